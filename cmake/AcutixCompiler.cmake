@@ -1,0 +1,21 @@
+# Compiler set-up shared by every target of the project.
+
+find_program(ACUTIX_CCACHE ccache)
+if(ACUTIX_CCACHE)
+  set(CMAKE_CXX_COMPILER_LAUNCHER ${ACUTIX_CCACHE})
+endif()
+
+# Results must not depend on the optimiser: no fused multiply-add contraction,
+# no fast-math. The engine's arithmetic is single precision as written.
+add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+
+if(ACUTIX_SANITIZE)
+  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
+# Every library gets the same set of precompiled headers: standard headers
+# and the Qt headers its layer may use. Each layer passes its own list.
+function(acutix_precompile target)
+  target_precompile_headers(${target} PRIVATE ${ARGN})
+endfunction()

@@ -1,0 +1,136 @@
+#include "engine/core/MP_taskstages.h"
+
+#include "engine/core/MP_calc_settings.h"
+
+#include <algorithm>
+
+int MP_StageTaskEnd(int i, int size, int n)
+{
+    if (n < 1)
+        n = 1;
+    if (i >= n)
+        return size; // the last task always closes the stage
+    const int end = static_cast<int>(static_cast<float>(i) * static_cast<float>(size) / static_cast<float>(n));
+    return std::min(end, size);
+}
+
+int MP_BlockStageBlocks(int h, int n)
+{
+    if (n < 1)
+        n = 1;
+    const int blocks = static_cast<int>(static_cast<float>(h) / (64.0f * static_cast<float>(n)));
+    return std::max(1, blocks);
+}
+
+int MP_BlockStageTaskEnd(int j, int k, int blocks, int h, int n)
+{
+    if (j >= n && k >= blocks - 1)
+        return h; // single-precision rounding can end the stage one row short
+    const float fh = static_cast<float>(h);
+    const float fb = static_cast<float>(blocks);
+    const float end = static_cast<float>(j) * fh / (fb * static_cast<float>(n))
+                    + fh * (static_cast<float>(k) / fb);
+    return std::min(static_cast<int>(end), h);
+}
+
+void MP_SplitTableStage(int size, int n, IStageVisitor &visitor)
+{
+    MP_SplitRowStage(size, n, visitor);
+}
+
+void MP_SplitRowStage(int height, int n, IStageVisitor &visitor)
+{
+    n = std::max(1, n);
+    int first = 0;
+    for (int i = 1; i <= n; ++i) {
+        const int end = MP_StageTaskEnd(i, height, n);
+        visitor.Range(first, end);
+        first = end;
+    }
+}
+
+void MP_SplitPartStage(int height, int parts, IStageVisitor &visitor)
+{
+    MP_SplitRowStage(height, parts, visitor);
+}
+
+void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor)
+{
+    n = std::max(1, n);
+    const int blocks = MP_BlockStageBlocks(height, n);
+    int first = 0;
+    for (int k = 0; k < blocks; ++k) {
+        for (int j = 1; j <= n; ++j) {
+            const int end = MP_BlockStageTaskEnd(j, k, blocks, height, n);
+            if (end <= first)
+                continue;
+            visitor.Range(first, end);
+            first = end;
+        }
+        visitor.BlockDone(k, first);
+    }
+}
+
+namespace {
+
+class CTaskQueuer : public IStageVisitor
+{
+public:
+    CTaskQueuer(MP_TaskFunction task, TaskFuncParams params, int height, bool numberParts)
+        : m_task(task), m_params(params), m_height(height), m_numberParts(numberParts)
+    {
+    }
+
+    void Range(int first, int end) override
+    {
+        m_params.SetRange(first, end);
+        if (m_numberParts)
+            m_params.SetPart(m_part++);
+        C_AddTask(m_task, m_params);
+    }
+
+    void BlockDone(int block, int end) override
+    {
+        C_WaitTasks();
+        if (MP_BlockStageReports(block) && m_height > 0)
+            C_AddMessage(_category, _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+private:
+    MP_TaskFunction m_task;
+    TaskFuncParams m_params;
+    int m_height;
+    bool m_numberParts;
+    int m_part = 0;
+};
+
+} // namespace
+
+void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size)
+{
+    MP_RunRowStage(task, params, size);
+}
+
+void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height)
+{
+    CEngineLocker lock;
+    CTaskQueuer queuer(task, params, height, false);
+    MP_SplitRowStage(height, MP_UI_GetIdealThreadCount(), queuer);
+    C_WaitTasks();
+}
+
+void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts)
+{
+    CEngineLocker lock;
+    CTaskQueuer queuer(task, params, height, true);
+    MP_SplitPartStage(height, parts, queuer);
+    C_WaitTasks();
+}
+
+void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height)
+{
+    CEngineLocker lock;
+    CTaskQueuer queuer(task, params, height, false);
+    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
+    C_WaitTasks();
+}

@@ -1,0 +1,54 @@
+#pragma once
+// The one way every engine operation cuts a stage into tasks.
+//
+// n is the ideal thread count (at least 1). Ends are computed with the
+// engine's single-precision divisions, truncated; the first index of a task is
+// the end of the task before it. The last task of a stage always ends at the
+// stage's size, so rounding can never lose the last row.
+//
+//  table stage  tasks i = 1..n over a table of `size` entries, ending at i * size / n
+//  row stage    the same over the rows of a picture
+//  part stage   P parts, part i (0-based) ending at (i + 1) * h / P, with its index in word 2
+//  block stage  B = max(1, h / (64 n)) blocks of n tasks; task j of block k ends at
+//               j * h / (B n) + h * (k / B); tasks that would not advance are skipped;
+//               the stage waits after each block and reports progress after blocks 0, 8, 16, ...
+
+#include "engine/core/kernelthreads.h"
+
+// Receives the ranges of a stage in order; BlockDone follows the last task of
+// each block of a block stage, with the end of the last range queued so far.
+class IStageVisitor
+{
+public:
+    virtual ~IStageVisitor() = default;
+    virtual void Range(int first, int end) = 0;
+    virtual void BlockDone(int /*block*/, int /*end*/) {}
+};
+
+// End of task i (1-based) of n over size entries: the rule of the table, row
+// and part stages (a part stage passes i = part + 1 and n = P).
+int MP_StageTaskEnd(int i, int size, int n);
+
+// Number of blocks of a block stage over h rows with n threads.
+int MP_BlockStageBlocks(int h, int n);
+// End of task j (1-based) of block k of B blocks over h rows with n threads.
+int MP_BlockStageTaskEnd(int j, int k, int blocks, int h, int n);
+// True when a progress message follows block k.
+inline bool MP_BlockStageReports(int k) { return (k & 7) == 0; }
+
+void MP_SplitTableStage(int size, int n, IStageVisitor &visitor);
+void MP_SplitRowStage(int height, int n, IStageVisitor &visitor);
+void MP_SplitPartStage(int height, int parts, IStageVisitor &visitor);
+void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor);
+
+// Stage runners. params carries what the operation set for all tasks (words
+// 0, 2 to 6); the runner sets each task's range (and part index), queues the
+// tasks with C_AddTask and returns when all of them have finished. n is
+// MP_UI_GetIdealThreadCount(). The block stage reports
+//   _progressstart + end / h * _progressdelta
+// under _category through C_AddMessage after blocks 0, 8, 16, ...
+// Each runner holds the engine lock while it runs.
+void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65536);
+void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
+void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
+void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height);

@@ -1,0 +1,165 @@
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/kernelthreads.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+std::atomic<int> s_finished{0};
+
+void sleepThenCount(TaskFuncParams params)
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(params.ExtraInt()));
+    s_finished.fetch_add(1);
+}
+
+std::atomic<bool> s_ran{false};
+
+void setFlag(TaskFuncParams)
+{
+    s_ran.store(true);
+}
+
+TaskFuncParams sleepingTask(int milliseconds)
+{
+    TaskFuncParams params = {};
+    params.SetExtraInt(milliseconds);
+    return params;
+}
+
+TEST(TaskEngine, WaitReturnsOnlyWhenSleepingTasksHaveFinished)
+{
+    s_finished = 0;
+    for (int i = 0; i < 4; ++i)
+        C_AddTask(sleepThenCount, sleepingTask(60));
+    C_WaitTasks();
+    EXPECT_EQ(s_finished.load(), 4);
+    EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
+}
+
+TEST(TaskEngine, QueuedTaskStartsWithoutWaitingForTheWait)
+{
+    s_ran = false;
+    C_AddTask(setFlag, TaskFuncParams{});
+    // The pool starts the task on its own; the caller only waits at the end.
+    for (int i = 0; i < 5000 && !s_ran.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(s_ran.load());
+    C_WaitTasks();
+    EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
+}
+
+TEST(TaskEngine, CancelRequestDropsTasks)
+{
+    s_finished = 0;
+    MP_UI_SetIsCalculatingCancelRequest(1);
+    C_AddTask(sleepThenCount, sleepingTask(0));
+    EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
+    C_WaitTasks();
+    MP_UI_SetIsCalculatingCancelRequest(0);
+    EXPECT_EQ(s_finished.load(), 0);
+}
+
+TEST(TaskEngine, MoreThanTheInlineRoomAreAllWaitedFor)
+{
+    s_finished = 0;
+    for (int i = 0; i < 300; ++i)
+        C_AddTask(sleepThenCount, sleepingTask(i % 50 == 0 ? 5 : 0));
+    EXPECT_EQ(CKernelThreads::QueuedTasks(), 300);
+    C_WaitTasks();
+    EXPECT_EQ(s_finished.load(), 300);
+}
+
+TEST(TaskEngine, WordsPackRangePartAndExtraValue)
+{
+    TaskFuncParams params = {};
+    params.SetRange(-3, 70000);
+    params.SetPart(5, 12);
+    params.SetExtraFloat(-0.375f);
+    EXPECT_EQ(params.First(), -3);
+    EXPECT_EQ(params.End(), 70000);
+    EXPECT_EQ(params.PartIndex(), 5);
+    EXPECT_EQ(params.PartCount(), 12);
+    EXPECT_EQ(params.ExtraFloat(), -0.375f);
+    params.SetExtraInt(-17);
+    EXPECT_EQ(params.ExtraInt(), -17);
+}
+
+std::atomic<int> s_sinkCalls{0};
+void countingSink(int, float) { s_sinkCalls.fetch_add(1); }
+
+TEST(TaskEngine, AddMessageReachesTheSinkOnlyForOpenCategories)
+{
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    MP_SetProgressSink(countingSink);
+    MP_UI_ResetGlobalCalculationProgress();
+    s_sinkCalls = 0;
+
+    C_AddMessage(-1, 0.3f);
+    EXPECT_EQ(s_sinkCalls.load(), 0);
+    EXPECT_FLOAT_EQ(MP_UI_GetGlobalCalculationProgress(), 0.3f);
+
+    C_AddMessage(2, 0.2f); // the global progress never falls
+    EXPECT_EQ(s_sinkCalls.load(), 1);
+    EXPECT_FLOAT_EQ(MP_UI_GetGlobalCalculationProgress(), 0.3f);
+
+    MP_SetProgressSink(nullptr);
+    C_AddMessage(2, 0.5f); // no facility registered: only the global value moves
+    EXPECT_EQ(s_sinkCalls.load(), 1);
+    EXPECT_FLOAT_EQ(MP_UI_GetGlobalCalculationProgress(), 0.5f);
+
+    MP_SetProgressSink(previous);
+    MP_UI_ResetGlobalCalculationProgress();
+}
+
+TEST(EngineLock, OtherThreadsCannotEnterWhileAnOperationRuns)
+{
+    CEngineLocker outer;
+    {
+        CEngineLocker nested; // composite operators re-enter on the same thread
+        bool otherGotIt = true;
+        std::thread other([&] {
+            otherGotIt = MP_TryLockEngine();
+            if (otherGotIt)
+                MP_UnlockEngine();
+        });
+        other.join();
+        EXPECT_FALSE(otherGotIt);
+    }
+}
+
+TEST(EngineLock, FreeAgainAfterTheOperation)
+{
+    { CEngineLocker lock; }
+    bool otherGotIt = false;
+    std::thread other([&] {
+        otherGotIt = MP_TryLockEngine();
+        if (otherGotIt)
+            MP_UnlockEngine();
+    });
+    other.join();
+    EXPECT_TRUE(otherGotIt);
+}
+
+TEST(TaskEngineGuard, ReportsASecondThreadInsideTheTaskEngine)
+{
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "debug builds stop at the assertion instead of counting";
+#else
+    const int before = CKernelThreads::GuardViolations();
+    s_finished = 0;
+    std::thread first([] { C_AddTask(sleepThenCount, sleepingTask(20)); });
+    first.join(); // the first thread leaves its task queued without waiting
+    C_AddTask(sleepThenCount, sleepingTask(0));
+    C_WaitTasks();
+    EXPECT_GE(CKernelThreads::GuardViolations(), before + 1);
+    EXPECT_EQ(s_finished.load(), 2);
+    EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
+#endif
+}
+
+} // namespace

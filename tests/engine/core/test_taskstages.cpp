@@ -1,0 +1,274 @@
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <mutex>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using Ranges = std::vector<std::pair<int, int>>;
+
+class CRecorder : public IStageVisitor
+{
+public:
+    void Range(int first, int end) override { ranges.emplace_back(first, end); }
+    void BlockDone(int block, int end) override { blocks.emplace_back(block, end); }
+    Ranges ranges;
+    Ranges blocks;
+};
+
+// Checks that the ranges of one stage cover [0, h) exactly once without
+// keeping them: contiguous, never going backwards, ending at h.
+class CCoverageChecker : public IStageVisitor
+{
+public:
+    void Start() { m_next = 0; m_ok = true; }
+    void Range(int first, int end) override
+    {
+        if (first != m_next || end < first || (m_strict && end == first))
+            m_ok = false;
+        m_next = end;
+    }
+    bool Covers(int h) const { return m_ok && m_next == h; }
+    void SetStrict(bool strict) { m_strict = strict; }
+
+private:
+    int m_next = 0;
+    bool m_ok = true;
+    bool m_strict = false;
+};
+
+TEST(TaskStages, RowStageOfTenRowsOnFourThreads)
+{
+    CRecorder recorder;
+    MP_SplitRowStage(10, 4, recorder);
+    EXPECT_EQ(recorder.ranges, (Ranges{{0, 2}, {2, 5}, {5, 7}, {7, 10}}));
+}
+
+TEST(TaskStages, TableStageSplitsTheWholeTable)
+{
+    CRecorder recorder;
+    MP_SplitTableStage(65536, 3, recorder);
+    EXPECT_EQ(recorder.ranges, (Ranges{{0, 21845}, {21845, 43690}, {43690, 65536}}));
+}
+
+TEST(TaskStages, OneThreadMeansOneTaskOverEverything)
+{
+    for (int h : {1, 385, 8000}) {
+        CRecorder rows, blocks;
+        MP_SplitRowStage(h, 1, rows);
+        MP_SplitBlockStage(h, 1, blocks);
+        EXPECT_EQ(rows.ranges, (Ranges{{0, h}}));
+        ASSERT_FALSE(blocks.ranges.empty());
+        EXPECT_EQ(blocks.ranges.front().first, 0);
+        EXPECT_EQ(blocks.ranges.back().second, h) << "h " << h;
+    }
+}
+
+struct BlockCase
+{
+    int h;
+    int n;
+    int blocks;
+};
+
+class BlockStage : public ::testing::TestWithParam<BlockCase>
+{
+};
+
+TEST_P(BlockStage, BlockCountAndReportingBlocks)
+{
+    const BlockCase c = GetParam();
+    EXPECT_EQ(MP_BlockStageBlocks(c.h, c.n), c.blocks);
+
+    CRecorder recorder;
+    MP_SplitBlockStage(c.h, c.n, recorder);
+    ASSERT_EQ(static_cast<int>(recorder.blocks.size()), c.blocks);
+    std::vector<int> reporting;
+    for (const auto &[block, end] : recorder.blocks)
+        if (MP_BlockStageReports(block))
+            reporting.push_back(block);
+    std::vector<int> expected;
+    for (int k = 0; k < c.blocks; k += 8)
+        expected.push_back(k);
+    EXPECT_EQ(reporting, expected);
+    EXPECT_EQ(recorder.blocks.back().second, c.h);
+}
+
+INSTANTIATE_TEST_SUITE_P(Table, BlockStage,
+                         ::testing::Values(BlockCase{100, 8, 1}, BlockCase{2000, 4, 7},
+                                           BlockCase{20000, 4, 78}, BlockCase{8000, 4, 31},
+                                           BlockCase{385, 1, 6}));
+
+TEST(TaskStages, BlockStageReachesTheLastRowWhereRoundingFallsShort)
+{
+    // Single-precision ends of these stages fall one row short of the picture.
+    for (auto [h, n] : {std::pair{8000, 4}, std::pair{385, 1}}) {
+        CRecorder recorder;
+        MP_SplitBlockStage(h, n, recorder);
+        EXPECT_EQ(recorder.ranges.back().second, h) << "h " << h << " n " << n;
+    }
+}
+
+TEST(TaskStages, EveryStageCoversEveryRowExactlyOnce)
+{
+    CCoverageChecker rows, blocks;
+    blocks.SetStrict(true); // block stages skip tasks that would not advance
+    for (int n = 1; n <= 64; ++n) {
+        for (int h = 1; h <= 40000; ++h) {
+            rows.Start();
+            MP_SplitRowStage(h, n, rows);
+            ASSERT_TRUE(rows.Covers(h)) << "row stage h " << h << " n " << n;
+            blocks.Start();
+            MP_SplitBlockStage(h, n, blocks);
+            ASSERT_TRUE(blocks.Covers(h)) << "block stage h " << h << " n " << n;
+        }
+    }
+}
+
+TEST(TaskStages, PartStageNumbersItsParts)
+{
+    CRecorder recorder;
+    MP_SplitPartStage(100, 8, recorder);
+    ASSERT_EQ(recorder.ranges.size(), 8u);
+    EXPECT_EQ(recorder.ranges[0], std::make_pair(0, 12));
+    EXPECT_EQ(recorder.ranges[7], std::make_pair(87, 100));
+}
+
+// --- running stages on the pool ----------------------------------------------
+
+struct SRowMarks
+{
+    std::vector<std::atomic<int>> hits;
+    explicit SRowMarks(int n) : hits(static_cast<size_t>(n)) {}
+};
+
+void markRows(TaskFuncParams params)
+{
+    auto *marks = static_cast<SRowMarks *>(params.block);
+    for (int y = params.First(); y < params.End(); ++y)
+        marks->hits[static_cast<size_t>(y)].fetch_add(1);
+}
+
+std::mutex s_partMutex;
+std::vector<std::pair<int, int>> s_parts; // (part index, first)
+
+void recordPart(TaskFuncParams params)
+{
+    std::lock_guard<std::mutex> lock(s_partMutex);
+    s_parts.emplace_back(params.PartIndex(), params.First());
+}
+
+std::vector<std::pair<int, float>> s_messages;
+
+void recordMessage(int category, float progress)
+{
+    s_messages.emplace_back(category, progress);
+}
+
+class RunningStages : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_threads = MP_UI_GetIdealThreadCount();
+        m_category = _category;
+        m_start = _progressstart;
+        m_delta = _progressdelta;
+        m_sink = MP_GetProgressSink();
+    }
+    void TearDown() override
+    {
+        MP_UI_SetIdealThreadCount(m_threads);
+        _category = m_category;
+        _progressstart = m_start;
+        _progressdelta = m_delta;
+        MP_SetProgressSink(m_sink);
+        MP_UI_ResetGlobalCalculationProgress();
+    }
+
+private:
+    int m_threads = 1;
+    int m_category = -1;
+    float m_start = 0.0f;
+    float m_delta = 1.0f;
+    MP_ProgressSink m_sink = nullptr;
+};
+
+TEST_F(RunningStages, EveryRowIsProcessedOnceAtAnyThreadCount)
+{
+    for (int threads : {1, 2, 3, 8, 40}) {
+        MP_UI_SetIdealThreadCount(threads);
+        for (int h : {1, 7, 385, 2000}) {
+            SRowMarks rows(h), blocks(h), table(h);
+            MP_RunRowStage(markRows, MP_MakeTaskParams(&rows, nullptr), h);
+            MP_RunBlockStage(markRows, MP_MakeTaskParams(&blocks, nullptr), h);
+            MP_RunTableStage(markRows, MP_MakeTaskParams(&table, nullptr), h);
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(rows.hits[static_cast<size_t>(y)].load(), 1) << "threads " << threads << " h " << h;
+                ASSERT_EQ(blocks.hits[static_cast<size_t>(y)].load(), 1) << "threads " << threads << " h " << h;
+                ASSERT_EQ(table.hits[static_cast<size_t>(y)].load(), 1) << "threads " << threads << " h " << h;
+            }
+        }
+    }
+}
+
+TEST_F(RunningStages, PartStageHandsEachTaskItsPartIndex)
+{
+    s_parts.clear();
+    MP_RunPartStage(recordPart, MP_MakeTaskParams(nullptr, nullptr), 100, 8);
+    std::sort(s_parts.begin(), s_parts.end());
+    ASSERT_EQ(s_parts.size(), 8u);
+    for (int i = 0; i < 8; ++i) {
+        EXPECT_EQ(s_parts[static_cast<size_t>(i)].first, i);
+        EXPECT_EQ(s_parts[static_cast<size_t>(i)].second, MP_StageTaskEnd(i, 100, 8));
+    }
+}
+
+TEST_F(RunningStages, BlockStageReportsProgressAfterEveryEighthBlock)
+{
+    MP_UI_SetIdealThreadCount(4);
+    MP_SetProgressSink(recordMessage);
+    s_messages.clear();
+    _category = 3;
+    _progressstart = 0.2f;
+    _progressdelta = 0.5f;
+
+    SRowMarks rows(20000);
+    MP_RunBlockStage(markRows, MP_MakeTaskParams(&rows, nullptr), 20000);
+
+    ASSERT_EQ(s_messages.size(), 10u); // blocks 0, 8, ..., 72 of 78
+    float previous = 0.0f;
+    for (size_t i = 0; i < s_messages.size(); ++i) {
+        EXPECT_EQ(s_messages[i].first, 3);
+        EXPECT_GT(s_messages[i].second, previous);
+        previous = s_messages[i].second;
+    }
+    // Block 0 of 78 ends at row trunc(4 * 20000 / 312) = 256.
+    EXPECT_FLOAT_EQ(s_messages.front().second, 0.2f + 256.0f / 20000.0f * 0.5f);
+    EXPECT_LE(s_messages.back().second, 0.7f);
+}
+
+TEST_F(RunningStages, NegativeCategorySendsNothingButRaisesGlobalProgress)
+{
+    MP_UI_SetIdealThreadCount(2);
+    MP_SetProgressSink(recordMessage);
+    s_messages.clear();
+    MP_UI_ResetGlobalCalculationProgress();
+    _category = -1;
+    _progressstart = 0.0f;
+    _progressdelta = 1.0f;
+
+    SRowMarks rows(2000);
+    MP_RunBlockStage(markRows, MP_MakeTaskParams(&rows, nullptr), 2000);
+    EXPECT_TRUE(s_messages.empty());
+    EXPECT_GT(MP_UI_GetGlobalCalculationProgress(), 0.0f);
+}
+
+} // namespace

@@ -1,0 +1,18 @@
+# Shared build settings of the README's scripts (sourced, not run).
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+export CCACHE_BASEDIR="$root"
+export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/acutix-ccache}"
+export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
+export CCACHE_COMPILERCHECK=content
+jobs=$(nproc 2>/dev/null || echo 2)
+build="$root/build/release"
+
+# build_targets [target...]: configures the Release tree and builds the given
+# targets (everything when none is given).
+build_targets() {
+  cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+        -DACUTIX_BUILD_TESTS=ON -DACUTIX_BUILD_BENCHMARKS=ON >/dev/null
+  local args=()
+  for t in "$@"; do args+=(--target "$t"); done
+  cmake --build "$build" -j "$jobs" "${args[@]}"
+}
