@@ -1,0 +1,227 @@
+#include "engine/core/MP_calc_utils.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+#include <sys/mman.h>
+#include <sys/statvfs.h>
+#include <sys/sysinfo.h>
+
+// ---------------------------------------------------------------------------
+// Random numbers
+
+int MP_randomseed = 0x7F3DCB49;
+int MP_arrayrandomseed[MP_MAX_RANDOM_STREAMS];
+
+void MP_UI_SetRandomSeed(int seed)
+{
+    MP_randomseed = seed;
+}
+
+int MP_UI_GetRandomSeed()
+{
+    return MP_randomseed;
+}
+
+void MP_UI_SetNewRandomSeed()
+{
+    MP_randomseed = MP_rand();
+}
+
+void MP_UI_SetArrayRandomSeed(int stream, int seed)
+{
+    if (stream < 0 || stream >= MP_MAX_RANDOM_STREAMS)
+        return;
+    MP_arrayrandomseed[stream] = seed;
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+std::chrono::steady_clock::time_point g_time = std::chrono::steady_clock::now();
+
+namespace {
+
+double millisecondsBetween(std::chrono::steady_clock::time_point from, std::chrono::steady_clock::time_point to)
+{
+    return std::chrono::duration<double, std::milli>(to - from).count();
+}
+
+} // namespace
+
+double MP_UI_GetActualTime()
+{
+    return millisecondsBetween(std::chrono::steady_clock::time_point{}, std::chrono::steady_clock::now());
+}
+
+double MP_UI_CalcTimeDifference(double start)
+{
+    return MP_UI_GetActualTime() - start;
+}
+
+void MP_UI_SetTime()
+{
+    g_time = std::chrono::steady_clock::now();
+}
+
+double MP_UI_GetTimeDifference()
+{
+    return millisecondsBetween(g_time, std::chrono::steady_clock::now());
+}
+
+// ---------------------------------------------------------------------------
+// Memory and disk
+
+namespace {
+
+constexpr uint64_t kMemoryReserve = 65536; // head room beyond the picture copies
+constexpr int kMaxParallelCopies = 32;
+
+uint64_t (*s_availableMemoryProbe)() = nullptr;
+
+uint64_t availableFromMeminfo()
+{
+    FILE *file = std::fopen("/proc/meminfo", "r");
+    if (!file)
+        return 0;
+    uint64_t kib = 0;
+    bool found = false;
+    char line[256];
+    while (!found && std::fgets(line, sizeof line, file)) {
+        unsigned long long value = 0;
+        if (std::sscanf(line, "MemAvailable: %llu kB", &value) == 1) {
+            kib = value;
+            found = true;
+        }
+    }
+    std::fclose(file);
+    if (!found || kib > std::numeric_limits<uint64_t>::max() / 1024)
+        return 0;
+    return kib * 1024;
+}
+
+uint64_t availableFromSysinfo()
+{
+    struct sysinfo info;
+    if (sysinfo(&info) != 0)
+        return 0;
+    const uint64_t units = static_cast<uint64_t>(info.freeram) + static_cast<uint64_t>(info.bufferram);
+    const uint64_t unitSize = info.mem_unit ? info.mem_unit : 1;
+    if (units > std::numeric_limits<uint64_t>::max() / unitSize)
+        return std::numeric_limits<uint64_t>::max();
+    return units * unitSize;
+}
+
+} // namespace
+
+uint64_t MP_GetAvailableMemory()
+{
+    const uint64_t available = availableFromMeminfo();
+    return available ? available : availableFromSysinfo();
+}
+
+void MP_SetAvailableMemoryProbe(uint64_t (*probe)())
+{
+    s_availableMemoryProbe = probe;
+}
+
+int MP_UI_getPossibleThreadsFromMemorySize(unsigned w, unsigned h, unsigned c)
+{
+    const uint64_t available = s_availableMemoryProbe ? s_availableMemoryProbe() : MP_GetAvailableMemory();
+    if (available < kMemoryReserve)
+        return 1;
+    const uint64_t budget = available - kMemoryReserve;
+
+    // a = w * h * c; a copy larger than 2^64 bytes certainly does not fit twice.
+    const uint64_t wh = static_cast<uint64_t>(w) * h;
+    if (c != 0 && wh > std::numeric_limits<uint64_t>::max() / c)
+        return 1;
+    const uint64_t copyBytes = wh * c;
+    if (copyBytes == 0)
+        return kMaxParallelCopies;
+
+    const uint64_t copies = budget / copyBytes; // largest k with k * a <= budget
+    if (copies < 2)
+        return 1;
+    return copies >= kMaxParallelCopies ? kMaxParallelCopies : static_cast<int>(copies);
+}
+
+void MP_UI_GetDiskSpaceInformationInGB(const char *path, double *total, double *freeSpace)
+{
+    constexpr double kBytesPerGiB = 1024.0 * 1024.0 * 1024.0;
+    double totalGiB = -1.0;
+    double freeGiB = -1.0;
+    struct statvfs stats;
+    if (path && statvfs(path, &stats) == 0) {
+        const double fragment = static_cast<double>(stats.f_frsize);
+        totalGiB = fragment * static_cast<double>(stats.f_blocks) / kBytesPerGiB;
+        freeGiB = fragment * static_cast<double>(stats.f_bfree) / kBytesPerGiB;
+    }
+    if (total)
+        *total = totalGiB;
+    if (freeSpace)
+        *freeSpace = freeGiB;
+}
+
+// ---------------------------------------------------------------------------
+// Scratch buffer
+
+void *MP_buffer = nullptr;
+size_t MP_buffer_size = 0;
+
+namespace {
+
+bool (*s_allocationRefusal)(size_t) = nullptr;
+
+// Transparent huge pages make the first touch of a large buffer several times
+// cheaper; the kernel only uses them for 2 MiB-aligned ranges.
+constexpr size_t kHugePageSize = size_t{2} << 20;
+
+void *allocateScratch(size_t size)
+{
+    if (MP_AllocationRefused(size))
+        return nullptr;
+    if (size < kHugePageSize)
+        return std::malloc(size);
+    if (size > std::numeric_limits<size_t>::max() - (kHugePageSize - 1))
+        return nullptr;
+    const size_t rounded = (size + kHugePageSize - 1) & ~(kHugePageSize - 1);
+    void *buffer = std::aligned_alloc(kHugePageSize, rounded);
+#ifdef MADV_HUGEPAGE
+    // Only a hint: without huge-page support the buffer works the same.
+    if (buffer)
+        madvise(buffer, rounded, MADV_HUGEPAGE);
+#endif
+    return buffer;
+}
+
+} // namespace
+
+void *MP_UpdateBuffer(size_t size)
+{
+    if (size <= MP_buffer_size)
+        return MP_buffer;
+    std::free(MP_buffer);
+    MP_buffer = allocateScratch(size);
+    MP_buffer_size = MP_buffer ? size : 0;
+    return MP_buffer;
+}
+
+void MP_ClearBuffer()
+{
+    std::free(MP_buffer);
+    MP_buffer = nullptr;
+    MP_buffer_size = 0;
+}
+
+void MP_SetAllocationRefusal(bool (*refuse)(size_t bytes))
+{
+    s_allocationRefusal = refuse;
+}
+
+bool MP_AllocationRefused(size_t bytes)
+{
+    return s_allocationRefusal && s_allocationRefusal(bytes);
+}

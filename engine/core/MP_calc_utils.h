@@ -1,0 +1,112 @@
+#pragma once
+// Small process-wide services of the engine: pseudo-random numbers, the
+// stopwatch, the memory and disk queries and the shared scratch buffer.
+//
+// Nothing here locks. The main generator and the scratch buffer belong to the
+// one engine operation that runs at a time; each task of an operation draws
+// only from its own random stream.
+
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+
+#define MP_MAX_RANDOM_STREAMS 1024
+
+// ---------------------------------------------------------------------------
+// Random numbers
+
+// State of the main generator. Operators that draw random structure set it to
+// a fixed value first, so the same parameters always give the same picture.
+extern int MP_randomseed;
+
+// Independent generator states, one per task of an operation.
+extern int MP_arrayrandomseed[MP_MAX_RANDOM_STREAMS];
+
+void MP_UI_SetRandomSeed(int seed);
+int MP_UI_GetRandomSeed();
+
+// One step of the linear congruential generator on *state; 0..32767.
+// The state wraps modulo 2^32; unsigned arithmetic keeps that well defined.
+inline int MP_RandomStep(int *state)
+{
+    const uint32_t next = static_cast<uint32_t>(*state) * 214013u + 2531011u;
+    *state = static_cast<int>(next);
+    return static_cast<int>((next >> 16) & 0x7FFFu);
+}
+
+inline int MP_rand() { return MP_RandomStep(&MP_randomseed); }
+
+// Moves the main seed on by one draw, so that batch groups processed one
+// after another get different random effects.
+void MP_UI_SetNewRandomSeed();
+
+// Streams outside 0..1023 are ignored.
+void MP_UI_SetArrayRandomSeed(int stream, int seed);
+
+// Draws from one stream. The stream must lie in 0..1023: this sits in the
+// tasks' inner loops and is not range-checked.
+inline int MP_ArrayRand(int stream) { return MP_RandomStep(&MP_arrayrandomseed[stream]); }
+
+// ---------------------------------------------------------------------------
+// Time, in milliseconds of a monotonic clock (std::chrono::steady_clock), so
+// that measured durations never jump with changes of the wall clock.
+
+// Start of the stopwatch, set by MP_UI_SetTime.
+extern std::chrono::steady_clock::time_point g_time;
+
+// The current time; only differences between two values are meaningful.
+double MP_UI_GetActualTime();
+double MP_UI_CalcTimeDifference(double start);
+void MP_UI_SetTime();
+// Milliseconds since the last MP_UI_SetTime.
+double MP_UI_GetTimeDifference();
+
+// ---------------------------------------------------------------------------
+// Memory and disk
+
+// How many picture copies of w x h x c bytes can be worked on at once: the
+// largest k in 2..32 for which k copies plus 64 KiB fit into the memory the
+// system reports as available; 1 when two copies do not fit. Linux
+// overcommits, so trial allocations would always succeed; the system's
+// figure is the only honest answer.
+int MP_UI_getPossibleThreadsFromMemorySize(unsigned w, unsigned h, unsigned c);
+
+// Bytes the system can give to a new allocation without swapping:
+// MemAvailable from /proc/meminfo, or free plus buffer memory from sysinfo
+// on kernels without that line; 0 when neither can be read.
+uint64_t MP_GetAvailableMemory();
+
+// For tests: replaces the source of the available-memory figure used by
+// MP_UI_getPossibleThreadsFromMemorySize. nullptr restores the system query.
+void MP_SetAvailableMemoryProbe(uint64_t (*probe)());
+
+// Total and free size in GiB of the file system that holds path. Free counts
+// all free blocks, including those reserved for the superuser. Both outputs
+// are -1 when the file system cannot be queried.
+void MP_UI_GetDiskSpaceInformationInGB(const char *path, double *total, double *freeSpace);
+
+// ---------------------------------------------------------------------------
+// Scratch buffer shared by the engine's operations
+
+// The buffer and the number of bytes it holds (null and 0 when none).
+extern void *MP_buffer;
+extern size_t MP_buffer_size;
+
+// Returns a buffer of at least size bytes. The buffer only grows: a request
+// that fits returns the current buffer with its content; a larger one
+// releases it and allocates exactly size bytes, uninitialised. Returns null
+// when the allocation fails (then no buffer is held and the next request
+// tries again) and for size 0 when no buffer is held.
+void *MP_UpdateBuffer(size_t size);
+
+// Releases the scratch buffer.
+void MP_ClearBuffer();
+
+// For tests: when set, every heap request of the scratch buffer and of the
+// texture table is first shown to refuse(bytes), and a true answer makes it
+// fail as an exhausted heap would. Linux overcommits, so real exhaustion
+// cannot be provoked dependably. nullptr restores normal allocation.
+void MP_SetAllocationRefusal(bool (*refuse)(size_t bytes));
+
+// Whether the test hook refuses a heap request of this many bytes.
+bool MP_AllocationRefused(size_t bytes);

@@ -1,0 +1,422 @@
+#include "engine/core/MP_calc_utils.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/statvfs.h>
+
+#include <chrono>
+#include <cstdint>
+#include <cstring>
+#include <limits>
+#include <thread>
+#include <vector>
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Random numbers
+
+// The recurrence written out independently, on 64-bit values reduced by hand.
+int referenceStep(int64_t *state)
+{
+    *state = (*state * 214013 + 2531011) & 0xFFFFFFFF;
+    return static_cast<int>((*state >> 16) & 0x7FFF);
+}
+
+class RandomGenerator : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_seed = MP_UI_GetRandomSeed();
+        std::memcpy(m_streams, MP_arrayrandomseed, sizeof m_streams);
+    }
+    void TearDown() override
+    {
+        MP_UI_SetRandomSeed(m_seed);
+        std::memcpy(MP_arrayrandomseed, m_streams, sizeof m_streams);
+    }
+
+private:
+    int m_seed = 0;
+    int m_streams[MP_MAX_RANDOM_STREAMS] = {};
+};
+
+TEST_F(RandomGenerator, FirstDrawsFromTheStartSeed)
+{
+    MP_UI_SetRandomSeed(0x7F3DCB49);
+    EXPECT_EQ(MP_rand(), 20039);
+    EXPECT_EQ(MP_rand(), 32453);
+    EXPECT_EQ(MP_rand(), 1130);
+}
+
+TEST_F(RandomGenerator, StateWrapsModulo32BitsForEverySeed)
+{
+    // -1 is 0xFFFFFFFF: 0xFFFFFFFF * 214013 + 2531011 = 2316998 (mod 2^32).
+    MP_UI_SetRandomSeed(-1);
+    EXPECT_EQ(MP_rand(), 2316998 >> 16);
+    EXPECT_EQ(MP_UI_GetRandomSeed(), 2316998);
+
+    const int seeds[] = {0, 1, std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 0x12345678};
+    for (int seed : seeds) {
+        MP_UI_SetRandomSeed(seed);
+        int64_t reference = static_cast<uint32_t>(seed);
+        for (int i = 0; i < 1000; ++i) {
+            const int value = MP_rand();
+            ASSERT_EQ(value, referenceStep(&reference)) << "seed " << seed << ", draw " << i;
+            ASSERT_GE(value, 0);
+            ASSERT_LE(value, 32767);
+            ASSERT_EQ(MP_UI_GetRandomSeed(), static_cast<int>(static_cast<uint32_t>(reference)));
+        }
+    }
+}
+
+TEST_F(RandomGenerator, NewSeedIsTheNextDraw)
+{
+    MP_UI_SetRandomSeed(0x7F3DCB49);
+    MP_UI_SetNewRandomSeed();
+    EXPECT_EQ(MP_UI_GetRandomSeed(), 20039);
+    int64_t reference = 20039;
+    EXPECT_EQ(MP_rand(), referenceStep(&reference));
+}
+
+TEST_F(RandomGenerator, StreamsAreIndependentOfEachOtherAndOfTheMainSeed)
+{
+    MP_UI_SetRandomSeed(0x7F3DCB49);
+    MP_UI_SetArrayRandomSeed(0, 0x7F3DCB49);
+    MP_UI_SetArrayRandomSeed(1, 0x7F3DCB49);
+    MP_UI_SetArrayRandomSeed(1023, 42);
+
+    // Stream 0 gives the main generator's sequence for the same seed, however
+    // draws from other streams are interleaved with it.
+    EXPECT_EQ(MP_ArrayRand(0), 20039);
+    EXPECT_EQ(MP_ArrayRand(1), 20039);
+    EXPECT_EQ(MP_ArrayRand(1), 32453);
+    MP_ArrayRand(1023);
+    EXPECT_EQ(MP_ArrayRand(0), 32453);
+    EXPECT_EQ(MP_ArrayRand(0), 1130);
+    EXPECT_EQ(MP_ArrayRand(1), 1130);
+
+    EXPECT_EQ(MP_UI_GetRandomSeed(), 0x7F3DCB49); // streams never touch the main state
+    EXPECT_EQ(MP_rand(), 20039);
+    EXPECT_EQ(MP_arrayrandomseed[0], MP_arrayrandomseed[1]);
+
+    int64_t reference = 42;
+    referenceStep(&reference);
+    EXPECT_EQ(MP_ArrayRand(1023), referenceStep(&reference));
+}
+
+TEST_F(RandomGenerator, SeedingAStreamOutsideTheTableChangesNothing)
+{
+    MP_UI_SetArrayRandomSeed(0, 11);
+    MP_UI_SetArrayRandomSeed(1023, 22);
+    MP_UI_SetArrayRandomSeed(1024, 33);
+    MP_UI_SetArrayRandomSeed(-1, 44);
+    EXPECT_EQ(MP_arrayrandomseed[0], 11);
+    EXPECT_EQ(MP_arrayrandomseed[1023], 22);
+}
+
+// ---------------------------------------------------------------------------
+// Time
+
+double millisecondsSinceClockStart(std::chrono::steady_clock::time_point t)
+{
+    return std::chrono::duration<double, std::milli>(t.time_since_epoch()).count();
+}
+
+class UtilsTime : public ::testing::Test
+{
+protected:
+    void SetUp() override { m_saved = g_time; }
+    void TearDown() override { g_time = m_saved; }
+
+private:
+    std::chrono::steady_clock::time_point m_saved;
+};
+
+TEST_F(UtilsTime, ActualTimeIsTheMonotonicClockInMilliseconds)
+{
+    const auto before = std::chrono::steady_clock::now();
+    const double now = MP_UI_GetActualTime();
+    const auto after = std::chrono::steady_clock::now();
+    EXPECT_GE(now, millisecondsSinceClockStart(before));
+    EXPECT_LE(now, millisecondsSinceClockStart(after));
+}
+
+TEST_F(UtilsTime, DifferencesNeverRunBackwards)
+{
+    const double start = MP_UI_GetActualTime();
+    MP_UI_SetTime();
+    double previousSince = 0.0;
+    double previousStopwatch = 0.0;
+    for (int i = 0; i < 1000; ++i) {
+        const double since = MP_UI_CalcTimeDifference(start);
+        const double stopwatch = MP_UI_GetTimeDifference();
+        ASSERT_GE(since, previousSince);
+        ASSERT_GE(stopwatch, previousStopwatch);
+        previousSince = since;
+        previousStopwatch = stopwatch;
+    }
+    EXPECT_GE(previousStopwatch, 0.0);
+}
+
+TEST_F(UtilsTime, StopwatchGrowsAcrossASleep)
+{
+    MP_UI_SetTime();
+    const double beforeSleep = MP_UI_GetTimeDifference();
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    const double afterSleep = MP_UI_GetTimeDifference();
+    EXPECT_GT(afterSleep, beforeSleep);
+
+    // Restarting the stopwatch brings the difference back down.
+    MP_UI_SetTime();
+    EXPECT_LT(MP_UI_GetTimeDifference(), afterSleep);
+}
+
+TEST_F(UtilsTime, StopwatchMeasuresFromSetTimeInMilliseconds)
+{
+    const auto beforeSet = std::chrono::steady_clock::now();
+    MP_UI_SetTime();
+    const auto afterSet = std::chrono::steady_clock::now();
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    const auto beforeRead = std::chrono::steady_clock::now();
+    const double measured = MP_UI_GetTimeDifference();
+    const auto afterRead = std::chrono::steady_clock::now();
+
+    using Ms = std::chrono::duration<double, std::milli>;
+    EXPECT_GE(measured, Ms(beforeRead - afterSet).count());
+    EXPECT_LE(measured, Ms(afterRead - beforeSet).count());
+}
+
+// ---------------------------------------------------------------------------
+// Disk space
+
+TEST(UtilsDiskSpace, RootFileSystemReportsConsistentSizes)
+{
+    double total = 0.0, freeGiB = 0.0;
+    MP_UI_GetDiskSpaceInformationInGB("/", &total, &freeGiB);
+    EXPECT_GT(freeGiB, 0.0);
+    EXPECT_GE(total, freeGiB);
+
+    struct statvfs stats;
+    ASSERT_EQ(statvfs("/", &stats), 0);
+    const double expectedTotal = static_cast<double>(stats.f_frsize) * static_cast<double>(stats.f_blocks) / 1073741824.0;
+    EXPECT_DOUBLE_EQ(total, expectedTotal);
+}
+
+TEST(UtilsDiskSpace, UnqueryablePathGivesMinusOneForBoth)
+{
+    const char *paths[] = {"/nonexistent-acutix-folder/sub", ""};
+    for (const char *path : paths) {
+        double total = 5.0, freeGiB = 5.0;
+        MP_UI_GetDiskSpaceInformationInGB(path, &total, &freeGiB);
+        EXPECT_EQ(total, -1.0) << "'" << path << "'";
+        EXPECT_EQ(freeGiB, -1.0) << "'" << path << "'";
+    }
+    double total = 5.0, freeGiB = 5.0;
+    MP_UI_GetDiskSpaceInformationInGB(nullptr, &total, &freeGiB);
+    EXPECT_EQ(total, -1.0);
+    EXPECT_EQ(freeGiB, -1.0);
+}
+
+TEST(UtilsDiskSpace, EitherOutputMayBeOmitted)
+{
+    double total = 0.0, freeGiB = 0.0;
+    MP_UI_GetDiskSpaceInformationInGB("/", &total, nullptr);
+    MP_UI_GetDiskSpaceInformationInGB("/", nullptr, &freeGiB);
+    EXPECT_GT(total, 0.0);
+    EXPECT_GT(freeGiB, 0.0);
+}
+
+// ---------------------------------------------------------------------------
+// Memory probe
+
+uint64_t s_fakeAvailable = 0;
+
+uint64_t fakeAvailable()
+{
+    return s_fakeAvailable;
+}
+
+class UtilsMemoryProbe : public ::testing::Test
+{
+protected:
+    void SetUp() override { MP_SetAvailableMemoryProbe(fakeAvailable); }
+    void TearDown() override { MP_SetAvailableMemoryProbe(nullptr); }
+};
+
+struct ProbeCase
+{
+    unsigned w, h, c;
+    uint64_t available;
+    int expected;
+};
+
+constexpr uint64_t kReserve = 65536;
+constexpr uint64_t kCopy = 1000ull * 1000ull * 6ull; // a 1000 x 1000 RGB48 picture
+constexpr uint64_t kGiB = 1ull << 30;
+
+TEST_F(UtilsMemoryProbe, LargestNumberOfCopiesThatFit)
+{
+    const ProbeCase cases[] = {
+        {1000, 1000, 6, std::numeric_limits<uint64_t>::max(), 32}, // every trial fits
+        {1000, 1000, 6, 32 * kCopy + kReserve, 32},
+        {1000, 1000, 6, 32 * kCopy + kReserve - 1, 31},
+        {1000, 1000, 6, 7 * kCopy + kReserve, 7},
+        {1000, 1000, 6, 8 * kCopy + kReserve - 1, 7},
+        {1000, 1000, 6, 2 * kCopy + kReserve, 2},
+        {1000, 1000, 6, 2 * kCopy + kReserve - 1, 1}, // two copies do not fit
+        {1000, 1000, 6, 0, 1},
+        {1000, 1000, 6, kReserve - 1, 1},
+        // 2^32-byte copies: a 32-bit product would be 0 and report 32.
+        {65536, 65536, 1, 16 * kGiB, 3},
+        // A copy larger than 2^64 bytes never fits.
+        {4294967295u, 4294967295u, 4294967295u, std::numeric_limits<uint64_t>::max(), 1},
+    };
+    for (const ProbeCase &c : cases) {
+        s_fakeAvailable = c.available;
+        EXPECT_EQ(MP_UI_getPossibleThreadsFromMemorySize(c.w, c.h, c.c), c.expected)
+            << c.w << " x " << c.h << " x " << c.c << " with " << c.available << " bytes";
+    }
+}
+
+TEST_F(UtilsMemoryProbe, EmptyPicturesOnlyNeedTheReserve)
+{
+    s_fakeAvailable = kReserve;
+    EXPECT_EQ(MP_UI_getPossibleThreadsFromMemorySize(0, 1000, 6), 32);
+    EXPECT_EQ(MP_UI_getPossibleThreadsFromMemorySize(1000, 1000, 0), 32);
+    s_fakeAvailable = kReserve - 1;
+    EXPECT_EQ(MP_UI_getPossibleThreadsFromMemorySize(0, 0, 0), 1);
+}
+
+TEST(UtilsMemory, SystemReportsAvailableMemory)
+{
+    const uint64_t available = MP_GetAvailableMemory();
+    EXPECT_GT(available, 0u);
+    const int copies = MP_UI_getPossibleThreadsFromMemorySize(6000, 4000, 6);
+    EXPECT_GE(copies, 1);
+    EXPECT_LE(copies, 32);
+    // A single byte per copy fits 32 times on any machine that runs tests.
+    EXPECT_EQ(MP_UI_getPossibleThreadsFromMemorySize(1, 1, 1), 32);
+}
+
+// ---------------------------------------------------------------------------
+// Scratch buffer
+
+std::vector<size_t> s_requests;
+size_t s_refuseFrom = std::numeric_limits<size_t>::max();
+
+bool recordAndRefuse(size_t bytes)
+{
+    s_requests.push_back(bytes);
+    return bytes >= s_refuseFrom;
+}
+
+class ScratchBuffer : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        MP_ClearBuffer();
+        s_requests.clear();
+        s_refuseFrom = std::numeric_limits<size_t>::max();
+        MP_SetAllocationRefusal(recordAndRefuse);
+    }
+    void TearDown() override
+    {
+        MP_SetAllocationRefusal(nullptr);
+        MP_ClearBuffer();
+    }
+};
+
+TEST_F(ScratchBuffer, GrowsOnlyWhenARequestIsLarger)
+{
+    void *first = MP_UpdateBuffer(100);
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(MP_buffer, first);
+    EXPECT_EQ(MP_buffer_size, 100u);
+    std::memset(first, 0x5A, 100);
+
+    EXPECT_EQ(MP_UpdateBuffer(50), first);
+    EXPECT_EQ(MP_UpdateBuffer(100), first);
+    EXPECT_EQ(MP_buffer_size, 100u);
+    EXPECT_EQ(static_cast<unsigned char *>(first)[99], 0x5A); // content kept
+
+    void *grown = MP_UpdateBuffer(200);
+    ASSERT_NE(grown, nullptr);
+    EXPECT_EQ(MP_buffer, grown);
+    EXPECT_EQ(MP_buffer_size, 200u);
+    std::memset(grown, 0, 200);
+
+    // One heap request for 100 and one for 200; the smaller ones reused it.
+    EXPECT_EQ(s_requests, (std::vector<size_t>{100, 200}));
+}
+
+TEST_F(ScratchBuffer, SizeZeroWithoutBufferGivesNull)
+{
+    EXPECT_EQ(MP_UpdateBuffer(0), nullptr);
+    EXPECT_EQ(MP_buffer_size, 0u);
+    EXPECT_TRUE(s_requests.empty());
+}
+
+TEST_F(ScratchBuffer, RequestAfterAFailureTriesAgain)
+{
+    s_refuseFrom = 1000;
+    EXPECT_EQ(MP_UpdateBuffer(5000), nullptr);
+    EXPECT_EQ(MP_buffer, nullptr);
+    EXPECT_EQ(MP_buffer_size, 0u);
+
+    void *buffer = MP_UpdateBuffer(100);
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(MP_buffer_size, 100u);
+    EXPECT_EQ(s_requests, (std::vector<size_t>{5000, 100}));
+}
+
+TEST_F(ScratchBuffer, FailedGrowthReleasesTheOldBuffer)
+{
+    ASSERT_NE(MP_UpdateBuffer(100), nullptr);
+    s_refuseFrom = 1000;
+    EXPECT_EQ(MP_UpdateBuffer(5000), nullptr);
+    EXPECT_EQ(MP_buffer, nullptr);
+    EXPECT_EQ(MP_buffer_size, 0u);
+
+    // The old capacity is gone, so even a request it would have met allocates.
+    ASSERT_NE(MP_UpdateBuffer(50), nullptr);
+    EXPECT_EQ(MP_buffer_size, 50u);
+    EXPECT_EQ(s_requests, (std::vector<size_t>{100, 5000, 50}));
+}
+
+TEST_F(ScratchBuffer, RequestBeyondTheAddressSpaceFailsCleanly)
+{
+    EXPECT_EQ(MP_UpdateBuffer(std::numeric_limits<size_t>::max()), nullptr);
+    EXPECT_EQ(MP_buffer_size, 0u);
+    ASSERT_NE(MP_UpdateBuffer(64), nullptr);
+}
+
+TEST_F(ScratchBuffer, LargeBuffersAreHugePageAligned)
+{
+    constexpr size_t kHugePage = size_t{2} << 20;
+    const size_t size = kHugePage + 1;
+    auto *buffer = static_cast<unsigned char *>(MP_UpdateBuffer(size));
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(reinterpret_cast<uintptr_t>(buffer) % kHugePage, 0u);
+    EXPECT_EQ(MP_buffer_size, size);
+    buffer[0] = 1;
+    buffer[size - 1] = 2;
+    EXPECT_EQ(buffer[size - 1], 2);
+}
+
+TEST_F(ScratchBuffer, ClearReleasesAndTheNextRequestAllocates)
+{
+    ASSERT_NE(MP_UpdateBuffer(300), nullptr);
+    MP_ClearBuffer();
+    EXPECT_EQ(MP_buffer, nullptr);
+    EXPECT_EQ(MP_buffer_size, 0u);
+    MP_ClearBuffer(); // clearing twice is harmless
+
+    ASSERT_NE(MP_UpdateBuffer(10), nullptr);
+    EXPECT_EQ(MP_buffer_size, 10u);
+    EXPECT_EQ(s_requests, (std::vector<size_t>{300, 10}));
+}
+
+} // namespace
