@@ -1,0 +1,46 @@
+#pragma once
+// Pixels as the operators' full tasks see them: a 16-bit channel v enters as
+// v * (1/65535) in single precision, and a result c leaves as int(65535 * c),
+// truncated. Every operator stores through MP_StoreChannel, so a NaN or an
+// out-of-range value from a blend can never reach the integer conversion.
+
+#include <cstdint>
+
+struct MP_RGBf
+{
+    float r;
+    float g;
+    float b;
+};
+
+constexpr float MP_INV65535 = 1.0f / 65535.0f;
+
+inline MP_RGBf MP_LoadPixel(const uint16_t *pixel)
+{
+    return MP_RGBf{static_cast<float>(pixel[0]) * MP_INV65535, static_cast<float>(pixel[1]) * MP_INV65535,
+                   static_cast<float>(pixel[2]) * MP_INV65535};
+}
+
+// NaN becomes 0; values are clamped to 0..1 before the truncating conversion.
+inline uint16_t MP_StoreChannel(float c)
+{
+    if (!(c > 0.0f)) // also true for NaN
+        return 0;
+    if (c >= 1.0f)
+        return 65535;
+    return static_cast<uint16_t>(static_cast<int>(65535.0f * c));
+}
+
+inline void MP_StorePixel(uint16_t *pixel, MP_RGBf c)
+{
+    pixel[0] = MP_StoreChannel(c.r);
+    pixel[1] = MP_StoreChannel(c.g);
+    pixel[2] = MP_StoreChannel(c.b);
+}
+
+// Mixes a blended result b into the source a by the region-shape weight w.
+inline MP_RGBf MP_calcGeometryMethodBlend(MP_RGBf a, MP_RGBf b, float w)
+{
+    const float v = 1.0f - w;
+    return MP_RGBf{b.r * w + a.r * v, b.g * w + a.g * v, b.b * w + a.b * v};
+}
