@@ -80,7 +80,7 @@ void MP_UI_AllocTextureData(int slot, int w, int h, int itemSize, int type)
     MP_UI_FreeTextureData(slot);
 
     size_t bytes = 0;
-    void *data = textureBytes(w, h, itemSize, &bytes) && !MP_AllocationRefused(bytes) ? std::malloc(bytes) : nullptr;
+    void *data = textureBytes(w, h, itemSize, &bytes) ? MP_Malloc(bytes) : nullptr;
     if (!data) {
         // Also for a slot that was empty already: readers see one failure state.
         markReleased(slot);

@@ -179,7 +179,9 @@ bool (*s_allocationRefusal)(size_t) = nullptr;
 // cheaper; the kernel only uses them for 2 MiB-aligned ranges.
 constexpr size_t kHugePageSize = size_t{2} << 20;
 
-void *allocateScratch(size_t size)
+} // namespace
+
+void *MP_Malloc(size_t size)
 {
     if (MP_AllocationRefused(size))
         return nullptr;
@@ -197,14 +199,12 @@ void *allocateScratch(size_t size)
     return buffer;
 }
 
-} // namespace
-
 void *MP_UpdateBuffer(size_t size)
 {
     if (size <= MP_buffer_size)
         return MP_buffer;
     std::free(MP_buffer);
-    MP_buffer = allocateScratch(size);
+    MP_buffer = MP_Malloc(size);
     MP_buffer_size = MP_buffer ? size : 0;
     return MP_buffer;
 }

@@ -102,6 +102,11 @@ void *MP_UpdateBuffer(size_t size);
 // Releases the scratch buffer.
 void MP_ClearBuffer();
 
+// The engine's heap allocation for working buffers: null when the request
+// cannot be met (or a test refuses it, see below); blocks of 2 MiB and more
+// are aligned for transparent huge pages. Released with free().
+void *MP_Malloc(size_t size);
+
 // For tests: when set, every heap request of the scratch buffer and of the
 // texture table is first shown to refuse(bytes), and a true answer makes it
 // fail as an exhausted heap would. Linux overcommits, so real exhaustion

@@ -1,1 +1,37 @@
 #pragma once
+// The CPU entry of every operator: runs operators by kernel name.
+//
+// The dispatch table has one slot per kernel of the registry, in the
+// registry's order. Operator groups bind their entry functions to it by name
+// when the engine starts; a kernel whose operator is not built has an empty
+// slot and behaves as a name that matches nothing.
+
+#include "engine/core/MP_params.h"
+
+#include <cstdint>
+
+// Common form of an operator's entry: picture size, source and destination
+// (interleaved 16-bit RGB, possibly the same buffer), bytes per source and
+// destination pixel (6 and 6), and the parameter record. 0 on success, -1
+// when a working buffer cannot be had.
+typedef int (*MP_KernelEntry)(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+// Binds entry to the kernel of exactly this name; a null entry empties the
+// slot. False when the registry has no kernel of that name.
+bool MP_RegisterKernel(const char *name, MP_KernelEntry entry);
+
+// The entry bound to the kernel at this registry index, null when none.
+MP_KernelEntry MP_GetKernelEntry(int index);
+
+// Binds the entries of every operator group built into the engine. Called at
+// engine start; calling it again changes nothing.
+void MP_RegisterEngineOperators();
+
+// Runs every operator whose kernel name begins with name (see
+// MP_KernelNameMatches), in table order, on the same pictures, after storing
+// the progress state for it. Returns the last operator's result, 0 when no
+// operator matches, -2 when src or dst is null. Holds the engine lock.
+int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                        unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category,
+                        float progressStart, float progressDelta);

@@ -15,6 +15,7 @@
 
 #include "engine/core/kernelthreads.h"
 
+#include <cstddef>
 #include <cstdint>
 
 struct STaskParamsV
@@ -27,13 +28,41 @@ struct STaskParamsV
     float opacity = 0.0f;               // layer opacity as a fraction: p[L][1] * 0.01
     int layer_method = 0;               // trunc(p[L][0])
     int geometry_row = 0;               // row of the region-shape sets, L + 1
-    uint16_t *source = nullptr;         // source picture, interleaved 16-bit RGB
+    const uint16_t *source = nullptr;   // source picture, interleaved 16-bit RGB
     uint16_t *destination = nullptr;    // picture the main task writes
     uint16_t *second_picture = nullptr; // second input picture of two-picture operators
     uint16_t *luminance = nullptr;      // 16-bit luminance picture
     uint16_t *copy = nullptr;           // copy of the source kept for the final layer pass
+    int source_item_size = 6;           // bytes per source pixel
+    int destination_item_size = 6;      // bytes per destination pixel
     float *table = nullptr;             // lookup tables filled by a table stage
     float *table2 = nullptr;
+    uint16_t *level_table = nullptr;    // 65,536 output values of a tone stretch, index = input value
+
+    // Sets the pictures of an operator call: size, source, destination and
+    // bytes per pixel of each.
+    void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                     unsigned dstItemSize)
+    {
+        width = static_cast<int>(w);
+        height = static_cast<int>(h);
+        source = src;
+        destination = dst;
+        source_item_size = static_cast<int>(srcItemSize);
+        destination_item_size = static_cast<int>(dstItemSize);
+    }
+
+    // Samples from one pixel to the next, and the first pixel of row y.
+    size_t SourceStep() const { return static_cast<size_t>(source_item_size) / sizeof(uint16_t); }
+    size_t DestinationStep() const { return static_cast<size_t>(destination_item_size) / sizeof(uint16_t); }
+    const uint16_t *SourceRow(int y) const
+    {
+        return source + static_cast<size_t>(y) * static_cast<size_t>(width) * SourceStep();
+    }
+    uint16_t *DestinationRow(int y) const
+    {
+        return destination + static_cast<size_t>(y) * static_cast<size_t>(width) * DestinationStep();
+    }
 };
 
 extern TaskFuncParams TaskParams;

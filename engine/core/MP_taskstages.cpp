@@ -76,8 +76,8 @@ namespace {
 class CTaskQueuer : public IStageVisitor
 {
 public:
-    CTaskQueuer(MP_TaskFunction task, TaskFuncParams params, int height, bool numberParts)
-        : m_task(task), m_params(params), m_height(height), m_numberParts(numberParts)
+    CTaskQueuer(MP_TaskFunction task, TaskFuncParams params, int height, bool numberParts, bool report = false)
+        : m_task(task), m_params(params), m_height(height), m_numberParts(numberParts), m_report(report)
     {
     }
 
@@ -92,7 +92,7 @@ public:
     void BlockDone(int block, int end) override
     {
         C_WaitTasks();
-        if (MP_BlockStageReports(block) && m_height > 0)
+        if (m_report && MP_BlockStageReports(block) && m_height > 0)
             C_AddMessage(_category, _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
     }
 
@@ -101,6 +101,7 @@ private:
     TaskFuncParams m_params;
     int m_height;
     bool m_numberParts;
+    bool m_report;
     int m_part = 0;
 };
 
@@ -127,10 +128,10 @@ void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, in
     C_WaitTasks();
 }
 
-void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height)
+void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress)
 {
     CEngineLocker lock;
-    CTaskQueuer queuer(task, params, height, false);
+    CTaskQueuer queuer(task, params, height, false, reportProgress);
     MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
     C_WaitTasks();
 }

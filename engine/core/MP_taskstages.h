@@ -46,9 +46,10 @@ void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor);
 // tasks with C_AddTask and returns when all of them have finished. n is
 // MP_UI_GetIdealThreadCount(). The block stage reports
 //   _progressstart + end / h * _progressdelta
-// under _category through C_AddMessage after blocks 0, 8, 16, ...
+// under _category through C_AddMessage after blocks 0, 8, 16, ..., unless
+// reportProgress is false (a stage inside a step that reports on its own).
 // Each runner holds the engine lock while it runs.
 void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65536);
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
-void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height);
+void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true);

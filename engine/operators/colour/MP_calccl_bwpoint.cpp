@@ -1,1 +1,66 @@
-// in progress
+#include "engine/operators/colour/MP_calccl_colour.h"
+
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+
+void MP_RegisterColourOperators()
+{
+    MP_RegisterKernel("MP_calcPixelbwpoint", MP_calcPixelbwpoint);
+}
+
+uint16_t MP_LevelTableEntry(int i, float lo, float hi)
+{
+    const float range = hi - lo;
+    const float k = range > 0.0f ? 1.0f / range : 1.0f;
+    const float t = (static_cast<float>(i) * (1.0f / 65535.0f) - lo) * k;
+    if (t < 0.0f)
+        return 0;
+    if (t > 1.0f)
+        return 65535;
+    return static_cast<uint16_t>(static_cast<int>(t * 65535.0f));
+}
+
+void MP_TaskPre1_calcPixelbwpoint(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    uint16_t *table = static_cast<STaskParamsV *>(params.block)->level_table;
+    for (int i = params.First(); i < params.End(); ++i)
+        table[i] = MP_LevelTableEntry(i, p->lummin, p->lummax);
+}
+
+static void MP_Task_calcPixelbwpoint(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const uint16_t *table = block->level_table;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            d[0] = table[s[0]];
+            d[1] = table[s[1]];
+            d[2] = table[s[2]];
+        }
+    }
+}
+
+int MP_calcPixelbwpoint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                        unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    auto *table = static_cast<uint16_t *>(MP_UpdateBuffer(65536 * sizeof(uint16_t)));
+    if (!table)
+        return -1;
+
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    block.level_table = table;
+
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(MP_TaskPre1_calcPixelbwpoint, params);
+    MP_RunRowStage(MP_Task_calcPixelbwpoint, params, static_cast<int>(height));
+    return 0;
+}

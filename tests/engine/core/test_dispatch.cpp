@@ -1,1 +1,170 @@
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_registry.h"
+
+#include "tests/support/testpicture.h"
+
 #include <gtest/gtest.h>
+
+#include <cstring>
+#include <set>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testsupport::CEngineStateGuard;
+using testsupport::CPicture;
+
+std::vector<std::string> s_calls;
+
+int fakeMse(unsigned, unsigned, const uint16_t *, uint16_t *dst, unsigned, unsigned, MP_Params *)
+{
+    s_calls.push_back("mse");
+    dst[0] = 11;
+    return 7;
+}
+
+int fakeMce(unsigned, unsigned, const uint16_t *, uint16_t *dst, unsigned, unsigned, MP_Params *)
+{
+    s_calls.push_back("mce");
+    dst[0] = 22;
+    return -1;
+}
+
+// Binds test doubles to two real kernels and puts the previous entries back.
+class Dispatcher : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const char *name : {kMse, kMce})
+            m_saved.push_back(MP_GetKernelEntry(MP_FindKernelIndex(name)));
+        ASSERT_TRUE(MP_RegisterKernel(kMse, fakeMse));
+        ASSERT_TRUE(MP_RegisterKernel(kMce, fakeMce));
+        s_calls.clear();
+        MP_ClearParams(&m_params);
+    }
+    void TearDown() override
+    {
+        MP_RegisterKernel(kMse, m_saved[0]);
+        MP_RegisterKernel(kMce, m_saved[1]);
+    }
+
+    int run(const char *name, const uint16_t *src, uint16_t *dst)
+    {
+        return MP_UI_executeKernel(name, 4, 1, src, dst, 6, 6, &m_params, 5, 0.25f, 0.5f);
+    }
+
+    static constexpr const char *kMse = "MP_calcPixelHDRfocusstackpyramidmse";
+    static constexpr const char *kMce = "MP_calcPixelHDRfocusstackpyramidmce";
+    MP_Params m_params;
+    CEngineStateGuard m_state;
+    std::vector<MP_KernelEntry> m_saved;
+};
+
+TEST_F(Dispatcher, NullPicturesGiveMinusTwoAfterStoringTheProgressState)
+{
+    CPicture picture(4, 1, 9);
+    _category = -1;
+    EXPECT_EQ(run(kMse, nullptr, picture.data()), -2);
+    EXPECT_EQ(_category, 5);
+    EXPECT_EQ(_progressstart, 0.25f);
+    EXPECT_EQ(_progressdelta, 0.5f);
+    EXPECT_EQ(run(kMse, picture.data(), nullptr), -2);
+    EXPECT_EQ(run("MP_calcPixelNoSuchOperator", picture.data(), nullptr), -2);
+    EXPECT_TRUE(s_calls.empty());
+}
+
+TEST_F(Dispatcher, FullNameRunsExactlyThatOperator)
+{
+    CPicture src(4, 1, 1), dst(4, 1, 0);
+    EXPECT_EQ(run(kMse, src.data(), dst.data()), 7);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"mse"}));
+    EXPECT_EQ(dst.at(0, 0, 0), 11);
+}
+
+TEST_F(Dispatcher, LeadingPartRunsEveryMatchInTableOrderAndReturnsTheLastResult)
+{
+    CPicture src(4, 1, 1), dst(4, 1, 0);
+    ASSERT_LT(MP_FindKernelIndex(kMse), MP_FindKernelIndex(kMce));
+    EXPECT_EQ(run("MP_calcPixelHDRfocusstackpyramid", src.data(), dst.data()), -1);
+    EXPECT_EQ(s_calls, (std::vector<std::string>{"mse", "mce"}));
+    EXPECT_EQ(dst.at(0, 0, 0), 22);
+}
+
+struct UnknownName
+{
+    const char *label;
+    std::string name;
+};
+
+class DispatcherUnknown : public Dispatcher, public ::testing::WithParamInterface<UnknownName>
+{
+};
+
+TEST_P(DispatcherUnknown, RunsNothingAndLeavesTheDestination)
+{
+    CPicture src(4, 1, 1), dst(4, 1, 77);
+    const CPicture before = dst;
+    EXPECT_EQ(run(GetParam().name.c_str(), src.data(), dst.data()), 0);
+    EXPECT_TRUE(s_calls.empty());
+    EXPECT_TRUE(dst == before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, DispatcherUnknown,
+    ::testing::Values(UnknownName{"unknown", "MP_calcPixelNoSuchOperator"},
+                      UnknownName{"empty", ""},        // a damaged preset must not run every operator
+                      UnknownName{"prefix", "MP_calcPixel"},
+                      UnknownName{"case", "MP_calcPixelhdrfocusstackpyramidmse"},
+                      UnknownName{"tooLong", std::string("MP_calcPixelHDRfocusstackpyramidmse") + std::string(256, 'x')}),
+    [](const ::testing::TestParamInfo<UnknownName> &info) { return std::string(info.param.label); });
+
+TEST_F(Dispatcher, KernelWithoutEntryBehavesAsUnknown)
+{
+    MP_RegisterKernel(kMce, nullptr);
+    CPicture src(4, 1, 1), dst(4, 1, 77);
+    EXPECT_EQ(run(kMce, src.data(), dst.data()), 0);
+    EXPECT_TRUE(s_calls.empty());
+    EXPECT_EQ(dst.at(0, 0, 0), 77);
+}
+
+TEST(DispatchRegistration, OnlyNamesOfTheRegistryCanBeBound)
+{
+    EXPECT_FALSE(MP_RegisterKernel("MP_calcPixelNoSuchOperator", fakeMse));
+    EXPECT_FALSE(MP_RegisterKernel("MP_calcPixelHDRfocusstackpyramid", fakeMse)); // only whole names
+    EXPECT_FALSE(MP_RegisterKernel(nullptr, fakeMse));
+    EXPECT_EQ(MP_GetKernelEntry(-1), nullptr);
+    EXPECT_EQ(MP_GetKernelEntry(MP_KERNEL_COUNT), nullptr);
+}
+
+TEST(DispatchTable, FollowsTheRegistryNameForName)
+{
+    ASSERT_EQ(MP_KERNEL_COUNT, 271);
+    for (int i = 0; i < MP_KERNEL_COUNT; ++i) {
+        const char *name = MP_GetKernelTableName(i);
+        ASSERT_NE(name, nullptr) << i;
+        EXPECT_EQ(MP_FindKernelIndex(name), i) << name;
+    }
+    EXPECT_EQ(MP_GetKernelTableName(MP_KERNEL_COUNT), nullptr);
+}
+
+// The operators built so far. Each operator issue adds its kernels here, so
+// this list shows how much of the registry can run.
+TEST(DispatchTable, RegisteredOperators)
+{
+    MP_RegisterEngineOperators();
+    MP_RegisterEngineOperators(); // a second start changes nothing
+    std::set<std::string> registered;
+    for (int i = 0; i < MP_KERNEL_COUNT; ++i)
+        if (MP_GetKernelEntry(i))
+            registered.insert(MP_GetKernelTableName(i));
+    const std::set<std::string> expected = {
+        "MP_calcPixelautomaticbwpoint",
+        "MP_calcPixelWeighedBW",
+        "MP_calcPixelbwpoint",
+    };
+    EXPECT_EQ(registered, expected);
+}
+
+} // namespace

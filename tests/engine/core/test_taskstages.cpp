@@ -255,6 +255,19 @@ TEST_F(RunningStages, BlockStageReportsProgressAfterEveryEighthBlock)
     EXPECT_LE(s_messages.back().second, 0.7f);
 }
 
+TEST_F(RunningStages, BlockStageInsideAReportingStepStaysQuiet)
+{
+    MP_UI_SetIdealThreadCount(4);
+    MP_SetProgressSink(recordMessage);
+    s_messages.clear();
+    _category = 3;
+    SRowMarks rows(20000);
+    MP_RunBlockStage(markRows, MP_MakeTaskParams(&rows, nullptr), 20000, false);
+    EXPECT_TRUE(s_messages.empty());
+    for (int y = 0; y < 20000; ++y)
+        ASSERT_EQ(rows.hits[static_cast<size_t>(y)].load(), 1);
+}
+
 TEST_F(RunningStages, NegativeCategorySendsNothingButRaisesGlobalProgress)
 {
     MP_UI_SetIdealThreadCount(2);

@@ -1,0 +1,99 @@
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+
+#include "tests/support/testpicture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using testsupport::CEngineStateGuard;
+using testsupport::CPicture;
+
+class BlackWhitePoint : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
+    void SetUp() override { MP_ClearParams(&m_params); }
+    void TearDown() override
+    {
+        MP_SetAllocationRefusal(nullptr);
+        MP_ClearBuffer();
+    }
+    int run(const CPicture &src, CPicture &dst)
+    {
+        return MP_UI_executeKernel("MP_calcPixelbwpoint", static_cast<unsigned>(src.width),
+                                   static_cast<unsigned>(src.height), src.data(), dst.data(), 6, 6, &m_params, -1,
+                                   0.0f, 1.0f);
+    }
+    MP_Params m_params;
+    CEngineStateGuard m_state;
+};
+
+CPicture everyValue()
+{
+    CPicture picture(256, 256);
+    picture.fill([](int x, int y, int) { return static_cast<uint16_t>(y * 256 + x); });
+    return picture;
+}
+
+TEST_F(BlackWhitePoint, FullRangeKeepsValuesOrOneBelow)
+{
+    const CPicture src = everyValue();
+    CPicture dst(256, 256);
+    m_params.lummin = 0.0f;
+    m_params.lummax = 1.0f;
+    ASSERT_EQ(run(src, dst), 0);
+    int oneBelow = 0;
+    for (size_t i = 0; i < src.pixels.size(); i += 3) {
+        const int delta = src.pixels[i] - dst.pixels[i];
+        ASSERT_TRUE(delta == 0 || delta == 1) << "value " << src.pixels[i];
+        oneBelow += delta;
+    }
+    EXPECT_EQ(oneBelow, 512); // single precision lands one below for these values
+}
+
+TEST_F(BlackWhitePoint, WhiteAtOrBelowBlackOnlyShifts)
+{
+    CPicture src(3, 1), dst(3, 1);
+    const uint16_t values[3] = {100, 30000, 65535};
+    src.fill([&](int x, int, int) { return values[x]; });
+    m_params.lummin = 0.4f;
+    m_params.lummax = 0.3f;
+    ASSERT_EQ(run(src, dst), 0);
+    EXPECT_EQ(dst.at(0, 0, 1), 0);
+    EXPECT_EQ(dst.at(1, 0, 1), 3785); // (30000 / 65535 - 0.4) * 65535, truncated
+    EXPECT_EQ(dst.at(2, 0, 1), 39321);
+}
+
+TEST_F(BlackWhitePoint, InPlaceAndOnAnyThreadCount)
+{
+    const CPicture src = everyValue();
+    m_params.lummin = 0.1f;
+    m_params.lummax = 0.6f;
+    CPicture reference(256, 256);
+    MP_UI_SetIdealThreadCount(1);
+    ASSERT_EQ(run(src, reference), 0);
+    EXPECT_EQ(MP_LevelTableEntry(src.pixels[3 * 40000], 0.1f, 0.6f), reference.pixels[3 * 40000]);
+    for (int threads : {3, 8}) {
+        MP_UI_SetIdealThreadCount(threads);
+        CPicture inPlace = src;
+        ASSERT_EQ(run(inPlace, inPlace), 0);
+        EXPECT_TRUE(inPlace == reference) << threads;
+    }
+}
+
+bool refuseLevelTable(size_t bytes) { return bytes == 65536 * sizeof(uint16_t); }
+
+TEST_F(BlackWhitePoint, WithoutLevelTableFailsAndLeavesTheDestination)
+{
+    MP_ClearBuffer();
+    MP_SetAllocationRefusal(refuseLevelTable);
+    CPicture src(4, 4, 1000), dst(4, 4, 55);
+    m_params.lummax = 1.0f;
+    EXPECT_EQ(run(src, dst), -1);
+    EXPECT_TRUE(dst == CPicture(4, 4, 55));
+}
+
+} // namespace

@@ -1,0 +1,72 @@
+#pragma once
+// Small RGB48 pictures and engine-state guards shared by the engine tests.
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/kernelthreads.h"
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace testsupport {
+
+struct CPicture
+{
+    CPicture(int w, int h, uint16_t value = 0)
+        : width(w), height(h), pixels(static_cast<size_t>(w) * h * 3, value)
+    {
+    }
+
+    uint16_t &at(int x, int y, int c) { return pixels[(static_cast<size_t>(y) * width + x) * 3 + c]; }
+    uint16_t at(int x, int y, int c) const { return pixels[(static_cast<size_t>(y) * width + x) * 3 + c]; }
+    uint16_t *data() { return pixels.data(); }
+    const uint16_t *data() const { return pixels.data(); }
+
+    // Fills every channel with f(x, y, c).
+    void fill(const std::function<uint16_t(int, int, int)> &f)
+    {
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                for (int c = 0; c < 3; ++c)
+                    at(x, y, c) = f(x, y, c);
+    }
+
+    bool operator==(const CPicture &other) const
+    {
+        return width == other.width && height == other.height && pixels == other.pixels;
+    }
+
+    int width;
+    int height;
+    std::vector<uint16_t> pixels;
+};
+
+// Restores the thread count and the progress state a test changes.
+class CEngineStateGuard
+{
+public:
+    CEngineStateGuard()
+        : m_threads(MP_UI_GetIdealThreadCount()), m_category(_category), m_start(_progressstart),
+          m_delta(_progressdelta), m_sink(MP_GetProgressSink())
+    {
+    }
+    ~CEngineStateGuard()
+    {
+        MP_UI_SetIdealThreadCount(m_threads);
+        _category = m_category;
+        _progressstart = m_start;
+        _progressdelta = m_delta;
+        MP_SetProgressSink(m_sink);
+    }
+    CEngineStateGuard(const CEngineStateGuard &) = delete;
+    CEngineStateGuard &operator=(const CEngineStateGuard &) = delete;
+
+private:
+    int m_threads;
+    int m_category;
+    float m_start;
+    float m_delta;
+    MP_ProgressSink m_sink;
+};
+
+} // namespace testsupport
