@@ -207,6 +207,8 @@ void MP_UI_SetSettingsDefaults()
     MP_CreateHistoryMode = 1;
     MP_RadiusDisplayMode = 0;
     MP_LoadedIsHDRMode = 0;
+    MP_HighlightColor = 0xFFFFFF;
+    MP_HighlightOpacity = 0.0f;
     MP_UI_SetLuminanzConv(1);
 }
 

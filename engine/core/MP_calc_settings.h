@@ -68,6 +68,12 @@ void MP_UI_SetSettingsDefaults();
 void MP_UI_SetIdealThreadCount(int value);
 int MP_UI_GetIdealThreadCount();
 
+// Calculation modes.
+#define MP_CALCMODE_NONE 0
+#define MP_CALCMODE_CPU 1        // CPU tasks through MP_UI_executeKernel
+#define MP_CALCMODE_OPENCL_CPU 2 // OpenCL on the CPU device
+#define MP_CALCMODE_OPENCL_GPU 3 // OpenCL on the GPU device
+
 // 1 is always accepted. 3 needs a usable mode-3 device (allocation limit > 0)
 // and otherwise falls back as 2 does; 2 needs a usable mode-2 device and
 // otherwise becomes 1. Any other value leaves the mode unchanged.

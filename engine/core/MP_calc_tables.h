@@ -34,3 +34,24 @@ extern float MP_eptemp_table[MP_TABLE_SIZE];
 // The fusion's manual-weight table: entry s + 32768 for a signed 16-bit
 // sample s. Written only by the fusion's table builder; zero until then.
 extern int16_t MP_mwtemp_table[MP_TABLE_SIZE];
+
+// Shaped interpolation weights, 1.0 = 16,384: entry i is the weight of the
+// fraction i / 65,535 for the curve last chosen with MP_UI_CalcZoomTable.
+// Read by the aligning samplers; filled at engine start and when the display
+// quality changes.
+extern int MP_izoomtable[MP_TABLE_SIZE];
+
+// Read-only tables built once by the engine start.
+extern float MP_exp_table[MP_TABLE_SIZE];   // e^(-i / 65535)
+extern float MP_sqrt_table[MP_TABLE_SIZE];  // sqrt(i / 65535)
+extern float MP_qurt_table[MP_TABLE_SIZE];  // (i / 65535)^(1/4)
+extern float MP_log2_table[MP_TABLE_SIZE];  // log2(1 + i / 65535), entry 0 is 0.001
+// Entry i + 65536 for i = -65536..65535 is i clamped to -32767..32767, so a
+// signed sum is clamped by one lookup.
+extern int16_t MP_brtemp_table[MP_DOUBLE_TABLE_SIZE];
+
+// Built-in pictures (RGB48) drawn from by the colour and position pickers.
+#define MP_COLORCIRCLE_SIZE 80
+#define MP_MANDELBROT_SIZE 250
+extern uint16_t MP_pic_colorcicle[MP_COLORCIRCLE_SIZE * MP_COLORCIRCLE_SIZE * 3];
+extern uint16_t MP_pic_mandelbrot[MP_MANDELBROT_SIZE * MP_MANDELBROT_SIZE * 3];

@@ -39,6 +39,18 @@ struct STaskParamsV
     float *table2 = nullptr;
     uint16_t *level_table = nullptr;    // 65,536 output values of a tone stretch, index = input value
 
+    // Detail-mask stages of the mask operators (MP_calccl_colmap.h).
+    const uint16_t *colour_map = nullptr;  // colour map of the source, 3 values per pixel; null: fixed weights
+    uint16_t *mask = nullptr;              // detail mask, one value per pixel
+    float tone_bias = 0.0f;                // detail weight: > 0 raises the mask in bright areas, < 0 in dark ones
+    float detail_value = 0.0f;             // detail softness 0..1: floor and exponent of the detail measure
+    float mask_gain = 0.0f;                // below 0 the detail stage stores the mask inverted; the blends' gain
+    int *min_list = nullptr;               // per-part mask minima, one slot per part (32)
+    int *max_list = nullptr;               // per-part mask maxima, one slot per part (32)
+    int mask_min = 0;                      // normalisation range of the mask
+    int mask_max = 0;
+    int show_value = 0;                    // mask show amount, 0..16,384 = 0..1
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

@@ -102,7 +102,7 @@ const std::vector<IntSettingRow> kIntSettings = {
     {"RadiusDisplayMode", MP_UI_GetRadiusDisplayMode, MP_UI_SetRadiusDisplayMode, 0, V, 0, 1},
     {"LoadedIsHDRMode", MP_UI_GetLoadedIsHDRMode, MP_UI_SetLoadedIsHDRMode, 0, V, 0, 1},
     {"IsHDRLuminanceBalanceNeeded", MP_UI_GetIsHDRLuminanceBalanceNeeded, MP_UI_SetIsHDRLuminanceBalanceNeeded, 0, U, 0, 1},
-    {"HighlightColor", MP_UI_GetHighlightColor, MP_UI_SetHighlightColor, 0, U, 0, 0xABCDEF},
+    {"HighlightColor", MP_UI_GetHighlightColor, MP_UI_SetHighlightColor, 0, V, 0xFFFFFF, 0xABCDEF},
     {"FillColor", MP_UI_GetFillColor, MP_UI_SetFillColor, 0x9F9F9F, U, 0, 0x111111},
     {"BorderColor", MP_UI_GetBorderColor, MP_UI_SetBorderColor, 0x3F3F3F, U, 0, 0x222222},
 };
@@ -123,7 +123,7 @@ const std::vector<FloatSettingRow> kFloatSettings = {
     {"IntegralHDRMultiplier", MP_UI_GetIntegralHDRMultiplier, MP_UI_SetIntegralHDRMultiplier, 1.0f, U, 0.0f, 4.0f},
     {"AnimModeFrameTime", MP_UI_GetAnimModeFrameTime, MP_UI_SetAnimModeFrameTime, 0.0f, U, 0.0f, 40.0f},
     {"ActualRadiusSize", MP_UI_GetActualRadiusSize, MP_UI_SetActualRadiusSize, 0.0f, U, 0.0f, 15.0f},
-    {"HighlightOpacity", MP_UI_GetHighlightOpacity, MP_UI_SetHighlightOpacity, 0.0f, U, 0.0f, 0.5f},
+    {"HighlightOpacity", MP_UI_GetHighlightOpacity, MP_UI_SetHighlightOpacity, 0.0f, V, 0.0f, 0.5f},
 };
 
 template <typename T>
