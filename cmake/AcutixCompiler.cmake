@@ -10,7 +10,7 @@ endif()
 add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
 
 if(ACUTIX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)
+  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
