@@ -76,16 +76,17 @@ namespace {
 class CTaskQueuer : public IStageVisitor
 {
 public:
-    CTaskQueuer(MP_TaskFunction task, TaskFuncParams params, int height, bool numberParts, bool report = false)
-        : m_task(task), m_params(params), m_height(height), m_numberParts(numberParts), m_report(report)
+    // partCount > 0 numbers the tasks as parts: index and count in word 2.
+    CTaskQueuer(MP_TaskFunction task, TaskFuncParams params, int height, int partCount, bool report = false)
+        : m_task(task), m_params(params), m_height(height), m_partCount(partCount), m_report(report)
     {
     }
 
     void Range(int first, int end) override
     {
         m_params.SetRange(first, end);
-        if (m_numberParts)
-            m_params.SetPart(m_part++);
+        if (m_partCount > 0)
+            m_params.SetPart(m_part++, m_partCount);
         C_AddTask(m_task, m_params);
     }
 
@@ -100,7 +101,7 @@ private:
     MP_TaskFunction m_task;
     TaskFuncParams m_params;
     int m_height;
-    bool m_numberParts;
+    int m_partCount;
     bool m_report;
     int m_part = 0;
 };
@@ -115,7 +116,7 @@ void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size)
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height)
 {
     CEngineLocker lock;
-    CTaskQueuer queuer(task, params, height, false);
+    CTaskQueuer queuer(task, params, height, 0);
     MP_SplitRowStage(height, MP_UI_GetIdealThreadCount(), queuer);
     C_WaitTasks();
 }
@@ -123,7 +124,7 @@ void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height)
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts)
 {
     CEngineLocker lock;
-    CTaskQueuer queuer(task, params, height, true);
+    CTaskQueuer queuer(task, params, height, std::max(1, parts));
     MP_SplitPartStage(height, parts, queuer);
     C_WaitTasks();
 }
@@ -131,7 +132,7 @@ void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, in
 void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress)
 {
     CEngineLocker lock;
-    CTaskQueuer queuer(task, params, height, false, reportProgress);
+    CTaskQueuer queuer(task, params, height, 0, reportProgress);
     MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
     C_WaitTasks();
 }

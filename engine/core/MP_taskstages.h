@@ -8,7 +8,8 @@
 //
 //  table stage  tasks i = 1..n over a table of `size` entries, ending at i * size / n
 //  row stage    the same over the rows of a picture
-//  part stage   P parts, part i (0-based) ending at (i + 1) * h / P, with its index in word 2
+//  part stage   P parts, part i (0-based) ending at (i + 1) * h / P, with its index in the
+//               low half of word 2 and P in the high half
 //  block stage  B = max(1, h / (64 n)) blocks of n tasks; task j of block k ends at
 //               j * h / (B n) + h * (k / B); tasks that would not advance are skipped;
 //               the stage waits after each block and reports progress after blocks 0, 8, 16, ...

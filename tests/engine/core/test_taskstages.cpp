@@ -101,10 +101,16 @@ TEST_P(BlockStage, BlockCountAndReportingBlocks)
     EXPECT_EQ(recorder.blocks.back().second, c.h);
 }
 
+const BlockCase kBlockStageCases[] = {
+    {100, 8, 1},
+    {2000, 4, 7},
+    {20000, 4, 78},
+    {8000, 4, 31},
+    {385, 1, 6},
+};
+
 INSTANTIATE_TEST_SUITE_P(Table, BlockStage,
-                         ::testing::Values(BlockCase{100, 8, 1}, BlockCase{2000, 4, 7},
-                                           BlockCase{20000, 4, 78}, BlockCase{8000, 4, 31},
-                                           BlockCase{385, 1, 6}));
+                         ::testing::ValuesIn(kBlockStageCases));
 
 TEST(TaskStages, BlockStageReachesTheLastRowWhereRoundingFallsShort)
 {
@@ -158,11 +164,13 @@ void markRows(TaskFuncParams params)
 
 std::mutex s_partMutex;
 std::vector<std::pair<int, int>> s_parts; // (part index, first)
+std::vector<int> s_partCounts;
 
 void recordPart(TaskFuncParams params)
 {
     std::lock_guard<std::mutex> lock(s_partMutex);
     s_parts.emplace_back(params.PartIndex(), params.First());
+    s_partCounts.push_back(params.PartCount());
 }
 
 std::vector<std::pair<int, float>> s_messages;
@@ -222,7 +230,9 @@ TEST_F(RunningStages, EveryRowIsProcessedOnceAtAnyThreadCount)
 TEST_F(RunningStages, PartStageHandsEachTaskItsPartIndex)
 {
     s_parts.clear();
+    s_partCounts.clear();
     MP_RunPartStage(recordPart, MP_MakeTaskParams(nullptr, nullptr), 100, 8);
+    EXPECT_EQ(s_partCounts, std::vector<int>(8, 8)); // every part knows how many there are
     std::sort(s_parts.begin(), s_parts.end());
     ASSERT_EQ(s_parts.size(), 8u);
     for (int i = 0; i < 8; ++i) {
