@@ -1,1 +1,451 @@
-// in progress
+#include "app/frame/helper_buffers.h"
+
+#include "app/frame/helper_utils.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+
+#include <QByteArray>
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QSet>
+#include <QTemporaryFile>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <system_error>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+namespace Helper {
+
+// ---------------------------------------------------------------------------
+// Exceptions
+
+const char *CExceptionIOFailure::what() const noexcept
+{
+    return "System error: Failure during IO process detected.";
+}
+
+const char *CExceptionInvalidParameter::what() const noexcept
+{
+    return "System error: Invalid parameter detected.";
+}
+
+// ---------------------------------------------------------------------------
+// Growing buffer
+
+template <typename T>
+void CGrowingBuffer<T>::Create(unsigned int n)
+{
+    if (m_pData != nullptr && m_uiCapacity >= n)
+        return;
+    Destroy();
+    // One byte at least, so that an array of no elements is still an array
+    // (data set, capacity 0) and not mistaken for a failed allocation.
+    const std::size_t bytes = std::max<std::size_t>(static_cast<std::size_t>(n) * sizeof(T), 1);
+    void *memory = MP_Malloc(bytes);
+    if (memory == nullptr)
+        throw std::bad_alloc();
+    std::memset(memory, 0, bytes);
+    m_pData = static_cast<T *>(memory);
+    m_uiCapacity = n;
+    std::printf("CGrowingBuffer::Create-> %u\n", m_uiCapacity);
+}
+
+template <typename T>
+void CGrowingBuffer<T>::Release()
+{
+    if (m_pData == nullptr && m_uiCapacity == 0)
+        return;
+    std::printf("CGrowingBuffer::Destroy-> %u\n", m_uiCapacity);
+    m_uiCapacity = 0;
+    std::free(m_pData);
+    m_pData = nullptr;
+}
+
+template class CGrowingBuffer<unsigned short>;
+template class CGrowingBuffer<unsigned int>;
+
+// ---------------------------------------------------------------------------
+// Image buffers
+
+template <typename T, int N>
+void CImageBuffer<T, N>::Create(const CSize &size)
+{
+    if (size.width < 1 || size.height < 1)
+        throw CExceptionInvalidParameter();
+    // Projects carry these sizes, so the product must not wrap into a small
+    // allocation that the pixel loops then overrun.
+    const std::uint64_t elements =
+        static_cast<std::uint64_t>(size.width) * static_cast<std::uint64_t>(size.height) * N;
+    if (elements > std::numeric_limits<unsigned int>::max())
+        throw CExceptionInvalidParameter();
+    CGrowingBuffer<T>::Create(static_cast<unsigned int>(elements));
+    m_Size = size;
+}
+
+template <typename T, int N>
+void CImageBuffer<T, N>::Destroy()
+{
+    m_Size = CSize(0, 0);
+    CGrowingBuffer<T>::Destroy();
+}
+
+template class CImageBuffer<unsigned short, 3>;
+template class CImageBuffer<unsigned short, 1>;
+template class CImageBuffer<unsigned int, 1>;
+
+bool CRGB48Buffer::SetCheckerboard()
+{
+    std::printf("CRGB48Buffer::SetCheckerboard()\n");
+    if (IsEmpty())
+        return false;
+    const QSize size(Width(), Height());
+    QImage picture(size, QImage::Format_RGB32);
+    if (!DrawCheckerboard(picture, 24, QColor(0x58, 0x58, 0x58), QColor(0xA8, 0xA8, 0xA8)))
+        return false;
+    // Format_RGB32 lines are width words with no padding, as the conversion
+    // expects.
+    ConvertRGB888toRGB48(size, Data(), reinterpret_cast<const unsigned int *>(picture.constBits()));
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Buffer files
+
+namespace {
+
+std::atomic<BufferFileFault> s_bufferFileFault{nullptr};
+
+bool faultInjected(EBufferFileStep step, const QString &path)
+{
+    const auto fail = s_bufferFileFault.load();
+    return fail != nullptr && fail(step, path);
+}
+
+// Qt's compressed form stores the length in 32 bits.
+constexpr std::uint64_t kMaxCompressedLength = std::numeric_limits<std::uint32_t>::max();
+
+// zlib's compressBound: the largest stream that deflate makes of n bytes.
+// A file longer than this plus the length prefix cannot be one of ours, and
+// is refused before it is read.
+std::uint64_t compressedBound(std::uint64_t n)
+{
+    return n + (n >> 12) + (n >> 14) + (n >> 25) + 13;
+}
+
+struct SEntry
+{
+    QString file;
+    unsigned char *buffer;
+    qint64 length; // bytes the file holds (uncompressed)
+};
+
+// Checks the lists and gathers the entries that name a buffer.
+std::vector<SEntry> collectEntries(const QVarLengthArray<QString, 256> &files,
+                                   const QVarLengthArray<unsigned char *, 256> &buffers,
+                                   const QVarLengthArray<int, 256> &widths, const QVarLengthArray<int, 256> &heights,
+                                   const QVarLengthArray<int, 256> &bytesPerPixel)
+{
+    const qsizetype count = files.size();
+    if (count == 0 || buffers.size() != count || widths.size() != count || heights.size() != count ||
+        bytesPerPixel.size() != count)
+        throw CExceptionIOFailure();
+
+    const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
+    std::vector<SEntry> entries;
+    entries.reserve(static_cast<std::size_t>(count));
+    QSet<QString> seen;
+    for (qsizetype i = 0; i < count; ++i) {
+        if (buffers[i] == nullptr)
+            continue;
+        if (widths[i] < 1 || heights[i] < 1 || bytesPerPixel[i] < 1)
+            throw CExceptionInvalidParameter();
+        const std::uint64_t length = static_cast<std::uint64_t>(widths[i]) * static_cast<std::uint64_t>(heights[i]) *
+                                     static_cast<std::uint64_t>(bytesPerPixel[i]);
+        if (compressed && length > kMaxCompressedLength)
+            throw CExceptionInvalidParameter();
+        if (files[i].isEmpty())
+            throw CExceptionIOFailure();
+        // Two entries for one file would make the set's outcome depend on the
+        // order of its jobs.
+        const QString path = QDir::cleanPath(QFileInfo(files[i]).absoluteFilePath());
+        if (seen.contains(path))
+            throw CExceptionIOFailure();
+        seen.insert(path);
+        entries.push_back({files[i], buffers[i], static_cast<qint64>(length)});
+    }
+    return entries;
+}
+
+// Runs job(i) for every i below count on up to 32 threads (one when the
+// engine's multithreading is off) and returns when all have ended. Jobs do
+// not throw.
+template <typename Job>
+void runJobs(std::size_t count, const Job &job)
+{
+    const std::size_t limit = MP_UI_GetUseMultithreadingMode() != 0 ? 32 : 1;
+    const std::size_t threads = std::min(count, limit);
+    if (threads <= 1) {
+        for (std::size_t i = 0; i < count; ++i)
+            job(i);
+        return;
+    }
+    std::atomic<std::size_t> next{0};
+    auto worker = [&] {
+        for (std::size_t i = next++; i < count; i = next++)
+            job(i);
+    };
+    std::vector<std::thread> pool;
+    pool.reserve(threads - 1);
+    try {
+        for (std::size_t t = 1; t < threads; ++t)
+            pool.emplace_back(worker);
+    } catch (const std::system_error &) {
+        // Fewer threads only make the set slower: the ones running, and this
+        // one, take the remaining jobs.
+    }
+    worker();
+    for (std::thread &thread : pool)
+        thread.join();
+}
+
+// One buffer's file on its way into place: written under a temporary name
+// beside the final one, then renamed over it. The previous file is kept
+// under a backup name until the whole set is in place.
+struct SPendingFile
+{
+    QString target;
+    QString temporary; // empty once renamed into place or removed
+    QString backup;    // the previous file while the set is committed
+    bool committed = false;
+};
+
+// A free name beside path for a file this save makes; the name is reserved
+// by creating an empty file.
+QString reserveName(const QString &path, const char *suffix)
+{
+    QTemporaryFile file(path + QLatin1String(suffix));
+    if (!file.open())
+        return QString();
+    file.setAutoRemove(false);
+    return file.fileName();
+}
+
+bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFile &pending)
+{
+    QTemporaryFile file(entry.file + QLatin1String(".XXXXXX.part"));
+    if (!file.open())
+        return false;
+    pending.temporary = file.fileName();
+    file.setAutoRemove(false);
+
+    QByteArray packed;
+    const char *bytes = reinterpret_cast<const char *>(entry.buffer);
+    qint64 length = entry.length;
+    if (compressed) {
+        packed = qCompress(entry.buffer, entry.length, level);
+        if (packed.isEmpty())
+            return false;
+        bytes = packed.constData();
+        length = packed.size();
+    }
+    if (faultInjected(EBufferFileStep::eWRITE, entry.file))
+        return false;
+    if (file.write(bytes, length) != length || !file.flush())
+        return false;
+    // The set replaces a good one only after its bytes are on the disk.
+    if (::fsync(file.handle()) != 0)
+        return false;
+    // Temporary files are private to their owner; buffer files get the
+    // permissions the file they replace had, or those of a new file.
+    const QFileInfo previous(entry.file);
+    const QFileDevice::Permissions permissions =
+        previous.exists() ? previous.permissions()
+                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                QFileDevice::ReadOther;
+    file.setPermissions(permissions);
+    file.close();
+    return file.error() == QFileDevice::NoError;
+}
+
+bool renameOver(const QString &from, const QString &to)
+{
+    // rename(2) replaces the target atomically; QFile::rename refuses to.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Moves every temporary file into place, keeping each previous file as a
+// backup until all succeeded. On a failure the files already moved are
+// taken back out and the backups restored.
+bool commitSet(std::vector<SPendingFile> &pending)
+{
+    bool ok = true;
+    for (SPendingFile &file : pending) {
+        if (QFileInfo::exists(file.target)) {
+            file.backup = reserveName(file.target, ".XXXXXX.old");
+            if (file.backup.isEmpty() || !renameOver(file.target, file.backup)) {
+                if (!file.backup.isEmpty())
+                    QFile::remove(file.backup);
+                file.backup.clear();
+                ok = false;
+                break;
+            }
+        }
+        if (faultInjected(EBufferFileStep::eCOMMIT, file.target) || !renameOver(file.temporary, file.target)) {
+            if (!file.backup.isEmpty() && renameOver(file.backup, file.target))
+                file.backup.clear();
+            ok = false;
+            break;
+        }
+        file.temporary.clear();
+        file.committed = true;
+    }
+
+    if (!ok) {
+        for (auto it = pending.rbegin(); it != pending.rend(); ++it) {
+            if (!it->committed)
+                continue;
+            if (it->backup.isEmpty())
+                QFile::remove(it->target);
+            else if (renameOver(it->backup, it->target))
+                it->backup.clear();
+        }
+    }
+    for (SPendingFile &file : pending) {
+        if (!file.backup.isEmpty() && ok)
+            QFile::remove(file.backup);
+    }
+    return ok;
+}
+
+// Reads and checks one buffer file into data. False when the file is
+// missing, unreadable or does not hold exactly entry.length bytes.
+bool readFile(const SEntry &entry, bool compressed, QByteArray &data)
+{
+    QFile file(entry.file);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    if (!compressed) {
+        if (size != entry.length)
+            return false;
+        data.resize(entry.length);
+        return file.read(data.data(), entry.length) == entry.length;
+    }
+
+    // The length prefix is checked against the buffer before Qt allocates by
+    // it, and the stream's size against what deflate can make of that many
+    // bytes, so a damaged file cannot ask for gigabytes by its prefix.
+    // qUncompress keeps decoding past the declared length, though: a crafted
+    // stream can still make it allocate more than length before the size
+    // check below refuses the result (an allocation failure counts as a
+    // failed file).
+    const std::uint64_t length = static_cast<std::uint64_t>(entry.length);
+    if (size <= 4 || static_cast<std::uint64_t>(size) > compressedBound(length) + 4)
+        return false;
+    unsigned char prefix[4];
+    if (file.read(reinterpret_cast<char *>(prefix), 4) != 4)
+        return false;
+    const std::uint64_t declared = (std::uint64_t(prefix[0]) << 24) | (std::uint64_t(prefix[1]) << 16) |
+                                   (std::uint64_t(prefix[2]) << 8) | std::uint64_t(prefix[3]);
+    if (declared != length)
+        return false;
+    if (!file.seek(0))
+        return false;
+    const QByteArray packed = file.readAll();
+    if (packed.size() != size)
+        return false;
+    data = qUncompress(packed);
+    return data.size() == entry.length;
+}
+
+} // namespace
+
+BufferFileFault SetBufferFileFault(BufferFileFault fail)
+{
+    return s_bufferFileFault.exchange(fail);
+}
+
+void CImageBufferIOBase::ClrIOBuffer()
+{
+    m_Files.clear();
+    m_Buffers.clear();
+    m_Widths.clear();
+    m_Heights.clear();
+    m_BytesPerPixel.clear();
+}
+
+void CImageBufferIOBase::AddIOBuffer(const QString &file, unsigned char *buffer, int width, int height,
+                                     int bytesPerPixel)
+{
+    m_Files.append(file);
+    m_Buffers.append(buffer);
+    m_Widths.append(width);
+    m_Heights.append(height);
+    m_BytesPerPixel.append(bytesPerPixel);
+}
+
+void CImageBufferIOBase::tSaveIOBuffer() const
+{
+    const std::vector<SEntry> entries = collectEntries(m_Files, m_Buffers, m_Widths, m_Heights, m_BytesPerPixel);
+    const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
+    const int level = MP_UI_GetCompressionLevel();
+
+    std::vector<SPendingFile> pending(entries.size());
+    std::vector<char> written(entries.size(), 0);
+    runJobs(entries.size(), [&](std::size_t i) {
+        pending[i].target = entries[i].file;
+        try {
+            written[i] = writeTemporary(entries[i], compressed, level, pending[i]) ? 1 : 0;
+        } catch (const std::bad_alloc &) {
+            written[i] = 0;
+        }
+    });
+
+    const bool allWritten = std::all_of(written.begin(), written.end(), [](char ok) { return ok != 0; });
+    const bool ok = allWritten && commitSet(pending);
+    for (const SPendingFile &file : pending) {
+        if (!file.temporary.isEmpty())
+            QFile::remove(file.temporary);
+    }
+    if (!ok)
+        throw CExceptionIOFailure();
+}
+
+void CImageBufferIOBase::tLoadIOBuffer() const
+{
+    const std::vector<SEntry> entries = collectEntries(m_Files, m_Buffers, m_Widths, m_Heights, m_BytesPerPixel);
+    const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
+
+    std::vector<QByteArray> contents(entries.size());
+    std::vector<char> loaded(entries.size(), 0);
+    runJobs(entries.size(), [&](std::size_t i) {
+        try {
+            loaded[i] = readFile(entries[i], compressed, contents[i]) ? 1 : 0;
+        } catch (const std::bad_alloc &) {
+            loaded[i] = 0;
+        }
+        // What failed is dropped at once; the good files wait for the rest.
+        if (loaded[i] == 0)
+            contents[i] = QByteArray();
+    });
+    if (!std::all_of(loaded.begin(), loaded.end(), [](char ok) { return ok != 0; }))
+        throw CExceptionIOFailure();
+
+    for (std::size_t i = 0; i < entries.size(); ++i)
+        std::memcpy(entries[i].buffer, contents[i].constData(), static_cast<std::size_t>(entries[i].length));
+}
+
+} // namespace Helper

@@ -1,1 +1,628 @@
-// in progress
+#include "app/frame/orvprogresswindow.h"
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/kernelthreads.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDeadlineTimer>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QTimer>
+#include <QtGui/QCloseEvent>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QIcon>
+#include <QtGui/QScreen>
+#include <QtGui/QTextBlock>
+#include <QtGui/QTextCharFormat>
+#include <QtGui/QTextCursor>
+#include <QtGui/QTextDocument>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QProgressBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+
+#include <algorithm>
+#include <utility>
+
+// The frame's resources live in a static library, where nothing else would
+// pull their registration into the program.
+static void InitFrameResources()
+{
+    static const bool registered = [] {
+        Q_INIT_RESOURCE(frame);
+        return true;
+    }();
+    (void)registered;
+}
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Style codes of the default style, used until the main window installs the
+// resolver of the current theme. The default base colour is dark, so these are
+// the dark-base factors; codes with a suffix come before the bare code of their
+// family, which is a prefix of them.
+
+constexpr int kDefaultBaseRed = 100;
+constexpr int kDefaultBaseGreen = 84;
+constexpr int kDefaultBaseBlue = 70;
+
+struct SColourCode
+{
+    const char *code;
+    float factor;
+    bool grey; // text colours scale the grey of the base instead of the base colour
+};
+
+constexpr SColourCode kDefaultColourCodes[] = {
+    {"STYLE_BACKGROUND+9", 1.0f, false},  {"STYLE_BACKGROUND+6", 0.8f, false},
+    {"STYLE_BACKGROUND+5", 0.65f, false}, {"STYLE_BACKGROUND+4", 0.6f, false},
+    {"STYLE_BACKGROUND+3", 0.55f, false}, {"STYLE_BACKGROUND+2", 0.5f, false},
+    {"STYLE_BACKGROUND+1", 0.45f, false}, {"STYLE_BACKGROUND", 0.4f, false},
+    {"STYLE_BORDERCOLOR+3", 0.38f, false}, {"STYLE_BORDERCOLOR+2", 0.37f, false},
+    {"STYLE_BORDERCOLOR+1", 0.36f, false}, {"STYLE_BORDERCOLOR", 0.25f, false},
+    {"STYLE_BOXCOLOR+1", 0.51f, false},   {"STYLE_BOXCOLOR-1", 0.49f, false},
+    {"STYLE_BOXCOLOR", 0.5f, false},      {"STYLE_TEXTCOLOR-9", 1.55f, true},
+    {"STYLE_TEXTCOLOR-8", 1.6f, true},    {"STYLE_TEXTCOLOR-4", 1.8f, true},
+    {"STYLE_TEXTCOLOR-1", 1.95f, true},   {"STYLE_TEXTCOLOR+1", 2.05f, true},
+    {"STYLE_TEXTCOLOR+2", 2.1f, true},    {"STYLE_TEXTCOLOR", 2.0f, true},
+    {"STYLE_MAINCOLOR-2", 0.78f, false},  {"STYLE_MAINCOLOR-1", 0.79f, false},
+    {"STYLE_MAINCOLOR+1", 0.81f, false},  {"STYLE_MAINCOLOR+2", 0.82f, false},
+    {"STYLE_MAINCOLOR+3", 0.83f, false},  {"STYLE_MAINCOLOR+5", 0.93f, false},
+    {"STYLE_MAINCOLOR", 0.8f, false},
+};
+
+constexpr std::pair<const char *, const char *> kDefaultFixedCodes[] = {
+    {"STYLE_PROBARTEXTCOL", "f1e7df"},
+    {"STYLE_SELECTCOLOR", "57af57"},
+    // The default style has square corners.
+    {"STYLE_BORDERRADIUS-3", "0px"},
+    {"STYLE_BORDERRADIUS-2", "0px"},
+    {"STYLE_BORDERRADIUS-1", "1px"},
+    {"STYLE_BORDERRADIUS+1", "6px"},
+    {"STYLE_BORDERRADIUS", "1px"},
+};
+
+QString HexColour(int r, int g, int b, float factor)
+{
+    const auto channel = [factor](int value) {
+        return std::clamp(static_cast<int>(static_cast<float>(value) * factor), 0, 255);
+    };
+    const int rgb = (channel(r) << 16) + (channel(g) << 8) + channel(b);
+    return QStringLiteral("%1").arg(rgb, 6, 16, QLatin1Char('0'));
+}
+
+QString ReplaceDefaultStyleCodes(QString styleSheet)
+{
+    const int grey = (kDefaultBaseRed + kDefaultBaseGreen + kDefaultBaseBlue) / 3;
+    for (const SColourCode &entry : kDefaultColourCodes) {
+        const QString colour = entry.grey ? HexColour(grey, grey, grey, entry.factor)
+                                          : HexColour(kDefaultBaseRed, kDefaultBaseGreen, kDefaultBaseBlue, entry.factor);
+        styleSheet.replace(QLatin1String(entry.code), colour);
+    }
+    for (const auto &[code, value] : kDefaultFixedCodes)
+        styleSheet.replace(QLatin1String(code), QLatin1String(value));
+    return styleSheet;
+}
+
+OrvProgressWindow::StyleSheetResolver &InstalledResolver()
+{
+    static OrvProgressWindow::StyleSheetResolver resolver;
+    return resolver;
+}
+
+// ---------------------------------------------------------------------------
+// Window look
+
+const char *const kLogStyle =
+    "QTextEdit { border: 1px solid #STYLE_BORDERCOLOR;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+3, stop: 1 #STYLE_BACKGROUND+2); }"
+    " QScrollBar:vertical { width: 11px; margin: 22px 0px 22px 0px; border: 1px solid #STYLE_BORDERCOLOR;"
+    " background: #STYLE_BACKGROUND+2; }"
+    " QScrollBar::handle:vertical { min-height: 20px; background: #STYLE_MAINCOLOR; border: 1px solid #STYLE_BORDERCOLOR; }"
+    " QScrollBar::add-line:vertical { height: 20px; subcontrol-position: bottom; subcontrol-origin: margin;"
+    " background: #STYLE_MAINCOLOR; border: 1px solid #STYLE_BORDERCOLOR; }"
+    " QScrollBar::sub-line:vertical { height: 20px; subcontrol-position: top; subcontrol-origin: margin;"
+    " background: #STYLE_MAINCOLOR; border: 1px solid #STYLE_BORDERCOLOR; }"
+    " QScrollBar::add-page:vertical, QScrollBar::sub-page:vertical { background: none; }";
+
+const char *const kBarStyle =
+    "QProgressBar { border: 1px solid #STYLE_BORDERCOLOR; border-radius: STYLE_BORDERRADIUS;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+1, stop: 1 #STYLE_BACKGROUND);"
+    " font: bold 11px; color: #STYLE_PROBARTEXTCOL; text-align: center; }"
+    " QProgressBar::chunk { border-radius: STYLE_BORDERRADIUS-2; margin: 2px;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1,"
+    " stop: 0 #STYLE_MAINCOLOR-1, stop: 0.5 #STYLE_MAINCOLOR+3, stop: 1 #STYLE_MAINCOLOR-2); }";
+
+const char *const kButtonStyle =
+    "QPushButton { border: 1px solid #STYLE_BORDERCOLOR; border-radius: STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+5, stop: 1 #STYLE_BACKGROUND+3); }"
+    " QPushButton:disabled { border: 1px solid #STYLE_BORDERCOLOR+1; color: #STYLE_TEXTCOLOR-4;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+4, stop: 1 #STYLE_BACKGROUND+5); }"
+    " QPushButton:hover { border: 1px solid #STYLE_MAINCOLOR+3;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR, stop: 1 #STYLE_MAINCOLOR+1); }"
+    " QPushButton:hover:checked { border: 1px solid #STYLE_MAINCOLOR+3;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR+1, stop: 1 #STYLE_MAINCOLOR+3); }"
+    " QPushButton:checked { border: 1px solid #STYLE_MAINCOLOR;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR, stop: 1 #STYLE_MAINCOLOR+1); }"
+    " QPushButton:pressed { border: 1px solid #STYLE_BORDERCOLOR+1;"
+    " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR-2, stop: 1 #STYLE_MAINCOLOR-1); }";
+
+const char *const kWindowStyle = "QWidget { background-color: #STYLE_BACKGROUND; }";
+
+// The icons belong to the icon theme the main window selects; the frame's
+// own copies stand in while no theme provides them.
+QIcon ThemeIcon(const QString &name)
+{
+    return QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/silk/%1.xpm").arg(name)));
+}
+
+QColor LogColour(unsigned int type)
+{
+    switch (type) {
+    case eMESSAGE_WARNING:
+        return QColor(255, 255, 128, 255);
+    case eMESSAGE_ERROR:
+        return QColor(255, 128, 128, 255);
+    default:
+        return QColor(128, 255, 128, 255);
+    }
+}
+
+// The engine reaches the progress facility through this sink, so it never
+// links against widgets.
+void EngineProgressSink(int category, float progress)
+{
+    if (category >= 0)
+        OrvProgressThread::AddMessage(static_cast<unsigned int>(category), progress);
+}
+
+} // namespace
+
+// ===========================================================================
+// OrvProgressThread
+
+std::atomic<OrvProgressThread *> OrvProgressThread::s_pInstance{nullptr};
+
+OrvProgressThread::OrvProgressThread(unsigned int numCategories, unsigned int delayMs)
+{
+    Init(numCategories, tr("Fortschritt"), delayMs);
+}
+
+OrvProgressThread::OrvProgressThread(unsigned int numCategories, const QString &title, unsigned int delayMs)
+{
+    Init(numCategories, title, delayMs);
+}
+
+OrvProgressThread::~OrvProgressThread()
+{
+    // An inert object never registered, started or built anything.
+    if (!IsRegistered())
+        return;
+
+    Quit();
+    if (MP_GetProgressSink() == &EngineProgressSink)
+        MP_SetProgressSink(nullptr);
+    s_pInstance.store(nullptr);
+    m_pWindow->hide();
+    delete m_pWindow;
+    m_pWindow = nullptr;
+}
+
+void OrvProgressThread::Init(unsigned int numCategories, const QString &title, unsigned int delayMs)
+{
+    OrvProgressThread *expected = nullptr;
+    if (!s_pInstance.compare_exchange_strong(expected, this))
+        return;
+
+    m_uiNumCategories = numCategories;
+    m_bCategoriesLocked = false;
+    m_bQuit = false;
+    m_bWaitForContinue = false;
+    m_uiDelay = delayMs;
+
+    qRegisterMetaType<SMessage>("SMessage");
+    qRegisterMetaType<f32>("f32");
+
+    m_pWindow = new OrvProgressWindow;
+    m_pWindow->SetWindowTitle(title);
+    m_pWindow->setStyleSheet(OrvProgressWindow::ReplaceStyleSheetCodes(QLatin1String(kWindowStyle)));
+
+    // Reporters may sit on any thread; the window hears of them only through
+    // the event loop of the GUI thread.
+    connect(this, &OrvProgressThread::showWindow, m_pWindow, &QWidget::show, Qt::QueuedConnection);
+    connect(this, &OrvProgressThread::repaintWindow, m_pWindow, qOverload<>(&QWidget::update), Qt::QueuedConnection);
+    connect(this, &OrvProgressThread::sendMessage, m_pWindow, &OrvProgressWindow::receiveMessage,
+            Qt::QueuedConnection);
+    connect(this, &OrvProgressThread::updateWindowTitle, m_pWindow, &OrvProgressWindow::updateWindowTitle,
+            Qt::QueuedConnection);
+    connect(m_pWindow->ContinueButton(), &QPushButton::clicked, this, &OrvProgressThread::continueClicked,
+            Qt::QueuedConnection);
+
+    MP_SetProgressSink(&EngineProgressSink);
+
+    if (m_uiDelay == 0) {
+        // Put the window on screen before the operation blocks the GUI thread.
+        emit showWindow();
+        QTimer::singleShot(500, m_pWindow, qOverload<>(&QWidget::update));
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+    }
+
+    start(QThread::InheritPriority);
+}
+
+void OrvProgressThread::OpenCategory(unsigned int category, bool lock)
+{
+    OrvProgressThread *const instance = s_pInstance.load();
+    if (!instance || instance->m_bCategoriesLocked)
+        return;
+
+    std::vector<SCategory> &categories = instance->m_vCategories;
+    const bool open = std::any_of(categories.begin(), categories.end(),
+                                  [category](const SCategory &entry) { return entry.id == category; });
+    if (!open)
+        categories.emplace_back(category);
+    instance->m_bCategoriesLocked = lock;
+}
+
+void OrvProgressThread::AddMessage(const SMessage &sMessage)
+{
+    OrvProgressThread *const instance = s_pInstance.load();
+    if (!instance)
+        return;
+
+    instance->SendToWindow(sMessage);
+    // On the GUI thread this delivers the queued signals, so the window
+    // follows an operation that blocks the event loop.
+    QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+}
+
+void OrvProgressThread::AddMessage(unsigned int category, const QString &text, unsigned int type, float progress)
+{
+    SMessage message;
+    message.category = category;
+    message.text = text;
+    message.type = type;
+    message.progress = progress;
+    AddMessage(message);
+}
+
+void OrvProgressThread::AddMessage(unsigned int category, float progress)
+{
+    AddMessage(category, QString(), eMESSAGE_NORMAL, progress);
+}
+
+void OrvProgressThread::AddMessage(unsigned int category, const QString &text, unsigned int type)
+{
+    AddMessage(category, text, type, -1.0f);
+}
+
+void OrvProgressThread::SendToWindow(const SMessage &sMessage)
+{
+    const auto found = std::find_if(m_vCategories.begin(), m_vCategories.end(),
+                                    [&sMessage](const SCategory &entry) { return entry.id == sMessage.category; });
+    if (found == m_vCategories.end())
+        return;
+
+    if (sMessage.progress >= 0.0f) {
+        // A category never goes back within a run, whichever of its reporters
+        // comes last.
+        const float progress = std::min(sMessage.progress, 1.0f);
+        float current = found->progress.load();
+        while (progress >= current && !found->progress.compare_exchange_weak(current, progress)) {
+        }
+    }
+
+    float overall = 0.0f;
+    if (m_uiNumCategories > 0) {
+        float sum = 0.0f;
+        for (const SCategory &entry : m_vCategories)
+            sum += entry.progress.load();
+        overall = MP_clamp(sum / static_cast<float>(m_uiNumCategories), 0.0f, 1.0f);
+    }
+
+    unsigned int maxType = m_uiMaxMessageType.load();
+    while (sMessage.type > maxType && !m_uiMaxMessageType.compare_exchange_weak(maxType, sMessage.type)) {
+    }
+
+    emit sendMessage(sMessage, overall);
+    emit repaintWindow();
+}
+
+float OrvProgressThread::CategoryProgress(unsigned int category) const
+{
+    for (const SCategory &entry : m_vCategories) {
+        if (entry.id == category)
+            return entry.progress.load();
+    }
+    return -1.0f;
+}
+
+void OrvProgressThread::SetTitle(const QString &title)
+{
+    OrvProgressThread *const instance = s_pInstance.load();
+    if (!instance)
+        return;
+    emit instance->updateWindowTitle(title);
+    emit instance->repaintWindow();
+}
+
+void OrvProgressThread::ForcedQuit()
+{
+    if (OrvProgressThread *const instance = s_pInstance.load())
+        instance->Quit();
+}
+
+void OrvProgressThread::Quit()
+{
+    if (!IsRegistered())
+        return;
+
+    bool askForContinue = false;
+    {
+        QMutexLocker locker(&m_Mutex);
+        // A second Quit (the main window closing, then the destructor) only
+        // waits for the end that the first one started.
+        if (!m_bQuit) {
+            m_bQuit = true;
+            const bool errorReported = m_uiMaxMessageType.load() >= eMESSAGE_ERROR
+                                       || m_pWindow->MaxMessageType() >= eMESSAGE_ERROR;
+            if (errorReported) {
+                m_bWaitForContinue = true;
+                askForContinue = true;
+            }
+        }
+        m_WaitCondition.wakeAll();
+    }
+
+    // The window is driven with the mutex released: continueClicked takes it
+    // on this very thread while events are processed.
+    if (askForContinue) {
+        // Log lines that workers sent just before the end are still queued;
+        // they belong above the prompt.
+        QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        m_pWindow->EnableContinueButton();
+    }
+
+    for (;;) {
+        {
+            QMutexLocker locker(&m_Mutex);
+            if (!m_bWaitForContinue || !isRunning())
+                break;
+            m_WaitCondition.wait(&m_Mutex, 50);
+        }
+        // User input included: the continue button must be pressable.
+        QCoreApplication::processEvents(QEventLoop::AllEvents);
+    }
+
+    wait();
+}
+
+void OrvProgressThread::continueClicked()
+{
+    QMutexLocker locker(&m_Mutex);
+    m_bWaitForContinue = false;
+    m_WaitCondition.wakeAll();
+}
+
+void OrvProgressThread::run()
+{
+    if (!IsRegistered())
+        return;
+
+    QMutexLocker locker(&m_Mutex);
+    if (m_bQuit && !m_bWaitForContinue)
+        return;
+
+    const QDeadlineTimer delay(m_uiDelay);
+    while (!m_bQuit && !delay.hasExpired())
+        m_WaitCondition.wait(&m_Mutex, delay);
+    // A run that ended without error before the delay ran out never shows
+    // its window.
+    if (m_bQuit && !m_bWaitForContinue)
+        return;
+
+    locker.unlock();
+    emit showWindow();
+    locker.relock();
+
+    while (!m_bQuit)
+        m_WaitCondition.wait(&m_Mutex, 250);
+    while (m_bWaitForContinue)
+        m_WaitCondition.wait(&m_Mutex, 250);
+}
+
+// ===========================================================================
+// OrvProgressWindow
+
+QRect OrvProgressWindow::ProgressInitialPosition(-1, -1, -1, -1);
+QRect OrvProgressWindow::ProgressScreenPosition(-1, -1, -1, -1);
+
+void OrvProgressWindow::SetStyleSheetResolver(StyleSheetResolver resolver)
+{
+    InstalledResolver() = std::move(resolver);
+}
+
+QString OrvProgressWindow::ReplaceStyleSheetCodes(const QString &styleSheet)
+{
+    if (const StyleSheetResolver &resolver = InstalledResolver())
+        return resolver(styleSheet);
+    return ReplaceDefaultStyleCodes(styleSheet);
+}
+
+OrvProgressWindow::OrvProgressWindow(QWidget *parent)
+    : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
+{
+    InitFrameResources();
+    setWindowModality(Qt::ApplicationModal);
+
+    m_pLog = new QTextEdit;
+    m_pLog->setReadOnly(true);
+    m_pLog->setFixedHeight(200);
+    m_pLog->setStyleSheet(ReplaceStyleSheetCodes(QLatin1String(kLogStyle)));
+    m_pLog->hide();
+
+    m_pProgressBar = new QProgressBar;
+    m_pProgressBar->setFixedWidth(400);
+    m_pProgressBar->setRange(0, 100);
+    m_pProgressBar->setValue(0);
+    m_pProgressBar->setTextVisible(true);
+    m_pProgressBar->setStyleSheet(ReplaceStyleSheetCodes(QLatin1String(kBarStyle)));
+
+    m_pWaitLabel = new QLabel;
+    m_pWaitLabel->setPixmap(ThemeIcon(QStringLiteral("ProgressWait")).pixmap(32, 32));
+    m_pWaitLabel->setAlignment(Qt::AlignCenter);
+    m_pWaitLabel->setScaledContents(false);
+    m_pWaitLabel->setFixedSize(34, 34);
+
+    const QString buttonStyle = ReplaceStyleSheetCodes(QLatin1String(kButtonStyle));
+    const auto toolTip = [](const QString &text) {
+        return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+    };
+
+    m_pContinueButton = new QPushButton;
+    m_pContinueButton->setIcon(ThemeIcon(QStringLiteral("ProgressContinue")));
+    m_pContinueButton->setFixedSize(34, 34);
+    m_pContinueButton->setToolTip(toolTip(tr("Fortfahren")));
+    m_pContinueButton->setStyleSheet(buttonStyle);
+    m_pContinueButton->hide();
+
+    m_pCancelButton = new QPushButton;
+    m_pCancelButton->setIcon(ThemeIcon(QStringLiteral("ProgressStop")));
+    m_pCancelButton->setFixedSize(34, 34);
+    m_pCancelButton->setToolTip(toolTip(tr("Abbrechen")));
+    m_pCancelButton->setStyleSheet(buttonStyle);
+    m_pCancelButton->setEnabled(false);
+    m_pCancelButton->hide();
+
+    auto *logRow = new QHBoxLayout;
+    logRow->setContentsMargins(0, 0, 0, 0);
+    logRow->addWidget(m_pLog);
+
+    auto *barRow = new QHBoxLayout;
+    barRow->setContentsMargins(0, 0, 0, 0);
+    barRow->addWidget(m_pProgressBar);
+    barRow->addWidget(m_pWaitLabel);
+    barRow->addWidget(m_pContinueButton);
+    barRow->addWidget(m_pCancelButton);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(10, 5, 10, 5);
+    layout->addLayout(logRow);
+    layout->addLayout(barRow);
+
+    MoveToScreenPosition();
+}
+
+OrvProgressWindow::~OrvProgressWindow() = default;
+
+void OrvProgressWindow::SetWindowTitle(const QString &title)
+{
+    m_strTitle = title;
+    setWindowTitle(title);
+}
+
+void OrvProgressWindow::updateWindowTitle(QString WindowTitle)
+{
+    setWindowTitle(m_strTitle + QLatin1Char(' ') + WindowTitle);
+}
+
+void OrvProgressWindow::receiveMessage(SMessage sMessage, f32 fOverallProgress)
+{
+    if (!sMessage.text.isEmpty()) {
+        const QColor colour = LogColour(sMessage.type);
+        m_pLog->setTextColor(colour);
+
+        // Inserted as plain text: file names and engine texts may hold
+        // characters that rich-text detection would swallow.
+        QTextCursor cursor(m_pLog->document());
+        cursor.movePosition(QTextCursor::End);
+        if (!m_pLog->document()->isEmpty())
+            cursor.insertBlock();
+        QTextCharFormat format;
+        format.setForeground(colour);
+        cursor.insertText(sMessage.text, format);
+
+        m_pLog->moveCursor(QTextCursor::End);
+        m_pLog->ensureCursorVisible();
+    }
+
+    if (fOverallProgress > 0.0f)
+        m_pProgressBar->setValue(std::min(static_cast<int>(fOverallProgress * 100.0f), 100));
+
+    m_uiMaxMessageType = std::max(m_uiMaxMessageType, sMessage.type);
+}
+
+void OrvProgressWindow::EnableContinueButton()
+{
+    m_pWaitLabel->hide();
+    m_pContinueButton->show();
+
+    // The prompt goes straight into the log: it is sent under category 0,
+    // which no run opens, so the progress thread would drop it, and without
+    // it the user would not know why the window waits.
+    SMessage prompt;
+    prompt.category = 0;
+    prompt.text = tr("Es ist ein Fehler aufgetreten, Protokoll oder fortfahren");
+    prompt.type = eMESSAGE_ERROR;
+    receiveMessage(prompt, 0.0f);
+
+    m_pLog->show();
+    MoveToScreenPosition();
+}
+
+QPushButton *OrvProgressWindow::EnableCancelButton(bool showLog)
+{
+    m_pWaitLabel->hide();
+    m_pContinueButton->hide();
+    m_pCancelButton->setEnabled(true);
+    m_pCancelButton->show();
+    if (showLog)
+        m_pLog->show();
+    MoveToScreenPosition();
+    return m_pCancelButton;
+}
+
+void OrvProgressWindow::MoveToScreenPosition()
+{
+    // The size is fixed against the user, yet showing the log must still
+    // grow the window, so the constraint is lifted while it is fitted.
+    setMinimumSize(0, 0);
+    setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+    adjustSize();
+    setFixedSize(size());
+
+    if (ProgressScreenPosition.width() > 0) {
+        move(ProgressScreenPosition.topLeft());
+    } else if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        QRect frame = frameGeometry();
+        frame.moveCenter(screen->availableGeometry().center());
+        move(frame.topLeft());
+    }
+}
+
+void OrvProgressWindow::paintEvent(QPaintEvent *)
+{
+    // Everything visible is drawn by the children and the style sheets.
+}
+
+void OrvProgressWindow::moveEvent(QMoveEvent *event)
+{
+    QWidget::moveEvent(event);
+
+    const QRect frame = frameGeometry();
+    if (ProgressInitialPosition.width() < 0 || ProgressInitialPosition.height() < 0)
+        ProgressInitialPosition = frame;
+    if (frame != ProgressInitialPosition)
+        ProgressScreenPosition = frame;
+}
+
+void OrvProgressWindow::closeEvent(QCloseEvent *event)
+{
+    // The run ends the window, never the user.
+    event->ignore();
+}
+
+void OrvProgressWindow::showEvent(QShowEvent *)
+{
+}

@@ -1,1 +1,543 @@
+#include "app/frame/helper_buffers.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QFile>
+#include <QStringList>
+#include <QTemporaryDir>
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+using Helper::CARGB32Buffer;
+using Helper::CExceptionInvalidParameter;
+using Helper::CExceptionIOFailure;
+using Helper::CGrowingBuffer;
+using Helper::CImageBufferIOBase;
+using Helper::CMono16Buffer;
+using Helper::CRGB48Buffer;
+using Helper::CSize;
+using Helper::EBufferFileStep;
+
+namespace {
+
+// ---------------------------------------------------------------------------
+// Growing and image buffers
+
+bool allZero(const unsigned short *data, unsigned int n)
+{
+    for (unsigned int i = 0; i < n; ++i)
+        if (data[i] != 0)
+            return false;
+    return true;
+}
+
+TEST(HelperBuffersGrowing, GrowsOnlyWhenLargerAndLogsEachAllocation)
+{
+    CGrowingBuffer<unsigned short> buffer;
+    EXPECT_TRUE(buffer.IsEmpty());
+
+    ::testing::internal::CaptureStdout();
+    buffer.Create(100);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CGrowingBuffer::Create-> 100\n");
+    ASSERT_NE(buffer.Data(), nullptr);
+    EXPECT_EQ(buffer.Capacity(), 100u);
+    EXPECT_TRUE(allZero(buffer.Data(), 100));
+
+    buffer.Data()[42] = 4711;
+    unsigned short *const array = buffer.Data();
+    ::testing::internal::CaptureStdout();
+    buffer.Create(50);
+    buffer.Create(100);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(buffer.Data(), array);
+    EXPECT_EQ(buffer.Capacity(), 100u);
+    EXPECT_EQ(buffer.Data()[42], 4711);
+
+    ::testing::internal::CaptureStdout();
+    buffer.Create(200);
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CGrowingBuffer::Destroy-> 100\nCGrowingBuffer::Create-> 200\n");
+    EXPECT_EQ(buffer.Capacity(), 200u);
+    EXPECT_TRUE(allZero(buffer.Data(), 200));
+
+    ::testing::internal::CaptureStdout();
+    buffer.Destroy();
+    buffer.Destroy();
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CGrowingBuffer::Destroy-> 200\n");
+    EXPECT_EQ(buffer.Data(), nullptr);
+    EXPECT_EQ(buffer.Capacity(), 0u);
+    EXPECT_TRUE(buffer.IsEmpty());
+}
+
+TEST(HelperBuffersGrowing, DestructionReleasesWithTheSameLine)
+{
+    ::testing::internal::CaptureStdout();
+    {
+        CGrowingBuffer<unsigned int> empty;
+        CGrowingBuffer<unsigned int> held;
+        held.Create(7);
+    }
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CGrowingBuffer::Create-> 7\nCGrowingBuffer::Destroy-> 7\n");
+}
+
+TEST(HelperBuffersGrowing, RefusedAllocationThrowsAndLeavesTheBufferEmpty)
+{
+    CRGB48Buffer buffer;
+    buffer.Create(CSize(4, 4));
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    EXPECT_THROW(buffer.Create(CSize(40, 40)), std::bad_alloc);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_TRUE(buffer.IsEmpty());
+    EXPECT_EQ(buffer.Capacity(), 0u);
+    EXPECT_EQ(buffer.Size(), CSize(0, 0));
+}
+
+// Capacity and pixel addressing of one image buffer type.
+template <typename Buffer>
+void expectLayout(int width, int height)
+{
+    Buffer buffer;
+    buffer.Create(CSize(width, height));
+    const int n = Buffer::Channels;
+    EXPECT_EQ(buffer.Capacity(), static_cast<unsigned int>(width * height * n));
+    EXPECT_EQ(buffer.Size(), CSize(width, height));
+    EXPECT_EQ(buffer.Width(), width);
+    EXPECT_EQ(buffer.Height(), height);
+    EXPECT_EQ(buffer.Pixel(0, 0), buffer.Data());
+    EXPECT_EQ(buffer.Pixel(width - 1, height - 1) + n, buffer.Data() + buffer.Capacity());
+    EXPECT_EQ(buffer.Pixel(1, 1) - buffer.Pixel(0, 0), (width + 1) * n);
+
+    buffer.Destroy();
+    EXPECT_EQ(buffer.Size(), CSize(0, 0));
+    EXPECT_TRUE(buffer.IsEmpty());
+}
+
+TEST(HelperBuffersImage, CapacityAndPixelLayout)
+{
+    CRGB48Buffer rgb;
+    ::testing::internal::CaptureStdout();
+    rgb.Create(CSize(3, 2));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CGrowingBuffer::Create-> 18\n");
+    EXPECT_EQ(rgb.Capacity(), 18u);
+    EXPECT_EQ(CRGB48Buffer::BytesPerPixel, 6);
+    EXPECT_EQ(CMono16Buffer::BytesPerPixel, 2);
+    EXPECT_EQ(CARGB32Buffer::BytesPerPixel, 4);
+
+    expectLayout<CRGB48Buffer>(3, 2);
+    expectLayout<CMono16Buffer>(5, 4);
+    expectLayout<CARGB32Buffer>(1, 9);
+}
+
+TEST(HelperBuffersImage, SmallerSizeKeepsTheArrayAndTakesTheSize)
+{
+    CMono16Buffer buffer;
+    buffer.Create(CSize(10, 10));
+    unsigned short *const array = buffer.Data();
+    buffer.Create(CSize(5, 3));
+    EXPECT_EQ(buffer.Data(), array);
+    EXPECT_EQ(buffer.Capacity(), 100u);
+    EXPECT_EQ(buffer.Size(), CSize(5, 3));
+}
+
+TEST(HelperBuffersImage, ImpossibleSizesThrowAndLeaveTheBuffer)
+{
+    struct SCase
+    {
+        int width;
+        int height;
+        bool oneChannelToo; // also impossible for a buffer of one element per pixel
+    };
+    // Sides below 1, and element counts beyond 32 bits (65536 x 65536 is
+    // exactly 2^32; 40000 x 40000 x 3 wraps to a small number in 32 bits).
+    const SCase cases[] = {{0, 5, true},         {5, 0, true},          {-1, 3, true},
+                           {3, -7, true},        {65536, 65536, true},  {40000, 40000, false}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.width) + " x " + std::to_string(c.height));
+        CRGB48Buffer rgb;
+        rgb.Create(CSize(2, 2));
+        unsigned short *const array = rgb.Data();
+        EXPECT_THROW(rgb.Create(CSize(c.width, c.height)), CExceptionInvalidParameter);
+        EXPECT_EQ(rgb.Data(), array);
+        EXPECT_EQ(rgb.Size(), CSize(2, 2));
+        EXPECT_EQ(rgb.Capacity(), 12u);
+
+        if (!c.oneChannelToo)
+            continue;
+        CARGB32Buffer argb;
+        EXPECT_THROW(argb.Create(CSize(c.width, c.height)), CExceptionInvalidParameter);
+        EXPECT_TRUE(argb.IsEmpty());
+    }
+}
+
+TEST(HelperBuffersImage, ExceptionTexts)
+{
+    EXPECT_STREQ(CExceptionIOFailure().what(), "System error: Failure during IO process detected.");
+    EXPECT_STREQ(CExceptionInvalidParameter().what(), "System error: Invalid parameter detected.");
+}
+
+TEST(HelperBuffersCheckerboard, GreyCellsStartingWithTheDarkOne)
+{
+    CRGB48Buffer buffer;
+    buffer.Create(CSize(100, 50));
+    ::testing::internal::CaptureStdout();
+    EXPECT_TRUE(buffer.SetCheckerboard());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CRGB48Buffer::SetCheckerboard()\n");
+
+    const unsigned short dark = 0x58 * 257;
+    const unsigned short light = 0xA8 * 257;
+    // 100 / 24 is below the 16-pixel minimum, so cells are 16 pixels.
+    struct SCase
+    {
+        int x;
+        int y;
+        unsigned short value;
+    };
+    const SCase cases[] = {{0, 0, dark},  {15, 15, dark}, {16, 0, light}, {0, 16, light},
+                           {16, 16, dark}, {99, 49, light}, {96, 0, dark},  {96, 48, light}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(std::to_string(c.x) + ", " + std::to_string(c.y));
+        const unsigned short *pixel = buffer.Pixel(c.x, c.y);
+        EXPECT_EQ(pixel[0], c.value);
+        EXPECT_EQ(pixel[1], c.value);
+        EXPECT_EQ(pixel[2], c.value);
+    }
+}
+
+TEST(HelperBuffersCheckerboard, EmptyBufferIsLeftAlone)
+{
+    CRGB48Buffer buffer;
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(buffer.SetCheckerboard());
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "CRGB48Buffer::SetCheckerboard()\n");
+    EXPECT_TRUE(buffer.IsEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// Buffer files
+
+// Exposes the lists so that a test can make them unequal.
+class CTestBufferIO : public CImageBufferIOBase
+{
+public:
+    void DropLastWidth() { m_Widths.removeLast(); }
+};
+
+// Names of the files whose save step the fault hook refuses.
+EBufferFileStep s_failStep = EBufferFileStep::eWRITE;
+QString s_failPath;
+
+bool failNamedFile(EBufferFileStep step, const QString &path)
+{
+    return step == s_failStep && path == s_failPath;
+}
+
+class BufferFiles : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_dir.isValid());
+        m_compression = MP_UI_GetBufferCompressionMode();
+        m_level = MP_UI_GetCompressionLevel();
+        m_multithreading = MP_UI_GetUseMultithreadingMode();
+        m_previousFault = Helper::SetBufferFileFault(nullptr);
+
+        m_image.Create(CSize(7, 5));
+        m_mask.Create(CSize(7, 5));
+        Paint(1);
+    }
+
+    void TearDown() override
+    {
+        MP_UI_SetBufferCompressionMode(m_compression);
+        MP_UI_SetCompressionLevel(m_level);
+        MP_UI_SetUseMultithreadingMode(m_multithreading);
+        Helper::SetBufferFileFault(m_previousFault);
+    }
+
+    // A set whose content depends on seed, with some repetition for zlib.
+    void Paint(int seed)
+    {
+        for (unsigned int i = 0; i < m_image.Capacity(); ++i)
+            m_image.Data()[i] = static_cast<unsigned short>((i % 11) * 5000 + seed);
+        for (unsigned int i = 0; i < m_mask.Capacity(); ++i)
+            m_mask.Data()[i] = static_cast<unsigned short>((i / 7) * 9000 + seed * 3);
+    }
+
+    QString Path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    // The list of the image, an empty buffer that is skipped, and the mask.
+    void List(CImageBufferIOBase &io, CRGB48Buffer &image, CMono16Buffer &mask) const
+    {
+        io.ClrIOBuffer();
+        io.AddIOBuffer(Path("image.raw"), reinterpret_cast<unsigned char *>(image.Data()), image.Width(),
+                       image.Height(), CRGB48Buffer::BytesPerPixel);
+        io.AddIOBuffer(Path("empty.raw"), nullptr, 0, 0, CMono16Buffer::BytesPerPixel);
+        io.AddIOBuffer(Path("mask.raw"), reinterpret_cast<unsigned char *>(mask.Data()), mask.Width(), mask.Height(),
+                       CMono16Buffer::BytesPerPixel);
+    }
+
+    void Save()
+    {
+        CImageBufferIOBase io;
+        List(io, m_image, m_mask);
+        io.tSaveIOBuffer();
+    }
+
+    QStringList Files() const { return QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden, QDir::Name); }
+
+    static bool Same(const unsigned short *a, const unsigned short *b, unsigned int n)
+    {
+        return std::memcmp(a, b, n * sizeof(unsigned short)) == 0;
+    }
+
+    QTemporaryDir m_dir;
+    CRGB48Buffer m_image;
+    CMono16Buffer m_mask;
+
+private:
+    int m_compression = 0;
+    int m_level = 0;
+    int m_multithreading = 0;
+    Helper::BufferFileFault m_previousFault = nullptr;
+};
+
+TEST_F(BufferFiles, RoundTripInEveryMode)
+{
+    struct SCase
+    {
+        int compression;
+        int level;
+        int multithreading;
+    };
+    const SCase cases[] = {{0, 1, 1}, {1, 1, 1}, {1, 5, 1}, {1, 0, 0}, {0, 1, 0}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE("compression " + std::to_string(c.compression) + " level " + std::to_string(c.level) +
+                     " threads " + std::to_string(c.multithreading));
+        MP_UI_SetBufferCompressionMode(c.compression);
+        MP_UI_SetCompressionLevel(c.level);
+        MP_UI_SetUseMultithreadingMode(c.multithreading);
+        Paint(c.level + c.compression);
+        Save();
+        EXPECT_EQ(Files(), QStringList({"image.raw", "mask.raw"}));
+
+        QFile image(Path("image.raw"));
+        ASSERT_TRUE(image.open(QIODevice::ReadOnly));
+        const QByteArray bytes = image.readAll();
+        if (c.compression == 0) {
+            ASSERT_EQ(bytes.size(), 7 * 5 * 6);
+            EXPECT_EQ(std::memcmp(bytes.constData(), m_image.Data(), 7 * 5 * 6), 0);
+        } else {
+            // Length prefix, most significant byte first: 210 bytes.
+            ASSERT_GT(bytes.size(), 4);
+            EXPECT_EQ(bytes.left(4), QByteArray::fromHex("000000d2"));
+        }
+
+        CRGB48Buffer image2;
+        CMono16Buffer mask2;
+        image2.Create(m_image.Size());
+        mask2.Create(m_mask.Size());
+        CImageBufferIOBase io;
+        List(io, image2, mask2);
+        io.tLoadIOBuffer();
+        EXPECT_TRUE(Same(image2.Data(), m_image.Data(), m_image.Capacity()));
+        EXPECT_TRUE(Same(mask2.Data(), m_mask.Data(), m_mask.Capacity()));
+    }
+}
+
+TEST_F(BufferFiles, FailedSaveKeepsThePreviousSet)
+{
+    struct SCase
+    {
+        EBufferFileStep step;
+        const char *file;
+        bool previousSet;
+    };
+    // The mask follows the image, so a failure at the mask's commit must take
+    // the image's new file back out.
+    const SCase cases[] = {{EBufferFileStep::eWRITE, "mask.raw", true},
+                           {EBufferFileStep::eWRITE, "image.raw", true},
+                           {EBufferFileStep::eCOMMIT, "mask.raw", true},
+                           {EBufferFileStep::eCOMMIT, "image.raw", true},
+                           {EBufferFileStep::eCOMMIT, "mask.raw", false},
+                           {EBufferFileStep::eWRITE, "mask.raw", false}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(std::string(c.step == EBufferFileStep::eWRITE ? "write " : "commit ") + c.file +
+                     (c.previousSet ? " over a set" : " into an empty folder"));
+        for (const QString &name : Files())
+            QFile::remove(Path(name.toLatin1().constData()));
+        MP_UI_SetBufferCompressionMode(1);
+        Paint(1);
+        if (c.previousSet)
+            Save();
+
+        // A second, different set fails half-way.
+        Paint(2);
+        s_failStep = c.step;
+        s_failPath = Path(c.file);
+        Helper::SetBufferFileFault(failNamedFile);
+        EXPECT_THROW(Save(), CExceptionIOFailure);
+        Helper::SetBufferFileFault(nullptr);
+
+        if (!c.previousSet) {
+            EXPECT_TRUE(Files().isEmpty()) << Files().join(", ").toStdString();
+            continue;
+        }
+        EXPECT_EQ(Files(), QStringList({"image.raw", "mask.raw"}));
+        Paint(1);
+        CRGB48Buffer image2;
+        CMono16Buffer mask2;
+        image2.Create(m_image.Size());
+        mask2.Create(m_mask.Size());
+        CImageBufferIOBase io;
+        List(io, image2, mask2);
+        io.tLoadIOBuffer();
+        EXPECT_TRUE(Same(image2.Data(), m_image.Data(), m_image.Capacity()));
+        EXPECT_TRUE(Same(mask2.Data(), m_mask.Data(), m_mask.Capacity()));
+    }
+}
+
+TEST_F(BufferFiles, DamagedFilesThrowAndLeaveEveryBuffer)
+{
+    struct SCase
+    {
+        const char *what;
+        int savedCompressed;
+        int loadCompressed;
+        void (*damage)(const QString &mask);
+    };
+    const SCase cases[] = {
+        {"missing file", 1, 1, [](const QString &mask) { QFile::remove(mask); }},
+        {"short raw file", 0, 0, [](const QString &mask) { QFile(mask).resize(69); }},
+        {"long raw file", 0, 0, [](const QString &mask) { QFile(mask).resize(71); }},
+        {"short compressed file", 1, 1, [](const QString &mask) { QFile(mask).resize(QFile(mask).size() - 2); }},
+        {"corrupt stream", 1, 1,
+         [](const QString &mask) {
+             QFile file(mask);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             QByteArray bytes = file.readAll();
+             for (qsizetype i = 6; i < bytes.size(); ++i)
+                 bytes[i] = static_cast<char>(bytes[i] ^ 0x5A);
+             file.seek(0);
+             file.write(bytes);
+         }},
+        {"length prefix differs", 1, 1,
+         [](const QString &mask) {
+             QFile file(mask);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             file.write(QByteArray::fromHex("00000045"));
+         }},
+        {"saved compressed, read raw", 1, 0, [](const QString &) {}},
+        {"saved raw, read compressed", 0, 1, [](const QString &) {}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        MP_UI_SetBufferCompressionMode(c.savedCompressed);
+        Save();
+        c.damage(Path("mask.raw"));
+        MP_UI_SetBufferCompressionMode(c.loadCompressed);
+
+        CRGB48Buffer image2;
+        CMono16Buffer mask2;
+        image2.Create(m_image.Size());
+        mask2.Create(m_mask.Size());
+        std::fill(image2.Data(), image2.Data() + image2.Capacity(), 0xBEEF);
+        std::fill(mask2.Data(), mask2.Data() + mask2.Capacity(), 0xBEEF);
+        CImageBufferIOBase io;
+        List(io, image2, mask2);
+        EXPECT_THROW(io.tLoadIOBuffer(), CExceptionIOFailure);
+        // The good image file is not copied in either: the set loads whole or
+        // not at all.
+        EXPECT_EQ(std::count(image2.Data(), image2.Data() + image2.Capacity(), 0xBEEF), 7 * 5 * 3);
+        EXPECT_EQ(std::count(mask2.Data(), mask2.Data() + mask2.Capacity(), 0xBEEF), 7 * 5);
+    }
+}
+
+TEST_F(BufferFiles, BadListsThrowBeforeAnyFileIsWritten)
+{
+    unsigned char byte = 0;
+    struct SCase
+    {
+        const char *what;
+        bool invalidParameter;
+        void (*fill)(CTestBufferIO &io, const QString &dir, unsigned char *buffer);
+    };
+    const SCase cases[] = {
+        {"empty list", false, [](CTestBufferIO &, const QString &, unsigned char *) {}},
+        {"names for two, widths for one", false,
+         [](CTestBufferIO &io, const QString &dir, unsigned char *buffer) {
+             io.AddIOBuffer(dir + "/a.raw", buffer, 1, 1, 1);
+             io.AddIOBuffer(dir + "/b.raw", buffer, 1, 1, 1);
+             io.DropLastWidth();
+         }},
+        {"one file named twice", false,
+         [](CTestBufferIO &io, const QString &dir, unsigned char *buffer) {
+             io.AddIOBuffer(dir + "/a.raw", buffer, 1, 1, 1);
+             io.AddIOBuffer(dir + "/./a.raw", buffer, 1, 1, 1);
+         }},
+        {"no file name", false,
+         [](CTestBufferIO &io, const QString &, unsigned char *buffer) { io.AddIOBuffer("", buffer, 1, 1, 1); }},
+        {"zero width", true,
+         [](CTestBufferIO &io, const QString &dir, unsigned char *buffer) {
+             io.AddIOBuffer(dir + "/a.raw", buffer, 1, 1, 1);
+             io.AddIOBuffer(dir + "/b.raw", buffer, 0, 1, 1);
+         }},
+        {"negative bytes per pixel", true,
+         [](CTestBufferIO &io, const QString &dir, unsigned char *buffer) {
+             io.AddIOBuffer(dir + "/a.raw", buffer, 1, 1, -6);
+         }},
+        // 65536 x 65536 x 6 bytes cannot be described by a 32-bit length.
+        {"beyond the compressed form", true,
+         [](CTestBufferIO &io, const QString &dir, unsigned char *buffer) {
+             io.AddIOBuffer(dir + "/a.raw", buffer, 1, 1, 1);
+             io.AddIOBuffer(dir + "/b.raw", buffer, 65536, 65536, 6);
+         }},
+    };
+    MP_UI_SetBufferCompressionMode(1);
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        CTestBufferIO io;
+        c.fill(io, m_dir.path(), &byte);
+        if (c.invalidParameter) {
+            EXPECT_THROW(io.tSaveIOBuffer(), CExceptionInvalidParameter);
+            EXPECT_THROW(io.tLoadIOBuffer(), CExceptionInvalidParameter);
+        } else {
+            EXPECT_THROW(io.tSaveIOBuffer(), CExceptionIOFailure);
+            EXPECT_THROW(io.tLoadIOBuffer(), CExceptionIOFailure);
+        }
+        EXPECT_TRUE(Files().isEmpty());
+        EXPECT_EQ(byte, 0);
+    }
+}
+
+TEST_F(BufferFiles, ListOfEmptyBuffersWritesNothing)
+{
+    CImageBufferIOBase io;
+    io.AddIOBuffer(Path("a.raw"), nullptr, 0, 0, 6);
+    io.AddIOBuffer(Path("b.raw"), nullptr, 0, 0, 2);
+    EXPECT_EQ(io.IOBufferCount(), 2);
+    io.tSaveIOBuffer();
+    io.tLoadIOBuffer();
+    EXPECT_TRUE(Files().isEmpty());
+    io.ClrIOBuffer();
+    EXPECT_EQ(io.IOBufferCount(), 0);
+    EXPECT_THROW(io.tSaveIOBuffer(), CExceptionIOFailure);
+}
+
+TEST_F(BufferFiles, MissingFolderFailsTheSave)
+{
+    CImageBufferIOBase io;
+    io.AddIOBuffer(Path("image.raw"), reinterpret_cast<unsigned char *>(m_image.Data()), 7, 5, 6);
+    io.AddIOBuffer(Path("missing/mask.raw"), reinterpret_cast<unsigned char *>(m_mask.Data()), 7, 5, 2);
+    EXPECT_THROW(io.tSaveIOBuffer(), CExceptionIOFailure);
+    EXPECT_TRUE(Files().isEmpty());
+}
+
+} // namespace
