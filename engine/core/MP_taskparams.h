@@ -51,6 +51,9 @@ struct STaskParamsV
     int mask_max = 0;
     int show_value = 0;                    // mask show amount, 0..16,384 = 0..1
 
+    // Sharpening and noise operators.
+    float minmax_strength = 0.0f;          // min/max noise filter: t = strength^0.25 * 0.99
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

@@ -111,13 +111,17 @@ TEST_P(DispatcherUnknown, RunsNothingAndLeavesTheDestination)
     EXPECT_TRUE(dst == before);
 }
 
+const UnknownName kDispatcherUnknownCases[] = {
+    {"unknown", "MP_calcPixelNoSuchOperator"},
+    {"empty", ""}, // a damaged preset must not run every operator
+    {"prefix", "MP_calcPixel"},
+    {"case", "MP_calcPixelhdrfocusstackpyramidmse"},
+    {"tooLong", std::string("MP_calcPixelHDRfocusstackpyramidmse") + std::string(256, 'x')},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Names, DispatcherUnknown,
-    ::testing::Values(UnknownName{"unknown", "MP_calcPixelNoSuchOperator"},
-                      UnknownName{"empty", ""},        // a damaged preset must not run every operator
-                      UnknownName{"prefix", "MP_calcPixel"},
-                      UnknownName{"case", "MP_calcPixelhdrfocusstackpyramidmse"},
-                      UnknownName{"tooLong", std::string("MP_calcPixelHDRfocusstackpyramidmse") + std::string(256, 'x')}),
+    ::testing::ValuesIn(kDispatcherUnknownCases),
     [](const ::testing::TestParamInfo<UnknownName> &info) { return std::string(info.param.label); });
 
 TEST_F(Dispatcher, KernelWithoutEntryBehavesAsUnknown)
@@ -163,6 +167,7 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelautomaticbwpoint",
         "MP_calcPixelWeighedBW",
         "MP_calcPixelbwpoint",
+        "MP_calcPixelDeNoiseMinMax",
     };
     EXPECT_EQ(registered, expected);
 }

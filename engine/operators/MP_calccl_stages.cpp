@@ -1,0 +1,128 @@
+#include "engine/operators/MP_calccl_stages.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/core/kernelthreads.h"
+
+#include <algorithm>
+
+MP_WindowKernel MP_calcWindowKernel(const MP_Params *p)
+{
+    const int r0 = static_cast<int>(500.0f * p->p[0][0] * p->previewscalingfactor
+                                    * static_cast<float>(p->unit_kernel_multiplier));
+    MP_WindowKernel k;
+    k.step = std::max(1, MP_calcLoopstep(p->loopstep, r0, p));
+    int r = r0 - r0 % k.step;
+    // A radius beyond the weight table would write past localexp.
+    r = std::min(r, MP_KERNEL_REACH);
+    if (r < 1) {
+        k.radius = 1;
+        k.norm = 32767.5f;
+    } else {
+        k.radius = r;
+        const float fr = static_cast<float>(r);
+        k.norm = 65535.0f / (fr * (fr + fr));
+    }
+    return k;
+}
+
+bool MP_IsFullBlend(const MP_Params *p, int layerRow)
+{
+    return static_cast<float>(static_cast<int>(p->p[layerRow][0])) > 0.0f || p->p[layerRow][1] * 0.01f < 1.0f
+        || p->geometry_needed != 0;
+}
+
+void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow)
+{
+    block.layer_method = static_cast<int>(p->p[layerRow][0]);
+    block.opacity = p->p[layerRow][1] * 0.01f;
+}
+
+void MP_TaskPreLum_calcPixelStages(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int64_t wr = static_cast<int>(16384.0f * p->lumr);
+    const int64_t wg = static_cast<int>(16384.0f * p->lumg);
+    const int64_t wb = static_cast<int>(16384.0f * p->lumb);
+    const size_t srcStep = block->SourceStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *l = block->luminance + static_cast<size_t>(y) * static_cast<size_t>(block->width);
+        for (int x = 0; x < block->width; ++x, s += srcStep)
+            l[x] = static_cast<uint16_t>((wr * s[0] + wg * s[1] + wb * s[2]) >> 14);
+    }
+}
+
+void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int r = block->radius;
+    const int reach = std::min(std::max(r, static_cast<int>(p->lx_max)), MP_KERNEL_REACH);
+    const float norm = block->norm;
+    for (int row = params.First(); row < params.End(); ++row) {
+        const int dy = row - r;
+        float *weights = localexp[dy + MP_KERNEL_REACH];
+        for (int dx = -reach; dx <= reach; ++dx) {
+            const int index = static_cast<int>(static_cast<float>(dx * dx + dy * dy) * norm);
+            weights[dx + MP_KERNEL_REACH] = MP_exp_table[std::min(index, 65535)];
+        }
+    }
+}
+
+void MP_RunLuminanceStage(TaskFuncParams params, int height)
+{
+    MP_RunRowStage(MP_TaskPreLum_calcPixelStages, params, height);
+}
+
+void MP_RunKernelRowStage(TaskFuncParams params, int radius)
+{
+    radius = std::clamp(radius, 0, MP_KERNEL_REACH);
+    // Rows 0..2r of the stage are kernel rows -r..r: every row belongs to
+    // exactly one task, so no two tasks write the same row.
+    MP_RunRowStage(MP_TaskPreKernel_calcPixelStages, params, 2 * radius + 1);
+}
+
+namespace {
+
+class CMainPassQueuer : public IStageVisitor
+{
+public:
+    CMainPassQueuer(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
+        : m_task(task), m_params(params), m_height(height), m_every(std::max(1, reportEvery))
+    {
+    }
+
+    void Range(int first, int end) override
+    {
+        m_params.SetRange(first, end);
+        C_AddTask(m_task, m_params);
+    }
+
+    void BlockDone(int block, int end) override
+    {
+        C_WaitTasks();
+        if (block % m_every == 0 && m_height > 0)
+            C_AddMessage(_category,
+                         _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+private:
+    MP_TaskFunction m_task;
+    TaskFuncParams m_params;
+    int m_height;
+    int m_every;
+};
+
+} // namespace
+
+void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
+{
+    CEngineLocker lock;
+    CMainPassQueuer queuer(task, params, height, reportEvery);
+    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
+    C_WaitTasks();
+}

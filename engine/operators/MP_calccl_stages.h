@@ -1,0 +1,108 @@
+#pragma once
+// The stage scheme shared by the sharpening, detail and noise operators.
+//
+// An entry reads its rows, gets its buffers, prepares its region shapes and
+// then runs its stages one after the other on the engine's shared splitters
+// (MP_taskstages.h): the luminance stage and other row stages over the rows,
+// table stages over 0..65536, the kernel-row stage over the rows -r..r of a
+// windowed kernel, and the main pass in row blocks with either the full main
+// task (layer method, opacity, region shapes) or the reduced / split main task
+// (neutral blend). Everything here works in place on the process-wide task
+// block TaskParamsV and the shared tables; nothing allocates per task.
+
+#include "engine/core/MP_params.h"
+#include "engine/core/MP_taskparams.h"
+
+#include <cstdint>
+
+// Largest kernel offset the weight table localexp can hold.
+constexpr int MP_KERNEL_REACH = 500;
+
+// Radius, sampling step and norm of a windowed operator, derived from its
+// radius slider p[0][0]. The radius is limited to MP_KERNEL_REACH.
+struct MP_WindowKernel
+{
+    int radius = 1;
+    int step = 1;
+    float norm = 32767.5f;
+};
+MP_WindowKernel MP_calcWindowKernel(const MP_Params *p);
+
+// Half width of kernel row dy (lx[dy + 500]), limited to MP_KERNEL_REACH, so
+// that every offset a window visits lies inside localexp.
+inline int MP_KernelHalfWidth(const MP_Params *p, int dy)
+{
+    const int h = p->lx[dy + MP_KERNEL_REACH];
+    return h < 0 ? 0 : (h > MP_KERNEL_REACH ? MP_KERNEL_REACH : h);
+}
+
+// Column x wrapped into 0..width-1 by a true modulo: any offset, also one
+// larger than the picture, lands inside it.
+inline int MP_WrapColumn(int x, int width)
+{
+    const int m = x % width;
+    return m < 0 ? m + width : m;
+}
+
+// True when the main pass needs the full main task: a layer method other than
+// normal, an opacity below 100 % or region shapes.
+bool MP_IsFullBlend(const MP_Params *p, int layerRow);
+
+// Sets layer_method and opacity of the block from the layer row.
+void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow);
+
+// Luminance stage task: block.luminance[y * width + x] =
+// (wR R + wG G + wB B) >> 14 with w = trunc(16384 * lum) of the record in
+// word 5, over the rows of the task, read from block.source.
+void MP_TaskPreLum_calcPixelStages(TaskFuncParams params);
+
+// Kernel-row stage task: for the kernel rows dy = first - radius .. end - 1 -
+// radius of its range, fills localexp[dy + 500][dx + 500] for every dx a window
+// row can visit with MP_exp_table[min(trunc((dx^2 + dy^2) * norm), 65535)];
+// radius and norm come from the block, lx_max from the record.
+void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params);
+
+// The stages. params carries words 0, 2 to 6 for all tasks of the stage.
+void MP_RunLuminanceStage(TaskFuncParams params, int height);
+// Kernel rows -radius..radius, split into disjoint ranges.
+void MP_RunKernelRowStage(TaskFuncParams params, int radius);
+// Main pass in row blocks: waits after every block and reports progress
+// _progressstart + end / height * _progressdelta under _category after the
+// blocks whose index is a multiple of reportEvery (1: every block).
+void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
+
+// Visits the samples of the window of pixel (x, y) for the given radius and
+// step: f(dx, dy, column) with column already clipped or wrapped. Rows are
+// clipped at the top and bottom; columns are clipped, or wrapped in panorama
+// mode. Returns the number of samples visited (0 for an empty window, which
+// the caller must treat as "keep the pixel").
+template <typename F>
+int MP_ForEachWindowSample(const MP_Params *p, int x, int y, int width, int height, int radius, int step,
+                           bool panorama, F &&f)
+{
+    const int v = y + radius < height - 1 ? radius : height - 1 - y;
+    int u = -radius;
+    if (panorama) {
+        if (y - radius < 0)
+            u = -y;
+    } else {
+        while (y + u < 0)
+            u += step;
+    }
+    int count = 0;
+    for (int dy = u; dy <= v; dy += step) {
+        const int h = MP_KernelHalfWidth(p, dy);
+        if (panorama) {
+            for (int dx = -h; dx <= h; dx += step, ++count)
+                f(dx, dy, MP_WrapColumn(x + dx, width));
+        } else {
+            int first = -h;
+            while (x + first < 0)
+                first += step;
+            const int last = h < width - 1 - x ? h : width - 1 - x;
+            for (int dx = first; dx <= last; dx += step, ++count)
+                f(dx, dy, x + dx);
+        }
+    }
+    return count;
+}
