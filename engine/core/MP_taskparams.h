@@ -53,6 +53,11 @@ struct STaskParamsV
 
     // Sharpening and noise operators.
     float minmax_strength = 0.0f;          // min/max noise filter: t = strength^0.25 * 0.99
+    float patch_weight_width = 0.0f;       // non-local means: patch weight width a, g = exp(-(dx^2 + dy^2) / a^2)
+    float filter_width = 0.0f;             // non-local means: filter width h of the weight table
+    int patch_radius = 0;                  // non-local means: patch radius K (diamond |dx| + |dy| <= K)
+    int search_radius = 0;                 // non-local means: search radius L (diamond window)
+    float *float_copy = nullptr;           // non-local means: red, green, blue, luminance floats per pixel
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

@@ -35,8 +35,67 @@ void minMaxActive(MP_Params *p)
     setCurve(p, 1, 1.0f);
 }
 
+// Local contrast: the curve at 0 mixes none of the effect in. Columns wrap in
+// panorama mode, but the 3 x 3 detail treats the rows beyond the top and
+// bottom edge differently in the edge columns, so a roll is not bit-exact on
+// arbitrary pictures (the operator's own test rolls a suitable one).
+void localContrastNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.02f;
+    p->p[1][0] = 1.0f;
+    setCurve(p, 2, 0.0f);
+}
+
+void localContrastActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.02f;
+    p->p[1][0] = 1.0f;
+    setCurve(p, 2, 1.0f);
+}
+
+void maskLocalContrastNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 8);
+    p->p[0][0] = 0.02f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 0.8f;
+    p->p[3][0] = 0.4f;
+    p->p[4][0] = 0.5f;
+    setCurve(p, 7, 0.0f);
+}
+
+void maskLocalContrastActive(MP_Params *p)
+{
+    maskLocalContrastNeutral(p);
+    setCurve(p, 7, 1.0f);
+}
+
+// Non-local-means luminance sharpening: a curve at 0 mixes none of the
+// sharpened pixel in (only the float conversion remains).
+void lumSharpenNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.3f;
+    setCurve(p, 2, 0.0f);
+}
+
+void lumSharpenActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.3f;
+    setCurve(p, 2, 1.0f);
+}
+
 const std::vector<SOperatorEntry> kEntries = {
     {"MP_calcPixelDeNoiseMinMax", "sharpen", minMaxNeutral, minMaxActive, 0, true, true},
+    {"MP_calcPixelLocalContrast", "sharpen", localContrastNeutral, localContrastActive, 0, true, false},
+    {"MP_calcPixelMaskLocalContrast", "sharpen", maskLocalContrastNeutral, maskLocalContrastActive, 0, true, false},
+    {"MP_calcPixelHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false},
+    {"MP_calcPixelUHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false},
 };
 
 uint32_t nextRandom(uint32_t &state)

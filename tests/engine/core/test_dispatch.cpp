@@ -168,6 +168,10 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelWeighedBW",
         "MP_calcPixelbwpoint",
         "MP_calcPixelDeNoiseMinMax",
+        "MP_calcPixelHDLumSharpen",
+        "MP_calcPixelUHDLumSharpen",
+        "MP_calcPixelLocalContrast",
+        "MP_calcPixelMaskLocalContrast",
     };
     EXPECT_EQ(registered, expected);
 }

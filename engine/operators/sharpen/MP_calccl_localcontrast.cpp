@@ -1,0 +1,356 @@
+// Local contrast: an edge-preserving (bilateral) local mean of the luminance
+// over a large windowed kernel, the pixel's luminance pushed away from it by a
+// boosting curve of the difference, applied where a detail mask finds texture.
+// The picture is pre-smoothed by the min/max noise filter first.
+#include "engine/operators/sharpen/MP_calccl_sharpen.h"
+
+#include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_colmap.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr float kC = 1.52590219e-05f;
+
+// Row layout of the two operators.
+struct SLocalContrastRows
+{
+    int curve;
+    int layer;
+    int geometry;
+};
+constexpr SLocalContrastRows kPlainRows{2, 3, 4};
+constexpr SLocalContrastRows kMaskRows{7, 8, 9};
+
+struct CFree
+{
+    void operator()(void *p) const { std::free(p); }
+};
+using CBuffer = std::unique_ptr<uint16_t, CFree>;
+
+CBuffer allocate(size_t count)
+{
+    return CBuffer(static_cast<uint16_t *>(MP_Malloc(count * sizeof(uint16_t))));
+}
+
+void fillTables(TaskFuncParams params, int curveRow)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    const float *c = p->p[curveRow];
+    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
+                        c[9], c[11]);
+    for (int j = first; j < end; ++j) {
+        const float x = static_cast<float>(j) * kC;
+        MP_temp3_table[j] = std::pow(x, (4.0f * static_cast<float>(j)) * kC + 1.0f);
+        const float w = 1.0f / (x + 0.0100000007f);
+        MP_temp4_table[MP_TABLE_SIZE + j] = w;
+        MP_temp4_table[MP_TABLE_SIZE - j] = w;
+    }
+}
+
+// Sum of the bilateral weights and of the weighted luminances of the window
+// of (x, y), whose own luminance is e. False for a window without weight.
+inline bool localMean(const STaskParamsV *block, const MP_Params *p, bool panorama, int x, int y, int e,
+                      float &weights, float &weighted)
+{
+    const uint16_t *lum = block->luminance;
+    const size_t w = static_cast<size_t>(block->width);
+    float sw = 0.0f, sy = 0.0f;
+    const float *range = MP_temp4_table + MP_TABLE_SIZE - e;
+    const int count = MP_ForEachWindowSample(p, x, y, block->width, block->height, block->radius, block->step,
+                                             panorama, [&](int dx, int dy, int column) {
+                                                 const int v = lum[static_cast<size_t>(y + dy) * w + column];
+                                                 const float o = localexp[dy + MP_KERNEL_REACH][dx + MP_KERNEL_REACH]
+                                                     * range[v];
+                                                 sw += o;
+                                                 sy += o * static_cast<float>(v);
+                                             });
+    weights = sw;
+    weighted = sy;
+    return count > 0 && sw > 0.0f;
+}
+
+void fullTask(TaskFuncParams params, int geometryRow)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const size_t w = static_cast<size_t>(block->width);
+    const float gain = block->mask_gain;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * w;
+        const uint16_t *mask = block->mask + static_cast<size_t>(y) * w;
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            float gamma = 1.0f;
+            if (p->geometry_needed != 0) {
+                gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p);
+                if (!(gamma > 0.0f)) {
+                    MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, gamma, d);
+                    continue;
+                }
+            }
+            const MP_RGBf X = MP_LoadPixel(s);
+            MP_RGBf T = X;
+            const int D = mask[x];
+            float sw, sy;
+            if (D >= 256 && localMean(block, p, panorama, x, y, lum[x], sw, sy)) {
+                const int e = lum[x];
+                const float L = static_cast<float>(e) * kC;
+                const float M = (1.0f / sw) * (sy * kC);
+                const float delta = L - M;
+                const int index = std::min(static_cast<int>(std::fabs(delta) * 65535.0f), 65535);
+                const float t = gain * MP_temp3_table[index];
+                const float L2 = delta < 0.0f ? L - t : L + t;
+                const float ratio = L2 / (L + 0.001f);
+                const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
+                const float K = 1.0f - J;
+                T.r = X.r * K + J * std::clamp(X.r * ratio, 0.0f, 1.0f);
+                T.g = X.g * K + J * std::clamp(X.g * ratio, 0.0f, 1.0f);
+                T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
+            }
+            MP_FinishPixel(s, T, block->layer_method, block->opacity, gamma, d);
+        }
+    }
+}
+
+void splitTask(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const size_t w = static_cast<size_t>(block->width);
+    const float gain = block->mask_gain * 65535.0f;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * w;
+        const uint16_t *mask = block->mask + static_cast<size_t>(y) * w;
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const int D = mask[x];
+            const int e = lum[x];
+            float sw, sy;
+            if (D < 256 || !localMean(block, p, panorama, x, y, e, sw, sy)) {
+                const uint16_t r = s[0], g = s[1], b = s[2];
+                d[0] = r;
+                d[1] = g;
+                d[2] = b;
+                continue;
+            }
+            const float E = static_cast<float>(e);
+            const float M = sy / sw;
+            const int h = static_cast<int>(E - M);
+            const float t = gain * MP_temp3_table[std::min(std::abs(h), 65535)];
+            const float L2 = M > E ? E - t : E + t;
+            const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
+            float f = (1.0f - J) + J * L2 / (E + 65.536f);
+            if (!(f > 0.0f))
+                f = 0.0f;
+            for (int k = 0; k < 3; ++k) {
+                const float v = static_cast<float>(s[k]) * f;
+                d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
+            }
+        }
+    }
+}
+
+// Strength slider sigma to the contrast gain G = 5 s.
+float contrastGain(float sigma)
+{
+    float s = sigma - 0.25f;
+    if (s > 0.0f)
+        s = 2.0f * (0.75f * std::pow(s / 0.75f, 0.75f));
+    return 5.0f * s;
+}
+
+struct SMaskSettings
+{
+    float sensitivity; // beta
+    float bias;        // e
+    float blur;        // rho
+    bool invert;
+    int show;          // m
+};
+
+// The stages shared by both entries. Returns 0, or -1 when a buffer or the
+// region shapes cannot be had (destination untouched).
+int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                     unsigned dstItemSize, MP_Params *p, const SLocalContrastRows &rows, const SMaskSettings &mask,
+                     bool masked)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+
+    const float G = contrastGain(p->p[1][0]);
+    const MP_WindowKernel kernel = MP_calcWindowKernel(p);
+
+    CBuffer detail = allocate(pixels);
+    CBuffer smoothed = allocate(pixels * 3);
+    if (!detail || !smoothed)
+        return -1;
+    CBuffer colourMap;
+    if (MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode()))
+        colourMap = allocate(pixels * 3);
+
+    // Pre-smoothing by the min/max noise filter on a record of its own,
+    // reporting within the first tenth of this operator's share.
+    {
+        auto filter = std::make_unique<MP_Params>(*p);
+        filter->p[0][0] = 0.5f;
+        const float curve[12] = {0.0f, 1.0f, 0.2f, 1.0f, 0.4f, 1.0f, 0.6f, 1.0f, 0.8f, 1.0f, 1.0f, 1.0f};
+        std::copy(std::begin(curve), std::end(curve), filter->p[1]);
+        filter->p[2][0] = 0.0f;
+        filter->p[2][1] = 100.0f;
+        std::fill(std::begin(filter->p[3]), std::end(filter->p[3]), 0.0f);
+        const float delta = _progressdelta;
+        _progressdelta = delta / 10.0f;
+        MP_calcPixelDeNoiseMinMax(width, height, src, smoothed.get(), srcItemSize, 6, filter.get());
+        _progressdelta = delta;
+    }
+    MP_ClearBuffer();
+    CBuffer luminance = allocate(pixels);
+    if (!luminance)
+        return -1;
+
+    const uint16_t *map = nullptr;
+    if (colourMap && MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode())
+        && MP_calcTMcalcColmap(smoothed.get(), colourMap.get(), w, h, 6, 6, p->p[0][0]) == 0)
+        map = colourMap.get();
+
+    STaskParamsV &block = TaskParamsV;
+    block = STaskParamsV{};
+    block.SetPictures(width, height, smoothed.get(), dst, 6, dstItemSize);
+    block.luminance = luminance.get();
+    block.mask = detail.get();
+    block.colour_map = map;
+    int minima[MP_MASK_MAX_PARTS];
+    int maxima[MP_MASK_MAX_PARTS];
+    block.min_list = minima;
+    block.max_list = maxima;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+
+    MP_RunTableStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast, params);
+    MP_RunRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
+    smoothed.reset();
+    C_AddMessage(_category, _progressstart + 0.2f * _progressdelta);
+
+    block.detail_value = mask.sensitivity;
+    block.tone_bias = mask.bias;
+    block.mask_gain = G;
+    MP_RunRowStage(masked ? MP_TaskPreDetf323x3_calcPixelMask : MP_TaskPreDetf323x3_calcPixelLocalContrast, params,
+                   h);
+    MP_StretchMask(params, h);
+    C_AddMessage(_category, _progressstart + 0.4f * _progressdelta);
+
+    const float rho = mask.blur;
+    const float passes = rho > 1.0f ? 2.0f : 1.0f;
+    if (rho >= 1.0f) {
+        if (MP_UI_GetPanoramaMode() != 0) {
+            auto blur = std::make_unique<MP_Params>();
+            blur->p[0][0] = rho;
+            blur->p[1][0] = passes;
+            MP_BlurUnsignedShortBufferNoClip(w, h, detail.get(), detail.get(), 2, 2, blur.get());
+        } else {
+            MP_MT_BlurUnsignedShortBufferKernelSize(static_cast<int>(rho), static_cast<int>(passes), w, h,
+                                                   detail.get(), detail.get(), 2, 2);
+        }
+    }
+    C_AddMessage(_category, _progressstart + 0.45f * _progressdelta);
+    MP_StretchMask(params, h);
+    if (mask.invert)
+        MP_RunRowStage(MP_TaskPreDetInvert_calcPixelMask, params, h);
+
+    block.radius = kernel.radius;
+    block.step = kernel.step;
+    block.norm = kernel.norm;
+    MP_RunKernelRowStage(params, kernel.radius);
+    C_AddMessage(_category, _progressstart + 0.5f * _progressdelta);
+
+    if (MP_calcPrepareGeometry(w, h, rows.geometry, p) != 0)
+        return -1;
+    _progressstart += 0.5f * _progressdelta;
+    _progressdelta *= 0.5f;
+
+    const bool full = MP_IsFullBlend(p, rows.layer);
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    block.mask_gain = G;
+    MP_SetLayerFields(block, p, rows.layer);
+    MP_TaskFunction task;
+    if (masked)
+        task = full ? MP_Task_calcPixelMaskLocalContrast : MP_Task_calcPixelMaskLocalContrastReduced_split;
+    else
+        task = full ? MP_Task_calcPixelLocalContrast : MP_Task_calcPixelLocalContrastReduced_split;
+    MP_RunMainPass(task, params, h, 1);
+
+    if (masked && mask.show > 2) {
+        block.show_value = mask.show;
+        block.geometry_row = rows.geometry;
+        MP_RunRowStage(MP_TaskPreDetShow_calcPixelMask, params, h);
+    }
+    return 0;
+}
+
+} // namespace
+
+void MP_TaskPre1_calcPixelLocalContrast(TaskFuncParams params) { fillTables(params, kPlainRows.curve); }
+void MP_TaskPre1_calcPixelMaskLocalContrast(TaskFuncParams params) { fillTables(params, kMaskRows.curve); }
+
+void MP_TaskPre2_calcPixelLocalContrast(TaskFuncParams params) { MP_TaskPreLumPic_calcPixelMask(params); }
+
+void MP_TaskPreDetf323x3_calcPixelLocalContrast(TaskFuncParams params) { MP_TaskPreDetf323x3_calcPixelMask(params); }
+
+void MP_TaskPre3_calcPixelLocalContrast(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
+void MP_TaskPre3_calcPixelMaskLocalContrast(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
+
+void MP_Task_calcPixelLocalContrast(TaskFuncParams params) { fullTask(params, kPlainRows.geometry); }
+void MP_Task_calcPixelMaskLocalContrast(TaskFuncParams params) { fullTask(params, kMaskRows.geometry); }
+void MP_Task_calcPixelLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
+void MP_Task_calcPixelMaskLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
+
+float MP_calcLocalContrastGain(float strength) { return contrastGain(strength); }
+
+int MP_calcPixelLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    const SMaskSettings mask{0.8f, 0.0f, 20.0f * p->previewscalingfactor, false, 0};
+    return runLocalContrast(width, height, src, dst, srcItemSize, dstItemSize, p, kPlainRows, mask, false);
+}
+
+int MP_calcPixelMaskLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    const float b = p->p[4][0] - 0.5f;
+    const float sign = b > 0.0f ? 1.0f : (b < 0.0f ? -1.0f : 0.0f);
+    const float e = sign * ((b * 2.0f) * (b * 2.0f));
+    const float show = 16384.0f * p->p[6][0];
+    const SMaskSettings mask{p->p[2][0], e, 50.0f * p->p[3][0] * p->previewscalingfactor,
+                             static_cast<int>(p->p[5][0] + 0.4f) != 0,
+                             show > 0.0f ? static_cast<int>(std::min(show, 16384.0f)) : 0};
+    return runLocalContrast(width, height, src, dst, srcItemSize, dstItemSize, p, kMaskRows, mask, true);
+}

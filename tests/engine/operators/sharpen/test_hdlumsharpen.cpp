@@ -1,0 +1,423 @@
+// Non-local-means luminance sharpening: derived values, fixtures and a slow
+// double-precision reference of the whole operator on small pictures.
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/openclmanager.h"
+#include "engine/operators/sharpen/MP_calccl_sharpen.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+constexpr const char *kHD = "MP_calcPixelHDLumSharpen";
+constexpr const char *kUHD = "MP_calcPixelUHDLumSharpen";
+
+// trunc(65535 * (v * 1.52590219e-05)): a value passed through the float copy.
+uint16_t converted(uint16_t v)
+{
+    const float c = static_cast<float>(v) * 1.52590219e-05f;
+    return static_cast<uint16_t>(static_cast<int>(65535.0f * c));
+}
+
+CPicture convertedPicture(const CPicture &src)
+{
+    CPicture out = src;
+    for (uint16_t &v : out.pixels)
+        v = converted(v);
+    return out;
+}
+
+// Smooth waves with a diagonal edge and a little noise: many similar patches.
+CPicture TexturePicture(int w, int h)
+{
+    CPicture picture(w, h);
+    uint32_t state = 777;
+    picture.fill([&](int x, int y, int c) {
+        state = state * 1664525u + 1013904223u;
+        double v = 30000.0 + 12000.0 * std::sin(0.9 * x + 0.3 * c) * std::cos(0.7 * y);
+        if (x + y > (w + h) / 2)
+            v += 14000.0;
+        v += static_cast<double>((state >> 16) % 601) - 300.0;
+        return static_cast<uint16_t>(std::clamp(v, 0.0, 65535.0));
+    });
+    return picture;
+}
+
+struct Setting
+{
+    float strength;
+    float quality;
+    float curve;      // flat curve value; below 0: a rising curve
+    float opacity;    // per cent
+};
+
+void setCurve(MP_Params *p, float y)
+{
+    for (int i = 0; i < 6; ++i) {
+        p->p[2][2 * i] = 0.2f * static_cast<float>(i);
+        p->p[2][2 * i + 1] = y < 0.0f ? 0.15f + 0.15f * static_cast<float>(i) : y;
+    }
+}
+
+// The operator straight from its formulas, in double precision: clipped
+// diamond patch, clipped diamond window, the quantised distance index, the
+// non-local average and the sharpening mix, no tables and no fast path.
+//
+// The weight is a step function of the distance index trunc(D 65535 / G).
+// Where D lies so close to a step that single-precision rounding of the
+// luminance and of the sums may land on the other side, the weight of either
+// side is a correct result; the reference then widens the tolerance of that
+// pixel by the largest effect the other weight can have on it.
+struct SReference
+{
+    CPicture picture;
+    std::vector<int> tolerance; // per channel value, in levels
+};
+
+SReference referenceWithTolerance(const CPicture &src, const MP_Params &p, bool uhd)
+{
+    const int w = src.width, h = src.height;
+    const MP_NlmQuality quality = MP_calcHDLumSharpenQuality(p.p[1][0], uhd);
+    const int K = quality.patch_radius, L = quality.search_radius;
+    const double s = p.p[0][0], f = p.previewscalingfactor;
+    const double hw = 0.000001 + 0.09 * s * s * f * (1.0 - std::sqrt(1.0 - f));
+    const auto ch = [&](int x, int y, int c) { return src.at(x, y, c) / 65535.0; };
+    const auto lum = [&](int x, int y) { return p.lumr * ch(x, y, 0) + p.lumg * ch(x, y, 1) + p.lumb * ch(x, y, 2); };
+    const double opacity = p.p[3][1] * 0.01;
+    const auto weightOf = [&](double j) {
+        const double u = std::clamp(j, 0.0, 65535.0) / 65535.0;
+        return std::exp(-u * u / (hw * hw));
+    };
+    struct Candidate { double w, spread; int x, y; };
+    std::vector<Candidate> candidates;
+    CPicture out(w, h);
+    std::vector<int> tolerance(out.pixels.size(), 1);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            struct Offset { int dx, dy; double g; };
+            std::vector<Offset> patch;
+            double G = 0.0;
+            for (int dy = -K; dy <= K; ++dy)
+                for (int dx = -K; dx <= K; ++dx)
+                    if (std::abs(dx) + std::abs(dy) <= K && x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) {
+                        const double g = std::exp(-(dx * dx + dy * dy) / 1.0);
+                        patch.push_back({dx, dy, g});
+                        G += g;
+                    }
+            double sw = 0.0, sum[3] = {0.0, 0.0, 0.0};
+            candidates.clear();
+            for (int yc = 0; yc < h; ++yc)
+                for (int xc = 0; xc < w; ++xc) {
+                    if (std::abs(xc - x) + std::abs(yc - y) > L)
+                        continue;
+                    bool inside = true;
+                    for (const Offset &o : patch)
+                        inside = inside && xc + o.dx >= 0 && xc + o.dx < w && yc + o.dy >= 0 && yc + o.dy < h;
+                    if (!inside)
+                        continue;
+                    double D = 0.0, error = 0.0;
+                    for (const Offset &o : patch) {
+                        const double d = lum(xc + o.dx, yc + o.dy) - lum(x + o.dx, y + o.dy);
+                        D += o.g * d * d;
+                        error += o.g * (2.0 * std::abs(d) * 1e-7 + d * d * 1e-6);
+                    }
+                    const double scaled = D * 65535.0 / G;
+                    const double j = std::floor(scaled);
+                    const double wt = weightOf(j);
+                    // rounding in single precision may reach the next step down or up
+                    error = error * 65535.0 / G + 1e-6 * scaled;
+                    double spread = 0.0;
+                    if (scaled - j < error)
+                        spread = std::max(spread, std::abs(weightOf(j - 1.0) - wt));
+                    if (j + 1.0 - scaled < error)
+                        spread = std::max(spread, std::abs(weightOf(j + 1.0) - wt));
+                    candidates.push_back({wt, spread, xc, yc});
+                    sw += wt;
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += wt * ch(xc, yc, c);
+                }
+            const int index = static_cast<int>(std::floor(65535.0 * lum(x, y))) & 0xFFFF;
+            const float *k = p.p[2];
+            const double v = MP_cubicSpline(1, static_cast<float>(index) * (1.0f / 65535.0f), k[0], k[2], k[4], k[6],
+                                            k[8], k[10], k[1], k[3], k[5], k[7], k[9], k[11]);
+            for (int c = 0; c < 3; ++c) {
+                const double cc = ch(x, y, c);
+                const double m = sum[c] / sw;
+                double spread = 0.0, spreadWeight = 0.0;
+                for (const Candidate &k : candidates) {
+                    spread += k.spread * std::abs(ch(k.x, k.y, c) - m);
+                    spreadWeight += k.spread;
+                }
+                const double bound = 1.2 * v * spread / std::max(sw - spreadWeight, 1e-12);
+                tolerance[(static_cast<size_t>(y) * w + x) * 3 + c] += static_cast<int>(std::floor(bound * 65535.0 + 1e-3));
+                double r = cc + 1.2 * v * (cc - m);
+                if (opacity < 1.0)
+                    r = std::clamp(cc + (r - cc) * opacity, 0.0, 1.0);
+                out.at(x, y, c) = static_cast<uint16_t>(r <= 0.0 ? 0 : (r >= 1.0 ? 65535 : static_cast<int>(65535.0 * r)));
+            }
+        }
+    return {out, tolerance};
+}
+
+// Every channel within 1 level of the reference, or within the widened
+// tolerance where a distance lies on a step of the weight table; the widened
+// tolerances stay small and rare.
+::testing::AssertionResult MatchesReference(const CPicture &result, const CPicture &src, const MP_Params &p, bool uhd)
+{
+    const SReference ref = referenceWithTolerance(src, p, uhd);
+    const size_t widened = static_cast<size_t>(
+        std::count_if(ref.tolerance.begin(), ref.tolerance.end(), [](int t) { return t > 1; }));
+    if (widened * 20 > ref.tolerance.size())
+        return ::testing::AssertionFailure() << widened << " widened tolerances";
+    for (size_t i = 0; i < result.pixels.size(); ++i) {
+        const int d = std::abs(static_cast<int>(result.pixels[i]) - static_cast<int>(ref.picture.pixels[i]));
+        if (ref.tolerance[i] > 16)
+            return ::testing::AssertionFailure() << "tolerance " << ref.tolerance[i] << " at value " << i;
+        if (d > ref.tolerance[i])
+            return ::testing::AssertionFailure()
+                   << "value " << i << " (pixel " << i / 3 % src.width << "," << i / 3 / src.width << ") differs by "
+                   << d << ", tolerance " << ref.tolerance[i];
+    }
+    return ::testing::AssertionSuccess();
+}
+
+class HDLumSharpen : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
+    void TearDown() override { MP_ClearBuffer(); }
+    void setup(const Setting &s)
+    {
+        SetOperatorDefaults(&m_params, 3);
+        m_params.p[0][0] = s.strength;
+        m_params.p[1][0] = s.quality;
+        setCurve(&m_params, s.curve);
+        m_params.p[3][1] = s.opacity;
+    }
+    CPicture run(const char *kernel, const CPicture &src)
+    {
+        CPicture dst(src.width, src.height);
+        EXPECT_EQ(RunOperator(kernel, src, dst, m_params), 0);
+        return dst;
+    }
+    MP_Params m_params;
+    COperatorStateGuard m_state;
+};
+
+TEST(HDLumSharpenValues, QualityIndexAndRadii)
+{
+    struct Case { float q; bool uhd; int index, K, L; };
+    const Case cases[] = {
+        {0.0f, false, 0, 1, 1}, {1.0f, false, 9, 2, 10}, {0.0f, true, 0, 2, 11}, {1.0f, true, 9, 2, 20},
+        {1.0f / 9.0f, false, 1, 1, 2}, {2.0f / 9.0f, false, 2, 2, 3}, {0.5f, false, 4, 2, 5},
+        // outside 0..1 the index is clamped into the tables
+        {1.5f, false, 9, 2, 10}, {-0.5f, true, 0, 2, 11}, {std::numeric_limits<float>::quiet_NaN(), false, 0, 1, 1},
+    };
+    for (const Case &c : cases) {
+        const MP_NlmQuality q = MP_calcHDLumSharpenQuality(c.q, c.uhd);
+        EXPECT_EQ(q.index, c.index) << c.q << " " << c.uhd;
+        EXPECT_EQ(q.patch_radius, c.K) << c.q << " " << c.uhd;
+        EXPECT_EQ(q.search_radius, c.L) << c.q << " " << c.uhd;
+    }
+}
+
+TEST(HDLumSharpenValues, FilterWidth)
+{
+    EXPECT_FLOAT_EQ(MP_calcHDLumSharpenFilterWidth(0.0f, 1.0f), 0.000001f);
+    EXPECT_FLOAT_EQ(MP_calcHDLumSharpenFilterWidth(0.0f, 0.25f), 0.000001f);
+    EXPECT_FLOAT_EQ(MP_calcHDLumSharpenFilterWidth(1.0f, 1.0f), 0.090001f);
+    EXPECT_FLOAT_EQ(MP_calcHDLumSharpenFilterWidth(0.5f, 1.0f), 0.022501f);
+    // a smaller preview scale gives a smaller width: 0.09 * 0.25 * (1 - sqrt(0.75))
+    EXPECT_NEAR(MP_calcHDLumSharpenFilterWidth(1.0f, 0.25f), 0.000001 + 0.0225 * (1.0 - std::sqrt(0.75)), 1e-8);
+}
+
+TEST_F(HDLumSharpen, OneColourAndOnePixelPicturesComeBackConverted)
+{
+    for (const char *kernel : {kHD, kUHD})
+        for (float q : {0.0f, 0.5f, 1.0f}) {
+            setup({1.0f, q, 1.0f, 100.0f});
+            for (const CPicture &src : {FlatPicture(23, 9, 40001, 257, 65535), FlatPicture(1, 1, 12345, 513, 0)}) {
+                const CPicture dst = run(kernel, src);
+                EXPECT_TRUE(dst == convertedPicture(src)) << kernel << " q " << q << " " << src.width;
+            }
+        }
+}
+
+TEST_F(HDLumSharpen, StrengthZeroAveragesOnlyExactMatches)
+{
+    // Noise has no two equal patches: the only candidate with weight is the
+    // pixel itself, so m = c and the pixel stays.
+    setup({0.0f, 0.4f, 1.0f, 100.0f});
+    const CPicture noise = NoisePicture(21, 13, 5);
+    EXPECT_TRUE(run(kHD, noise) == convertedPicture(noise));
+    // Stripes of period 2 along x: the exact matches two columns away keep the
+    // pixel too, while a weak strength averages across the stripes and sharpens.
+    CPicture stripes(12, 12);
+    stripes.fill([](int x, int, int c) { return static_cast<uint16_t>(x % 2 ? 30000 + c : 31000 + c); });
+    EXPECT_TRUE(run(kHD, stripes) == convertedPicture(stripes));
+    setup({0.2f, 0.4f, 1.0f, 100.0f});
+    EXPECT_FALSE(run(kHD, stripes) == convertedPicture(stripes));
+}
+
+TEST_F(HDLumSharpen, MixFactorZeroKeepsThePixel)
+{
+    for (const char *kernel : {kHD, kUHD}) {
+        setup({0.7f, 0.6f, 0.0f, 100.0f});
+        const CPicture src = TexturePicture(30, 20);
+        EXPECT_TRUE(run(kernel, src) == convertedPicture(src)) << kernel;
+    }
+}
+
+TEST_F(HDLumSharpen, NoWeightInTheWindowKeepsThePixel)
+{
+    // A strength that is not a number makes every weight NaN: the weight sum
+    // is never positive and each pixel is left as it was.
+    setup({std::numeric_limits<float>::quiet_NaN(), 0.3f, 1.0f, 100.0f});
+    const CPicture src = TexturePicture(19, 11);
+    EXPECT_TRUE(run(kHD, src) == convertedPicture(src));
+    m_params.p[3][1] = 50.0f; // the full main task as well
+    EXPECT_TRUE(run(kHD, src) == convertedPicture(src));
+}
+
+TEST_F(HDLumSharpen, LuminanceWeightsAboveOneStayInsideTheTables)
+{
+    setup({0.5f, 1.0f, -1.0f, 100.0f});
+    m_params.lumr = 3.0f;
+    m_params.lumg = 2.0f;
+    const CPicture flat = FlatPicture(17, 15, 60000, 50000, 10);
+    EXPECT_TRUE(run(kHD, flat) == convertedPicture(flat));
+    const CPicture src = NoisePicture(17, 15, 9);
+    const CPicture dst = run(kHD, src);
+    EXPECT_TRUE(MatchesReference(dst, src, m_params, false));
+}
+
+TEST_F(HDLumSharpen, MatchesTheDoublePrecisionReference)
+{
+    const Setting settings[] = {
+        {0.05f, 0.0f, 1.0f, 100.0f}, {0.2f, 1.0f / 9.0f, 1.0f, 100.0f}, {0.6f, 0.3f, -1.0f, 100.0f},
+        {1.0f, 0.5f, 0.6f, 100.0f},  {0.3f, 5.0f / 9.0f, 1.0f, 100.0f}, {0.4f, 1.0f, -1.0f, 100.0f},
+        // below 100 %: the full main task
+        {0.3f, 0.4f, 1.0f, 99.99f},  {0.1f, 5.0f / 9.0f, -1.0f, 99.99f},
+    };
+    for (const CPicture &src : {TexturePicture(32, 24), PhotoLikePicture(32, 24), TexturePicture(9, 7),
+                                TexturePicture(1, 6), TexturePicture(6, 2)})
+        for (const Setting &s : settings) {
+            setup(s);
+            const CPicture dst = run(kHD, src);
+            EXPECT_TRUE(MatchesReference(dst, src, m_params, false))
+                << src.width << "x" << src.height << " s " << s.strength << " q " << s.quality;
+            EXPECT_FALSE(dst == convertedPicture(src) && src.width > 8 && src.height > 6) << "nothing sharpened";
+        }
+}
+
+TEST_F(HDLumSharpen, UHDMatchesTheDoublePrecisionReference)
+{
+    const Setting settings[] = {{0.3f, 0.0f, 1.0f, 100.0f}, {0.8f, 1.0f, -1.0f, 100.0f}, {0.2f, 0.5f, 1.0f, 99.99f}};
+    for (const CPicture &src : {TexturePicture(32, 24), PhotoLikePicture(25, 23)})
+        for (const Setting &s : settings) {
+            setup(s);
+            EXPECT_TRUE(MatchesReference(run(kUHD, src), src, m_params, true))
+                << src.width << "x" << src.height << " q " << s.quality;
+        }
+}
+
+TEST_F(HDLumSharpen, InteriorPixelsMatchTheReferenceOnALargerPicture)
+{
+    // 60 x 40 at L = 6, K = 2: most pixels take the unclipped path.
+    setup({0.3f, 5.0f / 9.0f, 1.0f, 100.0f});
+    const CPicture src = TexturePicture(60, 40);
+    EXPECT_TRUE(MatchesReference(run(kHD, src), src, m_params, false));
+}
+
+TEST_F(HDLumSharpen, SharpensAnEdge)
+{
+    setup({1.0f, 0.4f, 1.0f, 100.0f});
+    CPicture src(16, 9);
+    src.fill([](int x, int, int) { return static_cast<uint16_t>(x < 8 ? 20000 : 40000); });
+    const CPicture dst = run(kHD, src);
+    EXPECT_LT(dst.at(7, 2, 1), 20000); // the dark side darkens at the edge
+    EXPECT_GT(dst.at(8, 2, 1), 40000); // the bright side brightens
+    EXPECT_EQ(dst.at(0, 2, 1), converted(20000)); // far from the edge: flat
+}
+
+TEST_F(HDLumSharpen, ColumnBlocksDoNotDependOnTheThreadCount)
+{
+    setup({0.4f, 0.3f, -1.0f, 100.0f});
+    const CPicture src = TexturePicture(300, 12); // several column blocks at low thread counts
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture one = run(kHD, src);
+    for (int threads : {2, 3, 5, 16}) {
+        MP_UI_SetIdealThreadCount(threads);
+        EXPECT_TRUE(run(kHD, src) == one) << threads;
+    }
+    m_params.p[3][1] = 80.0f;
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture fullOne = run(kHD, src);
+    MP_UI_SetIdealThreadCount(3);
+    EXPECT_TRUE(run(kHD, src) == fullOne);
+}
+
+TEST_F(HDLumSharpen, FullTaskInPlaceEqualsOutOfPlace)
+{
+    setup({0.4f, 0.3f, 1.0f, 70.0f});
+    m_params.p[3][0] = 5.0f;
+    const CPicture src = TexturePicture(31, 19);
+    const CPicture dst = run(kHD, src);
+    CPicture picture = src;
+    setup({0.4f, 0.3f, 1.0f, 70.0f});
+    m_params.p[3][0] = 5.0f;
+    ASSERT_EQ(RunOperatorInPlace(kHD, picture, m_params), 0);
+    EXPECT_TRUE(picture == dst);
+    EXPECT_FALSE(dst == convertedPicture(src));
+}
+
+TEST_F(HDLumSharpen, PixelsOutsideTheRegionKeepTheirValue)
+{
+    setup({0.5f, 0.3f, 1.0f, 100.0f});
+    const CPicture src = TexturePicture(40, 10);
+    OpenCLManager::getInstance()->SetGeometryToParams(&m_params, 4, 0, 1.0f, 0.1f, 0.3f, 1.0f, 0.5f, 1.0f, 0.15f,
+                                                      0.5f);
+    const CPicture dst = run(kHD, src);
+    ASSERT_NE(m_params.geometry_needed, 0);
+    int changedInside = 0;
+    for (int y = 0; y < 10; ++y) {
+        for (int x = 20; x < 40; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(dst.at(x, y, c), converted(src.at(x, y, c))) << x << "," << y;
+        changedInside += dst.at(6, y, 0) != converted(src.at(6, y, 0));
+    }
+    EXPECT_GT(changedInside, 0);
+}
+
+std::vector<float> g_progress;
+void recordProgress(int, float progress) { g_progress.push_back(progress); }
+
+TEST_F(HDLumSharpen, ReportsProgressAfterEveryColumnBlock)
+{
+    setup({0.5f, 0.0f, 1.0f, 100.0f});
+    MP_UI_SetIdealThreadCount(2);
+    const CPicture src = PhotoLikePicture(64 * 2 * 3 + 10, 4); // three column blocks with two threads
+    CPicture dst(src.width, src.height);
+    ASSERT_EQ(RunOperator(kHD, src, dst, m_params), 0); // completes the record
+    MP_SetProgressSink(recordProgress);
+    g_progress.clear();
+    ASSERT_EQ(MP_UI_executeKernel(kHD, src.width, src.height, src.data(), dst.data(), 6, 6, &m_params, 0, 0.5f,
+                                  0.25f),
+              0);
+    ASSERT_EQ(g_progress.size(), 3u);
+    EXPECT_FLOAT_EQ(g_progress[0], 0.5f + 0.25f / 3.0f);
+    EXPECT_FLOAT_EQ(g_progress[1], 0.5f + 0.25f * 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(g_progress[2], 0.75f);
+}
+
+} // namespace

@@ -1,0 +1,402 @@
+// Local contrast and its masked variant: derived values, the detail mask,
+// and a slow double-precision reference of the main pass.
+#include "engine/core/MP_calc.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/kernelthreads.h"
+#include "engine/operators/MP_calccl_stages.h"
+#include "engine/operators/sharpen/MP_calccl_sharpen.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+// The windowed operators read the exponential table that the engine start
+// builds: start the engine once for this test program, as the application
+// does before any operator runs.
+class CEngineStart : public ::testing::Environment
+{
+public:
+    void SetUp() override { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    void TearDown() override { MP_UI_Release(); }
+};
+[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
+
+constexpr const char *kPlain = "MP_calcPixelLocalContrast";
+constexpr const char *kMasked = "MP_calcPixelMaskLocalContrast";
+
+void setCurve(MP_Params *p, int row, float y)
+{
+    for (int i = 0; i < 6; ++i) {
+        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
+        p->p[row][2 * i + 1] = y;
+    }
+}
+
+class LocalContrast : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
+    void TearDown() override { MP_ClearBuffer(); }
+
+    void plain(float radius, float strength, float curve)
+    {
+        SetOperatorDefaults(&m_params, 3);
+        m_params.p[0][0] = radius;
+        m_params.p[1][0] = strength;
+        setCurve(&m_params, 2, curve);
+    }
+    // The masked operator with the plain operator's mask: sensitivity 0.8,
+    // no bias, blur 20 x previewscalingfactor, not inverted.
+    void masked(float radius, float strength, float curve, float show)
+    {
+        SetOperatorDefaults(&m_params, 8);
+        m_params.p[0][0] = radius;
+        m_params.p[1][0] = strength;
+        m_params.p[2][0] = 0.8f;
+        m_params.p[3][0] = 0.4f;
+        m_params.p[4][0] = 0.5f;
+        m_params.p[5][0] = 0.0f;
+        m_params.p[6][0] = show;
+        setCurve(&m_params, 7, curve);
+    }
+    CPicture run(const char *kernel, const CPicture &src)
+    {
+        CPicture dst(src.width, src.height);
+        EXPECT_EQ(RunOperator(kernel, src, dst, m_params), 0);
+        return dst;
+    }
+
+    MP_Params m_params;
+    COperatorStateGuard m_state;
+};
+
+TEST(LocalContrastGain, StrengthMapping)
+{
+    EXPECT_EQ(MP_calcLocalContrastGain(0.25f), 0.0f);
+    EXPECT_NEAR(MP_calcLocalContrastGain(1.0f), 7.5f, 1e-5f);
+    EXPECT_NEAR(MP_calcLocalContrastGain(0.0f), -1.25f, 1e-6f);
+    EXPECT_NEAR(MP_calcLocalContrastGain(0.625f), 5.0f * 1.5f * std::pow(0.5f, 0.75f), 1e-5f);
+}
+
+TEST(LocalContrastDetail, FlatNeighbourhoodAtSensitivity08)
+{
+    // q = 0.0853527, b = 2.08e-05: a flat neighbourhood gives about 26,113.
+    const float q = 0.8f - 0.799f * std::pow(0.8f, 0.5f);
+    const float b = ((1.0f - 0.8f) * 0.99f + 0.01f) * 0.0001f;
+    EXPECT_NEAR(q, 0.0853527f, 1e-6f);
+    EXPECT_NEAR(b, 2.08e-05f, 1e-10f);
+
+    std::vector<uint16_t> luminance(5 * 4, 31000), mask(5 * 4, 0);
+    STaskParamsV block;
+    block.width = 5;
+    block.height = 4;
+    block.luminance = luminance.data();
+    block.mask = mask.data();
+    block.detail_value = 0.8f;
+    block.tone_bias = 0.0f;
+    for (float gain : {1.0f, -1.0f}) {
+        block.mask_gain = gain;
+        TaskFuncParams params = MP_MakeTaskParams(&block, nullptr);
+        params.SetRange(0, 4);
+        MP_TaskPreDetf323x3_calcPixelLocalContrast(params);
+        for (uint16_t v : mask) {
+            const int d = gain > 0.0f ? v : 65535 - v;
+            EXPECT_NEAR(d, 26113, 2);
+            EXPECT_EQ(d, static_cast<int>(65535.0f * std::pow(b, q)));
+        }
+    }
+}
+
+TEST_F(LocalContrast, TablesAfterARun)
+{
+    plain(0.02f, 1.0f, 1.0f);
+    run(kPlain, PhotoLikePicture(12, 9));
+    EXPECT_EQ(MP_temp3_table[0], 0.0f);
+    EXPECT_NEAR(MP_temp3_table[65535], 1.0f, 1e-6f);
+    EXPECT_NEAR(MP_temp3_table[32768], std::pow(32768.0 / 65535.0, 1.0 + 4.0 * 32768.0 / 65535.0), 1e-6);
+    EXPECT_FLOAT_EQ(MP_temp4_table[65536], 1.0f / 0.0100000007f);
+    for (int i : {1, 100, 65535}) {
+        EXPECT_EQ(MP_temp4_table[65536 + i], MP_temp4_table[65536 - i]);
+        EXPECT_NEAR(MP_temp4_table[65536 + i], 1.0 / (i / 65535.0 + 0.01), 1e-3);
+    }
+}
+
+TEST_F(LocalContrast, NeutralStrengthIsSkippedByTheDispatcher)
+{
+    // Strength 0.25 with the normal layer method: the registry skips the run.
+    plain(0.05f, 0.25f, 1.0f);
+    const CPicture src = PhotoLikePicture(24, 16);
+    EXPECT_TRUE(run(kPlain, src) == src);
+}
+
+TEST_F(LocalContrast, NeutralStrengthOnlyDarkensDetail)
+{
+    // G = 0 keeps each pixel's luminance; the masked operator (not skipped)
+    // scales detailed pixels by about L / (L + 0.001).
+    masked(0.05f, 0.25f, 1.0f, 0.0f);
+    const CPicture src = PhotoLikePicture(24, 16);
+    const CPicture dst = run(kMasked, src);
+    bool changed = false;
+    for (int y = 0; y < src.height; ++y)
+        for (int x = 0; x < src.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int s = src.at(x, y, c);
+                const int d = dst.at(x, y, c);
+                EXPECT_LE(d, s);
+                // L >= 1000/65535 here would give at most 6.6 %; be generous
+                EXPECT_GE(d, s - s / 10 - 1);
+                changed = changed || d != s;
+            }
+    EXPECT_TRUE(changed);
+}
+
+TEST_F(LocalContrast, EqualDetailValuesLeaveTheSource)
+{
+    // A flat picture: every detail value is equal, the stretch maps all to 0.
+    for (const char *kernel : {kPlain, kMasked}) {
+        if (kernel == kPlain)
+            plain(0.05f, 1.0f, 1.0f);
+        else
+            masked(0.05f, 1.0f, 1.0f, 0.0f);
+        const CPicture src = FlatPicture(13, 7, 40000, 30000, 20000);
+        EXPECT_TRUE(run(kernel, src) == src) << kernel;
+    }
+}
+
+TEST_F(LocalContrast, StretchedMaskEndsAt65532)
+{
+    // Mask show at full strength with a curve at 1 paints the grey picture
+    // (16383 * mask) >> 14; the stretched maximum 65532 gives 65527.
+    masked(0.05f, 1.0f, 1.0f, 1.0f);
+    const CPicture dst = run(kMasked, PhotoLikePicture(32, 24));
+    int largest = 0, smallest = 65535;
+    for (int y = 0; y < dst.height; ++y)
+        for (int x = 0; x < dst.width; ++x) {
+            EXPECT_EQ(dst.at(x, y, 0), dst.at(x, y, 1));
+            EXPECT_EQ(dst.at(x, y, 0), dst.at(x, y, 2));
+            largest = std::max<int>(largest, dst.at(x, y, 0));
+            smallest = std::min<int>(smallest, dst.at(x, y, 0));
+        }
+    EXPECT_EQ(largest, (16383 * 65532) >> 14);
+    EXPECT_EQ(smallest, 0);
+}
+
+TEST_F(LocalContrast, ShowThresholdAndInvertSwitch)
+{
+    const CPicture src = PhotoLikePicture(20, 14);
+    masked(0.05f, 1.0f, 1.0f, 0.0f);
+    const CPicture none = run(kMasked, src);
+    masked(0.05f, 1.0f, 1.0f, 2.0f / 16384.0f);
+    EXPECT_TRUE(run(kMasked, src) == none); // m = 2 shows nothing
+    masked(0.05f, 1.0f, 1.0f, 0.0f);
+    m_params.p[5][0] = 0.59f;
+    EXPECT_TRUE(run(kMasked, src) == none);
+    masked(0.05f, 1.0f, 1.0f, 0.0f);
+    m_params.p[5][0] = 0.6f;
+    EXPECT_FALSE(run(kMasked, src) == none);
+}
+
+TEST_F(LocalContrast, InPlaceEqualsOutOfPlaceForBothMainTasks)
+{
+    const CPicture src = PhotoLikePicture(31, 19);
+    struct Case { const char *kernel; int layerRow; float opacity; };
+    for (const Case &c : {Case{kPlain, 3, 100.0f}, Case{kPlain, 3, 70.0f}, Case{kMasked, 8, 100.0f},
+                          Case{kMasked, 8, 70.0f}}) {
+        const auto setup = [&] {
+            if (c.kernel == kPlain)
+                plain(0.03f, 0.9f, 1.0f);
+            else
+                masked(0.03f, 0.9f, 1.0f, 0.0f);
+            m_params.p[c.layerRow][1] = c.opacity;
+        };
+        setup();
+        const CPicture out = run(c.kernel, src);
+        EXPECT_FALSE(out == src);
+        CPicture picture = src;
+        setup();
+        ASSERT_EQ(RunOperatorInPlace(c.kernel, picture, m_params), 0);
+        EXPECT_TRUE(picture == out) << c.kernel << " opacity " << c.opacity;
+    }
+}
+
+TEST_F(LocalContrast, EmptyWindowsLeaveThePixel)
+{
+    // loopstep 3 with a radius below the step: r = 1, and the windows of row 0
+    // and column 0 hold no sample.
+    plain(0.002f, 1.0f, 1.0f);
+    m_params.loopstep = 3;
+    const CPicture src = NoisePicture(8, 6, 11);
+    CPicture dst(8, 6);
+    ASSERT_EQ(RunOperator(kPlain, src, dst, m_params), 0);
+    const MP_WindowKernel k = MP_calcWindowKernel(&m_params);
+    ASSERT_GT(k.step, 1);
+    ASSERT_EQ(k.radius, 1);
+    for (int x = 0; x < 8; ++x)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(dst.at(x, 0, c), src.at(x, 0, c));
+    for (int y = 0; y < 6; ++y)
+        for (int c = 0; c < 3; ++c)
+            EXPECT_EQ(dst.at(0, y, c), src.at(0, y, c));
+}
+
+TEST_F(LocalContrast, ProgressEndsHalfAShareOnAndCallerRestores)
+{
+    plain(0.03f, 0.9f, 1.0f);
+    const CPicture src = PhotoLikePicture(16, 12);
+    CPicture dst(16, 12);
+    ASSERT_EQ(RunOperator(kPlain, src, dst, m_params), 0); // completes the record
+    _progressstart = 0.2f;
+    _progressdelta = 0.4f;
+    // a composite caller saves and restores the progress state
+    const float start = _progressstart, delta = _progressdelta;
+    ASSERT_EQ(MP_UI_executeKernel(kPlain, 16, 12, src.data(), dst.data(), 6, 6, &m_params, -1, start, delta), 0);
+    _progressstart = start;
+    _progressdelta = delta;
+    ASSERT_EQ(MP_calcPixelLocalContrast(16, 12, src.data(), dst.data(), 6, 6, &m_params), 0);
+    EXPECT_FLOAT_EQ(_progressstart, 0.4f);
+    EXPECT_FLOAT_EQ(_progressdelta, 0.2f);
+}
+
+TEST_F(LocalContrast, PanoramaRollEquivariance)
+{
+    // Columns wrap, rows do not: the 3 x 3 detail of the first and last
+    // column leaves rows beyond the picture out, where inner columns repeat
+    // the edge row, so rolling is exact only when the rows next to the top
+    // and bottom edge stay flat after the min/max pre-smoothing (three rows
+    // each). The mask blur (preview scale below 0.05) is off here.
+    MP_UI_SetPanoramaMode(1);
+    CPicture src = PhotoLikePicture(20, 11);
+    for (int y : {0, 1, 2, 8, 9, 10})
+        for (int x = 0; x < 20; ++x)
+            for (int c = 0; c < 3; ++c)
+                src.at(x, y, c) = static_cast<uint16_t>(20000 + 5000 * c);
+    const auto setup = [&] {
+        plain(0.03f, 0.9f, 1.0f);
+        m_params.previewscalingfactor = 0.04f;
+        m_params.p[0][0] = 0.75f; // radius 15 at this preview scale
+    };
+    setup();
+    const CPicture dst = run(kPlain, src);
+    EXPECT_FALSE(dst == src);
+    for (int k : {1, 7, 19}) {
+        setup();
+        EXPECT_TRUE(run(kPlain, RollColumns(src, k)) == RollColumns(dst, k)) << "roll " << k;
+    }
+}
+
+// ---- Slow reference of the main pass ----------------------------------------
+// Straight from the formulas, in double precision: the pre-smoothed picture
+// comes from the min/max filter run on its own, the mask from the masked
+// operator's mask show; the window is the stepped, clipped kernel window.
+struct SReference
+{
+    const CPicture &src;
+    const std::vector<int> &lum;
+    const std::vector<int> &mask;
+    const MP_Params &p;
+    int radius;
+    int step;
+    double gain;
+    double opacity;
+
+    double boost(double d) const { return std::pow(d, 1.0 + 4.0 * d); }
+
+    uint16_t pixel(int x, int y, int c) const
+    {
+        const int w = src.width, h = src.height;
+        const double X = src.at(x, y, c) / 65535.0;
+        const int D = mask[y * w + x];
+        double T = X;
+        const int e = lum[y * w + x];
+        double sw = 0.0, sy = 0.0;
+        int u = -radius;
+        while (y + u < 0)
+            u += step;
+        for (int dy = u; dy <= radius && y + dy < h; dy += step) {
+            const int half = std::clamp<int>(p.lx[dy + 500], 0, 500);
+            int first = -half;
+            while (x + first < 0)
+                first += step;
+            for (int dx = first; dx <= half && x + dx < w; dx += step) {
+                const int v = lum[(y + dy) * w + x + dx];
+                const double o = std::exp(-(dx * dx + dy * dy) / (2.0 * radius * radius))
+                    / (std::abs(v - e) / 65535.0 + 0.01);
+                sw += o;
+                sy += o * v;
+            }
+        }
+        if (D >= 256 && sw > 0.0) {
+            const double L = e / 65535.0;
+            const double delta = L - sy / sw / 65535.0;
+            const double t = gain * boost(std::abs(delta));
+            const double ratio = (delta < 0.0 ? L - t : L + t) / (L + 0.001);
+            const double J = D / 65535.0;
+            // The full task clamps the boosted channel before the mix, the
+            // neutral (split) task the mixed result.
+            if (opacity < 1.0)
+                T = X * (1.0 - J) + J * std::clamp(X * ratio, 0.0, 1.0);
+            else
+                T = X * std::max((1.0 - J) + J * ratio, 0.0);
+        }
+        const double out = opacity * T + (1.0 - opacity) * X;
+        return static_cast<uint16_t>(std::clamp(out, 0.0, 1.0) * 65535.0);
+    }
+};
+
+TEST_F(LocalContrast, MatchesSlowReference)
+{
+    for (const auto &[w, h] : {std::pair{32, 24}, {17, 11}}) {
+        const CPicture src = PhotoLikePicture(w, h);
+        // Pre-smoothed picture of the operator's own filter run.
+        MP_Params filter;
+        SetOperatorDefaults(&filter, 2);
+        filter.p[0][0] = 0.5f;
+        const float curve[12] = {0.0f, 1.0f, 0.2f, 1.0f, 0.4f, 1.0f, 0.6f, 1.0f, 0.8f, 1.0f, 1.0f, 1.0f};
+        std::copy(std::begin(curve), std::end(curve), filter.p[1]);
+        CPicture smoothed(w, h);
+        ASSERT_EQ(RunOperator("MP_calcPixelDeNoiseMinMax", src, smoothed, filter), 0);
+        for (float strength : {0.3f, 0.15f}) {
+            // The mask, read back from the masked operator's mask show.
+            masked(0.02f, strength, 1.0f, 1.0f);
+            const CPicture shown = run(kMasked, src);
+            std::vector<int> lum(w * h), mask(w * h);
+            const int wr = static_cast<int>(16384.0f * m_params.lumr);
+            const int wg = static_cast<int>(16384.0f * m_params.lumg);
+            const int wb = static_cast<int>(16384.0f * m_params.lumb);
+            for (int y = 0; y < h; ++y)
+                for (int x = 0; x < w; ++x) {
+                    lum[y * w + x] = (wr * smoothed.at(x, y, 0) + wg * smoothed.at(x, y, 1)
+                                      + wb * smoothed.at(x, y, 2)) >> 14;
+                    mask[y * w + x] = (shown.at(x, y, 0) * 16384 + 16382) / 16383;
+                }
+            for (float opacity : {100.0f, 80.0f}) {
+                plain(0.02f, strength, 1.0f);
+                m_params.p[3][1] = opacity;
+                const CPicture dst = run(kPlain, src);
+                const MP_WindowKernel k = MP_calcWindowKernel(&m_params);
+                const SReference ref{src, lum, mask, m_params, k.radius, k.step,
+                                     static_cast<double>(MP_calcLocalContrastGain(strength)), opacity / 100.0};
+                int worst = 0;
+                for (int y = 0; y < h; ++y)
+                    for (int x = 0; x < w; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            worst = std::max(worst, std::abs(dst.at(x, y, c) - ref.pixel(x, y, c)));
+                EXPECT_LE(worst, 1) << w << "x" << h << " strength " << strength << " opacity " << opacity;
+                EXPECT_FALSE(dst == src);
+            }
+        }
+    }
+}
+
+} // namespace
