@@ -317,9 +317,20 @@ TEST_P(BlurReference, MatchesSlowReference)
     }
 }
 
+const EForm kBlurReferenceCases[] = {
+    EForm::U16,
+    EForm::S16,
+    EForm::RGB48,
+    EForm::RGB48RedBlue,
+    EForm::FloatRGB,
+    EForm::Float,
+    EForm::S16Record,
+    EForm::S16Wrapped,
+    EForm::U16Wrapped,
+};
+
 INSTANTIATE_TEST_SUITE_P(Blur, BlurReference,
-                         ::testing::Values(EForm::U16, EForm::S16, EForm::RGB48, EForm::RGB48RedBlue, EForm::FloatRGB,
-                                           EForm::Float, EForm::S16Record, EForm::S16Wrapped, EForm::U16Wrapped),
+                         ::testing::ValuesIn(kBlurReferenceCases),
                          [](const ::testing::TestParamInfo<EForm> &info) { return std::string(Form(info.param).name); });
 
 // ---------------------------------------------------------------------------

@@ -142,15 +142,18 @@ TEST_P(CompressDelta, CodesAndRestoresARow)
             EXPECT_EQ(picture.at(x, 0, c), d.restored[x]) << "pixel " << x << ", channel " << c;
 }
 
+const DeltaCase kCompressDeltaCases[] = {
+    // v = 50, 50, 51, 51.
+    {"Anchor", {100, 101, 102, 103}, {100, 32768, 32769, 32768}, {100, 100, 102, 102}},
+    // The first pixel's odd lowest bit spreads along the row.
+    {"OddFirstPixel", {101, 100, 7}, {101, 32768, 32721}, {101, 101, 7}},
+    {"WrapsAround", {65535, 0, 65535}, {65535, 1, 65535}, {65535, 1, 65535}},
+    {"SinglePixel", {12345}, {12345}, {12345}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Rows, CompressDelta,
-    ::testing::Values(
-        // v = 50, 50, 51, 51.
-        DeltaCase{"Anchor", {100, 101, 102, 103}, {100, 32768, 32769, 32768}, {100, 100, 102, 102}},
-        // The first pixel's odd lowest bit spreads along the row.
-        DeltaCase{"OddFirstPixel", {101, 100, 7}, {101, 32768, 32721}, {101, 101, 7}},
-        DeltaCase{"WrapsAround", {65535, 0, 65535}, {65535, 1, 65535}, {65535, 1, 65535}},
-        DeltaCase{"SinglePixel", {12345}, {12345}, {12345}}),
+    ::testing::ValuesIn(kCompressDeltaCases),
     [](const ::testing::TestParamInfo<DeltaCase> &info) { return std::string(info.param.name); });
 
 // ---------------------------------------------------------------------------
@@ -207,16 +210,19 @@ TEST_P(CompressDctConstantBlock, KeepsOnlyTheDcTerm)
                     << "got " << picture.at(x, y, c) << " for " << k.values[c] << " at " << x << "," << y;
 }
 
+const ConstantCase kCompressDctConstantBlockCases[] = {
+    // 100 / 8 = 12.5 is a tie: stored 32,780, restored 104 or 103.
+    {"AnchorGrouped", MP_COMPRESS_DCTGROUPED, {100, 100, 100}},
+    {"AnchorInBlocks", MP_COMPRESS_DCT, {100, 100, 100}},
+    {"TiesAndSmallLevels", MP_COMPRESS_DCTGROUPED, {4, 3, 0}},
+    // 65,535 rounds up to 65,536 and is clamped on the way back.
+    {"TopOfTheRange", MP_COMPRESS_DCTGROUPED, {65535, 65532, 12345}},
+    {"TopOfTheRangeInBlocks", MP_COMPRESS_DCT, {65535, 32768, 1}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Levels, CompressDctConstantBlock,
-    ::testing::Values(
-        // 100 / 8 = 12.5 is a tie: stored 32,780, restored 104 or 103.
-        ConstantCase{"AnchorGrouped", MP_COMPRESS_DCTGROUPED, {100, 100, 100}},
-        ConstantCase{"AnchorInBlocks", MP_COMPRESS_DCT, {100, 100, 100}},
-        ConstantCase{"TiesAndSmallLevels", MP_COMPRESS_DCTGROUPED, {4, 3, 0}},
-        // 65,535 rounds up to 65,536 and is clamped on the way back.
-        ConstantCase{"TopOfTheRange", MP_COMPRESS_DCTGROUPED, {65535, 65532, 12345}},
-        ConstantCase{"TopOfTheRangeInBlocks", MP_COMPRESS_DCT, {65535, 32768, 1}}),
+    ::testing::ValuesIn(kCompressDctConstantBlockCases),
     [](const ::testing::TestParamInfo<ConstantCase> &info) { return std::string(info.param.name); });
 
 TEST(CompressDctAnchor, HundredIsStoredAs32780AndComesBackAs103Or104)
@@ -452,25 +458,26 @@ TEST_P(CompressRoundTrip, RestoresWithinWhatTheStagesLose)
     }
 }
 
+const RoundTripCase kCompressRoundTripCases[] = {
+    {"NoStage", 0, 13, 7, Expect::Exact},
+    {"BytePlanes", MP_COMPRESS_BYTEPLANES, 37, 11, Expect::Exact},
+    {"BytePlanesOnePixel", MP_COMPRESS_BYTEPLANES, 1, 1, Expect::Exact},
+    {"Delta", MP_COMPRESS_DELTA, 37, 11, Expect::LowestBit},
+    {"DeltaAndBytePlanes", MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES, 37, 11, Expect::LowestBit},
+    {"InBlocks", MP_COMPRESS_DCT, 45, 27, Expect::BlockBound},
+    {"Grouped", MP_COMPRESS_DCTGROUPED, 45, 27, Expect::BlockBound},
+    {"GroupedWholeBlocks", MP_COMPRESS_DCTGROUPED, 64, 16, Expect::BlockBound},
+    {"InBlocksNarrow", MP_COMPRESS_DCT, 7, 30, Expect::Exact},
+    {"GroupedNarrow", MP_COMPRESS_DCTGROUPED, 7, 30, Expect::Exact},
+    {"GroupedLow", MP_COMPRESS_DCTGROUPED, 30, 7, Expect::Exact},
+    {"GroupedTiny", MP_COMPRESS_DCTGROUPED, 1, 1, Expect::Exact},
+    {"DeltaAndGroupedNarrow", MP_COMPRESS_DELTA | MP_COMPRESS_DCTGROUPED, 5, 19, Expect::LowestBit},
+    {"DeltaAndInBlocksLow", MP_COMPRESS_DELTA | MP_COMPRESS_DCT, 19, 5, Expect::LowestBit},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Pictures, CompressRoundTrip,
-    ::testing::Values(RoundTripCase{"NoStage", 0, 13, 7, Expect::Exact},
-                      RoundTripCase{"BytePlanes", MP_COMPRESS_BYTEPLANES, 37, 11, Expect::Exact},
-                      RoundTripCase{"BytePlanesOnePixel", MP_COMPRESS_BYTEPLANES, 1, 1, Expect::Exact},
-                      RoundTripCase{"Delta", MP_COMPRESS_DELTA, 37, 11, Expect::LowestBit},
-                      RoundTripCase{"DeltaAndBytePlanes", MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES, 37, 11,
-                                    Expect::LowestBit},
-                      RoundTripCase{"InBlocks", MP_COMPRESS_DCT, 45, 27, Expect::BlockBound},
-                      RoundTripCase{"Grouped", MP_COMPRESS_DCTGROUPED, 45, 27, Expect::BlockBound},
-                      RoundTripCase{"GroupedWholeBlocks", MP_COMPRESS_DCTGROUPED, 64, 16, Expect::BlockBound},
-                      RoundTripCase{"InBlocksNarrow", MP_COMPRESS_DCT, 7, 30, Expect::Exact},
-                      RoundTripCase{"GroupedNarrow", MP_COMPRESS_DCTGROUPED, 7, 30, Expect::Exact},
-                      RoundTripCase{"GroupedLow", MP_COMPRESS_DCTGROUPED, 30, 7, Expect::Exact},
-                      RoundTripCase{"GroupedTiny", MP_COMPRESS_DCTGROUPED, 1, 1, Expect::Exact},
-                      RoundTripCase{"DeltaAndGroupedNarrow", MP_COMPRESS_DELTA | MP_COMPRESS_DCTGROUPED, 5, 19,
-                                    Expect::LowestBit},
-                      RoundTripCase{"DeltaAndInBlocksLow", MP_COMPRESS_DELTA | MP_COMPRESS_DCT, 19, 5,
-                                    Expect::LowestBit}),
+    ::testing::ValuesIn(kCompressRoundTripCases),
     [](const ::testing::TestParamInfo<RoundTripCase> &info) { return std::string(info.param.name); });
 
 TEST(CompressFlags, ReportsOnlyTheStagesItKnowsAndApplied)
@@ -523,13 +530,17 @@ TEST_P(CompressRefusedBuffer, SkippedStageIsNotReportedAndNotUndone)
     }
 }
 
+const RefusedCase kCompressRefusedBufferCases[] = {
+    {"BytePlanes", MP_COMPRESS_BYTEPLANES, 0},
+    {"InBlocks", MP_COMPRESS_DCT, 0},
+    {"Grouped", MP_COMPRESS_DCTGROUPED, 0},
+    // The delta code needs no buffer and still runs.
+    {"DeltaAndBytePlanes", MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES, MP_COMPRESS_DELTA},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Stages, CompressRefusedBuffer,
-    ::testing::Values(RefusedCase{"BytePlanes", MP_COMPRESS_BYTEPLANES, 0},
-                      RefusedCase{"InBlocks", MP_COMPRESS_DCT, 0},
-                      RefusedCase{"Grouped", MP_COMPRESS_DCTGROUPED, 0},
-                      // The delta code needs no buffer and still runs.
-                      RefusedCase{"DeltaAndBytePlanes", MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES, MP_COMPRESS_DELTA}),
+    ::testing::ValuesIn(kCompressRefusedBufferCases),
     [](const ::testing::TestParamInfo<RefusedCase> &info) { return std::string(info.param.name); });
 
 TEST(CompressRefusedRestore, StopsAndCanBeFinishedLater)

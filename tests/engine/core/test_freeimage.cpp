@@ -265,16 +265,19 @@ TEST_P(FreeImageFromRgbfCurve, CompressesTheMeasuredRange)
     }
 }
 
+const SCurveCase kFreeImageFromRgbfCurveCases[] = {
+    // A range of 1 or less adds nothing: the exponent is 1 / g.
+    {"UnitRange", {0.0f, 0.25f, 0.5f, 1.0f}, 0.0, 1.0, 0.0},
+    {"RangeOfOneAboveZero", {100.0f, 100.25f, 101.0f}, 100.0, 101.0, 0.0},
+    // 0..1,000: the term is about 2.07, so the exponent is about 1 / 4.27.
+    {"ZeroToThousand", {0.0f, 1.0f, 10.0f, 500.0f, 1000.0f}, 0.0, 1000.0, kAddOf1000},
+    // -5 reads as 0; the range 0..10 adds ln(ln 10 + 1).
+    {"NegativeValues", {-5.0f, 0.0f, 2.5f, 10.0f}, 0.0, 10.0, 1.194706},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     , FreeImageFromRgbfCurve,
-    ::testing::Values(
-        // A range of 1 or less adds nothing: the exponent is 1 / g.
-        SCurveCase{"UnitRange", {0.0f, 0.25f, 0.5f, 1.0f}, 0.0, 1.0, 0.0},
-        SCurveCase{"RangeOfOneAboveZero", {100.0f, 100.25f, 101.0f}, 100.0, 101.0, 0.0},
-        // 0..1,000: the term is about 2.07, so the exponent is about 1 / 4.27.
-        SCurveCase{"ZeroToThousand", {0.0f, 1.0f, 10.0f, 500.0f, 1000.0f}, 0.0, 1000.0, kAddOf1000},
-        // -5 reads as 0; the range 0..10 adds ln(ln 10 + 1).
-        SCurveCase{"NegativeValues", {-5.0f, 0.0f, 2.5f, 10.0f}, 0.0, 10.0, 1.194706}),
+    ::testing::ValuesIn(kFreeImageFromRgbfCurveCases),
     [](const auto &info) { return std::string(info.param.name); });
 
 using FreeImageFromRgbf = FreeImageTest;
@@ -677,14 +680,18 @@ TEST_P(FreeImageFiles, TruncatedOrGarbageFileGivesAClearFailure)
     }
 }
 
+const SFileCase kFreeImageFilesCases[] = {
+    {"Png8", FIF_PNG, "png", FIT_BITMAP, 24},
+    {"Png8Alpha", FIF_PNG, "png", FIT_BITMAP, 32},
+    {"Tiff8", FIF_TIFF, "tif", FIT_BITMAP, 24},
+    {"Png16", FIF_PNG, "png", FIT_RGB16, 8},
+    {"Tiff16", FIF_TIFF, "tif", FIT_RGB16, 8},
+    {"PfmFloat", FIF_PFM, "pfm", FIT_RGBF, 8},
+    {"TiffFloat", FIF_TIFF, "tif", FIT_RGBF, 8},
+};
+
 INSTANTIATE_TEST_SUITE_P(, FreeImageFiles,
-                         ::testing::Values(SFileCase{"Png8", FIF_PNG, "png", FIT_BITMAP, 24},
-                                           SFileCase{"Png8Alpha", FIF_PNG, "png", FIT_BITMAP, 32},
-                                           SFileCase{"Tiff8", FIF_TIFF, "tif", FIT_BITMAP, 24},
-                                           SFileCase{"Png16", FIF_PNG, "png", FIT_RGB16, 8},
-                                           SFileCase{"Tiff16", FIF_TIFF, "tif", FIT_RGB16, 8},
-                                           SFileCase{"PfmFloat", FIF_PFM, "pfm", FIT_RGBF, 8},
-                                           SFileCase{"TiffFloat", FIF_TIFF, "tif", FIT_RGBF, 8}),
+                         ::testing::ValuesIn(kFreeImageFilesCases),
                          [](const auto &info) { return std::string(info.param.name); });
 
 } // namespace

@@ -18,8 +18,8 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
-#include <regex>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -143,6 +143,66 @@ private:
     const char *m_name;
     MP_KernelEntry m_saved;
 };
+
+// Plain string checks of the captured output: <regex> alone made up about a
+// third of this file's compile time.
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+// The lines of `output`, each ended by '\n' (without it); false when the
+// output does not end with a line break.
+bool splitLines(const std::string &output, std::vector<std::string_view> *lines)
+{
+    lines->clear();
+    size_t start = 0;
+    while (start < output.size()) {
+        const size_t end = output.find('\n', start);
+        if (end == std::string::npos)
+            return false;
+        lines->emplace_back(output.data() + start, end - start);
+        start = end + 1;
+    }
+    return true;
+}
+
+// A timing line: any number of spaces, one or more digits, a point, four
+// digits, " ms " and then exactly `rest`.
+bool isTimingLine(std::string_view line, std::string_view rest)
+{
+    size_t i = 0;
+    while (i < line.size() && line[i] == ' ')
+        ++i;
+    const size_t firstDigit = i;
+    while (i < line.size() && isDigit(line[i]))
+        ++i;
+    if (i == firstDigit || i >= line.size() || line[i] != '.')
+        return false;
+    ++i;
+    for (int decimals = 0; decimals < 4; ++decimals, ++i) {
+        if (i >= line.size() || !isDigit(line[i]))
+            return false;
+    }
+    const std::string_view ms = " ms ";
+    return line.substr(i, ms.size()) == ms && line.substr(i + ms.size()) == rest;
+}
+
+// True when some line of `output` ended by '\n' is a timing line for `rest`.
+bool hasTimingLine(const std::string &output, std::string_view rest)
+{
+    size_t start = 0;
+    for (size_t end = output.find('\n'); end != std::string::npos; end = output.find('\n', start)) {
+        if (isTimingLine(std::string_view(output.data() + start, end - start), rest))
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
+// `line` is `prefix` followed by any characters but '\r'.
+bool startsWithThenAnyText(std::string_view line, std::string_view prefix)
+{
+    return line.substr(0, prefix.size()) == prefix && line.find('\r', prefix.size()) == std::string_view::npos;
+}
 
 class OpenCLManagerTest : public ::testing::Test
 {
@@ -392,9 +452,7 @@ TEST_F(OpenCLManagerExecute, RunsTheOperatorOnTheCpuWithTheTimingLine)
     int result = -1;
     const std::string output = runCaptured(kWeighed, src, dst, &result);
     ASSERT_EQ(result, 0);
-    EXPECT_TRUE(std::regex_search(
-        output, std::regex(R"((^|\n) *[0-9]+\.[0-9]{4} ms MP_calcPixelWeighedBW/CPU/komplett\(1,500\),Err:0\n)")))
-        << output;
+    EXPECT_TRUE(hasTimingLine(output, "MP_calcPixelWeighedBW/CPU/komplett(1,500),Err:0")) << output;
 
     // The stretch widens the picture's levels...
     uint16_t lowest = 65535, highest = 0;
@@ -800,9 +858,11 @@ TEST_F(OpenCLManagerSetup, ReportLines)
     EXPECT_FALSE(manager()->checkFuncPtr(nullptr, "clFinish"));
     EXPECT_TRUE(manager()->checkFuncPtr(reinterpret_cast<const void *>(&probeEntry), "clFlush"));
     const std::string output = testing::internal::GetCapturedStdout();
-    EXPECT_TRUE(std::regex_match(output, std::regex("ERROR checkErr: clEnqueueNDRangeKernel \\(-5\\)\n"
-                                                    "ERROR checkFuncPtr: clFinish .*\n"
-                                                    "SUCCESS checkFuncPtr: clFlush .*\n")))
+    std::vector<std::string_view> lines;
+    EXPECT_TRUE(splitLines(output, &lines) && lines.size() == 3 &&
+                lines[0] == "ERROR checkErr: clEnqueueNDRangeKernel (-5)" &&
+                startsWithThenAnyText(lines[1], "ERROR checkFuncPtr: clFinish ") &&
+                startsWithThenAnyText(lines[2], "SUCCESS checkFuncPtr: clFlush "))
         << output;
 }
 

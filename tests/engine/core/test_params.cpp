@@ -78,17 +78,20 @@ TEST_P(KernelNames, LengthAndFormAreChecked)
     EXPECT_STREQ(buffer, copied ? c.name.c_str() : "");
 }
 
+const KernelNameCase kKernelNamesCases[] = {
+    {"MP_calcPixelSharpen", true, 19},
+    {"MP_calcPixelbwpoint", true, 19},
+    {"MP_calcPixel", false, 12},        // the bare prefix names no operator
+    {"", false, 0},
+    {"mp_calcPixelSharpen", false, 19}, // case matters
+    {"MP_calcPixel" + std::string(243, 'a'), true, 255},
+    {"MP_calcPixel" + std::string(244, 'a'), false, -1}, // 256 characters
+    {std::string(5000, 'M'), false, -1},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Table, KernelNames,
-    ::testing::Values(
-        KernelNameCase{"MP_calcPixelSharpen", true, 19},
-        KernelNameCase{"MP_calcPixelbwpoint", true, 19},
-        KernelNameCase{"MP_calcPixel", false, 12},            // the bare prefix names no operator
-        KernelNameCase{"", false, 0},
-        KernelNameCase{"mp_calcPixelSharpen", false, 19},     // case matters
-        KernelNameCase{"MP_calcPixel" + std::string(243, 'a'), true, 255},
-        KernelNameCase{"MP_calcPixel" + std::string(244, 'a'), false, -1}, // 256 characters
-        KernelNameCase{std::string(5000, 'M'), false, -1}));
+    ::testing::ValuesIn(kKernelNamesCases));
 
 TEST(KernelNamesNull, NullIsRefused)
 {

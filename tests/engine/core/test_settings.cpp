@@ -54,7 +54,7 @@ void storeCalcMode(int mode) { MP_calcmode = mode; }
 void storeTM3dIterations(int iterations) { MP_UI_SetTM3dIterations(iterations); }
 int lineColorAsStored() { return MP_UI_GetLineColor(1); }
 
-const std::vector<IntSettingRow> kIntSettings = {
+const IntSettingRow kIntSettings[] = {
     {"IdealThreadCount", MP_UI_GetIdealThreadCount, MP_UI_SetIdealThreadCount, 32, InitKind::FromArgument, 0, 5},
     {"CalcMode", MP_UI_GetCalcMode, storeCalcMode, 0, U, 0, 1},
     {"CalcForceMode", MP_UI_GetCalcForceMode, MP_UI_SetCalcForceMode, 0, U, 0, 2},
@@ -107,7 +107,7 @@ const std::vector<IntSettingRow> kIntSettings = {
     {"BorderColor", MP_UI_GetBorderColor, MP_UI_SetBorderColor, 0x3F3F3F, U, 0, 0x222222},
 };
 
-const std::vector<FloatSettingRow> kFloatSettings = {
+const FloatSettingRow kFloatSettings[] = {
     {"KernelExponent", MP_UI_GetKernelExponent, MP_UI_SetKernelExponent, 1.0f, V, 4.0f, 3.5f},
     {"CalculationQuality", MP_UI_GetCalculationQuality, MP_UI_SetCalculationQuality, 0.5f, V, 0.5f, 0.25f},
     {"KernelSampleRate", MP_UI_GetKernelSampleRate, MP_UI_SetKernelSampleRate, 0.5f, V, 0.65f, 0.45f},
@@ -126,8 +126,8 @@ const std::vector<FloatSettingRow> kFloatSettings = {
     {"HighlightOpacity", MP_UI_GetHighlightOpacity, MP_UI_SetHighlightOpacity, 0.0f, V, 0.0f, 0.5f},
 };
 
-template <typename T>
-std::vector<SettingRow<T>> rowsWithInit(const std::vector<SettingRow<T>> &rows, InitKind kind)
+template <typename T, size_t N>
+std::vector<SettingRow<T>> rowsWithInit(const SettingRow<T> (&rows)[N], InitKind kind)
 {
     std::vector<SettingRow<T>> selected;
     for (const SettingRow<T> &row : rows) {
@@ -170,11 +170,11 @@ public:
     {
         // Written back only where changed, so setters with side effects
         // (the deghosting method prints) stay quiet.
-        for (size_t i = 0; i < kIntSettings.size(); ++i) {
+        for (size_t i = 0; i < std::size(kIntSettings); ++i) {
             if (kIntSettings[i].get() != m_ints[i])
                 kIntSettings[i].set(m_ints[i]);
         }
-        for (size_t i = 0; i < kFloatSettings.size(); ++i) {
+        for (size_t i = 0; i < std::size(kFloatSettings); ++i) {
             if (kFloatSettings[i].get() != m_floats[i])
                 kFloatSettings[i].set(m_floats[i]);
         }
@@ -353,31 +353,37 @@ TEST_P(SettingsFloatClampTest, StoresReplacedValue)
     EXPECT_FLOAT_EQ(c.get(), c.expected);
 }
 
+const IntClampCase kSettingsIntClampCases[] = {
+    {"ThreadCountZero", MP_UI_SetIdealThreadCount, MP_UI_GetIdealThreadCount, 0, 1},
+    {"ThreadCountNegative", MP_UI_SetIdealThreadCount, MP_UI_GetIdealThreadCount, -6, 1},
+    {"ThreadCountOne", MP_UI_SetIdealThreadCount, MP_UI_GetIdealThreadCount, 1, 1},
+    {"CompressionAboveRange", MP_UI_SetCompressionLevel, MP_UI_GetCompressionLevel, 9, 5},
+    {"CompressionBelowRange", MP_UI_SetCompressionLevel, MP_UI_GetCompressionLevel, -1, 0},
+    {"CompressionTop", MP_UI_SetCompressionLevel, MP_UI_GetCompressionLevel, 5, 5},
+    {"TM3dIterationsNegative", storeTM3dIterations, MP_UI_GetTM3dIterations, -4, 0},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsIntClampTest,
-    ::testing::Values(
-        IntClampCase{"ThreadCountZero", MP_UI_SetIdealThreadCount, MP_UI_GetIdealThreadCount, 0, 1},
-        IntClampCase{"ThreadCountNegative", MP_UI_SetIdealThreadCount, MP_UI_GetIdealThreadCount, -6, 1},
-        IntClampCase{"ThreadCountOne", MP_UI_SetIdealThreadCount, MP_UI_GetIdealThreadCount, 1, 1},
-        IntClampCase{"CompressionAboveRange", MP_UI_SetCompressionLevel, MP_UI_GetCompressionLevel, 9, 5},
-        IntClampCase{"CompressionBelowRange", MP_UI_SetCompressionLevel, MP_UI_GetCompressionLevel, -1, 0},
-        IntClampCase{"CompressionTop", MP_UI_SetCompressionLevel, MP_UI_GetCompressionLevel, 5, 5},
-        IntClampCase{"TM3dIterationsNegative", storeTM3dIterations, MP_UI_GetTM3dIterations, -4, 0}),
+    ::testing::ValuesIn(kSettingsIntClampCases),
     rowName<IntClampCase>);
+
+const FloatClampCase kSettingsFloatClampCases[] = {
+    {"PreviewSizeBelowMinimum", MP_UI_SetPreviewSize, MP_UI_GetPreviewSize, 0.05f, 0.1f},
+    {"PreviewSizeNegative", MP_UI_SetPreviewSize, MP_UI_GetPreviewSize, -3.0f, 0.1f},
+    {"PreviewSizeLarge", MP_UI_SetPreviewSize, MP_UI_GetPreviewSize, 24.0f, 24.0f},
+    {"ScalingFactorAboveOne", MP_UI_SetPreviewScalingFactor, MP_UI_GetPreviewScalingFactor, 1.5f, 1.0f},
+    {"ScalingFactorNegative", MP_UI_SetPreviewScalingFactor, MP_UI_GetPreviewScalingFactor, -0.2f, 0.0f},
+    {"HDRGammaZero", MP_UI_SetHDRGammaValue, MP_UI_GetHDRGammaValue, 0.0f, 0.01f},
+    {"HDRGammaAboveRange", MP_UI_SetHDRGammaValue, MP_UI_GetHDRGammaValue, 12.0f, 9.99f},
+    {"HDRGammaInRange", MP_UI_SetHDRGammaValue, MP_UI_GetHDRGammaValue, 2.2f, 2.2f},
+    {"IntegralMultiplierAboveRange", MP_UI_SetIntegralHDRMultiplier, MP_UI_GetIntegralHDRMultiplier, 40.0f, 31.0f},
+    {"IntegralMultiplierNegative", MP_UI_SetIntegralHDRMultiplier, MP_UI_GetIntegralHDRMultiplier, -2.0f, 0.0f},
+};
 
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsFloatClampTest,
-    ::testing::Values(
-        FloatClampCase{"PreviewSizeBelowMinimum", MP_UI_SetPreviewSize, MP_UI_GetPreviewSize, 0.05f, 0.1f},
-        FloatClampCase{"PreviewSizeNegative", MP_UI_SetPreviewSize, MP_UI_GetPreviewSize, -3.0f, 0.1f},
-        FloatClampCase{"PreviewSizeLarge", MP_UI_SetPreviewSize, MP_UI_GetPreviewSize, 24.0f, 24.0f},
-        FloatClampCase{"ScalingFactorAboveOne", MP_UI_SetPreviewScalingFactor, MP_UI_GetPreviewScalingFactor, 1.5f, 1.0f},
-        FloatClampCase{"ScalingFactorNegative", MP_UI_SetPreviewScalingFactor, MP_UI_GetPreviewScalingFactor, -0.2f, 0.0f},
-        FloatClampCase{"HDRGammaZero", MP_UI_SetHDRGammaValue, MP_UI_GetHDRGammaValue, 0.0f, 0.01f},
-        FloatClampCase{"HDRGammaAboveRange", MP_UI_SetHDRGammaValue, MP_UI_GetHDRGammaValue, 12.0f, 9.99f},
-        FloatClampCase{"HDRGammaInRange", MP_UI_SetHDRGammaValue, MP_UI_GetHDRGammaValue, 2.2f, 2.2f},
-        FloatClampCase{"IntegralMultiplierAboveRange", MP_UI_SetIntegralHDRMultiplier, MP_UI_GetIntegralHDRMultiplier, 40.0f, 31.0f},
-        FloatClampCase{"IntegralMultiplierNegative", MP_UI_SetIntegralHDRMultiplier, MP_UI_GetIntegralHDRMultiplier, -2.0f, 0.0f}),
+    ::testing::ValuesIn(kSettingsFloatClampCases),
     rowName<FloatClampCase>);
 
 TEST_F(SettingsTest, TM3dIterationsSetterReturnsStoredCount)
@@ -414,17 +420,21 @@ TEST_P(SettingsCalcModeTest, FallsBackToAUsableMode)
     EXPECT_EQ(MP_UI_GetCalcMode(), c.expected);
 }
 
+const CalcModeCase kSettingsCalcModeCases[] = {
+    {"GpuAvailable", 1.0e9, 1.0e9, 1, 3, 3},
+    {"GpuMissingCpuDevice", 1.0e9, 0.0, 1, 3, 2},
+    {"GpuAndCpuDeviceMissing", 0.0, 0.0, 2, 3, 1},
+    {"CpuDeviceAvailable", 1.0e9, 0.0, 1, 2, 2},
+    {"CpuDeviceMissingGpuPresent", 0.0, 1.0e9, 3, 2, 1},
+    {"TasksWithoutDevices", 0.0, 0.0, 3, 1, 1},
+    {"UnknownModeIgnored", 1.0e9, 1.0e9, 2, 7, 2},
+    {"ZeroIgnored", 1.0e9, 1.0e9, 3, 0, 3},
+    {"NegativeIgnored", 0.0, 0.0, 2, -1, 2},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsCalcModeTest,
-    ::testing::Values(CalcModeCase{"GpuAvailable", 1.0e9, 1.0e9, 1, 3, 3},
-                      CalcModeCase{"GpuMissingCpuDevice", 1.0e9, 0.0, 1, 3, 2},
-                      CalcModeCase{"GpuAndCpuDeviceMissing", 0.0, 0.0, 2, 3, 1},
-                      CalcModeCase{"CpuDeviceAvailable", 1.0e9, 0.0, 1, 2, 2},
-                      CalcModeCase{"CpuDeviceMissingGpuPresent", 0.0, 1.0e9, 3, 2, 1},
-                      CalcModeCase{"TasksWithoutDevices", 0.0, 0.0, 3, 1, 1},
-                      CalcModeCase{"UnknownModeIgnored", 1.0e9, 1.0e9, 2, 7, 2},
-                      CalcModeCase{"ZeroIgnored", 1.0e9, 1.0e9, 3, 0, 3},
-                      CalcModeCase{"NegativeIgnored", 0.0, 0.0, 2, -1, 2}),
+    ::testing::ValuesIn(kSettingsCalcModeCases),
     rowName<CalcModeCase>);
 
 TEST_F(SettingsTest, AllocationLimitOutsideModesIsIgnored)
@@ -509,12 +519,16 @@ TEST_P(SettingsLuminanceRGBTest, NormalisesPositiveSums)
     EXPECT_FLOAT_EQ(stored.b, c.expected.b);
 }
 
+const LuminanceRGBCase kSettingsLuminanceRGBCases[] = {
+    {"Unnormalised", {2.0f, 1.0f, 1.0f}, {0.5f, 0.25f, 0.25f}},
+    {"Zeros", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
+    {"NegativeSumKeptAsGiven", {-1.0f, 0.5f, 0.25f}, {-1.0f, 0.5f, 0.25f}},
+    {"AlreadyNormalised", {0.299f, 0.587f, 0.114f}, {0.299f, 0.587f, 0.114f}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsLuminanceRGBTest,
-    ::testing::Values(LuminanceRGBCase{"Unnormalised", {2.0f, 1.0f, 1.0f}, {0.5f, 0.25f, 0.25f}},
-                      LuminanceRGBCase{"Zeros", {0.0f, 0.0f, 0.0f}, {0.0f, 0.0f, 0.0f}},
-                      LuminanceRGBCase{"NegativeSumKeptAsGiven", {-1.0f, 0.5f, 0.25f}, {-1.0f, 0.5f, 0.25f}},
-                      LuminanceRGBCase{"AlreadyNormalised", {0.299f, 0.587f, 0.114f}, {0.299f, 0.587f, 0.114f}}),
+    ::testing::ValuesIn(kSettingsLuminanceRGBCases),
     rowName<LuminanceRGBCase>);
 
 struct LuminanceTypeCase
@@ -548,15 +562,18 @@ TEST_P(SettingsLuminanceTypeTest, SetsAndReportsWeightsOfType)
     EXPECT_FLOAT_EQ(MP_LuminanzConv[2], c.current.b);
 }
 
+const LuminanceTypeCase kSettingsLuminanceTypeCases[] = {
+    {"Equal", 1, {0.3333f, 0.3334f, 0.3333f}, {0.3333f, 0.3333f, 0.3333f}},
+    {"Rec709", 2, {0.2125f, 0.7154f, 0.0721f}, {0.2125f, 0.7154f, 0.0721f}},
+    {"Rec601", 3, {0.299f, 0.587f, 0.114f}, {0.299f, 0.587f, 0.114f}},
+    // Unknown types change nothing and write nothing.
+    {"TypeZero", 0, {0.1f, 0.2f, 0.7f}, {-1.0f, -1.0f, -1.0f}},
+    {"TypeFour", 4, {0.1f, 0.2f, 0.7f}, {-1.0f, -1.0f, -1.0f}},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsLuminanceTypeTest,
-    ::testing::Values(
-        LuminanceTypeCase{"Equal", 1, {0.3333f, 0.3334f, 0.3333f}, {0.3333f, 0.3333f, 0.3333f}},
-        LuminanceTypeCase{"Rec709", 2, {0.2125f, 0.7154f, 0.0721f}, {0.2125f, 0.7154f, 0.0721f}},
-        LuminanceTypeCase{"Rec601", 3, {0.299f, 0.587f, 0.114f}, {0.299f, 0.587f, 0.114f}},
-        // Unknown types change nothing and write nothing.
-        LuminanceTypeCase{"TypeZero", 0, {0.1f, 0.2f, 0.7f}, {-1.0f, -1.0f, -1.0f}},
-        LuminanceTypeCase{"TypeFour", 4, {0.1f, 0.2f, 0.7f}, {-1.0f, -1.0f, -1.0f}}),
+    ::testing::ValuesIn(kSettingsLuminanceTypeCases),
     rowName<LuminanceTypeCase>);
 
 TEST_F(SettingsTest, LuminanceGettersSkipNullPointers)
@@ -617,11 +634,15 @@ TEST_P(SettingsEdgeProtectTest, DerivesExponentFromSlider)
     EXPECT_NEAR(MP_UI_GetTMEdgeProtectExponent(), c.exponent, 1e-6f);
 }
 
+const EdgeProtectCase kSettingsEdgeProtectCases[] = {
+    {"Off", 0.0f, 1.0f},
+    {"Quarter", 0.25f, 0.597955585f},
+    {"Half", 0.5f, 0.46949923f},
+    {"Full", 1.0f, 0.3f},
+};
+
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsEdgeProtectTest,
-                         ::testing::Values(EdgeProtectCase{"Off", 0.0f, 1.0f},
-                                           EdgeProtectCase{"Quarter", 0.25f, 0.597955585f},
-                                           EdgeProtectCase{"Half", 0.5f, 0.46949923f},
-                                           EdgeProtectCase{"Full", 1.0f, 0.3f}),
+                         ::testing::ValuesIn(kSettingsEdgeProtectCases),
                          rowName<EdgeProtectCase>);
 
 // ---------------------------------------------------------------------------
@@ -693,11 +714,15 @@ TEST_P(SettingsPreviewLimitTest, LargestStepThatFits)
     EXPECT_EQ(MP_UI_GetPreviewScalingFactor(), scale);
 }
 
+const PreviewLimitCase kSettingsPreviewLimitCases[] = {
+    {"Photo24MpAt1Mp", 6000.0f, 4000.0f, 1.0f},
+    {"Photo12MpAt2Mp", 4000.0f, 3000.0f, 2.0f},
+    {"PanoramaAtMinimum", 20000.0f, 2500.0f, 0.1f},
+    {"JustOverLimit", 1001.0f, 1000.0f, 1.0f},
+};
+
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsPreviewLimitTest,
-                         ::testing::Values(PreviewLimitCase{"Photo24MpAt1Mp", 6000.0f, 4000.0f, 1.0f},
-                                           PreviewLimitCase{"Photo12MpAt2Mp", 4000.0f, 3000.0f, 2.0f},
-                                           PreviewLimitCase{"PanoramaAtMinimum", 20000.0f, 2500.0f, 0.1f},
-                                           PreviewLimitCase{"JustOverLimit", 1001.0f, 1000.0f, 1.0f}),
+                         ::testing::ValuesIn(kSettingsPreviewLimitCases),
                          rowName<PreviewLimitCase>);
 
 struct ScalingFromResolutionCase
@@ -717,11 +742,15 @@ TEST_P(SettingsScalingFromResolutionTest, ComparesLongerSides)
     EXPECT_FLOAT_EQ(MP_UI_GetPreviewScalingFactorFromResolution(c.w1, c.h1, c.w2, c.h2), c.expected);
 }
 
+const ScalingFromResolutionCase kSettingsScalingFromResolutionCases[] = {
+    {"Landscape", 6000, 4000, 1224, 816, 0.204f},
+    {"Portrait", 3000, 4000, 600, 800, 0.2f},
+    {"SameSize", 640, 480, 640, 480, 1.0f},
+    {"TurnedPicture", 4000, 3000, 300, 400, 0.1f},
+};
+
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsScalingFromResolutionTest,
-                         ::testing::Values(ScalingFromResolutionCase{"Landscape", 6000, 4000, 1224, 816, 0.204f},
-                                           ScalingFromResolutionCase{"Portrait", 3000, 4000, 600, 800, 0.2f},
-                                           ScalingFromResolutionCase{"SameSize", 640, 480, 640, 480, 1.0f},
-                                           ScalingFromResolutionCase{"TurnedPicture", 4000, 3000, 300, 400, 0.1f}),
+                         ::testing::ValuesIn(kSettingsScalingFromResolutionCases),
                          rowName<ScalingFromResolutionCase>);
 
 struct ImageSizeCase
@@ -756,16 +785,20 @@ TEST_P(SettingsImageSizeTest, HalvesUntilTheDisplayPictureFits)
     EXPECT_EQ(MP_UI_GetImageSizeMode(), c.expectedMode);
 }
 
+const ImageSizeCase kSettingsImageSizeCases[] = {
+    {"WideOneHalving", 20000, 10000, 1, 10000, 5000, 2},
+    {"TwoHalvings", 40000, 30000, 1, 10000, 7500, 4},
+    {"TallTwoHalvings", 100, 40000, 1, 25, 10000, 4},
+    {"JustOverSideLimit", 16384, 100, 1, 8192, 50, 2},
+    {"LargestSideKept", 16383, 16383, 4, 16383, 16383, 1},
+    {"OddSideTruncated", 33001, 999, 1, 8250, 249, 4},
+    {"LargePictureResetsMode", 500, 10, 8, 500, 10, 1},
+    {"SmallPictureKeepsMode", 400, 300, 8, 400, 300, 8},
+};
+
 INSTANTIATE_TEST_SUITE_P(
     Settings, SettingsImageSizeTest,
-    ::testing::Values(ImageSizeCase{"WideOneHalving", 20000, 10000, 1, 10000, 5000, 2},
-                      ImageSizeCase{"TwoHalvings", 40000, 30000, 1, 10000, 7500, 4},
-                      ImageSizeCase{"TallTwoHalvings", 100, 40000, 1, 25, 10000, 4},
-                      ImageSizeCase{"JustOverSideLimit", 16384, 100, 1, 8192, 50, 2},
-                      ImageSizeCase{"LargestSideKept", 16383, 16383, 4, 16383, 16383, 1},
-                      ImageSizeCase{"OddSideTruncated", 33001, 999, 1, 8250, 249, 4},
-                      ImageSizeCase{"LargePictureResetsMode", 500, 10, 8, 500, 10, 1},
-                      ImageSizeCase{"SmallPictureKeepsMode", 400, 300, 8, 400, 300, 8}),
+    ::testing::ValuesIn(kSettingsImageSizeCases),
     rowName<ImageSizeCase>);
 
 // ---------------------------------------------------------------------------
@@ -792,14 +825,18 @@ TEST_P(SettingsCheckerBoardTest, ScalesTheBackgroundTone)
     EXPECT_EQ(MP_UI_GetCheckerBoardColor(c.argument), c.expected);
 }
 
+const ColourCase kSettingsCheckerBoardCases[] = {
+    {"DefaultFull", 0x2E2E2E, 100, 0x353535},
+    {"DefaultHalf", 0x2E2E2E, 50, 0x1A1A1A},
+    {"DefaultSaturates", 0x2E2E2E, 1000, 0xFFFFFF},
+    {"PercentClampedHigh", 0x2E2E2E, 5000, 0xFFFFFF},
+    {"PercentClampedLow", 0x2E2E2E, -50, 0x000000},
+    {"ChannelsSeparate", 0x00FF80, 100, 0x1E9D5E},
+    {"OneChannelSaturates", 0x00FF80, 200, 0x3CFFBC},
+};
+
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsCheckerBoardTest,
-                         ::testing::Values(ColourCase{"DefaultFull", 0x2E2E2E, 100, 0x353535},
-                                           ColourCase{"DefaultHalf", 0x2E2E2E, 50, 0x1A1A1A},
-                                           ColourCase{"DefaultSaturates", 0x2E2E2E, 1000, 0xFFFFFF},
-                                           ColourCase{"PercentClampedHigh", 0x2E2E2E, 5000, 0xFFFFFF},
-                                           ColourCase{"PercentClampedLow", 0x2E2E2E, -50, 0x000000},
-                                           ColourCase{"ChannelsSeparate", 0x00FF80, 100, 0x1E9D5E},
-                                           ColourCase{"OneChannelSaturates", 0x00FF80, 200, 0x3CFFBC}),
+                         ::testing::ValuesIn(kSettingsCheckerBoardCases),
                          rowName<ColourCase>);
 
 TEST_P(SettingsLineColourTest, DerivesStyleFromLineColour)
@@ -809,17 +846,21 @@ TEST_P(SettingsLineColourTest, DerivesStyleFromLineColour)
     EXPECT_EQ(MP_UI_GetLineColor(c.argument), c.expected);
 }
 
+const ColourCase kSettingsLineColourCases[] = {
+    {"DefaultDarker", 0x8F8F8F, 0, 0x474747},
+    {"DefaultBrighter", 0x8F8F8F, 2, 0xD6D6D6},
+    {"DefaultMuchBrighter", 0x8F8F8F, 3, 0xFFFFFF},
+    {"DefaultStyleOne", 0x8F8F8F, 1, 0x8F8F8F},
+    {"DefaultUnknownStyle", 0x8F8F8F, -1, 0x8F8F8F},
+    {"DarkerPerChannel", 0x6480A1, 0, 0x324050},
+    {"BrighterPerChannel", 0x6480A0, 2, 0x96C0F0},
+    {"BrighterAtThreshold", 0x10AAAB, 2, 0x18FFFF},
+    {"MuchBrighterPerChannel", 0x102055, 3, 0x3060FF},
+    {"MuchBrighterAtThreshold", 0x105556, 3, 0x30FFFF},
+};
+
 INSTANTIATE_TEST_SUITE_P(Settings, SettingsLineColourTest,
-                         ::testing::Values(ColourCase{"DefaultDarker", 0x8F8F8F, 0, 0x474747},
-                                           ColourCase{"DefaultBrighter", 0x8F8F8F, 2, 0xD6D6D6},
-                                           ColourCase{"DefaultMuchBrighter", 0x8F8F8F, 3, 0xFFFFFF},
-                                           ColourCase{"DefaultStyleOne", 0x8F8F8F, 1, 0x8F8F8F},
-                                           ColourCase{"DefaultUnknownStyle", 0x8F8F8F, -1, 0x8F8F8F},
-                                           ColourCase{"DarkerPerChannel", 0x6480A1, 0, 0x324050},
-                                           ColourCase{"BrighterPerChannel", 0x6480A0, 2, 0x96C0F0},
-                                           ColourCase{"BrighterAtThreshold", 0x10AAAB, 2, 0x18FFFF},
-                                           ColourCase{"MuchBrighterPerChannel", 0x102055, 3, 0x3060FF},
-                                           ColourCase{"MuchBrighterAtThreshold", 0x105556, 3, 0x30FFFF}),
+                         ::testing::ValuesIn(kSettingsLineColourCases),
                          rowName<ColourCase>);
 
 TEST_P(SettingsSliderChangedColourTest, MixesOrangeWithBackground)
