@@ -91,11 +91,11 @@ void lumSharpenActive(MP_Params *p)
 }
 
 const std::vector<SOperatorEntry> kEntries = {
-    {"MP_calcPixelDeNoiseMinMax", "sharpen", minMaxNeutral, minMaxActive, 0, true, true},
-    {"MP_calcPixelLocalContrast", "sharpen", localContrastNeutral, localContrastActive, 0, true, false},
-    {"MP_calcPixelMaskLocalContrast", "sharpen", maskLocalContrastNeutral, maskLocalContrastActive, 0, true, false},
-    {"MP_calcPixelHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false},
-    {"MP_calcPixelUHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false},
+    {"MP_calcPixelDeNoiseMinMax", "sharpen", minMaxNeutral, minMaxActive, 0, true, true, 2},
+    {"MP_calcPixelLocalContrast", "sharpen", localContrastNeutral, localContrastActive, 0, true, false, 3},
+    {"MP_calcPixelMaskLocalContrast", "sharpen", maskLocalContrastNeutral, maskLocalContrastActive, 0, true, false, 8},
+    {"MP_calcPixelHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false, 3},
+    {"MP_calcPixelUHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false, 3},
 };
 
 uint32_t nextRandom(uint32_t &state)

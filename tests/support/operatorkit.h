@@ -22,6 +22,7 @@ struct SOperatorEntry
     int identityTolerance;             // largest channel difference the neutral settings may leave
     bool inPlace;                      // source and destination may be the same picture
     bool panoramaWraps;                // columns wrap in panorama mode (rows do not)
+    int layerRow;                      // the row with the layer method and opacity
 };
 
 // Names the entry in test output.

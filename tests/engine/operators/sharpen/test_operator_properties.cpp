@@ -86,11 +86,11 @@ TEST_P(OperatorProperties, InPlaceEqualsOutOfPlace)
         const CPicture src = PhotoLikePicture(31, 19);
         CPicture dst(31, 19);
         e.active(&m_params);
-        m_params.p[2][0] = static_cast<float>(layer); // full and neutral main task
+        m_params.p[e.layerRow][0] = static_cast<float>(layer); // full and neutral main task
         ASSERT_EQ(RunOperator(e.kernel, src, dst, m_params), 0);
         CPicture picture = src;
         e.active(&m_params);
-        m_params.p[2][0] = static_cast<float>(layer);
+        m_params.p[e.layerRow][0] = static_cast<float>(layer);
         ASSERT_EQ(RunOperatorInPlace(e.kernel, picture, m_params), 0);
         EXPECT_TRUE(picture == dst) << "layer method " << layer;
     }
