@@ -7,7 +7,9 @@ endif()
 
 # Results must not depend on the optimiser: no fused multiply-add contraction,
 # no fast-math. The engine's arithmetic is single precision as written.
-add_compile_options(-Wall -Wextra -ffp-contract=off -fno-fast-math)
+# -Wno-psabi: the engine passes eight-lane vectors between inline helpers only,
+# so the note that AVX builds pass them differently does not apply.
+add_compile_options(-Wall -Wextra -Wno-psabi -ffp-contract=off -fno-fast-math)
 
 if(ACUTIX_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)

@@ -57,7 +57,7 @@ struct STaskParamsV
     float filter_width = 0.0f;             // non-local means: filter width h of the weight table
     int patch_radius = 0;                  // non-local means: patch radius K (diamond |dx| + |dy| <= K)
     int search_radius = 0;                 // non-local means: search radius L (diamond window)
-    float *float_copy = nullptr;           // non-local means: red, green, blue, luminance floats per pixel
+    float *float_copy = nullptr;           // non-local means: red, green, blue and luminance planes, column by column
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

@@ -40,6 +40,19 @@ void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow)
     block.opacity = p->p[layerRow][1] * 0.01f;
 }
 
+MP_SplitSegments MP_calcSplitSegments(const MP_Params *p, int width, int radius)
+{
+    int reach = std::max(0, static_cast<int>(p->lx_max));
+    const int r = std::clamp(radius, 0, MP_KERNEL_REACH);
+    for (int dy = -r; dy <= r; ++dy)
+        reach = std::max(reach, MP_KernelHalfWidth(p, dy));
+    MP_SplitSegments s;
+    s.left = std::min(reach, width);
+    s.interiorStart = reach;
+    s.rightStart = std::max(reach, width - reach - 1);
+    return s;
+}
+
 void MP_TaskPreLum_calcPixelStages(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);

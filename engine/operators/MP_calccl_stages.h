@@ -71,6 +71,41 @@ void MP_RunKernelRowStage(TaskFuncParams params, int radius);
 // blocks whose index is a multiple of reportEvery (1: every block).
 void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
 
+// Row offsets of the window of picture row y: dy = first, first + step, ...
+// up to last (none when first > last). Outside panorama mode the first row
+// is raised on the step grid until it lies inside the picture; in panorama
+// mode a window that would reach above the picture starts at its first row.
+struct MP_WindowRows
+{
+    int first;
+    int last;
+};
+inline MP_WindowRows MP_calcWindowRows(int y, int height, int radius, int step, bool panorama)
+{
+    MP_WindowRows rows{-radius, y + radius < height - 1 ? radius : height - 1 - y};
+    if (panorama) {
+        if (y - radius < 0)
+            rows.first = -y;
+    } else {
+        while (y + rows.first < 0)
+            rows.first += step;
+    }
+    return rows;
+}
+
+// The three column segments of a split main task: the windows of columns
+// 0..left-1 and rightStart..width-1 are clipped (or wrapped), those of the
+// interior columns interiorStart..rightStart-1 never leave the picture and
+// are used as they are. The reach is lx_max of the record, widened to the
+// widest kernel row of the radius should a record hold wider rows.
+struct MP_SplitSegments
+{
+    int left;
+    int interiorStart;
+    int rightStart;
+};
+MP_SplitSegments MP_calcSplitSegments(const MP_Params *p, int width, int radius);
+
 // Visits the samples of the window of pixel (x, y) for the given radius and
 // step: f(dx, dy, column) with column already clipped or wrapped. Rows are
 // clipped at the top and bottom; columns are clipped, or wrapped in panorama
@@ -80,17 +115,9 @@ template <typename F>
 int MP_ForEachWindowSample(const MP_Params *p, int x, int y, int width, int height, int radius, int step,
                            bool panorama, F &&f)
 {
-    const int v = y + radius < height - 1 ? radius : height - 1 - y;
-    int u = -radius;
-    if (panorama) {
-        if (y - radius < 0)
-            u = -y;
-    } else {
-        while (y + u < 0)
-            u += step;
-    }
+    const MP_WindowRows rows = MP_calcWindowRows(y, height, radius, step, panorama);
     int count = 0;
-    for (int dy = u; dy <= v; dy += step) {
+    for (int dy = rows.first; dy <= rows.last; dy += step) {
         const int h = MP_KernelHalfWidth(p, dy);
         if (panorama) {
             for (int dx = -h; dx <= h; dx += step, ++count)

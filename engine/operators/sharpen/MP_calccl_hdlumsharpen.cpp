@@ -8,6 +8,7 @@
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_curves.h"
@@ -20,6 +21,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -78,6 +80,55 @@ struct PatchWeights
     float at(int dx, int dy) const { return g[dy + kMaxPatchRadius][dx + kMaxPatchRadius]; }
 };
 
+// The float copy: four planes of width x height floats (red, green, blue,
+// luminance), each stored column by column, so that pixel (x, y) is entry
+// x * height + y of its plane. A patch task walks its columns from the top,
+// and in this layout the pixels below each other, their patches and their
+// candidates lie next to each other in memory: eight pixels of a column are
+// computed at once, lane by lane with the arithmetic of one.
+struct SFloatPlanes
+{
+    const float *r;
+    const float *g;
+    const float *b;
+    const float *y;
+    int width;
+    int height;
+
+    SFloatPlanes(const float *copy, int w, int h) : width(w), height(h)
+    {
+        const size_t plane = static_cast<size_t>(w) * static_cast<size_t>(h);
+        r = copy;
+        g = copy + plane;
+        b = copy + 2 * plane;
+        y = copy + 3 * plane;
+    }
+    size_t at(int x, int row) const { return static_cast<size_t>(x) * static_cast<size_t>(height) + row; }
+};
+
+// Candidate sums of the non-local average, as differences to the pixel's own
+// colour c, for one pixel (float) or eight (MP_v8f).
+template <typename T>
+struct SNlmSums
+{
+    T w{}, r{}, g{}, b{};
+};
+
+inline float lookupWeight(float d) { return MP_temp_table[weightIndex(d)]; }
+inline MP_v8f lookupWeight(MP_v8f d)
+{
+    // The lane form of weightIndex: NaN and anything from 65535 on read the
+    // last entry, anything not above 0 the first.
+    const MP_v8f big = MP_Splat<MP_v8f>(65535.0f);
+    const MP_v8f zero{};
+    const MP_v8f clamped = d < big ? (d > zero ? d : zero) : big;
+    const MP_v8i index = __builtin_convertvector(clamped, MP_v8i);
+    MP_v8f w;
+    for (int i = 0; i < MP_V8; ++i)
+        w[i] = MP_temp_table[index[i]];
+    return w;
+}
+
 // Per-pixel work shared by the full and the reduced patch tasks.
 template <int K>
 class CPatchPixel
@@ -86,15 +137,16 @@ public:
     static constexpr int kPatch = 2 * K * K + 2 * K + 1;
 
     CPatchPixel(const STaskParamsV *block, const PatchWeights &weights)
-        : m_weights(weights), m_w(block->width), m_h(block->height),
-          m_L(std::clamp(block->search_radius, 0, kMaxSearchRadius)), m_fc(block->float_copy)
+        : m_weights(weights), m_planes(block->float_copy, block->width, block->height),
+          m_L(std::clamp(block->search_radius, 0, kMaxSearchRadius))
     {
         // Unclipped diamond, weights normalised once: g' = 65535 g / G.
+        const ptrdiff_t h = m_planes.height;
         float sum = 0.0f;
         int n = 0;
         for (int dy = -K; dy <= K; ++dy)
             for (int dx = -(K - absInt(dy)); dx <= K - absInt(dy); ++dx) {
-                m_offset[n] = (static_cast<ptrdiff_t>(dy) * m_w + dx) * 4 + 3;
+                m_offset[n] = dx * h + dy;
                 m_g[n] = weights.at(dx, dy);
                 sum += m_g[n];
                 ++n;
@@ -106,9 +158,20 @@ public:
         for (int dy = -m_L; dy <= m_L; ++dy) {
             const int l = m_L - absInt(dy);
             for (int dx = -l; dx <= l; ++dx)
-                m_candidate[c++] = (static_cast<ptrdiff_t>(dy) * m_w + dx) * 4;
+                m_candidate[c++] = dx * h + dy;
         }
         m_candidates = c;
+    }
+
+    int Reach() const { return m_L + K; }
+    const SFloatPlanes &Planes() const { return m_planes; }
+
+    // True when neither patch nor window of pixel (x, y) is clipped.
+    bool Interior(int x, int y) const
+    {
+        const int reach = Reach();
+        return x - reach >= 0 && x + reach <= m_planes.width - 1 && y - reach >= 0
+            && y + reach <= m_planes.height - 1;
     }
 
     // The sharpened colour of pixel (x, y): r = c + 1.2 v (c - m) with m the
@@ -116,109 +179,134 @@ public:
     // differences to c, so that a window of equal colours gives m = c and
     // r = c exactly. Returns false when the window held no weight (the
     // pixel stays as it was).
-    bool Sharpen(int x, int y, MP_RGBf c, MP_RGBf &result)
+    bool Sharpen(int x, int y, MP_RGBf c, MP_RGBf &result) const
     {
-        Sums sums;
-        const int reach = m_L + K;
-        if (x - reach >= 0 && x + reach <= m_w - 1 && y - reach >= 0 && y + reach <= m_h - 1)
-            interior(x, y, c, sums);
+        SNlmSums<float> sums;
+        if (Interior(x, y))
+            interior(m_planes.at(x, y), sums);
         else
             border(x, y, c, sums);
-        if (!(sums.w > 0.0f))
+        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c, result);
+    }
+
+    // Sums of the eight interior pixels (x, y) .. (x, y + 7).
+    void InteriorLanes(int x, int y, SNlmSums<MP_v8f> &sums) const { interior(m_planes.at(x, y), sums); }
+
+    // Result of lane `lane` of the sums, as Sharpen.
+    template <typename T>
+    static bool finish(const SNlmSums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
+    {
+        const float w = MP_Lane(sums.w, lane);
+        if (!(w > 0.0f))
             return false;
-        const float v = mixFactor(m_fc[(static_cast<size_t>(y) * m_w + x) * 4 + 3]);
-        const float gain = (1.2f * v) / sums.w;
-        result = MP_RGBf{c.r - gain * sums.r, c.g - gain * sums.g, c.b - gain * sums.b};
+        const float v = mixFactor(luminance);
+        const float gain = (1.2f * v) / w;
+        result = MP_RGBf{c.r - gain * MP_Lane(sums.r, lane), c.g - gain * MP_Lane(sums.g, lane),
+                         c.b - gain * MP_Lane(sums.b, lane)};
         return true;
     }
 
 private:
-    // Sum of the weights and of the weighted differences candidate - c.
-    struct Sums
+    // Interior pixels: the unclipped patch and window with the normalised
+    // patch weights; the candidates in window order, top row first.
+    template <typename T>
+    void interior(size_t centre, SNlmSums<T> &sums) const
     {
-        float w = 0.0f, r = 0.0f, g = 0.0f, b = 0.0f;
-        void Add(float weight, const float *cand, MP_RGBf c)
-        {
-            w += weight;
-            r += weight * (cand[0] - c.r);
-            g += weight * (cand[1] - c.g);
-            b += weight * (cand[2] - c.b);
-        }
-    };
-
-    void interior(int x, int y, MP_RGBf c, Sums &sums)
-    {
-        const float *centre = m_fc + (static_cast<size_t>(y) * m_w + x) * 4;
-        float pv[kPatch];
+        const float *lum = m_planes.y + centre;
+        const T cr = MP_Lanes<T>(m_planes.r + centre);
+        const T cg = MP_Lanes<T>(m_planes.g + centre);
+        const T cb = MP_Lanes<T>(m_planes.b + centre);
+        T pv[kPatch];
         for (int i = 0; i < kPatch; ++i)
-            pv[i] = centre[m_offset[i]];
+            pv[i] = MP_Lanes<T>(lum + m_offset[i]);
         for (int n = 0; n < m_candidates; ++n) {
-            const float *cand = centre + m_candidate[n];
-            float d = 0.0f;
+            const ptrdiff_t o = m_candidate[n];
+            const float *cand = lum + o;
+            T d{};
             for (int i = 0; i < kPatch; ++i) {
-                const float diff = cand[m_offset[i]] - pv[i];
+                const T diff = MP_Lanes<T>(cand + m_offset[i]) - pv[i];
                 d += m_g[i] * (diff * diff);
             }
-            m_index[n] = weightIndex(d);
+            const T weight = lookupWeight(d);
+            sums.w += weight;
+            sums.r += weight * (MP_Lanes<T>(m_planes.r + centre + o) - cr);
+            sums.g += weight * (MP_Lanes<T>(m_planes.g + centre + o) - cg);
+            sums.b += weight * (MP_Lanes<T>(m_planes.b + centre + o) - cb);
         }
-        for (int n = 0; n < m_candidates; ++n)
-            sums.Add(MP_temp_table[m_index[n]], centre + m_candidate[n], c);
     }
 
-    void border(int x, int y, MP_RGBf c, Sums &sums)
+    void border(int x, int y, MP_RGBf c, SNlmSums<float> &sums) const
     {
         // Patch clipped to the picture; the same offsets serve every candidate.
+        const int w = m_planes.width;
+        const int h = m_planes.height;
         const int ky0 = std::max(0, y - K) - y;
-        const int ky1 = std::min(m_h - 1, y + K) - y;
+        const int ky1 = std::min(h - 1, y + K) - y;
         const int kx0 = std::max(0, x - K) - x;
-        const int kx1 = std::min(m_w - 1, x + K) - x;
+        const int kx1 = std::min(w - 1, x + K) - x;
         ptrdiff_t offset[kPatch];
         float g[kPatch];
         float pv[kPatch];
         int count = 0;
         float sum = 0.0f;
-        const float *centre = m_fc + (static_cast<size_t>(y) * m_w + x) * 4;
+        const float *lum = m_planes.y;
+        const size_t centre = m_planes.at(x, y);
         for (int dy = ky0; dy <= ky1; ++dy) {
             const int half = K - absInt(dy);
             for (int dx = std::max(-half, kx0); dx <= std::min(half, kx1); ++dx) {
-                offset[count] = (static_cast<ptrdiff_t>(dy) * m_w + dx) * 4 + 3;
+                offset[count] = static_cast<ptrdiff_t>(dx) * h + dy;
                 g[count] = m_weights.at(dx, dy);
-                pv[count] = centre[offset[count]];
+                pv[count] = lum[centre + offset[count]];
                 sum += g[count];
                 ++count;
             }
         }
         const float scale = 65535.0f / sum;
         const int yFirst = std::max(0, y - m_L + ky0) - ky0;
-        const int yLast = std::min(m_h - 1, y + m_L + ky1) - ky1;
+        const int yLast = std::min(h - 1, y + m_L + ky1) - ky1;
         for (int yc = yFirst; yc <= yLast; ++yc) {
             const int l = m_L - absInt(yc - y);
             const int xFirst = std::max(0, x - l + kx0) - kx0;
-            const int xLast = std::min(m_w - 1, x + l + kx1) - kx1;
-            const float *row = m_fc + static_cast<size_t>(yc) * m_w * 4;
+            const int xLast = std::min(w - 1, x + l + kx1) - kx1;
             for (int xc = xFirst; xc <= xLast; ++xc) {
-                const float *cand = row + static_cast<size_t>(xc) * 4;
+                const size_t at = m_planes.at(xc, yc);
+                const float *cand = lum + at;
                 float d = 0.0f;
                 for (int i = 0; i < count; ++i) {
                     const float diff = cand[offset[i]] - pv[i];
                     d += g[i] * (diff * diff);
                 }
-                sums.Add(MP_temp_table[weightIndex(d * scale)], cand, c);
+                const float weight = MP_temp_table[weightIndex(d * scale)];
+                sums.w += weight;
+                sums.r += weight * (m_planes.r[at] - c.r);
+                sums.g += weight * (m_planes.g[at] - c.g);
+                sums.b += weight * (m_planes.b[at] - c.b);
             }
         }
     }
 
     const PatchWeights &m_weights;
-    int m_w;
-    int m_h;
+    SFloatPlanes m_planes;
     int m_L;
-    const float *m_fc;
     ptrdiff_t m_offset[kPatch];
     float m_g[kPatch];
     ptrdiff_t m_candidate[kMaxCandidates];
-    int m_index[kMaxCandidates];
     int m_candidates = 0;
 };
+
+// Writes pixel (x, y) of a patch task: o is the region-shape opacity (1
+// without shapes), changed tells whether the window gave a result r.
+template <bool Full>
+inline void storeResult(const STaskParamsV *block, int x, int y, MP_RGBf c, MP_RGBf r, bool changed, float o)
+{
+    uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep();
+    if (Full && changed) {
+        r = MP_calcLayerMethodOpacity(block->layer_method, c, r, block->opacity);
+        if (o < 1.0f)
+            r = MP_calcGeometryMethodBlend(c, r, o);
+    }
+    MP_StorePixel(d, r);
+}
 
 template <int K, bool Full>
 void runPatchTask(TaskFuncParams params)
@@ -226,35 +314,73 @@ void runPatchTask(TaskFuncParams params)
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const PatchWeights weights(block->patch_weight_width);
-    CPatchPixel<K> pixel(block, weights);
+    const CPatchPixel<K> pixel(block, weights);
+    const SFloatPlanes &planes = pixel.Planes();
     const int first = static_cast<int32_t>(static_cast<uint32_t>(params.extra));
     const int end = std::min(static_cast<int>(static_cast<uint32_t>(params.extra >> 32)), block->width);
     const int stride = std::max(1, params.PartCount());
+    const int yBegin = std::max(params.First(), 0);
     const int yEnd = std::min(params.End(), block->height);
-    const size_t dstStep = block->DestinationStep();
     const bool geometry = Full && p->geometry_needed != 0;
+    const int reach = pixel.Reach();
+
+    // One pixel through the general path (clipped or not).
+    auto single = [&](int x, int y) {
+        const size_t at = planes.at(x, y);
+        const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
+        float o = 1.0f;
+        if (geometry) {
+            o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
+            if (!(o > 0.0f)) {
+                storeResult<false>(block, x, y, c, c, false, o);
+                return;
+            }
+        }
+        MP_RGBf r = c;
+        const bool changed = pixel.Sharpen(x, y, c, r);
+        storeResult<Full>(block, x, y, c, r, changed, o);
+    };
+
     for (int x = std::max(first, 0); x < end; x += stride) {
-        for (int y = std::max(params.First(), 0); y < yEnd; ++y) {
-            const float *f = block->float_copy + (static_cast<size_t>(y) * block->width + x) * 4;
-            const MP_RGBf c{f[0], f[1], f[2]};
-            uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
-            float o = 1.0f;
-            if (geometry) {
-                o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
-                if (!(o > 0.0f)) {
-                    MP_StorePixel(d, c);
-                    continue;
+        // Rows whose window stays inside the picture go eight at a time; the
+        // groups start at the first interior row, whatever the task's range.
+        int y = yBegin;
+        if (x - reach >= 0 && x + reach <= block->width - 1) {
+            const int interiorEnd = block->height - reach; // first row below the interior
+            int group = std::max(reach, yBegin);
+            group = reach + ((group - reach + MP_V8 - 1) / MP_V8) * MP_V8;
+            for (; y < std::min(group, yEnd); ++y)
+                single(x, y);
+            for (; y + MP_V8 <= std::min(interiorEnd, yEnd); y += MP_V8) {
+                float o[MP_V8];
+                bool any = true;
+                if (geometry) {
+                    any = false;
+                    for (int j = 0; j < MP_V8; ++j) {
+                        o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height, kGeometryRow, p);
+                        any = any || o[j] > 0.0f;
+                    }
+                } else {
+                    std::fill(std::begin(o), std::end(o), 1.0f);
+                }
+                SNlmSums<MP_v8f> sums;
+                if (any)
+                    pixel.InteriorLanes(x, y, sums);
+                for (int j = 0; j < MP_V8; ++j) {
+                    const size_t at = planes.at(x, y + j);
+                    const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
+                    MP_RGBf r = c;
+                    if (!(o[j] > 0.0f)) {
+                        storeResult<false>(block, x, y + j, c, c, false, o[j]);
+                        continue;
+                    }
+                    const bool changed = CPatchPixel<K>::finish(sums, j, planes.y[at], c, r);
+                    storeResult<Full>(block, x, y + j, c, r, changed, o[j]);
                 }
             }
-            MP_RGBf r = c;
-            const bool changed = pixel.Sharpen(x, y, c, r);
-            if (Full && changed) {
-                r = MP_calcLayerMethodOpacity(block->layer_method, c, r, block->opacity);
-                if (o < 1.0f)
-                    r = MP_calcGeometryMethodBlend(c, r, o);
-            }
-            MP_StorePixel(d, r);
         }
+        for (; y < yEnd; ++y)
+            single(x, y);
     }
 }
 
@@ -372,17 +498,32 @@ void MP_TaskPre1_calcPixelHDLumSharpen(TaskFuncParams params)
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        float *f = block->float_copy + static_cast<size_t>(y) * block->width * 4;
-        for (int x = 0; x < block->width; ++x, s += srcStep, f += 4) {
-            const float r = static_cast<float>(s[0]) * kC;
-            const float g = static_cast<float>(s[1]) * kC;
-            const float b = static_cast<float>(s[2]) * kC;
-            f[0] = r;
-            f[1] = g;
-            f[2] = b;
-            f[3] = (p->lumr * r + p->lumg * g) + p->lumb * b;
+    const int w = block->width;
+    const int h = block->height;
+    const size_t plane = static_cast<size_t>(w) * static_cast<size_t>(h);
+    float *red = block->float_copy;
+    float *green = red + plane;
+    float *blue = green + plane;
+    float *lum = blue + plane;
+    const int yBegin = std::max(params.First(), 0);
+    const int yEnd = std::min(params.End(), h);
+    // The planes are stored column by column: a strip of columns at a time,
+    // so that the rows of the range fill whole cache lines of each column.
+    constexpr int kStrip = 32;
+    for (int x0 = 0; x0 < w; x0 += kStrip) {
+        const int x1 = std::min(w, x0 + kStrip);
+        for (int y = yBegin; y < yEnd; ++y) {
+            const uint16_t *s = block->SourceRow(y) + static_cast<size_t>(x0) * srcStep;
+            for (int x = x0; x < x1; ++x, s += srcStep) {
+                const float r = static_cast<float>(s[0]) * kC;
+                const float g = static_cast<float>(s[1]) * kC;
+                const float b = static_cast<float>(s[2]) * kC;
+                const size_t at = static_cast<size_t>(x) * static_cast<size_t>(h) + y;
+                red[at] = r;
+                green[at] = g;
+                blue[at] = b;
+                lum[at] = (p->lumr * r + p->lumg * g) + p->lumb * b;
+            }
         }
     }
 }

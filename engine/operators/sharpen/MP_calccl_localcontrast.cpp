@@ -6,6 +6,7 @@
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_colmap.h"
@@ -87,93 +88,189 @@ inline bool localMean(const STaskParamsV *block, const MP_Params *p, bool panora
     return count > 0 && sw > 0.0f;
 }
 
-void fullTask(TaskFuncParams params, int geometryRow)
+typedef uint16_t v8u16 __attribute__((vector_size(16)));
+
+// The same sums for the eight pixels x..x+7 of row y, all in the interior
+// segment (no column of their windows leaves the picture): sample by sample
+// in the order of localMean, lane by lane with its arithmetic.
+inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const MP_WindowRows &rows, int x, int y,
+                           MP_v8f &weights, MP_v8f &weighted)
 {
-    auto *p = static_cast<MP_Params *>(params.aux);
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const bool panorama = MP_UI_GetPanoramaMode() != 0;
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
-    const float gain = block->mask_gain;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * w;
-        const uint16_t *mask = block->mask + static_cast<size_t>(y) * w;
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            float gamma = 1.0f;
-            if (p->geometry_needed != 0) {
-                gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p);
-                if (!(gamma > 0.0f)) {
-                    MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, gamma, d);
-                    continue;
-                }
-            }
-            const MP_RGBf X = MP_LoadPixel(s);
-            MP_RGBf T = X;
-            const int D = mask[x];
-            float sw, sy;
-            if (D >= 256 && localMean(block, p, panorama, x, y, lum[x], sw, sy)) {
-                const int e = lum[x];
-                const float L = static_cast<float>(e) * kC;
-                const float M = (1.0f / sw) * (sy * kC);
-                const float delta = L - M;
-                const int index = std::min(static_cast<int>(std::fabs(delta) * 65535.0f), 65535);
-                const float t = gain * MP_temp3_table[index];
-                const float L2 = delta < 0.0f ? L - t : L + t;
-                const float ratio = L2 / (L + 0.001f);
-                const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
-                const float K = 1.0f - J;
-                T.r = X.r * K + J * std::clamp(X.r * ratio, 0.0f, 1.0f);
-                T.g = X.g * K + J * std::clamp(X.g * ratio, 0.0f, 1.0f);
-                T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
-            }
-            MP_FinishPixel(s, T, block->layer_method, block->opacity, gamma, d);
+    const uint16_t *lum = block->luminance;
+    v8u16 own;
+    std::memcpy(&own, lum + static_cast<size_t>(y) * w + x, sizeof own);
+    const MP_v8i base = MP_TABLE_SIZE - __builtin_convertvector(own, MP_v8i);
+    MP_v8f sw{}, sy{};
+    const int step = block->step;
+    for (int dy = rows.first; dy <= rows.last; dy += step) {
+        const int h = MP_KernelHalfWidth(p, dy);
+        const uint16_t *row = lum + static_cast<size_t>(y + dy) * w + x;
+        const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
+        for (int dx = -h; dx <= h; dx += step) {
+            v8u16 raw;
+            std::memcpy(&raw, row + dx, sizeof raw);
+            const MP_v8i v = __builtin_convertvector(raw, MP_v8i);
+            const MP_v8i index = base + v;
+            MP_v8f range;
+            for (int i = 0; i < MP_V8; ++i)
+                range[i] = MP_temp4_table[index[i]];
+            const MP_v8f o = kernel[dx] * range;
+            sw += o;
+            sy += o * __builtin_convertvector(v, MP_v8f);
         }
     }
+    weights = sw;
+    weighted = sy;
 }
 
-void splitTask(TaskFuncParams params)
+// Walks the rows of a main task through the three column segments: finish(x,
+// y, hasWindow, sw, sy) gets each pixel that needs its window (need(x, y)),
+// with the window's sums; groups of eight interior pixels are summed at once
+// when any of them needs it.
+template <typename Need, typename Finish>
+void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
+    const size_t w = static_cast<size_t>(block->width);
+    auto single = [&](int x, int y) {
+        float sw = 0.0f, sy = 0.0f;
+        const int e = block->luminance[static_cast<size_t>(y) * w + x];
+        const bool has = localMean(block, p, panorama, x, y, e, sw, sy);
+        finish(x, y, has, sw, sy);
+    };
+    for (int y = params.First(); y < params.End(); ++y) {
+        const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, block->step, panorama);
+        const bool rowsHold = rows.first <= rows.last;
+        int x = 0;
+        for (; x < seg.left; ++x)
+            if (need(x, y))
+                single(x, y);
+        for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
+            bool needs[MP_V8];
+            bool any = false;
+            for (int j = 0; j < MP_V8; ++j) {
+                needs[j] = need(x + j, y);
+                any = any || needs[j];
+            }
+            if (!any)
+                continue;
+            MP_v8f sw{}, sy{};
+            if (rowsHold)
+                localMeanLanes(block, p, rows, x, y, sw, sy);
+            for (int j = 0; j < MP_V8; ++j)
+                if (needs[j])
+                    finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+        }
+        for (; x < block->width; ++x)
+            if (need(x, y))
+                single(x, y);
+    }
+}
+
+void fullTask(TaskFuncParams params, int geometryRow)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const size_t w = static_cast<size_t>(block->width);
+    const float gain = block->mask_gain;
+    auto gammaAt = [&](int x, int y) {
+        return p->geometry_needed != 0
+            ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p)
+            : 1.0f;
+    };
+    auto source = [&](int x, int y) { return block->SourceRow(y) + static_cast<size_t>(x) * srcStep; };
+    auto dest = [&](int x, int y) { return block->DestinationRow(y) + static_cast<size_t>(x) * dstStep; };
+    auto need = [&](int x, int y) {
+        const float gamma = gammaAt(x, y);
+        const uint16_t *s = source(x, y);
+        if (!(gamma > 0.0f)) {
+            MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, gamma, dest(x, y));
+            return false;
+        }
+        if (block->mask[static_cast<size_t>(y) * w + x] < 256) {
+            const MP_RGBf X = MP_LoadPixel(s);
+            MP_FinishPixel(s, X, block->layer_method, block->opacity, gamma, dest(x, y));
+            return false;
+        }
+        return true;
+    };
+    auto finish = [&](int x, int y, bool has, float sw, float sy) {
+        const uint16_t *s = source(x, y);
+        const MP_RGBf X = MP_LoadPixel(s);
+        MP_RGBf T = X;
+        if (has) {
+            const size_t at = static_cast<size_t>(y) * w + x;
+            const int D = block->mask[at];
+            const int e = block->luminance[at];
+            const float L = static_cast<float>(e) * kC;
+            const float M = (1.0f / sw) * (sy * kC);
+            const float delta = L - M;
+            const int index = std::min(static_cast<int>(std::fabs(delta) * 65535.0f), 65535);
+            const float t = gain * MP_temp3_table[index];
+            const float L2 = delta < 0.0f ? L - t : L + t;
+            const float ratio = L2 / (L + 0.001f);
+            const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
+            const float K = 1.0f - J;
+            T.r = X.r * K + J * std::clamp(X.r * ratio, 0.0f, 1.0f);
+            T.g = X.g * K + J * std::clamp(X.g * ratio, 0.0f, 1.0f);
+            T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
+        }
+        MP_FinishPixel(s, T, block->layer_method, block->opacity, gammaAt(x, y), dest(x, y));
+    };
+    walkRows(params, need, finish);
+}
+
+void splitTask(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     const float gain = block->mask_gain * 65535.0f;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * w;
-        const uint16_t *mask = block->mask + static_cast<size_t>(y) * w;
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const int D = mask[x];
-            const int e = lum[x];
-            float sw, sy;
-            if (D < 256 || !localMean(block, p, panorama, x, y, e, sw, sy)) {
-                const uint16_t r = s[0], g = s[1], b = s[2];
-                d[0] = r;
-                d[1] = g;
-                d[2] = b;
-                continue;
-            }
-            const float E = static_cast<float>(e);
-            const float M = sy / sw;
-            const int h = static_cast<int>(E - M);
-            const float t = gain * MP_temp3_table[std::min(std::abs(h), 65535)];
-            const float L2 = M > E ? E - t : E + t;
-            const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
-            float f = (1.0f - J) + J * L2 / (E + 65.536f);
-            if (!(f > 0.0f))
-                f = 0.0f;
-            for (int k = 0; k < 3; ++k) {
-                const float v = static_cast<float>(s[k]) * f;
-                d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
-            }
+    auto copy = [&](const uint16_t *s, uint16_t *d) {
+        const uint16_t r = s[0], g = s[1], b = s[2];
+        d[0] = r;
+        d[1] = g;
+        d[2] = b;
+    };
+    auto need = [&](int x, int y) {
+        if (block->mask[static_cast<size_t>(y) * w + x] >= 256)
+            return true;
+        copy(block->SourceRow(y) + static_cast<size_t>(x) * srcStep,
+             block->DestinationRow(y) + static_cast<size_t>(x) * dstStep);
+        return false;
+    };
+    auto finish = [&](int x, int y, bool has, float sw, float sy) {
+        const uint16_t *s = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
+        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        if (!has) {
+            copy(s, d);
+            return;
         }
-    }
+        const size_t at = static_cast<size_t>(y) * w + x;
+        const int D = block->mask[at];
+        const int e = block->luminance[at];
+        const float E = static_cast<float>(e);
+        const float M = sy / sw;
+        const int h = static_cast<int>(E - M);
+        const float t = gain * MP_temp3_table[std::min(std::abs(h), 65535)];
+        const float L2 = M > E ? E - t : E + t;
+        const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
+        float f = (1.0f - J) + J * L2 / (E + 65.536f);
+        if (!(f > 0.0f))
+            f = 0.0f;
+        for (int k = 0; k < 3; ++k) {
+            const float v = static_cast<float>(s[k]) * f;
+            d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
+        }
+    };
+    walkRows(params, need, finish);
 }
 
 // Strength slider sigma to the contrast gain G = 5 s.

@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -337,6 +338,32 @@ TEST_F(HDLumSharpen, InteriorPixelsMatchTheReferenceOnALargerPicture)
     setup({0.3f, 5.0f / 9.0f, 1.0f, 100.0f});
     const CPicture src = TexturePicture(60, 40);
     EXPECT_TRUE(MatchesReference(run(kHD, src), src, m_params, false));
+}
+
+TEST_F(HDLumSharpen, InteriorDoesNotDependOnThePictureHeight)
+{
+    // Interior pixels go through the picture eight rows at a time from the
+    // first interior row; the rows left over below take the one-pixel path.
+    // Cutting rows off the bottom moves rows from one path to the other, and
+    // a pixel farther than the reach from the cut must keep its exact bits.
+    for (const char *kernel : {kHD, kUHD}) {
+        for (float opacity : {100.0f, 60.0f}) {
+            setup({0.5f, 0.7f, -1.0f, opacity});
+            const int reach = std::string(kernel) == kHD ? 2 + 7 : 2 + 17;
+            const CPicture tall = TexturePicture(2 * reach + 9, 2 * reach + 16);
+            const CPicture tallDst = run(kernel, tall);
+            for (int cut = 1; cut <= 8; ++cut) {
+                CPicture shortSrc(tall.width, tall.height - cut);
+                shortSrc.fill([&](int x, int y, int c) { return tall.at(x, y, c); });
+                const CPicture shortDst = run(kernel, shortSrc);
+                for (int y = 0; y < shortSrc.height - reach; ++y)
+                    for (int x = 0; x < tall.width; ++x)
+                        for (int c = 0; c < 3; ++c)
+                            ASSERT_EQ(shortDst.at(x, y, c), tallDst.at(x, y, c))
+                                << kernel << " cut " << cut << " pixel " << x << "," << y;
+            }
+        }
+    }
 }
 
 TEST_F(HDLumSharpen, SharpensAnEdge)

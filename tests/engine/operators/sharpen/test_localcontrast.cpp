@@ -275,23 +275,30 @@ TEST_F(LocalContrast, PanoramaRollEquivariance)
     // the edge row, so rolling is exact only when the rows next to the top
     // and bottom edge stay flat after the min/max pre-smoothing (three rows
     // each). The mask blur (preview scale below 0.05) is off here.
+    // On the wider picture most columns lie in the interior segment, where
+    // eight pixels are summed at once: rolling moves pixels between that
+    // path and the wrapped one, which must agree to the bit.
     MP_UI_SetPanoramaMode(1);
-    CPicture src = PhotoLikePicture(20, 11);
-    for (int y : {0, 1, 2, 8, 9, 10})
-        for (int x = 0; x < 20; ++x)
-            for (int c = 0; c < 3; ++c)
-                src.at(x, y, c) = static_cast<uint16_t>(20000 + 5000 * c);
-    const auto setup = [&] {
-        plain(0.03f, 0.9f, 1.0f);
-        m_params.previewscalingfactor = 0.04f;
-        m_params.p[0][0] = 0.75f; // radius 15 at this preview scale
-    };
-    setup();
-    const CPicture dst = run(kPlain, src);
-    EXPECT_FALSE(dst == src);
-    for (int k : {1, 7, 19}) {
+    struct Case { int width; float radius; std::vector<int> rolls; };
+    const Case cases[] = {{20, 0.75f, {1, 7, 19}}, {64, 0.3f, {1, 3, 9, 33}}}; // radius 15 and 6
+    for (const Case &c : cases) {
+        CPicture src = PhotoLikePicture(c.width, 11);
+        for (int y : {0, 1, 2, 8, 9, 10})
+            for (int x = 0; x < c.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    src.at(x, y, k) = static_cast<uint16_t>(20000 + 5000 * k);
+        const auto setup = [&] {
+            plain(0.03f, 0.9f, 1.0f);
+            m_params.previewscalingfactor = 0.04f;
+            m_params.p[0][0] = c.radius;
+        };
         setup();
-        EXPECT_TRUE(run(kPlain, RollColumns(src, k)) == RollColumns(dst, k)) << "roll " << k;
+        const CPicture dst = run(kPlain, src);
+        EXPECT_FALSE(dst == src);
+        for (int k : c.rolls) {
+            setup();
+            EXPECT_TRUE(run(kPlain, RollColumns(src, k)) == RollColumns(dst, k)) << c.width << " roll " << k;
+        }
     }
 }
 

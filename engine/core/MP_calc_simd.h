@@ -1,0 +1,57 @@
+#pragma once
+// Eight-lane single-precision vectors for the engine's hot loops, on the
+// compiler's vector extensions. Every lane performs exactly the IEEE single
+// operations the scalar code writes (the build forbids contraction and
+// fast-math), so a vector path yields the same bits as the scalar path it
+// stands for, lane by lane. The same source code can be instantiated for
+// float (one pixel) and for MP_v8f (eight pixels) through the overloads below.
+
+#include <cstdint>
+#include <cstring>
+
+typedef float MP_v8f __attribute__((vector_size(32)));
+typedef int32_t MP_v8i __attribute__((vector_size(32)));
+
+constexpr int MP_V8 = 8;
+
+// Loads and stores of consecutive floats, without alignment requirements.
+inline float MP_LoadLanes(const float *p, float) { return *p; }
+inline MP_v8f MP_LoadLanes(const float *p, MP_v8f)
+{
+    MP_v8f v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+template <typename T>
+inline T MP_Lanes(const float *p)
+{
+    return MP_LoadLanes(p, T{});
+}
+
+template <typename T>
+inline T MP_Splat(float x)
+{
+    return T{} + x;
+}
+
+inline float MP_Lane(float v, int) { return v; }
+inline float MP_Lane(MP_v8f v, int i) { return v[i]; }
+
+template <typename T>
+constexpr int MP_LaneCount = sizeof(T) / sizeof(float);
+
+// Table lookup per lane: table[index(v)] with the caller's index function.
+template <typename F>
+inline float MP_LookupLanes(const float *table, float v, F index)
+{
+    return table[index(v)];
+}
+template <typename F>
+inline MP_v8f MP_LookupLanes(const float *table, MP_v8f v, F index)
+{
+    MP_v8f r;
+    for (int i = 0; i < MP_V8; ++i)
+        r[i] = table[index(v[i])];
+    return r;
+}
