@@ -6,6 +6,7 @@
 //     -n RUNS             number of timed runs (default 5)
 //     -t THREADS          row ranges per stage (default: all cores)
 //     -o FILE             write the result of the last run (16-bit, by extension)
+//     -s SCALE            preview scaling factor of the record (default 1: full size)
 //   acutix-operatorbench --make-image FILE WIDTH HEIGHT
 //     writes a 16-bit RGB test picture (smooth shading with fine detail)
 
@@ -29,7 +30,8 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] IMAGE KERNEL\n"
+                 "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] IMAGE "
+                 "KERNEL\n"
                  "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n");
     return 2;
 }
@@ -59,10 +61,11 @@ int main(int argc, char **argv)
     int runs = 5;
     int threads = QThread::idealThreadCount();
     const char *output = nullptr;
+    float scale = 1.0f;
     std::vector<const char *> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "-p" || arg == "-n" || arg == "-t" || arg == "-o") && i + 1 >= argc)
+        if ((arg == "-p" || arg == "-n" || arg == "-t" || arg == "-o" || arg == "-s") && i + 1 >= argc)
             return usage();
         if (arg == "-p") {
             SValue v{};
@@ -74,6 +77,10 @@ int main(int argc, char **argv)
             runs = std::max(1, std::atoi(argv[++i]));
         } else if (arg == "-t") {
             threads = std::max(1, std::atoi(argv[++i]));
+        } else if (arg == "-s") {
+            scale = static_cast<float>(std::atof(argv[++i]));
+            if (!(scale > 0.0f && scale <= 1.0f))
+                return usage();
         } else if (arg == "-o") {
             output = argv[++i];
         } else {
@@ -103,7 +110,7 @@ int main(int argc, char **argv)
             record.p[v.row][v.index] = v.value;
         record.loopstep = MP_UI_GetLoopstep();
         MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-        record.previewscalingfactor = 1.0f;
+        record.previewscalingfactor = scale;
         record.kernel_exponent = MP_UI_GetKernelExponent();
         const double start = MP_UI_GetActualTime();
         status = manager->executeKernel(positional[1], static_cast<unsigned>(source.width),

@@ -12,8 +12,11 @@ endif()
 add_compile_options(-Wall -Wextra -Wno-psabi -ffp-contract=off -fno-fast-math)
 
 if(ACUTIX_SANITIZE)
-  add_compile_options(-fsanitize=address,undefined -fno-sanitize-recover=undefined -fno-omit-frame-pointer)
-  add_link_options(-fsanitize=address,undefined)
+  # float-cast-overflow is not part of "undefined" in GCC: it catches every
+  # conversion of a NaN or out-of-range float to an integer.
+  add_compile_options(-fsanitize=address,undefined,float-cast-overflow -fno-sanitize-recover=all
+                      -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
 # Every library gets the same set of precompiled headers: standard headers

@@ -55,3 +55,13 @@ inline MP_v8f MP_LookupLanes(const float *table, MP_v8f v, F index)
         r[i] = table[index(v[i])];
     return r;
 }
+
+// Hot task functions are built twice, for the x86-64 baseline and for AVX2
+// machines, and the loader picks the copy the processor can run. The body is
+// flattened into each copy so that the lane helpers use the wider registers.
+// Both copies compute the same bits: no contraction, IEEE single throughout.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+#define MP_HOT_TASK __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
+#else
+#define MP_HOT_TASK
+#endif

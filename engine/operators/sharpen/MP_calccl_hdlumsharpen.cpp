@@ -528,10 +528,10 @@ void MP_TaskPre1_calcPixelHDLumSharpen(TaskFuncParams params)
     }
 }
 
-void MP_Task_calcPixelHDLumSharpenk1(TaskFuncParams params) { runPatchTask<1, true>(params); }
-void MP_Task_calcPixelHDLumSharpenk2(TaskFuncParams params) { runPatchTask<2, true>(params); }
-void MP_Task_calcPixelHDLumSharpenk1Reduced(TaskFuncParams params) { runPatchTask<1, false>(params); }
-void MP_Task_calcPixelHDLumSharpenk2Reduced(TaskFuncParams params) { runPatchTask<2, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelHDLumSharpenk1(TaskFuncParams params) { runPatchTask<1, true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelHDLumSharpenk2(TaskFuncParams params) { runPatchTask<2, true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelHDLumSharpenk1Reduced(TaskFuncParams params) { runPatchTask<1, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelHDLumSharpenk2Reduced(TaskFuncParams params) { runPatchTask<2, false>(params); }
 
 int MP_calcPixelHDLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)

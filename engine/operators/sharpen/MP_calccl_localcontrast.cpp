@@ -49,6 +49,15 @@ CBuffer allocate(size_t count)
     return CBuffer(static_cast<uint16_t *>(MP_Malloc(count * sizeof(uint16_t))));
 }
 
+// Range weight of a luminance difference of j levels: 1 / (j / 65535 + 0.01).
+// The table holds it for the one-pixel path; eight lanes compute it with the
+// same operations, which is cheaper than eight table reads.
+template <typename T>
+inline T rangeWeight(T j)
+{
+    return 1.0f / (j * kC + 0.0100000007f);
+}
+
 void fillTables(TaskFuncParams params, int curveRow)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
@@ -60,7 +69,7 @@ void fillTables(TaskFuncParams params, int curveRow)
     for (int j = first; j < end; ++j) {
         const float x = static_cast<float>(j) * kC;
         MP_temp3_table[j] = std::pow(x, (4.0f * static_cast<float>(j)) * kC + 1.0f);
-        const float w = 1.0f / (x + 0.0100000007f);
+        const float w = rangeWeight(static_cast<float>(j));
         MP_temp4_table[MP_TABLE_SIZE + j] = w;
         MP_temp4_table[MP_TABLE_SIZE - j] = w;
     }
@@ -100,7 +109,7 @@ inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const 
     const uint16_t *lum = block->luminance;
     v8u16 own;
     std::memcpy(&own, lum + static_cast<size_t>(y) * w + x, sizeof own);
-    const MP_v8i base = MP_TABLE_SIZE - __builtin_convertvector(own, MP_v8i);
+    const MP_v8i e = __builtin_convertvector(own, MP_v8i);
     MP_v8f sw{}, sy{};
     const int step = block->step;
     for (int dy = rows.first; dy <= rows.last; dy += step) {
@@ -111,10 +120,8 @@ inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const 
             v8u16 raw;
             std::memcpy(&raw, row + dx, sizeof raw);
             const MP_v8i v = __builtin_convertvector(raw, MP_v8i);
-            const MP_v8i index = base + v;
-            MP_v8f range;
-            for (int i = 0; i < MP_V8; ++i)
-                range[i] = MP_temp4_table[index[i]];
+            const MP_v8i d = v - e;
+            const MP_v8f range = rangeWeight(__builtin_convertvector(d < 0 ? -d : d, MP_v8f));
             const MP_v8f o = kernel[dx] * range;
             sw += o;
             sy += o * __builtin_convertvector(v, MP_v8f);
@@ -425,10 +432,10 @@ void MP_TaskPreDetf323x3_calcPixelLocalContrast(TaskFuncParams params) { MP_Task
 void MP_TaskPre3_calcPixelLocalContrast(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
 void MP_TaskPre3_calcPixelMaskLocalContrast(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
 
-void MP_Task_calcPixelLocalContrast(TaskFuncParams params) { fullTask(params, kPlainRows.geometry); }
-void MP_Task_calcPixelMaskLocalContrast(TaskFuncParams params) { fullTask(params, kMaskRows.geometry); }
-void MP_Task_calcPixelLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
-void MP_Task_calcPixelMaskLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
+MP_HOT_TASK void MP_Task_calcPixelLocalContrast(TaskFuncParams params) { fullTask(params, kPlainRows.geometry); }
+MP_HOT_TASK void MP_Task_calcPixelMaskLocalContrast(TaskFuncParams params) { fullTask(params, kMaskRows.geometry); }
+MP_HOT_TASK void MP_Task_calcPixelLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
+MP_HOT_TASK void MP_Task_calcPixelMaskLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
 
 float MP_calcLocalContrastGain(float strength) { return contrastGain(strength); }
 

@@ -93,8 +93,11 @@ std::unique_ptr<MP_Params> Record(float radius, float passes)
 template <typename T>
 int Call(EForm form, float radius, float passes, int w, int h, const T *source, T *target)
 {
-    const int R = static_cast<int>(radius);
-    const int n = static_cast<int>(passes);
+    // The integer forms get what a caller's cast would give; a value that is
+    // not a number reaches only the record forms.
+    const auto whole = [](float v) { return std::isfinite(v) && std::fabs(v) < 1e9f ? static_cast<int>(v) : 0; };
+    const int R = whole(radius);
+    const int n = whole(passes);
     const auto record = Record(radius, passes);
     if constexpr (std::is_same_v<T, uint16_t>) {
         switch (form) {
