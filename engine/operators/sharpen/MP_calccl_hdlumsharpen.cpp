@@ -22,6 +22,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <limits>
 
 namespace {
 
@@ -38,6 +39,11 @@ constexpr int kMaxPatchRadius = 5;
 constexpr int kMaxSearchRadius = 40;
 constexpr int kMaxCandidates = 2 * kMaxSearchRadius * kMaxSearchRadius + 2 * kMaxSearchRadius + 1;
 constexpr int kPatchSide = 2 * kMaxPatchRadius + 1;
+// Zeroed floats before and after the planes of the float copy: the lanes of
+// a candidate whose patch leaves the picture read up to search radius +
+// patch radius + 7 entries beyond the planes (and discard what they read).
+constexpr size_t kCopyMargin = 64;
+static_assert(kCopyMargin >= kMaxSearchRadius + kMaxPatchRadius + 8);
 
 constexpr int kHDPatch[10] = {1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 constexpr int kHDSearch[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -157,22 +163,28 @@ public:
         int c = 0;
         for (int dy = -m_L; dy <= m_L; ++dy) {
             const int l = m_L - absInt(dy);
-            for (int dx = -l; dx <= l; ++dx)
-                m_candidate[c++] = dx * h + dy;
+            for (int dx = -l; dx <= l; ++dx) {
+                m_candidate[c] = dx * h + dy;
+                m_cdx[c] = static_cast<int16_t>(dx);
+                m_cdy[c] = static_cast<int16_t>(dy);
+                ++c;
+            }
         }
         m_candidates = c;
+        m_xLast = m_planes.width - 1 - K;
+        m_yLast = m_planes.height - 1 - K;
     }
 
-    int Reach() const { return m_L + K; }
     const SFloatPlanes &Planes() const { return m_planes; }
 
-    // True when neither patch nor window of pixel (x, y) is clipped.
-    bool Interior(int x, int y) const
-    {
-        const int reach = Reach();
-        return x - reach >= 0 && x + reach <= m_planes.width - 1 && y - reach >= 0
-            && y + reach <= m_planes.height - 1;
-    }
+    // True when the patch of pixel (x, y) lies inside the picture. Such
+    // pixels use the normalised patch weights; their window holds the
+    // candidates whose patch lies inside the picture as well (all of them
+    // away from the border).
+    bool WholePatch(int x, int y) const { return x >= K && x <= m_xLast && y >= K && y <= m_yLast; }
+    bool WholePatchColumn(int x) const { return x >= K && x <= m_xLast; }
+    int FirstWholePatchRow() const { return K; }
+    int WholePatchRowEnd() const { return m_yLast + 1; }
 
     // The sharpened colour of pixel (x, y): r = c + 1.2 v (c - m) with m the
     // non-local average of its window. The average is accumulated as
@@ -182,15 +194,15 @@ public:
     bool Sharpen(int x, int y, MP_RGBf c, MP_RGBf &result) const
     {
         SNlmSums<float> sums;
-        if (Interior(x, y))
-            interior(m_planes.at(x, y), sums);
+        if (WholePatch(x, y))
+            wholePatch(x, y, sums);
         else
             border(x, y, c, sums);
         return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c, result);
     }
 
-    // Sums of the eight interior pixels (x, y) .. (x, y + 7).
-    void InteriorLanes(int x, int y, SNlmSums<MP_v8f> &sums) const { interior(m_planes.at(x, y), sums); }
+    // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
+    void WholePatchLanes(int x, int y, SNlmSums<MP_v8f> &sums) const { wholePatch(x, y, sums); }
 
     // Result of lane `lane` of the sums, as Sharpen.
     template <typename T>
@@ -207,11 +219,16 @@ public:
     }
 
 private:
-    // Interior pixels: the unclipped patch and window with the normalised
-    // patch weights; the candidates in window order, top row first.
+    // Pixels with whole patches, one (float) or eight rows of a column at once
+    // (MP_v8f): the normalised patch weights, the candidates in window order,
+    // top row first. A candidate whose patch leaves the picture adds nothing;
+    // in lanes it is computed on the margin of the float copy and its weight
+    // is set to 0 (adding 0 leaves a sum's bits as they are).
     template <typename T>
-    void interior(size_t centre, SNlmSums<T> &sums) const
+    void wholePatch(int x, int y, SNlmSums<T> &sums) const
     {
+        constexpr int kLanes = MP_LaneCount<T>;
+        const size_t centre = m_planes.at(x, y);
         const float *lum = m_planes.y + centre;
         const T cr = MP_Lanes<T>(m_planes.r + centre);
         const T cg = MP_Lanes<T>(m_planes.g + centre);
@@ -219,7 +236,20 @@ private:
         T pv[kPatch];
         for (int i = 0; i < kPatch; ++i)
             pv[i] = MP_Lanes<T>(lum + m_offset[i]);
+        const bool rowsInside = y - m_L >= K && y + kLanes - 1 + m_L <= m_yLast;
         for (int n = 0; n < m_candidates; ++n) {
+            const int xc = x + m_cdx[n];
+            if (xc < K || xc > m_xLast)
+                continue;
+            // Lanes first .. last of this candidate lie inside.
+            int first = 0, last = kLanes - 1;
+            if (!rowsInside) {
+                const int yc = y + m_cdy[n];
+                first = std::max(0, K - yc);
+                last = std::min(kLanes - 1, m_yLast - yc);
+                if (first > last)
+                    continue;
+            }
             const ptrdiff_t o = m_candidate[n];
             const float *cand = lum + o;
             T d{};
@@ -227,12 +257,24 @@ private:
                 const T diff = MP_Lanes<T>(cand + m_offset[i]) - pv[i];
                 d += m_g[i] * (diff * diff);
             }
-            const T weight = lookupWeight(d);
+            T weight = lookupWeight(d);
+            if constexpr (kLanes > 1) {
+                if (first > 0 || last < kLanes - 1)
+                    weight = keepLanes(weight, first, last);
+            }
             sums.w += weight;
             sums.r += weight * (MP_Lanes<T>(m_planes.r + centre + o) - cr);
             sums.g += weight * (MP_Lanes<T>(m_planes.g + centre + o) - cg);
             sums.b += weight * (MP_Lanes<T>(m_planes.b + centre + o) - cb);
         }
+    }
+
+    static MP_v8f keepLanes(MP_v8f v, int first, int last)
+    {
+        for (int i = 0; i < MP_V8; ++i)
+            if (i < first || i > last)
+                v[i] = 0.0f;
+        return v;
     }
 
     void border(int x, int y, MP_RGBf c, SNlmSums<float> &sums) const
@@ -291,7 +333,11 @@ private:
     ptrdiff_t m_offset[kPatch];
     float m_g[kPatch];
     ptrdiff_t m_candidate[kMaxCandidates];
+    int16_t m_cdx[kMaxCandidates];
+    int16_t m_cdy[kMaxCandidates];
     int m_candidates = 0;
+    int m_xLast = 0;
+    int m_yLast = 0;
 };
 
 // Writes pixel (x, y) of a patch task: o is the region-shape opacity (1
@@ -322,7 +368,6 @@ void runPatchTask(TaskFuncParams params)
     const int yBegin = std::max(params.First(), 0);
     const int yEnd = std::min(params.End(), block->height);
     const bool geometry = Full && p->geometry_needed != 0;
-    const int reach = pixel.Reach();
 
     // One pixel through the general path (clipped or not).
     auto single = [&](int x, int y) {
@@ -342,16 +387,17 @@ void runPatchTask(TaskFuncParams params)
     };
 
     for (int x = std::max(first, 0); x < end; x += stride) {
-        // Rows whose window stays inside the picture go eight at a time; the
-        // groups start at the first interior row, whatever the task's range.
+        // Rows with whole patches go eight at a time; the groups start at the
+        // first such row, whatever the task's range.
         int y = yBegin;
-        if (x - reach >= 0 && x + reach <= block->width - 1) {
-            const int interiorEnd = block->height - reach; // first row below the interior
-            int group = std::max(reach, yBegin);
-            group = reach + ((group - reach + MP_V8 - 1) / MP_V8) * MP_V8;
+        if (pixel.WholePatchColumn(x)) {
+            const int firstRow = pixel.FirstWholePatchRow();
+            const int rowEnd = pixel.WholePatchRowEnd();
+            int group = std::max(firstRow, yBegin);
+            group = firstRow + ((group - firstRow + MP_V8 - 1) / MP_V8) * MP_V8;
             for (; y < std::min(group, yEnd); ++y)
                 single(x, y);
-            for (; y + MP_V8 <= std::min(interiorEnd, yEnd); y += MP_V8) {
+            for (; y + MP_V8 <= std::min(rowEnd, yEnd); y += MP_V8) {
                 float o[MP_V8];
                 bool any = true;
                 if (geometry) {
@@ -365,7 +411,7 @@ void runPatchTask(TaskFuncParams params)
                 }
                 SNlmSums<MP_v8f> sums;
                 if (any)
-                    pixel.InteriorLanes(x, y, sums);
+                    pixel.WholePatchLanes(x, y, sums);
                 for (int j = 0; j < MP_V8; ++j) {
                     const size_t at = planes.at(x, y + j);
                     const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
@@ -432,9 +478,9 @@ int runLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
         return 0;
-    auto *floatCopy = static_cast<float *>(
-        MP_UpdateBuffer(static_cast<size_t>(width) * static_cast<size_t>(height) * 4 * sizeof(float)));
-    if (!floatCopy)
+    const size_t planes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    auto *buffer = static_cast<float *>(MP_UpdateBuffer((planes + 2 * kCopyMargin) * sizeof(float)));
+    if (!buffer)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
@@ -445,7 +491,9 @@ int runLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.filter_width = MP_calcHDLumSharpenFilterWidth(s, f);
     block.patch_weight_width = 1.0f;
-    block.float_copy = floatCopy;
+    std::fill(buffer, buffer + kCopyMargin, 0.0f);
+    std::fill(buffer + kCopyMargin + planes, buffer + planes + 2 * kCopyMargin, 0.0f);
+    block.float_copy = buffer + kCopyMargin;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunTableStage(MP_TaskPre2_calcPixelHDLumSharpen, params);
     MP_RunRowStage(MP_TaskPre1_calcPixelHDLumSharpen, params, h);
@@ -486,7 +534,12 @@ void MP_TaskPre2_calcPixelHDLumSharpen(TaskFuncParams params)
     const float inv = 1.0f / (hh * hh);
     for (int j = first; j < end; ++j) {
         const float fj = static_cast<float>(j);
-        MP_temp_table[j] = std::exp(-((fj * kC) * fj * kC) * inv);
+        const float w = std::exp(-((fj * kC) * fj * kC) * inv);
+        // Weights below the smallest normal float are stored as 0: next to
+        // the pixel's own weight of 1 they change no result, but subnormal
+        // operands make every multiplication with them many times slower
+        // (small filter widths, as in the preview, have thousands of them).
+        MP_temp_table[j] = w < std::numeric_limits<float>::min() ? 0.0f : w;
     }
     const float *c = p->p[kCurveRow];
     MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
