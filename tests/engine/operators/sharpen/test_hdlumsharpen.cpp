@@ -1,6 +1,7 @@
 // Non-local-means luminance sharpening: derived values, fixtures and a slow
 // double-precision reference of the whole operator on small pictures.
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -240,6 +241,29 @@ TEST(HDLumSharpenValues, FilterWidth)
     EXPECT_FLOAT_EQ(MP_calcHDLumSharpenFilterWidth(0.5f, 1.0f), 0.022501f);
     // a smaller preview scale gives a smaller width: 0.09 * 0.25 * (1 - sqrt(0.75))
     EXPECT_NEAR(MP_calcHDLumSharpenFilterWidth(1.0f, 0.25f), 0.000001 + 0.0225 * (1.0 - std::sqrt(0.75)), 1e-8);
+}
+
+TEST_F(HDLumSharpen, WeightTableHoldsNoSubnormals)
+{
+    // A preview-sized filter width: the weights fall below the smallest
+    // normal float within a few hundred levels and are stored as 0 from there.
+    setup({0.5f, 0.3f, 1.0f, 100.0f});
+    m_params.previewscalingfactor = 0.2f;
+    run(kHD, TexturePicture(12, 9));
+    const double h = MP_calcHDLumSharpenFilterWidth(0.5f, 0.2f);
+    EXPECT_EQ(MP_temp_table[0], 1.0f);
+    int zeros = 0;
+    for (int j = 0; j < MP_TABLE_SIZE; ++j) {
+        const float w = MP_temp_table[j];
+        ASSERT_TRUE(w == 0.0f || w >= std::numeric_limits<float>::min()) << j;
+        const double x = j / 65535.0;
+        const double expected = std::exp(-x * x / (h * h));
+        if (expected > 1e-30) {
+            ASSERT_NEAR(w, expected, 1e-5 * expected + 1e-37) << j;
+        }
+        zeros += w == 0.0f;
+    }
+    EXPECT_GT(zeros, 60000);
 }
 
 TEST_F(HDLumSharpen, OneColourAndOnePixelPicturesComeBackConverted)
