@@ -11,6 +11,7 @@
 
 typedef float MP_v8f __attribute__((vector_size(32)));
 typedef int32_t MP_v8i __attribute__((vector_size(32)));
+typedef uint16_t MP_v8u16 __attribute__((vector_size(16)));
 
 constexpr int MP_V8 = 8;
 
@@ -21,6 +22,14 @@ inline MP_v8f MP_LoadLanes(const float *p, MP_v8f)
     MP_v8f v;
     std::memcpy(&v, p, sizeof v);
     return v;
+}
+
+// Eight consecutive 16-bit values, widened.
+inline MP_v8i MP_LoadU16Lanes(const uint16_t *p)
+{
+    MP_v8u16 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, MP_v8i);
 }
 
 template <typename T>

@@ -1,6 +1,7 @@
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_curves.h"
@@ -79,6 +80,57 @@ inline float filterFactor(const STaskParamsV *block, const MP_MinMaxShape &shape
     return (1.0f - shape.damping) + (static_cast<float>(sum) * MP_temp_table[e] * s + r) * shape.damping;
 }
 
+// The same factor for the eight pixels x..x+7 of row y, all with both
+// neighbour columns inside the picture (1 <= x, x + 7 <= width - 2): the
+// integer extremes and sum are exact, the float steps those of filterFactor.
+inline MP_v8f filterFactorLanes(const STaskParamsV *block, const MP_MinMaxShape &shape, int x, int y)
+{
+    const size_t w = static_cast<size_t>(block->width);
+    const uint16_t *lum = block->luminance;
+    const uint16_t *rows[3] = {lum + static_cast<size_t>(std::max(y - 1, 0)) * w + x,
+                               lum + static_cast<size_t>(y) * w + x,
+                               lum + static_cast<size_t>(std::min(y + 1, block->height - 1)) * w + x};
+    MP_v8i mx{}, mn = MP_v8i{} + 65535, sum{};
+    for (const uint16_t *row : rows)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const MP_v8i v = MP_LoadU16Lanes(row + dx);
+            mx = v > mx ? v : mx;
+            mn = v < mn ? v : mn;
+            sum += v;
+        }
+    const MP_v8i e = MP_LoadU16Lanes(rows[1]);
+    const MP_v8i spread = mx - mn;
+    MP_v8f r = __builtin_convertvector(spread, MP_v8f) * kC * shape.gain;
+    const MP_v8f one = MP_Splat<MP_v8f>(1.0f);
+    const auto over = r > one;
+    const MP_v8f s = over ? MP_v8f{} : one - r;
+    r = over ? one : r;
+    MP_v8f te;
+    for (int i = 0; i < MP_V8; ++i)
+        te[i] = MP_temp_table[e[i]];
+    const MP_v8f u = (1.0f - shape.damping) + ((__builtin_convertvector(sum, MP_v8f) * te) * s + r) * shape.damping;
+    const auto keep = (e == 0) | (spread <= 0);
+    return keep ? one : u;
+}
+
+// Calls pixel(x, u) for every pixel of row y with its factor u: eight at a
+// time where both neighbour columns lie inside the picture.
+template <typename F>
+inline void forEachFactor(const STaskParamsV *block, const MP_MinMaxShape &shape, bool panorama, int y, F &&pixel)
+{
+    const int w = block->width;
+    int x = 0;
+    for (; x < std::min(1, w); ++x)
+        pixel(x, filterFactor(block, shape, panorama, x, y));
+    for (; x + MP_V8 <= w - 1; x += MP_V8) {
+        const MP_v8f u = filterFactorLanes(block, shape, x, y);
+        for (int j = 0; j < MP_V8; ++j)
+            pixel(x + j, u[j]);
+    }
+    for (; x < w; ++x)
+        pixel(x, filterFactor(block, shape, panorama, x, y));
+}
+
 } // namespace
 
 MP_MinMaxShape MP_calcMinMaxShape(float strength)
@@ -105,7 +157,7 @@ void MP_TaskPre2_calcPixelDeNoiseMinMax(TaskFuncParams params)
     MP_TaskPreLum_calcPixelStages(params);
 }
 
-void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -114,28 +166,30 @@ void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+        const uint16_t *row = block->SourceRow(y);
+        uint16_t *out = block->DestinationRow(y);
+        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * block->width;
+        forEachFactor(block, shape, panorama, y, [&](int x, float u) {
+            const uint16_t *s = row + static_cast<size_t>(x) * srcStep;
+            uint16_t *d = out + static_cast<size_t>(x) * dstStep;
             float gamma = 1.0f;
             if (p->geometry_needed != 0) {
                 gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
                 if (!(gamma > 0.0f)) {
                     MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, gamma, d);
-                    continue;
+                    return;
                 }
             }
             const MP_RGBf c = MP_LoadPixel(s);
-            const float u = filterFactor(block, shape, panorama, x, y);
-            const float f = MP_temp2_table[block->luminance[static_cast<size_t>(y) * block->width + x]];
+            const float f = MP_temp2_table[lum[x]];
             const float k = 1.0f - f;
             const MP_RGBf t{c.r * k + (c.r * u) * f, c.g * k + (c.g * u) * f, c.b * k + (c.b * u) * f};
             MP_FinishPixel(s, t, block->layer_method, block->opacity, gamma, d);
-        }
+        });
     }
 }
 
-void MP_Task_calcPixelDeNoiseMinMaxReduced(TaskFuncParams params)
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMaxReduced(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const MP_MinMaxShape shape = shapeOf(block);
@@ -143,17 +197,19 @@ void MP_Task_calcPixelDeNoiseMinMaxReduced(TaskFuncParams params)
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const float u = filterFactor(block, shape, panorama, x, y);
-            const float f = MP_temp2_table[block->luminance[static_cast<size_t>(y) * block->width + x]];
+        const uint16_t *row = block->SourceRow(y);
+        uint16_t *out = block->DestinationRow(y);
+        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * block->width;
+        forEachFactor(block, shape, panorama, y, [&](int x, float u) {
+            const uint16_t *s = row + static_cast<size_t>(x) * srcStep;
+            uint16_t *d = out + static_cast<size_t>(x) * dstStep;
+            const float f = MP_temp2_table[lum[x]];
             const float o = (1.0f - f) + f * u;
             for (int k = 0; k < 3; ++k) {
                 const float v = static_cast<float>(s[k]) * o;
                 d[k] = !(v > 0.0f) ? 0 : (v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v)));
             }
-        }
+        });
     }
 }
 

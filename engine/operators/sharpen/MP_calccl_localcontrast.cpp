@@ -97,8 +97,6 @@ inline bool localMean(const STaskParamsV *block, const MP_Params *p, bool panora
     return count > 0 && sw > 0.0f;
 }
 
-typedef uint16_t v8u16 __attribute__((vector_size(16)));
-
 // The same sums for the eight pixels x..x+7 of row y, all in the interior
 // segment (no column of their windows leaves the picture): sample by sample
 // in the order of localMean, lane by lane with its arithmetic.
@@ -107,9 +105,7 @@ inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const 
 {
     const size_t w = static_cast<size_t>(block->width);
     const uint16_t *lum = block->luminance;
-    v8u16 own;
-    std::memcpy(&own, lum + static_cast<size_t>(y) * w + x, sizeof own);
-    const MP_v8i e = __builtin_convertvector(own, MP_v8i);
+    const MP_v8i e = MP_LoadU16Lanes(lum + static_cast<size_t>(y) * w + x);
     MP_v8f sw{}, sy{};
     const int step = block->step;
     for (int dy = rows.first; dy <= rows.last; dy += step) {
@@ -117,9 +113,7 @@ inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const 
         const uint16_t *row = lum + static_cast<size_t>(y + dy) * w + x;
         const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
         for (int dx = -h; dx <= h; dx += step) {
-            v8u16 raw;
-            std::memcpy(&raw, row + dx, sizeof raw);
-            const MP_v8i v = __builtin_convertvector(raw, MP_v8i);
+            const MP_v8i v = MP_LoadU16Lanes(row + dx);
             const MP_v8i d = v - e;
             const MP_v8f range = rangeWeight(__builtin_convertvector(d < 0 ? -d : d, MP_v8f));
             const MP_v8f o = kernel[dx] * range;
