@@ -157,9 +157,13 @@ void MP_TaskPre2_calcPixelDeNoiseMinMax(TaskFuncParams params)
     MP_TaskPreLum_calcPixelStages(params);
 }
 
-MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
+namespace {
+
+// Walks the rows of a main task: pixel(x, y, source, destination,
+// luminance, u) for every pixel, with its filter factor u.
+template <typename F>
+void walkPixels(TaskFuncParams params, F &&pixel)
 {
-    auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const MP_MinMaxShape shape = shapeOf(block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
@@ -170,47 +174,44 @@ MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
         uint16_t *out = block->DestinationRow(y);
         const uint16_t *lum = block->luminance + static_cast<size_t>(y) * block->width;
         forEachFactor(block, shape, panorama, y, [&](int x, float u) {
-            const uint16_t *s = row + static_cast<size_t>(x) * srcStep;
-            uint16_t *d = out + static_cast<size_t>(x) * dstStep;
-            float gamma = 1.0f;
-            if (p->geometry_needed != 0) {
-                gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
-                if (!(gamma > 0.0f)) {
-                    MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, gamma, d);
-                    return;
-                }
-            }
-            const MP_RGBf c = MP_LoadPixel(s);
-            const float f = MP_temp2_table[lum[x]];
-            const float k = 1.0f - f;
-            const MP_RGBf t{c.r * k + (c.r * u) * f, c.g * k + (c.g * u) * f, c.b * k + (c.b * u) * f};
-            MP_FinishPixel(s, t, block->layer_method, block->opacity, gamma, d);
+            pixel(x, y, row + static_cast<size_t>(x) * srcStep, out + static_cast<size_t>(x) * dstStep, lum[x], u);
         });
     }
 }
 
+} // namespace
+
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    walkPixels(params, [&](int x, int y, const uint16_t *s, uint16_t *d, int lum, float u) {
+        float gamma = 1.0f;
+        if (p->geometry_needed != 0) {
+            gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
+            if (!(gamma > 0.0f)) {
+                MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, gamma, d);
+                return;
+            }
+        }
+        const MP_RGBf c = MP_LoadPixel(s);
+        const float f = MP_temp2_table[lum];
+        const float k = 1.0f - f;
+        const MP_RGBf t{c.r * k + (c.r * u) * f, c.g * k + (c.g * u) * f, c.b * k + (c.b * u) * f};
+        MP_FinishPixel(s, t, block->layer_method, block->opacity, gamma, d);
+    });
+}
+
 MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMaxReduced(TaskFuncParams params)
 {
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const MP_MinMaxShape shape = shapeOf(block);
-    const bool panorama = MP_UI_GetPanoramaMode() != 0;
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *row = block->SourceRow(y);
-        uint16_t *out = block->DestinationRow(y);
-        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * block->width;
-        forEachFactor(block, shape, panorama, y, [&](int x, float u) {
-            const uint16_t *s = row + static_cast<size_t>(x) * srcStep;
-            uint16_t *d = out + static_cast<size_t>(x) * dstStep;
-            const float f = MP_temp2_table[lum[x]];
-            const float o = (1.0f - f) + f * u;
-            for (int k = 0; k < 3; ++k) {
-                const float v = static_cast<float>(s[k]) * o;
-                d[k] = !(v > 0.0f) ? 0 : (v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v)));
-            }
-        });
-    }
+    walkPixels(params, [](int, int, const uint16_t *s, uint16_t *d, int lum, float u) {
+        const float f = MP_temp2_table[lum];
+        const float o = (1.0f - f) + f * u;
+        for (int k = 0; k < 3; ++k) {
+            const float v = static_cast<float>(s[k]) * o;
+            d[k] = !(v > 0.0f) ? 0 : (v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v)));
+        }
+    });
 }
 
 int MP_calcPixelDeNoiseMinMax(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
