@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/openclmanager.h"
 
 #include <algorithm>
@@ -218,6 +219,17 @@ COperatorStateGuard::~COperatorStateGuard()
     MP_UI_SetPanoramaMode(m_panorama);
     MP_UI_SetIsCalculatingCancelRequest(m_cancel);
     MP_SetAllocationRefusal(nullptr);
+}
+
+void COperatorTest::SetUpTestSuite() { MP_RegisterEngineOperators(); }
+
+void COperatorTest::TearDown() { MP_ClearBuffer(); }
+
+CPicture COperatorTest::run(const char *kernel, const CPicture &src)
+{
+    CPicture dst(src.width, src.height);
+    EXPECT_EQ(RunOperator(kernel, src, dst, m_params), 0);
+    return dst;
 }
 
 } // namespace testsupport

@@ -7,6 +7,8 @@
 #include "engine/core/MP_params.h"
 #include "tests/support/testpicture.h"
 
+#include <gtest/gtest.h>
+
 #include <ostream>
 #include <string>
 #include <vector>
@@ -67,6 +69,21 @@ private:
     CEngineStateGuard m_engine;
     int m_panorama;
     int m_cancel;
+};
+
+// The frame of an operator test: the engine's operators registered once, the
+// engine state restored and its scratch buffer freed after each test, and the
+// parameter record the test fills.
+class COperatorTest : public ::testing::Test
+{
+protected:
+    static void SetUpTestSuite();
+    void TearDown() override;
+    // Runs the kernel on src into a new picture and expects success.
+    CPicture run(const char *kernel, const CPicture &src);
+
+    MP_Params m_params;
+    COperatorStateGuard m_state;
 };
 
 } // namespace testsupport

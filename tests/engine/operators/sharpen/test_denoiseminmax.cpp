@@ -18,12 +18,10 @@ using namespace testsupport;
 
 constexpr const char *kKernel = "MP_calcPixelDeNoiseMinMax";
 
-class DeNoiseMinMax : public ::testing::Test
+class DeNoiseMinMax : public COperatorTest
 {
 protected:
-    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
     void SetUp() override { setup(0.5f, 1.0f); }
-    void TearDown() override { MP_ClearBuffer(); }
     // Strength, a flat curve at y, and luminance = red, so spreads are exact.
     void setup(float strength, float curve)
     {
@@ -37,14 +35,6 @@ protected:
         m_params.lumg = 0.0f;
         m_params.lumb = 0.0f;
     }
-    CPicture run(const CPicture &src)
-    {
-        CPicture dst(src.width, src.height);
-        EXPECT_EQ(RunOperator(kKernel, src, dst, m_params), 0);
-        return dst;
-    }
-    MP_Params m_params;
-    COperatorStateGuard m_state;
 };
 
 TEST(DeNoiseMinMaxShape, ValuesOfTheTwoFixedCallers)
@@ -76,7 +66,7 @@ TEST_F(DeNoiseMinMax, SpreadDecidesHowFarTheCentreMoves)
     struct Case { uint16_t centre; bool moves; };
     const Case cases[] = {{20000 + 10576, false}, {20000 + 12000, false}, {20000 + 10000, true}, {20000 + 500, true}};
     for (const Case &c : cases) {
-        const CPicture dst = run(spot(20000, c.centre));
+        const CPicture dst = run(kKernel, spot(20000, c.centre));
         const int moved = c.centre - dst.at(2, 2, 0);
         if (c.moves) {
             EXPECT_GT(moved, 1) << c.centre;
@@ -89,7 +79,7 @@ TEST_F(DeNoiseMinMax, SpreadDecidesHowFarTheCentreMoves)
 
 TEST_F(DeNoiseMinMax, BlackCentreStaysBlack)
 {
-    const CPicture dst = run(spot(30000, 0));
+    const CPicture dst = run(kKernel, spot(30000, 0));
     EXPECT_EQ(dst.at(2, 2, 0), 0);
     EXPECT_EQ(dst.at(2, 2, 1), 0);
 }
@@ -98,7 +88,7 @@ TEST_F(DeNoiseMinMax, CurveAtZeroKeepsTheSource)
 {
     setup(0.5f, 0.0f);
     const CPicture src = NoisePicture(9, 6, 11);
-    EXPECT_TRUE(run(src) == src);
+    EXPECT_TRUE(run(kKernel, src) == src);
 }
 
 TEST_F(DeNoiseMinMax, KeepsTheHue)
@@ -106,7 +96,7 @@ TEST_F(DeNoiseMinMax, KeepsTheHue)
     // Channels are scaled by one factor: a pixel of ratio 2:1 keeps it.
     CPicture src(3, 3);
     src.fill([](int x, int y, int c) { return static_cast<uint16_t>((c == 0 ? 2 : 1) * (10000 + 800 * ((x + y) % 2))); });
-    const CPicture dst = run(src);
+    const CPicture dst = run(kKernel, src);
     EXPECT_NE(dst.at(1, 1, 0), src.at(1, 1, 0));
     EXPECT_NEAR(dst.at(1, 1, 0), 2 * dst.at(1, 1, 1), 2);
 }
@@ -118,7 +108,7 @@ TEST_F(DeNoiseMinMax, ReducedTaskClampsToTheChannelRange)
     CPicture src = FlatPicture(3, 3, 9000, 0, 65535);
     for (int c = 0; c < 3; ++c)
         src.at(1, 1, c) = c == 2 ? 65535 : 8000;
-    const CPicture dst = run(src);
+    const CPicture dst = run(kKernel, src);
     EXPECT_GT(dst.at(1, 1, 0), 8000);
     EXPECT_EQ(dst.at(1, 1, 2), 65535);
 }
@@ -130,9 +120,9 @@ TEST_F(DeNoiseMinMax, PanoramaEdgesSeeEachOther)
     for (int y = 0; y < 3; ++y)
         for (int c = 0; c < 3; ++c)
             src.at(5, y, c) = 21000;
-    const CPicture plain = run(src);
+    const CPicture plain = run(kKernel, src);
     MP_UI_SetPanoramaMode(1);
-    const CPicture wrapped = run(src);
+    const CPicture wrapped = run(kKernel, src);
     EXPECT_EQ(plain.at(0, 1, 0), 20000);
     EXPECT_GT(wrapped.at(0, 1, 0), 20000);
 }
@@ -140,9 +130,9 @@ TEST_F(DeNoiseMinMax, PanoramaEdgesSeeEachOther)
 TEST_F(DeNoiseMinMax, FullTaskAtFullOpacityMatchesReducedWithinOneLevel)
 {
     const CPicture src = PhotoLikePicture(17, 11);
-    const CPicture reduced = run(src);
+    const CPicture reduced = run(kKernel, src);
     m_params.p[2][1] = 99.9999f; // below 100 %: the full main task, a blend of far less than a level
-    const CPicture full = run(src);
+    const CPicture full = run(kKernel, src);
     EXPECT_LE(MaxDifference(reduced, full), 1);
 }
 
@@ -152,7 +142,7 @@ TEST_F(DeNoiseMinMax, PixelsOutsideTheRegionKeepTheirSourceBits)
     // One additive set around (0.15, 0.5) with radii of 0.1 of the picture.
     OpenCLManager::getInstance()->SetGeometryToParams(&m_params, 3, 0, 1.0f, 0.1f, 0.3f, 1.0f, 0.5f, 1.0f, 0.15f,
                                                       0.5f);
-    const CPicture dst = run(src);
+    const CPicture dst = run(kKernel, src);
     ASSERT_NE(m_params.geometry_needed, 0);
     int changedInside = 0;
     for (int y = 0; y < 10; ++y) {
@@ -212,7 +202,7 @@ TEST_F(DeNoiseMinMax, MatchesTheDoublePrecisionOracle)
     src.at(3, 3, 0) = 0; // a black centre
     for (const Case &c : cases) {
         setup(c.sigma, c.curve);
-        const CPicture dst = run(src);
+        const CPicture dst = run(kKernel, src);
         EXPECT_LE(MaxDifference(dst, oracle(src, c.sigma, c.curve)), 1) << c.sigma << " " << c.curve;
         EXPECT_FALSE(dst == src) << c.sigma << " " << c.curve;
     }

@@ -193,11 +193,9 @@ SReference referenceWithTolerance(const CPicture &src, const MP_Params &p, bool 
     return ::testing::AssertionSuccess();
 }
 
-class HDLumSharpen : public ::testing::Test
+class HDLumSharpen : public COperatorTest
 {
 protected:
-    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
-    void TearDown() override { MP_ClearBuffer(); }
     void setup(const Setting &s)
     {
         SetOperatorDefaults(&m_params, 3);
@@ -206,14 +204,6 @@ protected:
         setCurve(&m_params, s.curve);
         m_params.p[3][1] = s.opacity;
     }
-    CPicture run(const char *kernel, const CPicture &src)
-    {
-        CPicture dst(src.width, src.height);
-        EXPECT_EQ(RunOperator(kernel, src, dst, m_params), 0);
-        return dst;
-    }
-    MP_Params m_params;
-    COperatorStateGuard m_state;
 };
 
 TEST(HDLumSharpenValues, QualityIndexAndRadii)

@@ -43,12 +43,9 @@ void setCurve(MP_Params *p, int row, float y)
     }
 }
 
-class LocalContrast : public ::testing::Test
+class LocalContrast : public COperatorTest
 {
 protected:
-    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
-    void TearDown() override { MP_ClearBuffer(); }
-
     void plain(float radius, float strength, float curve)
     {
         SetOperatorDefaults(&m_params, 3);
@@ -70,15 +67,6 @@ protected:
         m_params.p[6][0] = show;
         setCurve(&m_params, 7, curve);
     }
-    CPicture run(const char *kernel, const CPicture &src)
-    {
-        CPicture dst(src.width, src.height);
-        EXPECT_EQ(RunOperator(kernel, src, dst, m_params), 0);
-        return dst;
-    }
-
-    MP_Params m_params;
-    COperatorStateGuard m_state;
 };
 
 TEST(LocalContrastGain, StrengthMapping)
