@@ -1,5 +1,6 @@
 #include "engine/core/MP_calc_blur.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
@@ -528,19 +529,6 @@ int PassRadius(int radius, int width)
     return radius > 0 ? std::min(radius, width - 1) : 0;
 }
 
-// Float to int as the record's values are read, saturating instead of
-// overflowing; NaN gives 0.
-int TruncateToInt(float value)
-{
-    if (std::isnan(value))
-        return 0;
-    if (value >= 2147483648.0f)
-        return INT_MAX;
-    if (value <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(value);
-}
-
 // ---------------------------------------------------------------------------
 // Threaded members: a row stage into the temporary picture, a part stage over
 // column ranges into the target. The task block is file-local: an operator
@@ -744,7 +732,7 @@ int BlurWrappedInCallingThread(CPassPlan plan, int width, int height, const T *s
 CPassPlan RecordPlan(const MP_Params &params)
 {
     const float quotient = params.p[0][0] / params.p[1][0];
-    return CPassPlan::Repeated(TruncateToInt(quotient), TruncateToInt(params.p[1][0]));
+    return CPassPlan::Repeated(MP_TruncToInt(quotient), MP_TruncToInt(params.p[1][0]));
 }
 
 } // namespace
@@ -820,8 +808,8 @@ int MP_BlurUnsignedShortBufferNoClip(int width, int height, const uint16_t *sour
 {
     if (!params)
         return -1;
-    const int radius = TruncateToInt(params->p[0][0]);
-    const int passes = TruncateToInt(params->p[1][0]);
+    const int radius = MP_TruncToInt(params->p[0][0]);
+    const int passes = MP_TruncToInt(params->p[1][0]);
     const int64_t share = passes > 0 ? (static_cast<int64_t>(radius) + 1) / passes : 0;
     return BlurWrappedInCallingThread(CPassPlan::Spread(radius, passes, share, true), width, height, source, target);
 }

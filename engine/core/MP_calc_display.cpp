@@ -1,5 +1,6 @@
 #include "engine/core/MP_calc_display.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
@@ -80,16 +81,6 @@ bool MakeZoomRegion(float outWidth, float outHeight, float outPitch, float srcWi
     return true;
 }
 
-// int(p) held to 0..limit-1.
-inline int HeldIndex(float p, int limit)
-{
-    if (!(p > 0.0f))
-        return 0;
-    if (static_cast<double>(p) >= static_cast<double>(limit - 1))
-        return limit - 1;
-    return static_cast<int>(p);
-}
-
 inline int HeldIndex(int64_t i, int limit)
 {
     return static_cast<int>(std::clamp<int64_t>(i, 0, limit - 1));
@@ -164,7 +155,7 @@ inline SBoxSpan BoxSpan(int origin, int half, int centre, int limit, bool inclus
     const int64_t first = std::max<int64_t>(0, mid - half);
     const int64_t end = inclusive ? std::min<int64_t>(limit - 1, mid + half) + 1 : std::min<int64_t>(limit, mid + half);
     if (end <= first) {
-        const int held = HeldIndex(mid, limit);
+        const int held = MP_TruncToIndex(mid, limit);
         return {held, held + 1};
     }
     return {static_cast<int>(first), static_cast<int>(end)};
@@ -454,10 +445,10 @@ int MP_UI_zoomPreviewPictureSimple(const uint16_t *source, uint16_t *target, flo
     }
 
     for (int i = 0; i < r.outHeight; ++i) {
-        const uint16_t *s = source + r.SourceRow(HeldIndex(r.y0 + static_cast<float>(i) * r.sy, r.srcHeight), 3);
+        const uint16_t *s = source + r.SourceRow(MP_TruncToIndex(r.y0 + static_cast<float>(i) * r.sy, r.srcHeight), 3);
         uint16_t *d = target + r.TargetRow(i, 3);
         for (int j = 0; j < r.outWidth; ++j, d += 3) {
-            const uint16_t *p = s + static_cast<size_t>(HeldIndex(r.x0 + static_cast<float>(j) * r.sx, r.srcWidth)) * 3;
+            const uint16_t *p = s + static_cast<size_t>(MP_TruncToIndex(r.x0 + static_cast<float>(j) * r.sx, r.srcWidth)) * 3;
             d[0] = p[0];
             d[1] = p[1];
             d[2] = p[2];

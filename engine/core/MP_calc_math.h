@@ -59,6 +59,34 @@ inline float MP_sign(float x)
     return 0.0f;
 }
 
+// The integer part of x, truncated toward zero, that stays defined for every
+// float: NaN gives 0, values beyond the int range saturate at INT_MIN and
+// INT_MAX. Every conversion of a value that comes from a parameter record
+// (preset and project files, add-ons) goes through this one function: a plain
+// cast of NaN or of a value outside int is undefined behaviour.
+inline int MP_TruncToInt(float x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483648.0f)
+        return 2147483647;
+    if (x <= -2147483648.0f)
+        return -2147483647 - 1;
+    return static_cast<int>(x);
+}
+
+// The same for an index into a table (or a picture side) of n entries: the
+// integer part of x held to 0..n-1, NaN giving 0. The upper bound is compared
+// in double, so that n - 1 stays exact for sides beyond 2^24.
+inline int MP_TruncToIndex(float x, int n)
+{
+    if (!(x > 0.0f))
+        return 0;
+    if (static_cast<double>(x) >= static_cast<double>(n - 1))
+        return n - 1;
+    return static_cast<int>(x);
+}
+
 // Nearest int, halves away from zero. The addition is done in float, as the
 // operators' fixed-point tables expect. x must lie within the int range.
 inline int MP_f2int(float x)

@@ -1,5 +1,7 @@
 #include "engine/core/MP_calccl_bw.h"
 
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_geometry.h"
@@ -82,7 +84,7 @@ int MP_calcPixelautomaticbwpoint(unsigned width, unsigned height, const uint16_t
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.level_table = table;
-    block.layer_method = static_cast<int>(p->p[0][0]);
+    block.layer_method = MP_TruncToInt(p->p[0][0]);
     block.opacity = p->p[0][1] * 0.01f;
     block.geometry_row = 1;
 
@@ -135,7 +137,9 @@ void MP_Task_calcPixelWeighedBW(TaskFuncParams params)
 void MP_TaskOpacity_calcPixelWeighedBW(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
-    const int q = static_cast<int>(16384.0f * block.opacity);
+    // An opacity outside 0..1 (a damaged preset) would push the fixed-point
+    // mix out of 16 bits: it is held to the two pictures it mixes.
+    const int q = std::clamp(MP_TruncToInt(16384.0f * block.opacity), 0, 16384);
     const size_t srcStep = block.SourceStep();
     const size_t dstStep = block.DestinationStep();
     for (int y = params.First(); y < params.End(); ++y) {
@@ -185,6 +189,14 @@ int MP_calcPixelWeighedBW(unsigned width, unsigned height, const uint16_t *src, 
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     MP_RunPartStage(MP_Taskpre_calcPixelWeighedBW, MP_MakeTaskParams(&block, p), static_cast<int>(height),
                     kHistogramParts);
+    // A cancel request drops the tasks, so the parts were never counted (nor
+    // cleared): stop here, the destination untouched, as every stage after
+    // this one would be dropped too.
+    if (MP_UI_GetIsCalculatingCancelRequest()) {
+        s_histograms = nullptr;
+        std::free(histograms);
+        return 0;
+    }
 
     // Sum the parts into the first histogram and make it cumulative.
     int64_t running = 0;
@@ -212,7 +224,7 @@ int MP_calcPixelWeighedBW(unsigned width, unsigned height, const uint16_t *src, 
     p->lummin = black;
     p->lummax = white;
 
-    const int mode = static_cast<int>(p->p[1][0]);
+    const int mode = MP_TruncToInt(p->p[1][0]);
     const float opacity = p->p[1][1] * 0.01f;
     if (mode <= 0 && opacity >= 1.0f && p->geometry_needed == 0)
         return finish(MP_calcPixelbwpoint(width, height, src, dst, srcItemSize, dstItemSize, p));

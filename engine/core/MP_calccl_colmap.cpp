@@ -1,6 +1,7 @@
 #include "engine/core/MP_calccl_colmap.h"
 
 #include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_geometry.h"
@@ -172,9 +173,9 @@ void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
         return;
     }
 
-    const int64_t wr = static_cast<int>(16384.0f * p->lumr);
-    const int64_t wg = static_cast<int>(16384.0f * p->lumg);
-    const int64_t wb = static_cast<int>(16384.0f * p->lumb);
+    const int64_t wr = MP_TruncToInt(16384.0f * p->lumr);
+    const int64_t wg = MP_TruncToInt(16384.0f * p->lumg);
+    const int64_t wb = MP_TruncToInt(16384.0f * p->lumb);
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block.SourceRow(y);
         uint16_t *l = block.luminance + static_cast<size_t>(y) * width;
@@ -208,8 +209,8 @@ void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
         *out = static_cast<uint16_t>(invert ? 65535 - value : value);
     };
 
-    // First and last column: only the neighbours that exist count, unless
-    // the picture wraps around.
+    // First and last column outside panorama mode: only the neighbours that
+    // exist count.
     const auto edgePixel = [&](int x, int y, uint16_t *out) {
         int values[9];
         int taken[9];
@@ -221,12 +222,9 @@ void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
                 continue;
             const uint16_t *row = block.luminance + static_cast<size_t>(ny) * static_cast<size_t>(w);
             for (int dx = -1; dx <= 1; ++dx) {
-                int nx = x + dx;
-                if (nx < 0 || nx >= w) {
-                    if (!panorama)
-                        continue;
-                    nx = nx < 0 ? w - 1 : 0;
-                }
+                const int nx = x + dx;
+                if (nx < 0 || nx >= w)
+                    continue;
                 values[count] = row[nx];
                 taken[count] = weights[dy + 1][dx + 1];
                 sum += row[nx];
@@ -252,24 +250,40 @@ void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
             block.luminance + static_cast<size_t>(std::min(y + 1, h - 1)) * static_cast<size_t>(w)};
         uint16_t *out = block.mask + static_cast<size_t>(y) * static_cast<size_t>(w);
 
-        edgePixel(0, y, out);
-        for (int x = 1; x < w - 1; ++x) {
+        // Nine neighbours in columns left, x and right of the three rows.
+        const auto inner = [&](int x, int left, int right) {
+            const int columns[3] = {left, x, right};
             int sum = 0;
             for (int dy = 0; dy < 3; ++dy)
-                sum += rows[dy][x - 1] + rows[dy][x] + rows[dy][x + 1];
+                sum += rows[dy][left] + rows[dy][x] + rows[dy][right];
             const float mean = static_cast<float>(sum) * 0.111111112f;
             float spread = 0.0f;
             for (int dy = 0; dy < 3; ++dy) {
                 for (int dx = 0; dx < 3; ++dx) {
-                    const float d = mean - static_cast<float>(rows[dy][x - 1 + dx]);
+                    const float d = mean - static_cast<float>(rows[dy][columns[dx]]);
                     spread += static_cast<float>(weights[dy][dx]) * d * d;
                 }
             }
             const float V = ((spread * c) * c) * 0.0625f;
             store(out + x, V, rows[1][x]);
+        };
+        // In a panorama the first and last column are neighbours: they are
+        // computed exactly like every other column, so that the joint of a
+        // 360-degree picture shows no seam in the mask (and a turn of the
+        // picture turns the mask).
+        if (panorama) {
+            inner(0, w - 1, w > 1 ? 1 : 0);
+        } else {
+            edgePixel(0, y, out);
         }
-        if (w > 1)
-            edgePixel(w - 1, y, out + (w - 1));
+        for (int x = 1; x < w - 1; ++x)
+            inner(x, x - 1, x + 1);
+        if (w > 1) {
+            if (panorama)
+                inner(w - 1, w - 2, 0);
+            else
+                edgePixel(w - 1, y, out + (w - 1));
+        }
     }
 }
 

@@ -30,6 +30,14 @@ MP_KernelEntry MP_GetKernelEntry(int index)
     return index >= 0 && index < MP_KERNEL_COUNT ? s_entries[index] : nullptr;
 }
 
+bool MP_IsKernelAvailable(const char *name)
+{
+    for (int i = 0; i < MP_KERNEL_COUNT; ++i)
+        if (s_entries[i] && MP_KernelNameMatches(name, MP_GetKernelTableName(i)))
+            return true;
+    return false;
+}
+
 void MP_RegisterEngineOperators()
 {
     MP_RegisterCoreOperators();
@@ -45,7 +53,9 @@ int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const
     _category = category;
     _progressstart = progressStart;
     _progressdelta = progressDelta;
-    if (!src || !dst)
+    // Every operator reads its record: a call without one is refused like a
+    // call without pictures.
+    if (!src || !dst || !p)
         return -2;
 
     int result = 0;

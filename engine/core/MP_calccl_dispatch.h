@@ -24,6 +24,13 @@ bool MP_RegisterKernel(const char *name, MP_KernelEntry entry);
 // The entry bound to the kernel at this registry index, null when none.
 MP_KernelEntry MP_GetKernelEntry(int index);
 
+// True when name matches at least one kernel whose operator is bound, that
+// is when MP_UI_executeKernel would run something. A name that matches
+// nothing, or only operators that are not built, gives false: such a call
+// returns 0 and leaves the destination as it was, so a caller that must know
+// whether a step ran (a chain of operators from a preset) asks this first.
+bool MP_IsKernelAvailable(const char *name);
+
 // Binds the entries of every operator group built into the engine. Called at
 // engine start; calling it again changes nothing.
 void MP_RegisterEngineOperators();
@@ -31,7 +38,8 @@ void MP_RegisterEngineOperators();
 // Runs every operator whose kernel name begins with name (see
 // MP_KernelNameMatches), in table order, on the same pictures, after storing
 // the progress state for it. Returns the last operator's result, 0 when no
-// operator matches, -2 when src or dst is null. Holds the engine lock.
+// operator matches (the destination is then left as it was), -2 when src,
+// dst or the record is null. Holds the engine lock.
 int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category,
                         float progressStart, float progressDelta);

@@ -223,7 +223,10 @@ inline MP_RGBf MP_calcLayerMethodOpacity(int method, MP_RGBf a, MP_RGBf b, float
 // region-shape weight w of the pixel (1 when no region shapes are active).
 //
 //  - w <= 0 (outside every shape, also a NaN weight): the source pixel is
-//    copied unchanged, bit for bit, without a round trip through float;
+//    written through the float conversion, MP_StorePixel(MP_LoadPixel(s)),
+//    as every operator writes such pixels (MP_WriteSourcePixel): the same
+//    picture comes out whichever task an operator runs, and 512 of the 65,536
+//    levels come back one lower, exactly as in the pixels the shapes cover;
 //  - otherwise the result is blended by MP_calcLayerMethodOpacity and, for
 //    w < 1, mixed with the source by MP_calcGeometryMethodBlend;
 //  - the colour is stored with MP_StorePixel (truncating, NaN-safe).
@@ -232,14 +235,11 @@ inline MP_RGBf MP_calcLayerMethodOpacity(int method, MP_RGBf a, MP_RGBf b, float
 inline void MP_FinishPixel(const uint16_t *source, MP_RGBf result, int method, float opacity, float w,
                            uint16_t *destination)
 {
+    const MP_RGBf a = MP_LoadPixel(source);
     if (!(w > 0.0f)) {
-        const uint16_t r = source[0], g = source[1], b = source[2];
-        destination[0] = r;
-        destination[1] = g;
-        destination[2] = b;
+        MP_StorePixel(destination, a);
         return;
     }
-    const MP_RGBf a = MP_LoadPixel(source);
     MP_RGBf c = MP_calcLayerMethodOpacity(method, a, result, opacity);
     if (w < 1.0f)
         c = MP_calcGeometryMethodBlend(a, c, w);

@@ -38,6 +38,13 @@ inline void MP_StorePixel(uint16_t *pixel, MP_RGBf c)
     pixel[2] = MP_StoreChannel(c.b);
 }
 
+// A pixel that an operator leaves as it is (outside every region shape) is
+// still written through the output conversion: trunc(65535 * v / 65535).
+inline void MP_WriteSourcePixel(const uint16_t *source, uint16_t *destination)
+{
+    MP_StorePixel(destination, MP_LoadPixel(source));
+}
+
 // Mixes a blended result b into the source a by the region-shape weight w.
 inline MP_RGBf MP_calcGeometryMethodBlend(MP_RGBf a, MP_RGBf b, float w)
 {

@@ -1,5 +1,6 @@
 #include "engine/core/MP_calccl_registry.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 
 #include <climits>
@@ -131,8 +132,8 @@ struct UnchangedRule
     bool (*unchanged)(const MP_Params &p);
 };
 
-// The last condition of each rule is on the layer row; the query below
-// also requires that row's method to be exactly 0 (normal).
+// The last condition of each rule is on the layer row: its method, p[L][0],
+// up to 0.001 counts as normal.
 const UnchangedRule kUnchangedRules[] = {
     {"Sharpen", [](const MP_Params &p) { return off(s(p, 0)) && off(s(p, 2)); }},
     {"DeNoiseAverage", [](const MP_Params &p) { return off(s(p, 0)) && off(s(p, 2)); }},
@@ -178,19 +179,6 @@ const MP_Params &recordOrCleared(const MP_Params *p)
 {
     static const MP_Params cleared{};
     return p ? *p : cleared;
-}
-
-// Truncation toward zero that stays defined for values outside int and NaN
-// (records come from preset and project files).
-int truncToInt(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT_MAX;
-    if (v <= -2147483648.0f)
-        return INT_MIN;
-    return static_cast<int>(v);
 }
 
 // Kernel name of a table entry without the prefix.
@@ -275,13 +263,13 @@ int MP_UI_getKernelSize(const char *name, const MP_Params *p)
     case MP_KernelRadiusRule::Pixels:
         return entry.radiusValue;
     case MP_KernelRadiusRule::SliderScaled:
-        return truncToInt(value * slider * scale);
+        return MP_TruncToInt(value * slider * scale);
     case MP_KernelRadiusRule::SliderThirdScaled:
-        return truncToInt(value * slider / 3.0f * scale);
+        return MP_TruncToInt(value * slider / 3.0f * scale);
     case MP_KernelRadiusRule::Scaled:
-        return truncToInt(value * scale);
+        return MP_TruncToInt(value * scale);
     case MP_KernelRadiusRule::Slider:
-        return truncToInt(slider);
+        return MP_TruncToInt(slider);
     }
     return 500;
 }
@@ -327,7 +315,7 @@ int MP_UI_checkKernelForcesSlowGPUExecution(const char *name, const MP_Params *p
     const bool uhd = listed(kSlowUHDKernels, index);
     if (!hd && !uhd)
         return 0;
-    const int q = truncToInt(9.0f * recordOrCleared(p).p[1][0] + 0.1f);
+    const int q = MP_TruncToInt(9.0f * recordOrCleared(p).p[1][0] + 0.1f);
     if (hd) {
         if (q <= 1)
             return 64;
@@ -357,11 +345,10 @@ int MP_UI_isKernelExecutionNeeded(const char *name, const MP_Params *p)
     for (const UnchangedRule &rule : kUnchangedRules) {
         if (std::strcmp(rule.kernel, kernel) != 0)
             continue;
-        // The layer row sits just before the geometry row; every kernel of
-        // the rules has one.
-        const int layerRow = MP_kernelRegistryTable[index].geometryRow - 1;
-        const bool normalLayer = layerRow >= 0 && p->p[layerRow][0] == 0.0f;
-        return normalLayer && rule.unchanged(*p) ? 0 : 1;
+        // The last condition of every rule is on the layer row: a layer
+        // value up to 0.001 truncates to method 0 (normal), so the operator
+        // then blends its unchanged result normally and may be skipped.
+        return rule.unchanged(*p) ? 0 : 1;
     }
     return 1;
 }
@@ -369,7 +356,7 @@ int MP_UI_isKernelExecutionNeeded(const char *name, const MP_Params *p)
 int MP_UI_getMaxPixelPerKernel(const char *name, const MP_Params *p)
 {
     const MP_Params &record = recordOrCleared(p);
-    const int s = truncToInt(static_cast<float>(MP_UI_getKernelSize(name, &record)) * record.unit_kernel_multiplier);
+    const int s = MP_TruncToInt(static_cast<float>(MP_UI_getKernelSize(name, &record)) * record.unit_kernel_multiplier);
 
     // Wider kernels do more work per pixel, so a pass holds fewer packs.
     struct Band
@@ -389,7 +376,7 @@ int MP_UI_getMaxPixelPerKernel(const char *name, const MP_Params *p)
         }
     }
     if (s > 2)
-        n = truncToInt(static_cast<float>(n) * ((1.0f + record.kernel_exponent) * 0.5f));
+        n = MP_TruncToInt(static_cast<float>(n) * ((1.0f + record.kernel_exponent) * 0.5f));
 
     const int ownLimit = MP_UI_checkKernelForcesSlowGPUExecution(name, &record);
     if (ownLimit > 0)

@@ -1,5 +1,6 @@
 #include "engine/core/openclmanager.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_curves.h"
@@ -32,22 +33,10 @@ const char *calcModeName(int mode)
     return mode >= 0 && mode < 4 ? kNames[mode] : "none";
 }
 
-// Integer part of a float that stays defined for values outside int and NaN.
-int truncToInt(float v)
-{
-    if (std::isnan(v))
-        return 0;
-    if (v >= 2147483648.0f)
-        return INT32_MAX;
-    if (v <= -2147483648.0f)
-        return INT32_MIN;
-    return static_cast<int>(v);
-}
-
 // Radius in rows after the quality multiplier, at least 1.
 int scaledRadius(int kernelSize, float multiplier)
 {
-    return std::max(1, truncToInt(static_cast<float>(kernelSize) * multiplier));
+    return std::max(1, MP_TruncToInt(static_cast<float>(kernelSize) * multiplier));
 }
 
 // A call that does not run its operator still owes the caller a destination

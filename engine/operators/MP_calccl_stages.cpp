@@ -1,5 +1,6 @@
 #include "engine/operators/MP_calccl_stages.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
@@ -10,8 +11,8 @@
 
 MP_WindowKernel MP_calcWindowKernel(const MP_Params *p)
 {
-    const int r0 = static_cast<int>(500.0f * p->p[0][0] * p->previewscalingfactor
-                                    * static_cast<float>(p->unit_kernel_multiplier));
+    const int r0 = MP_TruncToInt(500.0f * p->p[0][0] * p->previewscalingfactor
+                                 * static_cast<float>(p->unit_kernel_multiplier));
     MP_WindowKernel k;
     k.step = std::max(1, MP_calcLoopstep(p->loopstep, r0, p));
     int r = r0 - r0 % k.step;
@@ -30,13 +31,13 @@ MP_WindowKernel MP_calcWindowKernel(const MP_Params *p)
 
 bool MP_IsFullBlend(const MP_Params *p, int layerRow)
 {
-    return static_cast<float>(static_cast<int>(p->p[layerRow][0])) > 0.0f || p->p[layerRow][1] * 0.01f < 1.0f
+    return static_cast<float>(MP_TruncToInt(p->p[layerRow][0])) > 0.0f || p->p[layerRow][1] * 0.01f < 1.0f
         || p->geometry_needed != 0;
 }
 
 void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow)
 {
-    block.layer_method = static_cast<int>(p->p[layerRow][0]);
+    block.layer_method = MP_TruncToInt(p->p[layerRow][0]);
     block.opacity = p->p[layerRow][1] * 0.01f;
 }
 
@@ -46,10 +47,11 @@ MP_SplitSegments MP_calcSplitSegments(const MP_Params *p, int width, int radius)
     const int r = std::clamp(radius, 0, MP_KERNEL_REACH);
     for (int dy = -r; dy <= r; ++dy)
         reach = std::max(reach, MP_KernelHalfWidth(p, dy));
+    // A picture narrower than 2 reach + 1 has no interior: the right segment
+    // then starts where the left one ends, and neither passes the width.
     MP_SplitSegments s;
     s.left = std::min(reach, width);
-    s.interiorStart = reach;
-    s.rightStart = std::max(reach, width - reach - 1);
+    s.rightStart = std::max(s.left, width - reach - 1);
     return s;
 }
 
@@ -57,9 +59,9 @@ void MP_TaskPreLum_calcPixelStages(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const int64_t wr = static_cast<int>(16384.0f * p->lumr);
-    const int64_t wg = static_cast<int>(16384.0f * p->lumg);
-    const int64_t wb = static_cast<int>(16384.0f * p->lumb);
+    const int64_t wr = MP_TruncToInt(16384.0f * p->lumr);
+    const int64_t wg = MP_TruncToInt(16384.0f * p->lumg);
+    const int64_t wb = MP_TruncToInt(16384.0f * p->lumb);
     const size_t srcStep = block->SourceStep();
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
@@ -80,8 +82,10 @@ void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params)
         const int dy = row - r;
         float *weights = localexp[dy + MP_KERNEL_REACH];
         for (int dx = -reach; dx <= reach; ++dx) {
-            const int index = static_cast<int>(static_cast<float>(dx * dx + dy * dy) * norm);
-            weights[dx + MP_KERNEL_REACH] = MP_exp_table[std::min(index, 65535)];
+            // A radius forced to 1 keeps the norm of 1 while a caller's rows
+            // may reach 500: the product then passes the int range.
+            const int index = MP_TruncToIndex(static_cast<float>(dx * dx + dy * dy) * norm, MP_TABLE_SIZE);
+            weights[dx + MP_KERNEL_REACH] = MP_exp_table[index];
         }
     }
 }

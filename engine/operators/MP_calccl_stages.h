@@ -95,13 +95,14 @@ inline MP_WindowRows MP_calcWindowRows(int y, int height, int radius, int step, 
 
 // The three column segments of a split main task: the windows of columns
 // 0..left-1 and rightStart..width-1 are clipped (or wrapped), those of the
-// interior columns interiorStart..rightStart-1 never leave the picture and
-// are used as they are. The reach is lx_max of the record, widened to the
-// widest kernel row of the radius should a record hold wider rows.
+// interior columns left..rightStart-1 never leave the picture and are used as
+// they are. The reach is lx_max of the record, widened to the widest kernel
+// row of the radius should a record hold wider rows. A picture narrower than
+// 2 reach + 1 has no interior (rightStart == left); 0 <= left <= rightStart
+// <= width always holds.
 struct MP_SplitSegments
 {
     int left;
-    int interiorStart;
     int rightStart;
 };
 MP_SplitSegments MP_calcSplitSegments(const MP_Params *p, int width, int radius);

@@ -36,10 +36,7 @@ void minMaxActive(MP_Params *p)
     setCurve(p, 1, 1.0f);
 }
 
-// Local contrast: the curve at 0 mixes none of the effect in. Columns wrap in
-// panorama mode, but the 3 x 3 detail treats the rows beyond the top and
-// bottom edge differently in the edge columns, so a roll is not bit-exact on
-// arbitrary pictures (the operator's own test rolls a suitable one).
+// Local contrast: the curve at 0 mixes none of the effect in.
 void localContrastNeutral(MP_Params *p)
 {
     SetOperatorDefaults(p, 3);
@@ -54,6 +51,13 @@ void localContrastActive(MP_Params *p)
     p->p[0][0] = 0.02f;
     p->p[1][0] = 1.0f;
     setCurve(p, 2, 1.0f);
+}
+
+// Radius slider 0.5: a reach of 250 pixels, beyond every small picture.
+void localContrastWidest(MP_Params *p)
+{
+    localContrastActive(p);
+    p->p[0][0] = 0.5f;
 }
 
 void maskLocalContrastNeutral(MP_Params *p)
@@ -71,6 +75,12 @@ void maskLocalContrastActive(MP_Params *p)
 {
     maskLocalContrastNeutral(p);
     setCurve(p, 7, 1.0f);
+}
+
+void maskLocalContrastWidest(MP_Params *p)
+{
+    maskLocalContrastActive(p);
+    p->p[0][0] = 0.5f;
 }
 
 // Non-local-means luminance sharpening: a curve at 0 mixes none of the
@@ -91,12 +101,88 @@ void lumSharpenActive(MP_Params *p)
     setCurve(p, 2, 1.0f);
 }
 
+// Best quality: the largest search window and patch.
+void lumSharpenWidest(MP_Params *p)
+{
+    lumSharpenActive(p);
+    p->p[1][0] = 1.0f;
+}
+
+// Black and white points: the full range keeps every value (or one below);
+// levels 0.2 .. 0.8 stretch the picture.
+void levelsNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->lummin = 0.0f;
+    p->lummax = 1.0f;
+}
+
+void levelsActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->lummin = 0.2f;
+    p->lummax = 0.8f;
+}
+
+void automaticNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 0);
+    p->lummin = 0.0f;
+    p->lummax = 1.0f;
+}
+
+void automaticActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 0);
+    p->lummin = 0.2f;
+    p->lummax = 0.8f;
+}
+
+// Weighed black and white measures its levels in the picture: at opacity 0
+// the fixed-point mix keeps the source exactly.
+void weighedNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 1);
+    p->p[0][0] = 0.5f;
+    p->p[1][1] = 0.0f;
+}
+
+void weighedActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 1);
+    p->p[0][0] = 0.5f;
+}
+
 const std::vector<SOperatorEntry> kEntries = {
-    {"MP_calcPixelDeNoiseMinMax", "sharpen", minMaxNeutral, minMaxActive, 0, true, true, 2},
-    {"MP_calcPixelLocalContrast", "sharpen", localContrastNeutral, localContrastActive, 0, true, false, 3},
-    {"MP_calcPixelMaskLocalContrast", "sharpen", maskLocalContrastNeutral, maskLocalContrastActive, 0, true, false, 8},
-    {"MP_calcPixelHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false, 3},
-    {"MP_calcPixelUHDLumSharpen", "sharpen", lumSharpenNeutral, lumSharpenActive, 1, true, false, 3},
+    {.kernel = "MP_calcPixelDeNoiseMinMax", .neutral = minMaxNeutral, .active = minMaxActive, .widest = nullptr,
+     .identityTolerance = 0, .layerRow = 2, .neutralBlendTolerance = 1, .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true,
+     .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelLocalContrast", .neutral = localContrastNeutral, .active = localContrastActive,
+     .widest = localContrastWidest, .identityTolerance = 0, .layerRow = 3, .neutralBlendTolerance = 2, .allocationFailureResult = -1,
+     .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+     .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelMaskLocalContrast", .neutral = maskLocalContrastNeutral,
+     .active = maskLocalContrastActive, .widest = maskLocalContrastWidest, .identityTolerance = 0, .layerRow = 8,
+     .neutralBlendTolerance = 2, .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelHDLumSharpen", .neutral = lumSharpenNeutral, .active = lumSharpenActive,
+     .widest = lumSharpenWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 0, .allocationFailureResult = -1,
+     .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+     .sourceIgnored = false, .panoramaWraps = false},
+    {.kernel = "MP_calcPixelUHDLumSharpen", .neutral = lumSharpenNeutral, .active = lumSharpenActive,
+     .widest = lumSharpenWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 0, .allocationFailureResult = -1,
+     .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+     .sourceIgnored = false, .panoramaWraps = false},
+    {.kernel = "MP_calcPixelWeighedBW", .neutral = weighedNeutral, .active = weighedActive, .widest = nullptr,
+     .identityTolerance = 0, .layerRow = 1, .neutralBlendTolerance = 1, .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true,
+     .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelbwpoint", .neutral = levelsNeutral, .active = levelsActive, .widest = nullptr,
+     .identityTolerance = 1, .layerRow = -1, .neutralBlendTolerance = 0, .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true,
+     .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelautomaticbwpoint", .neutral = automaticNeutral, .active = automaticActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 0, .neutralBlendTolerance = 1, .allocationFailureResult = 0, .keepsFlat = false,
+     .inPlace = true, .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false,
+     .panoramaWraps = true},
 };
 
 uint32_t nextRandom(uint32_t &state)
@@ -109,13 +195,13 @@ uint32_t nextRandom(uint32_t &state)
 
 const std::vector<SOperatorEntry> &OperatorEntries() { return kEntries; }
 
-std::vector<SOperatorEntry> OperatorEntries(const std::string &group)
+const SOperatorEntry &OperatorEntry(const std::string &kernel)
 {
-    std::vector<SOperatorEntry> result;
     for (const SOperatorEntry &e : kEntries)
-        if (group == e.group)
-            result.push_back(e);
-    return result;
+        if (kernel == e.kernel)
+            return e;
+    ADD_FAILURE() << "the operator kit has no entry for " << kernel;
+    return kEntries.front();
 }
 
 void SetOperatorDefaults(MP_Params *p, int layerRow)
@@ -127,8 +213,10 @@ void SetOperatorDefaults(MP_Params *p, int layerRow)
     p->lumb = 0.114f;
     p->previewscalingfactor = 1.0f;
     p->kernel_exponent = 4.0f;
-    p->p[layerRow][0] = 0.0f;
-    p->p[layerRow][1] = 100.0f;
+    if (layerRow >= 0) {
+        p->p[layerRow][0] = 0.0f;
+        p->p[layerRow][1] = 100.0f;
+    }
 }
 
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p)
@@ -143,6 +231,17 @@ int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p)
     return OpenCLManager::getInstance()->executeKernel(kernel, static_cast<unsigned>(picture.width),
                                                        static_cast<unsigned>(picture.height), picture.data(),
                                                        picture.data(), 6, 6, &p, -1, 0.0f, 1.0f, true, true);
+}
+
+int RunEntry(const SOperatorEntry &entry, const CPicture &src, CPicture &dst, MP_Params &p)
+{
+    if (entry.mustRunInPlace) {
+        dst = src;
+        return RunOperatorInPlace(entry.kernel, dst, p);
+    }
+    if (entry.readsDestination || entry.sourceIgnored)
+        dst = src;
+    return RunOperator(entry.kernel, src, dst, p);
 }
 
 CPicture FlatPicture(int w, int h, uint16_t r, uint16_t g, uint16_t b)

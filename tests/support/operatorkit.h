@@ -1,8 +1,8 @@
 #pragma once
-// The operator test kit: one table of the registered sharpening and noise
-// operators with their neutral settings and traits, the pictures the property
-// tests run on, and the road every operator test takes (the OpenCL manager,
-// which completes the record as the application does).
+// The operator test kit: one table of every registered operator with its
+// neutral settings and traits, the pictures the property tests run on, and
+// the road every operator test takes (the OpenCL manager, which completes the
+// record as the application does).
 
 #include "engine/core/MP_params.h"
 #include "tests/support/testpicture.h"
@@ -17,23 +17,30 @@ namespace testsupport {
 
 struct SOperatorEntry
 {
-    const char *kernel;                // kernel name of the dispatcher
-    const char *group;                 // the test executable that checks it
-    void (*neutral)(MP_Params *p);     // settings that leave every picture as it is (tolerance below)
-    void (*active)(MP_Params *p);      // typical settings that change a textured picture
-    int identityTolerance;             // largest channel difference the neutral settings may leave
-    bool inPlace;                      // source and destination may be the same picture
-    bool panoramaWraps;                // columns wrap in panorama mode (rows do not)
-    int layerRow;                      // the row with the layer method and opacity
+    const char *kernel;                 // kernel name of the dispatcher
+    void (*neutral)(MP_Params *p);      // settings that leave every picture as it is (tolerance below)
+    void (*active)(MP_Params *p);       // typical settings that change a textured picture
+    void (*widest)(MP_Params *p);       // settings whose window reaches furthest; null: the active ones
+    int identityTolerance;              // largest channel difference the neutral settings may leave
+    int layerRow;                       // the row with the layer method and opacity; -1: none (nor shapes)
+    int neutralBlendTolerance;          // full task at a normal blend against the reduced or split task
+    int allocationFailureResult;        // what the entry returns when its buffers cannot be had
+    bool keepsFlat;                     // the active settings leave a flat picture as it is
+    bool inPlace;                       // source and destination may be the same picture
+    bool mustRunInPlace;                // source and destination must be the same picture
+    bool readsDestination;              // the destination is also an input: it must hold the picture
+    bool sourceIgnored;                 // only the destination is read; the source argument is not
+    bool panoramaWraps;                 // in panorama mode a roll of the columns rolls the result
 };
 
 // Names the entry in test output.
 inline void PrintTo(const SOperatorEntry &entry, std::ostream *os) { *os << entry.kernel; }
 
-// Every operator entry the kit knows, in registry order.
+// Every operator the kit knows; every operator the engine registers has an
+// entry (a test checks it).
 const std::vector<SOperatorEntry> &OperatorEntries();
-// The entries of one group.
-std::vector<SOperatorEntry> OperatorEntries(const std::string &group);
+// The entry of one kernel; fails the test when the kit does not know it.
+const SOperatorEntry &OperatorEntry(const std::string &kernel);
 
 // A record as the application fills it before its own rows: everything 0,
 // loopstep 1, Rec. 601 weights, full preview scale, layer row at normal 100 %.
@@ -42,6 +49,10 @@ void SetOperatorDefaults(MP_Params *p, int layerRow);
 // Runs the kernel through OpenCLManager::executeKernel (progress off).
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p);
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p);
+// Runs an entry on src into dst the way its traits ask: an operator that
+// reads its destination (or only its destination) gets dst filled with src
+// first, one that must run in place runs on dst alone.
+int RunEntry(const SOperatorEntry &entry, const CPicture &src, CPicture &dst, MP_Params &p);
 
 // Fixtures. All are seeded and deterministic.
 CPicture FlatPicture(int w, int h, uint16_t r, uint16_t g, uint16_t b);

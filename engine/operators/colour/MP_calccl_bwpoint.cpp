@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 
@@ -14,12 +15,10 @@ uint16_t MP_LevelTableEntry(int i, float lo, float hi)
 {
     const float range = hi - lo;
     const float k = range > 0.0f ? 1.0f / range : 1.0f;
+    // Levels that are not numbers (a damaged record) give NaN here; the
+    // store writes that as 0 like anything below the black level.
     const float t = (static_cast<float>(i) * (1.0f / 65535.0f) - lo) * k;
-    if (t < 0.0f)
-        return 0;
-    if (t > 1.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(t * 65535.0f));
+    return MP_StoreChannel(t);
 }
 
 void MP_TaskPre1_calcPixelbwpoint(TaskFuncParams params)

@@ -17,6 +17,7 @@
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_nlm.h"
 #include "engine/operators/MP_calccl_stages.h"
 
 #include <algorithm>
@@ -35,15 +36,10 @@ constexpr float kC = 1.52590219e-05f;
 
 // Limits of the patch tasks: patch radius 0..5 (11 x 11 patch weights),
 // search radius 0..40 (3,281 candidates in 81 rows).
-constexpr int kMaxPatchRadius = 5;
-constexpr int kMaxSearchRadius = 40;
+constexpr int kMaxPatchRadius = MP_NLM_MAX_PATCH_RADIUS;
+constexpr int kMaxSearchRadius = MP_NLM_MAX_SEARCH_RADIUS;
 constexpr int kMaxCandidates = 2 * kMaxSearchRadius * kMaxSearchRadius + 2 * kMaxSearchRadius + 1;
 constexpr int kPatchSide = 2 * kMaxPatchRadius + 1;
-// Zeroed floats before and after the planes of the float copy: the lanes of
-// a candidate whose patch leaves the picture read up to search radius +
-// patch radius + 7 entries beyond the planes (and discard what they read).
-constexpr size_t kCopyMargin = 64;
-static_assert(kCopyMargin >= kMaxSearchRadius + kMaxPatchRadius + 8);
 
 constexpr int kHDPatch[10] = {1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 constexpr int kHDSearch[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -84,32 +80,6 @@ struct PatchWeights
                     std::exp(-static_cast<float>(dx * dx + dy * dy) * inv);
     }
     float at(int dx, int dy) const { return g[dy + kMaxPatchRadius][dx + kMaxPatchRadius]; }
-};
-
-// The float copy: four planes of width x height floats (red, green, blue,
-// luminance), each stored column by column, so that pixel (x, y) is entry
-// x * height + y of its plane. A patch task walks its columns from the top,
-// and in this layout the pixels below each other, their patches and their
-// candidates lie next to each other in memory: eight pixels of a column are
-// computed at once, lane by lane with the arithmetic of one.
-struct SFloatPlanes
-{
-    const float *r;
-    const float *g;
-    const float *b;
-    const float *y;
-    int width;
-    int height;
-
-    SFloatPlanes(const float *copy, int w, int h) : width(w), height(h)
-    {
-        const size_t plane = static_cast<size_t>(w) * static_cast<size_t>(h);
-        r = copy;
-        g = copy + plane;
-        b = copy + 2 * plane;
-        y = copy + 3 * plane;
-    }
-    size_t at(int x, int row) const { return static_cast<size_t>(x) * static_cast<size_t>(height) + row; }
 };
 
 // Candidate sums of the non-local average, as differences to the pixel's own
@@ -175,7 +145,7 @@ public:
         m_yLast = m_planes.height - 1 - K;
     }
 
-    const SFloatPlanes &Planes() const { return m_planes; }
+    const MP_NlmPlanes &Planes() const { return m_planes; }
 
     // True when the patch of pixel (x, y) lies inside the picture. Such
     // pixels use the normalised patch weights; their window holds the
@@ -328,7 +298,7 @@ private:
     }
 
     const PatchWeights &m_weights;
-    SFloatPlanes m_planes;
+    MP_NlmPlanes m_planes;
     int m_L;
     ptrdiff_t m_offset[kPatch];
     float m_g[kPatch];
@@ -361,7 +331,7 @@ void runPatchTask(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const PatchWeights weights(block->patch_weight_width);
     const CPatchPixel<K> pixel(block, weights);
-    const SFloatPlanes &planes = pixel.Planes();
+    const MP_NlmPlanes &planes = pixel.Planes();
     const int first = static_cast<int32_t>(static_cast<uint32_t>(params.extra));
     const int end = std::min(static_cast<int>(static_cast<uint32_t>(params.extra >> 32)), block->width);
     const int stride = std::max(1, params.PartCount());
@@ -478,9 +448,8 @@ int runLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
         return 0;
-    const size_t planes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    auto *buffer = static_cast<float *>(MP_UpdateBuffer((planes + 2 * kCopyMargin) * sizeof(float)));
-    if (!buffer)
+    float *copy = MP_NlmFloatCopyBuffer(w, h);
+    if (!copy)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
@@ -491,9 +460,7 @@ int runLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.filter_width = MP_calcHDLumSharpenFilterWidth(s, f);
     block.patch_weight_width = 1.0f;
-    std::fill(buffer, buffer + kCopyMargin, 0.0f);
-    std::fill(buffer + kCopyMargin + planes, buffer + planes + 2 * kCopyMargin, 0.0f);
-    block.float_copy = buffer + kCopyMargin;
+    block.float_copy = copy;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunTableStage(MP_TaskPre2_calcPixelHDLumSharpen, params);
     MP_RunRowStage(MP_TaskPre1_calcPixelHDLumSharpen, params, h);
@@ -546,40 +513,7 @@ void MP_TaskPre2_calcPixelHDLumSharpen(TaskFuncParams params)
                         c[9], c[11]);
 }
 
-void MP_TaskPre1_calcPixelHDLumSharpen(TaskFuncParams params)
-{
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const int w = block->width;
-    const int h = block->height;
-    const size_t plane = static_cast<size_t>(w) * static_cast<size_t>(h);
-    float *red = block->float_copy;
-    float *green = red + plane;
-    float *blue = green + plane;
-    float *lum = blue + plane;
-    const int yBegin = std::max(params.First(), 0);
-    const int yEnd = std::min(params.End(), h);
-    // The planes are stored column by column: a strip of columns at a time,
-    // so that the rows of the range fill whole cache lines of each column.
-    constexpr int kStrip = 32;
-    for (int x0 = 0; x0 < w; x0 += kStrip) {
-        const int x1 = std::min(w, x0 + kStrip);
-        for (int y = yBegin; y < yEnd; ++y) {
-            const uint16_t *s = block->SourceRow(y) + static_cast<size_t>(x0) * srcStep;
-            for (int x = x0; x < x1; ++x, s += srcStep) {
-                const float r = static_cast<float>(s[0]) * kC;
-                const float g = static_cast<float>(s[1]) * kC;
-                const float b = static_cast<float>(s[2]) * kC;
-                const size_t at = static_cast<size_t>(x) * static_cast<size_t>(h) + y;
-                red[at] = r;
-                green[at] = g;
-                blue[at] = b;
-                lum[at] = (p->lumr * r + p->lumg * g) + p->lumb * b;
-            }
-        }
-    }
-}
+void MP_TaskPre1_calcPixelHDLumSharpen(TaskFuncParams params) { MP_TaskPreFloatCopy_calcPixelNlm(params); }
 
 MP_HOT_TASK void MP_Task_calcPixelHDLumSharpenk1(TaskFuncParams params) { runPatchTask<1, true>(params); }
 MP_HOT_TASK void MP_Task_calcPixelHDLumSharpenk2(TaskFuncParams params) { runPatchTask<2, true>(params); }

@@ -5,6 +5,7 @@
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
 #include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
@@ -204,24 +205,23 @@ void fullTask(TaskFuncParams params, int geometryRow)
     auto finish = [&](int x, int y, bool has, float sw, float sy) {
         const uint16_t *s = source(x, y);
         const MP_RGBf X = MP_LoadPixel(s);
-        MP_RGBf T = X;
-        if (has) {
-            const size_t at = static_cast<size_t>(y) * w + x;
-            const int D = block->mask[at];
-            const int e = block->luminance[at];
-            const float L = static_cast<float>(e) * kC;
-            const float M = (1.0f / sw) * (sy * kC);
-            const float delta = L - M;
-            const int index = std::min(static_cast<int>(std::fabs(delta) * 65535.0f), 65535);
-            const float t = gain * MP_temp3_table[index];
-            const float L2 = delta < 0.0f ? L - t : L + t;
-            const float ratio = L2 / (L + 0.001f);
-            const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
-            const float K = 1.0f - J;
-            T.r = X.r * K + J * std::clamp(X.r * ratio, 0.0f, 1.0f);
-            T.g = X.g * K + J * std::clamp(X.g * ratio, 0.0f, 1.0f);
-            T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
-        }
+        const size_t at = static_cast<size_t>(y) * w + x;
+        const int D = block->mask[at];
+        const int e = block->luminance[at];
+        const float L = static_cast<float>(e) * kC;
+        // A window without weight has no local mean: its luminance
+        // difference counts as 0 (no boost, the mix below still applies).
+        const float delta = has ? L - (1.0f / sw) * (sy * kC) : 0.0f;
+        const int index = MP_TruncToIndex(std::fabs(delta) * 65535.0f, MP_TABLE_SIZE);
+        const float t = gain * MP_temp3_table[index];
+        const float L2 = delta < 0.0f ? L - t : L + t;
+        const float ratio = L2 / (L + 0.001f);
+        const float J = static_cast<float>(D) * MP_temp2_table[e] * kC;
+        const float K = 1.0f - J;
+        MP_RGBf T;
+        T.r = X.r * K + J * std::clamp(X.r * ratio, 0.0f, 1.0f);
+        T.g = X.g * K + J * std::clamp(X.g * ratio, 0.0f, 1.0f);
+        T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
         MP_FinishPixel(s, T, block->layer_method, block->opacity, gammaAt(x, y), dest(x, y));
     };
     walkRows(params, need, finish);
@@ -250,15 +250,12 @@ void splitTask(TaskFuncParams params)
     auto finish = [&](int x, int y, bool has, float sw, float sy) {
         const uint16_t *s = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
         uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
-        if (!has) {
-            copy(s, d);
-            return;
-        }
         const size_t at = static_cast<size_t>(y) * w + x;
         const int D = block->mask[at];
         const int e = block->luminance[at];
         const float E = static_cast<float>(e);
-        const float M = sy / sw;
+        // As in the full task, a window without weight counts a difference of 0.
+        const float M = has ? sy / sw : E;
         const int h = static_cast<int>(E - M);
         const float t = gain * MP_temp3_table[std::min(std::abs(h), 65535)];
         const float L2 = M > E ? E - t : E + t;
@@ -375,7 +372,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
             blur->p[1][0] = passes;
             MP_BlurUnsignedShortBufferNoClip(w, h, detail.get(), detail.get(), 2, 2, blur.get());
         } else {
-            MP_MT_BlurUnsignedShortBufferKernelSize(static_cast<int>(rho), static_cast<int>(passes), w, h,
+            MP_MT_BlurUnsignedShortBufferKernelSize(MP_TruncToInt(rho), static_cast<int>(passes), w, h,
                                                    detail.get(), detail.get(), 2, 2);
         }
     }
@@ -448,7 +445,7 @@ int MP_calcPixelMaskLocalContrast(unsigned width, unsigned height, const uint16_
     const float e = sign * ((b * 2.0f) * (b * 2.0f));
     const float show = 16384.0f * p->p[6][0];
     const SMaskSettings mask{p->p[2][0], e, 50.0f * p->p[3][0] * p->previewscalingfactor,
-                             static_cast<int>(p->p[5][0] + 0.4f) != 0,
-                             show > 0.0f ? static_cast<int>(std::min(show, 16384.0f)) : 0};
+                             MP_TruncToInt(p->p[5][0] + 0.4f) != 0,
+                             show > 0.0f ? MP_TruncToInt(std::min(show, 16384.0f)) : 0};
     return runLocalContrast(width, height, src, dst, srcItemSize, dstItemSize, p, kMaskRows, mask, true);
 }

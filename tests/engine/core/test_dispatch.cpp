@@ -1,5 +1,6 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
+#include "engine/core/openclmanager.h"
 
 #include "tests/support/testpicture.h"
 
@@ -75,6 +76,35 @@ TEST_F(Dispatcher, NullPicturesGiveMinusTwoAfterStoringTheProgressState)
     EXPECT_TRUE(s_calls.empty());
 }
 
+// Every operator reads its record: a call without one is refused before any
+// operator runs, whatever the name.
+TEST_F(Dispatcher, NullRecordGivesMinusTwo)
+{
+    CPicture src(4, 1, 1), dst(4, 1, 77);
+    const CPicture before = dst;
+    for (const char *name : {kMse, "MP_calcPixelHDRfocusstackpyramid", "MP_calcPixelNoSuchOperator"})
+        EXPECT_EQ(MP_UI_executeKernel(name, 4, 1, src.data(), dst.data(), 6, 6, nullptr, -1, 0.0f, 1.0f), -2)
+            << name;
+    EXPECT_TRUE(s_calls.empty());
+    EXPECT_TRUE(dst == before);
+}
+
+// A caller that must know whether a step ran asks first: the dispatcher
+// itself answers 0 for a name it cannot run.
+TEST_F(Dispatcher, AvailabilityFollowsTheBoundEntries)
+{
+    EXPECT_TRUE(MP_IsKernelAvailable(kMse));
+    EXPECT_TRUE(MP_IsKernelAvailable("MP_calcPixelHDRfocusstackpyramid"));
+    MP_RegisterKernel(kMce, nullptr);
+    EXPECT_FALSE(MP_IsKernelAvailable(kMce));
+    EXPECT_TRUE(MP_IsKernelAvailable("MP_calcPixelHDRfocusstackpyramid")); // mse still runs
+    MP_RegisterKernel(kMse, nullptr);
+    EXPECT_FALSE(MP_IsKernelAvailable("MP_calcPixelHDRfocusstackpyramid"));
+    for (const char *name : {"MP_calcPixelNoSuchOperator", "", "MP_calcPixel"})
+        EXPECT_FALSE(MP_IsKernelAvailable(name)) << name;
+    EXPECT_FALSE(MP_IsKernelAvailable(nullptr));
+}
+
 TEST_F(Dispatcher, FullNameRunsExactlyThatOperator)
 {
     CPicture src(4, 1, 1), dst(4, 1, 0);
@@ -123,6 +153,24 @@ INSTANTIATE_TEST_SUITE_P(
     Names, DispatcherUnknown,
     ::testing::ValuesIn(kDispatcherUnknownCases),
     [](const ::testing::TestParamInfo<UnknownName> &info) { return std::string(info.param.label); });
+
+// The application's road: an unknown, refused or unbuilt name through the
+// OpenCL manager keeps the result 0 and the destination as it was (several
+// operators read their destination, so nothing may be copied into it).
+TEST_P(DispatcherUnknown, ManagerRunsNothingAndLeavesTheDestination)
+{
+    MP_RegisterKernel(kMce, nullptr);
+    CPicture src(4, 1, 1), dst(4, 1, 77);
+    const CPicture before = dst;
+    for (const std::string &name : {GetParam().name, std::string(kMce)}) {
+        MP_ClearParams(&m_params);
+        EXPECT_EQ(OpenCLManager::getInstance()->executeKernel(name.c_str(), 4, 1, src.data(), dst.data(), 6, 6,
+                                                              &m_params, -1, 0.0f, 1.0f, true, true),
+                  0);
+        EXPECT_TRUE(dst == before) << name;
+    }
+    EXPECT_TRUE(s_calls.empty());
+}
 
 TEST_F(Dispatcher, KernelWithoutEntryBehavesAsUnknown)
 {

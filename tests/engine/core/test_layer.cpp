@@ -198,14 +198,22 @@ TEST(LayerMethodNaN, SquareRootModesOfNegativeResultsBecomeZero)
     }
 }
 
-TEST(LayerMethodFinishPixel, OutsideTheShapesKeepsTheSourceBitForBit)
+// Outside every shape the source is written through the output conversion,
+// as by every operator's task: 257 and 261 are two of the 512 levels that
+// single precision brings back one lower, 20001 and 65535 come back as they
+// were.
+TEST(LayerMethodFinishPixel, OutsideTheShapesWritesTheSourceThroughTheConversion)
 {
-    const uint16_t source[3] = {10000, 20001, 65535};
+    const uint16_t source[3] = {257, 20001, 65535};
+    const uint16_t expected[3] = {256, 20001, 65535};
     for (float w : {0.0f, -0.5f, std::numeric_limits<float>::quiet_NaN()}) {
         SCOPED_TRACE(w);
         uint16_t destination[3] = {7, 7, 7};
         MP_FinishPixel(source, MP_RGBf{1.0f, 0.0f, 0.5f}, 16, 1.0f, w, destination);
-        EXPECT_EQ(std::memcmp(destination, source, sizeof source), 0);
+        EXPECT_EQ(std::memcmp(destination, expected, sizeof expected), 0);
+        uint16_t pixel[3] = {261, 20001, 65535}; // in place
+        MP_FinishPixel(pixel, MP_RGBf{1.0f, 0.0f, 0.5f}, 16, 1.0f, w, pixel);
+        EXPECT_EQ(pixel[0], 260);
     }
 }
 

@@ -628,7 +628,7 @@ const NeededCase kNeededCases[] = {
     {"ColorContrast", 3, [](MP_Params &p) { p.p[1][0] = 0.25f; }, [](MP_Params &p) { p.p[1][0] = 0.252f; }},
 };
 
-TEST(RegistryExecutionNeeded, NeutralRecordsWithTheNormalLayerMethodAreSkipped)
+TEST(RegistryExecutionNeeded, NeutralRecordsWithANormalLayerValueAreSkipped)
 {
     const float nan = std::numeric_limits<float>::quiet_NaN();
     for (const NeededCase &c : kNeededCases) {
@@ -650,11 +650,15 @@ TEST(RegistryExecutionNeeded, NeutralRecordsWithTheNormalLayerMethodAreSkipped)
         p.p[c.layerRow + 1][3] = 0.4f;
         EXPECT_EQ(MP_UI_isKernelExecutionNeeded(name.c_str(), &p), 0) << "opacity and geometry";
 
-        // Any layer method but exactly 0 (normal) runs the operator.
-        for (float method : {1.0f, 0.0005f, -1.0f, nan}) {
+        // A layer value up to 0.001 is the normal method (it truncates to 0,
+        // or below, which blends normally too); anything above, and a value
+        // that is not a number, runs the operator.
+        const std::pair<float, int> methods[] = {{0.0005f, 0}, {0.001f, 0}, {-1.0f, 0}, {0.0011f, 1},
+                                                 {1.0f, 1},     {nan, 1}};
+        for (const auto &[method, needed] : methods) {
             p = neutral;
             p.p[c.layerRow][0] = method;
-            EXPECT_EQ(MP_UI_isKernelExecutionNeeded(name.c_str(), &p), 1) << "layer method " << method;
+            EXPECT_EQ(MP_UI_isKernelExecutionNeeded(name.c_str(), &p), needed) << "layer method " << method;
         }
     }
 }

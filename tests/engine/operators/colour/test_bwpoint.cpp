@@ -1,6 +1,5 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
-#include "engine/operators/colour/MP_calccl_colour.h"
 
 #include "tests/support/testpicture.h"
 
@@ -75,7 +74,18 @@ TEST_F(BlackWhitePoint, InPlaceAndOnAnyThreadCount)
     CPicture reference(256, 256);
     MP_UI_SetIdealThreadCount(1);
     ASSERT_EQ(run(src, reference), 0);
-    EXPECT_EQ(MP_LevelTableEntry(src.pixels[3 * 40000], 0.1f, 0.6f), reference.pixels[3 * 40000]);
+    // Levels 0.1 .. 0.6 stretch v to 2 v - 13,107 in exact arithmetic; in
+    // single precision (v x 1/65,535 - 0.1) x 2 lands one lower for some v.
+    struct Level { uint16_t value; uint16_t expected; };
+    const Level levels[] = {
+        {0, 0},         {6553, 0},
+        {6554, 0},      // exact: 1
+        {6555, 2},      // exact: 3
+        {10000, 6892},  // exact: 6893
+        {20000, 26893}, {32768, 52429}, {39321, 65535}, {39322, 65535}, {65535, 65535},
+    };
+    for (const Level &l : levels)
+        EXPECT_EQ(reference.pixels[3 * static_cast<size_t>(l.value)], l.expected) << "value " << l.value;
     for (int threads : {3, 8}) {
         MP_UI_SetIdealThreadCount(threads);
         CPicture inPlace = src;

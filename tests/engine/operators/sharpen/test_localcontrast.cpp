@@ -218,24 +218,36 @@ TEST_F(LocalContrast, InPlaceEqualsOutOfPlaceForBothMainTasks)
     }
 }
 
-TEST_F(LocalContrast, EmptyWindowsLeaveThePixel)
+// loopstep 3 with a radius below the step: r = 1, and the windows of row 0
+// and column 0 hold no sample. Their luminance difference counts as 0, so no
+// boost reaches them whatever the strength: they come out as at any other
+// strength (only the detail mix remains), never black from a 0 / 0.
+TEST_F(LocalContrast, EmptyWindowsCountNoDifference)
 {
-    // loopstep 3 with a radius below the step: r = 1, and the windows of row 0
-    // and column 0 hold no sample.
+    const CPicture src = NoisePicture(8, 6, 11);
+    CPicture strong(8, 6), weak(8, 6);
     plain(0.002f, 1.0f, 1.0f);
     m_params.loopstep = 3;
-    const CPicture src = NoisePicture(8, 6, 11);
-    CPicture dst(8, 6);
-    ASSERT_EQ(RunOperator(kPlain, src, dst, m_params), 0);
+    ASSERT_EQ(RunOperator(kPlain, src, strong, m_params), 0);
     const MP_WindowKernel k = MP_calcWindowKernel(&m_params);
     ASSERT_GT(k.step, 1);
     ASSERT_EQ(k.radius, 1);
-    for (int x = 0; x < 8; ++x)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(dst.at(x, 0, c), src.at(x, 0, c));
+    plain(0.002f, 0.3f, 1.0f);
+    m_params.loopstep = 3;
+    ASSERT_EQ(RunOperator(kPlain, src, weak, m_params), 0);
+
+    int differentElsewhere = 0;
     for (int y = 0; y < 6; ++y)
-        for (int c = 0; c < 3; ++c)
-            EXPECT_EQ(dst.at(0, y, c), src.at(0, y, c));
+        for (int x = 0; x < 8; ++x)
+            for (int c = 0; c < 3; ++c) {
+                if (x == 0 || y == 0) {
+                    EXPECT_EQ(strong.at(x, y, c), weak.at(x, y, c)) << x << "," << y;
+                    EXPECT_GT(strong.at(x, y, c), 0) << x << "," << y;
+                } else {
+                    differentElsewhere += strong.at(x, y, c) != weak.at(x, y, c);
+                }
+            }
+    EXPECT_GT(differentElsewhere, 0); // where windows hold samples the strength counts
 }
 
 TEST_F(LocalContrast, ProgressEndsHalfAShareOnAndCallerRestores)

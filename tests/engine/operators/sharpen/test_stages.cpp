@@ -1,5 +1,6 @@
 // The shared stage scheme: kernel derivation, kernel rows, main pass, window.
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_pixel.h"
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cmath>
+#include <cstdint>
 #include <vector>
 
 namespace {
@@ -75,33 +78,84 @@ TEST(StageScheme, FullBlendDecision)
     }
 }
 
-TEST(StageScheme, KernelRowsAreFilledAlikeAtEveryThreadCount)
+// The weights of kernel rows -r..r over every column a row may visit.
+struct SKernelRows
+{
+    int radius;
+    int reach;
+    std::vector<float> weights;
+
+    float at(int dx, int dy) const
+    {
+        return weights[static_cast<size_t>((dy + radius) * (2 * reach + 1) + dx + reach)];
+    }
+};
+
+// Runs the kernel-row stage for radius r with the usual norm 65535 / (2 r^2)
+// and half widths from a larger caller kernel, as the dispatcher's callers
+// hand them in. Entries the stage leaves out keep -1.
+SKernelRows fillKernelRows(int r, int threads)
+{
+    MP_Params p = windowRecord(0.0f, 1);
+    MP_setKernelSuperquadricTable(r + 2, &p);
+    STaskParamsV block;
+    block.radius = r;
+    block.norm = 65535.0f / (static_cast<float>(r) * (2.0f * static_cast<float>(r)));
+    SKernelRows rows{r, std::max(r, static_cast<int>(p.lx_max)), {}};
+    for (int dy = -r; dy <= r; ++dy)
+        std::fill_n(&localexp[dy + 500][500 - rows.reach], 2 * rows.reach + 1, -1.0f);
+    MP_UI_SetIdealThreadCount(threads);
+    MP_RunKernelRowStage(MP_MakeTaskParams(&block, &p), r);
+    for (int dy = -r; dy <= r; ++dy)
+        rows.weights.insert(rows.weights.end(), &localexp[dy + 500][500 - rows.reach],
+                            &localexp[dy + 500][500 + rows.reach + 1]);
+    return rows;
+}
+
+// The weight of offset (dx, dy) is e^(-i / 65535) with i = trunc((dx^2 + dy^2)
+// 65535 / (2 r^2)), at most 65535: the Gaussian of deviation r sampled at
+// 65,536 levels. Here i is taken in whole numbers and the exponential in
+// double, apart from the engine's exp table; adjacent levels differ by at
+// least 5.6e-6, far above the table's float rounding.
+TEST(StageScheme, KernelRowsAreTheSampledGaussianAtEveryThreadCount)
 {
     COperatorStateGuard guard;
-    std::vector<float> saved(MP_exp_table, MP_exp_table + MP_TABLE_SIZE);
-    for (int i = 0; i < MP_TABLE_SIZE; ++i)
-        MP_exp_table[i] = 1.0f - static_cast<float>(i) / 65536.0f; // distinct values
-    for (const int r : {1, 7}) {
-        MP_Params p = windowRecord(0.0f, 1);
-        MP_setKernelSuperquadricTable(r + 2, &p); // half widths beyond the radius
-        STaskParamsV block;
-        block.radius = r;
-        block.norm = 65535.0f / (static_cast<float>(r) * (2.0f * static_cast<float>(r)));
-        const int reach = std::max(r, static_cast<int>(p.lx_max));
-        for (const int threads : {1, 8}) {
-            MP_UI_SetIdealThreadCount(threads);
-            for (int dy = -r; dy <= r; ++dy)
-                std::fill_n(&localexp[dy + 500][500 - reach], 2 * reach + 1, -1.0f);
-            MP_RunKernelRowStage(MP_MakeTaskParams(&block, &p), r);
-            for (int dy = -r; dy <= r; ++dy)
-                for (int dx = -reach; dx <= reach; ++dx) {
-                    const int index = static_cast<int>(static_cast<float>(dx * dx + dy * dy) * block.norm);
-                    ASSERT_EQ(localexp[dy + 500][dx + 500], MP_exp_table[std::min(index, 65535)])
-                        << "r " << r << " threads " << threads << " at " << dx << "," << dy;
-                }
-        }
+    MP_UI_Init("", MP_UI_GetIdealThreadCount()); // the engine start builds the exp table
+    // Radii whose products land on the same level in single precision as in
+    // whole numbers (not every radius does: see the pinned weights below).
+    for (const int r : {1, 3, 7}) {
+        const SKernelRows one = fillKernelRows(r, 1);
+        const SKernelRows eight = fillKernelRows(r, 8);
+        ASSERT_EQ(one.weights, eight.weights) << "r " << r;
+        for (int dy = -r; dy <= r; ++dy)
+            for (int dx = -one.reach; dx <= one.reach; ++dx) {
+                const int64_t level = std::min<int64_t>((dx * dx + dy * dy) * int64_t{65535} / (2 * r * r), 65535);
+                ASSERT_NEAR(one.at(dx, dy), std::exp(-static_cast<double>(level) / 65535.0), 2e-7)
+                    << "r " << r << " at " << dx << "," << dy;
+            }
     }
-    std::copy(saved.begin(), saved.end(), MP_exp_table);
+}
+
+TEST(StageScheme, KernelRowWeightsAtHandWorkedOffsets)
+{
+    COperatorStateGuard guard;
+    MP_UI_Init("", MP_UI_GetIdealThreadCount());
+    struct Case { int r; int dx; int dy; double weight; };
+    const Case cases[] = {
+        {1, 0, 0, 1.0},
+        {1, 1, 0, 0.6065353},  // level 32767 (32767.5 truncated): e^(-0.5) a hair high
+        {1, 1, 1, 0.3678794},  // level 65535: e^-1
+        {1, 3, 1, 0.3678794},  // beyond the table: held at its last level
+        {3, 2, 1, 0.7574671},  // level trunc(18204.17)
+        {7, 7, 0, 0.6065353},  // level 32767
+        {7, 7, 7, 0.3678794},  // 98 x 668.7245 rounds up to 65535 in float
+        {5, 5, 5, 0.3678851},  // 50 x 1310.7 stays below 65535 in float: level 65534
+    };
+    for (const Case &c : cases) {
+        const SKernelRows rows = fillKernelRows(c.r, 3);
+        EXPECT_NEAR(rows.at(c.dx, c.dy), c.weight, 2e-7) << "r " << c.r << " at " << c.dx << "," << c.dy;
+        EXPECT_EQ(rows.at(c.dx, c.dy), rows.at(-c.dx, -c.dy)) << "r " << c.r << " at " << c.dx << "," << c.dy;
+    }
 }
 
 std::vector<float> g_messages;

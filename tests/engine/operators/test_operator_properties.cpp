@@ -1,0 +1,323 @@
+// Properties every registered operator keeps, run over the kit's table: what
+// an operator must never do (write outside its pictures, depend on the thread
+// count, touch the destination when it fails) and what the stage scheme
+// promises of every one (identity at neutral settings, the same result from
+// the full and the neutral-blend task, region shapes).
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_registry.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace {
+
+using namespace testsupport;
+
+class OperatorProperties : public ::testing::TestWithParam<SOperatorEntry>
+{
+protected:
+    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
+    void TearDown() override { MP_ClearBuffer(); }
+
+    void widest(const SOperatorEntry &e)
+    {
+        if (e.widest)
+            e.widest(&m_params);
+        else
+            e.active(&m_params);
+    }
+
+    MP_Params m_params;
+    COperatorStateGuard m_state;
+};
+
+TEST(OperatorKit, KnowsEveryRegisteredOperator)
+{
+    MP_RegisterEngineOperators();
+    int registered = 0;
+    for (int i = 0; i < MP_KERNEL_COUNT; ++i) {
+        if (!MP_GetKernelEntry(i))
+            continue;
+        ++registered;
+        const std::string name = MP_GetKernelTableName(i);
+        bool known = false;
+        for (const SOperatorEntry &e : OperatorEntries())
+            known = known || name == e.kernel;
+        EXPECT_TRUE(known) << name << " is registered but has no row in the operator kit";
+    }
+    EXPECT_EQ(registered, static_cast<int>(OperatorEntries().size()));
+}
+
+TEST_P(OperatorProperties, FlatPictureStaysFlat)
+{
+    const SOperatorEntry &e = GetParam();
+    for (const auto &[w, h] : {std::pair{1, 1}, {1, 7}, {7, 1}, {2, 2}, {33, 17}}) {
+        const CPicture src = FlatPicture(w, h, 30000, 20000, 10000);
+        CPicture dst(w, h);
+        e.active(&m_params);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    ASSERT_EQ(dst.at(x, y, c), dst.at(0, 0, c)) << w << "x" << h;
+                    if (e.keepsFlat) {
+                        ASSERT_LE(std::abs(dst.at(x, y, c) - src.at(x, y, c)), 1) << w << "x" << h;
+                    }
+                }
+    }
+}
+
+TEST_P(OperatorProperties, NeutralSettingsGiveIdentity)
+{
+    const SOperatorEntry &e = GetParam();
+    for (const CPicture &src : {PhotoLikePicture(33, 17), NoisePicture(7, 5, 3), CheckerPicture(2, 2)}) {
+        CPicture dst(src.width, src.height);
+        e.neutral(&m_params);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        EXPECT_LE(MaxDifference(src, dst), e.identityTolerance);
+    }
+}
+
+TEST_P(OperatorProperties, ActiveSettingsChangeTexture)
+{
+    const SOperatorEntry &e = GetParam();
+    const CPicture src = PhotoLikePicture(33, 17);
+    CPicture dst(33, 17);
+    e.active(&m_params);
+    ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+    EXPECT_FALSE(dst == src);
+}
+
+TEST_P(OperatorProperties, ThreadCountDoesNotChangeTheResult)
+{
+    const SOperatorEntry &e = GetParam();
+    const int height = 64 * 3 + 1; // more than one block at low thread counts
+    const CPicture src = PhotoLikePicture(29, height);
+    CPicture reference(29, height);
+    bool first = true;
+    for (int threads : {1, 2, 3, 8, 40}) {
+        MP_UI_SetIdealThreadCount(threads);
+        CPicture dst(29, height);
+        e.active(&m_params);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        if (first)
+            reference = dst;
+        else
+            EXPECT_TRUE(dst == reference) << threads << " threads";
+        first = false;
+    }
+}
+
+// Tiny and narrow pictures at the operator's widest reach: no window, lane
+// group or wrap may leave the picture (the sanitizer run checks the memory),
+// and the result must not depend on how the rows are split among threads.
+TEST_P(OperatorProperties, NarrowPicturesAtTheWidestReach)
+{
+    const SOperatorEntry &e = GetParam();
+    for (const bool panorama : {false, true}) {
+        if (panorama && !e.panoramaWraps)
+            continue;
+        MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+        for (const auto &[w, h] : {std::pair{1, 1}, {2, 2}, {7, 3}, {3, 400}, {100, 50}, {50, 100}}) {
+            const CPicture src = PhotoLikePicture(w, h);
+            CPicture reference(w, h);
+            for (int threads : {1, 8}) {
+                MP_UI_SetIdealThreadCount(threads);
+                CPicture dst(w, h);
+                widest(e);
+                ASSERT_EQ(RunEntry(e, src, dst, m_params), 0) << w << "x" << h;
+                if (threads == 1)
+                    reference = dst;
+                else
+                    EXPECT_TRUE(dst == reference) << w << "x" << h << (panorama ? " panorama" : "");
+            }
+        }
+    }
+}
+
+TEST_P(OperatorProperties, InPlaceEqualsOutOfPlace)
+{
+    const SOperatorEntry &e = GetParam();
+    if (!e.inPlace || e.mustRunInPlace)
+        GTEST_SKIP() << "source and destination must differ, or must be the same";
+    for (int layer : {0, 5}) {
+        const CPicture src = PhotoLikePicture(31, 19);
+        CPicture dst(31, 19);
+        e.active(&m_params);
+        if (e.layerRow >= 0)
+            m_params.p[e.layerRow][0] = static_cast<float>(layer); // full and neutral main task
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        CPicture picture = src;
+        e.active(&m_params);
+        if (e.layerRow >= 0)
+            m_params.p[e.layerRow][0] = static_cast<float>(layer);
+        ASSERT_EQ(RunOperatorInPlace(e.kernel, picture, m_params), 0);
+        EXPECT_TRUE(picture == dst) << "layer method " << layer;
+    }
+}
+
+// A region shape of a type that belongs to neither list is active but covers
+// every pixel with weight 1: the full main task then runs at a normal blend
+// and full opacity, and must give what the neutral-blend task gives.
+TEST_P(OperatorProperties, FullTaskAtANormalBlendEqualsTheNeutralTask)
+{
+    const SOperatorEntry &e = GetParam();
+    if (e.layerRow < 0)
+        GTEST_SKIP() << "no layer row";
+    for (const CPicture &src : {PhotoLikePicture(37, 21), NoisePicture(19, 9, 7)}) {
+        CPicture neutral(src.width, src.height);
+        e.active(&m_params);
+        ASSERT_EQ(RunEntry(e, src, neutral, m_params), 0);
+        CPicture full(src.width, src.height);
+        e.active(&m_params);
+        m_params.p[e.layerRow + 1][0] = 3.0f;
+        ASSERT_EQ(RunEntry(e, src, full, m_params), 0);
+        EXPECT_LE(MaxDifference(neutral, full), e.neutralBlendTolerance);
+    }
+}
+
+// One additive ellipse in the left half: every pixel of the right half lies
+// outside it and is written as its source through the output conversion.
+TEST_P(OperatorProperties, PixelsOutsideEveryRegionKeepTheirSource)
+{
+    const SOperatorEntry &e = GetParam();
+    if (e.layerRow < 0)
+        GTEST_SKIP() << "no region shapes";
+    const CPicture src = PhotoLikePicture(40, 24);
+    for (int layer : {0, 3}) {
+        CPicture dst(40, 24);
+        e.active(&m_params);
+        m_params.p[e.layerRow][0] = static_cast<float>(layer);
+        float *set = m_params.p[e.layerRow + 1];
+        const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+        std::copy(std::begin(ellipse), std::end(ellipse), set);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        bool changedInside = false;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 40; ++x) {
+                uint16_t expected[3];
+                MP_WriteSourcePixel(&src.pixels[(static_cast<size_t>(y) * 40 + x) * 3], expected);
+                for (int c = 0; c < 3; ++c) {
+                    if (x >= 20)
+                        ASSERT_EQ(dst.at(x, y, c), expected[c]) << x << "," << y << " layer " << layer;
+                    else
+                        changedInside = changedInside || dst.at(x, y, c) != expected[c];
+                }
+            }
+        EXPECT_TRUE(changedInside) << "layer " << layer;
+    }
+}
+
+TEST_P(OperatorProperties, PanoramaRollEquivariance)
+{
+    const SOperatorEntry &e = GetParam();
+    if (!e.panoramaWraps)
+        GTEST_SKIP() << "no panorama wrap";
+    MP_UI_SetPanoramaMode(1);
+    for (const auto &[w, h] : {std::pair{20, 9}, {53, 31}}) {
+        const CPicture src = PhotoLikePicture(w, h);
+        CPicture dst(w, h);
+        widest(e);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        for (int k : {1, 7, w - 1}) {
+            const CPicture rolled = RollColumns(src, k);
+            CPicture out(w, h);
+            widest(e);
+            ASSERT_EQ(RunEntry(e, rolled, out, m_params), 0);
+            EXPECT_TRUE(out == RollColumns(dst, k)) << w << "x" << h << " roll " << k;
+        }
+    }
+}
+
+// An operator that reads only its destination gives the same result whatever
+// the source argument holds.
+TEST_P(OperatorProperties, IgnoredSourceChangesNothing)
+{
+    const SOperatorEntry &e = GetParam();
+    if (!e.sourceIgnored)
+        GTEST_SKIP() << "the source is read";
+    const CPicture picture = PhotoLikePicture(23, 11);
+    CPicture expected = picture;
+    e.active(&m_params);
+    ASSERT_EQ(RunOperatorInPlace(e.kernel, expected, m_params), 0);
+    CPicture dst = picture;
+    e.active(&m_params);
+    ASSERT_EQ(RunOperator(e.kernel, NoisePicture(23, 11, 5), dst, m_params), 0);
+    EXPECT_TRUE(dst == expected);
+}
+
+TEST_P(OperatorProperties, CancelLeavesDestinationUntouched)
+{
+    const SOperatorEntry &e = GetParam();
+    const CPicture src = PhotoLikePicture(16, 8);
+    CPicture dst(16, 8);
+    e.active(&m_params);
+    ASSERT_EQ(RunEntry(e, src, dst, m_params), 0); // completes the record
+    const CPicture before = FlatPicture(16, 8, 1, 2, 3);
+    dst = before;
+    MP_UI_SetIsCalculatingCancelRequest(1);
+    EXPECT_EQ(MP_UI_executeKernel(e.kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f), 0);
+    MP_UI_SetIsCalculatingCancelRequest(0);
+    EXPECT_TRUE(dst == before);
+}
+
+TEST_P(OperatorProperties, AllocationFailureLeavesDestinationUntouched)
+{
+    const SOperatorEntry &e = GetParam();
+    const CPicture src = PhotoLikePicture(16, 8);
+    const CPicture before = FlatPicture(16, 8, 1, 2, 3);
+    CPicture dst = before;
+    e.active(&m_params);
+    MP_ClearBuffer(); // the next run must allocate
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    EXPECT_EQ(RunOperator(e.kernel, src, dst, m_params), e.allocationFailureResult);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_TRUE(dst == before);
+}
+
+// Values of a damaged preset: not a number, infinite or huge in every slider,
+// curve, layer and region value the operator reads. The operator must run
+// (or refuse) without undefined behaviour, which the sanitizer run turns
+// into a failure, and must write only values it can store.
+TEST_P(OperatorProperties, DamagedRecordValuesAreSafe)
+{
+    const SOperatorEntry &e = GetParam();
+    const float damaged[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                             -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f};
+    const int rows = e.layerRow >= 0 ? e.layerRow + 2 : 4;
+    const CPicture src = PhotoLikePicture(16, 9);
+    for (const float v : damaged) {
+        for (int row = 0; row < rows; ++row) {
+            for (int column : {0, 1, 2, 5, 11}) {
+                e.active(&m_params);
+                m_params.p[row][column] = v;
+                CPicture dst(16, 9);
+                const int result = RunEntry(e, src, dst, m_params);
+                EXPECT_TRUE(result == 0 || result == -1) << "p[" << row << "][" << column << "] = " << v;
+            }
+        }
+        e.active(&m_params);
+        m_params.lummin = v;
+        m_params.lummax = v;
+        CPicture dst(16, 9);
+        EXPECT_EQ(RunEntry(e, src, dst, m_params), 0) << "levels " << v;
+    }
+}
+
+std::string entryName(const ::testing::TestParamInfo<SOperatorEntry> &info)
+{
+    std::string name = info.param.kernel;
+    const std::string prefix = "MP_calcPixel";
+    return name.substr(prefix.size());
+}
+
+INSTANTIATE_TEST_SUITE_P(Registered, OperatorProperties, ::testing::ValuesIn(OperatorEntries()), entryName);
+
+} // namespace
