@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <cmath>
 #include <cstdlib>
 #include <vector>
 
@@ -99,11 +98,13 @@ TEST_F(BlackWhite, AutomaticPointWithLayerMethodOpacityAndRegion)
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(dst.at(0, 0, c), src.at(0, 0, c));
     // At the centre the weight is 1: half of a, half of a times the stretch.
+    // Red: a = 37,600, stretched to trunc((37,600 / 65,535 - 0.25) * 2 * 65,535)
+    // = 42,432, gives (37,600 * 42,432 / 65,535 + 37,600) / 2 = 30,972.45.
+    const uint16_t source[3] = {37600, 40600, 43600};
+    const int expected[3] = {30972, 35302, 39906};
     for (int c = 0; c < 3; ++c) {
-        const double a = src.at(8, 8, c) / 65535.0;
-        const double stretched = std::floor(std::clamp((a - 0.25) * 2.0, 0.0, 1.0) * 65535.0) / 65535.0;
-        const double expected = (a * stretched * 0.5 + a * 0.5) * 65535.0;
-        EXPECT_NEAR(dst.at(8, 8, c), expected, 1.0) << "channel " << c;
+        ASSERT_EQ(src.at(8, 8, c), source[c]);
+        EXPECT_NEAR(dst.at(8, 8, c), expected[c], 1) << "channel " << c;
     }
 }
 

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
@@ -63,6 +65,113 @@ float EvaluateLikeTheKernels(const MP_Params &p, float x)
     }
     const float v = x - p.xp[k];
     return p.a[k] + p.b[k] * v + p.c[k] * v * v + p.d[k] * v * v * v;
+}
+
+// A natural cubic spline in double precision: the textbook tridiagonal system
+// for the second derivatives M at the knots (M = 0 at both ends), solved by
+// elimination and evaluated in the symmetric form of each interval. It shares
+// nothing with the engine's single-precision coefficient recurrence, so the
+// two agree only if both are the natural spline.
+class CNaturalSpline
+{
+public:
+    // The curve's knots as the engine holds them: the end knots at -0.01 and
+    // 1.01 in single precision, every value as the float it was given.
+    explicit CNaturalSpline(const SCurve &c)
+    {
+        m_x = {static_cast<double>(-0.01f), c.x[1], c.x[2], c.x[3], c.x[4], static_cast<double>(1.01f)};
+        for (int i = 0; i < 6; ++i)
+            m_y[i] = c.y[i];
+
+        // Rows i = 1..4: h[i-1] M[i-1] + 2 (h[i-1] + h[i]) M[i] + h[i] M[i+1] = r[i].
+        double h[5];
+        for (int i = 0; i < 5; ++i)
+            h[i] = m_x[i + 1] - m_x[i];
+        double diag[5] = {}, upper[5] = {}, rhs[5] = {};
+        for (int i = 1; i <= 4; ++i) {
+            diag[i] = 2.0 * (h[i - 1] + h[i]);
+            upper[i] = h[i];
+            rhs[i] = 6.0 * ((m_y[i + 1] - m_y[i]) / h[i] - (m_y[i] - m_y[i - 1]) / h[i - 1]);
+        }
+        for (int i = 2; i <= 4; ++i) {
+            const double factor = h[i - 1] / diag[i - 1];
+            diag[i] -= factor * upper[i - 1];
+            rhs[i] -= factor * rhs[i - 1];
+        }
+        m_m = {};
+        for (int i = 4; i >= 1; --i)
+            m_m[i] = (rhs[i] - upper[i] * m_m[i + 1]) / diag[i];
+    }
+
+    // Inside the knots' span only, which covers every table entry.
+    double operator()(double t) const
+    {
+        int k = 0;
+        while (k < 4 && t >= m_x[k + 1])
+            ++k;
+        const double h = m_x[k + 1] - m_x[k];
+        const double left = m_x[k + 1] - t;
+        const double right = t - m_x[k];
+        return (m_m[k] * left * left * left + m_m[k + 1] * right * right * right) / (6.0 * h)
+             + (m_y[k] / h - m_m[k] * h / 6.0) * left + (m_y[k + 1] / h - m_m[k + 1] * h / 6.0) * right;
+    }
+
+private:
+    std::array<double, 6> m_x{};
+    std::array<double, 6> m_y{};
+    std::array<double, 6> m_m{};
+};
+
+double Clamped01(double v) { return std::clamp(v, 0.0, 1.0); }
+
+// The engine works in single precision: coefficients, abscissa i * (1/65535)
+// and evaluation each round at about 1e-7, and the table stays within about
+// 2.5e-7 of the double-precision spline. Any other curve (other end knots,
+// clamped instead of natural ends, a wrong interval) misses by 1e-3 or more.
+constexpr double kSplineTolerance = 5e-7;
+
+// The S-curve's natural spline at three points, worked out in double
+// precision apart from this code.
+TEST(CurveSpline, SCurveGivesTheNaturalSplinesValues)
+{
+    struct SAnchor
+    {
+        float x;
+        double y;
+    };
+    const SAnchor anchors[] = {{0.3f, 0.1755500}, {0.5f, 0.5260332}, {0.7f, 0.8496023}};
+    const CNaturalSpline oracle(kSCurve);
+    for (const SAnchor &a : anchors) {
+        EXPECT_NEAR(oracle(a.x), a.y, 2e-7) << a.x;
+        EXPECT_NEAR(Spline(kSCurve, a.x), a.y, kSplineTolerance) << a.x;
+    }
+    // The oracle passes through the inner knots.
+    for (int k = 1; k <= 4; ++k)
+        EXPECT_NEAR(oracle(kSCurve.x[k]), kSCurve.y[k], 1e-12) << "knot " << k;
+}
+
+TEST(CurveSpline, WholeTableFollowsTheDoublePrecisionNaturalSpline)
+{
+    struct SCase
+    {
+        const char *name;
+        SCurve curve;
+    };
+    const SCase cases[] = {{"S-curve", kSCurve}, {"diagonal", kDiagonal}, {"overshoot", kOvershoot}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const CNaturalSpline oracle(c.curve);
+        const std::vector<float> table = Table(c.curve);
+        for (int i = 0; i < kTableSize; ++i) {
+            const double expected = Clamped01(oracle(static_cast<double>(i) / 65535.0));
+            ASSERT_NEAR(table[i], expected, kSplineTolerance) << "entry " << i;
+        }
+        // Unclamped single values over the whole span, end knots included.
+        for (int i = -10; i <= 1010; ++i) {
+            const double x = static_cast<double>(static_cast<float>(i) * 0.001f);
+            ASSERT_NEAR(Spline(c.curve, static_cast<float>(x)), oracle(x), kSplineTolerance) << "x " << x;
+        }
+    }
 }
 
 TEST(CurveSpline, FlatCurveIsExactAndNeverClamped)

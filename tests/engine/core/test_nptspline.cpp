@@ -50,18 +50,21 @@ TEST(NPtSpline, PointsOnALineGiveThatLineAlsoBeyondTheLastPoint)
         EXPECT_NEAR(table[static_cast<size_t>(k)], 2.0f * static_cast<float>(k) / 8.0f, 1e-5f) << "entry " << k;
 }
 
-// The natural spline through (0,1) (0.4,0) (0.6,0) (1,1) sags to about -0.054
-// between the two zeros.
+// The natural spline through (0,1) (0.4,0) (0.6,0) (1,1) sags to -3/56 at 0.5
+// and is negative all the way between the two zeros. Its second derivatives
+// at the inner points are 75/7 each, so on the outer pieces it is
+// 1 - 45x/14 + 125x^3/28 (x from 0 to 0.4) and its mirror image.
 TEST(NPtSpline, ADipBelowZeroIsWrittenAsZero)
 {
     const std::vector<float> table =
         splineTable(100, {0.0f, 0.4f, 0.6f, 1.0f}, {1.0f, 0.0f, 0.0f, 1.0f}, 0.0f, 1.0f);
-    for (int k = 43; k <= 57; ++k)
+    for (int k = 41; k <= 59; ++k)
         EXPECT_EQ(table[static_cast<size_t>(k)], 0.0f) << "entry " << k;
-    EXPECT_GT(table[20], 0.1f);
-    EXPECT_GT(table[80], 0.1f);
-    EXPECT_NEAR(table[0], 1.0f, 1e-5f);
-    EXPECT_NEAR(table[100], 1.0f, 1e-4f);
+    struct Entry { int k; float value; };
+    const Entry entries[] = {{0, 1.0f}, {10, 0.6830357f}, {20, 0.3928571f}, {30, 0.15625f},
+                             {70, 0.15625f}, {80, 0.3928571f}, {100, 1.0f}};
+    for (const Entry &e : entries)
+        EXPECT_NEAR(table[static_cast<size_t>(e.k)], e.value, 2e-5f) << "entry " << e.k;
 }
 
 // Points from preset files may come in any order and may repeat an x: they are
@@ -131,12 +134,6 @@ TEST(NPtSpline, RefusedCallsWriteNothing)
 
 // --- noise estimate ---------------------------------------------------------
 
-constexpr double kSqrtHalfPi = 1.2533141373155;
-
-// 10 sigma for a mask sum of `sum` over D: the estimate's own units, per
-// channel as a fraction of full scale.
-double expectedEstimate(double sum, double D) { return 10.0 * sum / 3.0 / 65535.0 * kSqrtHalfPi / D; }
-
 CPicture checkerboard(int w, int h, uint16_t dark, uint16_t bright)
 {
     CPicture picture(w, h);
@@ -153,10 +150,11 @@ TEST(NoiseEstimate, PatternsWithoutNoiseAndTheNormaliser)
     CPicture rows(20, 16);
     rows.fill([](int, int y, int) { return static_cast<uint16_t>((y & 1) ? 65535 : 0); });
     // R + G + B differ by 3 * 30,000 between the two colours of the board,
-    // so |N| = 8 * 90,000 at every centre.
+    // so |N| = 8 * 90,000 = 720,000 at every centre. The estimate is ten times
+    // the mask sum, per channel (a third) and as a fraction of 65,535, times
+    // sqrt(pi / 2) = 1.2533141, over D.
     const CPicture board4 = checkerboard(4, 4, 1000, 31000);
     const CPicture board10 = checkerboard(10, 10, 1000, 31000);
-    const double n = 8.0 * 90000.0;
 
     struct Case
     {
@@ -169,12 +167,14 @@ TEST(NoiseEstimate, PatternsWithoutNoiseAndTheNormaliser)
         {"constant", &constant, 1, 0.0},
         {"alternating columns", &columns, 1, 0.0},
         {"alternating rows", &rows, 2, 0.0},
-        // One centre (1, 1); D = (6 * 1 - 12) * (1 - 2) = 6.
-        {"4x4 board, step 2", &board4, 2, expectedEstimate(n, 6.0)},
-        // 8 x 8 centres; D = (6 * 8 - 12) * (8 - 2) = 216.
-        {"10x10 board, step 1", &board10, 1, expectedEstimate(64.0 * n, 216.0)},
-        {"10x10 board, step 0", &board10, 0, expectedEstimate(64.0 * n, 216.0)},
-        {"10x10 board, step -3", &board10, -3, expectedEstimate(64.0 * n, 216.0)},
+        // One centre (1, 1); D = (6 * 1 - 12) * (1 - 2) = 6:
+        // 10 * 720,000 / 3 / 65,535 * 1.2533141 / 6.
+        {"4x4 board, step 2", &board4, 2, 7.649739},
+        // 8 x 8 centres; D = (6 * 8 - 12) * (8 - 2) = 216:
+        // 10 * 64 * 720,000 / 3 / 65,535 * 1.2533141 / 216.
+        {"10x10 board, step 1", &board10, 1, 13.599536},
+        {"10x10 board, step 0", &board10, 0, 13.599536},
+        {"10x10 board, step -3", &board10, -3, 13.599536},
         // D = (6 * 2 - 12) * ... = 0 and (6 * 1 - 12) * (8 - 2) < 0: no estimate.
         {"4x4 board, step 1", &board4, 1, 0.0},
     };

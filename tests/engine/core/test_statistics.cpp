@@ -206,7 +206,7 @@ TEST(ColourTemperature, WhiteValueMeasuresThePictureOnlyForNegativeTemperatures)
 
     float r, g, b;
     MP_UI_GetWhiteValue(picture.data(), &r, &g, &b, -1.0f, 8, 8);
-    EXPECT_FLOAT_EQ(r, (32768.0f / 65535.0f) * (32768.0f / 65535.0f));
+    EXPECT_FLOAT_EQ(r, 0.25000763f); // the square of the mean 0.50000763
     EXPECT_FLOAT_EQ(g, 1.0f);
     EXPECT_FLOAT_EQ(b, 0.0f);
 

@@ -42,12 +42,22 @@ private:
     int m_streams[MP_MAX_RANDOM_STREAMS] = {};
 };
 
-TEST_F(RandomGenerator, FirstDrawsFromTheStartSeed)
+TEST_F(RandomGenerator, FirstDrawsFromKnownSeeds)
 {
-    MP_UI_SetRandomSeed(0x7F3DCB49);
-    EXPECT_EQ(MP_rand(), 20039);
-    EXPECT_EQ(MP_rand(), 32453);
-    EXPECT_EQ(MP_rand(), 1130);
+    struct Case
+    {
+        int seed;
+        std::vector<int> draws;
+    };
+    const Case cases[] = {
+        {0x7F3DCB49, {20039, 32453, 1130}}, // the engine's start seed
+        {1, {41, 18467, 6334, 26500, 19169}}, // the published sequence of this recurrence
+    };
+    for (const Case &c : cases) {
+        MP_UI_SetRandomSeed(c.seed);
+        for (size_t i = 0; i < c.draws.size(); ++i)
+            EXPECT_EQ(MP_rand(), c.draws[i]) << "seed " << c.seed << ", draw " << i;
+    }
 }
 
 TEST_F(RandomGenerator, StateWrapsModulo32BitsForEverySeed)
