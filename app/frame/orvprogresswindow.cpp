@@ -177,6 +177,94 @@ void EngineProgressSink(int category, float progress)
         OrvProgressThread::AddMessage(static_cast<unsigned int>(category), progress);
 }
 
+// ---------------------------------------------------------------------------
+// Operation titles. The translation tools collect the texts from here, so the
+// context of each text must be spelt out in its QT_TRANSLATE_NOOP.
+
+struct STitleRow
+{
+    EProgressTitle title;
+    SProgressTitle entry;
+};
+
+constexpr STitleRow kTitles[] = {
+    {ePROGRESS_TITLE_LOADING, {1, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Ladevorgang")}},
+    {ePROGRESS_TITLE_LOAD_IMAGES, {1, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bilder laden")}},
+    {ePROGRESS_TITLE_LOAD_IMAGE, {1, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bild einladen")}},
+    {ePROGRESS_TITLE_STACK_SEQUENCE,
+     {1, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bildsequenz Stapeln")}},
+    {ePROGRESS_TITLE_PREPARE_IMAGES,
+     {2, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bildvorbereitung")}},
+    {ePROGRESS_TITLE_MERGE_SERIES, {3, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bildvorbereitung")}},
+    {ePROGRESS_TITLE_SAVE_IMAGE, {4, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bild speichern")}},
+    {ePROGRESS_TITLE_EXPORT_SERIES,
+     {4, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Belichtungsreihe exportieren")}},
+    {ePROGRESS_TITLE_SAVE_MASK, {4, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Maske speichern")}},
+    {ePROGRESS_TITLE_SAVE_DEPTH_MAP,
+     {4, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Tiefenkarte speichern")}},
+    {ePROGRESS_TITLE_TONEMAPPING, {5, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Tonemapping")}},
+    {ePROGRESS_TITLE_ALIGNMENT, {6, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Bildausrichtung")}},
+    {ePROGRESS_TITLE_EXPOSURE_OPTIMISATION,
+     {7, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Belichtungsoptimierung")}},
+    {ePROGRESS_TITLE_DEGHOSTING,
+     {8, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Geisterbildkorrektur")}},
+    {ePROGRESS_TITLE_SAVE_PROJECT, {9, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Projekt speichern")}},
+    {ePROGRESS_TITLE_LOAD_PROJECT, {10, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Projekt laden")}},
+    {ePROGRESS_TITLE_BATCH, {11, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Stapelverarbeitung")}},
+    {ePROGRESS_TITLE_VIDEO, {14, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Video")}},
+    {ePROGRESS_TITLE_WEB_ANIMATION, {14, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Web-Animation")}},
+    // The undo and picture-geometry operations belong to the main window and
+    // keep its context.
+    {ePROGRESS_TITLE_UNDO_RECOVERY, {16, "OrvMainWindow", QT_TRANSLATE_NOOP("OrvMainWindow", "Undo recovery")}},
+    {ePROGRESS_TITLE_UNDO_CLEANUP,
+     {17, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Undo-Daten bereinigen")}},
+    {ePROGRESS_TITLE_CREATE_SERIES,
+     {18, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Belichtungsreihe erzeugen")}},
+    {ePROGRESS_TITLE_RECALCULATION, {19, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Neuberechnung")}},
+    {ePROGRESS_TITLE_RAW_DEVELOPMENT,
+     {22, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "RAW-Entwicklung")}},
+    {ePROGRESS_TITLE_CROP, {24, "OrvMainWindow", QT_TRANSLATE_NOOP("OrvMainWindow", "Bilddaten werden zugeschnitten")}},
+    {ePROGRESS_TITLE_ROTATE, {25, "OrvMainWindow", QT_TRANSLATE_NOOP("OrvMainWindow", "Bilddaten werden gedreht")}},
+    {ePROGRESS_TITLE_FLIP, {26, "OrvMainWindow", QT_TRANSLATE_NOOP("OrvMainWindow", "Bilddaten werden gespiegelt")}},
+    {ePROGRESS_TITLE_UPDATE_HISTORY,
+     {27, "ProgressWindowTitle", QT_TRANSLATE_NOOP("ProgressWindowTitle", "Verlauf aktualisieren")}},
+};
+
+constexpr bool TitlesInEnumerationOrder()
+{
+    unsigned int index = 0;
+    for (const STitleRow &row : kTitles) {
+        if (row.title != index++)
+            return false;
+    }
+    return index == ePROGRESS_TITLE_COUNT;
+}
+static_assert(TitlesInEnumerationOrder(), "one title row for each EProgressTitle, in its order");
+
+// ---------------------------------------------------------------------------
+// The GUI thread rule
+
+std::atomic<int> s_guiThreadViolations{0};
+
+bool OnGuiThread()
+{
+    const QCoreApplication *application = QCoreApplication::instance();
+    return application && QThread::currentThread() == application->thread();
+}
+
+// A widget built, driven or deleted off its thread races the GUI thread's
+// event loop and crashes far from the cause. Release builds refuse or hand the
+// work over and report it; debug builds stop here.
+bool CheckGuiThread(const char *where)
+{
+    if (OnGuiThread())
+        return true;
+    s_guiThreadViolations.fetch_add(1, std::memory_order_relaxed);
+    qCritical("%s called off the GUI thread; the progress window belongs to the GUI thread", where);
+    Q_ASSERT_X(false, where, "the progress window belongs to the GUI thread");
+    return false;
+}
+
 } // namespace
 
 // ===========================================================================
@@ -200,17 +288,27 @@ OrvProgressThread::~OrvProgressThread()
     if (!IsRegistered())
         return;
 
+    const bool onGuiThread = CheckGuiThread("OrvProgressThread::~OrvProgressThread");
     Quit();
     if (MP_GetProgressSink() == &EngineProgressSink)
         MP_SetProgressSink(nullptr);
     s_pInstance.store(nullptr);
-    m_pWindow->hide();
-    delete m_pWindow;
+    if (onGuiThread) {
+        m_pWindow->hide();
+        delete m_pWindow;
+    } else {
+        // The GUI thread deletes it, which also hides it.
+        m_pWindow->deleteLater();
+    }
     m_pWindow = nullptr;
 }
 
 void OrvProgressThread::Init(unsigned int numCategories, const QString &title, unsigned int delayMs)
 {
+    // A worker's run would build its window on the worker: it stays inert.
+    if (!CheckGuiThread("OrvProgressThread::Init"))
+        return;
+
     OrvProgressThread *expected = nullptr;
     if (!s_pInstance.compare_exchange_strong(expected, this))
         return;
@@ -347,6 +445,16 @@ void OrvProgressThread::SetTitle(const QString &title)
     emit instance->repaintWindow();
 }
 
+void OrvProgressThread::SetTitle(EProgressTitle title)
+{
+    SetTitle(OrvProgressWindow::CategoryTitle(title));
+}
+
+int OrvProgressThread::GuiThreadViolations()
+{
+    return s_guiThreadViolations.load(std::memory_order_relaxed);
+}
+
 void OrvProgressThread::ForcedQuit()
 {
     if (OrvProgressThread *const instance = s_pInstance.load())
@@ -358,6 +466,7 @@ void OrvProgressThread::Quit()
     if (!IsRegistered())
         return;
 
+    const bool onGuiThread = OnGuiThread();
     bool askForContinue = false;
     {
         QMutexLocker locker(&m_Mutex);
@@ -366,7 +475,7 @@ void OrvProgressThread::Quit()
         if (!m_bQuit) {
             m_bQuit = true;
             const bool errorReported = m_uiMaxMessageType.load() >= eMESSAGE_ERROR
-                                       || m_pWindow->MaxMessageType() >= eMESSAGE_ERROR;
+                                       || (onGuiThread && m_pWindow->MaxMessageType() >= eMESSAGE_ERROR);
             if (errorReported) {
                 m_bWaitForContinue = true;
                 askForContinue = true;
@@ -377,11 +486,15 @@ void OrvProgressThread::Quit()
 
     // The window is driven with the mutex released: continueClicked takes it
     // on this very thread while events are processed.
-    if (askForContinue) {
+    if (askForContinue && onGuiThread) {
         // Log lines that workers sent just before the end are still queued;
         // they belong above the prompt.
         QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         m_pWindow->EnableContinueButton();
+    } else if (askForContinue) {
+        // Queued behind those log lines; the GUI thread's own event loop
+        // shows the prompt and delivers the click.
+        QMetaObject::invokeMethod(m_pWindow, &OrvProgressWindow::EnableContinueButton, Qt::QueuedConnection);
     }
 
     for (;;) {
@@ -453,6 +566,7 @@ QString OrvProgressWindow::ReplaceStyleSheetCodes(const QString &styleSheet)
 OrvProgressWindow::OrvProgressWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
 {
+    CheckGuiThread("OrvProgressWindow::OrvProgressWindow");
     InitFrameResources();
     setWindowModality(Qt::ApplicationModal);
 
@@ -514,7 +628,22 @@ OrvProgressWindow::OrvProgressWindow(QWidget *parent)
     MoveToScreenPosition();
 }
 
-OrvProgressWindow::~OrvProgressWindow() = default;
+OrvProgressWindow::~OrvProgressWindow()
+{
+    CheckGuiThread("OrvProgressWindow::~OrvProgressWindow");
+}
+
+const SProgressTitle &OrvProgressWindow::TitleEntry(EProgressTitle title)
+{
+    static constexpr SProgressTitle kNoTitle{0, "", ""};
+    return title < ePROGRESS_TITLE_COUNT ? kTitles[title].entry : kNoTitle;
+}
+
+QString OrvProgressWindow::CategoryTitle(EProgressTitle title)
+{
+    const SProgressTitle &entry = TitleEntry(title);
+    return QCoreApplication::translate(entry.context, entry.source);
+}
 
 void OrvProgressWindow::SetWindowTitle(const QString &title)
 {

@@ -4,6 +4,10 @@
 // report under and send messages from any thread; the window follows through
 // queued signals only, so worker threads never touch a widget.
 //
+// The window is a widget and so belongs to the GUI thread: it is built and
+// deleted there only. A run is begun and ended on the GUI thread; reporters on
+// other threads reach the window through the run's queued signals.
+//
 // Categories in use (0 is never opened; 12, 13, 15, 20, 21 and 23 are free):
 //   1 loading images            2 preparing loaded images   3 merging the series
 //   4 writing files             5 post-processing           6 aligning the series
@@ -12,6 +16,8 @@
 //  16 undo recovery            17 cleaning up undo data    18 creating a series
 //  19 stencil recalculation    22 RAW development          24 cropping
 //  25 rotating                 26 flipping and mirroring   27 updating the history
+// The operations of each category title the window with the texts of
+// EProgressTitle.
 
 #include <QtCore/QMetaType>
 #include <QtCore/QMutex>
@@ -45,6 +51,49 @@ enum EMessageType : unsigned int
     eMESSAGE_NORMAL = 0,
     eMESSAGE_WARNING = 1,
     eMESSAGE_ERROR = 2,
+};
+
+// The window titles of the operations that report progress, one for each
+// operation; several operations may share a category.
+enum EProgressTitle : unsigned int
+{
+    ePROGRESS_TITLE_LOADING,                // category 1
+    ePROGRESS_TITLE_LOAD_IMAGES,            // category 1
+    ePROGRESS_TITLE_LOAD_IMAGE,             // category 1
+    ePROGRESS_TITLE_STACK_SEQUENCE,         // category 1
+    ePROGRESS_TITLE_PREPARE_IMAGES,         // category 2
+    ePROGRESS_TITLE_MERGE_SERIES,           // category 3
+    ePROGRESS_TITLE_SAVE_IMAGE,             // category 4
+    ePROGRESS_TITLE_EXPORT_SERIES,          // category 4
+    ePROGRESS_TITLE_SAVE_MASK,              // category 4
+    ePROGRESS_TITLE_SAVE_DEPTH_MAP,         // category 4
+    ePROGRESS_TITLE_TONEMAPPING,            // category 5
+    ePROGRESS_TITLE_ALIGNMENT,              // category 6
+    ePROGRESS_TITLE_EXPOSURE_OPTIMISATION,  // category 7
+    ePROGRESS_TITLE_DEGHOSTING,             // category 8
+    ePROGRESS_TITLE_SAVE_PROJECT,           // category 9
+    ePROGRESS_TITLE_LOAD_PROJECT,           // category 10
+    ePROGRESS_TITLE_BATCH,                  // category 11
+    ePROGRESS_TITLE_VIDEO,                  // category 14
+    ePROGRESS_TITLE_WEB_ANIMATION,          // category 14
+    ePROGRESS_TITLE_UNDO_RECOVERY,          // category 16
+    ePROGRESS_TITLE_UNDO_CLEANUP,           // category 17
+    ePROGRESS_TITLE_CREATE_SERIES,          // category 18
+    ePROGRESS_TITLE_RECALCULATION,          // category 19
+    ePROGRESS_TITLE_RAW_DEVELOPMENT,        // category 22
+    ePROGRESS_TITLE_CROP,                   // category 24
+    ePROGRESS_TITLE_ROTATE,                 // category 25
+    ePROGRESS_TITLE_FLIP,                   // category 26
+    ePROGRESS_TITLE_UPDATE_HISTORY,         // category 27
+    ePROGRESS_TITLE_COUNT
+};
+
+// An operation's title as the translations know it.
+struct SProgressTitle
+{
+    unsigned int category;  // the category the operation reports under
+    const char *context;    // translation context
+    const char *source;     // German source text
 };
 
 // One progress message, passed by value across threads.
@@ -101,6 +150,8 @@ public:
     static void AddMessage(unsigned int category, const QString &text, unsigned int type);
 
     static void SetTitle(const QString &title);
+    // The translated title of the operation.
+    static void SetTitle(EProgressTitle title);
 
     // Ends the registered run; the main window calls it when it closes.
     static void ForcedQuit();
@@ -115,6 +166,12 @@ public:
     unsigned int MaxMessageType() const { return m_uiMaxMessageType.load(); }
     // The progress of an opened category, or -1 when it is not open.
     float CategoryProgress(unsigned int category) const;
+
+    // How often a run was begun or ended, or a progress window built or
+    // deleted, off the GUI thread. A run begun there stays inert, one ended
+    // there leaves its window to the GUI thread; debug builds stop at an
+    // assertion instead.
+    static int GuiThreadViolations();
 
 signals:
     void showWindow();
@@ -168,6 +225,12 @@ public:
     // Fits the window to its contents and places it where the user last
     // moved a progress window, or in the middle of the screen.
     void MoveToScreenPosition();
+
+    // The entry of an operation's title; outside the enumeration an entry
+    // of category 0 with empty texts.
+    static const SProgressTitle &TitleEntry(EProgressTitle title);
+    // The title of an operation in the current language.
+    static QString CategoryTitle(EProgressTitle title);
 
     QTextEdit *Log() const { return m_pLog; }
     QProgressBar *ProgressBar() const { return m_pProgressBar; }

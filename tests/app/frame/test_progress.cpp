@@ -6,8 +6,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtCore/QTranslator>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QLabel>
@@ -137,6 +139,41 @@ class ProgressThread : public ProgressTest
 // A practically endless delay: the window shows only when the end of the run
 // asks for continue.
 constexpr unsigned int kNeverShowDelayMs = 3600 * 1000;
+
+QThread *GuiThread()
+{
+    return QCoreApplication::instance()->thread();
+}
+
+// Runs `work` on a thread of its own and returns when it has finished.
+void RunOnWorker(const std::function<void()> &work)
+{
+    std::unique_ptr<QThread> worker(QThread::create(work));
+    worker->start();
+    worker->wait();
+}
+
+// The English translation as the program builds it, installed for a scope.
+class CEnglishTranslation
+{
+public:
+    CEnglishTranslation()
+    {
+        m_bLoaded = m_Translator.load(QStringLiteral("tonvarra_en"), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR))
+                    && QCoreApplication::installTranslator(&m_Translator);
+    }
+    ~CEnglishTranslation() { QCoreApplication::removeTranslator(&m_Translator); }
+
+    CEnglishTranslation(const CEnglishTranslation &) = delete;
+    CEnglishTranslation &operator=(const CEnglishTranslation &) = delete;
+
+    bool Loaded() const { return m_bLoaded; }
+    const QTranslator &Translator() const { return m_Translator; }
+
+private:
+    QTranslator m_Translator;
+    bool m_bLoaded = false;
+};
 
 } // namespace
 
@@ -567,4 +604,129 @@ TEST_F(ProgressThread, ForcedQuitWaitsOnceForContinue)
     EXPECT_TRUE(clicker.Clicked());
     EXPECT_TRUE(thread.isFinished());
     // The destructor ends the same run again and must not ask a second time.
+}
+
+TEST_F(ProgressThread, AnOperationTitlesTheWindowInTheCurrentLanguage)
+{
+    struct SCase
+    {
+        EProgressTitle title;
+        unsigned int category;
+        const char *german;
+        const char *english;
+    };
+    const SCase cases[] = {
+        {ePROGRESS_TITLE_SAVE_PROJECT, 9, "Projekt speichern", "Save project"},
+        {ePROGRESS_TITLE_MERGE_SERIES, 3, "Bildvorbereitung", "Image preparation"},
+        {ePROGRESS_TITLE_WEB_ANIMATION, 14, "Web-Animation", "Web animation"},
+        {ePROGRESS_TITLE_ROTATE, 25, "Bilddaten werden gedreht", "Rotating image data"},
+    };
+
+    const auto titleShown = [](const SCase &entry) {
+        OrvProgressThread thread(1, kNeverShowDelayMs);
+        const unsigned int category = OrvProgressWindow::TitleEntry(entry.title).category;
+        EXPECT_EQ(category, entry.category);
+        OrvProgressThread::OpenCategory(category);
+        OrvProgressThread::SetTitle(entry.title);
+        OrvProgressThread::AddMessage(category, 1.0f);
+        EXPECT_EQ(thread.Window()->ProgressBar()->value(), 100);
+        return thread.Window()->windowTitle();
+    };
+
+    for (const SCase &entry : cases) {
+        SCOPED_TRACE(entry.german);
+        EXPECT_EQ(titleShown(entry), QStringLiteral("Fortschritt ") + QString::fromUtf8(entry.german));
+        CEnglishTranslation english;
+        ASSERT_TRUE(english.Loaded());
+        EXPECT_EQ(titleShown(entry), QStringLiteral("Progress ") + QString::fromUtf8(entry.english));
+    }
+}
+
+TEST(ProgressTitles, EveryTitleIsTranslatedIntoEnglish)
+{
+    CEnglishTranslation english;
+    ASSERT_TRUE(english.Loaded());
+    for (unsigned int index = 0; index < ePROGRESS_TITLE_COUNT; ++index) {
+        const SProgressTitle &entry = OrvProgressWindow::TitleEntry(static_cast<EProgressTitle>(index));
+        SCOPED_TRACE(entry.source);
+        // The translator answers only for the very context and source text.
+        EXPECT_FALSE(english.Translator().translate(entry.context, entry.source).isEmpty());
+        EXPECT_GT(entry.category, 0u);
+    }
+
+    const SProgressTitle &outside = OrvProgressWindow::TitleEntry(ePROGRESS_TITLE_COUNT);
+    EXPECT_EQ(outside.category, 0u);
+    EXPECT_TRUE(OrvProgressWindow::CategoryTitle(ePROGRESS_TITLE_COUNT).isEmpty());
+}
+
+// ---------------------------------------------------------------------------
+// The window and the GUI thread
+
+TEST_F(ProgressThread, AWorkerReportReachesTheWindowOnlyOnTheGuiThread)
+{
+    OrvProgressThread thread(1, kNeverShowDelayMs);
+    OrvProgressWindow *window = thread.Window();
+    ASSERT_NE(window, nullptr);
+    EXPECT_EQ(window->thread(), GuiThread());
+    OrvProgressThread::OpenCategory(1);
+
+    QThread *barMovedOn = nullptr;
+    QObject::connect(window->ProgressBar(), &QProgressBar::valueChanged, window,
+                     [&barMovedOn] { barMovedOn = QThread::currentThread(); }, Qt::DirectConnection);
+
+    RunOnWorker([] {
+        OrvProgressThread::SetTitle(ePROGRESS_TITLE_LOAD_IMAGES);
+        OrvProgressThread::AddMessage(1, QStringLiteral("Bild 1 geladen"), 0, 0.5f);
+    });
+    // The worker has ended, yet nothing of its report has touched the window.
+    EXPECT_EQ(barMovedOn, nullptr);
+    EXPECT_TRUE(LogLines(*window).empty());
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fortschritt"));
+
+    QCoreApplication::processEvents();
+    EXPECT_EQ(barMovedOn, GuiThread());
+    EXPECT_EQ(window->ProgressBar()->value(), 50);
+    const std::vector<SLogLine> lines = LogLines(*window);
+    ASSERT_EQ(lines.size(), 1u);
+    EXPECT_EQ(lines[0].text, QStringLiteral("Bild 1 geladen"));
+    EXPECT_EQ(window->windowTitle(), QStringLiteral("Fortschritt Bilder laden"));
+}
+
+TEST_F(ProgressThread, ARunBegunOrEndedOnAWorkerLeavesTheWindowToTheGuiThread)
+{
+#ifndef QT_NO_DEBUG
+    GTEST_SKIP() << "debug builds stop at the assertion instead of counting";
+#else
+    const int before = OrvProgressThread::GuiThreadViolations();
+
+    // Begun on a worker: no window is built there, and nothing registers.
+    bool registered = true;
+    OrvProgressWindow *workerWindow = nullptr;
+    RunOnWorker([&] {
+        OrvProgressThread run(1, 0);
+        registered = OrvProgressThread::s_pInstance.load() != nullptr;
+        workerWindow = run.Window();
+        OrvProgressThread::OpenCategory(1);
+        OrvProgressThread::AddMessage(1, QStringLiteral("verloren"), 2, 1.0f);
+    });
+    EXPECT_FALSE(registered);
+    EXPECT_EQ(workerWindow, nullptr);
+    EXPECT_EQ(OrvProgressThread::GuiThreadViolations(), before + 1);
+
+    // Ended on a worker: the run is over there, the window goes on the GUI thread.
+    auto run = std::make_unique<OrvProgressThread>(1, kNeverShowDelayMs);
+    QPointer<OrvProgressWindow> window = run->Window();
+    QThread *deletedOn = nullptr;
+    QObject::connect(window, &QObject::destroyed, [&deletedOn] { deletedOn = QThread::currentThread(); });
+    RunOnWorker([&run] { run.reset(); });
+    EXPECT_EQ(OrvProgressThread::s_pInstance.load(), nullptr);
+    EXPECT_FALSE(window.isNull());
+    EXPECT_EQ(OrvProgressThread::GuiThreadViolations(), before + 2);
+
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_TRUE(window.isNull());
+    EXPECT_EQ(deletedOn, GuiThread());
+    // Deleting the window itself was no violation.
+    EXPECT_EQ(OrvProgressThread::GuiThreadViolations(), before + 2);
+#endif
 }
