@@ -69,7 +69,11 @@ inline float ClampCoordinate(float v, int size)
 
 // v modulo size, in [0, size]; exactly size only when a tiny negative v rounds
 // up on the addition, which the caller folds to index 0. fmod is exact, so a
-// coordinate keeps its fraction bit for bit wherever it lies.
+// coordinate keeps its fraction bit for bit wherever it lies. Adding the size
+// again and again in single precision instead would round the fraction away
+// for far coordinates and treat the two sides of the joint differently: a
+// tiled texture would show a seam, and a far coordinate would take as many
+// steps as it lies tiles away.
 inline float WrapCoordinate(float v, int size)
 {
     const float s = static_cast<float>(size);

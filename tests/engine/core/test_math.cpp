@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cmath>
 #include <limits>
 #include <type_traits>
+#include <utility>
 
 namespace {
 
@@ -62,6 +64,36 @@ struct ClampCase
 {
     int x, lo, hi, expected;
 };
+
+// Record values from damaged files reach these conversions; the sanitizer run
+// turns any undefined conversion into a failure.
+TEST(MathTruncation, SaturatesAndTreatsNaNAsZero)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int> cases[] = {
+        {0.0f, 0},          {1.9f, 1},          {-1.9f, -1},          {-0.5f, 0},
+        {nan, 0},           {inf, INT_MAX},     {-inf, INT_MIN},      {3.0e38f, INT_MAX},
+        {-3.0e38f, INT_MIN}, {2147483648.0f, INT_MAX}, {-2147483648.0f, INT_MIN},
+        {2147483520.0f, 2147483520},            {-2147483520.0f, -2147483520},
+    };
+    for (const auto &[v, expected] : cases)
+        EXPECT_EQ(MP_TruncToInt(v), expected) << v;
+}
+
+TEST(MathTruncation, IndexStaysInsideTheTable)
+{
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const std::pair<float, int> cases[] = {{0.0f, 0},       {-3.0f, 0},    {nan, 0},      {-inf, 0},
+                                           {65534.9f, 65534}, {65535.0f, 65535}, {1.0e9f, 65535}, {inf, 65535},
+                                           {1234.75f, 1234}};
+    for (const auto &[v, expected] : cases)
+        EXPECT_EQ(MP_TruncToIndex(v, 65536), expected) << v;
+    // A side beyond 2^24 keeps its last index exact.
+    EXPECT_EQ(MP_TruncToIndex(1.0e9f, 20000001), 20000000);
+    EXPECT_EQ(MP_TruncToIndex(19999998.0f, 20000001), 19999998);
+}
 
 TEST(MathClamp, IntegerClampKeepsTheUpperBoundInclusive)
 {
