@@ -7,6 +7,7 @@
 // take interleaved columns over all rows.
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
@@ -403,13 +404,7 @@ void runPatchTask(TaskFuncParams params)
 // Quality index trunc(9 q + 0.1), kept within the 10-entry tables.
 MP_NlmQuality qualityOf(float q, const int (&patch)[10], const int (&search)[10])
 {
-    const float scaled = 9.0f * q;
-    const float indexValue = scaled + 0.1f;
-    int index = 0;
-    if (indexValue >= 9.0f)
-        index = 9;
-    else if (indexValue > 0.0f)
-        index = static_cast<int>(indexValue);
+    const int index = MP_TruncToIndex(9.0f * q + 0.1f, 10);
     return MP_NlmQuality{index, patch[index], search[index]};
 }
 
