@@ -26,6 +26,7 @@
 #include <vector>
 
 #include <unistd.h>
+#include <zlib.h>
 
 namespace Helper {
 
@@ -330,8 +331,48 @@ bool commitSet(std::vector<SPendingFile> &pending)
     return ok;
 }
 
+// Inflates the zlib stream held in packed into exactly data.size() bytes.
+// False when the stream is damaged, ends before data is full, would give
+// more than that, or is followed by other bytes.
+bool inflateExactly(const QByteArray &packed, QByteArray &data)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    // zlib counts in uInt: both sides are handed over in pieces that fit.
+    constexpr std::uint64_t kPiece = std::numeric_limits<uInt>::max();
+    const Bytef *in = reinterpret_cast<const Bytef *>(packed.constData());
+    std::uint64_t inLeft = static_cast<std::uint64_t>(packed.size());
+    Bytef *out = reinterpret_cast<Bytef *>(data.data());
+    std::uint64_t outLeft = static_cast<std::uint64_t>(data.size());
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.avail_in == 0 && inLeft > 0) {
+            const auto piece = static_cast<uInt>(std::min(inLeft, kPiece));
+            stream.next_in = const_cast<Bytef *>(in);
+            stream.avail_in = piece;
+            in += piece;
+            inLeft -= piece;
+        }
+        if (stream.avail_out == 0 && outLeft > 0) {
+            const auto piece = static_cast<uInt>(std::min(outLeft, kPiece));
+            stream.next_out = out;
+            stream.avail_out = piece;
+            out += piece;
+            outLeft -= piece;
+        }
+        // Without room or input left, inflate answers Z_BUF_ERROR.
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    const bool exact = result == Z_STREAM_END && stream.avail_out == 0 && outLeft == 0 && stream.avail_in == 0 &&
+                       inLeft == 0;
+    inflateEnd(&stream);
+    return exact;
+}
+
 // Reads and checks one buffer file into data. False when the file is
-// missing, unreadable or does not hold exactly entry.length bytes.
+// missing, unreadable or does not hold exactly entry.length bytes (for a
+// compressed file: after inflating, with nothing after the stream).
 bool readFile(const SEntry &entry, bool compressed, QByteArray &data)
 {
     QFile file(entry.file);
@@ -345,13 +386,11 @@ bool readFile(const SEntry &entry, bool compressed, QByteArray &data)
         return file.read(data.data(), entry.length) == entry.length;
     }
 
-    // The length prefix is checked against the buffer before Qt allocates by
-    // it, and the stream's size against what deflate can make of that many
-    // bytes, so a damaged file cannot ask for gigabytes by its prefix.
-    // qUncompress keeps decoding past the declared length, though: a crafted
-    // stream can still make it allocate more than length before the size
-    // check below refuses the result (an allocation failure counts as a
-    // failed file).
+    // Everything is checked before anything is inflated: the length prefix
+    // must name exactly the buffer's size, and the stream can be no longer
+    // than what deflate makes of that many bytes. The stream is then inflated
+    // into the buffer's size and no further, so a small file cannot make the
+    // load produce more than the buffer holds.
     const std::uint64_t length = static_cast<std::uint64_t>(entry.length);
     if (size <= 4 || static_cast<std::uint64_t>(size) > compressedBound(length) + 4)
         return false;
@@ -362,13 +401,11 @@ bool readFile(const SEntry &entry, bool compressed, QByteArray &data)
                                    (std::uint64_t(prefix[2]) << 8) | std::uint64_t(prefix[3]);
     if (declared != length)
         return false;
-    if (!file.seek(0))
+    const QByteArray packed = file.read(size - 4);
+    if (packed.size() != size - 4)
         return false;
-    const QByteArray packed = file.readAll();
-    if (packed.size() != size)
-        return false;
-    data = qUncompress(packed);
-    return data.size() == entry.length;
+    data.resize(entry.length);
+    return inflateExactly(packed, data);
 }
 
 } // namespace

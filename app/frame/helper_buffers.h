@@ -195,7 +195,8 @@ public:
     // Fills every listed buffer from its file. Every file is read and checked
     // before any buffer is touched: it must exist and hold (after
     // decompression, when the mode is on) exactly width x height x bytes per
-    // pixel bytes. When any file fails, CExceptionIOFailure is thrown and
+    // pixel bytes; a compressed file must declare that length and end with
+    // its stream, which is never inflated beyond it. When any file fails, CExceptionIOFailure is thrown and
     // every listed buffer keeps the content it had before the call; nothing is
     // half filled. The check needs one temporary copy of each file's bytes
     // until the set is complete. Other exceptions as for tSaveIOBuffer.

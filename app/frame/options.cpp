@@ -1,12 +1,12 @@
 #include "app/frame/options.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QLocale>
-#include <QtCore/QSettings>
 
 #include <iostream>
 
@@ -71,8 +71,11 @@ void COptions::init()
     QString strLocale;
     const QString strIniPath = LanguageIniPath();
     if (QFileInfo::exists(strIniPath)) {
-        const QSettings settings(strIniPath, QSettings::IniFormat);
-        strLocale = settings.value(QStringLiteral("locale")).toString();
+        // A file that cannot be read gives no locale, and the check below
+        // falls back as for a bad name.
+        CIniFile ini;
+        if (ini.Read(strIniPath))
+            strLocale = ini.Value(QStringLiteral("locale")).toString();
     } else {
         strLocale = SystemLocaleName();
         for (const SCountryVariant& variant : COUNTRY_VARIANTS)
@@ -122,12 +125,12 @@ void COptions::SetLocale(const QString& strLocale)
     if (!CheckValidLocale(strLocale))
         return;
 
+    // Other keys of the file are kept.
     const QString strIniPath = LanguageIniPath();
-    QDir().mkpath(QFileInfo(strIniPath).absolutePath());
-    QSettings settings(strIniPath, QSettings::IniFormat);
-    settings.setValue(QStringLiteral("locale"), strLocale);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
+    CIniFile ini;
+    (void)ini.Read(strIniPath);
+    ini.SetValue(QStringLiteral("locale"), strLocale);
+    if (!ini.Write(strIniPath))
         std::cerr << "Could not write " << QDir::toNativeSeparators(strIniPath).toStdString() << std::endl;
 
     m_strLocale = strLocale;

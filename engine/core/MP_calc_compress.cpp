@@ -422,10 +422,15 @@ int MP_UI_ConvertToCompress(uint16_t *picture, int width, int height, int flags)
 
 int MP_UI_ConvertFromCompress(uint16_t *buffer, int width, int height, int flags)
 {
+    // The flags come with the saved data. A bit that names no stage means
+    // the data was written by something else or is damaged: undoing only the
+    // known stages would hand on a scrambled picture as a restored one.
+    if (flags & ~kKnownFlags)
+        return flags;
     if (!buffer || width <= 0 || height <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    int remaining = flags & kKnownFlags;
+    int remaining = flags;
     // A stage that cannot be undone stops the restoration: the stages before
     // it expect the layout it left behind.
     if (remaining & MP_COMPRESS_DCTGROUPED) {

@@ -49,9 +49,11 @@ int MP_UI_ConvertToCompress(uint16_t *picture, int width, int height, int flags)
 // stages still applied: 0 when the picture is fully restored. When the
 // working buffer of a stage cannot be had, that stage and all that must be
 // undone after it stay in place untouched, so a later call with the returned
-// flags can finish the work. Restoring with other flags than those applied
-// gives a wrong picture, never an access outside the buffer. An empty
-// picture gives 0.
+// flags can finish the work. A flag word with a bit other than the four
+// stages is refused: the buffer is left untouched and the result is flags
+// itself, never 0. Restoring with other flags than those applied gives a
+// wrong picture, never an access outside the buffer. An empty picture gives
+// 0 for a flag word of known stages.
 int MP_UI_ConvertFromCompress(uint16_t *buffer, int width, int height, int flags);
 
 // Forward transform of one plane of width x height unsigned 16-bit values

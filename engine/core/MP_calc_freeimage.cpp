@@ -53,6 +53,13 @@ struct SFreeImageTaskBlock
 
 SFreeImageTaskBlock s_block;
 
+// No pixels to move: the conversions then touch neither picture nor bitmap,
+// and the picture may be null.
+bool IsEmpty(int width, int height)
+{
+    return width == 0 || height == 0;
+}
+
 // The checks every conversion shares; see the header for what is refused.
 bool BitmapFits(int width, int height, FIBITMAP *bitmap, FREE_IMAGE_TYPE type, const void *picture)
 {
@@ -63,14 +70,16 @@ bool BitmapFits(int width, int height, FIBITMAP *bitmap, FREE_IMAGE_TYPE type, c
     if (static_cast<unsigned>(width) > FreeImage_GetWidth(bitmap)
         || static_cast<unsigned>(height) > FreeImage_GetHeight(bitmap))
         return false;
-    return picture || static_cast<uint64_t>(width) * static_cast<uint64_t>(height) == 0;
+    return picture || IsEmpty(width, height);
 }
 
 // Whether rows of `rowBytes` bytes that are `pitch` bytes apart, height of
-// them, stay inside the bitmap's pixel storage.
-bool PitchFits(int height, int pitch, uint64_t rowBytes, FIBITMAP *bitmap)
+// them, stay inside the bitmap's pixel storage. The pitch must keep every row
+// aligned for channels of channelBytes (FreeImage's own pitch always does):
+// the rows are read as arrays of such channels.
+bool PitchFits(int height, int pitch, uint64_t rowBytes, size_t channelBytes, FIBITMAP *bitmap)
 {
-    if (pitch < 0 || static_cast<uint64_t>(pitch) < rowBytes)
+    if (pitch < 0 || static_cast<uint64_t>(pitch) < rowBytes || static_cast<size_t>(pitch) % channelBytes != 0)
         return false;
     if (height == 0)
         return true;
@@ -204,6 +213,8 @@ int MP_own_FreeImage_frombitmap(int width, int height, FIBITMAP *bitmap, int /*r
     const unsigned bpp = FreeImage_GetBPP(bitmap);
     if (bpp != 24 && bpp != 32)
         return -1;
+    if (IsEmpty(width, height))
+        return 0;
 
     CEngineLocker lock;
     StartBlock(width, height, bitmap, FreeImage_GetPitch(bitmap));
@@ -216,8 +227,10 @@ int MP_own_FreeImage_frombitmap(int width, int height, FIBITMAP *bitmap, int /*r
 int MP_own_FreeImage_fromrgb16(int width, int height, FIBITMAP *bitmap, int rowPitch, uint16_t *picture)
 {
     if (!BitmapFits(width, height, bitmap, FIT_RGB16, picture)
-        || !PitchFits(height, rowPitch, static_cast<uint64_t>(width) * sizeof(FIRGB16), bitmap))
+        || !PitchFits(height, rowPitch, static_cast<uint64_t>(width) * sizeof(FIRGB16), sizeof(WORD), bitmap))
         return -1;
+    if (IsEmpty(width, height))
+        return 0;
 
     CEngineLocker lock;
     StartBlock(width, height, bitmap, static_cast<size_t>(rowPitch));
@@ -229,8 +242,10 @@ int MP_own_FreeImage_fromrgb16(int width, int height, FIBITMAP *bitmap, int rowP
 int MP_own_FreeImage_fromrgbf(int width, int height, FIBITMAP *bitmap, int rowPitch, uint16_t *picture)
 {
     if (!BitmapFits(width, height, bitmap, FIT_RGBF, picture)
-        || !PitchFits(height, rowPitch, static_cast<uint64_t>(width) * sizeof(FIRGBF), bitmap))
+        || !PitchFits(height, rowPitch, static_cast<uint64_t>(width) * sizeof(FIRGBF), sizeof(float), bitmap))
         return -1;
+    if (IsEmpty(width, height))
+        return 0;
 
     CEngineLocker lock;
     StartBlock(width, height, bitmap, static_cast<size_t>(rowPitch));
@@ -258,6 +273,8 @@ int MP_own_FreeImage_torgbf(int width, int height, FIBITMAP *bitmap, const uint1
 {
     if (!BitmapFits(width, height, bitmap, FIT_RGBF, picture))
         return -1;
+    if (IsEmpty(width, height))
+        return 0;
     // One power per 16-bit level instead of three per pixel.
     auto *levels = static_cast<float *>(MP_Malloc(kLevels * sizeof(float)));
     if (!levels)

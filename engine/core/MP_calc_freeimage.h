@@ -12,8 +12,11 @@
 // engine lock. They return 0 on success and -1 without touching the picture
 // or the bitmap when the bitmap is null, has no pixels (a header-only load),
 // is of another type, is smaller than width x height, when the row pitch does
-// not fit the bitmap, when width or height is negative or when the picture
-// pointer is null although there are pixels to move.
+// not fit the bitmap or is not a multiple of the size of one channel value
+// (2 bytes for 16-bit, 4 for float bitmaps), when width or height is negative
+// or when the picture pointer is null although there are pixels to move. A
+// width or height of 0 on an acceptable bitmap returns 0 at once: nothing is
+// read, measured, printed or written, and the picture may be null.
 
 #include "engine/core/kernelthreads.h"
 

@@ -3,16 +3,15 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_registry.h"
+#include "engine/core/inifile.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QtGlobal>
 
-#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <memory>
 
 OpenCLManager *OpenCLManager::m_pInstance = nullptr;
@@ -60,12 +59,14 @@ const KernelSpeedFlag kKernelSpeedFlags[] = {
 // written but never read: nothing measures them.
 constexpr int kFlagsReadBack = 8;
 
-// An integer key of kernel.ini; 0 when missing or not a number.
-int readInt(const QSettings &settings, const char *key)
+// An integer key of kernel.ini; 0 when missing, not a number or outside
+// [low, high].
+int readInt(const CIniFile &ini, const char *key, int low = std::numeric_limits<int>::min(),
+            int high = std::numeric_limits<int>::max())
 {
     bool ok = false;
-    const int value = settings.value(QLatin1String(key), 0).toInt(&ok);
-    return ok ? value : 0;
+    const int value = ini.Value(QLatin1String(key)).toInt(&ok);
+    return ok && value >= low && value <= high ? value : 0;
 }
 
 const float kLinearCurve[12] = {0.0f, 0.0f, 0.2f, 0.2f, 0.4f, 0.4f, 0.6f, 0.6f, 0.8f, 0.8f, 1.0f, 1.0f};
@@ -216,37 +217,41 @@ void OpenCLManager::calcPixelPerKernelPack()
 
 bool OpenCLManager::kernelSpeedFromSettings()
 {
+    // A file that cannot be read, or only in part, counts as missing: the
+    // speeds are measured again and the file is written anew.
     const QString path = kernelSettingsPath();
-    if (!QFileInfo::exists(path))
-        return false;
-    QSettings settings(path, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    CIniFile ini;
+    if (!ini.Read(path) || ini.HasFormatError())
         return false;
 
-    const int loaded = std::max(0, readInt(settings, kKernelSpeedFlags[0].key)) + 1;
+    // The program only ever writes counts below kStartsPerMeasurement; any
+    // other number is as good as none.
+    const int loaded = readInt(ini, kKernelSpeedFlags[0].key, 0, kStartsPerMeasurement - 1) + 1;
     if (loaded > kStartsPerMeasurement - 1) {
         forceCPU_MP_loaded = 0;
         return false;
     }
     forceCPU_MP_loaded = loaded;
-    settings.setValue(QLatin1String(kKernelSpeedFlags[0].key), loaded);
-    settings.sync();
+    ini.SetValue(QLatin1String(kKernelSpeedFlags[0].key), loaded);
+    if (!ini.Write(path))
+        std::printf("kernelSpeedFromSettings: %s could not be written\n", qPrintable(path));
     for (int i = 1; i <= kFlagsReadBack; ++i)
-        *kKernelSpeedFlags[i].flag = readInt(settings, kKernelSpeedFlags[i].key) != 0 ? 1 : 0;
+        *kKernelSpeedFlags[i].flag = readInt(ini, kKernelSpeedFlags[i].key) != 0 ? 1 : 0;
     return true;
 }
 
 void OpenCLManager::kernelSpeedToSettings()
 {
-    QDir().mkpath(m_settingsFolder);
-    // QSettings writes through a temporary file, so a failed write leaves the
-    // previous kernel.ini as it was.
-    QSettings settings(kernelSettingsPath(), QSettings::IniFormat);
+    // Keys the file holds besides ours are kept. The file is replaced only
+    // when the new one is complete, so a failed write leaves the previous
+    // kernel.ini as it was.
+    const QString path = kernelSettingsPath();
+    CIniFile ini;
+    (void)ini.Read(path); // a missing or unreadable file is simply replaced
     for (const KernelSpeedFlag &entry : kKernelSpeedFlags)
-        settings.setValue(QLatin1String(entry.key), *entry.flag);
-    settings.sync();
-    if (settings.status() != QSettings::NoError)
-        std::printf("kernelSpeedToSettings: %s could not be written\n", qPrintable(kernelSettingsPath()));
+        ini.SetValue(QLatin1String(entry.key), *entry.flag);
+    if (!ini.Write(path))
+        std::printf("kernelSpeedToSettings: %s could not be written\n", qPrintable(path));
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <zlib.h>
+
 #include <algorithm>
 #include <cstring>
 #include <new>
@@ -434,6 +437,24 @@ TEST_F(BufferFiles, DamagedFilesThrowAndLeaveEveryBuffer)
              ASSERT_TRUE(file.open(QIODevice::ReadWrite));
              file.write(QByteArray::fromHex("00000045"));
          }},
+        {"bytes after the stream", 1, 1,
+         [](const QString &mask) {
+             QFile file(mask);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write(QByteArray(2, '\0'));
+         }},
+        {"stream longer than its declared length", 1, 1,
+         [](const QString &mask) {
+             QFile file(mask);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray::fromHex("00000046") + qCompress(QByteArray(71, 'm')).mid(4));
+         }},
+        {"stream shorter than its declared length", 1, 1,
+         [](const QString &mask) {
+             QFile file(mask);
+             ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+             file.write(QByteArray::fromHex("00000046") + qCompress(QByteArray(69, 'm')).mid(4));
+         }},
         {"saved compressed, read raw", 1, 0, [](const QString &) {}},
         {"saved raw, read compressed", 0, 1, [](const QString &) {}},
     };
@@ -458,6 +479,100 @@ TEST_F(BufferFiles, DamagedFilesThrowAndLeaveEveryBuffer)
         EXPECT_EQ(std::count(image2.Data(), image2.Data() + image2.Capacity(), 0xBEEF), 7 * 5 * 3);
         EXPECT_EQ(std::count(mask2.Data(), mask2.Data() + mask2.Capacity(), 0xBEEF), 7 * 5);
     }
+}
+
+// A zlib stream of the given number of mebibytes of zeros, about a kibibyte
+// for each, made without ever holding them: after a full flush deflate packs
+// every mebibyte into the same bytes, so one such piece is repeated.
+QByteArray zeroStream(int mebibytes)
+{
+    const QByteArray zeros(1 << 20, '\0');
+    z_stream stream{};
+    EXPECT_EQ(deflateInit(&stream, Z_BEST_COMPRESSION), Z_OK);
+    const auto deflated = [&](const QByteArray &input, int flush) {
+        QByteArray output(static_cast<qsizetype>(compressBound(static_cast<uLong>(input.size()))) + 64, '\0');
+        stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(input.constData()));
+        stream.avail_in = static_cast<uInt>(input.size());
+        stream.next_out = reinterpret_cast<Bytef *>(output.data());
+        stream.avail_out = static_cast<uInt>(output.size());
+        deflate(&stream, flush);
+        EXPECT_EQ(stream.avail_in, 0u);
+        output.resize(output.size() - stream.avail_out);
+        return output;
+    };
+    QByteArray result = deflated(zeros, Z_FULL_FLUSH); // with the stream's header
+    const QByteArray piece = deflated(zeros, Z_FULL_FLUSH);
+    EXPECT_EQ(deflated(zeros, Z_FULL_FLUSH), piece);
+    const QByteArray end = deflated(QByteArray(), Z_FINISH).chopped(4); // last block; its checksum covers 3 MiB
+    deflateEnd(&stream);
+
+    uLong checksum = adler32(1, reinterpret_cast<const Bytef *>(zeros.constData()), static_cast<uInt>(zeros.size()));
+    const uLong pieceChecksum = checksum;
+    for (int i = 1; i < mebibytes; ++i) {
+        result += piece;
+        checksum = adler32_combine(checksum, pieceChecksum, zeros.size());
+    }
+    result += end;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        result += static_cast<char>((checksum >> shift) & 0xFF);
+    return result;
+}
+
+// Bytes a zlib stream inflates to, counted without keeping them; -1 when it
+// is not a complete stream.
+qint64 inflatedSize(const QByteArray &packed)
+{
+    z_stream stream{};
+    EXPECT_EQ(inflateInit(&stream), Z_OK);
+    stream.next_in = reinterpret_cast<Bytef *>(const_cast<char *>(packed.constData()));
+    stream.avail_in = static_cast<uInt>(packed.size());
+    QByteArray scratch(1 << 20, '\0');
+    int result = Z_OK;
+    while (result == Z_OK) {
+        stream.next_out = reinterpret_cast<Bytef *>(scratch.data());
+        stream.avail_out = static_cast<uInt>(scratch.size());
+        result = inflate(&stream, Z_NO_FLUSH);
+    }
+    const qint64 total = result == Z_STREAM_END ? static_cast<qint64>(stream.total_out) : -1;
+    inflateEnd(&stream);
+    return total;
+}
+
+long peakResidentKiB()
+{
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss;
+}
+
+TEST_F(BufferFiles, OversizedStreamIsRefusedWithoutBeingInflated)
+{
+    // A mask of 256 KiB whose file, no larger than what deflate may make of
+    // 256 KiB and declaring exactly that length, holds 240 MiB of zeros.
+    CMono16Buffer mask;
+    mask.Create(CSize(512, 256));
+    const qint64 length = 512 * 256 * 2;
+    ASSERT_EQ(inflatedSize(zeroStream(4)), qint64(4) << 20); // the way the stream is made holds
+    const QByteArray stream = zeroStream(240);
+    const QByteArray file = QByteArray::fromHex("00040000") + stream;
+    ASSERT_LT(file.size(), length + length / 1000);
+    {
+        QFile out(Path("bomb.raw"));
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly));
+        ASSERT_EQ(out.write(file), file.size());
+    }
+
+    std::fill(mask.Data(), mask.Data() + mask.Capacity(), 0xBEEF);
+    MP_UI_SetBufferCompressionMode(1);
+    CImageBufferIOBase io;
+    io.AddIOBuffer(Path("bomb.raw"), reinterpret_cast<unsigned char *>(mask.Data()), 512, 256,
+                   CMono16Buffer::BytesPerPixel);
+    const long peakBefore = peakResidentKiB();
+    EXPECT_THROW(io.tLoadIOBuffer(), CExceptionIOFailure);
+    // Inflating the stream whole would need its 240 MiB; the load needs a
+    // copy of the file and room for the buffer's 256 KiB.
+    EXPECT_LT(peakResidentKiB() - peakBefore, 64 * 1024);
+    EXPECT_EQ(std::count(mask.Data(), mask.Data() + mask.Capacity(), 0xBEEF), 512 * 256);
 }
 
 TEST_F(BufferFiles, BadListsThrowBeforeAnyFileIsWritten)

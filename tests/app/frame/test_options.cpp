@@ -1,6 +1,7 @@
 #include "app/frame/options.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "tests/support/settingsfile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -99,12 +100,13 @@ protected:
     QString IniPath() const { return m_strHome + QStringLiteral("/Acutix Pro/language.ini"); }
 
     // Written directly, to reach contents the program itself never writes.
-    void WriteIni(const QString& strContents)
+    void WriteIni(const QString& strContents) { WriteIniBytes(strContents.toUtf8()); }
+    void WriteIniBytes(const QByteArray& contents)
     {
         QDir().mkpath(m_strHome + QStringLiteral("/Acutix Pro"));
         QFile file(IniPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(strContents.toUtf8());
+        ASSERT_EQ(file.write(contents), contents.size());
     }
 
     std::optional<QString> IniLocale() const
@@ -334,6 +336,47 @@ TEST_F(OptionsTest, SetLocaleKeepsOtherKeysOfTheFile)
     const QSettings settings(IniPath(), QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("locale")).toString(), QStringLiteral("es_ES"));
     EXPECT_EQ(settings.value(QStringLiteral("note")).toString(), QStringLiteral("Grüße"));
+}
+
+TEST_F(OptionsTest, HostileLanguageFilesAreNotDecoded)
+{
+    struct SCase
+    {
+        const char* pcName;
+        QByteArray ini;
+        QString strLocale;
+        std::string strDiagnostic; // follows the file's path on standard output
+    };
+    const std::string ignored = ": value of \"%1\" ignored: only plain numbers and texts are read\n";
+    const SCase cases[] = {
+        {"nested variant beside the locale", "[General]\nlocale=en_US\nstyle=" + testsupport::NestedVariantLists() + "\n",
+         "en_US", QString::fromStdString(ignored).arg("style").toStdString()},
+        {"locale as a byte array", "[General]\nlocale=@ByteArray(de_DE)\n", "en_GB",
+         QString::fromStdString(ignored).arg("locale").toStdString()},
+        {"locale as a picture variant", "[General]\nlocale=@Variant(\\0\\0\\0\\x46\\x89PNG)\n", "en_GB",
+         QString::fromStdString(ignored).arg("locale").toStdString()},
+        {"larger than a megabyte", "[General]\nlocale=de_DE\n; " + QByteArray(1024 * 1024, 'x') + "\n", "en_GB",
+         ": settings file larger than 1048576 bytes, not read\n"},
+    };
+    for (const SCase& c : cases) {
+        SCOPED_TRACE(c.pcName);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        UseHome(home.path());
+        WriteIniBytes(c.ini);
+
+        testing::internal::CaptureStdout();
+        COptions* pOptions = MakeOptions(ETranslations::Built);
+        pOptions->init();
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output.rfind(QFile::encodeName(IniPath()).toStdString() + c.strDiagnostic, 0), 0u) << output;
+
+        EXPECT_EQ(pOptions->m_strLocale, c.strLocale);
+        // The file is written anew with what could be read.
+        EXPECT_LT(QFileInfo(IniPath()).size(), 1024);
+        EXPECT_EQ(IniLocale(), std::optional<QString>(c.strLocale));
+        COptions::destroy();
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <numbers>
 #include <random>
 #include <string>
@@ -485,7 +486,7 @@ TEST(CompressFlags, ReportsOnlyTheStagesItKnowsAndApplied)
     CPicture picture = randomPicture(9, 9, 3);
     const CPicture original = picture;
     EXPECT_EQ(compress(picture, 16 | MP_COMPRESS_BYTEPLANES), MP_COMPRESS_BYTEPLANES);
-    EXPECT_EQ(restore(picture, 16 | MP_COMPRESS_BYTEPLANES), 0);
+    EXPECT_EQ(restore(picture, MP_COMPRESS_BYTEPLANES), 0);
     EXPECT_TRUE(picture == original);
 
     // Nothing to rearrange in an empty picture.
@@ -494,6 +495,29 @@ TEST(CompressFlags, ReportsOnlyTheStagesItKnowsAndApplied)
     EXPECT_EQ(MP_UI_ConvertToCompress(nullptr, 9, 9, MP_COMPRESS_DCT), 0);
     EXPECT_EQ(MP_UI_ConvertFromCompress(picture.data(), 0, 0, MP_COMPRESS_DCT), 0);
     EXPECT_TRUE(picture == original);
+}
+
+TEST(CompressFlags, RestoreRefusesFlagWordsWithUnknownBits)
+{
+    // Flags read with saved data: a bit that names no stage fails the whole
+    // restoration and leaves the buffer as it was.
+    const int cases[] = {16,
+                         16 | MP_COMPRESS_BYTEPLANES,
+                         0x100 | MP_COMPRESS_DCTGROUPED,
+                         -1,
+                         std::numeric_limits<int>::min() | MP_COMPRESS_DELTA};
+    CPicture picture = randomPicture(9, 9, 4);
+    const CPicture original = picture;
+    ASSERT_EQ(compress(picture, MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES), MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES);
+    const CPicture compressed = picture;
+    for (const int flags : cases) {
+        SCOPED_TRACE(flags);
+        EXPECT_EQ(restore(picture, flags), flags);
+        EXPECT_TRUE(picture == compressed);
+        EXPECT_EQ(MP_UI_ConvertFromCompress(picture.data(), 0, 0, flags), flags);
+    }
+    EXPECT_EQ(restore(picture, MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES), 0);
+    EXPECT_FALSE(picture == compressed);
 }
 
 // ---------------------------------------------------------------------------

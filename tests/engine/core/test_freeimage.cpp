@@ -519,6 +519,10 @@ TEST_F(FreeImageRefusal, BadBitmapsLeaveEverythingUntouched)
         {"pitch shorter than a row", [&] { return MP_own_FreeImage_fromrgb16(4, 3, rgb16.get(), 4 * 6 - 2, out); }},
         {"negative pitch", [&] { return MP_own_FreeImage_fromrgbf(4, 3, rgbf.get(), -pf, out); }},
         {"pitch past the pixels", [&] { return MP_own_FreeImage_fromrgbf(4, 3, rgbf.get(), 2 * pf, out); }},
+        // These fit the bitmap for two rows, but split the channels of every
+        // second row across their natural alignment.
+        {"16-bit pitch between channels", [&] { return MP_own_FreeImage_fromrgb16(4, 2, rgb16.get(), p16 + 1, out); }},
+        {"float pitch between channels", [&] { return MP_own_FreeImage_fromrgbf(4, 2, rgbf.get(), pf + 2, out); }},
         {"null picture", [&] { return MP_own_FreeImage_fromrgbf(4, 3, rgbf.get(), pf, nullptr); }},
     };
     for (const SCase &c : cases) {
@@ -531,17 +535,40 @@ TEST_F(FreeImageRefusal, BadBitmapsLeaveEverythingUntouched)
     }
 }
 
-TEST_F(FreeImageRefusal, NoRowsMoveNothing)
+TEST_F(FreeImageRefusal, NoPixelsMoveNothingEvenWithoutAPicture)
 {
+    CBitmap bytes24 = Allocate(FIT_BITMAP, 4, 3, 24);
+    CBitmap rgb16 = Allocate(FIT_RGB16, 4, 3);
     CBitmap rgbf = Allocate(FIT_RGBF, 4, 3);
-    CRangeLine line;
-    // A height of 0 measures nothing: the range stays at its start bounds.
-    EXPECT_EQ(Compress(rgbf.get(), 4, 0, nullptr, &line), 0);
-    EXPECT_EQ(line.minimum, 100000000.0f);
-    EXPECT_EQ(MP_own_FreeImage_torgbf(0, 3, rgbf.get(), nullptr), 0);
-    const auto *bytes = FreeImage_GetBits(rgbf.get());
-    for (size_t k = 0; k < 3u * FreeImage_GetPitch(rgbf.get()); ++k)
-        ASSERT_EQ(bytes[k], 0xEE) << k;
+    const int p16 = Pitch(rgb16.get());
+    const int pf = Pitch(rgbf.get());
+    struct SCase
+    {
+        const char *name;
+        std::function<int()> run;
+    };
+    // An empty picture has no storage: the conversions must not go near it,
+    // and the float one neither measures nor reports a range.
+    const SCase cases[] = {
+        {"8-bit, width 0", [&] { return MP_own_FreeImage_frombitmap(0, 3, bytes24.get(), 0, nullptr); }},
+        {"16-bit, width 0", [&] { return MP_own_FreeImage_fromrgb16(0, 3, rgb16.get(), p16, nullptr); }},
+        {"16-bit, pitch 0", [&] { return MP_own_FreeImage_fromrgb16(0, 3, rgb16.get(), 0, nullptr); }},
+        {"float, width 0", [&] { return MP_own_FreeImage_fromrgbf(0, 3, rgbf.get(), pf, nullptr); }},
+        {"float, height 0", [&] { return MP_own_FreeImage_fromrgbf(4, 0, rgbf.get(), pf, nullptr); }},
+        {"to float, width 0", [&] { return MP_own_FreeImage_torgbf(0, 3, rgbf.get(), nullptr); }},
+        {"to float, height 0", [&] { return MP_own_FreeImage_torgbf(4, 0, rgbf.get(), nullptr); }},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ::testing::internal::CaptureStdout();
+        EXPECT_EQ(c.run(), 0);
+        EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+    }
+    for (FIBITMAP *bitmap : {bytes24.get(), rgb16.get(), rgbf.get()}) {
+        const auto *bytes = FreeImage_GetBits(bitmap);
+        for (size_t k = 0; k < 3u * FreeImage_GetPitch(bitmap); ++k)
+            ASSERT_EQ(bytes[k], 0xEE) << k;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -3,12 +3,15 @@
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
+#include "engine/core/inifile.h"
 #include "engine/core/openclmanager.h"
 
+#include "tests/support/settingsfile.h"
 #include "tests/support/testpicture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QVariant>
@@ -648,19 +651,32 @@ protected:
             *flag = 0;
     }
 
+    // Written as the framework writes it. The old file goes first: the
+    // framework caches files by name and may trust its copy of one that the
+    // manager rewrote within the same millisecond.
     void writeIni(const std::vector<std::pair<const char *, QVariant>> &values)
     {
         QDir().mkpath(manager()->settingsFolder());
+        QFile::remove(manager()->kernelSettingsPath());
         QSettings settings(manager()->kernelSettingsPath(), QSettings::IniFormat);
         for (const auto &[key, value] : values)
             settings.setValue(QLatin1String(key), value);
         settings.sync();
     }
 
+    void writeIniBytes(const QByteArray &bytes)
+    {
+        QDir().mkpath(manager()->settingsFolder());
+        QFile file(manager()->kernelSettingsPath());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
     QVariant readIni(const char *key)
     {
-        QSettings settings(manager()->kernelSettingsPath(), QSettings::IniFormat);
-        return settings.value(QLatin1String(key));
+        CIniFile ini;
+        ini.Read(manager()->kernelSettingsPath());
+        return ini.Value(QLatin1String(key));
     }
 
     QTemporaryDir m_folder;
@@ -674,8 +690,16 @@ TEST_F(OpenCLManagerSettings, StartCounterDecidesBetweenFileAndMeasurement)
         bool used;
         int counter;
     };
+    // Counts the program never writes read as no count at all.
     const Case cases[] = {
-        {18, true, 19}, {19, false, 0}, {0, true, 1}, {-5, true, 1}, {QStringLiteral("many"), true, 1},
+        {18, true, 19},
+        {19, false, 0},
+        {0, true, 1},
+        {-5, true, 1},
+        {QStringLiteral("many"), true, 1},
+        {20, true, 1},
+        {std::numeric_limits<int>::max(), true, 1},
+        {QStringLiteral("99999999999"), true, 1},
     };
     for (const Case &c : cases) {
         writeIni({{"forceCPU_MP_loaded", c.stored}});
@@ -720,9 +744,57 @@ TEST_F(OpenCLManagerSettings, DueMeasurementRewritesTheFileWithCounterZero)
     EXPECT_EQ(readIni("forceCPU_MP_loaded").toInt(), 0);
     EXPECT_EQ(readIni("forceCPU_MP_calcPixelDeNoiseMedian").toInt(), 1);
     EXPECT_EQ(readIni("forceCPU_MP_calcPixelSharpen").toInt(), 0);
-    QSettings settings(manager()->kernelSettingsPath(), QSettings::IniFormat);
-    EXPECT_EQ(settings.allKeys().size(), 15);
-    EXPECT_EQ(settings.value(QStringLiteral("forceCPU_MP_calcPixelHDRquadriclinear")).toInt(), 0);
+    CIniFile ini;
+    ASSERT_TRUE(ini.Read(manager()->kernelSettingsPath()));
+    EXPECT_EQ(ini.Keys().size(), 15);
+    EXPECT_EQ(ini.Value(QStringLiteral("forceCPU_MP_calcPixelHDRquadriclinear")).toInt(), 0);
+}
+
+TEST_F(OpenCLManagerSettings, EncodedValuesAreNotDecodedAndReadAsMissing)
+{
+    writeIniBytes("[General]\nforceCPU_MP_loaded=3\nforceCPU_MP_calcPixelDeNoiseMedian=1\n"
+                  "forceCPU_MP_calcPixelSharpen=" + testsupport::NestedVariantLists() + "\n");
+    forceCPU_MP_calcPixelSharpen = 1;
+
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(manager()->kernelSpeedFromSettings());
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_NE(output.find("value of \"forceCPU_MP_calcPixelSharpen\" ignored"), std::string::npos) << output;
+    EXPECT_EQ(forceCPU_MP_loaded, 4);
+    EXPECT_EQ(forceCPU_MP_calcPixelDeNoiseMedian, 1);
+    EXPECT_EQ(forceCPU_MP_calcPixelSharpen, 0);
+
+    // The counter's rewrite leaves the encoded value out.
+    EXPECT_LT(QFileInfo(manager()->kernelSettingsPath()).size(), 200);
+    EXPECT_EQ(readIni("forceCPU_MP_loaded").toInt(), 4);
+    EXPECT_EQ(readIni("forceCPU_MP_calcPixelDeNoiseMedian").toInt(), 1);
+}
+
+TEST_F(OpenCLManagerSettings, OversizedOrDamagedFileIsMeasuredAgain)
+{
+    const QByteArray good = "[General]\nforceCPU_MP_loaded=3\nforceCPU_MP_calcPixelSharpen=1\n";
+    const std::pair<const char *, QByteArray> cases[] = {
+        {"larger than a megabyte", good + "; " + QByteArray(1024 * 1024, 'x') + "\n"},
+        {"line without a value", good + "forceCPU_MP_calcPixelColorIntensity\n"},
+        {"section without its bracket", good + "[Group\n"},
+    };
+    for (const auto &[what, bytes] : cases) {
+        SCOPED_TRACE(what);
+        writeIniBytes(bytes);
+        forceCPU_MP_loaded = 7;
+        forceCPU_MP_calcPixelSharpen = 0;
+        testing::internal::CaptureStdout();
+        EXPECT_FALSE(manager()->kernelSpeedFromSettings());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(forceCPU_MP_loaded, 7);
+        EXPECT_EQ(forceCPU_MP_calcPixelSharpen, 0);
+
+        testing::internal::CaptureStdout();
+        manager()->kernelSpeedToSettings();
+        testing::internal::GetCapturedStdout();
+        EXPECT_LT(QFileInfo(manager()->kernelSettingsPath()).size(), 1024);
+        EXPECT_EQ(readIni("forceCPU_MP_loaded").toInt(), 7);
+    }
 }
 
 TEST_F(OpenCLManagerSettings, MissingFileIsMeasuredAndCreated)

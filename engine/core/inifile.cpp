@@ -1,0 +1,452 @@
+#include "engine/core/inifile.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSaveFile>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+// One logical line of a file: [start, end) in the data, and the first "="
+// outside quotes (-1 when there is none).
+struct SLine
+{
+    qsizetype start = 0;
+    qsizetype end = 0;
+    qsizetype equals = -1;
+};
+
+bool IsLineBreak(char c)
+{
+    return c == '\n' || c == '\r';
+}
+
+bool IsSpace(char c)
+{
+    return c == ' ' || c == '\t' || IsLineBreak(c);
+}
+
+// The value of a hexadecimal digit, or -1.
+int HexDigit(char16_t c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool IsOctalDigit(char c)
+{
+    return c >= '0' && c <= '7';
+}
+
+// Finds the line that starts at or after pos and moves pos to its end. A
+// line ends at a line break or a ";" (the start of a comment), neither
+// counting inside quotes; a backslash keeps the character after it (and a
+// line-break pair) in the line. Lines that begin with ";" are comments and
+// are passed over. False at the end of the data.
+bool NextLine(QByteArrayView data, qsizetype &pos, SLine &line)
+{
+    const qsizetype size = data.size();
+    for (;;) {
+        while (pos < size && IsSpace(data[pos]))
+            ++pos;
+        if (pos >= size)
+            return false;
+        if (data[pos] != ';')
+            break;
+        while (pos < size && !IsLineBreak(data[pos]))
+            ++pos;
+    }
+
+    line = SLine{pos, pos, -1};
+    bool quoted = false;
+    while (pos < size) {
+        const char c = data[pos];
+        if (c == '\\') {
+            ++pos;
+            if (pos < size) {
+                const char escaped = data[pos++];
+                if (pos < size && IsLineBreak(escaped) && IsLineBreak(data[pos]) && data[pos] != escaped)
+                    ++pos;
+            }
+            continue;
+        }
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (!quoted) {
+            if (IsLineBreak(c) || c == ';')
+                break;
+            if (c == '=' && line.equals < 0)
+                line.equals = pos;
+        }
+        ++pos;
+    }
+    line.end = pos;
+    return true;
+}
+
+// A key or section name as QSettings writes it: UTF-8, "\" for "/", and
+// "%XX" or "%UXXXX" for characters outside letters, digits, "_", "-", ".".
+QString UnescapeKey(QByteArrayView bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const qsizetype size = text.size();
+    QString key;
+    key.reserve(size);
+    qsizetype i = 0;
+    while (i < size) {
+        const QChar c = text[i];
+        if (c == u'\\') {
+            key += u'/';
+            ++i;
+            continue;
+        }
+        if (c == u'%' && i + 1 < size) {
+            const bool wide = text[i + 1] == u'U';
+            const qsizetype first = i + (wide ? 2 : 1);
+            const qsizetype digits = wide ? 4 : 2;
+            if (first + digits <= size) {
+                char16_t code = 0;
+                bool valid = true;
+                for (qsizetype k = first; k < first + digits && valid; ++k) {
+                    const int digit = HexDigit(text[k].unicode());
+                    valid = digit >= 0;
+                    code = static_cast<char16_t>(code * 16 + (valid ? digit : 0));
+                }
+                if (valid) {
+                    key += QChar(code);
+                    i = first + digits;
+                    continue;
+                }
+            }
+        }
+        key += c;
+        ++i;
+    }
+    return key;
+}
+
+// A value as QSettings writes it: C-like escapes, quotes around texts that
+// need them, and unquoted commas between the items of a list. Unquoted items
+// lose their leading and trailing blanks. Returns true for a list (items in
+// list), false for a single text (in text).
+bool UnescapeValue(QByteArrayView bytes, QString &text, QStringList &list)
+{
+    const qsizetype size = bytes.size();
+    qsizetype i = 0;
+    bool isList = false;
+    bool inQuotes = false;
+    bool itemQuoted = false; // a quoted item keeps its blanks
+    bool chopAtEnd = true;
+    qsizetype keep = 0; // blanks before this index came from escapes or quotes
+    QString item;
+
+    const auto skipBlanks = [&] {
+        while (i < size && (bytes[i] == ' ' || bytes[i] == '\t'))
+            ++i;
+        keep = item.size();
+    };
+    const auto chopBlanks = [&] {
+        if (itemQuoted)
+            return;
+        qsizetype end = item.size();
+        while (end > keep && (item[end - 1] == u' ' || item[end - 1] == u'\t'))
+            --end;
+        item.truncate(end);
+    };
+
+    skipBlanks();
+    while (i < size) {
+        const char c = bytes[i];
+        if (c == '\\') {
+            if (++i >= size) {
+                chopAtEnd = false;
+                break;
+            }
+            const char escaped = bytes[i++];
+            switch (escaped) {
+            case 'a': item += u'\a'; break;
+            case 'b': item += u'\b'; break;
+            case 'f': item += u'\f'; break;
+            case 'n': item += u'\n'; break;
+            case 'r': item += u'\r'; break;
+            case 't': item += u'\t'; break;
+            case 'v': item += u'\v'; break;
+            case '"':
+            case '?':
+            case '\'':
+            case '\\':
+                item += QLatin1Char(escaped);
+                break;
+            case 'x': {
+                if (i >= size)
+                    chopAtEnd = false;
+                char16_t code = 0;
+                bool any = false;
+                for (int digit; i < size && (digit = HexDigit(static_cast<unsigned char>(bytes[i]))) >= 0; ++i) {
+                    code = static_cast<char16_t>(code * 16 + digit);
+                    any = true;
+                }
+                if (any)
+                    item += QChar(code);
+                break;
+            }
+            case '\n':
+            case '\r':
+                // An escaped line break continues the value on the next line.
+                if (i < size && IsLineBreak(bytes[i]) && bytes[i] != escaped)
+                    ++i;
+                break;
+            default:
+                if (IsOctalDigit(escaped)) {
+                    char16_t code = static_cast<char16_t>(escaped - '0');
+                    for (; i < size && IsOctalDigit(bytes[i]); ++i)
+                        code = static_cast<char16_t>(code * 8 + (bytes[i] - '0'));
+                    item += QChar(code);
+                }
+                // Any other escaped character is dropped.
+                break;
+            }
+            if (!chopAtEnd)
+                break;
+            keep = item.size();
+            continue;
+        }
+        if (c == '"') {
+            ++i;
+            itemQuoted = true;
+            inQuotes = !inQuotes;
+            if (!inQuotes)
+                skipBlanks();
+            continue;
+        }
+        if (c == ',' && !inQuotes) {
+            chopBlanks();
+            isList = true;
+            list.append(item);
+            item.clear();
+            itemQuoted = false;
+            ++i;
+            skipBlanks();
+            continue;
+        }
+        qsizetype end = i + 1;
+        while (end < size && bytes[end] != '\\' && bytes[end] != '"' && bytes[end] != ',')
+            ++end;
+        item += QString::fromUtf8(bytes.sliced(i, end - i));
+        i = end;
+    }
+    if (chopAtEnd)
+        chopBlanks();
+    if (isList)
+        list.append(item);
+    else
+        text = item;
+    return isList;
+}
+
+// A text that QSettings would decode into an object ("@Variant(", "@ByteArray(",
+// "@Rect(" ...). Texts of the user that begin with "@" are written as "@@".
+bool IsEncoded(const QString &text)
+{
+    return text.startsWith(u'@') && !text.startsWith(QLatin1String("@@"));
+}
+
+// A key as it can be shown on one line of the log.
+QByteArray Printable(const QString &key)
+{
+    QString shown = key.left(80);
+    for (QChar &c : shown) {
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = u'?';
+    }
+    if (key.size() > shown.size())
+        shown += QLatin1String("...");
+    return shown.toUtf8();
+}
+
+} // namespace
+
+bool CIniFile::Read(const QString &path)
+{
+    m_Entries.clear();
+    m_Index.clear();
+    m_bFormatError = false;
+
+    QFile file(path);
+    if (!file.exists())
+        return false;
+    const QByteArray name = QDir::toNativeSeparators(path).toUtf8();
+    if (!file.open(QIODevice::ReadOnly)) {
+        std::printf("%s: settings file could not be opened, not read\n", name.constData());
+        return false;
+    }
+    // size() says nothing for devices and pipes; the read is bounded too.
+    QByteArray data;
+    if (file.size() <= MaxFileSize)
+        data = file.read(MaxFileSize + 1);
+    if (file.size() > MaxFileSize || data.size() > MaxFileSize) {
+        std::printf("%s: settings file larger than %lld bytes, not read\n", name.constData(),
+                    static_cast<long long>(MaxFileSize));
+        return false;
+    }
+    Parse(data, path);
+    return true;
+}
+
+void CIniFile::Parse(QByteArrayView data, const QString &path)
+{
+    if (data.startsWith("\xEF\xBB\xBF"))
+        data = data.sliced(3);
+
+    QString section; // empty or "name/"
+    qsizetype pos = 0;
+    SLine line;
+    while (NextLine(data, pos, line)) {
+        const QByteArrayView text = data.sliced(line.start, line.end - line.start);
+        if (text.startsWith('[')) {
+            qsizetype close = text.indexOf(']');
+            if (close < 0) {
+                m_bFormatError = true;
+                close = text.size();
+            }
+            const QByteArray name = text.sliced(1, close - 1).trimmed().toByteArray();
+            if (name.compare("general", Qt::CaseInsensitive) == 0) {
+                section.clear();
+            } else {
+                // "[%General]" holds the keys of a group that is really named
+                // "General"; "[General]" holds the keys outside any group.
+                section = name.compare("%general", Qt::CaseInsensitive) == 0 ? QString::fromLatin1(name.sliced(1))
+                                                                                : UnescapeKey(name);
+                section += u'/';
+            }
+            continue;
+        }
+        if (line.equals < 0) {
+            m_bFormatError = true;
+            continue;
+        }
+
+        const qsizetype equals = line.equals - line.start;
+        const QString key = section + UnescapeKey(text.first(equals).trimmed());
+        if (key.isEmpty() || key == section)
+            continue;
+
+        QString value;
+        QStringList items;
+        const bool isList = UnescapeValue(text.sliced(equals + 1), value, items);
+        const bool encoded = isList ? std::any_of(items.cbegin(), items.cend(), IsEncoded) : IsEncoded(value);
+        if (encoded) {
+            std::printf("%s: value of \"%s\" ignored: only plain numbers and texts are read\n",
+                        QDir::toNativeSeparators(path).toUtf8().constData(), Printable(key).constData());
+            // A key that appeared before keeps none of its earlier values
+            // either: the last one in the file is the one that counts.
+            if (const auto it = m_Index.constFind(key); it != m_Index.cend())
+                m_Entries[*it].second = QVariant();
+            continue;
+        }
+        if (isList) {
+            for (QString &item : items) {
+                if (item.startsWith(u'@'))
+                    item.remove(0, 1);
+            }
+            Store(key, items);
+        } else {
+            if (value.startsWith(u'@'))
+                value.remove(0, 1);
+            Store(key, value);
+        }
+    }
+}
+
+void CIniFile::Store(const QString &key, const QVariant &value)
+{
+    const auto it = m_Index.constFind(key);
+    if (it != m_Index.cend()) {
+        m_Entries[*it].second = value;
+        return;
+    }
+    m_Index.insert(key, m_Entries.size());
+    m_Entries.append({key, value});
+}
+
+QStringList CIniFile::Keys() const
+{
+    QStringList keys;
+    keys.reserve(m_Entries.size());
+    for (const auto &[key, value] : m_Entries) {
+        if (value.isValid())
+            keys.append(key);
+    }
+    return keys;
+}
+
+bool CIniFile::Contains(const QString &key) const
+{
+    const auto it = m_Index.constFind(key);
+    return it != m_Index.cend() && m_Entries[*it].second.isValid();
+}
+
+QVariant CIniFile::Value(const QString &key, const QVariant &defaultValue) const
+{
+    const auto it = m_Index.constFind(key);
+    if (it == m_Index.cend() || !m_Entries[*it].second.isValid())
+        return defaultValue;
+    return m_Entries[*it].second;
+}
+
+void CIniFile::SetValue(const QString &key, const QVariant &value)
+{
+    if (key.isEmpty() || !value.isValid())
+        return;
+    Store(key, value);
+}
+
+bool CIniFile::Write(const QString &path) const
+{
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return false;
+
+    // QSettings only ever sees this fresh file, which holds nothing it could
+    // decode; the result then replaces the real file in one step. It lies
+    // beside the real file: the program writes only to folders it owns.
+    QTemporaryFile staging(path + QStringLiteral(".XXXXXX"));
+    if (!staging.open())
+        return false;
+    staging.close();
+    {
+        QSettings settings(staging.fileName(), QSettings::IniFormat);
+        for (const auto &[key, value] : m_Entries) {
+            if (value.isValid())
+                settings.setValue(key, value);
+        }
+        settings.sync();
+        if (settings.status() != QSettings::NoError)
+            return false;
+    }
+
+    QFile staged(staging.fileName());
+    if (!staged.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray content = staged.readAll();
+    staged.close();
+
+    QSaveFile target(path);
+    if (!target.open(QIODevice::WriteOnly))
+        return false;
+    if (target.write(content) != content.size()) {
+        target.cancelWriting();
+        return false;
+    }
+    return target.commit();
+}

@@ -1,0 +1,74 @@
+#pragma once
+// Settings files in QSettings' INI format, read without QSettings.
+//
+// QSettings turns values of the forms "@Variant(...)", "@ByteArray(...)",
+// "@DateTime(...)", "@Rect(...)" and the like back into objects while it
+// parses a file section, that is as soon as any key of that section is
+// asked for. "@Variant" runs QDataStream's variant decoder, which nests
+// without limit (a small file can exhaust the stack) and decodes pictures
+// when the GUI library is loaded. Our settings files hold plain numbers and
+// texts only, so every file the program reads goes through this reader,
+// which understands QSettings' escapes, quotes, lists, groups and key
+// encoding but decodes no such value: a value that starts with "@" (other
+// than a text escaped as "@@") is left out with a diagnostic line on
+// standard output.
+//
+// Writing stays with QSettings, so files keep the look they always had; but
+// QSettings parses the file it writes into, so it is only ever given a fresh
+// file that holds nothing but what this reader accepted, and that file then
+// replaces the real one in one step.
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QHash>
+#include <QtCore/QList>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVariant>
+
+#include <utility>
+
+class CIniFile
+{
+public:
+    // Larger files are not read at all: no settings file of ours comes near
+    // this size.
+    static constexpr qint64 MaxFileSize = 1024 * 1024;
+
+    // Reads the file at path in place of everything the object held. False,
+    // with the object empty, when the file is missing, cannot be opened or is
+    // larger than MaxFileSize (the last two with a diagnostic line). Values
+    // left out because of their encoding do not make the read fail.
+    bool Read(const QString &path);
+
+    // True when the last read met a line QSettings would report as a format
+    // error (a line without "=", a section header without "]"). The keys of
+    // the other lines are still there.
+    bool HasFormatError() const { return m_bFormatError; }
+
+    // Keys as QSettings names them ("group/key" for keys in a group), in the
+    // order of the file.
+    QStringList Keys() const;
+    bool Contains(const QString &key) const;
+    // A text (QString), a list of texts (QStringList) for an unquoted value
+    // with commas, or defaultValue when the key is missing or was left out.
+    QVariant Value(const QString &key, const QVariant &defaultValue = QVariant()) const;
+
+    // Sets a key; plain numbers, booleans and texts only, as the reader would
+    // take them back.
+    void SetValue(const QString &key, const QVariant &value);
+
+    // Writes every key of the object to path (the folder is created when
+    // missing) through QSettings, which orders them by name within each group
+    // as it does for any new file, and replaces the file only when the whole
+    // new content was written. False when anything failed; the file is then
+    // as it was.
+    bool Write(const QString &path) const;
+
+private:
+    void Parse(QByteArrayView data, const QString &path);
+    void Store(const QString &key, const QVariant &value);
+
+    QList<std::pair<QString, QVariant>> m_Entries;
+    QHash<QString, qsizetype> m_Index; // key -> position in m_Entries
+    bool m_bFormatError = false;
+};

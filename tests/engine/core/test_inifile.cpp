@@ -1,0 +1,313 @@
+#include "engine/core/inifile.h"
+
+#include "tests/support/settingsfile.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using testsupport::NestedVariantLists;
+
+// Every test file has a name of its own: QSettings caches files by name and
+// trusts size and time stamp, which a quick rewrite may leave as they were.
+class IniFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString NewPath()
+    {
+        return m_dir.filePath(QStringLiteral("settings%1.ini").arg(++m_files));
+    }
+
+    QString WriteBytes(const QByteArray &bytes)
+    {
+        const QString path = NewPath();
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        EXPECT_EQ(file.write(bytes), bytes.size());
+        return path;
+    }
+
+    static QByteArray Bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    QTemporaryDir m_dir;
+    int m_files = 0;
+};
+
+// Values the program and its users put into settings files, as QSettings
+// writes them: texts that need quotes or escapes, texts that look like
+// encodings, numbers, keys that need escaping, keys in groups.
+const std::vector<std::pair<QString, QVariant>> &WrittenValues()
+{
+    static const std::vector<std::pair<QString, QVariant>> values = {
+        {QStringLiteral("locale"), QStringLiteral("de_DE")},
+        {QStringLiteral("counter"), 19},
+        {QStringLiteral("negative"), -2147483647 - 1},
+        {QStringLiteral("ratio"), 0.98},
+        {QStringLiteral("flag"), true},
+        {QStringLiteral("comma"), QStringLiteral("Schärfe, Kontrast")},
+        {QStringLiteral("quotes"), QStringLiteral("say \"hello\"")},
+        {QStringLiteral("spaces"), QStringLiteral("  padded text  ")},
+        {QStringLiteral("nonAscii"), QStringLiteral("Grüße – 日本語 ✓")},
+        {QStringLiteral("backslash"), QStringLiteral("C:\\Users\\me")},
+        {QStringLiteral("at"), QStringLiteral("@home")},
+        {QStringLiteral("atEncodingText"), QStringLiteral("@Variant(not really)")},
+        {QStringLiteral("empty"), QString()},
+        {QStringLiteral("controls"), QStringLiteral("line\nbreak\ttab\x01" "1")},
+        {QStringLiteral("separators"), QStringLiteral("a=b; c # d")},
+        {QStringLiteral("list"), QStringList{QStringLiteral("one"), QStringLiteral("two, three"), QStringLiteral(" x ")}},
+        {QStringLiteral("key with spaces/und Ümlaute"), QStringLiteral("grouped")},
+        {QStringLiteral("Recent/Files/first"), QStringLiteral("/home/user/Bilder/a b.tif")},
+        {QStringLiteral("General/inGroupGeneral"), 7},
+        {QStringLiteral("percent%key"), QStringLiteral("50%")},
+    };
+    return values;
+}
+
+TEST_F(IniFileTest, ReadsWhatQSettingsWroteAsQSettingsReadsIt)
+{
+    const QString path = NewPath();
+    {
+        QSettings settings(path, QSettings::IniFormat);
+        for (const auto &[key, value] : WrittenValues())
+            settings.setValue(key, value);
+        settings.sync();
+        ASSERT_EQ(settings.status(), QSettings::NoError);
+    }
+
+    testing::internal::CaptureStdout();
+    CIniFile ini;
+    ASSERT_TRUE(ini.Read(path));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(ini.HasFormatError());
+
+    const QSettings settings(path, QSettings::IniFormat);
+    QStringList keys = ini.Keys();
+    keys.sort();
+    QStringList qtKeys = settings.allKeys();
+    qtKeys.sort();
+    EXPECT_EQ(keys, qtKeys);
+    for (const auto &[key, value] : WrittenValues()) {
+        SCOPED_TRACE(key.toStdString());
+        ASSERT_TRUE(ini.Contains(key));
+        EXPECT_EQ(ini.Value(key), settings.value(key));
+        if (value.typeId() == QMetaType::QStringList)
+            EXPECT_EQ(ini.Value(key).toStringList(), value.toStringList());
+        else
+            EXPECT_EQ(ini.Value(key).toString(), value.toString());
+    }
+    EXPECT_EQ(ini.Value(QStringLiteral("counter")).toInt(), 19);
+    EXPECT_FALSE(ini.Contains(QStringLiteral("missing")));
+    EXPECT_EQ(ini.Value(QStringLiteral("missing"), 5).toInt(), 5);
+}
+
+TEST_F(IniFileTest, WritesFilesThatLookAsQSettingsWritesThem)
+{
+    const QString byQt = NewPath();
+    {
+        QSettings settings(byQt, QSettings::IniFormat);
+        for (const auto &[key, value] : WrittenValues())
+            settings.setValue(key, value);
+    }
+    CIniFile ini;
+    for (const auto &[key, value] : WrittenValues())
+        ini.SetValue(key, value);
+    const QString byUs = NewPath();
+    ASSERT_TRUE(ini.Write(byUs));
+    EXPECT_EQ(Bytes(byUs), Bytes(byQt));
+
+    // A file read and written back unchanged keeps every byte; with a key
+    // changed and one added it is what QSettings writes for the new keys.
+    CIniFile again;
+    ASSERT_TRUE(again.Read(byQt));
+    ASSERT_TRUE(again.Write(byUs));
+    EXPECT_EQ(Bytes(byUs), Bytes(byQt));
+    again.SetValue(QStringLiteral("locale"), QStringLiteral("en_GB"));
+    again.SetValue(QStringLiteral("added"), 1);
+    ASSERT_TRUE(again.Write(byUs));
+    {
+        QSettings settings(byQt, QSettings::IniFormat);
+        settings.setValue(QStringLiteral("locale"), QStringLiteral("en_GB"));
+        settings.setValue(QStringLiteral("added"), 1);
+    }
+    EXPECT_EQ(Bytes(byUs), Bytes(byQt));
+}
+
+TEST_F(IniFileTest, EncodedValuesAreLeftOutWithADiagnosticLine)
+{
+    const QByteArray pngHeader = QByteArray::fromHex("89504e470d0a1a0a");
+    struct SCase
+    {
+        const char *what;
+        QByteArray value;
+    };
+    const SCase cases[] = {
+        {"deeply nested variant", NestedVariantLists()},
+        {"picture variant", "@Variant(\\0\\0\\0\\x46\\0" + pngHeader.toPercentEncoding().replace('%', "\\x") + ")"},
+        {"byte array", "@ByteArray(\\x1\\x2\\x3)"},
+        {"date", "@DateTime(\\0\\0\\0\\x10\\0%)"},
+        {"rectangle", "@Rect(0 0 100000 100000)"},
+        {"invalid", "@Invalid()"},
+        {"unknown form", "@Something"},
+        {"escaped at sign", "\\x40Variant(\\0\\0\\0\\t)"},
+        {"octal at sign", "\\100ByteArray(abc)"},
+        {"quoted", "\"@ByteArray(a, b)\""},
+        {"list item", "first, @Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x1)"},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteBytes("[General]\nbefore=1\nhostile=" + c.value + "\nafter=text\n[Group]\nkey=2\n");
+        testing::internal::CaptureStdout();
+        CIniFile ini;
+        ASSERT_TRUE(ini.Read(path));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(output, QFile::encodeName(path).toStdString() +
+                              ": value of \"hostile\" ignored: only plain numbers and texts are read\n");
+        EXPECT_FALSE(ini.Contains(QStringLiteral("hostile")));
+        EXPECT_EQ(ini.Value(QStringLiteral("hostile"), QStringLiteral("default")).toString(),
+                  QStringLiteral("default"));
+        EXPECT_EQ(ini.Value(QStringLiteral("before")).toInt(), 1);
+        EXPECT_EQ(ini.Value(QStringLiteral("after")).toString(), QStringLiteral("text"));
+        EXPECT_EQ(ini.Value(QStringLiteral("Group/key")).toInt(), 2);
+        EXPECT_EQ(ini.Keys(), QStringList({"before", "after", "Group/key"}));
+    }
+}
+
+TEST_F(IniFileTest, AnEncodedValueLaterInTheFileHidesAnEarlierOne)
+{
+    const QString path = WriteBytes("key=1\nkey=@ByteArray(x)\nother=2\nother=3\n");
+    testing::internal::CaptureStdout();
+    CIniFile ini;
+    ASSERT_TRUE(ini.Read(path));
+    EXPECT_NE(testing::internal::GetCapturedStdout(), "");
+    EXPECT_FALSE(ini.Contains(QStringLiteral("key")));
+    EXPECT_EQ(ini.Value(QStringLiteral("other")).toInt(), 3);
+}
+
+TEST_F(IniFileTest, FilesAboveOneMegabyteAreNotRead)
+{
+    const QByteArray start = "[General]\nlocale=en_GB\nfiller=";
+    const QByteArray end = "\n";
+    for (const qint64 size : {CIniFile::MaxFileSize, CIniFile::MaxFileSize + 1}) {
+        SCOPED_TRACE(size);
+        const QByteArray filler(size - start.size() - end.size(), 'x');
+        const QString path = WriteBytes(start + filler + end);
+        ASSERT_EQ(QFile(path).size(), size);
+
+        testing::internal::CaptureStdout();
+        CIniFile ini;
+        const bool read = ini.Read(path);
+        const std::string output = testing::internal::GetCapturedStdout();
+        if (size <= CIniFile::MaxFileSize) {
+            EXPECT_TRUE(read);
+            EXPECT_EQ(output, "");
+            EXPECT_EQ(ini.Value(QStringLiteral("locale")).toString(), QStringLiteral("en_GB"));
+        } else {
+            EXPECT_FALSE(read);
+            EXPECT_EQ(output, QFile::encodeName(path).toStdString() +
+                                  ": settings file larger than 1048576 bytes, not read\n");
+            EXPECT_TRUE(ini.Keys().isEmpty());
+        }
+    }
+}
+
+TEST_F(IniFileTest, MissingFileIsNotReadQuietly)
+{
+    testing::internal::CaptureStdout();
+    CIniFile ini;
+    ini.SetValue(QStringLiteral("stale"), 1);
+    EXPECT_FALSE(ini.Read(m_dir.filePath(QStringLiteral("none.ini"))));
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_TRUE(ini.Keys().isEmpty());
+}
+
+TEST_F(IniFileTest, HandWrittenFilesAsQSettingsReadsThem)
+{
+    struct SCase
+    {
+        const char *what;
+        QByteArray file;
+        QString key;
+        QVariant value;
+        bool formatError;
+    };
+    const SCase cases[] = {
+        {"no section", "a=1", "a", "1", false},
+        {"windows line ends and BOM", "\xEF\xBB\xBF[General]\r\na = 1 \r\n", "a", "1", false},
+        {"comment lines", "; note\n;a=2\na=3 ; trailing comment\n", "a", "3", false},
+        {"quoted semicolon", "a=\"x;y\"\n", "a", "x;y", false},
+        {"escaped line break", "a=one\\\ntwo\n", "a", "onetwo", false},
+        {"quoted line break", "a=\"one\ntwo\"\n", "a", "one\ntwo", false},
+        {"escaped trailing blank", "a=x\\x20  \n", "a", "x ", false},
+        {"percent-escaped key", "[my%20group]\nk%E9y=1\n", QString::fromUtf8("my group/k\xC3\xA9y"), "1", false},
+        {"wide key escape", "%U00FCber=1\n", QString::fromUtf8("\xC3\xBC" "ber"), "1", false},
+        {"section named general", "[%General]\nk=1\n", "General/k", "1", false},
+        {"unquoted list", "a=x , y,z\n", "a", QStringList({"x", "y", "z"}), false},
+        {"line without equals sign", "junk\na=1\n", "a", "1", true},
+        {"section without bracket", "[broken\na=1\n", "broken/a", "1", true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteBytes(c.file);
+        CIniFile ini;
+        ASSERT_TRUE(ini.Read(path));
+        EXPECT_EQ(ini.Value(c.key), c.value);
+        EXPECT_EQ(ini.HasFormatError(), c.formatError);
+        const QSettings settings(path, QSettings::IniFormat);
+        EXPECT_EQ(ini.Value(c.key), settings.value(c.key));
+    }
+}
+
+TEST_F(IniFileTest, WritingOverAHostileFileKeepsOnlyWhatWasRead)
+{
+    const QString path =
+        WriteBytes("[General]\nkeep=1\nhostile=" + NestedVariantLists(1000) + "\n[Group]\nimage=@Variant(\\0)\nk=2\n");
+    testing::internal::CaptureStdout();
+    CIniFile ini;
+    ASSERT_TRUE(ini.Read(path));
+    testing::internal::GetCapturedStdout();
+    ini.SetValue(QStringLiteral("new"), QStringLiteral("value"));
+    ASSERT_TRUE(ini.Write(path));
+
+    const QByteArray written = Bytes(path);
+    EXPECT_EQ(written, "[General]\nkeep=1\nnew=value\n\n[Group]\nk=2\n");
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({QFileInfo(path).fileName()}));
+    // The written file no longer holds anything the framework would decode.
+    const QSettings settings(path, QSettings::IniFormat);
+    EXPECT_EQ(settings.allKeys().size(), 3);
+    EXPECT_EQ(settings.value(QStringLiteral("Group/k")).toInt(), 2);
+}
+
+TEST_F(IniFileTest, FailedWriteLeavesTheFileAsItWas)
+{
+    // A folder where the file should be: nothing can replace it.
+    const QString path = m_dir.filePath(QStringLiteral("folder.ini"));
+    ASSERT_TRUE(QDir().mkpath(path + QStringLiteral("/inside")));
+    CIniFile ini;
+    ini.SetValue(QStringLiteral("a"), 1);
+    EXPECT_FALSE(ini.Write(path));
+    EXPECT_TRUE(QFileInfo(path).isDir());
+    EXPECT_TRUE(QFileInfo::exists(path + QStringLiteral("/inside")));
+    // Nothing of the attempt is left behind.
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+              QStringList({"folder.ini"}));
+}
+
+} // namespace
