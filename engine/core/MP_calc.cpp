@@ -11,6 +11,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_registry.h"
+#include "engine/core/kernelthreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +34,9 @@ void buildLookupTables()
         MP_exp_table[i] = std::exp(-x);
         MP_sqrt_table[i] = std::sqrt(x);
         MP_qurt_table[i] = std::sqrt(std::sqrt(x));
-        const float log2 = std::log2(1.0f + x);
+        // Rounded once from double, so each entry is the float nearest to
+        // its value, whatever the float log2 of the platform does.
+        const float log2 = static_cast<float>(std::log2(1.0 + static_cast<double>(i) / 65535.0));
         MP_log2_table[i] = log2 > 0.0f ? log2 : 0.001f;
     }
     for (int i = -65536; i < 65536; ++i)
@@ -104,6 +107,9 @@ void MP_UI_Init(const char *texturePath, int idealThreadCount)
 
 void MP_UI_Release()
 {
+    // One engine operation: a computation still running on a worker keeps
+    // its buffers until it has ended.
+    CEngineLocker lock;
     MP_ClearBuffer();
     MP_UI_FreeTexturesData();
     MP_geometryFreeBuffers();

@@ -45,7 +45,7 @@ extern int MP_izoomtable[MP_TABLE_SIZE];
 extern float MP_exp_table[MP_TABLE_SIZE];   // e^(-i / 65535)
 extern float MP_sqrt_table[MP_TABLE_SIZE];  // sqrt(i / 65535)
 extern float MP_qurt_table[MP_TABLE_SIZE];  // (i / 65535)^(1/4)
-extern float MP_log2_table[MP_TABLE_SIZE];  // log2(1 + i / 65535), entry 0 is 0.001
+extern float MP_log2_table[MP_TABLE_SIZE];  // log2(1 + i / 65535); entry 0, which would be 0, is 0.001
 // Entry i + 65536 for i = -65536..65535 is i clamped to -32767..32767, so a
 // signed sum is clamped by one lookup.
 extern int16_t MP_brtemp_table[MP_DOUBLE_TABLE_SIZE];

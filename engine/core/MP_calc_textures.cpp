@@ -1,6 +1,7 @@
 #include "engine/core/MP_calc_textures.h"
 
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/kernelthreads.h"
 
 #include <cstddef>
 #include <cstdlib>
@@ -54,6 +55,7 @@ constinit std::array<int, MP_MAX_TEXTURES> MP_textureNeeded{};
 
 void MP_UI_InitTexturesData()
 {
+    CEngineLocker lock;
     for (int slot = 0; slot < MP_MAX_TEXTURES; ++slot) {
         MP_texturePointer[slot] = nullptr;
         MP_textureNeeded[slot] = 0;
@@ -73,10 +75,14 @@ int MP_UI_GetTextureNeeded(int slot)
     return isSlot(slot) ? MP_textureNeeded[slot] : 0;
 }
 
+// The slots change only under the engine lock: texture operators read them
+// for their whole run while holding it, and the loader refills them on the
+// GUI thread while an operator may be running on a worker.
 void MP_UI_AllocTextureData(int slot, int w, int h, int itemSize, int type)
 {
     if (!isSlot(slot))
         return;
+    CEngineLocker lock;
     MP_UI_FreeTextureData(slot);
 
     size_t bytes = 0;
@@ -97,6 +103,7 @@ void MP_UI_SetTextureData(int slot, int w, int h, void *data, int itemSize)
 {
     if (!isSlot(slot))
         return;
+    CEngineLocker lock;
     MP_texturePointer[slot] = data;
     MP_textureSizeX[slot] = w;
     MP_textureSizeY[slot] = h;
@@ -105,7 +112,10 @@ void MP_UI_SetTextureData(int slot, int w, int h, void *data, int itemSize)
 
 void MP_UI_FreeTextureData(int slot)
 {
-    if (!isSlot(slot) || !MP_texturePointer[slot])
+    if (!isSlot(slot))
+        return;
+    CEngineLocker lock;
+    if (!MP_texturePointer[slot])
         return;
     std::free(MP_texturePointer[slot]);
     markReleased(slot);
@@ -113,6 +123,7 @@ void MP_UI_FreeTextureData(int slot)
 
 void MP_UI_FreeTexturesData()
 {
+    CEngineLocker lock;
     for (int slot = 0; slot < MP_MAX_TEXTURES; ++slot) {
         std::free(MP_texturePointer[slot]);
         MP_texturePointer[slot] = nullptr;

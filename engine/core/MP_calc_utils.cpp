@@ -1,5 +1,7 @@
 #include "engine/core/MP_calc_utils.h"
 
+#include "engine/core/kernelthreads.h"
+
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -199,8 +201,14 @@ void *MP_Malloc(size_t size)
     return buffer;
 }
 
+// The scratch buffer belongs to the operation that holds the engine lock. A
+// grow or a release asked for by another thread (a document closed during a
+// preview) waits until that operation has ended instead of pulling the buffer
+// from under its tasks. The pointer returned stays valid only as long as the
+// caller holds the lock, as operators do for their whole run.
 void *MP_UpdateBuffer(size_t size)
 {
+    CEngineLocker lock;
     if (size <= MP_buffer_size)
         return MP_buffer;
     std::free(MP_buffer);
@@ -211,6 +219,7 @@ void *MP_UpdateBuffer(size_t size)
 
 void MP_ClearBuffer()
 {
+    CEngineLocker lock;
     std::free(MP_buffer);
     MP_buffer = nullptr;
     MP_buffer_size = 0;

@@ -215,8 +215,11 @@ float shapeExponent(float control)
 
 } // namespace
 
+// The tables are read by the tasks of the operation that prepared them, so
+// they are only grown or released under the engine lock.
 int MP_geometryAllocBuffers(int width, int height)
 {
+    CEngineLocker lock;
     const int64_t pairs = std::max<int64_t>({width, height, 0});
     const int64_t rows = std::max<int64_t>(height, 0);
     bool ok = true;
@@ -242,6 +245,7 @@ int MP_geometryAllocBuffers(int width, int height)
 
 void MP_geometryFreeBuffers()
 {
+    CEngineLocker lock;
     for (int set = 0; set < MP_MAX_GEOMETRYSETS; ++set) {
         std::free(MP_geo_table[set]);
         MP_geo_table[set] = nullptr;

@@ -2,18 +2,45 @@
 
 #include "engine/core/MP_calc_settings.h"
 
-#include <QtConcurrent/QtConcurrentRun>
-#include <QFuture>
-#include <QRecursiveMutex>
+#include <QRunnable>
 #include <QThread>
 #include <QThreadPool>
 #include <QVarLengthArray>
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdio>
 #include <cstring>
+#include <deque>
 
-QVarLengthArray<QFuture<void>, 256> CKernelThreads::s_FutureList;
+// One task on the pool. The objects are kept and used again from stage to
+// stage, so queuing a task allocates nothing once the engine has run its
+// largest stage.
+//
+// The pool hands a task to its thread through Qt's own locks, which
+// ThreadSanitizer cannot see into. The hand-over is therefore also marked on
+// a counter of our own, and the end of a task with the count of unfinished
+// tasks under a standard mutex: the order the task engine guarantees
+// (everything before C_AddTask happens before the task, the task happens
+// before C_WaitTasks returns) is then checked as well.
+class CEngineTask final : public QRunnable
+{
+public:
+    CEngineTask() { setAutoDelete(false); }
+
+    void Queue(MP_TaskFunction task, TaskFuncParams params)
+    {
+        m_task = task;
+        m_params = params;
+    }
+    void run() override;
+
+private:
+    MP_TaskFunction m_task = nullptr;
+    TaskFuncParams m_params = {};
+};
+
+QVarLengthArray<CEngineTask *, 256> CKernelThreads::s_FutureList;
 
 int _category = -1;
 float _progressstart = 0.0f;
@@ -22,6 +49,17 @@ float _progressdelta = 1.0f;
 namespace {
 
 std::atomic<MP_ProgressSink> s_progressSink{nullptr};
+
+// Every task object ever needed; a deque, so that growing it leaves the
+// objects the pool holds where they are.
+std::deque<CEngineTask> s_tasks;
+
+// Raised after each task is prepared and read as each task starts.
+std::atomic<uint64_t> s_handedOver{0};
+
+std::mutex s_unfinishedMutex;
+std::condition_variable s_allFinished;
+int s_unfinished = 0;
 
 // Debug aid for the one-operation-at-a-time rule: the thread that queued the
 // first task of a stage owns the future list until it waits.
@@ -64,25 +102,54 @@ void C_WaitTasks()
     CKernelThreads::WaitTasks();
 }
 
+void CEngineTask::run()
+{
+    s_handedOver.load(std::memory_order_acquire); // pairs with the raise in AddTask
+    m_task(m_params);
+    // Nothing of this object may be touched after the count is lowered: the
+    // waiting thread may queue it again at once.
+    std::lock_guard<std::mutex> lock(s_unfinishedMutex);
+    if (--s_unfinished == 0)
+        s_allFinished.notify_all();
+}
+
 void CKernelThreads::AddTask(MP_TaskFunction task, TaskFuncParams params)
 {
     const Qt::HANDLE self = QThread::currentThreadId();
     Qt::HANDLE expected = nullptr;
     if (!s_listOwner.compare_exchange_strong(expected, self) && expected != self)
         reportGuardViolation("C_AddTask");
-    s_FutureList.append(QtConcurrent::run(QThreadPool::globalInstance(), task, params));
+
+    const qsizetype index = s_FutureList.size();
+    if (index == static_cast<qsizetype>(s_tasks.size()))
+        s_tasks.emplace_back();
+    CEngineTask *engineTask = &s_tasks[static_cast<size_t>(index)];
+    engineTask->Queue(task, params);
+    s_handedOver.fetch_add(1, std::memory_order_release);
+    {
+        std::lock_guard<std::mutex> lock(s_unfinishedMutex);
+        ++s_unfinished;
+    }
+    s_FutureList.append(engineTask);
+    QThreadPool::globalInstance()->start(engineTask);
 }
 
-// Qt's pool may run a task that has not started yet on the waiting thread
-// instead of letting that thread idle. Tasks never depend on the thread they
-// run on, so this only adds a worker.
+// A task that has not started yet runs on the waiting thread instead of
+// letting that thread idle. Tasks never depend on the thread they run on, so
+// this only adds a worker.
 void CKernelThreads::WaitTasks()
 {
     const Qt::HANDLE owner = s_listOwner.load();
     if (owner && owner != QThread::currentThreadId())
         reportGuardViolation("C_WaitTasks");
-    for (QFuture<void> &future : s_FutureList)
-        future.waitForFinished();
+    QThreadPool *pool = QThreadPool::globalInstance();
+    for (CEngineTask *task : s_FutureList) {
+        if (pool->tryTake(task))
+            task->run();
+    }
+    std::unique_lock<std::mutex> lock(s_unfinishedMutex);
+    s_allFinished.wait(lock, [] { return s_unfinished == 0; });
+    lock.unlock();
     s_FutureList.clear();
     s_listOwner.store(nullptr);
 }
@@ -116,15 +183,18 @@ MP_ProgressSink MP_GetProgressSink()
     return s_progressSink.load();
 }
 
-QRecursiveMutex &MP_EngineMutex()
+// A standard mutex rather than Qt's: it is built on the platform's mutex,
+// which ThreadSanitizer sees, so the order the lock gives between an
+// operation and a release on another thread is checked too.
+std::recursive_mutex &MP_EngineMutex()
 {
-    static QRecursiveMutex mutex;
+    static std::recursive_mutex mutex;
     return mutex;
 }
 
 bool MP_TryLockEngine()
 {
-    return MP_EngineMutex().tryLock();
+    return MP_EngineMutex().try_lock();
 }
 
 void MP_UnlockEngine()

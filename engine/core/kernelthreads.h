@@ -4,18 +4,16 @@
 // queued task before the next stage starts.
 //
 // The task blocks, the progress state, the scratch buffer and the future list
-// are process-wide and unlocked, so only one engine operation that uses the
-// task engine may run at a time. Callers from different threads (GUI preview,
-// image loading, RAW calculation, batch) serialise through the engine lock.
+// are process-wide, so only one engine operation that uses the task engine may
+// run at a time. Callers from different threads (GUI preview, image loading,
+// RAW calculation, batch) serialise through the engine lock.
 
 #include <QtCore/qcontainerfwd.h>
 
 #include <cstdint>
+#include <mutex>
 
-QT_BEGIN_NAMESPACE
-template <typename T> class QFuture;
-class QRecursiveMutex;
-QT_END_NAMESPACE
+class CEngineTask;
 
 // One engine task: seven 64-bit words passed by value.
 struct TaskFuncParams
@@ -65,9 +63,9 @@ class CKernelThreads
 public:
     CKernelThreads() = delete;
 
-    // Starts task(params) on the global thread pool and keeps its future.
+    // Starts task(params) on the global thread pool and keeps it in the list.
     static void AddTask(MP_TaskFunction task, TaskFuncParams params);
-    // Waits for every kept future, then empties the list (its capacity stays).
+    // Waits for every task in the list, then empties it (its capacity stays).
     static void WaitTasks();
     // Number of tasks queued since the last wait.
     static int QueuedTasks();
@@ -76,7 +74,8 @@ public:
     static int GuardViolations();
 
 private:
-    static QVarLengthArray<QFuture<void>, 256> s_FutureList;
+    // The tasks queued since the last wait, in the order they were added.
+    static QVarLengthArray<CEngineTask *, 256> s_FutureList;
 };
 
 // Progress state of the running operation, set by the dispatcher and changed
@@ -98,9 +97,12 @@ MP_ProgressSink MP_GetProgressSink();
 
 // The process-wide engine lock. An engine entry point that runs stages on the
 // task engine holds it for its whole run; it is recursive, so composite
-// operators may call other entry points. A GUI preview that must not block the
-// event loop uses MP_TryLockEngine and retries later.
-QRecursiveMutex &MP_EngineMutex();
+// operators may call other entry points. The engine's shared buffers (scratch
+// buffer, texture slots, region-shape tables) are grown and released under it
+// too, so a release asked for by another thread waits for the running
+// operation instead of freeing memory its tasks still use. A GUI preview that
+// must not block the event loop uses MP_TryLockEngine and retries later.
+std::recursive_mutex &MP_EngineMutex();
 bool MP_TryLockEngine();
 void MP_UnlockEngine();
 

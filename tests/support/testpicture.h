@@ -41,18 +41,20 @@ struct CPicture
     std::vector<uint16_t> pixels;
 };
 
-// Restores the thread count and the progress state a test changes.
+// Restores the thread count, the calculation mode (every run through the
+// OpenCL manager sets it) and the progress state a test changes.
 class CEngineStateGuard
 {
 public:
     CEngineStateGuard()
-        : m_threads(MP_UI_GetIdealThreadCount()), m_category(_category), m_start(_progressstart),
-          m_delta(_progressdelta), m_sink(MP_GetProgressSink())
+        : m_threads(MP_UI_GetIdealThreadCount()), m_calcMode(MP_calcmode), m_category(_category),
+          m_start(_progressstart), m_delta(_progressdelta), m_sink(MP_GetProgressSink())
     {
     }
     ~CEngineStateGuard()
     {
         MP_UI_SetIdealThreadCount(m_threads);
+        MP_calcmode = m_calcMode; // the setter refuses the start value 0
         _category = m_category;
         _progressstart = m_start;
         _progressdelta = m_delta;
@@ -63,6 +65,7 @@ public:
 
 private:
     int m_threads;
+    int m_calcMode;
     int m_category;
     float m_start;
     float m_delta;

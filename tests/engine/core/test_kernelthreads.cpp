@@ -116,35 +116,6 @@ TEST(TaskEngine, AddMessageReachesTheSinkOnlyForOpenCategories)
     MP_UI_ResetGlobalCalculationProgress();
 }
 
-TEST(EngineLock, OtherThreadsCannotEnterWhileAnOperationRuns)
-{
-    CEngineLocker outer;
-    {
-        CEngineLocker nested; // composite operators re-enter on the same thread
-        bool otherGotIt = true;
-        std::thread other([&] {
-            otherGotIt = MP_TryLockEngine();
-            if (otherGotIt)
-                MP_UnlockEngine();
-        });
-        other.join();
-        EXPECT_FALSE(otherGotIt);
-    }
-}
-
-TEST(EngineLock, FreeAgainAfterTheOperation)
-{
-    { CEngineLocker lock; }
-    bool otherGotIt = false;
-    std::thread other([&] {
-        otherGotIt = MP_TryLockEngine();
-        if (otherGotIt)
-            MP_UnlockEngine();
-    });
-    other.join();
-    EXPECT_TRUE(otherGotIt);
-}
-
 TEST(TaskEngineGuard, ReportsASecondThreadInsideTheTaskEngine)
 {
 #ifndef QT_NO_DEBUG

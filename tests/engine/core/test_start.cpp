@@ -48,8 +48,21 @@ TEST_F(EngineStart, BuildsTheLookupTables)
 {
     MP_UI_Init("textures", 3);
     EXPECT_EQ(MP_UI_GetIdealThreadCount(), 3);
-    EXPECT_FLOAT_EQ(MP_log2_table[0], 0.001f);
-    EXPECT_FLOAT_EQ(MP_log2_table[65535], 1.0f);
+    // log2(1 + i / 65535): the first entry, which would be 0, is kept off it.
+    struct SLog2Case
+    {
+        int index;
+        float expected;
+    };
+    const SLog2Case log2Cases[] = {
+        {0, 0.001f},
+        {1, static_cast<float>(std::log2(1.0 + 1.0 / 65535.0))},
+        {32768, static_cast<float>(std::log2(1.0 + 32768.0 / 65535.0))},
+        {51000, static_cast<float>(std::log2(1.0 + 51000.0 / 65535.0))},
+        {65535, 1.0f},
+    };
+    for (const SLog2Case &entry : log2Cases)
+        EXPECT_EQ(MP_log2_table[entry.index], entry.expected) << "entry " << entry.index;
     EXPECT_FLOAT_EQ(MP_exp_table[0], 1.0f);
     EXPECT_NEAR(MP_exp_table[65535], std::exp(-1.0f), 1e-6f);
     EXPECT_FLOAT_EQ(MP_sqrt_table[16384], std::sqrt(16384.0f / 65535.0f));
