@@ -19,6 +19,15 @@ if(ACUTIX_SANITIZE)
   add_link_options(-fsanitize=address,undefined,float-cast-overflow)
 endif()
 
+if(ACUTIX_SANITIZE_THREAD)
+  # The runtimes of AddressSanitizer and ThreadSanitizer cannot share a program.
+  if(ACUTIX_SANITIZE)
+    message(FATAL_ERROR "ACUTIX_SANITIZE and ACUTIX_SANITIZE_THREAD exclude each other; use one build tree for each")
+  endif()
+  add_compile_options(-fsanitize=thread -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=thread)
+endif()
+
 # Every library gets the same set of precompiled headers: standard headers
 # and the Qt headers its layer may use. Each layer passes its own list.
 function(acutix_precompile target)

@@ -69,7 +69,17 @@ inline MP_v8f MP_LookupLanes(const float *table, MP_v8f v, F index)
 // machines, and the loader picks the copy the processor can run. The body is
 // flattened into each copy so that the lane helpers use the wider registers.
 // Both copies compute the same bits: no contraction, IEEE single throughout.
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(__SANITIZE_ADDRESS__)
+// Sanitizer builds keep the plain single copy. The copy is chosen by a
+// resolver that the dynamic loader calls while it relocates the program,
+// before the sanitizer runtime is ready; GCC instruments that resolver too,
+// and under ThreadSanitizer its first call into the runtime crashes the
+// program at start. The sanitizers check the source code, which both copies
+// share, so the single copy loses nothing for them.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+#define MP_SANITIZER_BUILD 1
+#endif
+
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(MP_SANITIZER_BUILD)
 #define MP_HOT_TASK __attribute__((target_clones("arch=x86-64-v3", "default"), flatten))
 #else
 #define MP_HOT_TASK
