@@ -1,15 +1,10 @@
 #include "app/frame/orvcursor.h"
 
+#include "app/frame/guistyle.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QString>
 #include <QtGui/QPixmap>
-
-// The frame's resources live in a static library; referencing its
-// registration function keeps them in every program that uses the cursors.
-static void InitFrameResources()
-{
-    Q_INIT_RESOURCE(frame);
-}
 
 // A cursor built before the application object has no data yet (using it
 // would crash) and cannot get any: its picture needs the application. The
@@ -62,7 +57,7 @@ const SCursorEntry CURSORS[] = {
 
 void OrvCursor::Init()
 {
-    InitFrameResources();
+    GUI::InitFrameResources();
     for (const SCursorEntry& entry : CURSORS) {
         const QString strPath = QStringLiteral(":/cursor/Cursor_") + QLatin1String(entry.pcName) + QStringLiteral(".png");
         const QPixmap pixmap(strPath);

@@ -1,5 +1,7 @@
 #include "app/frame/orvprogresswindow.h"
 
+#include "app/frame/guistyle.h"
+
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/kernelthreads.h"
 
@@ -24,92 +26,7 @@
 #include <algorithm>
 #include <utility>
 
-// The frame's resources live in a static library, where nothing else would
-// pull their registration into the program.
-static void InitFrameResources()
-{
-    static const bool registered = [] {
-        Q_INIT_RESOURCE(frame);
-        return true;
-    }();
-    (void)registered;
-}
-
 namespace {
-
-// ---------------------------------------------------------------------------
-// Style codes of the default style, used until the main window installs the
-// resolver of the current theme. The default base colour is dark, so these are
-// the dark-base factors; codes with a suffix come before the bare code of their
-// family, which is a prefix of them.
-
-constexpr int kDefaultBaseRed = 100;
-constexpr int kDefaultBaseGreen = 84;
-constexpr int kDefaultBaseBlue = 70;
-
-struct SColourCode
-{
-    const char *code;
-    float factor;
-    bool grey; // text colours scale the grey of the base instead of the base colour
-};
-
-constexpr SColourCode kDefaultColourCodes[] = {
-    {"STYLE_BACKGROUND+9", 1.0f, false},  {"STYLE_BACKGROUND+6", 0.8f, false},
-    {"STYLE_BACKGROUND+5", 0.65f, false}, {"STYLE_BACKGROUND+4", 0.6f, false},
-    {"STYLE_BACKGROUND+3", 0.55f, false}, {"STYLE_BACKGROUND+2", 0.5f, false},
-    {"STYLE_BACKGROUND+1", 0.45f, false}, {"STYLE_BACKGROUND", 0.4f, false},
-    {"STYLE_BORDERCOLOR+3", 0.38f, false}, {"STYLE_BORDERCOLOR+2", 0.37f, false},
-    {"STYLE_BORDERCOLOR+1", 0.36f, false}, {"STYLE_BORDERCOLOR", 0.25f, false},
-    {"STYLE_BOXCOLOR+1", 0.51f, false},   {"STYLE_BOXCOLOR-1", 0.49f, false},
-    {"STYLE_BOXCOLOR", 0.5f, false},      {"STYLE_TEXTCOLOR-9", 1.55f, true},
-    {"STYLE_TEXTCOLOR-8", 1.6f, true},    {"STYLE_TEXTCOLOR-4", 1.8f, true},
-    {"STYLE_TEXTCOLOR-1", 1.95f, true},   {"STYLE_TEXTCOLOR+1", 2.05f, true},
-    {"STYLE_TEXTCOLOR+2", 2.1f, true},    {"STYLE_TEXTCOLOR", 2.0f, true},
-    {"STYLE_MAINCOLOR-2", 0.78f, false},  {"STYLE_MAINCOLOR-1", 0.79f, false},
-    {"STYLE_MAINCOLOR+1", 0.81f, false},  {"STYLE_MAINCOLOR+2", 0.82f, false},
-    {"STYLE_MAINCOLOR+3", 0.83f, false},  {"STYLE_MAINCOLOR+5", 0.93f, false},
-    {"STYLE_MAINCOLOR", 0.8f, false},
-};
-
-constexpr std::pair<const char *, const char *> kDefaultFixedCodes[] = {
-    {"STYLE_PROBARTEXTCOL", "f1e7df"},
-    {"STYLE_SELECTCOLOR", "57af57"},
-    // The default style has square corners.
-    {"STYLE_BORDERRADIUS-3", "0px"},
-    {"STYLE_BORDERRADIUS-2", "0px"},
-    {"STYLE_BORDERRADIUS-1", "1px"},
-    {"STYLE_BORDERRADIUS+1", "6px"},
-    {"STYLE_BORDERRADIUS", "1px"},
-};
-
-QString HexColour(int r, int g, int b, float factor)
-{
-    const auto channel = [factor](int value) {
-        return std::clamp(static_cast<int>(static_cast<float>(value) * factor), 0, 255);
-    };
-    const int rgb = (channel(r) << 16) + (channel(g) << 8) + channel(b);
-    return QStringLiteral("%1").arg(rgb, 6, 16, QLatin1Char('0'));
-}
-
-QString ReplaceDefaultStyleCodes(QString styleSheet)
-{
-    const int grey = (kDefaultBaseRed + kDefaultBaseGreen + kDefaultBaseBlue) / 3;
-    for (const SColourCode &entry : kDefaultColourCodes) {
-        const QString colour = entry.grey ? HexColour(grey, grey, grey, entry.factor)
-                                          : HexColour(kDefaultBaseRed, kDefaultBaseGreen, kDefaultBaseBlue, entry.factor);
-        styleSheet.replace(QLatin1String(entry.code), colour);
-    }
-    for (const auto &[code, value] : kDefaultFixedCodes)
-        styleSheet.replace(QLatin1String(code), QLatin1String(value));
-    return styleSheet;
-}
-
-OrvProgressWindow::StyleSheetResolver &InstalledResolver()
-{
-    static OrvProgressWindow::StyleSheetResolver resolver;
-    return resolver;
-}
 
 // ---------------------------------------------------------------------------
 // Window look
@@ -149,13 +66,6 @@ const char *const kButtonStyle =
     " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR-2, stop: 1 #STYLE_MAINCOLOR-1); }";
 
 const char *const kWindowStyle = "QWidget { background-color: #STYLE_BACKGROUND; }";
-
-// The icons belong to the icon theme the main window selects; the frame's
-// own copies stand in while no theme provides them.
-QIcon ThemeIcon(const QString &name)
-{
-    return QIcon::fromTheme(name, QIcon(QStringLiteral(":/icons/silk/%1.xpm").arg(name)));
-}
 
 QColor LogColour(unsigned int type)
 {
@@ -324,7 +234,7 @@ void OrvProgressThread::Init(unsigned int numCategories, const QString &title, u
 
     m_pWindow = new OrvProgressWindow;
     m_pWindow->SetWindowTitle(title);
-    m_pWindow->setStyleSheet(OrvProgressWindow::ReplaceStyleSheetCodes(QLatin1String(kWindowStyle)));
+    m_pWindow->setStyleSheet(GUI::ReplaceStyleSheetCodes(QLatin1String(kWindowStyle)));
 
     // Reporters may sit on any thread; the window hears of them only through
     // the event loop of the GUI thread.
@@ -551,29 +461,17 @@ void OrvProgressThread::run()
 QRect OrvProgressWindow::ProgressInitialPosition(-1, -1, -1, -1);
 QRect OrvProgressWindow::ProgressScreenPosition(-1, -1, -1, -1);
 
-void OrvProgressWindow::SetStyleSheetResolver(StyleSheetResolver resolver)
-{
-    InstalledResolver() = std::move(resolver);
-}
-
-QString OrvProgressWindow::ReplaceStyleSheetCodes(const QString &styleSheet)
-{
-    if (const StyleSheetResolver &resolver = InstalledResolver())
-        return resolver(styleSheet);
-    return ReplaceDefaultStyleCodes(styleSheet);
-}
-
 OrvProgressWindow::OrvProgressWindow(QWidget *parent)
     : QWidget(parent, Qt::Window | Qt::WindowTitleHint | Qt::CustomizeWindowHint | Qt::WindowStaysOnTopHint)
 {
     CheckGuiThread("OrvProgressWindow::OrvProgressWindow");
-    InitFrameResources();
+    GUI::InitFrameResources();
     setWindowModality(Qt::ApplicationModal);
 
     m_pLog = new QTextEdit;
     m_pLog->setReadOnly(true);
     m_pLog->setFixedHeight(200);
-    m_pLog->setStyleSheet(ReplaceStyleSheetCodes(QLatin1String(kLogStyle)));
+    m_pLog->setStyleSheet(GUI::ReplaceStyleSheetCodes(QLatin1String(kLogStyle)));
     m_pLog->hide();
 
     m_pProgressBar = new QProgressBar;
@@ -581,28 +479,28 @@ OrvProgressWindow::OrvProgressWindow(QWidget *parent)
     m_pProgressBar->setRange(0, 100);
     m_pProgressBar->setValue(0);
     m_pProgressBar->setTextVisible(true);
-    m_pProgressBar->setStyleSheet(ReplaceStyleSheetCodes(QLatin1String(kBarStyle)));
+    m_pProgressBar->setStyleSheet(GUI::ReplaceStyleSheetCodes(QLatin1String(kBarStyle)));
 
     m_pWaitLabel = new QLabel;
-    m_pWaitLabel->setPixmap(ThemeIcon(QStringLiteral("ProgressWait")).pixmap(32, 32));
+    m_pWaitLabel->setPixmap(GUI::ThemeIcon(QStringLiteral("ProgressWait")).pixmap(32, 32));
     m_pWaitLabel->setAlignment(Qt::AlignCenter);
     m_pWaitLabel->setScaledContents(false);
     m_pWaitLabel->setFixedSize(34, 34);
 
-    const QString buttonStyle = ReplaceStyleSheetCodes(QLatin1String(kButtonStyle));
+    const QString buttonStyle = GUI::ReplaceStyleSheetCodes(QLatin1String(kButtonStyle));
     const auto toolTip = [](const QString &text) {
         return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
     };
 
     m_pContinueButton = new QPushButton;
-    m_pContinueButton->setIcon(ThemeIcon(QStringLiteral("ProgressContinue")));
+    m_pContinueButton->setIcon(GUI::ThemeIcon(QStringLiteral("ProgressContinue")));
     m_pContinueButton->setFixedSize(34, 34);
     m_pContinueButton->setToolTip(toolTip(tr("Fortfahren")));
     m_pContinueButton->setStyleSheet(buttonStyle);
     m_pContinueButton->hide();
 
     m_pCancelButton = new QPushButton;
-    m_pCancelButton->setIcon(ThemeIcon(QStringLiteral("ProgressStop")));
+    m_pCancelButton->setIcon(GUI::ThemeIcon(QStringLiteral("ProgressStop")));
     m_pCancelButton->setFixedSize(34, 34);
     m_pCancelButton->setToolTip(toolTip(tr("Abbrechen")));
     m_pCancelButton->setStyleSheet(buttonStyle);

@@ -245,12 +245,6 @@ public:
     static QRect ProgressInitialPosition;
     static QRect ProgressScreenPosition;
 
-    // Theme colours are resolved by the main window's style codes. It
-    // installs its resolver here; without one the default style stands in.
-    using StyleSheetResolver = std::function<QString(const QString &styleSheet)>;
-    static void SetStyleSheetResolver(StyleSheetResolver resolver);
-    static QString ReplaceStyleSheetCodes(const QString &styleSheet);
-
 public slots:
     void receiveMessage(SMessage sMessage, f32 fOverallProgress);
     void updateWindowTitle(QString WindowTitle);

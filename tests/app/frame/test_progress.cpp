@@ -1,3 +1,4 @@
+#include "app/frame/guistyle.h"
 #include "app/frame/orvprogresswindow.h"
 
 #include "engine/core/MP_calc_settings.h"
@@ -264,17 +265,17 @@ TEST_F(ProgressWindow, BuildsItsControlsAsAnOperationNeedsThem)
 TEST_F(ProgressWindow, TakesItsColoursFromTheInstalledTheme)
 {
     std::vector<QString> asked;
-    OrvProgressWindow::SetStyleSheetResolver([&asked](const QString &sheet) {
+    GUI::SetStyleSheetResolver([&asked](const QString &sheet) {
         asked.push_back(sheet);
         QString resolved = sheet;
         return resolved.replace(QLatin1String("#STYLE_BORDERCOLOR"), QLatin1String("#123456"));
     });
     OrvProgressWindow window;
-    OrvProgressWindow::SetStyleSheetResolver(nullptr);
+    GUI::SetStyleSheetResolver(nullptr);
 
     EXPECT_GE(asked.size(), 3u);
     EXPECT_TRUE(window.ProgressBar()->styleSheet().contains(QLatin1String("1px solid #123456")));
-    EXPECT_EQ(OrvProgressWindow::ReplaceStyleSheetCodes(QStringLiteral("#STYLE_BACKGROUND")),
+    EXPECT_EQ(GUI::ReplaceStyleSheetCodes(QStringLiteral("#STYLE_BACKGROUND")),
               QStringLiteral("#28211c"));
 }
 
