@@ -17,9 +17,9 @@ also prints each picture as text.
 
 import math
 import os
-import struct
 import sys
-import zlib
+
+from pngdraw import REPOSITORY, box, capsule, disc, generate, minus, png, polygon, ring, scaled, union
 
 SIZE = 32
 
@@ -39,61 +39,8 @@ RED = (220, 40, 40, 255)
 
 
 # ---------------------------------------------------------------------------
-# Shapes: predicates on a point; a pixel belongs to a shape when its centre
-# does.
-
-def polygon(points):
-    def inside(x, y):
-        result = False
-        j = len(points) - 1
-        for i, (xi, yi) in enumerate(points):
-            xj, yj = points[j]
-            if (yi > y) != (yj > y) and x < (xj - xi) * (y - yi) / (yj - yi) + xi:
-                result = not result
-            j = i
-        return result
-    return inside
-
-
-def capsule(x0, y0, x1, y1, width):
-    """A thick line with round ends."""
-    def inside(x, y):
-        dx, dy = x1 - x0, y1 - y0
-        length2 = dx * dx + dy * dy
-        t = 0.0 if length2 == 0 else max(0.0, min(1.0, ((x - x0) * dx + (y - y0) * dy) / length2))
-        px, py = x0 + t * dx, y0 + t * dy
-        return math.hypot(x - px, y - py) <= width / 2
-    return inside
-
-
-def disc(cx, cy, r):
-    return lambda x, y: math.hypot(x - cx, y - cy) <= r
-
-
-def ring(cx, cy, r, width):
-    return lambda x, y: abs(math.hypot(x - cx, y - cy) - r) <= width / 2
-
-
-def box(x0, y0, x1, y1):
-    """Pixels x0..x1 and y0..y1, both inclusive."""
-    return lambda x, y: x0 <= x < x1 + 1 and y0 <= y < y1 + 1
-
-
-def union(*shapes):
-    return lambda x, y: any(s(x, y) for s in shapes)
-
-
-def minus(shape, cut):
-    return lambda x, y: shape(x, y) and not cut(x, y)
-
-
-def scaled(shape, factor, ox=0.0, oy=0.0):
-    """The shape drawn smaller (or larger) about the origin, then moved."""
-    return lambda x, y: shape((x - ox) / factor, (y - oy) / factor)
-
-
-# ---------------------------------------------------------------------------
-# Canvas
+# Canvas: a pixel belongs to a shape when its centre does, so the edges stay
+# hard and the outlines exactly one pixel wide.
 
 class Canvas:
     def __init__(self):
@@ -137,15 +84,7 @@ class Canvas:
                     self.pixels[y][x] = halo
 
     def png(self):
-        raw = b"".join(b"\x00" + bytes(c for p in row for c in p) for row in self.pixels)
-
-        def chunk(kind, data):
-            body = kind + data
-            return struct.pack(">I", len(data)) + body + struct.pack(">I", zlib.crc32(body) & 0xFFFFFFFF)
-
-        header = struct.pack(">IIBBBBB", SIZE, SIZE, 8, 6, 0, 0, 0)  # 8-bit RGBA
-        return (b"\x89PNG\r\n\x1a\n" + chunk(b"IHDR", header)
-                + chunk(b"IDAT", zlib.compress(raw, 9)) + chunk(b"IEND", b""))
+        return png(self.pixels)
 
     def text(self):
         marks = {TRANSPARENT: ".", EDGE: "#", WHITE: "o"}
@@ -313,21 +252,7 @@ DRAWINGS = [
 
 
 def main(argv):
-    preview = "--preview" in argv
-    args = [a for a in argv[1:] if a != "--preview"]
-    root = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
-    folder = args[0] if args else os.path.join(root, "resources", "cursors")
-    os.makedirs(folder, exist_ok=True)
-    for name, draw in DRAWINGS:
-        canvas = Canvas()
-        draw(canvas)
-        with open(os.path.join(folder, "Cursor_%s.png" % name), "wb") as f:
-            f.write(canvas.png())
-        if preview:
-            print(name)
-            print(canvas.text())
-            print()
-    return 0
+    return generate(argv, os.path.join(REPOSITORY, "resources", "cursors"), DRAWINGS, Canvas, "Cursor_%s.png")
 
 
 if __name__ == "__main__":
