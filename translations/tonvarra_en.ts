@@ -152,4 +152,18 @@
         <translation>Flipping image data</translation>
     </message>
 </context>
+<context>
+    <name>OrvInfoDialog</name>
+    <message>
+        <source>Informationen</source>
+        <translation>Information</translation>
+    </message>
+</context>
+<context>
+    <name>OrvSlider</name>
+    <message>
+        <source>%</source>
+        <translation>%</translation>
+    </message>
+</context>
 </TS>

@@ -2,7 +2,7 @@
 #include "app/frame/GUI_Dialog.h"
 #include "app/frame/GUI_Drawing.h"
 
-#include "modal_driver.h"
+#include "tests/app/frame/modal_driver.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,8 @@
 // its help panel.
 #include "app/frame/orvdialogs.h"
 
-#include "modal_driver.h"
+#include "tests/app/frame/modal_driver.h"
+#include "tests/app/frame/english_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,15 @@ void ExpectFixedSize(const QWidget &window)
 {
     EXPECT_EQ(window.minimumSize(), window.size());
     EXPECT_EQ(window.maximumSize(), window.size());
+}
+
+TEST(OrvInfoDialog, HelpTooltipIsTranslated)
+{
+    const CEnglishTranslation english;
+    ASSERT_TRUE(english.Loaded());
+    CToolWindow window(true);
+    ASSERT_NE(window.HelpButton(), nullptr);
+    EXPECT_EQ(window.HelpButton()->toolTip(), QStringLiteral("<H3><p>Information</p></H3><p></p>"));
 }
 
 TEST(OrvInfoDialog, HelpPanelFollowsTheHelpButtonAndKeepsItsStateBetweenShows)

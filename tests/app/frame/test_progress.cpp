@@ -1,5 +1,6 @@
 #include "app/frame/guistyle.h"
 #include "app/frame/orvprogresswindow.h"
+#include "tests/app/frame/english_translation.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/kernelthreads.h"
@@ -10,7 +11,6 @@
 #include <QtCore/QPointer>
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
-#include <QtCore/QTranslator>
 #include <QtGui/QTextBlock>
 #include <QtGui/QTextDocument>
 #include <QtWidgets/QLabel>
@@ -153,28 +153,6 @@ void RunOnWorker(const std::function<void()> &work)
     worker->start();
     worker->wait();
 }
-
-// The English translation as the program builds it, installed for a scope.
-class CEnglishTranslation
-{
-public:
-    CEnglishTranslation()
-    {
-        m_bLoaded = m_Translator.load(QStringLiteral("tonvarra_en"), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR))
-                    && QCoreApplication::installTranslator(&m_Translator);
-    }
-    ~CEnglishTranslation() { QCoreApplication::removeTranslator(&m_Translator); }
-
-    CEnglishTranslation(const CEnglishTranslation &) = delete;
-    CEnglishTranslation &operator=(const CEnglishTranslation &) = delete;
-
-    bool Loaded() const { return m_bLoaded; }
-    const QTranslator &Translator() const { return m_Translator; }
-
-private:
-    QTranslator m_Translator;
-    bool m_bLoaded = false;
-};
 
 } // namespace
 
