@@ -59,6 +59,16 @@ struct STaskParamsV
     int search_radius = 0;                 // non-local means: search radius L (diamond window)
     float *float_copy = nullptr;           // non-local means: red, green, blue and luminance planes, column by column
 
+    // Colour, tone and look operators.
+    uint16_t *working = nullptr;           // working copy of a composite operator, read by its final blend
+    float curve_exponent = 0.0f;           // exponent P of the saturation curve
+    float curve_norm = 0.0f;               // 1 / (ln 2)^P: the curve reaches 1 at white
+    float vibrance_slider = 0.0f;          // vibrance slider 0..1, read by the vibrance weight
+    float exposure_current = 0.0f;         // re-exposure: 1 / (1.5 - c0)^1.3 of the picture's exposure value c0
+    float exposure_target = 0.0f;          // re-exposure: (1.5 - c1)^1.3 of the target exposure value c1
+    float exposure_distance = 0.0f;        // synthetic exposure: v, twice the distance of the value from 0.5
+    float exposure_exponent = 0.0f;        // synthetic exposure: x, the luminance curve's exponent
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

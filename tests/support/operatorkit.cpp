@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/openclmanager.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -153,6 +154,67 @@ void weighedActive(MP_Params *p)
     p->p[0][0] = 0.5f;
 }
 
+// Colour intensity and vibrance: a weight curve at 0 mixes nothing in; only
+// the lift to the working colour 0.001 + 0.999 x remains (black to 65).
+void saturationNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.8f;
+    setCurve(p, 1, 0.0f);
+}
+
+void saturationActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.8f;
+    setCurve(p, 1, 1.0f);
+}
+
+// Colour-space conversion: identity matrices give every picture back; the
+// active settings convert ProPhoto to sRGB.
+void setColourMatrices(MP_Params *p, const float *a, const float *b)
+{
+    SetOperatorDefaults(p, -1);
+    std::copy(a, a + 9, p->p[3]);
+    std::copy(b, b + 9, p->p[4]);
+}
+
+void colourSpaceNeutral(MP_Params *p)
+{
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    setColourMatrices(p, identity, identity);
+}
+
+void colourSpaceActive(MP_Params *p) { setColourMatrices(p, ColorSpacesRGBXYZ[2].data(), ColorSpacesXYZRGB[0].data()); }
+
+// Re-exposure from an exposure value to itself keeps every level (or one
+// below); synthetic exposure at 0.5 is the identity up to the conversion.
+void reExposeNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.5f;
+}
+
+void reExposeActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.8f;
+}
+
+void syntheticNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->p[0][0] = 0.5f;
+}
+
+void syntheticActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->p[0][0] = 0.4f;
+}
+
 const std::vector<SOperatorEntry> kEntries = {
     {.kernel = "MP_calcPixelDeNoiseMinMax", .neutral = minMaxNeutral, .active = minMaxActive, .widest = nullptr,
      .identityTolerance = 0, .layerRow = 2, .neutralBlendTolerance = 1, .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true,
@@ -183,6 +245,26 @@ const std::vector<SOperatorEntry> kEntries = {
      .widest = nullptr, .identityTolerance = 1, .layerRow = 0, .neutralBlendTolerance = 1, .allocationFailureResult = 0, .keepsFlat = false,
      .inPlace = true, .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false,
      .panoramaWraps = true},
+    {.kernel = "MP_calcPixelColorIntensity", .neutral = saturationNeutral, .active = saturationActive,
+     .widest = nullptr, .identityTolerance = 65, .layerRow = 2, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelColorVibrance", .neutral = saturationNeutral, .active = saturationActive,
+     .widest = nullptr, .identityTolerance = 65, .layerRow = 2, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelColorSpaceConversion", .neutral = colourSpaceNeutral, .active = colourSpaceActive,
+     .widest = nullptr, .identityTolerance = 0, .layerRow = -1, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelReExposePicture", .neutral = reExposeNeutral, .active = reExposeActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = -1, .neutralBlendTolerance = 0,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelSyntheticExposePicture", .neutral = syntheticNeutral, .active = syntheticActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = -1, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
 };
 
 uint32_t nextRandom(uint32_t &state)

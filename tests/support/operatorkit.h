@@ -31,6 +31,7 @@ struct SOperatorEntry
     bool readsDestination;              // the destination is also an input: it must hold the picture
     bool sourceIgnored;                 // only the destination is read; the source argument is not
     bool panoramaWraps;                 // in panorama mode a roll of the columns rolls the result
+    bool allocatesNothing = false;      // needs no buffer, so a refused allocation changes nothing
 };
 
 // Names the entry in test output.

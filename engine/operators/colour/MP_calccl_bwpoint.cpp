@@ -6,10 +6,6 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 
-void MP_RegisterColourOperators()
-{
-    MP_RegisterKernel("MP_calcPixelbwpoint", MP_calcPixelbwpoint);
-}
 
 uint16_t MP_LevelTableEntry(int i, float lo, float hi)
 {

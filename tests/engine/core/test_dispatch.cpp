@@ -220,6 +220,11 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelUHDLumSharpen",
         "MP_calcPixelLocalContrast",
         "MP_calcPixelMaskLocalContrast",
+        "MP_calcPixelColorIntensity",
+        "MP_calcPixelColorVibrance",
+        "MP_calcPixelColorSpaceConversion",
+        "MP_calcPixelReExposePicture",
+        "MP_calcPixelSyntheticExposePicture",
     };
     EXPECT_EQ(registered, expected);
 }

@@ -271,6 +271,8 @@ TEST_P(OperatorProperties, CancelLeavesDestinationUntouched)
 TEST_P(OperatorProperties, AllocationFailureLeavesDestinationUntouched)
 {
     const SOperatorEntry &e = GetParam();
+    if (e.allocatesNothing)
+        GTEST_SKIP() << "the operator needs no buffer";
     const CPicture src = PhotoLikePicture(16, 8);
     const CPicture before = FlatPicture(16, 8, 1, 2, 3);
     CPicture dst = before;

@@ -1,0 +1,170 @@
+#include "engine/operators/colour/MP_calccl_colour.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace {
+
+// Operators whose progress would otherwise flood the progress window (fast
+// point operators) report after every fourth or eighth block; the loading and
+// levelling steps run inside other progress spans and report nothing.
+const char *const kEveryEighth[] = {
+    "MP_calcPixelColorExchange", "MP_calcPixelColorBalance", "MP_calcPixelSigmoidColor",
+    "MP_calcPixelGammaColor", "MP_calcPixelSepia", "MP_calcPixelNegative", "MP_calcPixelLogColorGradation",
+    "MP_calcPixelColorGradation", "MP_calcPixelWhitebalance", "MP_calcPixelHueExpose", "MP_calcPixelHueShift",
+    "MP_calcPixelAdjustHSL", "MP_calcPixelHSL", "MP_calcPixelBasicTools", "MP_calcPixelColorLightShadow",
+    "MP_calcPixelRedEyes", "MP_calcPixelColorTint", "MP_calcPixelRGBTransform", "MP_calcPixelColorTemperature",
+    "MP_calcPixelColorMix", "MP_calcPixelOriginalBlend", "MP_calcPixelColorSolarize", "MP_calcPixelUnderWater",
+    "MP_calcPixelPointilize", "MP_calcPixelCubify", "MP_calcPixelTiltFog", "MP_calcPixelAnalogGrain",
+    "MP_calcPixelMoon", "MP_calcPixelHatching", "MP_calcPixelFractalGrain", "MP_calcPixelAddGrain",
+    // The saturation point operators schedule like the other colour point operators.
+    "MP_calcPixelColorIntensity", "MP_calcPixelColorVibrance", "MP_calcPixelSinCity",
+    "MP_calcPixelInvSinCity", "MP_calcPixelBleachBypass", "MP_calcPixelDaytime",
+};
+
+const char *const kEveryFourth[] = {
+    "MP_calcPixelBlackWhite", "MP_calcPixelGreyscale", "MP_calcPixelColorFilter", "MP_calcPixelHWMotiv",
+    "MP_calcPixelMotiv", "MP_calcPixelFlags", "MP_calcPixelStructurePuzzle", "MP_calcPixelStructureWave",
+    "MP_calcPixelStructureMetal", "MP_calcPixelStructurePaper", "MP_calcPixelStructureCrack",
+    "MP_calcPixelStructureLinen", "MP_calcPixelStructureCloth", "MP_calcPixelStructureVignette",
+    "MP_calcPixelStructureProjection", "MP_calcPixelStructureFilmframe", "MP_calcPixelGlasStruct",
+    "MP_calcPixelStructureDouble", "MP_calcPixelStructureStone", "MP_calcPixelStructureTone",
+    "MP_calcPixelStructureLight",
+};
+
+const char *const kSilent[] = {
+    "MP_calcPixelColorSpaceConversion", "MP_calcPixelbwpoint", "MP_calcPixelSyntheticExposePicture",
+    "MP_calcPixelCombinedPrePass", "MP_calcPixelpercentbwpoint", "MP_calcPixelManualRGBpoint",
+    "MP_calcPixelmanualbwpoint", "MP_calcPixelAutoRGBTransform", "MP_calcPixelBubble",
+    "MP_calcPixelStructureDust",
+};
+
+template <size_t N>
+bool listed(const char *const (&list)[N], const char *kernel)
+{
+    for (const char *name : list)
+        if (std::strcmp(name, kernel) == 0)
+            return true;
+    return false;
+}
+
+bool cancelRequested() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
+
+} // namespace
+
+int MP_ColourProgressEvery(const char *kernel)
+{
+    if (!kernel)
+        return 1;
+    if (listed(kEveryEighth, kernel))
+        return 8;
+    if (listed(kEveryFourth, kernel))
+        return 4;
+    if (listed(kSilent, kernel))
+        return 0;
+    return 1;
+}
+
+bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
+{
+    if (reportEvery <= 0)
+        MP_RunBlockStage(task, params, height, false);
+    else
+        MP_RunMainPass(task, params, height, reportEvery);
+    return !cancelRequested();
+}
+
+void MP_TaskFinalBlend_calcPixelColour(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int geometryRow = params.ExtraInt();
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    // The working copy has the destination's layout (the steps write it).
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        const uint16_t *w = block->working + static_cast<size_t>(y) * static_cast<size_t>(block->width) * dstStep;
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, w += dstStep, d += dstStep) {
+            const float t = p->geometry_needed != 0
+                              ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p)
+                              : 1.0f;
+            MP_FinishPixel(s, MP_LoadPixel(w), block->layer_method, block->opacity, t, d);
+        }
+    }
+}
+
+CColourComposite::CColourComposite(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                   unsigned srcItemSize, unsigned dstItemSize, const MP_Params *p, int steps)
+    : m_width(width), m_height(height), m_source(src), m_destination(dst), m_sourceItemSize(srcItemSize),
+      m_destinationItemSize(dstItemSize), m_record(*p), m_empty(width == 0 || height == 0), m_progressStart(_progressstart),
+      m_progressDelta(_progressdelta)
+{
+    const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * dstItemSize;
+    if (!m_empty)
+        m_working = static_cast<uint16_t *>(MP_Malloc(bytes));
+    _progressdelta *= 1.0f / static_cast<float>(steps > 0 ? steps : 1);
+}
+
+CColourComposite::~CColourComposite()
+{
+    std::free(m_working);
+    // A composite run as a step of another composite hands its span back.
+    _progressstart = m_progressStart;
+    _progressdelta = m_progressDelta;
+}
+
+int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource)
+{
+    if (!Ready() || !Running())
+        return Ready() ? m_result : -1;
+    if (m_empty)
+        return 0;
+    const bool fromSource = stepSource == m_source;
+    const int result = entry(m_width, m_height, stepSource, m_working,
+                             fromSource ? m_sourceItemSize : m_destinationItemSize, m_destinationItemSize,
+                             &m_record);
+    _progressstart += _progressdelta;
+    if (result != 0)
+        m_result = result;
+    if (cancelRequested())
+        m_cancelled = true;
+    return result;
+}
+
+int CColourComposite::Finish(MP_Params *p, int layerRow, int geometryRow)
+{
+    if (!Ready())
+        return -1;
+    if (m_result != 0)
+        return m_result;
+    if (m_empty)
+        return 0;
+    if (m_cancelled || cancelRequested())
+        return 0;
+    const int w = static_cast<int>(m_width);
+    const int h = static_cast<int>(m_height);
+    if (MP_calcPrepareGeometry(w, h, geometryRow, p) != 0)
+        return -1;
+    if (!MP_IsFullBlend(p, layerRow)) {
+        std::memcpy(m_destination, m_working, static_cast<size_t>(m_width) * m_height * m_destinationItemSize);
+        return 0;
+    }
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(m_width, m_height, m_source, m_destination, m_sourceItemSize, m_destinationItemSize);
+    block.working = m_working;
+    MP_SetLayerFields(block, p, layerRow);
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    params.SetExtraInt(geometryRow);
+    MP_RunBlockStage(MP_TaskFinalBlend_calcPixelColour, params, h, false);
+    return 0;
+}
