@@ -9,6 +9,9 @@
 //     -s SCALE            preview scaling factor of the record (default 1: full size)
 //   acutix-operatorbench --make-image FILE WIDTH HEIGHT
 //     writes a 16-bit RGB test picture (smooth shading with fine detail)
+//   acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT
+//     writes the centre 3:2 crop of a photograph resampled to WIDTH x HEIGHT
+//     with seeded noise (16-bit), the form the peers' measurements use
 
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
@@ -32,7 +35,8 @@ int usage()
     std::fprintf(stderr,
                  "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] IMAGE "
                  "KERNEL\n"
-                 "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n");
+                 "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n"
+                 "       acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT\n");
     return 2;
 }
 
@@ -48,6 +52,24 @@ int makeImage(const char *path, int width, int height)
     return 0;
 }
 
+int makePhoto(const char *photo, const char *path, int width, int height)
+{
+    if (width < 1 || height < 1)
+        return usage();
+    SToolPicture source;
+    if (!LoadToolPicture(photo, source)) {
+        std::fprintf(stderr, "cannot read %s as an image\n", photo);
+        return 1;
+    }
+    const SToolPicture picture = MakeToolPhoto(source, width, height);
+    if (picture.pixels.empty() || !SaveToolPicture(path, picture)) {
+        std::fprintf(stderr, "cannot write %s\n", path);
+        return 1;
+    }
+    std::printf("wrote %s (%d x %d, 16-bit RGB)\n", path, width, height);
+    return 0;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -55,6 +77,8 @@ int main(int argc, char **argv)
     FreeImage_Initialise();
     if (argc == 5 && std::strcmp(argv[1], "--make-image") == 0)
         return makeImage(argv[2], std::atoi(argv[3]), std::atoi(argv[4]));
+    if (argc == 6 && std::strcmp(argv[1], "--make-photo") == 0)
+        return makePhoto(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
 
     struct SValue { int row, index; float value; };
     std::vector<SValue> values;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <random>
 
 bool LoadToolPicture(const char *path, SToolPicture &picture)
 {
@@ -101,4 +102,63 @@ SToolPicture MakeToolTestPicture(int width, int height)
         }
     }
     return picture;
+}
+
+SToolPicture MakeToolPhoto(const SToolPicture &picture, int width, int height)
+{
+    SToolPicture out;
+    if (picture.width < 2 || picture.height < 2 || width < 1 || height < 1)
+        return out;
+    // Centre crop to 3:2.
+    int cw = picture.width, ch = picture.height;
+    if (cw * 2 > ch * 3)
+        cw = ch * 3 / 2;
+    else
+        ch = cw * 2 / 3;
+    const int x0 = (picture.width - cw) / 2;
+    const int y0 = (picture.height - ch) / 2;
+    auto at = [&](int x, int y, int c) {
+        x = std::clamp(x, 0, cw - 1);
+        y = std::clamp(y, 0, ch - 1);
+        return static_cast<double>(
+            picture.pixels[(static_cast<size_t>(y0 + y) * static_cast<size_t>(picture.width) + (x0 + x)) * 3 + c]);
+    };
+    out.width = width;
+    out.height = height;
+    out.pixels.resize(static_cast<size_t>(width) * height * 3);
+    const double sx = static_cast<double>(cw) / width;
+    const double sy = static_cast<double>(ch) / height;
+    std::mt19937 random(20261216u);
+    std::normal_distribution<double> noise(0.0, 262.0);
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                double v = 0.0;
+                if (sx >= 1.0 && sy >= 1.0) {
+                    // Area average over the footprint [x sx, (x + 1) sx) x [y sy, (y + 1) sy).
+                    const double fx0 = x * sx, fx1 = (x + 1) * sx, fy0 = y * sy, fy1 = (y + 1) * sy;
+                    double sum = 0.0, weight = 0.0;
+                    for (int iy = static_cast<int>(fy0); iy < static_cast<int>(std::ceil(fy1)); ++iy) {
+                        const double wy = std::min(fy1, iy + 1.0) - std::max(fy0, static_cast<double>(iy));
+                        for (int ix = static_cast<int>(fx0); ix < static_cast<int>(std::ceil(fx1)); ++ix) {
+                            const double wx = std::min(fx1, ix + 1.0) - std::max(fx0, static_cast<double>(ix));
+                            sum += wx * wy * at(ix, iy, c);
+                            weight += wx * wy;
+                        }
+                    }
+                    v = sum / weight;
+                } else {
+                    const double fx = (x + 0.5) * sx - 0.5, fy = (y + 0.5) * sy - 0.5;
+                    const int ix = static_cast<int>(std::floor(fx)), iy = static_cast<int>(std::floor(fy));
+                    const double ax = fx - ix, ay = fy - iy;
+                    v = (1 - ay) * ((1 - ax) * at(ix, iy, c) + ax * at(ix + 1, iy, c))
+                      + ay * ((1 - ax) * at(ix, iy + 1, c) + ax * at(ix + 1, iy + 1, c));
+                }
+                v += noise(random);
+                out.pixels[(static_cast<size_t>(y) * width + x) * 3 + c] =
+                    static_cast<uint16_t>(std::clamp(v + 0.5, 0.0, 65535.0));
+            }
+        }
+    }
+    return out;
 }

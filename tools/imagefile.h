@@ -22,3 +22,9 @@ bool SaveToolPicture(const char *path, const SToolPicture &picture);
 
 // A 16-bit test picture: smooth shading, fine detail and a little noise.
 SToolPicture MakeToolTestPicture(int width, int height);
+
+// The photograph as the peers' measurements use it: the centre 3:2 crop of
+// the picture, resampled to width x height (an area average when it shrinks,
+// bilinear when it grows), with seeded sensor-like noise of 0.4 % of full
+// scale so that every bit of the 16 carries data.
+SToolPicture MakeToolPhoto(const SToolPicture &picture, int width, int height);

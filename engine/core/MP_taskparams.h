@@ -68,6 +68,21 @@ struct STaskParamsV
     float exposure_target = 0.0f;          // re-exposure: (1.5 - c1)^1.3 of the target exposure value c1
     float exposure_distance = 0.0f;        // synthetic exposure: v, twice the distance of the value from 0.5
     float exposure_exponent = 0.0f;        // synthetic exposure: x, the luminance curve's exponent
+    // --- Light, shadow, highlight and exposure ---
+    float highlight_cap = 0.0f;            // light/shadow: luminance above which a pixel is scaled down to it
+    float black_point = 0.0f;              // light/shadow: luminance below which the channels count as black
+    float light_exponent = 0.0f;           // light/shadow: e_l of the light curve (its square is the power)
+    float shadow_exponent = 0.0f;          // light/shadow: e_s of the shadow curve
+    float highlight_strength = 0.0f;       // highlight protection and recovery: strength 0..1
+    float mask_exponent = 0.0f;            // highlight recovery: exponent of the mask curve, 1 + p[2][0]
+    // Saturation curves and colour points (the colour light/shadow operator
+    // uses light_exponent and shadow_exponent above for its two curves).
+    float key_direction[3] = {0.0f, 0.0f, 0.0f}; // SinCity: unit direction of the key colour
+    float bleach_heights[6] = {0.0f, 0.0f, 0.0f, 0.0f, 0.0f, 0.0f}; // bleach bypass: S-curve at 0, 0.2 ... 1
+    float bleach_colour_share = 0.0f;      // bleach bypass: 1 - bleaching, the colour kept
+    float daytime_exposure = 0.0f;         // daytime: exponent of the exposure curve from the mean luminance
+    float daytime_brightness = 0.0f;       // daytime: exponent of the hour's brightness curve
+    float daytime_light[3] = {0.0f, 0.0f, 0.0f}; // daytime: the hour's light colour, red, green, blue 0..1
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

@@ -215,6 +215,179 @@ void syntheticActive(MP_Params *p)
     p->p[0][0] = 0.4f;
 }
 
+// Gradation curves. The neutral gradation is the straight line through the
+// outer knots (-0.01, -0.01) and (1.01, 1.01): every gain 1. The log
+// variant squares its points, and the equaliser writes its own with y = 0 at
+// the outer knot -0.01; neither can then draw the diagonal through black, so
+// their neutral settings are opacity 0 (the source through the conversion).
+void setGradationPoints(MP_Params *p, const float (&y)[6])
+{
+    SetOperatorDefaults(p, 1);
+    for (int i = 0; i < 6; ++i) {
+        p->p[0][2 * i] = 0.2f * static_cast<float>(i);
+        p->p[0][2 * i + 1] = y[i];
+    }
+}
+
+void gradationNeutral(MP_Params *p) { setGradationPoints(p, {-0.01f, 0.2f, 0.4f, 0.6f, 0.8f, 1.01f}); }
+// Lifts the middle tones; straight through black, so the shadows' gains stay near 1.3.
+void gradationActive(MP_Params *p) { setGradationPoints(p, {-0.013f, 0.3f, 0.52f, 0.72f, 0.88f, 1.0f}); }
+
+void logGradationNeutral(MP_Params *p)
+{
+    setGradationPoints(p, {0.0f, 0.4472136f, 0.6324555f, 0.7745967f, 0.8944272f, 1.0f});
+    p->p[1][1] = 0.0f;
+}
+
+void logGradationActive(MP_Params *p) { setGradationPoints(p, {0.0f, 0.55f, 0.72f, 0.85f, 0.94f, 1.0f}); }
+
+void equalizeNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 1);
+    p->p[1][1] = 0.0f;
+}
+
+void equalizeActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 1);
+    p->p[0][0] = 0.5f;
+}
+
+void setLevels(MP_Params *p, const float (&levels)[8])
+{
+    SetOperatorDefaults(p, 8);
+    for (int k = 0; k < 8; ++k)
+        p->p[k][0] = levels[k];
+}
+
+// Levels on the diagonal k/9: every gain 1. The active levels (k/9)^0.7 brighten.
+void adjustLuminanceNeutral(MP_Params *p)
+{
+    setLevels(p, {1 / 9.0f, 2 / 9.0f, 3 / 9.0f, 4 / 9.0f, 5 / 9.0f, 6 / 9.0f, 7 / 9.0f, 8 / 9.0f});
+}
+void adjustLuminanceActive(MP_Params *p)
+{
+    setLevels(p, {0.2147f, 0.3487f, 0.4634f, 0.5664f, 0.6621f, 0.7524f, 0.8386f, 0.9209f});
+}
+
+// --- Light, shadow, highlight and exposure ---
+// Light/shadow with cap 1, no black point and both exponents 1: the
+// dispatcher skips the run (the entry itself would still lift black to 32).
+void lightShadowNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 0.0f;
+    p->p[2][0] = 0.5f;
+    p->p[3][0] = 0.5f;
+}
+
+void lightShadowActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.6f;
+    p->p[1][0] = 0.2f;
+    p->p[2][0] = 0.8f;
+    p->p[3][0] = 0.2f;
+}
+
+// Highlight protection changes every bright pixel at any setting; at opacity
+// 0 the passes give the picture back through the conversion.
+void highlightProtectActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.8f;
+    p->p[2][0] = 0.6f;
+}
+
+void highlightProtectNeutral(MP_Params *p)
+{
+    highlightProtectActive(p);
+    p->p[3][1] = 0.0f;
+}
+
+// Highlight recovery at strength 0 moves no pixel.
+void highlightRecoverNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.0f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.5f;
+}
+
+void highlightRecoverActive(MP_Params *p)
+{
+    highlightRecoverNeutral(p);
+    p->p[0][0] = 1.0f;
+}
+// Colour light/shadow and the colour keys change every coloured pixel at any
+// setting; at opacity 0 the full task gives the picture back through the
+// conversion.
+void colourLightShadowActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.9f;
+    p->p[1][0] = 0.2f;
+}
+
+void colourLightShadowNeutral(MP_Params *p)
+{
+    colourLightShadowActive(p);
+    p->p[2][1] = 0.0f;
+}
+
+void colourKeyActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    for (int i = 0; i < 6; ++i) {
+        p->p[0][2 * i] = 0.2f * static_cast<float>(i);
+        p->p[0][2 * i + 1] = 0.2f * static_cast<float>(i);
+    }
+    p->p[1][2] = 1.0f; // red key
+    p->p[1][3] = 0.3f;
+    p->p[1][4] = 0.1f;
+}
+
+void colourKeyNeutral(MP_Params *p)
+{
+    colourKeyActive(p);
+    p->p[2][1] = 0.0f;
+}
+
+// Bleach bypass: a selection curve at 0 leaves every value exactly. Its
+// reduced task works on 16-bit values and its full task on 0..1 values, so
+// the two may differ by 2 levels.
+void bleachActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.8f;
+    p->p[1][0] = 0.5f;
+    setCurve(p, 2, 1.0f);
+}
+
+void bleachNeutral(MP_Params *p)
+{
+    bleachActive(p);
+    setCurve(p, 2, 0.0f);
+}
+
+// Daytime exposes by the picture's mean luminance at every setting; at
+// opacity 0 the full task gives the picture back through the conversion. Its
+// full task converts the integer result to 0..1 and back (1 level).
+void daytimeActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.3f;
+    setCurve(p, 1, 1.0f);
+}
+
+void daytimeNeutral(MP_Params *p)
+{
+    daytimeActive(p);
+    p->p[2][1] = 0.0f;
+}
+
 const std::vector<SOperatorEntry> kEntries = {
     {.kernel = "MP_calcPixelDeNoiseMinMax", .neutral = minMaxNeutral, .active = minMaxActive, .widest = nullptr,
      .identityTolerance = 0, .layerRow = 2, .neutralBlendTolerance = 1, .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true,
@@ -265,6 +438,56 @@ const std::vector<SOperatorEntry> kEntries = {
      .widest = nullptr, .identityTolerance = 1, .layerRow = -1, .neutralBlendTolerance = 0,
      .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
      .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelGradationLagrange", .neutral = gradationNeutral, .active = gradationActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 1, .neutralBlendTolerance = 1,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelLogGradationLagrange", .neutral = logGradationNeutral, .active = logGradationActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 1, .neutralBlendTolerance = 1,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    // The equaliser samples every third column, so a roll changes its curve.
+    {.kernel = "MP_calcPixelHistogramEqualize", .neutral = equalizeNeutral, .active = equalizeActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 1, .neutralBlendTolerance = 1,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
+    {.kernel = "MP_calcPixelAdjustLuminance", .neutral = adjustLuminanceNeutral, .active = adjustLuminanceActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    // --- Light, shadow, highlight and exposure ---
+    {.kernel = "MP_calcPixelLightShadow", .neutral = lightShadowNeutral, .active = lightShadowActive,
+     .widest = nullptr, .identityTolerance = 0, .layerRow = 4, .neutralBlendTolerance = 1,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelHighlightProtect", .neutral = highlightProtectNeutral, .active = highlightProtectActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelHighlightRecover", .neutral = highlightRecoverNeutral, .active = highlightRecoverActive,
+     .widest = nullptr, .identityTolerance = 0, .layerRow = 3, .neutralBlendTolerance = 1,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = true, .sourceIgnored = true, .panoramaWraps = true},
+    {.kernel = "MP_calcPixelColorLightShadow", .neutral = colourLightShadowNeutral, .active = colourLightShadowActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 2, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelSinCity", .neutral = colourKeyNeutral, .active = colourKeyActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 2, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelInvSinCity", .neutral = colourKeyNeutral, .active = colourKeyActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 2, .neutralBlendTolerance = 0,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelBleachBypass", .neutral = bleachNeutral, .active = bleachActive,
+     .widest = nullptr, .identityTolerance = 0, .layerRow = 3, .neutralBlendTolerance = 2,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+    {.kernel = "MP_calcPixelDaytime", .neutral = daytimeNeutral, .active = daytimeActive,
+     .widest = nullptr, .identityTolerance = 1, .layerRow = 2, .neutralBlendTolerance = 1,
+     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .allocatesNothing = true},
 };
 
 uint32_t nextRandom(uint32_t &state)

@@ -5,6 +5,19 @@
 void MP_RegisterColourOperators()
 {
     MP_RegisterKernel("MP_calcPixelbwpoint", MP_calcPixelbwpoint);
+    MP_RegisterKernel("MP_calcPixelGradationLagrange", MP_calcPixelGradationLagrange);
+    MP_RegisterKernel("MP_calcPixelLogGradationLagrange", MP_calcPixelLogGradationLagrange);
+    MP_RegisterKernel("MP_calcPixelHistogramEqualize", MP_calcPixelHistogramEqualize);
+    MP_RegisterKernel("MP_calcPixelAdjustLuminance", MP_calcPixelAdjustLuminance);
+    // --- Light, shadow, highlight and exposure ---
+    MP_RegisterKernel("MP_calcPixelLightShadow", MP_calcPixelLightShadow);
+    MP_RegisterKernel("MP_calcPixelHighlightProtect", MP_calcPixelHighlightProtect);
+    MP_RegisterKernel("MP_calcPixelHighlightRecover", MP_calcPixelHighlightRecover);
+    MP_RegisterKernel("MP_calcPixelColorLightShadow", MP_calcPixelColorLightShadow);
+    MP_RegisterKernel("MP_calcPixelSinCity", MP_calcPixelSinCity);
+    MP_RegisterKernel("MP_calcPixelInvSinCity", MP_calcPixelInvSinCity);
+    MP_RegisterKernel("MP_calcPixelBleachBypass", MP_calcPixelBleachBypass);
+    MP_RegisterKernel("MP_calcPixelDaytime", MP_calcPixelDaytime);
     MP_RegisterKernel("MP_calcPixelColorIntensity", MP_calcPixelColorIntensity);
     MP_RegisterKernel("MP_calcPixelColorVibrance", MP_calcPixelColorVibrance);
     MP_RegisterKernel("MP_calcPixelColorSpaceConversion", MP_calcPixelColorSpaceConversion);

@@ -190,3 +190,178 @@ void MP_TaskPre1_calcPixelSyntheticExposePicture(TaskFuncParams params);
 // Row stages: brighten (o = c f + 0.5 v, at most 1) and darken (o = c f - 0.125 v, at least 0).
 void MP_Task1_calcPixelSyntheticExposePicture(TaskFuncParams params);
 void MP_Task2_calcPixelSyntheticExposePicture(TaskFuncParams params);
+
+// --- Gradation and luminance curves ---------------------------------------------
+// A luminance curve S becomes a table of 65,536 gains S(i/65535) / (i/65535)
+// (gain 0 at 0, so black stays black) in the engine's scratch buffer; every
+// channel of a pixel is multiplied by the gain at the pixel's luminance, each
+// cut at full scale on its own. Layer row 1 and region shapes in row 2
+// (AdjustLuminance: 8 and 9). With an adaptive-luminance mode that makes a
+// colour map, the pixel's colour-map weights replace lumr, lumg and lumb.
+// src and dst may be the same. 0, or -1 when the gain table, the colour map
+// or the region shapes cannot be had (dst untouched).
+
+// Curve through six points (x, y) interleaved in p[0][0..11]; the outer
+// knots always lie at -0.01 and 1.01, so p[0][0] and p[0][10] are not read.
+int MP_calcPixelGradationLagrange(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The same curve with its points on a square-root scale. WRITES INTO THE
+// CALLER'S RECORD: p[0][0..11] are replaced by their squares before anything
+// else and stay squared after the run, also when it fails (a second run with
+// the same record squares them again).
+int MP_calcPixelLogGradationLagrange(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                     unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Natural spline through ten knots x = 0, 1/9 ... 8/9, 1 with y = 0,
+// p[0][0] ... p[7][0], 1 (below 0 held at 0, no upper bound). -1 also for a
+// level that is not finite.
+int MP_calcPixelAdjustLuminance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Equalises the luminance by strength p[0][0] (0: the diagonal points):
+// WRITES six control points derived from the picture's cumulative luminance
+// histogram into p[0][0..11] of the caller's record and runs
+// MP_calcPixelGradationLagrange with them. A picture whose sampled pixels all
+// lie in the left-out darkest or brightest bins gets the diagonal points.
+// Always 0.
+int MP_calcPixelHistogramEqualize(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The point step of the equaliser alone: samples every third pixel of every
+// third row into 16,384 luminance bins and writes the six points into
+// p[0][0..11].
+void MP_calcHistogramEqualizePoints(unsigned width, unsigned height, const uint16_t *src, unsigned srcItemSize,
+                                    MP_Params *p);
+
+// Table stages: the curve of row 0 as gains into TaskParamsV.table over the
+// task's index range.
+void MP_TaskPre1_calcPixelGradationLagrange(TaskFuncParams params);
+void MP_TaskPre1_calcPixelLogGradationLagrange(TaskFuncParams params);
+// Main tasks: reduced (written directly) and full (layer, opacity, shapes).
+void MP_Task_calcPixelGradationLagrangeReduced(TaskFuncParams params);
+void MP_Task_calcPixelGradationLagrange(TaskFuncParams params);
+void MP_Task_calcPixelLogGradationLagrangeReduced(TaskFuncParams params);
+void MP_Task_calcPixelLogGradationLagrange(TaskFuncParams params);
+void MP_Task_calcPixelAdjustLuminanceReduced(TaskFuncParams params);
+void MP_Task_calcPixelAdjustLuminance(TaskFuncParams params);
+// --- Light, shadow, highlight and exposure ---
+
+// Light/shadow: caps the luminance at 0.5 + 0.5 p[0][0] (hue kept), treats
+// pixels below the black point 0.5 p[1][0] as black, then bends every channel
+// toward the light curve x^(e_l^2) by L^2 and toward the shadow curve
+// (0.001 + 0.999 u)^e_s by (1 - L) / 2, L the pixel's luminance, with
+// e = (1 - slider) 1.9 + 0.05 for the lights p[2][0] and the shadows p[3][0].
+// Sliders are held to 0..1. Layer row 4, region shapes in row 5. Even the
+// neutral settings (1, 0, 0.5, 0.5) lift black by 0.0005 (32 levels). src
+// and dst may be the same. 0; also 0 with dst untouched when the colour map
+// cannot be allocated; -1 when the region shapes cannot be prepared.
+int MP_calcPixelLightShadow(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stages over the task's index range: MP_temp_table[i] =
+// (i / 65535)^(e_l^2), MP_temp2_table[i] = (0.001 + 0.999 i / 65535)^e_s,
+// both within 0..1 (Pre1), or the same times 65535 (Pre165535) for the
+// reduced task, which works on raw levels.
+void MP_TaskPre1_calcPixelLightShadow(TaskFuncParams params);
+void MP_TaskPre165535_calcPixelLightShadow(TaskFuncParams params);
+// Main tasks: reduced (raw levels, written directly) and full (layer,
+// opacity, region shapes).
+void MP_Task_calcPixelLightShadowReduced(TaskFuncParams params);
+void MP_Task_calcPixelLightShadow(TaskFuncParams params);
+
+// Highlight protection: N = trunc(9 p[0][0] + 1) passes (1..10) that pull
+// bright pixels toward a normalised log-power curve of exponent
+// MP_calcSaturationExponent(sqrt((20 - N) / 20) 0.45 p[2][0] + 0.25), by
+// L^3, with strength p[1][0] (sliders held to 0..1). Layer row 3, region
+// shapes in row 4; every pass is a full pass. The first pass reads src,
+// every later one the previous pass's result in dst, so the passes compound
+// whether or not src and dst are the same. Black, white and pixels with every
+// channel at full scale stay as they are. Allocates nothing; 0, or -1 when
+// the region shapes cannot be prepared (dst untouched).
+int MP_calcPixelHighlightProtect(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stage: the saturation curve of the block's exponent into MP_temp_table.
+void MP_TaskPre1_calcPixelHighlightProtect(TaskFuncParams params);
+
+// Highlight recovery: four rounds of darkening the bright regions of a working
+// copy toward their squared values, guided by a blurred luminance mask (curve
+// exponent 1 + p[2][0], blur radius from p[1][0]) with strength p[0][0]
+// (sliders held to 0..1), each round posting a quarter of the progress span;
+// then a blend into dst (layer row 3, region shapes in row 4) or a copy. The
+// picture is read from dst, never from src: callers run it in place. The
+// working copy lives in the shared scratch buffer. -1 when the mask, the
+// colour map or the scratch buffer cannot be had; dst is written only at the
+// end, so that a failure or a cancel request leaves it as it was.
+int MP_calcPixelHighlightRecover(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stage: MP_itemp_table[i] = trunc(65535 (i / 65535)^mask_exponent),
+// MP_itemp2_table[i] = trunc(65535 (i / 65535)^2).
+void MP_TaskPre1_calcPixelHighlightRecover(TaskFuncParams params);
+// Mask rows: block.mask from the working copy through MP_itemp_table.
+void MP_TaskPre2_calcPixelHighlightRecover(TaskFuncParams params);
+// One darkening round on the working copy, in place, integers only.
+void MP_TaskLayer_calcPixelHighlightRecoverReduced(TaskFuncParams params);
+// Final blend of the working copy over the picture (block.source) into
+// block.destination, geometry row in word 0.
+void MP_TaskMerge_calcPixelHighlightRecover(TaskFuncParams params);
+// Main task: one protection pass over the task's rows (layer, opacity, shapes).
+void MP_Task_calcPixelHighlightProtect(TaskFuncParams params);
+// --- Saturation of lights and shadows, colour keys ------------------------------
+
+// Saturation changed separately in the lights (slider p[0][0]) and the shadows
+// (p[1][0]), weighted by the distance of the luminance from mid-grey; the
+// curved channels are rescaled to keep the channel sum. Layer row 2, region
+// shapes in row 3. src and dst may be the same picture. 0, or -1 when the
+// region shapes cannot be prepared (dst untouched).
+int MP_calcPixelColorLightShadow(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stage: the lights' curve into MP_temp_table, the shadows' curve into
+// MP_temp2_table.
+void MP_TaskPre1_calcPixelColorLightShadow(TaskFuncParams params);
+void MP_Task_calcPixelColorLightShadowReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorLightShadow(TaskFuncParams params);
+
+// Colour key: SinCity keeps the colour of pixels whose colour direction is
+// close to the key colour p[1][2..4] and turns the others into grey through
+// the curve of row 0 over the luminance; InvSinCity greys the pixels close to
+// the key instead. Layer row 2, region shapes in row 3. src and dst may be the
+// same picture. 0, or -1 when the region shapes cannot be prepared.
+int MP_calcPixelSinCity(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                        unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelInvSinCity(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stages: the grey curve of row 0 into MP_temp_table, the cubic log
+// curve into MP_temp2_table.
+void MP_TaskPre1_calcPixelSinCity(TaskFuncParams params);
+void MP_TaskPre1_calcPixelInvSinCity(TaskFuncParams params);
+void MP_Task_calcPixelSinCityReduced(TaskFuncParams params);
+void MP_Task_calcPixelSinCity(TaskFuncParams params);
+void MP_Task_calcPixelInvSinCityReduced(TaskFuncParams params);
+void MP_Task_calcPixelInvSinCity(TaskFuncParams params);
+
+// Bleach bypass: an S-curve of contrast p[0][0] on the luminance and a pull
+// toward the luminance by the bleaching p[1][0], in the tones the curve of
+// row 2 selects. Layer row 3, region shapes in row 4. src and dst may be the
+// same picture. 0, or -1 when the region shapes cannot be prepared.
+int MP_calcPixelBleachBypass(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stage: the S-curve's gain S(x)/x into MP_temp_table, the selection
+// curve of row 2 into MP_temp2_table.
+void MP_TaskPre1_calcPixelBleachBypass(TaskFuncParams params);
+void MP_Task_calcPixelBleachBypassReduced(TaskFuncParams params);
+void MP_Task_calcPixelBleachBypass(TaskFuncParams params);
+
+// Daytime: the light of the hour p[0][0] (0..1 over 24 hours, held to it):
+// an exposure curve from the picture's mean luminance, a cast complementary
+// to the hour's light colour and the hour's brightness curve, mixed in by the
+// curve of row 1 over the luminance. Layer row 2, region shapes in row 3. The
+// mean luminance reads the source as packed RGB. src and dst may be the same
+// picture. 0, or -1 when the region shapes cannot be prepared.
+int MP_calcPixelDaytime(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                        unsigned dstItemSize, MP_Params *p);
+// Brightness exponent and colour temperature (kelvin) of an hour value 0..1.
+float MP_DaytimeBrightnessExponent(float slider);
+float MP_DaytimeTemperature(float slider);
+// Table stage: the weight curve of row 1 as 0..32767 into MP_itemp_table
+// (MP_temp2_table holds it as floats), the brightness curve into
+// MP_itemp2_table, the exposure curve (0..65535) into MP_temp_table.
+void MP_TaskPre1_calcPixelDaytime(TaskFuncParams params);
+// Main tasks in fixed point (16384 = 1).
+void MP_Task_calcPixelDaytimeReduced(TaskFuncParams params);
+void MP_Task_calcPixelDaytime(TaskFuncParams params);

@@ -222,9 +222,21 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelMaskLocalContrast",
         "MP_calcPixelColorIntensity",
         "MP_calcPixelColorVibrance",
+        "MP_calcPixelColorLightShadow",
+        "MP_calcPixelSinCity",
+        "MP_calcPixelInvSinCity",
+        "MP_calcPixelBleachBypass",
+        "MP_calcPixelDaytime",
         "MP_calcPixelColorSpaceConversion",
         "MP_calcPixelReExposePicture",
         "MP_calcPixelSyntheticExposePicture",
+        "MP_calcPixelGradationLagrange",
+        "MP_calcPixelLogGradationLagrange",
+        "MP_calcPixelHistogramEqualize",
+        "MP_calcPixelAdjustLuminance",
+        "MP_calcPixelLightShadow",
+        "MP_calcPixelHighlightProtect",
+        "MP_calcPixelHighlightRecover",
     };
     EXPECT_EQ(registered, expected);
 }
