@@ -1,9 +1,10 @@
-// The colour operators through the OpenCL manager, as the exposure series
-// and the pipeline run them, on the generated test picture at preview size
-// (1224 x 816) and at full size (6000 x 4000).
+// The colour operators through the OpenCL manager at their preset settings,
+// as the exposure series and the pipeline run them, on the generated test
+// picture at preview size (1224 x 816) and at full size (6000 x 4000).
 //
-// Arguments: case, size (0 preview, 1 full), threads (0 = all of the machine).
+// Arguments: operator, size (0 preview, 1 full), threads (0 = all of the machine).
 
+#include "bench/colourpresets.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
 #include "tools/imagefile.h"
@@ -13,25 +14,28 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <cstring>
 #include <iterator>
 #include <vector>
 
 namespace {
 
-struct SCase
-{
-    const char *name;
-    const char *kernel;
-    float first;  // p[0][0]
-    float second; // p[1][0]
+// The operators every photo or every preset runs: re-exposure derives each
+// synthetic exposure of a series when a photo is opened; intensity,
+// gradation, histogram equalisation and light/shadow are steps of the
+// sharpening-and-tone pass of every preset.
+const char *const kKernels[] = {
+    "MP_calcPixelReExposePicture",   "MP_calcPixelSyntheticExposePicture", "MP_calcPixelColorIntensity",
+    "MP_calcPixelGradationLagrange", "MP_calcPixelHistogramEqualize",      "MP_calcPixelLightShadow",
 };
 
-// Re-exposure derives each synthetic exposure of a series from the master
-// (0.5 to the exposure's value) when a photo is opened.
-const SCase kCases[] = {
-    {"ReExpose 0.5->0.8", "MP_calcPixelReExposePicture", 0.5f, 0.8f},
-    {"SyntheticExpose 0.4", "MP_calcPixelSyntheticExposePicture", 0.4f, 0.0f},
-};
+const SColourPreset &Preset(const char *kernel)
+{
+    for (const SColourPreset &preset : ColourPresets())
+        if (std::strcmp(preset.kernel, kernel) == 0)
+            return preset;
+    return ColourPresets().front();
+}
 
 struct SSize
 {
@@ -42,7 +46,7 @@ const SSize kSizes[] = {{1224, 816}, {6000, 4000}};
 
 void BM_Operator(benchmark::State &state)
 {
-    const SCase &c = kCases[state.range(0)];
+    const SColourPreset &preset = Preset(kKernels[state.range(0)]);
     const SSize &size = kSizes[state.range(1)];
     const int threads = state.range(2) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(2));
     MP_UI_Init("", threads);
@@ -54,13 +58,12 @@ void BM_Operator(benchmark::State &state)
     auto run = [&] {
         MP_Params record;
         MP_ClearParams(&record);
-        record.p[0][0] = c.first;
-        record.p[1][0] = c.second;
         record.loopstep = MP_UI_GetLoopstep();
         MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
         record.previewscalingfactor = 1.0f;
         record.kernel_exponent = MP_UI_GetKernelExponent();
-        return manager->executeKernel(c.kernel, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
+        preset.settings(record);
+        return manager->executeKernel(preset.kernel, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
                                       source.pixels.data(), result.data(), 6, 6, &record, -1, 0.0f, 1.0f, true, true);
     };
     // The first call touches the result picture; the timed calls measure the
@@ -73,7 +76,7 @@ void BM_Operator(benchmark::State &state)
             benchmark::ClobberMemory();
         }
     }
-    state.SetLabel(c.name);
+    state.SetLabel(preset.kernel);
     state.counters["threads"] = threads;
     state.counters["MP/s"] = benchmark::Counter(static_cast<double>(size.width) * size.height / 1e6,
                                                 benchmark::Counter::kIsIterationInvariantRate);
@@ -83,7 +86,7 @@ void BM_Operator(benchmark::State &state)
 
 void Arguments(benchmark::internal::Benchmark *b)
 {
-    for (int c = 0; c < static_cast<int>(std::size(kCases)); ++c)
+    for (int c = 0; c < static_cast<int>(std::size(kKernels)); ++c)
         for (int s = 0; s < 2; ++s)
             for (int t : {1, 0})
                 b->Args({c, s, t});

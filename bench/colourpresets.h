@@ -1,0 +1,160 @@
+#pragma once
+// Typical preset settings of the colour and tone operators, shared by the
+// tool that writes one picture per operator and by the benchmarks, so that
+// both show the same operators at the same settings.
+
+#include "engine/core/MP_params.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+
+#include <algorithm>
+#include <functional>
+#include <vector>
+
+// A six-point curve through (0.2 i, y) for i = 0..5.
+inline void PresetCurve(MP_Params &p, int row, float y)
+{
+    for (int i = 0; i < 6; ++i) {
+        p.p[row][2 * i] = 0.2f * static_cast<float>(i);
+        p.p[row][2 * i + 1] = y;
+    }
+}
+
+// The layer row at the normal method and full opacity.
+inline void PresetLayer(MP_Params &p, int row)
+{
+    p.p[row][0] = 0.0f;
+    p.p[row][1] = 100.0f;
+}
+
+// A kernel and its settings, written into a cleared record.
+struct SColourPreset
+{
+    const char *kernel;
+    std::function<void(MP_Params &)> settings;
+};
+
+inline const std::vector<SColourPreset> &ColourPresets()
+{
+    static const std::vector<SColourPreset> runs = {
+        {"MP_calcPixelColorIntensity",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.7f;
+             PresetCurve(p, 1, 1.0f);
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelColorVibrance",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.8f;
+             PresetCurve(p, 1, 1.0f);
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelColorSpaceConversion",
+         [](MP_Params &p) {
+             // sRGB into XYZ and out as Adobe RGB: the colours of a picture
+             // taken as sRGB shown in a wider space.
+             std::copy(ColorSpacesRGBXYZ[0].begin(), ColorSpacesRGBXYZ[0].end(), p.p[3]);
+             std::copy(ColorSpacesXYZRGB[1].begin(), ColorSpacesXYZRGB[1].end(), p.p[4]);
+         }},
+        {"MP_calcPixelReExposePicture",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.7f;
+         }},
+        {"MP_calcPixelSyntheticExposePicture", [](MP_Params &p) { p.p[0][0] = 0.65f; }},
+        {"MP_calcPixelGradationLagrange",
+         [](MP_Params &p) {
+             const float y[6] = {-0.013f, 0.3f, 0.52f, 0.72f, 0.88f, 1.0f}; // lifts the middle tones
+             for (int i = 0; i < 6; ++i) {
+                 p.p[0][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[0][2 * i + 1] = y[i];
+             }
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelLogGradationLagrange",
+         [](MP_Params &p) {
+             const float y[6] = {0.0f, 0.55f, 0.72f, 0.85f, 0.94f, 1.0f};
+             for (int i = 0; i < 6; ++i) {
+                 p.p[0][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[0][2 * i + 1] = y[i];
+             }
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelHistogramEqualize",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelAdjustLuminance",
+         [](MP_Params &p) {
+             const float levels[8] = {0.2147f, 0.3487f, 0.4634f, 0.5664f, 0.6621f, 0.7524f, 0.8386f, 0.9209f};
+             for (int k = 0; k < 8; ++k)
+                 p.p[k][0] = levels[k];
+             PresetLayer(p, 8);
+         }},
+        {"MP_calcPixelLightShadow",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.2f;
+             p.p[2][0] = 0.8f;
+             p.p[3][0] = 0.2f;
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelHighlightProtect",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.8f;
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelHighlightRecover",
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.5f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelColorLightShadow",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.9f;
+             p.p[1][0] = 0.2f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelSinCity",
+         [](MP_Params &p) {
+             for (int i = 0; i < 6; ++i) {
+                 p.p[0][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[0][2 * i + 1] = 0.2f * static_cast<float>(i);
+             }
+             p.p[1][2] = 0.3f; // key: the green of the forest
+             p.p[1][3] = 0.6f;
+             p.p[1][4] = 0.2f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelInvSinCity",
+         [](MP_Params &p) {
+             for (int i = 0; i < 6; ++i) {
+                 p.p[0][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[0][2 * i + 1] = 0.2f * static_cast<float>(i);
+             }
+             p.p[1][2] = 0.3f;
+             p.p[1][3] = 0.6f;
+             p.p[1][4] = 0.2f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelBleachBypass",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.8f;
+             p.p[1][0] = 0.5f;
+             PresetCurve(p, 2, 1.0f);
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelDaytime",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.75f; // early evening
+             PresetCurve(p, 1, 1.0f);
+             PresetLayer(p, 2);
+         }},
+    };
+    return runs;
+}
+
