@@ -23,6 +23,7 @@
 #include <iterator>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 
 namespace {
 
@@ -91,6 +92,90 @@ inline uint16_t scaledChannel(uint16_t x, float gain)
     return v > 65535.0f ? uint16_t{65535} : static_cast<uint16_t>(v);
 }
 
+// The reduced pass over eight pixels at a time, for rows without a colour
+// map: each lane performs the scalar operations of luminanceIndex and
+// scaledChannel in the same order. Returns the number of pixels done; the
+// caller finishes the rest of the row one pixel at a time.
+template <int SrcStep, int DstStep>
+int reducedLanes(const uint16_t *s, uint16_t *d, int width, const float *gain, float lr, float lg, float lb)
+{
+    const MP_v8f zero{};
+    const MP_v8f top = MP_Splat<MP_v8f>(65535.0f);
+    const MP_v8f wr = MP_Splat<MP_v8f>(lr);
+    const MP_v8f wg = MP_Splat<MP_v8f>(lg);
+    const MP_v8f wb = MP_Splat<MP_v8f>(lb);
+    int x = 0;
+    for (; x + MP_V8 <= width; x += MP_V8, s += MP_V8 * SrcStep, d += MP_V8 * DstStep) {
+        uint16_t in[MP_V8 * SrcStep];
+        std::memcpy(in, s, sizeof in);
+        MP_v8i ri, gi, bi;
+        if constexpr (SrcStep == 3) {
+            MP_v8u16 a0, a1, a2;
+            std::memcpy(&a0, in, sizeof a0);
+            std::memcpy(&a1, in + 8, sizeof a1);
+            std::memcpy(&a2, in + 16, sizeof a2);
+            using M = MP_v8u16;
+            const M tr = __builtin_shuffle(a0, a1, M{0, 3, 6, 9, 12, 15, 0, 0});
+            const M tg = __builtin_shuffle(a0, a1, M{1, 4, 7, 10, 13, 0, 0, 0});
+            const M tb = __builtin_shuffle(a0, a1, M{2, 5, 8, 11, 14, 0, 0, 0});
+            ri = __builtin_convertvector(__builtin_shuffle(tr, a2, M{0, 1, 2, 3, 4, 5, 10, 13}), MP_v8i);
+            gi = __builtin_convertvector(__builtin_shuffle(tg, a2, M{0, 1, 2, 3, 4, 8, 11, 14}), MP_v8i);
+            bi = __builtin_convertvector(__builtin_shuffle(tb, a2, M{0, 1, 2, 3, 4, 9, 12, 15}), MP_v8i);
+        } else {
+            for (int i = 0; i < MP_V8; ++i) {
+                ri[i] = in[i * SrcStep];
+                gi[i] = in[i * SrcStep + 1];
+                bi[i] = in[i * SrcStep + 2];
+            }
+        }
+        const MP_v8f r = __builtin_convertvector(ri, MP_v8f);
+        const MP_v8f g = __builtin_convertvector(gi, MP_v8f);
+        const MP_v8f b = __builtin_convertvector(bi, MP_v8f);
+        MP_v8f l = wr * r + wg * g + wb * b;
+        l = l > zero ? l : zero;
+        l = l >= top ? top : l;
+        const MP_v8i index = __builtin_convertvector(l, MP_v8i);
+        MP_v8f k;
+        for (int i = 0; i < MP_V8; ++i)
+            k[i] = gain[index[i]];
+        MP_v8f vr = r * k;
+        MP_v8f vg = g * k;
+        MP_v8f vb = b * k;
+        vr = vr > zero ? vr : zero;
+        vg = vg > zero ? vg : zero;
+        vb = vb > zero ? vb : zero;
+        vr = vr > top ? top : vr;
+        vg = vg > top ? top : vg;
+        vb = vb > top ? top : vb;
+        const MP_v8i orr = __builtin_convertvector(vr, MP_v8i);
+        const MP_v8i og = __builtin_convertvector(vg, MP_v8i);
+        const MP_v8i ob = __builtin_convertvector(vb, MP_v8i);
+        if constexpr (DstStep == 3) {
+            using M = MP_v8u16;
+            const M r16 = __builtin_convertvector(orr, M);
+            const M g16 = __builtin_convertvector(og, M);
+            const M b16 = __builtin_convertvector(ob, M);
+            // r0 g0 b0 r1 g1 b1 r2 g2 | b2 r3 g3 b3 r4 g4 b4 r5 | g5 b5 r6 g6 b6 r7 g7 b7
+            const M rg0 = __builtin_shuffle(r16, g16, M{0, 8, 0, 1, 9, 0, 2, 10});
+            const M o0 = __builtin_shuffle(rg0, b16, M{0, 1, 8, 3, 4, 9, 6, 7});
+            const M rg1 = __builtin_shuffle(r16, g16, M{0, 3, 11, 0, 4, 12, 0, 5});
+            const M o1 = __builtin_shuffle(rg1, b16, M{10, 1, 2, 11, 4, 5, 12, 7});
+            const M rg2 = __builtin_shuffle(r16, g16, M{13, 0, 6, 14, 0, 7, 15, 0});
+            const M o2 = __builtin_shuffle(rg2, b16, M{0, 13, 2, 3, 14, 5, 6, 15});
+            std::memcpy(d, &o0, sizeof o0);
+            std::memcpy(d + 8, &o1, sizeof o1);
+            std::memcpy(d + 16, &o2, sizeof o2);
+        } else {
+            for (int i = 0; i < MP_V8; ++i) {
+                d[i * DstStep] = static_cast<uint16_t>(orr[i]);
+                d[i * DstStep + 1] = static_cast<uint16_t>(og[i]);
+                d[i * DstStep + 2] = static_cast<uint16_t>(ob[i]);
+            }
+        }
+    }
+    return x;
+}
+
 template <bool Full>
 void gainRows(TaskFuncParams params, int layerRow)
 {
@@ -104,7 +189,22 @@ void gainRows(TaskFuncParams params, int layerRow)
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
         const uint16_t *m = block->colour_map ? block->colour_map + static_cast<size_t>(y) * block->width * 3 : nullptr;
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep, m = m ? m + 3 : nullptr) {
+        int x = 0;
+        if constexpr (!Full) {
+            if (!m) {
+                if (srcStep == 3 && dstStep == 3)
+                    x = reducedLanes<3, 3>(s, d, block->width, gain, p->lumr, p->lumg, p->lumb);
+                else if (srcStep == 4 && dstStep == 4)
+                    x = reducedLanes<4, 4>(s, d, block->width, gain, p->lumr, p->lumg, p->lumb);
+                else if (srcStep == 4 && dstStep == 3)
+                    x = reducedLanes<4, 3>(s, d, block->width, gain, p->lumr, p->lumg, p->lumb);
+                else if (srcStep == 3 && dstStep == 4)
+                    x = reducedLanes<3, 4>(s, d, block->width, gain, p->lumr, p->lumg, p->lumb);
+                s += static_cast<size_t>(x) * srcStep;
+                d += static_cast<size_t>(x) * dstStep;
+            }
+        }
+        for (; x < block->width; ++x, s += srcStep, d += dstStep, m = m ? m + 3 : nullptr) {
             if constexpr (!Full) {
                 const float g = gain[luminanceIndex(s, m, p)];
                 // Each channel is cut on its own: bright saturated colours may shift in hue.
@@ -236,6 +336,45 @@ void levelsCurve(float *gain, const MP_Params *p)
     curveToGain(gain, 0, MP_TABLE_SIZE);
 }
 
+// The sampled pixels of the histogram: every third pixel of every third row.
+constexpr int kHistogramParts = 16;
+struct HistogramJob
+{
+    const uint16_t *src = nullptr;
+    unsigned width = 0;
+    size_t step = 0;
+    int64_t wr = 0;
+    int64_t wg = 0;
+    int64_t wb = 0;
+    uint32_t counts[kHistogramParts][kHistogramBins] = {};
+};
+HistogramJob histogramJob;
+
+// Counts sampled rows [first, end) (row j is picture row 3 j) into histogram.
+void countSampledRows(const HistogramJob &job, int first, int end, uint32_t *histogram)
+{
+    const int64_t wr = job.wr;
+    const int64_t wg = job.wg;
+    const int64_t wb = job.wb;
+    const size_t step = job.step;
+    for (int j = first; j < end; ++j) {
+        const uint16_t *row = job.src + static_cast<size_t>(j) * 3 * job.width * step;
+        for (unsigned x = 0; x < job.width; x += 3) {
+            const uint16_t *s = row + static_cast<size_t>(x) * step;
+            int64_t bin = (wr * s[0] + wg * s[1] + wb * s[2]) >> 16;
+            // Weights of a damaged record would put the bin outside the histogram.
+            bin = bin < 0 ? 0 : (bin >= kHistogramBins ? kHistogramBins - 1 : bin);
+            ++histogram[bin];
+        }
+    }
+}
+
+void histogramPartTask(TaskFuncParams params)
+{
+    auto *job = static_cast<HistogramJob *>(params.block);
+    countSampledRows(*job, params.First(), params.End(), job->counts[params.PartIndex()]);
+}
+
 } // namespace
 
 void MP_TaskPre1_calcPixelGradationLagrange(TaskFuncParams params) { curveGainRange(params); }
@@ -302,19 +441,33 @@ void MP_calcHistogramEqualizePoints(unsigned width, unsigned height, const uint1
     CEngineLocker lock;
     static uint32_t histogram[kHistogramBins];
     std::fill(std::begin(histogram), std::end(histogram), 0u);
-    const int64_t wr = MP_TruncToInt(p->lumr * 16383.0f);
-    const int64_t wg = MP_TruncToInt(p->lumg * 16383.0f);
-    const int64_t wb = MP_TruncToInt(p->lumb * 16383.0f);
-    const size_t step = srcItemSize / sizeof(uint16_t);
-    for (unsigned y = 0; y < height; y += 3) {
-        const uint16_t *row = src + static_cast<size_t>(y) * width * step;
-        for (unsigned x = 0; x < width; x += 3) {
-            const uint16_t *s = row + static_cast<size_t>(x) * step;
-            int64_t bin = (wr * s[0] + wg * s[1] + wb * s[2]) >> 16;
-            // Weights of a damaged record would put the bin outside the histogram.
-            bin = bin < 0 ? 0 : (bin >= kHistogramBins ? kHistogramBins - 1 : bin);
-            ++histogram[bin];
-        }
+    HistogramJob &job = histogramJob;
+    job.src = src;
+    job.width = width;
+    job.step = srcItemSize / sizeof(uint16_t);
+    job.wr = MP_TruncToInt(p->lumr * 16383.0f);
+    job.wg = MP_TruncToInt(p->lumg * 16383.0f);
+    job.wb = MP_TruncToInt(p->lumb * 16383.0f);
+    // Every third row is sampled; the parts count disjoint sampled rows into
+    // histograms of their own, and the counts are summed.
+    const int sampledRows = static_cast<int>((static_cast<uint64_t>(height) + 2) / 3);
+    const int parts = std::clamp(MP_UI_GetIdealThreadCount(), 1, kHistogramParts);
+    for (int i = 0; i < parts; ++i)
+        std::fill(std::begin(job.counts[i]), std::end(job.counts[i]), 0u);
+    bool inParts = false;
+    if (parts > 1 && sampledRows >= 2 * parts) {
+        TaskFuncParams params{};
+        params.block = &job;
+        MP_RunPartStage(histogramPartTask, params, sampledRows, parts);
+        // A cancelled stage may have dropped parts: count on this thread then.
+        inParts = MP_UI_GetIsCalculatingCancelRequest() == 0;
+    }
+    if (inParts) {
+        for (int i = 0; i < parts; ++i)
+            for (int b = 0; b < kHistogramBins; ++b)
+                histogram[b] += job.counts[i][b];
+    } else {
+        countSampledRows(job, 0, sampledRows, histogram);
     }
     const int probes[4] = {3276, 6553, 9830, 13107}; // trunc(x * 16384) of the inner points
     uint64_t counted[4] = {};

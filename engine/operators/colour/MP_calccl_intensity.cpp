@@ -10,6 +10,11 @@
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
 
+#include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
+
 namespace {
 
 constexpr int kSliderRow = 0;
@@ -26,6 +31,10 @@ inline MP_RGBf workingColour(const uint16_t *s)
 }
 
 inline int tableIndex(float v) { return MP_TruncToIndex(65535.0f * v, MP_TABLE_SIZE); }
+
+// The saturation curve at the working colour of every 16-bit channel value,
+// so that the eight-pixel paths look it up by the value itself.
+float channelCurve[MP_TABLE_SIZE];
 
 // The luminance weight J and the saturated colour mixed in by it: every
 // channel through the saturation curve, rescaled so that the channel sum
@@ -85,38 +94,269 @@ struct VibranceColour
     }
 };
 
-// The reduced task (Full false) stores the result directly; the store also
+// The reduced task stores the result directly; the store also
 // turns a NaN from a damaged record into 0 instead of an undefined
 // conversion. The full task blends over the source pixel: a pixel outside
 // every region keeps its source, and opacity 0 gives the source back.
-template <typename Colour, bool Full>
-void mainRows(TaskFuncParams params)
+//
+// Eight pixels at a time: every lane performs the scalar code's operations
+// in the same order, so the results are the same bits.
+struct Lanes
+{
+    MP_v8f r;
+    MP_v8f g;
+    MP_v8f b;
+};
+
+// The working colour and the channel values it comes from.
+struct Pixels
+{
+    Lanes x;
+    MP_v8i r;
+    MP_v8i g;
+    MP_v8i b;
+};
+
+inline MP_v8f select(MP_v8i m, MP_v8f a, MP_v8f b) { return m ? a : b; }
+
+inline MP_v8i tableIndexLanes(MP_v8f x)
+{
+    const MP_v8f v = 65535.0f * x;
+    const MP_v8f top = MP_Splat<MP_v8f>(65535.0f);
+    MP_v8f c = select(v >= top, top, v);
+    c = select(v > 0.0f, c, MP_Splat<MP_v8f>(0.0f));
+    return __builtin_convertvector(c, MP_v8i);
+}
+
+inline MP_v8f lookupLanes(const float *table, MP_v8i index)
+{
+    MP_v8f r;
+    for (int i = 0; i < MP_V8; ++i)
+        r[i] = table[index[i]];
+    return r;
+}
+
+inline MP_v8f minLanes(MP_v8f a, MP_v8f b) { return select(a <= b, a, b); }
+inline MP_v8f maxLanes(MP_v8f a, MP_v8f b) { return select(a >= b, a, b); }
+
+typedef uint16_t U16x16 __attribute__((vector_size(32)));
+
+inline Pixels loadWorkingLanes(const uint16_t *s, size_t step)
+{
+    Pixels c;
+    if (step == 3) {
+        // Three channels packed: one contiguous run of 24 values.
+        MP_v8u16 v0;
+        MP_v8u16 v1;
+        MP_v8u16 v2;
+        std::memcpy(&v0, s, sizeof v0);
+        std::memcpy(&v1, s + 8, sizeof v1);
+        std::memcpy(&v2, s + 16, sizeof v2);
+        const U16x16 ab = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const U16x16 cc = __builtin_shufflevector(v2, v2, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+        const MP_v8u16 r = __builtin_shufflevector(ab, cc, 0, 3, 6, 9, 12, 15, 18, 21);
+        const MP_v8u16 g = __builtin_shufflevector(ab, cc, 1, 4, 7, 10, 13, 16, 19, 22);
+        const MP_v8u16 b = __builtin_shufflevector(ab, cc, 2, 5, 8, 11, 14, 17, 20, 23);
+        c.r = __builtin_convertvector(r, MP_v8i);
+        c.g = __builtin_convertvector(g, MP_v8i);
+        c.b = __builtin_convertvector(b, MP_v8i);
+    } else {
+        for (int i = 0; i < MP_V8; ++i) {
+            const uint16_t *q = s + static_cast<size_t>(i) * step;
+            c.r[i] = q[0];
+            c.g[i] = q[1];
+            c.b[i] = q[2];
+        }
+    }
+    const MP_v8f r = __builtin_convertvector(c.r, MP_v8f) * MP_INV65535;
+    const MP_v8f g = __builtin_convertvector(c.g, MP_v8f) * MP_INV65535;
+    const MP_v8f b = __builtin_convertvector(c.b, MP_v8f) * MP_INV65535;
+    c.x = Lanes{r * 0.999f + 0.001f, g * 0.999f + 0.001f, b * 0.999f + 0.001f};
+    return c;
+}
+
+inline MP_v8i storeLanes(MP_v8f c)
+{
+    const MP_v8f one = MP_Splat<MP_v8f>(1.0f);
+    c = select(c > 0.0f, c, MP_Splat<MP_v8f>(0.0f));
+    c = select(c >= one, one, c);
+    return __builtin_convertvector(65535.0f * c, MP_v8i);
+}
+
+inline void storePixelLanes(uint16_t *d, size_t step, Lanes c)
+{
+    const MP_v8i r = storeLanes(c.r);
+    const MP_v8i g = storeLanes(c.g);
+    const MP_v8i b = storeLanes(c.b);
+    if (step == 3) {
+        const MP_v8u16 r16 = __builtin_convertvector(r, MP_v8u16);
+        const MP_v8u16 g16 = __builtin_convertvector(g, MP_v8u16);
+        const MP_v8u16 b16 = __builtin_convertvector(b, MP_v8u16);
+        const U16x16 rg = __builtin_shufflevector(r16, g16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+        const U16x16 bb = __builtin_shufflevector(b16, b16, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+        const MP_v8u16 v0 = __builtin_shufflevector(rg, bb, 0, 8, 16, 1, 9, 17, 2, 10);
+        const MP_v8u16 v1 = __builtin_shufflevector(rg, bb, 18, 3, 11, 19, 4, 12, 20, 5);
+        const MP_v8u16 v2 = __builtin_shufflevector(rg, bb, 13, 21, 6, 14, 22, 7, 15, 23);
+        std::memcpy(d, &v0, sizeof v0);
+        std::memcpy(d + 8, &v1, sizeof v1);
+        std::memcpy(d + 16, &v2, sizeof v2);
+        return;
+    }
+    for (int i = 0; i < MP_V8; ++i) {
+        uint16_t *q = d + static_cast<size_t>(i) * step;
+        q[0] = static_cast<uint16_t>(r[i]);
+        q[1] = static_cast<uint16_t>(g[i]);
+        q[2] = static_cast<uint16_t>(b[i]);
+    }
+}
+
+inline Lanes saturatedLanes(const Pixels &px, float lumr, float lumg, float lumb)
+{
+    const Lanes &x = px.x;
+    const MP_v8f tr = lookupLanes(channelCurve, px.r);
+    const MP_v8f tg = lookupLanes(channelCurve, px.g);
+    const MP_v8f tb = lookupLanes(channelCurve, px.b);
+    const MP_v8f sum = tr + tg + tb;
+    const MP_v8f a = select(sum > 0.0f, (x.r + x.g + x.b) / sum, MP_Splat<MP_v8f>(1.0f));
+    const MP_v8f j = lookupLanes(MP_temp2_table, tableIndexLanes(lumr * x.r + lumg * x.g + lumb * x.b));
+    const MP_v8f k = 1.0f - j;
+    const MP_v8f one = MP_Splat<MP_v8f>(1.0f);
+    return Lanes{x.r * k + minLanes(one, a * tr) * j, x.g * k + minLanes(one, a * tg) * j,
+                 x.b * k + minLanes(one, a * tb) * j};
+}
+
+// IEEE square root per lane (the distance is never negative).
+inline MP_v8f sqrtLanes(MP_v8f v)
+{
+#if defined(__SSE__)
+    typedef float F4 __attribute__((vector_size(16)));
+    const F4 lo = _mm_sqrt_ps(__builtin_shufflevector(v, v, 0, 1, 2, 3));
+    const F4 hi = _mm_sqrt_ps(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+    MP_v8f r = v;
+    for (int i = 0; i < MP_V8; ++i)
+        r[i] = MP_sqrt(v[i]);
+    return r;
+#endif
+}
+
+template <bool HueWeighted>
+inline MP_v8f vibranceWeightLanes(Lanes x, float slider)
+{
+    const MP_v8f m = maxLanes(maxLanes(x.r, x.g), x.b);
+    MP_v8f d = m - minLanes(minLanes(x.r, x.g), x.b);
+    d = select(d > 0.0f, d, MP_Splat<MP_v8f>(0.001f));
+    const MP_v8f q = d / m;
+    if constexpr (!HueWeighted) {
+        return 1.0f - (0.6f * q * q + 0.4f * slider);
+    } else {
+        // One division for the three sectors: the offset 0 of the first
+        // can only turn a -0 into +0, which the hue below treats alike.
+        const MP_v8i isR = x.r == m;
+        const MP_v8i isG = x.g == m;
+        const MP_v8f n = select(isR, x.g - x.b, select(isG, x.b - x.r, x.r - x.g));
+        const MP_v8f offset = select(isR, MP_Splat<MP_v8f>(0.0f),
+                                     select(isG, MP_Splat<MP_v8f>(2.0f), MP_Splat<MP_v8f>(4.0f)));
+        const MP_v8f h = n / d + offset;
+        MP_v8f hue = 60.0f * h;
+        hue = select(hue < 0.0f, hue + 360.0f, hue);
+        MP_v8f far = 210.0f - hue;
+        far = select(far < 0.0f, -far, far);
+        const MP_v8f distance = select(hue >= 30.0f, far, 150.0f + hue) / 180.0f;
+        return 1.0f - 0.5f * (sqrtLanes(distance) + q);
+    }
+}
+
+struct IntensityLanes
+{
+    template <bool HueWeighted>
+    Lanes apply(const Pixels &x, const MP_Params *p, float) const
+    {
+        return saturatedLanes(x, p->lumr, p->lumg, p->lumb);
+    }
+};
+
+struct VibranceLanes
+{
+    template <bool HueWeighted>
+    Lanes apply(const Pixels &px, const MP_Params *p, float slider) const
+    {
+        const Lanes &x = px.x;
+        const Lanes e = saturatedLanes(px, p->lumr, p->lumg, p->lumb);
+        const MP_v8f w = vibranceWeightLanes<HueWeighted>(x, slider);
+        const MP_v8f k = 1.0f - w;
+        return Lanes{x.r * k + w * e.r, x.g * k + w * e.g, x.b * k + w * e.b};
+    }
+};
+
+template <typename Colour, typename ColourLanes, bool HueWeighted>
+void reducedRows(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
+    const float slider = block->vibrance_slider;
     const Colour colour;
+    const ColourLanes lanes;
+    const int width = block->width;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            if constexpr (!Full) {
-                MP_StorePixel(d, colour(workingColour(s), p, block));
-            } else {
-                float w = 1.0f;
-                if (p->geometry_needed != 0) {
-                    w = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
-                    if (!(w > 0.0f)) {
-                        MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, w, d);
-                        continue;
-                    }
-                }
-                MP_FinishPixel(s, colour(workingColour(s), p, block), block->layer_method, block->opacity, w, d);
+        int x = 0;
+        for (; x + MP_V8 <= width; x += MP_V8, s += MP_V8 * srcStep, d += MP_V8 * dstStep)
+            storePixelLanes(d, dstStep, lanes.template apply<HueWeighted>(loadWorkingLanes(s, srcStep), p, slider));
+        for (; x < width; ++x, s += srcStep, d += dstStep)
+            MP_StorePixel(d, colour(workingColour(s), p, block));
+    }
+}
+
+// The full task on eight pixels at a time: the colours in lanes, the blend
+// per pixel as the scalar task does it (the colour of a pixel outside every
+// region is computed but not used).
+template <typename Colour, typename ColourLanes, bool HueWeighted>
+void fullRows(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const float slider = block->vibrance_slider;
+    const int method = block->layer_method;
+    const float opacity = block->opacity;
+    const bool geometry = p->geometry_needed != 0;
+    const Colour colour;
+    const ColourLanes lanes;
+    const int width = block->width;
+    const int height = block->height;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        int x = 0;
+        for (; x + MP_V8 <= width; x += MP_V8) {
+            const Lanes c = lanes.template apply<HueWeighted>(loadWorkingLanes(s, srcStep), p, slider);
+            for (int i = 0; i < MP_V8; ++i, s += srcStep, d += dstStep) {
+                const float w =
+                    geometry ? MP_calcGeometryMethodOpacity(x + i, y, width, height, kGeometryRow, p) : 1.0f;
+                MP_FinishPixel(s, MP_RGBf{c.r[i], c.g[i], c.b[i]}, method, opacity, w, d);
             }
+        }
+        for (; x < width; ++x, s += srcStep, d += dstStep) {
+            float w = 1.0f;
+            if (geometry) {
+                w = MP_calcGeometryMethodOpacity(x, y, width, height, kGeometryRow, p);
+                if (!(w > 0.0f)) {
+                    MP_FinishPixel(s, MP_RGBf{}, method, opacity, w, d);
+                    continue;
+                }
+            }
+            MP_FinishPixel(s, colour(workingColour(s), p, block), method, opacity, w, d);
         }
     }
 }
+
+void channelCurveRange(TaskFuncParams params);
 
 // Both operators share the entry: geometry, the two table stages, then the
 // main pass with the reduced or the full task.
@@ -143,6 +383,7 @@ int runSaturationCurve(const char *kernel, MP_TaskFunction pre1, MP_TaskFunction
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunTableStage(pre1, params);
     MP_RunTableStage(pre2, params);
+    MP_RunTableStage(channelCurveRange, params);
     MP_RunColourMainPass(MP_IsFullBlend(p, kLayerRow) ? full : reduced, params, h, MP_ColourProgressEvery(kernel));
     // A cancelled pass has dropped its tasks; the engine's callers learn of
     // the cancel from the request itself, as for every operator.
@@ -156,6 +397,14 @@ void saturationCurveRange(TaskFuncParams params)
     const float norm = block->curve_norm;
     for (int i = params.First(); i < params.End(); ++i)
         MP_temp_table[i] = MP_pow(MP_log(1.0f + static_cast<float>(i) * MP_INV65535), exponent) * norm;
+}
+
+void channelCurveRange(TaskFuncParams params)
+{
+    for (int i = params.First(); i < params.End(); ++i) {
+        const float v = static_cast<float>(i) * MP_INV65535;
+        channelCurve[i] = MP_temp_table[tableIndex(v * 0.999f + 0.001f)];
+    }
 }
 
 void weightCurveRange(TaskFuncParams params)
@@ -182,14 +431,28 @@ void MP_TaskPre2_calcPixelColorVibrance(TaskFuncParams params) { weightCurveRang
 
 MP_HOT_TASK void MP_Task_calcPixelColorIntensityReduced(TaskFuncParams params)
 {
-    mainRows<IntensityColour, false>(params);
+    reducedRows<IntensityColour, IntensityLanes, false>(params);
 }
-MP_HOT_TASK void MP_Task_calcPixelColorIntensity(TaskFuncParams params) { mainRows<IntensityColour, true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorIntensity(TaskFuncParams params)
+{
+    fullRows<IntensityColour, IntensityLanes, false>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelColorVibranceReduced(TaskFuncParams params)
 {
-    mainRows<VibranceColour, false>(params);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    if (block->vibrance_slider < 0.5f)
+        reducedRows<VibranceColour, VibranceLanes, false>(params);
+    else
+        reducedRows<VibranceColour, VibranceLanes, true>(params);
 }
-MP_HOT_TASK void MP_Task_calcPixelColorVibrance(TaskFuncParams params) { mainRows<VibranceColour, true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorVibrance(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    if (block->vibrance_slider < 0.5f)
+        fullRows<VibranceColour, VibranceLanes, false>(params);
+    else
+        fullRows<VibranceColour, VibranceLanes, true>(params);
+}
 
 int MP_calcPixelColorIntensity(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
