@@ -20,6 +20,7 @@
 #include <cstring>
 #include <memory>
 
+
 namespace {
 
 constexpr int kCapRow = 0;
@@ -93,6 +94,160 @@ inline MP_RGBf bend(MP_RGBf x, float l, const STaskParamsV *block, float tableSc
     return MP_RGBf{channel(x.r), channel(x.g), channel(x.b)};
 }
 
+// MP_TruncToIndex(x, MP_TABLE_SIZE) for eight lanes: NaN and x <= 0 give 0,
+// x >= 65535 gives 65535, else the integer part.
+inline MP_v8i indexLanes(MP_v8f x)
+{
+    const MP_v8f zero{};
+    const MP_v8f top = zero + static_cast<float>(MP_TABLE_SIZE - 1);
+    x = x > zero ? x : zero;
+    x = x >= top ? top : x;
+    return __builtin_convertvector(x, MP_v8i);
+}
+
+// The reduced task works on runs of kChunk pixels of a row: the channels are
+// taken apart into planes, every table is read by a plain loop over the whole
+// run, and the arithmetic runs on eight lanes, lane by lane the operations of
+// luminance(), bend() (table scale 1) and the index store.
+constexpr int kChunk = 64;
+
+struct SReducedChunk
+{
+    float v[3][kChunk];
+    float t[3][kChunk];
+    float l[kChunk];
+    int32_t i[3][kChunk];
+};
+
+// out[j] = table[index[j]] for the n entries of a run (n a multiple of 4).
+// Plain loads: the emulated or hardware gathers the vectoriser would make of
+// this loop are slower here, and the empty asm keeps it scalar.
+inline void lookupRun(const float *table, const int32_t *index, float *out, int n)
+{
+    for (int j = 0; j < n; j += 4) {
+        const float a = table[index[j]];
+        const float b = table[index[j + 1]];
+        const float c = table[index[j + 2]];
+        const float d = table[index[j + 3]];
+        out[j] = a;
+        out[j + 1] = b;
+        out[j + 2] = c;
+        out[j + 3] = d;
+        __asm__("" : "+r"(j));
+    }
+}
+
+template <bool Map>
+inline void reducedChunk(const uint16_t *s, uint16_t *d, size_t srcStep, size_t dstStep, const uint16_t *m,
+                         int n, const MP_Params *p, const STaskParamsV *block, SReducedChunk &c)
+{
+    for (int j = 0; j < n; ++j) {
+        c.v[0][j] = static_cast<float>(s[j * srcStep]);
+        c.v[1][j] = static_cast<float>(s[j * srcStep + 1]);
+        c.v[2][j] = static_cast<float>(s[j * srcStep + 2]);
+    }
+    if constexpr (Map) {
+        for (int j = 0; j < n; ++j)
+            c.l[j] = (static_cast<float>(m[j * 3]) * c.v[0][j] + static_cast<float>(m[j * 3 + 1]) * c.v[1][j]
+                      + static_cast<float>(m[j * 3 + 2]) * c.v[2][j])
+                   * kColourMapScale * MP_INV65535;
+    } else {
+        const float lr = p->lumr, lg = p->lumg, lb = p->lumb;
+        for (int j = 0; j < n; ++j)
+            c.l[j] = (lr * c.v[0][j] + lg * c.v[1][j] + lb * c.v[2][j]) * MP_INV65535;
+    }
+    const MP_v8f zero{};
+    const MP_v8f one = zero + 1.0f;
+    const MP_v8f cap = zero + block->highlight_cap;
+    const MP_v8f blackPoint = zero + block->black_point;
+    for (int j = 0; j < n; j += MP_V8) {
+        const MP_v8f l = MP_Lanes<MP_v8f>(c.l + j);
+        const auto over = l > cap;
+        const MP_v8f f = cap / (over ? l : one);
+        const auto black = l < blackPoint;
+        for (int q = 0; q < 3; ++q) {
+            MP_v8f x = MP_Lanes<MP_v8f>(c.v[q] + j);
+            x = over ? x * f : x;
+            x = black ? zero : x;
+            std::memcpy(c.v[q] + j, &x, sizeof x);
+            const MP_v8i i = indexLanes(x);
+            std::memcpy(c.i[q] + j, &i, sizeof i);
+        }
+    }
+    for (int q = 0; q < 3; ++q)
+        lookupRun(MP_temp_table, c.i[q], c.t[q], n);
+    for (int j = 0; j < n; j += MP_V8) {
+        const MP_v8f l = MP_Lanes<MP_v8f>(c.l + j);
+        const MP_v8f l2 = l * l;
+        const MP_v8f a = 1.0f - l2;
+        for (int q = 0; q < 3; ++q) {
+            const MP_v8f u = a * MP_Lanes<MP_v8f>(c.v[q] + j) + l2 * (MP_Lanes<MP_v8f>(c.t[q] + j) * 1.0f);
+            std::memcpy(c.v[q] + j, &u, sizeof u);
+            const MP_v8i i = indexLanes(u);
+            std::memcpy(c.i[q] + j, &i, sizeof i);
+        }
+    }
+    for (int q = 0; q < 3; ++q)
+        lookupRun(MP_temp2_table, c.i[q], c.t[q], n);
+    for (int j = 0; j < n; j += MP_V8) {
+        const MP_v8f l = MP_Lanes<MP_v8f>(c.l + j);
+        const MP_v8f k = (1.0f - l) * 0.5f;
+        const MP_v8f b = 1.0f - k;
+        for (int q = 0; q < 3; ++q) {
+            const MP_v8i o = indexLanes(b * MP_Lanes<MP_v8f>(c.v[q] + j) + k * (MP_Lanes<MP_v8f>(c.t[q] + j) * 1.0f));
+            std::memcpy(c.i[q] + j, &o, sizeof o);
+        }
+    }
+    for (int j = 0; j < n; ++j) {
+        d[j * dstStep] = static_cast<uint16_t>(c.i[0][j]);
+        d[j * dstStep + 1] = static_cast<uint16_t>(c.i[1][j]);
+        d[j * dstStep + 2] = static_cast<uint16_t>(c.i[2][j]);
+    }
+}
+
+template <bool Map, int Step>
+void reducedRowsStep(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = Step ? static_cast<size_t>(Step) : block->SourceStep();
+    const size_t dstStep = Step ? static_cast<size_t>(Step) : block->DestinationStep();
+    const int width = block->width;
+    SReducedChunk chunk;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        size_t pixel = static_cast<size_t>(y) * static_cast<size_t>(width);
+        int x = 0;
+        while (width - x >= MP_V8) {
+            const int n = width - x >= kChunk ? kChunk : (width - x) & ~(MP_V8 - 1);
+            reducedChunk<Map>(s, d, srcStep, dstStep, Map ? block->colour_map + pixel * 3 : nullptr, n, p, block,
+                              chunk);
+            x += n;
+            s += static_cast<size_t>(n) * srcStep;
+            d += static_cast<size_t>(n) * dstStep;
+            pixel += static_cast<size_t>(n);
+        }
+        for (; x < width; ++x, s += srcStep, d += dstStep, ++pixel) {
+            const MP_RGBf v{static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])};
+            const MP_RGBf o = bend(v, luminance(block, p, pixel, v), block, 1.0f);
+            d[0] = static_cast<uint16_t>(MP_TruncToIndex(o.r, MP_TABLE_SIZE));
+            d[1] = static_cast<uint16_t>(MP_TruncToIndex(o.g, MP_TABLE_SIZE));
+            d[2] = static_cast<uint16_t>(MP_TruncToIndex(o.b, MP_TABLE_SIZE));
+        }
+    }
+}
+
+template <bool Map>
+void reducedRows(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    if (block->SourceStep() == 3 && block->DestinationStep() == 3)
+        reducedRowsStep<Map, 3>(params);
+    else
+        reducedRowsStep<Map, 0>(params);
+}
+
 template <bool Full>
 void lightShadowRows(TaskFuncParams params)
 {
@@ -142,7 +297,13 @@ struct CFree
 void MP_TaskPre1_calcPixelLightShadow(TaskFuncParams params) { fillCurves(params, 1.0f); }
 void MP_TaskPre165535_calcPixelLightShadow(TaskFuncParams params) { fillCurves(params, 65535.0f); }
 
-MP_HOT_TASK void MP_Task_calcPixelLightShadowReduced(TaskFuncParams params) { lightShadowRows<false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelLightShadowReduced(TaskFuncParams params)
+{
+    if (static_cast<const STaskParamsV *>(params.block)->colour_map)
+        reducedRows<true>(params);
+    else
+        reducedRows<false>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelLightShadow(TaskFuncParams params) { lightShadowRows<true>(params); }
 
 int MP_calcPixelLightShadow(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
