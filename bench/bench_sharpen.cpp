@@ -5,17 +5,11 @@
 //
 // Arguments: case, size (0 preview, 1 full), threads (0 = all of the machine).
 
-#include "engine/core/MP_calc.h"
-#include "engine/core/openclmanager.h"
-#include "tools/imagefile.h"
-
-#include <QThread>
+#include "bench/operatorbenchmark.h"
 
 #include <benchmark/benchmark.h>
 
-#include <cstdint>
 #include <iterator>
-#include <vector>
 
 namespace {
 
@@ -50,55 +44,19 @@ void BM_Operator(benchmark::State &state)
 {
     const SCase &c = kCases[state.range(0)];
     const SSize &size = kSizes[state.range(1)];
-    const int threads = state.range(2) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(2));
-    MP_UI_Init("", threads);
-    MP_UI_SetCalcMode(MP_CALCMODE_CPU);
-    MP_UI_SetShowExecuteKernelOutput(0);
-    const SToolPicture source = MakeToolTestPicture(size.width, size.height);
-    std::vector<uint16_t> result(source.pixels.size());
-    OpenCLManager *manager = OpenCLManager::getInstance();
-    auto run = [&] {
-        MP_Params record;
-        MP_ClearParams(&record);
-        record.p[0][0] = c.radiusOrStrength;
-        record.p[1][0] = c.second;
-        for (int i = 0; i < 6; ++i) {
-            record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);
-            record.p[c.curveRow][2 * i + 1] = 1.0f;
-        }
-        record.p[c.layerRow][1] = 100.0f;
-        record.loopstep = MP_UI_GetLoopstep();
-        MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-        record.previewscalingfactor = size.scale;
-        record.kernel_exponent = MP_UI_GetKernelExponent();
-        return manager->executeKernel(c.kernel, static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
-                                      source.pixels.data(), result.data(), 6, 6, &record, -1, 0.0f, 1.0f, true, true);
-    };
-    // The first call touches the working memory the engine keeps between
-    // operators; the timed calls measure the operator in a chain.
-    if (run() != 0) {
-        state.SkipWithError("operator failed");
-    } else {
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(run());
-            benchmark::ClobberMemory();
-        }
-    }
-    state.SetLabel(c.name);
-    state.counters["threads"] = threads;
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(size.width) * size.height / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
-    OpenCLManager::destroy();
-    MP_UI_Release();
+    RunOperatorBenchmark(state, c.name, c.kernel, size.width, size.height, size.scale,
+                         static_cast<int>(state.range(2)), [&c](MP_Params &record) {
+                             record.p[0][0] = c.radiusOrStrength;
+                             record.p[1][0] = c.second;
+                             for (int i = 0; i < 6; ++i) {
+                                 record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);
+                                 record.p[c.curveRow][2 * i + 1] = 1.0f;
+                             }
+                             record.p[c.layerRow][1] = 100.0f;
+                         });
 }
 
-void Arguments(benchmark::internal::Benchmark *b)
-{
-    for (int c = 0; c < static_cast<int>(std::size(kCases)); ++c)
-        for (int s = 0; s < 2; ++s)
-            for (int t : {1, 0})
-                b->Args({c, s, t});
-}
+void Arguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, static_cast<int>(std::size(kCases))); }
 
 BENCHMARK(BM_Operator)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 

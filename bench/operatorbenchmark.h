@@ -1,0 +1,69 @@
+#pragma once
+// The body every operator benchmark shares: the engine started with the
+// benchmark's thread count, a generated test picture of the given size, the
+// operator run by its kernel name through the OpenCL manager as the pipeline
+// runs it, and the counters. The first call touches the working memory the
+// engine keeps between operators; the timed calls measure the operator as it
+// runs in a chain.
+
+#include "engine/core/MP_calc.h"
+#include "engine/core/openclmanager.h"
+#include "tools/imagefile.h"
+
+#include <QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+// threads 0: all of the machine. settings fills the operator's rows of a
+// record that holds the engine's defaults and the preview scaling factor.
+inline void RunOperatorBenchmark(benchmark::State &state, const char *label, const char *kernel, int width,
+                                 int height, float scale, int threads,
+                                 const std::function<void(MP_Params &)> &settings)
+{
+    if (threads == 0)
+        threads = QThread::idealThreadCount();
+    MP_UI_Init("", threads);
+    MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+    MP_UI_SetShowExecuteKernelOutput(0);
+    const SToolPicture source = MakeToolTestPicture(width, height);
+    std::vector<uint16_t> result(source.pixels.size());
+    OpenCLManager *manager = OpenCLManager::getInstance();
+    auto run = [&] {
+        MP_Params record;
+        MP_ClearParams(&record);
+        record.loopstep = MP_UI_GetLoopstep();
+        MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
+        record.previewscalingfactor = scale;
+        record.kernel_exponent = MP_UI_GetKernelExponent();
+        settings(record);
+        return manager->executeKernel(kernel, static_cast<unsigned>(width), static_cast<unsigned>(height),
+                                      source.pixels.data(), result.data(), 6, 6, &record, -1, 0.0f, 1.0f, true, true);
+    };
+    if (run() != 0) {
+        state.SkipWithError("operator failed");
+    } else {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(run());
+            benchmark::ClobberMemory();
+        }
+    }
+    state.SetLabel(label);
+    state.counters["threads"] = threads;
+    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(width) * height / 1e6,
+                                                benchmark::Counter::kIsIterationInvariantRate);
+    OpenCLManager::destroy();
+    MP_UI_Release();
+}
+
+// Benchmark arguments: case, size (0 preview, 1 full), threads (1, then all).
+inline void OperatorBenchmarkArguments(benchmark::internal::Benchmark *b, int cases)
+{
+    for (int c = 0; c < cases; ++c)
+        for (int s = 0; s < 2; ++s)
+            for (int t : {1, 0})
+                b->Args({c, s, t});
+}
