@@ -68,5 +68,9 @@ int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const
     }
     if (!ran && MP_UI_GetShowExecuteKernelOutput())
         std::printf("MP_UI_executeKernel: no operator for \"%.255s\"\n", name ? name : "");
+    // Operators drop their tasks while a cancel is pending and return as if
+    // done; the caller must not take what they left for a result.
+    if (ran && result == 0 && MP_UI_GetIsCalculatingCancelRequest())
+        return MP_RESULT_CANCELLED;
     return result;
 }

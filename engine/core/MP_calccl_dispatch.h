@@ -17,6 +17,11 @@
 typedef int (*MP_KernelEntry)(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 
+// Result of a run that a cancel request stopped. The destination holds no
+// result: a caller keeps its input (a run in place may have changed some rows
+// of it, so a caller that must keep the picture works on a copy).
+constexpr int MP_RESULT_CANCELLED = -3;
+
 // Binds entry to the kernel of exactly this name; a null entry empties the
 // slot. False when the registry has no kernel of that name.
 bool MP_RegisterKernel(const char *name, MP_KernelEntry entry);
@@ -39,7 +44,8 @@ void MP_RegisterEngineOperators();
 // MP_KernelNameMatches), in table order, on the same pictures, after storing
 // the progress state for it. Returns the last operator's result, 0 when no
 // operator matches (the destination is then left as it was), -2 when src,
-// dst or the record is null. Holds the engine lock.
+// dst or the record is null, MP_RESULT_CANCELLED when a cancel request was
+// pending when the operators returned. Holds the engine lock.
 int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category,
                         float progressStart, float progressDelta);

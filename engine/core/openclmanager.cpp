@@ -68,10 +68,8 @@ int OpenCLManager::executeKernel(const char *name, unsigned width, unsigned heig
                                  bool readBack)
 {
     CEngineLocker lock;
-    if (MP_UI_GetIsCalculatingCancelRequest()) {
-        passPictureThrough(width, height, src, dst, srcItemSize, dstItemSize);
-        return 0;
-    }
+    if (MP_UI_GetIsCalculatingCancelRequest())
+        return MP_RESULT_CANCELLED;
     MP_UI_SetTime();
     // Operators may run other operators through this call, so the start time
     // and the name live on this call's stack.

@@ -82,8 +82,9 @@ public:
     // sets upload on its first and readBack on its last operator.
     //
     // Returns 0 on success, else the CPU dispatcher's result. A pending cancel
-    // or a record that would leave the picture unchanged returns 0 at once;
-    // dst then receives a copy of src when they differ. A name that is null or
+    // returns MP_RESULT_CANCELLED at once and leaves dst as it was. A record
+    // that would leave the picture unchanged returns 0 at once; dst then
+    // receives a copy of src when they differ. A name that is null or
     // 256 characters or longer runs nothing and returns 0, as an unknown name
     // does; a null record returns -2.
     int executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

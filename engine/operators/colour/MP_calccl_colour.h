@@ -91,8 +91,8 @@ public:
     // Prepares the region shapes of geometryRow on the caller's record p and
     // runs the final blend pass when its layer row asks for a blend or shapes
     // are active, otherwise copies the working copy into the destination.
-    // Returns 0, -1 when a step or the preparation failed, and 0 without
-    // writing when the run was cancelled.
+    // Returns 0, -1 when a step or the preparation failed, and
+    // MP_RESULT_CANCELLED without writing when the run was cancelled.
     int Finish(MP_Params *p, int layerRow, int geometryRow);
 
 private:

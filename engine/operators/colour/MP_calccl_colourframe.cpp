@@ -150,7 +150,7 @@ int CColourComposite::Finish(MP_Params *p, int layerRow, int geometryRow)
     if (m_empty)
         return 0;
     if (m_cancelled || cancelRequested())
-        return 0;
+        return MP_RESULT_CANCELLED;
     const int w = static_cast<int>(m_width);
     const int h = static_cast<int>(m_height);
     if (MP_calcPrepareGeometry(w, h, geometryRow, p) != 0)

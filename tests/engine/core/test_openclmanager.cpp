@@ -532,6 +532,8 @@ TEST_F(OpenCLManagerExecute, WithoutDeviceEveryRoadEndsOnTheCpu)
     }
 }
 
+// A call with nothing to do still owes the caller the picture; a cancelled
+// call owes it nothing but the news, and must not touch the destination.
 TEST_F(OpenCLManagerExecute, SkippedCallsLeaveTheSourceInTheDestination)
 {
     struct Case
@@ -540,12 +542,13 @@ TEST_F(OpenCLManagerExecute, SkippedCallsLeaveTheSourceInTheDestination)
         const char *name;
         bool cancel;
         bool inPlace;
+        int result;
     };
     const Case cases[] = {
-        {"cancel pending", kClouds, true, false},
-        {"cancel pending, in place", kClouds, true, true},
-        {"nothing to do", kSharpen, false, false},
-        {"nothing to do, in place", kSharpen, false, true},
+        {"cancel pending", kClouds, true, false, MP_RESULT_CANCELLED},
+        {"cancel pending, in place", kClouds, true, true, MP_RESULT_CANCELLED},
+        {"nothing to do", kSharpen, false, false, 0},
+        {"nothing to do, in place", kSharpen, false, true, 0},
     };
     ProbeBinding cloudsProbe(kClouds);
     ProbeBinding sharpenProbe(kSharpen);
@@ -554,6 +557,7 @@ TEST_F(OpenCLManagerExecute, SkippedCallsLeaveTheSourceInTheDestination)
         CPicture src(6, 5), dst(6, 5, 4321);
         src.fill([](int x, int y, int c) { return static_cast<uint16_t>(100 * x + 10 * y + c); });
         const CPicture original = src;
+        const CPicture untouched = dst;
         MP_ClearParams(&m_params);
         if (c.name == kClouds)
             m_params.p[0][0] = 0.02f;
@@ -569,9 +573,12 @@ TEST_F(OpenCLManagerExecute, SkippedCallsLeaveTheSourceInTheDestination)
         const std::string output = testing::internal::GetCapturedStdout();
         MP_UI_SetIsCalculatingCancelRequest(0);
 
-        EXPECT_EQ(result, 0) << c.label;
+        EXPECT_EQ(result, c.result) << c.label;
         EXPECT_EQ(s_run.calls, 0) << c.label;
-        EXPECT_TRUE(target == original) << c.label;
+        if (c.cancel && !c.inPlace)
+            EXPECT_TRUE(target == untouched) << c.label;
+        else
+            EXPECT_TRUE(target == original) << c.label;
         EXPECT_EQ(std::memcmp(&m_params, &before, sizeof(MP_Params)), 0) << c.label;
         EXPECT_EQ(output, "") << c.label;
     }

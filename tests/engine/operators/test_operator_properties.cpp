@@ -263,7 +263,8 @@ TEST_P(OperatorProperties, CancelLeavesDestinationUntouched)
     const CPicture before = FlatPicture(16, 8, 1, 2, 3);
     dst = before;
     MP_UI_SetIsCalculatingCancelRequest(1);
-    EXPECT_EQ(MP_UI_executeKernel(e.kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f), 0);
+    EXPECT_EQ(MP_UI_executeKernel(e.kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f),
+              MP_RESULT_CANCELLED);
     MP_UI_SetIsCalculatingCancelRequest(0);
     EXPECT_TRUE(dst == before);
 }

@@ -319,7 +319,7 @@ TEST_F(ColourSpaceConversion, CancelLeavesThePictureAsItWas)
     setMatrices(ColorSpacesRGBXYZ[kProPhoto], ColorSpacesXYZRGB[kSrgb]);
     MP_UI_SetIsCalculatingCancelRequest(1);
     EXPECT_EQ(MP_UI_executeKernel(kKernel, 20, 300, picture.data(), picture.data(), 6, 6, &m_params, -1, 0.0f, 1.0f),
-              0);
+              MP_RESULT_CANCELLED);
     MP_UI_SetIsCalculatingCancelRequest(0);
     EXPECT_TRUE(picture == src);
 }

@@ -306,7 +306,8 @@ TEST_F(ColourIntensity, CancelBeforeTheRunWritesNothing)
         CPicture dst = before;
         setup(&m_params, 0.8f, 1.0f);
         MP_UI_SetIsCalculatingCancelRequest(1);
-        EXPECT_EQ(MP_UI_executeKernel(kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f), 0);
+        EXPECT_EQ(MP_UI_executeKernel(kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f),
+                  MP_RESULT_CANCELLED);
         MP_UI_SetIsCalculatingCancelRequest(0);
         EXPECT_TRUE(dst == before) << kernel;
     }
@@ -495,7 +496,7 @@ TEST_F(ColourRunFrame, CompositeFailuresAndCancelLeaveTheDestination)
     composite.RunStep(cancellingStep, composite.WorkingCopy());
     const int result = composite.Finish(&m_params, 0, 1);
     MP_UI_SetIsCalculatingCancelRequest(0);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(result, MP_RESULT_CANCELLED);
     EXPECT_EQ(calls, 1);
     EXPECT_TRUE(dst == before);
 }

@@ -371,10 +371,11 @@ TEST_F(ExposureOperators, CancelLeavesThePictureUntouched)
         m_params.p[0][0] = r.first;
         m_params.p[1][0] = r.second;
         MP_UI_SetIsCalculatingCancelRequest(1);
-        EXPECT_EQ(MP_UI_executeKernel(r.kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f), 0);
+        EXPECT_EQ(MP_UI_executeKernel(r.kernel, 16, 8, src.data(), dst.data(), 6, 6, &m_params, -1, 0.0f, 1.0f),
+                  MP_RESULT_CANCELLED);
         EXPECT_EQ(MP_UI_executeKernel(r.kernel, 16, 8, picture.data(), picture.data(), 6, 6, &m_params, -1, 0.0f,
                                       1.0f),
-                  0);
+                  MP_RESULT_CANCELLED);
         MP_UI_SetIsCalculatingCancelRequest(0);
         EXPECT_TRUE(dst == before) << r.kernel;
         EXPECT_TRUE(picture == src) << r.kernel;
