@@ -4,6 +4,7 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/kernelthreads.h"
+#include "model/modelprogress.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDeadlineTimer>
@@ -86,6 +87,23 @@ void EngineProgressSink(int category, float progress)
     if (category >= 0)
         OrvProgressThread::AddMessage(static_cast<unsigned int>(category), progress);
 }
+
+// The image model reports through this one, for the same reason.
+class CModelProgressForwarder : public IModelProgress
+{
+public:
+    void OpenCategory(unsigned int category, bool lock) override { OrvProgressThread::OpenCategory(category, lock); }
+    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
+    {
+        OrvProgressThread::AddMessage(category, text, type);
+    }
+    void AddProgress(unsigned int category, float progress) override
+    {
+        OrvProgressThread::AddMessage(category, progress);
+    }
+    void SetTitle(const QString &title) override { OrvProgressThread::SetTitle(title); }
+};
+CModelProgressForwarder s_modelProgressForwarder;
 
 // ---------------------------------------------------------------------------
 // Operation titles. The translation tools collect the texts from here, so the
@@ -202,6 +220,8 @@ OrvProgressThread::~OrvProgressThread()
     Quit();
     if (MP_GetProgressSink() == &EngineProgressSink)
         MP_SetProgressSink(nullptr);
+    if (ModelProgress::Installed() == &s_modelProgressForwarder)
+        ModelProgress::Install(nullptr);
     s_pInstance.store(nullptr);
     if (onGuiThread) {
         m_pWindow->hide();
@@ -248,6 +268,7 @@ void OrvProgressThread::Init(unsigned int numCategories, const QString &title, u
             Qt::QueuedConnection);
 
     MP_SetProgressSink(&EngineProgressSink);
+    ModelProgress::Install(&s_modelProgressForwarder);
 
     if (m_uiDelay == 0) {
         // Put the window on screen before the operation blocks the GUI thread.

@@ -1,0 +1,55 @@
+#pragma once
+// Opening image files with FreeImage safely.
+//
+// Every image file comes from outside. Before FreeImage reads pixels, the
+// file's header is checked: the declared size must fit the series' limit and,
+// for formats stored without compression, the bytes the file really holds;
+// an EXR file's header and chunk table must lie inside the file (FreeImage's
+// EXR reader does not stop at the end of a truncated file). Paths reach
+// FreeImage in the file system's own encoding, so names with umlauts load.
+
+#include "model/rawloadsettings.h"
+
+#include <QtCore/QString>
+
+#include <cstdint>
+
+struct FIBITMAP;
+
+// The largest picture a series can hold, in pixels: its RGB48 buffer,
+// w x h x 6 bytes, stays below 4 GiB.
+constexpr int64_t kMaxImagePixels = 715827882;
+
+enum class EImageFileCheck
+{
+    eOk,
+    eNotAnImage,   // unknown format, or one FreeImage cannot read
+    eDamaged,      // the header is inconsistent or declares more than the file holds
+    eTooLarge,     // more than kMaxImagePixels pixels
+};
+
+// The FreeImage format of a file (from its contents, else its name), -1 when
+// unknown or not readable.
+int ImageFileFormat(const QString &path);
+
+// Checks the file's header against its size and the pixel limit; format is
+// ImageFileFormat(path). Reads only the header.
+EImageFileCheck CheckImageFile(const QString &path, int format);
+
+// The translated text of a failed check, without the file name.
+QString ImageFileCheckMessage(EImageFileCheck check);
+
+// Loads an image file the way the application opens pictures: JPEG with
+// accurate decoding and FreeImage's own EXIF rotation, a camera RAW file as
+// its full decode after measuring its embedded preview's average luminance
+// (written to previewLuminance when given; -1 for other formats, not a
+// number when the preview cannot be read), every other format with its
+// native pixel type. Null on any failure, with the reason in check when
+// given (eOk when FreeImage itself failed).
+FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check = nullptr);
+
+// Turns a bitmap upright by its EXIF orientation (orientations 3, 6 and 8)
+// when enabled; returns the new bitmap and unloads the old one, or the
+// bitmap itself when nothing is turned. Bitmaps that FreeImage already turned
+// while loading carry orientation 1 and are left alone.
+FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled);

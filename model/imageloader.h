@@ -1,0 +1,65 @@
+#pragma once
+// Reads or checks a list of image files in parallel, one thread per file, at
+// most as many at a time as the machine has cores.
+//
+// Checking tells whether a file is an image at all (the result is the check
+// marker); loading produces a FreeImage bitmap, turned upright by its EXIF
+// orientation when the settings ask for it, and for a camera RAW file the
+// average luminance of its embedded preview. Every file is outside input: a
+// file that is no image, is damaged, or declares more pixels than it can hold
+// or than a series can take gives a null result and an error message, never
+// a crash, an endless read or a huge allocation.
+
+#include "model/rawloadsettings.h"
+
+#include <QtCore/QString>
+#include <QtCore/QThread>
+#include <QtCore/QVector>
+
+struct FIBITMAP;
+
+// The result of a file queued for checking that is a readable image. It is
+// not a bitmap: callers compare with it and never use it as one.
+inline FIBITMAP *const kImageCheckMarker = reinterpret_cast<FIBITMAP *>(1);
+
+class CLoadThread : public QThread
+{
+public:
+    CLoadThread(const QString &path, bool load, const SRawLoadSettings &settings = RawLoadSettings());
+    ~CLoadThread() override;
+
+    QString m_sFilePath;
+    bool m_bLoad;
+    FIBITMAP *m_pBitmap = nullptr;
+    float m_fPreviewLuminance = -1.0f;
+
+protected:
+    void run() override;
+
+private:
+    SRawLoadSettings m_Settings;
+};
+
+class CImageLoader
+{
+public:
+    CImageLoader();
+    ~CImageLoader();
+    CImageLoader(const CImageLoader &) = delete;
+    CImageLoader &operator=(const CImageLoader &) = delete;
+
+    void Enqueue(const QString &path, bool load);
+    // Runs every queued file in batches of m_iMaxThreads, appends the results
+    // in queue order and deletes the threads. The settings are taken once,
+    // here, on the calling thread.
+    void Load();
+    bool AllFinished() const;
+    bool HasNext() const;
+    void UpdateProgressBar();
+    void DestroyThreads();
+
+    int m_iMaxThreads;
+    QVector<CLoadThread *> m_vecThreads;
+    QVector<FIBITMAP *> m_vecBitmaps;
+    QVector<float> m_vecLuminances;
+};

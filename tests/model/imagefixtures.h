@@ -1,0 +1,55 @@
+#pragma once
+// Image files the model's tests write for themselves with FreeImage (and, for
+// what FreeImage cannot write, byte by byte): no picture file is shipped.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct FIBITMAP;
+
+// One EXIF tag for MakeExifBlock. ifd 0 is the main directory (IFD0), 1 the
+// EXIF directory, 2 the GPS directory. type 2 ASCII (text), 3 SHORT, 4 LONG,
+// 5 RATIONAL (values in numerator, denominator pairs).
+struct SExifTag
+{
+    int ifd;
+    uint16_t tag;
+    uint16_t type;
+    std::vector<uint32_t> values;
+    std::string text;
+};
+
+// An APP1 EXIF block as FreeImage keeps it under FIMD_EXIF_RAW: "Exif\0\0"
+// followed by a little-endian TIFF structure with the given tags.
+QByteArray MakeExifBlock(const std::vector<SExifTag> &tags);
+// Attaches the block to the bitmap, so that a JPEG saved from it carries it.
+bool AttachExifBlock(FIBITMAP *bitmap, const QByteArray &block);
+// The orientation tag alone (1 upright, 3 turned 180 degrees, 6 and 8 turned
+// by a quarter).
+QByteArray MakeOrientationExif(int orientation);
+
+// A 24-bit bitmap of w x h whose colour tells where a pixel is: red grows
+// to the right, green downwards (in picture rows, top first), blue 0; the
+// top-left 4 x 4 block is white so that turns are easy to see.
+FIBITMAP *MakeMarkedBitmap(int width, int height);
+
+// A folder that lives as long as the object.
+class CFixtureFolder
+{
+public:
+    CFixtureFolder();
+    QString Path(const QString &name) const;
+
+private:
+    QTemporaryDir m_dir;
+};
+
+// Writes raw bytes to a file.
+bool WriteBytes(const QString &path, const QByteArray &bytes);
+// Reads a whole file.
+QByteArray ReadBytes(const QString &path);

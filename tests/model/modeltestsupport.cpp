@@ -1,0 +1,70 @@
+#include "tests/model/modeltestsupport.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
+
+#include <gtest/gtest.h>
+
+CRecordingProgress::CRecordingProgress() : m_pPrevious(ModelProgress::Install(this)) {}
+
+CRecordingProgress::~CRecordingProgress() { ModelProgress::Install(m_pPrevious); }
+
+void CRecordingProgress::OpenCategory(unsigned int category, bool)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.push_back({eOpenCategory, category, QString(), 0, 0.0f});
+}
+
+void CRecordingProgress::AddMessage(unsigned int category, const QString &text, unsigned int type)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.push_back({eMessage, category, text, type, 0.0f});
+}
+
+void CRecordingProgress::AddProgress(unsigned int category, float progress)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.push_back({eProgress, category, QString(), 0, progress});
+}
+
+void CRecordingProgress::SetTitle(const QString &title)
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_entries.push_back({eTitle, 0, title, 0, 0.0f});
+}
+
+std::vector<CRecordingProgress::SEntry> CRecordingProgress::Entries() const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_entries;
+}
+
+std::vector<QString> CRecordingProgress::Messages(unsigned int type) const
+{
+    std::lock_guard<std::mutex> lock(m_mutex);
+    std::vector<QString> texts;
+    for (const SEntry &e : m_entries)
+        if (e.kind == eMessage && e.type == type)
+            texts.push_back(e.text);
+    return texts;
+}
+
+int CRecordingProgress::CountMessagesEndingWith(const QString &suffix, unsigned int type) const
+{
+    int n = 0;
+    for (const QString &text : Messages(type))
+        if (text.endsWith(suffix))
+            ++n;
+    return n;
+}
+
+namespace
+{
+// The engine once for the whole program: tables, operators, settings.
+class CEngineStart : public ::testing::Environment
+{
+public:
+    void SetUp() override { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+};
+[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
+} // namespace

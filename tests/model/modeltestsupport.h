@@ -1,0 +1,50 @@
+#pragma once
+// What the image model's tests share: a recorder of the model's progress
+// reports and the engine started once for the whole test program.
+
+#include "model/modelprogress.h"
+
+#include <QtCore/QString>
+
+#include <mutex>
+#include <vector>
+
+// Records every report while it lives (installed in its constructor, the
+// previous reporter restored in its destructor).
+class CRecordingProgress : public IModelProgress
+{
+public:
+    enum EKind
+    {
+        eOpenCategory,
+        eMessage,
+        eProgress,
+        eTitle,
+    };
+    struct SEntry
+    {
+        EKind kind;
+        unsigned int category;
+        QString text;
+        unsigned int type;
+        float progress;
+    };
+
+    CRecordingProgress();
+    ~CRecordingProgress() override;
+
+    void OpenCategory(unsigned int category, bool lock) override;
+    void AddMessage(unsigned int category, const QString &text, unsigned int type) override;
+    void AddProgress(unsigned int category, float progress) override;
+    void SetTitle(const QString &title) override;
+
+    std::vector<SEntry> Entries() const;
+    std::vector<QString> Messages(unsigned int type) const;
+    // The number of messages of this type whose text ends with suffix.
+    int CountMessagesEndingWith(const QString &suffix, unsigned int type) const;
+
+private:
+    mutable std::mutex m_mutex;
+    std::vector<SEntry> m_entries;
+    IModelProgress *m_pPrevious;
+};
