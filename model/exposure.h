@@ -199,6 +199,11 @@ public:
     bool m_bSyntheticFromPreview = false;
 
 protected:
+    // Pixels the manual maps were allocated for: a map kept across a
+    // reallocation must still cover the picture.
+    size_t m_uiMWeightPixels = 0;
+    size_t m_uiMWeightPreviewPixels = 0;
+
     // The RAW development pre-pass of steps hot pixels to colour space over
     // the full buffer, as the settings ask.
     void RunRawPrePass(const SRawLoadSettings &settings);
