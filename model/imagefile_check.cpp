@@ -1,1 +1,634 @@
-#include "model/exposure.h"
+#include "model/imagefile.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cstring>
+#include <string>
+#include <vector>
+
+// The header checks below exist because FreeImage trusts the sizes a file
+// declares: it allocates the declared picture first and then reads whatever
+// the file holds, and its EXR reader loops forever on a truncated file. Each
+// check reads only as much of the file as its header needs, with every read
+// bounded by the file's real size.
+
+namespace
+{
+// Bounds-checked reads from an open file.
+class CFileBytes
+{
+public:
+    explicit CFileBytes(const QString &path) : m_file(path)
+    {
+        if (m_file.open(QIODevice::ReadOnly))
+            m_size = m_file.size();
+    }
+
+    bool IsOpen() const { return m_file.isOpen(); }
+    int64_t Size() const { return m_size; }
+
+    // Exactly count bytes at offset, or false.
+    bool Read(int64_t offset, void *target, int64_t count)
+    {
+        if (offset < 0 || count < 0 || offset > m_size || count > m_size - offset)
+            return false;
+        if (count == 0)
+            return true;
+        return m_file.seek(offset) && m_file.read(static_cast<char *>(target), count) == count;
+    }
+
+    // Up to count bytes at offset (fewer at the end of the file).
+    QByteArray ReadUpTo(int64_t offset, int64_t count)
+    {
+        if (offset < 0 || offset >= m_size || count <= 0)
+            return {};
+        count = std::min(count, m_size - offset);
+        if (!m_file.seek(offset))
+            return {};
+        return m_file.read(count);
+    }
+
+private:
+    QFile m_file;
+    int64_t m_size = 0;
+};
+
+uint32_t Le32(const unsigned char *p)
+{
+    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
+           (static_cast<uint32_t>(p[3]) << 24);
+}
+
+uint16_t Le16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
+
+uint16_t Be16(const unsigned char *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
+
+uint64_t Le64(const unsigned char *p)
+{
+    return static_cast<uint64_t>(Le32(p)) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
+}
+
+EImageFileCheck CheckPixelCount(int64_t width, int64_t height)
+{
+    if (width <= 0 || height <= 0)
+        return EImageFileCheck::eDamaged;
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+        return EImageFileCheck::eTooLarge;
+    return EImageFileCheck::eOk;
+}
+
+// --- OpenEXR -----------------------------------------------------------------
+
+// Lines per chunk of a scan-line file by compression, 0 for a compression
+// this reader does not know.
+int ExrLinesPerChunk(int compression)
+{
+    switch (compression) {
+    case 0: // none
+    case 1: // RLE
+    case 2: // ZIPS
+        return 1;
+    case 3: // ZIP
+    case 5: // PXR24
+        return 16;
+    case 4: // PIZ
+    case 6: // B44
+    case 7: // B44A
+    case 8: // DWAA
+        return 32;
+    case 9: // DWAB
+        return 256;
+    default:
+        return 0;
+    }
+}
+
+int64_t ExrLevelSize(int64_t size, int level, bool roundUp)
+{
+    const int64_t b = int64_t(1) << level;
+    int64_t s = size / b;
+    if (roundUp && s * b < size)
+        ++s;
+    return std::max<int64_t>(s, 1);
+}
+
+int ExrRoundLog2(int64_t x, bool roundUp)
+{
+    int y = 0;
+    if (roundUp) {
+        while ((int64_t(1) << y) < x)
+            ++y;
+    } else {
+        while (x > 1) {
+            x >>= 1;
+            ++y;
+        }
+    }
+    return y;
+}
+
+// The number of chunks a single-part file's offset table holds; -1 when
+// the description is invalid, or implies more entries than limit.
+int64_t ExrChunkCount(int64_t width, int64_t height, int compression, bool tiled, const unsigned char *tiles,
+                      int64_t limit)
+{
+    if (!tiled) {
+        const int lines = ExrLinesPerChunk(compression);
+        if (lines == 0)
+            return -1;
+        return (height + lines - 1) / lines;
+    }
+    const int64_t tileX = Le32(tiles);
+    const int64_t tileY = Le32(tiles + 4);
+    const int mode = tiles[8] & 0x0f;
+    const bool roundUp = (tiles[8] >> 4) == 1;
+    if (tileX <= 0 || tileY <= 0 || tileX > 0x7fffffff || tileY > 0x7fffffff || mode > 2 || (tiles[8] >> 4) > 1)
+        return -1;
+    auto tilesOf = [&](int64_t w, int64_t h) { return ((w + tileX - 1) / tileX) * ((h + tileY - 1) / tileY); };
+    int64_t count = 0;
+    if (mode == 0) {
+        count = tilesOf(width, height);
+    } else if (mode == 1) {
+        const int levels = ExrRoundLog2(std::max(width, height), roundUp) + 1;
+        for (int l = 0; l < levels && count <= limit; ++l)
+            count += tilesOf(ExrLevelSize(width, l, roundUp), ExrLevelSize(height, l, roundUp));
+    } else {
+        const int levelsX = ExrRoundLog2(width, roundUp) + 1;
+        const int levelsY = ExrRoundLog2(height, roundUp) + 1;
+        for (int ly = 0; ly < levelsY && count <= limit; ++ly)
+            for (int lx = 0; lx < levelsX && count <= limit; ++lx)
+                count += tilesOf(ExrLevelSize(width, lx, roundUp), ExrLevelSize(height, ly, roundUp));
+    }
+    return count > limit ? -1 : count;
+}
+
+EImageFileCheck CheckExr(CFileBytes &file)
+{
+    unsigned char head[8];
+    if (!file.Read(0, head, 8) || Le32(head) != 20000630u)
+        return EImageFileCheck::eNotAnImage;
+    const uint32_t version = Le32(head + 4);
+    const bool tiled = version & 0x200;
+    const bool longNames = version & 0x400;
+    // Deep data and multi-part files are not pictures FreeImage can read.
+    if ((version & 0xff) != 2 || (version & 0x800) || (version & 0x1000) || (version & ~0x1effu))
+        return EImageFileCheck::eNotAnImage;
+    const int maxName = longNames ? 255 : 31;
+
+    int64_t pos = 8;
+    // A NUL-terminated name of at most maxName characters.
+    auto readName = [&](std::string &name) {
+        name.clear();
+        for (;;) {
+            char c = 0;
+            if (!file.Read(pos, &c, 1))
+                return false;
+            ++pos;
+            if (c == '\0')
+                return true;
+            if (static_cast<int>(name.size()) >= maxName)
+                return false;
+            name.push_back(c);
+        }
+    };
+
+    bool haveWindow = false, haveCompression = false, haveTiles = false;
+    int64_t width = 0, height = 0;
+    int compression = -1;
+    unsigned char tiles[9] = {};
+    for (;;) {
+        std::string name, type;
+        if (!readName(name))
+            return EImageFileCheck::eDamaged;
+        if (name.empty())
+            break;
+        unsigned char sizeBytes[4];
+        if (!readName(type) || !file.Read(pos, sizeBytes, 4))
+            return EImageFileCheck::eDamaged;
+        pos += 4;
+        const int64_t size = static_cast<int32_t>(Le32(sizeBytes));
+        if (size < 0 || size > file.Size() - pos)
+            return EImageFileCheck::eDamaged;
+        if (name == "dataWindow") {
+            unsigned char box[16];
+            if (type != "box2i" || size != 16 || !file.Read(pos, box, 16))
+                return EImageFileCheck::eDamaged;
+            const int64_t xMin = static_cast<int32_t>(Le32(box)), yMin = static_cast<int32_t>(Le32(box + 4));
+            const int64_t xMax = static_cast<int32_t>(Le32(box + 8)), yMax = static_cast<int32_t>(Le32(box + 12));
+            width = xMax - xMin + 1;
+            height = yMax - yMin + 1;
+            haveWindow = true;
+        } else if (name == "compression") {
+            unsigned char c = 0;
+            if (size != 1 || !file.Read(pos, &c, 1))
+                return EImageFileCheck::eDamaged;
+            compression = c;
+            haveCompression = true;
+        } else if (name == "tiles") {
+            if (size != 9 || !file.Read(pos, tiles, 9))
+                return EImageFileCheck::eDamaged;
+            haveTiles = true;
+        } else if (name == "type") {
+            // Only the plain picture types; deep data needs a reader FreeImage lacks.
+            const QByteArray value = file.ReadUpTo(pos, size);
+            if (value.size() != size || (!value.startsWith("scanlineimage") && !value.startsWith("tiledimage")))
+                return EImageFileCheck::eNotAnImage;
+        }
+        pos += size;
+    }
+    if (!haveWindow || !haveCompression || (tiled && !haveTiles))
+        return EImageFileCheck::eDamaged;
+    if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
+        return sizeCheck;
+
+    // The offset table must fit, and every chunk it names must lie inside
+    // the file: a broken table makes the reader rebuild it by scanning chunk
+    // after chunk, which never ends on a short file.
+    const int64_t tableAt = pos;
+    const int64_t limit = (file.Size() - tableAt) / 8;
+    const int64_t chunks = ExrChunkCount(width, height, compression, tiled, tiles, limit);
+    if (chunks <= 0)
+        return EImageFileCheck::eDamaged;
+    std::vector<unsigned char> table(static_cast<size_t>(chunks) * 8);
+    if (!file.Read(tableAt, table.data(), static_cast<int64_t>(table.size())))
+        return EImageFileCheck::eDamaged;
+    const int64_t tableEnd = tableAt + chunks * 8;
+    const int chunkHeader = tiled ? 20 : 8; // tile x, y, level x, y, or line; then the data size
+    for (int64_t i = 0; i < chunks; ++i) {
+        const uint64_t offset = Le64(table.data() + 8 * i);
+        if (offset < static_cast<uint64_t>(tableEnd) || offset > static_cast<uint64_t>(file.Size() - chunkHeader))
+            return EImageFileCheck::eDamaged;
+        unsigned char header[20];
+        if (!file.Read(static_cast<int64_t>(offset), header, chunkHeader))
+            return EImageFileCheck::eDamaged;
+        const int64_t dataSize = static_cast<int32_t>(Le32(header + chunkHeader - 4));
+        if (dataSize < 0 || dataSize > file.Size() - static_cast<int64_t>(offset) - chunkHeader)
+            return EImageFileCheck::eDamaged;
+    }
+    return EImageFileCheck::eOk;
+}
+
+// --- Portable any-map and float map ------------------------------------------
+
+// Reads the text header of a PNM or PFM file: whitespace-separated tokens,
+// '#' comments to the end of the line. After the last token exactly one
+// whitespace character separates the header from the data.
+class CTextHeader
+{
+public:
+    explicit CTextHeader(QByteArray bytes) : m_bytes(std::move(bytes)) {}
+
+    bool Token(std::string &token)
+    {
+        token.clear();
+        for (;;) {
+            if (m_pos >= m_bytes.size())
+                return false;
+            const char c = m_bytes[m_pos];
+            if (c == '#') {
+                while (m_pos < m_bytes.size() && m_bytes[m_pos] != '\n' && m_bytes[m_pos] != '\r')
+                    ++m_pos;
+            } else if (std::isspace(static_cast<unsigned char>(c))) {
+                ++m_pos;
+            } else {
+                break;
+            }
+        }
+        while (m_pos < m_bytes.size() && !std::isspace(static_cast<unsigned char>(m_bytes[m_pos])) &&
+               m_bytes[m_pos] != '#') {
+            if (token.size() > 32)
+                return false;
+            token.push_back(m_bytes[m_pos++]);
+        }
+        return true;
+    }
+
+    // A decimal number 1..limit.
+    bool Number(int64_t &value, int64_t limit)
+    {
+        std::string token;
+        if (!Token(token) || token.empty() || token.size() > 12)
+            return false;
+        value = 0;
+        for (char c : token) {
+            if (c < '0' || c > '9')
+                return false;
+            value = value * 10 + (c - '0');
+        }
+        return value >= 1 && value <= limit;
+    }
+
+    // The offset of the data: one whitespace character after the last token.
+    int64_t DataStart() const { return m_pos + 1; }
+
+private:
+    QByteArray m_bytes;
+    int m_pos = 0;
+};
+
+EImageFileCheck CheckPnm(CFileBytes &file)
+{
+    CTextHeader header(file.ReadUpTo(0, 4096));
+    std::string magic;
+    if (!header.Token(magic) || magic.size() != 2 || magic[0] != 'P' || magic[1] < '1' || magic[1] > '6')
+        return EImageFileCheck::eNotAnImage;
+    const int kind = magic[1] - '0';
+    const bool bitmap = kind == 1 || kind == 4;
+    const int64_t channels = (kind == 3 || kind == 6) ? 3 : 1;
+    int64_t width = 0, height = 0, maxValue = 1;
+    if (!header.Number(width, kMaxImagePixels) || !header.Number(height, kMaxImagePixels) ||
+        (!bitmap && !header.Number(maxValue, 65535)))
+        return EImageFileCheck::eDamaged;
+    if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
+        return sizeCheck;
+    const int64_t samples = width * height * channels;
+    int64_t needed = 0;
+    if (kind == 4)
+        needed = (width + 7) / 8 * height;
+    else if (kind >= 5)
+        needed = samples * (maxValue > 255 ? 2 : 1);
+    else if (kind == 1)
+        needed = samples;         // one digit per pixel at least
+    else
+        needed = 2 * samples - 1; // digits with separators
+    return file.Size() - header.DataStart() >= needed ? EImageFileCheck::eOk : EImageFileCheck::eDamaged;
+}
+
+EImageFileCheck CheckPfm(CFileBytes &file)
+{
+    CTextHeader header(file.ReadUpTo(0, 4096));
+    std::string magic, scale;
+    if (!header.Token(magic) || (magic != "PF" && magic != "Pf"))
+        return EImageFileCheck::eNotAnImage;
+    int64_t width = 0, height = 0;
+    if (!header.Number(width, kMaxImagePixels) || !header.Number(height, kMaxImagePixels) || !header.Token(scale) ||
+        scale.empty())
+        return EImageFileCheck::eDamaged;
+    if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
+        return sizeCheck;
+    const int64_t needed = width * height * (magic == "PF" ? 3 : 1) * 4;
+    return file.Size() - header.DataStart() >= needed ? EImageFileCheck::eOk : EImageFileCheck::eDamaged;
+}
+
+// --- BMP and Targa -------------------------------------------------------------
+
+EImageFileCheck CheckBmp(CFileBytes &file)
+{
+    unsigned char h[54] = {};
+    if (!file.Read(0, h, 18))
+        return EImageFileCheck::eNotAnImage;
+    if (h[0] != 'B' || h[1] != 'M')
+        return EImageFileCheck::eOk; // OS/2 arrays and icons: left to FreeImage's own reader and the size probe
+    const int64_t dataAt = Le32(h + 10);
+    const int64_t infoSize = Le32(h + 14);
+    int64_t width = 0, height = 0, bits = 0, compression = 0;
+    if (infoSize == 12) {
+        if (!file.Read(18, h + 18, 8))
+            return EImageFileCheck::eDamaged;
+        width = Le16(h + 18);
+        height = Le16(h + 20);
+        bits = Le16(h + 24);
+    } else if (infoSize >= 40 && infoSize <= 124) {
+        if (!file.Read(18, h + 18, 36))
+            return EImageFileCheck::eDamaged;
+        width = static_cast<int32_t>(Le32(h + 18));
+        height = static_cast<int32_t>(Le32(h + 22));
+        bits = Le16(h + 28);
+        compression = Le32(h + 30);
+    } else {
+        return EImageFileCheck::eDamaged;
+    }
+    height = height < 0 ? -height : height;
+    if (bits != 1 && bits != 4 && bits != 8 && bits != 16 && bits != 24 && bits != 32)
+        return EImageFileCheck::eDamaged;
+    if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
+        return sizeCheck;
+    // Run-length coded data has no size to check before decoding.
+    if (compression != 0 && compression != 3 && compression != 6)
+        return EImageFileCheck::eOk;
+    const int64_t rowBytes = (width * bits + 31) / 32 * 4;
+    if (dataAt < 14 + infoSize || dataAt > file.Size() || file.Size() - dataAt < rowBytes * height)
+        return EImageFileCheck::eDamaged;
+    return EImageFileCheck::eOk;
+}
+
+EImageFileCheck CheckTga(CFileBytes &file)
+{
+    unsigned char h[18];
+    if (!file.Read(0, h, 18))
+        return EImageFileCheck::eNotAnImage;
+    const int type = h[2];
+    const int colourMapType = h[1];
+    const int depth = h[16];
+    if ((type != 1 && type != 2 && type != 3 && type != 9 && type != 10 && type != 11) || colourMapType > 1 ||
+        (depth != 8 && depth != 15 && depth != 16 && depth != 24 && depth != 32))
+        return EImageFileCheck::eNotAnImage;
+    const int64_t width = Le16(h + 12), height = Le16(h + 14);
+    if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
+        return sizeCheck;
+    int64_t dataAt = 18 + h[0];
+    if (colourMapType == 1)
+        dataAt += static_cast<int64_t>(Le16(h + 5)) * ((h[7] + 7) / 8);
+    const int64_t needed = type >= 9 ? 0 : width * height * ((depth + 7) / 8);
+    return dataAt <= file.Size() && file.Size() - dataAt >= needed ? EImageFileCheck::eOk
+                                                                    : EImageFileCheck::eDamaged;
+}
+
+// --- TIFF ----------------------------------------------------------------------
+
+// An uncompressed TIFF must hold the bytes its first directory declares.
+// Compressed pictures are left to libtiff, which fails on short strips.
+EImageFileCheck CheckTiff(CFileBytes &file)
+{
+    unsigned char h[8];
+    if (!file.Read(0, h, 8))
+        return EImageFileCheck::eNotAnImage;
+    const bool little = h[0] == 'I' && h[1] == 'I';
+    if ((!little && !(h[0] == 'M' && h[1] == 'M')) || (little ? Le16(h + 2) : Be16(h + 2)) != 42)
+        return EImageFileCheck::eOk; // BigTIFF and the like: left to libtiff and the size probe
+    auto get16 = [little](const unsigned char *p) { return little ? Le16(p) : Be16(p); };
+    auto get32 = [little](const unsigned char *p) {
+        return little ? Le32(p) : (static_cast<uint32_t>(Be16(p)) << 16) | Be16(p + 2);
+    };
+    const int64_t ifd = get32(h + 4);
+    unsigned char countBytes[2];
+    if (!file.Read(ifd, countBytes, 2))
+        return EImageFileCheck::eDamaged;
+    const int64_t count = get16(countBytes);
+    std::vector<unsigned char> entries(static_cast<size_t>(count) * 12);
+    if (!file.Read(ifd + 2, entries.data(), static_cast<int64_t>(entries.size())))
+        return EImageFileCheck::eDamaged;
+    int64_t width = 0, height = 0, bits = 1, samples = 1, compression = 1;
+    for (int64_t i = 0; i < count; ++i) {
+        const unsigned char *e = entries.data() + 12 * i;
+        const int tag = get16(e);
+        const int type = get16(e + 2);
+        const int64_t n = get32(e + 4);
+        if ((type != 3 && type != 4) || n < 1)
+            continue;
+        // The first value, inline or at its offset.
+        unsigned char valueBytes[4];
+        const int size = type == 3 ? 2 : 4;
+        if (n * size <= 4)
+            std::memcpy(valueBytes, e + 8, 4);
+        else if (!file.Read(get32(e + 8), valueBytes, size))
+            return EImageFileCheck::eDamaged;
+        const int64_t value = type == 3 ? get16(valueBytes) : get32(valueBytes);
+        switch (tag) {
+        case 256: width = value; break;
+        case 257: height = value; break;
+        case 258: bits = value; break;
+        case 259: compression = value; break;
+        case 277: samples = value; break;
+        default: break;
+        }
+    }
+    if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
+        return sizeCheck;
+    if (compression != 1)
+        return EImageFileCheck::eOk;
+    if (bits < 1 || bits > 64 || samples < 1 || samples > 16)
+        return EImageFileCheck::eDamaged;
+    const int64_t needed = (width * bits * samples + 7) / 8 * height;
+    return file.Size() >= needed ? EImageFileCheck::eOk : EImageFileCheck::eDamaged;
+}
+
+// --- JPEG ----------------------------------------------------------------------
+
+// The segments up to the first scan must lie inside the file, the frame
+// size must be sane, and the coded data must end with the end-of-image
+// marker: libjpeg pads a truncated file with grey and calls it a picture.
+EImageFileCheck CheckJpeg(CFileBytes &file)
+{
+    unsigned char m[2];
+    if (!file.Read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8)
+        return EImageFileCheck::eNotAnImage;
+    int64_t pos = 2;
+    int64_t scanAt = -1;
+    bool haveFrame = false;
+    while (scanAt < 0) {
+        unsigned char b = 0;
+        if (!file.Read(pos, &b, 1) || b != 0xFF)
+            return EImageFileCheck::eDamaged;
+        // Fill bytes before a marker.
+        do {
+            if (!file.Read(++pos, &b, 1))
+                return EImageFileCheck::eDamaged;
+        } while (b == 0xFF);
+        const int marker = b;
+        ++pos;
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD7))
+            continue;
+        if (marker == 0xD9 || marker == 0xD8 || marker == 0x00)
+            return EImageFileCheck::eDamaged;
+        unsigned char len[2];
+        if (!file.Read(pos, len, 2))
+            return EImageFileCheck::eDamaged;
+        const int64_t length = Be16(len);
+        if (length < 2 || length > file.Size() - pos)
+            return EImageFileCheck::eDamaged;
+        const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+        if (frame) {
+            unsigned char f[5];
+            if (length < 7 || !file.Read(pos + 2, f, 5))
+                return EImageFileCheck::eDamaged;
+            if (const EImageFileCheck sizeCheck = CheckPixelCount(Be16(f + 3), Be16(f + 1));
+                sizeCheck != EImageFileCheck::eOk)
+                return sizeCheck;
+            haveFrame = true;
+        }
+        if (marker == 0xDA)
+            scanAt = pos + length;
+        pos += length;
+    }
+    if (!haveFrame)
+        return EImageFileCheck::eDamaged;
+
+    // Coded data never holds FF D9 (a coded FF is followed by 00 or a restart
+    // marker), so the last such pair of the file must come after the scan
+    // header. Searched from the end: trailing bytes after it are common.
+    constexpr int64_t kBlock = 65536;
+    int64_t end = file.Size();
+    while (end - scanAt >= 2) {
+        const int64_t start = std::max(scanAt, end - kBlock);
+        const QByteArray block = file.ReadUpTo(start, end - start);
+        if (block.size() != end - start)
+            return EImageFileCheck::eDamaged;
+        const auto *bytes = reinterpret_cast<const unsigned char *>(block.constData());
+        for (int64_t i = block.size() - 2; i >= 0; --i)
+            if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9)
+                return EImageFileCheck::eOk;
+        if (start == scanAt)
+            break;
+        end = start + 1; // keep a pair that straddles the block border
+    }
+    return EImageFileCheck::eDamaged;
+}
+} // namespace
+
+EImageFileCheck CheckImageFile(const QString &path, int format)
+{
+    if (format < 0 || !QFileInfo(path).isFile())
+        return EImageFileCheck::eNotAnImage;
+    EImageFileCheck check = EImageFileCheck::eOk;
+    {
+        CFileBytes file(path);
+        if (!file.IsOpen() || file.Size() == 0)
+            return EImageFileCheck::eNotAnImage;
+        switch (static_cast<FREE_IMAGE_FORMAT>(format)) {
+        case FIF_EXR:
+            check = CheckExr(file);
+            break;
+        case FIF_PBM:
+        case FIF_PBMRAW:
+        case FIF_PGM:
+        case FIF_PGMRAW:
+        case FIF_PPM:
+        case FIF_PPMRAW:
+            check = CheckPnm(file);
+            break;
+        case FIF_PFM:
+            check = CheckPfm(file);
+            break;
+        case FIF_BMP:
+            check = CheckBmp(file);
+            break;
+        case FIF_TARGA:
+            check = CheckTga(file);
+            break;
+        case FIF_JPEG:
+            check = CheckJpeg(file);
+            break;
+        case FIF_TIFF:
+            check = CheckTiff(file);
+            break;
+        default:
+            break;
+        }
+    }
+    if (check != EImageFileCheck::eOk)
+        return check;
+
+    // FreeImage's header-only load gives the declared size of every format
+    // that offers it, before any pixel memory is asked for.
+    const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
+    if (!FreeImage_FIFSupportsNoPixels(fif))
+        return EImageFileCheck::eOk;
+    const QByteArray name = QFile::encodeName(path);
+    FIBITMAP *header = FreeImage_Load(fif, name.constData(), FIF_LOAD_NOPIXELS);
+    if (!header) {
+        // Recognised by its contents but unreadable: damaged; otherwise it
+        // only carried the extension of an image.
+        return FreeImage_GetFileType(name.constData(), 0) == fif ? EImageFileCheck::eDamaged
+                                                                 : EImageFileCheck::eNotAnImage;
+    }
+    check = CheckPixelCount(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    return check;
+}

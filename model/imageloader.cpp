@@ -1,1 +1,137 @@
+#include "model/imageloader.h"
+
 #include "model/exposure.h"
+#include "model/imagefile.h"
+#include "model/modelprogress.h"
+
+#include <QtCore/QCoreApplication>
+
+CLoadThread::CLoadThread(const QString &path, bool load, const SRawLoadSettings &settings)
+    : QThread(nullptr), m_sFilePath(path), m_bLoad(load), m_Settings(settings)
+{
+}
+
+CLoadThread::~CLoadThread()
+{
+    // A thread is deleted only after it ended; waiting here keeps a loader
+    // destroyed early (an exception in its caller) from deleting a running one.
+    wait();
+}
+
+void CLoadThread::run()
+{
+    EImageFileCheck check = EImageFileCheck::eOk;
+    if (!m_bLoad) {
+        const int format = ImageFileFormat(m_sFilePath);
+        check = format < 0 ? EImageFileCheck::eNotAnImage : CheckImageFile(m_sFilePath, format);
+        if (check == EImageFileCheck::eOk)
+            m_pBitmap = kImageCheckMarker;
+    } else {
+        float luminance = -1.0f;
+        FIBITMAP *bitmap = LoadImageFile(m_sFilePath, &luminance, &check);
+        m_fPreviewLuminance = luminance;
+        m_pBitmap = RotateFreeImageByExifOrientation(bitmap, m_Settings.orientation);
+    }
+    // A file FreeImage itself failed on gets no message here: the caller
+    // reports the missing picture.
+    if (check != EImageFileCheck::eOk)
+        ModelProgress::AddMessage(1, CExposure::ExtractFileName(m_sFilePath) + ": " + ImageFileCheckMessage(check),
+                                  ModelProgress::kError);
+}
+
+CImageLoader::CImageLoader() : m_iMaxThreads(QThread::idealThreadCount()) {}
+
+CImageLoader::~CImageLoader()
+{
+    DestroyThreads();
+    m_vecBitmaps.clear();
+    m_vecLuminances.clear();
+}
+
+void CImageLoader::Enqueue(const QString &path, bool load)
+{
+    m_vecThreads.append(new CLoadThread(path, load, RawLoadSettings()));
+}
+
+void CImageLoader::Load()
+{
+    ModelProgress::OpenCategory(1, false);
+    ModelProgress::AddMessage(1, QCoreApplication::translate("CImageLoader", "Ladevorgang"), ModelProgress::kNormal);
+    ModelProgress::SetTitle(QCoreApplication::translate("ProgressWindowTitle", "Bilder laden"));
+
+    // One snapshot for the whole list, so that every file of one load sees
+    // the same settings.
+    const SRawLoadSettings settings = RawLoadSettings();
+    for (CLoadThread *thread : m_vecThreads)
+        if (thread && !thread->isRunning() && !thread->isFinished())
+            thread->SetSettings(settings);
+
+    QVector<CLoadThread *> batch;
+    while (!AllFinished()) {
+        batch.clear();
+        for (CLoadThread *thread : m_vecThreads) {
+            if (m_iMaxThreads > 0 && batch.size() >= m_iMaxThreads)
+                break;
+            if (!thread || thread->isRunning() || thread->isFinished())
+                continue;
+            const QString action = thread->m_bLoad ? QCoreApplication::translate("CImageLoader", "Lade Bild")
+                                                   : QCoreApplication::translate("CImageLoader", "Prüfe Datei");
+            ModelProgress::AddMessage(1, action + ": " + CExposure::ExtractFileName(thread->m_sFilePath),
+                                      ModelProgress::kNormal);
+            thread->start(QThread::InheritPriority);
+            batch.append(thread);
+        }
+        // The whole batch ends before the next one starts. Every started
+        // thread is waited for, even one that has ended already, so that each
+        // posts its share of the progress exactly once.
+        bool anyEnded = false;
+        for (CLoadThread *thread : batch) {
+            thread->wait();
+            anyEnded = anyEnded || thread->isFinished();
+            UpdateProgressBar();
+        }
+        // When the system refuses new threads, the files left give null
+        // results instead of an endless retry.
+        if (!anyEnded)
+            break;
+    }
+
+    for (CLoadThread *thread : m_vecThreads) {
+        m_vecBitmaps.append(thread ? thread->m_pBitmap : nullptr);
+        m_vecLuminances.append(thread ? thread->m_fPreviewLuminance : -1.0f);
+    }
+    DestroyThreads();
+}
+
+bool CImageLoader::AllFinished() const
+{
+    for (const CLoadThread *thread : m_vecThreads)
+        if (thread && !thread->isFinished())
+            return false;
+    return true;
+}
+
+bool CImageLoader::HasNext() const
+{
+    for (const CLoadThread *thread : m_vecThreads)
+        if (thread && !thread->isRunning() && !thread->isFinished())
+            return true;
+    return false;
+}
+
+void CImageLoader::UpdateProgressBar()
+{
+    if (m_vecThreads.isEmpty())
+        return;
+    int finished = 0;
+    for (const CLoadThread *thread : m_vecThreads)
+        if (!thread || thread->isFinished())
+            ++finished;
+    ModelProgress::AddProgress(1, static_cast<float>(finished) / static_cast<float>(m_vecThreads.size()));
+}
+
+void CImageLoader::DestroyThreads()
+{
+    qDeleteAll(m_vecThreads);
+    m_vecThreads.clear();
+}

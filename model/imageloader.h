@@ -28,6 +28,9 @@ public:
     CLoadThread(const QString &path, bool load, const SRawLoadSettings &settings = RawLoadSettings());
     ~CLoadThread() override;
 
+    // Replaces the settings snapshot; only before the thread starts.
+    void SetSettings(const SRawLoadSettings &settings) { m_Settings = settings; }
+
     QString m_sFilePath;
     bool m_bLoad;
     FIBITMAP *m_pBitmap = nullptr;

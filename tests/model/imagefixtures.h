@@ -53,3 +53,30 @@ private:
 bool WriteBytes(const QString &path, const QByteArray &bytes);
 // Reads a whole file.
 QByteArray ReadBytes(const QString &path);
+
+// --- loader fixtures ---
+
+// Saves a bitmap with FreeImage under a path of any spelling.
+bool SaveFixture(FIBITMAP *bitmap, int format, const QString &path, int flags = 0);
+// Sets the EXIF main "Orientation" tag of a bitmap in memory.
+bool SetOrientationTag(FIBITMAP *bitmap, int orientation);
+// The EXIF main orientation of a bitmap, 0 without the tag.
+int OrientationTag(FIBITMAP *bitmap);
+// The colour of a pixel counted from the top-left of the picture as shown
+// (24- or 32-bit bitmaps).
+struct SRgb
+{
+    int r, g, b;
+};
+SRgb PixelFromTop(FIBITMAP *bitmap, int x, int y);
+
+// MakeMarkedBitmap(width, height) with the orientation tag in an APP1
+// block, saved as JPEG at the best quality.
+bool WriteOrientedJpeg(const QString &path, int width, int height, int orientation);
+
+// A minimal uncompressed DNG: IFD0 an 8-bit RGB thumbnail of grey level
+// thumbGrey, its SubIFD a 16-bit RGGB mosaic of rawWidth x rawHeight.
+QByteArray MakeMinimalDng(int rawWidth, int rawHeight, int thumbWidth, int thumbHeight, int thumbGrey = 128);
+// An uncompressed 8-bit RGB TIFF of a 24-bit bitmap whose main directory
+// carries the orientation tag (FreeImage does not write it itself).
+QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation);

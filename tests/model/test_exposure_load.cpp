@@ -338,6 +338,42 @@ TEST_F(ExposureLoad, ReExposeGoesFromTheCurrentValueAndBack)
     EXPECT_FLOAT_EQ(e->m_fAvgLuminance, MP_UI_GetAverageLuminance(e->m_pusBuffer, 120, 80));
 }
 
+TEST_F(ExposureLoad, SyntheticCopiesAReExposedMaster)
+{
+    const auto master = Prepared(120, 80);
+    for (const bool preview : {false, true}) {
+        CPreviewFlag flag(preview);
+        CExposure synthetic;
+        ASSERT_TRUE(synthetic.Synthetic(master.get(), 0.7f));
+        EXPECT_TRUE(synthetic.m_bSynthetic);
+        EXPECT_EQ(synthetic.m_bSyntheticFromPreview, preview);
+        EXPECT_FLOAT_EQ(synthetic.m_fExposureValue, 0.7f);
+        EXPECT_EQ(synthetic.m_iWidth, 120);
+        EXPECT_EQ(synthetic.m_iPreviewWidth, master->m_iPreviewWidth);
+        // The same as re-exposing the master's picture itself.
+        auto expected = Prepared(120, 80);
+        expected->ReExpose(0.7f);
+        if (preview) {
+            EXPECT_EQ(Copy(synthetic.m_pusPreviewBuffer, synthetic.m_iPreviewWidth, synthetic.m_iPreviewHeight, 3),
+                      Copy(expected->m_pusPreviewBuffer, expected->m_iPreviewWidth, expected->m_iPreviewHeight, 3));
+        } else {
+            EXPECT_EQ(Copy(synthetic.m_pusBuffer, 120, 80, 3), Copy(expected->m_pusBuffer, 120, 80, 3));
+        }
+    }
+    CExposure neutral;
+    ASSERT_TRUE(neutral.Synthetic(master.get(), -1.0f));
+    EXPECT_FLOAT_EQ(neutral.m_fExposureValue, 0.5f);
+}
+
+TEST_F(ExposureLoad, SyntheticWithoutMasterAndWithoutFileStaysSynthetic)
+{
+    const auto master = Prepared(60, 40);
+    CExposure e;
+    ASSERT_TRUE(e.Synthetic(master.get(), 0.6f));
+    EXPECT_FALSE(e.Synthetic(nullptr, -1.0f));
+    EXPECT_TRUE(e.m_bSynthetic);
+}
+
 TEST_F(ExposureLoad, TurnsAndFlipsMoveEveryPixelWhereItBelongs)
 {
     const auto e = Prepared(5, 3);

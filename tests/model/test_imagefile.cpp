@@ -1,1 +1,341 @@
+#include "model/imagefile.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "tests/model/imagefixtures.h"
+
+#include <FreeImage.h>
+
 #include <gtest/gtest.h>
+
+#include <QtCore/QFile>
+
+#include <cmath>
+#include <cstring>
+#include <functional>
+#include <memory>
+
+namespace
+{
+struct SBitmapDeleter
+{
+    void operator()(FIBITMAP *bitmap) const
+    {
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+    }
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
+
+// Writes a marked w x h picture in the given pixel type and format.
+bool WritePicture(const QString &path, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type, int width, int height,
+                  int flags = 0)
+{
+    BitmapPtr marked(MakeMarkedBitmap(width, height));
+    BitmapPtr converted(type == FIT_BITMAP ? FreeImage_Clone(marked.get()) : FreeImage_ConvertToType(marked.get(), type));
+    return SaveFixture(converted.get(), format, path, flags);
+}
+
+QByteArray Truncated(const QByteArray &bytes, double share)
+{
+    return bytes.left(static_cast<int>(bytes.size() * share));
+}
+
+// The corner that holds the white mark, as it is shown: 0 top-left, 1
+// top-right, 2 bottom-right, 3 bottom-left; -1 when none is white.
+int WhiteCorner(FIBITMAP *bitmap)
+{
+    const int w = static_cast<int>(FreeImage_GetWidth(bitmap)), h = static_cast<int>(FreeImage_GetHeight(bitmap));
+    const int xs[4] = {1, w - 2, w - 2, 1}, ys[4] = {1, 1, h - 2, h - 2};
+    for (int i = 0; i < 4; ++i) {
+        const SRgb c = PixelFromTop(bitmap, xs[i], ys[i]);
+        if (c.r > 200 && c.g > 200 && c.b > 200)
+            return i;
+    }
+    return -1;
+}
+} // namespace
+
+TEST(ImageFile, LoadsEveryPixelTypeWithItsNativeType)
+{
+    CFixtureFolder folder;
+    struct SCase
+    {
+        const char *name;
+        FREE_IMAGE_FORMAT format;
+        FREE_IMAGE_TYPE written;
+        int flags;
+        FREE_IMAGE_TYPE loaded;
+    };
+    const SCase cases[] = {
+        {"rgb8.tif", FIF_TIFF, FIT_BITMAP, 0, FIT_BITMAP},
+        {"rgb16.tif", FIF_TIFF, FIT_RGB16, 0, FIT_RGB16},
+        {"rgb16.png", FIF_PNG, FIT_RGB16, 0, FIT_RGB16},
+        {"float.tif", FIF_TIFF, FIT_RGBF, 0, FIT_RGBF},
+        {"float.pfm", FIF_PFM, FIT_RGBF, 0, FIT_RGBF},
+        {"float.exr", FIF_EXR, FIT_RGBF, EXR_FLOAT, FIT_RGBF},
+        {"piz.exr", FIF_EXR, FIT_RGBF, EXR_PIZ, FIT_RGBF},
+        {"picture.bmp", FIF_BMP, FIT_BITMAP, 0, FIT_BITMAP},
+        {"picture.ppm", FIF_PPMRAW, FIT_BITMAP, 0, FIT_BITMAP},
+        {"picture.tga", FIF_TARGA, FIT_BITMAP, 0, FIT_BITMAP},
+        {"picture.jpg", FIF_JPEG, FIT_BITMAP, JPEG_QUALITYSUPERB, FIT_BITMAP},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        ASSERT_TRUE(WritePicture(path, c.format, c.written, 37, 21, c.flags));
+        EXPECT_EQ(CheckImageFile(path, ImageFileFormat(path)), EImageFileCheck::eOk);
+        float luminance = 0.0f;
+        EImageFileCheck check = EImageFileCheck::eNotAnImage;
+        BitmapPtr bitmap(LoadImageFile(path, &luminance, &check));
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(check, EImageFileCheck::eOk);
+        EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), c.loaded);
+        EXPECT_EQ(FreeImage_GetWidth(bitmap.get()), 37u);
+        EXPECT_EQ(FreeImage_GetHeight(bitmap.get()), 21u);
+        EXPECT_EQ(luminance, -1.0f);
+    }
+}
+
+TEST(ImageFile, NonAsciiFileNameLoads)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path(QString::fromUtf8("Überblick Größe ñ 写真.png"));
+    ASSERT_TRUE(WritePicture(path, FIF_PNG, FIT_BITMAP, 9, 7));
+    EXPECT_EQ(ImageFileFormat(path), FIF_PNG);
+    BitmapPtr bitmap(LoadImageFile(path, nullptr));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(FreeImage_GetWidth(bitmap.get()), 9u);
+}
+
+// Every bad file is refused before FreeImage reads its pixels: each case
+// must end at once (a truncated EXR would make FreeImage read forever) and
+// allocate nothing near the size it declares.
+TEST(ImageFile, BadFilesAreRefusedWithTheirReason)
+{
+    CFixtureFolder folder;
+    auto pictureBytes = [&](FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type, int flags, int w, int h) {
+        const QString scratch = folder.Path("scratch");
+        EXPECT_TRUE(WritePicture(scratch, format, type, w, h, flags));
+        return ReadBytes(scratch);
+    };
+    const QByteArray jpeg = pictureBytes(FIF_JPEG, FIT_BITMAP, JPEG_QUALITYSUPERB, 64, 48);
+    const QByteArray exr = pictureBytes(FIF_EXR, FIT_RGBF, EXR_FLOAT | EXR_NONE, 64, 48);
+    const QByteArray exrZip = pictureBytes(FIF_EXR, FIT_RGBF, EXR_ZIP, 64, 48);
+    const QByteArray tiff = pictureBytes(FIF_TIFF, FIT_RGB16, 0, 64, 48);
+    const QByteArray bmp = pictureBytes(FIF_BMP, FIT_BITMAP, 0, 64, 48);
+
+    // A JPEG whose frame header declares 65535 x 65535.
+    QByteArray hugeJpeg = jpeg;
+    const int sof = hugeJpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    hugeJpeg[sof + 5] = hugeJpeg[sof + 6] = hugeJpeg[sof + 7] = hugeJpeg[sof + 8] = '\xFF';
+    // A BMP whose header declares far more rows than it holds.
+    QByteArray lyingBmp = bmp;
+    lyingBmp[22] = '\x00';
+    lyingBmp[23] = '\x40'; // 16,384 rows
+
+    // An uncompressed TIFF whose directory declares 20000 x 20000.
+    BitmapPtr small(MakeMarkedBitmap(8, 8));
+    QByteArray lyingTiff = MakeOrientedTiff(small.get(), 1);
+    lyingTiff[8 + 2 + 8] = lyingTiff[8 + 2 + 12 + 8] = '\x20';
+    lyingTiff[8 + 2 + 9] = lyingTiff[8 + 2 + 12 + 9] = '\x4e'; // width and length 0x4e20
+    struct SCase
+    {
+        const char *name;
+        QByteArray bytes;
+        EImageFileCheck expected;
+    };
+    const SCase cases[] = {
+        {"text.txt", "Dies ist kein Bild.\n", EImageFileCheck::eNotAnImage},
+        {"text.jpg", "Dies ist auch kein Bild.\n", EImageFileCheck::eNotAnImage},
+        {"empty.jpg", QByteArray(), EImageFileCheck::eNotAnImage},
+        {"truncated.jpg", Truncated(jpeg, 0.6), EImageFileCheck::eDamaged},
+        {"huge.jpg", hugeJpeg, EImageFileCheck::eTooLarge},
+        {"declares20000.ppm", QByteArray("P6\n20000 20000\n255\n"), EImageFileCheck::eDamaged},
+        {"declares40000.ppm", QByteArray("P6\n40000 20000\n255\n"), EImageFileCheck::eTooLarge},
+        {"short.pgm", QByteArray("P5 4 4 65535\n") + QByteArray(31, '\x10'), EImageFileCheck::eDamaged},
+        {"short.pfm", QByteArray("PF\n8 8\n-1.0\n") + QByteArray(100, '\0'), EImageFileCheck::eDamaged},
+        {"ascii.pbm", QByteArray("P1\n# comment\n4 2\n0 1 0 1\n1 0 1 0\n"), EImageFileCheck::eOk},
+        {"short.tga", QByteArray("\0\0\x02\0\0\0\0\0\0\0\0\0\x00\x10\x00\x10\x18\0", 18) + QByteArray(20, '\x7f'),
+         EImageFileCheck::eDamaged},
+        {"lying.bmp", lyingBmp, EImageFileCheck::eDamaged},
+        {"truncated.exr", Truncated(exr, 0.5), EImageFileCheck::eDamaged},
+        {"truncatedzip.exr", Truncated(exrZip, 0.9), EImageFileCheck::eDamaged},
+        {"truncatedzip30.exr", Truncated(exrZip, 0.3), EImageFileCheck::eDamaged},
+        {"headeronly.exr", exrZip.left(40), EImageFileCheck::eDamaged},
+        {"truncated.tif", Truncated(tiff, 0.5), EImageFileCheck::eDamaged},
+        {"declares20000.tif", lyingTiff, EImageFileCheck::eDamaged},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        const int format = ImageFileFormat(path);
+        EXPECT_EQ(format < 0 ? EImageFileCheck::eNotAnImage : CheckImageFile(path, format), c.expected);
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        if (c.expected == EImageFileCheck::eOk) {
+            EXPECT_TRUE(bitmap);
+        } else {
+            EXPECT_FALSE(bitmap);
+            EXPECT_EQ(check, c.expected);
+        }
+    }
+}
+
+TEST(ImageFile, EveryOffsetOfTheExrTableMustPointIntoTheFile)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("table.exr");
+    ASSERT_TRUE(WritePicture(path, FIF_EXR, FIT_RGBF, 16, 40, EXR_ZIP)); // 3 chunks of 16 lines
+    const QByteArray good = ReadBytes(path);
+    ASSERT_EQ(CheckImageFile(path, FIF_EXR), EImageFileCheck::eOk);
+    // The table follows the header's terminating NUL; find it from the first
+    // chunk's offset, which is the table's end.
+    int tableAt = -1;
+    for (int at = 8; at + 24 <= good.size(); ++at) {
+        quint64 first = 0;
+        std::memcpy(&first, good.constData() + at, 8);
+        if (first == static_cast<quint64>(at + 24)) {
+            tableAt = at;
+            break;
+        }
+    }
+    ASSERT_GT(tableAt, 0);
+    for (int entry = 0; entry < 3; ++entry) {
+        SCOPED_TRACE(entry);
+        QByteArray bad = good;
+        const quint64 outside = static_cast<quint64>(good.size()) + 100;
+        std::memcpy(bad.data() + tableAt + 8 * entry, &outside, 8);
+        ASSERT_TRUE(WriteBytes(path, bad));
+        EXPECT_EQ(CheckImageFile(path, FIF_EXR), EImageFileCheck::eDamaged);
+    }
+}
+
+TEST(ImageFile, ExifOrientationTurnsThePictureAsAViewerShowsIt)
+{
+    CFixtureFolder folder;
+    // Where the stored top-left mark is shown: orientation 6 turns the
+    // stored picture a quarter clockwise, 8 a quarter counter-clockwise.
+    struct SCase
+    {
+        int orientation;
+        int corner;
+        bool swapped;
+    };
+    const SCase cases[] = {{1, 0, false}, {3, 2, false}, {6, 1, true}, {8, 3, true}};
+    for (const SCase &c : cases) {
+        for (const bool jpeg : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "orientation " << c.orientation << (jpeg ? " jpeg" : " tiff"));
+            const QString path = folder.Path(QString("o%1.%2").arg(c.orientation).arg(jpeg ? "jpg" : "tif"));
+            if (jpeg) {
+                ASSERT_TRUE(WriteOrientedJpeg(path, 64, 40, c.orientation));
+            } else {
+                BitmapPtr marked(MakeMarkedBitmap(64, 40));
+                ASSERT_TRUE(WriteBytes(path, MakeOrientedTiff(marked.get(), c.orientation)));
+            }
+            FIBITMAP *loaded = LoadImageFile(path, nullptr);
+            ASSERT_TRUE(loaded);
+            // The JPEG comes turned from FreeImage and says so; the TIFF keeps
+            // its tag until the orientation step.
+            EXPECT_EQ(OrientationTag(loaded), jpeg || c.orientation == 1 ? 1 : c.orientation);
+            BitmapPtr upright(RotateFreeImageByExifOrientation(loaded, true));
+            ASSERT_TRUE(upright);
+            EXPECT_EQ(FreeImage_GetWidth(upright.get()), c.swapped ? 40u : 64u);
+            EXPECT_EQ(WhiteCorner(upright.get()), c.corner);
+            EXPECT_EQ(OrientationTag(upright.get()), 1);
+            if (jpeg) {
+                EXPECT_EQ(upright.get(), loaded) << "a JPEG must not be turned twice";
+            }
+        }
+    }
+}
+
+TEST(ImageFile, OrientationStepKeepsMetadataAndObeysTheSwitch)
+{
+    BitmapPtr marked(MakeMarkedBitmap(30, 20));
+    ASSERT_TRUE(SetOrientationTag(marked.get(), 6));
+    FITAG *make = FreeImage_CreateTag();
+    FreeImage_SetTagKey(make, "Make");
+    FreeImage_SetTagType(make, FIDT_ASCII);
+    FreeImage_SetTagCount(make, 7);
+    FreeImage_SetTagLength(make, 7);
+    FreeImage_SetTagValue(make, "Acutix");
+    FreeImage_SetMetadata(FIMD_EXIF_MAIN, marked.get(), "Make", make);
+    FreeImage_DeleteTag(make);
+
+    EXPECT_EQ(RotateFreeImageByExifOrientation(marked.get(), false), marked.get());
+    EXPECT_EQ(RotateFreeImageByExifOrientation(nullptr, true), nullptr);
+
+    BitmapPtr turned(RotateFreeImageByExifOrientation(marked.release(), true));
+    ASSERT_TRUE(turned);
+    EXPECT_EQ(FreeImage_GetWidth(turned.get()), 20u);
+    FITAG *kept = nullptr;
+    ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, turned.get(), "Make", &kept));
+    EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(kept)), "Acutix");
+    // A second pass finds orientation 1 and leaves the bitmap alone.
+    FIBITMAP *again = RotateFreeImageByExifOrientation(turned.get(), true);
+    EXPECT_EQ(again, turned.get());
+}
+
+TEST(ImageFile, JpegSavedAfterLoadingCarriesUprightOrientation)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("six.jpg");
+    ASSERT_TRUE(WriteOrientedJpeg(path, 48, 32, 6));
+    BitmapPtr loaded(LoadImageFile(path, nullptr));
+    ASSERT_TRUE(loaded);
+    const QString resaved = folder.Path("resaved.jpg");
+    ASSERT_TRUE(SaveFixture(loaded.get(), FIF_JPEG, resaved, JPEG_QUALITYSUPERB));
+    BitmapPtr plain(FreeImage_Load(FIF_JPEG, QFile::encodeName(resaved).constData(), 0));
+    ASSERT_TRUE(plain);
+    EXPECT_EQ(OrientationTag(plain.get()), 1);
+    EXPECT_EQ(FreeImage_GetWidth(plain.get()), 32u);
+}
+
+TEST(ImageFile, CameraRawGivesItsDecodeAndThePreviewLuminance)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("camera.dng");
+    ASSERT_TRUE(WriteBytes(path, MakeMinimalDng(64, 48, 16, 12, 128)));
+    ASSERT_EQ(ImageFileFormat(path), FIF_RAW);
+    EXPECT_EQ(CheckImageFile(path, FIF_RAW), EImageFileCheck::eOk);
+    float luminance = -1.0f;
+    BitmapPtr bitmap(LoadImageFile(path, &luminance));
+    ASSERT_TRUE(bitmap);
+    EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FIT_RGB16);
+    EXPECT_GT(FreeImage_GetWidth(bitmap.get()), 40u);
+    EXPECT_GT(FreeImage_GetHeight(bitmap.get()), 30u);
+    ASSERT_TRUE(std::isfinite(luminance));
+    // The thumbnail is grey 128 of 255.
+    EXPECT_NEAR(luminance, 128.0f / 255.0f, 0.02f);
+
+    // Without a luminance request only the decode is made.
+    BitmapPtr decodeOnly(LoadImageFile(path, nullptr));
+    EXPECT_TRUE(decodeOnly);
+}
+
+TEST(ImageFile, TimingLineOnlyWithDiagnosticOutput)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("timed.png");
+    ASSERT_TRUE(WritePicture(path, FIF_PNG, FIT_BITMAP, 8, 8));
+    const int previous = MP_UI_GetShowExecuteKernelOutput();
+    for (const int on : {0, 1}) {
+        MP_UI_SetShowExecuteKernelOutput(on);
+        testing::internal::CaptureStdout();
+        BitmapPtr bitmap(LoadImageFile(path, nullptr));
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(bitmap);
+        EXPECT_EQ(out.find(" ms Load: ") != std::string::npos, on == 1) << out;
+    }
+    MP_UI_SetShowExecuteKernelOutput(previous);
+}
+
+TEST(ImageFile, CheckMessagesName)
+{
+    EXPECT_TRUE(ImageFileCheckMessage(EImageFileCheck::eOk).isEmpty());
+    EXPECT_EQ(ImageFileCheckMessage(EImageFileCheck::eNotAnImage), QString("Datei ist kein Bild"));
+    EXPECT_FALSE(ImageFileCheckMessage(EImageFileCheck::eDamaged).isEmpty());
+    EXPECT_FALSE(ImageFileCheckMessage(EImageFileCheck::eTooLarge).isEmpty());
+}
