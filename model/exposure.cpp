@@ -22,10 +22,6 @@ std::mutex s_displayMutex;
 uint32_t *s_display = nullptr;
 size_t s_displayPixels = 0;
 
-size_t Pixels(int width, int height)
-{
-    return width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-}
 } // namespace
 
 unsigned char IExposure::sm_pbBackgroundColor[3] = {46, 46, 46};
@@ -70,9 +66,14 @@ size_t IExposure::DisplayBufferPixels()
     return s_display ? s_displayPixels : 0;
 }
 
+size_t IExposure::PixelCount(int width, int height)
+{
+    return width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
+}
+
 uint16_t *IExposure::AllocatePicture(int width, int height, int channels)
 {
-    const size_t values = Pixels(width, height) * static_cast<size_t>(channels);
+    const size_t values = PixelCount(width, height) * static_cast<size_t>(channels);
     if (values == 0)
         return nullptr;
     return static_cast<uint16_t *>(MP_Malloc(values * sizeof(uint16_t)));
@@ -102,7 +103,7 @@ bool IExposure::CreateBuffer()
         display = s_display != nullptr;
     }
     if (!display)
-        display = DisplayBuffer(Pixels(m_iWidth, m_iHeight)) != nullptr;
+        display = DisplayBuffer(PixelCount(m_iWidth, m_iHeight)) != nullptr;
     if (!m_pusBuffer || !m_pusPreviewBuffer || !display) {
         SendOutOfMemMessage();
         return false;
@@ -114,9 +115,9 @@ bool IExposure::CreateBuffer()
 void IExposure::ClearBuffer()
 {
     if (m_pusBuffer)
-        std::memset(m_pusBuffer, 0, Pixels(m_iWidth, m_iHeight) * 6);
+        std::memset(m_pusBuffer, 0, PixelCount(m_iWidth, m_iHeight) * 6);
     if (m_pusPreviewBuffer)
-        std::memset(m_pusPreviewBuffer, 0, Pixels(m_iPreviewWidth, m_iPreviewHeight) * 6);
+        std::memset(m_pusPreviewBuffer, 0, PixelCount(m_iPreviewWidth, m_iPreviewHeight) * 6);
 }
 
 void IExposure::SendOutOfMemMessage()
@@ -181,8 +182,8 @@ CExposure::~CExposure()
 
 bool CExposure::CreateBuffer()
 {
-    const size_t full = Pixels(m_iWidth, m_iHeight);
-    const size_t preview = Pixels(m_iPreviewWidth, m_iPreviewHeight);
+    const size_t full = PixelCount(m_iWidth, m_iHeight);
+    const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
     FreeBuffer(m_pusAWeight);
     m_pusAWeight = AllocatePicture(m_iWidth, m_iHeight, 1);
     // The manual maps hold what the user painted: they are kept, unless the
@@ -214,8 +215,8 @@ bool CExposure::CreateBuffer()
 
 void CExposure::ClearBuffer()
 {
-    const size_t full = Pixels(m_iWidth, m_iHeight);
-    const size_t preview = Pixels(m_iPreviewWidth, m_iPreviewHeight);
+    const size_t full = PixelCount(m_iWidth, m_iHeight);
+    const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
     if (m_pusAWeight)
         std::memset(m_pusAWeight, 0, full * 2);
     if (m_pusMWeight && !m_bMWeightCleared)
@@ -226,6 +227,17 @@ void CExposure::ClearBuffer()
         std::memset(m_pusMWeightPreview, 0, preview * 2);
     m_bMWeightCleared = true;
     IExposure::ClearBuffer();
+}
+
+void CExposure::ReallocatePreviewBuffers()
+{
+    FreeBuffer(m_pusPreviewBuffer);
+    FreeBuffer(m_pusAWeightPreview);
+    FreeBuffer(m_pusMWeightPreview);
+    m_pusPreviewBuffer = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 3);
+    m_pusAWeightPreview = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1);
+    m_pusMWeightPreview = reinterpret_cast<int16_t *>(AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1));
+    m_uiMWeightPreviewPixels = m_pusMWeightPreview ? PixelCount(m_iPreviewWidth, m_iPreviewHeight) : 0;
 }
 
 void CExposure::FreePictureBuffers()
@@ -244,7 +256,7 @@ bool CExposureBatch::CreateBuffer()
     FreeBuffer(m_pusAWeightPreview);
     bool ok;
     if (COptions::getInstance()->m_bUsePreviewBuffers) {
-        const size_t preview = Pixels(m_iPreviewWidth, m_iPreviewHeight);
+        const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
         m_pusAWeightPreview = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1);
         if (m_pusMWeightPreview && m_uiMWeightPreviewPixels < preview)
             FreeBuffer(m_pusMWeightPreview);
@@ -254,7 +266,7 @@ bool CExposureBatch::CreateBuffer()
         }
         ok = m_pusAWeightPreview && m_pusMWeightPreview;
     } else {
-        const size_t full = Pixels(m_iWidth, m_iHeight);
+        const size_t full = PixelCount(m_iWidth, m_iHeight);
         m_pusAWeight = AllocatePicture(m_iWidth, m_iHeight, 1);
         if (m_pusMWeight && m_uiMWeightPixels < full)
             FreeBuffer(m_pusMWeight);
@@ -274,13 +286,13 @@ bool CExposureBatch::CreateBuffer()
 void CExposureBatch::ClearBuffer()
 {
     if (COptions::getInstance()->m_bUsePreviewBuffers) {
-        const size_t preview = Pixels(m_iPreviewWidth, m_iPreviewHeight);
+        const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
         if (m_pusAWeightPreview)
             std::memset(m_pusAWeightPreview, 0, preview * 2);
         if (m_pusMWeightPreview)
             std::memset(m_pusMWeightPreview, 0, preview * 2);
     } else {
-        const size_t full = Pixels(m_iWidth, m_iHeight);
+        const size_t full = PixelCount(m_iWidth, m_iHeight);
         if (m_pusAWeight)
             std::memset(m_pusAWeight, 0, full * 2);
         if (m_pusMWeight)

@@ -63,6 +63,8 @@ public:
     static size_t DisplayBufferPixels();
     // Number of living IExposure objects.
     static unsigned int Instances();
+    // width x height, 0 when either is not positive.
+    static size_t PixelCount(int width, int height);
 
     int m_iWidth = -1;
     int m_iHeight = -1;
@@ -211,6 +213,9 @@ protected:
     int RunOnFullBuffer(const char *kernel, struct MP_Params *params);
     // Frees the RGB buffers and the automatic maps (the manual maps stay).
     void FreePictureBuffers();
+    // Frees and allocates the three preview buffers for the preview size;
+    // their contents are left to the caller.
+    void ReallocatePreviewBuffers();
 };
 
 class CExposureBatch : public CExposure

@@ -317,16 +317,9 @@ void CExposure::ReExpose(float ev)
 void CExposure::RecalcPreview()
 {
     SetPreviewSizeFor(MP_UI_GetPreviewSize());
-    FreeBuffer(m_pusPreviewBuffer);
-    FreeBuffer(m_pusAWeightPreview);
-    FreeBuffer(m_pusMWeightPreview);
-    m_pusPreviewBuffer = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 3);
-    m_pusAWeightPreview = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1);
-    m_pusMWeightPreview = reinterpret_cast<int16_t *>(AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1));
-    const size_t preview = static_cast<size_t>(std::max(m_iPreviewWidth, 0)) * std::max(m_iPreviewHeight, 0);
-    m_uiMWeightPreviewPixels = m_pusMWeightPreview ? preview : 0;
+    ReallocatePreviewBuffers();
     if (m_pusMWeightPreview)
-        std::fill_n(m_pusMWeightPreview, preview, int16_t(0));
+        std::fill_n(m_pusMWeightPreview, PixelCount(m_iPreviewWidth, m_iPreviewHeight), int16_t(0));
 }
 
 // ---------------------------------------------------------------------------

@@ -7,6 +7,8 @@
 
 #include "model/exposure.h"
 
+#include "model/imagefile.h"
+
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 
@@ -201,14 +203,19 @@ void CExposure::LoadExif()
     FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.constData(), 0);
     if (format == FIF_UNKNOWN)
         format = FreeImage_GetFIFFromFilename(path.constData());
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format)) {
+    // The file is outside input like every picture: it is read only when its
+    // header holds up.
+    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) &&
+        CheckImageFile(m_sFilePath, format) == EImageFileCheck::eOk) {
         FIBITMAP *bitmap = nullptr;
         switch (format) {
         case FIF_JPEG:
         case FIF_TIFF:
         case FIF_PNG:
         case FIF_GIF:
-            bitmap = FreeImage_Load(format, path.constData(), 0);
+            // The metadata comes with the header; the pixels are not needed.
+            bitmap = FreeImage_Load(format, path.constData(),
+                                    FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0);
             break;
         case FIF_RAW:
             // The embedded preview carries the camera's EXIF data and is far

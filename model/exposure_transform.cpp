@@ -15,11 +15,6 @@
 
 namespace
 {
-size_t Pixels(int width, int height)
-{
-    return width > 0 && height > 0 ? static_cast<size_t>(width) * static_cast<size_t>(height) : 0;
-}
-
 // Reverses the order of the rows (channels values per pixel, of 2 bytes).
 void FlipRows(void *buffer, int width, int height, int channels)
 {
@@ -50,9 +45,9 @@ void MirrorRows(uint16_t *buffer, int width, int height)
 template <int Channels>
 void Turn(uint16_t *buffer, int width, int height, uint16_t *scratch, bool clockwise)
 {
-    if (!buffer || Pixels(width, height) == 0)
+    if (!buffer || IExposure::PixelCount(width, height) == 0)
         return;
-    std::memcpy(scratch, buffer, Pixels(width, height) * Channels * 2);
+    std::memcpy(scratch, buffer, IExposure::PixelCount(width, height) * Channels * 2);
     for (int y = 0; y < height; ++y) {
         const uint16_t *from = scratch + static_cast<size_t>(y) * width * Channels;
         for (int x = 0; x < width; ++x, from += Channels) {
@@ -86,7 +81,7 @@ void TurnExposure(CExposure &e, bool clockwise)
 {
     // One scratch of the full picture's size serves all four buffers; without
     // it nothing changes.
-    const size_t bytes = std::max(Pixels(e.m_iWidth, e.m_iHeight), Pixels(e.m_iPreviewWidth, e.m_iPreviewHeight)) * 6;
+    const size_t bytes = std::max(IExposure::PixelCount(e.m_iWidth, e.m_iHeight), IExposure::PixelCount(e.m_iPreviewWidth, e.m_iPreviewHeight)) * 6;
     if (bytes == 0)
         return;
     auto *scratch = static_cast<uint16_t *>(MP_Malloc(bytes));
@@ -133,18 +128,11 @@ void CExposure::Resize(int x0, int y0, int x1, int y1, bool rebuildPreview)
     m_iWidth = width;
     m_iHeight = height;
 
-    const size_t held = Pixels(m_iPreviewWidth, m_iPreviewHeight);
+    const size_t held = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
     SetPreviewSizeFor(MP_UI_GetPreviewSize());
-    const size_t preview = Pixels(m_iPreviewWidth, m_iPreviewHeight);
-    if (preview > held) {
-        FreeBuffer(m_pusPreviewBuffer);
-        FreeBuffer(m_pusAWeightPreview);
-        FreeBuffer(m_pusMWeightPreview);
-        m_pusPreviewBuffer = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 3);
-        m_pusAWeightPreview = AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1);
-        m_pusMWeightPreview = reinterpret_cast<int16_t *>(AllocatePicture(m_iPreviewWidth, m_iPreviewHeight, 1));
-        m_uiMWeightPreviewPixels = m_pusMWeightPreview ? preview : 0;
-    }
+    const size_t preview = PixelCount(m_iPreviewWidth, m_iPreviewHeight);
+    if (preview > held)
+        ReallocatePreviewBuffers();
     if (m_pusMWeightPreview)
         std::fill_n(m_pusMWeightPreview, preview, int16_t(0));
 

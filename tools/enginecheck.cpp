@@ -1,7 +1,8 @@
 // Runs the image engine on a picture file the way the program will: the
-// engine starts, the picture is read into a 16-bit working picture, a
-// preview of 1 megapixel is made, an operator runs on the full picture and on
-// the preview through the OpenCL manager, and the preview is rendered as an
+// engine starts, the file is opened as the document opens it (image loader,
+// rescale to the working size, exposure with its 16-bit working picture, its
+// preview and its metadata), an operator runs on the full picture and on the
+// preview through the OpenCL manager, and the preview is rendered as an
 // 8-bit display picture and written next to the input. This is what the
 // program can do until its main window stands.
 //
@@ -9,7 +10,10 @@
 
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
-#include "tools/imagefile.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "model/imageloader.h"
+#include "model/modelprogress.h"
 
 #include <FreeImage.h>
 #include <QThread>
@@ -24,6 +28,20 @@ void printProgress(int category, float progress)
 {
     std::printf("  progress %d: %5.1f %%\n", category, progress * 100.0f);
 }
+
+// The model's reports on the terminal.
+class CPrintedProgress : public IModelProgress
+{
+public:
+    void OpenCategory(unsigned int, bool) override {}
+    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
+    {
+        static const char *const kinds[] = {"", "warning: ", "error: "};
+        std::printf("  [%u] %s%s\n", category, kinds[type < 3 ? type : 0], text.toLocal8Bit().constData());
+    }
+    void AddProgress(unsigned int category, float progress) override { printProgress(static_cast<int>(category), progress); }
+    void SetTitle(const QString &title) override { std::printf("%s\n", title.toLocal8Bit().constData()); }
+};
 
 // The weighed black-and-white at half strength, mixed in normally.
 int runOperator(const char *name, int width, int height, const uint16_t *src, uint16_t *dst, float scale)
@@ -76,29 +94,36 @@ int main(int argc, char **argv)
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
     MP_SetProgressSink(printProgress);
 
-    SToolPicture picture;
+    CPrintedProgress progress;
+    ModelProgress::Install(&progress);
+
+    const QString path = QString::fromLocal8Bit(argv[1]);
     double start = MP_UI_GetActualTime();
-    if (!LoadToolPicture(argv[1], picture)) {
-        std::fprintf(stderr, "Cannot read \"%s\" as an image.\n", argv[1]);
+    CImageLoader loader;
+    loader.Enqueue(path, true);
+    loader.Load();
+    FIBITMAP *bitmap = CExposureSeries::RescaleFreeImage(loader.m_vecBitmaps.value(0), -1.0f, -1, -1);
+    CExposure exposure;
+    if (!exposure.Load(path, bitmap) || !exposure.Prepare(bitmap, loader.m_vecLuminances.value(0))) {
+        std::fprintf(stderr, "Cannot open \"%s\" as an image.\n", argv[1]);
         return 1;
     }
-    std::printf("%11.4f ms read %s: %d x %d\n", MP_UI_CalcTimeDifference(start), argv[1], picture.width,
-                picture.height);
+    const int width = exposure.m_iWidth, height = exposure.m_iHeight;
+    const int pw = exposure.m_iPreviewWidth, ph = exposure.m_iPreviewHeight;
+    std::printf("%11.4f ms opened %s: %d x %d, preview %d x %d, luminance %.3f\n", MP_UI_CalcTimeDifference(start),
+                argv[1], width, height, pw, ph, static_cast<double>(exposure.m_fAvgLuminance));
+    exposure.GetExif();
+    if (!exposure.m_sCameraModel.isEmpty())
+        std::printf("camera %s %s, ISO %d\n", exposure.m_sCameraMaker.toLocal8Bit().constData(),
+                    exposure.m_sCameraModel.toLocal8Bit().constData(), exposure.m_iISOSpeedRatings);
+    const float scale = MP_UI_GetPreviewScalingFactorFromResolution(width, height, pw, ph);
+    const size_t fullValues = static_cast<size_t>(width) * height * 3;
+    const std::vector<uint16_t> picture(exposure.m_pusBuffer, exposure.m_pusBuffer + fullValues);
+    std::vector<uint16_t> preview(exposure.m_pusPreviewBuffer,
+                                  exposure.m_pusPreviewBuffer + static_cast<size_t>(pw) * ph * 3);
 
-    float previewW = 0, previewH = 0, scale = 1;
-    MP_UI_calcPreviewResolution(&previewW, &previewH, &scale, static_cast<float>(picture.width),
-                                static_cast<float>(picture.height), MP_UI_GetPreviewSize());
-    const int pw = static_cast<int>(previewW), ph = static_cast<int>(previewH);
-    std::vector<uint16_t> preview(static_cast<size_t>(pw) * ph * 3);
-    start = MP_UI_GetActualTime();
-    MP_MT_zoomPreviewPicture(picture.pixels.data(), preview.data(), previewW, previewH, previewW,
-                             static_cast<float>(picture.width), static_cast<float>(picture.height), 0.0f, 0.0f,
-                             static_cast<float>(picture.width), static_cast<float>(picture.height));
-    std::printf("%11.4f ms preview %d x %d (scale %.4f)\n", MP_UI_CalcTimeDifference(start), pw, ph, scale);
-
-    std::vector<uint16_t> result(picture.pixels.size());
-    if (runOperator("MP_calcPixelWeighedBW", picture.width, picture.height, picture.pixels.data(), result.data(),
-                    1.0f) != 0
+    std::vector<uint16_t> result(picture.size());
+    if (runOperator("MP_calcPixelWeighedBW", width, height, picture.data(), result.data(), 1.0f) != 0
         || runOperator("MP_calcPixelWeighedBW", pw, ph, preview.data(), preview.data(), scale) != 0) {
         std::fprintf(stderr, "The operator failed.\n");
         return 1;
@@ -111,6 +136,7 @@ int main(int argc, char **argv)
     }
     std::printf("preview written to %s\n", previewPath.c_str());
 
+    ModelProgress::Install(nullptr);
     OpenCLManager::destroy();
     MP_UI_Release();
     FreeImage_DeInitialise();

@@ -158,6 +158,42 @@ FIBITMAP *MakeMarkedBitmap(int width, int height)
     return bitmap;
 }
 
+void SBitmapDeleter::operator()(FIBITMAP *bitmap) const
+{
+    if (bitmap)
+        FreeImage_Unload(bitmap);
+}
+
+BitmapPtr MakeHeaderOnlyBitmap(int width, int height)
+{
+    std::vector<BYTE> bmp(54, 0);
+    const auto put = [&bmp](size_t at, uint32_t v, int bytes) {
+        for (int i = 0; i < bytes; ++i)
+            bmp[at + i] = static_cast<BYTE>(v >> (8 * i));
+    };
+    bmp[0] = 'B';
+    bmp[1] = 'M';
+    put(2, 54, 4);  // file size: the pixels are missing
+    put(10, 54, 4); // pixel offset
+    put(14, 40, 4); // info header size
+    put(18, static_cast<uint32_t>(width), 4);
+    put(22, static_cast<uint32_t>(height), 4);
+    put(26, 1, 2);  // planes
+    put(28, 24, 2); // bits per pixel
+    FIMEMORY *memory = FreeImage_OpenMemory(bmp.data(), static_cast<DWORD>(bmp.size()));
+    BitmapPtr bitmap(FreeImage_LoadFromMemory(FIF_BMP, memory, FIF_LOAD_NOPIXELS));
+    FreeImage_CloseMemory(memory);
+    return bitmap;
+}
+
+bool WritePicture(const QString &path, int format, int type, int width, int height, int flags)
+{
+    BitmapPtr marked(MakeMarkedBitmap(width, height));
+    BitmapPtr converted(type == FIT_BITMAP ? FreeImage_Clone(marked.get())
+                                           : FreeImage_ConvertToType(marked.get(), static_cast<FREE_IMAGE_TYPE>(type)));
+    return converted && SaveFixture(converted.get(), format, path, flags);
+}
+
 CFixtureFolder::CFixtureFolder() = default;
 
 QString CFixtureFolder::Path(const QString &name) const { return m_dir.filePath(name); }

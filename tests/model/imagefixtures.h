@@ -7,10 +7,26 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 struct FIBITMAP;
+
+// A bitmap that unloads itself.
+struct SBitmapDeleter
+{
+    void operator()(FIBITMAP *bitmap) const;
+};
+using BitmapPtr = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
+
+// A bitmap as a header-only load gives it: sizes and type, no pixels. Made
+// from a bare BMP header, so that even a large one costs nothing.
+BitmapPtr MakeHeaderOnlyBitmap(int width, int height);
+
+// Writes the marked picture of MakeMarkedBitmap(width, height) in the given
+// FreeImage pixel type and format.
+bool WritePicture(const QString &path, int format, int type, int width, int height, int flags = 0);
 
 // One EXIF tag for MakeExifBlock. ifd 0 is the main directory (IFD0), 1 the
 // EXIF directory, 2 the GPS directory. type 2 ASCII (text), 3 SHORT, 4 LONG,

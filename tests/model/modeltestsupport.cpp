@@ -1,5 +1,6 @@
 #include "tests/model/modeltestsupport.h"
 
+#include "app/frame/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 
@@ -57,6 +58,20 @@ int CRecordingProgress::CountMessagesEndingWith(const QString &suffix, unsigned 
             ++n;
     return n;
 }
+
+CPreviewFlag::CPreviewFlag(bool on) : m_saved(COptions::getInstance()->m_bUsePreviewBuffers)
+{
+    COptions::getInstance()->m_bUsePreviewBuffers = on;
+}
+
+CPreviewFlag::~CPreviewFlag() { COptions::getInstance()->m_bUsePreviewBuffers = m_saved; }
+
+CRawLoadSettingsScope::CRawLoadSettingsScope(const SRawLoadSettings &settings) : m_saved(RawLoadSettings())
+{
+    SetRawLoadSettings(settings);
+}
+
+CRawLoadSettingsScope::~CRawLoadSettingsScope() { SetRawLoadSettings(m_saved); }
 
 namespace
 {

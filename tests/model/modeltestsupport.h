@@ -3,6 +3,7 @@
 // reports and the engine started once for the whole test program.
 
 #include "model/modelprogress.h"
+#include "model/rawloadsettings.h"
 
 #include <QtCore/QString>
 
@@ -47,4 +48,26 @@ private:
     mutable std::mutex m_mutex;
     std::vector<SEntry> m_entries;
     IModelProgress *m_pPrevious;
+};
+
+// Sets the options' preview-buffer flag while it lives.
+class CPreviewFlag
+{
+public:
+    explicit CPreviewFlag(bool on);
+    ~CPreviewFlag();
+
+private:
+    bool m_saved;
+};
+
+// Publishes RAW load settings while it lives.
+class CRawLoadSettingsScope
+{
+public:
+    explicit CRawLoadSettingsScope(const SRawLoadSettings &settings);
+    ~CRawLoadSettingsScope();
+
+private:
+    SRawLoadSettings m_saved;
 };

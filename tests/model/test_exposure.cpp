@@ -37,18 +37,6 @@ void FillAll(CExposure &e, uint16_t value)
 bool AllEqual(const uint16_t *p, size_t n, uint16_t v) { return std::all_of(p, p + n, [v](uint16_t x) { return x == v; }); }
 bool AllEqual(const int16_t *p, size_t n, int16_t v) { return std::all_of(p, p + n, [v](int16_t x) { return x == v; }); }
 
-class CPreviewFlag
-{
-public:
-    explicit CPreviewFlag(bool on) : m_saved(COptions::getInstance()->m_bUsePreviewBuffers)
-    {
-        COptions::getInstance()->m_bUsePreviewBuffers = on;
-    }
-    ~CPreviewFlag() { COptions::getInstance()->m_bUsePreviewBuffers = m_saved; }
-
-private:
-    bool m_saved;
-};
 } // namespace
 
 TEST(ExposureSizes, ScaledSizeFitsTheBoxToTheImage)

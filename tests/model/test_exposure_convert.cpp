@@ -1,6 +1,7 @@
 // Conversion of every FreeImage pixel type the program reads into RGB48.
 
 #include "model/exposure.h"
+#include "tests/model/imagefixtures.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "tests/model/modeltestsupport.h"
@@ -19,35 +20,6 @@
 namespace
 {
 
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
-// A bitmap as a header-only load gives it: sizes and type, no pixels. Made
-// from a bare BMP header, so that even a large one costs nothing.
-Bitmap MakeHeaderOnlyBitmap(int width, int height)
-{
-    std::vector<BYTE> bmp(54, 0);
-    const auto put = [&bmp](size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            bmp[at + i] = static_cast<BYTE>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, 54, 4);  // file size: the pixels are missing
-    put(10, 54, 4); // pixel offset
-    put(14, 40, 4); // info header size
-    put(18, static_cast<uint32_t>(width), 4);
-    put(22, static_cast<uint32_t>(height), 4);
-    put(26, 1, 2);  // planes
-    put(28, 24, 2); // bits per pixel
-    FIMEMORY *memory = FreeImage_OpenMemory(bmp.data(), static_cast<DWORD>(bmp.size()));
-    Bitmap bitmap(FreeImage_LoadFromMemory(FIF_BMP, memory, FIF_LOAD_NOPIXELS));
-    FreeImage_CloseMemory(memory);
-    return bitmap;
-}
 
 constexpr uint16_t kUntouched = 0x1234;
 
@@ -173,7 +145,7 @@ TEST(ExposureConvert, IntegerTypesCopyOrWidenInBothForms)
 {
     for (const SIntegerCase &c : kIntegerCases) {
         for (const SSize &size : kSizes) {
-            Bitmap bitmap(FreeImage_AllocateT(c.type, size.width, size.height, c.bpp));
+            BitmapPtr bitmap(FreeImage_AllocateT(c.type, size.width, size.height, c.bpp));
             ASSERT_TRUE(bitmap);
             for (int y = 0; y < size.height; ++y)
                 for (int x = 0; x < size.width; ++x)
@@ -201,7 +173,7 @@ TEST(ExposureConvert, IntegerTypesCopyOrWidenInBothForms)
 TEST(ExposureConvert, EightBitValuesWidenBy256)
 {
     for (const int bpp : {24, 32}) {
-        Bitmap bitmap(FreeImage_Allocate(2, 1, bpp));
+        BitmapPtr bitmap(FreeImage_Allocate(2, 1, bpp));
         BYTE *p = BytePixelAt(bitmap.get(), 0, 0);
         p[FI_RGBA_RED] = 10;
         p[FI_RGBA_GREEN] = 20;
@@ -235,9 +207,9 @@ const RGBQUAD kPure[] = {
 
 int PureIndex(int x, int y) { return (x + 2 * y) % 6; }
 
-Bitmap MakePureColourBitmap(int width, int height)
+BitmapPtr MakePureColourBitmap(int width, int height)
 {
-    Bitmap bitmap(FreeImage_Allocate(width, height, 24));
+    BitmapPtr bitmap(FreeImage_Allocate(width, height, 24));
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width; ++x) {
             const RGBQUAD &c = kPure[PureIndex(x, y)];
@@ -250,9 +222,9 @@ Bitmap MakePureColourBitmap(int width, int height)
     return bitmap;
 }
 
-Bitmap MakePalette8(int width, int height)
+BitmapPtr MakePalette8(int width, int height)
 {
-    Bitmap bitmap(FreeImage_Allocate(width, height, 8));
+    BitmapPtr bitmap(FreeImage_Allocate(width, height, 8));
     RGBQUAD *palette = FreeImage_GetPalette(bitmap.get());
     for (int i = 0; i < 256; ++i)
         palette[i] = RGBQUAD{0, 0, 0, 0};
@@ -265,9 +237,9 @@ Bitmap MakePalette8(int width, int height)
 }
 
 // A grey 8-bit picture has the identity palette: index i is grey i.
-Bitmap MakeGrey8(int width, int height)
+BitmapPtr MakeGrey8(int width, int height)
 {
-    Bitmap bitmap(FreeImage_Allocate(width, height, 8));
+    BitmapPtr bitmap(FreeImage_Allocate(width, height, 8));
     RGBQUAD *palette = FreeImage_GetPalette(bitmap.get());
     for (int i = 0; i < 256; ++i)
         palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
@@ -277,21 +249,21 @@ Bitmap MakeGrey8(int width, int height)
     return bitmap;
 }
 
-Bitmap Make565(int width, int height)
+BitmapPtr Make565(int width, int height)
 {
-    Bitmap rgb = MakePureColourBitmap(width, height);
-    return Bitmap(FreeImage_ConvertTo16Bits565(rgb.get()));
+    BitmapPtr rgb = MakePureColourBitmap(width, height);
+    return BitmapPtr(FreeImage_ConvertTo16Bits565(rgb.get()));
 }
 
-Bitmap Make555(int width, int height)
+BitmapPtr Make555(int width, int height)
 {
-    Bitmap rgb = MakePureColourBitmap(width, height);
-    return Bitmap(FreeImage_ConvertTo16Bits555(rgb.get()));
+    BitmapPtr rgb = MakePureColourBitmap(width, height);
+    return BitmapPtr(FreeImage_ConvertTo16Bits555(rgb.get()));
 }
 
-Bitmap MakeOneBit(int width, int height)
+BitmapPtr MakeOneBit(int width, int height)
 {
-    Bitmap bitmap(FreeImage_Allocate(width, height, 1));
+    BitmapPtr bitmap(FreeImage_Allocate(width, height, 1));
     RGBQUAD *palette = FreeImage_GetPalette(bitmap.get());
     palette[0] = kPure[5];
     palette[1] = kPure[3];
@@ -309,7 +281,7 @@ Bitmap MakeOneBit(int width, int height)
 struct SWidenedCase
 {
     const char *name;
-    Bitmap (*make)(int width, int height);
+    BitmapPtr (*make)(int width, int height);
     // The 8-bit colour expected at (x, y).
     void (*expected)(int x, int y, int rgb[3]);
 };
@@ -340,7 +312,7 @@ TEST(ExposureConvert, OtherStandardBitmapsGoThroughA24BitCopy)
 {
     for (const SWidenedCase &c : kWidenedCases) {
         for (const SSize &size : kSizes) {
-            Bitmap bitmap = c.make(size.width, size.height);
+            BitmapPtr bitmap = c.make(size.width, size.height);
             ASSERT_TRUE(bitmap) << c.name;
             const std::vector<BYTE> before = Snapshot(bitmap.get());
             for (const bool threaded : {false, true}) {
@@ -378,7 +350,7 @@ TEST(ExposureConvert, RefusedTypesChangeNothing)
         {"COMPLEX", FIT_COMPLEX, 128},
     };
     for (const auto &c : cases) {
-        Bitmap bitmap(FreeImage_AllocateT(c.type, 3, 2, c.bpp));
+        BitmapPtr bitmap(FreeImage_AllocateT(c.type, 3, 2, c.bpp));
         ASSERT_TRUE(bitmap) << c.name;
         for (const bool threaded : {false, true}) {
             for (const int mode : {0, 1}) {
@@ -392,7 +364,7 @@ TEST(ExposureConvert, RefusedTypesChangeNothing)
     }
 
     // A bitmap read without its pixels and no bitmap at all.
-    Bitmap header = MakeHeaderOnlyBitmap(3, 2);
+    BitmapPtr header = MakeHeaderOnlyBitmap(3, 2);
     ASSERT_TRUE(header);
     ASSERT_FALSE(FreeImage_HasPixels(header.get()));
     MP_UI_SetLoadedIsHDRMode(1);
@@ -412,9 +384,9 @@ namespace
 // samples run from 0 to `top` in picture order (rows from the top, red before
 // green before blue), so that every output value must be at least its
 // predecessor. RGBA float alpha is far above the colours: it must not count.
-Bitmap MakeFloatRamp(FREE_IMAGE_TYPE type, int width, int height, float top)
+BitmapPtr MakeFloatRamp(FREE_IMAGE_TYPE type, int width, int height, float top)
 {
-    Bitmap bitmap(FreeImage_AllocateT(type, width, height));
+    BitmapPtr bitmap(FreeImage_AllocateT(type, width, height));
     const int channels = type == FIT_FLOAT ? 1 : 3;
     const int samples = width * height * channels;
     int i = 0;
@@ -461,7 +433,7 @@ TEST(ExposureConvert, FloatRangesGiveOrderedPicturesNeitherBlackNorWhite)
         const bool grey = type == FIT_FLOAT;
         for (const float top : {0.3f, 0.4f, 0.8f, 1.0f, 1000.0f}) {
             SCOPED_TRACE(std::string(grey ? "float grey" : "RGBA float") + " 0.." + std::to_string(top));
-            Bitmap bitmap = MakeFloatRamp(type, 5, 3, top);
+            BitmapPtr bitmap = MakeFloatRamp(type, 5, 3, top);
             MP_UI_SetLoadedIsHDRMode(0);
             SPicture picture;
             const std::string printed = CaptureConversion(bitmap.get(), false, &picture);
@@ -494,7 +466,7 @@ TEST(ExposureConvert, FloatRangesGiveOrderedPicturesNeitherBlackNorWhite)
 
 TEST(ExposureConvert, ConstantFloatGreyUsesItsValueAsBlackPoint)
 {
-    Bitmap bitmap(FreeImage_AllocateT(FIT_FLOAT, 3, 2));
+    BitmapPtr bitmap(FreeImage_AllocateT(FIT_FLOAT, 3, 2));
     for (int y = 0; y < 2; ++y)
         for (int x = 0; x < 3; ++x)
             *PixelAt<float>(bitmap.get(), x, y) = 0.25f;
@@ -509,7 +481,7 @@ TEST(ExposureConvert, FloatSamplesAreCleanedInPlace)
 {
     // Negative samples count as 0 and are set to 0 in the caller's bitmap; a
     // NaN counts as 0 and +Inf as the brightest finite sample.
-    Bitmap bitmap(FreeImage_AllocateT(FIT_FLOAT, 5, 1));
+    BitmapPtr bitmap(FreeImage_AllocateT(FIT_FLOAT, 5, 1));
     const float samples[5] = {-5.0f, 0.0f, 2.0f, std::numeric_limits<float>::quiet_NaN(),
                               std::numeric_limits<float>::infinity()};
     for (int x = 0; x < 5; ++x)
@@ -525,8 +497,8 @@ TEST(ExposureConvert, FloatSamplesAreCleanedInPlace)
 TEST(ExposureConvert, FloatGreyAndRGBAFloatAgreeInBothForms)
 {
     for (const FREE_IMAGE_TYPE type : {FIT_FLOAT, FIT_RGBAF}) {
-        Bitmap plain = MakeFloatRamp(type, 7, 4, 37.0f);
-        Bitmap threaded(FreeImage_Clone(plain.get()));
+        BitmapPtr plain = MakeFloatRamp(type, 7, 4, 37.0f);
+        BitmapPtr threaded(FreeImage_Clone(plain.get()));
         EXPECT_EQ(Convert(plain.get(), false).values, Convert(threaded.get(), true).values);
     }
 }
@@ -537,7 +509,7 @@ TEST(ExposureConvert, RGBFloatPlainMapsOneToWhiteAndClips)
     const float samples[] = {0.0f, 0.5f, 1.0f, 2.0f, -1.0f, 1000.0f};
     const int n = static_cast<int>(std::size(samples));
     // One sample per pixel and channel, in a different order per channel.
-    Bitmap bitmap(FreeImage_AllocateT(FIT_RGBF, n, 1));
+    BitmapPtr bitmap(FreeImage_AllocateT(FIT_RGBF, n, 1));
     for (int x = 0; x < n; ++x) {
         FIRGBF *p = PixelAt<FIRGBF>(bitmap.get(), x, 0);
         p->red = samples[x];
@@ -569,7 +541,7 @@ TEST(ExposureConvert, RGBFloatThreadedStretchesTheRangeTopDown)
 {
     // The threaded form normalises the range: the darkest sample becomes 0 and
     // the brightest 65535. Row 0 (top) holds the dark pixel.
-    Bitmap bitmap(FreeImage_AllocateT(FIT_RGBF, 3, 2));
+    BitmapPtr bitmap(FreeImage_AllocateT(FIT_RGBF, 3, 2));
     for (int y = 0; y < 2; ++y) {
         for (int x = 0; x < 3; ++x) {
             FIRGBF *p = PixelAt<FIRGBF>(bitmap.get(), x, y);

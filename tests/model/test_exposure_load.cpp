@@ -46,28 +46,7 @@ std::vector<uint16_t> Copy(const uint16_t *p, int width, int height, int channel
     return std::vector<uint16_t>(p, p + static_cast<size_t>(width) * height * channels);
 }
 
-class CSettings
-{
-public:
-    explicit CSettings(const SRawLoadSettings &s) : m_saved(RawLoadSettings()) { SetRawLoadSettings(s); }
-    ~CSettings() { SetRawLoadSettings(m_saved); }
 
-private:
-    SRawLoadSettings m_saved;
-};
-
-class CPreviewFlag
-{
-public:
-    explicit CPreviewFlag(bool on) : m_saved(COptions::getInstance()->m_bUsePreviewBuffers)
-    {
-        COptions::getInstance()->m_bUsePreviewBuffers = on;
-    }
-    ~CPreviewFlag() { COptions::getInstance()->m_bUsePreviewBuffers = m_saved; }
-
-private:
-    bool m_saved;
-};
 
 // Operators of the pre-pass, replaced by probes that record each run.
 struct SProbeRun
@@ -282,7 +261,7 @@ TEST_F(ExposureLoad, PrePassRunsWhatTheSettingsAsk)
     };
     for (const Case &c : cases) {
         CProbes probes;
-        CSettings settings(c.settings);
+        CRawLoadSettingsScope settings(c.settings);
         MP_UI_SetPanoramaMode(0);
         const auto e = Prepared(120, 80);
         std::vector<std::string> ran;
@@ -296,8 +275,9 @@ TEST_F(ExposureLoad, PrePassRunsWhatTheSettingsAsk)
                 EXPECT_EQ(r.panorama, 1) << c.label;
                 EXPECT_EQ(p.p[0][0] >= 0.0f, (c.steps & 4) != 0) << c.label;
                 EXPECT_EQ(p.p[1][0], (c.steps & 1) ? 1.0f : 0.0f) << c.label;
-                if (!(c.steps & 2))
+                if (!(c.steps & 2)) {
                     EXPECT_EQ(p.p[2][0], 1.0f) << c.label;
+                }
                 EXPECT_EQ(p.p[3][0], ColorSpacesRGBXYZ[0][0]) << c.label;
             } else if (r.kernel == "MP_calcPixelColorSpaceConversion") {
                 EXPECT_EQ(p.p[3][0], ColorSpacesRGBXYZ[2][0]) << c.label;
@@ -322,7 +302,7 @@ TEST_F(ExposureLoad, PreviewIsFilledAlsoBeforeAnAlignment)
     SRawLoadSettings s;
     s.alignmentGroup = true;
     s.alignmentDisplacement = true;
-    CSettings settings(s);
+    CRawLoadSettingsScope settings(s);
     const auto e = Prepared(200, 150);
     const size_t preview = static_cast<size_t>(e->m_iPreviewWidth) * e->m_iPreviewHeight * 3;
     EXPECT_TRUE(std::any_of(e->m_pusPreviewBuffer, e->m_pusPreviewBuffer + preview, [](uint16_t v) { return v != 0; }));

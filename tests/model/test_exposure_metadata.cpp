@@ -19,12 +19,6 @@
 
 namespace
 {
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *b) const { FreeImage_Unload(b); }
-};
-using BitmapPtr = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
 BitmapPtr SmallBitmap() { return BitmapPtr(FreeImage_Allocate(2, 2, 24)); }
 
 // A text tag as a file reader would leave it: key and text, an optional

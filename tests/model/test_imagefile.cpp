@@ -16,24 +16,6 @@
 
 namespace
 {
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const
-    {
-        if (bitmap)
-            FreeImage_Unload(bitmap);
-    }
-};
-using BitmapPtr = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
-// Writes a marked w x h picture in the given pixel type and format.
-bool WritePicture(const QString &path, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type, int width, int height,
-                  int flags = 0)
-{
-    BitmapPtr marked(MakeMarkedBitmap(width, height));
-    BitmapPtr converted(type == FIT_BITMAP ? FreeImage_Clone(marked.get()) : FreeImage_ConvertToType(marked.get(), type));
-    return SaveFixture(converted.get(), format, path, flags);
-}
 
 QByteArray Truncated(const QByteArray &bytes, double share)
 {

@@ -29,16 +29,6 @@ void UnloadResults(CImageLoader &loader)
             FreeImage_Unload(bitmap);
 }
 
-// Restores the published RAW settings when a test changed them.
-class CSettingsGuard
-{
-public:
-    CSettingsGuard() : m_saved(RawLoadSettings()) {}
-    ~CSettingsGuard() { SetRawLoadSettings(m_saved); }
-
-private:
-    SRawLoadSettings m_saved;
-};
 } // namespace
 
 TEST(ImageLoader, EmptyQueuePostsStartAndTitleOnly)
@@ -233,7 +223,7 @@ TEST(ImageLoader, OrientationFollowsTheSettingsAndTurnsJpegsOnce)
     ASSERT_TRUE(WriteBytes(tiff, MakeOrientedTiff(marked, 6)));
     FreeImage_Unload(marked);
 
-    CSettingsGuard guard;
+    CRawLoadSettingsScope guard(RawLoadSettings()); // restores what the test publishes
     for (const bool orientation : {false, true}) {
         SCOPED_TRACE(orientation);
         SRawLoadSettings settings = RawLoadSettings();

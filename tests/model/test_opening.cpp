@@ -31,18 +31,6 @@ std::vector<uint16_t> Copy(const uint16_t *p, int width, int height, int channel
 
 bool AnyNonZero(const uint16_t *p, size_t n) { return std::any_of(p, p + n, [](uint16_t v) { return v != 0; }); }
 
-// Writes the marked picture of w x h in the pixel type and format.
-bool WritePicture(const QString &path, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type, int width, int height,
-                  int flags = 0)
-{
-    FIBITMAP *marked = MakeMarkedBitmap(width, height);
-    FIBITMAP *converted = type == FIT_BITMAP ? FreeImage_Clone(marked) : FreeImage_ConvertToType(marked, type);
-    const bool saved = converted && SaveFixture(converted, format, path, flags);
-    FreeImage_Unload(marked);
-    if (converted)
-        FreeImage_Unload(converted);
-    return saved;
-}
 
 // The way the document opens a file: loader, rescale, exposure.
 std::unique_ptr<CExposure> Open(const QString &path)

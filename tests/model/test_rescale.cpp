@@ -1,8 +1,8 @@
 // Bringing a loaded bitmap to the working size.
 
 #include "model/exposureseries.h"
-
 #include "tests/model/imagefixtures.h"
+
 #include "tests/model/modeltestsupport.h"
 
 #include <FreeImage.h>
@@ -17,35 +17,6 @@
 namespace
 {
 
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
-// A bitmap as a header-only load gives it: sizes and type, no pixels. Made
-// from a bare BMP header, so that even a large one costs nothing.
-Bitmap MakeHeaderOnlyBitmap(int width, int height)
-{
-    std::vector<BYTE> bmp(54, 0);
-    const auto put = [&bmp](size_t at, uint32_t v, int bytes) {
-        for (int i = 0; i < bytes; ++i)
-            bmp[at + i] = static_cast<BYTE>(v >> (8 * i));
-    };
-    bmp[0] = 'B';
-    bmp[1] = 'M';
-    put(2, 54, 4);  // file size: the pixels are missing
-    put(10, 54, 4); // pixel offset
-    put(14, 40, 4); // info header size
-    put(18, static_cast<uint32_t>(width), 4);
-    put(22, static_cast<uint32_t>(height), 4);
-    put(26, 1, 2);  // planes
-    put(28, 24, 2); // bits per pixel
-    FIMEMORY *memory = FreeImage_OpenMemory(bmp.data(), static_cast<DWORD>(bmp.size()));
-    Bitmap bitmap(FreeImage_LoadFromMemory(FIF_BMP, memory, FIF_LOAD_NOPIXELS));
-    FreeImage_CloseMemory(memory);
-    return bitmap;
-}
 
 SRawLoadSettings Settings(double percent, int method = 4)
 {
@@ -58,7 +29,7 @@ SRawLoadSettings Settings(double percent, int method = 4)
 // Rescales a bitmap owned by the caller's handle: the handle follows the
 // bitmap that is returned (the old one has been unloaded when a new one
 // comes back).
-FIBITMAP *Rescale(Bitmap &bitmap, float scale, int width, int height, const SRawLoadSettings &settings)
+FIBITMAP *Rescale(BitmapPtr &bitmap, float scale, int width, int height, const SRawLoadSettings &settings)
 {
     FIBITMAP *result = CExposureSeries::RescaleFreeImage(bitmap.get(), scale, width, height, settings);
     if (result != bitmap.get()) {
@@ -119,12 +90,12 @@ TEST(Rescale, TargetSize)
 TEST(Rescale, UnchangedSizeReturnsTheSameBitmap)
 {
     // Header-only bitmaps: the size decision never needs the pixels.
-    Bitmap big = MakeHeaderOnlyBitmap(6000, 4000);
+    BitmapPtr big = MakeHeaderOnlyBitmap(6000, 4000);
     ASSERT_TRUE(big);
     ASSERT_FALSE(FreeImage_HasPixels(big.get()));
     EXPECT_EQ(CExposureSeries::RescaleFreeImage(big.get(), 0.0f, 0, 0, Settings(100.0)), big.get());
 
-    Bitmap small(MakeMarkedBitmap(600, 500));
+    BitmapPtr small(MakeMarkedBitmap(600, 500));
     const std::vector<BYTE> before = Pixels(small.get());
     // A forced size equal to the bitmap's, and a linear factor that changes
     // the size by less than a pixel.
@@ -156,7 +127,7 @@ TEST(Rescale, NewSizes)
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
-        Bitmap bitmap(MakeMarkedBitmap(c.width, c.height));
+        BitmapPtr bitmap(MakeMarkedBitmap(c.width, c.height));
         FIBITMAP *result = Rescale(bitmap, c.scale, c.forcedWidth, c.forcedHeight, Settings(c.percent));
         ASSERT_NE(result, nullptr);
         EXPECT_EQ(FreeImage_GetWidth(result), c.expectedWidth);
@@ -167,7 +138,7 @@ TEST(Rescale, NewSizes)
 
 TEST(Rescale, MetadataFollowsAndReportsArePrinted)
 {
-    Bitmap bitmap(MakeMarkedBitmap(1000, 800));
+    BitmapPtr bitmap(MakeMarkedBitmap(1000, 800));
     FITAG *tag = FreeImage_CreateTag();
     const char make[] = "Acme";
     FreeImage_SetTagKey(tag, "Make");
@@ -202,7 +173,7 @@ TEST(Rescale, MetadataFollowsAndReportsArePrinted)
 TEST(Rescale, FailedRescaleKeepsTheInput)
 {
     // A bitmap loaded without its pixels cannot be resampled.
-    Bitmap header = MakeHeaderOnlyBitmap(2000, 1000);
+    BitmapPtr header = MakeHeaderOnlyBitmap(2000, 1000);
     ASSERT_TRUE(header);
     EXPECT_EQ(CExposureSeries::RescaleFreeImage(header.get(), 0.0f, 0, 0, Settings(25.0)), header.get());
     EXPECT_EQ(FreeImage_GetWidth(header.get()), 2000u);
@@ -214,7 +185,7 @@ TEST(Rescale, MethodSelectsTheFilter)
     // repeats pixels and keeps only the source's two values; the others blend
     // each in their own way. Methods outside the list fall back to bilinear.
     const auto enlarge = [](int method) {
-        Bitmap bitmap(FreeImage_Allocate(250, 250, 8));
+        BitmapPtr bitmap(FreeImage_Allocate(250, 250, 8));
         RGBQUAD *palette = FreeImage_GetPalette(bitmap.get());
         for (int i = 0; i < 256; ++i)
             palette[i] = RGBQUAD{static_cast<BYTE>(i), static_cast<BYTE>(i), static_cast<BYTE>(i), 0};
