@@ -84,6 +84,21 @@ struct STaskParamsV
     float daytime_brightness = 0.0f;       // daytime: exponent of the hour's brightness curve
     float daytime_light[3] = {0.0f, 0.0f, 0.0f}; // daytime: the hour's light colour, red, green, blue 0..1
 
+    // --- Edge enhancers, veiling glare, local contour and colour contrast ---
+    // --- end of edge enhancers, veiling glare, local contour and colour contrast ---
+
+    // --- Gradient sharpening ---
+    // --- end of gradient sharpening ---
+
+    // --- Sharpen and SubSharpen ---
+    // --- end of sharpen and subsharpen ---
+
+    // --- Kernel sharpening ---
+    // --- end of kernel sharpening ---
+
+    // --- Soft detail and contrast family ---
+    // --- end of soft detail and contrast family ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

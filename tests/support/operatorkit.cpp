@@ -498,15 +498,26 @@ uint32_t nextRandom(uint32_t &state)
 
 } // namespace
 
-const std::vector<SOperatorEntry> &OperatorEntries() { return kEntries; }
+const std::vector<SOperatorEntry> &OperatorEntries()
+{
+    static const std::vector<SOperatorEntry> entries = [] {
+        std::vector<SOperatorEntry> all = kEntries;
+        for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries}) {
+            const std::vector<SOperatorEntry> more = group();
+            all.insert(all.end(), more.begin(), more.end());
+        }
+        return all;
+    }();
+    return entries;
+}
 
 const SOperatorEntry &OperatorEntry(const std::string &kernel)
 {
-    for (const SOperatorEntry &e : kEntries)
+    for (const SOperatorEntry &e : OperatorEntries())
         if (kernel == e.kernel)
             return e;
     ADD_FAILURE() << "the operator kit has no entry for " << kernel;
-    return kEntries.front();
+    return OperatorEntries().front();
 }
 
 void SetOperatorDefaults(MP_Params *p, int layerRow)

@@ -40,6 +40,14 @@ inline void PrintTo(const SOperatorEntry &entry, std::ostream *os) { *os << entr
 // Every operator the kit knows; every operator the engine registers has an
 // entry (a test checks it).
 const std::vector<SOperatorEntry> &OperatorEntries();
+
+// The entries of operator groups kept in files of their own (operatorkit_*.cpp).
+std::vector<SOperatorEntry> EdgeEntries();
+std::vector<SOperatorEntry> GradientEntries();
+std::vector<SOperatorEntry> Sharpen3x3Entries();
+std::vector<SOperatorEntry> KernelSharpenEntries();
+std::vector<SOperatorEntry> SoftDetailEntries();
+
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);
 

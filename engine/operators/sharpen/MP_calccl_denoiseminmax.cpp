@@ -16,14 +16,6 @@
 #include <algorithm>
 #include <cmath>
 
-void MP_RegisterSharpenOperators()
-{
-    MP_RegisterKernel("MP_calcPixelDeNoiseMinMax", MP_calcPixelDeNoiseMinMax);
-    MP_RegisterKernel("MP_calcPixelHDLumSharpen", MP_calcPixelHDLumSharpen);
-    MP_RegisterKernel("MP_calcPixelUHDLumSharpen", MP_calcPixelUHDLumSharpen);
-    MP_RegisterKernel("MP_calcPixelLocalContrast", MP_calcPixelLocalContrast);
-    MP_RegisterKernel("MP_calcPixelMaskLocalContrast", MP_calcPixelMaskLocalContrast);
-}
 
 namespace {
 

@@ -110,3 +110,10 @@ void MP_Task_calcPixelHDLumSharpenk1(TaskFuncParams params);
 void MP_Task_calcPixelHDLumSharpenk2(TaskFuncParams params);
 void MP_Task_calcPixelHDLumSharpenk1Reduced(TaskFuncParams params);
 void MP_Task_calcPixelHDLumSharpenk2Reduced(TaskFuncParams params);
+
+// The other operators of the group, one header per file.
+#include "engine/operators/sharpen/MP_calccl_edge.h"
+#include "engine/operators/sharpen/MP_calccl_gradient.h"
+#include "engine/operators/sharpen/MP_calccl_sharpen3x3.h"
+#include "engine/operators/sharpen/MP_calccl_kernelsharpen.h"
+#include "engine/operators/sharpen/MP_calccl_softdetail.h"

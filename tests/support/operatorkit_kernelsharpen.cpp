@@ -1,0 +1,12 @@
+// The operator kit's entries of one operator group.
+
+#include "tests/support/operatorkit.h"
+
+namespace testsupport {
+
+std::vector<SOperatorEntry> KernelSharpenEntries()
+{
+    return {};
+}
+
+} // namespace testsupport
