@@ -1,7 +1,8 @@
-// The sharpening operators through the OpenCL manager, as the pipeline runs
-// them, on the generated test picture at preview size (1224 x 816) and at
-// full size (6000 x 4000): typical preset settings and the most expensive
-// ones. bench/operator_table.sh gives the same figures on a photo file.
+// The sharpening and detail operators through the OpenCL manager, as the
+// pipeline runs them, on the generated test picture at preview size
+// (1224 x 816) and at full size (6000 x 4000), at typical preset settings.
+// bench/operator_table.sh gives the figures on a photo file, also at the most
+// expensive settings.
 //
 // Arguments: case, size (0 preview, 1 full), threads (0 = all of the machine).
 
@@ -10,26 +11,57 @@
 #include <benchmark/benchmark.h>
 
 #include <iterator>
+#include <vector>
 
 namespace {
+
+// One value of the record: p[row][index] = value.
+struct SValue
+{
+    int row;
+    int index;
+    float value;
+};
 
 struct SCase
 {
     const char *name;
     const char *kernel;
-    int curveRow;
-    int layerRow;
-    float radiusOrStrength; // p[0][0]
-    float second;           // p[1][0]
+    int curveRow; // flat at 1; -1: the operator has no curve
+    int layerRow; // opacity 100 %; -1: the operator has no layer row
+    std::vector<SValue> values;
 };
 
+// Typical preset settings; bench/operator_table.sh adds the most expensive ones.
 const SCase kCases[] = {
-    {"HD q0.3", "MP_calcPixelHDLumSharpen", 2, 3, 0.5f, 0.3f},
-    {"HD q1", "MP_calcPixelHDLumSharpen", 2, 3, 0.5f, 1.0f},
-    {"UHD q1", "MP_calcPixelUHDLumSharpen", 2, 3, 0.5f, 1.0f},
-    {"MinMax", "MP_calcPixelDeNoiseMinMax", 1, 2, 0.5f, 0.0f},
-    {"LocalContrast r0.5", "MP_calcPixelLocalContrast", 2, 3, 0.5f, 0.6f},
-    {"LocalContrast r1", "MP_calcPixelLocalContrast", 2, 3, 1.0f, 1.0f},
+    {"HD q0.3", "MP_calcPixelHDLumSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.3f}}},
+    {"HD q1", "MP_calcPixelHDLumSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 1.0f}}},
+    {"UHD q1", "MP_calcPixelUHDLumSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 1.0f}}},
+    {"MinMax", "MP_calcPixelDeNoiseMinMax", 1, 2, {{0, 0, 0.5f}}},
+    {"LocalContrast r0.5", "MP_calcPixelLocalContrast", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.6f}}},
+    {"LocalContrast r1", "MP_calcPixelLocalContrast", 2, 3, {{0, 0, 1.0f}, {1, 0, 1.0f}}},
+    {"Enhance", "MP_calcPixelEnhance", 3, 4, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"ColorEnhance", "MP_calcPixelColorEnhance", -1, 4,
+     {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}, {3, 2, 0.5f}, {3, 3, 0.55f}, {3, 4, 0.6f}}},
+    {"ArtworkEnhance", "MP_calcPixelArtworkEnhance", -1, 2, {{0, 0, 0.5f}, {1, 0, 0.5f}}},
+    {"VeilingGlare", "MP_calcPixelVeilingGlare", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.8f}}},
+    {"LocalContour", "MP_calcPixelLocalContour", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.9f}}},
+    {"ColorContrast", "MP_calcPixelColorContrast", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.6f}}},
+    {"GradientSharpen", "MP_calcPixelGradientSharpen", -1, 6,
+     {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}, {3, 0, 0.75f}, {4, 0, 0.75f}, {5, 0, 0.5f}}},
+    {"GradientSoften", "MP_calcPixelGradientSoften", 4, 5, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"GradientHDSharpen", "MP_calcPixelGradientHDSharpen", 4, 5, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"SoftDetail", "MP_calcPixelSoftDetail", 2, 3, {{0, 0, 0.3f}, {1, 0, 0.7f}}},
+    {"SoftContrast", "MP_calcPixelSoftContrast", 2, 3, {{0, 0, 0.3f}, {1, 0, 0.7f}}},
+    {"LuminanceContrast", "MP_calcPixelLuminanceContrast", 3, 4, {{0, 0, 0.5f}, {1, 0, 0.3f}, {2, 0, 0.5f}}},
+    {"SoftContour", "MP_calcPixelSoftContour", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.8f}}},
+    {"SoftRGBContrast", "MP_calcPixelSoftRGBContrast", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.5f}}},
+    {"SoftBorderlight", "MP_calcPixelSoftBorderlight", 6, 7,
+     {{0, 0, 0.5f}, {1, 0, 0.8f}, {2, 0, 0.3f}, {3, 0, 0.3f}, {4, 0, 0.3f}, {5, 0, 0.3f}}},
+    {"Sharpen", "MP_calcPixelSharpen", 1, 2, {{0, 0, 0.5f}}},
+    {"SubSharpen", "MP_calcPixelSubSharpen", -1, -1, {{0, 0, 0.5f}, {1, 0, 0.5f}}},
+    {"KernelSharpen", "MP_calcPixelKernelSharpen", -1, 7,
+     {{0, 0, 0.5f}, {2, 0, 0.5f}, {3, 0, 0.3335f}, {4, 0, 0.3335f}, {5, 0, 0.75f}, {6, 0, 0.5f}}},
 };
 
 struct SSize
@@ -46,13 +78,15 @@ void BM_Operator(benchmark::State &state)
     const SSize &size = kSizes[state.range(1)];
     RunOperatorBenchmark(state, c.name, c.kernel, size.width, size.height, size.scale,
                          static_cast<int>(state.range(2)), [&c](MP_Params &record) {
-                             record.p[0][0] = c.radiusOrStrength;
-                             record.p[1][0] = c.second;
-                             for (int i = 0; i < 6; ++i) {
-                                 record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);
-                                 record.p[c.curveRow][2 * i + 1] = 1.0f;
-                             }
-                             record.p[c.layerRow][1] = 100.0f;
+                             for (const SValue &v : c.values)
+                                 record.p[v.row][v.index] = v.value;
+                             if (c.curveRow >= 0)
+                                 for (int i = 0; i < 6; ++i) {
+                                     record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);
+                                     record.p[c.curveRow][2 * i + 1] = 1.0f;
+                                 }
+                             if (c.layerRow >= 0)
+                                 record.p[c.layerRow][1] = 100.0f;
                          });
 }
 

@@ -16,34 +16,68 @@ preview="$2"
 runs="${3:-3}"
 all="$(nproc)"
 
-# name | kernel | parameters
+# name | kernel | curve row (- for none) | parameters
 cases=(
-  "HD typical (q 0.3: K 2, L 3)|MP_calcPixelHDLumSharpen|-p 0,0,0.5 -p 1,0,0.3 -p 3,1,100"
-  "HD typical, layer method 6|MP_calcPixelHDLumSharpen|-p 0,0,0.5 -p 1,0,0.3 -p 3,0,6 -p 3,1,100"
-  "HD maximum (q 1: K 2, L 10)|MP_calcPixelHDLumSharpen|-p 0,0,0.5 -p 1,0,1 -p 3,1,100"
-  "UHD typical (q 0: K 2, L 11)|MP_calcPixelUHDLumSharpen|-p 0,0,0.5 -p 1,0,0 -p 3,1,100"
-  "UHD maximum (q 1: K 2, L 20)|MP_calcPixelUHDLumSharpen|-p 0,0,0.5 -p 1,0,1 -p 3,1,100"
-  "min/max filter|MP_calcPixelDeNoiseMinMax|-p 0,0,0.5 -p 2,1,100"
-  "local contrast typical (radius 0.5)|MP_calcPixelLocalContrast|-p 0,0,0.5 -p 1,0,0.6 -p 3,1,100"
-  "local contrast typical, layer method 6|MP_calcPixelLocalContrast|-p 0,0,0.5 -p 1,0,0.6 -p 3,0,6 -p 3,1,100"
-  "local contrast maximum (radius 1)|MP_calcPixelLocalContrast|-p 0,0,1 -p 1,0,1 -p 3,1,100"
-  "masked local contrast typical|MP_calcPixelMaskLocalContrast|-p 0,0,0.5 -p 1,0,0.6 -p 2,0,0.8 -p 3,0,0.4 -p 4,0,0.5 -p 8,1,100"
+  "HD typical (q 0.3: K 2, L 3)|MP_calcPixelHDLumSharpen|2|-p 0,0,0.5 -p 1,0,0.3 -p 3,1,100"
+  "HD typical, layer method 6|MP_calcPixelHDLumSharpen|2|-p 0,0,0.5 -p 1,0,0.3 -p 3,0,6 -p 3,1,100"
+  "HD maximum (q 1: K 2, L 10)|MP_calcPixelHDLumSharpen|2|-p 0,0,0.5 -p 1,0,1 -p 3,1,100"
+  "UHD typical (q 0: K 2, L 11)|MP_calcPixelUHDLumSharpen|2|-p 0,0,0.5 -p 1,0,0 -p 3,1,100"
+  "UHD maximum (q 1: K 2, L 20)|MP_calcPixelUHDLumSharpen|2|-p 0,0,0.5 -p 1,0,1 -p 3,1,100"
+  "min/max filter|MP_calcPixelDeNoiseMinMax|1|-p 0,0,0.5 -p 2,1,100"
+  "local contrast typical (radius 0.5)|MP_calcPixelLocalContrast|2|-p 0,0,0.5 -p 1,0,0.6 -p 3,1,100"
+  "local contrast typical, layer method 6|MP_calcPixelLocalContrast|2|-p 0,0,0.5 -p 1,0,0.6 -p 3,0,6 -p 3,1,100"
+  "local contrast maximum (radius 1)|MP_calcPixelLocalContrast|2|-p 0,0,1 -p 1,0,1 -p 3,1,100"
+  "masked local contrast typical|MP_calcPixelMaskLocalContrast|7|-p 0,0,0.5 -p 1,0,0.6 -p 2,0,0.8 -p 3,0,0.4 -p 4,0,0.5 -p 8,1,100"
+  "edge enhance typical|MP_calcPixelEnhance|3|-p 0,0,0.5 -p 1,0,0.5 -p 2,0,0.5 -p 4,1,100"
+  "edge enhance maximum|MP_calcPixelEnhance|3|-p 0,0,1 -p 1,0,0.5 -p 2,0,0.5 -p 4,1,100"
+  "colour enhance typical|MP_calcPixelColorEnhance|-|-p 0,0,0.5 -p 1,0,0.5 -p 2,0,0.5 -p 3,2,0.5 -p 3,3,0.55 -p 3,4,0.6 -p 4,1,100"
+  "colour enhance maximum|MP_calcPixelColorEnhance|-|-p 0,0,1 -p 1,0,0.5 -p 2,0,0.5 -p 3,2,0.5 -p 3,3,0.55 -p 3,4,0.6 -p 4,1,100"
+  "artwork enhance typical|MP_calcPixelArtworkEnhance|-|-p 0,0,0.5 -p 1,0,0.5 -p 2,1,100"
+  "artwork enhance maximum|MP_calcPixelArtworkEnhance|-|-p 0,0,1 -p 1,0,0.5 -p 2,1,100"
+  "veiling glare typical|MP_calcPixelVeilingGlare|2|-p 0,0,0.5 -p 1,0,0.8 -p 3,1,100"
+  "veiling glare maximum|MP_calcPixelVeilingGlare|2|-p 0,0,1 -p 1,0,0.8 -p 3,1,100"
+  "local contour typical|MP_calcPixelLocalContour|2|-p 0,0,0.5 -p 1,0,0.9 -p 3,1,100"
+  "local contour maximum|MP_calcPixelLocalContour|2|-p 0,0,1 -p 1,0,0.9 -p 3,1,100"
+  "colour contrast typical|MP_calcPixelColorContrast|2|-p 0,0,0.5 -p 1,0,0.6 -p 3,1,100"
+  "colour contrast maximum|MP_calcPixelColorContrast|2|-p 0,0,1 -p 1,0,0.6 -p 3,1,100"
+  "gradient sharpen typical|MP_calcPixelGradientSharpen|-|-p 0,0,0.5 -p 1,0,0.5 -p 2,0,0.5 -p 3,0,0.75 -p 4,0,0.75 -p 5,0,0.5 -p 6,1,100"
+  "gradient sharpen maximum|MP_calcPixelGradientSharpen|-|-p 0,0,1 -p 1,0,2 -p 2,0,0 -p 3,0,0.75 -p 4,0,0.75 -p 5,0,0.5 -p 6,1,100"
+  "gradient soften typical|MP_calcPixelGradientSoften|4|-p 0,0,0.5 -p 1,0,0.5 -p 2,0,0.5 -p 5,1,100"
+  "gradient soften maximum|MP_calcPixelGradientSoften|4|-p 0,0,1 -p 1,0,0.5 -p 2,0,1 -p 5,1,100"
+  "gradient HD sharpen typical|MP_calcPixelGradientHDSharpen|4|-p 0,0,0.5 -p 1,0,0.5 -p 2,0,0.5 -p 5,1,100"
+  "gradient HD sharpen maximum|MP_calcPixelGradientHDSharpen|4|-p 0,0,1 -p 1,0,0.5 -p 2,0,1 -p 5,1,100"
+  "soft detail typical|MP_calcPixelSoftDetail|2|-p 0,0,0.3 -p 1,0,0.7 -p 3,1,100"
+  "soft detail maximum|MP_calcPixelSoftDetail|2|-p 0,0,1 -p 1,0,1 -p 3,0,6 -p 3,1,100"
+  "soft contrast typical|MP_calcPixelSoftContrast|2|-p 0,0,0.3 -p 1,0,0.7 -p 3,1,100"
+  "soft contrast maximum|MP_calcPixelSoftContrast|2|-p 0,0,1 -p 1,0,1 -p 3,0,6 -p 3,1,100"
+  "luminance contrast typical|MP_calcPixelLuminanceContrast|3|-p 0,0,0.5 -p 1,0,0.3 -p 2,0,0.5 -p 4,1,100"
+  "luminance contrast maximum|MP_calcPixelLuminanceContrast|3|-p 0,0,1 -p 1,0,1 -p 2,0,0.2 -p 4,0,6 -p 4,1,100"
+  "soft contour typical|MP_calcPixelSoftContour|2|-p 0,0,0.5 -p 1,0,0.8 -p 3,1,100"
+  "soft contour maximum|MP_calcPixelSoftContour|2|-p 0,0,1 -p 1,0,1 -p 3,0,6 -p 3,1,100"
+  "soft RGB contrast typical|MP_calcPixelSoftRGBContrast|2|-p 0,0,0.5 -p 1,0,0.5 -p 3,1,100"
+  "soft RGB contrast maximum|MP_calcPixelSoftRGBContrast|2|-p 0,0,1 -p 1,0,1 -p 3,0,6 -p 3,1,100"
+  "soft border light typical|MP_calcPixelSoftBorderlight|6|-p 0,0,0.5 -p 1,0,0.8 -p 2,0,0.3 -p 3,0,0.3 -p 4,0,0.3 -p 5,0,0.3 -p 7,1,100"
+  "soft border light maximum|MP_calcPixelSoftBorderlight|6|-p 0,0,1 -p 1,0,1 -p 2,0,0 -p 3,0,0 -p 4,0,0 -p 5,0,0 -p 7,0,6 -p 7,1,100"
+  "sharpen typical|MP_calcPixelSharpen|1|-p 0,0,0.5 -p 2,1,100"
+  "sharpen maximum (layer method 6: full task)|MP_calcPixelSharpen|1|-p 0,0,1 -p 2,0,6 -p 2,1,100"
+  "SubSharpen|MP_calcPixelSubSharpen|-|-p 0,0,0.5 -p 1,0,0.5"
+  "kernel sharpen typical|MP_calcPixelKernelSharpen|-|-p 0,0,0.5 -p 1,0,0 -p 2,0,0.5 -p 3,0,0.3335 -p 4,0,0.3335 -p 5,0,0.75 -p 6,0,0.5 -p 7,1,100"
+  "kernel sharpen maximum|MP_calcPixelKernelSharpen|-|-p 0,0,1 -p 1,0,0 -p 2,0,1 -p 3,0,0.667 -p 4,0,0.667 -p 5,0,0.75 -p 6,0,0.75 -p 7,1,100"
 )
 
 : "${ACUTIX_PREVIEW_SCALE:=0.204}"
 for c in "${cases[@]}"; do
-  IFS='|' read -r name kernel params <<<"$c"
+  IFS='|' read -r name kernel row params <<<"$c"
   for picture in "$full" "$preview"; do
     s=1
     [[ "$picture" == "$preview" ]] && s="$ACUTIX_PREVIEW_SCALE"
     for t in 1 "$all"; do
-      row=2
-      [[ "$kernel" == MP_calcPixelMaskLocalContrast ]] && row=7
-      [[ "$kernel" == MP_calcPixelDeNoiseMinMax ]] && row=1
       cp=()
-      for ((i = 0; i < 6; ++i)); do
-        cp+=(-p "$row,$((2 * i)),$(awk "BEGIN{print 0.2*$i}")" -p "$row,$((2 * i + 1)),1")
-      done
+      if [[ "$row" != "-" ]]; then
+        for ((i = 0; i < 6; ++i)); do
+          cp+=(-p "$row,$((2 * i)),$(awk "BEGIN{print 0.2*$i}")" -p "$row,$((2 * i + 1)),1")
+        done
+      fi
       # shellcheck disable=SC2086
       line="$("$bench" -n "$runs" -t "$t" -s "$s" $params "${cp[@]}" "$picture" "$kernel")"
       printf '%s | %s | %s threads | %s\n' "$name" "$(basename "$picture")" "$t" "${line#*runs: }"

@@ -85,18 +85,52 @@ struct STaskParamsV
     float daytime_light[3] = {0.0f, 0.0f, 0.0f}; // daytime: the hour's light colour, red, green, blue 0..1
 
     // --- Edge enhancers, veiling glare, local contour and colour contrast ---
+    float microdetail = 0.0f;              // edge enhancer: mix of the colour-direction push, p[2][0]
+    float edge_detail = 0.0f;              // edge enhancer: mix of the enhanced pixel, p[1][0] (its "detail")
+    float colr = 0.0f;                     // colour edge enhancer: target colour, red, green, blue 0..1
+    float colg = 0.0f;
+    float colb = 0.0f;
+    float microcontrast = 0.0f;            // colour edge enhancer: mix of the colour-direction push
+    float power = 0.0f;                    // colour and artwork edge enhancers: exponent of the signed power
+    float bilateral_strength = 0.0f;       // veiling glare, local contour, colour contrast: strength S
+    const float *range_table = nullptr;    // two-sided range weights 1 / (|d| / 65535 + epsilon), read at 65536 + d
+    float range_epsilon = 0.0f;            // the epsilon of range_table
     // --- end of edge enhancers, veiling glare, local contour and colour contrast ---
 
     // --- Gradient sharpening ---
+    float strength = 0.0f;                 // adaptive sharpening: g = 4 sqrt(p[1][0])
+    float noise_reduction = 0.0f;          // adaptive sharpening: nr, damping in low-detail areas
+    float artifacts = 0.0f;                // adaptive sharpening: a, damping of large luminance changes
+    float colour_correction = 0.0f;        // adaptive sharpening: cc, share of the source hue kept
+    uint16_t *blurred_luminance = nullptr; // adaptive sharpening: the luminance picture, box-blurred
+    float exponent = 0.0f;                 // gradient mask: exponent e of the mask table
+    float blend_strength = 0.0f;           // gradient blend: k, share of the processed picture at mask 65535
+    const uint16_t *processed = nullptr;   // gradient blend: the processed picture blended in by the mask
+    float *float_luminance = nullptr;      // gradient mask: luminance of every pixel as a float 0..1
     // --- end of gradient sharpening ---
 
     // --- Sharpen and SubSharpen ---
+    float sharpen_strength = 0.0f;         // Sharpen: share d of the stretched pixel; SubSharpen: strength e
+    float sharpen_extreme_share = 0.0f;    // SubSharpen: q, how far the stretch bounds reach toward the extremes
     // --- end of sharpen and subsharpen ---
 
     // --- Kernel sharpening ---
+    float psf_source_mix = 0.0f;           // share of the detail picture in the differences of the PSF estimate
+    float pass_strength = 0.0f;            // strength Y of one pass
+    float artefact_protection = 0.0f;      // f of the luminance-change limiter (0: off)
+    float flat_damping = 0.0f;             // g: the effect is weighted by 1 - g + g sqrt(detail)
+    uint16_t *detail = nullptr;            // detail picture: mean absolute difference to the 8 neighbours
+    float *psf_table = nullptr;            // PSF estimate, 101 x 101, entry (dy + 50) * 101 + dx + 50
+    int32_t *kernel_weights = nullptr;     // kernel weights 0..255, same layout as the PSF table
+    int32_t *span_first = nullptr;         // per kernel row dy + 50: first dx with a weight above 0
+    int32_t *span_last = nullptr;          // per kernel row dy + 50: last such dx (below the first: empty row)
     // --- end of kernel sharpening ---
 
     // --- Soft detail and contrast family ---
+    float soft_strength = 0.0f;            // signed strength s of the member; its sign inverts the guide
+    float tone_exponent = 0.0f;            // luminance contrast: exponent of the power table
+    float border_values[4] = {0.0f, 0.0f, 0.0f, 0.0f}; // soft border light: 1 - left, right, top, bottom slider
+    int16_t *guide_plane = nullptr;        // guide plane(s), width x height values 0..32767 each, red first
     // --- end of soft detail and contrast family ---
 
     // Sets the pictures of an operator call: size, source, destination and

@@ -32,6 +32,11 @@ struct SOperatorEntry
     bool sourceIgnored;                 // only the destination is read; the source argument is not
     bool panoramaWraps;                 // in panorama mode a roll of the columns rolls the result
     bool allocatesNothing = false;      // needs no buffer, so a refused allocation changes nothing
+    // The full task clamps a boosted channel before its final mix and the
+    // neutral-blend task after it, as the operator's formulas say; the two
+    // then differ wherever a channel leaves 0..1, and the operator's own
+    // tests compare each task with its reference instead.
+    bool fullTaskClampsFirst = false;
 };
 
 // Names the entry in test output.

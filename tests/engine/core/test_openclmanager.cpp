@@ -254,7 +254,26 @@ protected:
 // ---------------------------------------------------------------------------
 // The record
 
-using OpenCLManagerRecord = OpenCLManagerTest;
+// What the manager writes into the record, seen before any operator reads
+// it: the record kernel is bound to an entry that leaves everything as it is
+// (the real operator would prepare the region shapes again).
+class OpenCLManagerRecord : public OpenCLManagerTest
+{
+protected:
+    static int idleEntry(unsigned, unsigned, const uint16_t *, uint16_t *, unsigned, unsigned, MP_Params *)
+    {
+        return 0;
+    }
+    void SetUp() override
+    {
+        OpenCLManagerTest::SetUp();
+        m_saved = MP_GetKernelEntry(MP_FindKernelIndex(kEnhance));
+        MP_RegisterKernel(kEnhance, idleEntry);
+    }
+    void TearDown() override { MP_RegisterKernel(kEnhance, m_saved); }
+
+    MP_KernelEntry m_saved = nullptr;
+};
 
 TEST_F(OpenCLManagerRecord, CountsGeometrySetsUpToTheLastShape)
 {

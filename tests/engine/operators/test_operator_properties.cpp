@@ -4,6 +4,7 @@
 // promises of every one (identity at neutral settings, the same result from
 // the full and the neutral-blend task, region shapes).
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_pixel.h"
@@ -23,7 +24,10 @@ using namespace testsupport;
 class OperatorProperties : public ::testing::TestWithParam<SOperatorEntry>
 {
 protected:
-    static void SetUpTestSuite() { MP_RegisterEngineOperators(); }
+    // The engine as the program starts it: its lookup tables (the
+    // exponential kernel weights among them) filled and its operators bound,
+    // so windowed operators run with real weights.
+    static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
     void TearDown() override { MP_ClearBuffer(); }
 
     void widest(const SOperatorEntry &e)
@@ -171,6 +175,8 @@ TEST_P(OperatorProperties, FullTaskAtANormalBlendEqualsTheNeutralTask)
     const SOperatorEntry &e = GetParam();
     if (e.layerRow < 0)
         GTEST_SKIP() << "no layer row";
+    if (e.fullTaskClampsFirst)
+        GTEST_SKIP() << "the two tasks clamp at different steps";
     for (const CPicture &src : {PhotoLikePicture(37, 21), NoisePicture(19, 9, 7)}) {
         CPicture neutral(src.width, src.height);
         e.active(&m_params);

@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -306,6 +307,20 @@ TEST_F(LocalContrast, PanoramaRollEquivariance)
 // Straight from the formulas, in double precision: the pre-smoothed picture
 // comes from the min/max filter run on its own, the mask from the masked
 // operator's mask show; the window is the stepped, clipped kernel window.
+//
+// The boost is read from a table of whole differences. Where the exact
+// difference lies within a fraction of a level of a whole number, single
+// precision sums may land on either side, so the reference gives the range
+// of results of the neighbouring table entries.
+struct SExpected
+{
+    int low = 65535;
+    int high = 0;
+    bool leavesRange = false; // a boosted channel X * ratio leaves 0..1
+
+    bool holds(int value, int tolerance) const { return value >= low - tolerance && value <= high + tolerance; }
+};
+
 struct SReference
 {
     const CPicture &src;
@@ -315,17 +330,32 @@ struct SReference
     int radius;
     int step;
     double gain;
-    double opacity;
 
-    double boost(double d) const { return std::pow(d, 1.0 + 4.0 * d); }
+    static double boost(int j)
+    {
+        const double d = j / 65535.0;
+        return std::pow(d, 1.0 + 4.0 * d);
+    }
 
-    uint16_t pixel(int x, int y, int c) const
+    // clampBefore: the full task clamps the boosted channel before the mix,
+    // the neutral (split) task clamps the mixed result.
+    SExpected pixel(int x, int y, int c, bool clampBefore, double opacity = 1.0) const
     {
         const int w = src.width, h = src.height;
         const double X = src.at(x, y, c) / 65535.0;
         const int D = mask[y * w + x];
-        double T = X;
         const int e = lum[y * w + x];
+        SExpected out;
+        const auto add = [&](double T) {
+            const double blended = opacity * T + (1.0 - opacity) * X;
+            const int v = static_cast<int>(std::clamp(blended, 0.0, 1.0) * 65535.0);
+            out.low = std::min(out.low, v);
+            out.high = std::max(out.high, v);
+        };
+        if (D < 256) {
+            add(X);
+            return out;
+        }
         double sw = 0.0, sy = 0.0;
         int u = -radius;
         while (y + u < 0)
@@ -343,29 +373,34 @@ struct SReference
                 sy += o * v;
             }
         }
-        if (D >= 256 && sw > 0.0) {
-            const double L = e / 65535.0;
-            const double delta = L - sy / sw / 65535.0;
-            const double t = gain * boost(std::abs(delta));
-            const double ratio = (delta < 0.0 ? L - t : L + t) / (L + 0.001);
-            const double J = D / 65535.0;
-            // The full task clamps the boosted channel before the mix, the
-            // neutral (split) task the mixed result.
-            if (opacity < 1.0)
-                T = X * (1.0 - J) + J * std::clamp(X * ratio, 0.0, 1.0);
+        // A window without samples counts a difference of 0.
+        const double difference = sw > 0.0 ? e - sy / sw : 0.0;
+        const double L = e / 65535.0;
+        const double J = D / 65535.0;
+        const double amount = std::abs(difference);
+        const int lowIndex = static_cast<int>(std::max(amount - 0.5, 0.0));
+        const int highIndex = std::min(static_cast<int>(amount + 0.5), 65535);
+        for (int j = lowIndex; j <= highIndex; ++j) {
+            const double t = gain * boost(j);
+            const double ratio = (difference < 0.0 ? L - t : L + t) / (L + 0.001);
+            out.leavesRange = out.leavesRange || X * ratio < 0.0 || X * ratio > 1.0;
+            if (clampBefore)
+                add(X * (1.0 - J) + J * std::clamp(X * ratio, 0.0, 1.0));
             else
-                T = X * std::max((1.0 - J) + J * ratio, 0.0);
+                add(X * std::max((1.0 - J) + J * ratio, 0.0));
         }
-        const double out = opacity * T + (1.0 - opacity) * X;
-        return static_cast<uint16_t>(std::clamp(out, 0.0, 1.0) * 65535.0);
+        return out;
     }
 };
 
-TEST_F(LocalContrast, MatchesSlowReference)
+class LocalContrastReference : public LocalContrast
 {
-    for (const auto &[w, h] : {std::pair{32, 24}, {17, 11}}) {
-        const CPicture src = PhotoLikePicture(w, h);
-        // Pre-smoothed picture of the operator's own filter run.
+protected:
+    // Luminance of the pre-smoothed picture and detail mask of src for the
+    // plain operator at the given radius and strength.
+    void inputs(const CPicture &src, float radius, float strength, std::vector<int> &lum, std::vector<int> &mask)
+    {
+        const int w = src.width, h = src.height;
         MP_Params filter;
         SetOperatorDefaults(&filter, 2);
         filter.p[0][0] = 0.5f;
@@ -373,35 +408,132 @@ TEST_F(LocalContrast, MatchesSlowReference)
         std::copy(std::begin(curve), std::end(curve), filter.p[1]);
         CPicture smoothed(w, h);
         ASSERT_EQ(RunOperator("MP_calcPixelDeNoiseMinMax", src, smoothed, filter), 0);
+        // The mask, read back from the masked operator's mask show.
+        masked(radius, strength, 1.0f, 1.0f);
+        const CPicture shown = run(kMasked, src);
+        lum.assign(static_cast<size_t>(w) * h, 0);
+        mask.assign(static_cast<size_t>(w) * h, 0);
+        const int wr = static_cast<int>(16384.0f * m_params.lumr);
+        const int wg = static_cast<int>(16384.0f * m_params.lumg);
+        const int wb = static_cast<int>(16384.0f * m_params.lumb);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                lum[y * w + x] = (wr * smoothed.at(x, y, 0) + wg * smoothed.at(x, y, 1)
+                                  + wb * smoothed.at(x, y, 2)) >> 14;
+                mask[y * w + x] = (shown.at(x, y, 0) * 16384 + 16382) / 16383;
+            }
+    }
+};
+
+TEST_F(LocalContrastReference, MatchesSlowReference)
+{
+    for (const auto &[w, h] : {std::pair{32, 24}, {17, 11}}) {
+        const CPicture src = PhotoLikePicture(w, h);
         for (float strength : {0.3f, 0.15f}) {
-            // The mask, read back from the masked operator's mask show.
-            masked(0.02f, strength, 1.0f, 1.0f);
-            const CPicture shown = run(kMasked, src);
-            std::vector<int> lum(w * h), mask(w * h);
-            const int wr = static_cast<int>(16384.0f * m_params.lumr);
-            const int wg = static_cast<int>(16384.0f * m_params.lumg);
-            const int wb = static_cast<int>(16384.0f * m_params.lumb);
-            for (int y = 0; y < h; ++y)
-                for (int x = 0; x < w; ++x) {
-                    lum[y * w + x] = (wr * smoothed.at(x, y, 0) + wg * smoothed.at(x, y, 1)
-                                      + wb * smoothed.at(x, y, 2)) >> 14;
-                    mask[y * w + x] = (shown.at(x, y, 0) * 16384 + 16382) / 16383;
-                }
+            std::vector<int> lum, mask;
+            inputs(src, 0.02f, strength, lum, mask);
             for (float opacity : {100.0f, 80.0f}) {
                 plain(0.02f, strength, 1.0f);
                 m_params.p[3][1] = opacity;
                 const CPicture dst = run(kPlain, src);
                 const MP_WindowKernel k = MP_calcWindowKernel(&m_params);
                 const SReference ref{src, lum, mask, m_params, k.radius, k.step,
-                                     static_cast<double>(MP_calcLocalContrastGain(strength)), opacity / 100.0};
-                int worst = 0;
+                                     static_cast<double>(MP_calcLocalContrastGain(strength))};
+                int misses = 0;
                 for (int y = 0; y < h; ++y)
                     for (int x = 0; x < w; ++x)
                         for (int c = 0; c < 3; ++c)
-                            worst = std::max(worst, std::abs(dst.at(x, y, c) - ref.pixel(x, y, c)));
-                EXPECT_LE(worst, 1) << w << "x" << h << " strength " << strength << " opacity " << opacity;
+                            misses += !ref.pixel(x, y, c, opacity < 100.0f, opacity / 100.0).holds(dst.at(x, y, c), 1);
+                EXPECT_EQ(misses, 0) << w << "x" << h << " strength " << strength << " opacity " << opacity;
                 EXPECT_FALSE(dst == src);
             }
+        }
+    }
+}
+
+// The two main tasks at a normal blend and full opacity: the split task runs
+// without region shapes, the full task with a region set that covers every
+// pixel at weight 1. Each matches its formula on every pixel, also at the
+// picture borders, on pictures narrower than the window (no interior
+// segment), with a sampling step above 1 and at a strong gain; where no
+// boosted channel leaves 0..1 the two agree with each other. Where one does,
+// they part by design: the full task clamps the boosted channel before the
+// mix, the split task the mixed result.
+TEST_F(LocalContrastReference, FullAndSplitTasksMatchTheReferenceAtTheBorders)
+{
+    struct Case
+    {
+        const char *name;
+        CPicture src;
+        float radius;
+        float strength;
+    };
+    std::vector<Case> cases = {
+        {"photo 37x21", PhotoLikePicture(37, 21), 0.02f, 1.0f}, // the pictures of the operator kit
+        {"noise 19x9", NoisePicture(19, 9, 7), 0.02f, 1.0f},
+        {"noise 9x13 narrow", NoisePicture(9, 13, 3), 0.02f, 0.6f},
+        {"photo 64x40 step 3", PhotoLikePicture(64, 40), 0.1f, 0.6f},
+        {"photo 150x40 window wider than the picture", PhotoLikePicture(150, 40), 0.5f, 0.6f},
+        {"noise 41x3 step 2", NoisePicture(41, 3, 5), 0.05f, 0.45f},
+    };
+    // A reach of 5 on every width from no interior (below 11 columns) to
+    // interiors of every length modulo the eight pixels summed at once.
+    for (int w = 6; w <= 34; ++w)
+        cases.push_back({"photo width sweep", PhotoLikePicture(w, 8), 0.02f, 0.8f});
+    for (const Case &c : cases) {
+        const int w = c.src.width, h = c.src.height;
+        std::vector<int> lum, mask;
+        inputs(c.src, c.radius, c.strength, lum, mask);
+        plain(c.radius, c.strength, 1.0f);
+        const CPicture split = run(kPlain, c.src);
+        const MP_WindowKernel k = MP_calcWindowKernel(&m_params);
+        const SReference ref{c.src, lum, mask, m_params, k.radius, k.step,
+                             static_cast<double>(MP_calcLocalContrastGain(c.strength))};
+        plain(c.radius, c.strength, 1.0f);
+        m_params.p[4][0] = 3.0f; // a region set of a type outside both lists: weight 1 everywhere
+        const CPicture full = run(kPlain, c.src);
+        ASSERT_NE(m_params.geometry_needed, 0) << c.name;
+
+        int splitMisses = 0, fullMisses = 0, apart = 0, inRange = 0, detailed = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const SExpected after = ref.pixel(x, y, ch, false);
+                    const SExpected before = ref.pixel(x, y, ch, true);
+                    const bool s = after.holds(split.at(x, y, ch), 1);
+                    const bool f = before.holds(full.at(x, y, ch), 1);
+                    splitMisses += !s;
+                    fullMisses += !f;
+                    if ((!s && splitMisses <= 3) || (!f && fullMisses <= 3))
+                        ADD_FAILURE() << c.name << " " << w << "x" << h << " at " << x << "," << y << "," << ch
+                                      << ": split " << split.at(x, y, ch) << " (" << after.low << ".."
+                                      << after.high << "), full " << full.at(x, y, ch) << " (" << before.low
+                                      << ".." << before.high << ")";
+                    detailed += mask[y * w + x] >= 256;
+                    if (!after.leavesRange) {
+                        ++inRange;
+                        // Both tasks may take either neighbouring table entry.
+                        const int spread = after.high - after.low;
+                        if (std::abs(split.at(x, y, ch) - full.at(x, y, ch)) > spread + 2)
+                            ++apart;
+                    }
+                }
+        const std::string name = std::string(c.name) + " " + std::to_string(w) + "x" + std::to_string(h);
+        EXPECT_EQ(splitMisses, 0) << name;
+        EXPECT_EQ(fullMisses, 0) << name;
+        EXPECT_EQ(apart, 0) << name;
+        EXPECT_GT(detailed, 0) << name;
+        EXPECT_GT(inRange, 0) << name;
+        EXPECT_FALSE(split == c.src) << name;
+
+        // The rows of a task do not depend on how the picture was split.
+        for (int threads : {1, 3, 8}) {
+            MP_UI_SetIdealThreadCount(threads);
+            plain(c.radius, c.strength, 1.0f);
+            EXPECT_TRUE(run(kPlain, c.src) == split) << name << " split, " << threads << " threads";
+            plain(c.radius, c.strength, 1.0f);
+            m_params.p[4][0] = 3.0f;
+            EXPECT_TRUE(run(kPlain, c.src) == full) << name << " full, " << threads << " threads";
         }
     }
 }
