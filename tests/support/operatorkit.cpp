@@ -13,28 +13,20 @@ namespace testsupport {
 
 namespace {
 
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
-
 // Min/max filter: full strength with the curve at 0 mixes none of the
 // filtered pixel in, which the registry does not skip.
 void minMaxNeutral(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 1.0f;
-    setCurve(p, 1, 0.0f);
+    SetCurve(p, 1, 0.0f);
 }
 
 void minMaxActive(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 0.5f;
-    setCurve(p, 1, 1.0f);
+    SetCurve(p, 1, 1.0f);
 }
 
 // Local contrast: the curve at 0 mixes none of the effect in.
@@ -43,7 +35,7 @@ void localContrastNeutral(MP_Params *p)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.02f;
     p->p[1][0] = 1.0f;
-    setCurve(p, 2, 0.0f);
+    SetCurve(p, 2, 0.0f);
 }
 
 void localContrastActive(MP_Params *p)
@@ -51,7 +43,7 @@ void localContrastActive(MP_Params *p)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.02f;
     p->p[1][0] = 1.0f;
-    setCurve(p, 2, 1.0f);
+    SetCurve(p, 2, 1.0f);
 }
 
 // Radius slider 0.5: a reach of 250 pixels, beyond every small picture.
@@ -69,13 +61,13 @@ void maskLocalContrastNeutral(MP_Params *p)
     p->p[2][0] = 0.8f;
     p->p[3][0] = 0.4f;
     p->p[4][0] = 0.5f;
-    setCurve(p, 7, 0.0f);
+    SetCurve(p, 7, 0.0f);
 }
 
 void maskLocalContrastActive(MP_Params *p)
 {
     maskLocalContrastNeutral(p);
-    setCurve(p, 7, 1.0f);
+    SetCurve(p, 7, 1.0f);
 }
 
 void maskLocalContrastWidest(MP_Params *p)
@@ -91,7 +83,7 @@ void lumSharpenNeutral(MP_Params *p)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.5f;
     p->p[1][0] = 0.3f;
-    setCurve(p, 2, 0.0f);
+    SetCurve(p, 2, 0.0f);
 }
 
 void lumSharpenActive(MP_Params *p)
@@ -99,7 +91,7 @@ void lumSharpenActive(MP_Params *p)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.5f;
     p->p[1][0] = 0.3f;
-    setCurve(p, 2, 1.0f);
+    SetCurve(p, 2, 1.0f);
 }
 
 // Best quality: the largest search window and patch.
@@ -160,14 +152,14 @@ void saturationNeutral(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 0.8f;
-    setCurve(p, 1, 0.0f);
+    SetCurve(p, 1, 0.0f);
 }
 
 void saturationActive(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 0.8f;
-    setCurve(p, 1, 1.0f);
+    SetCurve(p, 1, 1.0f);
 }
 
 // Colour-space conversion: identity matrices give every picture back; the
@@ -363,13 +355,13 @@ void bleachActive(MP_Params *p)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.8f;
     p->p[1][0] = 0.5f;
-    setCurve(p, 2, 1.0f);
+    SetCurve(p, 2, 1.0f);
 }
 
 void bleachNeutral(MP_Params *p)
 {
     bleachActive(p);
-    setCurve(p, 2, 0.0f);
+    SetCurve(p, 2, 0.0f);
 }
 
 // Daytime exposes by the picture's mean luminance at every setting; at
@@ -379,7 +371,7 @@ void daytimeActive(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 0.3f;
-    setCurve(p, 1, 1.0f);
+    SetCurve(p, 1, 1.0f);
 }
 
 void daytimeNeutral(MP_Params *p)
@@ -498,6 +490,14 @@ uint32_t nextRandom(uint32_t &state)
 }
 
 } // namespace
+
+void SetCurve(MP_Params *p, int row, float y)
+{
+    for (int i = 0; i < 6; ++i) {
+        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
+        p->p[row][2 * i + 1] = y;
+    }
+}
 
 const std::vector<SOperatorEntry> &OperatorEntries()
 {

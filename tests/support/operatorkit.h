@@ -60,6 +60,9 @@ const SOperatorEntry &OperatorEntry(const std::string &kernel);
 // loopstep 1, Rec. 601 weights, full preview scale, layer row at normal 100 %.
 void SetOperatorDefaults(MP_Params *p, int layerRow);
 
+// A six-point curve through (0.2 i, y), i = 0..5, in the given row: flat at y.
+void SetCurve(MP_Params *p, int row, float y);
+
 // Runs the kernel through OpenCLManager::executeKernel (progress off).
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p);
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p);

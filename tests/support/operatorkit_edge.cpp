@@ -7,14 +7,6 @@ namespace testsupport {
 
 namespace {
 
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
-
 // Radius slider 0.5: a reach of 125 pixels at the default calculation
 // quality, beyond every small picture, on a step of 12.
 constexpr float kWideRadius = 0.5f;
@@ -26,13 +18,13 @@ void enhanceActive(MP_Params *p)
     p->p[0][0] = 0.02f;
     p->p[1][0] = 1.0f;
     p->p[2][0] = 0.5f;
-    setCurve(p, 3, 1.0f);
+    SetCurve(p, 3, 1.0f);
 }
 
 void enhanceNeutral(MP_Params *p)
 {
     enhanceActive(p);
-    setCurve(p, 3, 0.0f);
+    SetCurve(p, 3, 0.0f);
 }
 
 void enhanceWidest(MP_Params *p)
@@ -92,7 +84,7 @@ void contrastActive(MP_Params *p, float strength)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.02f;
     p->p[1][0] = strength;
-    setCurve(p, 2, 1.0f);
+    SetCurve(p, 2, 1.0f);
 }
 
 // Veiling glare at strength 0 moves no channel (the curve at 1 keeps the
@@ -111,7 +103,7 @@ void localContourActive(MP_Params *p) { contrastActive(p, 0.9f); }
 void localContourNeutral(MP_Params *p)
 {
     localContourActive(p);
-    setCurve(p, 2, 0.0f);
+    SetCurve(p, 2, 0.0f);
 }
 void localContourWidest(MP_Params *p)
 {
@@ -123,7 +115,7 @@ void colorContrastActive(MP_Params *p) { contrastActive(p, 0.6f); }
 void colorContrastNeutral(MP_Params *p)
 {
     colorContrastActive(p);
-    setCurve(p, 2, 0.0f);
+    SetCurve(p, 2, 0.0f);
 }
 void colorContrastWidest(MP_Params *p)
 {

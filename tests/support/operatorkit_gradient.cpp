@@ -6,14 +6,6 @@ namespace testsupport {
 
 namespace {
 
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
-
 // Adaptive sharpening at the definition's defaults; strength 0 draws lines
 // of length 0, whose mean is the pixel itself (colour correction then mixes
 // the pixel with its own direction, a last-bit difference at most).
@@ -51,7 +43,7 @@ void blendActive(MP_Params *p)
     p->p[0][0] = 0.1f;
     p->p[1][0] = 0.5f;
     p->p[2][0] = 1.0f;
-    setCurve(p, 4, 1.0f);
+    SetCurve(p, 4, 1.0f);
 }
 
 void blendNeutral(MP_Params *p)

@@ -6,28 +6,20 @@ namespace testsupport {
 
 namespace {
 
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
-
 // Sharpen: a curve at 0 mixes none of the stretched pixel in (only the float
 // conversion remains).
 void sharpenNeutral(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 0.7f;
-    setCurve(p, 1, 0.0f);
+    SetCurve(p, 1, 0.0f);
 }
 
 void sharpenActive(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 0.7f;
-    setCurve(p, 1, 1.0f);
+    SetCurve(p, 1, 1.0f);
 }
 
 // SubSharpen at strength 0 has the factor 1 exactly and works on the 16-bit

@@ -11,14 +11,6 @@ namespace testsupport {
 
 namespace {
 
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
-
 // Blur size and strength in rows 0 and 1, curve in row 2, layer row 3. A
 // curve at 0 mixes none of the changed pixel in: the members that scale the
 // 16-bit channels keep them exactly, the others pass them through the float
@@ -28,7 +20,7 @@ void softSettings(MP_Params *p, float blur, float strength, float curve)
     SetOperatorDefaults(p, 3);
     p->p[0][0] = blur;
     p->p[1][0] = strength;
-    setCurve(p, 2, curve);
+    SetCurve(p, 2, curve);
 }
 
 void detailNeutral(MP_Params *p) { softSettings(p, 0.3f, 0.8f, 0.0f); }
@@ -56,7 +48,7 @@ void luminanceContrastSettings(MP_Params *p, float contrast, float blur)
     p->p[0][0] = contrast;
     p->p[1][0] = blur;
     p->p[2][0] = 0.5f;
-    setCurve(p, 3, 1.0f);
+    SetCurve(p, 3, 1.0f);
 }
 
 void luminanceContrastNeutral(MP_Params *p) { luminanceContrastSettings(p, 0.0f, 0.3f); }
@@ -75,7 +67,7 @@ void borderlightSettings(MP_Params *p, float blur, float curve)
     p->p[1][0] = 0.8f;
     for (int side = 2; side <= 5; ++side)
         p->p[side][0] = 0.49998f;
-    setCurve(p, 6, curve);
+    SetCurve(p, 6, curve);
 }
 
 void borderlightNeutral(MP_Params *p) { borderlightSettings(p, 0.5f, 0.0f); }
