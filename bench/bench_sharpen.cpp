@@ -62,6 +62,9 @@ const SCase kCases[] = {
     {"SubSharpen", "MP_calcPixelSubSharpen", -1, -1, {{0, 0, 0.5f}, {1, 0, 0.5f}}},
     {"KernelSharpen", "MP_calcPixelKernelSharpen", -1, 7,
      {{0, 0, 0.5f}, {2, 0, 0.5f}, {3, 0, 0.3335f}, {4, 0, 0.3335f}, {5, 0, 0.75f}, {6, 0, 0.5f}}},
+    {"HDSharpen q0.3", "MP_calcPixelHDSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.3f}}},
+    {"MaskHDLumSharpen q0.3", "MP_calcPixelMaskHDLumSharpen", 7, 8,
+     {{0, 0, 0.5f}, {1, 0, 0.3f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
 };
 
 struct SSize

@@ -63,6 +63,10 @@ cases=(
   "SubSharpen|MP_calcPixelSubSharpen|-|-p 0,0,0.5 -p 1,0,0.5"
   "kernel sharpen typical|MP_calcPixelKernelSharpen|-|-p 0,0,0.5 -p 1,0,0 -p 2,0,0.5 -p 3,0,0.3335 -p 4,0,0.3335 -p 5,0,0.75 -p 6,0,0.5 -p 7,1,100"
   "kernel sharpen maximum|MP_calcPixelKernelSharpen|-|-p 0,0,1 -p 1,0,0 -p 2,0,1 -p 3,0,0.667 -p 4,0,0.667 -p 5,0,0.75 -p 6,0,0.75 -p 7,1,100"
+  "HD colour sharpen typical (q 0.3: K 2, L 3)|MP_calcPixelHDSharpen|2|-p 0,0,0.5 -p 1,0,0.3 -p 3,1,100"
+  "HD colour sharpen maximum (q 1: K 2, L 10, layer method 6)|MP_calcPixelHDSharpen|2|-p 0,0,0.5 -p 1,0,1 -p 3,0,6 -p 3,1,100"
+  "masked HD sharpen typical (q 0.3)|MP_calcPixelMaskHDLumSharpen|7|-p 0,0,0.5 -p 1,0,0.3 -p 2,0,0.8 -p 3,0,0.4 -p 4,0,0.5 -p 8,1,100"
+  "masked HD sharpen maximum (q 1, mask blur 1)|MP_calcPixelMaskHDLumSharpen|7|-p 0,0,1 -p 1,0,1 -p 2,0,0.8 -p 3,0,1 -p 4,0,0.5 -p 8,0,6 -p 8,1,100"
 )
 
 : "${ACUTIX_PREVIEW_SCALE:=0.204}"

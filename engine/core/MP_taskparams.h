@@ -133,6 +133,9 @@ struct STaskParamsV
     int16_t *guide_plane = nullptr;        // guide plane(s), width x height values 0..32767 each, red first
     // --- end of soft detail and contrast family ---
 
+    // --- Non-local-means colour and masked sharpening ---
+    // --- end of non-local-means colour and masked sharpening ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

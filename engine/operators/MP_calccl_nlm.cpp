@@ -1,9 +1,12 @@
 #include "engine/operators/MP_calccl_nlm.h"
 
+#include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_params.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 
 float *MP_NlmFloatCopyBuffer(int width, int height)
 {
@@ -16,6 +19,23 @@ float *MP_NlmFloatCopyBuffer(int width, int height)
     std::fill(buffer, buffer + MP_NLM_COPY_MARGIN, 0.0f);
     std::fill(buffer + MP_NLM_COPY_MARGIN + planes, buffer + planes + 2 * MP_NLM_COPY_MARGIN, 0.0f);
     return buffer + MP_NLM_COPY_MARGIN;
+}
+
+void MP_FillNlmWeightTable(int first, int end, float filterWidth)
+{
+    constexpr float kC = 1.52590219e-05f; // 1 / 65535
+    first = std::max(first, 0);
+    end = std::min(end, MP_TABLE_SIZE);
+    const float inv = 1.0f / (filterWidth * filterWidth);
+    for (int j = first; j < end; ++j) {
+        const float fj = static_cast<float>(j);
+        const float w = std::exp(-((fj * kC) * fj * kC) * inv);
+        // Weights below the smallest normal float are stored as 0: next to
+        // the pixel's own weight of 1 they change no result, but subnormal
+        // operands make every multiplication with them many times slower
+        // (small filter widths, as in the preview, have thousands of them).
+        MP_temp_table[j] = w < std::numeric_limits<float>::min() ? 0.0f : w;
+    }
 }
 
 void MP_TaskPreFloatCopy_calcPixelNlm(TaskFuncParams params)

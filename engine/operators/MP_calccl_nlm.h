@@ -54,6 +54,12 @@ struct MP_NlmPlanes
 // nothing changed) when the buffer cannot be had.
 float *MP_NlmFloatCopyBuffer(int width, int height);
 
+// The weight table of every non-local-means operator: MP_temp_table[j] =
+// exp(-(j/65535)^2 / h^2) for the entries first..end-1 (within 0..65535),
+// with h the filter width. Weights below the smallest normal float are
+// stored as 0.
+void MP_FillNlmWeightTable(int first, int end, float filterWidth);
+
 // Row task of the copy: for the rows of its range, writes the channels of
 // block->source as v * (1/65535) and the luminance (lumr r + lumg g) + lumb b
 // of the record in word 5 into the planes at block->float_copy.

@@ -503,7 +503,7 @@ const std::vector<SOperatorEntry> &OperatorEntries()
 {
     static const std::vector<SOperatorEntry> entries = [] {
         std::vector<SOperatorEntry> all = kEntries;
-        for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries}) {
+        for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }

@@ -8,6 +8,7 @@
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
 #include "engine/core/MP_calc_math.h"
+#include "engine/operators/MP_calccl_nlmpatch.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
@@ -24,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
-#include <limits>
 
 namespace {
 
@@ -33,14 +33,11 @@ constexpr int kQualityRow = 1;
 constexpr int kCurveRow = 2;
 constexpr int kLayerRow = 3;
 constexpr int kGeometryRow = 4;
-constexpr float kC = 1.52590219e-05f;
 
 // Limits of the patch tasks: patch radius 0..5 (11 x 11 patch weights),
 // search radius 0..40 (3,281 candidates in 81 rows).
 constexpr int kMaxPatchRadius = MP_NLM_MAX_PATCH_RADIUS;
 constexpr int kMaxSearchRadius = MP_NLM_MAX_SEARCH_RADIUS;
-constexpr int kMaxCandidates = 2 * kMaxSearchRadius * kMaxSearchRadius + 2 * kMaxSearchRadius + 1;
-constexpr int kPatchSide = 2 * kMaxPatchRadius + 1;
 
 constexpr int kHDPatch[10] = {1, 1, 2, 2, 2, 2, 2, 2, 2, 2};
 constexpr int kHDSearch[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
@@ -48,40 +45,6 @@ constexpr int kUHDPatch[10] = {2, 2, 2, 2, 2, 2, 2, 2, 2, 2};
 constexpr int kUHDSearch[10] = {11, 12, 13, 14, 15, 16, 17, 18, 19, 20};
 
 inline int absInt(int v) { return v < 0 ? -v : v; }
-
-// Weight-table index of a distance already scaled to 0..65535; anything
-// beyond (luminance weights summing above 1) or not a number reads the last
-// entry.
-inline int weightIndex(float scaled)
-{
-    if (!(scaled < 65535.0f))
-        return 65535;
-    return scaled > 0.0f ? static_cast<int>(scaled) : 0;
-}
-
-// Mix factor of luminance y: the curve table at trunc(65535 y) modulo 65536.
-inline float mixFactor(float y)
-{
-    const float v = 65535.0f * y;
-    if (!(v > -2.0e9f && v < 2.0e9f))
-        return 0.0f;
-    return MP_temp2_table[static_cast<int>(v) & 0xFFFF];
-}
-
-// Patch weights g(dx, dy) = exp(-(dx^2 + dy^2) / a^2) at [dy + 5][dx + 5].
-struct PatchWeights
-{
-    float g[kPatchSide][kPatchSide];
-    explicit PatchWeights(float a)
-    {
-        const float inv = 1.0f / (a * a);
-        for (int dy = -kMaxPatchRadius; dy <= kMaxPatchRadius; ++dy)
-            for (int dx = -kMaxPatchRadius; dx <= kMaxPatchRadius; ++dx)
-                g[dy + kMaxPatchRadius][dx + kMaxPatchRadius] =
-                    std::exp(-static_cast<float>(dx * dx + dy * dy) * inv);
-    }
-    float at(int dx, int dy) const { return g[dy + kMaxPatchRadius][dx + kMaxPatchRadius]; }
-};
 
 // Candidate sums of the non-local average, as differences to the pixel's own
 // colour c, for one pixel (float) or eight (MP_v8f).
@@ -91,62 +54,28 @@ struct SNlmSums
     T w{}, r{}, g{}, b{};
 };
 
-inline float lookupWeight(float d) { return MP_temp_table[weightIndex(d)]; }
-inline MP_v8f lookupWeight(MP_v8f d)
-{
-    // The lane form of weightIndex: NaN and anything from 65535 on read the
-    // last entry, anything not above 0 the first.
-    const MP_v8f big = MP_Splat<MP_v8f>(65535.0f);
-    const MP_v8f zero{};
-    const MP_v8f clamped = d < big ? (d > zero ? d : zero) : big;
-    const MP_v8i index = __builtin_convertvector(clamped, MP_v8i);
-    MP_v8f w;
-    for (int i = 0; i < MP_V8; ++i)
-        w[i] = MP_temp_table[index[i]];
-    return w;
-}
-
 // Per-pixel work shared by the full and the reduced patch tasks.
 template <int K>
-class CPatchPixel
+class CPatchPixel : public MP_NlmPatchWindow<K, kMaxSearchRadius>
 {
+    using Base = MP_NlmPatchWindow<K, kMaxSearchRadius>;
+    using Base::AbsInt;
+    using Base::m_weights;
+    using Base::m_planes;
+    using Base::m_L;
+    using Base::m_offset;
+    using Base::m_g;
+    using Base::m_candidate;
+    using Base::m_cdx;
+    using Base::m_cdy;
+    using Base::m_candidates;
+    using Base::m_xLast;
+    using Base::m_yLast;
+
 public:
-    static constexpr int kPatch = 2 * K * K + 2 * K + 1;
+    using Base::kPatch;
+    using Base::Base;
 
-    CPatchPixel(const STaskParamsV *block, const PatchWeights &weights)
-        : m_weights(weights), m_planes(block->float_copy, block->width, block->height),
-          m_L(std::clamp(block->search_radius, 0, kMaxSearchRadius))
-    {
-        // Unclipped diamond, weights normalised once: g' = 65535 g / G.
-        const ptrdiff_t h = m_planes.height;
-        float sum = 0.0f;
-        int n = 0;
-        for (int dy = -K; dy <= K; ++dy)
-            for (int dx = -(K - absInt(dy)); dx <= K - absInt(dy); ++dx) {
-                m_offset[n] = dx * h + dy;
-                m_g[n] = weights.at(dx, dy);
-                sum += m_g[n];
-                ++n;
-            }
-        const float scale = 65535.0f / sum;
-        for (int i = 0; i < kPatch; ++i)
-            m_g[i] *= scale;
-        int c = 0;
-        for (int dy = -m_L; dy <= m_L; ++dy) {
-            const int l = m_L - absInt(dy);
-            for (int dx = -l; dx <= l; ++dx) {
-                m_candidate[c] = dx * h + dy;
-                m_cdx[c] = static_cast<int16_t>(dx);
-                m_cdy[c] = static_cast<int16_t>(dy);
-                ++c;
-            }
-        }
-        m_candidates = c;
-        m_xLast = m_planes.width - 1 - K;
-        m_yLast = m_planes.height - 1 - K;
-    }
-
-    const MP_NlmPlanes &Planes() const { return m_planes; }
 
     // True when the patch of pixel (x, y) lies inside the picture. Such
     // pixels use the normalised patch weights; their window holds the
@@ -182,7 +111,7 @@ public:
         const float w = MP_Lane(sums.w, lane);
         if (!(w > 0.0f))
             return false;
-        const float v = mixFactor(luminance);
+        const float v = MP_NlmMixFactor(luminance);
         const float gain = (1.2f * v) / w;
         result = MP_RGBf{c.r - gain * MP_Lane(sums.r, lane), c.g - gain * MP_Lane(sums.g, lane),
                          c.b - gain * MP_Lane(sums.b, lane)};
@@ -228,7 +157,7 @@ private:
                 const T diff = MP_Lanes<T>(cand + m_offset[i]) - pv[i];
                 d += m_g[i] * (diff * diff);
             }
-            T weight = lookupWeight(d);
+            T weight = MP_NlmLookupWeight(d);
             if constexpr (kLanes > 1) {
                 if (first > 0 || last < kLanes - 1)
                     weight = keepLanes(weight, first, last);
@@ -289,7 +218,7 @@ private:
                     const float diff = cand[offset[i]] - pv[i];
                     d += g[i] * (diff * diff);
                 }
-                const float weight = MP_temp_table[weightIndex(d * scale)];
+                const float weight = MP_NlmLookupWeight(d * scale);
                 sums.w += weight;
                 sums.r += weight * (m_planes.r[at] - c.r);
                 sums.g += weight * (m_planes.g[at] - c.g);
@@ -298,17 +227,6 @@ private:
         }
     }
 
-    const PatchWeights &m_weights;
-    MP_NlmPlanes m_planes;
-    int m_L;
-    ptrdiff_t m_offset[kPatch];
-    float m_g[kPatch];
-    ptrdiff_t m_candidate[kMaxCandidates];
-    int16_t m_cdx[kMaxCandidates];
-    int16_t m_cdy[kMaxCandidates];
-    int m_candidates = 0;
-    int m_xLast = 0;
-    int m_yLast = 0;
 };
 
 // Writes pixel (x, y) of a patch task: o is the region-shape opacity (1
@@ -330,7 +248,7 @@ void runPatchTask(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const PatchWeights weights(block->patch_weight_width);
+    const MP_NlmPatchWeights weights(block->patch_weight_width);
     const CPatchPixel<K> pixel(block, weights);
     const MP_NlmPlanes &planes = pixel.Planes();
     const int first = static_cast<int32_t>(static_cast<uint32_t>(params.extra));
@@ -346,7 +264,7 @@ void runPatchTask(TaskFuncParams params)
         const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
         float o = 1.0f;
         if (geometry) {
-            o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
+            o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, block->geometry_row, p);
             if (!(o > 0.0f)) {
                 storeResult<false>(block, x, y, c, c, false, o);
                 return;
@@ -374,7 +292,8 @@ void runPatchTask(TaskFuncParams params)
                 if (geometry) {
                     any = false;
                     for (int j = 0; j < MP_V8; ++j) {
-                        o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height, kGeometryRow, p);
+                        o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height,
+                                                            block->geometry_row, p);
                         any = any || o[j] > 0.0f;
                     }
                 } else {
@@ -408,9 +327,61 @@ MP_NlmQuality qualityOf(float q, const int (&patch)[10], const int (&search)[10]
     return MP_NlmQuality{index, patch[index], search[index]};
 }
 
+int runLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                  unsigned dstItemSize, MP_Params *p, const int (&patch)[10], const int (&search)[10])
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    float *copy = MP_NlmFloatCopyBuffer(w, h);
+    if (!copy)
+        return -1;
+    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
+        return -1;
+
+    const float s = p->p[kStrengthRow][0];
+    const float f = p->previewscalingfactor;
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    block.filter_width = MP_calcHDLumSharpenFilterWidth(s, f);
+    block.patch_weight_width = 1.0f;
+    block.float_copy = copy;
+    block.geometry_row = kGeometryRow;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(MP_TaskPre2_calcPixelHDLumSharpen, params);
+    MP_RunRowStage(MP_TaskPre1_calcPixelHDLumSharpen, params, h);
+
+    const bool full = MP_IsFullBlend(p, kLayerRow);
+    MP_SetLayerFields(block, p, kLayerRow);
+    const MP_NlmQuality quality = qualityOf(p->p[kQualityRow][0], patch, search);
+    block.patch_radius = quality.patch_radius;
+    block.search_radius = quality.search_radius;
+    MP_TaskFunction task;
+    if (block.patch_radius == 1)
+        task = full ? MP_Task_calcPixelHDLumSharpenk1 : MP_Task_calcPixelHDLumSharpenk1Reduced;
+    else
+        task = full ? MP_Task_calcPixelHDLumSharpenk2 : MP_Task_calcPixelHDLumSharpenk2Reduced;
+    MP_RunNlmColumnBlocks(task, params, w, h);
+    return 0;
+}
+
+} // namespace
+
+float MP_calcHDLumSharpenFilterWidth(float strength, float scale)
+{
+    return 0.000001f + (0.09f * strength * strength * scale) * (1.0f - std::pow(1.0f - scale, 0.5f));
+}
+
+MP_NlmQuality MP_calcHDLumSharpenQuality(float quality, bool uhd)
+{
+    return uhd ? qualityOf(quality, kUHDPatch, kUHDSearch) : qualityOf(quality, kHDPatch, kHDSearch);
+}
+
 // Column blocks of the main pass: B = max(1, trunc(width / (64 n))); the n
 // tasks of block b take the columns x0 + r, x0 + r + n, ... below x1, all rows.
-void runColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int width, int height)
+void MP_RunNlmColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int width, int height)
 {
     CEngineLocker lock;
     const int n = std::max(1, MP_UI_GetIdealThreadCount());
@@ -435,74 +406,13 @@ void runColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int width, int
     }
 }
 
-int runLumSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
-                  unsigned dstItemSize, MP_Params *p, const int (&patch)[10], const int (&search)[10])
-{
-    CEngineLocker lock;
-    const int w = static_cast<int>(width);
-    const int h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    float *copy = MP_NlmFloatCopyBuffer(w, h);
-    if (!copy)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
-        return -1;
-
-    const float s = p->p[kStrengthRow][0];
-    const float f = p->previewscalingfactor;
-    STaskParamsV &block = TaskParamsV;
-    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.filter_width = MP_calcHDLumSharpenFilterWidth(s, f);
-    block.patch_weight_width = 1.0f;
-    block.float_copy = copy;
-    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(MP_TaskPre2_calcPixelHDLumSharpen, params);
-    MP_RunRowStage(MP_TaskPre1_calcPixelHDLumSharpen, params, h);
-
-    const bool full = MP_IsFullBlend(p, kLayerRow);
-    MP_SetLayerFields(block, p, kLayerRow);
-    const MP_NlmQuality quality = qualityOf(p->p[kQualityRow][0], patch, search);
-    block.patch_radius = quality.patch_radius;
-    block.search_radius = quality.search_radius;
-    MP_TaskFunction task;
-    if (block.patch_radius == 1)
-        task = full ? MP_Task_calcPixelHDLumSharpenk1 : MP_Task_calcPixelHDLumSharpenk1Reduced;
-    else
-        task = full ? MP_Task_calcPixelHDLumSharpenk2 : MP_Task_calcPixelHDLumSharpenk2Reduced;
-    runColumnBlocks(task, params, w, h);
-    return 0;
-}
-
-} // namespace
-
-float MP_calcHDLumSharpenFilterWidth(float strength, float scale)
-{
-    return 0.000001f + (0.09f * strength * strength * scale) * (1.0f - std::pow(1.0f - scale, 0.5f));
-}
-
-MP_NlmQuality MP_calcHDLumSharpenQuality(float quality, bool uhd)
-{
-    return uhd ? qualityOf(quality, kUHDPatch, kUHDSearch) : qualityOf(quality, kHDPatch, kHDSearch);
-}
-
 void MP_TaskPre2_calcPixelHDLumSharpen(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float hh = block->filter_width;
-    const float inv = 1.0f / (hh * hh);
-    for (int j = first; j < end; ++j) {
-        const float fj = static_cast<float>(j);
-        const float w = std::exp(-((fj * kC) * fj * kC) * inv);
-        // Weights below the smallest normal float are stored as 0: next to
-        // the pixel's own weight of 1 they change no result, but subnormal
-        // operands make every multiplication with them many times slower
-        // (small filter widths, as in the preview, have thousands of them).
-        MP_temp_table[j] = w < std::numeric_limits<float>::min() ? 0.0f : w;
-    }
+    MP_FillNlmWeightTable(first, end, block->filter_width);
     const float *c = p->p[kCurveRow];
     MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
                         c[9], c[11]);

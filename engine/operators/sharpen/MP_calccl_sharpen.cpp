@@ -14,4 +14,5 @@ void MP_RegisterSharpenOperators()
     MP_RegisterSharpen3x3Operators();
     MP_RegisterKernelSharpenOperators();
     MP_RegisterSoftDetailOperators();
+    MP_RegisterNLMSharpenOperators();
 }

@@ -104,7 +104,12 @@ MP_NlmQuality MP_calcHDLumSharpenQuality(float quality, bool uhd);
 
 void MP_TaskPre2_calcPixelHDLumSharpen(TaskFuncParams params); // weight and curve tables
 void MP_TaskPre1_calcPixelHDLumSharpen(TaskFuncParams params); // float copy rows
-// Patch tasks: columns from the low half of word 0 to the high half (excluded)
+// Main pass of the patch tasks in column blocks: B = max(1, trunc(width /
+// (64 n))); the n tasks of block b take the columns x0 + r, x0 + r + n, ...
+// below x1 over all rows; waits after each block and reports progress after
+// every block.
+void MP_RunNlmColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int width, int height);
+// Patch tasks (region shapes from the block's geometry_row): columns from the low half of word 0 to the high half (excluded)
 // with the stride in the high half of word 2, rows of word 1.
 void MP_Task_calcPixelHDLumSharpenk1(TaskFuncParams params);
 void MP_Task_calcPixelHDLumSharpenk2(TaskFuncParams params);
@@ -117,3 +122,4 @@ void MP_Task_calcPixelHDLumSharpenk2Reduced(TaskFuncParams params);
 #include "engine/operators/sharpen/MP_calccl_sharpen3x3.h"
 #include "engine/operators/sharpen/MP_calccl_kernelsharpen.h"
 #include "engine/operators/sharpen/MP_calccl_softdetail.h"
+#include "engine/operators/sharpen/MP_calccl_nlmsharpen.h"

@@ -238,6 +238,8 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelSoftContour",
         "MP_calcPixelSoftRGBContrast",
         "MP_calcPixelSoftBorderlight",
+        "MP_calcPixelHDSharpen",
+        "MP_calcPixelMaskHDLumSharpen",
         "MP_calcPixelColorIntensity",
         "MP_calcPixelColorVibrance",
         "MP_calcPixelColorLightShadow",

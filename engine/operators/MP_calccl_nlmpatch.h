@@ -1,0 +1,120 @@
+#pragma once
+// What every non-local-means patch task shares: the patch weights, the
+// weight-table lookup, the luminance mix factor and the geometry of one
+// patch diamond and its search window over the NLM float copy.
+
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/operators/MP_calccl_nlm.h"
+
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+constexpr int MP_NLM_PATCH_SIDE = 2 * MP_NLM_MAX_PATCH_RADIUS + 1;
+
+// Patch weights g(dx, dy) = exp(-(dx^2 + dy^2) / a^2) at [dy + 5][dx + 5].
+struct MP_NlmPatchWeights
+{
+    float g[MP_NLM_PATCH_SIDE][MP_NLM_PATCH_SIDE];
+    explicit MP_NlmPatchWeights(float a)
+    {
+        const float inv = 1.0f / (a * a);
+        for (int dy = -MP_NLM_MAX_PATCH_RADIUS; dy <= MP_NLM_MAX_PATCH_RADIUS; ++dy)
+            for (int dx = -MP_NLM_MAX_PATCH_RADIUS; dx <= MP_NLM_MAX_PATCH_RADIUS; ++dx)
+                g[dy + MP_NLM_MAX_PATCH_RADIUS][dx + MP_NLM_MAX_PATCH_RADIUS] =
+                    std::exp(-static_cast<float>(dx * dx + dy * dy) * inv);
+    }
+    float at(int dx, int dy) const { return g[dy + MP_NLM_MAX_PATCH_RADIUS][dx + MP_NLM_MAX_PATCH_RADIUS]; }
+};
+
+// Mix factor of luminance y: the curve table at trunc(65535 y) modulo 65536.
+inline float MP_NlmMixFactor(float y)
+{
+    const float v = 65535.0f * y;
+    if (!(v > -2.0e9f && v < 2.0e9f))
+        return 0.0f;
+    return MP_temp2_table[static_cast<int>(v) & 0xFFFF];
+}
+
+// The weight table at a distance already scaled to 0..65535; anything beyond
+// (luminance weights summing above 1) or not a number reads the last entry,
+// anything not above 0 the first.
+inline float MP_NlmLookupWeight(float d)
+{
+    if (!(d < 65535.0f))
+        return MP_temp_table[65535];
+    return MP_temp_table[d > 0.0f ? static_cast<int>(d) : 0];
+}
+inline MP_v8f MP_NlmLookupWeight(MP_v8f d)
+{
+    const MP_v8f big = MP_Splat<MP_v8f>(65535.0f);
+    const MP_v8f zero{};
+    const MP_v8f clamped = d < big ? (d > zero ? d : zero) : big;
+    const MP_v8i index = __builtin_convertvector(clamped, MP_v8i);
+    MP_v8f w;
+    for (int i = 0; i < MP_V8; ++i)
+        w[i] = MP_temp_table[index[i]];
+    return w;
+}
+
+// One patch diamond of radius K (|dx| + |dy| <= K) and the search diamond of
+// radius L <= MaxSearch around a pixel of the float copy, as offsets into its
+// planes (column by column). The unclipped patch weights are normalised once,
+// g' = 65535 g / sum g.
+template <int K, int MaxSearch>
+class MP_NlmPatchWindow
+{
+public:
+    static constexpr int kPatch = 2 * K * K + 2 * K + 1;
+    static constexpr int kMaxCandidates = 2 * MaxSearch * MaxSearch + 2 * MaxSearch + 1;
+
+    MP_NlmPatchWindow(const STaskParamsV *block, const MP_NlmPatchWeights &weights)
+        : m_weights(weights), m_planes(block->float_copy, block->width, block->height),
+          m_L(block->search_radius < 0 ? 0 : (block->search_radius > MaxSearch ? MaxSearch : block->search_radius))
+    {
+        const ptrdiff_t h = m_planes.height;
+        float sum = 0.0f;
+        int n = 0;
+        for (int dy = -K; dy <= K; ++dy)
+            for (int dx = -(K - AbsInt(dy)); dx <= K - AbsInt(dy); ++dx) {
+                m_offset[n] = dx * h + dy;
+                m_g[n] = weights.at(dx, dy);
+                sum += m_g[n];
+                ++n;
+            }
+        const float scale = 65535.0f / sum;
+        for (int i = 0; i < kPatch; ++i)
+            m_g[i] *= scale;
+        int c = 0;
+        for (int dy = -m_L; dy <= m_L; ++dy) {
+            const int l = m_L - AbsInt(dy);
+            for (int dx = -l; dx <= l; ++dx) {
+                m_candidate[c] = dx * h + dy;
+                m_cdx[c] = static_cast<int16_t>(dx);
+                m_cdy[c] = static_cast<int16_t>(dy);
+                ++c;
+            }
+        }
+        m_candidates = c;
+        m_xLast = m_planes.width - 1 - K;
+        m_yLast = m_planes.height - 1 - K;
+    }
+
+    const MP_NlmPlanes &Planes() const { return m_planes; }
+
+protected:
+    static int AbsInt(int v) { return v < 0 ? -v : v; }
+
+    const MP_NlmPatchWeights &m_weights;
+    MP_NlmPlanes m_planes;
+    int m_L;
+    ptrdiff_t m_offset[kPatch];
+    float m_g[kPatch];
+    ptrdiff_t m_candidate[kMaxCandidates];
+    int16_t m_cdx[kMaxCandidates];
+    int16_t m_cdy[kMaxCandidates];
+    int m_candidates = 0;
+    int m_xLast = 0;
+    int m_yLast = 0;
+};
