@@ -120,33 +120,28 @@ inline void loadRGB(const uint16_t *pixel, size_t step, MP_v8f &r, MP_v8f &g, MP
 // Each is built from the task block and called for every sample with its
 // weight o, luminance v, difference d to the centre and pixel index.
 
-template <typename T, typename I>
-struct SRootSums
+// Root selects the signed-root push (MP_temp4_table), otherwise the signed
+// power (MP_temp_table).
+template <typename T, typename I, bool Root>
+struct SPushSums
 {
-    explicit SRootSums(const STaskParamsV &) {}
+    explicit SPushSums(const STaskParamsV &) {}
     void operator()(T o, I, I d, size_t)
     {
         weights += o;
-        pushes += o * signedRoot(d);
+        if constexpr (Root)
+            pushes += o * signedRoot(d);
+        else
+            pushes += o * signedPower(d);
     }
     int count = 0;
     T weights{};
     T pushes{};
 };
-
 template <typename T, typename I>
-struct SPowerSums
-{
-    explicit SPowerSums(const STaskParamsV &) {}
-    void operator()(T o, I, I d, size_t)
-    {
-        weights += o;
-        pushes += o * signedPower(d);
-    }
-    int count = 0;
-    T weights{};
-    T pushes{};
-};
+using SRootSums = SPushSums<T, I, true>;
+template <typename T, typename I>
+using SPowerSums = SPushSums<T, I, false>;
 
 // The colour edge enhancer's sum of weights starts at 0.0001.
 template <typename T, typename I>
