@@ -58,6 +58,7 @@ struct STaskParamsV
     int patch_radius = 0;                  // non-local means: patch radius K (diamond |dx| + |dy| <= K)
     int search_radius = 0;                 // non-local means: search radius L (diamond window)
     float *float_copy = nullptr;           // non-local means: red, green, blue and luminance planes, column by column
+    int curve_row = 0;                     // non-local means: parameter row of the mix curve (table pre-pass)
 
     // Colour, tone and look operators.
     uint16_t *working = nullptr;           // working copy of a composite operator, read by its final blend

@@ -1,8 +1,13 @@
 #include "engine/operators/MP_calccl_nlm.h"
 
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_params.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/core/kernelthreads.h"
 
 #include <algorithm>
 #include <cmath>
@@ -71,5 +76,77 @@ void MP_TaskPreFloatCopy_calcPixelNlm(TaskFuncParams params)
                 lum[at] = (p->lumr * r + p->lumg * g) + p->lumb * b;
             }
         }
+    }
+}
+
+float MP_NlmFilterWidth(float factor, float strength, float scale)
+{
+    return 0.000001f + (factor * strength * strength * scale) * (1.0f - std::pow(1.0f - scale, 0.5f));
+}
+
+void MP_TaskPreNlmTables(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    MP_FillNlmWeightTable(first, end, block->filter_width);
+    const int row = std::clamp(block->curve_row, 0, MP_MAX_PARAMETER - 1);
+    const float *c = p->p[row];
+    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
+                        c[9], c[11]);
+}
+
+MP_NlmQuality MP_NlmQualityOf(float quality, const int (&patch)[10], const int (&search)[10])
+{
+    const int index = MP_TruncToIndex(9.0f * quality + 0.1f, 10);
+    return MP_NlmQuality{index, patch[index], search[index]};
+}
+
+void MP_RunNlmColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int width, int height, int unit)
+{
+    CEngineLocker lock;
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    const int blocks = std::max(1, unit) * std::max(1, static_cast<int>(static_cast<float>(width)
+                                                                          / static_cast<float>(64 * n)));
+    const float fw = static_cast<float>(width);
+    const float fb = static_cast<float>(blocks);
+    params.SetRange(0, height);
+    params.SetPart(0, n);
+    for (int b = 0; b < blocks; ++b) {
+        const int x0 = std::max(0, static_cast<int>(fw * (static_cast<float>(b) / fb)));
+        const int x1 = b + 1 == blocks ? width
+                                       : std::min(width, static_cast<int>(fw * (static_cast<float>(b + 1) / fb)));
+        if (x0 < x1) {
+            for (int r = 0; r < n && x0 + r < x1; ++r) {
+                params.extra = static_cast<uint64_t>(static_cast<uint32_t>(x0 + r))
+                             | (static_cast<uint64_t>(static_cast<uint32_t>(x1)) << 32);
+                C_AddTask(task, params);
+            }
+            C_WaitTasks();
+        }
+        C_AddMessage(_category, _progressstart + (static_cast<float>(b + 1) / fb) * _progressdelta);
+    }
+}
+
+void MP_RunNlmRowBlocks(MP_TaskFunction task, TaskFuncParams params, int height, int quality)
+{
+    CEngineLocker lock;
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    const int blocks = std::max(1, static_cast<int>(static_cast<float>(height) / (16.0f * static_cast<float>(n))));
+    int begin = 0;
+    for (int k = 0; k < blocks; ++k) {
+        for (int j = 1; j <= n; ++j) {
+            const int end = MP_BlockStageTaskEnd(j, k, blocks, height, n);
+            if (end <= begin)
+                continue;
+            params.SetRange(begin, end);
+            C_AddTask(task, params);
+            begin = end;
+        }
+        C_WaitTasks();
+        if (quality > 4 || k % 4 == 0)
+            C_AddMessage(_category, _progressstart
+                                        + (static_cast<float>(begin) / static_cast<float>(height)) * _progressdelta);
     }
 }

@@ -4,6 +4,8 @@
 // patch diamond and its search window over the NLM float copy.
 
 #include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/operators/MP_calccl_nlm.h"
 
@@ -56,6 +58,15 @@ inline MP_v8f MP_NlmLookupWeight(MP_v8f d)
     for (int i = 0; i < MP_V8; ++i)
         w[i] = MP_temp_table[index[i]];
     return w;
+}
+
+// v with the lanes outside first..last set to 0.
+inline MP_v8f MP_NlmKeepLanes(MP_v8f v, int first, int last)
+{
+    for (int i = 0; i < MP_V8; ++i)
+        if (i < first || i > last)
+            v[i] = 0.0f;
+    return v;
 }
 
 // One patch diamond of radius K (|dx| + |dy| <= K) and the search diamond of
@@ -118,3 +129,19 @@ protected:
     int m_xLast = 0;
     int m_yLast = 0;
 };
+
+// Writes pixel (x, y) of a patch task with value c and result r: o is the
+// region-shape opacity (1 without shapes), changed tells whether the window
+// gave a result. The full task blends r over c by layer method and opacity,
+// then by o.
+template <bool Full>
+inline void MP_StoreNlmPixel(const STaskParamsV *block, int x, int y, MP_RGBf c, MP_RGBf r, bool changed, float o)
+{
+    uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep();
+    if (Full && changed) {
+        r = MP_calcLayerMethodOpacity(block->layer_method, c, r, block->opacity);
+        if (o < 1.0f)
+            r = MP_calcGeometryMethodBlend(c, r, o);
+    }
+    MP_StorePixel(d, r);
+}

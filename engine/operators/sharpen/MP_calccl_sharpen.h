@@ -3,6 +3,7 @@
 
 #include "engine/core/MP_params.h"
 #include "engine/core/kernelthreads.h"
+#include "engine/operators/MP_calccl_nlm.h"
 
 #include <cstdint>
 
@@ -92,23 +93,11 @@ int MP_calcPixelUHDLumSharpen(unsigned width, unsigned height, const uint16_t *s
 // h = 0.000001 + (0.09 s^2 f) (1 - (1 - f)^0.5), f the preview scaling factor.
 float MP_calcHDLumSharpenFilterWidth(float strength, float scale);
 
-// Quality index trunc(9 q + 0.1), clamped to 0..9, and the patch and search
-// radius it selects.
-struct MP_NlmQuality
-{
-    int index;
-    int patch_radius;
-    int search_radius;
-};
+// Quality index and the patch and search radius it selects (HD or UHD).
 MP_NlmQuality MP_calcHDLumSharpenQuality(float quality, bool uhd);
 
 void MP_TaskPre2_calcPixelHDLumSharpen(TaskFuncParams params); // weight and curve tables
 void MP_TaskPre1_calcPixelHDLumSharpen(TaskFuncParams params); // float copy rows
-// Main pass of the patch tasks in column blocks: B = max(1, trunc(width /
-// (64 n))); the n tasks of block b take the columns x0 + r, x0 + r + n, ...
-// below x1 over all rows; waits after each block and reports progress after
-// every block.
-void MP_RunNlmColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int width, int height);
 // Patch tasks (region shapes from the block's geometry_row): columns from the low half of word 0 to the high half (excluded)
 // with the stride in the high half of word 2, rows of word 1.
 void MP_Task_calcPixelHDLumSharpenk1(TaskFuncParams params);

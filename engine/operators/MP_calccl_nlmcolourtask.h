@@ -1,0 +1,307 @@
+#pragma once
+// The main task of the non-local-means colour operators (sharpening and
+// denoising alike).
+//
+// Every channel is weighted by its own patch distance, so a candidate can
+// count for red and not for blue; m is the per-channel non-local average of
+// the diamond search window and the result c + Push v (m - c), v the mix
+// factor of the pixel's luminance: Push 1 denoises, -1 sharpens. A task takes
+// the rows of word 1, all columns, eight rows of a column at once.
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_params.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/operators/MP_calccl_nlm.h"
+#include "engine/operators/MP_calccl_nlmpatch.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+
+// The colour tasks keep the search radius within 0..20 (the entries never
+// give more than 10).
+constexpr int MP_NLM_COLOUR_MAX_SEARCH_RADIUS = 20;
+
+// Candidate sums of one pixel (float) or eight (MP_v8f): per channel the
+// weight sum and the weighted differences to the pixel's own value.
+template <typename T>
+struct MP_NlmColourSums
+{
+    T wr{}, wg{}, wb{};
+    T r{}, g{}, b{};
+};
+
+template <int K, float Push>
+class CNlmColourPixel : public MP_NlmPatchWindow<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS>
+{
+    using Base = MP_NlmPatchWindow<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS>;
+    using Base::AbsInt;
+    using Base::m_weights;
+    using Base::m_planes;
+    using Base::m_L;
+    using Base::m_offset;
+    using Base::m_g;
+    using Base::m_candidate;
+    using Base::m_cdx;
+    using Base::m_cdy;
+    using Base::m_candidates;
+    using Base::m_xLast;
+    using Base::m_yLast;
+
+public:
+    using Base::kPatch;
+    using Base::Base;
+
+
+    // Pixels whose patch lies inside the picture use the normalised weights;
+    // their candidates are those whose patch lies inside as well.
+    bool WholePatchColumn(int x) const { return x >= K && x <= m_xLast; }
+    bool WholePatchRow(int y) const { return y >= K && y <= m_yLast; }
+    int FirstWholePatchRow() const { return K; }
+    int WholePatchRowEnd() const { return m_yLast + 1; }
+
+    // The result of pixel (x, y) with value c.
+    MP_RGBf Filter(int x, int y, MP_RGBf c) const
+    {
+        MP_NlmColourSums<float> sums;
+        if (WholePatchColumn(x) && WholePatchRow(y))
+            wholePatch(x, y, sums);
+        else
+            border(x, y, c, sums);
+        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c);
+    }
+
+    // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
+    void WholePatchLanes(int x, int y, MP_NlmColourSums<MP_v8f> &sums) const { wholePatch(x, y, sums); }
+
+    // E = c + Push v (m - c) per channel, with m = c + sum / w the non-local
+    // average: a window of equal values gives c exactly. A channel whose
+    // window held no weight keeps its value.
+    template <typename T>
+    static MP_RGBf finish(const MP_NlmColourSums<T> &sums, int lane, float luminance, MP_RGBf c)
+    {
+        const float v = MP_NlmMixFactor(luminance);
+        const auto channel = [v](float value, float w, float sum) {
+            return w > 0.0f ? value + ((Push * v) / w) * sum : value;
+        };
+        return MP_RGBf{channel(c.r, MP_Lane(sums.wr, lane), MP_Lane(sums.r, lane)),
+                       channel(c.g, MP_Lane(sums.wg, lane), MP_Lane(sums.g, lane)),
+                       channel(c.b, MP_Lane(sums.wb, lane), MP_Lane(sums.b, lane))};
+    }
+
+private:
+    // One pixel (float) or eight rows of a column (MP_v8f) with whole
+    // patches; candidates in window order, top row first. A lane whose
+    // candidate patch leaves the picture reads the zeroed margins of the copy
+    // and gets weight 0 (adding 0 leaves the sums as they are).
+    template <typename T>
+    void wholePatch(int x, int y, MP_NlmColourSums<T> &sums) const
+    {
+        constexpr int kLanes = MP_LaneCount<T>;
+        const size_t centre = m_planes.at(x, y);
+        const float *red = m_planes.r + centre;
+        const float *green = m_planes.g + centre;
+        const float *blue = m_planes.b + centre;
+        T pr[kPatch], pg[kPatch], pb[kPatch];
+        for (int i = 0; i < kPatch; ++i) {
+            pr[i] = MP_Lanes<T>(red + m_offset[i]);
+            pg[i] = MP_Lanes<T>(green + m_offset[i]);
+            pb[i] = MP_Lanes<T>(blue + m_offset[i]);
+        }
+        const T cr = MP_Lanes<T>(red);
+        const T cg = MP_Lanes<T>(green);
+        const T cb = MP_Lanes<T>(blue);
+        const bool rowsInside = y - m_L >= K && y + kLanes - 1 + m_L <= m_yLast;
+        for (int n = 0; n < m_candidates; ++n) {
+            const int xc = x + m_cdx[n];
+            if (xc < K || xc > m_xLast)
+                continue;
+            int first = 0, last = kLanes - 1;
+            if (!rowsInside) {
+                const int yc = y + m_cdy[n];
+                first = std::max(0, K - yc);
+                last = std::min(kLanes - 1, m_yLast - yc);
+                if (first > last)
+                    continue;
+            }
+            const ptrdiff_t o = m_candidate[n];
+            const float *cr0 = red + o;
+            const float *cg0 = green + o;
+            const float *cb0 = blue + o;
+            T dr{}, dg{}, db{};
+            for (int i = 0; i < kPatch; ++i) {
+                const T er = MP_Lanes<T>(cr0 + m_offset[i]) - pr[i];
+                const T eg = MP_Lanes<T>(cg0 + m_offset[i]) - pg[i];
+                const T eb = MP_Lanes<T>(cb0 + m_offset[i]) - pb[i];
+                dr += m_g[i] * (er * er);
+                dg += m_g[i] * (eg * eg);
+                db += m_g[i] * (eb * eb);
+            }
+            T wr = MP_NlmLookupWeight(dr);
+            T wg = MP_NlmLookupWeight(dg);
+            T wb = MP_NlmLookupWeight(db);
+            if constexpr (kLanes > 1) {
+                if (first > 0 || last < kLanes - 1) {
+                    wr = MP_NlmKeepLanes(wr, first, last);
+                    wg = MP_NlmKeepLanes(wg, first, last);
+                    wb = MP_NlmKeepLanes(wb, first, last);
+                }
+            }
+            sums.wr += wr;
+            sums.wg += wg;
+            sums.wb += wb;
+            sums.r += wr * (MP_Lanes<T>(cr0) - cr);
+            sums.g += wg * (MP_Lanes<T>(cg0) - cg);
+            sums.b += wb * (MP_Lanes<T>(cb0) - cb);
+        }
+    }
+
+    // Pixels near the edges: the patch clipped to the picture, the same
+    // offsets for every candidate, the window limited so that each
+    // candidate's patch lies inside, divided by the weights actually used.
+    void border(int x, int y, MP_RGBf c, MP_NlmColourSums<float> &sums) const
+    {
+        const int w = m_planes.width;
+        const int h = m_planes.height;
+        const int ky0 = std::max(0, y - K) - y;
+        const int ky1 = std::min(h - 1, y + K) - y;
+        const int kx0 = std::max(0, x - K) - x;
+        const int kx1 = std::min(w - 1, x + K) - x;
+        ptrdiff_t offset[kPatch];
+        float g[kPatch];
+        float pr[kPatch], pg[kPatch], pb[kPatch];
+        int count = 0;
+        float sum = 0.0f;
+        const size_t centre = m_planes.at(x, y);
+        for (int dy = ky0; dy <= ky1; ++dy) {
+            const int half = K - AbsInt(dy);
+            for (int dx = std::max(-half, kx0); dx <= std::min(half, kx1); ++dx) {
+                offset[count] = static_cast<ptrdiff_t>(dx) * h + dy;
+                g[count] = m_weights.at(dx, dy);
+                pr[count] = m_planes.r[centre + offset[count]];
+                pg[count] = m_planes.g[centre + offset[count]];
+                pb[count] = m_planes.b[centre + offset[count]];
+                sum += g[count];
+                ++count;
+            }
+        }
+        const float scale = 65535.0f / sum;
+        const int yFirst = std::max(0, y - m_L + ky0) - ky0;
+        const int yLast = std::min(h - 1, y + m_L + ky1) - ky1;
+        for (int yc = yFirst; yc <= yLast; ++yc) {
+            const int l = m_L - AbsInt(yc - y);
+            const int xFirst = std::max(0, x - l + kx0) - kx0;
+            const int xLast = std::min(w - 1, x + l + kx1) - kx1;
+            for (int xc = xFirst; xc <= xLast; ++xc) {
+                const size_t at = m_planes.at(xc, yc);
+                float dr = 0.0f, dg = 0.0f, db = 0.0f;
+                for (int i = 0; i < count; ++i) {
+                    const float er = m_planes.r[at + offset[i]] - pr[i];
+                    const float eg = m_planes.g[at + offset[i]] - pg[i];
+                    const float eb = m_planes.b[at + offset[i]] - pb[i];
+                    dr += g[i] * (er * er);
+                    dg += g[i] * (eg * eg);
+                    db += g[i] * (eb * eb);
+                }
+                const float wr = MP_NlmLookupWeight(dr * scale);
+                const float wg = MP_NlmLookupWeight(dg * scale);
+                const float wb = MP_NlmLookupWeight(db * scale);
+                sums.wr += wr;
+                sums.wg += wg;
+                sums.wb += wb;
+                sums.r += wr * (m_planes.r[at] - c.r);
+                sums.g += wg * (m_planes.g[at] - c.g);
+                sums.b += wb * (m_planes.b[at] - c.b);
+            }
+        }
+    }
+
+};
+
+template <int K, bool Full, float Push>
+void MP_RunNlmColourTaskK(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const MP_NlmPatchWeights weights(block->patch_weight_width);
+    const CNlmColourPixel<K, Push> pixel(block, weights);
+    const MP_NlmPlanes &planes = pixel.Planes();
+    const int w = block->width;
+    const int yBegin = std::max(params.First(), 0);
+    const int yEnd = std::min(params.End(), block->height);
+    const bool geometry = Full && p->geometry_needed != 0;
+
+    auto opacityAt = [&](int x, int y) {
+        return geometry ? MP_calcGeometryMethodOpacity(x, y, w, block->height, block->geometry_row, p) : 1.0f;
+    };
+    auto colourAt = [&](int x, int y) {
+        const size_t at = planes.at(x, y);
+        return MP_RGBf{planes.r[at], planes.g[at], planes.b[at]};
+    };
+    auto single = [&](int x, int y) {
+        const MP_RGBf c = colourAt(x, y);
+        const float o = opacityAt(x, y);
+        if (!(o > 0.0f)) {
+            MP_StorePixel(block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep(), c);
+            return;
+        }
+        MP_StoreNlmPixel<Full>(block, x, y, c, pixel.Filter(x, y, c), true, o);
+    };
+
+    // Eight rows of column x from row y0 at once, stored from row `from` on.
+    auto lanes = [&](int x, int y0, int from) {
+        float o[MP_V8];
+        bool any = false;
+        for (int j = 0; j < MP_V8; ++j) {
+            o[j] = opacityAt(x, y0 + j);
+            any = any || o[j] > 0.0f;
+        }
+        MP_NlmColourSums<MP_v8f> sums;
+        if (any)
+            pixel.WholePatchLanes(x, y0, sums);
+        for (int j = from - y0; j < MP_V8; ++j) {
+            const int y = y0 + j;
+            const MP_RGBf c = colourAt(x, y);
+            if (!(o[j] > 0.0f)) {
+                MP_StorePixel(block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep(), c);
+                continue;
+            }
+            const MP_RGBf r = CNlmColourPixel<K, Push>::finish(sums, j, planes.y[planes.at(x, y)], c);
+            MP_StoreNlmPixel<Full>(block, x, y, c, r, true, o[j]);
+        }
+    };
+
+    const int laneBegin = std::max(yBegin, pixel.FirstWholePatchRow());
+    const int laneEnd = std::min(yEnd, pixel.WholePatchRowEnd());
+    for (int x = 0; x < w; ++x) {
+        int y = yBegin;
+        if (pixel.WholePatchColumn(x)) {
+            for (; y < std::min(laneBegin, yEnd); ++y)
+                single(x, y);
+            for (; y + MP_V8 <= laneEnd; y += MP_V8)
+                lanes(x, y, y);
+            // The last rows of the range as the tail of a group that starts
+            // further up: a lane gives the bits a single pixel gives, at an
+            // eighth of the cost, and the rows above are only read.
+            if (y < laneEnd && laneEnd - MP_V8 >= pixel.FirstWholePatchRow()) {
+                lanes(x, laneEnd - MP_V8, y);
+                y = laneEnd;
+            }
+        }
+        for (; y < yEnd; ++y)
+            single(x, y);
+    }
+}
+
+template <bool Full, float Push>
+void MP_RunNlmColourTask(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    if (block->patch_radius <= 1)
+        MP_RunNlmColourTaskK<1, Full, Push>(params);
+    else
+        MP_RunNlmColourTaskK<2, Full, Push>(params);
+}

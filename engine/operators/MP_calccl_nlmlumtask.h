@@ -1,0 +1,277 @@
+#pragma once
+// The patch task of the non-local-means luminance operators (sharpening and
+// denoising alike).
+//
+// Every pixel is compared, by the luminance patch around it, with the pixels
+// of a diamond search window; their colours are averaged with weights that
+// fall steeply with the patch difference, m being that average. The result is
+// c + Push v (m - c), v the mix factor of the pixel's luminance: Push 1 moves
+// the pixel onto the average (denoising), a negative Push pushes it away
+// (sharpening). A task takes the columns first, first + stride, ... below end
+// (word 0 low and high half, stride the part count) over the rows of word 1.
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_params.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/operators/MP_calccl_nlm.h"
+#include "engine/operators/MP_calccl_nlmpatch.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <iterator>
+
+// Candidate sums of the non-local average, as differences to the pixel's own
+// colour c, for one pixel (float) or eight (MP_v8f).
+template <typename T>
+struct MP_NlmLumSums
+{
+    T w{}, r{}, g{}, b{};
+};
+
+// Per-pixel work shared by the full and the reduced patch tasks.
+template <int K, float Push>
+class CNlmLumPixel : public MP_NlmPatchWindow<K, MP_NLM_MAX_SEARCH_RADIUS>
+{
+    using Base = MP_NlmPatchWindow<K, MP_NLM_MAX_SEARCH_RADIUS>;
+    using Base::AbsInt;
+    using Base::m_weights;
+    using Base::m_planes;
+    using Base::m_L;
+    using Base::m_offset;
+    using Base::m_g;
+    using Base::m_candidate;
+    using Base::m_cdx;
+    using Base::m_cdy;
+    using Base::m_candidates;
+    using Base::m_xLast;
+    using Base::m_yLast;
+
+public:
+    using Base::kPatch;
+    using Base::Base;
+
+
+    // True when the patch of pixel (x, y) lies inside the picture. Such
+    // pixels use the normalised patch weights; their window holds the
+    // candidates whose patch lies inside the picture as well (all of them
+    // away from the border).
+    bool WholePatch(int x, int y) const { return x >= K && x <= m_xLast && y >= K && y <= m_yLast; }
+    bool WholePatchColumn(int x) const { return x >= K && x <= m_xLast; }
+    int FirstWholePatchRow() const { return K; }
+    int WholePatchRowEnd() const { return m_yLast + 1; }
+
+    // The result of pixel (x, y): r = c + Push v (m - c) with m the non-local
+    // average of its window. The average is accumulated as differences to c,
+    // so that a window of equal colours gives m = c and r = c exactly.
+    // Returns false when the window held no weight (the pixel stays as it
+    // was).
+    bool Filter(int x, int y, MP_RGBf c, MP_RGBf &result) const
+    {
+        MP_NlmLumSums<float> sums;
+        if (WholePatch(x, y))
+            wholePatch(x, y, sums);
+        else
+            border(x, y, c, sums);
+        return finish(sums, 0, m_planes.y[m_planes.at(x, y)], c, result);
+    }
+
+    // Sums of the eight pixels (x, y) .. (x, y + 7), all with whole patches.
+    void WholePatchLanes(int x, int y, MP_NlmLumSums<MP_v8f> &sums) const { wholePatch(x, y, sums); }
+
+    // Result of lane `lane` of the sums, as Filter.
+    template <typename T>
+    static bool finish(const MP_NlmLumSums<T> &sums, int lane, float luminance, MP_RGBf c, MP_RGBf &result)
+    {
+        const float w = MP_Lane(sums.w, lane);
+        if (!(w > 0.0f))
+            return false;
+        const float v = MP_NlmMixFactor(luminance);
+        const float gain = (Push * v) / w;
+        result = MP_RGBf{c.r + gain * MP_Lane(sums.r, lane), c.g + gain * MP_Lane(sums.g, lane),
+                         c.b + gain * MP_Lane(sums.b, lane)};
+        return true;
+    }
+
+private:
+    // Pixels with whole patches, one (float) or eight rows of a column at once
+    // (MP_v8f): the normalised patch weights, the candidates in window order,
+    // top row first. A candidate whose patch leaves the picture adds nothing;
+    // in lanes it is computed on the margin of the float copy and its weight
+    // is set to 0 (adding 0 leaves a sum's bits as they are).
+    template <typename T>
+    void wholePatch(int x, int y, MP_NlmLumSums<T> &sums) const
+    {
+        constexpr int kLanes = MP_LaneCount<T>;
+        const size_t centre = m_planes.at(x, y);
+        const float *lum = m_planes.y + centre;
+        const T cr = MP_Lanes<T>(m_planes.r + centre);
+        const T cg = MP_Lanes<T>(m_planes.g + centre);
+        const T cb = MP_Lanes<T>(m_planes.b + centre);
+        T pv[kPatch];
+        for (int i = 0; i < kPatch; ++i)
+            pv[i] = MP_Lanes<T>(lum + m_offset[i]);
+        const bool rowsInside = y - m_L >= K && y + kLanes - 1 + m_L <= m_yLast;
+        for (int n = 0; n < m_candidates; ++n) {
+            const int xc = x + m_cdx[n];
+            if (xc < K || xc > m_xLast)
+                continue;
+            // Lanes first .. last of this candidate lie inside.
+            int first = 0, last = kLanes - 1;
+            if (!rowsInside) {
+                const int yc = y + m_cdy[n];
+                first = std::max(0, K - yc);
+                last = std::min(kLanes - 1, m_yLast - yc);
+                if (first > last)
+                    continue;
+            }
+            const ptrdiff_t o = m_candidate[n];
+            const float *cand = lum + o;
+            T d{};
+            for (int i = 0; i < kPatch; ++i) {
+                const T diff = MP_Lanes<T>(cand + m_offset[i]) - pv[i];
+                d += m_g[i] * (diff * diff);
+            }
+            T weight = MP_NlmLookupWeight(d);
+            if constexpr (kLanes > 1) {
+                if (first > 0 || last < kLanes - 1)
+                    weight = MP_NlmKeepLanes(weight, first, last);
+            }
+            sums.w += weight;
+            sums.r += weight * (MP_Lanes<T>(m_planes.r + centre + o) - cr);
+            sums.g += weight * (MP_Lanes<T>(m_planes.g + centre + o) - cg);
+            sums.b += weight * (MP_Lanes<T>(m_planes.b + centre + o) - cb);
+        }
+    }
+
+    void border(int x, int y, MP_RGBf c, MP_NlmLumSums<float> &sums) const
+    {
+        // Patch clipped to the picture; the same offsets serve every candidate.
+        const int w = m_planes.width;
+        const int h = m_planes.height;
+        const int ky0 = std::max(0, y - K) - y;
+        const int ky1 = std::min(h - 1, y + K) - y;
+        const int kx0 = std::max(0, x - K) - x;
+        const int kx1 = std::min(w - 1, x + K) - x;
+        ptrdiff_t offset[kPatch];
+        float g[kPatch];
+        float pv[kPatch];
+        int count = 0;
+        float sum = 0.0f;
+        const float *lum = m_planes.y;
+        const size_t centre = m_planes.at(x, y);
+        for (int dy = ky0; dy <= ky1; ++dy) {
+            const int half = K - AbsInt(dy);
+            for (int dx = std::max(-half, kx0); dx <= std::min(half, kx1); ++dx) {
+                offset[count] = static_cast<ptrdiff_t>(dx) * h + dy;
+                g[count] = m_weights.at(dx, dy);
+                pv[count] = lum[centre + offset[count]];
+                sum += g[count];
+                ++count;
+            }
+        }
+        const float scale = 65535.0f / sum;
+        const int yFirst = std::max(0, y - m_L + ky0) - ky0;
+        const int yLast = std::min(h - 1, y + m_L + ky1) - ky1;
+        for (int yc = yFirst; yc <= yLast; ++yc) {
+            const int l = m_L - AbsInt(yc - y);
+            const int xFirst = std::max(0, x - l + kx0) - kx0;
+            const int xLast = std::min(w - 1, x + l + kx1) - kx1;
+            for (int xc = xFirst; xc <= xLast; ++xc) {
+                const size_t at = m_planes.at(xc, yc);
+                const float *cand = lum + at;
+                float d = 0.0f;
+                for (int i = 0; i < count; ++i) {
+                    const float diff = cand[offset[i]] - pv[i];
+                    d += g[i] * (diff * diff);
+                }
+                const float weight = MP_NlmLookupWeight(d * scale);
+                sums.w += weight;
+                sums.r += weight * (m_planes.r[at] - c.r);
+                sums.g += weight * (m_planes.g[at] - c.g);
+                sums.b += weight * (m_planes.b[at] - c.b);
+            }
+        }
+    }
+
+};
+
+template <int K, bool Full, float Push>
+void MP_RunNlmLumPatchTask(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const MP_NlmPatchWeights weights(block->patch_weight_width);
+    const CNlmLumPixel<K, Push> pixel(block, weights);
+    const MP_NlmPlanes &planes = pixel.Planes();
+    const int first = static_cast<int32_t>(static_cast<uint32_t>(params.extra));
+    const int end = std::min(static_cast<int>(static_cast<uint32_t>(params.extra >> 32)), block->width);
+    const int stride = std::max(1, params.PartCount());
+    const int yBegin = std::max(params.First(), 0);
+    const int yEnd = std::min(params.End(), block->height);
+    const bool geometry = Full && p->geometry_needed != 0;
+
+    // One pixel through the general path (clipped or not).
+    auto single = [&](int x, int y) {
+        const size_t at = planes.at(x, y);
+        const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
+        float o = 1.0f;
+        if (geometry) {
+            o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, block->geometry_row, p);
+            if (!(o > 0.0f)) {
+                MP_StoreNlmPixel<false>(block, x, y, c, c, false, o);
+                return;
+            }
+        }
+        MP_RGBf r = c;
+        const bool changed = pixel.Filter(x, y, c, r);
+        MP_StoreNlmPixel<Full>(block, x, y, c, r, changed, o);
+    };
+
+    for (int x = std::max(first, 0); x < end; x += stride) {
+        // Rows with whole patches go eight at a time; the groups start at the
+        // first such row, whatever the task's range.
+        int y = yBegin;
+        if (pixel.WholePatchColumn(x)) {
+            const int firstRow = pixel.FirstWholePatchRow();
+            const int rowEnd = pixel.WholePatchRowEnd();
+            int group = std::max(firstRow, yBegin);
+            group = firstRow + ((group - firstRow + MP_V8 - 1) / MP_V8) * MP_V8;
+            for (; y < std::min(group, yEnd); ++y)
+                single(x, y);
+            for (; y + MP_V8 <= std::min(rowEnd, yEnd); y += MP_V8) {
+                float o[MP_V8];
+                bool any = true;
+                if (geometry) {
+                    any = false;
+                    for (int j = 0; j < MP_V8; ++j) {
+                        o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height,
+                                                            block->geometry_row, p);
+                        any = any || o[j] > 0.0f;
+                    }
+                } else {
+                    std::fill(std::begin(o), std::end(o), 1.0f);
+                }
+                MP_NlmLumSums<MP_v8f> sums;
+                if (any)
+                    pixel.WholePatchLanes(x, y, sums);
+                for (int j = 0; j < MP_V8; ++j) {
+                    const size_t at = planes.at(x, y + j);
+                    const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
+                    MP_RGBf r = c;
+                    if (!(o[j] > 0.0f)) {
+                        MP_StoreNlmPixel<false>(block, x, y + j, c, c, false, o[j]);
+                        continue;
+                    }
+                    const bool changed = CNlmLumPixel<K, Push>::finish(sums, j, planes.y[at], c, r);
+                    MP_StoreNlmPixel<Full>(block, x, y + j, c, r, changed, o[j]);
+                }
+            }
+        }
+        for (; y < yEnd; ++y)
+            single(x, y);
+    }
+}
