@@ -1,4 +1,4 @@
-// The sharpening and detail operators through the OpenCL manager, as the
+// The sharpening, detail and noise operators through the OpenCL manager, as the
 // pipeline runs them, on the generated test picture at preview size
 // (1224 x 816) and at full size (6000 x 4000), at typical preset settings.
 // bench/operator_table.sh gives the figures on a photo file, also at the most
@@ -65,6 +65,15 @@ const SCase kCases[] = {
     {"HDSharpen q0.3", "MP_calcPixelHDSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.3f}}},
     {"MaskHDLumSharpen q0.3", "MP_calcPixelMaskHDLumSharpen", 7, 8,
      {{0, 0, 0.5f}, {1, 0, 0.3f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
+    // The denoisers at the presets' quality 0.112 (patch radius 1, search
+    // radius 2); the UHD denoiser at its cheapest (patch 2, search 11).
+    {"DeNoiseLumHD q0.112", "MP_calcPixelDeNoiseLumHD", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.112f}}},
+    {"DeNoiseLumHD q0.112 layer 6", "MP_calcPixelDeNoiseLumHD", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.112f}, {3, 0, 6.0f}}},
+    {"DeNoiseLumUHD q0", "MP_calcPixelDeNoiseLumUHD", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.0f}}},
+    {"DeNoiseLumIterHD q0.112", "MP_calcPixelDeNoiseLumIterHD", 3, 4, {{0, 0, 0.5f}, {1, 0, 0.112f}}},
+    {"DeNoiseHD q0.112", "MP_calcPixelDeNoiseHD", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.112f}}},
+    {"MaskDeNoiseLumHD q0.112", "MP_calcPixelMaskDeNoiseLumHD", 7, 8,
+     {{0, 0, 0.5f}, {1, 0, 0.112f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
 };
 
 struct SSize

@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# Timing table of the sharpening operators: each at typical preset settings
+# Timing table of the sharpening and noise operators: each at typical preset settings
 # and at its most expensive setting, on a full-size photo and on its preview,
 # at one thread and at all threads.
 #
@@ -67,6 +67,17 @@ cases=(
   "HD colour sharpen maximum (q 1: K 2, L 10, layer method 6)|MP_calcPixelHDSharpen|2|-p 0,0,0.5 -p 1,0,1 -p 3,0,6 -p 3,1,100"
   "masked HD sharpen typical (q 0.3)|MP_calcPixelMaskHDLumSharpen|7|-p 0,0,0.5 -p 1,0,0.3 -p 2,0,0.8 -p 3,0,0.4 -p 4,0,0.5 -p 8,1,100"
   "masked HD sharpen maximum (q 1, mask blur 1)|MP_calcPixelMaskHDLumSharpen|7|-p 0,0,1 -p 1,0,1 -p 2,0,0.8 -p 3,0,1 -p 4,0,0.5 -p 8,0,6 -p 8,1,100"
+  "NLM luminance denoise presets (q 0.112: K 1, L 2)|MP_calcPixelDeNoiseLumHD|2|-p 0,0,0.5 -p 1,0,0.112 -p 3,1,100"
+  "NLM luminance denoise presets, layer method 6|MP_calcPixelDeNoiseLumHD|2|-p 0,0,0.5 -p 1,0,0.112 -p 3,0,6 -p 3,1,100"
+  "NLM luminance denoise maximum (q 1: K 2, L 10)|MP_calcPixelDeNoiseLumHD|2|-p 0,0,0.5 -p 1,0,1 -p 3,1,100"
+  "NLM luminance denoise UHD cheapest (q 0: K 2, L 11)|MP_calcPixelDeNoiseLumUHD|2|-p 0,0,0.5 -p 1,0,0 -p 3,1,100"
+  "NLM luminance denoise UHD maximum (q 1: K 2, L 20)|MP_calcPixelDeNoiseLumUHD|2|-p 0,0,0.5 -p 1,0,1 -p 3,1,100"
+  "NLM luminance denoise iterated presets (q 0.112: K 1, L 2)|MP_calcPixelDeNoiseLumIterHD|3|-p 0,0,0.5 -p 1,0,0.112 -p 4,1,100"
+  "NLM luminance denoise iterated maximum (q 1: K 1, L 10)|MP_calcPixelDeNoiseLumIterHD|3|-p 0,0,0.5 -p 1,0,1 -p 4,1,100"
+  "NLM colour denoise presets (q 0.112: K 1, L 2)|MP_calcPixelDeNoiseHD|2|-p 0,0,0.5 -p 1,0,0.112 -p 3,1,100"
+  "NLM colour denoise maximum (q 1: K 2, L 10, layer method 6)|MP_calcPixelDeNoiseHD|2|-p 0,0,0.5 -p 1,0,1 -p 3,0,6 -p 3,1,100"
+  "masked NLM denoise presets (q 0.112)|MP_calcPixelMaskDeNoiseLumHD|7|-p 0,0,0.5 -p 1,0,0.112 -p 2,0,0.8 -p 3,0,0.4 -p 4,0,0.5 -p 8,1,100"
+  "masked NLM denoise maximum (q 1, mask blur 1)|MP_calcPixelMaskDeNoiseLumHD|7|-p 0,0,1 -p 1,0,1 -p 2,0,0.8 -p 3,0,1 -p 4,0,0.5 -p 8,0,6 -p 8,1,100"
 )
 
 : "${ACUTIX_PREVIEW_SCALE:=0.204}"

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 namespace {
 
@@ -381,4 +382,20 @@ void MP_StretchMask(TaskFuncParams params, int height)
     block.mask_min = lo;
     block.mask_max = hi;
     MP_RunRowStage(MP_TaskPreDetNorm_calcPixelMask, params, height);
+}
+
+void MP_SmoothMask(int width, int height, uint16_t *mask, float rho)
+{
+    if (!(rho >= 1.0f))
+        return;
+    const float passes = rho > 1.0f ? 2.0f : 1.0f;
+    if (MP_UI_GetPanoramaMode() != 0) {
+        auto blur = std::make_unique<MP_Params>();
+        blur->p[0][0] = rho;
+        blur->p[1][0] = passes;
+        MP_BlurUnsignedShortBufferNoClip(width, height, mask, mask, 2, 2, blur.get());
+    } else {
+        MP_MT_BlurUnsignedShortBufferKernelSize(MP_TruncToInt(rho), static_cast<int>(passes), width, height, mask,
+                                               mask, 2, 2);
+    }
 }

@@ -98,3 +98,8 @@ void MP_TaskPreDetShow_calcPixelMask(TaskFuncParams params);
 // over the rows. params.block is the operator's STaskParamsV with its mask,
 // width and the min_list and max_list slots set.
 void MP_StretchMask(TaskFuncParams params, int height);
+
+// Smooths a mask in place by a box blur of radius rho (in pixels): two
+// passes when rho is above 1, one at exactly 1, none below 1; in panorama
+// mode the blur wraps across the left and right edges.
+void MP_SmoothMask(int width, int height, uint16_t *mask, float rho);

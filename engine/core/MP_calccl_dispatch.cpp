@@ -5,6 +5,7 @@
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/denoise/MP_calccl_denoise.h"
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
 #include <cstdio>
@@ -43,6 +44,7 @@ void MP_RegisterEngineOperators()
     MP_RegisterCoreOperators();
     MP_RegisterColourOperators();
     MP_RegisterSharpenOperators();
+    MP_RegisterDenoiseOperators();
 }
 
 int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

@@ -107,7 +107,7 @@ void MP_RunNlmColumnBlocks(MP_TaskFunction task, TaskFuncParams params, int widt
 {
     CEngineLocker lock;
     const int n = std::max(1, MP_UI_GetIdealThreadCount());
-    const int blocks = std::max(1, unit) * std::max(1, static_cast<int>(static_cast<float>(width)
+    const int blocks = std::max(1, std::max(1, unit) * static_cast<int>(static_cast<float>(width)
                                                                           / static_cast<float>(64 * n)));
     const float fw = static_cast<float>(width);
     const float fb = static_cast<float>(blocks);

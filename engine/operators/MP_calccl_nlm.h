@@ -86,8 +86,9 @@ struct MP_NlmQuality
 };
 MP_NlmQuality MP_NlmQualityOf(float quality, const int (&patch)[10], const int (&search)[10]);
 
-// Main pass of the luminance patch tasks in column blocks: B = unit x
-// max(1, trunc(width / (64 n))) blocks (unit 1 or 5); block b covers the
+// Main pass of the luminance patch tasks in column blocks: B = max(1, unit x
+// trunc(width / (64 n))) blocks (unit 1 or 5), so a picture narrower than
+// 64 n columns is one block whatever the unit; block b covers the
 // columns trunc(width b / B) .. trunc(width (b + 1) / B), its n tasks take the
 // columns x0 + r, x0 + r + n, ... over all rows. Waits after each block and
 // reports progress (b + 1) / B after every block, also an empty one.

@@ -52,6 +52,16 @@ float detailBias(float b)
     return sign * ((d * 2.0f) * (d * 2.0f));
 }
 
+// The float copy of a width x height picture and the region shapes of the
+// geometry row; null when either cannot be had.
+float *prepareEntry(int w, int h, int geometryRow, MP_Params *p)
+{
+    float *copy = MP_NlmFloatCopyBuffer(w, h);
+    if (!copy || MP_calcPrepareGeometry(w, h, geometryRow, p) != 0)
+        return nullptr;
+    return copy;
+}
+
 // Tables, float copy and patch tasks of a luminance operator; the block's
 // pictures are set.
 void runLumStages(const MP_NlmLumOperator &op, STaskParamsV &block, MP_Params *p, float *copy, int w, int h)
@@ -89,10 +99,8 @@ int MP_RunNlmLumOperator(const MP_NlmLumOperator &op, unsigned width, unsigned h
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
         return 0;
-    float *copy = MP_NlmFloatCopyBuffer(w, h);
+    float *copy = prepareEntry(w, h, op.geometryRow, p);
     if (!copy)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, op.geometryRow, p) != 0)
         return -1;
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
@@ -145,11 +153,9 @@ int MP_RunNlmMaskedOperator(const MP_NlmLumOperator &op, MP_TaskFunction blend, 
     if (w <= 0 || h <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    float *copy = MP_NlmFloatCopyBuffer(w, h);
     CBuffer processed = allocate(pixels * 3);
-    if (!copy || !processed)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, op.geometryRow, p) != 0)
+    float *copy = processed ? prepareEntry(w, h, op.geometryRow, p) : nullptr;
+    if (!copy)
         return -1;
 
     // The operator into a picture of its own: layer and region-shape blend
@@ -190,19 +196,7 @@ int MP_RunNlmMaskedOperator(const MP_NlmLumOperator &op, MP_TaskFunction blend, 
     MP_RunRowStage(MP_TaskPreDetf323x3_calcPixelMask, params, h);
     MP_StretchMask(params, h);
 
-    const float rho = p->p[kMaskBlurRow][0] * 50.0f * p->previewscalingfactor;
-    const float passes = rho > 1.0f ? 2.0f : 1.0f;
-    if (rho >= 1.0f) {
-        if (MP_UI_GetPanoramaMode() != 0) {
-            auto blur = std::make_unique<MP_Params>();
-            blur->p[0][0] = rho;
-            blur->p[1][0] = passes;
-            MP_BlurUnsignedShortBufferNoClip(w, h, detail.get(), detail.get(), 2, 2, blur.get());
-        } else {
-            MP_MT_BlurUnsignedShortBufferKernelSize(MP_TruncToInt(rho), static_cast<int>(passes), w, h,
-                                                   detail.get(), detail.get(), 2, 2);
-        }
-    }
+    MP_SmoothMask(w, h, detail.get(), p->p[kMaskBlurRow][0] * 50.0f * p->previewscalingfactor);
     MP_StretchMask(params, h);
     if (MP_TruncToInt(p->p[kMaskInvertRow][0] + 0.4f) != 0)
         MP_RunRowStage(MP_TaskPreDetInvert_calcPixelMask, params, h);
@@ -229,10 +223,8 @@ int MP_RunNlmColourOperator(const MP_NlmColourOperator &op, unsigned width, unsi
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
         return 0;
-    float *copy = MP_NlmFloatCopyBuffer(w, h);
+    float *copy = prepareEntry(w, h, kColourGeometryRow, p);
     if (!copy)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, kColourGeometryRow, p) != 0)
         return -1;
 
     STaskParamsV &block = TaskParamsV;

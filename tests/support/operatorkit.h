@@ -53,6 +53,7 @@ std::vector<SOperatorEntry> Sharpen3x3Entries();
 std::vector<SOperatorEntry> KernelSharpenEntries();
 std::vector<SOperatorEntry> SoftDetailEntries();
 std::vector<SOperatorEntry> NLMSharpenEntries();
+std::vector<SOperatorEntry> NLMDenoiseEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

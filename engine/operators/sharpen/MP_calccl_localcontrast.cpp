@@ -363,19 +363,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     MP_StretchMask(params, h);
     C_AddMessage(_category, _progressstart + 0.4f * _progressdelta);
 
-    const float rho = mask.blur;
-    const float passes = rho > 1.0f ? 2.0f : 1.0f;
-    if (rho >= 1.0f) {
-        if (MP_UI_GetPanoramaMode() != 0) {
-            auto blur = std::make_unique<MP_Params>();
-            blur->p[0][0] = rho;
-            blur->p[1][0] = passes;
-            MP_BlurUnsignedShortBufferNoClip(w, h, detail.get(), detail.get(), 2, 2, blur.get());
-        } else {
-            MP_MT_BlurUnsignedShortBufferKernelSize(MP_TruncToInt(rho), static_cast<int>(passes), w, h,
-                                                   detail.get(), detail.get(), 2, 2);
-        }
-    }
+    MP_SmoothMask(w, h, detail.get(), mask.blur);
     C_AddMessage(_category, _progressstart + 0.45f * _progressdelta);
     MP_StretchMask(params, h);
     if (mask.invert)

@@ -257,6 +257,11 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelLightShadow",
         "MP_calcPixelHighlightProtect",
         "MP_calcPixelHighlightRecover",
+        "MP_calcPixelDeNoiseLumHD",
+        "MP_calcPixelDeNoiseLumUHD",
+        "MP_calcPixelDeNoiseLumIterHD",
+        "MP_calcPixelDeNoiseHD",
+        "MP_calcPixelMaskDeNoiseLumHD",
     };
     EXPECT_EQ(registered, expected);
 }

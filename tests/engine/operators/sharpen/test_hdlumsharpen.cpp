@@ -1,5 +1,5 @@
-// Non-local-means luminance sharpening: derived values, fixtures and a slow
-// double-precision reference of the whole operator on small pictures.
+// Non-local-means luminance sharpening: derived values, fixtures and the
+// whole operator against the double-precision reference on small pictures.
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
@@ -7,6 +7,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/openclmanager.h"
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
+#include "tests/support/nlmreference.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -23,21 +24,6 @@ using namespace testsupport;
 
 constexpr const char *kHD = "MP_calcPixelHDLumSharpen";
 constexpr const char *kUHD = "MP_calcPixelUHDLumSharpen";
-
-// trunc(65535 * (v * 1.52590219e-05)): a value passed through the float copy.
-uint16_t converted(uint16_t v)
-{
-    const float c = static_cast<float>(v) * 1.52590219e-05f;
-    return static_cast<uint16_t>(static_cast<int>(65535.0f * c));
-}
-
-CPicture convertedPicture(const CPicture &src)
-{
-    CPicture out = src;
-    for (uint16_t &v : out.pixels)
-        v = converted(v);
-    return out;
-}
 
 // Smooth waves with a diagonal edge and a little noise: many similar patches.
 CPicture TexturePicture(int w, int h)
@@ -71,127 +57,9 @@ void setCurve(MP_Params *p, float y)
     }
 }
 
-// The operator straight from its formulas, in double precision: clipped
-// diamond patch, clipped diamond window, the quantised distance index, the
-// non-local average and the sharpening mix, no tables and no fast path.
-//
-// The weight is a step function of the distance index trunc(D 65535 / G).
-// Where D lies so close to a step that single-precision rounding of the
-// luminance and of the sums may land on the other side, the weight of either
-// side is a correct result; the reference then widens the tolerance of that
-// pixel by the largest effect the other weight can have on it.
-struct SReference
-{
-    CPicture picture;
-    std::vector<int> tolerance; // per channel value, in levels
-};
-
-SReference referenceWithTolerance(const CPicture &src, const MP_Params &p, bool uhd)
-{
-    const int w = src.width, h = src.height;
-    const MP_NlmQuality quality = MP_calcHDLumSharpenQuality(p.p[1][0], uhd);
-    const int K = quality.patch_radius, L = quality.search_radius;
-    const double s = p.p[0][0], f = p.previewscalingfactor;
-    const double hw = 0.000001 + 0.09 * s * s * f * (1.0 - std::sqrt(1.0 - f));
-    const auto ch = [&](int x, int y, int c) { return src.at(x, y, c) / 65535.0; };
-    const auto lum = [&](int x, int y) { return p.lumr * ch(x, y, 0) + p.lumg * ch(x, y, 1) + p.lumb * ch(x, y, 2); };
-    const double opacity = p.p[3][1] * 0.01;
-    const auto weightOf = [&](double j) {
-        const double u = std::clamp(j, 0.0, 65535.0) / 65535.0;
-        return std::exp(-u * u / (hw * hw));
-    };
-    struct Candidate { double w, spread; int x, y; };
-    std::vector<Candidate> candidates;
-    CPicture out(w, h);
-    std::vector<int> tolerance(out.pixels.size(), 1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            struct Offset { int dx, dy; double g; };
-            std::vector<Offset> patch;
-            double G = 0.0;
-            for (int dy = -K; dy <= K; ++dy)
-                for (int dx = -K; dx <= K; ++dx)
-                    if (std::abs(dx) + std::abs(dy) <= K && x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) {
-                        const double g = std::exp(-(dx * dx + dy * dy) / 1.0);
-                        patch.push_back({dx, dy, g});
-                        G += g;
-                    }
-            double sw = 0.0, sum[3] = {0.0, 0.0, 0.0};
-            candidates.clear();
-            for (int yc = 0; yc < h; ++yc)
-                for (int xc = 0; xc < w; ++xc) {
-                    if (std::abs(xc - x) + std::abs(yc - y) > L)
-                        continue;
-                    bool inside = true;
-                    for (const Offset &o : patch)
-                        inside = inside && xc + o.dx >= 0 && xc + o.dx < w && yc + o.dy >= 0 && yc + o.dy < h;
-                    if (!inside)
-                        continue;
-                    double D = 0.0, error = 0.0;
-                    for (const Offset &o : patch) {
-                        const double d = lum(xc + o.dx, yc + o.dy) - lum(x + o.dx, y + o.dy);
-                        D += o.g * d * d;
-                        error += o.g * (2.0 * std::abs(d) * 1e-7 + d * d * 1e-6);
-                    }
-                    const double scaled = D * 65535.0 / G;
-                    const double j = std::floor(scaled);
-                    const double wt = weightOf(j);
-                    // rounding in single precision may reach the next step down or up
-                    error = error * 65535.0 / G + 1e-6 * scaled;
-                    double spread = 0.0;
-                    if (scaled - j < error)
-                        spread = std::max(spread, std::abs(weightOf(j - 1.0) - wt));
-                    if (j + 1.0 - scaled < error)
-                        spread = std::max(spread, std::abs(weightOf(j + 1.0) - wt));
-                    candidates.push_back({wt, spread, xc, yc});
-                    sw += wt;
-                    for (int c = 0; c < 3; ++c)
-                        sum[c] += wt * ch(xc, yc, c);
-                }
-            const int index = static_cast<int>(std::floor(65535.0 * lum(x, y))) & 0xFFFF;
-            const float *k = p.p[2];
-            const double v = MP_cubicSpline(1, static_cast<float>(index) * (1.0f / 65535.0f), k[0], k[2], k[4], k[6],
-                                            k[8], k[10], k[1], k[3], k[5], k[7], k[9], k[11]);
-            for (int c = 0; c < 3; ++c) {
-                const double cc = ch(x, y, c);
-                const double m = sum[c] / sw;
-                double spread = 0.0, spreadWeight = 0.0;
-                for (const Candidate &k : candidates) {
-                    spread += k.spread * std::abs(ch(k.x, k.y, c) - m);
-                    spreadWeight += k.spread;
-                }
-                const double bound = 1.2 * v * spread / std::max(sw - spreadWeight, 1e-12);
-                tolerance[(static_cast<size_t>(y) * w + x) * 3 + c] += static_cast<int>(std::floor(bound * 65535.0 + 1e-3));
-                double r = cc + 1.2 * v * (cc - m);
-                if (opacity < 1.0)
-                    r = std::clamp(cc + (r - cc) * opacity, 0.0, 1.0);
-                out.at(x, y, c) = static_cast<uint16_t>(r <= 0.0 ? 0 : (r >= 1.0 ? 65535 : static_cast<int>(65535.0 * r)));
-            }
-        }
-    return {out, tolerance};
-}
-
-// Every channel within 1 level of the reference, or within the widened
-// tolerance where a distance lies on a step of the weight table; the widened
-// tolerances stay small and rare.
-::testing::AssertionResult MatchesReference(const CPicture &result, const CPicture &src, const MP_Params &p, bool uhd)
-{
-    const SReference ref = referenceWithTolerance(src, p, uhd);
-    const size_t widened = static_cast<size_t>(
-        std::count_if(ref.tolerance.begin(), ref.tolerance.end(), [](int t) { return t > 1; }));
-    if (widened * 20 > ref.tolerance.size())
-        return ::testing::AssertionFailure() << widened << " widened tolerances";
-    for (size_t i = 0; i < result.pixels.size(); ++i) {
-        const int d = std::abs(static_cast<int>(result.pixels[i]) - static_cast<int>(ref.picture.pixels[i]));
-        if (ref.tolerance[i] > 16)
-            return ::testing::AssertionFailure() << "tolerance " << ref.tolerance[i] << " at value " << i;
-        if (d > ref.tolerance[i])
-            return ::testing::AssertionFailure()
-                   << "value " << i << " (pixel " << i / 3 % src.width << "," << i / 3 / src.width << ") differs by "
-                   << d << ", tolerance " << ref.tolerance[i];
-    }
-    return ::testing::AssertionSuccess();
-}
+// The two operators for the shared double-precision reference.
+const SNlmShape kHDShape{kNlmHDTables, 0.09, -1.2};
+const SNlmShape kUHDShape{kNlmUHDTables, 0.09, -1.2};
 
 class HDLumSharpen : public COperatorTest
 {
@@ -263,7 +131,7 @@ TEST_F(HDLumSharpen, OneColourAndOnePixelPicturesComeBackConverted)
             setup({1.0f, q, 1.0f, 100.0f});
             for (const CPicture &src : {FlatPicture(23, 9, 40001, 257, 65535), FlatPicture(1, 1, 12345, 513, 0)}) {
                 const CPicture dst = run(kernel, src);
-                EXPECT_TRUE(dst == convertedPicture(src)) << kernel << " q " << q << " " << src.width;
+                EXPECT_TRUE(dst == NlmConvertedPicture(src)) << kernel << " q " << q << " " << src.width;
             }
         }
 }
@@ -274,14 +142,14 @@ TEST_F(HDLumSharpen, StrengthZeroAveragesOnlyExactMatches)
     // pixel itself, so m = c and the pixel stays.
     setup({0.0f, 0.4f, 1.0f, 100.0f});
     const CPicture noise = NoisePicture(21, 13, 5);
-    EXPECT_TRUE(run(kHD, noise) == convertedPicture(noise));
+    EXPECT_TRUE(run(kHD, noise) == NlmConvertedPicture(noise));
     // Stripes of period 2 along x: the exact matches two columns away keep the
     // pixel too, while a weak strength averages across the stripes and sharpens.
     CPicture stripes(12, 12);
     stripes.fill([](int x, int, int c) { return static_cast<uint16_t>(x % 2 ? 30000 + c : 31000 + c); });
-    EXPECT_TRUE(run(kHD, stripes) == convertedPicture(stripes));
+    EXPECT_TRUE(run(kHD, stripes) == NlmConvertedPicture(stripes));
     setup({0.2f, 0.4f, 1.0f, 100.0f});
-    EXPECT_FALSE(run(kHD, stripes) == convertedPicture(stripes));
+    EXPECT_FALSE(run(kHD, stripes) == NlmConvertedPicture(stripes));
 }
 
 TEST_F(HDLumSharpen, MixFactorZeroKeepsThePixel)
@@ -289,7 +157,7 @@ TEST_F(HDLumSharpen, MixFactorZeroKeepsThePixel)
     for (const char *kernel : {kHD, kUHD}) {
         setup({0.7f, 0.6f, 0.0f, 100.0f});
         const CPicture src = TexturePicture(30, 20);
-        EXPECT_TRUE(run(kernel, src) == convertedPicture(src)) << kernel;
+        EXPECT_TRUE(run(kernel, src) == NlmConvertedPicture(src)) << kernel;
     }
 }
 
@@ -299,9 +167,9 @@ TEST_F(HDLumSharpen, NoWeightInTheWindowKeepsThePixel)
     // is never positive and each pixel is left as it was.
     setup({std::numeric_limits<float>::quiet_NaN(), 0.3f, 1.0f, 100.0f});
     const CPicture src = TexturePicture(19, 11);
-    EXPECT_TRUE(run(kHD, src) == convertedPicture(src));
+    EXPECT_TRUE(run(kHD, src) == NlmConvertedPicture(src));
     m_params.p[3][1] = 50.0f; // the full main task as well
-    EXPECT_TRUE(run(kHD, src) == convertedPicture(src));
+    EXPECT_TRUE(run(kHD, src) == NlmConvertedPicture(src));
 }
 
 TEST_F(HDLumSharpen, LuminanceWeightsAboveOneStayInsideTheTables)
@@ -310,10 +178,10 @@ TEST_F(HDLumSharpen, LuminanceWeightsAboveOneStayInsideTheTables)
     m_params.lumr = 3.0f;
     m_params.lumg = 2.0f;
     const CPicture flat = FlatPicture(17, 15, 60000, 50000, 10);
-    EXPECT_TRUE(run(kHD, flat) == convertedPicture(flat));
+    EXPECT_TRUE(run(kHD, flat) == NlmConvertedPicture(flat));
     const CPicture src = NoisePicture(17, 15, 9);
     const CPicture dst = run(kHD, src);
-    EXPECT_TRUE(MatchesReference(dst, src, m_params, false));
+    EXPECT_TRUE(MatchesNlmLumReference(dst, src, m_params, kHDShape));
 }
 
 TEST_F(HDLumSharpen, MatchesTheDoublePrecisionReference)
@@ -329,9 +197,9 @@ TEST_F(HDLumSharpen, MatchesTheDoublePrecisionReference)
         for (const Setting &s : settings) {
             setup(s);
             const CPicture dst = run(kHD, src);
-            EXPECT_TRUE(MatchesReference(dst, src, m_params, false))
+            EXPECT_TRUE(MatchesNlmLumReference(dst, src, m_params, kHDShape))
                 << src.width << "x" << src.height << " s " << s.strength << " q " << s.quality;
-            EXPECT_FALSE(dst == convertedPicture(src) && src.width > 8 && src.height > 6) << "nothing sharpened";
+            EXPECT_FALSE(dst == NlmConvertedPicture(src) && src.width > 8 && src.height > 6) << "nothing sharpened";
         }
 }
 
@@ -341,7 +209,7 @@ TEST_F(HDLumSharpen, UHDMatchesTheDoublePrecisionReference)
     for (const CPicture &src : {TexturePicture(32, 24), PhotoLikePicture(25, 23)})
         for (const Setting &s : settings) {
             setup(s);
-            EXPECT_TRUE(MatchesReference(run(kUHD, src), src, m_params, true))
+            EXPECT_TRUE(MatchesNlmLumReference(run(kUHD, src), src, m_params, kUHDShape))
                 << src.width << "x" << src.height << " q " << s.quality;
         }
 }
@@ -351,7 +219,7 @@ TEST_F(HDLumSharpen, InteriorPixelsMatchTheReferenceOnALargerPicture)
     // 60 x 40 at L = 6, K = 2: most pixels take the unclipped path.
     setup({0.3f, 5.0f / 9.0f, 1.0f, 100.0f});
     const CPicture src = TexturePicture(60, 40);
-    EXPECT_TRUE(MatchesReference(run(kHD, src), src, m_params, false));
+    EXPECT_TRUE(MatchesNlmLumReference(run(kHD, src), src, m_params, kHDShape));
 }
 
 TEST_F(HDLumSharpen, InteriorDoesNotDependOnThePictureHeight)
@@ -388,7 +256,7 @@ TEST_F(HDLumSharpen, SharpensAnEdge)
     const CPicture dst = run(kHD, src);
     EXPECT_LT(dst.at(7, 2, 1), 20000); // the dark side darkens at the edge
     EXPECT_GT(dst.at(8, 2, 1), 40000); // the bright side brightens
-    EXPECT_EQ(dst.at(0, 2, 1), converted(20000)); // far from the edge: flat
+    EXPECT_EQ(dst.at(0, 2, 1), NlmConverted(20000)); // far from the edge: flat
 }
 
 TEST_F(HDLumSharpen, ColumnBlocksDoNotDependOnTheThreadCount)
@@ -419,7 +287,7 @@ TEST_F(HDLumSharpen, FullTaskInPlaceEqualsOutOfPlace)
     m_params.p[3][0] = 5.0f;
     ASSERT_EQ(RunOperatorInPlace(kHD, picture, m_params), 0);
     EXPECT_TRUE(picture == dst);
-    EXPECT_FALSE(dst == convertedPicture(src));
+    EXPECT_FALSE(dst == NlmConvertedPicture(src));
 }
 
 TEST_F(HDLumSharpen, PixelsOutsideTheRegionKeepTheirValue)
@@ -434,31 +302,22 @@ TEST_F(HDLumSharpen, PixelsOutsideTheRegionKeepTheirValue)
     for (int y = 0; y < 10; ++y) {
         for (int x = 20; x < 40; ++x)
             for (int c = 0; c < 3; ++c)
-                ASSERT_EQ(dst.at(x, y, c), converted(src.at(x, y, c))) << x << "," << y;
-        changedInside += dst.at(6, y, 0) != converted(src.at(6, y, 0));
+                ASSERT_EQ(dst.at(x, y, c), NlmConverted(src.at(x, y, c))) << x << "," << y;
+        changedInside += dst.at(6, y, 0) != NlmConverted(src.at(6, y, 0));
     }
     EXPECT_GT(changedInside, 0);
 }
-
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
 
 TEST_F(HDLumSharpen, ReportsProgressAfterEveryColumnBlock)
 {
     setup({0.5f, 0.0f, 1.0f, 100.0f});
     MP_UI_SetIdealThreadCount(2);
     const CPicture src = PhotoLikePicture(64 * 2 * 3 + 10, 4); // three column blocks with two threads
-    CPicture dst(src.width, src.height);
-    ASSERT_EQ(RunOperator(kHD, src, dst, m_params), 0); // completes the record
-    MP_SetProgressSink(recordProgress);
-    g_progress.clear();
-    ASSERT_EQ(MP_UI_executeKernel(kHD, src.width, src.height, src.data(), dst.data(), 6, 6, &m_params, 0, 0.5f,
-                                  0.25f),
-              0);
-    ASSERT_EQ(g_progress.size(), 3u);
-    EXPECT_FLOAT_EQ(g_progress[0], 0.5f + 0.25f / 3.0f);
-    EXPECT_FLOAT_EQ(g_progress[1], 0.5f + 0.25f * 2.0f / 3.0f);
-    EXPECT_FLOAT_EQ(g_progress[2], 0.75f);
+    const std::vector<float> progress = NlmProgressOf(kHD, src, m_params);
+    ASSERT_EQ(progress.size(), 3u);
+    EXPECT_FLOAT_EQ(progress[0], 0.5f + 0.25f / 3.0f);
+    EXPECT_FLOAT_EQ(progress[1], 0.5f + 0.25f * 2.0f / 3.0f);
+    EXPECT_FLOAT_EQ(progress[2], 0.75f);
 }
 
 } // namespace

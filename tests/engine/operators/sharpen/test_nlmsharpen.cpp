@@ -7,11 +7,13 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
+#include "tests/support/nlmreference.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstdlib>
 #include <vector>
@@ -49,83 +51,8 @@ struct SColourCase
     float opacity; // per cent
 };
 
-// The colour operator straight from its formulas in double precision: the
-// clipped diamond patch, the clipped diamond window, one distance and weight
-// per channel, the non-local average and the mix. Where a distance lies so
-// close to a step of the weight table that single precision may land on the
-// other side, either weight is right: the pixel's tolerance grows by what the
-// other weight can change.
-void colourReference(const CPicture &src, const SColourCase &k, CPicture &out, std::vector<int> &tolerance)
-{
-    const int w = src.width, h = src.height;
-    const MP_NlmQuality q = MP_calcHDLumSharpenQuality(k.quality, false);
-    const int K = q.patch_radius, L = q.search_radius;
-    const double hw = 0.000001 + 0.27 * k.strength * k.strength; // preview scale 1
-    const auto ch = [&](int x, int y, int c) { return src.at(x, y, c) / 65535.0; };
-    const auto weightOf = [&](double j) {
-        const double u = std::clamp(j, 0.0, 65535.0) / 65535.0;
-        return std::exp(-u * u / (hw * hw));
-    };
-    out = CPicture(w, h);
-    tolerance.assign(out.pixels.size(), 1);
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            struct Offset { int dx, dy; double g; };
-            std::vector<Offset> patch;
-            double G = 0.0;
-            for (int dy = -K; dy <= K; ++dy)
-                for (int dx = -K; dx <= K; ++dx)
-                    if (std::abs(dx) + std::abs(dy) <= K && x + dx >= 0 && x + dx < w && y + dy >= 0 && y + dy < h) {
-                        patch.push_back({dx, dy, std::exp(-(dx * dx + dy * dy) / 1.0)});
-                        G += patch.back().g;
-                    }
-            for (int c = 0; c < 3; ++c) {
-                const double V = ch(x, y, c);
-                double sw = 0.0, sum = 0.0, uncertain = 0.0;
-                for (int yc = y - L; yc <= y + L; ++yc)
-                    for (int xc = x - L; xc <= x + L; ++xc) {
-                        if (std::abs(xc - x) + std::abs(yc - y) > L)
-                            continue;
-                        bool inside = true;
-                        for (const Offset &o : patch)
-                            inside = inside && xc + o.dx >= 0 && xc + o.dx < w && yc + o.dy >= 0 && yc + o.dy < h;
-                        if (!inside)
-                            continue;
-                        double D = 0.0;
-                        for (const Offset &o : patch) {
-                            const double d = ch(xc + o.dx, yc + o.dy, c) - ch(x + o.dx, y + o.dy, c);
-                            D += o.g * d * d;
-                        }
-                        const double scaled = D * 65535.0 / G;
-                        const double j = std::floor(scaled);
-                        const double wt = weightOf(j);
-                        const double error = 1e-5 * scaled + 1e-3;
-                        double spread = 0.0;
-                        if (scaled - j < error)
-                            spread = std::max(spread, std::abs(weightOf(j - 1.0) - wt));
-                        if (j + 1.0 - scaled < error)
-                            spread = std::max(spread, std::abs(weightOf(j + 1.0) - wt));
-                        sw += wt;
-                        sum += wt * ch(xc, yc, c);
-                        uncertain += spread * std::abs(ch(xc, yc, c) - V);
-                    }
-                const double N = sum / sw;
-                const double m = k.curve;
-                const double E = V * (1.0 - m) + (2.0 * V - N) * m;
-                double r;
-                if (k.layer == 0 && k.opacity >= 100.0f) {
-                    r = E;
-                } else {
-                    const double o = k.opacity * 0.01;
-                    r = V + o * (E - V);
-                }
-                r = std::clamp(r, 0.0, 1.0);
-                const size_t at = (static_cast<size_t>(y) * w + x) * 3 + c;
-                out.pixels[at] = static_cast<uint16_t>(std::floor(r * 65535.0));
-                tolerance[at] = 1 + static_cast<int>(std::ceil(65535.0 * m * 2.0 * uncertain / sw));
-            }
-        }
-}
+// The colour operator for the shared double-precision reference.
+const SNlmShape kColourShape{kNlmHDTables, 0.27, -1.0};
 
 class HDSharpen : public COperatorTest
 {
@@ -170,18 +97,9 @@ TEST_F(HDSharpen, MatchesTheDoublePrecisionReference)
             settings(k);
             CPicture dst(w, h);
             ASSERT_EQ(RunOperator(kColour, src, dst, m_params), 0);
-            CPicture expected(w, h);
-            std::vector<int> tolerance;
-            colourReference(src, k, expected, tolerance);
-            size_t stepCases = 0;
-            for (size_t i = 0; i < dst.pixels.size(); ++i) {
-                const int d = std::abs(dst.pixels[i] - expected.pixels[i]);
-                ASSERT_LE(d, tolerance[i]) << "value " << i << " of " << w << "x" << h << " strength " << k.strength
-                                           << " quality " << k.quality << " opacity " << k.opacity;
-                stepCases += d > 1;
-            }
-            // Beyond the conversion's level only where a weight sits on a step.
-            EXPECT_LE(stepCases * 50, dst.pixels.size()) << w << "x" << h;
+            EXPECT_TRUE(MatchesNlmColourReference(dst, src, m_params, kColourShape))
+                << w << "x" << h << " strength " << k.strength << " quality " << k.quality << " opacity "
+                << k.opacity;
         }
 }
 
@@ -214,30 +132,22 @@ TEST_F(HDSharpen, QualityOutsideItsRangeStaysInsideTheTables)
     }
 }
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 // Nine row blocks of 16 rows on one thread: the cheap qualities (index up to
 // 4) report after blocks 0, 4 and 8 only, the others after every block.
 TEST_F(HDSharpen, ReportsProgressByQuality)
 {
     MP_UI_SetIdealThreadCount(1);
     const CPicture src = PhotoLikePicture(6, 144);
-    CPicture dst(6, 144);
     struct { float quality; std::vector<int> ends; } cases[] = {
         {0.3f, {16, 80, 144}},
         {0.56f, {16, 32, 48, 64, 80, 96, 112, 128, 144}},
     };
     for (const auto &k : cases) {
         settings({0.5f, k.quality, 1.0f, 0, 100.0f});
-        ASSERT_EQ(RunOperator(kColour, src, dst, m_params), 0); // completes the record
-        MP_SetProgressSink(recordProgress);
-        g_progress.clear();
-        ASSERT_EQ(MP_UI_executeKernel(kColour, 6, 144, src.data(), dst.data(), 6, 6, &m_params, 0, 0.5f, 0.25f), 0);
-        MP_SetProgressSink(nullptr);
-        ASSERT_EQ(g_progress.size(), k.ends.size()) << k.quality;
+        const std::vector<float> progress = NlmProgressOf(kColour, src, m_params);
+        ASSERT_EQ(progress.size(), k.ends.size()) << k.quality;
         for (size_t i = 0; i < k.ends.size(); ++i)
-            EXPECT_FLOAT_EQ(g_progress[i], 0.5f + (static_cast<float>(k.ends[i]) / 144.0f) * 0.25f) << k.quality;
+            EXPECT_FLOAT_EQ(progress[i], 0.5f + (static_cast<float>(k.ends[i]) / 144.0f) * 0.25f) << k.quality;
     }
 }
 
@@ -265,19 +175,8 @@ TEST(MaskHDLumSharpenBlend, FixedPointRule)
         {30000, 40000, 65535, 100.0f, 65535},    // a huge gain stays in 64-bit products
     };
     for (const SBlendCase &k : cases) {
-        uint16_t src[3] = {k.source, k.source, k.source};
-        uint16_t sharpened[3] = {k.sharpened, k.sharpened, k.sharpened};
-        uint16_t mask[1] = {k.mask};
-        uint16_t dst[3] = {0, 0, 0};
-        STaskParamsV block;
-        block.SetPictures(1, 1, src, dst, 6, 6);
-        block.second_picture = sharpened;
-        block.mask = mask;
-        block.mask_gain = k.gain;
-        MP_Params p{};
-        TaskFuncParams params = MP_MakeTaskParams(&block, &p);
-        params.SetRange(0, 1);
-        MP_TaskBlend_calcPixelMaskHDLumSharpen(params);
+        const std::array<uint16_t, 3> dst = NlmMaskBlendPixel(MP_TaskBlend_calcPixelMaskHDLumSharpen, k.source,
+                                                              k.sharpened, k.mask, k.gain);
         EXPECT_EQ(dst[0], k.expected) << k.source << " " << k.sharpened << " " << k.mask << " " << k.gain;
         EXPECT_EQ(dst[2], k.expected);
     }
@@ -288,15 +187,7 @@ class MaskHDLumSharpen : public COperatorTest
 protected:
     void settings(float strength, float invert, float show)
     {
-        SetOperatorDefaults(&m_params, 8);
-        m_params.p[0][0] = strength;
-        m_params.p[1][0] = 0.3f;
-        m_params.p[2][0] = 0.8f;
-        m_params.p[3][0] = 0.1f;
-        m_params.p[4][0] = 0.5f;
-        m_params.p[5][0] = invert;
-        m_params.p[6][0] = show;
-        SetCurve(&m_params, 7, 1.0f);
+        SetNlmMaskedRows(&m_params, strength, 0.1f, invert, show);
     }
 };
 
@@ -318,18 +209,10 @@ TEST_F(MaskHDLumSharpen, MovesEachPixelTowardsTheLuminanceSharpening)
     CPicture sharpened(40, 30);
     ASSERT_EQ(RunOperator("MP_calcPixelHDLumSharpen", src, sharpened, lum), 0);
 
-    const double reach = 0.75 * strength + 1.0;
-    int moved = 0, partly = 0;
-    for (size_t i = 0; i < src.pixels.size(); ++i) {
-        const double s = src.pixels[i], t = sharpened.pixels[i], d = dst.pixels[i];
-        const double lo = std::min(s, s + reach * (t - s)) - 1.0, hi = std::max(s, s + reach * (t - s)) + 1.0;
-        ASSERT_GE(d, std::max(0.0, lo)) << i;
-        ASSERT_LE(d, std::min(65535.0, hi)) << i;
-        moved += std::abs(d - s) > 1.0;
-        partly += std::abs(d - t) > 2.0 && std::abs(d - s) > 1.0;
-    }
-    EXPECT_GT(moved, 0);
-    EXPECT_GT(partly, 0); // the mask takes a share, not all or nothing
+    const SNlmMaskedMoves moves = NlmMaskedMoves(src, sharpened, dst, 0.75 * strength + 1.0);
+    ASSERT_TRUE(moves.withinReach) << moves.firstOutside;
+    EXPECT_GT(moves.moved, 0);
+    EXPECT_GT(moves.partly, 0); // the mask takes a share, not all or nothing
 }
 
 TEST_F(MaskHDLumSharpen, InvertAndShowSwitches)
@@ -363,9 +246,7 @@ TEST_F(MaskHDLumSharpen, MaskBufferFailureLeavesDestinationUntouched)
     const CPicture before = FlatPicture(16, 8, 1, 2, 3);
     CPicture dst = before;
     settings(0.5f, 0.0f, 0.0f);
-    MP_SetAllocationRefusal([](size_t bytes) { return bytes == 16u * 8u * 2u; });
-    EXPECT_EQ(RunOperator(kMasked, src, dst, m_params), -1);
-    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(RunWithMaskBufferRefused(kMasked, src, dst, m_params), -1);
     EXPECT_TRUE(dst == before);
 }
 
