@@ -7,6 +7,7 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "engine/operators/denoise/MP_calccl_denoise.h"
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
+#include "engine/series/MP_calc_hdr.h"
 
 #include <cstdio>
 #include <cstring>
@@ -45,6 +46,7 @@ void MP_RegisterEngineOperators()
     MP_RegisterColourOperators();
     MP_RegisterSharpenOperators();
     MP_RegisterDenoiseOperators();
+    MP_RegisterSeriesOperators();
 }
 
 int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

@@ -137,6 +137,32 @@ struct STaskParamsV
     // --- Non-local-means colour and masked sharpening ---
     // --- end of non-local-means colour and masked sharpening ---
 
+    // --- HDR weight maps: shared (weight encoding, table-driven operators) ---
+    float weight_gain = 0.0f;              // (2 p[2][0])^3
+    float day_night = 0.0f;                // p[3][0]: luminance of the day-night factor's peak
+    float exposure_gamma = 0.0f;           // p[5][0]: exponent of the exposure-adjusted luminance
+    float bilateral_power = 0.0f;          // (1 - p[1][0]) 1.99 + 0.001 (loglinear: 1.999)
+    uint16_t weight_value = 0;             // the average operator's constant weight
+    uint16_t *weight_table = nullptr;      // 65,536 weights by index
+    // --- end of HDR weight maps: shared ---
+
+    // --- HDR weight maps: range-weighted windowed family ---
+    uint16_t *lum_plane = nullptr;         // a luminance value per pixel
+    void *pair_plane = nullptr;            // two 32-bit values per pixel
+    float *power_table = nullptr;          // 524,288 values (loglinear)
+    // --- end of HDR weight maps: range-weighted windowed family ---
+
+    // --- HDR weight maps: detail pair and box blur ---
+    float *measure_plane = nullptr;        // per-pixel measure
+    float *sum4_plane = nullptr;           // per-pixel sums of four
+    // --- end of HDR weight maps: detail pair and box blur ---
+
+    // --- Focus-stacking weight operators ---
+    float threshold = 0.0f;                // resolution-scaled threshold subtracted from the sharpness
+    int32_t *weight_sum = nullptr;         // pyramid accumulator, one sum per full-size pixel
+    int level_count = 0;                   // divisor of the pyramid's division pass
+    // --- end of focus-stacking weight operators ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

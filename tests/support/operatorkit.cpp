@@ -503,7 +503,8 @@ const std::vector<SOperatorEntry> &OperatorEntries()
 {
     static const std::vector<SOperatorEntry> entries = [] {
         std::vector<SOperatorEntry> all = kEntries;
-        for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries}) {
+        for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, HDRTableEntries, HDRWindowEntries,
+                           HDRDetailEntries, FocusStackEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }
@@ -538,9 +539,12 @@ void SetOperatorDefaults(MP_Params *p, int layerRow)
 
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p)
 {
+    bool map = false;
+    for (const SOperatorEntry &e : OperatorEntries())
+        map = map || (e.weightMap && std::string(e.kernel) == kernel);
     return OpenCLManager::getInstance()->executeKernel(kernel, static_cast<unsigned>(src.width),
                                                        static_cast<unsigned>(src.height), src.data(), dst.data(), 6,
-                                                       6, &p, -1, 0.0f, 1.0f, true, true);
+                                                       map ? 2 : 6, &p, -1, 0.0f, 1.0f, true, true);
 }
 
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p)

@@ -37,6 +37,11 @@ struct SOperatorEntry
     // then differ wherever a channel leaves 0..1, and the operator's own
     // tests compare each task with its reference instead.
     bool fullTaskClampsFirst = false;
+    // Writes a weight map, not a picture: one 16-bit weight 1..65535 per
+    // pixel in the first width x height values of the destination (the rest
+    // of the kit's picture stays as it was). Such an operator has no neutral
+    // settings, no layer row and never runs in place.
+    bool weightMap = false;
 };
 
 // Names the entry in test output.
@@ -54,6 +59,10 @@ std::vector<SOperatorEntry> KernelSharpenEntries();
 std::vector<SOperatorEntry> SoftDetailEntries();
 std::vector<SOperatorEntry> NLMSharpenEntries();
 std::vector<SOperatorEntry> NLMDenoiseEntries();
+std::vector<SOperatorEntry> HDRTableEntries();
+std::vector<SOperatorEntry> HDRWindowEntries();
+std::vector<SOperatorEntry> HDRDetailEntries();
+std::vector<SOperatorEntry> FocusStackEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);
@@ -65,7 +74,8 @@ void SetOperatorDefaults(MP_Params *p, int layerRow);
 // A six-point curve through (0.2 i, y), i = 0..5, in the given row: flat at y.
 void SetCurve(MP_Params *p, int row, float y);
 
-// Runs the kernel through OpenCLManager::executeKernel (progress off).
+// Runs the kernel through OpenCLManager::executeKernel (progress off); a
+// weight-map kernel is given 2 destination bytes per pixel.
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p);
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p);
 // Runs an entry on src into dst the way its traits ask: an operator that

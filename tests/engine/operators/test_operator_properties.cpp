@@ -16,6 +16,7 @@
 #include <cmath>
 #include <limits>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -59,6 +60,13 @@ TEST(OperatorKit, KnowsEveryRegisteredOperator)
     EXPECT_EQ(registered, static_cast<int>(OperatorEntries().size()));
 }
 
+// The weights of a map: the first width x height values of the kit's picture.
+std::vector<uint16_t> weightsOf(const CPicture &map)
+{
+    return std::vector<uint16_t>(map.pixels.begin(),
+                                 map.pixels.begin() + static_cast<ptrdiff_t>(map.width) * map.height);
+}
+
 TEST_P(OperatorProperties, FlatPictureStaysFlat)
 {
     const SOperatorEntry &e = GetParam();
@@ -67,6 +75,14 @@ TEST_P(OperatorProperties, FlatPictureStaysFlat)
         CPicture dst(w, h);
         e.active(&m_params);
         ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        if (e.weightMap) {
+            // A flat picture has one weight everywhere.
+            const std::vector<uint16_t> weights = weightsOf(dst);
+            for (const uint16_t v : weights)
+                ASSERT_EQ(v, weights[0]) << w << "x" << h;
+            ASSERT_GE(weights[0], 1) << w << "x" << h;
+            continue;
+        }
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) {
@@ -81,6 +97,8 @@ TEST_P(OperatorProperties, FlatPictureStaysFlat)
 TEST_P(OperatorProperties, NeutralSettingsGiveIdentity)
 {
     const SOperatorEntry &e = GetParam();
+    if (e.weightMap)
+        GTEST_SKIP() << "a weight map is no picture";
     for (const CPicture &src : {PhotoLikePicture(33, 17), NoisePicture(7, 5, 3), CheckerPicture(2, 2)}) {
         CPicture dst(src.width, src.height);
         e.neutral(&m_params);
@@ -97,6 +115,28 @@ TEST_P(OperatorProperties, ActiveSettingsChangeTexture)
     e.active(&m_params);
     ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
     EXPECT_FALSE(dst == src);
+}
+
+// A weight map is written completely, with weights 1..65535, and nothing
+// beyond it.
+TEST_P(OperatorProperties, WeightMapIsWrittenCompletely)
+{
+    const SOperatorEntry &e = GetParam();
+    if (!e.weightMap)
+        GTEST_SKIP() << "writes a picture";
+    for (const auto &[w, h] : {std::pair{1, 1}, {3, 400}, {33, 17}}) {
+        const CPicture src = PhotoLikePicture(w, h);
+        CPicture dst = FlatPicture(w, h, 0, 0, 0);
+        e.active(&m_params);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0) << w << "x" << h;
+        const size_t map = static_cast<size_t>(w) * static_cast<size_t>(h);
+        for (size_t i = 0; i < dst.pixels.size(); ++i) {
+            if (i < map)
+                ASSERT_GE(dst.pixels[i], 1) << "weight " << i << " of " << w << "x" << h;
+            else
+                ASSERT_EQ(dst.pixels[i], 0) << "value " << i << " beyond the map of " << w << "x" << h;
+        }
+    }
 }
 
 TEST_P(OperatorProperties, ThreadCountDoesNotChangeTheResult)
@@ -300,7 +340,7 @@ TEST_P(OperatorProperties, DamagedRecordValuesAreSafe)
     const SOperatorEntry &e = GetParam();
     const float damaged[] = {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                              -std::numeric_limits<float>::infinity(), 3.0e38f, -3.0e38f};
-    const int rows = e.layerRow >= 0 ? e.layerRow + 2 : 4;
+    const int rows = e.layerRow >= 0 ? e.layerRow + 2 : (e.weightMap ? 6 : 4);
     const CPicture src = PhotoLikePicture(16, 9);
     for (const float v : damaged) {
         for (int row = 0; row < rows; ++row) {
