@@ -43,8 +43,10 @@ struct MP_HDRLumWeights
     int b;
     int Of(const uint16_t *px) const
     {
-        const int l = (px[0] * r + px[1] * g + px[2] * b) >> 14;
-        return l < 65535 ? l : 65535;
+        // Unsigned: three products of up to 65535 x 16384 fit 32 bits only so.
+        const uint32_t l = (px[0] * static_cast<uint32_t>(r) + px[1] * static_cast<uint32_t>(g)
+                            + px[2] * static_cast<uint32_t>(b)) >> 14;
+        return l < 65535u ? static_cast<int>(l) : 65535;
     }
 };
 MP_HDRLumWeights MP_HDRLuminanceWeights(const MP_Params *p, float scale);
