@@ -621,6 +621,16 @@ CPicture RollColumns(const CPicture &picture, int k)
     return out;
 }
 
+CPicture RollMapColumns(const CPicture &picture, int k)
+{
+    CPicture out = picture;
+    const int w = picture.width;
+    for (int y = 0; y < picture.height; ++y)
+        for (int x = 0; x < w; ++x)
+            out.pixels[static_cast<size_t>(y) * w + (x + k) % w] = picture.pixels[static_cast<size_t>(y) * w + x];
+    return out;
+}
+
 int MaxDifference(const CPicture &a, const CPicture &b)
 {
     int d = 0;

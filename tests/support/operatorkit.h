@@ -92,6 +92,8 @@ CPicture PhotoLikePicture(int w, int h); // smooth shading, an edge and noise
 
 // The picture rolled right by k columns (wrapping).
 CPicture RollColumns(const CPicture &picture, int k);
+// The same for a weight map held in the first width x height values.
+CPicture RollMapColumns(const CPicture &picture, int k);
 // Largest channel difference of two pictures of one size.
 int MaxDifference(const CPicture &a, const CPicture &b);
 

@@ -71,7 +71,9 @@ TEST_P(OperatorProperties, FlatPictureStaysFlat)
 {
     const SOperatorEntry &e = GetParam();
     for (const auto &[w, h] : {std::pair{1, 1}, {1, 7}, {7, 1}, {2, 2}, {33, 17}}) {
-        const CPicture src = FlatPicture(w, h, 30000, 20000, 10000);
+        // Grey for weight-map operators: the one that blurs a map reads the
+        // picture's first values as that map, and only grey makes it flat.
+        const CPicture src = e.weightMap ? FlatPicture(w, h, 20000, 20000, 20000) : FlatPicture(w, h, 30000, 20000, 10000);
         CPicture dst(w, h);
         e.active(&m_params);
         ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
@@ -272,12 +274,18 @@ TEST_P(OperatorProperties, PanoramaRollEquivariance)
         CPicture dst(w, h);
         widest(e);
         ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        // A weight-map operator that wraps reads a map (the map blur): its
+        // source and result are maps of w values per row in the first w x h
+        // values of the kit's pictures, and they roll as such.
+        const auto roll = [&e](const CPicture &picture, int k) {
+            return e.weightMap ? RollMapColumns(picture, k) : RollColumns(picture, k);
+        };
         for (int k : {1, 7, w - 1}) {
-            const CPicture rolled = RollColumns(src, k);
+            const CPicture rolled = roll(src, k);
             CPicture out(w, h);
             widest(e);
             ASSERT_EQ(RunEntry(e, rolled, out, m_params), 0);
-            EXPECT_TRUE(out == RollColumns(dst, k)) << w << "x" << h << " roll " << k;
+            EXPECT_TRUE(out == roll(dst, k)) << w << "x" << h << " roll " << k;
         }
     }
 }
