@@ -1,10 +1,34 @@
 #pragma once
-// The open document: one loaded image as its master exposure and the working
-// picture merged from it.
+// The open document: the image the user loaded, held as a list of exposures
+// (one loaded exposure, which is its master, and synthetic re-exposures of
+// it), and the working picture merged from it in the series' own full-size
+// and preview buffers, which the post-processing pipeline reads.
+//
+// The series is used by one thread at a time (the GUI thread for the
+// document's series, the batch window's worker for its own). It reads window
+// values only from the published snapshots (RawLoadSettings, SeriesSettings)
+// and reaches the windows only through ISeriesHost (model/serieshost.h).
+//
+// The concerns live in separate sources: exposureseries.cpp (list, master,
+// snapshot, memory reserve, queries, loading), exposureseries_merge.cpp
+// (merge, global and deghost weights, latitude optimisation),
+// exposureseries_align.cpp (alignment and congruence),
+// exposureseries_project.cpp (project keys and side files),
+// exposureseries_transform.cpp (rotate, flip, mirror, crop, result name),
+// exposureseries_rescale.cpp (working size of a loaded bitmap),
+// exposureseries_profile.cpp (camera profile name).
 
+#include "model/exposure.h"
+#include "model/project.h"
 #include "model/rawloadsettings.h"
 
+#include <QtCore/QString>
+#include <QtCore/QVector>
+
+#include <cstdint>
+
 struct FIBITMAP;
+class QSettings;
 
 // The size a freshly loaded bitmap is brought to before it becomes an
 // exposure.
@@ -15,9 +39,107 @@ struct SRescaleSize
     int reductionSteps; // how often the 715.827882 MP limit took 0.5 %
 };
 
-class CExposureSeries
+// One image to load: its path, then (filled by AddSeries) its rescaled bitmap
+// and the average luminance of its embedded preview (-1 when none).
+struct SExposure
+{
+    QString m_strPath;
+    FIBITMAP *m_pBitmap = nullptr;
+    float m_fLuminance = -1.0f;
+};
+
+class CExposureSeries : public IExposure, public IProject
 {
 public:
+    static constexpr int kParameterRows = 11;
+    static constexpr int kParameterValues = 256;
+
+    // Snapshot of what the last merge used: room for one exposure.
+    struct SState
+    {
+        SState() { Clear(); }
+        void Clear();
+        void Remember(CExposureSeries *series);
+        // True when the series matches the snapshot.
+        bool Compare(CExposureSeries *series);
+
+        CExposure *m_pExposure[1];
+        float m_fAvgLuminance[1];
+        float m_fGlobalWeight[1];
+        bool m_bActive[1];
+        bool m_bMaster[1];
+        bool m_bSynthetic[1];
+        float m_fExposureValue[1];
+        QString m_strKernelName;
+        float m_fParameters[kParameterRows][kParameterValues];
+    };
+
+    // document: the series is the open document, names itself in
+    // g_pExposureSeries and takes part in projects. A series another part
+    // builds for its own work (the batch window's) passes false and touches
+    // neither.
+    explicit CExposureSeries(bool document = true);
+    ~CExposureSeries() override;
+
+    // --- Loading, adding and removing (exposureseries.cpp) ---
+    void AddSeries(QVector<SExposure> &list);
+    bool Add(const SExposure &entry);
+    void AddExposure(CExposure *exposure);
+    bool AddSynthetic(CExposure *exposure, float ev, bool append, bool merge);
+    void UpdateSynthetics();
+    void Remove(CExposure *exposure, bool remove, bool allowMaster);
+    void Sort();
+    void ExchangeExposures(int i, int j);
+    void ClearManualWeightmaps();
+    void UpdateMaster();
+    void SetMaster(CExposure *exposure);
+    void RememberState();
+    bool HasStateChanged(bool clear);
+    bool Exists(CExposure *exposure) const;
+    int GetNumActive() const;
+    QString GetFileName(int i) const;
+    uint16_t *GetExposureBuffer(int i) const;
+    uint16_t *GetAWeightBuffer(int i) const;
+    int16_t *GetMWeightBuffer(int i) const;
+    bool CreateDummyBuffer();
+    void ClearDummyBuffer();
+    void RemoveFullSizeBuffer();
+    void CreateLuminanceRGBFromMaster();
+
+    // --- Merge and weights (exposureseries_merge.cpp) ---
+    bool HDR(bool force, bool unused = false);
+    void CalcGlobalHDRWeights(int mode);
+    void CalcGlobalHDRWeightsEqual();
+    void CalcGlobalHDRWeightsLuminance();
+    void CalcGlobalHDRWeightsCongruence();
+    void CalcGlobalHDRWeightsLuminanceCongruence();
+    void CalcDeGhostWeights(float sharpness);
+    void OptimizeLatitudeExpose();
+
+    // --- Alignment (exposureseries_align.cpp) ---
+    void Align(int firstDetailPass, bool shift, bool rotate, bool zoom, bool detail, bool microDetail, float radius,
+               float quality, bool autoCrop, int interpolation, bool multiPass, CExposure *only, bool unused = false);
+    void AlignAndOptimizeFromDialog(CExposure *only, bool flag);
+    float CalcCongruence(CExposure *candidate);
+
+    // --- Project (exposureseries_project.cpp) ---
+    void SaveProject(QSettings &settings, const QString &folder) const override;
+    void LoadProject(QSettings &settings, const QString &folder) override;
+    // Both return true on failure (an error flag, not a success flag).
+    static bool SaveDataBuffer(const char *data, unsigned length, const QString &path);
+    static bool LoadDataBuffer(char *data, unsigned length, const QString &path);
+
+    // --- Transforms and naming (exposureseries_transform.cpp) ---
+    int RotateRight();
+    int RotateLeft();
+    int Flip();
+    int Mirror();
+    int Resize(int x0, int y0, int x1, int y1, bool flag);
+    QString GetMergedFilename(int maxLength, bool unused = false) const;
+    static bool caseInsensitiveLessThan(const QString &a, const QString &b);
+    static bool caseInsensitiveGreaterThan(const QString &a, const QString &b);
+
+    // --- Working size of a loaded bitmap (exposureseries_rescale.cpp) ---
     // Brings a freshly loaded bitmap to the working size: scale above 0 is a
     // linear factor, at or below 0 the settings' scaling percentage (of the
     // pixel count) is used; the smaller side is raised to 500.25 pixels
@@ -32,4 +154,25 @@ public:
     // bitmapHeight, without the forced size.
     static SRescaleSize RescaleTargetSize(unsigned int bitmapWidth, unsigned int bitmapHeight, float scale,
                                           double scalePercent);
+
+    // --- Camera profile name (exposureseries_profile.cpp) ---
+    QString GetProfileName(bool safe) const;
+
+    QVector<CExposure *> m_vecExposures;
+    CExposure *m_pMaster = nullptr;
+    QString m_strKernelName;
+    float m_fParameters[kParameterRows][kParameterValues] = {};
+    void *m_pDummyBuffer = nullptr;
+    int m_iDummyBufferUses = 0;
+    float m_fDynamicRange = 1.0f;
+    int m_iDepthMapWidth = 0;
+    int m_iDepthMapHeight = 0;
+    uint16_t *m_pDepthMap = nullptr;
+    SState m_State;
 };
+
+// The document's series: set by the document series' constructor, cleared
+// only by that series' destructor (a series another part builds for its own
+// use never takes it over). Only the document's series is a project
+// participant.
+extern CExposureSeries *g_pExposureSeries;

@@ -24,11 +24,25 @@ struct SRawLoadSettings
     // "Farbraum": index into the sixteen colour spaces of the window's list.
     bool colourSpaceGroup = false;
     int colourSpaceIndex = 1;
+    bool optimizeExposure = false;       // "Belichtung optimieren"
     // "Ausrichtung".
     bool alignmentGroup = false;
-    bool alignmentDisplacement = false;
-    bool alignmentDetail = false;
-    bool alignmentMicroDetails = false;
+    bool alignmentDisplacement = false;  // "Verschiebung korrigieren"
+    bool alignmentRotate = false;        // "Kamerarotation korrigieren"
+    bool alignmentZoom = false;          // "Kamerazoom korrigieren"
+    bool alignmentDetail = false;        // "Bewegung/ Scherung/ Drehung korrigieren"
+    bool alignmentMicroDetails = false;  // "Mikrodetails korrigieren"
+    bool alignmentAutoCrop = false;      // "automatischer Beschnitt ausgerichteter Bilder"
+    bool alignmentGenetic = false;       // "genetischen Algorithmus verwenden"
+    int alignmentQuality = 1;            // the checked quality button, 0 "schnell" .. 3 "ultra"
+    int alignmentInterpolation = 0;      // "Interpolation keine" .. "Interpolation S-Kurve kubisch"
+    float alignmentAccuracy = 49.0f / 99.0f;    // "Genauigkeit", the slider's fraction
+    float alignmentSearchRadius = 0.5f;         // "Suchradius", the slider's fraction
+    // "Geisterbildkorrektur".
+    bool deghostGroup = false;
+    bool deghostLocal = false;                  // "use local MTB"
+    float deghostIntensity = 0.5f;              // "Intensität" (0 to 200 %), the slider's fraction
+    float deghostSharpness = 49.0f / 99.0f;     // "Schärfe", the slider's fraction
     // Working size in percent of the pixel count, and the resampling method
     // 0 "1st order BSpline", 1 "bilinear", 2 "cubic bspline", 3 "cubic",
     // 4 "O-Spline", 5 "sinc filter".
