@@ -24,7 +24,7 @@ struct FIBITMAP;
 
 // The job kinds; numbers 1..32 that are not listed are not assigned, and a
 // job of an unlisted kind does nothing.
-enum EAlignmentType
+enum EAlignmentType : int
 {
     eALIGN_NONE = 0,
     eALIGN_SCROLL = 1,            // shift alignment
@@ -100,8 +100,19 @@ public:
     QString m_strPath;
     int m_iBytesPerPixel = 0;
 
+    // Whether the job has done its work: on its own thread, or in the
+    // scheduler's thread when no thread could be created for it.
+    bool HasEnded() const { return isFinished() || m_bRanInCaller; }
+
 protected:
     void run() override;
+
+private:
+    friend class CAlignmentScheduler;
+    // Runs the job in the calling thread (the scheduler's fallback).
+    void RunInCaller();
+
+    bool m_bRanInCaller = false;
 };
 
 class CAlignmentScheduler

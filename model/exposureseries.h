@@ -54,7 +54,9 @@ public:
     static constexpr int kParameterRows = 11;
     static constexpr int kParameterValues = 256;
 
-    // Snapshot of what the last merge used: room for one exposure.
+    // Snapshot of what the last merge used: one entry per exposure of the
+    // list (the batch window's grouping list holds up to three), so that a
+    // change of any exposure, and of their number, counts as a change.
     struct SState
     {
         SState() { Clear(); }
@@ -63,13 +65,13 @@ public:
         // True when the series matches the snapshot.
         bool Compare(CExposureSeries *series);
 
-        CExposure *m_pExposure[1];
-        float m_fAvgLuminance[1];
-        float m_fGlobalWeight[1];
-        bool m_bActive[1];
-        bool m_bMaster[1];
-        bool m_bSynthetic[1];
-        float m_fExposureValue[1];
+        QVector<CExposure *> m_pExposure;
+        QVector<float> m_fAvgLuminance;
+        QVector<float> m_fGlobalWeight;
+        QVector<bool> m_bActive;
+        QVector<bool> m_bMaster;
+        QVector<bool> m_bSynthetic;
+        QVector<float> m_fExposureValue;
         QString m_strKernelName;
         float m_fParameters[kParameterRows][kParameterValues];
     };
@@ -82,8 +84,14 @@ public:
     ~CExposureSeries() override;
 
     // --- Loading, adding and removing (exposureseries.cpp) ---
+    // Loads the files of the list and merges; every bitmap it hands on is
+    // taken over (the entries' bitmaps are null afterwards).
     void AddSeries(QVector<SExposure> &list);
+    // Takes the entry's bitmap over: it goes into the new exposure or is
+    // unloaded. True when the series is full (holds its one exposure).
     bool Add(const SExposure &entry);
+    // Takes the exposure over when the list has room (at most three); a
+    // fourth stays with the caller.
     void AddExposure(CExposure *exposure);
     bool AddSynthetic(CExposure *exposure, float ev, bool append, bool merge);
     void UpdateSynthetics();

@@ -1,1 +1,475 @@
-// (being written)
+// The series as a project participant: its keys in the project file and the
+// side files of its exposure (picture and manual weight map) in the project's
+// data folder, and the single buffer files the series jobs write and read.
+
+#include "model/exposureseries.h"
+
+#include "app/frame/helper_buffers.h"
+#include "engine/core/MP_calc_compress.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "model/alignmentthreads.h"
+#include "model/modelprogress.h"
+#include "model/serieshost.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryFile>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include <unistd.h>
+
+namespace
+{
+constexpr unsigned int kSaveCategory = 9;
+constexpr unsigned int kLoadCategory = 10;
+// The largest picture a series holds (the loader's limit of 715.827882 MP):
+// six bytes a pixel then still fit 32 bits.
+constexpr std::uint64_t kMaxPixels = 715827882;
+
+QString Tr(const char *text) { return QCoreApplication::translate("CExposureSeries", text); }
+
+void Message(unsigned int category, const QString &text, unsigned int type)
+{
+    ModelProgress::AddMessage(category, text, type);
+}
+
+void Message(unsigned int category, const QString &text, unsigned int type, float progress)
+{
+    ModelProgress::AddMessage(category, text, type);
+    ModelProgress::AddProgress(category, progress);
+}
+
+// " ... 1/n" after a translated step.
+QString StepText(const char *text, int index, int count)
+{
+    return Tr(text) + QString(QStringLiteral(" ... %0/%1"))
+                          .replace(QStringLiteral("%0"), QString::number(index))
+                          .replace(QStringLiteral("%1"), QString::number(count));
+}
+
+bool KernelOutput() { return MP_UI_GetShowExecuteKernelOutput() != 0; }
+
+void PrintHeading(const char *title)
+{
+    if (KernelOutput())
+        std::printf("%s\n%s\n", std::string(61, '_').c_str(), title);
+}
+
+void PrintElapsed(double start, const char *what)
+{
+    if (KernelOutput())
+        std::printf("%11.4f ms %s\n", MP_UI_GetActualTime() - start, what);
+}
+
+QString SideFile(const QString &folder, const char *format, int index)
+{
+    return folder + QDir::separator() + QString::asprintf(format, index);
+}
+
+QString ExposureKey(int index, const char *name)
+{
+    return QString::asprintf("Exposure%04i/", index) + QLatin1String(name);
+}
+
+unsigned int StoredSize(int side) { return static_cast<unsigned int>(std::max(side, 0)); }
+
+// The side files of one save. Each file is replaced on its own, atomically,
+// by its job; the files that were there before are kept under backup names
+// (hard links, no copy) until every job succeeded, so that a failed save
+// gives the folder back as it was, never a new picture beside an old map.
+class CSideFileGuard
+{
+public:
+    explicit CSideFileGuard(const QStringList &files)
+    {
+        for (const QString &file : files) {
+            SFile entry{file, QString(), QFileInfo::exists(file)};
+            if (entry.existed)
+                entry.backup = Keep(file);
+            m_files.push_back(entry);
+        }
+    }
+
+    // Every job succeeded: the backups go.
+    void Commit()
+    {
+        for (SFile &file : m_files) {
+            if (!file.backup.isEmpty())
+                QFile::remove(file.backup);
+            file.backup.clear();
+        }
+        m_committed = true;
+    }
+
+    ~CSideFileGuard()
+    {
+        if (m_committed)
+            return;
+        for (const SFile &file : m_files) {
+            if (!file.backup.isEmpty()) {
+                // A file its job never replaced is still the backup's inode;
+                // rename then leaves both names, and only the backup's goes.
+                if (std::rename(QFile::encodeName(file.backup).constData(), QFile::encodeName(file.path).constData()) ==
+                    0)
+                    QFile::remove(file.backup);
+            } else if (!file.existed)
+                QFile::remove(file.path);
+        }
+    }
+
+    CSideFileGuard(const CSideFileGuard &) = delete;
+    CSideFileGuard &operator=(const CSideFileGuard &) = delete;
+
+private:
+    struct SFile
+    {
+        QString path;
+        QString backup;
+        bool existed;
+    };
+
+    // A second name for the file's present content; empty when none could be
+    // made (the save then cannot give that file back after a failure).
+    static QString Keep(const QString &path)
+    {
+        QTemporaryFile reserve(path + QStringLiteral(".XXXXXX.old"));
+        if (!reserve.open())
+            return QString();
+        const QString name = reserve.fileName();
+        reserve.close();
+        reserve.remove();
+        if (::link(QFile::encodeName(path).constData(), QFile::encodeName(name).constData()) == 0)
+            return name;
+        // A file system without hard links: a copy serves as well.
+        return QFile::copy(path, name) ? name : QString();
+    }
+
+    std::vector<SFile> m_files;
+    bool m_committed = false;
+};
+
+// The sizes and keys of a project, checked before anything is built from
+// them.
+struct SStoredSeries
+{
+    int count = 0;
+    int width = 0;
+    int height = 0;
+    int previewWidth = 0;
+    int previewHeight = 0;
+    QString fileName;
+    QString filePath;
+    bool active = false;
+    bool master = false;
+    bool dark = false;
+    bool flat = false;
+    bool synthetic = false;
+    float globalWeight = 0.0f;
+    float exposureValue = 0.0f;
+    float avgLuminance = 0.0f;
+};
+
+int ReadInt(QSettings &settings, const QString &key)
+{
+    bool ok = false;
+    const int value = settings.value(key).toInt(&ok);
+    return ok ? value : 0;
+}
+
+float ReadFloat(QSettings &settings, const QString &key, bool &finite)
+{
+    const float value = settings.value(key).toFloat();
+    finite = finite && std::isfinite(value);
+    return value;
+}
+
+bool ReadBool(QSettings &settings, const QString &key) { return settings.value(key).toBool(); }
+
+// The exposure's keys of a project with at least one exposure; false when a
+// value is one the series cannot hold.
+bool ReadExposureKeys(QSettings &settings, int index, SStoredSeries &stored)
+{
+    stored.fileName = settings.value(ExposureKey(index, "FileName")).toString();
+    stored.filePath = settings.value(ExposureKey(index, "FilePath")).toString();
+    stored.active = ReadBool(settings, ExposureKey(index, "Active"));
+    stored.master = ReadBool(settings, ExposureKey(index, "Master"));
+    stored.dark = settings.contains(ExposureKey(index, "Dark")) && ReadBool(settings, ExposureKey(index, "Dark"));
+    stored.flat = settings.contains(ExposureKey(index, "Flat")) && ReadBool(settings, ExposureKey(index, "Flat"));
+    stored.synthetic = ReadBool(settings, ExposureKey(index, "Synthetic"));
+    bool finite = true;
+    stored.globalWeight = ReadFloat(settings, ExposureKey(index, "GlobalWeight"), finite);
+    stored.exposureValue = ReadFloat(settings, ExposureKey(index, "ExposureValue"), finite);
+    stored.avgLuminance = ReadFloat(settings, ExposureKey(index, "AvgLuminance"), finite);
+    // The sole exposure of a series is its loaded image: a synthetic one would
+    // be derived from a master that is not there (by reading the file its
+    // path names), an inactive one would leave nothing to merge.
+    return finite && stored.active && !stored.synthetic;
+}
+
+// Full size inside the series' limits; the preview size is then the one the
+// engine's preview rule gives (it also sets the engine's scaling factor).
+bool CheckSizes(SStoredSeries &stored)
+{
+    if (stored.width <= 0 || stored.height <= 0 || stored.previewWidth <= 0 || stored.previewHeight <= 0)
+        return false;
+    if (static_cast<std::uint64_t>(stored.width) * static_cast<std::uint64_t>(stored.height) > kMaxPixels)
+        return false;
+    float previewWidth = 0.0f;
+    float previewHeight = 0.0f;
+    MP_UI_calcPreviewResolution(&previewWidth, &previewHeight, nullptr, static_cast<float>(stored.width),
+                                static_cast<float>(stored.height), MP_UI_GetPreviewSize());
+    stored.previewWidth = static_cast<int>(previewWidth);
+    stored.previewHeight = static_cast<int>(previewHeight);
+    return stored.previewWidth > 0 && stored.previewHeight > 0;
+}
+
+// A coding of the picture files that the engine can undo.
+bool KnownSaveMode(int flags)
+{
+    constexpr int kStages = MP_COMPRESS_BYTEPLANES | MP_COMPRESS_DELTA | MP_COMPRESS_DCT | MP_COMPRESS_DCTGROUPED;
+    return flags >= 0 && (flags & ~kStages) == 0;
+}
+
+// The picture file must be in the form the current compression mode makes:
+// the coding of a compressed picture is undone only while the mode is on, so
+// a picture of the other form would load as a wrong picture.
+bool PictureFileReadable(const QString &path, qint64 length)
+{
+    const Helper::EBufferFileForm form = Helper::ProbeBufferFile(path, length);
+    if (form == Helper::EBufferFileForm::eEITHER)
+        return true;
+    return form == (MP_UI_GetBufferCompressionMode() != 0 ? Helper::EBufferFileForm::eCOMPRESSED
+                                                          : Helper::EBufferFileForm::eRAW);
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+bool CExposureSeries::SaveDataBuffer(const char *data, unsigned length, const QString &path)
+{
+    return !Helper::WriteBufferFile(path, reinterpret_cast<const unsigned char *>(data), length);
+}
+
+bool CExposureSeries::LoadDataBuffer(char *data, unsigned length, const QString &path)
+{
+    return !Helper::ReadBufferFile(path, reinterpret_cast<unsigned char *>(data), length);
+}
+
+void CExposureSeries::SaveProject(QSettings &settings, const QString &folder) const
+{
+    const double start = MP_UI_GetActualTime();
+    Message(kSaveCategory, Tr("Speichere Projektdatei."), ModelProgress::kNormal);
+
+    const int count = static_cast<int>(m_vecExposures.size());
+    settings.setValue(QStringLiteral("ExposureSeries/Size"), static_cast<unsigned int>(count));
+    settings.setValue(QStringLiteral("ExposureSeries/Width"), StoredSize(m_iWidth));
+    settings.setValue(QStringLiteral("ExposureSeries/Height"), StoredSize(m_iHeight));
+    settings.setValue(QStringLiteral("ExposureSeries/WidthPrev"), StoredSize(m_iPreviewWidth));
+    settings.setValue(QStringLiteral("ExposureSeries/HeightPrev"), StoredSize(m_iPreviewHeight));
+    settings.setValue(QStringLiteral("ExposureSeries/ScalingFactor"), MP_UI_GetPreviewScalingFactor());
+
+    PrintHeading("Save Project");
+    MP_ClearBuffer();
+
+    const QString pictureFile = SideFile(folder, "CMap%04i.dat", 0);
+    const QString mapFile = SideFile(folder, "MWMap%04i.dat", 0);
+    const CExposure *exposure = count > 0 ? m_vecExposures.first() : nullptr;
+
+    // Files this save does not write any more; they go only once the save
+    // succeeded.
+    QStringList stale;
+    QStringList written;
+    if (!exposure) {
+        stale << pictureFile << mapFile;
+    } else {
+        if (exposure->m_bSynthetic)
+            stale << pictureFile;
+        else
+            written << pictureFile;
+        written << mapFile;
+    }
+
+    bool failed = false;
+    {
+        CSideFileGuard guard(written);
+        CAlignmentScheduler scheduler;
+        if (exposure) {
+            settings.setValue(ExposureKey(0, "FileName"), exposure->m_sFileName);
+            settings.setValue(ExposureKey(0, "FilePath"), exposure->m_sFilePath);
+            settings.setValue(ExposureKey(0, "Active"), exposure->m_bActive);
+            settings.setValue(ExposureKey(0, "Master"), exposure->m_bMaster);
+            settings.setValue(ExposureKey(0, "Dark"), exposure->m_bDark);
+            settings.setValue(ExposureKey(0, "Flat"), exposure->m_bFlat);
+            settings.setValue(ExposureKey(0, "Synthetic"), exposure->m_bSynthetic);
+            settings.setValue(ExposureKey(0, "GlobalWeight"), exposure->m_fGlobalWeight);
+            settings.setValue(ExposureKey(0, "ExposureValue"), exposure->m_fExposureValue);
+            settings.setValue(ExposureKey(0, "AvgLuminance"), exposure->m_fAvgLuminance);
+
+            if (CAlignmentThread *job = scheduler.Enqueue(eSAVE_EXPOSURE)) {
+                // The job reads the exposure only; the picture is coded in a
+                // buffer of its own.
+                job->m_pExposure = const_cast<CExposure *>(exposure);
+                job->m_strFileName = pictureFile;
+                job->m_strFileName2 = mapFile;
+            } else {
+                failed = true;
+            }
+            Message(kSaveCategory, StepText("Belichtungsreihenbild wird komprimiert", 1, count), ModelProgress::kNormal,
+                    0.75f / static_cast<float>(count));
+        }
+
+        Message(kSaveCategory, Tr("Bitte Geduld"), ModelProgress::kWarning);
+        scheduler.Process();
+
+        const QString error = Tr("Dateifehler:") + QLatin1Char(' ') + Tr("Eine Datei konnte nicht geschrieben werden");
+        if (failed)
+            Message(kSaveCategory, error, ModelProgress::kError);
+        for (const CAlignmentThread *job : scheduler.m_vecThreads) {
+            if (job->m_iResult != 0) {
+                Message(kSaveCategory, error, ModelProgress::kError);
+                failed = true;
+            }
+        }
+        if (!failed)
+            guard.Commit();
+    }
+
+    if (!failed) {
+        for (const QString &file : stale)
+            QFile::remove(file);
+        Message(kSaveCategory, Tr("Projekt gespeichert"), ModelProgress::kNormal);
+    }
+    PrintElapsed(start, "Save Project time");
+}
+
+void CExposureSeries::LoadProject(QSettings &settings, const QString &folder)
+{
+    const double start = MP_UI_GetActualTime();
+    Message(kLoadCategory, Tr("Lade Projektdatei."), ModelProgress::kNormal);
+
+    SStoredSeries stored;
+    stored.count = ReadInt(settings, QStringLiteral("ExposureSeries/Size"));
+    stored.width = ReadInt(settings, QStringLiteral("ExposureSeries/Width"));
+    stored.height = ReadInt(settings, QStringLiteral("ExposureSeries/Height"));
+    stored.previewWidth = ReadInt(settings, QStringLiteral("ExposureSeries/WidthPrev"));
+    stored.previewHeight = ReadInt(settings, QStringLiteral("ExposureSeries/HeightPrev"));
+    const float scaling = settings.value(QStringLiteral("ExposureSeries/ScalingFactor")).toFloat();
+    if (std::isfinite(scaling))
+        MP_UI_SetPreviewScalingFactor(scaling);
+
+    PrintHeading("Load Project");
+    MP_ClearBuffer();
+
+    const int previous[4] = {m_iWidth, m_iHeight, m_iPreviewWidth, m_iPreviewHeight};
+    // Whatever went wrong, the series ends empty, keeps its sizes and says so.
+    auto refuse = [&] {
+        for (CExposure *exposure : std::as_const(m_vecExposures)) {
+            if (exposure == m_pMaster)
+                m_pMaster = nullptr;
+            delete exposure;
+        }
+        m_vecExposures.clear();
+        m_iWidth = previous[0];
+        m_iHeight = previous[1];
+        m_iPreviewWidth = previous[2];
+        m_iPreviewHeight = previous[3];
+        Message(kLoadCategory, Tr("Projekt could not be loaded"), ModelProgress::kError);
+    };
+
+    const int count = std::max(stored.count, 0);
+    const QString pictureFile = SideFile(folder, "CMap%04i.dat", 0);
+    const QString mapFile = SideFile(folder, "MWMap%04i.dat", 0);
+    if (count > 0) {
+        const std::uint64_t pixels =
+            static_cast<std::uint64_t>(std::max(stored.width, 0)) * static_cast<std::uint64_t>(std::max(stored.height, 0));
+        // Everything the side files must match is checked before a buffer is
+        // sized from the keys.
+        if (!CheckSizes(stored) || !ReadExposureKeys(settings, 0, stored) ||
+            !KnownSaveMode(SeriesSettings().bufferCodingFlags) ||
+            !PictureFileReadable(pictureFile, static_cast<qint64>(pixels * 6)) ||
+            Helper::ProbeBufferFile(mapFile, static_cast<qint64>(pixels * 2)) == Helper::EBufferFileForm::eNONE) {
+            refuse();
+            return;
+        }
+
+        m_iWidth = stored.width;
+        m_iHeight = stored.height;
+        m_iPreviewWidth = stored.previewWidth;
+        m_iPreviewHeight = stored.previewHeight;
+
+        auto *exposure = new CExposure;
+        m_vecExposures.append(exposure);
+        exposure->m_sFileName = stored.fileName;
+        exposure->m_sFilePath = stored.filePath;
+        exposure->m_bActive = stored.active;
+        exposure->m_bMaster = stored.master;
+        exposure->m_bDark = stored.dark;
+        exposure->m_bFlat = stored.flat;
+        exposure->m_bSynthetic = stored.synthetic;
+        exposure->m_fGlobalWeight = stored.globalWeight;
+        exposure->m_fExposureValue = stored.exposureValue;
+        exposure->m_fAvgLuminance = stored.avgLuminance;
+        exposure->m_iWidth = m_iWidth;
+        exposure->m_iHeight = m_iHeight;
+        exposure->m_iPreviewWidth = m_iPreviewWidth;
+        exposure->m_iPreviewHeight = m_iPreviewHeight;
+        if (!exposure->CreateBuffer()) {
+            refuse();
+            return;
+        }
+        exposure->ClearBuffer();
+        if (exposure->m_bMaster)
+            m_pMaster = exposure;
+    }
+
+    {
+        CAlignmentScheduler scheduler;
+        if (count > 0) {
+            CAlignmentThread *job = scheduler.Enqueue(eLOAD_EXPOSURE);
+            if (!job) {
+                refuse();
+                return;
+            }
+            job->m_pExposure = m_vecExposures.first();
+            job->m_strFileName = pictureFile;
+            job->m_strFileName2 = mapFile;
+            Message(kLoadCategory, StepText("Belichtungsreihenbild wird dekomprimiert", 1, count),
+                    ModelProgress::kNormal, 0.8f / static_cast<float>(count));
+        }
+        Message(kLoadCategory, Tr("Bitte Geduld"), ModelProgress::kWarning);
+        scheduler.Process();
+        for (const CAlignmentThread *job : scheduler.m_vecThreads) {
+            if (job->m_iResult != 0) {
+                refuse();
+                return;
+            }
+        }
+    }
+
+    Message(kLoadCategory, Tr("Erzeuge Previewbilder"), ModelProgress::kNormal, 0.8f);
+    PrintElapsed(start, "time for Load");
+    {
+        CAlignmentScheduler scheduler;
+        for (CExposure *exposure : std::as_const(m_vecExposures)) {
+            if (CAlignmentThread *job = scheduler.Enqueue(eBUILD_PREVIEW_LOADED))
+                job->m_pExposure = exposure;
+        }
+        scheduler.Process();
+    }
+
+    Message(kLoadCategory, Tr("Erzeuge synthetische Bilder"), ModelProgress::kNormal, 0.92f);
+    UpdateSynthetics();
+    Message(kLoadCategory, Tr("Projekt geladen"), ModelProgress::kNormal, 1.0f);
+    PrintElapsed(start, "Zoom Previews");
+}

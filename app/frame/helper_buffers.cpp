@@ -370,6 +370,50 @@ bool inflateExactly(const QByteArray &packed, QByteArray &data)
     return exact;
 }
 
+// The length prefix of Qt's compressed form: four bytes, most significant
+// first.
+bool readDeclaredLength(QFile &file, std::uint64_t &declared)
+{
+    unsigned char prefix[4];
+    if (file.read(reinterpret_cast<char *>(prefix), 4) != 4)
+        return false;
+    declared = (std::uint64_t(prefix[0]) << 24) | (std::uint64_t(prefix[1]) << 16) | (std::uint64_t(prefix[2]) << 8) |
+               std::uint64_t(prefix[3]);
+    return true;
+}
+
+// The raw form: exactly length bytes.
+bool readRaw(QFile &file, qint64 size, qint64 length, QByteArray &data)
+{
+    if (size != length)
+        return false;
+    data.resize(length);
+    return file.read(data.data(), length) == length;
+}
+
+// Qt's compressed form of exactly length bytes.
+bool readCompressed(QFile &file, qint64 size, qint64 length, QByteArray &data)
+{
+    // Everything is checked before anything is inflated: the length prefix
+    // must name exactly the buffer's size, and the stream can be no longer
+    // than what deflate makes of that many bytes. The stream is then inflated
+    // into the buffer's size and no further, so a small file cannot make the
+    // load produce more than the buffer holds.
+    const std::uint64_t expected = static_cast<std::uint64_t>(length);
+    if (size <= 4 || static_cast<std::uint64_t>(size) > compressedBound(expected) + 4)
+        return false;
+    std::uint64_t declared = 0;
+    if (!readDeclaredLength(file, declared))
+        return false;
+    if (declared != expected)
+        return false;
+    const QByteArray packed = file.read(size - 4);
+    if (packed.size() != size - 4)
+        return false;
+    data.resize(length);
+    return inflateExactly(packed, data);
+}
+
 // Reads and checks one buffer file into data. False when the file is
 // missing, unreadable or does not hold exactly entry.length bytes (for a
 // compressed file: after inflating, with nothing after the stream).
@@ -379,33 +423,7 @@ bool readFile(const SEntry &entry, bool compressed, QByteArray &data)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const qint64 size = file.size();
-    if (!compressed) {
-        if (size != entry.length)
-            return false;
-        data.resize(entry.length);
-        return file.read(data.data(), entry.length) == entry.length;
-    }
-
-    // Everything is checked before anything is inflated: the length prefix
-    // must name exactly the buffer's size, and the stream can be no longer
-    // than what deflate makes of that many bytes. The stream is then inflated
-    // into the buffer's size and no further, so a small file cannot make the
-    // load produce more than the buffer holds.
-    const std::uint64_t length = static_cast<std::uint64_t>(entry.length);
-    if (size <= 4 || static_cast<std::uint64_t>(size) > compressedBound(length) + 4)
-        return false;
-    unsigned char prefix[4];
-    if (file.read(reinterpret_cast<char *>(prefix), 4) != 4)
-        return false;
-    const std::uint64_t declared = (std::uint64_t(prefix[0]) << 24) | (std::uint64_t(prefix[1]) << 16) |
-                                   (std::uint64_t(prefix[2]) << 8) | std::uint64_t(prefix[3]);
-    if (declared != length)
-        return false;
-    const QByteArray packed = file.read(size - 4);
-    if (packed.size() != size - 4)
-        return false;
-    data.resize(entry.length);
-    return inflateExactly(packed, data);
+    return compressed ? readCompressed(file, size, entry.length, data) : readRaw(file, size, entry.length, data);
 }
 
 } // namespace
@@ -483,6 +501,73 @@ void CImageBufferIOBase::tLoadIOBuffer() const
 
     for (std::size_t i = 0; i < entries.size(); ++i)
         std::memcpy(entries[i].buffer, contents[i].constData(), static_cast<std::size_t>(entries[i].length));
+}
+
+// ---------------------------------------------------------------------------
+// Single buffer files
+
+bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 length)
+{
+    if (data == nullptr || length < 1 || path.isEmpty())
+        return false;
+    const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
+    if (compressed && static_cast<std::uint64_t>(length) > kMaxCompressedLength)
+        return false;
+    // The writer only reads the bytes.
+    const SEntry entry{path, const_cast<unsigned char *>(data), length};
+    std::vector<SPendingFile> pending(1);
+    pending[0].target = path;
+    bool ok = false;
+    try {
+        ok = writeTemporary(entry, compressed, MP_UI_GetCompressionLevel(), pending[0]) && commitSet(pending);
+    } catch (const std::bad_alloc &) {
+        ok = false;
+    }
+    if (!pending[0].temporary.isEmpty())
+        QFile::remove(pending[0].temporary);
+    return ok;
+}
+
+bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length)
+{
+    if (data == nullptr || length < 1)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    QByteArray content;
+    try {
+        if (!readCompressed(file, size, length, content)) {
+            content = QByteArray();
+            if (!file.seek(0) || !readRaw(file, size, length, content))
+                return false;
+        }
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+    std::memcpy(data, content.constData(), static_cast<std::size_t>(length));
+    return true;
+}
+
+EBufferFileForm ProbeBufferFile(const QString &path, qint64 length)
+{
+    if (length < 1)
+        return EBufferFileForm::eNONE;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return EBufferFileForm::eNONE;
+    const qint64 size = file.size();
+    const bool raw = size == length;
+    std::uint64_t declared = 0;
+    const bool compressed = size > 4 &&
+                            static_cast<std::uint64_t>(size) <= compressedBound(static_cast<std::uint64_t>(length)) + 4 &&
+                            readDeclaredLength(file, declared) && declared == static_cast<std::uint64_t>(length);
+    if (raw && compressed)
+        return EBufferFileForm::eEITHER;
+    if (raw)
+        return EBufferFileForm::eRAW;
+    return compressed ? EBufferFileForm::eCOMPRESSED : EBufferFileForm::eNONE;
 }
 
 } // namespace Helper

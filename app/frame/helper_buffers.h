@@ -165,6 +165,31 @@ enum class EBufferFileStep
 using BufferFileFault = bool (*)(EBufferFileStep step, const QString &path);
 BufferFileFault SetBufferFileFault(BufferFileFault fail);
 
+// One buffer file on its own, in the same forms as a set's files.
+//
+// WriteBufferFile writes length bytes of data to path as a set of one: under
+// a temporary name, moved over path only when complete (the fault hook above
+// applies). False when anything failed; path then keeps what it held.
+bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 length);
+// ReadBufferFile fills length bytes of data from path. The form is recognised
+// from the content, whatever the current mode: Qt's compressed form when the
+// length prefix names exactly length and the stream inflates to exactly that,
+// else a file of exactly length raw bytes. False, with data untouched, for a
+// missing or unreadable file or one that holds neither.
+bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length);
+// A cheap look at a buffer file of length bytes (its size and length prefix
+// only), before a buffer is allocated for it or to learn its form: eNONE when
+// the file is missing or can be neither form, eEITHER when it could be both.
+// A form named here does not promise that ReadBufferFile succeeds.
+enum class EBufferFileForm
+{
+    eNONE,
+    eRAW,
+    eCOMPRESSED,
+    eEITHER,
+};
+EBufferFileForm ProbeBufferFile(const QString &path, qint64 length);
+
 // The list of buffers of one save or load: five parallel lists, entry i of
 // each describing the same buffer. The object owns the names, never the
 // buffers. Users fill the lists between ClrIOBuffer and the save or load.
