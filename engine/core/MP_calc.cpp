@@ -4,6 +4,7 @@
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_display.h"
+#include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_textures.h"
@@ -92,6 +93,7 @@ void MP_UI_Init(const char *texturePath, int idealThreadCount)
     MP_UI_SetSettingsDefaults();
     MP_RegisterEngineOperators();
     MP_RegisterSeriesServices();
+    MP_RegisterDrawServices();
 
     const SEngineStartServices &services = MP_EngineStartServices();
     if (services.SetAlignQualityValues)
