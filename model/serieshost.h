@@ -54,6 +54,9 @@ struct SSeriesSettings
     float luminanceRed = 0.299f;
     float luminanceGreen = 0.587f;
     float luminanceBlue = 0.114f;
+    // The options window's "HDR-Gamma in der Bildanzeige": pictures on screen
+    // are shown with the HDR gamma.
+    bool gammaView = false;
     // The buffer-coding flags of the picture side files: the main window's
     // project save mode (8 while a project is written; the project's
     // "SaveMode" value, 3 when missing, while one is read).

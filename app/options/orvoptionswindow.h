@@ -69,6 +69,9 @@ public:
     // The options file: home folder + "/Acutix Pro/options.ini".
     static QString OptionsFilePath();
 
+    // Every tooltip of the dialog: "<H3><p>" + text + "</p></H3><p></p>".
+    static QString OptionsToolTip(const QString &text);
+
     // --- Accessors (orvoptionswindow_values.cpp) ---
     QString GetPath(EPaths kind) const;
     QString GetExternal(EExternals entry) const;
@@ -199,12 +202,59 @@ private:
     // Private helpers of the sources, each in its own block (add yours only
     // inside your block).
     // @@frame helpers
+    // Counts the running passes that set values in code (defaults, reading
+    // the options file): changes made then are not the user's, and
+    // anythingChanged shows none of its messages for them.
+    int m_iValuesFromCode = 0;
+    class CValuesFromCode
+    {
+    public:
+        explicit CValuesFromCode(OrvOptionsWindow *window) : m_pWindow(window) { ++m_pWindow->m_iValuesFromCode; }
+        ~CValuesFromCode() { --m_pWindow->m_iValuesFromCode; }
+        CValuesFromCode(const CValuesFromCode &) = delete;
+        CValuesFromCode &operator=(const CValuesFromCode &) = delete;
+
+    private:
+        OrvOptionsWindow *m_pWindow;
+    };
+    bool IsUserChange() const { return m_iValuesFromCode == 0; }
+    QGroupBox *m_pPathGroupBox = nullptr;
+    QGroupBox *m_pLanguageGroupBox = nullptr;
+    QGroupBox *m_pOpenCLGroupBox = nullptr;
+    void FillLanguageList();
+    void SetUndoSafetyMemRange();
+    void MatchGroupWidths();
+    void CleanExportNamePart(GUI::QLineEditExt *lineEdit);
+    QString ExportExampleText() const;
+    void RemoveOwnExecutableFromExternals();
     // @@end frame helpers
     // @@pages helpers
+    // The rich-text form every tooltip of the dialog takes; the text comes
+    // translated.
+    // A page: fixed width, a fixed-size vertical layout of the group boxes.
+    static QWidget *PagesNewPage(const QString &objectName);
+    // A group box of the page's width, appended to the page's layout.
+    static QGroupBox *PagesNewGroup(QWidget *page, const QString &title);
     // @@end pages helpers
     // @@calc helpers
     // @@end calc helpers
     // @@values helpers
+public:
+    // Looks at the finished temporary options file before it replaces
+    // "options.ini"; returning false makes the write fail as a full disk
+    // would. Null (the default) accepts every file. For tests.
+    using OptionsFileCheck = bool (*)(const QString &temporaryFile);
+    static void SetOptionsFileCheck(OptionsFileCheck check);
+
+private:
+    // Writes every stored value to the options file in one step; false when
+    // the file could not be replaced (the old file then stays as it was).
+    bool WriteOptionsFile();
+    // Sets the control of one key of the options file to its default.
+    void ResetKeyToDefault(const QString &key);
+    // Publishes the values worker threads read (the luminance weights of the
+    // three sliders, the gamma view) as the series' settings snapshot.
+    void PublishSeriesSettings();
     // @@end values helpers
 };
 
