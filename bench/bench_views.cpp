@@ -1,0 +1,127 @@
+// The view renderers on a 1224 x 816 preview, as they run on every slider
+// move: the colour preview, the compare view, the geometry view, the crop
+// view, the histogram, the position box, the panorama view and the sequence
+// blend, each into a view of the size its window uses.
+
+#include "engine/core/MP_calc.h"
+#include "engine/core/MP_calc_draw.h"
+#include "engine/core/MP_calc_histogram.h"
+#include "engine/core/MP_calc_previewviews.h"
+#include "engine/core/MP_calc_toolviews.h"
+#include "tools/imagefile.h"
+
+#include <QtCore/QThread>
+
+#include <benchmark/benchmark.h>
+
+#include <vector>
+
+namespace
+{
+constexpr int kWidth = 1224;
+constexpr int kHeight = 816;
+
+struct SViews
+{
+    SViews()
+    {
+        MP_UI_Init("", QThread::idealThreadCount());
+        MP_UI_SetShowExecuteKernelOutput(0);
+        picture = MakeToolTestPicture(kWidth, kHeight);
+        darker.resize(picture.pixels.size());
+        for (size_t i = 0; i < darker.size(); ++i)
+            darker[i] = static_cast<uint16_t>(picture.pixels[i] / 2);
+        weights.assign(static_cast<size_t>(kWidth) * kHeight, 30000);
+        adjust.assign(static_cast<size_t>(kWidth) * kHeight, 0);
+        target.resize(static_cast<size_t>(kWidth) * kHeight);
+    }
+    SToolPicture picture;
+    std::vector<uint16_t> darker;
+    std::vector<uint16_t> weights;
+    std::vector<int16_t> adjust;
+    std::vector<uint32_t> target;
+};
+
+SViews &Views()
+{
+    static SViews views;
+    return views;
+}
+
+void BM_PreviewColor(benchmark::State &state)
+{
+    SViews &v = Views();
+    for (auto _ : state)
+        MP_UI_previewColor(v.picture.pixels.data(), v.target.data(), 1, kWidth, kHeight, kWidth, kWidth, kHeight, 0, 0,
+                           kWidth, kHeight);
+}
+BENCHMARK(BM_PreviewColor)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CompareView(benchmark::State &state)
+{
+    SViews &v = Views();
+    for (auto _ : state)
+        MP_UI_previewCompareViewLumMode(kWidth, kHeight, v.target.data(), kWidth, kHeight, v.picture.pixels.data(),
+                                        0.3f, 0.0f, 0.7f, 1.0f, 0.1f, 0.9f, v.darker.data(), 1, 1, 0, 3, 1);
+}
+BENCHMARK(BM_CompareView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_GeometryView(benchmark::State &state)
+{
+    SViews &v = Views();
+    const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+    for (auto _ : state)
+        MP_UI_previewGeometryViewGeometries(kWidth, kHeight, v.target.data(), kWidth, kHeight, v.picture.pixels.data(),
+                                            0.5f, ellipse, 8);
+}
+BENCHMARK(BM_GeometryView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CropView(benchmark::State &state)
+{
+    SViews &v = Views();
+    for (auto _ : state)
+        MP_UI_previewCropView(kWidth, kHeight, v.target.data(), kWidth, kHeight, v.picture.pixels.data(), 0.1f, 0.1f,
+                              0.9f, 0.9f);
+}
+BENCHMARK(BM_CropView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_Histogram(benchmark::State &state)
+{
+    SViews &v = Views();
+    for (auto _ : state)
+        MP_UI_calcHistogram(v.picture.pixels.data(), v.target.data(), 256, kWidth, kHeight, 256, 120, 1, 1, 1, 1, 0,
+                            1);
+}
+BENCHMARK(BM_Histogram)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PositionBox(benchmark::State &state)
+{
+    SViews &v = Views();
+    const float spline[12] = {0.0f, 0.0f, 0.2f, 0.3f, 0.4f, 0.5f, 0.6f, 0.7f, 0.8f, 0.85f, 1.0f, 1.0f};
+    const int mode = static_cast<int>(state.range(0));
+    for (auto _ : state)
+        MP_UI_positionBox(kWidth, kHeight, v.picture.pixels.data(), 200, 150, v.target.data(), spline, 0x2E00, 0x2E00,
+                          0x2E00, false, true, mode == 0, mode == 1, mode == 2, mode == 3, mode == 4, 0, 0, true);
+}
+BENCHMARK(BM_PositionBox)->DenseRange(0, 4)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_PanoramaView(benchmark::State &state)
+{
+    SViews &v = Views();
+    for (auto _ : state)
+        MP_MT_CalcPanoramaView(kWidth, 800, kWidth, kWidth, kHeight, v.picture.pixels.data(), 0.6f, 0.2f, 1.0f,
+                               v.target.data());
+}
+BENCHMARK(BM_PanoramaView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_SequenceBlend(benchmark::State &state)
+{
+    SViews &v = Views();
+    for (auto _ : state)
+        MP_UI_previewSequenceBlend(kWidth, kHeight, v.picture.pixels.data(), v.weights.data(), v.adjust.data(),
+                                   v.darker.data(), 0.4f, 0.5f, v.weights.data(), v.adjust.data(), kWidth, kHeight,
+                                   v.target.data(), 0, 1);
+}
+BENCHMARK(BM_SequenceBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace
