@@ -231,4 +231,31 @@
         <translation>Image is too large</translation>
     </message>
 </context>
+<context>
+    <name>PPPreset</name>
+    <message>
+        <source>Neutral</source>
+        <translation>Neutral</translation>
+    </message>
+    <message>
+        <source>Klare Details</source>
+        <translation>Clear details</translation>
+    </message>
+    <message>
+        <source>Weite Sicht</source>
+        <translation>Wide view</translation>
+    </message>
+    <message>
+        <source>Klare Kanten</source>
+        <translation>Crisp edges</translation>
+    </message>
+    <message>
+        <source>Sanfte Haut</source>
+        <translation>Soft skin</translation>
+    </message>
+    <message>
+        <source>Feines Relief</source>
+        <translation>Fine relief</translation>
+    </message>
+</context>
 </TS>

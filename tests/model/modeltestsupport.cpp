@@ -4,6 +4,8 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 
+#include <QtCore/QCoreApplication>
+
 #include <gtest/gtest.h>
 
 CRecordingProgress::CRecordingProgress() : m_pPrevious(ModelProgress::Install(this)) {}
@@ -83,3 +85,12 @@ public:
 };
 [[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
 } // namespace
+
+void EnsureCoreApplication()
+{
+    static int argc = 1;
+    static char name[] = "test_model";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // kept until the program ends
+}

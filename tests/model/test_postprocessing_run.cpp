@@ -1,0 +1,1212 @@
+// The post-processing run: working buffers, the run's host hooks, the
+// operator chain with its device flags and multi-pass forms, the sharpening
+// and tone pass, the film-type and selective-painting stages, and real runs
+// through the OpenCL manager compared with the operators run by hand.
+
+#include "model/postprocessing.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_registry.h"
+#include "engine/core/openclmanager.h"
+#include "model/exposure.h"
+#include "tests/model/modeltestsupport.h"
+
+#include <QtCore/QDir>
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace
+{
+// ---------------------------------------------------------------------------
+// Recording fakes of the seams
+
+struct SCall
+{
+    std::string name;
+    bool inPlace = false;
+    const uint16_t *source = nullptr;
+    int category = 0;
+    float start = 0.0f;
+    float delta = 0.0f;
+    bool upload = false;
+    bool readBack = false;
+    int panorama = 0;
+    MP_Params record;
+};
+
+// Shared event log: executor calls, host hooks and painting hooks in order.
+std::vector<std::string> g_events;
+
+class CRecordingExecutor : public IKernelExecutor
+{
+public:
+    int executeKernel(const char *name, unsigned, unsigned, const uint16_t *src, uint16_t *dst, unsigned, unsigned,
+                      MP_Params *p, int category, float start, float delta, bool upload, bool readBack) override
+    {
+        SCall call;
+        call.name = name;
+        call.inPlace = src == dst;
+        call.source = src;
+        call.category = category;
+        call.start = start;
+        call.delta = delta;
+        call.upload = upload;
+        call.readBack = readBack;
+        call.panorama = MP_UI_GetPanoramaMode();
+        call.record = *p;
+        calls.push_back(call);
+        g_events.push_back(std::string("kernel ") + name);
+        return 0;
+    }
+    std::vector<std::string> Names() const
+    {
+        std::vector<std::string> names;
+        for (const SCall &c : calls)
+            names.push_back(c.name);
+        return names;
+    }
+    const SCall *Find(const std::string &name) const
+    {
+        for (const SCall &c : calls)
+            if (c.name == name)
+                return &c;
+        return nullptr;
+    }
+    std::vector<SCall> calls;
+};
+
+class CFakePanel : public IPostProcessingPanel
+{
+public:
+    SPostProcessingPanelValues PanelValues() const override { return values; }
+    QVector<SFilmTypeRecord> FilmTypes() const override { return films; }
+    void SetImageSharpness(float) override { ++imageSharpness; }
+    void SetResultSharpness(float) override { ++resultSharpness; }
+    void SetPercentiles(float, float, float) override { ++percentiles; }
+    void SetPSFSourcePicture(const QImage &) override { ++psfSource; }
+    void SetPSFResultPicture(const QImage &picture) override
+    {
+        ++psfResult;
+        psfResultSize = picture.size();
+    }
+    void UpdatePositionPicker() override { ++picker; }
+
+    SPostProcessingPanelValues values;
+    QVector<SFilmTypeRecord> films;
+    int imageSharpness = 0, resultSharpness = 0, percentiles = 0, psfSource = 0, psfResult = 0, picker = 0;
+    QSize psfResultSize;
+};
+
+class CFakeHost : public IPostProcessingHost
+{
+public:
+    void FitToScreenOnFirstCalculation() override { ++fit; }
+    void RunStarted() override { ++runStarted; }
+    void UpdateWindowTitle() override { ++title; }
+    void HandleStatistic(const QString &key, double) override
+    {
+        ++statistics;
+        statisticKey = key;
+    }
+    void SetLuminanceRGBBySliderValues() override { ++luminance; }
+    const unsigned short *GetActualHDRBuffer(QSize &size) const override
+    {
+        size = hdrSize;
+        return hdr;
+    }
+    const void *GetStencilRawData() const override { return &stencilData; }
+    void *GetSelectivePainterData() const override { return const_cast<int *>(&painterData); }
+    void RecoverySave() override { g_events.push_back("recovery save"); }
+
+    int fit = 0, runStarted = 0, title = 0, statistics = 0, luminance = 0;
+    QString statisticKey;
+    const unsigned short *hdr = nullptr;
+    QSize hdrSize;
+    int stencilData = 7;
+    int painterData = 9;
+};
+
+// Selective painting and stencil repair as local editing will register them.
+const unsigned short *g_paintedUnprocessed = nullptr;
+int g_stencilCalls = 0;
+void RecordSelectivePainting(const void *, const unsigned short *unprocessed, unsigned short *, const QSize &)
+{
+    g_paintedUnprocessed = unprocessed;
+    g_events.push_back("selective painting");
+}
+void RecordStencilCopy(const void *, const QSize &, const unsigned short *, unsigned short *)
+{
+    ++g_stencilCalls;
+}
+
+QString g_fatalTitle;
+QString g_fatalText;
+void RecordFatal(const QString &title, const QString &text)
+{
+    g_fatalTitle = title;
+    g_fatalText = text;
+    g_events.push_back("fatal");
+}
+
+bool RefuseAll(size_t)
+{
+    return true;
+}
+
+bool EveryKernelBuilt(const char *)
+{
+    return true;
+}
+
+bool NoToneMappingBuilt(const char *kernel)
+{
+    return std::strcmp(kernel, "MP_calcPixelTMfattal") != 0;
+}
+
+// Installs the fakes and neutral engine modes for one test and restores
+// everything afterwards.
+class PostProcessingFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        g_events.clear();
+        g_paintedUnprocessed = nullptr;
+        g_stencilCalls = 0;
+        m_previousExecutor = PostProcessingSeams::RegisterExecutor(&executor);
+        m_previousPanel = PostProcessingSeams::RegisterPanel(&panel);
+        m_previousHost = PostProcessingSeams::RegisterHost(&host);
+        m_previousAvailability = CPostProcessing::SetKernelAvailability(EveryKernelBuilt);
+        m_previousPainting = CPostProcessing::SetSelectivePaintingFunction(RecordSelectivePainting);
+        m_previousStencil = CPostProcessing::SetStencilCopyFunction(RecordStencilCopy);
+        MP_UI_SetTM3dIterations(0);
+        MP_UI_SetTonemappingMultipleMode(0);
+        MP_UI_SetIsBatchMode(0);
+        MP_UI_SetAnimMode(0);
+        MP_UI_SetPanoramaMode(0);
+        MP_UI_SetFilmTypeAfterPPMode(1);
+        MP_UI_SetPPSelectiveCalcMode(0);
+        MP_UI_SetPPStencilCopyMode(0);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        forceCPU_MP_calcPixelHDLumSharpen = 0;
+        forceCPU_MP_calcPixelDeNoiseLumHD = 0;
+    }
+    void TearDown() override
+    {
+        PostProcessingSeams::RegisterExecutor(m_previousExecutor == PostProcessingSeams::DefaultExecutor()
+                                                  ? nullptr
+                                                  : m_previousExecutor);
+        PostProcessingSeams::RegisterPanel(m_previousPanel);
+        PostProcessingSeams::RegisterHost(m_previousHost);
+        CPostProcessing::SetKernelAvailability(m_previousAvailability);
+        CPostProcessing::SetSelectivePaintingFunction(m_previousPainting);
+        CPostProcessing::SetStencilCopyFunction(m_previousStencil);
+        MP_UI_SetTM3dIterations(0);
+        MP_UI_SetTonemappingMultipleMode(0);
+        MP_UI_SetIsBatchMode(0);
+        MP_UI_SetPanoramaMode(0);
+        MP_UI_SetPPSelectiveCalcMode(0);
+        MP_UI_SetPPStencilCopyMode(0);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        MP_SetAllocationRefusal(nullptr);
+        forceCPU_MP_calcPixelHDLumSharpen = 0;
+        forceCPU_MP_calcPixelDeNoiseLumHD = 0;
+        CPostProcessing::DeleteBuffer();
+    }
+
+    // A full-size (or preview) buffer of w x h holding a grey ramp.
+    void MakeBuffer(int w, int h, bool preview)
+    {
+        m_source.assign(static_cast<size_t>(w) * h * 3, 0);
+        for (size_t i = 0; i < m_source.size(); ++i)
+            m_source[i] = static_cast<uint16_t>((i * 977u) % 65536u);
+        CPostProcessing::InitBuffer(m_source.data(), QSize(w, h), QSize(w, h), preview);
+    }
+
+    CRecordingExecutor executor;
+    CFakePanel panel;
+    CFakeHost host;
+    std::vector<uint16_t> m_source;
+
+private:
+    IKernelExecutor *m_previousExecutor = nullptr;
+    IPostProcessingPanel *m_previousPanel = nullptr;
+    IPostProcessingHost *m_previousHost = nullptr;
+    CPostProcessing::KernelAvailability m_previousAvailability = nullptr;
+    CPostProcessing::SelectivePaintingFunction m_previousPainting = nullptr;
+    CPostProcessing::StencilCopyFunction m_previousStencil = nullptr;
+};
+
+unsigned short *BufferOf(bool preview)
+{
+    return preview ? CPostProcessing::_s_pusPreviewBuffer : CPostProcessing::_s_pusBuffer;
+}
+
+SOperator MakeOperator(const char *kernel, float strength, bool active = true, int groups = 5)
+{
+    SOperator op;
+    op.strKernel = QString::fromLatin1(kernel);
+    op.strDisplayName = op.strKernel.mid(12);
+    op.bActive = active;
+    op.Parameters.resize(static_cast<size_t>(groups));
+    op.Parameters[0].pfValues[0] = strength;
+    if (groups > 1)
+        op.Parameters[1].pfValues[0] = 0.5f;
+    return op;
+}
+
+// ---------------------------------------------------------------------------
+// Buffers
+
+class PostProcessingRun : public PostProcessingFixture
+{
+};
+
+TEST_F(PostProcessingRun, InitBufferFitsTheTargetToTheSource)
+{
+    struct SCase
+    {
+        QSize source, target, expected;
+    };
+    const SCase cases[] = {
+        {QSize(4000, 3000), QSize(230, 160), QSize(213, 160)},
+        {QSize(400, 300), QSize(800, 600), QSize(400, 300)},
+        {QSize(400, 300), QSize(-1, -1), QSize(400, 300)},
+        {QSize(400, 300), QSize(100, 0), QSize(400, 300)},
+        {QSize(400, 300), QSize(100, 100), QSize(100, 75)},
+        {QSize(300, 400), QSize(300, 400), QSize(300, 400)},
+    };
+    for (const SCase &c : cases) {
+        std::vector<uint16_t> source(static_cast<size_t>(c.source.width()) * c.source.height() * 3, 1000);
+        CPostProcessing::InitBuffer(source.data(), c.source, c.target, false);
+        EXPECT_EQ(CPostProcessing::GetBufferSize(), c.expected) << c.source.width() << "x" << c.target.width();
+        ASSERT_NE(CPostProcessing::GetBuffer(), nullptr);
+        EXPECT_EQ(CPostProcessing::GetBuffer()[0], 1000);
+        CPostProcessing::InitBuffer(source.data(), c.source, c.target, true);
+        EXPECT_EQ(CPostProcessing::_s_PreviewSize, c.expected);
+    }
+}
+
+TEST_F(PostProcessingRun, BuffersAreAbsentBeforeInitAndReusedAtTheSameSize)
+{
+    CPostProcessing::DeleteBuffer();
+    EXPECT_EQ(CPostProcessing::GetBuffer(), nullptr);
+    EXPECT_TRUE(CPostProcessing::CreatePicture(true, false).isNull());
+    EXPECT_TRUE(CPostProcessing::CreatePicture(false, true).isNull());
+    EXPECT_TRUE(CPostProcessing::CreateHistogramPicture(100, 100, true, true, true, true, false).isNull());
+
+    MakeBuffer(64, 48, false);
+    unsigned short *first = CPostProcessing::GetBuffer();
+    ASSERT_NE(first, nullptr);
+    // Refusing every allocation proves the second call allocates nothing.
+    MP_SetAllocationRefusal(RefuseAll);
+    CPostProcessing::SetFatalHandler(RecordFatal);
+    std::vector<uint16_t> other(64 * 48 * 3, 42);
+    CPostProcessing::InitBuffer(other.data(), QSize(64, 48), QSize(64, 48), false);
+    MP_SetAllocationRefusal(nullptr);
+    CPostProcessing::SetFatalHandler(nullptr);
+    EXPECT_EQ(CPostProcessing::GetBuffer(), first);
+    EXPECT_EQ(first[5], 42);
+    EXPECT_TRUE(g_events.empty());
+}
+
+TEST_F(PostProcessingRun, AllocationFailureSavesRecoveryThenEndsThroughTheFatalHandler)
+{
+    struct SCase
+    {
+        const char *what;
+        QSize source;
+        bool refuse;
+    };
+    // The oversized picture is never read: its size alone fails.
+    const SCase cases[] = {
+        {"refused allocation", QSize(64, 48), true},
+        {"size beyond 64 bits", QSize(2000000000, 2000000000), false},
+    };
+    std::vector<uint16_t> source(64 * 48 * 3, 5);
+    for (const SCase &c : cases) {
+        g_events.clear();
+        g_fatalTitle.clear();
+        CPostProcessing::DeleteBuffer();
+        CPostProcessing::SetFatalHandler(RecordFatal);
+        MP_SetAllocationRefusal(c.refuse ? RefuseAll : nullptr);
+        CPostProcessing::InitBuffer(source.data(), c.source, QSize(-1, -1), false);
+        MP_SetAllocationRefusal(nullptr);
+        CPostProcessing::SetFatalHandler(nullptr);
+        EXPECT_EQ(g_events, (std::vector<std::string>{"recovery save", "fatal"})) << c.what;
+        EXPECT_EQ(g_fatalTitle, QStringLiteral("Kritischer Fehler")) << c.what;
+        EXPECT_EQ(g_fatalText, QString::fromUtf8("Es steht nicht genug Arbeitsspeicher zur Verfügung.")) << c.what;
+        EXPECT_EQ(CPostProcessing::GetBuffer(), nullptr) << c.what;
+        CPostProcessing preset;
+        preset.Process(64, 48, false);
+        EXPECT_TRUE(executor.calls.empty()) << c.what;
+    }
+}
+
+TEST_F(PostProcessingRun, BadInputLeavesTheBuffersAlone)
+{
+    MakeBuffer(32, 32, false);
+    unsigned short *buffer = CPostProcessing::GetBuffer();
+    CPostProcessing::InitBuffer(nullptr, QSize(32, 32), QSize(32, 32), false);
+    CPostProcessing::InitBuffer(m_source.data(), QSize(0, 32), QSize(32, 32), false);
+    CPostProcessing::InitBuffer(m_source.data(), QSize(-5, -5), QSize(32, 32), false);
+    EXPECT_EQ(CPostProcessing::GetBuffer(), buffer);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(32, 32));
+}
+
+TEST_F(PostProcessingRun, FullRunsCallTheHostHooksAndPreviewRunsOnlyStencilAndStatistics)
+{
+    struct SCase
+    {
+        bool preview;
+        int hooks;        // fit, run counter, title, picker each
+        bool progress;
+        bool banners;
+        bool changedFlag; // after the run
+    };
+    const SCase cases[] = {{false, 1, true, true, false}, {true, 0, false, false, true}};
+    for (const SCase &c : cases) {
+        CFakeHost fresh;
+        PostProcessingSeams::RegisterHost(&fresh);
+        panel.picker = 0;
+        panel.values.hasPositionPicker = true;
+        MP_UI_SetPPStencilCopyMode(1);
+        MP_UI_SetPPSelectiveCalcMode(1);
+        MP_UI_SetShowExecuteKernelOutput(1);
+        g_stencilCalls = 0;
+        g_events.clear();
+        MakeBuffer(40, 30, c.preview);
+        CPostProcessing preset;
+        preset.m_Operators.append(MakeOperator("MP_calcPixelHDSharpen", 0.5f));
+        preset.m_bParametersChanged = true;
+        CRecordingProgress progress;
+        ::testing::internal::CaptureStdout();
+        preset.Process(40, 30, c.preview);
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        MP_UI_SetShowExecuteKernelOutput(0);
+
+        EXPECT_EQ(fresh.fit, c.hooks);
+        EXPECT_EQ(fresh.runStarted, c.hooks);
+        EXPECT_EQ(fresh.title, c.hooks);
+        EXPECT_EQ(panel.picker, c.hooks);
+        EXPECT_EQ(fresh.luminance, 1);
+        EXPECT_EQ(fresh.statistics, 1);
+        EXPECT_EQ(fresh.statisticKey, QStringLiteral("m_iHighestPPCalcTime"));
+        EXPECT_EQ(g_stencilCalls, 1);
+        EXPECT_EQ(!progress.Entries().empty(), c.progress);
+        EXPECT_EQ(out.find("BEGIN\n") != std::string::npos, c.banners);
+        EXPECT_EQ(out.find("END\n") != std::string::npos, c.banners);
+        EXPECT_EQ(out.find("Post-Processing ----") != std::string::npos, c.banners);
+        EXPECT_NE(out.find(" ms Process()"), std::string::npos);
+        EXPECT_EQ(preset.m_bParametersChanged, c.changedFlag);
+        const bool painted = std::find(g_events.begin(), g_events.end(), "selective painting") != g_events.end();
+        EXPECT_EQ(painted, !c.preview);
+        EXPECT_EQ(MP_UI_GetIsCalculatingMode(), 0);
+        EXPECT_EQ(MP_UI_GetPOIAllowMode(), 0);
+        PostProcessingSeams::RegisterHost(&host);
+    }
+}
+
+TEST_F(PostProcessingRun, PanoramaModeIsOffBelow500PixelsAndRestored)
+{
+    struct SCase
+    {
+        QSize size;
+        int during;
+    };
+    const SCase cases[] = {{QSize(499, 600), 0}, {QSize(600, 499), 0}, {QSize(500, 500), 1}};
+    for (const SCase &c : cases) {
+        executor.calls.clear();
+        MP_UI_SetPanoramaMode(1);
+        MakeBuffer(c.size.width(), c.size.height(), true);
+        CPostProcessing preset;
+        preset.Process(static_cast<unsigned>(c.size.width()), static_cast<unsigned>(c.size.height()), true);
+        ASSERT_FALSE(executor.calls.empty());
+        for (const SCall &call : executor.calls)
+            EXPECT_EQ(call.panorama, c.during) << c.size.width();
+        EXPECT_EQ(MP_UI_GetPanoramaMode(), 1);
+    }
+}
+
+TEST_F(PostProcessingRun, PresetWithoutOperatorsRunsFilmPassPaintingAndStencils)
+{
+    MP_UI_SetPPStencilCopyMode(1);
+    MP_UI_SetPPSelectiveCalcMode(1);
+    SFilmTypeRecord neutral;
+    neutral.values[SFilmTypeRecord::eBrightness] = 0.5f;
+    neutral.values[SFilmTypeRecord::eContrast] = 0.5f;
+    neutral.values[SFilmTypeRecord::eSaturation] = 0.5f;
+    neutral.values[SFilmTypeRecord::eTemperature] = 0.36f;
+    neutral.values[SFilmTypeRecord::eWhitePoint] = 1.0f;
+    for (int i = 0; i < 8; ++i)
+        neutral.values[SFilmTypeRecord::ePalRed + i] = 0.5f;
+    panel.films = {neutral, neutral};
+    panel.values.filmType = 1;
+    panel.values.filmGraining = 0.3f;
+    MakeBuffer(40, 30, false);
+    CPostProcessing preset;
+    preset.Process(40, 30, false);
+    EXPECT_EQ(executor.Names(), (std::vector<std::string>{"MP_calcPixelGradationLagrange", "MP_calcPixelColorIntensity",
+                                                          "MP_calcPixelLocalContrast", "MP_calcPixelAddGrain"}));
+    EXPECT_EQ(preset.m_iFilmTyp, 1);
+    EXPECT_FLOAT_EQ(preset.m_fFilmGraining, 0.3f);
+    EXPECT_EQ(g_stencilCalls, 1);
+    EXPECT_NE(std::find(g_events.begin(), g_events.end(), "selective painting"), g_events.end());
+}
+
+TEST_F(PostProcessingRun, CreatePixmapWithoutBorderColourResetsTheBackground)
+{
+    MakeBuffer(40, 30, true);
+    IExposure::sm_pbBackgroundColor[0] = 1;
+    IExposure::sm_pbBackgroundColor[1] = 2;
+    IExposure::sm_pbBackgroundColor[2] = 3;
+    const QImage picture = CPostProcessing::CreatePicture(false, true);
+    EXPECT_EQ(picture.size(), QSize(40, 30));
+    EXPECT_EQ(IExposure::sm_pbBackgroundColor[0], 46);
+    EXPECT_EQ(IExposure::sm_pbBackgroundColor[1], 46);
+    EXPECT_EQ(IExposure::sm_pbBackgroundColor[2], 46);
+
+    MakeBuffer(40, 30, false);
+    const QImage histogram = CPostProcessing::CreateHistogramPicture(256, 100, true, true, true, true, false);
+    EXPECT_EQ(histogram.size(), QSize(40, 30)); // never larger than the picture
+}
+
+// ---------------------------------------------------------------------------
+// Operator chain
+
+class PostProcessingChain : public PostProcessingFixture
+{
+};
+
+TEST_F(PostProcessingChain, ProgressOfTwoOperatorsWithAndWithoutSmoothing)
+{
+    struct SCase
+    {
+        int smooth;
+        std::vector<float> progress; // name message of A, A done, name of B, B done
+    };
+    const SCase cases[] = {{0, {0.0f, 0.5f, 0.5f, 1.0f}}, {1, {0.25f, 0.5f, 0.75f, 1.0f}}};
+    for (const SCase &c : cases) {
+        MakeBuffer(40, 30, false);
+        CPostProcessing preset;
+        SOperator a = MakeOperator("MP_calcPixelHDSharpen", 0.5f);
+        SOperator b = MakeOperator("MP_calcPixelHDSharpen", 0.4f);
+        a.strDisplayName = QStringLiteral("A");
+        b.strDisplayName = QStringLiteral("B");
+        a.iprecalcSmooth = b.iprecalcSmooth = c.smooth;
+        preset.m_Operators = {a, MakeOperator("MP_calcPixelHDSharpen", 0.5f, false), b};
+        CRecordingProgress progress;
+        preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), nullptr);
+        std::vector<float> values;
+        std::vector<QString> names;
+        for (const auto &e : progress.Entries()) {
+            EXPECT_EQ(e.category, 5u);
+            if (e.kind == CRecordingProgress::eProgress)
+                values.push_back(e.progress);
+            if (e.kind == CRecordingProgress::eMessage)
+                names.push_back(e.text);
+        }
+        EXPECT_EQ(values, c.progress) << c.smooth;
+        EXPECT_EQ(names, (std::vector<QString>{QStringLiteral("A"), QStringLiteral("B")}));
+    }
+}
+
+TEST_F(PostProcessingChain, InactiveOperatorsCostNothing)
+{
+    MakeBuffer(40, 30, false);
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcPixelHDSharpen", 0.5f, false),
+                          MakeOperator("MP_calcPixelDeNoiseLumHD", 0.5f, false)};
+    CRecordingProgress progress;
+    preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), nullptr);
+    EXPECT_TRUE(executor.calls.empty());
+    EXPECT_TRUE(progress.Entries().empty());
+    EXPECT_TRUE(preset.IsNextKernelCPU(0));
+    EXPECT_TRUE(preset.IsLastKernelCPU(1));
+}
+
+TEST_F(PostProcessingChain, UploadAndReadBackFollowTheNeighboursDevices)
+{
+    // HDLumSharpen and DeNoiseLumHD run on the device while their force-CPU
+    // flags are 0; HDSharpen always runs on the CPU.
+    const char *dev1 = "MP_calcPixelHDLumSharpen";
+    const char *dev2 = "MP_calcPixelDeNoiseLumHD";
+    const char *cpu = "MP_calcPixelHDSharpen";
+    struct SCase
+    {
+        const char *what;
+        std::vector<const char *> kernels;
+        int readBWPointAt; // operator that measures the picture first, -1 none
+        std::vector<std::pair<bool, bool>> flags; // upload, read-back per call
+    };
+    const SCase cases[] = {
+        {"device chain", {dev1, dev2, dev1}, -1, {{true, false}, {false, false}, {false, true}}},
+        {"cpu between", {dev1, cpu, dev2}, -1, {{true, true}, {false, false}, {true, true}}},
+        {"single device", {dev1}, -1, {{true, true}}},
+        {"measuring next", {dev1, dev2}, 1, {{true, true}, {false, true}}},
+    };
+    for (const SCase &c : cases) {
+        executor.calls.clear();
+        MakeBuffer(40, 30, true);
+        CPostProcessing preset;
+        for (const char *k : c.kernels) {
+            preset.m_Operators.append(MakeOperator(k, 0.5f));
+            ASSERT_TRUE(preset.IsMainKernelNeeded(preset.m_Operators.last())) << k;
+        }
+        if (c.readBWPointAt >= 0)
+            preset.m_Operators[c.readBWPointAt].bReadBWPoint = true;
+        preset.ProcessOperatorChain(40, 30, true, BufferOf(true), QSize(40, 30), nullptr);
+        ASSERT_EQ(executor.calls.size(), c.flags.size()) << c.what;
+        for (size_t i = 0; i < c.flags.size(); ++i) {
+            EXPECT_EQ(executor.calls[i].upload, c.flags[i].first) << c.what << " call " << i;
+            EXPECT_EQ(executor.calls[i].readBack, c.flags[i].second) << c.what << " call " << i;
+            EXPECT_EQ(executor.calls[i].category, -1) << c.what;
+        }
+    }
+}
+
+TEST_F(PostProcessingChain, MultiPassFormsOfFullRuns)
+{
+    struct SCase
+    {
+        const char *what;
+        const char *kernel;
+        float rho;
+        float passesSlider; // p[2][0]
+        int T, M;
+        bool preview;
+        std::vector<std::string> calls;
+    };
+    const std::string iter = "MP_calcPixelDeNoiseLumIterHD";
+    const std::string hd = "MP_calcPixelDeNoiseLumHD";
+    const std::string tm = "MP_calcPixelTMfattal";
+    const std::string sub = "MP_calcPixelSubSharpen";
+    const std::string subN = "MP_calcPixelSubDeNoiseAverage";
+    const SCase cases[] = {
+        {"iter, no passes asked", "MP_calcPixelDeNoiseLumIterHD", 0.5f, 0.0f, 0, 0, false, {iter}},
+        {"iter, weak", "MP_calcPixelDeNoiseLumIterHD", 0.0005f, 1.0f, 0, 0, false, {iter}},
+        {"iter, 20 passes", "MP_calcPixelDeNoiseLumIterHD", 0.5f, 0.1f, 0, 0, false,
+         std::vector<std::string>(20, iter)},
+        {"iter, preview", "MP_calcPixelDeNoiseLumIterHD", 0.5f, 0.1f, 0, 0, true, {iter}},
+        {"HD two passes", "MP_calcPixelDeNoiseLumHD", 0.6f, 0.0f, 0, 0, false, {hd, hd}},
+        {"HD preview", "MP_calcPixelDeNoiseLumHD", 0.6f, 0.0f, 0, 0, true, {hd}},
+        {"UHD", "MP_calcPixelDeNoiseLumUHD", 0.6f, 0.0f, 0, 0, false, {"MP_calcPixelDeNoiseLumUHD", hd}},
+        {"TM plain", "MP_calcPixelTMfattal", 0.5f, 0.0f, 0, 0, false, {tm}},
+        {"TM T2 M1", "MP_calcPixelTMfattal", 0.5f, 0.0f, 2, 1, false, {tm, tm, sub, subN, sub, subN, sub}},
+        {"TM T40 (n <= 0)", "MP_calcPixelTMfattal", 0.5f, 0.0f, 40, 0, false, {tm}},
+    };
+    for (const SCase &c : cases) {
+        executor.calls.clear();
+        MP_UI_SetTM3dIterations(c.T);
+        MP_UI_SetTonemappingMultipleMode(c.M);
+        MakeBuffer(40, 30, c.preview);
+        CPostProcessing preset;
+        SOperator op = MakeOperator(c.kernel, c.rho, true, 9);
+        op.Parameters[1].pfValues[0] = 0.6f;
+        op.Parameters[2].pfValues[0] = c.passesSlider;
+        op.Parameters[3].pfValues[0] = 7.0f; // blend mode of the denoisers' layer row
+        op.Parameters[3].pfValues[1] = 40.0f;
+        op.Parameters[4].pfValues[0] = 5.0f;
+        op.Parameters[4].pfValues[1] = 30.0f;
+        op.Parameters[7].pfValues[0] = 0.77f;
+        preset.m_Operators = {op};
+        CRecordingProgress progress;
+        preset.ProcessOperatorChain(40, 30, c.preview, BufferOf(c.preview), QSize(40, 30), nullptr);
+        EXPECT_EQ(executor.Names(), c.calls) << c.what;
+        ASSERT_FALSE(executor.calls.empty());
+        // The last call hands the picture back (nothing runs after it).
+        EXPECT_TRUE(executor.calls.back().readBack) << c.what;
+        EXPECT_TRUE(executor.calls.front().upload) << c.what;
+        for (const SCall &call : executor.calls) {
+            EXPECT_GE(call.start, 0.0f) << c.what;
+            EXPECT_LE(call.start + call.delta, 1.0001f) << c.what;
+        }
+    }
+}
+
+TEST_F(PostProcessingChain, MultiPassRecordsKeepTheOperatorsBlendWhereTheyShould)
+{
+    MakeBuffer(40, 30, false);
+    CPostProcessing preset;
+    SOperator op = MakeOperator("MP_calcPixelDeNoiseLumHD", 0.6f, true, 5);
+    op.Parameters[1].pfValues[0] = 0.4f;
+    op.Parameters[3].pfValues[0] = 7.0f;
+    op.Parameters[3].pfValues[1] = 40.0f;
+    preset.m_Operators = {op};
+    preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), nullptr);
+    ASSERT_EQ(executor.calls.size(), 2u);
+    const MP_Params &first = executor.calls[0].record;
+    const MP_Params &second = executor.calls[1].record;
+    EXPECT_FLOAT_EQ(first.p[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(first.p[3][1], 100.0f);
+    EXPECT_FLOAT_EQ(first.p[0][0], 0.6f);
+    EXPECT_FALSE(executor.calls[0].readBack);
+    EXPECT_FLOAT_EQ(second.p[3][0], 7.0f);
+    EXPECT_FLOAT_EQ(second.p[3][1], 40.0f);
+    EXPECT_FLOAT_EQ(second.p[0][0], 0.33333f * 0.6f);
+    EXPECT_FLOAT_EQ(second.p[1][0], 0.2f);
+    EXPECT_FALSE(executor.calls[1].upload);
+    EXPECT_FLOAT_EQ(executor.calls[1].start, 0.75f);
+    EXPECT_FLOAT_EQ(executor.calls[1].delta, 0.25f);
+
+    // The iterative denoiser at full strength: the last pass keeps the
+    // operator's own blend, the others blend at mode 0 and full opacity.
+    executor.calls.clear();
+    SOperator iter = MakeOperator("MP_calcPixelDeNoiseLumIterHD", 0.5f, true, 6);
+    iter.Parameters[2].pfValues[0] = 0.01f; // c = 2 passes
+    iter.Parameters[4].pfValues[0] = 9.0f;
+    iter.Parameters[4].pfValues[1] = 60.0f;
+    preset.m_Operators = {iter};
+    preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), nullptr);
+    ASSERT_EQ(executor.calls.size(), 2u);
+    EXPECT_FLOAT_EQ(executor.calls[0].record.p[4][0], 0.0f);
+    EXPECT_FLOAT_EQ(executor.calls[0].record.p[4][1], 100.0f);
+    EXPECT_FLOAT_EQ(executor.calls[1].record.p[4][0], 9.0f);
+    EXPECT_FLOAT_EQ(executor.calls[1].record.p[0][0], 0.5f * 0.9659f);
+    EXPECT_FLOAT_EQ(executor.calls[1].record.p[1][0], 0.25f);
+}
+
+TEST_F(PostProcessingChain, SmoothingPassTakesOnlyGroupsThatExist)
+{
+    const char *kernel = "MP_calcPixelHDSharpen";
+    const int k = MP_UI_getKernelGeometryIndex(kernel);
+    ASSERT_GT(k, 0);
+    struct SCase
+    {
+        int groups;
+        float opacity;
+        float region;
+    };
+    // With all groups: opacity from group k-1, regions from group k; with
+    // fewer groups the pass keeps opacity 100 and no regions.
+    const SCase cases[] = {{k + 1, 55.0f, 3.0f}, {k, 55.0f, 0.0f}, {1, 100.0f, 0.0f}};
+    for (const SCase &c : cases) {
+        executor.calls.clear();
+        MakeBuffer(40, 30, true);
+        CPostProcessing preset;
+        SOperator op = MakeOperator(kernel, 0.5f, true, c.groups);
+        op.iprecalcSmooth = 1;
+        if (k - 1 < c.groups)
+            op.Parameters[static_cast<size_t>(k - 1)].pfValues[1] = 55.0f;
+        if (k < c.groups)
+            op.Parameters[static_cast<size_t>(k)].pfValues[0] = 3.0f;
+        preset.m_Operators = {op};
+        preset.ProcessOperatorChain(40, 30, true, BufferOf(true), QSize(40, 30), nullptr);
+        ASSERT_GE(executor.calls.size(), 1u);
+        const SCall &smooth = executor.calls[0];
+        EXPECT_EQ(smooth.name, "MP_calcPixelLocalContrast");
+        EXPECT_FLOAT_EQ(smooth.record.p[0][0], 0.05f);
+        EXPECT_FLOAT_EQ(smooth.record.p[2][9], 0.8f);
+        EXPECT_FLOAT_EQ(smooth.record.p[3][1], c.opacity) << c.groups;
+        EXPECT_FLOAT_EQ(smooth.record.p[4][0], c.region) << c.groups;
+    }
+}
+
+TEST_F(PostProcessingChain, CalcBWMeasuresAfterTheKernelAndOriginalBlendNeedsTheCopy)
+{
+    MakeBuffer(40, 30, false);
+    CPostProcessing preset;
+    SOperator op = MakeOperator("MP_calcPixelHDLumSharpen", 0.5f);
+    op.bCalcBW = true;
+    preset.m_Operators = {op, MakeOperator("MP_calcPixelOriginalBlend", 0.5f)};
+    preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), nullptr);
+    // No copy of the picture before the chain: the original blend is left out.
+    ASSERT_EQ(executor.Names(), (std::vector<std::string>{"MP_calcPixelHDLumSharpen", "MP_calcPixelbwpoint"}));
+    EXPECT_TRUE(executor.calls[0].readBack);
+    EXPECT_EQ(executor.calls[1].category, -1);
+    EXPECT_GT(executor.calls[1].record.lummax, 0.0f);
+
+    executor.calls.clear();
+    std::vector<uint16_t> copy(40 * 30 * 3, 0);
+    preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), copy.data());
+    ASSERT_EQ(executor.calls.size(), 3u);
+    EXPECT_EQ(executor.calls[2].source, copy.data());
+    EXPECT_FALSE(executor.calls[2].inPlace);
+}
+
+TEST_F(PostProcessingChain, AbsentOperatorIsLoggedAndNotCalled)
+{
+    CPostProcessing::SetKernelAvailability(NoToneMappingBuilt);
+    MP_UI_SetTM3dIterations(2);
+    MakeBuffer(40, 30, false);
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcPixelTMfattal", 0.5f, true, 9),
+                          MakeOperator("MP_calcPixelHDSharpen", 0.5f)};
+    ::testing::internal::CaptureStdout();
+    preset.ProcessOperatorChain(40, 30, false, CPostProcessing::GetBuffer(), QSize(40, 30), nullptr);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("MP_calcPixelTMfattal"), std::string::npos);
+    EXPECT_EQ(executor.Names(), (std::vector<std::string>{"MP_calcPixelHDSharpen"}));
+    // The skipped step counts as a CPU step: the next kernel uploads.
+    EXPECT_TRUE(executor.calls[0].upload);
+}
+
+// ---------------------------------------------------------------------------
+// Sharpening and tone pass
+
+class PostProcessingPass : public PostProcessingFixture
+{
+protected:
+    void RunPass(bool preview)
+    {
+        executor.calls.clear();
+        MakeBuffer(48, 40, preview);
+        CPostProcessing preset;
+        preset.ProcessSharpenPass(48, 40, preview, BufferOf(preview), QSize(48, 40));
+    }
+};
+
+TEST_F(PostProcessingPass, BrightnessCurves)
+{
+    struct SCase
+    {
+        float brightness;
+        float y[6];
+    };
+    const SCase cases[] = {
+        {0.5f, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f}},
+        {1.0f, {0.0f, 0.36f, 0.61f, 0.79f, 0.94f, 1.0f}},
+        {0.0f, {0.0f, 0.05f, 0.16f, 0.34f, 0.61f, 1.0f}},
+    };
+    for (const SCase &c : cases) {
+        panel.values.brightness = c.brightness;
+        RunPass(true);
+        const SCall *call = executor.Find("MP_calcPixelGradationLagrange");
+        ASSERT_NE(call, nullptr);
+        for (int i = 0; i < 6; ++i) {
+            EXPECT_NEAR(call->record.p[0][2 * i], 0.2f * static_cast<float>(i), 1e-6f);
+            EXPECT_NEAR(call->record.p[0][2 * i + 1], c.y[i], 1e-5f) << c.brightness << " point " << i;
+        }
+    }
+}
+
+TEST_F(PostProcessingPass, ThresholdsAndProgressOfTheSteps)
+{
+    struct SCase
+    {
+        const char *what;
+        SPostProcessingPanelValues values;
+        std::vector<std::string> calls;
+    };
+    const std::string gl = "MP_calcPixelGradationLagrange", ci = "MP_calcPixelColorIntensity",
+                      lc = "MP_calcPixelLocalContrast", wb = "MP_calcPixelWeighedBW",
+                      he = "MP_calcPixelHistogramEqualize", ls = "MP_calcPixelLightShadow",
+                      dn = "MP_calcPixelDeNoiseLumHD";
+    auto with = [](auto change) {
+        SPostProcessingPanelValues v;
+        change(v);
+        return v;
+    };
+    const SCase cases[] = {
+        {"neutral panel", with([](auto &) {}), {gl, ci, lc}},
+        {"brilliance below", with([](auto &v) { v.brilliance = 0.0009f; }), {gl, ci, lc}},
+        {"brilliance at", with([](auto &v) { v.brilliance = 0.001f; }), {wb, he, gl, ci, lc}},
+        {"haze", with([](auto &v) { v.fog = 0.25f; }), {wb, ls, lc, gl, ci, lc}},
+        {"deblur denoise", with([](auto &v) {
+             v.sharpenCategory = 1;
+             v.cat2Feinheit = 1.0f;
+             v.cat2DeNoise = 0.1f;
+         }),
+         {gl, ci, lc, dn}},
+        {"general denoise only", with([](auto &v) {
+             v.fog = 0.5f;
+             v.cat1DeNoise = 0.5f;
+         }),
+         {wb, ls, lc, gl, ci, lc, dn}},
+        {"portrait", with([](auto &v) {
+             v.sharpenCategory = 2;
+             v.cat3Intensity = 0.5f;
+         }),
+         {gl, ci, lc, "MP_calcPixelGradientSharpen"}},
+        {"general RGB", with([](auto &v) {
+             v.cat1Intensity = 0.5f;
+             v.cat1Typ = 1;
+         }),
+         {gl, ci, lc, "MP_calcPixelHDSharpen"}},
+    };
+    for (const SCase &c : cases) {
+        panel.values = c.values;
+        RunPass(true);
+        EXPECT_EQ(executor.Names(), c.calls) << c.what;
+    }
+
+    // Haze 0.25 weighs the grey picture at opacity 50.
+    panel.values = with([](auto &v) { v.fog = 0.25f; });
+    RunPass(true);
+    EXPECT_FLOAT_EQ(executor.Find(wb)->record.p[1][1], 50.0f);
+
+    // Sharpening active moves the local-contrast shares to the front.
+    panel.values = with([](auto &v) {
+        v.fog = 0.5f;
+        v.cat1DeNoise = 0.5f;
+    });
+    RunPass(false);
+    std::vector<float> starts;
+    for (const SCall &call : executor.calls)
+        if (call.name == lc)
+            starts.push_back(call.start);
+    EXPECT_EQ(starts, (std::vector<float>{0.03f, 0.1f}));
+
+    // The RGB sharpener's share would end past 1: it is capped.
+    panel.values = with([](auto &v) {
+        v.cat1Intensity = 0.5f;
+        v.cat1Typ = 1;
+    });
+    RunPass(false);
+    const SCall *rgb = executor.Find("MP_calcPixelHDSharpen");
+    ASSERT_NE(rgb, nullptr);
+    EXPECT_FLOAT_EQ(rgb->start, 0.25f);
+    EXPECT_FLOAT_EQ(rgb->start + rgb->delta, 1.0f);
+}
+
+TEST_F(PostProcessingPass, MeasuresAndPointSpreadPicturesOnlyInFullRunsOutsideBatch)
+{
+    struct SCase
+    {
+        int method;
+        bool preview;
+        int batch;
+        int pictures;
+    };
+    const SCase cases[] = {{0, false, 0, 1}, {1, false, 0, 1}, {2, false, 0, 1}, {1, true, 0, 0}, {1, false, 1, 0}};
+    for (const SCase &c : cases) {
+        CFakePanel fresh;
+        fresh.values.sharpenCategory = c.method;
+        PostProcessingSeams::RegisterPanel(&fresh);
+        MP_UI_SetIsBatchMode(c.batch);
+        CRecordingProgress progress;
+        RunPass(c.preview);
+        EXPECT_EQ(fresh.psfResult, c.pictures) << c.method << c.preview << c.batch;
+        EXPECT_EQ(fresh.psfSource, c.pictures);
+        EXPECT_EQ(fresh.percentiles, c.pictures);
+        EXPECT_EQ(fresh.imageSharpness, c.pictures);
+        EXPECT_EQ(fresh.resultSharpness, c.pictures);
+        if (c.pictures) {
+            EXPECT_EQ(fresh.psfResultSize, QSize(101, 101));
+        }
+        // Only full runs end with the closing progress at 1.
+        const auto entries = progress.Entries();
+        EXPECT_EQ(!entries.empty() && entries.back().progress == 1.0f, !c.preview);
+        MP_UI_SetIsBatchMode(0);
+        PostProcessingSeams::RegisterPanel(&panel);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Film type and selective painting
+
+class PostProcessingStages : public PostProcessingFixture
+{
+protected:
+    static SFilmTypeRecord Neutral()
+    {
+        SFilmTypeRecord r;
+        r.values[SFilmTypeRecord::eBrightness] = 0.5f;
+        r.values[SFilmTypeRecord::eContrast] = 0.5f;
+        r.values[SFilmTypeRecord::eSaturation] = 0.5f;
+        r.values[SFilmTypeRecord::eTemperature] = 0.36f;
+        r.values[SFilmTypeRecord::eWhitePoint] = 1.0f;
+        for (int i = 0; i < 8; ++i)
+            r.values[SFilmTypeRecord::ePalRed + i] = 0.5f;
+        return r;
+    }
+};
+
+TEST_F(PostProcessingStages, FilmTypeSteps)
+{
+    using F = SFilmTypeRecord;
+    struct SCase
+    {
+        const char *what;
+        int index;
+        float intensity;
+        float graining;
+        std::vector<std::pair<int, float>> fields;
+        std::vector<std::string> calls;
+        float p00; // p[0][0] of the first call
+    };
+    const SCase cases[] = {
+        {"index 0", 0, 1.0f, 0.5f, {{F::eSaturation, 0.9f}}, {}, 0.0f},
+        {"index past the rows", 5, 1.0f, 0.5f, {{F::eSaturation, 0.9f}}, {}, 0.0f},
+        {"negative index", -3, 1.0f, 0.5f, {}, {}, 0.0f},
+        {"intensity 0", 1, 0.0f, 0.4f, {{F::eSaturation, 0.9f}, {F::eBlackPoint, 0.1f}, {F::eInfrared, 0.5f}},
+         {"MP_calcPixelAddGrain", "MP_calcPixelmanualbwpoint"}, 0.4f},
+        {"denoise", 1, 1.0f, 0.0f, {{F::eDenoiseSharp, -0.3f}}, {"MP_calcPixelDeNoiseAverage"}, 0.3f},
+        {"sharpen", 1, 1.0f, 0.0f, {{F::eDenoiseSharp, 0.3f}}, {"MP_calcPixelSharpen"}, 0.3f},
+        {"temperature", 1, 0.5f, 0.0f, {{F::eTemperature, 0.5f}}, {"MP_calcPixelColorTemperature"}, 0.43f},
+        {"neutral temperature", 1, 0.7f, 0.0f, {{F::eTemperature, 0.36f}}, {}, 0.0f},
+        {"infrared below", 1, 1.0f, 0.0f, {{F::eInfrared, 0.004f}}, {}, 0.0f},
+        {"infrared negative", 1, 1.0f, 0.0f, {{F::eInfrared, -0.5f}}, {}, 0.0f},
+        {"infrared", 1, 1.0f, 0.0f, {{F::eInfrared, 0.01f}}, {"MP_calcPixelHueExpose"}, 0.495f},
+        {"palette", 1, 1.0f, 0.0f, {{F::ePalRed, 1.0f}, {F::ePalOrange, 0.0f}}, {"MP_calcPixelColorPalette"},
+         1.0946f},
+    };
+    for (const SCase &c : cases) {
+        executor.calls.clear();
+        SFilmTypeRecord film = Neutral();
+        for (const auto &f : c.fields)
+            film.values[static_cast<size_t>(f.first)] = f.second;
+        panel.films = {Neutral(), film};
+        MakeBuffer(40, 30, true);
+        CPostProcessing preset;
+        preset.SetFilmTyp(c.index);
+        preset.m_fFilmIntensity = c.intensity;
+        preset.m_fFilmGraining = c.graining;
+        preset.ProcessFilmType(400, 300, true, BufferOf(true), QSize(40, 30));
+        EXPECT_EQ(executor.Names(), c.calls) << c.what;
+        if (!c.calls.empty()) {
+            const SCall &first = executor.calls.front();
+            EXPECT_NEAR(first.record.p[0][0], c.p00, 1e-4f) << c.what;
+            EXPECT_FLOAT_EQ(first.record.previewscalingfactor, 0.1f) << c.what;
+            EXPECT_EQ(first.category, -1);
+            EXPECT_TRUE(first.upload && first.readBack);
+        }
+    }
+
+    // The hue exposure's rows and the palette's weakened side.
+    const SCall *hue = nullptr;
+    executor.calls.clear();
+    SFilmTypeRecord film = Neutral();
+    film.values[F::eInfrared] = 0.01f;
+    film.values[F::ePalOrange] = 0.0f;
+    panel.films = {Neutral(), film};
+    CPostProcessing preset;
+    preset.SetFilmTyp(1);
+    preset.m_fFilmIntensity = 1.0f;
+    preset.ProcessFilmType(40, 30, true, BufferOf(true), QSize(40, 30));
+    hue = executor.Find("MP_calcPixelHueExpose");
+    ASSERT_NE(hue, nullptr);
+    const float rows[6] = {0.495f, 0.499f, 0.505f, 0.496f, 0.495f, 0.495f};
+    for (int i = 0; i < 6; ++i)
+        EXPECT_NEAR(hue->record.p[i][0], rows[i], 1e-6f) << i;
+    EXPECT_FLOAT_EQ(hue->record.p[6][1], 100.0f);
+    EXPECT_NEAR(executor.Find("MP_calcPixelColorPalette")->record.p[1][0], -0.0946f, 1e-4f);
+}
+
+TEST_F(PostProcessingStages, SelectivePaintingPlacesAndHDRBuffer)
+{
+    struct SCase
+    {
+        const char *what;
+        bool preview;
+        int batch;
+        int mode;
+        bool optimize;
+        QSize hdrSize;
+        std::vector<std::string> events; // painting and film steps in order
+        bool hdrHandedOver;
+    };
+    const std::string paint = "selective painting", film = "kernel MP_calcPixelAddGrain";
+    const SCase cases[] = {
+        {"after film", false, 0, 1, false, QSize(40, 30), {film, paint}, true},
+        {"before film", false, 0, 1, true, QSize(40, 30), {paint, film}, true},
+        {"other HDR size", false, 0, 1, false, QSize(80, 60), {film, paint}, false},
+        {"preview", true, 0, 1, false, QSize(40, 30), {film}, false},
+        {"batch", false, 1, 1, false, QSize(40, 30), {film}, false},
+        {"switched off", false, 0, 0, false, QSize(40, 30), {film}, false},
+    };
+    std::vector<uint16_t> hdr(80 * 60 * 3, 3);
+    for (const SCase &c : cases) {
+        g_events.clear();
+        g_paintedUnprocessed = nullptr;
+        host.hdr = hdr.data();
+        host.hdrSize = c.hdrSize;
+        panel.values.selectivePainterOptimize = c.optimize;
+        panel.values.filmType = 1;
+        panel.values.filmGraining = 0.5f;
+        panel.films = {Neutral(), Neutral()};
+        MP_UI_SetIsBatchMode(c.batch);
+        MP_UI_SetPPSelectiveCalcMode(c.mode);
+        MakeBuffer(40, 30, c.preview);
+        CPostProcessing preset;
+        preset.Process(40, 30, c.preview);
+        std::vector<std::string> events;
+        for (const std::string &e : g_events)
+            if (e == paint || e == film)
+                events.push_back(e);
+        EXPECT_EQ(events, c.events) << c.what;
+        EXPECT_EQ(g_paintedUnprocessed == hdr.data(), c.hdrHandedOver) << c.what;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Real runs through the OpenCL manager
+
+class PostProcessingRunReal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_executor = PostProcessingSeams::RegisterExecutor(nullptr);
+        m_panel = PostProcessingSeams::RegisterPanel(nullptr);
+        m_host = PostProcessingSeams::RegisterHost(nullptr);
+        MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+        MP_UI_SetPanoramaMode(0);
+        MP_UI_SetPPStencilCopyMode(0);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        // A 1 MP picture with detail at several scales.
+        m_picture.resize(static_cast<size_t>(kSide) * kSide * 3);
+        for (int y = 0; y < kSide; ++y)
+            for (int x = 0; x < kSide; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double v = 0.5 + 0.25 * std::sin(x * 0.05 + ch) * std::cos(y * 0.031)
+                                   + 0.2 * (((x / 7 + y / 5 + ch) % 3) - 1) / 2.0;
+                    m_picture[(static_cast<size_t>(y) * kSide + x) * 3 + ch] =
+                        static_cast<uint16_t>(std::lround(std::min(1.0, std::max(0.0, v)) * 65535.0));
+                }
+    }
+    void TearDown() override
+    {
+        PostProcessingSeams::RegisterExecutor(m_executor == PostProcessingSeams::DefaultExecutor() ? nullptr
+                                                                                                    : m_executor);
+        PostProcessingSeams::RegisterPanel(m_panel);
+        PostProcessingSeams::RegisterHost(m_host);
+        CPostProcessing::DeleteBuffer();
+    }
+
+    std::vector<uint16_t> Run(CPostProcessing &preset)
+    {
+        CPostProcessing::InitBuffer(m_picture.data(), QSize(kSide, kSide), QSize(kSide, kSide), false);
+        preset.Process(kSide, kSide, false);
+        const unsigned short *b = CPostProcessing::GetBuffer();
+        return std::vector<uint16_t>(b, b + m_picture.size());
+    }
+
+    static void Common(MP_Params &r)
+    {
+        MP_ClearParams(&r);
+        r.previewscalingfactor = 1.0f;
+        MP_UI_GetLuminanzConvRGB(&r.lumr, &r.lumg, &r.lumb);
+        r.kernel_exponent = MP_UI_GetKernelExponent();
+        r.loopstep = MP_UI_GetLoopstep();
+    }
+    static void Curve(MP_Params &r, int row, std::initializer_list<float> y)
+    {
+        int i = 0;
+        for (float v : y) {
+            r.p[row][2 * i] = 0.2f * static_cast<float>(i);
+            r.p[row][2 * i + 1] = v;
+            ++i;
+        }
+    }
+
+    // The neutral sharpening and tone pass, one step after the other.
+    static void NeutralPassByHand(uint16_t *b)
+    {
+        OpenCLManager *m = OpenCLManager::getInstance();
+        MP_Params q;
+        Common(q);
+        Curve(q, 0, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f});
+        q.p[1][0] = 0.0f;
+        q.p[1][1] = 100.0f;
+        m->executeKernel("MP_calcPixelGradationLagrange", kSide, kSide, b, b, 6, 6, &q, -1, 0, 0, true, true);
+        q.p[0][0] = 0.5f;
+        Curve(q, 1, {1, 1, 1, 1, 1, 1});
+        q.p[2][0] = 0.0f;
+        q.p[2][1] = 100.0f;
+        std::memset(q.p[3], 0, sizeof(q.p[3]));
+        m->executeKernel("MP_calcPixelColorIntensity", kSide, kSide, b, b, 6, 6, &q, -1, 0, 0, true, true);
+        q.p[0][0] = 0.5f;
+        q.p[1][0] = 0.0f;
+        Curve(q, 2, {0.0f, 0.8f, 1.0f, 1.0f, 0.8f, 0.0f});
+        q.p[3][0] = 0.0f;
+        q.p[3][1] = 100.0f;
+        std::memset(q.p[4], 0, sizeof(q.p[4]));
+        m->executeKernel("MP_calcPixelLocalContrast", kSide, kSide, b, b, 6, 6, &q, 5, 0.4f, 0.6f, true, true);
+    }
+
+    static constexpr int kSide = 1000;
+    std::vector<uint16_t> m_picture;
+
+private:
+    IKernelExecutor *m_executor = nullptr;
+    IPostProcessingPanel *m_panel = nullptr;
+    IPostProcessingHost *m_host = nullptr;
+};
+
+TEST_F(PostProcessingRunReal, BuiltOperatorsEqualTheOperatorsRunByHand)
+{
+    const char *kernel = "MP_calcPixelHDSharpen";
+    const int k = MP_UI_getKernelGeometryIndex(kernel);
+    ASSERT_GT(k, 1);
+    SOperator op;
+    op.strKernel = QString::fromLatin1(kernel);
+    op.bActive = true;
+    op.iprecalcSmooth = 1;
+    op.bCalcBW = true;
+    op.Parameters.resize(static_cast<size_t>(k + 1));
+    op.Parameters[0].pfValues[0] = 0.6f; // strength
+    op.Parameters[1].pfValues[0] = 0.112f;
+    op.Parameters[static_cast<size_t>(k - 1)].pfValues[1] = 80.0f; // opacity
+    CPostProcessing preset;
+    preset.m_Operators = {op};
+    const std::vector<uint16_t> result = Run(preset);
+
+    std::vector<uint16_t> b = m_picture;
+    OpenCLManager *m = OpenCLManager::getInstance();
+    MP_Params r;
+    Common(r);
+    r.p[0][0] = 0.05f;
+    Curve(r, 2, {1, 1, 1, 1, 0.8f, 1});
+    r.p[3][1] = 80.0f;
+    m->executeKernel("MP_calcPixelLocalContrast", kSide, kSide, b.data(), b.data(), 6, 6, &r, 5, 0, 0.5f, true, true);
+    for (int g = 0; g <= k; ++g)
+        std::memcpy(r.p[g], op.Parameters[static_cast<size_t>(g)].pfValues, sizeof(r.p[g]));
+    m->executeKernel(kernel, kSide, kSide, b.data(), b.data(), 6, 6, &r, 5, 0.5f, 0.5f, true, true);
+    std::memset(r.p, 0, sizeof(r.p));
+    MP_UI_GetMinMaxLuminance(b.data(), &r.lummin, &r.lummax, kSide, kSide);
+    m->executeKernel("MP_calcPixelbwpoint", kSide, kSide, b.data(), b.data(), 6, 6, &r, -1, 0, 0, true, true);
+    NeutralPassByHand(b.data());
+
+    EXPECT_NE(b, m_picture);
+    EXPECT_TRUE(result == b) << "the run differs from the operators run by hand";
+}
+
+TEST_F(PostProcessingRunReal, AbsentOperatorChangesNothingAndIsLogged)
+{
+    ASSERT_FALSE(CPostProcessing::IsKernelBuilt("MP_calcPixelTMfattal"));
+    CPostProcessing empty;
+    const std::vector<uint16_t> plain = Run(empty);
+
+    SOperator op;
+    op.strKernel = QStringLiteral("MP_calcPixelTMfattal");
+    op.bActive = true;
+    op.Parameters.resize(8);
+    op.Parameters[0].pfValues[0] = 0.7f;
+    CPostProcessing preset;
+    preset.m_Operators = {op};
+    ::testing::internal::CaptureStdout();
+    const std::vector<uint16_t> result = Run(preset);
+    const std::string out = ::testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("MP_calcPixelTMfattal"), std::string::npos);
+    EXPECT_TRUE(result == plain);
+
+    std::vector<uint16_t> byHand = m_picture;
+    NeutralPassByHand(byHand.data());
+    EXPECT_TRUE(plain == byHand);
+}
+
+TEST_F(PostProcessingRunReal, FirstSystemPresetRuns)
+{
+    QDir folder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR));
+    const QStringList files = folder.entryList({QStringLiteral("acutixpp_v3_*.ini")}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(files.isEmpty());
+    CPostProcessing preset;
+    preset.SetSettingsPath(folder.filePath(files.first()));
+    ASSERT_TRUE(preset.FromSettings());
+    ASSERT_FALSE(preset.m_Operators.isEmpty());
+    preset.m_bParametersChanged = true;
+    ::testing::internal::CaptureStdout();
+    const std::vector<uint16_t> result = Run(preset);
+    ::testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(preset.m_bParametersChanged);
+    EXPECT_EQ(result.size(), m_picture.size());
+}
+} // namespace
