@@ -9,19 +9,24 @@ faint shadow below; their "_Changed" forms, shown while a panel holds modified
 settings, take the red of the toolkit's modified marks and a dot. The build does not run this script: run it after changing a
 drawing and commit the pictures.
 
-Usage:
-    make_icons.py [OUTPUT_FOLDER] [--preview]
+The main window's icons are drawn a second time at 32 x 32 into
+resources/icons/silk/32 for the tool bars, and the pictures of the
+application style sheet (check-box indicators, combo-box arrows) go to
+resources/styles/pictures.
 
-OUTPUT_FOLDER defaults to resources/icons/silk/16 of this repository;
---preview also prints each picture as text.
+Usage:
+    make_icons.py [THEME_FOLDER [STYLE_PICTURE_FOLDER]] [--preview]
+
+THEME_FOLDER defaults to resources/icons/silk of this repository (pictures
+into its "16" and "32"); --preview also prints each picture as text.
 """
 
 import math
 import os
 import sys
 
-from pngdraw import (REPOSITORY, capsule, disc, generate, intersection, mirrored_vertically, png, ring,
-                     shifted, union)
+from pngdraw import (REPOSITORY, capsule, disc, generate, intersection, mirrored_vertically, png, polygon,
+                     ring, shifted, union)
 
 SIZE = 16
 SAMPLES = 4  # per pixel and axis
@@ -39,13 +44,18 @@ WHITE = (255, 255, 255, 255)
 # Canvas
 
 class Canvas:
+    """A picture of size x size pixels; the drawings use the coordinates of a
+    16 x 16 picture, which a larger canvas scales up."""
+
     def __init__(self, size=SIZE):
         self.size = size
+        self.scale = size / SIZE
         self.pixels = [[TRANSPARENT] * size for _ in range(size)]
 
     def coverage(self, shape, x, y):
         step = 1.0 / SAMPLES
-        inside = sum(shape(x + (i + 0.5) * step, y + (j + 0.5) * step)
+        k = self.scale
+        inside = sum(shape((x + (i + 0.5) * step) / k, (y + (j + 0.5) * step) / k)
                      for i in range(SAMPLES) for j in range(SAMPLES))
         return inside / (SAMPLES * SAMPLES)
 
@@ -111,6 +121,581 @@ def draw_help(c):
     c.layer(disc(8.0, 12.4, 1.2), WHITE)
 
 
+# ---------------------------------------------------------------------------
+# The main window's icons: menus, actions, tool bars and style menus. Each is
+# a small pictogram of one or two parts with a dark rim, so it reads on the
+# light and the dark styles alike.
+
+RIM = (40, 44, 52, 255)
+PAPER = (248, 248, 244, 255)
+PAPER_SHADE = (214, 218, 224, 255)
+SKY = (120, 180, 236, 255)
+HILL = (74, 150, 72, 255)
+SUN = (250, 204, 60, 255)
+BLUE = (52, 112, 196, 255)
+GREEN = (60, 160, 70, 255)
+RED = (214, 58, 48, 255)
+ORANGE = (236, 140, 40, 255)
+YELLOW = (244, 200, 70, 255)
+FOLDER = (232, 184, 84, 255)
+FOLDER_DARK = (196, 142, 52, 255)
+GREY = (150, 154, 162, 255)
+DARK = (70, 74, 84, 255)
+METAL_ICON = (196, 200, 208, 255)
+
+
+def rect(x0, y0, x1, y1):
+    """The area x0 <= x < x1, y0 <= y < y1 (pixel edges, not pixels)."""
+    return lambda x, y: x0 <= x < x1 and y0 <= y < y1
+
+
+def framed(c, x0, y0, x1, y1, fill, rim=RIM, width=1.0):
+    c.layer(rect(x0, y0, x1, y1), rim)
+    c.layer(rect(x0 + width, y0 + width, x1 - width, y1 - width), fill)
+
+
+def framed_disc(c, cx, cy, r, fill, rim=RIM):
+    c.layer(disc(cx, cy, r), rim)
+    c.layer(disc(cx, cy, r - 1.0), fill)
+
+
+def photo(c, x0, y0, x1, y1):
+    """A landscape picture: sky, sun and a green hill."""
+    framed(c, x0, y0, x1, y1, SKY)
+    inner = rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1)
+    h = y1 - y0
+    c.layer(intersection(inner, disc(x1 - 3.5, y0 + 3.5, 1.5)), SUN)
+    hill = polygon([(x0 + 1, y1 - 1), (x0 + 1, y0 + h * 0.7), (x0 + (x1 - x0) * 0.4, y0 + h * 0.4),
+                    (x1 - 1, y0 + h * 0.75), (x1 - 1, y1 - 1)])
+    c.layer(intersection(inner, hill), HILL)
+
+
+def page(c, x0=3, y0=1, x1=13, y1=15, fill=PAPER):
+    """A sheet with a folded corner."""
+    fold = 3.0
+    outline = polygon([(x0, y0), (x1 - fold, y0), (x1, y0 + fold), (x1, y1), (x0, y1)])
+    inner = polygon([(x0 + 1, y0 + 1), (x1 - fold - 0.4, y0 + 1), (x1 - 1, y0 + fold + 0.4),
+                     (x1 - 1, y1 - 1), (x0 + 1, y1 - 1)])
+    c.layer(outline, RIM)
+    c.layer(inner, fill)
+    c.layer(polygon([(x1 - fold, y0), (x1 - fold, y0 + fold), (x1, y0 + fold)]), PAPER_SHADE)
+
+
+def arrow_right(c, x0, y, x1, colour, width=2.2, head=3.0):
+    c.layer(union(capsule(x0, y, x1 - 1.0, y, width),
+                  polygon([(x1 - head, y - head), (x1 + 0.5, y), (x1 - head, y + head)])), colour)
+
+
+def arrow_down(c, x, y0, y1, colour, width=2.2, head=3.0):
+    c.layer(union(capsule(x, y0, x, y1 - 1.0, width),
+                  polygon([(x - head, y1 - head), (x, y1 + 0.5), (x + head, y1 - head)])), colour)
+
+
+def plus_badge(c, cx, cy, colour=GREEN):
+    framed_disc(c, cx, cy, 3.6, colour)
+    c.layer(union(capsule(cx - 1.6, cy, cx + 1.6, cy, 1.2), capsule(cx, cy - 1.6, cx, cy + 1.6, 1.2)), WHITE)
+
+
+def minus_badge(c, cx, cy, colour=RED):
+    framed_disc(c, cx, cy, 3.6, colour)
+    c.layer(capsule(cx - 1.6, cy, cx + 1.6, cy, 1.3), WHITE)
+
+
+def info_badge(c, cx, cy, r, colour=BLUE):
+    framed_disc(c, cx, cy, r, colour)
+    c.layer(disc(cx, cy - r * 0.45, r * 0.17), WHITE)
+    c.layer(capsule(cx, cy - r * 0.05, cx, cy + r * 0.5, r * 0.28), WHITE)
+
+
+def floppy(c, x0=2, y0=2, x1=14, y1=14, body=BLUE):
+    c.layer(polygon([(x0, y0), (x1 - 2, y0), (x1, y0 + 2), (x1, y1), (x0, y1)]), RIM)
+    c.layer(polygon([(x0 + 1, y0 + 1), (x1 - 2.4, y0 + 1), (x1 - 1, y0 + 2.4), (x1 - 1, y1 - 1),
+                     (x0 + 1, y1 - 1)]), body)
+    w = x1 - x0
+    c.layer(rect(x0 + w * 0.25, y0 + 1, x1 - w * 0.3, y0 + 5), METAL_ICON)
+    c.layer(rect(x1 - w * 0.45, y0 + 1.7, x1 - w * 0.35, y0 + 4.3), DARK)
+    c.layer(rect(x0 + 2.5, y1 - 6, x1 - 2.5, y1 - 1), PAPER)
+    c.layer(rect(x0 + 3.5, y1 - 4.6, x1 - 3.5, y1 - 4.0), PAPER_SHADE)
+    c.layer(rect(x0 + 3.5, y1 - 3.0, x1 - 3.5, y1 - 2.4), PAPER_SHADE)
+
+
+def folder(c, open_=False):
+    c.layer(polygon([(1, 3), (6, 3), (7.5, 4.5), (15, 4.5), (15, 14), (1, 14)]), RIM)
+    c.layer(polygon([(2, 4), (5.6, 4), (7.1, 5.5), (14, 5.5), (14, 13), (2, 13)]), FOLDER_DARK)
+    if open_:
+        c.layer(polygon([(3.2, 7), (16, 7), (13.6, 14), (0.6, 14)]), RIM)
+        c.layer(polygon([(4, 8), (14.6, 8), (12.9, 13), (2.1, 13)]), FOLDER)
+    else:
+        c.layer(rect(1, 6.5, 15, 14), RIM)
+        c.layer(rect(2, 7.5, 14, 13), FOLDER)
+
+
+def pencil(c):
+    c.layer(capsule(8.5, 14.5, 14.5, 8.5, 3.6), RIM)
+    c.layer(capsule(9.6, 13.4, 14.0, 9.0, 1.8), YELLOW)
+    c.layer(polygon([(7.0, 15.8), (7.6, 12.6), (10.2, 15.2)]), DARK)
+
+
+def curved_arrow(c, colour, back=True):
+    """A half turn ending in an arrow head: undo (back) or redo."""
+    cx, cy, r = 8.5, 9.0, 4.2
+    arc = intersection(ring(cx, cy, r, 2.2), lambda x, y: y <= cy + 0.4 or x >= cx)
+    if not back:
+        arc = intersection(ring(cx, cy, r, 2.2), lambda x, y: y <= cy + 0.4 or x <= cx)
+    hx = cx - r if back else cx + r
+    head = polygon([(hx - 3.4, cy), (hx + 3.4, cy), (hx, cy + 4.0)])
+    c.layer(shifted(union(arc, head), 0.0, 0.8), (0, 0, 0, 70))
+    c.layer(union(arc, head), colour)
+
+
+def letter_a(size, cx=8.0, base=14.0):
+    """A capital A of the given height, standing on the base line."""
+    half = size * 0.42
+    top = base - size
+    w = max(1.4, size * 0.17)
+    bar_y = base - size * 0.38
+    return union(capsule(cx - half, base, cx, top, w), capsule(cx, top, cx + half, base, w),
+                 capsule(cx - half * 0.55, bar_y, cx + half * 0.55, bar_y, w * 0.8))
+
+
+def draw_new_project(c):
+    # The start page: a house.
+    c.layer(polygon([(8, 1.2), (15.2, 8), (13, 8), (13, 15), (3, 15), (3, 8), (0.8, 8)]), RIM)
+    c.layer(polygon([(8, 2.6), (13.2, 7.6), (12, 7.6), (12, 14), (4, 14), (4, 7.6), (2.8, 7.6)]), PAPER)
+    c.layer(polygon([(8, 1.2), (15.2, 8), (13.6, 8), (8, 2.8), (2.4, 8), (0.8, 8)]), RED)
+    c.layer(rect(6.5, 9.5, 9.5, 14), BLUE)
+
+
+def draw_load_image(c):
+    photo(c, 1, 1, 14, 11)
+    arrow_down(c, 11.5, 8, 14, GREEN, width=2.4, head=2.6)
+
+
+def draw_batch_browser(c):
+    for x, y in ((1, 1), (8.5, 1), (1, 8.5), (8.5, 8.5)):
+        photo(c, x, y, x + 6.5, y + 6.5)
+
+
+def draw_history(c):
+    framed_disc(c, 8, 8, 7.3, PAPER)
+    c.layer(capsule(8, 8, 8, 3.6, 1.5), DARK)
+    c.layer(capsule(8, 8, 11.2, 9.8, 1.5), DARK)
+    c.layer(disc(8, 8, 1.1), RED)
+
+
+def draw_save_result_image(c):
+    photo(c, 1, 1, 13, 10)
+    floppy(c, 7, 7, 15.5, 15.5)
+
+
+def draw_send_to(c):
+    photo(c, 1, 1, 12, 11)
+    arrow_right(c, 6, 12.5, 15, ORANGE, width=2.6, head=3.2)
+
+
+def draw_exposure_series(c):
+    for i, shade in enumerate(((60, 70, 90, 255), (120, 150, 190, 255), (200, 225, 250, 255))):
+        o = i * 3.0
+        framed(c, 1 + o, 1 + o, 10 + o, 10 + o, shade)
+
+
+def draw_open_project(c):
+    folder(c, open_=True)
+
+
+def draw_save_project(c):
+    floppy(c)
+
+
+def draw_save_project_as(c):
+    floppy(c, 1, 1, 12.5, 12.5)
+    pencil(c)
+
+
+def draw_program_quit(c):
+    framed_disc(c, 8, 8, 7.3, RED)
+    c.layer(union(capsule(5.2, 5.2, 10.8, 10.8, 2.0), capsule(10.8, 5.2, 5.2, 10.8, 2.0)), WHITE)
+
+
+def sliders(c, knobs):
+    for i, k in enumerate(knobs):
+        y = 3.5 + i * 4.5
+        c.layer(capsule(2, y, 14, y, 1.6), GREY)
+        framed(c, k - 1.6, y - 2.2, k + 1.6, y + 2.2, METAL_ICON)
+
+
+def draw_raw_adjust(c):
+    sliders(c, (5, 10.5, 7.5))
+
+
+def draw_post_processing(c):
+    # A magic wand with sparkles.
+    c.layer(capsule(2.5, 13.5, 10, 6, 3.0), RIM)
+    c.layer(capsule(3.2, 12.8, 9.4, 6.6, 1.4), DARK)
+    c.layer(capsule(8.3, 7.7, 9.4, 6.6, 1.4), WHITE)
+    for cx, cy, r in ((12.5, 3.5, 2.6), (6.5, 3.0, 1.6), (13.0, 9.5, 1.6)):
+        star = union(polygon([(cx - r, cy), (cx, cy - 0.35 * r), (cx + r, cy), (cx, cy + 0.35 * r)]),
+                     polygon([(cx, cy - r), (cx + 0.35 * r, cy), (cx, cy + r), (cx - 0.35 * r, cy)]))
+        c.layer(star, YELLOW)
+
+
+def camera(c, lens=SKY):
+    c.layer(rect(4.5, 2.5, 9.5, 5), RIM)
+    framed(c, 1, 4, 15, 14, GREY)
+    c.layer(rect(11.5, 5.5, 13.5, 7), SUN)
+    framed_disc(c, 8, 9, 3.6, DARK)
+    c.layer(disc(8, 9, 1.9), lens)
+
+
+def draw_show_exif(c):
+    camera(c)
+    info_badge(c, 12.2, 12.2, 3.6)
+
+
+def draw_histogram(c):
+    framed(c, 0.5, 1, 15.5, 15, PAPER)
+    for i, h in enumerate((3, 6, 9, 11, 8, 5, 7, 4, 2)):
+        x = 2 + i * 1.35
+        c.layer(rect(x, 14 - h, x + 1.1, 14), DARK)
+
+
+def draw_hide_interface(c):
+    framed(c, 1, 2, 15, 14, SKY)
+    c.layer(rect(2, 3, 14, 5), DARK)
+    corner = [(4, 6.5, 4, 9, 6.5, 6.5), (12, 6.5, 12, 9, 9.5, 6.5)]
+    for x, y, _, y2, x2, _ in corner:
+        c.layer(union(capsule(x, y, x, y2, 1.3), capsule(x, y, x2, y, 1.3)), WHITE)
+    c.layer(union(capsule(4, 12, 4, 10, 1.3), capsule(4, 12, 6.5, 12, 1.3),
+                  capsule(12, 12, 12, 10, 1.3), capsule(12, 12, 9.5, 12, 1.3)), WHITE)
+
+
+# Base colours of the seven fixed styles, as their swatches show them.
+STYLE_SWATCHES = [(88, 85, 101), (100, 97, 75), (101, 101, 101), (191, 191, 191),
+                  (79, 79, 100), (100, 69, 69), (100, 84, 70)]
+
+
+def draw_style_swatch(rgb):
+    def draw(c):
+        r, g, b = rgb
+        framed(c, 1, 1, 15, 15, (r, g, b, 255))
+        c.layer(rect(2, 2, 14, 6), (min(255, int(r * 1.3)), min(255, int(g * 1.3)), min(255, int(b * 1.3)), 255))
+        c.layer(rect(2, 10, 14, 14), (int(r * 0.5), int(g * 0.5), int(b * 0.5), 255))
+    return draw
+
+
+def draw_style_free(c):
+    framed_disc(c, 8, 8, 7.3, WHITE)
+    colours = [RED, ORANGE, YELLOW, GREEN, SKY, BLUE, (150, 80, 190, 255)]
+    n = len(colours)
+    for i, colour in enumerate(colours):
+        a0, a1 = 2 * math.pi * i / n, 2 * math.pi * (i + 1) / n
+
+        def sector(x, y, a0=a0, a1=a1):
+            a = math.atan2(y - 8, x - 8) % (2 * math.pi)
+            return a0 <= a < a1 and math.hypot(x - 8, y - 8) <= 6.3
+        c.layer(sector, colour)
+    c.layer(disc(8, 8, 2.0), WHITE)
+
+
+def draw_font_size(size):
+    def draw(c):
+        c.layer(shifted(letter_a(size), 0.0, 0.7), (0, 0, 0, 70))
+        c.layer(letter_a(size), BLUE)
+    return draw
+
+
+def draw_font_menu(c):
+    c.layer(letter_a(12, cx=6.0, base=12.0), BLUE)
+    c.layer(letter_a(6, cx=12.5, base=12.0), BLUE)
+    c.layer(rect(1, 13.5, 15, 15), GREY)
+
+
+def draw_style_menu(c):
+    # A painter's palette.
+    c.layer(disc(8, 8.5, 7.2), RIM)
+    c.layer(disc(8, 8.5, 6.2), (226, 196, 150, 255))
+    c.layer(disc(10.5, 11.5, 1.9), RIM)
+    c.layer(disc(10.5, 11.5, 1.2), WHITE)
+    for (x, y), colour in zip(((5, 6), (8.5, 4.5), (12, 6.5), (4.8, 10)), (RED, YELLOW, BLUE, GREEN)):
+        c.layer(disc(x, y, 1.5), colour)
+
+
+def draw_frame_colour(c):
+    c.layer(rect(1, 1, 15, 15), RIM)
+    c.layer(rect(2, 2, 14, 14), WHITE)
+    c.layer(rect(4, 4, 12, 12), RIM)
+    c.layer(rect(5, 5, 11, 11), SKY)
+
+
+def draw_reset_windows(c):
+    framed(c, 1, 1, 11, 9, PAPER)
+    c.layer(rect(2, 2, 10, 3.5), BLUE)
+    framed(c, 5, 5, 15, 13, PAPER)
+    c.layer(rect(6, 6, 14, 7.5), BLUE)
+    curved_arrow_small = intersection(ring(5.5, 11.5, 3.2, 1.6), lambda x, y: x <= 5.5 or y >= 11.5)
+    c.layer(union(curved_arrow_small, polygon([(5.5, 6.6), (5.5, 10.4), (8.3, 8.5)])), GREEN)
+
+
+def draw_batch(c):
+    for o in (0, 2.5, 5):
+        page(c, 1 + o, 1 + o * 0.6, 10 + o, 12 + o * 0.6)
+    c.layer(union(capsule(8, 10, 12, 10, 1.2), capsule(8, 12, 12, 12, 1.2)), GREY)
+
+
+def draw_raw_development(c):
+    # A strip of film.
+    c.layer(rect(1, 3, 15, 13), RIM)
+    c.layer(rect(1, 3, 15, 13), (60, 44, 30, 255))
+    for i in range(5):
+        x = 1.6 + i * 2.8
+        c.layer(rect(x, 3.7, x + 1.4, 4.9), PAPER)
+        c.layer(rect(x, 11.1, x + 1.4, 12.3), PAPER)
+    c.layer(rect(2.5, 5.8, 7.5, 10.2), ORANGE)
+    c.layer(rect(8.5, 5.8, 13.5, 10.2), (246, 170, 90, 255))
+
+
+def draw_benchmark(c):
+    # A speedometer.
+    c.layer(intersection(disc(8, 10, 7.2), lambda x, y: y <= 12.5), RIM)
+    c.layer(intersection(disc(8, 10, 6.2), lambda x, y: y <= 11.5), PAPER)
+    c.layer(intersection(ring(8, 10, 5.0, 1.4), lambda x, y: y <= 10 and x >= 10.5), RED)
+    c.layer(intersection(ring(8, 10, 5.0, 1.4), lambda x, y: y <= 10 and x < 10.5), GREEN)
+    c.layer(capsule(8, 10, 11.6, 5.8, 1.4), DARK)
+    c.layer(disc(8, 10, 1.5), DARK)
+
+
+def draw_undo_save(c):
+    curved_arrow(c, BLUE)
+    plus_badge(c, 12, 12)
+
+
+def draw_undo_load(c):
+    curved_arrow(c, BLUE)
+
+
+def draw_timeline(c):
+    c.layer(capsule(1.5, 9, 14.5, 9, 1.4), DARK)
+    for x in (3, 8, 13):
+        framed_disc(c, x, 9, 2.4, ORANGE)
+    c.layer(polygon([(6, 2), (10, 2), (8, 5.5)]), RED)
+
+
+def draw_web(c):
+    framed_disc(c, 8, 8, 7.3, SKY)
+    lines = union(lambda x, y: abs((x - 8) ** 2 / 9.0 + (y - 8) ** 2 / 40.0 - 1.0) <= 0.16
+                  and math.hypot(x - 8, y - 8) <= 6.3,
+                  lambda x, y: abs(x - 8) <= 0.5 and math.hypot(x - 8, y - 8) <= 6.3,
+                  lambda x, y: abs(y - 8) <= 0.5 and math.hypot(x - 8, y - 8) <= 6.3,
+                  lambda x, y: abs(y - 4.8) <= 0.45 and math.hypot(x - 8, y - 8) <= 6.3,
+                  lambda x, y: abs(y - 11.2) <= 0.45 and math.hypot(x - 8, y - 8) <= 6.3)
+    c.layer(lines, BLUE)
+
+
+def draw_shortcut_window(c):
+    framed(c, 0.5, 3, 15.5, 13, METAL_ICON)
+    for row, y in enumerate((4.6, 7.1)):
+        for i in range(6):
+            x = 1.8 + i * 2.2 + (0.8 if row else 0)
+            c.layer(rect(x, y, x + 1.6, y + 1.7), WHITE)
+    c.layer(rect(4, 9.8, 12, 11.5), WHITE)
+
+
+def draw_raw_format_window(c):
+    camera(c, lens=ORANGE)
+
+
+def draw_about(c):
+    info_badge(c, 8, 8, 7.4)
+
+
+def puzzle(c, colour):
+    piece = union(rect(2, 4, 12, 14), disc(7, 3.6, 2.0), disc(12.2, 9, 2.0))
+    c.layer(piece, RIM)
+    c.layer(union(rect(3, 5, 11, 13), disc(7, 3.6, 1.1), disc(12.2, 9, 1.1)), colour)
+
+
+def draw_addon_import(c):
+    puzzle(c, SKY)
+    plus_badge(c, 12, 12)
+
+
+def draw_addon_remove(c):
+    puzzle(c, SKY)
+    minus_badge(c, 12, 12)
+
+
+def draw_addon_info(c):
+    puzzle(c, SKY)
+    info_badge(c, 12, 12, 3.6)
+
+
+def draw_send_to_family(c):
+    draw_maker_logo(c, small=True)
+    arrow_right(c, 1.5, 12.5, 15, ORANGE, width=2.6, head=3.2)
+
+
+def draw_compare_window(c):
+    photo(c, 1, 2, 15, 14)
+    c.layer(rect(8, 3, 14, 13), (0, 0, 0, 110))
+    c.layer(rect(7.5, 1, 8.5, 15), WHITE)
+
+
+def draw_example(number):
+    def draw(c):
+        page(c)
+        for i in range(number):
+            framed_disc(c, 8, 5.5 + i * 3.2, 1.5, ORANGE)
+    return draw
+
+
+def draw_print(c):
+    framed(c, 4, 1, 12, 6, PAPER)
+    framed(c, 1, 5, 15, 12, GREY)
+    c.layer(rect(12, 7, 13.5, 8), GREEN)
+    framed(c, 4, 9, 12, 15, PAPER)
+    c.layer(union(rect(5.5, 11, 10.5, 11.6), rect(5.5, 12.6, 10.5, 13.2)), PAPER_SHADE)
+
+
+def draw_sequence_player(c):
+    framed(c, 1, 2, 15, 14, DARK)
+    for x in (2, 13):
+        for y in (3.5, 6.5, 9.5, 12):
+            c.layer(rect(x, y - 0.5, x + 1, y + 0.5), PAPER)
+    c.layer(polygon([(6, 5), (11.5, 8), (6, 11)]), WHITE)
+
+
+def draw_panorama(c):
+    photo(c, 0, 4, 16, 12)
+
+
+def draw_statistic(c):
+    framed_disc(c, 8, 8, 7.3, BLUE)
+
+    def slice_(x, y):
+        a = math.degrees(math.atan2(y - 8, x - 8))
+        return -90 <= a <= 30 and math.hypot(x - 8, y - 8) <= 6.3
+
+    def slice2(x, y):
+        a = math.degrees(math.atan2(y - 8, x - 8))
+        return 30 < a <= 140 and math.hypot(x - 8, y - 8) <= 6.3
+    c.layer(slice_, ORANGE)
+    c.layer(slice2, GREEN)
+
+
+def draw_maker_logo(c, small=False):
+    # The maker's mark: a white V on an orange disc.
+    r = 5.2 if small else 7.4
+    cx, cy = (6.0, 6.0) if small else (8.0, 8.0)
+    framed_disc(c, cx, cy, r, ORANGE)
+    k = r / 7.4
+    c.layer(union(capsule(cx - 3.3 * k, cy - 3.0 * k, cx, cy + 3.4 * k, 2.0 * k),
+                  capsule(cx, cy + 3.4 * k, cx + 3.3 * k, cy - 3.0 * k, 2.0 * k)), WHITE)
+
+
+def draw_maker_news(c):
+    draw_maker_logo(c)
+    framed_disc(c, 12.8, 3.2, 3.0, RED)
+    c.layer(capsule(12.8, 1.9, 12.8, 3.4, 1.0), WHITE)
+    c.layer(disc(12.8, 4.7, 0.6), WHITE)
+
+
+def draw_menu_project(c):
+    folder(c)
+
+
+SHELL_DRAWINGS = [
+    ("newProject", draw_new_project),
+    ("loadImage", draw_load_image),
+    ("batchbrowser", draw_batch_browser),
+    ("History", draw_history),
+    ("saveResultImage", draw_save_result_image),
+    ("sendResultImageTo_menu", draw_send_to),
+    ("BelichtungsreiheErzeugen", draw_exposure_series),
+    ("openProject", draw_open_project),
+    ("saveProject", draw_save_project),
+    ("saveProjectAs", draw_save_project_as),
+    ("ProgramQuit", draw_program_quit),
+    ("RAWadjust", draw_raw_adjust),
+    ("postProcessing", draw_post_processing),
+    ("showExifInfo", draw_show_exif),
+    ("histogramm", draw_histogram),
+    ("HideInterface", draw_hide_interface),
+    ("StyleSheetFree", draw_style_free),
+] + [("StyleSheet%d" % (i + 1), draw_style_swatch(rgb)) for i, rgb in enumerate(STYLE_SWATCHES)] + [
+    ("FontSize1", draw_font_size(7)),
+    ("FontSize2", draw_font_size(10)),
+    ("FontSize3", draw_font_size(13)),
+    ("FrameColor", draw_frame_colour),
+    ("ResetWindowPositions", draw_reset_windows),
+    ("batch", draw_batch),
+    ("rawdevelopment", draw_raw_development),
+    ("Benchmark", draw_benchmark),
+    ("UndoSpeichern", draw_undo_save),
+    ("Timeline", draw_timeline),
+    ("Web", draw_web),
+    ("ShortCutWindow", draw_shortcut_window),
+    ("RawFormatWindow", draw_raw_format_window),
+    ("About", draw_about),
+    ("AddonImport", draw_addon_import),
+    ("AddonRemove", draw_addon_remove),
+    ("AddonInfo", draw_addon_info),
+    ("sendResultImageToVeltro", draw_send_to_family),
+    ("CompareWindow", draw_compare_window),
+    ("Example1", draw_example(1)),
+    ("Example2", draw_example(2)),
+    ("Example3", draw_example(3)),
+    ("ErgebnisbildDrucken", draw_print),
+    ("UndoLaden", draw_undo_load),
+    ("SequencePlayer", draw_sequence_player),
+    ("panorama", draw_panorama),
+    ("Statistic", draw_statistic),
+    ("Velmora", draw_maker_logo),
+    ("VelmoraNews", draw_maker_news),
+    ("menuProject", draw_menu_project),
+    ("StyleMenu", draw_style_menu),
+    ("FontMenu", draw_font_menu),
+]
+
+
+# ---------------------------------------------------------------------------
+# Pictures of the application style sheet: check-box indicators in four
+# states and the combo-box arrow, neutral greys that sit on every style.
+
+BOX_STATES = {
+    "": ((92, 96, 104, 255), (228, 230, 234, 255), (40, 44, 52, 255)),
+    "_hover": ((60, 140, 220, 255), (240, 244, 250, 255), (30, 90, 170, 255)),
+    "_pressed": ((30, 90, 170, 255), (196, 204, 216, 255), (20, 60, 120, 255)),
+    "_disabled": ((140, 142, 146, 160), (190, 192, 196, 160), (120, 122, 126, 160)),
+}
+
+
+def draw_check_box(checked, state):
+    rim, face, mark = BOX_STATES[state]
+
+    def draw(c):
+        framed(c, 1.5, 1.5, 14.5, 14.5, face, rim)
+        if checked:
+            c.layer(union(capsule(4.3, 8.2, 7.0, 11.0, 2.0), capsule(7.0, 11.0, 11.8, 4.8, 2.0)), mark)
+    return draw
+
+
+def draw_combo_arrow(on):
+    def draw(c):
+        colour = (255, 255, 255, 255) if on else (220, 222, 226, 255)
+        tip_y = 11.0 if on else 10.5
+        c.layer(shifted(polygon([(4, 6), (12, 6), (8, tip_y)]), 0.0, 0.8), (0, 0, 0, 90))
+        c.layer(polygon([(4, 6), (12, 6), (8, tip_y)]), colour)
+    return draw
+
+
+STYLE_PICTURES = [("checkbox_checked" + s, draw_check_box(True, s)) for s in BOX_STATES] + \
+                 [("checkbox_unchecked" + s, draw_check_box(False, s)) for s in BOX_STATES] + [
+    ("combobox_downarrow", draw_combo_arrow(False)),
+    ("combobox_downarrow_on", draw_combo_arrow(True)),
+]
+
+
+
 DRAWINGS = [
     ("CollapsableArrowUp", lambda c: draw_arrow(c, up=True, modified=False)),
     ("CollapsableArrowDown", lambda c: draw_arrow(c, up=False, modified=False)),
@@ -120,8 +705,18 @@ DRAWINGS = [
 ]
 
 
+LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
+
+
 def main(argv):
-    return generate(argv, os.path.join(REPOSITORY, "resources", "icons", "silk", "16"), DRAWINGS, Canvas, "%s.png")
+    preview = [a for a in argv if a == "--preview"]
+    args = [a for a in argv[1:] if a != "--preview"]
+    silk = args[0] if args else os.path.join(REPOSITORY, "resources", "icons", "silk")
+    styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
+    generate([argv[0], os.path.join(silk, "16")] + preview, None, DRAWINGS + SHELL_DRAWINGS, Canvas, "%s.png")
+    generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS,
+             lambda: Canvas(LARGE), "%s.png")
+    return generate([argv[0], styles] + preview, None, STYLE_PICTURES, Canvas, "%s.png")
 
 
 if __name__ == "__main__":

@@ -1,0 +1,9 @@
+// The program's entry point. The start order, the event loop and the release
+// live in startup.cpp.
+
+#include "app/frame/startup.h"
+
+int main(int argc, char** argv)
+{
+    return RunAcutix(argc, argv);
+}

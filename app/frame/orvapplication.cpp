@@ -1,0 +1,274 @@
+#include "app/frame/orvapplication.h"
+
+#include "engine/core/MP_calc_settings.h"
+
+#include <QtCore/QDir>
+#include <QtGui/QFileOpenEvent>
+#include <QtGui/QKeyEvent>
+#include <QtWidgets/QMessageBox>
+
+#include <exception>
+#include <new>
+#include <typeinfo>
+#include <utility>
+
+namespace {
+
+const char* const kContext = "OrvApplication";
+
+OrvApplication::MainWindowHooks& Hooks()
+{
+    static OrvApplication::MainWindowHooks hooks;
+    return hooks;
+}
+
+void ShowModalErrorBox(const QString& strText)
+{
+    QMessageBox box;
+    box.setText(strText);
+    box.exec();
+}
+
+OrvApplication::ErrorBoxPresenter& Presenter()
+{
+    static OrvApplication::ErrorBoxPresenter presenter = ShowModalErrorBox;
+    return presenter;
+}
+
+// The engine runs a slider animation or a browser's preview tiles, or the
+// user is blocked: user input must not reach the windows meanwhile.
+bool InputBlocked()
+{
+    return MP_UI_GetBlockUserMode() != 0 || MP_UI_GetAnimMode() == 1 || MP_UI_GetShowPreviewGenerationMode() > 0;
+}
+
+// The user's input that the filter keeps from its receivers while input is
+// blocked. Key presses are judged separately. Everything else (timers,
+// queued calls, painting, showing, layout, window-system events) must still
+// arrive: a worker waiting on a queued call and the progress window's
+// updates depend on it.
+bool IsSwallowedInput(QEvent::Type type)
+{
+    switch (type) {
+    case QEvent::MouseButtonPress:
+    case QEvent::MouseButtonRelease:
+    case QEvent::MouseButtonDblClick:
+    case QEvent::MouseMove:
+    case QEvent::NonClientAreaMouseButtonPress:
+    case QEvent::NonClientAreaMouseButtonRelease:
+    case QEvent::NonClientAreaMouseButtonDblClick:
+    case QEvent::NonClientAreaMouseMove:
+    case QEvent::Wheel:
+    case QEvent::KeyRelease:
+    // Keeps key presses from triggering shortcuts: the framework then
+    // delivers them as plain key presses to the focused widget.
+    case QEvent::ShortcutOverride:
+    case QEvent::Shortcut:
+    case QEvent::DragEnter:
+    case QEvent::DragMove:
+    case QEvent::DragLeave:
+    case QEvent::Drop:
+    case QEvent::ContextMenu:
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+    case QEvent::TouchCancel:
+    case QEvent::TabletPress:
+    case QEvent::TabletMove:
+    case QEvent::TabletRelease:
+    case QEvent::Gesture:
+    case QEvent::NativeGesture:
+        return true;
+    default:
+        return false;
+    }
+}
+
+// Runs a hook that must not throw out of the crash guard; a throw counts as
+// failure.
+template <typename Function>
+bool RunGuarded(Function&& function)
+{
+    try {
+        return std::forward<Function>(function)();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
+    : QApplication(argc, argv)
+{
+    // The identifier would name the single-instance segment; this build keeps
+    // the segment without a key and never attaches it.
+    Q_UNUSED(strAppId);
+    installEventFilter(this);
+    m_strOperatingSystem = OperatingSystemLine(OperatingSystemDescription());
+}
+
+OrvApplication::~OrvApplication() = default;
+
+void OrvApplication::SetMainWindowHooks(MainWindowHooks hooks)
+{
+    Hooks() = std::move(hooks);
+}
+
+void OrvApplication::ClearMainWindowHooks()
+{
+    Hooks() = MainWindowHooks();
+}
+
+bool OrvApplication::HasMainWindowHooks()
+{
+    return Hooks().interpretReceivedMessage || Hooks().saveProjectFromFilePath;
+}
+
+OrvApplication::ErrorBoxPresenter OrvApplication::SetErrorBoxPresenter(ErrorBoxPresenter presenter)
+{
+    ErrorBoxPresenter previous = std::exchange(Presenter(), std::move(presenter));
+    if (!Presenter())
+        Presenter() = ShowModalErrorBox;
+    return previous;
+}
+
+QString OrvApplication::OperatingSystemDescription()
+{
+    return QStringLiteral("Linux") + QStringLiteral(" (x64 Client)");
+}
+
+QString OrvApplication::OperatingSystemLine(const QString& strName)
+{
+    return QCoreApplication::translate(kContext, "Betriebssystem") + QStringLiteral(": ") + strName;
+}
+
+QString OrvApplication::ClientVersionLine()
+{
+    const QString strWidth = sizeof(void*) == 8 ? QStringLiteral(" (64-Bit)") : QStringLiteral(" (32-Bit)");
+    return QCoreApplication::translate(kContext, "Client Version") + QStringLiteral(": ")
+           + QStringLiteral("V1.19.02653") + strWidth;
+}
+
+QString OrvApplication::RecoveryProjectPath()
+{
+    return QDir::homePath() + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/")
+           + QStringLiteral("Recover") + QStringLiteral(".acutixProject");
+}
+
+bool OrvApplication::isRunning()
+{
+    return false;
+}
+
+bool OrvApplication::sendMessage(const QString& strMessage)
+{
+    Q_UNUSED(strMessage);
+    return false;
+}
+
+void OrvApplication::checkForMessage() {}
+
+bool OrvApplication::event(QEvent* pEvent)
+{
+    if (pEvent->type() != QEvent::FileOpen)
+        return QApplication::event(pEvent);
+
+    const QString strFile = static_cast<QFileOpenEvent*>(pEvent)->file();
+    if (Hooks().interpretReceivedMessage)
+        Hooks().interpretReceivedMessage(strFile, false);
+    else
+        m_strOpenFile = strFile; // a later event replaces an earlier one
+    return true;
+}
+
+bool OrvApplication::eventFilter(QObject* pWatched, QEvent* pEvent)
+{
+    const bool bPass = QApplication::eventFilter(pWatched, pEvent);
+    if (!InputBlocked())
+        return bPass;
+
+    if (pEvent->type() == QEvent::KeyPress) {
+        if (static_cast<QKeyEvent*>(pEvent)->key() != Qt::Key_Escape)
+            return bPass;
+        // Ends the slider animation and the presets gallery's run, which
+        // watch the flag; the key itself reaches nobody.
+        MP_UI_SetKeyPressedMode(1);
+        return true;
+    }
+    return IsSwallowedInput(pEvent->type()) || bPass;
+}
+
+bool OrvApplication::notify(QObject* pReceiver, QEvent* pEvent)
+{
+    try {
+        return QApplication::notify(pReceiver, pEvent);
+    } catch (const std::bad_alloc& exception) {
+        HandleEscapedException(CrashKind::OutOfMemory, exception.what(), pReceiver, pEvent);
+    } catch (const std::exception& exception) {
+        HandleEscapedException(CrashKind::Other, exception.what(), pReceiver, pEvent);
+    } catch (...) {
+        HandleEscapedException(CrashKind::Other, "", pReceiver, pEvent);
+    }
+    return false;
+}
+
+void OrvApplication::HandleEscapedException(CrashKind kind, const char* pcDescription, QObject* pReceiver,
+                                            QEvent* pEvent)
+{
+    // An exception while the first one is handled (from the recovery save's
+    // own event processing or the crash box's modal loop) is dropped: the
+    // program is ending already and one box is enough.
+    if (m_bHandlingCrash)
+        return;
+    m_bHandlingCrash = true;
+    try {
+        ReportCrash(kind, pcDescription, pReceiver, pEvent);
+    } catch (...) {
+        // Composing or showing the box failed as well; the program still
+        // ends in order.
+    }
+    QCoreApplication::exit(0);
+    m_bHandlingCrash = false;
+}
+
+void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObject* pReceiver, QEvent* pEvent)
+{
+    // A crash in the middle of a slider animation or a tile run leaves the
+    // modes raised; the filter would then swallow the click on the box's
+    // button.
+    MP_UI_SetAnimMode(0);
+    MP_UI_SetShowPreviewGenerationMode(0);
+    MP_UI_SetBlockUserMode(0);
+
+    // The save may fail in turn (after an allocation failure that is likely);
+    // it must never take the box with it.
+    bool bSaved = false;
+    if (Hooks().saveProjectFromFilePath) {
+        const auto save = Hooks().saveProjectFromFilePath;
+        bSaved = RunGuarded([&save] { return save(RecoveryProjectPath()); });
+    }
+
+    const QString strSavedNote = QCoreApplication::translate(
+        kContext, "Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem nächsten regulären Programmstart "
+                  "automatisch geladen.");
+    QString strText = ClientVersionLine() + QStringLiteral("\r\n") + m_strOperatingSystem + QStringLiteral("\r\n\r\n");
+    if (kind == CrashKind::OutOfMemory) {
+        strText += QCoreApplication::translate(kContext, "Ein schwerwiegender Speicherfehler ist aufgetreten")
+                   + QStringLiteral("\r\n\r\n");
+        if (bSaved)
+            strText += strSavedNote + QStringLiteral("\r\n\r\n");
+        const QByteArray eventType = pEvent ? QByteArray(typeid(*pEvent).name()) : QByteArray();
+        const QByteArray receiverType = pReceiver ? QByteArray(typeid(*pReceiver).name()) : QByteArray();
+        const QByteArray receiverName = pReceiver ? pReceiver->objectName().toLocal8Bit() : QByteArray();
+        strText += QString::asprintf("Error %s sending event %s to object %s (%s)", pcDescription,
+                                     eventType.constData(), receiverName.constData(), receiverType.constData());
+    } else {
+        strText += QCoreApplication::translate(kContext, "Ein schwerwiegender Fehler ist aufgetreten");
+        if (bSaved)
+            strText += QStringLiteral("\r\n\r\n") + strSavedNote + QStringLiteral("\r\n\r\n");
+    }
+
+    const ErrorBoxPresenter presenter = Presenter();
+    presenter(strText);
+}

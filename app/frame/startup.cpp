@@ -1,0 +1,453 @@
+// The program's start and end.
+
+#include "app/frame/startup.h"
+
+#include "app/frame/globalstate.h"
+#include "app/frame/options.h"
+#include "app/frame/orvapplication.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/openclmanager.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QPointer>
+#include <QtCore/QSettings>
+#include <QtCore/QStringList>
+#include <QtCore/QSysInfo>
+#include <QtCore/QThread>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QColor>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QSplashScreen>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <fstream>
+#include <iostream>
+#include <memory>
+
+namespace
+{
+constexpr int kVersionFamily = 11;
+constexpr int kVersionVersion = 3;
+constexpr int kVersionMajor = 1;
+constexpr int kVersionMinor = 19;
+constexpr int kVersionBuild = 2653;
+
+// The splash closes and the main window appears this long after the timers
+// are armed, however quickly the construction finished.
+constexpr int kSplashDelayMs = 2500;
+// Allocation limit of the CPU calculation mode, 2^30 bytes.
+constexpr double kCpuMaxMemAllocSize = 1073741824.0;
+// The OpenCL state handed to the main window: this build starts in CPU mode.
+constexpr int kOpenCLErrorFlag = -1;
+
+// Standard output's own buffer while the log has taken its place.
+std::streambuf* consolebuffer = nullptr;
+// The log file.
+std::ofstream filestr;
+// The process's standard output while the log has taken its place; -1 when
+// it has not.
+int consolefd = -1;
+
+QString InstallationFolderOf(const QString& strExecutableFolder)
+{
+    const int iLastSeparator = strExecutableFolder.lastIndexOf(QLatin1Char('/'));
+    return iLastSeparator < 0 ? strExecutableFolder : strExecutableFolder.left(iLastSeparator);
+}
+
+QString LanguageOfSwitch(const QString& strSwitch)
+{
+    if (strSwitch == QLatin1String("-Lang_DE"))
+        return QStringLiteral("de_DE");
+    if (strSwitch == QLatin1String("-Lang_EN"))
+        return QStringLiteral("en_GB");
+    if (strSwitch == QLatin1String("-Lang_FR"))
+        return QStringLiteral("fr_FR");
+    return QString();
+}
+
+bool IsWebAddress(const QUrl& url)
+{
+    const QString strScheme = url.scheme().toLower();
+    return url.isValid() && !url.host().isEmpty()
+           && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"));
+}
+
+// The text to open: the file of a file-open event that arrived before the
+// main window existed, otherwise the command-line arguments joined by single
+// blanks (how a picture opens from the desktop or a shell here).
+QString TextToOpen(int argc, char** argv, const OrvApplication* pApplication)
+{
+    if (pApplication && !pApplication->openFile().isEmpty())
+        return pApplication->openFile();
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    return arguments.join(QLatin1Char(' '));
+}
+} // namespace
+
+// ---------------------------------------------------------------------------
+
+QString StartupInfo::ApplicationId()
+{
+    return QStringLiteral("ACUTIX_%1_%2_FCDF957E").arg(1).arg(3);
+}
+
+QString StartupInfo::VersionText()
+{
+    return QStringLiteral("%1.%2.%3").arg(kVersionMajor).arg(kVersionMinor).arg(kVersionBuild);
+}
+
+QString StartupInfo::SeparatorLine()
+{
+    return QString(61, QLatin1Char('_'));
+}
+
+QString StartupInfo::OperatingSystemDescription()
+{
+    return QStringLiteral("Linux") + QStringLiteral(" (x64 Client)");
+}
+
+QString StartupInfo::UserFolder()
+{
+    return QDir::homePath() + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+}
+
+QString StartupInfo::FamilyFolder()
+{
+    return QDir::homePath() + QStringLiteral("/") + QStringLiteral("Veltro Series") + QStringLiteral("/");
+}
+
+QString StartupInfo::FamilyEntryPath()
+{
+    return FamilyFolder() + QStringLiteral("Acutix Pro") + QStringLiteral(".ini");
+}
+
+// ---------------------------------------------------------------------------
+
+void StartLogging()
+{
+    if (consolebuffer)
+        return;  // already on
+    consolebuffer = std::cout.rdbuf();
+    // The first start of a user may come before anything made the per-user
+    // folder; make it, so that the first log is not lost.
+    QDir().mkpath(StartupInfo::UserFolder());
+    const QByteArray path = QFile::encodeName(StartupInfo::UserFolder() + QStringLiteral("startup.log"));
+
+    // Empty the file, then append to it through two ways: the stream object
+    // for std::cout and the process's standard output for what the engine and
+    // the main window's construction write through C stdio. Both append, so
+    // their lines follow each other in the order in which they are flushed.
+    filestr.clear();
+    filestr.open(path.constData(), std::ios::out | std::ios::trunc);
+    if (filestr.is_open())
+    {
+        filestr.close();
+        filestr.open(path.constData(), std::ios::out | std::ios::app);
+    }
+    // A file that did not open leaves a closed buffer: the lines are lost.
+    std::cout.rdbuf(filestr.rdbuf());
+
+    std::fflush(stdout);
+    const int iLogFd = filestr.is_open() ? ::open(path.constData(), O_WRONLY | O_APPEND | O_CLOEXEC) : -1;
+    if (iLogFd >= 0)
+    {
+        consolefd = ::dup(STDOUT_FILENO);
+        if (consolefd >= 0)
+        {
+            ::dup2(iLogFd, STDOUT_FILENO);
+            // Line by line, so that the C stdio lines keep their place
+            // between the std::cout lines.
+            std::setvbuf(stdout, nullptr, _IOLBF, BUFSIZ);
+        }
+        ::close(iLogFd);
+    }
+}
+
+void StopLogging()
+{
+    if (!consolebuffer)
+        return;
+    std::cout.flush();
+    std::fflush(stdout);
+    if (consolefd >= 0)
+    {
+        ::dup2(consolefd, STDOUT_FILENO);
+        ::close(consolefd);
+        consolefd = -1;
+    }
+    std::cout.rdbuf(consolebuffer);
+    consolebuffer = nullptr;
+    if (filestr.is_open())
+        filestr.close();
+}
+
+void WriteVersionIni(const QString& strExecutableFolder)
+{
+    QSettings entry(StartupInfo::FamilyEntryPath(), QSettings::IniFormat);
+    entry.setValue(QStringLiteral("Path"), strExecutableFolder);
+    // Without an application bundle there is no property list to take the
+    // display name and the bundle identifier from; those keys stay out.
+    entry.setValue(QStringLiteral("Version_Family"), kVersionFamily);
+    entry.setValue(QStringLiteral("Version_Version"), kVersionVersion);
+    entry.setValue(QStringLiteral("Version_Major"), kVersionMajor);
+    entry.setValue(QStringLiteral("Version_Minor"), kVersionMinor);
+    entry.setValue(QStringLiteral("Version_Build"), kVersionBuild);
+    entry.sync();
+}
+
+void WritePluginIni(const QString& strExecutableFolder)
+{
+    QSettings plugin(StartupInfo::UserFolder() + QStringLiteral("plugin.ini"), QSettings::IniFormat);
+    plugin.setValue(QStringLiteral("ApplicationPath"), strExecutableFolder);
+    plugin.setValue(QStringLiteral("MaxImages"), 1);
+    plugin.sync();
+}
+
+bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<void(const QUrl&)>& opener)
+{
+    const QString strLinkFile = strInstallationFolder + QStringLiteral("/settings/") + QStringLiteral("link_acutix.ini");
+    if (!QFileInfo::exists(strLinkFile))
+        return false;
+    const QString strPage =
+        QSettings(strLinkFile, QSettings::IniFormat).value(QStringLiteral("openbrowserpage")).toString();
+    if (strPage.isEmpty())
+        return false;
+
+    bool bOpen = true;
+    const QString strOemFile = StartupInfo::UserFolder() + QStringLiteral("oem.ini");
+    QSettings oem(strOemFile, QSettings::IniFormat);
+    if (QFileInfo::exists(strOemFile))
+    {
+        const uint uiLoaded = oem.value(QStringLiteral("loaded")).toUInt() + 1;
+        oem.setValue(QStringLiteral("loaded"), uiLoaded);
+        bOpen = uiLoaded <= 2;
+    }
+    else
+    {
+        oem.setValue(QStringLiteral("loaded"), 1u);
+    }
+    oem.sync();
+
+    // The file lies beside the program, but whatever it names is handed to
+    // the desktop: nothing but a web page is opened.
+    const QUrl url(strPage, QUrl::StrictMode);
+    if (!bOpen || !IsWebAddress(url))
+        return false;
+    if (opener)
+        opener(url);
+    else
+        QDesktopServices::openUrl(url);
+    return true;
+}
+
+void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* pcMessage)
+{
+    std::fputs("\n*** ", stdout);
+    if (fif != FIF_UNKNOWN)
+    {
+        const char* pcFormat = FreeImage_GetFormatFromFIF(fif);
+        std::fputs(pcFormat ? pcFormat : "", stdout);
+        std::fputs(" Format\n", stdout);
+    }
+    std::fputs(pcMessage ? pcMessage : "", stdout);
+    std::fputs("\n ***\n", stdout);
+    std::fflush(stdout);
+}
+
+void RegisterProjectExtension()
+{
+}
+
+// ---------------------------------------------------------------------------
+
+int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
+{
+    const auto step = [&environment](const char* pcStep) {
+        if (environment.stepRecorder)
+            environment.stepRecorder(QString::fromLatin1(pcStep));
+    };
+
+    // 1. Start time.
+    step("start time");
+    const double dStartTime = MP_UI_GetActualTime();
+
+    // 2. The application object, before any other object of the program.
+    step("application object");
+    const QString strApplicationId = StartupInfo::ApplicationId();
+    const bool bInitializeAndExit = argc > 1 && QByteArray(argv[1]) == QByteArrayLiteral("-InitializeAndExit");
+    std::unique_ptr<OrvApplication> pOwnApplication;
+    if (!QCoreApplication::instance())
+    {
+        // The initialise mode shows nothing; it must also run where there is
+        // no display (an installer, a plug-in host).
+        if (bInitializeAndExit && qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        pOwnApplication = std::make_unique<OrvApplication>(argc, argv, strApplicationId);
+    }
+    const OrvApplication* pApplication = qobject_cast<OrvApplication*>(QCoreApplication::instance());
+
+    const QString strExecutableFolder = environment.strExecutableFolder.isEmpty()
+                                            ? QCoreApplication::applicationDirPath()
+                                            : environment.strExecutableFolder;
+    const QString strInstallationFolder = environment.strInstallationFolder.isEmpty()
+                                              ? InstallationFolderOf(strExecutableFolder)
+                                              : environment.strInstallationFolder;
+
+    // 3. The family registry entry, on every start.
+    step("WriteVersionIni");
+    WriteVersionIni(strExecutableFolder);
+
+    // 4. The plug-in exchange file, unless the first argument is something
+    // other than the initialise switch.
+    if (argc < 2 || bInitializeAndExit)
+    {
+        step("plugin.ini");
+        WritePluginIni(strExecutableFolder);
+    }
+
+    // 5. Initialise and exit: at most the language, then nothing more.
+    if (bInitializeAndExit)
+    {
+        step("InitializeAndExit");
+        const QString strLanguage = argc > 2 ? LanguageOfSwitch(QString::fromLocal8Bit(argv[2])) : QString();
+        if (!strLanguage.isEmpty())
+        {
+            QSettings language(COptions::LanguageIniPath(), QSettings::IniFormat);
+            language.setValue(QStringLiteral("locale"), strLanguage);
+            language.sync();
+        }
+        step("release application object");
+        return 0;
+    }
+
+    // 6. The start-up log.
+    step("StartLogging");
+    StartLogging();
+    std::cout << "Programm-ID: " << strApplicationId.toStdString() << std::endl;
+    std::cout << "Programm-Version: " << StartupInfo::VersionText().toStdString() << std::endl;
+
+    // 7. Work in the executable's folder.
+    step("current folder");
+    QDir::setCurrent(strExecutableFolder);
+
+    // 8. The browser page of the link file.
+    step("browser page");
+    OpenBrowserPage(strInstallationFolder, environment.openUrl);
+
+    // 9. Options and the translator.
+    step("options");
+    COptions* pOptions = COptions::getInstance();
+    if (!environment.strInstallationFolder.isEmpty())
+        pOptions->SetTranslationsFolder(strInstallationFolder + QStringLiteral("/translations"));
+    pOptions->init();
+    QCoreApplication::installTranslator(&pOptions->m_Translator);
+    std::cout << std::endl;
+
+    // 10. The splash screen; the only event processing before the main
+    // window, so that a file-open event of a start by document arrives.
+    step("splash");
+    const QPixmap splashPicture(strInstallationFolder + QStringLiteral("/images/") + QStringLiteral("acutix")
+                                + QStringLiteral("startuppro.png"));
+    auto pSplash = std::make_unique<QSplashScreen>(splashPicture);
+    pSplash->show();
+    pSplash->showMessage(QCoreApplication::translate("SplashScreen", "Initialisiere System") + QStringLiteral("\r\n"),
+                         Qt::AlignBottom | Qt::AlignHCenter, QColor(240, 240, 240, 255));
+    QCoreApplication::processEvents();
+
+    // 11. The operating system.
+    step("operating system");
+    const QString strOperatingSystem = StartupInfo::OperatingSystemDescription();
+    std::cout << strOperatingSystem.toStdString() << std::endl;
+    std::cout << "QSysInfo::prettyProductName: " << QSysInfo::prettyProductName().toStdString() << std::endl;
+
+    // 12. The engine.
+    step("MP_UI_Init");
+    const QByteArray texturePath = QFile::encodeName(strInstallationFolder + QStringLiteral("/textures/"));
+    MP_UI_Init(texturePath.constData(), QThread::idealThreadCount());
+    std::cout << "Setting IdealThreadCount: " << MP_UI_GetIdealThreadCount() << std::endl;
+
+    // 13. The calculation mode: the CPU, with its allocation limit; the
+    // OpenCL modes get none.
+    step("calculation mode");
+    const std::string separator = StartupInfo::SeparatorLine().toStdString();
+    std::cout << separator << std::endl;
+    std::cout << "Checking availability of calculation methods" << std::endl;
+    MP_UI_SetCalcMode(1);
+    MP_UI_SetMaxMemAllocSize(1, kCpuMaxMemAllocSize);
+    std::cout << "CPU -> possible maximum picture size: " << MP_UI_GetMegapixelMaxMemAllocSize(1) << " Megapixel"
+              << std::endl;
+    std::cout << "OpenCLCheck.exe = " << 0 << std::endl;
+    std::cout << "siErrorFlag: " << kOpenCLErrorFlag << std::endl;
+    std::cout << "OpenCL init failed" << std::endl;
+    MP_UI_SetMaxMemAllocSize(2, 0);
+    MP_UI_SetMaxMemAllocSize(3, 0);
+    std::cout << "call MP_UI_SetCalcForceMode(MP_CALCMODE_CPU)" << std::endl;
+    MP_UI_SetCalcForceMode(1);
+    std::cout << separator << std::endl;
+    std::cout << "OpenCL initialisation finished" << std::endl;
+
+    // 14. FreeImage's messages.
+    step("FreeImage message handler");
+    FreeImage_SetOutputMessage(FreeImageErrorHandler);
+
+    // 15. The text to open.
+    step("text to open");
+    const QString strTextToOpen = TextToOpen(argc, argv, pApplication);
+    std::cout << "Argc: " << argc << " Argv: " << strTextToOpen.toStdString() << std::endl;
+
+    // 16. The main window. From here on file-open events go straight to it.
+    step("OrvMainWindow");
+    QPointer<OrvMainWindow> pWindow = new OrvMainWindow(kOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
+
+    // 17. Splash off and window on after the same delay. Both timers belong to
+    // their objects, so neither fires after its object is gone.
+    step("timers");
+    QTimer::singleShot(kSplashDelayMs, pSplash.get(), &QWidget::close);
+    QTimer::singleShot(kSplashDelayMs, pWindow.data(), &QWidget::show);
+
+    // 18. End of the log; the start-up time goes to the console.
+    step("StopLogging");
+    std::cout << separator << std::endl;
+    std::cout << "Starting..." << std::endl;
+    StopLogging();
+    std::cout << "Startup-Time: " << static_cast<int>(MP_UI_CalcTimeDifference(dStartTime)) << " ms" << std::endl;
+
+    // 19. The event loop.
+    step("exec");
+    int iExitCode = 0;
+    if (environment.eventLoop)
+        iExitCode = pWindow ? environment.eventLoop(*pWindow) : 0;
+    else
+        iExitCode = QApplication::exec();
+
+    // Release. The main window goes first: its docks, preset tiles and the
+    // document still hold engine buffers, the options and the OpenCL manager.
+    step("release main window");
+    delete pWindow.data();
+    step("MP_UI_Release");
+    MP_UI_Release();
+    step("release options");
+    QCoreApplication::removeTranslator(&pOptions->m_Translator);
+    COptions::destroy();
+    step("OpenCLManager::destroy");
+    OpenCLManager::destroy();
+    step("CGlobalState::DeleteInstance");
+    CGlobalState::DeleteInstance();
+    step("release splash");
+    pSplash.reset();
+    step("release application object");
+    pOwnApplication.reset();
+    return iExitCode;
+}

@@ -1,0 +1,261 @@
+// Construction of the main window. The steps run in a fixed order because
+// later ones depend on earlier ones: the global pointer before the first
+// member window, the per-user folder before the windows that receive it, the
+// style codes before the first window that builds its sheets from them, the
+// actions and tool bars before the docks and the preview, every dock and
+// window before the shortcuts, the default layout before the stored one and
+// both before all sub-windows are hidden. Every timed step writes one line
+// "<ms> ms - <step>" to standard output, which start-up sends to its log.
+//
+// Windows and docks that are not part of the program yet are not created;
+// their members stay null and the steps that would create or wire them are
+// absent (each joins at its place in the order when its class arrives).
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/orvcursor.h"
+#include "app/frame/guistyle.h"
+#include "app/mainwindow/orvstyle.h"
+#include "app/frame/orvdialogs.h"
+#include "app/options/orvoptionswindow.h"
+#include "engine/core/MP_calc_utils.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtGui/QIcon>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
+
+#include <cstdio>
+#include <utility>
+
+OrvMainWindow *g_pOrvMainWindow = nullptr;
+
+namespace {
+
+std::function<bool()> s_RecoveryQuestion;
+
+// The question whether the crash-recovery project is to be loaded; true for
+// "Ja".
+bool AskForRecoveryProject(QWidget *parent)
+{
+    if (s_RecoveryQuestion)
+        return s_RecoveryQuestion();
+    OrvMessageBox box(parent, QMessageBox::Question, OrvMainWindow::tr("Automatisch gespeichertes Projekt"),
+                      OrvMainWindow::tr("Es wurde ein automatisch gespeichertes Projekt gefunden. Wollen Sie "
+                                        "dieses einladen?"),
+                      OrvMainWindow::tr("Ja"), OrvMainWindow::tr("Nein"));
+    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+    box.SetYesIsStandardButton();
+    box.exec();
+    return box.YesClicked();
+}
+
+} // namespace
+
+void OrvMainWindow::SetRecoveryQuestion(std::function<bool()> answer)
+{
+    s_RecoveryQuestion = std::move(answer);
+}
+
+QString OrvMainWindow::RecoveryProjectPath(const QString &userPath)
+{
+    return userPath + QStringLiteral("Recover") + QStringLiteral(".acutixProject");
+}
+
+QString OrvMainWindow::RecoveryDataFolder(const QString &userPath)
+{
+    return userPath + QStringLiteral("Recover") + QStringLiteral(".acutixdata");
+}
+
+void OrvMainWindow::writeTimingLine(double start, const char *step)
+{
+    std::printf("%d ms - %s\n", static_cast<int>(MP_UI_CalcTimeDifference(start)), step);
+    std::fflush(stdout);
+}
+
+OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDescription)
+    : QMainWindow(nullptr, Qt::WindowFlags())
+{
+    // Accepted and not used: the window is the same whatever OpenCL state
+    // start-up found.
+    (void)openCLStatus;
+
+    // Step 2. The OpenCL device text stays empty: the manager reports no
+    // kernel-language version text of a device.
+    m_strOSDescription = std::move(osDescription);
+    m_strOpenCLDescription.clear();
+    m_bFirstCalculation = true;
+    m_bExampleProject = false;
+    const double constructionStart = MP_UI_GetActualTime();
+    m_bTexturesLoaded = false;
+    g_pOrvMainWindow = this;
+
+    // Step 3. The folder itself is created by whoever first writes into it.
+    m_strHomePath = QDir::homePath();
+    m_strUserPath = m_strHomePath + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    m_strSourcePath.clear();
+    m_strPluginType.clear();
+    m_strExportImage.clear();
+
+    // Step 6, its first half: the add-on lists start empty.
+    m_ImportedAddons.clear();
+    m_RemovedAddons.clear();
+
+    // Step 7.
+    OrvCursor::Init();
+    connect(this, &OrvMainWindow::CreatePixmapThreadSafeSignal, this, &OrvMainWindow::CreatePixmapThreadSafeSlot,
+            Qt::AutoConnection);
+
+    // Step 9: the icon theme of every action and tool bar.
+    double stepStart = MP_UI_GetActualTime();
+    applyStyleFromFolderSettings();
+    QIcon::setThemeName(QStringLiteral("silk"));
+    writeTimingLine(stepStart, "setStyleSheetFromCSS");
+
+    // Step 10.
+    stepStart = MP_UI_GetActualTime();
+    m_pOptionsWindow = new OrvOptionsWindow(this);
+    m_pOptionsWindow->setObjectName(QStringLiteral("options_window"));
+    writeTimingLine(stepStart, "createOptionsWindow");
+
+    // Step 11.
+    stepStart = MP_UI_GetActualTime();
+    createActions();
+    createMenus();
+    createToolBar();
+    writeTimingLine(stepStart, "createToolBars");
+    setContextMenuPolicy(Qt::NoContextMenu);
+
+    // Step 18: the start screen's text.
+    stepStart = MP_UI_GetActualTime();
+    m_strWelcomeText = tr("Acutix Start");
+    m_strWelcomeText.replace(QStringLiteral("startup.png"), QStringLiteral("acutix") + QStringLiteral("startuppro.png"),
+                             Qt::CaseInsensitive);
+    m_strWelcomeText.replace(QStringLiteral("<img src=\"images\\"), QStringLiteral("<img src=\"../images/"),
+                             Qt::CaseInsensitive);
+    m_strWelcomeText.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL, Qt::CaseInsensitive);
+    m_strStartText = m_strWelcomeText;
+    writeTimingLine(stepStart, "createStartScreen");
+
+    // Step 45.
+    stepStart = MP_UI_GetActualTime();
+    createShortcuts();
+    writeTimingLine(stepStart, "createShortCuts");
+
+    // Step 46.
+    buildFileDialogFilters();
+
+    // Step 47: the default layout first, so that a stored one wins; then the
+    // start-screen state whatever was stored.
+    updateWindowTitle();
+    setAcceptDrops(true);
+    restoreDefaultWindowState();
+    hideAllSubWindows();
+    writeTimingLine(constructionStart, "MainWindow Init");
+
+    // Step 48.
+    m_dInitDoneTime = MP_UI_GetActualTime();
+
+    // Steps 49 and 51: the crash-recovery project is offered only when there
+    // is nothing else to open. It is deleted after the user declined it, or
+    // once it has been loaded; a "Ja" that did not open it keeps it on disk,
+    // so a failed load never loses the recovered work.
+    const QString recoveryProject = RecoveryProjectPath(m_strUserPath);
+    if (startText.isEmpty() && QFileInfo::exists(recoveryProject)) {
+        const bool accepted = AskForRecoveryProject(this);
+        if (accepted)
+            startText = recoveryProject;
+        const bool loaded = accepted && m_pExposureSeries != nullptr;
+        if (!accepted || loaded) {
+            QFile::remove(recoveryProject);
+            QDir(RecoveryDataFolder(m_strUserPath)).removeRecursively();
+        }
+        if (loaded) {
+            m_strProjectPath.clear();
+            updateWindowTitle();
+            if (m_pSaveProjectAct)
+                m_pSaveProjectAct->setEnabled(true);
+        }
+    }
+
+    // Step 53. Qt 6 decodes 8-bit texts as UTF-8 throughout, so no codec is set.
+    qApp->installEventFilter(this);
+}
+
+void OrvMainWindow::buildFileDialogFilters()
+{
+    m_strImageLoadFilter = tr("Alle Dateien") + QStringLiteral(" (*.*)");
+    static const char *const loadEntries[] = {
+        ";;JPEG (*.jpeg *.jpg *.jp2 *.jif)",
+        ";;TIFF (*.tif *.tiff *.tif32)",
+        ";;Jpeg-XR (*.jxr *.hdp *.wdp)",
+        ";;BMP (*.bmp)",
+        ";;PNG (*.png)",
+        ";;PSD (*.psd)",
+        ";;PCX (*.pcx)",
+        ";;TARGA (*.tga)",
+        ";;Open EXR (*.exr)",
+        ";;Radiance RGBE (*.hdr)",
+        ";;Portable Floatmap (*.pfm)",
+        ";;Digital Negative (*.dng)",
+        ";;Canon RAW (*.cr2 *.crw)",
+        ";;Fuji RAW (*.raf)",
+        ";;Hasselblad RAW (*.fff *.3fr)",
+        ";;Leica RAW (*.rwl)",
+        ";;Kodak RAW (*.kdc *.dcr)",
+        ";;Mamiya Leaf RAW (*.iiq)",
+        ";;Minolta RAW (*.mrw)",
+        ";;Nikon RAW (*.nef *.nrw *.nrf)",
+        ";;Olympus RAW (*.orf)",
+        ";;Panasonic RAW (*.rw2 *.raw *.rwl)",
+        ";;Pentax RAW (*.pef)",
+        ";;Sigma RAW (*.x3f)",
+        ";;Samsung RAW (*.srw)",
+        ";;Sony RAW (*.sr2 *.srf *.arw)",
+        ";;Photo CD (*.pcd)",
+        ";;Portable Pixmap (*.ppm)",
+        ";;others (*.koa *.iff *.lbm *.pict *.pct *.pic *.sgi)",
+    };
+    for (const char *entry : loadEntries)
+        m_strImageLoadFilter += QLatin1String(entry);
+
+    m_strImageSaveFilter = QStringLiteral("TIF 8-Bit (*.tif);;Jpeg 8-Bit (*.jpg);;TIFF 16-Bit (*.tiff)"
+                                          ";;PNG 16-Bit (*.png);;PPM 16-Bit (*.ppm);;Jpeg 16-Bit (*.jp2)");
+    m_strImageSaveFilter32 = QStringLiteral("Radiance RGBE (*.hdr);;Open EXR (*.exr);;TIFF 32-Bit (*.tif32 *.tif)"
+                                            ";;Portable Floatmap 32-Bit (*.pfm)");
+    m_strSaveProjectFilter = tr("Acutix Projektdatei") + QStringLiteral("(*") + QStringLiteral(".acutixProject") +
+                             QStringLiteral(")");
+    m_strLoadProjectFilter = m_strSaveProjectFilter + QStringLiteral(";;") + tr("Acutix Projektdatei") +
+                             QStringLiteral("(*") + QStringLiteral("UNUSED_STRING") + QStringLiteral(")");
+}
+
+void OrvMainWindow::applyStyleFromFolderSettings()
+{
+    const GUI::SStyleState state = OrvStyle::ReadStyleState(OrvStyle::StyleSettingsFile(m_strUserPath));
+    m_iStyleCode = state.code;
+    m_iStyleColor = state.colour;
+    m_bStyleBorder = state.rounded;
+    m_iStyleFontSize = state.fontSize;
+
+    // Every window built from here on resolves its style codes from the main
+    // window's current style, so a later change of style reaches them too.
+    // The resolver goes with the last main window.
+    OrvStyle::InstallStyleResolver([] {
+        GUI::SStyleState current;
+        if (const OrvMainWindow *window = g_pOrvMainWindow) {
+            current.code = window->m_iStyleCode;
+            current.colour = window->m_iStyleColor;
+            current.rounded = window->m_bStyleBorder;
+            current.fontSize = window->m_iStyleFontSize;
+        }
+        return current;
+    });
+    connect(this, &QObject::destroyed, qApp, [] {
+        if (!g_pOrvMainWindow)
+            OrvStyle::InstallStyleResolver(nullptr);
+    });
+    OrvStyle::ApplyApplicationStyleSheet(this, state);
+}

@@ -1,0 +1,443 @@
+// The main window's commands: every action with its text, icon and starting
+// state, the menus and the two tool bars that hold them, and the keys the
+// shortcut table gives them.
+//
+// An action whose slot belongs to a part of the program that is not there yet
+// is still created with its text, icon and key, but stays disabled and
+// unconnected; the part that brings the slot connects and enables it.
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/ShortcutHelper.h"
+#include "app/mainwindow/engineguard.h"
+#include "app/mainwindow/orvstyle.h"
+#include "app/options/orvoptionswindow.h"
+
+#include <QtGui/QAction>
+#include <QtGui/QIcon>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolBar>
+#include <QtWidgets/QWidgetAction>
+
+namespace {
+
+// The shortcut file createShortcuts reads; empty: the installed one.
+QString &ShortcutFilePathOverride()
+{
+    static QString path;
+    return path;
+}
+
+// Tool tips of the family-product controls.
+QString FamilyToolTip(const QString &text)
+{
+    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+}
+
+GUI::SStyleState StyleStateOf(const OrvMainWindow &window)
+{
+    GUI::SStyleState state;
+    state.code = window.m_iStyleCode;
+    state.colour = window.m_iStyleColor;
+    state.rounded = window.m_bStyleBorder;
+    state.fontSize = window.m_iStyleFontSize;
+    return state;
+}
+
+} // namespace
+
+CEngineGuard *OrvMainWindow::EngineGuard()
+{
+    // Made on first use, so the constructor needs no step for it.
+    if (!m_pEngineGuard)
+        m_pEngineGuard = new CEngineGuard(this);
+    return m_pEngineGuard;
+}
+
+void OrvMainWindow::SetShortcutFilePath(const QString &path)
+{
+    ShortcutFilePathOverride() = path;
+}
+
+void OrvMainWindow::createActions()
+{
+    // One action: theme icon, translated text, the window as parent (owner).
+    auto make = [this](const char *icon, const QString &text) {
+        return new QAction(QIcon::fromTheme(QString::fromLatin1(icon)), text, this);
+    };
+    auto checkable = [](QAction *action, bool checked) {
+        action->setCheckable(true);
+        action->setChecked(checked);
+        return action;
+    };
+    // Targets of parts not built yet: the action waits disabled.
+    auto waiting = [](QAction *action) {
+        action->setEnabled(false);
+        return action;
+    };
+
+    m_pLogoButton = new QPushButton(QIcon::fromTheme(QStringLiteral("Velmora")), QString(), this);
+    m_pLogoButton->setCheckable(false);
+    m_pLogoButton->setFixedSize(68, 38);
+    m_pLogoButton->setObjectName(QStringLiteral("logoButton"));
+    // Its link (the maker's page or news) is not part of the program yet.
+    m_pLogoButton->setEnabled(false);
+
+    m_pNewProjectAct = waiting(make("newProject", tr("Startseite")));
+    m_pOpenProjectAct = waiting(make("openProject", tr("Projekt öffnen...")));
+    for (size_t i = 0; i < m_apExampleAct.size(); ++i) {
+        const QByteArray icon = "Example" + QByteArray::number(int(i) + 1);
+        m_apExampleAct[i] = waiting(make(icon.constData(), tr("Beispiel laden")));
+    }
+    m_pSaveProjectAct = waiting(make("saveProject", tr("Projekt speichern")));
+    m_pSaveProjectAsAct = waiting(make("saveProjectAs", tr("Projekt speichern unter...")));
+    m_pLoadImageAct = waiting(make("loadImage", tr("Acutix Einzelbild laden...")));
+    m_pExposureSeriesBrowseAct = waiting(make("batchbrowser", tr("Bilddaten-Browser...")));
+    m_pHistoryShowAct = waiting(make("History", tr("History anzeigen...")));
+    m_pSaveResultImageAct = waiting(make("saveResultImage", tr("Ergebnisbild speichern...")));
+    m_pPrintResultImageAct = waiting(make("ErgebnisbildDrucken", tr("Ergebnisbild drucken...")));
+    m_pSendResultImageToVeltroAct = waiting(make(
+        "sendResultImageToVeltro",
+        FamilyToolTip(tr("Überträgt das aktuelle Bild an die ausgewählte Anwendung der 'Veltro'-Produktfamilie."))));
+
+    m_pVeltroComboBox = new GUI::CComboBox(nullptr);
+    m_pVeltroComboBox->setObjectName(QStringLiteral("veltroComboBox"));
+    for (const QString &name : std::as_const(m_listVeltroSeriesNames))
+        m_pVeltroComboBox->addItem(QIcon(), name);
+    m_pVeltroComboBox->setToolTip(
+        FamilyToolTip(tr("Wählen Sie eine Anwendung der 'Veltro'-Produktfamilie für die Übertragung.")));
+    m_pVeltroComboBox->adjustSize();
+    m_pVeltroComboBox->setFixedWidth(m_pVeltroComboBox->width());
+    m_pVeltroComboBox->setMaxVisibleItems(30);
+    // Restoring the stored selection and storing a new one belong to the
+    // project code, which connects currentIndexChanged once it exists.
+
+    m_pSendResultImageToAct = waiting(make("sendResultImageTo_menu", tr("Ergebnisbild extern öffnen")));
+    m_pSendResultImageToMenu = new QMenu();
+    m_pSendResultImageToMenu->setObjectName(QStringLiteral("sendResultImageToMenu"));
+    for (int i = 0; i < OrvOptionsWindow::EXTERNAL_COUNT; ++i) {
+        // A copy of the options window's label as it reads now.
+        const QString label = m_pOptionsWindow ? m_pOptionsWindow->m_strExternalName[i] : QString();
+        QAction *entry = new QAction(QIcon::fromTheme(QStringLiteral("sendResultImageTo_menu")), label,
+                                     m_pSendResultImageToMenu);
+        entry->setEnabled(false);
+        m_pSendResultImageToMenu->addAction(entry);
+    }
+    OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, StyleStateOf(*this));
+    m_pSendResultImageToAct->setMenu(m_pSendResultImageToMenu);
+
+    m_pCreateExposureSeriesAct = waiting(make("BelichtungsreiheErzeugen", tr("Belichtungsreihe erzeugen...")));
+    m_pSetUndoAct = waiting(make("UndoSpeichern", tr("Undopunkt setzen")));
+    m_pGetUndoAct = waiting(make("UndoLaden", tr("Undopunkt holen")));
+
+    m_pTimelineWindowAct = waiting(checkable(make("Timeline", tr("Timeline")), false));
+    connect(m_pTimelineWindowAct, &QAction::triggered, this, &OrvMainWindow::OnTimelineWindowAct);
+
+    m_pSequencePlayerAct = waiting(make("SequencePlayer", tr("Bildsequenz Player")));
+    m_pPanoramaViewAct = waiting(make("panorama", tr("Panorama Viewer")));
+
+    m_pCompareWindowAct = checkable(make("CompareWindow", tr("Compare Window")), false);
+    connect(m_pCompareWindowAct, &QAction::triggered, this, &OrvMainWindow::OnCompareWindowAct);
+
+    m_pExitAct = make("ProgramQuit", tr("Beenden"));
+    connect(m_pExitAct, &QAction::triggered, this, &OrvMainWindow::exit);
+
+    m_pRawModuleAct = waiting(make("RAWadjust", tr("Raw Adjust Window")));
+    m_pPostProcessingAct = waiting(checkable(make("postProcessing", tr("Tonemapping/Post-Processing")), false));
+    m_pRawDevelopmentAct = waiting(make("rawdevelopment", tr("RAW-Entwicklung acutix...")));
+
+    m_pRestoreDefaultWindowStateAct = make("ResetWindowPositions", tr("Fenster zurücksetzen"));
+    connect(m_pRestoreDefaultWindowStateAct, &QAction::triggered, this, &OrvMainWindow::resetWindowState);
+
+    m_pPropertiesAct = make("properties", tr("Einstellungen..."));
+    connect(m_pPropertiesAct, &QAction::triggered, this, &OrvMainWindow::properties);
+
+    m_pBatchProcessingAct = waiting(make("batch", tr("Stapelverarbeitung...")));
+
+    m_pHomepageAct = make("Web", tr("Acutix Homepage"));
+    connect(m_pHomepageAct, &QAction::triggered, this, &OrvMainWindow::homepage);
+    m_pUpdatePageAct = make("Web", tr("Acutix updatePage"));
+    connect(m_pUpdatePageAct, &QAction::triggered, this, &OrvMainWindow::updatePage);
+
+    m_pStatisticAct = waiting(make("Statistic", tr("Statistik")));
+    m_pBenchmarkAct = waiting(make("Benchmark", tr("Benchmark")));
+    m_pAboutAct = waiting(make("About", tr("Über Acutix...")));
+    m_pShortcutAct = waiting(make("ShortCutWindow", tr("Shortcut Window...")));
+    m_pRawformatAct = waiting(make("RawFormatWindow", tr("Rawformat Window...")));
+
+    m_pInfoAct = waiting(checkable(make("help", tr("Informationsfenster")), false));
+    connect(m_pInfoAct, &QAction::triggered, this, &OrvMainWindow::showInfoClicked);
+
+    // The EXIF dock is not part of the program yet.
+    m_pExifAct = waiting(checkable(make("showExifInfo", tr("Exif")), false));
+
+    m_pHistogramAct = waiting(checkable(make("histogramm", tr("Histogramm")), false));
+    connect(m_pHistogramAct, &QAction::triggered, this, &OrvMainWindow::showHistogramClicked);
+
+    m_pFullscreenAct = waiting(checkable(make("HideInterface", tr("Interface ein/ausblenden")), false));
+    connect(m_pFullscreenAct, &QAction::triggered, this, &OrvMainWindow::showFullscreenClicked);
+
+    m_pHistogramMenuAct = waiting(checkable(make("histogramm", tr("Histogramm")), false));
+    connect(m_pHistogramMenuAct, &QAction::triggered, this, &OrvMainWindow::showHistogramClicked);
+
+    // The eleven style and font-size actions; their titles, icons and check
+    // marks follow the current style once the menus exist. Choosing one
+    // belongs to the style settings, which are not part of the program yet.
+    m_apStyleSheetAct[0] = waiting(checkable(make("StyleSheetFree", tr("StyleSheet free")), false));
+    for (size_t i = 1; i < m_apStyleSheetAct.size(); ++i) {
+        const QByteArray number = QByteArray::number(int(i));
+        m_apStyleSheetAct[i] = waiting(
+            checkable(make(("StyleSheet" + number).constData(), tr("StyleSheet %1").arg(int(i))), false));
+    }
+    for (size_t i = 0; i < m_apFontSizeAct.size(); ++i) {
+        const QByteArray number = QByteArray::number(int(i) + 1);
+        m_apFontSizeAct[i] = waiting(
+            checkable(make(("FontSize" + number).constData(), tr("Fontsize %1").arg(int(i) + 1)), false));
+    }
+
+    // Checked, with an empty text until its state first changes.
+    m_pFrameColorAct = waiting(checkable(make("FrameColor", QString()), true));
+    connect(m_pFrameColorAct, &QAction::toggled, this, &OrvMainWindow::frameColorClicked);
+
+    m_pImportAddonAct = waiting(checkable(make("AddonImport", tr("Addon importieren")), false));
+    m_pRemoveAddonAct = waiting(checkable(make("AddonRemove", tr("Addon entfernen")), false));
+    m_pInfoAddonAct = waiting(checkable(make("AddonInfo", tr("Addon Informationen")), false));
+    for (QAction *addon : {m_pImportAddonAct, m_pRemoveAddonAct, m_pInfoAddonAct})
+        addon->setCheckable(false);
+}
+
+void OrvMainWindow::createMenus()
+{
+    m_pFileMenu = new QMenu(tr("Datei"), this);
+    m_pFileMenu->addAction(m_pNewProjectAct);
+    m_pFileMenu->addSeparator();
+    m_pFileMenu->addAction(m_pLoadImageAct);
+    m_pFileMenu->addAction(m_pExposureSeriesBrowseAct);
+    m_pFileMenu->addAction(m_pHistoryShowAct);
+    m_pFileMenu->addSeparator();
+    m_pFileMenu->addAction(m_pSaveResultImageAct);
+    m_pFileMenu->addAction(m_pSendResultImageToAct);
+    m_pFileMenu->addAction(m_pCreateExposureSeriesAct);
+    m_pFileMenu->addSeparator();
+    m_pProjectMenu = m_pFileMenu->addMenu(QIcon::fromTheme(QStringLiteral("menuProject")), tr("Projekte..."));
+    m_pProjectMenu->addAction(m_pOpenProjectAct);
+    m_pProjectMenu->addAction(m_pSaveProjectAct);
+    m_pProjectMenu->addAction(m_pSaveProjectAsAct);
+    m_pFileMenu->addSeparator();
+    m_pFileMenu->addAction(m_pExitAct);
+
+    m_pEditMenu = new QMenu(tr("Bearbeiten"), this);
+    m_pEditMenu->addAction(m_pRawModuleAct);
+    m_pEditMenu->addAction(m_pPostProcessingAct);
+
+    m_pViewMenu = new QMenu(tr("Ansicht"), this);
+    m_pViewMenu->addAction(m_pExifAct);
+    m_pViewMenu->addAction(m_pHistogramMenuAct);
+    m_pViewMenu->addAction(m_pFullscreenAct);
+    m_pViewMenu->addSeparator();
+    m_pViewMenu->addSeparator();
+    m_pStyleMenu = m_pViewMenu->addMenu(QIcon::fromTheme(QStringLiteral("StyleMenu")), tr("Styles..."));
+    for (QAction *style : m_apStyleSheetAct)
+        m_pStyleMenu->addAction(style);
+    OrvStyle::UpdateStyleMenu(m_pStyleMenu, m_apStyleSheetAct, m_iStyleCode);
+    m_pFontMenu = m_pViewMenu->addMenu(QIcon::fromTheme(QStringLiteral("FontMenu")), tr("Fontsize..."));
+    for (QAction *fontSize : m_apFontSizeAct)
+        m_pFontMenu->addAction(fontSize);
+    OrvStyle::UpdateFontSizeMenu(m_pFontMenu, m_apFontSizeAct, m_iStyleFontSize);
+    m_pViewMenu->addSeparator();
+    m_pViewMenu->addAction(m_pFrameColorAct);
+    m_pViewMenu->addSeparator();
+    m_pViewMenu->addAction(m_pRestoreDefaultWindowStateAct);
+
+    m_pExtrasMenu = new QMenu(tr("Extras"), this);
+    m_pExtrasMenu->addAction(m_pBatchProcessingAct);
+    m_pExtrasMenu->addAction(m_pRawDevelopmentAct);
+    m_pExtrasMenu->addSeparator();
+    m_pExtrasMenu->addAction(m_pBenchmarkAct);
+    m_pExtrasMenu->addSeparator();
+    m_pExtrasMenu->addAction(m_pPropertiesAct);
+    m_pExtrasMenu->addSeparator();
+    m_pExtrasMenu->addAction(m_pSetUndoAct);
+    m_pExtrasMenu->addAction(m_pTimelineWindowAct);
+
+    m_pInfoMenu = new QMenu(tr("Information"), this);
+    m_pInfoMenu->addAction(m_pHomepageAct);
+    m_pInfoMenu->addAction(m_pShortcutAct);
+    m_pInfoMenu->addAction(m_pRawformatAct);
+    m_pInfoMenu->addSeparator();
+    m_pInfoMenu->addAction(m_pAboutAct);
+
+    // Built and filled, but not offered in the menu bar.
+    m_pAddonMenu = new QMenu(tr("Addons"), this);
+    m_pAddonMenu->addAction(m_pImportAddonAct);
+    m_pAddonMenu->addAction(m_pRemoveAddonAct);
+    m_pAddonMenu->addAction(m_pInfoAddonAct);
+
+    for (QMenu *menu : {m_pFileMenu, m_pEditMenu, m_pViewMenu, m_pExtrasMenu, m_pInfoMenu})
+        menuBar()->addMenu(menu);
+}
+
+void OrvMainWindow::createToolBar()
+{
+    auto make = [this](const char *objectName, const QString &title) {
+        QToolBar *bar = new QToolBar(this);
+        bar->setObjectName(QString::fromLatin1(objectName));
+        bar->setOrientation(Qt::Horizontal);
+        bar->setToolButtonStyle(Qt::ToolButtonIconOnly);
+        bar->setIconSize(QSize(38, 38));
+        bar->toggleViewAction()->setEnabled(false);
+        bar->setWindowTitle(title);
+        bar->setAllowedAreas(Qt::TopToolBarArea | Qt::BottomToolBarArea);
+        return bar;
+    };
+    m_pToolBar = make("toolBar", tr("Werkzeugleiste"));
+    m_pImageToolBar = make("toolBarImage", tr("Bildfunktionen"));
+
+    // The logo button and the combo box enter the tool bar through holders
+    // made once. A holder made by QToolBar::addWidget on every refill would
+    // stay behind after each clear, and deleting one deletes its widget.
+    m_pLogoButtonAction = new QWidgetAction(m_pToolBar);
+    m_pLogoButtonAction->setDefaultWidget(m_pLogoButton);
+    m_pVeltroComboBoxAction = new QWidgetAction(m_pToolBar);
+    m_pVeltroComboBoxAction->setDefaultWidget(m_pVeltroComboBox);
+
+    setupToolBar(false);
+}
+
+void OrvMainWindow::setupToolBar(bool document)
+{
+    if (!m_pToolBar)
+        return;
+    // Separators are made afresh with each refill; the old ones go.
+    const QList<QAction *> previous = m_pToolBar->actions();
+    m_pToolBar->clear();
+    for (QAction *action : previous) {
+        if (action->isSeparator() && action->parent() == m_pToolBar)
+            delete action;
+    }
+
+    if (!document) {
+        m_pToolBar->addAction(m_pLogoButtonAction);
+        // Clearing the tool bar hid it.
+        m_pLogoButton->setVisible(true);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pExposureSeriesBrowseAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pHistoryShowAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pLoadImageAct);
+        m_pToolBar->addAction(m_pOpenProjectAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pBatchProcessingAct);
+    } else {
+        m_pToolBar->addAction(m_pNewProjectAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pHistoryShowAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pSaveProjectAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pRawModuleAct);
+        m_pToolBar->addAction(m_pPostProcessingAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pSaveResultImageAct);
+        if (!m_listVeltroSeriesNames.isEmpty()) {
+            m_pToolBar->addAction(m_pSendResultImageToVeltroAct);
+            m_pToolBar->addAction(m_pVeltroComboBoxAction);
+            m_pVeltroComboBox->setVisible(true);
+            m_pVeltroComboBox->setMinimumWidth(0);
+            m_pVeltroComboBox->setMaximumWidth(QWIDGETSIZE_MAX);
+            m_pVeltroComboBox->adjustSize();
+            m_pVeltroComboBox->setFixedWidth(m_pVeltroComboBox->width());
+        }
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pSendResultImageToAct);
+        m_pToolBar->addAction(m_pCreateExposureSeriesAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pSetUndoAct);
+        m_pToolBar->addAction(m_pTimelineWindowAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pCompareWindowAct);
+        m_pToolBar->addSeparator();
+        m_pToolBar->addAction(m_pHistogramAct);
+    }
+    setFocus(Qt::OtherFocusReason);
+}
+
+void OrvMainWindow::setShortcut(QAction *action, const QString &name)
+{
+    if (!action || !m_pShortcutHelper)
+        return;
+    const QKeySequence sequence = m_pShortcutHelper->GetShortcut(name, CShortcutHelper::eMOD_NONE);
+    if (!sequence.isEmpty())
+        action->setShortcut(sequence);
+}
+
+void OrvMainWindow::createShortcuts()
+{
+    const QString path =
+        ShortcutFilePathOverride().isEmpty() ? CShortcutHelper::GetInstalledFilePath() : ShortcutFilePathOverride();
+    m_pShortcutHelper = new CShortcutHelper(path);
+
+    m_pShortcutHelper->SetCategory(QStringLiteral("Menu"));
+    const std::pair<QAction *, const char *> menuKeys[] = {
+        {m_pNewProjectAct, "newProjectAct"},
+        {m_pOpenProjectAct, "openProjectAct"},
+        {m_pSaveProjectAct, "saveProjectAct"},
+        {m_pSaveProjectAsAct, "saveProjectAsAct"},
+        {m_pLoadImageAct, "loadImageAct"},
+        {m_pSaveResultImageAct, "saveResultImageAct"},
+        {m_pSendResultImageToAct, "sendResultImageToAct"},
+        {m_pCreateExposureSeriesAct, "createExposureSeriesAct"},
+        {m_pSetUndoAct, "setUndoAct"},
+        {m_pTimelineWindowAct, "timelineWindowAct"},
+        {m_pExitAct, "exitAct"},
+        {m_pRawModuleAct, "rawModuleAct"},
+        {m_pPostProcessingAct, "postProcessingAct"},
+        {m_pRawDevelopmentAct, "rawDevelopmentAct"},
+        {m_pRestoreDefaultWindowStateAct, "restoreDefaultWindowStateAct"},
+        {m_pPropertiesAct, "propertiesAct"},
+        {m_pBatchProcessingAct, "batchProcessingAct"},
+        {m_pHomepageAct, "homepageAct"},
+        {m_pAboutAct, "aboutAct"},
+        {m_pExifAct, "showExifAct"},
+        {m_pHistogramMenuAct, "showHistogramMenuAct"},
+        {m_pFullscreenAct, "showFullscreenAct"},
+        {m_pFrameColorAct, "frameColorAct"},
+    };
+    for (const auto &[action, name] : menuKeys)
+        setShortcut(action, QString::fromLatin1(name));
+
+    // Selected, with nothing registered under it.
+    m_pShortcutHelper->SetCategory(QStringLiteral("PaintToolBar"));
+
+    // The preview's zoom and the magnifier lock: their targets (the image
+    // preview, the post-processing dock) are not part of the program yet, so
+    // the shortcuts are made but stay disabled and unconnected.
+    m_pShortcutHelper->SetCategory(QStringLiteral("Other"));
+    const std::pair<QShortcut **, const char *> windowKeys[] = {
+        {&m_pZoomInShortcut, "zoomIn"},
+        {&m_pZoomOutShortcut, "zoomOut"},
+        {&m_pZoomActualSizeShortcut, "zoomActualSize"},
+        {&m_pMagnifierLockShortcut, "magnifierLock"},
+    };
+    for (const auto &[member, name] : windowKeys) {
+        *member = m_pShortcutHelper->CreateShortcut(this, QString::fromLatin1(name), CShortcutHelper::eMOD_NONE);
+        if (*member)
+            (*member)->setEnabled(false);
+    }
+
+    delete m_pShortcutHelper;
+    m_pShortcutHelper = nullptr;
+}
+
+// --- Kept without function --------------------------------------------------
+
+void OrvMainWindow::SetPaintPanoramaActionByMode() {}
+void OrvMainWindow::SetPaintPanoramaButtonState(bool) {}
+void OrvMainWindow::createActionsPaint() {}
+void OrvMainWindow::createToolBarPaint() {}
+void OrvMainWindow::endPaintMode() {}

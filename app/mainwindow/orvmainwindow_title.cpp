@@ -1,0 +1,195 @@
+// The main window's small duties: its title, the slots behind the tool-window
+// and link actions, the frame-colour text, closing and raising, and the
+// teardown.
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/orvprogresswindow.h"
+#include "app/mainwindow/engineguard.h"
+#include "app/options/orvoptionswindow.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QUrl>
+#include <QtGui/QAction>
+#include <QtGui/QDesktopServices>
+#include <QtWidgets/QMenu>
+
+namespace {
+
+// Leaves no run of blanks that empty title parts left behind: five passes of
+// two blanks into one, as the title has always been composed.
+QString SqueezeBlanks(QString text)
+{
+    for (int i = 0; i < 5; ++i)
+        text.replace(QStringLiteral("  "), QStringLiteral(" "));
+    return text;
+}
+
+} // namespace
+
+void OrvMainWindow::updateWindowTitle()
+{
+    const QString name = QCoreApplication::translate("Program", "VERSION_NAME ACUTIX");
+    const QString edition = QCoreApplication::translate("Program", "ACUTIX VERSION_PRO");
+    const QString bits = QStringLiteral("(") + tr("64-Bit") + QStringLiteral(")");
+    const QString version = QStringLiteral("V1.19.02653");
+
+    QString document;
+    if (m_strPluginType == QLatin1String("FILTER")) {
+        // The plug-in's own image: no project or file path is shown.
+    } else if (!m_strProjectPath.isEmpty()) {
+        document = QStringLiteral(" - ");
+        if (m_pSaveProjectAct && m_pSaveProjectAct->isEnabled())
+            document += QStringLiteral("*");
+        document += m_strProjectPath;
+    } else if (m_pExposureSeries) {
+        document = QStringLiteral(" - ");
+        if (m_pExposureSeries->m_pMaster)
+            document += m_pExposureSeries->m_pMaster->m_sFilePath;
+        const qsizetype count = m_pExposureSeries->m_vecExposures.size();
+        if (count > 1)
+            document += QStringLiteral(" (+%1)").arg(count - 1);
+    }
+
+    const QString title = name + QStringLiteral(" ") + edition + QStringLiteral(" ") + bits + QStringLiteral(" - ")
+                          + version + m_strCaptionText + document;
+    setWindowTitle(SqueezeBlanks(title));
+}
+
+// --- Tool windows -----------------------------------------------------------
+
+void OrvMainWindow::properties()
+{
+    if (!m_pOptionsWindow)
+        return;
+    // The options window runs its own event loop: nothing it lets through may
+    // start an engine operation before it is closed and its changes applied.
+    CEngineGuard::CScope engineBusy(*EngineGuard());
+    m_pOptionsWindow->exec();
+
+    if (!m_pExposureSeries || !m_pOptionsWindow->m_bApplied)
+        return;
+    // Applied options change how the series is merged: merge it again. The
+    // timeline limits, the preset previews and the recomputation of the
+    // current preset join here once their parts are in the program.
+    OrvProgressThread progress(1, 0);
+    m_pExposureSeries->HasStateChanged(true);
+    m_pExposureSeries->HDR(false, true);
+    progress.Quit();
+}
+
+// --- Frame colour, closing, raising -------------------------------------------
+
+void OrvMainWindow::frameColorClicked(bool checked)
+{
+    if (!m_pFrameColorAct)
+        return;
+    m_pFrameColorAct->setText(checked ? tr("Rahmenfarbe: Ambient") : tr("Rahmenfarbe: Graukarte"));
+}
+
+void OrvMainWindow::exit()
+{
+    close();
+}
+
+void OrvMainWindow::pushToFront()
+{
+    activateWindow();
+    raise();
+}
+
+// --- Links --------------------------------------------------------------------
+
+bool OrvMainWindow::OpenWebAddress(const QString &address)
+{
+    const QUrl url(address.trimmed(), QUrl::StrictMode);
+    const QString scheme = url.scheme().toLower();
+    // The address comes from a file of the installation or a translation;
+    // only the web may be opened from there, never a local file or a program
+    // registered for some other scheme.
+    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+        return false;
+    QDesktopServices::openUrl(url);
+    return true;
+}
+
+void OrvMainWindow::homepage()
+{
+    QString address = tr("Homepage URL");
+    address.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL);
+    OpenWebAddress(address);
+}
+
+void OrvMainWindow::updatePage()
+{
+    QString address = tr("UpdatePage URL");
+    address.replace(QStringLiteral("CODE_UPDATEPAGEURL"), m_strUpdatepageURL);
+    OpenWebAddress(address);
+}
+
+// --- Kept without function ------------------------------------------------------
+
+void OrvMainWindow::alignScrollClicked() {}
+void OrvMainWindow::alignRotateClicked() {}
+void OrvMainWindow::alignZoomClicked() {}
+void OrvMainWindow::alignDetailClicked() {}
+void OrvMainWindow::alignMikroClicked() {}
+void OrvMainWindow::brushOpacitySliderUpdated() {}
+void OrvMainWindow::brushSliderUpdated() {}
+void OrvMainWindow::weightDrawQuit() {}
+void OrvMainWindow::resetInterfaceSettings() {}
+void OrvMainWindow::resetGfxCalcSettings() {}
+void OrvMainWindow::paintColorSelect() {}
+void OrvMainWindow::paintBrush() {}
+void OrvMainWindow::paintStamp() {}
+void OrvMainWindow::paintSoften() {}
+void OrvMainWindow::paintFlat() {}
+void OrvMainWindow::paintErase() {}
+void OrvMainWindow::paintSizeSelect() {}
+void OrvMainWindow::paintSizePlusMinus() {}
+void OrvMainWindow::paintPanoramaClicked() {}
+void OrvMainWindow::paintDeGhostFull() {}
+void OrvMainWindow::paintEraseFull() {}
+
+// --- Teardown -------------------------------------------------------------------
+
+OrvMainWindow::~OrvMainWindow()
+{
+    // Release what depends on something before what it depends on, while
+    // every member and g_pOrvMainWindow are still whole: first nothing may
+    // start any more work, then the docks and windows go (their destructors
+    // may still read the window and the document), then the document, and
+    // only then the window's own members. The engine itself is released by
+    // the caller after this window is gone.
+    if (m_pEngineGuard)
+        m_pEngineGuard->DropPending();
+
+    // The preset is a tile's and goes with the presets dock.
+    m_pCurrentPostProcessing = nullptr;
+
+    // Children in reverse order of creation: later windows may refer to
+    // earlier ones, never the other way round.
+    // A window's destructor may take a sibling with it, hence the guarded list.
+    QList<QPointer<QObject>> children;
+    for (QObject *child : this->children()) {
+        if (child->isWidgetType())
+            children.append(child);
+    }
+    for (auto it = children.crbegin(); it != children.crend(); ++it)
+        delete it->data();
+
+    delete m_pExposureSeries;
+    m_pExposureSeries = nullptr;
+    m_pSelectedExposure = nullptr;
+
+    // The send-to menu has no parent (it is shown as a menu of its own); it
+    // is the window's, so it goes with the window.
+    delete m_pSendResultImageToMenu;
+    m_pSendResultImageToMenu = nullptr;
+
+    if (g_pOrvMainWindow == this)
+        g_pOrvMainWindow = nullptr;
+}

@@ -1,0 +1,286 @@
+#include "app/mainwindow/orvstyle.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtGui/QAction>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+
+#include <cstdio>
+#include <utility>
+
+namespace {
+
+constexpr const char *kStyleCodeKey = "stylecode";
+constexpr const char *kStyleColorKey = "stylecolor";
+constexpr const char *kStyleBorderKey = "styleborder";
+constexpr const char *kStyleFontSizeKey = "stylefontsize";
+
+// The style of a first start, before the file exists.
+constexpr GUI::SStyleState kFirstStartStyle = {2, 0x5f5f5f, false, 1};
+
+QVariant ReadKey(const QString &file, const char *key, const QVariant &withoutFile, const QVariant &withoutKey)
+{
+    if (!QFileInfo::exists(file))
+        return withoutFile;
+    const QSettings settings(file, QSettings::IniFormat);
+    return settings.value(QLatin1String(key), withoutKey);
+}
+
+void LogLine(const QByteArray &line)
+{
+    std::fputs(line.constData(), stdout);
+    std::fputc('\n', stdout);
+    std::fflush(stdout);
+}
+
+QString TranslatedInWindow(const char *text)
+{
+    return QCoreApplication::translate("OrvMainWindow", text);
+}
+
+const char kSendToMenuSheet[] =
+    "QMenu { background-color: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #STYLE_BACKGROUND+3, stop: 1 "
+    "#STYLE_BACKGROUND+2); font: bold 11px; border: 1px solid #STYLE_BORDERCOLOR; color: #STYLE_TEXTCOLOR; } "
+    "QMenu::item { spacing: 25px; padding: 8px 40px 8px 40px; border: 1px solid transparent; color: "
+    "#STYLE_TEXTCOLOR; } QMenu::item:selected { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
+    "#STYLE_MAINCOLOR-1, stop: 1 #STYLE_MAINCOLOR); color: #STYLE_TEXTCOLOR; }";
+
+// The marked buttons' sheet; NORMAL_TOP and NORMAL_BOTTOM are the two stops
+// of the normal background, the only difference between red and green. Rules
+// for more states come later, so they win over the plain ones.
+const char kMarkedButtonSheet[] =
+    "QPushButton { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 NORMAL_TOP, stop: 1 "
+    "NORMAL_BOTTOM); border-width: 1px; border-style: solid; border-color: qlineargradient(x1: 0, y1: 0, x2: 0, "
+    "y2: 1, stop: 0 #1f1f1f, stop: 1 #3f3f3f); border-radius: STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; }\n"
+    "QPushButton:disabled { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+4, "
+    "stop: 1 #STYLE_BACKGROUND+5); border-width: 1px; border-style: solid; border-color: qlineargradient(x1: 0, "
+    "y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BORDERCOLOR+1, stop: 1 #STYLE_BORDERCOLOR+3); border-radius: "
+    "STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR-4; }\n"
+    "QPushButton:hover { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR, stop: 1 "
+    "#STYLE_MAINCOLOR+1); border: 1px solid #STYLE_MAINCOLOR+3; border-radius: STYLE_BORDERRADIUS-1; color: "
+    "#STYLE_TEXTCOLOR+1; }\n"
+    "QPushButton:checked { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR, stop: "
+    "1 #STYLE_MAINCOLOR+1); border: 1px solid #STYLE_MAINCOLOR; border-radius: STYLE_BORDERRADIUS-1; color: "
+    "#STYLE_TEXTCOLOR+1; }\n"
+    "QPushButton:hover:checked { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
+    "#STYLE_MAINCOLOR+1, stop: 1 #STYLE_MAINCOLOR+3); border: 1px solid #STYLE_MAINCOLOR+3; border-radius: "
+    "STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; }\n"
+    "QPushButton:pressed { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR-2, "
+    "stop: 1 #STYLE_MAINCOLOR-1); border-width: 1px; border-style: solid; border-color: qlineargradient(x1: 0, "
+    "y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BORDERCOLOR+1, stop: 1 #STYLE_BORDERCOLOR+3); border-radius: "
+    "STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; }\n";
+
+QString MarkedButtonStyleSheet(const GUI::SStyleState &state, const char *top, const char *bottom)
+{
+    QString sheet = QString::fromLatin1(kMarkedButtonSheet);
+    sheet.replace(QLatin1String("NORMAL_TOP"), QLatin1String(top));
+    sheet.replace(QLatin1String("NORMAL_BOTTOM"), QLatin1String(bottom));
+    return GUI::ReplaceStyleSheetCodes(sheet, state);
+}
+
+constexpr std::array<const char *, 3> kFontSizeIcons = {"FontSize1", "FontSize2", "FontSize3"};
+
+} // namespace
+
+namespace OrvStyle {
+
+QString StyleSettingsFile(const QString &userPath)
+{
+    return userPath + QStringLiteral("stylecode.ini");
+}
+
+int ReadStyleCode(const QString &file)
+{
+    const int value = ReadKey(file, kStyleCodeKey, kFirstStartStyle.code, 0).toInt();
+    LogLine("StyleCodeFromFolderSettings: " + QByteArray::number(value));
+    return value;
+}
+
+int ReadStyleColor(const QString &file)
+{
+    const int value = ReadKey(file, kStyleColorKey, kFirstStartStyle.colour, 0).toInt();
+    LogLine("StyleColorFromFolderSettings: " + QByteArray::number(static_cast<unsigned>(value), 16));
+    return value;
+}
+
+bool ReadStyleBorder(const QString &file)
+{
+    const bool value = ReadKey(file, kStyleBorderKey, kFirstStartStyle.rounded, false).toBool();
+    LogLine(QByteArray("StyleBorderFromFolderSettings: ") + (value ? "1" : "0"));
+    return value;
+}
+
+int ReadStyleFontSize(const QString &file)
+{
+    const int value = ReadKey(file, kStyleFontSizeKey, kFirstStartStyle.fontSize, 0).toInt();
+    LogLine("StyleFontSizeFromFolderSettings: " + QByteArray::number(value));
+    return value;
+}
+
+GUI::SStyleState ReadStyleState(const QString &file)
+{
+    GUI::SStyleState state;
+    state.code = ReadStyleCode(file);
+    state.colour = ReadStyleColor(file);
+    state.rounded = ReadStyleBorder(file);
+    state.fontSize = ReadStyleFontSize(file);
+    return state;
+}
+
+void WriteStyleState(const QString &file, const GUI::SStyleState &state)
+{
+    QDir().mkpath(QFileInfo(file).absolutePath());
+    QSettings settings(file, QSettings::IniFormat);
+    settings.setValue(QLatin1String(kStyleCodeKey), state.code);
+    settings.setValue(QLatin1String(kStyleColorKey), state.colour);
+    settings.setValue(QLatin1String(kStyleBorderKey), state.rounded);
+    settings.setValue(QLatin1String(kStyleFontSizeKey), state.fontSize);
+    settings.sync();
+}
+
+void InstallStyleResolver(std::function<GUI::SStyleState()> currentState)
+{
+    if (!currentState) {
+        GUI::SetStyleSheetResolver(nullptr);
+        return;
+    }
+    GUI::SetStyleSheetResolver([currentState = std::move(currentState)](const QString &sheet) {
+        return GUI::ReplaceStyleSheetCodes(sheet, currentState());
+    });
+}
+
+QString ApplicationStyleSheet(const GUI::SStyleState &state)
+{
+    GUI::InitFrameResources();
+    QFile file(QStringLiteral(":/styles/style_flat.css"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    // The sheet is plain ASCII; it is read as 8-bit text.
+    return GUI::ReplaceStyleSheetCodes(QString::fromLatin1(file.readAll()), state);
+}
+
+bool ApplyApplicationStyleSheet(QWidget *window, const GUI::SStyleState &state)
+{
+    if (!window)
+        return false;
+    const QString sheet = ApplicationStyleSheet(state);
+    if (sheet.isNull())
+        return false;
+    window->setStyleSheet(sheet);
+    return true;
+}
+
+QString SendToMenuStyleSheet(const GUI::SStyleState &state)
+{
+    return GUI::ReplaceStyleSheetCodes(QString::fromLatin1(kSendToMenuSheet), state);
+}
+
+void StyleSendToMenu(QMenu *menu, const GUI::SStyleState &state)
+{
+    if (menu)
+        menu->setStyleSheet(SendToMenuStyleSheet(state));
+}
+
+QString RedButtonStyleSheet(const GUI::SStyleState &state)
+{
+    return MarkedButtonStyleSheet(state, "#8f6f6f", "#7f5f5f");
+}
+
+QString GreenButtonStyleSheet(const GUI::SStyleState &state)
+{
+    return MarkedButtonStyleSheet(state, "#6f8f6f", "#5f7f5f");
+}
+
+void SetButtonStyleRed(QPushButton *button, const GUI::SStyleState &state)
+{
+    if (button)
+        button->setStyleSheet(RedButtonStyleSheet(state));
+}
+
+void SetButtonStyleGreen(QPushButton *button, const GUI::SStyleState &state)
+{
+    if (button)
+        button->setStyleSheet(GreenButtonStyleSheet(state));
+}
+
+const std::array<SStyleMenuEntry, 8> &StyleMenuEntries()
+{
+    static const std::array<SStyleMenuEntry, 8> entries = {{
+        {GUI::kFreeStyleCode, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet free"), "StyleSheetFree"},
+        {0, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 1"), "StyleSheet1"},
+        {1, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 2"), "StyleSheet2"},
+        {2, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 3"), "StyleSheet3"},
+        {3, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 4"), "StyleSheet4"},
+        {4, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 5"), "StyleSheet5"},
+        {5, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 6"), "StyleSheet6"},
+        {6, QT_TRANSLATE_NOOP("OrvMainWindow", "StyleSheet 7"), "StyleSheet7"},
+    }};
+    return entries;
+}
+
+void UpdateStyleMenu(QMenu *styleMenu, const std::array<QAction *, 8> &styleActions, int styleCode)
+{
+    const auto &entries = StyleMenuEntries();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+        const bool current = entries[i].code == styleCode;
+        if (current && styleMenu) {
+            styleMenu->setTitle(TranslatedInWindow("Styles...") + QStringLiteral(" (") +
+                                TranslatedInWindow(entries[i].nameId) + QStringLiteral(")"));
+            styleMenu->setIcon(GUI::ThemeIcon(QLatin1String(entries[i].iconName)));
+        }
+        if (styleActions[i])
+            styleActions[i]->setChecked(current);
+    }
+}
+
+void UpdateFontSizeMenu(QMenu *fontMenu, const std::array<QAction *, 3> &fontSizeActions, int fontSizeCode)
+{
+    for (std::size_t i = 0; i < fontSizeActions.size(); ++i) {
+        const bool current = static_cast<int>(i) == fontSizeCode;
+        if (current && fontMenu)
+            fontMenu->setIcon(GUI::ThemeIcon(QLatin1String(kFontSizeIcons[i])));
+        if (fontSizeActions[i])
+            fontSizeActions[i]->setChecked(current);
+    }
+}
+
+const QStringList &ShellIconNames()
+{
+    static const QStringList names = {
+        // Menu "Datei" and its project sub-menu
+        QStringLiteral("newProject"), QStringLiteral("loadImage"), QStringLiteral("batchbrowser"),
+        QStringLiteral("History"), QStringLiteral("saveResultImage"), QStringLiteral("sendResultImageTo_menu"),
+        QStringLiteral("BelichtungsreiheErzeugen"), QStringLiteral("menuProject"), QStringLiteral("openProject"),
+        QStringLiteral("saveProject"), QStringLiteral("saveProjectAs"), QStringLiteral("ProgramQuit"),
+        // "Bearbeiten"
+        QStringLiteral("RAWadjust"), QStringLiteral("postProcessing"),
+        // "Ansicht" with the style and font-size menus
+        QStringLiteral("showExifInfo"), QStringLiteral("histogramm"), QStringLiteral("HideInterface"),
+        QStringLiteral("StyleMenu"), QStringLiteral("StyleSheetFree"), QStringLiteral("StyleSheet1"),
+        QStringLiteral("StyleSheet2"), QStringLiteral("StyleSheet3"), QStringLiteral("StyleSheet4"),
+        QStringLiteral("StyleSheet5"), QStringLiteral("StyleSheet6"), QStringLiteral("StyleSheet7"),
+        QStringLiteral("FontMenu"), QStringLiteral("FontSize1"), QStringLiteral("FontSize2"),
+        QStringLiteral("FontSize3"), QStringLiteral("FrameColor"), QStringLiteral("ResetWindowPositions"),
+        // "Extras"
+        QStringLiteral("batch"), QStringLiteral("rawdevelopment"), QStringLiteral("Benchmark"),
+        QStringLiteral("properties"), QStringLiteral("UndoSpeichern"), QStringLiteral("Timeline"),
+        // "Information"
+        QStringLiteral("Web"), QStringLiteral("ShortCutWindow"), QStringLiteral("RawFormatWindow"),
+        QStringLiteral("About"),
+        // "Addons"
+        QStringLiteral("AddonImport"), QStringLiteral("AddonRemove"), QStringLiteral("AddonInfo"),
+        // actions in no menu, the maker's logo button and its news mark
+        QStringLiteral("sendResultImageToVeltro"), QStringLiteral("CompareWindow"), QStringLiteral("Example1"),
+        QStringLiteral("Example2"), QStringLiteral("Example3"), QStringLiteral("ErgebnisbildDrucken"),
+        QStringLiteral("UndoLaden"), QStringLiteral("SequencePlayer"), QStringLiteral("panorama"),
+        QStringLiteral("Statistic"), QStringLiteral("help"), QStringLiteral("Velmora"),
+        QStringLiteral("VelmoraNews"),
+    };
+    return names;
+}
+
+} // namespace OrvStyle

@@ -1,0 +1,855 @@
+// The main window's actions, menus and tool bars after construction, its
+// title, and the guard that keeps a second engine operation from starting
+// while one runs on the GUI thread.
+#include "app/mainwindow/engineguard.h"
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/ShortcutHelper.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/options/orvoptionswindow.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+
+#include <gtest/gtest.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QPointer>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtCore/QUrl>
+#include <QtGui/QAction>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QMenuBar>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QSlider>
+#include <QtWidgets/QToolBar>
+
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Delivers what a progress window would deliver while a computation runs:
+// every posted event, including the guard's own queued calls.
+void ProcessEventsAsProgressWindow()
+{
+    QCoreApplication::processEvents();
+    QCoreApplication::sendPostedEvents();
+}
+
+// --- Engine-operation guard ---------------------------------------------
+
+struct SGuardCase
+{
+    const char *name;
+    std::vector<int> requestsDuringRun;  // requests made while the first operation runs
+    std::vector<int> expectedAfter;      // what runs once the first has ended
+};
+
+class EngineGuardTable : public ::testing::TestWithParam<SGuardCase>
+{
+};
+
+TEST_P(EngineGuardTable, RequestsDuringAnOperationWaitAndTheNewestRunsAfter)
+{
+    const SGuardCase &c = GetParam();
+    CEngineGuard guard;
+    std::vector<int> ran;
+    int nestedStarts = 0;
+    int depth = 0;
+    auto operation = [&](int id) {
+        return [&, id] {
+            if (depth > 0)
+                ++nestedStarts;
+            ++depth;
+            ran.push_back(id);
+            --depth;
+        };
+    };
+
+    std::vector<bool> ranAtOnce;
+    const bool firstRan = guard.Run([&] {
+        ++depth;
+        ran.push_back(0);
+        for (int id : c.requestsDuringRun)
+            ranAtOnce.push_back(guard.Run(operation(id)));
+        // The progress window processes events while the computation runs:
+        // nothing kept may start from there.
+        ProcessEventsAsProgressWindow();
+        EXPECT_EQ(ran, std::vector<int>{0});
+        --depth;
+    });
+    EXPECT_TRUE(firstRan);
+    EXPECT_EQ(ranAtOnce, std::vector<bool>(c.requestsDuringRun.size(), false));
+    EXPECT_EQ(guard.HasPending(), !c.requestsDuringRun.empty());
+    // Not from inside the call that ended the first operation ...
+    EXPECT_EQ(ran, std::vector<int>{0});
+    // ... but from the event loop afterwards.
+    ProcessEventsAsProgressWindow();
+    std::vector<int> expected{0};
+    expected.insert(expected.end(), c.expectedAfter.begin(), c.expectedAfter.end());
+    EXPECT_EQ(ran, expected);
+    EXPECT_EQ(nestedStarts, 0);
+    EXPECT_FALSE(guard.HasPending());
+    EXPECT_FALSE(guard.IsBusy());
+}
+
+INSTANTIATE_TEST_SUITE_P(Requests, EngineGuardTable,
+                         ::testing::Values(SGuardCase{"none", {}, {}}, SGuardCase{"one", {1}, {1}},
+                                           SGuardCase{"newestOfTwo", {1, 2}, {2}},
+                                           SGuardCase{"newestOfFive", {5, 4, 3, 2, 1}, {1}}),
+                         [](const ::testing::TestParamInfo<SGuardCase> &info) { return std::string(info.param.name); });
+
+TEST(EngineGuard, SliderMovedDuringAComputationRecomputesOnceWithItsLastValue)
+{
+    CEngineGuard guard;
+    QSlider slider(Qt::Horizontal);
+    slider.setRange(0, 10);
+    slider.setSingleStep(1);
+    slider.setValue(0);
+
+    struct SRun
+    {
+        int value;
+        bool nested;
+    };
+    std::vector<SRun> runs;
+    bool computing = false;
+    auto compute = [&](int value, bool postMoves) {
+        runs.push_back({value, computing});
+        computing = true;
+        if (postMoves) {
+            // The user presses the arrow key three times while the
+            // computation runs; the progress window delivers the events.
+            for (int i = 0; i < 3; ++i)
+                QCoreApplication::postEvent(&slider, new QKeyEvent(QEvent::KeyPress, Qt::Key_Right, Qt::NoModifier));
+            ProcessEventsAsProgressWindow();
+        }
+        computing = false;
+    };
+    QObject::connect(&slider, &QSlider::valueChanged, &guard,
+                     [&](int value) { guard.Run([&, value] { compute(value, false); }); });
+
+    guard.Run([&] { compute(slider.value(), true); });
+    EXPECT_EQ(slider.value(), 3);
+    ASSERT_EQ(runs.size(), 1u);
+    ProcessEventsAsProgressWindow();
+
+    ASSERT_EQ(runs.size(), 2u);
+    EXPECT_EQ(runs[0].value, 0);
+    EXPECT_EQ(runs[1].value, 3);
+    EXPECT_FALSE(runs[0].nested);
+    EXPECT_FALSE(runs[1].nested);
+}
+
+TEST(EngineGuard, KeptRequestWaitsForAnOperationBegunBeforeItsTurn)
+{
+    CEngineGuard guard;
+    std::vector<int> ran;
+    guard.Run([&] { guard.Run([&] { ran.push_back(1); }); });
+    ASSERT_TRUE(guard.HasPending());
+    // Another operation begins before the event loop turns; its progress
+    // window delivers the kept request's turn, which must wait again.
+    guard.Run([&] {
+        ran.push_back(2);
+        ProcessEventsAsProgressWindow();
+        EXPECT_EQ(ran, std::vector<int>{2});
+    });
+    ProcessEventsAsProgressWindow();
+    EXPECT_EQ(ran, (std::vector<int>{2, 1}));
+}
+
+TEST(EngineGuard, ScopeMarksAnOperationStartedElsewhere)
+{
+    CEngineGuard guard;
+    std::vector<int> ran;
+    {
+        CEngineGuard::CScope outer(guard);
+        {
+            CEngineGuard::CScope inner(guard);
+            EXPECT_FALSE(guard.Run([&] { ran.push_back(1); }));
+        }
+        EXPECT_TRUE(guard.IsBusy());
+        ProcessEventsAsProgressWindow();
+        EXPECT_TRUE(ran.empty());
+    }
+    EXPECT_FALSE(guard.IsBusy());
+    ProcessEventsAsProgressWindow();
+    EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+TEST(EngineGuard, DroppedRequestNeverRuns)
+{
+    CEngineGuard guard;
+    int ran = 0;
+    int deferred = 0;
+    QObject::connect(&guard, &CEngineGuard::requestDeferred, [&] { ++deferred; });
+    guard.Run([&] {
+        guard.Run([&] { ++ran; });
+        guard.DropPending();
+    });
+    ProcessEventsAsProgressWindow();
+    EXPECT_EQ(deferred, 1);
+    EXPECT_EQ(ran, 0);
+    EXPECT_FALSE(guard.HasPending());
+}
+
+TEST(EngineGuard, FailedOperationLeavesTheGuardFree)
+{
+    CEngineGuard guard;
+    int ran = 0;
+    EXPECT_THROW(guard.Run([&] {
+        guard.Run([&] { ++ran; });
+        throw std::runtime_error("engine failure");
+    }),
+                 std::runtime_error);
+    EXPECT_FALSE(guard.IsBusy());
+    ProcessEventsAsProgressWindow();
+    EXPECT_EQ(ran, 1);
+    EXPECT_TRUE(guard.Run([&] { ++ran; }));
+    EXPECT_EQ(ran, 2);
+}
+
+// --- The main window's actions, menus, tool bars, shortcuts and title -------
+
+// The shortcut file the window reads in these tests.
+const QList<CShortcutHelper::SConfiguredShortcut> kShortcutFile = {
+    {QStringLiteral("Menu"), QStringLiteral("newProjectAct"), QStringLiteral("Ctrl+N")},
+    {QStringLiteral("Menu"), QStringLiteral("loadImageAct"), QStringLiteral("QKeySequence::Open")},
+    {QStringLiteral("Menu"), QStringLiteral("saveProjectAct"), QStringLiteral("Ctrl+S")},
+    {QStringLiteral("Menu"), QStringLiteral("exitAct"), QStringLiteral("Ctrl+Q")},
+    {QStringLiteral("Menu"), QStringLiteral("postProcessingAct"), QStringLiteral("Ctrl+P")},
+    {QStringLiteral("Menu"), QStringLiteral("propertiesAct"), QStringLiteral("Ctrl+,")},
+    {QStringLiteral("Menu"), QStringLiteral("showHistogramMenuAct"), QStringLiteral("Ctrl+H, Ctrl+J")},
+    {QStringLiteral("Menu"), QStringLiteral("showFullscreenAct"), QStringLiteral("F11")},
+    {QStringLiteral("Menu"), QStringLiteral("frameColorAct"), QString()},
+    {QStringLiteral("Menu"), QStringLiteral("timelineWindowAct"), QStringLiteral("Qt::Key_Space")},
+    // Not a menu action's category: must not reach the menu actions.
+    {QStringLiteral("Other"), QStringLiteral("aboutAct"), QStringLiteral("Ctrl+A")},
+    {QStringLiteral("Other"), QStringLiteral("zoomIn"), QStringLiteral("Ctrl++")},
+    {QStringLiteral("Other"), QStringLiteral("magnifierLock"), QStringLiteral("M")},
+};
+
+class DeliveredUrls : public QObject
+{
+    Q_OBJECT
+
+public:
+    std::vector<QUrl> urls;
+
+public slots:
+    void open(const QUrl &url) { urls.push_back(url); }
+};
+
+class ActionsTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        m_bHadHome = qEnvironmentVariableIsSet("HOME");
+        m_OldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_Home.path()));
+        const QString shortcuts = m_Home.filePath(QStringLiteral("shortcuts.ini"));
+        ASSERT_TRUE(CShortcutHelper::WriteShortcutFile(shortcuts, kShortcutFile));
+        OrvMainWindow::SetShortcutFilePath(shortcuts);
+        for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+            QDesktopServices::setUrlHandler(QString::fromLatin1(scheme), &m_Urls, "open");
+    }
+
+    void TearDown() override
+    {
+        m_pWindow.reset();
+        OrvMainWindow::SetShortcutFilePath(QString());
+        for (const char *scheme : {"http", "https", "file", "ftp", "mailto", "javascript"})
+            QDesktopServices::unsetUrlHandler(QString::fromLatin1(scheme));
+        if (m_bHadHome)
+            qputenv("HOME", m_OldHome);
+        else
+            qunsetenv("HOME");
+    }
+
+    OrvMainWindow &Window()
+    {
+        if (!m_pWindow)
+            m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
+        return *m_pWindow;
+    }
+
+    QTemporaryDir m_Home;
+    bool m_bHadHome = false;
+    QByteArray m_OldHome;
+    DeliveredUrls m_Urls;
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+};
+
+QString ShortcutText(const QAction *action)
+{
+    return action->shortcut().toString(QKeySequence::PortableText);
+}
+
+enum ECheck
+{
+    eNOT_CHECKABLE,
+    eUNCHECKED,
+    eCHECKED,
+    eCHECKABLE,  // checkable; its check mark follows the current style
+};
+
+struct SActionCase
+{
+    const char *name;
+    std::function<QAction *(const OrvMainWindow &)> action;
+    QString text;
+    QString shortcut;
+    bool enabled;
+    ECheck check;
+};
+
+// Every action right after construction. Actions whose work belongs to parts
+// of the program that are not there yet wait disabled.
+std::vector<SActionCase> ActionCases()
+{
+    const QString veltro = QStringLiteral("<H3><p>Überträgt das aktuelle Bild an die ausgewählte Anwendung der "
+                                          "'Veltro'-Produktfamilie.</p></H3><p></p>");
+    const QString quit = QStringLiteral("Ctrl+Q");
+    const QString open = QKeySequence(QKeySequence::keyBindings(QKeySequence::Open).value(0))
+                             .toString(QKeySequence::PortableText);
+    using W = const OrvMainWindow &;
+    std::vector<SActionCase> cases = {
+        {"newProject", [](W w) { return w.m_pNewProjectAct; }, "Startseite", "Ctrl+N", false, eNOT_CHECKABLE},
+        {"loadImage", [](W w) { return w.m_pLoadImageAct; }, "Acutix Einzelbild laden...", open, false, eNOT_CHECKABLE},
+        {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", false,
+         eNOT_CHECKABLE},
+        {"historyShow", [](W w) { return w.m_pHistoryShowAct; }, "History anzeigen...", "", false, eNOT_CHECKABLE},
+        {"saveResultImage", [](W w) { return w.m_pSaveResultImageAct; }, "Ergebnisbild speichern...", "", false,
+         eNOT_CHECKABLE},
+        {"sendResultImageTo", [](W w) { return w.m_pSendResultImageToAct; }, "Ergebnisbild extern öffnen", "", false,
+         eNOT_CHECKABLE},
+        {"createExposureSeries", [](W w) { return w.m_pCreateExposureSeriesAct; }, "Belichtungsreihe erzeugen...", "",
+         false, eNOT_CHECKABLE},
+        {"openProject", [](W w) { return w.m_pOpenProjectAct; }, "Projekt öffnen...", "", false, eNOT_CHECKABLE},
+        {"saveProject", [](W w) { return w.m_pSaveProjectAct; }, "Projekt speichern", "Ctrl+S", false, eNOT_CHECKABLE},
+        {"saveProjectAs", [](W w) { return w.m_pSaveProjectAsAct; }, "Projekt speichern unter...", "", false,
+         eNOT_CHECKABLE},
+        {"exit", [](W w) { return w.m_pExitAct; }, "Beenden", quit, true, eNOT_CHECKABLE},
+        {"rawModule", [](W w) { return w.m_pRawModuleAct; }, "Raw Adjust Window", "", false, eNOT_CHECKABLE},
+        {"postProcessing", [](W w) { return w.m_pPostProcessingAct; }, "Tonemapping/Post-Processing", "Ctrl+P", false,
+         eUNCHECKED},
+        {"showExif", [](W w) { return w.m_pExifAct; }, "Exif", "", false, eUNCHECKED},
+        {"showHistogramMenu", [](W w) { return w.m_pHistogramMenuAct; }, "Histogramm", "Ctrl+H", false, eUNCHECKED},
+        {"showFullscreen", [](W w) { return w.m_pFullscreenAct; }, "Interface ein/ausblenden", "F11", false,
+         eUNCHECKED},
+        {"styleSheetFree", [](W w) { return w.m_apStyleSheetAct[0]; }, "StyleSheet free", "", false, eCHECKABLE},
+        // The default window state switches the frame colour off, which gives
+        // the action its first text.
+        {"frameColor", [](W w) { return w.m_pFrameColorAct; }, "Rahmenfarbe: Graukarte", "", false, eUNCHECKED},
+        {"restoreDefaultWindowState", [](W w) { return w.m_pRestoreDefaultWindowStateAct; }, "Fenster zurücksetzen",
+         "", true, eNOT_CHECKABLE},
+        {"batchProcessing", [](W w) { return w.m_pBatchProcessingAct; }, "Stapelverarbeitung...", "", false,
+         eNOT_CHECKABLE},
+        {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", false,
+         eNOT_CHECKABLE},
+        {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", false, eNOT_CHECKABLE},
+        {"properties", [](W w) { return w.m_pPropertiesAct; }, "Einstellungen...", "Ctrl+,", true, eNOT_CHECKABLE},
+        {"setUndo", [](W w) { return w.m_pSetUndoAct; }, "Undopunkt setzen", "", false, eNOT_CHECKABLE},
+        {"timelineWindow", [](W w) { return w.m_pTimelineWindowAct; }, "Timeline", "Space", false, eUNCHECKED},
+        {"homepage", [](W w) { return w.m_pHomepageAct; }, "Acutix Homepage", "", true, eNOT_CHECKABLE},
+        {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", false, eNOT_CHECKABLE},
+        {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", false, eNOT_CHECKABLE},
+        {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", false, eNOT_CHECKABLE},
+        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", false, eNOT_CHECKABLE},
+        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", false, eNOT_CHECKABLE},
+        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
+        {"sendResultImageToVeltro", [](W w) { return w.m_pSendResultImageToVeltroAct; }, veltro, "", false,
+         eNOT_CHECKABLE},
+        {"compareWindow", [](W w) { return w.m_pCompareWindowAct; }, "Compare Window", "", true, eUNCHECKED},
+        {"showHistogram", [](W w) { return w.m_pHistogramAct; }, "Histogramm", "", false, eUNCHECKED},
+        {"printResultImage", [](W w) { return w.m_pPrintResultImageAct; }, "Ergebnisbild drucken...", "", false,
+         eNOT_CHECKABLE},
+        {"getUndo", [](W w) { return w.m_pGetUndoAct; }, "Undopunkt holen", "", false, eNOT_CHECKABLE},
+        {"sequencePlayer", [](W w) { return w.m_pSequencePlayerAct; }, "Bildsequenz Player", "", false,
+         eNOT_CHECKABLE},
+        {"panoramaView", [](W w) { return w.m_pPanoramaViewAct; }, "Panorama Viewer", "", false, eNOT_CHECKABLE},
+        {"updatePage", [](W w) { return w.m_pUpdatePageAct; }, "Acutix updatePage", "", true, eNOT_CHECKABLE},
+        {"statistic", [](W w) { return w.m_pStatisticAct; }, "Statistik", "", false, eNOT_CHECKABLE},
+        {"help", [](W w) { return w.m_pInfoAct; }, "Informationsfenster", "", false, eUNCHECKED},
+    };
+    static const char *const styleNames[] = {"styleSheet1", "styleSheet2", "styleSheet3", "styleSheet4",
+                                             "styleSheet5", "styleSheet6", "styleSheet7"};
+    for (int i = 1; i <= 7; ++i) {
+        cases.push_back({styleNames[i - 1], [i](W w) { return w.m_apStyleSheetAct[size_t(i)]; },
+                         QStringLiteral("StyleSheet %1").arg(i), "", false, eCHECKABLE});
+    }
+    static const char *const fontNames[] = {"fontSize1", "fontSize2", "fontSize3"};
+    for (int i = 0; i < 3; ++i) {
+        cases.push_back({fontNames[i], [i](W w) { return w.m_apFontSizeAct[size_t(i)]; },
+                         QStringLiteral("Fontsize %1").arg(i + 1), "", false, eCHECKABLE});
+    }
+    static const char *const exampleNames[] = {"example1", "example2", "example3"};
+    for (int i = 0; i < 3; ++i) {
+        cases.push_back({exampleNames[i], [i](W w) { return w.m_apExampleAct[size_t(i)]; },
+                         QStringLiteral("Beispiel laden"), "", false, eNOT_CHECKABLE});
+    }
+    return cases;
+}
+
+TEST_F(ActionsTest, EveryActionAfterConstruction)
+{
+    const OrvMainWindow &window = Window();
+    for (const SActionCase &c : ActionCases()) {
+        SCOPED_TRACE(c.name);
+        const QAction *action = c.action(window);
+        ASSERT_NE(action, nullptr);
+        EXPECT_EQ(action->parent(), &window);
+        EXPECT_FALSE(action->icon().isNull());
+        EXPECT_EQ(action->text(), c.text);
+        EXPECT_EQ(ShortcutText(action), c.shortcut);
+        EXPECT_EQ(action->isEnabled(), c.enabled);
+        EXPECT_EQ(action->isCheckable(), c.check != eNOT_CHECKABLE);
+        if (c.check == eCHECKED || c.check == eUNCHECKED) {
+            EXPECT_EQ(action->isChecked(), c.check == eCHECKED);
+        }
+    }
+}
+
+TEST_F(ActionsTest, EveryActionIsMadeOnceAndNoneIsMissing)
+{
+    const OrvMainWindow &window = Window();
+    std::vector<const QAction *> seen;
+    for (const SActionCase &c : ActionCases()) {
+        const QAction *action = c.action(window);
+        EXPECT_EQ(std::count(seen.begin(), seen.end(), action), 0) << c.name;
+        seen.push_back(action);
+    }
+    EXPECT_EQ(seen.size(), 55u);
+}
+
+TEST_F(ActionsTest, StyleActionsCheckTheCurrentStyleOnly)
+{
+    const OrvMainWindow &window = Window();
+    int checkedStyles = 0;
+    for (const QAction *action : window.m_apStyleSheetAct)
+        checkedStyles += action->isChecked() ? 1 : 0;
+    int checkedFonts = 0;
+    for (const QAction *action : window.m_apFontSizeAct)
+        checkedFonts += action->isChecked() ? 1 : 0;
+    EXPECT_EQ(checkedStyles, 1);
+    EXPECT_EQ(checkedFonts, 1);
+    EXPECT_TRUE(window.m_apFontSizeAct[size_t(window.m_iStyleFontSize)]->isChecked());
+}
+
+TEST_F(ActionsTest, OtherShortcutsAreMadeOnlyWhenConfigured)
+{
+    const OrvMainWindow &window = Window();
+    struct SCase
+    {
+        const char *name;
+        QShortcut *shortcut;
+        QString key;
+    };
+    const SCase cases[] = {
+        {"zoomIn", window.m_pZoomInShortcut, QStringLiteral("Ctrl++")},
+        {"zoomOut", window.m_pZoomOutShortcut, QString()},
+        {"zoomActualSize", window.m_pZoomActualSizeShortcut, QString()},
+        {"magnifierLock", window.m_pMagnifierLockShortcut, QStringLiteral("M")},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.key.isEmpty()) {
+            EXPECT_EQ(c.shortcut, nullptr);
+            continue;
+        }
+        ASSERT_NE(c.shortcut, nullptr);
+        EXPECT_EQ(c.shortcut->key().toString(QKeySequence::PortableText), c.key);
+        EXPECT_EQ(c.shortcut->context(), Qt::WindowShortcut);
+        EXPECT_EQ(c.shortcut->parent(), &window);
+        // Its target, the image preview or the post-processing dock, is not
+        // part of the program yet.
+        EXPECT_FALSE(c.shortcut->isEnabled());
+    }
+    EXPECT_EQ(window.m_pShortcutHelper, nullptr);
+}
+
+// A readable picture of a menu: texts, "—" for separators, "[title]" for a
+// sub-menu.
+QStringList Entries(const QMenu *menu, const std::vector<std::pair<const QMenu *, QString>> &subMenus)
+{
+    QStringList entries;
+    for (const QAction *action : menu->actions()) {
+        if (action->isSeparator()) {
+            entries << QStringLiteral("—");
+            continue;
+        }
+        QString entry = action->text();
+        for (const auto &[subMenu, name] : subMenus) {
+            if (action->menu() == subMenu)
+                entry = QStringLiteral("[") + name + QStringLiteral("]");
+        }
+        entries << entry;
+    }
+    return entries;
+}
+
+TEST_F(ActionsTest, MenuBarAndMenus)
+{
+    const OrvMainWindow &window = Window();
+    const std::vector<std::pair<const QMenu *, QString>> subMenus = {
+        {window.m_pProjectMenu, QStringLiteral("project")},
+        {window.m_pStyleMenu, QStringLiteral("style")},
+        {window.m_pFontMenu, QStringLiteral("font")},
+    };
+
+    QStringList bar;
+    for (const QAction *action : window.menuBar()->actions())
+        bar << action->text();
+    EXPECT_EQ(bar, (QStringList{"Datei", "Bearbeiten", "Ansicht", "Extras", "Information"}));
+
+    struct SCase
+    {
+        const char *name;
+        const QMenu *menu;
+        QStringList entries;
+    };
+    const SCase cases[] = {
+        {"file", window.m_pFileMenu,
+         {"Startseite", "—", "Acutix Einzelbild laden...", "Bilddaten-Browser...", "History anzeigen...", "—",
+          "Ergebnisbild speichern...", "Ergebnisbild extern öffnen", "Belichtungsreihe erzeugen...", "—", "[project]",
+          "—", "Beenden"}},
+        {"project", window.m_pProjectMenu, {"Projekt öffnen...", "Projekt speichern", "Projekt speichern unter..."}},
+        {"edit", window.m_pEditMenu, {"Raw Adjust Window", "Tonemapping/Post-Processing"}},
+        {"view", window.m_pViewMenu,
+         {"Exif", "Histogramm", "Interface ein/ausblenden", "—", "—", "[style]", "[font]", "—",
+          "Rahmenfarbe: Graukarte", "—", "Fenster zurücksetzen"}},
+        {"style", window.m_pStyleMenu,
+         {"StyleSheet free", "StyleSheet 1", "StyleSheet 2", "StyleSheet 3", "StyleSheet 4", "StyleSheet 5",
+          "StyleSheet 6", "StyleSheet 7"}},
+        {"font", window.m_pFontMenu, {"Fontsize 1", "Fontsize 2", "Fontsize 3"}},
+        {"extras", window.m_pExtrasMenu,
+         {"Stapelverarbeitung...", "RAW-Entwicklung acutix...", "—", "Benchmark", "—", "Einstellungen...", "—",
+          "Undopunkt setzen", "Timeline"}},
+        {"info", window.m_pInfoMenu,
+         {"Acutix Homepage", "Shortcut Window...", "Rawformat Window...", "—", "Über Acutix..."}},
+        {"addon", window.m_pAddonMenu, {"Addon importieren", "Addon entfernen", "Addon Informationen"}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.menu, nullptr);
+        EXPECT_EQ(Entries(c.menu, subMenus), c.entries);
+    }
+    EXPECT_EQ(window.m_pFileMenu->title(), "Datei");
+    EXPECT_EQ(window.m_pProjectMenu->title(), "Projekte...");
+    EXPECT_EQ(window.m_pFontMenu->title(), "Fontsize...");
+    EXPECT_EQ(window.m_pAddonMenu->title(), "Addons");
+}
+
+TEST_F(ActionsTest, SendToMenuKeepsTheExternalProgramLabelsOfItsCreation)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pSendResultImageToMenu, nullptr);
+    EXPECT_EQ(window.m_pSendResultImageToAct->menu(), window.m_pSendResultImageToMenu);
+    EXPECT_EQ(window.m_pSendResultImageToMenu->parent(), nullptr);
+    QStringList labels;
+    for (const QAction *action : window.m_pSendResultImageToMenu->actions())
+        labels << action->text();
+    EXPECT_EQ(labels,
+              (QStringList{"Bildbearbeiter", "Bildbearbeiter CS6", "Bildbearbeiter LR4", "Bildbearbeiter ELE11"}));
+    window.m_pOptionsWindow->m_strExternalName[0] = QStringLiteral("changed later");
+    EXPECT_EQ(window.m_pSendResultImageToMenu->actions().value(0)->text(), "Bildbearbeiter");
+}
+
+// A readable picture of the main tool bar.
+QStringList ToolBarEntries(const OrvMainWindow &window)
+{
+    QStringList entries;
+    for (QAction *action : window.m_pToolBar->actions()) {
+        if (action->isSeparator())
+            entries << QStringLiteral("—");
+        else if (window.m_pToolBar->widgetForAction(action) == window.m_pLogoButton)
+            entries << QStringLiteral("logo");
+        else if (window.m_pToolBar->widgetForAction(action) == window.m_pVeltroComboBox)
+            entries << QStringLiteral("family");
+        else if (action == window.m_pSendResultImageToVeltroAct)
+            entries << QStringLiteral("sendToFamily");
+        else
+            entries << action->text();
+    }
+    return entries;
+}
+
+const QStringList kStartToolBar = {"logo",
+                                   "—",
+                                   "Bilddaten-Browser...",
+                                   "—",
+                                   "History anzeigen...",
+                                   "—",
+                                   "Acutix Einzelbild laden...",
+                                   "Projekt öffnen...",
+                                   "—",
+                                   "Stapelverarbeitung..."};
+
+TEST_F(ActionsTest, ToolBarsAreSetUpAlike)
+{
+    const OrvMainWindow &window = Window();
+    struct SCase
+    {
+        const char *name;
+        const QToolBar *bar;
+        const char *title;
+    };
+    const SCase cases[] = {{"toolBar", window.m_pToolBar, "Werkzeugleiste"},
+                           {"toolBarImage", window.m_pImageToolBar, "Bildfunktionen"}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.bar, nullptr);
+        EXPECT_EQ(c.bar->objectName(), c.name);
+        EXPECT_EQ(c.bar->windowTitle(), c.title);
+        EXPECT_EQ(c.bar->orientation(), Qt::Horizontal);
+        EXPECT_EQ(c.bar->toolButtonStyle(), Qt::ToolButtonIconOnly);
+        EXPECT_EQ(c.bar->iconSize(), QSize(38, 38));
+        EXPECT_FALSE(c.bar->toggleViewAction()->isEnabled());
+        EXPECT_EQ(c.bar->allowedAreas(), Qt::TopToolBarArea | Qt::BottomToolBarArea);
+    }
+    EXPECT_EQ(window.m_pLogoButton->size(), QSize(68, 38));
+    EXPECT_TRUE(window.m_pLogoButton->text().isEmpty());
+    EXPECT_FALSE(window.m_pLogoButton->icon().isNull());
+    EXPECT_FALSE(window.m_pLogoButton->isCheckable());
+    // Its link belongs to a part of the program that is not there yet.
+    EXPECT_FALSE(window.m_pLogoButton->isEnabled());
+    EXPECT_EQ(ToolBarEntries(window), kStartToolBar);
+}
+
+TEST_F(ActionsTest, ToolBarSetsTable)
+{
+    struct SCase
+    {
+        const char *name;
+        QStringList families;
+        QStringList expected;
+    };
+    const QStringList head = {"Startseite", "—", "History anzeigen...", "—", "Projekt speichern", "—",
+                              "Raw Adjust Window", "Tonemapping/Post-Processing", "—", "Ergebnisbild speichern..."};
+    const QStringList tail = {"—", "Ergebnisbild extern öffnen", "Belichtungsreihe erzeugen...", "—",
+                              "Undopunkt setzen", "Timeline", "—", "Compare Window", "—", "Histogramm"};
+    const SCase cases[] = {
+        {"noFamilyProduct", {}, head + tail},
+        {"familyProducts", {"Veltro One", "Veltro Two"}, head + QStringList{"sendToFamily", "family"} + tail},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pWindow.reset();
+        OrvMainWindow &window = Window();
+        window.m_listVeltroSeriesNames = c.families;
+        window.setupToolBar(true);
+        EXPECT_EQ(ToolBarEntries(window), c.expected);
+        EXPECT_EQ(window.m_pLogoButton->isVisibleTo(window.m_pToolBar), false);
+        window.setupToolBar(false);
+        EXPECT_EQ(ToolBarEntries(window), kStartToolBar);
+        EXPECT_TRUE(window.m_pLogoButton->isVisibleTo(window.m_pToolBar));
+        window.setupToolBar(true);
+        EXPECT_EQ(ToolBarEntries(window), c.expected);
+        if (!c.families.isEmpty()) {
+            EXPECT_TRUE(window.m_pVeltroComboBox->isVisibleTo(window.m_pToolBar));
+            EXPECT_EQ(window.m_pVeltroComboBox->minimumWidth(), window.m_pVeltroComboBox->maximumWidth());
+        }
+    }
+}
+
+TEST_F(ActionsTest, FrameColourTextFollowsItsState)
+{
+    OrvMainWindow &window = Window();
+    struct SCase
+    {
+        bool checked;
+        const char *text;
+    };
+    const SCase cases[] = {{true, "Rahmenfarbe: Ambient"}, {false, "Rahmenfarbe: Graukarte"},
+                           {true, "Rahmenfarbe: Ambient"}};
+    for (const SCase &c : cases) {
+        window.m_pFrameColorAct->setChecked(c.checked);
+        EXPECT_EQ(window.m_pFrameColorAct->text(), c.text);
+    }
+}
+
+// --- Title -----------------------------------------------------------------
+
+struct STitleCase
+{
+    const char *name;
+    QString pluginType;
+    QString caption;
+    QString projectPath;
+    bool unsavedChanges;
+    QStringList exposures;  // file paths; the first is the master; none: no document
+    QString expected;
+};
+
+class TitleTable : public ActionsTest, public ::testing::WithParamInterface<STitleCase>
+{
+};
+
+#define TITLE_BASE "VERSION_NAME ACUTIX ACUTIX VERSION_PRO (64-Bit) - V1.19.02653"
+
+TEST_P(TitleTable, TitleFollowsTheDocument)
+{
+    const STitleCase &c = GetParam();
+    OrvMainWindow &window = Window();
+    window.m_strPluginType = c.pluginType;
+    window.m_strCaptionText = c.caption;
+    window.m_strProjectPath = c.projectPath;
+    window.m_pSaveProjectAct->setEnabled(c.unsavedChanges);
+    if (!c.exposures.isEmpty()) {
+        auto *series = new CExposureSeries(false);
+        for (const QString &path : c.exposures) {
+            auto *exposure = new CExposure();
+            exposure->SetFilePath(path);
+            series->m_vecExposures.push_back(exposure);
+        }
+        series->m_pMaster = series->m_vecExposures.front();
+        window.m_pExposureSeries = series;  // the window's from now on
+    }
+    window.updateWindowTitle();
+    EXPECT_EQ(window.windowTitle(), c.expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Documents, TitleTable,
+    ::testing::Values(
+        STitleCase{"nothingOpen", "", "", "", false, {}, TITLE_BASE},
+        STitleCase{"caption", "", " - Studio  Edition", "", false, {}, TITLE_BASE " - Studio Edition"},
+        STitleCase{"oneImage", "", "", "", false, {"/photos/a.jpg"}, TITLE_BASE " - /photos/a.jpg"},
+        STitleCase{"threeImages", "", "", "", false, {"/photos/a.tif", "/photos/b.tif", "/photos/c.tif"},
+                   TITLE_BASE " - /photos/a.tif (+2)"},
+        STitleCase{"projectSaved", "", "", "/p/x.acutixProject", false, {"/photos/a.jpg"},
+                   TITLE_BASE " - /p/x.acutixProject"},
+        STitleCase{"projectChanged", "", "", "/p/x.acutixProject", true, {"/photos/a.jpg"},
+                   TITLE_BASE " - */p/x.acutixProject"},
+        STitleCase{"filterPlugin", "FILTER", "", "/p/x.acutixProject", true, {"/photos/a.jpg"}, TITLE_BASE},
+        STitleCase{"filterPluginCaption", "FILTER", " - Studio", "", false, {"/photos/a.jpg", "/photos/b.jpg"},
+                   TITLE_BASE " - Studio"}),
+    [](const ::testing::TestParamInfo<STitleCase> &info) { return std::string(info.param.name); });
+
+TEST_F(ActionsTest, TitleAfterConstructionHasNoDocumentAndNoTrailingBlank)
+{
+    const OrvMainWindow &window = Window();
+    EXPECT_EQ(window.windowTitle(), TITLE_BASE);
+}
+
+// --- Links -----------------------------------------------------------------
+
+TEST_F(ActionsTest, OnlyWebAddressesAreOpened)
+{
+    struct SCase
+    {
+        const char *address;
+        bool opened;
+    };
+    const SCase cases[] = {
+        {"https://www.example.org/acutix", true},
+        {"http://example.org", true},
+        {"  HTTPS://example.org/news?id=3  ", true},
+        {"file:///etc/passwd", false},
+        {"/etc/passwd", false},
+        {"ftp://example.org/file", false},
+        {"mailto:someone@example.org", false},
+        {"javascript:alert(1)", false},
+        {"https://", false},
+        {"", false},
+        {"HomepageURL ACUTIX PRO", false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.address);
+        m_Urls.urls.clear();
+        EXPECT_EQ(OrvMainWindow::OpenWebAddress(QString::fromUtf8(c.address)), c.opened);
+        EXPECT_EQ(m_Urls.urls.size(), c.opened ? 1u : 0u);
+    }
+}
+
+TEST_F(ActionsTest, LinkActionsOpenNothingButWebAddresses)
+{
+    OrvMainWindow &window = Window();
+    window.m_strHomepageURL = QStringLiteral("file:///etc/passwd");
+    window.m_strUpdatepageURL = QStringLiteral("file:///etc/passwd");
+    window.m_pHomepageAct->trigger();
+    window.m_pUpdatePageAct->trigger();
+    EXPECT_TRUE(m_Urls.urls.empty());
+}
+
+// --- Tool windows, closing, teardown ----------------------------------------
+
+TEST_F(ActionsTest, OptionsWithoutDocumentChangeNothingAndHoldEngineRequests)
+{
+    OrvMainWindow &window = Window();
+    const QString title = window.windowTitle();
+    std::vector<int> ran;
+    bool requestWhileOpenRanAtOnce = true;
+    QTimer::singleShot(0, window.m_pOptionsWindow, [&] {
+        // A slot reached while the options window is open.
+        requestWhileOpenRanAtOnce = window.EngineGuard()->Run([&] { ran.push_back(1); });
+        window.m_pOptionsWindow->reject();
+    });
+    window.m_pPropertiesAct->trigger();
+    EXPECT_FALSE(requestWhileOpenRanAtOnce);
+    EXPECT_TRUE(ran.empty());
+    EXPECT_EQ(window.m_pExposureSeries, nullptr);
+    EXPECT_EQ(window.windowTitle(), title);
+    ProcessEventsAsProgressWindow();
+    EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+TEST_F(ActionsTest, ExitClosesTheWindow)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    ASSERT_TRUE(window.isVisible());
+    window.m_pExitAct->trigger();
+    EXPECT_FALSE(window.isVisible());
+}
+
+// A dock of the window that reads the window and the document while it is
+// destroyed, as the document's docks do.
+class ProbeDock : public QWidget
+{
+public:
+    ProbeDock(OrvMainWindow *window, bool *sawWholeWindow) : QWidget(window), m_pSaw(sawWholeWindow) {}
+    ~ProbeDock() override
+    {
+        *m_pSaw = g_pOrvMainWindow != nullptr && g_pOrvMainWindow->m_pExposureSeries != nullptr
+                  && g_pOrvMainWindow->m_strUserPath.endsWith(QStringLiteral("/Acutix Pro/"));
+    }
+
+private:
+    bool *m_pSaw;
+};
+
+TEST_F(ActionsTest, TeardownReleasesDependentsFirstAndEverythingOnce)
+{
+    OrvMainWindow &window = Window();
+    bool sawWholeWindow = false;
+    new ProbeDock(&window, &sawWholeWindow);
+    window.m_pExposureSeries = new CExposureSeries(false);
+    QPointer<QMenu> sendTo = window.m_pSendResultImageToMenu;
+    QPointer<QPushButton> logo = window.m_pLogoButton;
+    QPointer<GUI::CComboBox> family = window.m_pVeltroComboBox;
+    QPointer<QAction> exitAct = window.m_pExitAct;
+    window.EngineGuard()->Run([&] { window.EngineGuard()->Run([] { ADD_FAILURE() << "ran after teardown"; }); });
+
+    m_pWindow.reset();
+    EXPECT_TRUE(sawWholeWindow);
+    EXPECT_EQ(g_pOrvMainWindow, nullptr);
+    EXPECT_TRUE(sendTo.isNull());
+    EXPECT_TRUE(logo.isNull());
+    EXPECT_TRUE(family.isNull());
+    EXPECT_TRUE(exitAct.isNull());
+    ProcessEventsAsProgressWindow();
+}
+
+} // namespace
+
+#include "test_actions.moc"

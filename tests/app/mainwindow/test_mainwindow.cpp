@@ -1,0 +1,506 @@
+// The main window's construction, its initial member values, the default
+// dock layout and the window modes, driven through the window's public
+// interface on the offscreen platform with HOME in a temporary folder.
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/options/orvoptionswindow.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QHelpEvent>
+#include <QtGui/QIcon>
+#include <QtGui/QKeyEvent>
+#include <QtGui/QScreen>
+#include <QtGui/QWheelEvent>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QToolBar>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+class MainWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        m_bHadHome = qEnvironmentVariableIsSet("HOME");
+        m_OldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_Home.path()));
+    }
+
+    void TearDown() override
+    {
+        m_pWindow.reset();
+        OrvMainWindow::SetRecoveryQuestion({});
+        if (m_bHadHome)
+            qputenv("HOME", m_OldHome);
+        else
+            qunsetenv("HOME");
+    }
+
+    OrvMainWindow &Window(const QString &startText = QString())
+    {
+        if (!m_pWindow)
+            m_pWindow = std::make_unique<OrvMainWindow>(0, startText, QStringLiteral("Linux (x64 Client)"));
+        return *m_pWindow;
+    }
+
+    QString UserFolder() const { return m_Home.path() + QStringLiteral("/Acutix Pro/"); }
+
+    QTemporaryDir m_Home;
+    bool m_bHadHome = false;
+    QByteArray m_OldHome;
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+};
+
+// ---------------------------------------------------------------------------
+// Construction
+
+TEST_F(MainWindowTest, ConstructionSetsTheGlobalPointerAndTheFolders)
+{
+    OrvMainWindow &window = Window();
+    EXPECT_EQ(g_pOrvMainWindow, &window);
+    EXPECT_EQ(window.m_strHomePath, m_Home.path());
+    EXPECT_EQ(window.m_strUserPath, UserFolder());
+    EXPECT_EQ(window.parent(), nullptr);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(QIcon::themeName(), QStringLiteral("silk"));
+    EXPECT_EQ(window.contextMenuPolicy(), Qt::NoContextMenu);
+    EXPECT_TRUE(window.acceptDrops());
+}
+
+TEST_F(MainWindowTest, ConstructionMakesTheOptionsWindowItsChild)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pOptionsWindow, nullptr);
+    EXPECT_EQ(window.m_pOptionsWindow->objectName(), QStringLiteral("options_window"));
+    EXPECT_EQ(window.m_pOptionsWindow->parent(), &window);
+    EXPECT_EQ(g_pOptionsWindow, window.m_pOptionsWindow);
+}
+
+TEST_F(MainWindowTest, TheFirstArgumentDoesNotChangeTheWindow)
+{
+    for (const int openCLStatus : {-1, 0, 1, 2, 3}) {
+        SCOPED_TRACE(openCLStatus);
+        OrvMainWindow window(openCLStatus, QString(), QStringLiteral("os"));
+        EXPECT_EQ(window.m_strOSDescription, QStringLiteral("os"));
+        EXPECT_EQ(window.m_strUserPath, UserFolder());
+        EXPECT_EQ(window.size(), Window().size());
+    }
+}
+
+TEST_F(MainWindowTest, MembersHoldTheirInitialValues)
+{
+    OrvMainWindow &window = Window();
+    struct Row
+    {
+        const char *member;
+        std::function<bool()> holds;
+    };
+    const std::vector<Row> rows = {
+        {"m_pExposureSeries", [&] { return window.m_pExposureSeries == nullptr; }},
+        {"m_pCurrentPostProcessing", [&] { return window.m_pCurrentPostProcessing == nullptr; }},
+        {"m_pSelectedExposure", [&] { return window.m_pSelectedExposure == nullptr; }},
+        {"m_bShowExposureColour", [&] { return !window.m_bShowExposureColour; }},
+        {"m_strProjectPath", [&] { return window.m_strProjectPath.isEmpty(); }},
+        {"m_strSourcePath", [&] { return window.m_strSourcePath.isEmpty(); }},
+        {"m_strImportApplication", [&] { return window.m_strImportApplication.isEmpty(); }},
+        {"m_strPluginType", [&] { return window.m_strPluginType.isEmpty(); }},
+        {"m_strExportImage", [&] { return window.m_strExportImage.isEmpty(); }},
+        {"m_strImportPath", [&] { return window.m_strImportPath.isEmpty(); }},
+        {"m_strExportPath", [&] { return window.m_strExportPath.isEmpty(); }},
+        {"full-screen geometry", [&] { return window.m_rectFullscreenGeometry.isNull() && window.m_rectFullscreenGeometry.bottomRight() == QPoint(-1, -1); }},
+        {"m_iUndoLevel", [&] { return window.m_iUndoLevel == -1; }},
+        {"m_iUndoLevelMax", [&] { return window.m_iUndoLevelMax == -1; }},
+        {"m_bIsActualProjectUndo", [&] { return !window.m_bIsActualProjectUndo; }},
+        {"m_iSaveMode", [&] { return window.m_iSaveMode == 8; }},
+        {"m_iChangeCounter", [&] { return window.m_iChangeCounter == 0; }},
+        {"m_bWelcomeShown", [&] { return window.m_bWelcomeShown == 0; }},
+        {"m_bTexturesLoaded", [&] { return !window.m_bTexturesLoaded; }},
+        {"m_bFirstCalculation", [&] { return window.m_bFirstCalculation; }},
+        {"m_bExampleProject", [&] { return !window.m_bExampleProject; }},
+        {"m_ImportedAddons", [&] { return window.m_ImportedAddons.isEmpty(); }},
+        {"m_RemovedAddons", [&] { return window.m_RemovedAddons.isEmpty(); }},
+        {"m_strOSDescription", [&] { return window.m_strOSDescription == QStringLiteral("Linux (x64 Client)"); }},
+        {"m_strOpenCLDescription", [&] { return window.m_strOpenCLDescription.isEmpty(); }},
+        {"m_pPixmapCreator", [&] { return window.m_pPixmapCreator == nullptr; }},
+        {"m_bPixmapCreated", [&] { return !window.m_bPixmapCreated; }},
+        {"m_pShortcutHelper", [&] { return window.m_pShortcutHelper == nullptr; }},
+        {"m_strStartText", [&] { return window.m_strStartText == OrvMainWindow::tr("Acutix Start"); }},
+        {"m_iStyleCode", [&] { return window.m_iStyleCode == 2; }},
+        {"m_iStyleColor", [&] { return window.m_iStyleColor == 0x5f5f5f; }},
+        {"m_bStyleBorder", [&] { return !window.m_bStyleBorder; }},
+        {"m_iStyleFontSize", [&] { return window.m_iStyleFontSize == 1; }},
+    };
+    for (const Row &row : rows)
+        EXPECT_TRUE(row.holds()) << row.member;
+}
+
+TEST_F(MainWindowTest, InitDoneTimeIsTakenDuringConstruction)
+{
+    OrvMainWindow before(0, QString(), QString());
+    OrvMainWindow after(0, QString(), QString());
+    EXPECT_GT(after.m_dInitDoneTime, before.m_dInitDoneTime);
+}
+
+TEST_F(MainWindowTest, StyleIsReadFromTheStyleFile)
+{
+    struct Case
+    {
+        const char *name;
+        bool writeFile;
+        int code, colour;
+        bool border;
+        int fontSize;
+    };
+    const Case cases[] = {
+        {"no file: the defaults", false, 2, 0x5f5f5f, false, 1},
+        {"free style", true, 99, 0x123456, true, 0},
+        {"fixed style", true, 4, 0x5f5f5f, false, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(UserFolder() + QStringLiteral("stylecode.ini"));
+        if (c.writeFile) {
+            ASSERT_TRUE(QDir().mkpath(UserFolder()));
+            QSettings file(UserFolder() + QStringLiteral("stylecode.ini"), QSettings::IniFormat);
+            file.setValue(QStringLiteral("stylecode"), c.code);
+            file.setValue(QStringLiteral("stylecolor"), c.colour);
+            file.setValue(QStringLiteral("styleborder"), c.border);
+            file.setValue(QStringLiteral("stylefontsize"), c.fontSize);
+        }
+        OrvMainWindow window(0, QString(), QString());
+        EXPECT_EQ(window.m_iStyleCode, c.code);
+        EXPECT_EQ(window.m_iStyleColor, c.colour);
+        EXPECT_EQ(window.m_bStyleBorder, c.border);
+        EXPECT_EQ(window.m_iStyleFontSize, c.fontSize);
+    }
+}
+
+TEST_F(MainWindowTest, FileDialogFilters)
+{
+    OrvMainWindow &window = Window();
+    const QString all = OrvMainWindow::tr("Alle Dateien") + QStringLiteral(" (*.*)");
+    EXPECT_TRUE(window.m_strImageLoadFilter.startsWith(all + QStringLiteral(";;JPEG (*.jpeg *.jpg *.jp2 *.jif)")));
+    EXPECT_TRUE(window.m_strImageLoadFilter.endsWith(
+        QStringLiteral(";;others (*.koa *.iff *.lbm *.pict *.pct *.pic *.sgi)")));
+    EXPECT_EQ(window.m_strImageLoadFilter.count(QStringLiteral(";;")), 29);
+
+    const QString project = OrvMainWindow::tr("Acutix Projektdatei");
+    struct Case
+    {
+        const char *member;
+        QString actual;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"save", window.m_strImageSaveFilter,
+         QStringLiteral("TIF 8-Bit (*.tif);;Jpeg 8-Bit (*.jpg);;TIFF 16-Bit (*.tiff);;PNG 16-Bit (*.png)"
+                        ";;PPM 16-Bit (*.ppm);;Jpeg 16-Bit (*.jp2)")},
+        {"save 32", window.m_strImageSaveFilter32,
+         QStringLiteral("Radiance RGBE (*.hdr);;Open EXR (*.exr);;TIFF 32-Bit (*.tif32 *.tif)"
+                        ";;Portable Floatmap 32-Bit (*.pfm)")},
+        {"save project", window.m_strSaveProjectFilter, project + QStringLiteral("(*.acutixProject)")},
+        {"load project", window.m_strLoadProjectFilter,
+         project + QStringLiteral("(*.acutixProject);;") + project + QStringLiteral("(*UNUSED_STRING)")},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(c.actual, c.expected) << c.member;
+}
+
+// ---------------------------------------------------------------------------
+// The crash-recovery project at start
+
+TEST_F(MainWindowTest, RecoveryProjectIsOfferedOnlyWithoutStartText)
+{
+    struct Case
+    {
+        const char *name;
+        bool recoveryExists;
+        QString startText;
+        bool answer;
+        int questionsAsked;
+        bool recoveryKept;
+    };
+    const Case cases[] = {
+        {"no recovery project", false, QString(), false, 0, false},
+        {"a file to open wins", true, QStringLiteral("/nonexistent/picture.tif"), false, 0, true},
+        {"declined: deleted", true, QString(), false, 1, false},
+        // Accepted but not opened (nothing loads it): kept for the next start.
+        {"accepted, not loaded: kept", true, QString(), true, 1, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString project = OrvMainWindow::RecoveryProjectPath(UserFolder());
+        const QString data = OrvMainWindow::RecoveryDataFolder(UserFolder());
+        EXPECT_EQ(project, UserFolder() + QStringLiteral("Recover.acutixProject"));
+        EXPECT_EQ(data, UserFolder() + QStringLiteral("Recover.acutixdata"));
+        QFile::remove(project);
+        QDir(data).removeRecursively();
+        if (c.recoveryExists) {
+            ASSERT_TRUE(QDir().mkpath(data));
+            QFile file(project);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write("x");
+            file.close();
+            QFile inside(data + QStringLiteral("/buffer.bin"));
+            ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
+        }
+        int asked = 0;
+        OrvMainWindow::SetRecoveryQuestion([&] {
+            ++asked;
+            return c.answer;
+        });
+        OrvMainWindow window(0, c.startText, QString());
+        EXPECT_EQ(asked, c.questionsAsked);
+        EXPECT_EQ(QFileInfo::exists(project), c.recoveryKept);
+        EXPECT_EQ(QFileInfo::exists(data), c.recoveryKept);
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Layout and window modes
+
+TEST_F(MainWindowTest, DefaultWindowIsFourFifthsOfTheScreenAndCentred)
+{
+    OrvMainWindow &window = Window();
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_NE(screen, nullptr);
+    EXPECT_EQ(window.width(), static_cast<int>(screen->geometry().width() * 0.8));
+    EXPECT_EQ(window.height(), static_cast<int>(screen->geometry().height() * 0.8));
+    const QRect available = screen->availableGeometry();
+    const QPoint centre((available.left() + available.right()) / 2, (available.top() + available.bottom()) / 2);
+    EXPECT_LE(std::abs(window.frameGeometry().center().x() - centre.x()), 1);
+    EXPECT_LE(std::abs(window.frameGeometry().center().y() - centre.y()), 1);
+}
+
+TEST_F(MainWindowTest, StartScreenShowsTheMainToolBarOnly)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    ASSERT_NE(window.m_pToolBar, nullptr);
+    ASSERT_NE(window.m_pImageToolBar, nullptr);
+    EXPECT_TRUE(window.m_pToolBar->isVisible());
+    EXPECT_FALSE(window.m_pImageToolBar->isVisible());
+    EXPECT_EQ(window.toolBarArea(window.m_pToolBar), Qt::TopToolBarArea);
+    EXPECT_EQ(window.toolBarArea(window.m_pImageToolBar), Qt::TopToolBarArea);
+}
+
+TEST_F(MainWindowTest, DockModesBeforeTheDocksExistChangeNothing)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pPostProcessingAct, nullptr);
+    for (const bool checkedBefore : {false, true}) {
+        for (const int mode : {0, 1, 2, 3, 4, 7}) {
+            SCOPED_TRACE(mode);
+            window.m_pPostProcessingAct->setChecked(checkedBefore);
+            window.updateDockWidgets(static_cast<OrvMainWindow::EDockWidget>(mode));
+            EXPECT_EQ(window.m_pPostProcessingAct->isChecked(), checkedBefore);
+        }
+    }
+}
+
+// What full screen hides and what it gives back, part by part.
+TEST_F(MainWindowTest, FullScreenHidesTheInterfaceAndRestoresIt)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    ASSERT_NE(window.m_pFullscreenAct, nullptr);
+    struct Row
+    {
+        const char *name;
+        std::function<bool()> state;
+        bool inFullScreen;
+        bool afterwards;
+    };
+    for (QAction *action : {window.m_pPostProcessingAct, window.m_pInfoAct, window.m_pExifAct, window.m_pHistogramAct,
+                            window.m_pHistogramMenuAct, window.m_pRestoreDefaultWindowStateAct}) {
+        ASSERT_NE(action, nullptr);
+        action->setEnabled(true);
+    }
+    const std::vector<Row> rows = {
+        {"toolBar visible", [&] { return window.m_pToolBar->isVisible(); }, false, true},
+        {"toolBarImage visible", [&] { return window.m_pImageToolBar->isVisible(); }, false, false},
+        {"window full screen", [&] { return window.isFullScreen(); }, true, false},
+        {"IsFullscreen", [&] { return window.IsFullscreen(); }, true, false},
+        {"post-processing action enabled", [&] { return window.m_pPostProcessingAct->isEnabled(); }, false, true},
+        {"information action enabled", [&] { return window.m_pInfoAct->isEnabled(); }, false, true},
+        {"Exif action enabled", [&] { return window.m_pExifAct->isEnabled(); }, false, true},
+        {"histogram action enabled", [&] { return window.m_pHistogramAct->isEnabled(); }, false, true},
+        {"histogram menu action enabled", [&] { return window.m_pHistogramMenuAct->isEnabled(); }, false, true},
+        {"reset action enabled", [&] { return window.m_pRestoreDefaultWindowStateAct->isEnabled(); }, false, true},
+    };
+    window.SetFullscreenTo(true);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.state(), row.inFullScreen) << "in full screen: " << row.name;
+    window.SetFullscreenTo(false);
+    for (const Row &row : rows)
+        EXPECT_EQ(row.state(), row.afterwards) << "afterwards: " << row.name;
+}
+
+TEST_F(MainWindowTest, LeavingFullScreenRestoresGeometryOrMaximisedState)
+{
+    for (const bool maximised : {false, true}) {
+        SCOPED_TRACE(maximised);
+        OrvMainWindow window(0, QString(), QString());
+        window.show();
+        const QRect before(30, 40, 500, 400);
+        if (maximised)
+            window.showMaximized();
+        else
+            window.setGeometry(before);
+        window.SetFullscreenTo(true);
+        EXPECT_TRUE(window.isFullScreen());
+        window.SetFullscreenTo(false);
+        EXPECT_FALSE(window.isFullScreen());
+        EXPECT_EQ(window.isMaximized(), maximised);
+        if (!maximised) {
+            EXPECT_EQ(window.geometry(), before);
+        }
+    }
+}
+
+TEST_F(MainWindowTest, EventFilterTable)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    ASSERT_NE(window.m_pOptionsWindow, nullptr);
+    ASSERT_NE(window.m_pOptionsWindow->m_pToolTipsCheckBox, nullptr);
+    QComboBox plainCombo;
+    GUI::CComboBox ownCombo;
+    QWidget plainWidget;
+
+    struct Case
+    {
+        const char *name;
+        bool toolTips;
+        bool fullScreen;
+        QObject *target;
+        std::function<std::unique_ptr<QEvent>()> event;
+        bool consumed;
+    };
+    const auto toolTip = [] {
+        return std::make_unique<QHelpEvent>(QEvent::ToolTip, QPoint(1, 1), QPoint(1, 1));
+    };
+    const auto wheel = [] {
+        return std::make_unique<QWheelEvent>(QPointF(1, 1), QPointF(1, 1), QPoint(), QPoint(0, 120), Qt::NoButton,
+                                             Qt::NoModifier, Qt::NoScrollPhase, false);
+    };
+    const auto escape = [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier); };
+    const auto letter = [] { return std::make_unique<QKeyEvent>(QEvent::KeyPress, Qt::Key_A, Qt::NoModifier); };
+    const Case cases[] = {
+        {"tool tip, tool tips off", false, false, &plainWidget, toolTip, true},
+        {"tool tip, tool tips on", true, false, &plainWidget, toolTip, false},
+        {"wheel over a plain combo box", true, false, &plainCombo, wheel, true},
+        {"wheel over the program's combo box", true, false, &ownCombo, wheel, false},
+        {"wheel over another widget", true, false, &plainWidget, wheel, false},
+        {"Escape outside full screen", true, false, &plainWidget, escape, false},
+        {"Escape in full screen", true, true, &plainWidget, escape, true},
+        {"another key in full screen", true, true, &plainWidget, letter, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        window.m_pOptionsWindow->m_pToolTipsCheckBox->setChecked(c.toolTips);
+        window.SetFullscreenTo(c.fullScreen);
+        const std::unique_ptr<QEvent> event = c.event();
+        EXPECT_EQ(window.eventFilter(c.target, event.get()), c.consumed);
+        if (c.fullScreen && c.consumed) {
+            EXPECT_FALSE(window.IsFullscreen());
+        }
+        window.SetFullscreenTo(false);
+    }
+}
+
+TEST_F(MainWindowTest, HistogramActionsAreTwins)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pHistogramAct, nullptr);
+    ASSERT_NE(window.m_pHistogramMenuAct, nullptr);
+    window.m_pHistogramAct->setEnabled(true);
+    window.m_pHistogramMenuAct->setEnabled(true);
+    struct Step
+    {
+        const char *name;
+        std::function<void()> act;
+        bool toolBarChecked;
+        bool menuChecked;
+    };
+    const std::vector<Step> steps = {
+        {"tool-bar action on", [&] { window.m_pHistogramAct->trigger(); }, true, true},
+        {"menu action off", [&] { window.m_pHistogramMenuAct->trigger(); }, false, false},
+        {"menu action on", [&] { window.m_pHistogramMenuAct->trigger(); }, true, true},
+        {"histogram dock closed", [&] { window.histogramDockClosed(); }, false, false},
+    };
+    for (const Step &step : steps) {
+        step.act();
+        EXPECT_EQ(window.m_pHistogramAct->isChecked(), step.toolBarChecked) << step.name;
+        EXPECT_EQ(window.m_pHistogramMenuAct->isChecked(), step.menuChecked) << step.name;
+    }
+}
+
+TEST_F(MainWindowTest, ClosingAToolWindowUnchecksItsAction)
+{
+    OrvMainWindow &window = Window();
+    struct Case
+    {
+        const char *name;
+        QAction *action;
+        std::function<void()> close;
+    };
+    const Case cases[] = {
+        {"information", window.m_pInfoAct, [&] { window.infoDockClosed(); }},
+        {"Exif", window.m_pExifAct, [&] { window.exifDockClosed(); }},
+        {"timeline", window.m_pTimelineWindowAct, [&] { window.OnTimelineWindowClosed(); }},
+        {"compare", window.m_pCompareWindowAct, [&] { window.OnCompareWindowClosed(); }},
+    };
+    for (const Case &c : cases) {
+        ASSERT_NE(c.action, nullptr) << c.name;
+        c.action->setChecked(true);
+        c.close();
+        EXPECT_FALSE(c.action->isChecked()) << c.name;
+    }
+}
+
+TEST_F(MainWindowTest, InformationActionCheckStateFromOutside)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pInfoAct, nullptr);
+    int toggles = 0;
+    QObject::connect(window.m_pInfoAct, &QAction::toggled, [&] { ++toggles; });
+    window.SetShowInfoActChecked(true);
+    EXPECT_TRUE(window.m_pInfoAct->isChecked());
+    EXPECT_EQ(toggles, 0);  // its signals blocked
+    window.showInfoClickedExternal(false);
+    EXPECT_FALSE(window.m_pInfoAct->isChecked());
+    EXPECT_EQ(toggles, 1);
+}
+
+TEST_F(MainWindowTest, DefaultLayoutUnchecksTheFrameColour)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pFrameColorAct, nullptr);
+    window.m_pFrameColorAct->setChecked(true);
+    window.restoreDefaultWindowState();
+    EXPECT_FALSE(window.m_pFrameColorAct->isChecked());
+    window.restoreDefaultWindowState();
+    EXPECT_FALSE(window.m_pFrameColorAct->isChecked());
+}
+
+} // namespace

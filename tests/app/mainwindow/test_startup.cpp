@@ -1,0 +1,495 @@
+// The program's start and end: the start order with its log and timing
+// lines, the initialise-and-exit mode of the built program, the plug-in and
+// family files, the browser page of the link file, the start-up log's
+// failure, and screenshots of the start screen and the post-processing view.
+// HOME lies in a temporary folder; the offscreen platform is used.
+
+#include "app/frame/options.h"
+#include "app/frame/startup.h"
+#include "app/mainwindow/orvmainwindow.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QProcess>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTextStream>
+#include <QtCore/QUrl>
+#include <QtWidgets/QApplication>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#ifndef ACUTIX_TEST_EXECUTABLE
+#error "ACUTIX_TEST_EXECUTABLE must name the built program"
+#endif
+#ifndef ACUTIX_TEST_INSTALLATION_DIR
+#error "ACUTIX_TEST_INSTALLATION_DIR must name the build tree's installation folder"
+#endif
+
+namespace {
+
+QStringList ReadLines(const QString &strPath)
+{
+    QFile file(strPath);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+// The arguments of one in-process start, kept alive for RunAcutix.
+class Arguments
+{
+public:
+    explicit Arguments(const QStringList &arguments)
+    {
+        m_Storage.push_back(QByteArrayLiteral("acutix"));
+        for (const QString &argument : arguments)
+            m_Storage.push_back(argument.toLocal8Bit());
+        for (QByteArray &argument : m_Storage)
+            m_Pointers.push_back(argument.data());
+        m_Pointers.push_back(nullptr);
+        m_iCount = static_cast<int>(m_Storage.size());
+    }
+    int &Count() { return m_iCount; }
+    char **Vector() { return m_Pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_Storage;
+    std::vector<char *> m_Pointers;
+    int m_iCount = 0;
+};
+
+class StartupTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        ASSERT_TRUE(m_Installation.isValid());
+        m_bHadHome = qEnvironmentVariableIsSet("HOME");
+        m_OldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_Home.path()));
+        m_strOldCurrent = QDir::currentPath();
+        ASSERT_TRUE(QDir().mkpath(ExecutableFolder()));
+    }
+
+    void TearDown() override
+    {
+        QDir::setCurrent(m_strOldCurrent);
+        if (m_bHadHome)
+            qputenv("HOME", m_OldHome);
+        else
+            qunsetenv("HOME");
+    }
+
+    QString UserFolder() const { return m_Home.path() + QStringLiteral("/Acutix Pro/"); }
+    QString ExecutableFolder() const { return m_Installation.path() + QStringLiteral("/bin"); }
+
+    // Runs the start in this process. The program's own installation folder
+    // (the build tree) supplies the splash picture and the translations; the
+    // executable's folder is a temporary one. The console (std::cout outside
+    // the log) is collected in m_Console.
+    int Run(const QStringList &arguments, const std::function<int(OrvMainWindow &)> &eventLoop)
+    {
+        SStartupEnvironment environment;
+        environment.strExecutableFolder = ExecutableFolder();
+        environment.strInstallationFolder = QStringLiteral(ACUTIX_TEST_INSTALLATION_DIR);
+        environment.stepRecorder = [this](const QString &strStep) { m_Steps << strStep; };
+        environment.eventLoop = eventLoop;
+        environment.openUrl = [this](const QUrl &url) { m_OpenedUrls << url; };
+
+        Arguments args(arguments);
+        std::ostringstream console;
+        std::streambuf *pSaved = std::cout.rdbuf(console.rdbuf());
+        const int iExitCode = RunAcutix(args.Count(), args.Vector(), environment);
+        std::cout.rdbuf(pSaved);
+        m_Console = QString::fromStdString(console.str());
+        return iExitCode;
+    }
+
+    QTemporaryDir m_Home;
+    QTemporaryDir m_Installation;
+    bool m_bHadHome = false;
+    QByteArray m_OldHome;
+    QString m_strOldCurrent;
+    QStringList m_Steps;
+    QList<QUrl> m_OpenedUrls;
+    QString m_Console;
+};
+
+TEST_F(StartupTest, StartsAndEndsInTheFixedOrder)
+{
+    bool bWindowVisibleInLoop = true;
+    bool bGlobalPointerSet = false;
+    bool bOptionsExistInLoop = false;
+    const int iExitCode = Run({}, [&](OrvMainWindow &window) {
+        bWindowVisibleInLoop = window.isVisible();
+        bGlobalPointerSet = g_pOrvMainWindow == &window;
+        bOptionsExistInLoop = COptions::getInstancePtr() != nullptr;
+        return 7;
+    });
+
+    EXPECT_EQ(iExitCode, 7);
+    const QStringList expectedSteps = {
+        QStringLiteral("start time"),
+        QStringLiteral("application object"),
+        QStringLiteral("WriteVersionIni"),
+        QStringLiteral("plugin.ini"),
+        QStringLiteral("StartLogging"),
+        QStringLiteral("current folder"),
+        QStringLiteral("browser page"),
+        QStringLiteral("options"),
+        QStringLiteral("splash"),
+        QStringLiteral("operating system"),
+        QStringLiteral("MP_UI_Init"),
+        QStringLiteral("calculation mode"),
+        QStringLiteral("FreeImage message handler"),
+        QStringLiteral("text to open"),
+        QStringLiteral("OrvMainWindow"),
+        QStringLiteral("timers"),
+        QStringLiteral("StopLogging"),
+        QStringLiteral("exec"),
+        // Release: the main window before everything it may still use.
+        QStringLiteral("release main window"),
+        QStringLiteral("MP_UI_Release"),
+        QStringLiteral("release options"),
+        QStringLiteral("OpenCLManager::destroy"),
+        QStringLiteral("CGlobalState::DeleteInstance"),
+        QStringLiteral("release splash"),
+        QStringLiteral("release application object"),
+    };
+    EXPECT_EQ(m_Steps, expectedSteps);
+
+    // The window appears only when its timer fires, after the loop started.
+    EXPECT_FALSE(bWindowVisibleInLoop);
+    EXPECT_TRUE(bGlobalPointerSet);
+    EXPECT_TRUE(bOptionsExistInLoop);
+    EXPECT_EQ(g_pOrvMainWindow, nullptr);
+    EXPECT_EQ(COptions::getInstancePtr(), nullptr);
+    EXPECT_EQ(QFileInfo(QDir::currentPath()).canonicalFilePath(), QFileInfo(ExecutableFolder()).canonicalFilePath());
+}
+
+TEST_F(StartupTest, StartupLogHoldsTheLinesInOrder)
+{
+    Run({}, [](OrvMainWindow &) { return 0; });
+    const QStringList lines = ReadLines(UserFolder() + QStringLiteral("startup.log"));
+    ASSERT_FALSE(lines.isEmpty());
+
+    // Each pattern must match a later line than the one before; lines of the
+    // engine and of the main window's construction may lie between them.
+    struct Expected
+    {
+        const char *pattern;
+    };
+    const Expected expected[] = {
+        {"^Programm-ID: ACUTIX_1_3_FCDF957E$"},
+        {"^Programm-Version: 1\\.19\\.2653$"},
+        {"^Selected Locale: [a-z]{2}_[A-Z]{2}$"},
+        {"^$"},
+        {"^Linux \\(x64 Client\\)$"},
+        {"^QSysInfo::prettyProductName: "},
+        {"^Setting IdealThreadCount: [1-9][0-9]*$"},
+        {"^_{61}$"},
+        {"^Checking availability of calculation methods$"},
+        {"^CPU -> possible maximum picture size: [0-9.e+]+ Megapixel$"},
+        {"^OpenCLCheck\\.exe = 0$"},
+        {"^siErrorFlag: -1$"},
+        {"^OpenCL init failed$"},
+        {"^call MP_UI_SetCalcForceMode\\(MP_CALCMODE_CPU\\)$"},
+        {"^_{61}$"},
+        {"^OpenCL initialisation finished$"},
+        {"^Argc: 1 Argv: $"},
+        // The main window's construction writes one timing line per step.
+        {"^[0-9]+ ms - [A-Za-z]+"},
+        {"^_{61}$"},
+        {"^Starting\\.\\.\\.$"},
+    };
+    int iLine = 0;
+    for (const Expected &e : expected)
+    {
+        const QRegularExpression pattern(QString::fromLatin1(e.pattern));
+        while (iLine < lines.size() && !pattern.match(lines[iLine]).hasMatch())
+            ++iLine;
+        ASSERT_LT(iLine, lines.size()) << "no line matches " << e.pattern << " in order";
+        ++iLine;
+    }
+    // Nothing follows "Starting..." but the file's last line end.
+    EXPECT_EQ(lines.mid(iLine).join(QString()), QString());
+    EXPECT_EQ(lines.first(), QStringLiteral("Programm-ID: ACUTIX_1_3_FCDF957E"));
+
+    // The start-up time goes to the console, not into the log.
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("(^|\\n)Startup-Time: [0-9]+ ms\\n")).match(m_Console).hasMatch())
+        << m_Console.toStdString();
+    for (const QString &line : lines)
+        EXPECT_FALSE(line.startsWith(QStringLiteral("Startup-Time")));
+}
+
+TEST_F(StartupTest, FirstArgumentDecidesThePluginFileAndTheStartText)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        bool bPluginIni;
+        const char *logLine;
+    };
+    const Case cases[] = {
+        {"no argument", {}, true, "Argc: 1 Argv: "},
+        {"a picture", {QStringLiteral("/pictures/sunset.tif")}, false, "Argc: 2 Argv: /pictures/sunset.tif"},
+        {"two pictures",
+         {QStringLiteral("/pictures/a.tif"), QStringLiteral("/pictures/b.tif")},
+         false,
+         "Argc: 3 Argv: /pictures/a.tif /pictures/b.tif"},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QFile::remove(UserFolder() + QStringLiteral("plugin.ini"));
+        QFile::remove(StartupInfo::FamilyEntryPath());
+        Run(c.arguments, [](OrvMainWindow &) { return 0; });
+
+        EXPECT_EQ(QFileInfo::exists(UserFolder() + QStringLiteral("plugin.ini")), c.bPluginIni);
+        if (c.bPluginIni)
+        {
+            QSettings plugin(UserFolder() + QStringLiteral("plugin.ini"), QSettings::IniFormat);
+            EXPECT_EQ(plugin.value(QStringLiteral("ApplicationPath")).toString(), ExecutableFolder());
+            EXPECT_EQ(plugin.value(QStringLiteral("MaxImages")).toInt(), 1);
+        }
+        // The family entry is written on every start.
+        QSettings family(StartupInfo::FamilyEntryPath(), QSettings::IniFormat);
+        EXPECT_EQ(family.value(QStringLiteral("Path")).toString(), ExecutableFolder());
+        EXPECT_EQ(family.value(QStringLiteral("Version_Minor")).toInt(), 19);
+
+        const QStringList lines = ReadLines(UserFolder() + QStringLiteral("startup.log"));
+        EXPECT_TRUE(lines.contains(QString::fromLatin1(c.logLine))) << c.logLine;
+    }
+}
+
+TEST_F(StartupTest, InitializeAndExitWritesItsFilesAndEnds)
+{
+    struct Case
+    {
+        const char *name;
+        QStringList arguments;
+        const char *languageBefore;
+        const char *languageAfter;
+    };
+    const Case cases[] = {
+        {"French", {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_FR")}, "de_DE", "fr_FR"},
+        {"English", {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_EN")}, "de_DE", "en_GB"},
+        {"German", {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_DE")}, "en_GB", "de_DE"},
+        {"no language", {QStringLiteral("-InitializeAndExit")}, "it_IT", "it_IT"},
+        {"unknown switch", {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_XX")}, "es_ES", "es_ES"},
+        {"no language file", {QStringLiteral("-InitializeAndExit")}, nullptr, nullptr},
+    };
+    const QString strProgram = QStringLiteral(ACUTIX_TEST_EXECUTABLE);
+    ASSERT_TRUE(QFileInfo::exists(strProgram)) << strProgram.toStdString();
+    const QString strProgramFolder = QFileInfo(strProgram).absolutePath();
+
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir home;
+        ASSERT_TRUE(home.isValid());
+        const QString strUser = home.path() + QStringLiteral("/Acutix Pro/");
+        ASSERT_TRUE(QDir().mkpath(strUser));
+        if (c.languageBefore)
+        {
+            QSettings language(strUser + QStringLiteral("language.ini"), QSettings::IniFormat);
+            language.setValue(QStringLiteral("locale"), QString::fromLatin1(c.languageBefore));
+        }
+
+        QProcess process;
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), home.path());
+        // The mode must not need a display.
+        environment.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        environment.remove(QStringLiteral("DISPLAY"));
+        environment.remove(QStringLiteral("WAYLAND_DISPLAY"));
+        process.setProcessEnvironment(environment);
+        process.start(strProgram, c.arguments);
+        ASSERT_TRUE(process.waitForFinished(-1));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+        QSettings plugin(strUser + QStringLiteral("plugin.ini"), QSettings::IniFormat);
+        EXPECT_EQ(plugin.value(QStringLiteral("ApplicationPath")).toString(), strProgramFolder);
+        EXPECT_EQ(plugin.value(QStringLiteral("MaxImages")).toInt(), 1);
+
+        const QString strLanguageFile = strUser + QStringLiteral("language.ini");
+        if (c.languageAfter)
+        {
+            EXPECT_EQ(QSettings(strLanguageFile, QSettings::IniFormat).value(QStringLiteral("locale")).toString(),
+                      QString::fromLatin1(c.languageAfter));
+        }
+        else
+        {
+            EXPECT_FALSE(QFileInfo::exists(strLanguageFile));
+        }
+
+        EXPECT_FALSE(QFileInfo::exists(strUser + QStringLiteral("startup.log")));
+
+        QSettings family(home.path() + QStringLiteral("/Veltro Series/Acutix Pro.ini"), QSettings::IniFormat);
+        EXPECT_EQ(family.value(QStringLiteral("Path")).toString(), strProgramFolder);
+        const std::pair<const char *, int> versions[] = {{"Version_Family", 11},
+                                                         {"Version_Version", 3},
+                                                         {"Version_Major", 1},
+                                                         {"Version_Minor", 19},
+                                                         {"Version_Build", 2653}};
+        for (const auto &[key, value] : versions)
+            EXPECT_EQ(family.value(QString::fromLatin1(key)).toInt(), value) << key;
+        EXPECT_FALSE(family.contains(QStringLiteral("Display_Name")));
+        EXPECT_FALSE(family.contains(QStringLiteral("Application")));
+    }
+}
+
+TEST_F(StartupTest, BrowserPageOpensOnTheFirstTwoStartsWithAPage)
+{
+    const QString strSettings = m_Installation.path() + QStringLiteral("/settings");
+    ASSERT_TRUE(QDir().mkpath(strSettings));
+    QSettings(strSettings + QStringLiteral("/link_acutix.ini"), QSettings::IniFormat)
+        .setValue(QStringLiteral("openbrowserpage"), QStringLiteral("https://example.org/welcome"));
+
+    struct Case
+    {
+        int start;
+        bool bOpened;
+        uint uiLoaded;
+    };
+    const Case cases[] = {{1, true, 1}, {2, true, 2}, {3, false, 3}, {4, false, 4}};
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.start);
+        QList<QUrl> opened;
+        const bool bResult = OpenBrowserPage(m_Installation.path(), [&opened](const QUrl &url) { opened << url; });
+        EXPECT_EQ(bResult, c.bOpened);
+        EXPECT_EQ(opened.size(), c.bOpened ? 1 : 0);
+        if (c.bOpened && !opened.isEmpty())
+        {
+            EXPECT_EQ(opened.first(), QUrl(QStringLiteral("https://example.org/welcome")));
+        }
+        EXPECT_EQ(QSettings(UserFolder() + QStringLiteral("oem.ini"), QSettings::IniFormat)
+                      .value(QStringLiteral("loaded"))
+                      .toUInt(),
+                  c.uiLoaded);
+    }
+}
+
+TEST_F(StartupTest, BrowserPageOpensNothingButWebPages)
+{
+    struct Case
+    {
+        const char *name;
+        const char *address;  // null: no link file at all
+        bool bOpened;
+        bool bCounted;
+    };
+    const Case cases[] = {
+        {"http page", "http://example.org/", true, true},
+        {"https page", "https://example.org/a?b=c", true, true},
+        {"local file", "file:///etc/passwd", false, true},
+        {"script", "javascript:alert(1)", false, true},
+        {"other scheme", "ftp://example.org/x", false, true},
+        {"no host", "https://", false, true},
+        {"empty address", "", false, false},
+        {"no link file", nullptr, false, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir installation;
+        ASSERT_TRUE(installation.isValid());
+        QFile::remove(UserFolder() + QStringLiteral("oem.ini"));
+        if (c.address)
+        {
+            ASSERT_TRUE(QDir().mkpath(installation.path() + QStringLiteral("/settings")));
+            QSettings(installation.path() + QStringLiteral("/settings/link_acutix.ini"), QSettings::IniFormat)
+                .setValue(QStringLiteral("openbrowserpage"), QString::fromLatin1(c.address));
+        }
+        int iOpened = 0;
+        EXPECT_EQ(OpenBrowserPage(installation.path(), [&iOpened](const QUrl &) { ++iOpened; }), c.bOpened);
+        EXPECT_EQ(iOpened, c.bOpened ? 1 : 0);
+        EXPECT_EQ(QFileInfo::exists(UserFolder() + QStringLiteral("oem.ini")), c.bCounted);
+    }
+}
+
+TEST_F(StartupTest, StartupLogLosesItsLinesWhenTheFileCannotBeMade)
+{
+    struct Case
+    {
+        const char *name;
+        bool bBlockLogFile;
+        bool bLogged;
+    };
+    const Case cases[] = {
+        {"log file made", false, true},
+        // A folder in the log file's place: the file cannot be opened, not
+        // even by root.
+        {"log file blocked", true, false},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        const QString strLog = UserFolder() + QStringLiteral("startup.log");
+        QFile::remove(strLog);
+        QDir(strLog).removeRecursively();
+        if (c.bBlockLogFile)
+        {
+            ASSERT_TRUE(QDir().mkpath(strLog));
+        }
+
+        std::ostringstream console;
+        std::streambuf *pSaved = std::cout.rdbuf(console.rdbuf());
+        StartLogging();
+        std::cout << "inside the log" << std::endl;
+        StopLogging();
+        std::cout << "after the log" << std::endl;
+        std::cout.rdbuf(pSaved);
+
+        // The console works again either way; the logged line never reaches it.
+        EXPECT_EQ(console.str(), std::string("after the log\n"));
+        EXPECT_EQ(ReadLines(strLog).contains(QStringLiteral("inside the log")), c.bLogged);
+    }
+}
+
+// Screenshots of the start screen and of the window in post-processing mode
+// without a document, written to the folder named by ACUTIX_SCREENSHOT_DIR.
+TEST_F(StartupTest, Screenshots)
+{
+    const QString strFolder = qEnvironmentVariable("ACUTIX_SCREENSHOT_DIR");
+    if (strFolder.isEmpty())
+        GTEST_SKIP() << "ACUTIX_SCREENSHOT_DIR is not set";
+    ASSERT_TRUE(QDir().mkpath(strFolder));
+
+    QStringList saved;
+    Run({}, [&](OrvMainWindow &window) {
+        window.resize(1280, 800);
+        window.show();
+        QCoreApplication::processEvents();
+        const QString strStart = strFolder + QStringLiteral("/startscreen.png");
+        if (window.grab().save(strStart))
+            saved << strStart;
+
+        window.updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
+        QCoreApplication::processEvents();
+        const QString strPost = strFolder + QStringLiteral("/postprocessing.png");
+        if (window.grab().save(strPost))
+            saved << strPost;
+        return 0;
+    });
+    EXPECT_EQ(saved.size(), 2);
+    for (const QString &strPath : saved)
+        EXPECT_GT(QFileInfo(strPath).size(), 0);
+}
+
+} // namespace
