@@ -19,6 +19,8 @@ class QImage;
 #define ACUTIX_PRINTF_FORMAT(fmt, args)
 #endif
 
+class QUrl;
+
 namespace Helper {
 
 // Values for a name or setting that is unknown or empty; chosen so that they
@@ -66,6 +68,10 @@ using FileWriter = bool (*)(const QString& source, QIODevice& target);
 // Installs writer (nullptr restores the default) and returns the previous one.
 FileWriter SetFileWriter(FileWriter writer);
 } // namespace CopyPathSeam
+
+// True for an http or https address with a host: the only addresses the
+// program hands to the desktop's browser when they come from a file.
+bool IsWebAddress(const QUrl &url);
 
 } // namespace Helper
 

@@ -3,6 +3,7 @@
 #include "app/frame/startup.h"
 
 #include "app/frame/globalstate.h"
+#include "app/frame/helper_utils.h"
 #include "app/frame/options.h"
 #include "app/frame/orvapplication.h"
 #include "app/mainwindow/orvmainwindow.h"
@@ -73,13 +74,6 @@ QString LanguageOfSwitch(const QString& strSwitch)
     if (strSwitch == QLatin1String("-Lang_FR"))
         return QStringLiteral("fr_FR");
     return QString();
-}
-
-bool IsWebAddress(const QUrl& url)
-{
-    const QString strScheme = url.scheme().toLower();
-    return url.isValid() && !url.host().isEmpty()
-           && (strScheme == QLatin1String("http") || strScheme == QLatin1String("https"));
 }
 
 // The text to open: the file of a file-open event that arrived before the
@@ -243,7 +237,7 @@ bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<v
     // The file lies beside the program, but whatever it names is handed to
     // the desktop: nothing but a web page is opened.
     const QUrl url(strPage, QUrl::StrictMode);
-    if (!bOpen || !IsWebAddress(url))
+    if (!bOpen || !Helper::IsWebAddress(url))
         return false;
     if (opener)
         opener(url);

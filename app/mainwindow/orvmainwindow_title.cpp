@@ -4,6 +4,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/helper_utils.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
@@ -106,11 +107,10 @@ void OrvMainWindow::pushToFront()
 bool OrvMainWindow::OpenWebAddress(const QString &address)
 {
     const QUrl url(address.trimmed(), QUrl::StrictMode);
-    const QString scheme = url.scheme().toLower();
     // The address comes from a file of the installation or a translation;
     // only the web may be opened from there, never a local file or a program
     // registered for some other scheme.
-    if (!url.isValid() || url.host().isEmpty() || (scheme != QLatin1String("http") && scheme != QLatin1String("https")))
+    if (!Helper::IsWebAddress(url))
         return false;
     QDesktopServices::openUrl(url);
     return true;
