@@ -92,6 +92,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     const double constructionStart = MP_UI_GetActualTime();
     m_bTexturesLoaded = false;
     g_pOrvMainWindow = this;
+    RegisterApplicationHooks();
 
     // Step 3. The folder itself is created by whoever first writes into it.
     m_strHomePath = QDir::homePath();

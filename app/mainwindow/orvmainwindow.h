@@ -415,6 +415,209 @@ public:
     QMutex m_PixmapRequestMutex;
     // @@end startup
 
+    // @@docread
+    // --- Reading image files and buffer files (orvmainwindow_read.cpp) ---
+    // Result codes of the buffer readers and the buffer-file operations.
+    static constexpr int MP_SUCCESS = 0;
+    static constexpr int MP_OUTOFMEMORY = -1;  // the file could not be loaded or scaled
+    static constexpr int MP_ZEROPOINTER = -2;  // target (or an entry list) missing
+    static constexpr int MP_NORESOLUTION = -7; // target width or height below 1
+    static constexpr int MP_NOPATH = -8;       // empty path
+
+    // As the slot below; error receives the reason a file gave no bitmap
+    // (empty when one was loaded).
+    struct FIBITMAP *LoadImageToFiBitmap(const QString &path, float *previewLuminance, QString *error);
+    // Turns a loaded bitmap upright by its EXIF orientation when the RAW
+    // development settings ask for automatic rotation; the input is released
+    // when a new bitmap is returned.
+    struct FIBITMAP *RotateFreeImageByExifOrientation(struct FIBITMAP *bitmap);
+    // Load a file scaled to exactly width x height (aspect not kept) into a
+    // caller-owned 16-bit RGB or 16-bit grey target, under a progress window.
+    // On any failure the target keeps what it held.
+    int LoadImageToRGB48Buffer(const QString &path, int width, int height, unsigned short *target,
+                               int *sourceWidth = nullptr, int *sourceHeight = nullptr);
+    int LoadImageToGrey16Buffer(const QString &path, int width, int height, unsigned short *target);
+    // Write or read n buffers to or from n buffer files in parallel; entries
+    // with a null buffer are skipped. 0 on success, 1 when any file failed
+    // (a save then leaves the previous files in place, a load every buffer
+    // as it was), MP_ZEROPOINTER when a list is missing.
+    int MT_SaveDataBuffer(int count, const QString *paths, unsigned char *const *buffers, const int *widths,
+                          const int *heights, const int *bytesPerPixel);
+    int MT_LoadDataBuffer(int count, const QString *paths, unsigned char *const *buffers, const int *widths,
+                          const int *heights, const int *bytesPerPixel);
+    // For tests: replaces the scaling step of the two buffer readers
+    // (nullptr restores FreeImage's Catmull-Rom rescale). Returns the previous.
+    using BitmapScaler = struct FIBITMAP *(*)(struct FIBITMAP *bitmap, int width, int height);
+    static BitmapScaler SetBitmapScaler(BitmapScaler scaler);
+
+public slots:
+    // Loads one image file: a JPEG turned upright by its EXIF orientation, a
+    // camera RAW file as its full decode (after measuring its embedded
+    // preview when previewLuminance is given), anything else with its native
+    // pixel type. Null for a file that is no image, is damaged or too large.
+    // previewLuminance receives the preview's mean luminance, else -1 (also
+    // when no bitmap is returned). The receiver owns the bitmap.
+    struct FIBITMAP *LoadImageToFiBitmap(QString path, float *previewLuminance);
+
+public:
+    // @@end docread
+
+    // @@docsave
+    // Writes an interleaved 16-bit RGB picture (rows top to bottom) as the
+    // file the path's ending names (orvmainwindow_save.cpp), optionally cut to
+    // a crop with its caption, with the master file's metadata. The file is
+    // written beside the target under a temporary name and renamed over it only
+    // when complete. False, with the reason in m_strLastSaveError, when nothing
+    // was written.
+    bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width, int height,
+                       const QString &masterPath, struct SCropData *crop);
+    static void SetFreeImageDpi(struct FIBITMAP *bitmap, int dpi);
+    // model is a FREE_IMAGE_MDMODEL.
+    static void add_tag(int model, struct FIBITMAP *bitmap, const char *key, const char *value);
+    static void add_tags(struct FIBITMAP *bitmap);
+    QString m_strLastSaveError;
+    // For tests: when set, asked before an image file is moved into place
+    // (temporaryPath written completely, finalPath the target); true makes
+    // the write fail as a full disk would. Returns the previous hook.
+    using ImageWriteFault = bool (*)(const QString &temporaryPath, const QString &finalPath);
+    static ImageWriteFault SetImageWriteFault(ImageWriteFault fail);
+    // Paints a caption into the mask picture (black, text in any colour) the
+    // way the crop window lays it out; without one no caption is drawn.
+    using CaptionPainter = std::function<void(class QImage &image, const struct SCropData &crop)>;
+    static void SetCaptionPainter(CaptionPainter painter);
+    // @@end docsave
+
+    // @@docdialogs
+    // --- Remembered folders, file filters and the window's file dialogs
+    // (orvmainwindow_dialogs.cpp) ---
+    // Stores path under key in "lastsaveformat.ini" of the per-user folder,
+    // with "/" as separator; folderOnly keeps the part before the last "/".
+    void pathToFolderSettings(const QString &path, const QString &key, bool folderOnly);
+    // The text stored under key; empty when the file or the key is missing.
+    // Never creates the file. The text is as stored: callers that start a
+    // dialog there check that it still names a folder.
+    QString pathfromFolderSettings(const QString &key) const;
+    // The file type last chosen in the image-open dialogs ("FileFilter" in
+    // "lastfilefilter.ini"); empty when the file or the key is missing.
+    void fileFilterToSettings(const QString &filter);
+    QString fileFilterFromSettings() const;
+    // Modal file dialogs with the window as parent; each returns the chosen
+    // file, or an empty text when the dialog was cancelled.
+    QString SplineSaveFileDialog();
+    QString SplineLoadFileDialog();
+    QString ImageFileDialog();
+
+    // How a file dialog asks: for a new file to save, or an existing one.
+    enum class EFileDialogMode
+    {
+        Save,
+        Open,
+    };
+    // Replaces the desktop's file dialog of the three dialogs above; it gets
+    // what the dialog would show and returns the chosen file (empty for a
+    // cancel). An empty function restores the desktop's dialog. For tests.
+    using FileDialogChooser = std::function<QString(QWidget *parent, EFileDialogMode mode, const QString &title,
+                                                    const QString &startFolder, const QString &filter)>;
+    static void SetFileDialogChooser(FileDialogChooser chooser);
+    // The file-type list of the curve-file dialogs.
+    static QString CurveFileFilter();
+
+private:
+    QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
+                       const QString &fallbackFolder, const QString &overridingFolder);
+
+public:
+    // @@end docdialogs
+
+    // @@docinterp
+    // --- Texts from outside: command line, file-open events, a second
+    // instance, drops (orvmainwindow_interpret.cpp) ---
+    // What a text names, decided before anything is opened.
+    struct SReceivedMessage
+    {
+        enum EKind
+        {
+            eNOTHING = 0,  // nothing the window opens
+            ePROJECT,      // one project file
+            eHANDOVER,     // one plug-in hand-over file
+            eIMAGES,       // one or several picture files
+        };
+        EKind kind = eNOTHING;
+        QStringList paths;
+        // The text carried the "-rawdevelopment " marker.
+        bool rawDevelopment = false;
+        // One ".ppm"/".pfm" picture: what the export plug-ins send.
+        bool fromPlugin = false;
+    };
+    // The plan for one text: project, hand-over file, or pictures of one
+    // file type separated by one character each.
+    static SReceivedMessage PlanReceivedMessage(const QString &text);
+    // The plan for paths that arrive as a list (the command line here): every
+    // path stays whole; all of them pictures, or one project or hand-over file.
+    static SReceivedMessage PlanReceivedPaths(const QStringList &paths);
+    // The 44 picture endings, in the order they are tried.
+    static const QStringList &ReceivedImageExtensions();
+
+    // Opens what the text names. bFromStartup is true only for the start text.
+    void InterpretReceivedMessage(QString text, bool bFromStartup);
+    // The same for a list of paths; nothing is joined or split.
+    void InterpretReceivedPaths(const QStringList &paths, bool bFromStartup);
+    // The local paths of a drop (dropEvent hands them here); an entry that is
+    // no local file is an empty path.
+    void HandleDroppedFiles(const QStringList &paths);
+    void SetImportApplication(const QString &application, const QString &pluginType);
+    void ShowFilterPluginModeInformation(int kind);
+    // The text of a refusal kind (0 to 4); empty for any other kind.
+    static QString FilterPluginModeText(int kind);
+    bool IsFilterPluginMode() const;
+    // A document is open whose changes are not saved.
+    bool HasUnsavedChanges() const;
+
+    // The roads a text leads to and the boxes shown on the way. A road that
+    // is not set is not taken (its step is left out); the boxes and the
+    // question fall back to message boxes. For tests and for the document
+    // road to fill in.
+    struct SInterpreterRoads
+    {
+        // Opens pictures as one new document; false when nothing was opened.
+        std::function<bool(const QStringList &paths)> openImages;
+        std::function<bool(const QString &path)> openProject;
+        // Opens the picture browser on a folder.
+        std::function<void(const QString &folder)> browseFolder;
+        // Whether an unsaved document may be replaced (true: replace).
+        std::function<bool(const QString &question)> askReplaceUnsaved;
+        // A modal message: title and text.
+        std::function<void(const QString &title, const QString &text)> showMessage;
+        // Counts a usage value.
+        std::function<void(const QString &key, int amount)> countUsage;
+    };
+    static void SetInterpreterRoads(SInterpreterRoads roads);
+
+    // Hands InterpretReceivedMessage to the application object for its
+    // file-open events (the constructor calls it), and takes it back (the
+    // destructor).
+    void RegisterApplicationHooks();
+    static void ClearApplicationHooks();
+
+public slots:
+    void receiveMessage(QString text);
+
+protected:
+    void dragEnterEvent(class QDragEnterEvent *event) override;
+    void dropEvent(class QDropEvent *event) override;
+
+private:
+    // Asks before an unsaved document is replaced; true when it may go.
+    bool mayReplaceDocument();
+    // warning: a warning box rather than an information box.
+    void showInterpreterMessage(const QString &title, const QString &text, bool warning);
+    void openHandOverFile(const QString &path, bool bFromStartup);
+    // Steps shared by texts and path lists: refusals, modes, the road.
+    void interpretPlan(const SReceivedMessage &plan, const QString &text, bool bFromStartup);
+
+public:
+    // @@end docinterp
+
 signals:
     void CreatePixmapThreadSafeSignal();
 

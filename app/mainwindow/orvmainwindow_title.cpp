@@ -164,6 +164,8 @@ OrvMainWindow::~OrvMainWindow()
     // may still read the window and the document), then the document, and
     // only then the window's own members. The engine itself is released by
     // the caller after this window is gone.
+    // No text from outside reaches a window that is going.
+    ClearApplicationHooks();
     if (m_pEngineGuard)
         m_pEngineGuard->DropPending();
 

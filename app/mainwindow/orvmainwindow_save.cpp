@@ -1,0 +1,573 @@
+// Writing a 16-bit working picture as an image file: the format chosen by the
+// path's ending, the options' compression settings, crop and caption, and
+// the master file's metadata.
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/options.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/frame/orvslider.h"
+#include "app/mainwindow/cropdata.h"
+#include "app/options/orvoptionswindow.h"
+#include "engine/core/MP_calc_freeimage.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/series/MP_calc_mergef32.h"
+#include "engine/series/MP_hdrdata.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "model/imagefile.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
+#include <QtCore/QTemporaryFile>
+#include <QtGui/QImage>
+#include <QtWidgets/QCheckBox>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+#include <iostream>
+#include <memory>
+
+namespace {
+
+constexpr unsigned kSaveCategory = 4;
+
+enum class ESampleKind
+{
+    e8Bit,
+    e16Bit,
+    eFloat,
+};
+
+enum class EFlagSource
+{
+    eNone,
+    eTiff,
+    ePng,
+    eJpeg,
+    eExr,
+};
+
+struct SFormatGroup
+{
+    const char *ending;
+    ESampleKind samples;
+    FREE_IMAGE_FORMAT format;
+    EFlagSource flags;
+    const char *progressText;
+    bool metadata;
+    bool thumbnail;
+};
+
+// The ending is compared case-sensitively with the end of the path; no path
+// ends with two of them (".tiff" does not end with ".tif").
+constexpr SFormatGroup kFormatGroups[] = {
+    {".tif", ESampleKind::e8Bit, FIF_TIFF, EFlagSource::eTiff, "wird als 8-Bit .tif gespeichert.", true, true},
+    {".pn8", ESampleKind::e8Bit, FIF_PNG, EFlagSource::ePng, "wird als 8-Bit .png gespeichert.", true, false},
+    {".jpg", ESampleKind::e8Bit, FIF_JPEG, EFlagSource::eJpeg, "wird als 8-Bit .jpg gespeichert.", true, true},
+    {".tiff", ESampleKind::e16Bit, FIF_TIFF, EFlagSource::eTiff, "wird als 16-Bit .tiff gespeichert.", true, true},
+    {".png", ESampleKind::e16Bit, FIF_PNG, EFlagSource::ePng, "wird als 16-Bit .png gespeichert.", true, false},
+    {".jp2", ESampleKind::e16Bit, FIF_JP2, EFlagSource::eNone, "wird als 16-Bit .jp2 gespeichert.", true, false},
+    {".ppm", ESampleKind::e16Bit, FIF_PPMRAW, EFlagSource::eNone, "wird als 16-Bit .ppm gespeichert.", false, false},
+    {".hdr", ESampleKind::eFloat, FIF_HDR, EFlagSource::eNone, "wird als HDR .hdr gespeichert.", false, false},
+    {".exr", ESampleKind::eFloat, FIF_EXR, EFlagSource::eExr, "wird als OpenEXR .exr gespeichert.", false, false},
+    {".tif32", ESampleKind::eFloat, FIF_TIFF, EFlagSource::eTiff, "wird als 32-Bit .tif32 gespeichert.", true, false},
+    {".pfm", ESampleKind::eFloat, FIF_PFM, EFlagSource::eNone, "wird als 32-Bit .pfm gespeichert.", false, false},
+};
+
+const SFormatGroup *FormatGroupOf(const QString &path)
+{
+    for (const SFormatGroup &group : kFormatGroups)
+        if (path.endsWith(QLatin1String(group.ending), Qt::CaseSensitive))
+            return &group;
+    return nullptr;
+}
+
+// ".pn8" and ".tif32" name the sample form only: the file gets the ordinary
+// ending, and nothing else in the path changes.
+QString TargetPathOf(const QString &path, const SFormatGroup &group)
+{
+    const QString ending = QLatin1String(group.ending);
+    if (ending == QLatin1String(".pn8"))
+        return path.left(path.size() - 4) + QStringLiteral(".png");
+    if (ending == QLatin1String(".tif32"))
+        return path.left(path.size() - 6) + QStringLiteral(".tif");
+    return path;
+}
+
+std::atomic<OrvMainWindow::ImageWriteFault> g_imageWriteFault{nullptr};
+OrvMainWindow::CaptionPainter &CaptionPainterSlot()
+{
+    static OrvMainWindow::CaptionPainter painter;
+    return painter;
+}
+
+struct SBitmapDeleter
+{
+    void operator()(FIBITMAP *bitmap) const
+    {
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+    }
+};
+using CBitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
+
+int ComboIndex(const GUI::CComboBox *combo) { return combo ? combo->currentIndex() : -1; }
+bool Checked(const QCheckBox *box) { return box && box->isChecked(); }
+
+int SaveFlags(const SFormatGroup &group, int quality, const OrvOptionsWindow *options)
+{
+    switch (group.flags) {
+    case EFlagSource::eTiff:
+        switch (ComboIndex(options ? options->m_pFFtifCompressionComboBox : nullptr)) {
+        case 0: return TIFF_NONE;
+        case 1: return TIFF_PACKBITS;
+        case 2: return TIFF_DEFLATE;
+        case 3: return TIFF_LZW;
+        default: return TIFF_DEFAULT;
+        }
+    case EFlagSource::ePng: {
+        if (MP_UI_GetShowPreviewGenerationMode() && QLatin1String(group.ending) == QLatin1String(".pn8"))
+            return PNG_Z_NO_COMPRESSION;
+        int flags = 0;
+        switch (ComboIndex(options ? options->m_pFFpngCompressionComboBox : nullptr)) {
+        case 0: flags = PNG_Z_NO_COMPRESSION; break;
+        case 1: flags = PNG_Z_BEST_SPEED; break;
+        case 2: flags = PNG_Z_DEFAULT_COMPRESSION; break;
+        case 3: flags = PNG_Z_BEST_COMPRESSION; break;
+        default: flags = 0; break;
+        }
+        if (options && Checked(options->m_pFFpngInterlaceCheckBox))
+            flags |= PNG_INTERLACED;
+        return flags;
+    }
+    case EFlagSource::eJpeg: {
+        int q = quality;
+        if (q < 1 || q > 99) {
+            const float v = (options && options->m_pFFjpgQualitySlider) ? options->m_pFFjpgQualitySlider->GetValueF()
+                                                                        : 1.0f;
+            q = static_cast<int>(std::clamp(v * 90.0f + 10.0f, 1.0f, 100.0f));
+        }
+        q = std::clamp(q, 1, 100);
+        int flags = q;
+        if (options && Checked(options->m_pFFjpgOptimizeCheckBox))
+            flags |= JPEG_OPTIMIZE;
+        if (options && Checked(options->m_pFFjpgProgressiveCheckBox))
+            flags |= JPEG_PROGRESSIVE;
+        return flags;
+    }
+    case EFlagSource::eExr:
+        return EXR_NONE;
+    case EFlagSource::eNone:
+        break;
+    }
+    return 0;
+}
+
+void PostProgress(float progress) { OrvProgressThread::AddMessage(kSaveCategory, progress); }
+
+void Fill8Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
+{
+    const int step = height / 20 + 1;
+    for (int k = 0; k < height; ++k) {
+        const uint16_t *src = buffer + size_t(height - 1 - k) * width * 3;
+        BYTE *dst = FreeImage_GetScanLine(bitmap, k);
+        for (int x = 0; x < width; ++x, src += 3, dst += 3) {
+            dst[FI_RGBA_RED] = BYTE(src[0] >> 8);
+            dst[FI_RGBA_GREEN] = BYTE(src[1] >> 8);
+            dst[FI_RGBA_BLUE] = BYTE(src[2] >> 8);
+        }
+        if (k % step == 0)
+            PostProgress(float(k) / float(height) * 0.5f);
+    }
+}
+
+void Fill16Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
+{
+    const int step = height / 20 + 1;
+    for (int k = 0; k < height; ++k) {
+        const uint16_t *src = buffer + size_t(height - 1 - k) * width * 3;
+        std::memcpy(FreeImage_GetScanLine(bitmap, k), src, size_t(width) * 6);
+        if (k % step == 0)
+            PostProgress(float(k) / float(height) * 0.5f);
+    }
+}
+
+// The working picture was turned upright when it was read, so an orientation
+// tag copied from the master would turn it a second time in a viewer; and the
+// dimension tags must describe the picture written, not the master.
+void SetShortTag(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model, const char *key, WORD id, DWORD value, bool asLong)
+{
+    FITAG *tag = FreeImage_CreateTag();
+    if (!tag)
+        return;
+    FreeImage_SetTagKey(tag, key);
+    FreeImage_SetTagID(tag, id);
+    if (asLong) {
+        FreeImage_SetTagType(tag, FIDT_LONG);
+        FreeImage_SetTagCount(tag, 1);
+        FreeImage_SetTagLength(tag, 4);
+        FreeImage_SetTagValue(tag, &value);
+    } else {
+        const WORD v = WORD(value);
+        FreeImage_SetTagType(tag, FIDT_SHORT);
+        FreeImage_SetTagCount(tag, 1);
+        FreeImage_SetTagLength(tag, 2);
+        FreeImage_SetTagValue(tag, &v);
+    }
+    FreeImage_SetMetadata(model, bitmap, key, tag);
+    FreeImage_DeleteTag(tag);
+}
+
+// The raw EXIF block (what the JPEG writer stores) carries the same tags:
+// they are changed in place, in the block's own byte order.
+void PatchRawExif(FIBITMAP *bitmap, int width, int height)
+{
+    FITAG *raw = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", &raw) || !raw)
+        return;
+    const DWORD length = FreeImage_GetTagLength(raw);
+    const BYTE *value = static_cast<const BYTE *>(FreeImage_GetTagValue(raw));
+    if (!value || length < 14)
+        return;
+    std::vector<BYTE> block(value, value + length);
+    size_t base = 0;
+    if (std::memcmp(block.data(), "Exif\0\0", 6) == 0)
+        base = 6;
+    BYTE *t = block.data() + base;
+    const size_t n = block.size() - base;
+    if (n < 8)
+        return;
+    const bool le = t[0] == 'I' && t[1] == 'I';
+    if (!le && !(t[0] == 'M' && t[1] == 'M'))
+        return;
+    auto rd16 = [&](size_t o) -> uint32_t { return le ? t[o] | t[o + 1] << 8 : t[o] << 8 | t[o + 1]; };
+    auto rd32 = [&](size_t o) -> uint32_t {
+        return le ? uint32_t(t[o]) | uint32_t(t[o + 1]) << 8 | uint32_t(t[o + 2]) << 16 | uint32_t(t[o + 3]) << 24
+                  : uint32_t(t[o]) << 24 | uint32_t(t[o + 1]) << 16 | uint32_t(t[o + 2]) << 8 | uint32_t(t[o + 3]);
+    };
+    auto wr16 = [&](size_t o, uint32_t v) {
+        t[o + (le ? 0 : 1)] = BYTE(v);
+        t[o + (le ? 1 : 0)] = BYTE(v >> 8);
+    };
+    auto wr32 = [&](size_t o, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            t[o + (le ? i : 3 - i)] = BYTE(v >> (8 * i));
+    };
+    auto patchIfd = [&](size_t ifd, auto &&self, int depth) -> void {
+        if (depth > 2 || ifd + 2 > n)
+            return;
+        const uint32_t count = rd16(ifd);
+        for (uint32_t i = 0; i < count; ++i) {
+            const size_t e = ifd + 2 + size_t(i) * 12;
+            if (e + 12 > n)
+                return;
+            const uint32_t id = rd16(e), type = rd16(e + 2), cnt = rd32(e + 4);
+            uint32_t v = 0;
+            bool set = false;
+            if (id == 0x0112) { v = 1; set = true; }
+            else if (id == 0xA002 || id == 0x0100) { v = uint32_t(width); set = true; }
+            else if (id == 0xA003 || id == 0x0101) { v = uint32_t(height); set = true; }
+            else if (id == 0x8769 && cnt == 1) self(rd32(e + 8), self, depth + 1);
+            if (set && cnt == 1) {
+                if (type == 3)
+                    wr16(e + 8, std::min<uint32_t>(v, 0xFFFF));
+                else if (type == 4)
+                    wr32(e + 8, v);
+            }
+        }
+    };
+    patchIfd(rd32(4), patchIfd, 0);
+    // The bitmap owns raw: setting it again would free it first.
+    FITAG *patched = FreeImage_CloneTag(raw);
+    if (!patched)
+        return;
+    FreeImage_SetTagValue(patched, block.data());
+    FreeImage_SetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", patched);
+    FreeImage_DeleteTag(patched);
+}
+
+void AlignTagsWithPicture(FIBITMAP *bitmap, int width, int height)
+{
+    FITAG *tag = nullptr;
+    if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, bitmap, "Orientation", &tag) && tag)
+        SetShortTag(bitmap, FIMD_EXIF_MAIN, "Orientation", 0x0112, 1, false);
+    for (const auto &[key, id, value] : {std::tuple{"PixelXDimension", WORD(0xA002), width},
+                                         std::tuple{"PixelYDimension", WORD(0xA003), height}}) {
+        tag = nullptr;
+        if (FreeImage_GetMetadata(FIMD_EXIF_EXIF, bitmap, key, &tag) && tag)
+            SetShortTag(bitmap, FIMD_EXIF_EXIF, key, id, DWORD(value), true);
+    }
+    for (const auto &[key, id, value] :
+         {std::tuple{"ImageWidth", WORD(0x0100), width}, std::tuple{"ImageLength", WORD(0x0101), height}}) {
+        tag = nullptr;
+        if (FreeImage_GetMetadata(FIMD_EXIF_MAIN, bitmap, key, &tag) && tag)
+            SetShortTag(bitmap, FIMD_EXIF_MAIN, key, id, DWORD(value), true);
+    }
+    PatchRawExif(bitmap, width, height);
+}
+
+CBitmap LoadMaster(const QString &masterPath)
+{
+    if (masterPath.isEmpty())
+        return {};
+    const int format = ImageFileFormat(masterPath);
+    if (format < 0 || CheckImageFile(masterPath, format) != EImageFileCheck::eOk)
+        return {};
+    const QByteArray name = QFile::encodeName(masterPath);
+    CBitmap master(FreeImage_Load(FREE_IMAGE_FORMAT(format), name.constData(), format == FIF_RAW ? RAW_PREVIEW : 0));
+    if (master && MP_UI_GetShowExecuteKernelOutput()) {
+        std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
+        if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)
+            std::cout << "ICC Profile in " << masterPath.toStdString() << " -> Size: " << icc->size << std::endl;
+    }
+    return master;
+}
+
+bool RenameOver(const QString &from, const QString &to)
+{
+    // rename(2) replaces the target in one step; QFile::rename refuses to.
+    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+}
+
+// Writes the bitmap to a temporary file beside target and moves it into place
+// only when FreeImage reported success; an existing target stays as it was on
+// any failure.
+bool WriteBitmapAtomically(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format, const QString &target, int flags)
+{
+    const QFileInfo info(target);
+    if (info.fileName().isEmpty() || !info.dir().exists())
+        return false;
+    QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+    if (!temporary.open())
+        return false;
+    temporary.close();
+    const QString temporaryPath = temporary.fileName();
+    const QByteArray name = QFile::encodeName(temporaryPath);
+    if (!FreeImage_Save(format, bitmap, name.constData(), flags))
+        return false; // QTemporaryFile removes the partial file
+    const auto fault = g_imageWriteFault.load();
+    if (fault && fault(temporaryPath, target))
+        return false;
+    const QFile::Permissions permissions =
+        QFile::exists(target) ? QFile::permissions(target)
+                              : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                 QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(temporaryPath, permissions);
+    if (!RenameOver(temporaryPath, target))
+        return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+// The float picture fused anew from the open series, at float precision,
+// into bitmap. Only when the series' working pictures (preview or full size,
+// as the options select) have exactly the size being saved; otherwise false
+// and the caller converts the 16-bit picture instead.
+bool FuseSeriesIntoBitmap(const CExposureSeries *series, FIBITMAP *bitmap, int width, int height)
+{
+    if (!series)
+        return false;
+    const bool preview = COptions::getInstance()->m_bUsePreviewBuffers;
+    const int seriesWidth = preview ? series->m_iPreviewWidth : series->m_iWidth;
+    const int seriesHeight = preview ? series->m_iPreviewHeight : series->m_iHeight;
+    if (seriesWidth != width || seriesHeight != height)
+        return false;
+    auto picture = [preview](const CExposure *e) { return preview ? e->m_pusPreviewBuffer : e->m_pusBuffer; };
+    auto sizeAgrees = [&](const CExposure *e) {
+        return picture(e) && (preview ? e->m_iPreviewWidth == width && e->m_iPreviewHeight == height
+                                      : e->m_iWidth == width && e->m_iHeight == height);
+    };
+    MP_HDR_DATA data;
+    std::memset(&data, 0, sizeof data);
+    data.width = width;
+    data.height = height;
+    data.previewscalingfactor = 1.0f;
+    data.fibitmap = bitmap;
+    QVector<const CExposure *> active;
+    for (const CExposure *e : series->m_vecExposures)
+        if (e->m_bActive)
+            active.push_back(e);
+    if (active.isEmpty())
+        return false;
+    const CExposure *first = active.front();
+    if (!sizeAgrees(first))
+        return false;
+    data.exposure[0] = picture(first);
+    data.aweight[0] = preview ? first->m_pusAWeightPreview : first->m_pusAWeight;
+    data.mweight[0] = preview ? first->m_pusMWeightPreview : first->m_pusMWeight;
+    const CExposure *source = nullptr;
+    for (const CExposure *e : active)
+        if (e->m_bMaster)
+            source = e;
+    if (!source)
+        for (const CExposure *e : active)
+            if (e->m_fExposureValue < 0.5f)
+                source = e;
+    if (!source)
+        source = active[active.size() / 2];
+    if (!sizeAgrees(source))
+        return false;
+    data.master = picture(source);
+    return MP_UI_calcHDRfusionIntegralf32toFiBitmap(&data, 0, height, int(kSaveCategory)) == 0;
+}
+
+QString Translated(const char *text) { return QCoreApplication::translate("OrvMainWindow", text); }
+
+} // namespace
+
+OrvMainWindow::ImageWriteFault OrvMainWindow::SetImageWriteFault(ImageWriteFault fail)
+{
+    return g_imageWriteFault.exchange(fail);
+}
+
+void OrvMainWindow::SetCaptionPainter(CaptionPainter painter) { CaptionPainterSlot() = std::move(painter); }
+
+void OrvMainWindow::SetFreeImageDpi(FIBITMAP *bitmap, int dpi)
+{
+    if (!bitmap)
+        return;
+    const unsigned dpm = static_cast<unsigned>(static_cast<float>(dpi) / 0.0254f);
+    FreeImage_SetDotsPerMeterX(bitmap, dpm);
+    FreeImage_SetDotsPerMeterY(bitmap, dpm);
+}
+
+void OrvMainWindow::add_tag(int model, FIBITMAP *bitmap, const char *key, const char *value)
+{
+    if (!bitmap || !key || !value)
+        return;
+    FITAG *tag = FreeImage_CreateTag();
+    if (!tag)
+        return;
+    const DWORD length = static_cast<DWORD>(std::strlen(value) + 1);
+    FreeImage_SetTagKey(tag, key);
+    FreeImage_SetTagType(tag, FIDT_ASCII);
+    FreeImage_SetTagLength(tag, length);
+    FreeImage_SetTagCount(tag, length);
+    FreeImage_SetTagValue(tag, value);
+    FreeImage_SetMetadata(static_cast<FREE_IMAGE_MDMODEL>(model), bitmap, key, tag);
+    FreeImage_DeleteTag(tag);
+}
+
+void OrvMainWindow::add_tags(FIBITMAP *bitmap)
+{
+    const QByteArray program = QCoreApplication::translate("Program", "VERSION_NAME ACUTIX").toLatin1();
+    const QByteArray version = QStringLiteral("%1 %2")
+                                   .arg(QCoreApplication::translate("Program", "ACUTIX VERSION_PRO"),
+                                        QCoreApplication::translate("Program", "V1.19.02653"))
+                                   .toLatin1();
+    add_tag(FIMD_IPTC, bitmap, "OriginatingProgram", program.constData());
+    add_tag(FIMD_IPTC, bitmap, "ProgramVersion", version.constData());
+}
+
+bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width,
+                                  int height, const QString &masterPath, SCropData *crop)
+{
+    m_strLastSaveError.clear();
+    const SFormatGroup *group = FormatGroupOf(path);
+    if (!group) {
+        m_strLastSaveError = Translated("Das Dateiformat von %1 wird nicht unterstützt: erlaubt sind "
+                                        ".tif, .tiff, .jpg, .png, .jp2, .ppm, .hdr, .exr und .pfm.")
+                                 .arg(path);
+        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);
+        return false;
+    }
+    if (!buffer || width < 1 || height < 1) {
+        m_strLastSaveError = Translated("Kein Bild zum Speichern vorhanden.");
+        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);
+        return false;
+    }
+
+    MP_ClearBuffer();
+
+    // Crop and caption work on a copy; the caller's buffer is only read.
+    const uint16_t *picture = buffer;
+    std::vector<uint16_t> cropped;
+    if (crop) {
+        int cw = 0, ch = 0;
+        bool memoryFailed = false;
+        if (CropAndCaptionPicture(buffer, width, height, *crop, CaptionPainterSlot(), cropped, cw, ch,
+                                  &memoryFailed)) {
+            picture = cropped.data();
+            width = cw;
+            height = ch;
+        } else if (memoryFailed) {
+            OrvProgressThread::AddMessage(
+                kSaveCategory, Translated("Nicht genug Arbeitsspeicher für den Bildbeschnitt verfügbar."),
+                eMESSAGE_NORMAL);
+        }
+    } else if (MP_UI_GetShowExecuteKernelOutput()) {
+        std::cout << "CropData=NULL" << std::endl;
+    }
+
+    CBitmap master;
+    if (group->metadata)
+        master = LoadMaster(masterPath);
+
+    CBitmap bitmap;
+    switch (group->samples) {
+    case ESampleKind::e8Bit: bitmap.reset(FreeImage_AllocateT(FIT_BITMAP, width, height, 24)); break;
+    case ESampleKind::e16Bit: bitmap.reset(FreeImage_AllocateT(FIT_RGB16, width, height)); break;
+    case ESampleKind::eFloat: bitmap.reset(FreeImage_AllocateT(FIT_RGBF, width, height)); break;
+    }
+    if (!bitmap) {
+        m_strLastSaveError = Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar.");
+        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR, 1.0f);
+        return false;
+    }
+    switch (group->samples) {
+    case ESampleKind::e8Bit: Fill8Bit(bitmap.get(), picture, width, height); break;
+    case ESampleKind::e16Bit: Fill16Bit(bitmap.get(), picture, width, height); break;
+    case ESampleKind::eFloat:
+        if (hdr && !crop && FuseSeriesIntoBitmap(m_pExposureSeries, bitmap.get(), width, height))
+            break;
+        if (MP_own_FreeImage_torgbf(width, height, bitmap.get(), picture) != 0) {
+            m_strLastSaveError = Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar.");
+            OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR, 1.0f);
+            return false;
+        }
+        break;
+    }
+
+    OrvProgressThread::AddMessage(kSaveCategory, path + QLatin1Char(' ') + Translated(group->progressText),
+                                  eMESSAGE_NORMAL, 0.5f);
+
+    if (master) {
+        FreeImage_CloneMetadata(bitmap.get(), master.get());
+        AlignTagsWithPicture(bitmap.get(), width, height);
+        int dpi = 300;
+        SetFreeImageDpi(bitmap.get(), dpi);
+        if (m_pExposureSeries && m_pExposureSeries->m_pMaster) {
+            dpi = m_pExposureSeries->m_pMaster->m_iDestDPI;
+            SetFreeImageDpi(bitmap.get(), dpi);
+        }
+        add_tags(bitmap.get());
+    }
+
+    if (group->thumbnail) {
+        if (FIBITMAP *thumbnail = FreeImage_MakeThumbnail(bitmap.get(), 100, TRUE)) {
+            FreeImage_SetThumbnail(bitmap.get(), thumbnail);
+            FreeImage_Unload(thumbnail);
+        }
+    }
+
+    const int flags = SaveFlags(*group, quality, m_pOptionsWindow);
+    const QString target = TargetPathOf(path, *group);
+    if (!WriteBitmapAtomically(bitmap.get(), group->format, target, flags)) {
+        m_strLastSaveError = Translated("Dateifehler:") + QLatin1Char(' ') + path + QLatin1Char(' ') +
+                             Translated("konnte nicht erstellt werden");
+        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);
+        return false;
+    }
+    OrvProgressThread::AddMessage(kSaveCategory, Translated("Speichern erfolgreich"), eMESSAGE_NORMAL, 1.0f);
+    return true;
+}

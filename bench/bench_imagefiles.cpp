@@ -1,0 +1,132 @@
+// Reading and writing the 24 MP photo as the program does: the image loader
+// (decoding, EXIF turn) and the main window's SaveImageFile (conversion,
+// thumbnail, temporary file and rename), as 16-bit TIFF, 8-bit JPEG and
+// 16-bit PNG with the options' default compression.
+//
+// The photo is the file named by ACUTIX_BENCH_PHOTO (the peers' 16-bit TIFF),
+// else the generated 6000 x 4000 test picture.
+//
+// Argument: 0 16-bit TIFF (".tiff"), 1 8-bit JPEG (".jpg"), 2 16-bit PNG (".png"),
+// 3 16-bit TIFF with the options' TIFF compression set to none.
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/options/orvoptionswindow.h"
+#include "engine/core/MP_calc.h"
+#include "model/imagefile.h"
+#include "tools/imagefile.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+const char *const kEndings[4] = {".tiff", ".jpg", ".png", ".tiff"};
+const char *const kLabels[4] = {".tiff", ".jpg", ".png", ".tiff uncompressed"};
+
+const SToolPicture &Photo()
+{
+    static SToolPicture picture;
+    if (picture.pixels.empty()) {
+        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
+        if (!photo || !LoadToolPicture(photo, picture))
+            picture = MakeToolTestPicture(6000, 4000);
+    }
+    return picture;
+}
+
+QTemporaryDir &Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+OrvMainWindow &Window()
+{
+    static int argc = 1;
+    static char name[] = "bench_imagefiles";
+    static char *argv[] = {name, nullptr};
+    // Both live until the process ends: their teardown after main would race
+    // the engine's threads.
+    static OrvMainWindow *window = nullptr;
+    if (!window) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("HOME", QFile::encodeName(Folder().path()));
+        new QApplication(argc, argv);
+        MP_UI_Init("", QThread::idealThreadCount());
+        MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        window = new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+    }
+    return *window;
+}
+
+QString FileOf(int kind)
+{
+    return Folder().filePath(QStringLiteral("photo%1").arg(kind) + QLatin1String(kEndings[kind]));
+}
+
+// The options' TIFF compression for kind: uncompressed for 3, else as the
+// options window starts.
+void SetTiffCompression(OrvMainWindow &window, int kind)
+{
+    static int initial = -2;
+    if (!window.m_pOptionsWindow || !window.m_pOptionsWindow->m_pFFtifCompressionComboBox)
+        return;
+    auto *combo = window.m_pOptionsWindow->m_pFFtifCompressionComboBox;
+    if (initial == -2)
+        initial = combo->currentIndex();
+    combo->setCurrentIndex(kind == 3 ? 0 : initial);
+}
+
+void BM_WriteImageFile(benchmark::State &state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const SToolPicture &photo = Photo();
+    OrvMainWindow &window = Window();
+    const QString path = FileOf(kind);
+    SetTiffCompression(window, kind);
+    for (auto _ : state) {
+        const bool ok = window.SaveImageFile(path, const_cast<unsigned short *>(photo.pixels.data()), 100, false,
+                                             photo.width, photo.height, QString(), nullptr);
+        if (!ok)
+            state.SkipWithError("SaveImageFile failed");
+    }
+    state.SetLabel(kLabels[kind]);
+}
+
+void BM_ReadImageFile(benchmark::State &state)
+{
+    const int kind = static_cast<int>(state.range(0));
+    const SToolPicture &photo = Photo();
+    OrvMainWindow &window = Window();
+    const QString path = FileOf(kind);
+    SetTiffCompression(window, kind);
+    if (!QFile::exists(path))
+        window.SaveImageFile(path, const_cast<unsigned short *>(photo.pixels.data()), 100, false, photo.width,
+                             photo.height, QString(), nullptr);
+    for (auto _ : state) {
+        FIBITMAP *bitmap = LoadImageFile(path, nullptr);
+        if (!bitmap) {
+            state.SkipWithError("LoadImageFile failed");
+            break;
+        }
+        benchmark::DoNotOptimize(FreeImage_GetBits(bitmap));
+        FreeImage_Unload(bitmap);
+    }
+    state.SetLabel(kLabels[kind]);
+}
+
+} // namespace
+
+BENCHMARK(BM_WriteImageFile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadImageFile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -1,0 +1,203 @@
+#include "model/handoverfile.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QXmlStreamReader>
+
+namespace {
+
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("HandOverFile", text);
+}
+
+// Plain text only: no markup characters and no control characters. The
+// plug-in writes names and folders, never formatted text, and a line break
+// or a tag in a path would only ever come from a forged file.
+bool IsPlainText(const QString &text)
+{
+    for (const QChar c : text) {
+        if (c == QLatin1Char('<') || c == QLatin1Char('>'))
+            return false;
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            return false;
+    }
+    return true;
+}
+
+// A file name of its own: no folder part, not "." or "..", not empty.
+bool IsBareFileName(const QString &name)
+{
+    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String(".."))
+        return false;
+    return !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
+// The index of a picture element, or -1 when the name is not "Image" followed
+// by exactly four digits.
+int ImageElementIndex(QStringView name)
+{
+    if (name.size() != 9 || !name.startsWith(QLatin1String("Image")))
+        return -1;
+    int index = 0;
+    for (qsizetype i = 5; i < 9; ++i) {
+        const QChar c = name[i];
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return -1;
+        index = index * 10 + (c.unicode() - '0');
+    }
+    return index;
+}
+
+// The image count as written: a decimal number in 0..kMaxImageCount. A text
+// that is no number counts 0 pictures; a number out of range is refused.
+bool ParseImageCount(const QString &text, int &count)
+{
+    bool ok = false;
+    const qlonglong value = text.toLongLong(&ok, 10);
+    if (!ok) {
+        count = 0;
+        return true;
+    }
+    if (value < 0 || value > SHandOverFile::kMaxImageCount) {
+        count = 0;
+        return false;
+    }
+    count = static_cast<int>(value);
+    return true;
+}
+
+} // namespace
+
+QString SHandOverFile::exportTarget() const
+{
+    if (exportPath.isEmpty() && exportImage.isEmpty())
+        return QString();
+    return exportPath + QLatin1Char('/') + exportImage;
+}
+
+SHandOverFile ParseHandOverFile(const QByteArray &data)
+{
+    SHandOverFile file;
+    auto refuse = [&file](const QString &why) {
+        if (file.refusal.isEmpty())
+            file.refusal = why;
+    };
+
+    QXmlStreamReader reader(data);
+    while (!reader.atEnd()) {
+        const QXmlStreamReader::TokenType token = reader.readNext();
+        if (token == QXmlStreamReader::Invalid) {
+            file.invalidToken = true;
+            break;
+        }
+        if (token != QXmlStreamReader::StartElement)
+            continue;
+
+        const QString name = reader.name().toString();
+        const int imageIndex = ImageElementIndex(name);
+        const bool known = imageIndex >= 0 || name == QLatin1String("SourceApplication") ||
+                           name == QLatin1String("ImageCount") || name == QLatin1String("ImportPath") ||
+                           name == QLatin1String("ExportPath") || name == QLatin1String("PluginType") ||
+                           name == QLatin1String("ExportImage") || name == QLatin1String("SourcePath");
+        if (!known)
+            continue;
+
+        // A value element holds text only; an element inside it is markup.
+        const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed();
+        if (reader.hasError()) {
+            if (reader.error() == QXmlStreamReader::UnexpectedElementError)
+                refuse(tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
+            file.invalidToken = true;
+            break;
+        }
+        if (!IsPlainText(text)) {
+            refuse(tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
+            continue;
+        }
+
+        if (name == QLatin1String("SourceApplication")) {
+            file.sourceApplication = text;
+        } else if (name == QLatin1String("ImageCount")) {
+            if (!ParseImageCount(text, file.imageCount))
+                refuse(tr("Die Bildanzahl %1 liegt außerhalb von 0 bis %2.").arg(text).arg(SHandOverFile::kMaxImageCount));
+        } else if (name == QLatin1String("ImportPath")) {
+            file.importPath = text;
+        } else if (name == QLatin1String("ExportPath")) {
+            file.exportPath = text;
+        } else if (name == QLatin1String("PluginType")) {
+            file.pluginType = text;
+        } else if (name == QLatin1String("ExportImage")) {
+            file.exportImage = text;
+        } else if (name == QLatin1String("SourcePath")) {
+            file.sourcePath = text == QLatin1String("NA") ? QString() : text + QLatin1Char('/');
+        } else if (imageIndex < file.imageCount) {
+            if (!IsBareFileName(text)) {
+                refuse(tr("Der Bildname \"%1\" ist kein einfacher Dateiname.").arg(text));
+            } else if (file.importPath.isEmpty() || !QDir::isAbsolutePath(file.importPath)) {
+                refuse(tr("Das Bild %1 steht vor einem gültigen Importordner.").arg(text));
+            } else if (file.images.size() >= file.imageCount) {
+                refuse(tr("Die Datei nennt mehr Bilder als ihre Bildanzahl."));
+            } else {
+                file.images.append(file.importPath + QLatin1Char('/') + text);
+            }
+        }
+    }
+
+    if (!file.exportImage.isEmpty() || !file.exportPath.isEmpty()) {
+        if (!IsBareFileName(file.exportImage))
+            refuse(tr("Der Exportname \"%1\" ist kein einfacher Dateiname.").arg(file.exportImage));
+        else if (file.exportPath.isEmpty() || !QDir::isAbsolutePath(file.exportPath))
+            refuse(tr("Der Exportordner \"%1\" ist kein vollständiger Pfad.").arg(file.exportPath));
+    }
+    if (file.pluginType == QLatin1String("FILTER") && file.exportImage.isEmpty())
+        refuse(tr("Die Datei nennt kein Exportbild."));
+
+    if (!file.accepted())
+        file.images.clear();
+    return file;
+}
+
+bool CheckHandOverTargets(SHandOverFile &file)
+{
+    if (!file.accepted())
+        return false;
+    if (!file.exportPath.isEmpty()) {
+        const QFileInfo folder(file.exportPath);
+        const QFileInfo target(file.exportTarget());
+        if (!folder.isDir()) {
+            file.refusal = tr("Der Exportordner \"%1\" existiert nicht.").arg(file.exportPath);
+        } else if (target.exists() && !target.isFile()) {
+            file.refusal = tr("Das Exportziel \"%1\" ist keine Datei.").arg(file.exportTarget());
+        } else if (target.isSymLink()) {
+            file.refusal = tr("Das Exportziel \"%1\" ist ein Verweis.").arg(file.exportTarget());
+        }
+    }
+    if (file.accepted() && !file.sourcePath.isEmpty()) {
+        const QString folder = file.sourcePath.chopped(1);
+        if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
+            file.refusal = tr("Der Quellordner \"%1\" existiert nicht.").arg(folder);
+    }
+    if (!file.accepted())
+        file.images.clear();
+    return file.accepted();
+}
+
+SHandOverFile ReadHandOverFile(const QString &path)
+{
+    QByteArray data;
+    QFile input(path);
+    if (input.open(QIODevice::ReadOnly)) {
+        if (input.size() > SHandOverFile::kMaxFileSize) {
+            SHandOverFile file;
+            file.refusal = tr("Die Übergabedatei ist zu groß.");
+            return file;
+        }
+        data = input.read(SHandOverFile::kMaxFileSize + 1);
+    }
+    SHandOverFile file = ParseHandOverFile(data);
+    CheckHandOverTargets(file);
+    return file;
+}

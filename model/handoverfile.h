@@ -1,0 +1,62 @@
+#pragma once
+// The hand-over file a host's filter plug-in leaves next to the picture it
+// hands over ("Data.lif"): a small XML document naming the source
+// application, the plug-in type, the pictures to open and where the processed
+// result goes back.
+//
+// The file comes from outside and can be damaged or hostile, so reading it is
+// split in two: ParseHandOverFile turns the bytes into values and refuses
+// what no plug-in writes (rich text, counts out of range, picture names that
+// climb out of their folder), without touching anything; CheckHandOverTargets
+// then checks the folders the values name against the file system.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+
+struct SHandOverFile
+{
+    // The largest number of pictures one hand-over may name (the element
+    // names carry four digits).
+    static constexpr int kMaxImageCount = 9999;
+    // Files larger than this are no hand-over file and are not read.
+    static constexpr qint64 kMaxFileSize = 64 * 1024;
+
+    QString sourceApplication;
+    QString pluginType;
+    int imageCount = 1;
+    QString importPath;
+    QString exportPath;
+    QString exportImage;
+    // The source folder with "/" appended; empty when the file says "NA".
+    QString sourcePath;
+    // Import path + "/" + name, in document order.
+    QStringList images;
+
+    // The token walk stopped at something that is not XML; what was read
+    // before it stays.
+    bool invalidToken = false;
+    // Why the file is refused; empty when it was accepted.
+    QString refusal;
+
+    bool accepted() const { return refusal.isEmpty(); }
+    // The file the processed result is written to: export path + "/" +
+    // export image; empty when the file names none.
+    QString exportTarget() const;
+};
+
+// Reads the hand-over document from its bytes. Only start elements count,
+// matched by local name wherever they stand, in document order; an element's
+// text is taken as plain XML character data with its ends trimmed. A picture
+// element "Image" + four digits counts when its index is below the image count
+// in force when it is read. Pure: touches no file.
+SHandOverFile ParseHandOverFile(const QByteArray &data);
+
+// Checks what the values name on disk: the export target must be a plain
+// file name in an existing folder, a source path an existing folder. Sets the
+// refusal of a file that fails; returns whether the file is still accepted.
+bool CheckHandOverTargets(SHandOverFile &file);
+
+// Reads, parses and checks the file at path. A file that cannot be opened
+// reads as empty (no pictures); one larger than kMaxFileSize is refused.
+SHandOverFile ReadHandOverFile(const QString &path);

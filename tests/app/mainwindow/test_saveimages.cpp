@@ -1,0 +1,730 @@
+// Writing working pictures as image files: every format group read back
+// (size, pixels, metadata), crop and caption, overwrite safety with a failing
+// write, non-ASCII and unusual paths, and refused endings.
+
+#include "app/mainwindow/cropdata.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/options.h"
+#include "app/frame/orvslider.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/options/orvoptionswindow.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "engine/core/MP_calc_settings.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/model/seriesfixtures.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QPainter>
+#include <QtWidgets/QCheckBox>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <vector>
+
+namespace {
+
+struct SPixel
+{
+    double r, g, b;
+};
+
+class SaveImageTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        ASSERT_TRUE(m_Dir.isValid());
+        m_bHadHome = qEnvironmentVariableIsSet("HOME");
+        m_OldHome = qgetenv("HOME");
+        qputenv("HOME", QFile::encodeName(m_Home.path()));
+        m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        FreeImage_SetOutputMessage([](FREE_IMAGE_FORMAT format, const char *message) {
+            std::fprintf(stderr, "FreeImage (%d): %s\n", int(format), message);
+        });
+    }
+
+    void TearDown() override
+    {
+        OrvMainWindow::SetImageWriteFault(nullptr);
+        OrvMainWindow::SetCaptionPainter({});
+        m_pWindow.reset();
+        if (m_bHadHome)
+            qputenv("HOME", m_OldHome);
+        else
+            qunsetenv("HOME");
+    }
+
+    QString Path(const QString &name) const { return m_Dir.filePath(name); }
+
+    // A picture of w x h with a background of (0x4000, 0x8000, 0xC000) and
+    // a 16 x 16 marker block of kMarker at (16, 16), one whole JPEG block.
+    static constexpr uint16_t kMarker[3] = {0x12FF, 0xAB01, 0x7F80};
+    static std::vector<uint16_t> Picture(int w, int h)
+    {
+        std::vector<uint16_t> p(size_t(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                uint16_t *q = &p[(size_t(y) * w + x) * 3];
+                const bool marker = x >= 16 && x < 32 && y >= 16 && y < 32;
+                q[0] = marker ? kMarker[0] : 0x4000;
+                q[1] = marker ? kMarker[1] : 0x8000;
+                q[2] = marker ? kMarker[2] : 0xC000;
+            }
+        return p;
+    }
+
+    static BitmapPtr Load(const QString &path, int flags = 0)
+    {
+        const QByteArray name = QFile::encodeName(path);
+        FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
+        if (format == FIF_UNKNOWN)
+            format = FreeImage_GetFIFFromFilename(name.constData());
+        if (format == FIF_UNKNOWN)
+            return {};
+        return BitmapPtr(FreeImage_Load(format, name.constData(), flags));
+    }
+
+    // Pixel (x, y) counted from the top, in the bitmap's own sample units.
+    static SPixel PixelAt(FIBITMAP *bitmap, int x, int y)
+    {
+        const int row = int(FreeImage_GetHeight(bitmap)) - 1 - y;
+        const BYTE *line = FreeImage_GetScanLine(bitmap, row);
+        switch (FreeImage_GetImageType(bitmap)) {
+        case FIT_RGB16: {
+            const auto *p = reinterpret_cast<const FIRGB16 *>(line) + x;
+            return {double(p->red), double(p->green), double(p->blue)};
+        }
+        case FIT_RGBF: {
+            const auto *p = reinterpret_cast<const FIRGBF *>(line) + x;
+            return {p->red, p->green, p->blue};
+        }
+        default: {
+            const int bytes = int(FreeImage_GetBPP(bitmap)) / 8;
+            const BYTE *p = line + x * bytes;
+            return {double(p[FI_RGBA_RED]), double(p[FI_RGBA_GREEN]), double(p[FI_RGBA_BLUE])};
+        }
+        }
+    }
+
+    static QString IptcText(FIBITMAP *bitmap, const char *key)
+    {
+        FITAG *tag = nullptr;
+        if (!FreeImage_GetMetadata(FIMD_IPTC, bitmap, key, &tag) || !tag)
+            return {};
+        return QString::fromLatin1(static_cast<const char *>(FreeImage_GetTagValue(tag)));
+    }
+
+    static int ShortTag(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model, const char *key)
+    {
+        FITAG *tag = nullptr;
+        if (!FreeImage_GetMetadata(model, bitmap, key, &tag) || !tag)
+            return -1;
+        if (FreeImage_GetTagType(tag) == FIDT_SHORT)
+            return *static_cast<const WORD *>(FreeImage_GetTagValue(tag));
+        if (FreeImage_GetTagType(tag) == FIDT_LONG)
+            return int(*static_cast<const DWORD *>(FreeImage_GetTagValue(tag)));
+        return -2;
+    }
+
+    // A master JPEG whose EXIF says it is turned (orientation 6) and names
+    // a size other than the saved one.
+    QString WriteMaster()
+    {
+        const QString master = Path(QStringLiteral("master.jpg"));
+        BitmapPtr bitmap(MakeMarkedBitmap(64, 48));
+        const QByteArray exif = MakeExifBlock({{0, 0x0112, 3, {6}, {}},
+                                               {0, 0x010F, 2, {}, "TestCam"},
+                                               {1, 0xA002, 4, {640}, {}},
+                                               {1, 0xA003, 4, {480}, {}}});
+        EXPECT_TRUE(AttachExifBlock(bitmap.get(), exif));
+        EXPECT_TRUE(SaveFixture(bitmap.get(), FIF_JPEG, master, 95));
+        return master;
+    }
+
+    QTemporaryDir m_Home;
+    QTemporaryDir m_Dir;
+    bool m_bHadHome = false;
+    QByteArray m_OldHome;
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+};
+
+enum class EDepth
+{
+    e8,
+    e16,
+    eFloat,
+};
+
+struct SRoundTrip
+{
+    const char *name;      // as passed
+    const char *written;   // as found on disk
+    FREE_IMAGE_FORMAT format;
+    FREE_IMAGE_TYPE type;
+    EDepth depth;
+    double tolerance;      // in the file's units (8-bit, 16-bit), for floats relative to the largest channel
+};
+
+const SRoundTrip kRoundTrips[] = {
+    {"a.tif", "a.tif", FIF_TIFF, FIT_BITMAP, EDepth::e8, 0},
+    {"a.pn8", "a.png", FIF_PNG, FIT_BITMAP, EDepth::e8, 0},
+    {"a.jpg", "a.jpg", FIF_JPEG, FIT_BITMAP, EDepth::e8, 4},
+    {"a.tiff", "a.tiff", FIF_TIFF, FIT_RGB16, EDepth::e16, 0},
+    {"a.png", "a.png", FIF_PNG, FIT_RGB16, EDepth::e16, 0},
+    {"a.jp2", "a.jp2", FIF_JP2, FIT_RGB16, EDepth::e16, 160}, // flag 0 is the library's lossy default rate
+    {"a.ppm", "a.ppm", FIF_PPMRAW, FIT_RGB16, EDepth::e16, 0},
+    {"a.hdr", "a.hdr", FIF_HDR, FIT_RGBF, EDepth::eFloat, 0.01}, // one exponent for three 8-bit mantissas
+    {"a.exr", "a.exr", FIF_EXR, FIT_RGBF, EDepth::eFloat, 0.002},
+    {"a.tif32", "a.tif", FIF_TIFF, FIT_RGBF, EDepth::eFloat, 1e-6},
+    {"a.pfm", "a.pfm", FIF_PFM, FIT_RGBF, EDepth::eFloat, 1e-6},
+};
+
+double Expected(uint16_t value, EDepth depth)
+{
+    switch (depth) {
+    case EDepth::e8: return value >> 8;
+    case EDepth::e16: return value;
+    case EDepth::eFloat: return std::pow(value / 65535.0, double(MP_UI_GetHDRGammaValue()));
+    }
+    return 0;
+}
+
+void ExpectPixel(const SPixel &got, const uint16_t *want, const SRoundTrip &c, const char *what)
+{
+    const double values[3] = {got.r, got.g, got.b};
+    const double largest = std::max({Expected(want[0], c.depth), Expected(want[1], c.depth), Expected(want[2], c.depth)});
+    for (int i = 0; i < 3; ++i) {
+        const double e = Expected(want[i], c.depth);
+        const double tolerance = c.depth == EDepth::eFloat ? c.tolerance * largest : c.tolerance;
+        EXPECT_NEAR(values[i], e, tolerance) << c.name << " " << what << " channel " << i;
+    }
+}
+
+TEST_F(SaveImageTest, RoundTripEveryFormatGroup)
+{
+    const int w = 48, h = 40;
+    const std::vector<uint16_t> picture = Picture(w, h);
+    for (const SRoundTrip &c : kRoundTrips) {
+        const QString path = Path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(path, const_cast<uint16_t *>(picture.data()), 100, false, w, h,
+                                             QString(), nullptr))
+            << c.name << ": " << m_pWindow->m_strLastSaveError.toStdString();
+        EXPECT_TRUE(m_pWindow->m_strLastSaveError.isEmpty());
+        const QString written = Path(QString::fromLatin1(c.written));
+        BitmapPtr back = Load(written);
+        ASSERT_TRUE(back) << c.written;
+        if (c.format == FIF_PPMRAW) {
+            // The library names every PNM file by the first of its family.
+            EXPECT_TRUE(ReadBytes(written).startsWith("P6")) << c.name;
+        } else {
+            EXPECT_EQ(FreeImage_GetFileType(QFile::encodeName(written).constData(), 0), c.format) << c.name;
+        }
+        EXPECT_EQ(FreeImage_GetImageType(back.get()), c.type) << c.name;
+        if (c.type == FIT_BITMAP) {
+            EXPECT_EQ(FreeImage_GetBPP(back.get()), 24u) << c.name;
+        }
+        EXPECT_EQ(int(FreeImage_GetWidth(back.get())), w) << c.name;
+        EXPECT_EQ(int(FreeImage_GetHeight(back.get())), h) << c.name;
+        ExpectPixel(PixelAt(back.get(), 23, 23), kMarker, c, "marker");
+        const uint16_t background[3] = {0x4000, 0x8000, 0xC000};
+        ExpectPixel(PixelAt(back.get(), 40, 4), background, c, "background");
+        // No temporary file is left beside the result.
+        const QStringList left = QDir(m_Dir.path()).entryList(QStringList{QStringLiteral("*.part")},
+                                                              QDir::Files | QDir::Hidden);
+        EXPECT_TRUE(left.isEmpty()) << c.name;
+        QFile::remove(written);
+    }
+}
+
+TEST_F(SaveImageTest, EightBitKeepsTheHighByte)
+{
+    std::vector<uint16_t> picture(3 * 4, 0x01FF);
+    ASSERT_TRUE(m_pWindow->SaveImageFile(Path(QStringLiteral("h.tif")), picture.data(), 100, false, 2, 2, QString(),
+                                         nullptr));
+    BitmapPtr back = Load(Path(QStringLiteral("h.tif")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(PixelAt(back.get(), 1, 1).g, 1.0);
+}
+
+// What the library writes of the master's metadata, format by format.
+// The library's TIFF writer stores an IPTC block without the program texts
+// (its reader gives back only the record version); its PNG writer keeps the resolution only, its JPEG 2000
+// writer nothing; EXIF is stored by the JPEG writer alone.
+struct SMetadataCase
+{
+    const char *name;
+    const char *written;
+    bool iptc;        // the two program tags, read back by the library
+    bool iptcBytes;   // the two program texts in the file
+    bool dpi;         // 300 dpi
+    bool exif;        // the master's EXIF (camera maker), with orientation 1 and the written size
+};
+
+const SMetadataCase kMetadataCases[] = {
+    {"m.tif", "m.tif", false, false, true, false},
+    {"m.jpg", "m.jpg", true, true, true, true},
+    {"m.tiff", "m.tiff", false, false, true, false},
+    {"m.png", "m.png", false, false, true, false},
+    {"m.pn8", "m.png", false, false, true, false},
+    {"m.jp2", "m.jp2", false, false, false, false},
+    {"m.tif32", "m.tif", false, false, true, false},
+    // These never carry metadata.
+    {"m.ppm", "m.ppm", false, false, false, false},
+    {"m.pfm", "m.pfm", false, false, false, false},
+    {"m.exr", "m.exr", false, false, false, false},
+    {"m.hdr", "m.hdr", false, false, false, false},
+};
+
+TEST_F(SaveImageTest, MasterMetadataPerFormat)
+{
+    const QString master = WriteMaster();
+    // The JPEG 2000 encoder needs 32 pixels a side for its resolution levels.
+    const int w = 48, h = 40;
+    std::vector<uint16_t> picture = Picture(w, h);
+    for (const SMetadataCase &c : kMetadataCases) {
+        ASSERT_TRUE(m_pWindow->SaveImageFile(Path(QString::fromLatin1(c.name)), picture.data(), 100, false, w, h,
+                                             master, nullptr))
+            << c.name;
+        BitmapPtr back = Load(Path(QString::fromLatin1(c.written)));
+        ASSERT_TRUE(back) << c.name;
+        if (c.iptc) {
+            EXPECT_EQ(IptcText(back.get(), "OriginatingProgram"), QStringLiteral("VERSION_NAME ACUTIX")) << c.name;
+            EXPECT_EQ(IptcText(back.get(), "ProgramVersion"), QStringLiteral("ACUTIX VERSION_PRO V1.19.02653"))
+                << c.name;
+        }
+        const QByteArray bytes = ReadBytes(Path(QString::fromLatin1(c.written)));
+        EXPECT_EQ(bytes.contains("VERSION_NAME ACUTIX"), c.iptcBytes) << c.name;
+        EXPECT_EQ(bytes.contains("ACUTIX VERSION_PRO V1.19.02653"), c.iptcBytes) << c.name;
+        if (c.dpi) {
+            EXPECT_NEAR(FreeImage_GetDotsPerMeterX(back.get()), 11811, 1) << c.name;
+            EXPECT_NEAR(FreeImage_GetDotsPerMeterY(back.get()), 11811, 1) << c.name;
+        }
+        if (c.exif) {
+            FITAG *maker = nullptr;
+            ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, back.get(), "Make", &maker) && maker) << c.name;
+            EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(maker)), "TestCam") << c.name;
+            EXPECT_EQ(ShortTag(back.get(), FIMD_EXIF_MAIN, "Orientation"), 1) << c.name;
+            const int x = ShortTag(back.get(), FIMD_EXIF_EXIF, "PixelXDimension");
+            const int y = ShortTag(back.get(), FIMD_EXIF_EXIF, "PixelYDimension");
+            if (x >= 0 || y >= 0) {
+                EXPECT_EQ(x, w) << c.name;
+                EXPECT_EQ(y, h) << c.name;
+            }
+        } else {
+            EXPECT_EQ(ShortTag(back.get(), FIMD_EXIF_MAIN, "Orientation"), -1) << c.name;
+        }
+    }
+}
+
+TEST_F(SaveImageTest, DocumentlessFileWithoutMasterHasNoProgramTags)
+{
+    std::vector<uint16_t> picture = Picture(24, 24);
+    ASSERT_TRUE(m_pWindow->SaveImageFile(Path(QStringLiteral("n.jpg")), picture.data(), 100, false, 24, 24,
+                                         QStringLiteral("MyImage"), nullptr));
+    BitmapPtr back = Load(Path(QStringLiteral("n.jpg")));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, back.get()), 0u);
+}
+
+TEST_F(SaveImageTest, DamagedMasterGivesAFileWithoutMetadata)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    QByteArray truncated = ReadBytes(WriteMaster());
+    truncated.truncate(truncated.size() / 3);
+    const Case cases[] = {
+        {"text.jpg", QByteArray("this is not a picture\n")},
+        {"short.jpg", truncated},
+        {"empty.jpg", QByteArray()},
+    };
+    std::vector<uint16_t> picture = Picture(24, 24);
+    for (const Case &c : cases) {
+        const QString master = Path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteBytes(master, c.bytes));
+        const QString out = Path(QStringLiteral("out.tif"));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, 24, 24, master, nullptr)) << c.name;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, back.get()), 0u) << c.name;
+        EXPECT_EQ(int(FreeImage_GetWidth(back.get())), 24) << c.name;
+    }
+}
+
+struct SCropCase
+{
+    const char *name;
+    float left, top, right, bottom, aspect;
+    int width, height;   // of the saved picture
+    int sourceX, sourceY; // source pixel that lands at (0, 0)
+};
+
+TEST_F(SaveImageTest, CropRectangleAndAspect)
+{
+    const int w = 40, h = 20;
+    std::vector<uint16_t> picture(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            uint16_t *p = &picture[(size_t(y) * w + x) * 3];
+            p[0] = uint16_t(x * 1000);
+            p[1] = uint16_t(y * 1000);
+            p[2] = 777;
+        }
+    const SCropCase cases[] = {
+        {"whole", 0, 0, 1, 1, 0, 40, 20, 0, 0},
+        {"left half", 0, 0, 0.5f, 1, 0, 20, 20, 0, 0},
+        {"inner", 0.25f, 0.25f, 0.75f, 0.75f, 0, 20, 10, 10, 5},
+        {"square", 0, 0, 1, 1, 1.0f, 20, 20, 10, 0},
+        {"nearly square", 0, 0, 1, 1, 1.0005f, 20, 20, 10, 0},
+        {"two to one on a square", 0, 0, 0.5f, 1, 2.0f, 20, 10, 0, 5},
+        {"empty is whole", 0.5f, 0, 0.5f, 1, 0, 40, 20, 0, 0},
+    };
+    for (const SCropCase &c : cases) {
+        SCropData crop;
+        crop.rectRelative.Set(c.left, c.top, c.right, c.bottom);
+        crop.fAspectRatio = c.aspect;
+        const QString out = Path(QStringLiteral("crop.png"));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, QString(), &crop)) << c.name;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(int(FreeImage_GetWidth(back.get())), c.width) << c.name;
+        EXPECT_EQ(int(FreeImage_GetHeight(back.get())), c.height) << c.name;
+        const SPixel p = PixelAt(back.get(), 0, 0);
+        EXPECT_EQ(p.r, c.sourceX * 1000.0) << c.name;
+        EXPECT_EQ(p.g, c.sourceY * 1000.0) << c.name;
+        EXPECT_EQ(p.b, 777.0) << c.name;
+    }
+    // The caller's buffer is only read.
+    EXPECT_EQ(picture[3], 1000);
+}
+
+TEST_F(SaveImageTest, CaptionIsBurntIntoTheCut)
+{
+    const int w = 64, h = 48;
+    std::vector<uint16_t> picture(size_t(w) * h * 3, 0x8000);
+    struct Case
+    {
+        const char *name;
+        bool drawsText;
+        bool background;
+    };
+    const Case cases[] = {
+        {"text with box", true, true},
+        {"text without box", true, false},
+        {"painter finds nothing", false, true},
+    };
+    for (const Case &c : cases) {
+        OrvMainWindow::SetCaptionPainter([&c](QImage &image, const SCropData &) {
+            if (!c.drawsText)
+                return;
+            QPainter painter(&image);
+            painter.fillRect(QRect(10, 10, 12, 6), Qt::white);
+        });
+        SCropData crop;
+        crop.rectRelative.Set(0.0f, 0.0f, 1.0f, 1.0f);
+        crop.strText = QStringLiteral("Bildtext");
+        crop.bTextBackground = c.background;
+        const QString out = Path(QStringLiteral("caption.png"));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, QString(), &crop)) << c.name;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << c.name;
+        const SPixel text = PixelAt(back.get(), 12, 12);
+        const SPixel near = PixelAt(back.get(), 8, 12);
+        const SPixel far = PixelAt(back.get(), 60, 44);
+        EXPECT_EQ(far.r, double(0x8000)) << c.name;
+        if (c.drawsText) {
+            // The box darkens its centre four times, the text included.
+            uint32_t under = 0x8000;
+            for (int i = 0; c.background && i < 4; ++i)
+                under = (under * 240) >> 8;
+            EXPECT_EQ(text.r, double((under * 76 + 65535u * 180) >> 8)) << c.name;
+            EXPECT_LT(near.r, double(0x8000)) << c.name; // shadow (and box) around the text
+        } else {
+            EXPECT_EQ(text.r, double(0x8000)) << c.name;
+            EXPECT_EQ(near.r, double(0x8000)) << c.name;
+        }
+    }
+}
+
+TEST_F(SaveImageTest, FloatFromTheSeriesOnlyWhenSizesAgree)
+{
+    COptions *options = COptions::getInstance();
+    const bool savedPreview = options->m_bUsePreviewBuffers;
+    options->m_bUsePreviewBuffers = false;
+    const int w = 48, h = 40;
+    auto series = std::make_unique<CExposureSeries>(false);
+    CExposure *exposure = seriesfixtures::MakeExposure(w, h, seriesfixtures::Flat(0x8000), QStringLiteral("a.jpg"));
+    ASSERT_NE(exposure, nullptr);
+    series->AddExposure(exposure);
+    series->SetMaster(exposure);
+    series->m_iWidth = w;
+    series->m_iHeight = h;
+    CExposureSeries *previous = m_pWindow->m_pExposureSeries;
+    m_pWindow->m_pExposureSeries = series.get();
+
+    const double gamma = MP_UI_GetHDRGammaValue();
+    const double fromSeries = std::pow(0x8000 / 65535.0, gamma);
+    const double fromBuffer = std::pow(0x1000 / 65535.0, gamma);
+    struct Case
+    {
+        const char *name;
+        bool hdr;
+        bool crop;
+        int width, height;
+        double expected;
+    };
+    const Case cases[] = {
+        {"fused anew", true, false, w, h, fromSeries},
+        {"hdr flag clear", false, false, w, h, fromBuffer},
+        {"with a crop", true, true, w, h, fromBuffer},
+        {"other size than the series", true, false, w / 2, h / 2, fromBuffer},
+    };
+    for (const Case &c : cases) {
+        std::vector<uint16_t> picture(size_t(c.width) * c.height * 3, 0x1000);
+        SCropData crop;
+        const QString out = Path(QStringLiteral("f.pfm"));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, c.hdr, c.width, c.height, QString(),
+                                             c.crop ? &crop : nullptr))
+            << c.name;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_EQ(int(FreeImage_GetWidth(back.get())), c.width) << c.name;
+        EXPECT_NEAR(PixelAt(back.get(), 3, 3).g, c.expected, c.expected * 0.05) << c.name;
+    }
+    m_pWindow->m_pExposureSeries = previous;
+    options->m_bUsePreviewBuffers = savedPreview;
+}
+
+TEST_F(SaveImageTest, OptionsChooseCompressionAndQuality)
+{
+    OrvOptionsWindow *options = m_pWindow->m_pOptionsWindow;
+    ASSERT_NE(options, nullptr);
+    ASSERT_NE(options->m_pFFtifCompressionComboBox, nullptr);
+    ASSERT_NE(options->m_pFFjpgProgressiveCheckBox, nullptr);
+    ASSERT_NE(options->m_pFFpngInterlaceCheckBox, nullptr);
+    const int w = 64, h = 64;
+    std::vector<uint16_t> flat(size_t(w) * h * 3, 0x4000);
+    std::vector<uint16_t> noisy(size_t(w) * h * 3);
+    uint32_t seed = 12345;
+    for (uint16_t &v : noisy) {
+        seed = seed * 1664525u + 1013904223u;
+        v = uint16_t(seed >> 16);
+    }
+    auto save = [&](const char *name, std::vector<uint16_t> &picture, int quality) {
+        const QString out = Path(QString::fromLatin1(name));
+        EXPECT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), quality, false, w, h, QString(), nullptr)) << name;
+        return ReadBytes(out);
+    };
+
+    // TIFF: uncompressed holds every sample; LZW folds a flat picture.
+    options->m_pFFtifCompressionComboBox->setCurrentIndex(0);
+    EXPECT_GE(save("none.tiff", flat, 100).size(), w * h * 6);
+    options->m_pFFtifCompressionComboBox->setCurrentIndex(3);
+    EXPECT_LT(save("lzw.tiff", flat, 100).size(), w * h * 6 / 4);
+
+    // JPEG: a quality inside 1..99 is used as given; the progressive option
+    // gives a progressive frame (marker FF C2).
+    options->m_pFFjpgProgressiveCheckBox->setChecked(false);
+    const QByteArray high = save("q99.jpg", noisy, 99);
+    const QByteArray low = save("q5.jpg", noisy, 5);
+    EXPECT_GT(high.size(), 2 * low.size());
+    EXPECT_FALSE(high.contains(QByteArray("\xFF\xC2", 2)));
+    options->m_pFFjpgProgressiveCheckBox->setChecked(true);
+    EXPECT_TRUE(save("progressive.jpg", noisy, 90).contains(QByteArray("\xFF\xC2", 2)));
+    options->m_pFFjpgProgressiveCheckBox->setChecked(false);
+
+    // PNG: the interlace option sets the header's interlace byte.
+    struct Case
+    {
+        const char *name;
+        bool interlace;
+        char expected;
+    };
+    const Case cases[] = {{"plain.png", false, 0}, {"interlaced.png", true, 1}, {"interlaced.pn8", true, 1}};
+    for (const Case &c : cases) {
+        options->m_pFFpngInterlaceCheckBox->setChecked(c.interlace);
+        QString written = Path(QString::fromLatin1(c.name));
+        written.replace(QStringLiteral(".pn8"), QStringLiteral(".png"));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(Path(QString::fromLatin1(c.name)), flat.data(), 100, false, w, h,
+                                             QString(), nullptr));
+        const QByteArray bytes = ReadBytes(written);
+        ASSERT_GT(bytes.size(), 28) << c.name;
+        EXPECT_EQ(bytes.at(28), c.expected) << c.name;
+    }
+    options->m_pFFpngInterlaceCheckBox->setChecked(false);
+}
+
+TEST_F(SaveImageTest, ResolutionFollowsTheDocumentsMaster)
+{
+    const QString master = WriteMaster();
+    std::vector<uint16_t> picture = Picture(48, 40);
+    struct Case
+    {
+        const char *name;
+        int destDpi;     // of the document's master exposure; 0 without a document
+        unsigned dotsPerMeter;
+    };
+    const Case cases[] = {{"no document", 0, 11811}, {"150 dpi", 150, 5905}, {"72 dpi", 72, 2834}};
+    CExposureSeries *previous = m_pWindow->m_pExposureSeries;
+    for (const Case &c : cases) {
+        std::unique_ptr<CExposureSeries> series;
+        if (c.destDpi > 0) {
+            series = std::make_unique<CExposureSeries>(false);
+            CExposure *exposure =
+                seriesfixtures::MakeExposure(48, 40, seriesfixtures::Flat(0x8000), QStringLiteral("a.jpg"));
+            ASSERT_NE(exposure, nullptr);
+            series->AddExposure(exposure);
+            series->SetMaster(exposure);
+            exposure->SetDestDPIValue(c.destDpi);
+        }
+        m_pWindow->m_pExposureSeries = series.get();
+        const QString out = Path(QStringLiteral("dpi.tiff"));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, 48, 40, master, nullptr)) << c.name;
+        m_pWindow->m_pExposureSeries = previous;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << c.name;
+        EXPECT_NEAR(double(FreeImage_GetDotsPerMeterX(back.get())), double(c.dotsPerMeter), 1.0) << c.name;
+    }
+}
+
+bool FailEveryWrite(const QString &, const QString &) { return true; }
+
+TEST_F(SaveImageTest, FailingWriteKeepsTheOldFile)
+{
+    const char *names[] = {"old.tif", "old.jpg", "old.tiff", "old.png", "old.exr", "old.pfm"};
+    std::vector<uint16_t> picture = Picture(32, 32);
+    for (const char *name : names) {
+        const QString target = Path(QString::fromLatin1(name));
+        const QByteArray old("the previous content of the file, which must survive");
+        ASSERT_TRUE(WriteBytes(target, old));
+        OrvMainWindow::SetImageWriteFault(&FailEveryWrite);
+        EXPECT_FALSE(m_pWindow->SaveImageFile(target, picture.data(), 100, false, 32, 32, QString(), nullptr))
+            << name;
+        OrvMainWindow::SetImageWriteFault(nullptr);
+        EXPECT_TRUE(m_pWindow->m_strLastSaveError.contains(target)) << name;
+        EXPECT_EQ(ReadBytes(target), old) << name;
+        EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden).size(), 1) << name;
+        QFile::remove(target);
+    }
+}
+
+TEST_F(SaveImageTest, SuccessfulWriteReplacesTheOldFile)
+{
+    const QString target = Path(QStringLiteral("again.png"));
+    ASSERT_TRUE(WriteBytes(target, QByteArray("old")));
+    std::vector<uint16_t> picture = Picture(32, 32);
+    ASSERT_TRUE(m_pWindow->SaveImageFile(target, picture.data(), 100, false, 32, 32, QString(), nullptr));
+    BitmapPtr back = Load(target);
+    ASSERT_TRUE(back);
+    EXPECT_EQ(int(FreeImage_GetWidth(back.get())), 32);
+}
+
+TEST_F(SaveImageTest, MissingFolderWritesNothing)
+{
+    std::vector<uint16_t> picture = Picture(16, 16);
+    const QString target = Path(QStringLiteral("nowhere/x.png"));
+    EXPECT_FALSE(m_pWindow->SaveImageFile(target, picture.data(), 100, false, 16, 16, QString(), nullptr));
+    EXPECT_FALSE(m_pWindow->m_strLastSaveError.isEmpty());
+    EXPECT_FALSE(QFile::exists(target));
+}
+
+TEST_F(SaveImageTest, NonAsciiAndUnusualPaths)
+{
+    struct Case
+    {
+        const char *folder;
+        const char *name;
+        const char *written;
+    };
+    const Case cases[] = {
+        {"Bilder äöü", "Straße.tiff", "Straße.tiff"},
+        {"写真", "夜景.jpg", "夜景.jpg"},
+        {"X.PN8", "b.pn8", "b.png"},
+        {"a.tif32 Ordner", "c.tif32", "c.tif"},
+        {"plain", "d.pn8.pn8", "d.pn8.png"},
+    };
+    const QString master = WriteMaster();
+    QDir dir(m_Dir.path());
+    std::vector<uint16_t> picture = Picture(24, 24);
+    for (const Case &c : cases) {
+        const QString folder = QString::fromUtf8(c.folder);
+        ASSERT_TRUE(dir.mkpath(folder));
+        const QString path = dir.filePath(folder + QLatin1Char('/') + QString::fromUtf8(c.name));
+        // The master lives under a non-ASCII name too.
+        const QString masterCopy = dir.filePath(folder + QStringLiteral("/Vorlage ü.jpg"));
+        ASSERT_TRUE(QFile::copy(master, masterCopy));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(path, picture.data(), 100, false, 24, 24, masterCopy, nullptr))
+            << c.name;
+        const QString written = dir.filePath(folder + QLatin1Char('/') + QString::fromUtf8(c.written));
+        BitmapPtr back = Load(written);
+        ASSERT_TRUE(back) << c.written;
+        EXPECT_EQ(int(FreeImage_GetWidth(back.get())), 24);
+        EXPECT_FALSE(QString::fromUtf8(c.name) != QString::fromUtf8(c.written) && QFile::exists(path)) << c.name;
+    }
+}
+
+TEST_F(SaveImageTest, UnsupportedEndingIsRefused)
+{
+    const char *names[] = {"a.jpeg", "a.bmp", "a.TIF", "a.Png", "noending", "a.tif.bak", ""};
+    std::vector<uint16_t> picture = Picture(16, 16);
+    for (const char *name : names) {
+        const QString path = *name ? Path(QString::fromLatin1(name)) : QString();
+        EXPECT_FALSE(m_pWindow->SaveImageFile(path, picture.data(), 100, false, 16, 16, QString(), nullptr)) << name;
+        EXPECT_TRUE(m_pWindow->m_strLastSaveError.contains(QStringLiteral("nicht unterstützt"))) << name;
+    }
+    EXPECT_TRUE(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+}
+
+TEST_F(SaveImageTest, MissingPictureIsRefused)
+{
+    struct Case
+    {
+        const char *name;
+        bool buffer;
+        int width, height;
+    };
+    const Case cases[] = {{"null buffer", false, 16, 16}, {"no width", true, 0, 16}, {"negative height", true, 16, -3}};
+    std::vector<uint16_t> picture = Picture(16, 16);
+    for (const Case &c : cases) {
+        const QString path = Path(QStringLiteral("x.png"));
+        EXPECT_FALSE(m_pWindow->SaveImageFile(path, c.buffer ? picture.data() : nullptr, 100, false, c.width,
+                                              c.height, QString(), nullptr))
+            << c.name;
+        EXPECT_FALSE(m_pWindow->m_strLastSaveError.isEmpty()) << c.name;
+        EXPECT_FALSE(QFile::exists(path)) << c.name;
+    }
+}
+
+TEST(SaveImageHelpers, DpiAndTags)
+{
+    BitmapPtr bitmap(FreeImage_Allocate(4, 4, 24));
+    ASSERT_TRUE(bitmap);
+    OrvMainWindow::SetFreeImageDpi(bitmap.get(), 300);
+    EXPECT_EQ(FreeImage_GetDotsPerMeterX(bitmap.get()), 11811u);
+    EXPECT_EQ(FreeImage_GetDotsPerMeterY(bitmap.get()), 11811u);
+    OrvMainWindow::SetFreeImageDpi(nullptr, 300); // ignored
+    OrvMainWindow::add_tag(FIMD_IPTC, bitmap.get(), "OriginatingProgram", "abc");
+    FITAG *tag = nullptr;
+    ASSERT_TRUE(FreeImage_GetMetadata(FIMD_IPTC, bitmap.get(), "OriginatingProgram", &tag) && tag);
+    EXPECT_EQ(FreeImage_GetTagType(tag), FIDT_ASCII);
+    EXPECT_EQ(FreeImage_GetTagLength(tag), 4u);
+    EXPECT_EQ(FreeImage_GetTagCount(tag), 4u);
+    EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(tag)), "abc");
+}
+
+} // namespace
