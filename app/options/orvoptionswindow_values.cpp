@@ -53,10 +53,10 @@ constexpr int iDEFAULT_LUMINANCE_PRESET = 1; // "Linear"
 constexpr int iDEFAULT_TIF_COMPRESSION = 3;  // LZW
 constexpr int iDEFAULT_PNG_COMPRESSION = 2;  // normal
 constexpr int iDEFAULT_FIRST_IMAGE = 1;      // tone mapping / post-processing
-// The external programs are named by their bundle identifiers: none for the
-// plain editor entry, then Photoshop, Lightroom and Photoshop Elements.
-const char *const DEFAULT_EXTERNALS[OrvOptionsWindow::EXTERNAL_COUNT] = {
-    "", "com.adobe.photoshop", "com.adobe.lightroom6", "com.adobe.photoshopelements"};
+// An external program is the path of an executable here (there are no
+// application bundles to name by identifier), and the installation knows of
+// none: every entry starts empty, so the first entry is the chosen one.
+const char *const DEFAULT_EXTERNALS[OrvOptionsWindow::EXTERNAL_COUNT] = {"", "", "", ""};
 const char DEFAULT_EXPORT_SUFFIX[] = "Acutix";
 
 OrvOptionsWindow::OptionsFileCheck s_optionsFileCheck = nullptr;

@@ -135,12 +135,11 @@ std::vector<SValueRow> ValueRows()
         CheckRow("external/useoriginalpath", 2, MEMBER(m_pExportOriginalPathCheckBox), true),
         IndexRow("external/saveformat", 2, MEMBER(m_pExportFormatComboBox), 2, 0),
         TextRow("external/editor", 2, MEMBER(m_pExternalLineEdit[0]), "", "/usr/bin/editor"),
-        TextRow("external/editor_cs6", 2, MEMBER(m_pExternalLineEdit[1]), "com.adobe.photoshop", "com.example.one"),
-        TextRow("external/editor_lr4", 2, MEMBER(m_pExternalLineEdit[2]), "com.adobe.lightroom6", ""),
-        TextRow("external/editor_ele11", 2, MEMBER(m_pExternalLineEdit[3]), "com.adobe.photoshopelements",
-                "com.example.three"),
+        TextRow("external/editor_cs6", 2, MEMBER(m_pExternalLineEdit[1]), "", "/opt/photo/one"),
+        TextRow("external/editor_lr4", 2, MEMBER(m_pExternalLineEdit[2]), "", "/opt/photo/two"),
+        TextRow("external/editor_ele11", 2, MEMBER(m_pExternalLineEdit[3]), "", "/opt/photo/three"),
         {"external/index", 2, [](OrvOptionsWindow &w, const QVariant &v) { w.SetExternalCheckboxByIndex(v.toUInt()); },
-         [](const OrvOptionsWindow &w) { return QVariant(w.m_uiExternalIndex); }, 1u, 3u},
+         [](const OrvOptionsWindow &w) { return QVariant(w.m_uiExternalIndex); }, 0u, 3u},
         TextRow("external/exportprefix", 2, MEMBER(m_pExportPrefixLineEdit), "", "Vorher"),
         TextRow("external/exportsuffix", 2, MEMBER(m_pExportSuffixLineEdit), "Acutix", "Nachher"),
         NumberRow("gamma/value", 1, MEMBER(m_pGammaSpinBox), 2.2, 3.7),
@@ -325,10 +324,10 @@ TEST_F(OptionsFile, FirstStartWritesEveryKeyWithItsDefault)
         {"external/useoriginalpath", "true", false},
         {"external/saveformat", "2", false},
         {"external/editor", "", false},
-        {"external/editor_cs6", "com.adobe.photoshop", false},
-        {"external/editor_lr4", "com.adobe.lightroom6", false},
-        {"external/editor_ele11", "com.adobe.photoshopelements", false},
-        {"external/index", "1", false},
+        {"external/editor_cs6", "", false},
+        {"external/editor_lr4", "", false},
+        {"external/editor_ele11", "", false},
+        {"external/index", "0", false},
         {"external/exportprefix", "", false},
         {"external/exportsuffix", "Acutix", false},
         {"gamma/value", "2.2", true},
@@ -467,7 +466,7 @@ TEST_F(OptionsFile, DamagedFileFallsBackToDefaultsWithAMessage)
         EXPECT_EQ(ini.Value(QStringLiteral("fileformat/m_pFFtifCompressionComboBox")).toString(), QStringLiteral("3"));
         EXPECT_EQ(ini.Value(QStringLiteral("compression/undoamountindex")).toString(), QStringLiteral("5"));
         EXPECT_EQ(ini.Value(QStringLiteral("external/saveformat")).toString(), QStringLiteral("2"));
-        EXPECT_EQ(ini.Value(QStringLiteral("external/index")).toString(), QStringLiteral("1"));
+        EXPECT_EQ(ini.Value(QStringLiteral("external/index")).toString(), QStringLiteral("0"));
         EXPECT_EQ(MP_UI_GetCompressionLevel(), 1);
     }
 }
@@ -646,13 +645,13 @@ TEST_F(OptionsAccessors, SetExternalCheckboxByIndexChoosesOneEntry)
     const auto window = MakeWindow();
     for (int i = 0; i < OrvOptionsWindow::EXTERNAL_COUNT; ++i)
         window->m_pExternalLineEdit[i]->setText(QStringLiteral("program %1").arg(i));
-    ASSERT_EQ(window->m_uiExternalIndex, 1u);
+    ASSERT_EQ(window->m_uiExternalIndex, 0u);
 
     const struct
     {
         unsigned int entry;
         uint32_t chosen; // afterwards
-    } cases[] = {{4, 1}, {0xFFFFFFFFu, 1}, {2, 2}, {0, 0}, {3, 3}, {4, 3}};
+    } cases[] = {{4, 0}, {0xFFFFFFFFu, 0}, {2, 2}, {0, 0}, {3, 3}, {4, 3}};
     for (const auto &c : cases) {
         window->SetExternalCheckboxByIndex(c.entry);
         EXPECT_EQ(window->m_uiExternalIndex, c.chosen) << c.entry;
