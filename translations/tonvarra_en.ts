@@ -151,6 +151,446 @@
         <source>Bilddaten werden gespiegelt</source>
         <translation>Flipping image data</translation>
     </message>
+    <message>
+        <source>Automatisch gespeichertes Projekt</source>
+        <translation>Automatically saved project</translation>
+    </message>
+    <message>
+        <source>Es wurde ein automatisch gespeichertes Projekt gefunden. Wollen Sie dieses einladen?</source>
+        <translation>An automatically saved project was found. Do you want to load it?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Acutix Start</source>
+        <translation>&lt;h2&gt;Welcome to Acutix&lt;/h2&gt;&lt;p&gt;Open an image or a project from the “File” menu to start sharpening.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Alle Dateien</source>
+        <translation>All files</translation>
+    </message>
+    <message>
+        <source>Acutix Projektdatei</source>
+        <translation>Acutix project file</translation>
+    </message>
+    <message>
+        <source>Startseite</source>
+        <translation>Start page</translation>
+    </message>
+    <message>
+        <source>Projekt öffnen...</source>
+        <translation>Open project...</translation>
+    </message>
+    <message>
+        <source>Beispiel laden</source>
+        <translation>Load example</translation>
+    </message>
+    <message>
+        <source>Projekt speichern</source>
+        <translation>Save project</translation>
+    </message>
+    <message>
+        <source>Projekt speichern unter...</source>
+        <translation>Save project as...</translation>
+    </message>
+    <message>
+        <source>Acutix Einzelbild laden...</source>
+        <translation>Load single image...</translation>
+    </message>
+    <message>
+        <source>Bilddaten-Browser...</source>
+        <translation>Image data browser...</translation>
+    </message>
+    <message>
+        <source>History anzeigen...</source>
+        <translation>Show history...</translation>
+    </message>
+    <message>
+        <source>Ergebnisbild speichern...</source>
+        <translation>Save result image...</translation>
+    </message>
+    <message>
+        <source>Ergebnisbild drucken...</source>
+        <translation>Print result image...</translation>
+    </message>
+    <message>
+        <source>Überträgt das aktuelle Bild an die ausgewählte Anwendung der 'Veltro'-Produktfamilie.</source>
+        <translation>Sends the current image to the selected application of the 'Veltro' product family.</translation>
+    </message>
+    <message>
+        <source>Wählen Sie eine Anwendung der 'Veltro'-Produktfamilie für die Übertragung.</source>
+        <translation>Choose an application of the 'Veltro' product family to send the image to.</translation>
+    </message>
+    <message>
+        <source>Ergebnisbild extern öffnen</source>
+        <translation>Open result image externally</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihe erzeugen...</source>
+        <translation>Create exposure series...</translation>
+    </message>
+    <message>
+        <source>Undopunkt setzen</source>
+        <translation>Set undo point</translation>
+    </message>
+    <message>
+        <source>Undopunkt holen</source>
+        <translation>Restore undo point</translation>
+    </message>
+    <message>
+        <source>Timeline</source>
+        <translation>Timeline</translation>
+    </message>
+    <message>
+        <source>Bildsequenz Player</source>
+        <translation>Image sequence player</translation>
+    </message>
+    <message>
+        <source>Panorama Viewer</source>
+        <translation>Panorama viewer</translation>
+    </message>
+    <message>
+        <source>Compare Window</source>
+        <translation>Compare window</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Exit</translation>
+    </message>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>RAW adjustment window</translation>
+    </message>
+    <message>
+        <source>Tonemapping/Post-Processing</source>
+        <translation>Tone mapping/post-processing</translation>
+    </message>
+    <message>
+        <source>RAW-Entwicklung acutix...</source>
+        <translation>RAW development...</translation>
+    </message>
+    <message>
+        <source>Fenster zurücksetzen</source>
+        <translation>Reset windows</translation>
+    </message>
+    <message>
+        <source>Einstellungen...</source>
+        <translation>Settings...</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung...</source>
+        <translation>Batch processing...</translation>
+    </message>
+    <message>
+        <source>Acutix Homepage</source>
+        <translation>Acutix homepage</translation>
+    </message>
+    <message>
+        <source>Acutix updatePage</source>
+        <translation>Acutix updates</translation>
+    </message>
+    <message>
+        <source>Statistik</source>
+        <translation>Statistics</translation>
+    </message>
+    <message>
+        <source>Benchmark</source>
+        <translation>Benchmark</translation>
+    </message>
+    <message>
+        <source>Über Acutix...</source>
+        <translation>About Acutix...</translation>
+    </message>
+    <message>
+        <source>Shortcut Window...</source>
+        <translation>Keyboard shortcuts...</translation>
+    </message>
+    <message>
+        <source>Rawformat Window...</source>
+        <translation>RAW formats...</translation>
+    </message>
+    <message>
+        <source>Informationsfenster</source>
+        <translation>Information window</translation>
+    </message>
+    <message>
+        <source>Exif</source>
+        <translation>Exif</translation>
+    </message>
+    <message>
+        <source>Histogramm</source>
+        <translation>Histogram</translation>
+    </message>
+    <message>
+        <source>Interface ein/ausblenden</source>
+        <translation>Show/hide interface</translation>
+    </message>
+    <message>
+        <source>StyleSheet free</source>
+        <translation>Free style sheet</translation>
+    </message>
+    <message>
+        <source>StyleSheet %1</source>
+        <translation>Style sheet %1</translation>
+    </message>
+    <message>
+        <source>Fontsize %1</source>
+        <translation>Font size %1</translation>
+    </message>
+    <message>
+        <source>Addon importieren</source>
+        <translation>Import add-on</translation>
+    </message>
+    <message>
+        <source>Addon entfernen</source>
+        <translation>Remove add-on</translation>
+    </message>
+    <message>
+        <source>Addon Informationen</source>
+        <translation>Add-on information</translation>
+    </message>
+    <message>
+        <source>Datei</source>
+        <translation>File</translation>
+    </message>
+    <message>
+        <source>Projekte...</source>
+        <translation>Projects...</translation>
+    </message>
+    <message>
+        <source>Bearbeiten</source>
+        <translation>Edit</translation>
+    </message>
+    <message>
+        <source>Ansicht</source>
+        <translation>View</translation>
+    </message>
+    <message>
+        <source>Styles...</source>
+        <translation>Styles...</translation>
+    </message>
+    <message>
+        <source>Fontsize...</source>
+        <translation>Font size...</translation>
+    </message>
+    <message>
+        <source>Extras</source>
+        <translation>Tools</translation>
+    </message>
+    <message>
+        <source>Information</source>
+        <translation>Information</translation>
+    </message>
+    <message>
+        <source>Addons</source>
+        <translation>Add-ons</translation>
+    </message>
+    <message>
+        <source>Werkzeugleiste</source>
+        <translation>Toolbar</translation>
+    </message>
+    <message>
+        <source>Bildfunktionen</source>
+        <translation>Image functions</translation>
+    </message>
+    <message>
+        <source>Kuvendatei</source>
+        <translation>Curve file</translation>
+    </message>
+    <message>
+        <source>Kurvendatei speichern</source>
+        <translation>Save curve file</translation>
+    </message>
+    <message>
+        <source>Kurvendatei einladen</source>
+        <translation>Load curve file</translation>
+    </message>
+    <message>
+        <source>Bild einladen</source>
+        <translation>Load image</translation>
+    </message>
+    <message>
+        <source>Veränderungen an der Bildgröße können im Filter-Plugin-Modus nicht ausgeführt werden.</source>
+        <translation>The image size cannot be changed in filter plug-in mode.</translation>
+    </message>
+    <message>
+        <source>Neue Bilddaten können im Filter-Plugin-Modus nicht eingeladen werden.</source>
+        <translation>New image data cannot be loaded in filter plug-in mode.</translation>
+    </message>
+    <message>
+        <source>Die Stapelverarbeitung kann im Filter-Plugin-Modus nicht gestartet werden.</source>
+        <translation>Batch processing cannot be started in filter plug-in mode.</translation>
+    </message>
+    <message>
+        <source>Bildbrowser können im Filter-Plugin-Modus nicht verwendet werden.</source>
+        <translation>Image browsers cannot be used in filter plug-in mode.</translation>
+    </message>
+    <message>
+        <source>Bilddaten aus dem Filter-Plugin können nicht im Stand-Alone-Modus geladen werden. Bitte schließen Sie den Stand-Alone-Modus.</source>
+        <translation>Image data from the filter plug-in cannot be loaded in stand-alone mode. Please close the stand-alone mode.</translation>
+    </message>
+    <message>
+        <source>Info</source>
+        <translation>Info</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Ladevorgang abgelehnt</source>
+        <translation>Loading refused</translation>
+    </message>
+    <message>
+        <source>Das geöffnete Dokument enthält ungespeicherte Änderungen. Soll es trotzdem ersetzt werden?</source>
+        <translation>The open document has unsaved changes. Replace it anyway?</translation>
+    </message>
+    <message>
+        <source>Frage</source>
+        <translation>Question</translation>
+    </message>
+    <message>
+        <source>Während einer Berechnung können keine neue Bilddaten geladen werden.</source>
+        <translation>New image data cannot be loaded while a calculation is running.</translation>
+    </message>
+    <message>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Bitte nur eine Datei einladen.</source>
+        <translation>Please load only one file.</translation>
+    </message>
+    <message>
+        <source>Datei konnte nicht gelesen werden</source>
+        <translation>The file could not be read</translation>
+    </message>
+    <message>
+        <source>64-Bit</source>
+        <translation>64-bit</translation>
+    </message>
+    <message>
+        <source>Rahmenfarbe: Ambient</source>
+        <translation>Frame colour: ambient</translation>
+    </message>
+    <message>
+        <source>Rahmenfarbe: Graukarte</source>
+        <translation>Frame colour: grey card</translation>
+    </message>
+    <message>
+        <source>Homepage URL</source>
+        <translation>CODE_HOMEPAGEURL</translation>
+    </message>
+    <message>
+        <source>UpdatePage URL</source>
+        <translation>CODE_UPDATEPAGEURL</translation>
+    </message>
+    <message>
+        <source>StyleSheet 1</source>
+        <translation>Style sheet 1</translation>
+    </message>
+    <message>
+        <source>StyleSheet 2</source>
+        <translation>Style sheet 2</translation>
+    </message>
+    <message>
+        <source>StyleSheet 3</source>
+        <translation>Style sheet 3</translation>
+    </message>
+    <message>
+        <source>StyleSheet 4</source>
+        <translation>Style sheet 4</translation>
+    </message>
+    <message>
+        <source>StyleSheet 5</source>
+        <translation>Style sheet 5</translation>
+    </message>
+    <message>
+        <source>StyleSheet 6</source>
+        <translation>Style sheet 6</translation>
+    </message>
+    <message>
+        <source>StyleSheet 7</source>
+        <translation>Style sheet 7</translation>
+    </message>
+    <message>
+        <source>Das Dateiformat von %1 wird nicht unterstützt: erlaubt sind .tif, .tiff, .jpg, .png, .jp2, .ppm, .hdr, .exr und .pfm.</source>
+        <translation>The file format of %1 is not supported: allowed are .tif, .tiff, .jpg, .png, .jp2, .ppm, .hdr, .exr and .pfm.</translation>
+    </message>
+    <message>
+        <source>Kein Bild zum Speichern vorhanden.</source>
+        <translation>There is no image to save.</translation>
+    </message>
+    <message>
+        <source>Nicht genug Arbeitsspeicher für den Bildbeschnitt verfügbar.</source>
+        <translation>Not enough memory available for cropping the image.</translation>
+    </message>
+    <message>
+        <source>Nicht genug Arbeitsspeicher zum Speichern verfügbar.</source>
+        <translation>Not enough memory available for saving.</translation>
+    </message>
+    <message>
+        <source>Dateifehler:</source>
+        <translation>File error:</translation>
+    </message>
+    <message>
+        <source>konnte nicht erstellt werden</source>
+        <translation>could not be created</translation>
+    </message>
+    <message>
+        <source>Speichern erfolgreich</source>
+        <translation>Saved successfully</translation>
+    </message>
+    <message>
+        <source>wird als 8-Bit .tif gespeichert.</source>
+        <translation>is saved as 8-bit .tif.</translation>
+    </message>
+    <message>
+        <source>wird als 8-Bit .png gespeichert.</source>
+        <translation>is saved as 8-bit .png.</translation>
+    </message>
+    <message>
+        <source>wird als 8-Bit .jpg gespeichert.</source>
+        <translation>is saved as 8-bit .jpg.</translation>
+    </message>
+    <message>
+        <source>wird als 16-Bit .tiff gespeichert.</source>
+        <translation>is saved as 16-bit .tiff.</translation>
+    </message>
+    <message>
+        <source>wird als 16-Bit .png gespeichert.</source>
+        <translation>is saved as 16-bit .png.</translation>
+    </message>
+    <message>
+        <source>wird als 16-Bit .jp2 gespeichert.</source>
+        <translation>is saved as 16-bit .jp2.</translation>
+    </message>
+    <message>
+        <source>wird als 16-Bit .ppm gespeichert.</source>
+        <translation>is saved as 16-bit .ppm.</translation>
+    </message>
+    <message>
+        <source>wird als HDR .hdr gespeichert.</source>
+        <translation>is saved as HDR .hdr.</translation>
+    </message>
+    <message>
+        <source>wird als OpenEXR .exr gespeichert.</source>
+        <translation>is saved as OpenEXR .exr.</translation>
+    </message>
+    <message>
+        <source>wird als 32-Bit .tif32 gespeichert.</source>
+        <translation>is saved as 32-bit .tif32.</translation>
+    </message>
+    <message>
+        <source>wird als 32-Bit .pfm gespeichert.</source>
+        <translation>is saved as 32-bit .pfm.</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
@@ -256,6 +696,867 @@
     <message>
         <source>Feines Relief</source>
         <translation>Fine relief</translation>
+    </message>
+</context>
+<context>
+    <name>OrvOptionsWindow</name>
+    <message>
+        <source>Einstellungen</source>
+        <translation>Settings</translation>
+    </message>
+    <message>
+        <source>Programm</source>
+        <translation>Program</translation>
+    </message>
+    <message>
+        <source>Export</source>
+        <translation>Export</translation>
+    </message>
+    <message>
+        <source>Speicherformate</source>
+        <translation>File formats</translation>
+    </message>
+    <message>
+        <source>Automatiken</source>
+        <translation>Automatics</translation>
+    </message>
+    <message>
+        <source>Einstellungen auf Standardwerte zurücksetzen</source>
+        <translation>Reset the settings to their defaults</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Einstellungen Bestätigen</source>
+        <translation>Confirm the settings and close the window</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Einstellungen Abbrechen</source>
+        <translation>Discard the changes and close the window</translation>
+    </message>
+    <message>
+        <source>Übernehmen</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Einstellungen Übernehmen</source>
+        <translation>Apply the settings without closing the window</translation>
+    </message>
+    <message>
+        <source>Qualität</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>HDR Optionen</source>
+        <translation>HDR options</translation>
+    </message>
+    <message>
+        <source>Luminanzkonvertierung</source>
+        <translation>Luminance conversion</translation>
+    </message>
+    <message>
+        <source>Standardpfade</source>
+        <translation>Default folders</translation>
+    </message>
+    <message>
+        <source>Projekte</source>
+        <translation>Projects</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihen</source>
+        <translation>Exposure series</translation>
+    </message>
+    <message>
+        <source>Einzelbilder</source>
+        <translation>Single images</translation>
+    </message>
+    <message>
+        <source>Ergebnisbilder</source>
+        <translation>Result images</translation>
+    </message>
+    <message>
+        <source>Voreinstellungen</source>
+        <translation>Presets</translation>
+    </message>
+    <message>
+        <source>PATH_PROJECTS</source>
+        <translation>Folder in which projects are opened and saved by default.</translation>
+    </message>
+    <message>
+        <source>PATH_SERIES</source>
+        <translation>Folder from which exposure series are loaded by default.</translation>
+    </message>
+    <message>
+        <source>PATH_SINGLE</source>
+        <translation>Folder from which single images are loaded by default.</translation>
+    </message>
+    <message>
+        <source>PATH_RESULTS</source>
+        <translation>Folder in which result images are saved by default.</translation>
+    </message>
+    <message>
+        <source>Pfad auswählen</source>
+        <translation>Choose folder</translation>
+    </message>
+    <message>
+        <source>Gamma Optionen</source>
+        <translation>Gamma options</translation>
+    </message>
+    <message>
+        <source>HDR Gamma-Wert</source>
+        <translation>HDR gamma value</translation>
+    </message>
+    <message>
+        <source>Tooltip HDR Gamma Wert</source>
+        <translation>Gamma value used to convert floating-point image data when loading and saving.</translation>
+    </message>
+    <message>
+        <source>Wird nur bei Fließkomma-Bildformaten genutzt.</source>
+        <translation>Used for floating-point image formats only.</translation>
+    </message>
+    <message>
+        <source>HDR-Gamma in der Bildanzeige</source>
+        <translation>HDR gamma in the image view</translation>
+    </message>
+    <message>
+        <source>Tooltip HDR Gamma View</source>
+        <translation>Also applies the HDR gamma value to the image view.</translation>
+    </message>
+    <message>
+        <source>Sprache</source>
+        <translation>Language</translation>
+    </message>
+    <message>
+        <source>Anzeigesprache</source>
+        <translation>Display language</translation>
+    </message>
+    <message>
+        <source>Erfordert einen Neustart des Programms.</source>
+        <translation>Requires a restart of the program.</translation>
+    </message>
+    <message>
+        <source>GPU Beschleunigung</source>
+        <translation>GPU acceleration</translation>
+    </message>
+    <message>
+        <source>OpenCL verwenden</source>
+        <translation>Use OpenCL</translation>
+    </message>
+    <message>
+        <source>OpenCL aktivieren/deaktivieren</source>
+        <translation>Enable/disable OpenCL</translation>
+    </message>
+    <message>
+        <source>OpenCL nicht verfügbar</source>
+        <translation>OpenCL not available</translation>
+    </message>
+    <message>
+        <source>Groupbox ToolTips</source>
+        <translation>Tooltips</translation>
+    </message>
+    <message>
+        <source>ToolTips Aktivieren</source>
+        <translation>Enable tooltips</translation>
+    </message>
+    <message>
+        <source>ToolTips aktivieren/deaktivieren</source>
+        <translation>Enable/disable tooltips</translation>
+    </message>
+    <message>
+        <source>Kompression</source>
+        <translation>Compression</translation>
+    </message>
+    <message>
+        <source>Stufe</source>
+        <translation>Level</translation>
+    </message>
+    <message>
+        <source>aus</source>
+        <translation>off</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>Tooltip Projektkompression</source>
+        <translation>Compression level of project files: higher levels save disk space but take longer to save.</translation>
+    </message>
+    <message>
+        <source>Undo</source>
+        <translation>Undo</translation>
+    </message>
+    <message>
+        <source>Undo-Speicherung</source>
+        <translation>Undo storage</translation>
+    </message>
+    <message>
+        <source>Undo Stufen in Projekten speichern</source>
+        <translation>Save undo steps in projects</translation>
+    </message>
+    <message>
+        <source>Tooltip Undo in Projekten speichern</source>
+        <translation>Saves the undo steps with the project so that they are available after reopening it.</translation>
+    </message>
+    <message>
+        <source>maximale Undo-Stufen</source>
+        <translation>maximum undo steps</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>5</source>
+        <translation>5</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>20</source>
+        <translation>20</translation>
+    </message>
+    <message>
+        <source>50</source>
+        <translation>50</translation>
+    </message>
+    <message>
+        <source>beliebig</source>
+        <translation>unlimited</translation>
+    </message>
+    <message>
+        <source>tooltip m_pUndoMaxAmount</source>
+        <translation>Maximum number of undo steps that are kept; older steps are discarded.</translation>
+    </message>
+    <message>
+        <source>minimal freier Speicherplatz</source>
+        <translation>minimum free disk space</translation>
+    </message>
+    <message>
+        <source> GB</source>
+        <translation> GB</translation>
+    </message>
+    <message>
+        <source>Tooltip UndoSafetySpeicherplatz</source>
+        <translation>Free disk space that is always kept on the drive of the undo data.</translation>
+    </message>
+    <message>
+        <source>Groupbox Previewgröße</source>
+        <translation>Preview size</translation>
+    </message>
+    <message>
+        <source>Previewgröße</source>
+        <translation>Preview size</translation>
+    </message>
+    <message>
+        <source>1:1 Pixel</source>
+        <translation>1:1 pixels</translation>
+    </message>
+    <message>
+        <source>schnell</source>
+        <translation>fast</translation>
+    </message>
+    <message>
+        <source>Tooltip 1:1 Pixel</source>
+        <translation>Calculates the preview at full resolution, pixel for pixel.</translation>
+    </message>
+    <message>
+        <source>Tooltip Schnell</source>
+        <translation>Calculates a reduced preview for a fast display.</translation>
+    </message>
+    <message>
+        <source>Megapixel</source>
+        <translation>megapixels</translation>
+    </message>
+    <message>
+        <source>Tooltip HDR Preview Size</source>
+        <translation>Size of the preview in megapixels.</translation>
+    </message>
+    <message>
+        <source>Deutsch</source>
+        <translation>German</translation>
+    </message>
+    <message>
+        <source>English GB</source>
+        <translation>English GB</translation>
+    </message>
+    <message>
+        <source>English US</source>
+        <translation>English US</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>French</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italian</translation>
+    </message>
+    <message>
+        <source>Espanol</source>
+        <translation>Spanish</translation>
+    </message>
+    <message>
+        <source>OrvOptionsWindow Programm acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;Program&lt;/b&gt;: set the default folders for projects, single images and result images, and the display language. A changed language takes effect after the program is restarted.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvOptionsWindow ToolTips</source>
+        <translation>&lt;p&gt;&lt;b&gt;Tooltips&lt;/b&gt;: turns on or off the hints that appear when the mouse pointer rests over a control.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvOptionsWindow Compression</source>
+        <translation>&lt;p&gt;&lt;b&gt;Projects&lt;/b&gt;: the compression level decides how strongly project files are packed. Higher levels give smaller files but saving takes longer.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvOptionsWindow Undo</source>
+        <translation>&lt;p&gt;&lt;b&gt;Undo&lt;/b&gt;: choose whether undo steps are saved with the project, how many steps are kept at most and how much disk space must always remain free.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvOptionsWindow Fileformat</source>
+        <translation>&lt;p&gt;&lt;b&gt;File formats&lt;/b&gt;: settings for saving images. For JPEG choose the quality, optimisation and progressive saving; for TIFF and PNG the kind of compression, and for PNG interlacing.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvOptionsWindow Automatics</source>
+        <translation>&lt;p&gt;&lt;b&gt;Automatics&lt;/b&gt;: choose which image is shown first, whether safety prompts appear, before which steps an undo point is set automatically, and how image preparation, the point of interest and the image data browser behave when they start.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Messagebox Erfordert einen Neustart des Programms.</source>
+        <translation>The new display language is used only after the program has been restarted.</translation>
+    </message>
+    <message>
+        <source>Das Abschalten der Sicherheitsabfragen ist gefährlich.</source>
+        <translation>Turning off the safety prompts is dangerous.</translation>
+    </message>
+    <message>
+        <source>Dateiname</source>
+        <translation>file name</translation>
+    </message>
+    <message>
+        <source>Unzulässiger Export exe Pfad gefunden</source>
+        <translation>Invalid path of an external program found</translation>
+    </message>
+    <message>
+        <source>Programm auswählen</source>
+        <translation>Choose program</translation>
+    </message>
+    <message>
+        <source>Warnung CalcOptions</source>
+        <translation>These settings affect the calculation time and the result of every calculation.</translation>
+    </message>
+    <message>
+        <source>Berechnungsqualität</source>
+        <translation>Calculation quality</translation>
+    </message>
+    <message>
+        <source>minimal</source>
+        <translation>minimum</translation>
+    </message>
+    <message>
+        <source>maximal</source>
+        <translation>maximum</translation>
+    </message>
+    <message>
+        <source>m_pQualitySlider</source>
+        <translation>Precision of the calculation: higher values give finer results but take longer.</translation>
+    </message>
+    <message>
+        <source>Superquadrik</source>
+        <translation>Superquadric</translation>
+    </message>
+    <message>
+        <source>klein</source>
+        <translation>small</translation>
+    </message>
+    <message>
+        <source>groß</source>
+        <translation>large</translation>
+    </message>
+    <message>
+        <source>m_pSuperquadricSlider</source>
+        <translation>Shape of the calculation kernel, from round (small) to square (large).</translation>
+    </message>
+    <message>
+        <source>m_pQualityLabel</source>
+        <translation>Shows the shape of the calculation kernel given by quality and superquadric.</translation>
+    </message>
+    <message>
+        <source>Abtastrate</source>
+        <translation>Sample rate</translation>
+    </message>
+    <message>
+        <source>niedrig</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>ultra</source>
+        <translation>ultra</translation>
+    </message>
+    <message>
+        <source>extrem</source>
+        <translation>extreme</translation>
+    </message>
+    <message>
+        <source>ultimativ</source>
+        <translation>ultimate</translation>
+    </message>
+    <message>
+        <source>Tooltip Abtastrate low</source>
+        <translation>Sample rate of the calculation: higher levels are more precise but much slower.</translation>
+    </message>
+    <message>
+        <source>Glättungsmodus</source>
+        <translation>Smoothing mode</translation>
+    </message>
+    <message>
+        <source>Linear</source>
+        <translation>Linear</translation>
+    </message>
+    <message>
+        <source>Bilinear</source>
+        <translation>Bilinear</translation>
+    </message>
+    <message>
+        <source>Trilinear</source>
+        <translation>Trilinear</translation>
+    </message>
+    <message>
+        <source>Quadlinear</source>
+        <translation>Quadlinear</translation>
+    </message>
+    <message>
+        <source>m_pBlurModeComboBox</source>
+        <translation>Method used to interpolate intermediate values when smoothing.</translation>
+    </message>
+    <message>
+        <source>Belichtungskurve</source>
+        <translation>Exposure curve</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dark</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>bright</translation>
+    </message>
+    <message>
+        <source>m_pOptimizeSlider</source>
+        <translation>Shifts the exposure curve towards darker or brighter tones.</translation>
+    </message>
+    <message>
+        <source>m_pOptimizeLabel</source>
+        <translation>Shows the course of the chosen exposure curve.</translation>
+    </message>
+    <message>
+        <source>Tonemapping Optionen</source>
+        <translation>Tone mapping options</translation>
+    </message>
+    <message>
+        <source>Iterationen</source>
+        <translation>Iterations</translation>
+    </message>
+    <message>
+        <source>keine</source>
+        <translation>none</translation>
+    </message>
+    <message>
+        <source>Tooltip Options m_pTM3dRSlider</source>
+        <translation>Number of tone mapping passes; more passes strengthen the effect.</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>SDTV</source>
+        <translation>SDTV</translation>
+    </message>
+    <message>
+        <source>HDTV</source>
+        <translation>HDTV</translation>
+    </message>
+    <message>
+        <source>m_pLuminancePresetsComboBox</source>
+        <translation>Preset for the weighting of red, green and blue when converting to brightness.</translation>
+    </message>
+    <message>
+        <source>Rot</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>m_pLuminanceRSlider</source>
+        <translation>Share of the red channel in the brightness.</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>m_pLuminanceGSlider</source>
+        <translation>Share of the green channel in the brightness.</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>m_pLuminanceBSlider</source>
+        <translation>Share of the blue channel in the brightness.</translation>
+    </message>
+    <message>
+        <source>m_pLuminanceColorLabel</source>
+        <translation>Colour sample for the luminance conversion.</translation>
+    </message>
+    <message>
+        <source>m_pLuminanceGrayLabel</source>
+        <translation>Greyscale result of the sample with the chosen weighting.</translation>
+    </message>
+    <message>
+        <source>Achtung: Abtastdichte Stufe 5</source>
+        <translation>Caution: the sample rate “extreme” makes the calculation considerably longer.</translation>
+    </message>
+    <message>
+        <source>Achtung: Abtastdichte Stufe 6</source>
+        <translation>Caution: the sample rate “ultimate” makes the calculation very much longer and needs a lot of memory.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Externe Programme</source>
+        <translation>External programs</translation>
+    </message>
+    <message>
+        <source>Exportformat:</source>
+        <translation>Export format:</translation>
+    </message>
+    <message>
+        <source>TIF 8-Bit (*.tif)</source>
+        <translation>TIF 8-bit (*.tif)</translation>
+    </message>
+    <message>
+        <source>Jpeg 8-Bit (*.jpg)</source>
+        <translation>JPEG 8-bit (*.jpg)</translation>
+    </message>
+    <message>
+        <source>TIFF 16-Bit (*.tiff)</source>
+        <translation>TIFF 16-bit (*.tiff)</translation>
+    </message>
+    <message>
+        <source>tooltip Exportformat</source>
+        <translation>File format in which images are handed to external programs.</translation>
+    </message>
+    <message>
+        <source>Exportdateien im Originalpfad speichern</source>
+        <translation>Save export files in the original folder</translation>
+    </message>
+    <message>
+        <source>Tooltip im Originalpfad speichern</source>
+        <translation>Saves the export file in the folder of the original image, with the given prefix and suffix.</translation>
+    </message>
+    <message>
+        <source>Datei-Prefix:</source>
+        <translation>File prefix:</translation>
+    </message>
+    <message>
+        <source>Prefix eingeben</source>
+        <translation>Enter prefix</translation>
+    </message>
+    <message>
+        <source>Datei-Suffix:</source>
+        <translation>File suffix:</translation>
+    </message>
+    <message>
+        <source>Suffix eingeben</source>
+        <translation>Enter suffix</translation>
+    </message>
+    <message>
+        <source>Bildbearbeiter</source>
+        <translation>Image editor</translation>
+    </message>
+    <message>
+        <source>Bildbearbeiter CS6</source>
+        <translation>Image editor CS6</translation>
+    </message>
+    <message>
+        <source>Bildbearbeiter LR4</source>
+        <translation>Image editor LR4</translation>
+    </message>
+    <message>
+        <source>Bildbearbeiter ELE11</source>
+        <translation>Image editor ELE11</translation>
+    </message>
+    <message>
+        <source>...</source>
+        <translation>...</translation>
+    </message>
+    <message>
+        <source>EXTERNAL_EDITOR</source>
+        <translation>Path of the image editing program that images are handed to.</translation>
+    </message>
+    <message>
+        <source>Jpeg</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>kleine Datei</source>
+        <translation>small file</translation>
+    </message>
+    <message>
+        <source>Tooltip jpg qualität</source>
+        <translation>JPEG quality: higher values give better images but larger files.</translation>
+    </message>
+    <message>
+        <source>Optimiertes Jpeg</source>
+        <translation>Optimised JPEG</translation>
+    </message>
+    <message>
+        <source>Tooltip Jpeg optimize</source>
+        <translation>Optimises the encoding of JPEG files for a slightly smaller file without loss of quality.</translation>
+    </message>
+    <message>
+        <source>Progressive Jpeg speichern</source>
+        <translation>Save progressive JPEG</translation>
+    </message>
+    <message>
+        <source>Tooltip Jpeg progressive</source>
+        <translation>Saves JPEG files progressively so that they build up step by step while loading.</translation>
+    </message>
+    <message>
+        <source>Tiff</source>
+        <translation>TIFF</translation>
+    </message>
+    <message>
+        <source>nicht komprimiert</source>
+        <translation>uncompressed</translation>
+    </message>
+    <message>
+        <source>Packbits</source>
+        <translation>PackBits</translation>
+    </message>
+    <message>
+        <source>Deflate</source>
+        <translation>Deflate</translation>
+    </message>
+    <message>
+        <source>LZW</source>
+        <translation>LZW</translation>
+    </message>
+    <message>
+        <source>Tooltip Fileformat Tif Compression Type</source>
+        <translation>Lossless compression used to save TIFF files.</translation>
+    </message>
+    <message>
+        <source>Png</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>png compress schnell</source>
+        <translation>fast</translation>
+    </message>
+    <message>
+        <source>png compress normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>png compress maximal</source>
+        <translation>maximum</translation>
+    </message>
+    <message>
+        <source>Tooltip Fileformat Png Compression Type</source>
+        <translation>Strength of the lossless PNG compression: stronger gives smaller files but saves more slowly.</translation>
+    </message>
+    <message>
+        <source>Interlaced</source>
+        <translation>Interlaced</translation>
+    </message>
+    <message>
+        <source>Tooltip png interlace</source>
+        <translation>Saves PNG files interlaced so that they build up step by step while loading.</translation>
+    </message>
+    <message>
+        <source>Primäre Anzeige</source>
+        <translation>Primary view</translation>
+    </message>
+    <message>
+        <source>Erste Bildanzeige:</source>
+        <translation>First image view:</translation>
+    </message>
+    <message>
+        <source>HDR-Bild</source>
+        <translation>HDR image</translation>
+    </message>
+    <message>
+        <source>Tonemapping/Post-Processing</source>
+        <translation>Tone mapping/post-processing</translation>
+    </message>
+    <message>
+        <source>Tooltip AutoFirstImage ComboBox</source>
+        <translation>Image that is shown first after loading.</translation>
+    </message>
+    <message>
+        <source>Sicherheitsabfragen</source>
+        <translation>Safety prompts</translation>
+    </message>
+    <message>
+        <source>Sicherheitsabfragen immer anzeigen</source>
+        <translation>Always show safety prompts</translation>
+    </message>
+    <message>
+        <source>Tooltip Sicherheitsabfragen CheckBox</source>
+        <translation>Asks for confirmation before actions that may lose unsaved changes.</translation>
+    </message>
+    <message>
+        <source>automatische Undo-Punkte</source>
+        <translation>automatic undo points</translation>
+    </message>
+    <message>
+        <source>automatischen Undo-Punkt vor der RAW-Entwicklung</source>
+        <translation>automatic undo point before RAW development</translation>
+    </message>
+    <message>
+        <source>Tooltip AutoUndoRAW CheckBox</source>
+        <translation>Sets an undo point automatically before every RAW development.</translation>
+    </message>
+    <message>
+        <source>automatischen Undo-Punkt vor dem HDR-Painter</source>
+        <translation>automatic undo point before the HDR painter</translation>
+    </message>
+    <message>
+        <source>Tooltip AutoUndoHDRpaint CheckBox</source>
+        <translation>Sets an undo point automatically before the HDR painter opens.</translation>
+    </message>
+    <message>
+        <source>automatischen Undo-Punkt vor der Sensorfehlerkorrektur</source>
+        <translation>automatic undo point before the sensor defect correction</translation>
+    </message>
+    <message>
+        <source>Tooltip AutoUndoStencil CheckBox</source>
+        <translation>Sets an undo point automatically before the sensor defect correction.</translation>
+    </message>
+    <message>
+        <source>automatischen Undo-Punkt vor dem selektiven Zeichnen</source>
+        <translation>automatic undo point before selective painting</translation>
+    </message>
+    <message>
+        <source>Tooltip AutoUndoSelectivePaint CheckBox</source>
+        <translation>Sets an undo point automatically before selective painting.</translation>
+    </message>
+    <message>
+        <source>Bildvorbereitung</source>
+        <translation>Image preparation</translation>
+    </message>
+    <message>
+        <source>Bildvorbereitung bei Import anzeigen</source>
+        <translation>Show image preparation on import</translation>
+    </message>
+    <message>
+        <source>Tooltip BildvorbereitungImport CheckBox</source>
+        <translation>Shows the image preparation window when images are imported.</translation>
+    </message>
+    <message>
+        <source>Bildspeicherung</source>
+        <translation>Image saving</translation>
+    </message>
+    <message>
+        <source>Point of Interest</source>
+        <translation>Point of interest</translation>
+    </message>
+    <message>
+        <source>bei Aktivierung automatisch volle Auflösung aktivieren</source>
+        <translation>switch to full resolution automatically when activated</translation>
+    </message>
+    <message>
+        <source>Tooltip AutoPOIFullsize CheckBox</source>
+        <translation>Switches to full resolution automatically when the point of interest is activated.</translation>
+    </message>
+    <message>
+        <source>Bilddatenbrowser / Stapelverarbeitung</source>
+        <translation>Image data browser / batch processing</translation>
+    </message>
+    <message>
+        <source>den Bilddatenbrowser automatisch mit dem zuletzt genutzten Verzeichnis starten</source>
+        <translation>start the image data browser with the last used folder</translation>
+    </message>
+    <message>
+        <source>Tooltip BatchAutoLoad CheckBox</source>
+        <translation>Opens the last used folder when the image data browser starts.</translation>
+    </message>
+    <message>
+        <source>im Bilddatenbrowser / Stapelverarbeitung 'Unterordner einbeziehen'' aktivieren</source>
+        <translation>turn on 'Include subfolders' in the image data browser / batch processing</translation>
+    </message>
+    <message>
+        <source>Tooltip BatchRecursive CheckBox</source>
+        <translation>Includes the subfolders in the image data browser and in batch processing.</translation>
+    </message>
+    <message>
+        <source>Die Einstellungsdatei ist beschädigt. Die betroffenen Einstellungen wurden auf ihre Standardwerte gesetzt.</source>
+        <translation>The settings file is damaged. The affected settings have been reset to their defaults.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht gelesen werden.</source>
+        <translation>The file cannot be read.</translation>
+    </message>
+    <message>
+        <source>Die Datei enthält unlesbare Zeilen.</source>
+        <translation>The file contains unreadable lines.</translation>
+    </message>
+    <message>
+        <source>Ungültige Werte: %1</source>
+        <translation>Invalid values: %1</translation>
+    </message>
+    <message>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Die Einstellungen konnten nicht gespeichert werden.</source>
+        <translation>The settings could not be saved.</translation>
+    </message>
+</context>
+<context>
+    <name>OrvApplication</name>
+    <message>
+        <source>Betriebssystem</source>
+        <translation>Operating system</translation>
+    </message>
+    <message>
+        <source>Client Version</source>
+        <translation>Client version</translation>
+    </message>
+    <message>
+        <source>Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem nächsten regulären Programmstart automatisch geladen.</source>
+        <translation>A project file has been saved - this project will be loaded automatically at the next regular start of the program.</translation>
+    </message>
+    <message>
+        <source>Ein schwerwiegender Speicherfehler ist aufgetreten</source>
+        <translation>A serious memory error has occurred</translation>
+    </message>
+    <message>
+        <source>Ein schwerwiegender Fehler ist aufgetreten</source>
+        <translation>A serious error has occurred</translation>
+    </message>
+</context>
+<context>
+    <name>SplashScreen</name>
+    <message>
+        <source>Initialisiere System</source>
+        <translation>Initialising system</translation>
     </message>
 </context>
 </TS>
