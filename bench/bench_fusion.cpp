@@ -18,13 +18,6 @@
 
 namespace {
 
-struct SValue
-{
-    int row;
-    int index;
-    float value;
-};
-
 struct SCase
 {
     const char *name;
@@ -54,23 +47,13 @@ const SCase kCases[] = {
     {"focus pyramid mse r5", "MP_calcPixelHDRfocusstackpyramidmse", kFocus},
 };
 
-struct SSize
-{
-    int width;
-    int height;
-    float scale; // preview scaling factor
-};
-const SSize kSizes[] = {{1224, 816, 0.204f}, {6000, 4000, 1.0f}};
-
 void BM_WeightOperator(benchmark::State &state)
 {
     const SCase &c = kCases[state.range(0)];
-    const SSize &size = kSizes[state.range(1)];
+    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
     RunOperatorBenchmark(state, c.name, c.kernel, size.width, size.height, size.scale,
-                         static_cast<int>(state.range(2)), [&c](MP_Params &record) {
-                             for (const SValue &v : c.values)
-                                 record.p[v.row][v.index] = v.value;
-                         });
+                         static_cast<int>(state.range(2)),
+                         [&c](MP_Params &record) { ApplyValues(record, c.values); });
 }
 
 void Arguments(benchmark::internal::Benchmark *b)
@@ -119,8 +102,7 @@ void BM_EntropyFusion(benchmark::State &state)
             record.loopstep = MP_UI_GetLoopstep();
             MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
             record.previewscalingfactor = 1.0f;
-            for (const SValue &v : kDock)
-                record.p[v.row][v.index] = v.value;
+            ApplyValues(record, kDock);
             result |= manager->executeKernel("MP_calcPixelFastHDRentropy", w, h, exposures[k].data(), maps[k].data(),
                                              6, 2, &record, -1, 0.0f, 1.0f, true, true);
         }

@@ -15,14 +15,6 @@
 
 namespace {
 
-// One value of the record: p[row][index] = value.
-struct SValue
-{
-    int row;
-    int index;
-    float value;
-};
-
 struct SCase
 {
     const char *name;
@@ -76,22 +68,13 @@ const SCase kCases[] = {
      {{0, 0, 0.5f}, {1, 0, 0.112f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
 };
 
-struct SSize
-{
-    int width;
-    int height;
-    float scale; // preview scaling factor
-};
-const SSize kSizes[] = {{1224, 816, 0.204f}, {6000, 4000, 1.0f}};
-
 void BM_Operator(benchmark::State &state)
 {
     const SCase &c = kCases[state.range(0)];
-    const SSize &size = kSizes[state.range(1)];
+    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
     RunOperatorBenchmark(state, c.name, c.kernel, size.width, size.height, size.scale,
                          static_cast<int>(state.range(2)), [&c](MP_Params &record) {
-                             for (const SValue &v : c.values)
-                                 record.p[v.row][v.index] = v.value;
+                             ApplyValues(record, c.values);
                              if (c.curveRow >= 0)
                                  for (int i = 0; i < 6; ++i) {
                                      record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);

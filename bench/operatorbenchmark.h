@@ -18,6 +18,31 @@
 #include <functional>
 #include <vector>
 
+// One value of a parameter record: p[row][index] = value.
+struct SValue
+{
+    int row;
+    int index;
+    float value;
+};
+
+// Writes the values into the record.
+inline void ApplyValues(MP_Params &record, const std::vector<SValue> &values)
+{
+    for (const SValue &v : values)
+        record.p[v.row][v.index] = v.value;
+}
+
+// The two sizes every operator benchmark runs at: the preview (with its
+// scaling factor) and the full-size photo.
+struct SBenchmarkSize
+{
+    int width;
+    int height;
+    float scale; // preview scaling factor
+};
+inline constexpr SBenchmarkSize kBenchmarkSizes[] = {{1224, 816, 0.204f}, {6000, 4000, 1.0f}};
+
 // threads 0: all of the machine. settings fills the operator's rows of a
 // record that holds the engine's defaults and the preview scaling factor.
 inline void RunOperatorBenchmark(benchmark::State &state, const char *label, const char *kernel, int width,
