@@ -1,0 +1,348 @@
+#pragma once
+// The post-processing dock: the application's main control panel beside the
+// picture. It stacks the panels of the post-processing stage; the preset run
+// reads the panel values through the pipeline's panel seam (a snapshot taken
+// on the GUI thread) and every panel handler ends by asking the main window
+// to recompute through UpdatePostProcessing.
+//
+// One class, one header; the sources are split by concern:
+//   orvpostprocessingdockwidget.cpp               construction, frame, modes,
+//                                                 finders, style sheets,
+//                                                 collapsible state, pipeline seams
+//   orvpostprocessingdockwidget_sharpenarea.cpp   building the sharpening area
+//   orvpostprocessingdockwidget_sharpen.cpp       the sharpening panel's logic
+//   orvpostprocessingdockwidget_sharpenpresets.cpp the built-in sharpening presets
+// Panels whose code is not part of the program yet are not built; their
+// members stay null.
+
+#include "app/frame/orvdockwidget.h"
+#include "model/postprocessing.h"
+#include "model/ppdefinitions.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QString>
+#include <QtCore/QStringList>
+#include <QtCore/QVector>
+#include <QtGui/QColor>
+
+#include <array>
+#include <functional>
+
+class OrvSlider;
+class QGroupBox;
+class QLabel;
+class QListWidget;
+class QListWidgetItem;
+class QPaintEvent;
+class QPushButton;
+class QShowEvent;
+namespace GUI {
+class CComboBox;
+} // namespace GUI
+
+class OrvPostProcessingDockWidget : public OrvDockWidget, public IPostProcessingPanel, public IKernelCatalogue
+{
+    Q_OBJECT
+
+public:
+    OrvPostProcessingDockWidget(const QString &title, QWidget *parent, Qt::WindowFlags flags = {});
+    ~OrvPostProcessingDockWidget() override;
+
+    // ---- add-ons that bring operator definition files (seam) ----
+    // isValid(i) and the definition file name of add-on i (0..127); unset:
+    // no add-on contributes.
+    struct SAddonDefinitionSource
+    {
+        std::function<bool(int)> isValid;
+        std::function<QString(int)> xmlName;
+        QString userFolder; // ends in "/"
+    };
+    static void SetAddonDefinitionSource(SAddonDefinitionSource source);
+
+    // ---- frame (orvpostprocessingdockwidget.cpp) ----
+    // The recompute request of every panel; no-op without a bound preset.
+    void UpdatePostProcessing(bool first, bool second);
+    void SetCurrentPostProcessing(CPostProcessing *postProcessing);
+    CPostProcessing *GetCurrentPostProcessing() const { return m_pPostProcessing; }
+    void InitializeEditingMode();
+    void SetupDockWidgetByMode();
+    // -1 when no item carries the id (or there are no items).
+    int FindOperatorListItemIdx(unsigned int id) const;
+    QListWidgetItem *FindOperatorListItem(unsigned int id) const;
+    int FindOperatorListItemIdxByRow(unsigned int row) const;
+    bool IsKernelInWidgetList(const QString &kernel) const override;
+    void SetSharpenAreaStyleSheets();
+    void SetDynamicStyleSheets();
+    void SetInitialUserPath(const QString &path);
+    void CollapsiblesFromSettings();
+    void CollapsiblesToSettings();
+    void GetInfoText(QString &text) override;
+    void Resize();
+    // The sheet of the three "Automatisch einstellen" buttons before the
+    // theme codes are replaced.
+    static QString SharpenAutoButtonStyleText();
+    // Entry points that do nothing.
+    void InitializeHSLBlendArea();
+    void InitializeEmotionArea();
+    void InitializeWeatherArea();
+    void InitializeDocumentArea();
+    void InitializeSCAArea();
+    void InitializeDeNoiseArea();
+    void InitializeExpertInfoArea();
+    void RecalcExpertInfoArea();
+    void SetFarbSpektrumSliderVisibility();
+    void SetFarbSpektrumResetEnabled();
+    void FarbSpectrumResetSlider();
+    void GetFarbSpektrumColorValues(float *v1, float *v2, float *v3, float *v4, float *v5, float *v6, float *v7,
+                                    float *v8);
+
+    // ---- pipeline seam (orvpostprocessingdockwidget.cpp) ----
+    // On the GUI thread the snapshot is refreshed from the widgets first; on
+    // any other thread the last snapshot is answered.
+    SPostProcessingPanelValues PanelValues() const override;
+    QVector<SFilmTypeRecord> FilmTypes() const override;
+    void SetImageSharpness(float value) override;
+    void SetResultSharpness(float value) override;
+    void SetPercentiles(float p05, float p50, float p95) override;
+    void SetPSFSourcePicture(const QImage &picture) override;
+    void SetPSFResultPicture(const QImage &picture) override;
+    void UpdatePositionPicker() override;
+    // Takes the snapshot from the widgets (GUI thread).
+    void RefreshPanelSnapshot() const;
+
+    // ---- the sharpening area (orvpostprocessingdockwidget_sharpenarea.cpp) ----
+    void InitializeSharpenArea();
+
+    // ---- the sharpening panel (orvpostprocessingdockwidget_sharpen.cpp) ----
+    int GetSharpenCategory() const;
+    int GetSharpenCat1Typ() const;
+    float GetSharpenCat1IntensityValue() const;
+    float GetSharpenCat1QualityValue() const;
+    float GetSharpenCat1DeNoiseValue() const;
+    float GetSharpenCat2IntensityValue() const;
+    float GetSharpenCat2RadiusValue() const;
+    float GetSharpenCat2QualityValue() const;
+    float GetSharpenCat2FeinheitValue() const;
+    float GetSharpenCat2DeNoiseValue() const;
+    float GetSharpenCat3IntensityValue() const;
+    float GetSharpenCat3FeinheitValue() const;
+    float GetSharpenCat3DeNoiseValue() const;
+    float GetSharpenGeneralFogValue() const;
+    float GetSharpenGeneralBrillanceValue() const;
+    float GetSharpenGeneralBrightnessValue() const;
+    float GetSharpenGeneralColorValue() const;
+    float GetSharpenGeneralDetailValue() const;
+    QLabel *GetSharpenPSFsrcLabel() const { return m_pSharpenPSFsrcLabel; }
+    QLabel *GetSharpenPSFdstLabel() const { return m_pSharpenPSFdstLabel; }
+    void SetSharpenRGBByButtonState();
+    void ResetSharpenRGBButtons();
+    void SharpenResetCat1SliderValues();
+    void SharpenResetCat2SliderValues();
+    void SharpenResetCat3SliderValues();
+    void SharpenResetGeneralSliderValues();
+    void SharpenResetCat1ButtonEnable();
+    void SharpenResetCat2ButtonEnable();
+    void SharpenResetCat3ButtonEnable();
+    void SharpenResetGeneralButtonEnable();
+    void SharpenCat1SliderEnabled();
+    void SharpenCat2SliderEnabled();
+    void SharpenCat3SliderEnabled();
+    void SharpenSetVisibleCategoryElements();
+    void SharpenRecalcImage();
+    void SetSharpenCategoryRestoreValues();
+    void RestoreSharpenCategoryValues();
+    bool IsRestoreSharpenCategoryValuesFilled() const;
+    void ClearSharpenCategoryRestoreValues();
+    void SharpenPresetComboBoxToIndex(int index);
+    // 0..6 for the checked category button 1..7; -1 when none is checked.
+    int CurrentSharpenCategoryIndex() const;
+
+    // ---- built-in sharpening presets (orvpostprocessingdockwidget_sharpenpresets.cpp) ----
+    static constexpr int kSharpenPresetCount = 48;
+    // One row of the built-in table: method, basis and sixteen fractions.
+    struct SSharpenPreset
+    {
+        const char *textId;
+        int method; // 0 general, 1 deblur, 2 portrait
+        int basis;  // 0 luminance, 1 RGB
+        float fog, brillance, brightness, color, detail;
+        float s1, q1, n1;
+        float k2, r2, q2, f2, n2;
+        float s3, f3, n3;
+    };
+    // Row p of the table (1..48); p = 0 is the user entry ("ShPr: Benutzer",
+    // no values). Out of range: null.
+    static const SSharpenPreset *SharpenPreset(int p);
+    // The combo rows of a category (1..7; anything else: none checked):
+    // preset numbers, -1 for a separator.
+    static QVector<int> SharpenComboLayout(int category);
+    void SetSharpenPresetComboBoxByCategory();
+    void SetSharpenPresetByIndex(int preset);
+    void SetSharpenPresetByComboBoxIndex();
+    void SetSharpenDefaultCategory();
+
+    // ---- state ----
+    static std::array<QColor, 8> s_PPOperatorColors;
+
+    QString m_strUserPath;
+    QString m_strInfoText;
+    CPostProcessing *m_pPostProcessing = nullptr; // not owned
+
+    // Editing-mode row.
+    QPushButton *m_pFinishModeButton = nullptr;
+    QPushButton *m_pExpertModeButton = nullptr;
+    // The title bar that carries the editing-mode row.
+    QWidget *m_pTitleBarWidget = nullptr;
+
+    // Operator definitions read at construction; their kernel names.
+    COperatorDefinitions m_OperatorDefinitions;
+    QStringList m_slKernelNames;
+    QStringList m_slOperatorTypes;
+    // The available-operator list items (built with the operator lists).
+    QVector<QListWidgetItem *> m_pOperatorListItems;
+    QListWidget *m_pChosenFilterList = nullptr;
+    QWidget *m_pParameterStack = nullptr;
+
+    // Members the constructor sets up.
+    struct SOptimizer
+    {
+        QPushButton *button = nullptr;
+        OrvSlider *slider = nullptr;
+        float optimum = 0.5f;
+        float userTrend = 0.0f;
+        float storedTrend = 0.0f;
+    };
+    // denoise, tonal value, clarity, colour dynamics, sharpness
+    std::array<SOptimizer, 5> m_Optimizers{};
+    float m_fStructureValues[11][4] = {};
+    float m_fGeometryClipboard[256] = {};
+
+    // Measures the sharpening pass reports.
+    float m_fImageSharpness = 0.0f;
+    float m_fResultSharpness = 0.0f;
+    float m_fLuminancePercentile5 = 0.0f;
+    float m_fLuminancePercentile50 = 0.0f;
+    float m_fLuminancePercentile95 = 0.0f;
+
+    // ---- the sharpening area's widgets ----
+    QGroupBox *m_pSharpenGroupBox = nullptr;
+    QPushButton *m_pSharpenPresetCat1Button = nullptr;
+    QPushButton *m_pSharpenPresetCat2Button = nullptr;
+    QPushButton *m_pSharpenPresetCat3Button = nullptr;
+    QPushButton *m_pSharpenPresetCat4Button = nullptr;
+    QPushButton *m_pSharpenPresetCat5Button = nullptr;
+    QPushButton *m_pSharpenPresetCat6Button = nullptr;
+    QPushButton *m_pSharpenPresetCat7Button = nullptr;
+    GUI::CComboBox *m_pSharpenPresetComboBox = nullptr;
+    QPushButton *m_pSharpenCat1AutoButton = nullptr;
+    QPushButton *m_pSharpenCat2AutoButton = nullptr;
+    QPushButton *m_pSharpenCat3AutoButton = nullptr;
+    QLabel *m_pSharpenMethodLabel = nullptr;
+    QPushButton *m_pSharpenCategory1Button = nullptr;
+    QPushButton *m_pSharpenCategory2Button = nullptr;
+    QPushButton *m_pSharpenCategory3Button = nullptr;
+    QLabel *m_pSharpenRGBLabel = nullptr;
+    QPushButton *m_pSharpenRGB0Button = nullptr;
+    QPushButton *m_pSharpenRGB1Button = nullptr;
+    QPushButton *m_pSharpenRGB2Button = nullptr;
+    QPushButton *m_pSharpenRGB3Button = nullptr;
+    QPushButton *m_pSharpenRGB4Button = nullptr;
+    QPushButton *m_pSharpenRGB5Button = nullptr;
+    QPushButton *m_pSharpenRGB6Button = nullptr;
+    QPushButton *m_pSharpenRGB7Button = nullptr;
+    QPushButton *m_pSharpenRGB8Button = nullptr;
+    QPushButton *m_pSharpenRGB9Button = nullptr;
+    QPushButton *m_pSharpenCat1ResetButton = nullptr;
+    QPushButton *m_pSharpenCat2ResetButton = nullptr;
+    QPushButton *m_pSharpenCat3ResetButton = nullptr;
+    QPushButton *m_pSharpenGeneralResetButton = nullptr;
+    QLabel *m_pSharpenCat1TitleLabel = nullptr;
+    QLabel *m_pSharpenCat2TitleLabel = nullptr;
+    QLabel *m_pSharpenCat3TitleLabel = nullptr;
+    QLabel *m_pSharpenGeneralTitleLabel = nullptr;
+    QPushButton *m_pSharpenCat1TypLumButton = nullptr;
+    QPushButton *m_pSharpenCat1TypRGBButton = nullptr;
+    OrvSlider *m_pSharpenCat1IntensitySlider = nullptr;
+    OrvSlider *m_pSharpenCat1QualitySlider = nullptr;
+    OrvSlider *m_pSharpenCat1DeNoiseSlider = nullptr;
+    OrvSlider *m_pSharpenCat2IntensitySlider = nullptr;
+    OrvSlider *m_pSharpenCat2RadiusSlider = nullptr;
+    OrvSlider *m_pSharpenCat2QualitySlider = nullptr;
+    OrvSlider *m_pSharpenCat2FeinheitSlider = nullptr;
+    OrvSlider *m_pSharpenCat2DeNoiseSlider = nullptr;
+    OrvSlider *m_pSharpenCat3IntensitySlider = nullptr;
+    OrvSlider *m_pSharpenCat3FeinheitSlider = nullptr;
+    OrvSlider *m_pSharpenCat3DeNoiseSlider = nullptr;
+    OrvSlider *m_pSharpenGeneralFogSlider = nullptr;
+    OrvSlider *m_pSharpenGeneralBrillanceSlider = nullptr;
+    OrvSlider *m_pSharpenGeneralBrightnessSlider = nullptr;
+    OrvSlider *m_pSharpenGeneralColorSlider = nullptr;
+    OrvSlider *m_pSharpenGeneralDetailSlider = nullptr;
+    QLabel *m_pSharpenPSFAnalysisLabel = nullptr;
+    QLabel *m_pSharpenPSFsrcLabel = nullptr;
+    QLabel *m_pSharpenPSFdstLabel = nullptr;
+    QLabel *m_pSharpenPSFArrowLabel = nullptr;
+
+    // Restore records, one entry per sharpening category 0..6.
+    static constexpr int kSharpenCategories = 7;
+    bool m_pSharpenGeneralActiveValues[kSharpenCategories] = {};
+    int m_pSharpenPresetComboBoxValues[kSharpenCategories] = {};
+    float m_pSharpenGeneralFogValues[kSharpenCategories] = {};
+    float m_pSharpenGeneralBrillanceValues[kSharpenCategories] = {};
+    float m_pSharpenGeneralBrightnessValues[kSharpenCategories] = {};
+    float m_pSharpenGeneralColorValues[kSharpenCategories] = {};
+    float m_pSharpenGeneralDetailValues[kSharpenCategories] = {};
+    bool m_pSharpenCategory1ButtonValues[kSharpenCategories] = {};
+    bool m_pSharpenCategory2ButtonValues[kSharpenCategories] = {};
+    bool m_pSharpenCategory3ButtonValues[kSharpenCategories] = {};
+    bool m_pSharpenCat1LumValues[kSharpenCategories] = {};
+    bool m_pSharpenCat1RGBValues[kSharpenCategories] = {};
+    float m_pSharpenCat1IntensityValues[kSharpenCategories] = {};
+    float m_pSharpenCat1QualityValues[kSharpenCategories] = {};
+    float m_pSharpenCat1DeNoiseValues[kSharpenCategories] = {};
+    float m_pSharpenCat2IntensityValues[kSharpenCategories] = {};
+    float m_pSharpenCat2RadiusValues[kSharpenCategories] = {};
+    float m_pSharpenCat2QualityValues[kSharpenCategories] = {};
+    float m_pSharpenCat2FeinheitValues[kSharpenCategories] = {};
+    float m_pSharpenCat2DeNoiseValues[kSharpenCategories] = {};
+    float m_pSharpenCat3IntensityValues[kSharpenCategories] = {};
+    float m_pSharpenCat3FeinheitValues[kSharpenCategories] = {};
+    float m_pSharpenCat3DeNoiseValues[kSharpenCategories] = {};
+
+signals:
+    void updateCurrentPostProcessing();
+
+public slots:
+    // Frame.
+    void modeButtonClicked();
+    void finishModeButtonClicked();
+    // Sharpening panel.
+    void SharpenCatButtonClicked();
+    void SharpenTypButtonClicked();
+    void SharpenCat1TypButtonClicked();
+    void SharpenRGBButtonClicked();
+    void SharpenCat1SliderChanged();
+    void SharpenCat2SliderChanged();
+    void SharpenCat3SliderChanged();
+    void SharpenGeneralSliderChanged();
+    void SharpenCat1ResetButtonClicked();
+    void SharpenCat2ResetButtonClicked();
+    void SharpenCat3ResetButtonClicked();
+    void SharpenGeneralResetButtonClicked();
+    void SharpenPresetComboBoxChanged(int index);
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    mutable QMutex m_SnapshotMutex;
+    mutable SPostProcessingPanelValues m_PanelSnapshot;
+    // The last film-type table handed out (empty until the film-type panel
+    // exists).
+    QVector<SFilmTypeRecord> m_FilmTypes;
+};
+
+// The one post-processing dock; set by its constructor before any panel is
+// built.
+extern OrvPostProcessingDockWidget *g_pOrvPostProcessingDockWidget;
