@@ -15,6 +15,7 @@
 #include "engine/core/openclmanager.h"
 #include "model/postprocessing.h"
 #include "tools/imagefile.h"
+#include "bench/presetonepanel.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -36,42 +37,6 @@ const SToolPicture &Photo()
     }
     return picture;
 }
-
-// The sharpening panel at built-in preset 1: the deblur method with its
-// neutral values; brightness, colour and structure at their centres.
-class CPresetOnePanel : public IPostProcessingPanel
-{
-public:
-    SPostProcessingPanelValues PanelValues() const override
-    {
-        SPostProcessingPanelValues v;
-        v.sharpenCategory = 1;
-        v.fog = 0.0f;
-        v.brilliance = 0.0f;
-        v.brightness = 0.5f;
-        v.color = 0.5f;
-        v.detail = 0.5f;
-        v.cat1Intensity = 0.0f;
-        v.cat1Quality = 0.112f;
-        v.cat1DeNoise = 0.0f;
-        v.cat2Intensity = 0.0f;
-        v.cat2Radius = 0.5f;
-        v.cat2Quality = 0.5f;
-        v.cat2Feinheit = 0.5f;
-        v.cat2DeNoise = 0.0f;
-        v.cat3Intensity = 0.0f;
-        v.cat3Feinheit = 0.5f;
-        v.cat3DeNoise = 0.0f;
-        return v;
-    }
-    QVector<SFilmTypeRecord> FilmTypes() const override { return {}; }
-    void SetImageSharpness(float) override {}
-    void SetResultSharpness(float) override {}
-    void SetPercentiles(float, float, float) override {}
-    void SetPSFSourcePicture(const QImage &) override {}
-    void SetPSFResultPicture(const QImage &) override {}
-    void UpdatePositionPicker() override {}
-};
 
 bool LoadFirstSystemPreset(CPostProcessing &preset)
 {

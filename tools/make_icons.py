@@ -658,6 +658,221 @@ SHELL_DRAWINGS = [
 
 
 # ---------------------------------------------------------------------------
+# The post-processing docks: sharpening categories and methods, the colour
+# choices of the noise reduction and the preset tiles' commands. They sit on
+# the dark panels, so the shapes are light or coloured with a dark rim.
+
+CYAN = (60, 200, 214, 255)
+VIOLET = (150, 80, 190, 255)
+SKIN = (236, 196, 160, 255)
+LIGHT = (222, 222, 222, 255)
+MIST = (214, 224, 236, 200)
+
+
+def star(cx, cy, r):
+    return union(polygon([(cx - r, cy), (cx, cy - 0.35 * r), (cx + r, cy), (cx, cy + 0.35 * r)]),
+                 polygon([(cx, cy - r), (cx + 0.35 * r, cy), (cx, cy + r), (cx - 0.35 * r, cy)]))
+
+
+def sharp_edge(c, x0=1, y0=1, x1=15, y1=15):
+    """A dark and a light field meeting at a crisp diagonal, the edge lit."""
+    framed(c, x0, y0, x1, y1, (46, 50, 58, 255))
+    inner = rect(x0 + 1, y0 + 1, x1 - 1, y1 - 1)
+    c.layer(intersection(inner, polygon([(x0 + 1, y1 - 1), (x1 - 1, y0 + 1), (x1 - 1, y1 - 1)])), PAPER)
+    c.layer(intersection(inner, capsule(x0 + 1, y1 - 1, x1 - 1, y0 + 1, 1.2)), SKY)
+
+
+def head(c, cx=8.0, top=2.5, fill=SKIN, shirt=BLUE):
+    """Head and shoulders."""
+    c.layer(intersection(disc(cx, 17.5, 6.6), rect(0, 10, 16, 16)), RIM)
+    c.layer(intersection(disc(cx, 17.5, 5.6), rect(0, 11, 16, 16)), shirt)
+    framed_disc(c, cx, top + 3.4, 3.6, fill)
+
+
+def draw_sharpen_all(c):
+    for (x, y), colour in zip(((1, 1), (8.5, 1), (1, 8.5), (8.5, 8.5)), (SKY, HILL, ORANGE, VIOLET)):
+        framed(c, x, y, x + 6.5, y + 6.5, colour)
+
+
+def draw_sharpen_general(c):
+    sharp_edge(c)
+
+
+def draw_sharpen_haze(c):
+    framed(c, 1, 1, 15, 15, SKY)
+    inner = rect(2, 2, 14, 14)
+    c.layer(intersection(inner, disc(10.5, 6.0, 2.6)), SUN)
+    c.layer(intersection(inner, polygon([(2, 14), (2, 10), (6, 7.5), (10, 10.5), (14, 9), (14, 14)])), HILL)
+    for y in (5.0, 8.5, 12.0):
+        c.layer(intersection(inner, capsule(1, y, 15, y, 1.1)), MIST)
+
+
+def draw_sharpen_shake(c):
+    # The camera twice, the ghost a step aside, with motion strokes.
+    c.layer(rect(3.5, 4.5, 14.5, 12.5), (222, 222, 222, 110))
+    c.layer(rect(5.5, 3, 9, 5), RIM)
+    framed(c, 5, 4.5, 15, 12.5, GREY)
+    framed_disc(c, 10, 8.5, 2.8, DARK)
+    c.layer(disc(10, 8.5, 1.4), SKY)
+    for y in (5.5, 8.5, 11.5):
+        c.layer(capsule(0.8, y, 2.6, y, 1.1), LIGHT)
+
+
+def draw_sharpen_portrait(c):
+    head(c)
+
+
+def draw_sharpen_landscape(c):
+    framed(c, 1, 2, 15, 14, SKY)
+    inner = rect(2, 3, 14, 13)
+    c.layer(intersection(inner, disc(11.5, 5.5, 1.7)), SUN)
+    c.layer(intersection(inner, polygon([(2, 13), (2, 10.5), (6, 5.5), (9, 9), (11, 7.5), (14, 11), (14, 13)])),
+            (120, 128, 140, 255))
+    c.layer(intersection(inner, polygon([(6, 5.5), (7.3, 7.1), (6, 6.8), (4.9, 6.9)])), WHITE)
+    c.layer(intersection(inner, polygon([(2, 13), (2, 11.5), (8, 10.5), (14, 12), (14, 13)])), HILL)
+
+
+def draw_sharpen_looks(c):
+    photo(c, 1, 3, 13, 14)
+    c.layer(star(12.0, 4.0, 3.4), YELLOW)
+
+
+def draw_sharpen_type_general(c):
+    sharp_edge(c, 2, 2, 14, 14)
+
+
+def draw_sharpen_type_deblur(c):
+    # A soft spot on the left turned into a crisp one on the right.
+    c.layer(disc(4.0, 8, 3.8), (222, 222, 222, 60))
+    c.layer(disc(4.0, 8, 2.9), (222, 222, 222, 110))
+    c.layer(disc(4.0, 8, 1.9), (222, 222, 222, 170))
+    c.layer(union(capsule(7.6, 5.6, 9.4, 8, 1.3), capsule(9.4, 8, 7.6, 10.4, 1.3)), LIGHT)
+    framed_disc(c, 12.6, 8, 3.0, WHITE)
+
+
+def draw_sharpen_type_portrait(c):
+    framed(c, 1, 1, 15, 15, (70, 84, 104, 255))
+    c.layer(intersection(rect(2, 2, 14, 14), disc(8, 17.0, 5.6)), BLUE)
+    c.layer(disc(8, 6.6, 3.1), SKIN)
+
+
+def draw_sharpen_auto(c):
+    # A magic wand: the setting chosen automatically.
+    c.layer(capsule(2.5, 13.5, 9.5, 6.5, 3.0), RIM)
+    c.layer(capsule(3.2, 12.8, 8.9, 7.1, 1.4), DARK)
+    c.layer(capsule(7.8, 8.2, 8.9, 7.1, 1.4), WHITE)
+    c.layer(star(12.0, 4.0, 3.6), YELLOW)
+    c.layer(star(5.0, 3.5, 1.8), WHITE)
+
+
+def draw_denoise_auto(c):
+    # The average of all colours: a disc split into light and dark grey.
+    framed_disc(c, 8, 8, 7.0, (200, 200, 200, 255))
+    c.layer(intersection(disc(8, 8, 6.0), lambda x, y: x >= 8), (110, 110, 110, 255))
+
+
+def draw_denoise_eye(c):
+    almond = intersection(disc(8, 13.5, 9.0), disc(8, 2.5, 9.0))
+    c.layer(almond, RIM)
+    c.layer(intersection(disc(8, 13.5, 8.0), disc(8, 2.5, 8.0)), WHITE)
+    c.layer(disc(8, 8, 2.9), (70, 130, 200, 255))
+    c.layer(disc(8, 8, 1.4), (20, 20, 24, 255))
+    c.layer(disc(8.9, 7.1, 0.6), WHITE)
+
+
+def draw_colour_dot(colour):
+    def draw(c):
+        framed_disc(c, 8, 8, 6.0, colour)
+        # A soft highlight, so the dot reads as a drop of paint.
+        c.layer(disc(6.4, 6.2, 1.4), (255, 255, 255, 90))
+    return draw
+
+
+def turning_arrow(cx, cy, r, width, clockwise=True):
+    """A circle open beside its top, the top end an arrow head turning
+    clockwise (to the right) or back (to the left)."""
+    def outside_gap(x, y):
+        a = math.degrees(math.atan2(cy - y, x - cx))
+        return not (25.0 < a < 90.0 if clockwise else 90.0 < a < 155.0)
+    arc = intersection(ring(cx, cy, r, width), outside_gap)
+    d = 1.0 if clockwise else -1.0
+    h = width * 1.4
+    head_ = polygon([(cx - d * 0.4, cy - r - h), (cx + d * (h + 0.3), cy - r), (cx - d * 0.4, cy - r + h)])
+    return union(arc, head_)
+
+
+def draw_reset_optimizer(c):
+    shape = turning_arrow(8.0, 8.8, 5.0, 2.2)
+    c.layer(shifted(shape, 0.0, 0.8), SHADOW)
+    c.layer(shape, LIGHT)
+
+
+def draw_preset_copy(c):
+    page(c, 1, 1, 10, 12)
+    page(c, 5, 4, 14, 15)
+    plus_badge(c, 11.5, 11.5)
+
+
+def draw_preset_to_default(c):
+    page(c, 1, 1, 11, 15)
+    shape = turning_arrow(10.8, 10.8, 3.4, 1.8, clockwise=False)
+    c.layer(shifted(shape, 0.0, 0.7), SHADOW)
+    c.layer(shape, GREEN)
+
+
+def draw_preset_save(c):
+    floppy(c)
+
+
+def draw_preset_edit(c):
+    framed(c, 1, 4, 13, 11, PAPER)
+    c.layer(capsule(3.5, 7.5, 8.5, 7.5, 1.2), GREY)
+    pencil(c)
+
+
+def draw_preset_delete(c):
+    # A waste bin.
+    c.layer(rect(3, 2.5, 13, 5), RIM)
+    c.layer(rect(4, 3.2, 12, 4.3), GREY)
+    c.layer(rect(6.5, 1, 9.5, 3), RIM)
+    c.layer(polygon([(3.5, 5), (12.5, 5), (11.6, 15), (4.4, 15)]), RIM)
+    c.layer(polygon([(4.6, 5.8), (11.4, 5.8), (10.7, 14), (5.3, 14)]), METAL_ICON)
+    for x in (6.4, 8.0, 9.6):
+        c.layer(capsule(x, 7.3, x, 12.5, 0.9), DARK)
+
+
+PANEL_DRAWINGS = [
+    ("SharpenCat1", draw_sharpen_all),
+    ("SharpenCat2", draw_sharpen_general),
+    ("SharpenCat3", draw_sharpen_haze),
+    ("SharpenCat4", draw_sharpen_shake),
+    ("SharpenCat5", draw_sharpen_portrait),
+    ("SharpenCat6", draw_sharpen_landscape),
+    ("SharpenCat7", draw_sharpen_looks),
+    ("SharpenTyp1", draw_sharpen_type_general),
+    ("SharpenTyp2", draw_sharpen_type_deblur),
+    ("SharpenTyp3", draw_sharpen_type_portrait),
+    ("SharpenAutoDeBlur", draw_sharpen_auto),
+    ("DeNoiseRGB_Auto", draw_denoise_auto),
+    ("DeNoiseRGB_Eye", draw_denoise_eye),
+    ("DeNoiseRGB_weiss", draw_colour_dot((240, 240, 240, 255))),
+    ("DeNoiseRGB_rot", draw_colour_dot(RED)),
+    ("DeNoiseRGB_orange", draw_colour_dot(ORANGE)),
+    ("DeNoiseRGB_gelb", draw_colour_dot((246, 220, 60, 255))),
+    ("DeNoiseRGB_grun", draw_colour_dot(GREEN)),
+    ("DeNoiseRGB_cyan", draw_colour_dot(CYAN)),
+    ("DeNoiseRGB_blau", draw_colour_dot(BLUE)),
+    ("DeNoiseRGB_violett", draw_colour_dot(VIOLET)),
+    ("ResetOptimizer", draw_reset_optimizer),
+    ("PresetCopy", draw_preset_copy),
+    ("PresetToDefault", draw_preset_to_default),
+    ("PresetSave", draw_preset_save),
+    ("PresetEdit", draw_preset_edit),
+    ("PresetDelete", draw_preset_delete),
+]
+
+
+# ---------------------------------------------------------------------------
 # Pictures of the application style sheet: check-box indicators in four
 # states and the combo-box arrow, neutral greys that sit on every style.
 
@@ -713,7 +928,8 @@ def main(argv):
     args = [a for a in argv[1:] if a != "--preview"]
     silk = args[0] if args else os.path.join(REPOSITORY, "resources", "icons", "silk")
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
-    generate([argv[0], os.path.join(silk, "16")] + preview, None, DRAWINGS + SHELL_DRAWINGS, Canvas, "%s.png")
+    generate([argv[0], os.path.join(silk, "16")] + preview, None, DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS,
+             Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")
     return generate([argv[0], styles] + preview, None, STYLE_PICTURES, Canvas, "%s.png")

@@ -18,6 +18,8 @@
 #include "app/mainwindow/orvstyle.h"
 #include "app/frame/orvdialogs.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_utils.h"
 
 #include <QtCore/QCoreApplication>
@@ -129,6 +131,27 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     createToolBar();
     writeTimingLine(stepStart, "createToolBars");
     setContextMenuPolicy(Qt::NoContextMenu);
+
+    // Step 16: the main control panel, hidden until the post-processing
+    // stage; its panels' open state comes from the per-user folder.
+    stepStart = MP_UI_GetActualTime();
+    m_pPostProcessingDockWidget = new OrvPostProcessingDockWidget(tr("Expertenmodus"), this, Qt::WindowFlags());
+    m_pPostProcessingDockWidget->setObjectName(QStringLiteral("m_pPostProcessingDockWidget"));
+    m_pPostProcessingDockWidget->hide();
+    m_pPostProcessingDockWidget->SetInitialUserPath(m_strUserPath);
+    m_pPostProcessingDockWidget->CollapsiblesFromSettings();
+    writeTimingLine(stepStart, "createPostProcessingDock");
+
+    // Step 17: the presets dock, hidden in every window mode; then the
+    // post-processing dock's connections.
+    stepStart = MP_UI_GetActualTime();
+    m_pPresetsDockWidget = new OrvPresetsDockWidget(tr("Voreinstellungen"), this, Qt::WindowFlags());
+    m_pPresetsDockWidget->setObjectName(QStringLiteral("m_pPresetsDockWidget"));
+    m_pPresetsDockWidget->hide();
+    connect(m_pPresetsDockWidget, &QDockWidget::visibilityChanged, this, &OrvMainWindow::dockVisibilityChanged);
+    writeTimingLine(stepStart, "createPresetDock");
+    connect(m_pPostProcessingDockWidget, &QDockWidget::visibilityChanged, this,
+            &OrvMainWindow::dockVisibilityChanged);
 
     // Step 18: the start screen's text.
     stepStart = MP_UI_GetActualTime();

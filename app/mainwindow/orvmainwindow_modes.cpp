@@ -12,6 +12,8 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 #include "model/project.h"
 
 #include <QtGui/QAction>
@@ -27,10 +29,12 @@
 
 OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
 {
-    // None of the document docks, the information docks, the compare and
-    // timeline windows or the preview exists yet; each joins here with its
-    // class.
-    return SLayoutDocks{};
+    // Docks whose classes are not part of the program yet stay null; each
+    // joins here with its class.
+    SLayoutDocks docks;
+    docks.presets = m_pPresetsDockWidget;
+    docks.postProcessing = m_pPostProcessingDockWidget;
+    return docks;
 }
 
 QWidget *OrvMainWindow::fullscreenPart(const SLayoutDocks &docks, EFullscreenPart part) const
@@ -86,28 +90,36 @@ void SetVisible(QWidget *widget, bool visible)
 void OrvMainWindow::updateDockWidgets(EDockWidget mode)
 {
     const SLayoutDocks docks = layoutDocks();
-    if (!docks.exposure || !docks.operatorDock || !docks.presets || !docks.postProcessing)
+    // A dock whose class is not part of the program yet is left out; the
+    // others still follow the mode.
+    OrvDockWidget *const four[] = {docks.exposure, docks.operatorDock, docks.presets, docks.postProcessing};
+    if (!docks.exposure && !docks.operatorDock && !docks.presets && !docks.postProcessing)
         return;
 
     // Applying a mode must not re-enter itself through dockVisibilityChanged.
-    OrvDockWidget *const four[] = {docks.exposure, docks.operatorDock, docks.presets, docks.postProcessing};
-    for (OrvDockWidget *dock : four)
-        dock->blockSignals(true);
+    for (OrvDockWidget *dock : four) {
+        if (dock)
+            dock->blockSignals(true);
+    }
 
     const bool documentDocks = mode == eEXPOSURE_DOCK || mode == eOPERATOR_DOCK;
     const bool postProcessing = mode == ePRESETS_DOCK || mode == ePOSTPROCESSING_DOCK;
-    docks.exposure->setVisible(documentDocks);
-    docks.operatorDock->setVisible(documentDocks);
-    docks.presets->setVisible(false);
-    docks.postProcessing->setVisible(postProcessing);
-    if (mode == eOPERATOR_DOCK)
+    SetVisible(docks.exposure, documentDocks);
+    SetVisible(docks.operatorDock, documentDocks);
+    SetVisible(docks.presets, false);
+    SetVisible(docks.postProcessing, postProcessing);
+    if (mode == eOPERATOR_DOCK && docks.operatorDock)
         docks.operatorDock->raise();
-    docks.presets->SetHighlighted(mode == ePRESETS_DOCK);
-    if (mode == ePRESETS_DOCK)
-        docks.presets->raise();
-    docks.postProcessing->SetHighlighted(mode == ePOSTPROCESSING_DOCK);
-    if (mode == ePOSTPROCESSING_DOCK)
-        docks.postProcessing->raise();
+    if (docks.presets) {
+        docks.presets->SetHighlighted(mode == ePRESETS_DOCK);
+        if (mode == ePRESETS_DOCK)
+            docks.presets->raise();
+    }
+    if (docks.postProcessing) {
+        docks.postProcessing->SetHighlighted(mode == ePOSTPROCESSING_DOCK);
+        if (mode == ePOSTPROCESSING_DOCK)
+            docks.postProcessing->raise();
+    }
     // The check mark only: the action's slot does not run.
     if (m_pPostProcessingAct) {
         const bool blocked = m_pPostProcessingAct->blockSignals(true);
@@ -115,8 +127,10 @@ void OrvMainWindow::updateDockWidgets(EDockWidget mode)
         m_pPostProcessingAct->blockSignals(blocked);
     }
 
-    for (OrvDockWidget *dock : four)
-        dock->blockSignals(false);
+    for (OrvDockWidget *dock : four) {
+        if (dock)
+            dock->blockSignals(false);
+    }
 }
 
 void OrvMainWindow::hideAllSubWindows()

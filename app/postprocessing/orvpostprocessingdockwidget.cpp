@@ -1,1 +1,487 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+
+#include "app/frame/guistyle.h"
+#include "engine/core/MP_calc_utils.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QMetaObject>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QThread>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QPushButton>
+
+#include <cstdio>
+#include <utility>
+
+OrvPostProcessingDockWidget *g_pOrvPostProcessingDockWidget = nullptr;
+
+// Indexed by operator category: tonemapping, enhance, geometry, exposure,
+// color, smooth, artwork, and grey for anything else.
+std::array<QColor, 8> OrvPostProcessingDockWidget::s_PPOperatorColors{
+    QColor(255, 127, 57, 28), QColor(248, 255, 57, 28), QColor(118, 255, 57, 28),  QColor(57, 255, 211, 28),
+    QColor(57, 99, 255, 28),  QColor(187, 57, 255, 28), QColor(255, 57, 178, 28), QColor(128, 128, 128, 28),
+};
+
+namespace {
+
+// Which add-ons bring an operator definition document; set by the add-on
+// manager before the dock is built.
+OrvPostProcessingDockWidget::SAddonDefinitionSource &AddonSource()
+{
+    static OrvPostProcessingDockWidget::SAddonDefinitionSource source;
+    return source;
+}
+
+// One line per construction step: " <ms> ms - <step>", flushed at once so
+// that a start-up that hangs shows how far it came.
+void PrintStepTime(double start, const char *step)
+{
+    const long long ms = static_cast<long long>(MP_UI_CalcTimeDifference(start));
+    std::printf(" %lld ms - %s\n", ms, step);
+    std::fflush(stdout);
+}
+
+bool OnGuiThread()
+{
+    const QCoreApplication *app = QCoreApplication::instance();
+    return app && QThread::currentThread() == app->thread();
+}
+
+QString Tooltip(const QString &text)
+{
+    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+}
+
+} // namespace
+
+void OrvPostProcessingDockWidget::SetAddonDefinitionSource(SAddonDefinitionSource source)
+{
+    AddonSource() = std::move(source);
+}
+
+OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, QWidget *parent, Qt::WindowFlags flags)
+    : OrvDockWidget(title, parent, flags)
+{
+    double start = MP_UI_GetActualTime();
+    m_slKernelNames.clear();
+    m_slOperatorTypes.clear();
+
+    // The editing-mode row stands in the title bar, not in the scrolling
+    // contents, so that it stays in view.
+    m_pTitleBarWidget = new QWidget;
+    m_pTitleBarWidget->setFixedWidth(width() - 10);
+    if (m_pExtraLayout)
+        m_pTitleBarWidget->setLayout(m_pExtraLayout);
+    setTitleBarWidget(m_pTitleBarWidget);
+
+    for (float &value : m_fGeometryClipboard)
+        value = 0.0f;
+    for (auto &type : m_fStructureValues)
+        for (float &value : type)
+            value = 1.0f;
+    m_pContentLayout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
+    m_pContentLayout->setSizeConstraint(QLayout::SetFixedSize);
+    m_pContentLayout->setSpacing(19);
+    m_pContentLayout->setContentsMargins(9, 11, 7, 11);
+    // Panel builders and the widgets they create reach the dock through the
+    // global pointer, so it is set before the first of them runs.
+    g_pOrvPostProcessingDockWidget = this;
+    for (SOptimizer &optimizer : m_Optimizers)
+        optimizer.optimum = 0.5f;
+    PrintStepTime(start, "Clear Data");
+
+    start = MP_UI_GetActualTime();
+    for (SOptimizer &optimizer : m_Optimizers)
+        optimizer.userTrend = optimizer.storedTrend;
+    PrintStepTime(start, "SetupOptimizerTrends");
+
+    start = MP_UI_GetActualTime();
+    InitializeEditingMode();
+    PrintStepTime(start, "InitializeEditingMode");
+
+    start = MP_UI_GetActualTime();
+    InitializeExpertInfoArea();
+    PrintStepTime(start, "InitializeExpertInfoArea");
+
+    start = MP_UI_GetActualTime();
+    InitializeSharpenArea();
+    PrintStepTime(start, "InitializeSharpenArea");
+
+    // The built-in document first, so that its kernels win over an add-on's;
+    // the registry prints the documents' lines and the two timing lines.
+    const SAddonDefinitionSource &source = AddonSource();
+    std::function<QString(int)> addonXmlName;
+    if (source.xmlName)
+    {
+        addonXmlName = [&source](int addon) -> QString {
+            const QString name = source.xmlName(addon);
+            if (name.isEmpty())
+                return QString();
+            if (source.isValid && !source.isValid(addon))
+                return QString();
+            return name;
+        };
+    }
+    m_OperatorDefinitions.LoadDocuments(source.userFolder, addonXmlName);
+    m_slKernelNames = m_OperatorDefinitions.KernelList();
+    m_slOperatorTypes = m_OperatorDefinitions.CategoryList();
+
+    start = MP_UI_GetActualTime();
+    RecalcExpertInfoArea();
+    PrintStepTime(start, "RecalcExpertInfoArea");
+
+    start = MP_UI_GetActualTime();
+    SetDynamicStyleSheets();
+    PrintStepTime(start, "SetDynamicStyleSheets");
+
+    start = MP_UI_GetActualTime();
+    SetupDockWidgetByMode();
+    PrintStepTime(start, "SetupDockWidgetByMode");
+
+    RefreshPanelSnapshot();
+    PostProcessingSeams::RegisterPanel(this);
+    PostProcessingSeams::RegisterKernelCatalogue(this);
+}
+
+OrvPostProcessingDockWidget::~OrvPostProcessingDockWidget()
+{
+    if (PostProcessingSeams::Panel() == static_cast<IPostProcessingPanel *>(this))
+        PostProcessingSeams::RegisterPanel(nullptr);
+    if (PostProcessingSeams::KernelCatalogue() == static_cast<IKernelCatalogue *>(this))
+        PostProcessingSeams::RegisterKernelCatalogue(nullptr);
+    if (g_pOrvPostProcessingDockWidget == this)
+        g_pOrvPostProcessingDockWidget = nullptr;
+}
+
+// ---- the recompute request ----------------------------------------------------
+
+void OrvPostProcessingDockWidget::UpdatePostProcessing(bool first, bool second)
+{
+    if (!m_pPostProcessing)
+        return;
+    if (first)
+        m_pPostProcessing->m_bParametersChanged = true;
+    if (second)
+        m_pPostProcessing->m_bNoPresetChange = true;
+    // The run that follows may read the panel from another thread.
+    RefreshPanelSnapshot();
+    emit updateCurrentPostProcessing();
+}
+
+void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *postProcessing)
+{
+    m_pPostProcessing = postProcessing;
+}
+
+// ---- editing modes -----------------------------------------------------------
+
+void OrvPostProcessingDockWidget::InitializeEditingMode()
+{
+    auto *row = new QHBoxLayout;
+    row->setSpacing(16);
+    if (m_pExtraLayout)
+        m_pExtraLayout->addLayout(row);
+
+    m_pFinishModeButton = new QPushButton(tr("Finalisieren"), m_pTitleBarWidget);
+    m_pFinishModeButton->setCheckable(true);
+    m_pFinishModeButton->setChecked(true);
+    m_pFinishModeButton->setFixedHeight(24);
+    m_pFinishModeButton->setToolTip(Tooltip(tr("tooltip Finalisieren Button")));
+    connect(m_pFinishModeButton, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::modeButtonClicked);
+    row->addWidget(m_pFinishModeButton);
+
+    m_pExpertModeButton = new QPushButton(tr("Experte"), m_pTitleBarWidget);
+    m_pExpertModeButton->setCheckable(true);
+    m_pExpertModeButton->setChecked(false);
+    m_pExpertModeButton->setFixedHeight(24);
+    m_pExpertModeButton->setToolTip(Tooltip(tr("tooltip Expertenmodus Button")));
+    connect(m_pExpertModeButton, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::modeButtonClicked);
+    row->addWidget(m_pExpertModeButton);
+    // The expert mode is reached only through a project that stores it.
+    m_pExpertModeButton->hide();
+}
+
+void OrvPostProcessingDockWidget::modeButtonClicked()
+{
+    QObject *button = sender();
+    if (button && button == m_pExpertModeButton)
+    {
+        m_pExpertModeButton->setChecked(true);
+        if (m_pFinishModeButton)
+            m_pFinishModeButton->setChecked(false);
+    }
+    else if (button && button == m_pFinishModeButton)
+    {
+        if (m_pExpertModeButton)
+            m_pExpertModeButton->setChecked(false);
+        m_pFinishModeButton->setChecked(true);
+    }
+    SetupDockWidgetByMode();
+}
+
+void OrvPostProcessingDockWidget::finishModeButtonClicked()
+{
+    if (m_pExpertModeButton)
+        m_pExpertModeButton->setChecked(false);
+    if (m_pFinishModeButton)
+        m_pFinishModeButton->setChecked(true);
+    SetupDockWidgetByMode();
+}
+
+void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
+{
+    // The panels this switches are built hidden or shown as their builders
+    // decide; only those that exist are touched. The expert case goes first
+    // so that the finish layout wins when both buttons are checked.
+    if (m_pExpertModeButton && m_pExpertModeButton->isChecked())
+    {
+        if (m_pParameterStack)
+            m_pParameterStack->setVisible(m_pChosenFilterList && m_pChosenFilterList->count() > 0);
+    }
+    if (m_pFinishModeButton && m_pFinishModeButton->isChecked())
+    {
+        if (m_pParameterStack)
+            m_pParameterStack->hide();
+    }
+}
+
+// ---- operator list finders -----------------------------------------------------
+
+int OrvPostProcessingDockWidget::FindOperatorListItemIdx(unsigned int id) const
+{
+    for (int i = 0; i < m_pOperatorListItems.size(); ++i)
+    {
+        const QListWidgetItem *item = m_pOperatorListItems[i];
+        if (item && item->data(Qt::UserRole).toUInt() == id)
+            return i;
+    }
+    // An unknown id must not silently edit some other operator's page.
+    return -1;
+}
+
+QListWidgetItem *OrvPostProcessingDockWidget::FindOperatorListItem(unsigned int id) const
+{
+    const int index = FindOperatorListItemIdx(id);
+    return index < 0 ? nullptr : m_pOperatorListItems[index];
+}
+
+int OrvPostProcessingDockWidget::FindOperatorListItemIdxByRow(unsigned int row) const
+{
+    if (!m_pChosenFilterList || row >= static_cast<unsigned int>(m_pChosenFilterList->count()))
+        return -1;
+    const QListWidgetItem *item = m_pChosenFilterList->item(static_cast<int>(row));
+    if (!item)
+        return -1;
+    return FindOperatorListItemIdx(item->data(Qt::UserRole).toUInt());
+}
+
+bool OrvPostProcessingDockWidget::IsKernelInWidgetList(const QString &kernel) const
+{
+    return m_slKernelNames.contains(kernel, Qt::CaseInsensitive);
+}
+
+// ---- style sheets -----------------------------------------------------------------
+
+QString OrvPostProcessingDockWidget::SharpenAutoButtonStyleText()
+{
+    return QStringLiteral(
+        "QPushButton { border: 1px solid qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #1f1f1f, stop: 1 #3f3f3f);"
+        " border-radius: STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1;"
+        " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #6f8f6f, stop: 1 #5f7f5f); }"
+        " QPushButton:disabled { border: 1px solid #STYLE_BORDERCOLOR+1; color: #STYLE_TEXTCOLOR-4;"
+        " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+4,"
+        " stop: 1 #STYLE_BACKGROUND+5); }"
+        " QPushButton:hover { border: 1px solid #STYLE_MAINCOLOR+3;"
+        " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR,"
+        " stop: 1 #STYLE_MAINCOLOR+1); }"
+        " QPushButton:hover:checked { border: 1px solid #STYLE_MAINCOLOR+3;"
+        " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR+1,"
+        " stop: 1 #STYLE_MAINCOLOR+3); }"
+        " QPushButton:checked { border: 1px solid #STYLE_BORDERCOLOR+3;"
+        " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR,"
+        " stop: 1 #STYLE_MAINCOLOR+1); }"
+        " QPushButton:pressed { border: 1px solid #STYLE_BORDERCOLOR+1;"
+        " background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR-2,"
+        " stop: 1 #STYLE_MAINCOLOR-1); }");
+}
+
+void OrvPostProcessingDockWidget::SetSharpenAreaStyleSheets()
+{
+    const QString sheet = GUI::ReplaceStyleSheetCodes(SharpenAutoButtonStyleText());
+    for (QPushButton *button : {m_pSharpenCat1AutoButton, m_pSharpenCat2AutoButton, m_pSharpenCat3AutoButton})
+        if (button)
+            button->setStyleSheet(sheet);
+}
+
+void OrvPostProcessingDockWidget::SetDynamicStyleSheets()
+{
+    // Runs at construction and whenever the user picks another style.
+    SetSharpenAreaStyleSheets();
+}
+
+// ---- per-user state -----------------------------------------------------------------
+
+void OrvPostProcessingDockWidget::SetInitialUserPath(const QString &path)
+{
+    m_strUserPath = path;
+}
+
+void OrvPostProcessingDockWidget::CollapsiblesFromSettings()
+{
+    // "collapsibles.ini" (m_strUserPath + "collapsibles.ini") keeps only the
+    // magnifier's open state under "PostProcessingDock/Radar"; while the dock
+    // has no magnifier there is nothing to restore.
+}
+
+void OrvPostProcessingDockWidget::CollapsiblesToSettings()
+{
+    // Nothing is written while the dock has no magnifier, so an existing
+    // state in the file survives until the magnifier can use it again.
+}
+
+void OrvPostProcessingDockWidget::GetInfoText(QString &text)
+{
+    m_strInfoText = tr("OrvPostProcessingDockWidget acutix VERSION_PRO") + QStringLiteral("</br>");
+    text = m_strInfoText;
+}
+
+void OrvPostProcessingDockWidget::Resize()
+{
+    if (m_pInnerWidget)
+        m_pInnerWidget->adjustSize();
+}
+
+// ---- entry points that do nothing ------------------------------------------------------
+
+void OrvPostProcessingDockWidget::InitializeHSLBlendArea() {}
+void OrvPostProcessingDockWidget::InitializeEmotionArea() {}
+void OrvPostProcessingDockWidget::InitializeWeatherArea() {}
+void OrvPostProcessingDockWidget::InitializeDocumentArea() {}
+void OrvPostProcessingDockWidget::InitializeSCAArea() {}
+void OrvPostProcessingDockWidget::InitializeDeNoiseArea() {}
+void OrvPostProcessingDockWidget::InitializeExpertInfoArea() {}
+void OrvPostProcessingDockWidget::RecalcExpertInfoArea() {}
+void OrvPostProcessingDockWidget::SetFarbSpektrumSliderVisibility() {}
+void OrvPostProcessingDockWidget::SetFarbSpektrumResetEnabled() {}
+void OrvPostProcessingDockWidget::FarbSpectrumResetSlider() {}
+
+void OrvPostProcessingDockWidget::GetFarbSpektrumColorValues(float *v1, float *v2, float *v3, float *v4, float *v5,
+                                                             float *v6, float *v7, float *v8)
+{
+    for (float *value : {v1, v2, v3, v4, v5, v6, v7, v8})
+        if (value)
+            *value = 0.5f;
+}
+
+// ---- the pipeline's view of the panel ----------------------------------------------
+
+void OrvPostProcessingDockWidget::RefreshPanelSnapshot() const
+{
+    SPostProcessingPanelValues values;
+    // The film-type panel is not part of the dock: its fields keep the
+    // neutral defaults.
+    values.brilliance = GetSharpenGeneralBrillanceValue();
+    values.fog = GetSharpenGeneralFogValue();
+    values.brightness = GetSharpenGeneralBrightnessValue();
+    values.color = GetSharpenGeneralColorValue();
+    values.detail = GetSharpenGeneralDetailValue();
+    values.sharpenCategory = GetSharpenCategory();
+    values.cat1Intensity = GetSharpenCat1IntensityValue();
+    values.cat1Quality = GetSharpenCat1QualityValue();
+    values.cat1DeNoise = GetSharpenCat1DeNoiseValue();
+    values.cat1Typ = GetSharpenCat1Typ();
+    values.cat2Intensity = GetSharpenCat2IntensityValue();
+    values.cat2Radius = GetSharpenCat2RadiusValue();
+    values.cat2Quality = GetSharpenCat2QualityValue();
+    values.cat2Feinheit = GetSharpenCat2FeinheitValue();
+    values.cat2DeNoise = GetSharpenCat2DeNoiseValue();
+    values.cat3Intensity = GetSharpenCat3IntensityValue();
+    values.cat3Feinheit = GetSharpenCat3FeinheitValue();
+    values.cat3DeNoise = GetSharpenCat3DeNoiseValue();
+    values.autoColorBasis = m_pSharpenRGB0Button && m_pSharpenRGB0Button->isChecked();
+    values.selectivePainterOptimize = false;
+    values.hasPositionPicker = false;
+
+    QMutexLocker lock(&m_SnapshotMutex);
+    m_PanelSnapshot = values;
+}
+
+SPostProcessingPanelValues OrvPostProcessingDockWidget::PanelValues() const
+{
+    // Worker threads must not touch widgets: they get the values the GUI
+    // thread took last.
+    if (OnGuiThread())
+        RefreshPanelSnapshot();
+    QMutexLocker lock(&m_SnapshotMutex);
+    return m_PanelSnapshot;
+}
+
+QVector<SFilmTypeRecord> OrvPostProcessingDockWidget::FilmTypes() const
+{
+    QMutexLocker lock(&m_SnapshotMutex);
+    return m_FilmTypes;
+}
+
+void OrvPostProcessingDockWidget::SetImageSharpness(float value)
+{
+    QMutexLocker lock(&m_SnapshotMutex);
+    m_fImageSharpness = value;
+}
+
+void OrvPostProcessingDockWidget::SetResultSharpness(float value)
+{
+    QMutexLocker lock(&m_SnapshotMutex);
+    m_fResultSharpness = value;
+}
+
+void OrvPostProcessingDockWidget::SetPercentiles(float p05, float p50, float p95)
+{
+    QMutexLocker lock(&m_SnapshotMutex);
+    m_fLuminancePercentile5 = p05;
+    m_fLuminancePercentile50 = p50;
+    m_fLuminancePercentile95 = p95;
+}
+
+void OrvPostProcessingDockWidget::SetPSFSourcePicture(const QImage &picture)
+{
+    if (!OnGuiThread())
+    {
+        QMetaObject::invokeMethod(
+            this, [this, picture]() { SetPSFSourcePicture(picture); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pSharpenPSFsrcLabel)
+        m_pSharpenPSFsrcLabel->setPixmap(QPixmap::fromImage(picture));
+}
+
+void OrvPostProcessingDockWidget::SetPSFResultPicture(const QImage &picture)
+{
+    if (!OnGuiThread())
+    {
+        QMetaObject::invokeMethod(
+            this, [this, picture]() { SetPSFResultPicture(picture); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pSharpenPSFdstLabel)
+        m_pSharpenPSFdstLabel->setPixmap(QPixmap::fromImage(picture));
+}
+
+void OrvPostProcessingDockWidget::UpdatePositionPicker()
+{
+    // The dock has no point-of-interest picker to redraw.
+}
+
+// ---- events ------------------------------------------------------------------------------
+
+void OrvPostProcessingDockWidget::paintEvent(QPaintEvent *event)
+{
+    QDockWidget::paintEvent(event);
+}
+
+void OrvPostProcessingDockWidget::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+}

@@ -148,6 +148,9 @@ public:
     void SharpenCat2SliderEnabled();
     void SharpenCat3SliderEnabled();
     void SharpenSetVisibleCategoryElements();
+    // After values were set without signals: the four reset buttons, the
+    // method blocks and the dependent sliders follow them.
+    void SharpenUpdatePanelState();
     void SharpenRecalcImage();
     void SetSharpenCategoryRestoreValues();
     void RestoreSharpenCategoryValues();

@@ -1,1 +1,173 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
+
+#include "app/postprocessing/orvpresetgroupbox.h"
+#include "model/postprocessing.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
+#include <QtWidgets/QScrollBar>
+
+#include <algorithm>
+
+namespace
+{
+const QString kSelectedKey = QStringLiteral("PresetsDock/Selected");
+const QString kScrollVerKey = QStringLiteral("PresetsDock/ScrollVerPos");
+const QString kScrollHorKey = QStringLiteral("PresetsDock/ScrollHorPos");
+
+QString FilterButtonKey(int i)
+{
+    return QStringLiteral("Filter/Button%1").arg(i);
+}
+
+// The preset files a project may carry: installation, user and add-on
+// presets. Nothing else in the data folder belongs to this dock.
+QStringList ProjectPresetPatterns()
+{
+    return {QStringLiteral("acutixpp_v%1_*.ini").arg(OrvPresetsDockWidget::kPresetFileVersion),
+            QStringLiteral("acutixpp_vu_*.ini"), QStringLiteral("*_va_*.ini")};
+}
+
+QStringList ProjectPresetFiles(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(ProjectPresetPatterns(), QDir::Files | QDir::CaseSensitive,
+                                               QDir::Unsorted);
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    return names;
+}
+
+QString FileNameOf(const OrvPresetGroupBox *tile)
+{
+    return tile->m_pPostProcessing ? QFileInfo(tile->m_pPostProcessing->m_strSettingsPath).fileName() : QString();
+}
+
+// A preset counts as modified while its reset button can be pressed.
+bool IsModified(const OrvPresetGroupBox *tile)
+{
+    return tile->m_pReloadButton && tile->m_pReloadButton->isEnabledTo(tile);
+}
+
+int32_t TimeStampOf(const QString &path)
+{
+    const QSettings copy(path, QSettings::IniFormat);
+    // Written unsigned, compared as the preset reader stores it.
+    return static_cast<int32_t>(static_cast<uint32_t>(copy.value(QStringLiteral("TimeStamp"), 0).toLongLong()));
+}
+} // namespace
+
+void OrvPresetsDockWidget::SaveProject(QSettings &settings, const QString &folder) const
+{
+    int selected = -1;
+    for (int k = m_PresetGroupBoxes.size() - 1; k >= 0; --k) {
+        if (m_PresetGroupBoxes.at(k)->IsLabelHighlighted()) {
+            selected = k;
+            break;
+        }
+    }
+    settings.setValue(kSelectedKey, selected);
+    settings.setValue(kScrollVerKey, m_pScrollArea->verticalScrollBar()->value());
+    settings.setValue(kScrollHorKey, m_pScrollArea->horizontalScrollBar()->value());
+    for (int i = 0; i < m_FilterButtons.size(); ++i)
+        settings.setValue(FilterButtonKey(i), m_FilterButtons.at(i)->isChecked());
+
+    // An empty folder would mean the current directory: never write there.
+    if (folder.isEmpty())
+        return;
+
+    // Copies of an earlier save whose presets are no longer modified must
+    // go; the other participants' files stay.
+    QDir dir(folder);
+    for (const QString &name : ProjectPresetFiles(folder))
+        dir.remove(name);
+
+    for (const OrvPresetGroupBox *tile : m_PresetGroupBoxes) {
+        if (!IsModified(tile) || !tile->m_pPostProcessing)
+            continue;
+        tile->m_pPostProcessing->ToSettings(folder + QLatin1Char('/') + FileNameOf(tile), false);
+    }
+}
+
+void OrvPresetsDockWidget::LoadProject(QSettings &settings, const QString &folder)
+{
+    const int selected = settings.value(kSelectedKey, 0).toInt();
+    for (int j = 0; j < m_PresetGroupBoxes.size(); ++j) {
+        m_PresetGroupBoxes.at(j)->m_bCalculated = (j == selected);
+        m_PresetGroupBoxes.at(j)->SetLabelHighlight(false);
+    }
+
+    m_iPendingScrollVer = settings.value(kScrollVerKey, 0).toInt();
+    m_iPendingScrollHor = settings.value(kScrollHorKey, 0).toInt();
+
+    const QStringList copies = folder.isEmpty() ? QStringList() : ProjectPresetFiles(folder);
+    for (const QString &name : copies) {
+        const QString copyPath = folder + QLatin1Char('/') + name;
+        OrvPresetGroupBox *target = nullptr;
+        if (name.contains(QLatin1String("_vu_"))) {
+            // The copy carries the preset's own file name; time stamps are
+            // not unique among user presets, so they only decide when the
+            // file has been renumbered since.
+            for (OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes)) {
+                if (tile->m_bUserPreset && FileNameOf(tile) == name) {
+                    target = tile;
+                    break;
+                }
+            }
+            if (!target) {
+                const int32_t stamp = TimeStampOf(copyPath);
+                for (OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes)) {
+                    if (tile->m_bUserPreset && tile->m_pPostProcessing
+                        && tile->m_pPostProcessing->m_iTimeStamp == stamp) {
+                        target = tile;
+                        break;
+                    }
+                }
+            }
+        } else if (name.contains(QLatin1String("_va_"))) {
+            const int32_t stamp = TimeStampOf(copyPath);
+            for (OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes)) {
+                if (tile->m_pPostProcessing && tile->m_pPostProcessing->m_iTimeStamp == stamp) {
+                    target = tile;
+                    break;
+                }
+            }
+        } else {
+            for (OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes)) {
+                if (!tile->m_bUserPreset && FileNameOf(tile) == name) {
+                    target = tile;
+                    break;
+                }
+            }
+        }
+        if (!target || !target->m_pPostProcessing)
+            continue;
+
+        // The preset reads the copy but stays bound to its own file.
+        CPostProcessing *preset = target->m_pPostProcessing;
+        const QString own = preset->m_strSettingsPath;
+        preset->SetSettingsPath(copyPath);
+        preset->FromSettings();
+        preset->SetSettingsPath(own);
+        if (target->m_pReloadButton)
+            target->m_pReloadButton->setEnabled(true);
+        if (target->m_pSaveButton)
+            target->m_pSaveButton->setEnabled(true);
+    }
+
+    for (int j = 0; j < m_FilterButtons.size(); ++j)
+        m_FilterButtons.at(j)->setChecked(settings.value(FilterButtonKey(j), false).toBool());
+
+    EnableFilterButtons();
+    _QPushButton *all = m_FilterButtons.value(0);
+    _QPushButton *user = m_FilterButtons.value(1);
+    if (all && user && !user->isEnabled() && user->isChecked()) {
+        all->setChecked(true);
+        user->setChecked(false);
+    }
+
+    filterButtonClicked();
+}

@@ -1,18 +1,107 @@
-// Placeholder definitions; replaced by the real source.
 #include "app/views/orvexposurelabel.h"
 
-// @@label
-OrvExposureLabel::OrvExposureLabel(QWidget *parent, Qt::WindowFlags flags) : QLabel(parent, flags) {}
-void OrvExposureLabel::SetFixedSize(int w, int h) { setFixedSize(w, h); }
-void OrvExposureLabel::SetChecked(bool c) { m_bChecked = c; }
-void OrvExposureLabel::UpdateStyle(bool) {}
-QString OrvExposureLabel::CheckedStyleText(int) { return {}; }
-QString OrvExposureLabel::UncheckedStyleText() { return {}; }
-void OrvExposureLabel::mousePressEvent(QMouseEvent *) {}
-void OrvExposureLabel::mouseDoubleClickEvent(QMouseEvent *) {}
-void OrvExposureLabel::enterEvent(QEnterEvent *) {}
-void OrvExposureLabel::leaveEvent(QEvent *) {}
+#include "app/frame/guistyle.h"
+
+#include <QtGui/QEnterEvent>
+#include <QtGui/QMouseEvent>
+
+namespace {
+
+constexpr int kDefaultWidth = 104;
+constexpr int kDefaultHeight = 60;
+constexpr int kWeightColorWidth = 24;
+
+constexpr char kCheckedStyle[] =
+    "QLabel { border-radius: STYLE_BORDERRADIUS; border-style: solid; border-width: %1px; "
+    "border-color: #STYLE_SELECTCOLOR; background: #STYLE_BACKGROUND; }";
+
+constexpr char kUncheckedStyle[] =
+    "QLabel { border-radius: STYLE_BORDERRADIUS-2; border-style: solid; border-width: %1px; "
+    "border-color: qlineargradient(x1: 0, y1: 0, x2: 1, y2: 1, stop: 0 #STYLE_BORDERCOLOR+2, "
+    "stop: 1 #STYLE_BORDERCOLOR+3); background: #STYLE_BACKGROUND; }";
+
+} // namespace
+
+OrvExposureLabel::OrvExposureLabel(QWidget *parent, Qt::WindowFlags flags) : QLabel(parent, flags)
+{
+    // No style sheet yet: owners style the label with their first SetChecked
+    // or UpdateStyle, until then the plain box frame shows.
+    setFixedSize(kDefaultWidth, kDefaultHeight);
+    setFrameShape(QFrame::Box);
+    setLineWidth(1);
+    setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+}
+
+void OrvExposureLabel::SetFixedSize(int width, int height)
+{
+    setFixedSize(width, height);
+}
+
+void OrvExposureLabel::SetChecked(bool checked)
+{
+    if (!m_bSelectable)
+        return;
+    // Restyled even without a change of state: the theme may have changed.
+    UpdateStyle(checked);
+    m_bChecked = checked;
+}
+
+QString OrvExposureLabel::CheckedStyleText(int borderWidth)
+{
+    return QString::fromLatin1(kCheckedStyle).arg(borderWidth + 2);
+}
+
+QString OrvExposureLabel::UncheckedStyleText()
+{
+    return QString::fromLatin1(kUncheckedStyle).arg(1);
+}
+
+void OrvExposureLabel::UpdateStyle(bool checked)
+{
+    const QString sheet = checked ? CheckedStyleText(m_iBorderWidth) : UncheckedStyleText();
+    setStyleSheet(GUI::ReplaceStyleSheetCodes(sheet));
+}
+
+void OrvExposureLabel::mousePressEvent(QMouseEvent *event)
+{
+    QLabel::mousePressEvent(event);
+    if (m_bClickLocked)
+        return;
+    // The new state follows the state before the signal: receivers that clear
+    // this label during clicked() are overruled by the toggle.
+    const bool wasChecked = m_bChecked;
+    emit clicked();
+    const bool nowChecked = (wasChecked && m_bKeepChecked) ? true : !wasChecked;
+    SetChecked(nowChecked);
+}
+
+void OrvExposureLabel::mouseDoubleClickEvent(QMouseEvent *event)
+{
+    // QWidget hands the second press of a double click on to mousePressEvent.
+    QWidget::mouseDoubleClickEvent(event);
+    emit doubleClicked();
+}
+
+void OrvExposureLabel::enterEvent(QEnterEvent *event)
+{
+    emit entered();
+    QWidget::enterEvent(event);
+}
+
+void OrvExposureLabel::leaveEvent(QEvent *event)
+{
+    emit left();
+    QWidget::leaveEvent(event);
+}
+
 OrvExposureLabelWeightColor::OrvExposureLabelWeightColor(QWidget *parent, Qt::WindowFlags flags)
-    : OrvExposureLabel(parent, flags) {}
-void OrvExposureLabelWeightColor::mousePressEvent(QMouseEvent *) {}
-// @@end label
+    : OrvExposureLabel(parent, flags)
+{
+    setFixedWidth(kWeightColorWidth);
+}
+
+void OrvExposureLabelWeightColor::mousePressEvent(QMouseEvent *event)
+{
+    QLabel::mousePressEvent(event);
+    emit clicked();
+}

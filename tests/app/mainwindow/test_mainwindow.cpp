@@ -6,6 +6,8 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -303,17 +305,29 @@ TEST_F(MainWindowTest, StartScreenShowsTheMainToolBarOnly)
     EXPECT_EQ(window.toolBarArea(window.m_pImageToolBar), Qt::TopToolBarArea);
 }
 
-TEST_F(MainWindowTest, DockModesBeforeTheDocksExistChangeNothing)
+// The post-processing modes show the post-processing dock and tick the
+// action; the presets dock stays hidden in every mode.
+TEST_F(MainWindowTest, DockModesShowThePostProcessingDockAndKeepThePresetsHidden)
 {
     OrvMainWindow &window = Window();
+    window.show();
     ASSERT_NE(window.m_pPostProcessingAct, nullptr);
-    for (const bool checkedBefore : {false, true}) {
-        for (const int mode : {0, 1, 2, 3, 4, 7}) {
-            SCOPED_TRACE(mode);
-            window.m_pPostProcessingAct->setChecked(checkedBefore);
-            window.updateDockWidgets(static_cast<OrvMainWindow::EDockWidget>(mode));
-            EXPECT_EQ(window.m_pPostProcessingAct->isChecked(), checkedBefore);
-        }
+    ASSERT_NE(window.m_pPostProcessingDockWidget, nullptr);
+    ASSERT_NE(window.m_pPresetsDockWidget, nullptr);
+    EXPECT_EQ(window.m_pPostProcessingDockWidget->objectName(), QStringLiteral("m_pPostProcessingDockWidget"));
+    EXPECT_EQ(window.m_pPresetsDockWidget->objectName(), QStringLiteral("m_pPresetsDockWidget"));
+    struct Row
+    {
+        int mode;
+        bool postProcessing;
+    };
+    const Row rows[] = {{0, false}, {1, false}, {2, false}, {3, true}, {4, true}, {7, false}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.mode);
+        window.updateDockWidgets(static_cast<OrvMainWindow::EDockWidget>(row.mode));
+        EXPECT_EQ(window.m_pPostProcessingAct->isChecked(), row.postProcessing);
+        EXPECT_EQ(window.m_pPostProcessingDockWidget->isVisible(), row.postProcessing);
+        EXPECT_FALSE(window.m_pPresetsDockWidget->isVisible());
     }
 }
 

@@ -1,1 +1,274 @@
+#include "app/postprocessing/orvpresetgroupbox.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "model/postprocessing.h"
+#include "tests/app/postprocessing/presetsdockfixture.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtWidgets/QPushButton>
+
 #include <gtest/gtest.h>
+
+using presetsdockfixture::PresetsDockTest;
+using presetsdockfixture::WritePreset;
+
+namespace
+{
+QStringList Entries(const QString &folder)
+{
+    QStringList names = QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden);
+    names.sort();
+    return names;
+}
+
+QString DisplayNameIn(const QString &path)
+{
+    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("DisplayName")).toString();
+}
+
+class PresetsProjectTest : public PresetsDockTest
+{
+protected:
+    void SetUp() override
+    {
+        PresetsDockTest::SetUp();
+        ASSERT_TRUE(QDir().mkpath(DataFolder()));
+    }
+    QString DataFolder() const { return Path(QStringLiteral("project.acutixdata")); }
+    QString ProjectFile() const { return Path(QStringLiteral("project.acutix")); }
+};
+} // namespace
+
+TEST_F(PresetsProjectTest, KeysRoundTripAndTheSelectionComesBackOnTheNextRender)
+{
+    for (int k = 0; k < 4; ++k)
+        System(QStringLiteral("acutixpp_v3_%1.ini").arg(k), k < 2 ? QStringLiteral("natural") : QStringLiteral("portrait"));
+
+    const struct
+    {
+        const char *name;
+        int button;
+        int highlighted; // -1: none
+        int renderedAfterLoad;
+    } cases[] = {
+        {"second tile under all", 0, 1, 1},
+        {"nothing highlighted under portrait", 6, -1, 2},
+        {"last tile under portrait", 6, 3, 3},
+    };
+    for (const auto &c : cases) {
+        {
+            OrvPresetsDockWidget &dock = MakeDock();
+            dock.FilterButton(c.button)->click();
+            dock.resetLabelHighlights();
+            if (c.highlighted >= 0)
+                dock.GetPresetGroupBox(c.highlighted)->SetLabelHighlight(true);
+            QSettings project(ProjectFile(), QSettings::IniFormat);
+            project.clear();
+            dock.SaveProject(project, DataFolder());
+            EXPECT_EQ(project.value(QStringLiteral("PresetsDock/Selected")).toInt(), c.highlighted) << c.name;
+            EXPECT_TRUE(project.contains(QStringLiteral("PresetsDock/ScrollVerPos"))) << c.name;
+            EXPECT_TRUE(project.contains(QStringLiteral("PresetsDock/ScrollHorPos"))) << c.name;
+            for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
+                EXPECT_EQ(project.value(QStringLiteral("Filter/Button%1").arg(i)).toBool(), i == c.button)
+                    << c.name << " " << i;
+        }
+
+        OrvPresetsDockWidget &dock = MakeDock();
+        QSettings project(ProjectFile(), QSettings::IniFormat);
+        dock.LoadProject(project, DataFolder());
+        for (int k = 0; k < 4; ++k) {
+            EXPECT_EQ(dock.GetPresetGroupBox(k)->m_bCalculated, k == c.highlighted) << c.name << " " << k;
+            EXPECT_FALSE(dock.GetPresetGroupBox(k)->IsLabelHighlighted()) << c.name << " " << k;
+        }
+        for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
+            EXPECT_EQ(dock.FilterButton(i)->isChecked(), i == c.button) << c.name << " " << i;
+        EXPECT_EQ(dock.m_iPendingScrollVer, 0) << c.name;
+        EXPECT_EQ(dock.m_iPendingScrollHor, 0) << c.name;
+
+        OrvPresetGroupBox *rendered = nullptr;
+        QObject::connect(
+            &dock, qOverload<CPostProcessing *, OrvPresetGroupBox *, bool>(&OrvPresetsDockWidget::updatePostProcessing),
+            [&](CPostProcessing *, OrvPresetGroupBox *tile, bool preview) {
+                if (!preview)
+                    rendered = tile;
+            });
+        dock.CreateAllPreviews(true);
+        EXPECT_EQ(rendered, dock.GetPresetGroupBox(c.renderedAfterLoad)) << c.name;
+        EXPECT_EQ(dock.m_iPendingScrollVer, -1) << c.name;
+        dock.StopAllPreviews();
+    }
+}
+
+TEST_F(PresetsProjectTest, AProjectWithoutKeysSelectsTheFirstTileAndChecksNoButton)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"));
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"));
+    OrvPresetsDockWidget &dock = MakeDock();
+    QSettings project(ProjectFile(), QSettings::IniFormat);
+    project.clear();
+
+    dock.LoadProject(project, DataFolder());
+
+    EXPECT_TRUE(dock.GetPresetGroupBox(0)->m_bCalculated);
+    EXPECT_FALSE(dock.GetPresetGroupBox(1)->m_bCalculated);
+    for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
+        EXPECT_FALSE(dock.FilterButton(i)->isChecked()) << i;
+    for (const OrvPresetGroupBox *tile : dock.m_PresetGroupBoxes)
+        EXPECT_FALSE(tile->m_bInFilter);
+    EXPECT_EQ(dock.m_iPendingScrollVer, 0);
+    EXPECT_EQ(dock.m_iPendingScrollHor, 0);
+}
+
+TEST_F(PresetsProjectTest, SaveReplacesOnlyPresetCopiesAndWritesModifiedPresetsOnly)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"), 1);
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"), 2);
+    User(QStringLiteral("acutixpp_vu_000004.ini"), 40, QStringLiteral("Mine"));
+
+    // Left from an earlier save, and files of other participants.
+    const QString data = DataFolder();
+    WritePreset(data + QStringLiteral("/acutixpp_v3_9.ini"), QStringLiteral("natural"), QStringLiteral("old"), 9);
+    WritePreset(data + QStringLiteral("/acutixpp_vu_000009.ini"), QStringLiteral("user"), QStringLiteral("old"), 9);
+    WritePreset(data + QStringLiteral("/pack_va_1.ini"), QStringLiteral("surreal"), QStringLiteral("old"), 9);
+    WritePreset(data + QStringLiteral("/notes.txt"), QString(), QString(), 0);
+    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/painting")));
+    WritePreset(data + QStringLiteral("/painting/acutixpp_v3_9.ini"), QStringLiteral("natural"), QStringLiteral("x"), 9);
+
+    OrvPresetsDockWidget &dock = MakeDock();
+    ASSERT_EQ(dock.GetPresetGroupBoxCount(), 3);
+    OrvPresetGroupBox *system = dock.GetPresetGroupBox(1);
+    OrvPresetGroupBox *user = dock.GetPresetGroupBox(2);
+    for (OrvPresetGroupBox *tile : {system, user}) {
+        ASSERT_NE(tile->m_pReloadButton, nullptr);
+        tile->m_pReloadButton->setEnabled(true);
+        tile->m_pPostProcessing->m_strDisplayName = QStringLiteral("changed");
+    }
+    const QString systemOwnPath = system->m_pPostProcessing->m_strSettingsPath;
+
+    QSettings project(ProjectFile(), QSettings::IniFormat);
+    dock.SaveProject(project, data);
+
+    EXPECT_EQ(Entries(data), (QStringList{QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("acutixpp_vu_000004.ini"),
+                                          QStringLiteral("notes.txt"), QStringLiteral("painting")}));
+    EXPECT_TRUE(QFileInfo::exists(data + QStringLiteral("/painting/acutixpp_v3_9.ini")));
+    EXPECT_EQ(DisplayNameIn(data + QStringLiteral("/acutixpp_v3_1.ini")), QStringLiteral("changed"));
+    EXPECT_EQ(DisplayNameIn(data + QStringLiteral("/acutixpp_vu_000004.ini")), QStringLiteral("changed"));
+    // The presets' own files and paths stay as they were.
+    EXPECT_EQ(system->m_pPostProcessing->m_strSettingsPath, systemOwnPath);
+    EXPECT_EQ(DisplayNameIn(systemOwnPath), QStringLiteral("acutixpp_v3_1.ini"));
+}
+
+TEST_F(PresetsProjectTest, AnEmptyDataFolderWritesKeysButNoFiles)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"));
+    OrvPresetsDockWidget &dock = MakeDock();
+    OrvPresetGroupBox *tile = dock.GetPresetGroupBox(0);
+    ASSERT_NE(tile->m_pReloadButton, nullptr);
+    tile->m_pReloadButton->setEnabled(true);
+
+    QTemporaryDir current;
+    ASSERT_TRUE(current.isValid());
+    WritePreset(current.path() + QStringLiteral("/acutixpp_v3_5.ini"), QStringLiteral("natural"), QStringLiteral("x"), 5);
+    const QString savedCurrent = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(current.path()));
+    QSettings project(ProjectFile(), QSettings::IniFormat);
+    dock.SaveProject(project, QString());
+    QDir::setCurrent(savedCurrent);
+
+    EXPECT_EQ(project.value(QStringLiteral("PresetsDock/Selected")).toInt(), -1);
+    EXPECT_EQ(Entries(current.path()), QStringList{QStringLiteral("acutixpp_v3_5.ini")});
+}
+
+TEST_F(PresetsProjectTest, CopiesFindTheirTilesByFileNameThenTimeStamp)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"), 100);
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"), 500);
+    ASSERT_TRUE(QDir().mkpath(AddonFolder()));
+    WritePreset(AddonFolder() + QStringLiteral("pack_va_1.ini"), QStringLiteral("surreal"), QStringLiteral("pack"), 700);
+    OrvPresetsDockWidget::SetAddonPresetSource(
+        {[](int i) { return i == 0; }, [](int) { return QStringLiteral("pack_va_"); }, UserFolder()});
+    User(QStringLiteral("acutixpp_vu_000001.ini"), 100, QStringLiteral("one"));
+    User(QStringLiteral("acutixpp_vu_000002.ini"), 100, QStringLiteral("two"));
+    User(QStringLiteral("acutixpp_vu_000003.ini"), 300, QStringLiteral("three"));
+
+    const QString data = DataFolder();
+    const struct
+    {
+        const char *file;
+        qint64 stamp;
+        const char *category;
+    } copies[] = {
+        {"acutixpp_vu_000002.ini", 100, "user"},     // its own file name, though tile 1 shares the stamp
+        {"acutixpp_vu_000007.ini", 300, "user"},     // renumbered since: found by time stamp
+        {"acutixpp_vu_000008.ini", 999, "user"},     // no such user preset: ignored
+        {"acutixpp_v3_1.ini", 1, "natural"},         // installation: by file name
+        {"acutixpp_v3_7.ini", 100, "natural"},       // no such installation file: ignored
+        {"other_va_2.ini", 700, "surreal"},          // add-on: by time stamp
+    };
+    for (const auto &c : copies)
+        WritePreset(data + QLatin1Char('/') + QLatin1String(c.file), QLatin1String(c.category),
+                    QStringLiteral("copy ") + QLatin1String(c.file), c.stamp);
+
+    OrvPresetsDockWidget &dock = MakeDock();
+    ASSERT_EQ(dock.GetPresetGroupBoxCount(), 6);
+    QStringList ownPaths;
+    for (const OrvPresetGroupBox *tile : dock.m_PresetGroupBoxes)
+        ownPaths << tile->m_pPostProcessing->m_strSettingsPath;
+
+    QSettings project(ProjectFile(), QSettings::IniFormat);
+    project.clear();
+    project.setValue(QStringLiteral("Filter/Button0"), true);
+    dock.LoadProject(project, data);
+
+    const struct
+    {
+        const char *displayName; // null: unchanged
+    } expected[] = {
+        {nullptr},                         // acutixpp_v3_0.ini
+        {"copy acutixpp_v3_1.ini"},        // acutixpp_v3_1.ini
+        {"copy other_va_2.ini"},           // pack_va_1.ini
+        {nullptr},                         // acutixpp_vu_000001.ini
+        {"copy acutixpp_vu_000002.ini"},   // acutixpp_vu_000002.ini
+        {"copy acutixpp_vu_000007.ini"},   // acutixpp_vu_000003.ini
+    };
+    for (int k = 0; k < 6; ++k) {
+        const OrvPresetGroupBox *tile = dock.GetPresetGroupBox(k);
+        const bool loaded = expected[k].displayName != nullptr;
+        if (loaded)
+            EXPECT_EQ(tile->m_pPostProcessing->m_strDisplayName, QLatin1String(expected[k].displayName)) << k;
+        else
+            EXPECT_FALSE(tile->m_pPostProcessing->m_strDisplayName.startsWith(QLatin1String("copy"))) << k;
+        EXPECT_EQ(tile->m_pPostProcessing->m_strSettingsPath, ownPaths.at(k)) << k;
+        ASSERT_NE(tile->m_pReloadButton, nullptr);
+        EXPECT_EQ(tile->m_pReloadButton->isEnabledTo(const_cast<OrvPresetGroupBox *>(tile)), loaded) << k;
+    }
+    EXPECT_TRUE(dock.GetPresetGroupBox(3)->m_bUserPreset);
+}
+
+TEST_F(PresetsProjectTest, TheUserButtonFallsBackToAllWhenNoUserPresetIsLeft)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"));
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("portrait"));
+
+    const struct
+    {
+        int checked;
+        int expected;
+    } cases[] = {{1, 0}, {6, 6}};
+    for (const auto &c : cases) {
+        OrvPresetsDockWidget &dock = MakeDock();
+        QSettings project(ProjectFile(), QSettings::IniFormat);
+        project.clear();
+        project.setValue(QStringLiteral("Filter/Button%1").arg(c.checked), true);
+        dock.LoadProject(project, DataFolder());
+        for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
+            EXPECT_EQ(dock.FilterButton(i)->isChecked(), i == c.expected) << c.checked << " " << i;
+        EXPECT_EQ(dock.GetActiveCategoryName(), dock.m_FilterButtonTexts.at(c.expected));
+        const bool allChecked = c.expected == 0;
+        EXPECT_TRUE(dock.GetPresetGroupBox(0)->m_bInFilter == allChecked);
+        EXPECT_TRUE(dock.GetPresetGroupBox(1)->m_bInFilter);
+    }
+}
