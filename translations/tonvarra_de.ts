@@ -30,6 +30,14 @@
         <source>UpdatePage URL</source>
         <translation>CODE_UPDATEPAGEURL</translation>
     </message>
+    <message>
+        <source>Expertenmodus</source>
+        <translation>Expertenmodus</translation>
+    </message>
+    <message>
+        <source>Voreinstellungen</source>
+        <translation>Voreinstellungen</translation>
+    </message>
 </context>
 <context>
     <name>OrvOptionsWindow</name>
@@ -276,6 +284,701 @@
     <message>
         <source>Tooltip BatchRecursive CheckBox</source>
         <translation>Bezieht im Bilddatenbrowser und in der Stapelverarbeitung die Unterordner mit ein.</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPostProcessingDockWidget</name>
+    <message>
+        <source>Finalisieren</source>
+        <translation>Finalisieren</translation>
+    </message>
+    <message>
+        <source>tooltip Finalisieren Button</source>
+        <translation>Zeigt die Werkzeuge zum Fertigstellen des Bildes: Schärfe, Dunst, Brillanz, Helligkeit, Farbe und Struktur.</translation>
+    </message>
+    <message>
+        <source>Experte</source>
+        <translation>Experte</translation>
+    </message>
+    <message>
+        <source>tooltip Expertenmodus Button</source>
+        <translation>Zeigt zusätzliche Werkzeuge für die genaue Feinabstimmung des Bildes.</translation>
+    </message>
+    <message>
+        <source>OrvPostProcessingDockWidget acutix VERSION_PRO</source>
+        <translation>&lt;p&gt;&lt;b&gt;Nachbearbeitung&lt;/b&gt;: Geben Sie dem Bild den letzten Schliff. Wählen Sie oben eine Kategorie und darunter eine Schärfe-Vorgabe, oder stellen Sie Methode, Schärfe, Qualität und Entrauschen selbst ein. Die fotografischen Einstellungen entfernen Dunst und verändern Brillanz, Helligkeit, Farbe und Struktur. Jeder Bereich lässt sich mit seinem Zurücksetzen-Knopf auf die Ausgangswerte zurückstellen.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Schärfe</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat1 Schärfe Slider</source>
+        <translation>Stärke der Schärfung: höhere Werte betonen Kanten und Details stärker.</translation>
+    </message>
+    <message>
+        <source>Qualität</source>
+        <translation>Qualität</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat1 Qualität Slider</source>
+        <translation>Genauigkeit der Schärfung: höhere Stufen ergeben sauberere Kanten, rechnen aber länger.</translation>
+    </message>
+    <message>
+        <source>Entrauschen</source>
+        <translation>Entrauschen</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat1 DeNoise Slider</source>
+        <translation>Verhindert, dass Bildrauschen beim Schärfen mit verstärkt wird.</translation>
+    </message>
+    <message>
+        <source>Korrektur</source>
+        <translation>Korrektur</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Schärfe Slider</source>
+        <translation>Stärke, mit der die Verwacklungsunschärfe herausgerechnet wird.</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Radius Slider</source>
+        <translation>Länge der Verwacklung in Pixeln: passen Sie den Wert an die Größe der Unschärfe im Bild an.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Quality Slider</source>
+        <translation>Genauigkeit der Verwacklungskorrektur: höhere Werte ergeben sauberere Ergebnisse, rechnen aber länger.</translation>
+    </message>
+    <message>
+        <source>Feinheit</source>
+        <translation>Feinheit</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Feinheit Slider</source>
+        <translation>Bestimmt, wie fein die wiederhergestellten Details ausfallen: höhere Werte holen feinere Strukturen zurück.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 DeNoise Slider</source>
+        <translation>Unterdrückt das Rauschen, das bei der Verwacklungskorrektur entstehen kann.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat3 Schärfe Slider</source>
+        <translation>Stärke der Schärfung von Augen, Haaren und Konturen, ohne die Haut zu betonen.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat3 Feinheit Slider</source>
+        <translation>Bestimmt, wie fein die geschärften Details ausfallen: niedrige Werte lassen Haut weicher wirken.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat3 DeNoise Slider</source>
+        <translation>Glättet Rauschen und kleine Unebenheiten in flächigen Bereichen wie der Haut.</translation>
+    </message>
+    <message>
+        <source>Dunst entfernen</source>
+        <translation>Dunst entfernen</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Dunst Slider</source>
+        <translation>Entfernt Dunst und Schleier und gibt dem Bild mehr Klarheit und Tiefe.</translation>
+    </message>
+    <message>
+        <source>Brillance</source>
+        <translation>Brillanz</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Brillance Slider</source>
+        <translation>Verstärkt den Mikrokontrast, damit das Bild frischer und plastischer wirkt.</translation>
+    </message>
+    <message>
+        <source>Helligkeit</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Brightness Slider</source>
+        <translation>Macht das Bild dunkler (links) oder heller (rechts).</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Farbe</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Color Slider</source>
+        <translation>Sättigung der Farben: links bis Schwarzweiß, rechts kräftigere Farben.</translation>
+    </message>
+    <message>
+        <source>Struktur</source>
+        <translation>Struktur</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Struktur Slider</source>
+        <translation>Betont feine Strukturen und Oberflächen (rechts) oder glättet sie (links).</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat1</source>
+        <translation>Alle Schärfe-Vorgaben anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat4</source>
+        <translation>Vorgaben zum Korrigieren verwackelter Aufnahmen anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat3</source>
+        <translation>Vorgaben zum Entfernen von Dunst anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat2</source>
+        <translation>Vorgaben für die allgemeine Bildschärfe anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat5</source>
+        <translation>Vorgaben für Porträts anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat6</source>
+        <translation>Vorgaben für Landschaften anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat7</source>
+        <translation>Vorgaben für fotografische Bildstile anzeigen.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat1 Auto</source>
+        <translation>Stellt die allgemeine Schärfung passend zum Bild automatisch ein.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat2 Auto</source>
+        <translation>Ermittelt die Verwacklung aus dem Bild und stellt die Korrektur automatisch ein.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat3 Auto</source>
+        <translation>Stellt die Porträtschärfung passend zum Bild automatisch ein.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenTyp1 Allgemein</source>
+        <translation>Allgemeine Schärfung für die meisten Motive.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenTyp2 DeBlur</source>
+        <translation>Korrigiert Unschärfe durch Verwacklung oder leichte Fehlfokussierung.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenTyp3 Portrait</source>
+        <translation>Schärft Augen, Haare und Konturen und lässt die Haut weich.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB Mittelwert</source>
+        <translation>Schärft den Mittelwert aller Farbkanäle.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB Auge</source>
+        <translation>Schärft die Helligkeit so, wie das Auge sie wahrnimmt.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB weiss</source>
+        <translation>Schärft alle Farben gleichmäßig.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB rot</source>
+        <translation>Schärft vor allem rote Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB orange</source>
+        <translation>Schärft vor allem orange Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB gelb</source>
+        <translation>Schärft vor allem gelbe Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB grun</source>
+        <translation>Schärft vor allem grüne Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB cyan</source>
+        <translation>Schärft vor allem cyanfarbene Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB blau</source>
+        <translation>Schärft vor allem blaue Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB violett</source>
+        <translation>Schärft vor allem violette Bildbereiche.</translation>
+    </message>
+    <message>
+        <source>Bildschärfe</source>
+        <translation>Bildschärfe</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Preset Combobox</source>
+        <translation>Vorgabe für Schärfe und fotografische Einstellungen; eigene Änderungen erscheinen als „Benutzerdefiniert“.</translation>
+    </message>
+    <message>
+        <source>Automatisch einstellen</source>
+        <translation>Automatisch einstellen</translation>
+    </message>
+    <message>
+        <source>Methode</source>
+        <translation>Methode</translation>
+    </message>
+    <message>
+        <source>Schärfen-Farbraum</source>
+        <translation>Schärfen-Farbraum</translation>
+    </message>
+    <message>
+        <source>Tooltip SchärfenFarbraum Label</source>
+        <translation>Farbkanal oder Farbbereich, auf den die Schärfung wirkt.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat1 Reset</source>
+        <translation>Setzt die allgemeine Bildschärfe auf die Ausgangswerte zurück.</translation>
+    </message>
+    <message>
+        <source>Allgemeine Bildschärfe</source>
+        <translation>Allgemeine Bildschärfe</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCatTypLum</source>
+        <translation>Schärft nur die Helligkeit; Farben bleiben unverändert und es entstehen keine Farbsäume.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCatTypRGB</source>
+        <translation>Schärft die Farbkanäle einzeln für kräftigere Farbkanten.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat2 Reset</source>
+        <translation>Setzt die Verwacklungskorrektur auf die Ausgangswerte zurück.</translation>
+    </message>
+    <message>
+        <source>Verwacklung reduzieren</source>
+        <translation>Verwacklung reduzieren</translation>
+    </message>
+    <message>
+        <source>Verwacklungs-Analyse</source>
+        <translation>Verwacklungs-Analyse</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 PSFsrc Label</source>
+        <translation>Die im Bild ermittelte Verwacklungsspur.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 PSFdst Label</source>
+        <translation>Die Verwacklungsspur nach der Korrektur: je punktförmiger, desto besser.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat3 Reset</source>
+        <translation>Setzt die Porträtschärfung auf die Ausgangswerte zurück.</translation>
+    </message>
+    <message>
+        <source>Porträt optimieren</source>
+        <translation>Porträt optimieren</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenGeneral Reset</source>
+        <translation>Setzt die fotografischen Einstellungen auf die Ausgangswerte zurück.</translation>
+    </message>
+    <message>
+        <source>Fotografische Einstellungen</source>
+        <translation>Fotografische Einstellungen</translation>
+    </message>
+    <message>
+        <source>ShPr: Benutzer</source>
+        <translation>Benutzerdefiniert</translation>
+    </message>
+    <message>
+        <source>ShPr: Originalbild-Deblur</source>
+        <translation>Originalbild – Verwacklung</translation>
+    </message>
+    <message>
+        <source>ShPr: Originalbild-Allg</source>
+        <translation>Originalbild – allgemein</translation>
+    </message>
+    <message>
+        <source>ShPr: Originalbild-Portrait</source>
+        <translation>Originalbild – Porträt</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe leicht verbessern</source>
+        <translation>Schärfe leicht verbessern</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe verbessern</source>
+        <translation>Schärfe verbessern</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe stark verbessern</source>
+        <translation>Schärfe stark verbessern</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe sehr stark verbessern</source>
+        <translation>Schärfe sehr stark verbessern</translation>
+    </message>
+    <message>
+        <source>ShPr: farbstarkes Bild schärfen</source>
+        <translation>Farbstarkes Bild schärfen</translation>
+    </message>
+    <message>
+        <source>ShPr: leichten Dunst entfernen</source>
+        <translation>Leichten Dunst entfernen</translation>
+    </message>
+    <message>
+        <source>ShPr: deutlichen Dunst entfernen</source>
+        <translation>Deutlichen Dunst entfernen</translation>
+    </message>
+    <message>
+        <source>ShPr: starken Dunst entfernen</source>
+        <translation>Starken Dunst entfernen</translation>
+    </message>
+    <message>
+        <source>ShPr: intensiven Dunst entfernen</source>
+        <translation>Intensiven Dunst entfernen</translation>
+    </message>
+    <message>
+        <source>ShPr: geringe Verwacklung korrigieren</source>
+        <translation>Geringe Verwacklung korrigieren</translation>
+    </message>
+    <message>
+        <source>ShPr: feine Verwacklung korrigieren</source>
+        <translation>Feine Verwacklung korrigieren</translation>
+    </message>
+    <message>
+        <source>ShPr: deutliche Verwacklung korrigieren</source>
+        <translation>Deutliche Verwacklung korrigieren</translation>
+    </message>
+    <message>
+        <source>ShPr: starke Verwacklung korrigieren</source>
+        <translation>Starke Verwacklung korrigieren</translation>
+    </message>
+    <message>
+        <source>ShPr: intensive Verwacklung korrigieren</source>
+        <translation>Intensive Verwacklung korrigieren</translation>
+    </message>
+    <message>
+        <source>ShPr: maximale Verwacklung korrigieren</source>
+        <translation>Maximale Verwacklung korrigieren</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - geringe Schärfe</source>
+        <translation>Porträt – geringe Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - feine Schärfe</source>
+        <translation>Porträt – feine Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - deutliche Schärfe</source>
+        <translation>Porträt – deutliche Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - hohe Schärfe</source>
+        <translation>Porträt – hohe Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - Soft-Look</source>
+        <translation>Porträt – Soft-Look</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - Schwarz-Weiß</source>
+        <translation>Porträt – Schwarzweiß</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - leichte Schärfe</source>
+        <translation>Landschaft – leichte Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - feine Schärfe</source>
+        <translation>Landschaft – feine Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - deutliche Schärfe</source>
+        <translation>Landschaft – deutliche Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - hohe Schärfe</source>
+        <translation>Landschaft – hohe Schärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - Soft-Look</source>
+        <translation>Landschaft – Soft-Look</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - farbenfroh</source>
+        <translation>Landschaft – farbenfroh</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - blaue Stunde</source>
+        <translation>Landschaft – blaue Stunde</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - HDR-Look</source>
+        <translation>Landschaft – HDR-Look</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - hohe Bildtiefe</source>
+        <translation>Foto – hohe Bildtiefe</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - leuchtend</source>
+        <translation>Foto – leuchtend</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - farbenfroh</source>
+        <translation>Foto – farbenfroh</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - weich</source>
+        <translation>Foto – weich</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - bleach</source>
+        <translation>Foto – Bleach-Bypass</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - Nachtaufnahme</source>
+        <translation>Foto – Nachtaufnahme</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - Detail</source>
+        <translation>Foto – Detail</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - dramatisch</source>
+        <translation>Foto – dramatisch</translation>
+    </message>
+    <message>
+        <source>ShPr: leichter Dunst &amp; Unschärfe</source>
+        <translation>Leichter Dunst &amp; Unschärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: deutlicher Dunst &amp; Unschärfe</source>
+        <translation>Deutlicher Dunst &amp; Unschärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: starker Dunst &amp; Unschärfe</source>
+        <translation>Starker Dunst &amp; Unschärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: intensiver Dunst &amp; Unschärfe</source>
+        <translation>Intensiver Dunst &amp; Unschärfe</translation>
+    </message>
+    <message>
+        <source>ShPr: leichte Bildschärfe &amp; Brillanz</source>
+        <translation>Leichte Bildschärfe &amp; Brillanz</translation>
+    </message>
+    <message>
+        <source>ShPr: starke Bildschärfe &amp; Brillanz</source>
+        <translation>Starke Bildschärfe &amp; Brillanz</translation>
+    </message>
+    <message>
+        <source>ShPr: weiches Schwarz/Weiß</source>
+        <translation>Weiches Schwarzweiß</translation>
+    </message>
+    <message>
+        <source>ShPr: tiefes Schwarz/Weiß</source>
+        <translation>Tiefes Schwarzweiß</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPresetGroupBox</name>
+    <message>
+        <source>Ja</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>Duplizieren</source>
+        <translation>Duplizieren</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Einstellungen speichern</source>
+        <translation>Einstellungen speichern</translation>
+    </message>
+    <message>
+        <source>Umbenennen</source>
+        <translation>Umbenennen</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Löschen</translation>
+    </message>
+    <message>
+        <source>Voreinstellung umbenennen</source>
+        <translation>Voreinstellung umbenennen</translation>
+    </message>
+    <message>
+        <source>Vergeben sie einen neuen Namen:</source>
+        <translation>Vergeben Sie einen neuen Namen:</translation>
+    </message>
+    <message>
+        <source>Soll die Voreinstellung &quot;%1&quot; wirklich zurückgesetzt werden?</source>
+        <translation>Soll die Voreinstellung „%1“ wirklich zurückgesetzt werden?</translation>
+    </message>
+    <message>
+        <source>Voreinstellung zurücksetzen</source>
+        <translation>Voreinstellung zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Kopie</source>
+        <translation>Kopie</translation>
+    </message>
+    <message>
+        <source>Voreinstellung kopieren</source>
+        <translation>Voreinstellung kopieren</translation>
+    </message>
+    <message>
+        <source>Vergeben sie einen Namen:</source>
+        <translation>Vergeben Sie einen Namen:</translation>
+    </message>
+    <message>
+        <source>Soll die Voreinstellung &quot;%1&quot; wirklich gelöscht werden?</source>
+        <translation>Soll die Voreinstellung „%1“ wirklich gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>Voreinstellung löschen</source>
+        <translation>Voreinstellung löschen</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPresetsDockWidget</name>
+    <message>
+        <source>Critical error</source>
+        <translation>Kritischer Fehler</translation>
+    </message>
+    <message>
+        <source>No post-processing presets found! Please reinstall...</source>
+        <translation>Keine Voreinstellungen für die Nachbearbeitung gefunden! Bitte installieren Sie das Programm neu.</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>Alle</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>Natürlich</source>
+        <translation>Natürlich</translation>
+    </message>
+    <message>
+        <source>Surreal</source>
+        <translation>Surreal</translation>
+    </message>
+    <message>
+        <source>Landschaft</source>
+        <translation>Landschaft</translation>
+    </message>
+    <message>
+        <source>Architektur</source>
+        <translation>Architektur</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>Künstlerisch</source>
+        <translation>Künstlerisch</translation>
+    </message>
+    <message>
+        <source>tooltip Preset Groupbox</source>
+        <translation>Klicken Sie auf die Vorschau, um die Voreinstellung auf das Bild anzuwenden. Mit den Knöpfen der Kachel duplizieren Sie sie oder setzen sie zurück; eigene Voreinstellungen können Sie außerdem speichern, umbenennen und löschen.</translation>
+    </message>
+    <message>
+        <source>OrvPresetsDockWidget acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;Voreinstellungen&lt;/b&gt;: Jede Kachel zeigt eine Vorschau Ihres Bildes mit einer Voreinstellung. Mit den Knöpfen oben filtern Sie die Voreinstellungen nach Kategorie; ein Klick auf eine Vorschau wendet die Voreinstellung an. Eigene Einstellungen speichern Sie als Benutzer-Voreinstellung, die Sie später umbenennen, duplizieren oder löschen können.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>PPPresetCategory</name>
+    <message>
+        <source>user</source>
+        <translation>Benutzer</translation>
+    </message>
+    <message>
+        <source>natural</source>
+        <translation>Natürlich</translation>
+    </message>
+    <message>
+        <source>surreal</source>
+        <translation>Surreal</translation>
+    </message>
+    <message>
+        <source>landscape</source>
+        <translation>Landschaft</translation>
+    </message>
+    <message>
+        <source>architecture</source>
+        <translation>Architektur</translation>
+    </message>
+    <message>
+        <source>portrait</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>artistic</source>
+        <translation>Künstlerisch</translation>
+    </message>
+</context>
+<context>
+    <name>PPPreset</name>
+    <message>
+        <source>Neutral</source>
+        <translation>Neutral</translation>
+    </message>
+    <message>
+        <source>Klare Details</source>
+        <translation>Klare Details</translation>
+    </message>
+    <message>
+        <source>Weite Sicht</source>
+        <translation>Weite Sicht</translation>
+    </message>
+    <message>
+        <source>Klare Kanten</source>
+        <translation>Klare Kanten</translation>
+    </message>
+    <message>
+        <source>Sanfte Haut</source>
+        <translation>Sanfte Haut</translation>
+    </message>
+    <message>
+        <source>Feines Relief</source>
+        <translation>Feines Relief</translation>
     </message>
 </context>
 </TS>

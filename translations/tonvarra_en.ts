@@ -591,6 +591,14 @@
         <source>wird als 32-Bit .pfm gespeichert.</source>
         <translation>is saved as 32-bit .pfm.</translation>
     </message>
+    <message>
+        <source>Expertenmodus</source>
+        <translation>Expert mode</translation>
+    </message>
+    <message>
+        <source>Voreinstellungen</source>
+        <translation>Presets</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
@@ -1557,6 +1565,674 @@
     <message>
         <source>Initialisiere System</source>
         <translation>Initialising system</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPostProcessingDockWidget</name>
+    <message>
+        <source>Finalisieren</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>tooltip Finalisieren Button</source>
+        <translation>Shows the tools for finishing the image: sharpness, haze, brilliance, brightness, colour and structure.</translation>
+    </message>
+    <message>
+        <source>Experte</source>
+        <translation>Expert</translation>
+    </message>
+    <message>
+        <source>tooltip Expertenmodus Button</source>
+        <translation>Shows additional tools for fine-tuning the image in detail.</translation>
+    </message>
+    <message>
+        <source>OrvPostProcessingDockWidget acutix VERSION_PRO</source>
+        <translation>&lt;p&gt;&lt;b&gt;Post-processing&lt;/b&gt;: give the image its finishing touch. Choose a category at the top and a sharpening preset below it, or set the method, sharpness, quality and noise reduction yourself. The photographic settings remove haze and change brilliance, brightness, colour and structure. Each section returns to its starting values with its reset button.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat1 Schärfe Slider</source>
+        <translation>Strength of the sharpening: higher values emphasise edges and details more.</translation>
+    </message>
+    <message>
+        <source>Qualität</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>1</source>
+        <translation>1</translation>
+    </message>
+    <message>
+        <source>10</source>
+        <translation>10</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat1 Qualität Slider</source>
+        <translation>Accuracy of the sharpening: higher levels give cleaner edges but take longer to calculate.</translation>
+    </message>
+    <message>
+        <source>Entrauschen</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat1 DeNoise Slider</source>
+        <translation>Keeps image noise from being amplified by the sharpening.</translation>
+    </message>
+    <message>
+        <source>Korrektur</source>
+        <translation>Correction</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Schärfe Slider</source>
+        <translation>How strongly the blur caused by camera shake is removed.</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Radius Slider</source>
+        <translation>Length of the camera shake in pixels: match it to the size of the blur in the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Quality Slider</source>
+        <translation>Accuracy of the shake correction: higher values give cleaner results but take longer to calculate.</translation>
+    </message>
+    <message>
+        <source>Feinheit</source>
+        <translation>Fineness</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 Feinheit Slider</source>
+        <translation>How fine the restored details are: higher values bring back finer structures.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 DeNoise Slider</source>
+        <translation>Suppresses the noise that the shake correction can bring out.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat3 Schärfe Slider</source>
+        <translation>Strength of the sharpening of eyes, hair and outlines without emphasising the skin.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat3 Feinheit Slider</source>
+        <translation>How fine the sharpened details are: lower values keep skin looking softer.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat3 DeNoise Slider</source>
+        <translation>Smooths noise and small blemishes in even areas such as skin.</translation>
+    </message>
+    <message>
+        <source>Dunst entfernen</source>
+        <translation>Remove haze</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Dunst Slider</source>
+        <translation>Removes haze and veiling and gives the image more clarity and depth.</translation>
+    </message>
+    <message>
+        <source>Brillance</source>
+        <translation>Brilliance</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Brillance Slider</source>
+        <translation>Strengthens the micro-contrast so the image looks crisper and more three-dimensional.</translation>
+    </message>
+    <message>
+        <source>Helligkeit</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Brightness Slider</source>
+        <translation>Makes the image darker (left) or brighter (right).</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Color Slider</source>
+        <translation>Colour saturation: to the left down to black and white, to the right stronger colours.</translation>
+    </message>
+    <message>
+        <source>Struktur</source>
+        <translation>Structure</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Struktur Slider</source>
+        <translation>Emphasises fine structures and surfaces (right) or smooths them (left).</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat1</source>
+        <translation>Show all sharpening presets.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat4</source>
+        <translation>Show the presets for correcting camera shake.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat3</source>
+        <translation>Show the presets for removing haze.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat2</source>
+        <translation>Show the presets for general image sharpness.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat5</source>
+        <translation>Show the presets for portraits.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat6</source>
+        <translation>Show the presets for landscapes.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat7</source>
+        <translation>Show the presets for photographic looks.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat1 Auto</source>
+        <translation>Sets the general sharpening to suit the image automatically.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat2 Auto</source>
+        <translation>Measures the camera shake in the image and sets the correction automatically.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat3 Auto</source>
+        <translation>Sets the portrait sharpening to suit the image automatically.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenTyp1 Allgemein</source>
+        <translation>General sharpening for most subjects.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenTyp2 DeBlur</source>
+        <translation>Corrects blur caused by camera shake or slightly missed focus.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenTyp3 Portrait</source>
+        <translation>Sharpens eyes, hair and outlines and keeps skin soft.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB Mittelwert</source>
+        <translation>Sharpens the average of all colour channels.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB Auge</source>
+        <translation>Sharpens the brightness as the eye perceives it.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB weiss</source>
+        <translation>Sharpens all colours evenly.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB rot</source>
+        <translation>Sharpens mainly the red areas of the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB orange</source>
+        <translation>Sharpens mainly the orange areas of the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB gelb</source>
+        <translation>Sharpens mainly the yellow areas of the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB grun</source>
+        <translation>Sharpens mainly the green areas of the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB cyan</source>
+        <translation>Sharpens mainly the cyan areas of the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB blau</source>
+        <translation>Sharpens mainly the blue areas of the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoiseRGB violett</source>
+        <translation>Sharpens mainly the violet areas of the image.</translation>
+    </message>
+    <message>
+        <source>Bildschärfe</source>
+        <translation>Image sharpness</translation>
+    </message>
+    <message>
+        <source>Tooltip Sharpen Preset Combobox</source>
+        <translation>Preset for sharpness and photographic settings; your own changes appear as “Custom”.</translation>
+    </message>
+    <message>
+        <source>Automatisch einstellen</source>
+        <translation>Set automatically</translation>
+    </message>
+    <message>
+        <source>Methode</source>
+        <translation>Method</translation>
+    </message>
+    <message>
+        <source>Schärfen-Farbraum</source>
+        <translation>Sharpening colour space</translation>
+    </message>
+    <message>
+        <source>Tooltip SchärfenFarbraum Label</source>
+        <translation>Colour channel or colour range the sharpening works on.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat1 Reset</source>
+        <translation>Resets the general image sharpness to its starting values.</translation>
+    </message>
+    <message>
+        <source>Allgemeine Bildschärfe</source>
+        <translation>General image sharpness</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCatTypLum</source>
+        <translation>Sharpens only the brightness; colours stay unchanged and no colour fringes appear.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCatTypRGB</source>
+        <translation>Sharpens the colour channels separately for stronger colour edges.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat2 Reset</source>
+        <translation>Resets the camera-shake correction to its starting values.</translation>
+    </message>
+    <message>
+        <source>Verwacklung reduzieren</source>
+        <translation>Reduce camera shake</translation>
+    </message>
+    <message>
+        <source>Verwacklungs-Analyse</source>
+        <translation>Camera-shake analysis</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 PSFsrc Label</source>
+        <translation>The camera-shake trace measured in the image.</translation>
+    </message>
+    <message>
+        <source>Tooltip Cat2 PSFdst Label</source>
+        <translation>The camera-shake trace after the correction: the more point-like, the better.</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenCat3 Reset</source>
+        <translation>Resets the portrait sharpening to its starting values.</translation>
+    </message>
+    <message>
+        <source>Porträt optimieren</source>
+        <translation>Optimise portrait</translation>
+    </message>
+    <message>
+        <source>Tooltip SharpenGeneral Reset</source>
+        <translation>Resets the photographic settings to their starting values.</translation>
+    </message>
+    <message>
+        <source>Fotografische Einstellungen</source>
+        <translation>Photographic settings</translation>
+    </message>
+    <message>
+        <source>ShPr: Benutzer</source>
+        <translation>Custom</translation>
+    </message>
+    <message>
+        <source>ShPr: Originalbild-Deblur</source>
+        <translation>Original image – camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: Originalbild-Allg</source>
+        <translation>Original image – general</translation>
+    </message>
+    <message>
+        <source>ShPr: Originalbild-Portrait</source>
+        <translation>Original image – portrait</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe leicht verbessern</source>
+        <translation>Slightly improve sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe verbessern</source>
+        <translation>Improve sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe stark verbessern</source>
+        <translation>Strongly improve sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Schärfe sehr stark verbessern</source>
+        <translation>Very strongly improve sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: farbstarkes Bild schärfen</source>
+        <translation>Sharpen a colourful image</translation>
+    </message>
+    <message>
+        <source>ShPr: leichten Dunst entfernen</source>
+        <translation>Remove light haze</translation>
+    </message>
+    <message>
+        <source>ShPr: deutlichen Dunst entfernen</source>
+        <translation>Remove noticeable haze</translation>
+    </message>
+    <message>
+        <source>ShPr: starken Dunst entfernen</source>
+        <translation>Remove strong haze</translation>
+    </message>
+    <message>
+        <source>ShPr: intensiven Dunst entfernen</source>
+        <translation>Remove intense haze</translation>
+    </message>
+    <message>
+        <source>ShPr: geringe Verwacklung korrigieren</source>
+        <translation>Correct slight camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: feine Verwacklung korrigieren</source>
+        <translation>Correct fine camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: deutliche Verwacklung korrigieren</source>
+        <translation>Correct noticeable camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: starke Verwacklung korrigieren</source>
+        <translation>Correct strong camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: intensive Verwacklung korrigieren</source>
+        <translation>Correct intense camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: maximale Verwacklung korrigieren</source>
+        <translation>Correct maximum camera shake</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - geringe Schärfe</source>
+        <translation>Portrait – slight sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - feine Schärfe</source>
+        <translation>Portrait – fine sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - deutliche Schärfe</source>
+        <translation>Portrait – noticeable sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - hohe Schärfe</source>
+        <translation>Portrait – high sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - Soft-Look</source>
+        <translation>Portrait – soft look</translation>
+    </message>
+    <message>
+        <source>ShPr: Porträt - Schwarz-Weiß</source>
+        <translation>Portrait – black and white</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - leichte Schärfe</source>
+        <translation>Landscape – light sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - feine Schärfe</source>
+        <translation>Landscape – fine sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - deutliche Schärfe</source>
+        <translation>Landscape – noticeable sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - hohe Schärfe</source>
+        <translation>Landscape – high sharpness</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - Soft-Look</source>
+        <translation>Landscape – soft look</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - farbenfroh</source>
+        <translation>Landscape – colourful</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - blaue Stunde</source>
+        <translation>Landscape – blue hour</translation>
+    </message>
+    <message>
+        <source>ShPr: Landschaft - HDR-Look</source>
+        <translation>Landscape – HDR look</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - hohe Bildtiefe</source>
+        <translation>Photo – great depth</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - leuchtend</source>
+        <translation>Photo – luminous</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - farbenfroh</source>
+        <translation>Photo – colourful</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - weich</source>
+        <translation>Photo – soft</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - bleach</source>
+        <translation>Photo – bleach bypass</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - Nachtaufnahme</source>
+        <translation>Photo – night shot</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - Detail</source>
+        <translation>Photo – detail</translation>
+    </message>
+    <message>
+        <source>ShPr: Foto - dramatisch</source>
+        <translation>Photo – dramatic</translation>
+    </message>
+    <message>
+        <source>ShPr: leichter Dunst &amp; Unschärfe</source>
+        <translation>Light haze &amp; blur</translation>
+    </message>
+    <message>
+        <source>ShPr: deutlicher Dunst &amp; Unschärfe</source>
+        <translation>Noticeable haze &amp; blur</translation>
+    </message>
+    <message>
+        <source>ShPr: starker Dunst &amp; Unschärfe</source>
+        <translation>Strong haze &amp; blur</translation>
+    </message>
+    <message>
+        <source>ShPr: intensiver Dunst &amp; Unschärfe</source>
+        <translation>Intense haze &amp; blur</translation>
+    </message>
+    <message>
+        <source>ShPr: leichte Bildschärfe &amp; Brillanz</source>
+        <translation>Light sharpness &amp; brilliance</translation>
+    </message>
+    <message>
+        <source>ShPr: starke Bildschärfe &amp; Brillanz</source>
+        <translation>Strong sharpness &amp; brilliance</translation>
+    </message>
+    <message>
+        <source>ShPr: weiches Schwarz/Weiß</source>
+        <translation>Soft black and white</translation>
+    </message>
+    <message>
+        <source>ShPr: tiefes Schwarz/Weiß</source>
+        <translation>Deep black and white</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPresetGroupBox</name>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Duplizieren</source>
+        <translation>Duplicate</translation>
+    </message>
+    <message>
+        <source>Zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Einstellungen speichern</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Umbenennen</source>
+        <translation>Rename</translation>
+    </message>
+    <message>
+        <source>Löschen</source>
+        <translation>Delete</translation>
+    </message>
+    <message>
+        <source>Voreinstellung umbenennen</source>
+        <translation>Rename preset</translation>
+    </message>
+    <message>
+        <source>Vergeben sie einen neuen Namen:</source>
+        <translation>Enter a new name:</translation>
+    </message>
+    <message>
+        <source>Soll die Voreinstellung &quot;%1&quot; wirklich zurückgesetzt werden?</source>
+        <translation>Do you really want to reset the preset “%1”?</translation>
+    </message>
+    <message>
+        <source>Voreinstellung zurücksetzen</source>
+        <translation>Reset preset</translation>
+    </message>
+    <message>
+        <source>Kopie</source>
+        <translation>Copy</translation>
+    </message>
+    <message>
+        <source>Voreinstellung kopieren</source>
+        <translation>Copy preset</translation>
+    </message>
+    <message>
+        <source>Vergeben sie einen Namen:</source>
+        <translation>Enter a name:</translation>
+    </message>
+    <message>
+        <source>Soll die Voreinstellung &quot;%1&quot; wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the preset “%1”?</translation>
+    </message>
+    <message>
+        <source>Voreinstellung löschen</source>
+        <translation>Delete preset</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPresetsDockWidget</name>
+    <message>
+        <source>Critical error</source>
+        <translation>Critical error</translation>
+    </message>
+    <message>
+        <source>No post-processing presets found! Please reinstall...</source>
+        <translation>No post-processing presets found! Please reinstall the program.</translation>
+    </message>
+    <message>
+        <source>Alle</source>
+        <translation>All</translation>
+    </message>
+    <message>
+        <source>Benutzer</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>Natürlich</source>
+        <translation>Natural</translation>
+    </message>
+    <message>
+        <source>Surreal</source>
+        <translation>Surreal</translation>
+    </message>
+    <message>
+        <source>Landschaft</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>Architektur</source>
+        <translation>Architecture</translation>
+    </message>
+    <message>
+        <source>Portrait</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>Künstlerisch</source>
+        <translation>Artistic</translation>
+    </message>
+    <message>
+        <source>tooltip Preset Groupbox</source>
+        <translation>Click the preview to apply the preset to the image. The tile's buttons duplicate or reset it; your own presets can also be saved, renamed and deleted.</translation>
+    </message>
+    <message>
+        <source>OrvPresetsDockWidget acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;Presets&lt;/b&gt;: each tile shows a preview of your image with one preset. The buttons at the top filter the presets by category; clicking a preview applies the preset. Save your own settings as a user preset, which you can later rename, duplicate or delete.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>PPPresetCategory</name>
+    <message>
+        <source>user</source>
+        <translation>User</translation>
+    </message>
+    <message>
+        <source>natural</source>
+        <translation>Natural</translation>
+    </message>
+    <message>
+        <source>surreal</source>
+        <translation>Surreal</translation>
+    </message>
+    <message>
+        <source>landscape</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>architecture</source>
+        <translation>Architecture</translation>
+    </message>
+    <message>
+        <source>portrait</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>artistic</source>
+        <translation>Artistic</translation>
     </message>
 </context>
 </TS>
