@@ -475,7 +475,10 @@ void OrvPresetsDockWidget::ReLayout()
 
     if (width() - 12 > 0)
         m_pScrollArea->setFixedWidth(width() - 12);
-    const int height = this->height() - m_pTitleWidget->height() - 55 + (floating ? 25 : 0);
+    // The title panel's layout fixes its size to its size hint; before its
+    // first layout pass its geometry is still the default one, which would
+    // squeeze the tile area on the first show.
+    const int height = this->height() - m_pTitleWidget->sizeHint().height() - 55 + (floating ? 25 : 0);
     if (height > 0)
         m_pScrollArea->setFixedHeight(height);
 }

@@ -21,6 +21,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTranslator>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -100,6 +101,13 @@ TEST_F(DocksTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "ACUTIX_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
+    // The program's German display texts, as a user sees them: the window is
+    // built again with the translation in place.
+    m_pWindow.reset();
+    QTranslator translator;
+    if (translator.load(QStringLiteral("tonvarra_de"), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)))
+        QCoreApplication::installTranslator(&translator);
+    m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
     OrvMainWindow &window = *m_pWindow;
 
     CExposure *exposure = MakeScreenshotExposure(window);
@@ -143,6 +151,7 @@ TEST_F(DocksTest, Screenshots)
     EXPECT_GT(QFileInfo(path).size(), 0);
     EXPECT_TRUE(window.m_pPresetsDockWidget->grab().save(folder + QStringLiteral("/presetsdock.png")));
     EXPECT_TRUE(dock.grab().save(folder + QStringLiteral("/postprocessingdock.png")));
+    m_pWindow.reset();
 }
 
 } // namespace

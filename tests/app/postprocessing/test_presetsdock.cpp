@@ -4,10 +4,12 @@
 #include "model/postprocessing.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QGridLayout>
 #include <QtWidgets/QMainWindow>
+#include <QtWidgets/QScrollArea>
 
 #include <gtest/gtest.h>
 
@@ -233,6 +235,21 @@ TEST_F(PresetsDockTest, FloatingLayoutFillsAsManyColumnsAsFit)
         }
         EXPECT_EQ(dock.m_pGridLayout->verticalSpacing(), 20);
     }
+}
+
+// The tile area takes the dock's height less the category panel from the
+// very first layout, before the panel itself has been laid out.
+TEST_F(PresetsDockTest, TileAreaFillsTheDockOnItsFirstShow)
+{
+    for (int k = 0; k < 3; ++k)
+        System(QStringLiteral("acutixpp_v3_%1.ini").arg(k), QStringLiteral("natural"));
+    OrvPresetsDockWidget &dock = MakeDock();
+    ASSERT_TRUE(dock.isFloating());
+    dock.resize(OrvPresetsDockWidget::kDockWidth, 800);
+    dock.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(dock.TileArea()->height(), 800 - dock.m_pTitleWidget->height() - 55 + 25);
+    EXPECT_GT(dock.TileArea()->height(), 600);
 }
 
 TEST_F(PresetsDockTest, DockedLayoutIsOneColumnOfTheFilteredPresets)
