@@ -618,6 +618,15 @@ private:
 public:
     // @@end docinterp
 
+    // @@docopen
+    // @@end docopen
+
+    // @@docpreview
+    // @@end docpreview
+
+    // @@saveresult
+    // @@end saveresult
+
 signals:
     void CreatePixmapThreadSafeSignal();
 

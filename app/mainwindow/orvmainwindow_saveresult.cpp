@@ -1,0 +1,1 @@
+#include "app/mainwindow/orvmainwindow.h"
