@@ -911,13 +911,135 @@ STYLE_PICTURES = [("checkbox_checked" + s, draw_check_box(True, s)) for s in BOX
 
 
 
+def draw_exposure_stack(c, frames):
+    """Overlapping frames from dark to bright: the exposures of one merge."""
+    shades = [(60, 64, 72, 255), (120, 124, 134, 255), (186, 190, 198, 255), (244, 244, 236, 255)]
+    step = 8.0 / (frames - 1)
+    for i in range(frames):
+        x0 = 1.0 + i * step / 1.6
+        y0 = 1.0 + i * step / 1.6
+        framed(c, x0, y0, x0 + 9.0, y0 + 9.0, shades[i + 4 - frames])
+
+
+def draw_save_depthmap(c):
+    """A disk with depth bands, near (light) to far (dark)."""
+    floppy(c)
+    for i, shade in enumerate([(230, 230, 230, 255), (160, 160, 160, 255), (90, 90, 90, 255)]):
+        c.layer(rect(4.5 + i * 2.4, 9.0, 6.9 + i * 2.4, 13.0), shade)
+
+
 DRAWINGS = [
     ("CollapsableArrowUp", lambda c: draw_arrow(c, up=True, modified=False)),
     ("CollapsableArrowDown", lambda c: draw_arrow(c, up=False, modified=False)),
     ("CollapsableArrowUp_Changed", lambda c: draw_arrow(c, up=True, modified=True)),
     ("CollapsableArrowDown_Changed", lambda c: draw_arrow(c, up=False, modified=True)),
     ("help", draw_help),
+    # operator dock
+    ("HDRMode1", lambda c: draw_exposure_stack(c, 3)),
+    ("HDRMode2", lambda c: draw_exposure_stack(c, 4)),
+    ("KontextMenuToDefault", lambda c: curved_arrow(c, GREY)),
+    ("TiefenkarteSpeichern", draw_save_depthmap),
 ]
+
+# --- main image view tool bar -----------------------------------------------
+from pngdraw import minus as _minus  # noqa: E402
+
+
+def draw_preview_mode(on):
+    def draw(c):
+        framed(c, 1, 2, 15, 14, SKY if on else LIGHT)
+        c.layer(rect(3, 4, 8, 8), WHITE if on else GREY)
+        c.layer(rect(3, 9, 13, 12), HILL if on else GREY)
+    return draw
+
+
+def draw_realtime(on):
+    def draw(c):
+        framed_disc(c, 8, 8, 7, YELLOW if on else LIGHT)
+        bolt = polygon([(9.5, 2.5), (4.5, 9), (7.8, 9), (6.5, 13.5), (11.5, 7), (8.2, 7)])
+        c.layer(bolt, RED if on else GREY)
+    return draw
+
+
+def draw_refresh(c):
+    cx, cy = 8.0, 8.0
+    arc = _minus(ring(cx, cy, 5.0, 2.2), rect(8, 0, 16, 8))
+    c.layer(arc, GREEN)
+    c.layer(polygon([(8, 0.8), (13.5, 3.2), (8, 5.8)]), GREEN)
+
+
+def draw_display_quality(c):
+    framed(c, 1, 2, 15, 14, DARK)
+    for i in range(3):
+        for j in range(3):
+            if (i + j) % 2 == 0:
+                c.layer(rect(2 + i * 4, 3 + j * 3.6, 6 + i * 4, 6.6 + j * 3.6), WHITE)
+
+
+def draw_border_pixel(c):
+    photo(c, 1, 2, 15, 14)
+    c.layer(rect(2, 3, 6, 6), RED)
+    c.layer(rect(10, 10, 14, 13), BLUE)
+
+
+def magnifier(c):
+    c.layer(capsule(10, 10, 14.5, 14.5, 2.6), DARK)
+    framed_disc(c, 6.5, 6.5, 5.5, WHITE)
+
+
+def draw_zoom_1to1(c):
+    magnifier(c)
+    c.layer(union(capsule(4.6, 4.8, 4.6, 8.6, 1.1), capsule(8.4, 4.8, 8.4, 8.6, 1.1),
+                  disc(6.5, 5.6, 0.6), disc(6.5, 7.8, 0.6)), RIM)
+
+
+def draw_zoom_fit(c):
+    framed(c, 1, 1, 15, 15, LIGHT)
+    for (x, y, dx, dy) in [(3, 3, 1, 1), (13, 3, -1, 1), (3, 13, 1, -1), (13, 13, -1, -1)]:
+        c.layer(polygon([(x, y), (x + 4 * dx, y), (x, y + 4 * dy)]), BLUE)
+
+
+def draw_geometry(c):
+    c.layer(polygon([(2, 14), (14, 14), (2, 2)]), RIM)
+    c.layer(polygon([(3.2, 13), (11.6, 13), (3.2, 4.6)]), YELLOW)
+    c.layer(polygon([(5, 11.2), (7.8, 11.2), (5, 8.4)]), WHITE)
+
+
+def draw_image_crop(c):
+    c.layer(union(rect(3, 0.5, 5, 13), rect(3, 11, 15.5, 13)), DARK)
+    c.layer(union(rect(0.5, 3, 13, 5), rect(11, 3, 13, 15.5)), GREY)
+
+
+def draw_mirror(c):
+    c.layer(polygon([(1, 8), (6, 3), (6, 13)]), BLUE)
+    c.layer(polygon([(15, 8), (10, 3), (10, 13)]), LIGHT)
+    c.layer(rect(7.5, 1, 8.5, 15), RIM)
+
+
+def draw_flip(c):
+    c.layer(polygon([(8, 1), (3, 6), (13, 6)]), BLUE)
+    c.layer(polygon([(8, 15), (3, 10), (13, 10)]), LIGHT)
+    c.layer(rect(1, 7.5, 15, 8.5), RIM)
+
+
+DRAWINGS += [
+    ("PreviewMode", draw_preview_mode(True)),
+    ("PreviewMode_off", draw_preview_mode(False)),
+    ("RealtimeMode", draw_realtime(True)),
+    ("RealtimeMode_off", draw_realtime(False)),
+    ("RealtimeModeRefresh", draw_refresh),
+    ("DisplayQuality", draw_display_quality),
+    ("BorderPixel", draw_border_pixel),
+    ("Zoom1to1", draw_zoom_1to1),
+    ("ZoomFit2Screen", draw_zoom_fit),
+    ("Geometrie", draw_geometry),
+    ("ImageCrop", draw_image_crop),
+    ("Mirror", draw_mirror),
+    ("Flip", draw_flip),
+    ("RotateLeft", lambda c: curved_arrow(c, BLUE, back=True)),
+    ("RotateRight", lambda c: curved_arrow(c, BLUE, back=False)),
+]
+# --- end main image view tool bar --------------------------------------------
 
 
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars

@@ -76,17 +76,17 @@ QString LanguageOfSwitch(const QString& strSwitch)
     return QString();
 }
 
-// The text to open: the file of a file-open event that arrived before the
-// main window existed, otherwise the command-line arguments joined by single
-// blanks (how a picture opens from the desktop or a shell here).
-QString TextToOpen(int argc, char** argv, const OrvApplication* pApplication)
+// The paths to open: the file of a file-open event that arrived before the
+// main window existed, otherwise the command-line arguments, each one whole
+// (how a picture opens from the desktop or a shell here).
+QStringList PathsToOpen(int argc, char** argv, const OrvApplication* pApplication)
 {
     if (pApplication && !pApplication->openFile().isEmpty())
-        return pApplication->openFile();
+        return QStringList{pApplication->openFile()};
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    return arguments.join(QLatin1Char(' '));
+    return arguments;
 }
 } // namespace
 
@@ -398,8 +398,11 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
 
     // 15. The text to open.
     step("text to open");
-    const QString strTextToOpen = TextToOpen(argc, argv, pApplication);
-    std::cout << "Argc: " << argc << " Argv: " << strTextToOpen.toStdString() << std::endl;
+    // The main window takes the paths one a line, so that a path with blanks
+    // stays whole.
+    const QStringList listPathsToOpen = PathsToOpen(argc, argv, pApplication);
+    const QString strTextToOpen = listPathsToOpen.join(QLatin1Char('\n'));
+    std::cout << "Argc: " << argc << " Argv: " << listPathsToOpen.join(QLatin1Char(' ')).toStdString() << std::endl;
 
     // 16. The main window. From here on file-open events go straight to it.
     step("OrvMainWindow");

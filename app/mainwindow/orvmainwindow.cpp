@@ -19,7 +19,10 @@
 #include "app/frame/orvdialogs.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
 
 #include <QtCore/QCoreApplication>
@@ -132,6 +135,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     writeTimingLine(stepStart, "createToolBars");
     setContextMenuPolicy(Qt::NoContextMenu);
 
+    // Step 13: the fusion-operator dock.
+    stepStart = MP_UI_GetActualTime();
+    m_pOrvOperatorDock = new OrvOperatorDockWidget(tr("HDR Algorithmen"), this, Qt::WindowFlags());
+    m_pOrvOperatorDock->setObjectName(QStringLiteral("m_pOrvOperatorDock"));
+    m_pOrvOperatorDock->hide();
+    connect(m_pOrvOperatorDock, &QDockWidget::visibilityChanged, this, &OrvMainWindow::dockVisibilityChanged);
+    writeTimingLine(stepStart, "createOrvOperatorDock");
+
     // Step 16: the main control panel, hidden until the post-processing
     // stage; its panels' open state comes from the per-user folder.
     stepStart = MP_UI_GetActualTime();
@@ -150,8 +161,17 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pPresetsDockWidget->hide();
     connect(m_pPresetsDockWidget, &QDockWidget::visibilityChanged, this, &OrvMainWindow::dockVisibilityChanged);
     writeTimingLine(stepStart, "createPresetDock");
+    connect(m_pPresetsDockWidget, &OrvPresetsDockWidget::combineClicked, this, &OrvMainWindow::presetCombineClicked);
+    connect(m_pPresetsDockWidget,
+            qOverload<CPostProcessing *, OrvPresetGroupBox *, bool>(&OrvPresetsDockWidget::updatePostProcessing), this,
+            qOverload<CPostProcessing *, OrvPresetGroupBox *, bool>(&OrvMainWindow::updatePostProcessing));
+    connect(m_pPresetsDockWidget,
+            qOverload<CPostProcessing *, OrvPresetGroupBox *>(&OrvPresetsDockWidget::updatePostProcessing), this,
+            qOverload<CPostProcessing *, OrvPresetGroupBox *>(&OrvMainWindow::updatePostProcessing));
     connect(m_pPostProcessingDockWidget, &QDockWidget::visibilityChanged, this,
             &OrvMainWindow::dockVisibilityChanged);
+    connect(m_pPostProcessingDockWidget, &OrvPostProcessingDockWidget::updateCurrentPostProcessing, this,
+            &OrvMainWindow::updateCurrentPostProcessing, Qt::DirectConnection);
 
     // Step 18: the start screen's text.
     stepStart = MP_UI_GetActualTime();
@@ -163,6 +183,17 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strWelcomeText.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL, Qt::CaseInsensitive);
     m_strStartText = m_strWelcomeText;
     writeTimingLine(stepStart, "createStartScreen");
+
+    // Step 44: the main image preview, the window's central widget; its
+    // buttons sit in the view tool bar.
+    stepStart = MP_UI_GetActualTime();
+    createImagePreview();
+    writeTimingLine(stepStart, "createImagePreview");
+
+    // The pipeline and the series report to the window from here on; open
+    // texts are taken the document's way.
+    RegisterModelHosts();
+    RegisterDocumentRoads();
 
     // Step 45.
     stepStart = MP_UI_GetActualTime();
@@ -183,17 +214,23 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // Step 48.
     m_dInitDoneTime = MP_UI_GetActualTime();
 
-    // Steps 49 and 51: the crash-recovery project is offered only when there
+    // Steps 49 to 51: the crash-recovery project is offered only when there
     // is nothing else to open. It is deleted after the user declined it, or
     // once it has been loaded; a "Ja" that did not open it keeps it on disk,
     // so a failed load never loses the recovered work.
     const QString recoveryProject = RecoveryProjectPath(m_strUserPath);
-    if (startText.isEmpty() && QFileInfo::exists(recoveryProject)) {
-        const bool accepted = AskForRecoveryProject(this);
-        if (accepted)
-            startText = recoveryProject;
-        const bool loaded = accepted && m_pExposureSeries != nullptr;
-        if (!accepted || loaded) {
+    const bool askedForRecovery = startText.isEmpty() && QFileInfo::exists(recoveryProject);
+    const bool recoveryAccepted = askedForRecovery && AskForRecoveryProject(this);
+    if (recoveryAccepted)
+        startText = recoveryProject;
+
+    // Step 50: the text to open (command-line paths arrive one a line).
+    if (!startText.isEmpty())
+        InterpretStartText(startText);
+
+    if (askedForRecovery) {
+        const bool loaded = recoveryAccepted && m_pExposureSeries != nullptr;
+        if (!recoveryAccepted || loaded) {
             QFile::remove(recoveryProject);
             QDir(RecoveryDataFolder(m_strUserPath)).removeRecursively();
         }
@@ -282,4 +319,24 @@ void OrvMainWindow::applyStyleFromFolderSettings()
             OrvStyle::InstallStyleResolver(nullptr);
     });
     OrvStyle::ApplyApplicationStyleSheet(this, state);
+}
+
+void OrvMainWindow::createImagePreview()
+{
+    m_pImagePreview = new OrvImagePreview(this, m_pImageToolBar);
+    m_pImagePreview->setObjectName(QStringLiteral("m_pImagePreview"));
+    setCentralWidget(m_pImagePreview);
+    connect(m_pImagePreview, &OrvImagePreview::SigPreviewModeToggled, this, &OrvMainWindow::previewModeToggled);
+    connect(m_pImagePreview, &OrvImagePreview::SigRealTimeModeToggled, this, &OrvMainWindow::realTimeModeToggled);
+    connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
+    connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
+        if (m_pSaveProjectAct)
+            m_pSaveProjectAct->setEnabled(true);
+        ++m_iChangeCounter;
+        updateWindowTitle();
+    });
+    // Before/after while the right mouse button is held.
+    m_pImagePreview->m_fnSwapPicture = [this](bool source) { return source ? GetSourceImage() : GetResultImage(); };
+    if (m_pFrameColorAct)
+        connect(m_pFrameColorAct, &QAction::toggled, m_pImagePreview, &OrvImagePreview::updateFrameColor);
 }

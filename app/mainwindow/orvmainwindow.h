@@ -592,6 +592,7 @@ public:
         std::function<void(const QString &key, int amount)> countUsage;
     };
     static void SetInterpreterRoads(SInterpreterRoads roads);
+    static SInterpreterRoads InterpreterRoads();
 
     // Hands InterpretReceivedMessage to the application object for its
     // file-open events (the constructor calls it), and takes it back (the
@@ -619,12 +620,172 @@ public:
     // @@end docinterp
 
     // @@docopen
+    // --- Opening images and new documents (orvmainwindow_open.cpp) ---
+    // The entries a series is given to load (SExposure: model/exposureseries.h).
+    using VecSExp = QList<struct SExposure>;
+
+    // Empties the window; false only when the user cancelled the save question.
+    bool newProject();
+    // An empty path asks for one file, an empty list for several. With
+    // bForceNewProject an open document is closed first; otherwise the files
+    // go into the open series.
+    void loadImage(QString FilePath = QString(), bool bForceNewProject = true);
+    void loadExposureLatitude(QStringList FilePaths = QStringList(), bool bForceNewProject = true);
+    void loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewProject = true);
+    // Makes the series when none is open and gives it the fusion operator.
+    bool prepareExposureSeries();
+    // Arranges the window after a load or a project open: the HDR view when
+    // bHDRView is set and bPostProcessingView is not, else the post-processing
+    // view. The third flag is accepted for callers that pass one; it has no
+    // effect.
+    void postLoad(bool bHDRView, bool bPostProcessingView, bool bUnused = false);
+
+    // Gives the message interpreter the opening road for pictures; the
+    // constructor calls it.
+    void RegisterDocumentRoads();
+    // Takes back the roads RegisterDocumentRoads set (the destructor).
+    void UnregisterDocumentRoads();
+    bool m_bDocumentRoadsSet = false;
+    // The start text as the start-up hands it over: one path a line, every
+    // path whole. Opens them through InterpretReceivedPaths.
+    void InterpretStartText(const QString &startText);
+
+    // The question whether to save the open project before it is closed:
+    // 1 "Ja", 0 "Nein", -1 "Abbrechen". Not set: the question is not asked.
+    using SaveProjectQuestion = std::function<int()>;
+    static void SetSaveProjectQuestion(SaveProjectQuestion question);
+
+public slots:
+    bool newProjectFromAction();
+    void loadImageFromAction(QString FilePath = QString(), bool bForceNewProject = true);
+    void loadExposureLatitudeFromAction(QStringList FilePaths = QStringList(), bool bForceNewProject = true);
+
+public:
     // @@end docopen
 
     // @@docpreview
+    // --- Preview and post-processing control (orvmainwindow_preview.cpp) ---
+    // Refreshes the compare dock while a document dock is shown.
+    void UpdateCompareWindow();
+    // Installs the window's answers to the pipeline's and the series' hooks
+    // and the pipeline's fatal-error box (the constructor calls it), and
+    // takes them back (the destructor).
+    void RegisterModelHosts();
+    void UnregisterModelHosts();
+
+    // What a preview computation did, told to the observer below while the
+    // computation runs (engine guard still busy).
+    enum class EComputation
+    {
+        eMAIN,  // a main result into the pipeline's result buffer
+        eTILE,  // a tile's picture
+        eMERGE, // the series merged again
+    };
+    // For tests: called at every computation; empty removes it.
+    using ComputationObserver = std::function<void(EComputation kind, CPostProcessing *preset)>;
+    static void SetComputationObserver(ComputationObserver observer);
+
+    // --- Result buffers and displays (orvmainwindow_result.cpp) ---
+    // Each buffer getter always writes width and height; without a document
+    // it returns null and 0 x 0. The size written is the size of the buffer
+    // returned.
+    unsigned short *GetActualResultBuffer(int *width, int *height);
+    unsigned short *GetActualHDRBuffer(int *width, int *height);
+    unsigned short *GetActualMasterBuffer(int *width, int *height);
+    // The post-processing result: null outside the post-processing view and
+    // without a current preset.
+    unsigned short *GetActualPPBuffer(int *width, int *height);
+    // Before and after pictures of the preview (null pixmaps when nothing is
+    // there to show).
+    QPixmap GetSourceImage();
+    QPixmap GetResultImage();
+    // The histogram dock's picture.
+    static constexpr int kHistogramPictureWidth = 270;
+    static constexpr int kHistogramPictureHeight = 160;
+    // Progress windows of the document road appear at once.
+    unsigned int getProgressThreadDelay() const;
+    void updateHistogramDisplay(class IExposure *exposure, bool postProcessingResult, int width, int height,
+                                bool intoDock);
+    void updateExposureDisplay(bool keepSelection, bool redraw, bool fullDockUpdate);
+    void FitToScreenOnFirstCalculation();
+    void ClearAllSelectedExposureDockStates();
+
+public slots:
+    void updateCurrentPostProcessing();
+    void updatePostProcessing(CPostProcessing *pPostProcessing, class OrvPresetGroupBox *pPresetGroupBox,
+                              bool bPreview);
+    void updatePostProcessing(CPostProcessing *pPostProcessing, class OrvPresetGroupBox *pPresetGroupBox);
+    void postProcessing();
+    void refreshClicked();
+    void realTimeModeToggled(bool bEnabled);
+    void previewModeToggled(bool bEnabled);
+    void presetCombineClicked();
+    void updateHistogram();
+    void showHistogram();
+    void showResultImage();
+    void weightSliderUpdated();
+    void displayExposureWeightmap(CExposure *pExposure);
+    void displayExposureColour(CExposure *pExposure);
+
+private:
+    // The HDR view is shown (the exposure dock is visible); false while the
+    // window has no exposure dock.
+    bool IsHDRView() const;
+    // The preview shows the series' merged result at the option size.
+    void showSeriesPicture();
+    // The series' merged buffer at the size the preview option chooses.
+    unsigned short *seriesBuffer(int *width, int *height) const;
+    void mainComputation(CPostProcessing *preset, unsigned short *source, int width, int height, bool preview,
+                         bool keepPictureWhenNull);
+    void tileComputation(CPostProcessing *preset, class OrvPresetGroupBox *tile);
+    // The shown post-processing result is older than its preset's values.
+    bool isResultStale() const;
+    void disableRefreshUnlessStale();
+    void runCurrentPostProcessing();
+    void runRefresh();
+    void runPreviewMode(bool bEnabled);
+    void runTileClick(CPostProcessing *pPostProcessing, class OrvPresetGroupBox *pPresetGroupBox);
+    void runUpdatePostProcessing(CPostProcessing *pPostProcessing, class OrvPresetGroupBox *pPresetGroupBox,
+                                 bool bPreview);
+    static void notifyComputation(EComputation kind, CPostProcessing *preset);
+    // The adapters the pipeline and the series call; a child of the window.
+    class QObject *m_pModelHosts = nullptr;
+
+public:
     // @@end docpreview
 
     // @@saveresult
+    // --- Saving the result image (orvmainwindow_saveresult.cpp) ---
+    // Replaces the desktop's save dialog of the result image; it gets what
+    // the dialog would show (the proposed file, the filter list and the
+    // preselected filter) and returns the chosen file, empty for a cancel.
+    // An empty function restores the desktop's dialog. For tests.
+    using ResultSaveDialog = std::function<QString(QWidget *parent, const QString &title, const QString &proposedPath,
+                                                   const QString &filter, const QString &selectedFilter)>;
+    static void SetResultSaveDialog(ResultSaveDialog dialog);
+    // Replaces the question whether to recompute at full size before a save
+    // in preview mode; it gets the question's text and answers true for
+    // "Ja". Empty restores the message box. For tests and scripted saves.
+    using SaveResultQuestion = std::function<bool(const QString &text)>;
+    static void SetSaveResultQuestion(SaveResultQuestion question);
+
+public slots:
+    // Writes the current result image. An empty path asks the user for one
+    // (and remembers format and folder); bForSending marks a save for handing
+    // the file to another program: no dialog, nothing remembered.
+    void saveResultImage(QString path, bool bForSending);
+    void saveResultImage(QString path);
+    void saveResultImage();
+
+private:
+    bool saveResultPostProcessingDockShown() const;
+    bool saveResultAskRecompute(bool bForSending);
+    // Switches the preview mode over, the way the image preview's button does.
+    void saveResultTogglePreviewMode();
+    // The save dialog; empty when it was cancelled.
+    QString saveResultAskForPath(unsigned int formatCode, bool bForSending);
+
+public:
     // @@end saveresult
 
 signals:
@@ -684,6 +845,9 @@ private:
     // Reads the interface style from "stylecode.ini" in the per-user folder
     // and applies the window's style sheet.
     void applyStyleFromFolderSettings();
+    // The main image preview as the window's central widget, with its
+    // connections.
+    void createImagePreview();
 };
 
 // The main window; set at the very start of its construction.

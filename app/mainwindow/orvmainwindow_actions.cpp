@@ -87,7 +87,8 @@ void OrvMainWindow::createActions()
     // Its link (the maker's page or news) is not part of the program yet.
     m_pLogoButton->setEnabled(false);
 
-    m_pNewProjectAct = waiting(make("newProject", tr("Startseite")));
+    m_pNewProjectAct = make("newProject", tr("Startseite"));
+    connect(m_pNewProjectAct, &QAction::triggered, this, &OrvMainWindow::newProjectFromAction);
     m_pOpenProjectAct = waiting(make("openProject", tr("Projekt öffnen...")));
     for (size_t i = 0; i < m_apExampleAct.size(); ++i) {
         const QByteArray icon = "Example" + QByteArray::number(int(i) + 1);
@@ -95,10 +96,13 @@ void OrvMainWindow::createActions()
     }
     m_pSaveProjectAct = waiting(make("saveProject", tr("Projekt speichern")));
     m_pSaveProjectAsAct = waiting(make("saveProjectAs", tr("Projekt speichern unter...")));
-    m_pLoadImageAct = waiting(make("loadImage", tr("Acutix Einzelbild laden...")));
+    m_pLoadImageAct = make("loadImage", tr("Acutix Einzelbild laden..."));
+    connect(m_pLoadImageAct, &QAction::triggered, this, [this] { loadImageFromAction(); });
     m_pExposureSeriesBrowseAct = waiting(make("batchbrowser", tr("Bilddaten-Browser...")));
     m_pHistoryShowAct = waiting(make("History", tr("History anzeigen...")));
+    // Enabled while a document is open.
     m_pSaveResultImageAct = waiting(make("saveResultImage", tr("Ergebnisbild speichern...")));
+    connect(m_pSaveResultImageAct, &QAction::triggered, this, [this] { saveResultImage(); });
     m_pPrintResultImageAct = waiting(make("ErgebnisbildDrucken", tr("Ergebnisbild drucken...")));
     m_pSendResultImageToVeltroAct = waiting(make(
         "sendResultImageToVeltro",
@@ -147,7 +151,10 @@ void OrvMainWindow::createActions()
     connect(m_pExitAct, &QAction::triggered, this, &OrvMainWindow::exit);
 
     m_pRawModuleAct = waiting(make("RAWadjust", tr("Raw Adjust Window")));
+    // Enabled while a document is open; triggered, not toggled: the slot
+    // checks the action again with its signals blocked.
     m_pPostProcessingAct = waiting(checkable(make("postProcessing", tr("Tonemapping/Post-Processing")), false));
+    connect(m_pPostProcessingAct, &QAction::triggered, this, &OrvMainWindow::postProcessing);
     m_pRawDevelopmentAct = waiting(make("rawdevelopment", tr("RAW-Entwicklung acutix...")));
 
     m_pRestoreDefaultWindowStateAct = make("ResetWindowPositions", tr("Fenster zurücksetzen"));

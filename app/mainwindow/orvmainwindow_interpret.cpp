@@ -187,6 +187,11 @@ OrvMainWindow::SReceivedMessage OrvMainWindow::PlanReceivedPaths(const QStringLi
     return plan;
 }
 
+OrvMainWindow::SInterpreterRoads OrvMainWindow::InterpreterRoads()
+{
+    return Roads();
+}
+
 void OrvMainWindow::SetInterpreterRoads(SInterpreterRoads roads)
 {
     Roads() = std::move(roads);

@@ -12,10 +12,13 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "model/project.h"
 
+#include <QtCore/QSignalBlocker>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -32,8 +35,10 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     // Docks whose classes are not part of the program yet stay null; each
     // joins here with its class.
     SLayoutDocks docks;
+    docks.operatorDock = m_pOrvOperatorDock;
     docks.presets = m_pPresetsDockWidget;
     docks.postProcessing = m_pPostProcessingDockWidget;
+    docks.preview = m_pImagePreview;
     return docks;
 }
 
@@ -141,6 +146,12 @@ void OrvMainWindow::hideAllSubWindows()
         docks.exposure->hide();
     }
     SetVisible(docks.operatorDock, false);
+    // The operator dock goes back to its first operator and its values,
+    // without telling the window.
+    if (m_pOrvOperatorDock) {
+        const QSignalBlocker blocker(m_pOrvOperatorDock);
+        m_pOrvOperatorDock->ResetAllValues();
+    }
     if (docks.presets) {
         docks.presets->raise();
         docks.presets->hide();

@@ -1,1 +1,417 @@
+// The opening road: from the open actions, or paths the message interpreter
+// hands over, to a new document and its first processed preview; and
+// newProject, which brings the window back to its empty state before any
+// other document is opened.
+//
+// Files are only identified first, in parallel, so that a wrong file is
+// turned away before a series is made; the series decodes them once itself.
+// The road runs on the GUI thread and blocks it until the preview is done.
+
 #include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/options.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/frame/orvdockwidget.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "model/exposureseries.h"
+#include "model/imageloader.h"
+
+#include <QtCore/QPointer>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QAction>
+#include <QtWidgets/QDockWidget>
+#include <QtWidgets/QToolBar>
+
+#include <iostream>
+#include <utility>
+
+namespace {
+
+// Progress windows of the road: the check of the files shows its window only
+// when it takes longer than this; the series load shows it at once.
+constexpr unsigned int kCheckProgressDelayMs = 1000;
+// Phases of a series load: loading, preparing, merging. Alignment, exposure
+// optimisation and deghosting of the RAW development add one each once that
+// window is part of the program.
+constexpr unsigned int kSeriesLoadPhases = 3;
+
+OrvMainWindow::SaveProjectQuestion &SaveQuestionSlot()
+{
+    static OrvMainWindow::SaveProjectQuestion question;
+    return question;
+}
+
+// A dialog that may hand back several files gives them one a line.
+QStringList SplitChosenFiles(const QString &chosen)
+{
+    return chosen.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+void SetActionEnabled(QAction *action, bool enabled)
+{
+    if (action)
+        action->setEnabled(enabled);
+}
+
+bool IsActionChecked(const QAction *action)
+{
+    return action && action->isChecked();
+}
+
+} // namespace
+
+void OrvMainWindow::SetSaveProjectQuestion(SaveProjectQuestion question)
+{
+    SaveQuestionSlot() = std::move(question);
+}
+
+bool OrvMainWindow::newProjectFromAction()
+{
+    if (IsFilterPluginMode()) {
+        ShowFilterPluginModeInformation(1);
+        return false;
+    }
+    return newProject();
+}
+
+void OrvMainWindow::loadImageFromAction(QString FilePath, bool bForceNewProject)
+{
+    if (IsFilterPluginMode()) {
+        ShowFilterPluginModeInformation(1);
+        return;
+    }
+    loadImage(std::move(FilePath), bForceNewProject);
+}
+
+void OrvMainWindow::loadExposureLatitudeFromAction(QStringList FilePaths, bool bForceNewProject)
+{
+    if (IsFilterPluginMode()) {
+        ShowFilterPluginModeInformation(1);
+        return;
+    }
+    loadExposureLatitude(std::move(FilePaths), bForceNewProject);
+}
+
+void OrvMainWindow::loadImage(QString FilePath, bool bForceNewProject)
+{
+    if (IsFilterPluginMode()) {
+        ShowFilterPluginModeInformation(1);
+        return;
+    }
+    if (bForceNewProject && m_pExposureSeries && !newProject())
+        return;
+
+    if (FilePath.isEmpty()) {
+        // Still to come: preselect fileFilterFromSettings() and store the chosen filter with fileFilterToSettings() once askForFile reports the dialog's selected filter
+        FilePath = askForFile(EFileDialogMode::Open, tr("acutix Einzelbild laden"), m_strImageLoadFilter,
+                              OrvOptionsWindow::PATH_SINGLE,
+                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QString());
+        if (FilePath.isEmpty())
+            return;
+    }
+    // Still to come: count "m_iSingleImagesLoaded" once the usage statistics exist
+    loadExposureLatitude(QStringList{FilePath}, bForceNewProject);
+}
+
+void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewProject)
+{
+    if (bForceNewProject && m_pExposureSeries && !newProject())
+        return;
+
+    if (FilePaths.isEmpty()) {
+        // Still to come: askForFile opens a one-file dialog on the desktop; the series dialog needs QFileDialog::getOpenFileNames (paths handed back one a line)
+        FilePaths = SplitChosenFiles(askForFile(EFileDialogMode::Open, tr("Bildsequenz laden"), m_strImageLoadFilter,
+                                                OrvOptionsWindow::PATH_SERIES,
+                                                QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                                QString()));
+        // Still to come: count "m_iExposureSeriesLoaded", "m_iExposureSeriesImagesLoaded" and "m_iSeriesHighestImageAmount" once the usage statistics exist
+    }
+    if (FilePaths.isEmpty())
+        return;
+
+    // Identify every file without decoding it; the loader reports the ones
+    // that are no readable image ("Datei ist kein Bild") and they are left out.
+    VecSExp entries;
+    {
+        OrvProgressThread progress(1, kCheckProgressDelayMs);
+        CImageLoader loader;
+        for (const QString &path : FilePaths)
+            loader.Enqueue(path, false);
+        loader.Load();
+        for (qsizetype i = 0; i < FilePaths.size() && i < loader.m_vecBitmaps.size(); ++i) {
+            if (loader.m_vecBitmaps[i] != kImageCheckMarker)
+                continue;
+            SExposure entry;
+            entry.m_strPath = FilePaths[i];
+            entry.m_pBitmap = nullptr;
+            entries.append(entry);
+        }
+        loader.DestroyThreads();
+        progress.Quit();
+    }
+    if (entries.isEmpty())
+        return;
+
+    loadExposureLatitudeVecSExp(entries, bForceNewProject);
+}
+
+void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewProject)
+{
+    Q_UNUSED(bForceNewProject);
+    if (!prepareExposureSeries()) {
+        // The new document is still empty: it goes again.
+        newProject();
+        return;
+    }
+
+    {
+        OrvProgressThread progress(kSeriesLoadPhases, 0);
+        m_pExposureSeries->RememberState();
+        m_pExposureSeries->AddSeries(vSExp);
+        progress.Quit();
+    }
+
+    if (m_pExposureSeries->m_vecExposures.isEmpty()) {
+        // Every file failed to load (the series has said why): no document.
+        delete m_pExposureSeries;
+        m_pExposureSeries = nullptr;
+        return;
+    }
+
+    // Still to come: count "m_iRawDevMotiv0".."m_iRawDevMotiv9" by the RAW development window's image type once statistics and that window exist
+    postLoad(false, false);
+    // Still to come: call HistoryCreateEntry(false) once it exists
+}
+
+bool OrvMainWindow::prepareExposureSeries()
+{
+    // The RAW development window (shown on load when asked to) is not part of
+    // the program yet, so nothing can be refused here.
+    const bool result = true;
+    if (!m_pExposureSeries) {
+        // Still to come: with MP_UI_GetRawDevOnLoadMode() == 1 and its "Fenster immer anzeigen" box on, show rawDevelopment() modally and take its confirmation as the result; then SetDeGhostValuesFromRAWDevelopment() on the operator dock
+        m_pExposureSeries = new CExposureSeries();
+    }
+    if (m_pOrvOperatorDock) {
+        m_pExposureSeries->m_strKernelName = m_pOrvOperatorDock->GetKernelName();
+        m_pOrvOperatorDock->GetParameterValues(&m_pExposureSeries->m_fParameters[0][0]);
+    }
+    return result;
+}
+
+void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnused)
+{
+    Q_UNUSED(bUnused);
+    const bool hdrView = bHDRView && !bPostProcessingView;
+    const SLayoutDocks docks = layoutDocks();
+
+    MP_UI_SetDisplayGammaHDRMode(0);
+    updateExposureDisplay(false, true, false);
+    // Still to come: m_pExifDock->UpdateExif(master exposure) once the EXIF dock exists
+
+    if (docks.exposure)
+        docks.exposure->setVisible(hdrView);
+    if (docks.operatorDock)
+        docks.operatorDock->setVisible(hdrView);
+    if (docks.exif)
+        docks.exif->setVisible(IsActionChecked(m_pExifAct));
+    if (docks.histogram)
+        docks.histogram->setVisible(IsActionChecked(m_pHistogramAct));
+    if (docks.presets)
+        docks.presets->hide();
+    if (docks.postProcessing)
+        docks.postProcessing->setVisible(!hdrView);
+
+    // The next processing runs in full.
+    m_pCurrentPostProcessing = nullptr;
+    if (docks.preview)
+        docks.preview->show();
+    if (m_pToolBar)
+        m_pToolBar->show();
+    if (m_pImagePreview) {
+        m_pImagePreview->SetPreviewButtonVisible(MP_UI_GetPreviewScalingFactor() < 1.0f);
+        if (m_pExposureSeries && m_pExposureSeries->HasStateChanged(true))
+            m_pImagePreview->SetRefreshButtonEnabled(false);
+    } else if (m_pExposureSeries) {
+        // The remembered state is cleared in any case.
+        m_pExposureSeries->HasStateChanged(true);
+    }
+
+    // Still to come: scroll the exposure dock to its centre and give the info dock its fixed size once those docks exist
+    if (docks.info)
+        docks.info->setVisible(IsActionChecked(m_pInfoAct));
+    SetActionEnabled(m_pInfoAct, true);
+    if (docks.infoStart)
+        docks.infoStart->hide();
+    SetActionEnabled(m_pSaveProjectAsAct, true);
+    SetActionEnabled(m_pFrameColorAct, true);
+    SetActionEnabled(m_pSetUndoAct, true);
+    SetActionEnabled(m_pTimelineWindowAct, true);
+    setupToolBar(true);
+
+    if (!m_bTexturesLoaded) {
+        // Still to come: call LoadAllTextures() once it exists (it sets m_bTexturesLoaded)
+    }
+
+    if (hdrView)
+        updateDockWidgets(eEXPOSURE_DOCK);
+    else
+        postProcessing();
+
+    if (docks.compare)
+        docks.compare->setVisible(IsActionChecked(m_pCompareWindowAct));
+    if (docks.timeline)
+        docks.timeline->setVisible(IsActionChecked(m_pTimelineWindowAct));
+}
+
+bool OrvMainWindow::newProject()
+{
+    const double start = MP_UI_GetActualTime();
+
+    // Tool windows close under control, so that none of them reports a result.
+    if (m_pOptionsWindow && m_pOptionsWindow->isVisible())
+        m_pOptionsWindow->CloseControlled();
+    // Still to come: close the about, shortcut, RAW-format, gradient, benchmark windows, the history view and the algorithm browser when visible, and always the RAW adjust module, sequence player, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+
+    // A hidden interface comes back.
+    if (IsActionChecked(m_pFullscreenAct))
+        m_pFullscreenAct->trigger();
+
+    if (!m_pExposureSeries)
+        return true;
+
+    if (m_pOptionsWindow)
+        m_pOptionsWindow->SetLuminanceRGBBySliderValues();
+    MP_UI_SetDisplayGammaHDRMode(0);
+    // Still to come: m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment() once the RAW development window exists
+
+    if (MP_UI_GetAskForSaveProjectMode() != 0 && m_pSaveProjectAct && m_pSaveProjectAct->isEnabled() &&
+        SaveQuestionSlot()) {
+        // Still to come: ask through askToSaveProject(true) once it exists (it saves on "Ja")
+        if (SaveQuestionSlot()() == -1)
+            return false;
+    }
+
+    if (IsActionChecked(m_pPostProcessingAct) && m_pPresetsDockWidget)
+        m_pPresetsDockWidget->StopAllPreviews();
+
+    m_bExampleProject = false;
+    m_strSourcePath.clear();
+    m_strImportApplication.clear();
+    m_strPluginType.clear();
+    m_strExportImage.clear();
+    m_strImportPath.clear();
+    m_strExportPath.clear();
+    SetImportApplication(QStringLiteral("none"), QString());
+
+    if (OrvPostProcessingDockWidget *dock = m_pPostProcessingDockWidget) {
+        dock->ResetSharpenRGBButtons();
+        if (!MP_UI_GetIsBatchMode()) {
+            dock->ClearSharpenCategoryRestoreValues();
+            dock->SetSharpenDefaultCategory();
+            dock->SetSharpenPresetByIndex(1);
+            dock->SharpenPresetComboBoxToIndex(1);
+        }
+    }
+
+    m_bFirstCalculation = true;
+    ClearAllSelectedExposureDockStates();
+
+    // Nothing may point into the series once it is gone.
+    m_pSelectedExposure = nullptr;
+    delete m_pExposureSeries;
+    m_pExposureSeries = nullptr;
+    m_iChangeCounter = 0;
+
+    // Still to come: call editExposureLatitude() once it exists
+    updateExposureDisplay(false, true, false);
+    hideAllSubWindows();
+    MP_ClearBuffer();
+    COptions::getInstance()->init();
+    if (m_pImagePreview)
+        m_pImagePreview->SetInitialButtonState();
+    SetActionEnabled(m_pFrameColorAct, false);
+
+    if (m_pPresetsDockWidget) {
+        const double resetStart = MP_UI_GetActualTime();
+        m_pPresetsDockWidget->ResetAllPresets();
+        std::cout << "m_pPresetsDockWidget->ResetAllPresets() -> "
+                  << static_cast<int>(MP_UI_CalcTimeDifference(resetStart)) << " ms" << std::endl;
+        m_pPresetsDockWidget->ClearAllPreviews();
+    }
+
+    // Still to come: reset the post-processing dock's filter buttons, radar label, selective-painter area and point-of-interest area once it offers them
+    if (m_pOrvOperatorDock)
+        m_pOrvOperatorDock->ResetPreset();
+    // Still to come: hide the operator dock's depth-map group, centre m_pDepthmapSmoothSlider and switch m_pDepthmapInvertButton off once they exist
+    // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
+
+    SetActionEnabled(m_pSaveProjectAct, false);
+    SetActionEnabled(m_pSaveProjectAsAct, false);
+    m_strProjectPath.clear();
+    // Still to come: call SetTimelineVisibleByEntryAmount(), setUndoLevel(-1) and reset the undo-save state once the undo road exists
+    SetActionEnabled(m_pSetUndoAct, false);
+    SetActionEnabled(m_pGetUndoAct, false);
+    SetActionEnabled(m_pTimelineWindowAct, false);
+
+    setupToolBar(false);
+    updateDockWidgets(eNO_DOCK);
+
+    const SLayoutDocks docks = layoutDocks();
+    // Still to come: release the info dock's fixed size and set m_strWelcomeText into both info docks once they exist
+    if (docks.info)
+        docks.info->hide();
+    SetActionEnabled(m_pInfoAct, false);
+    if (docks.infoStart)
+        docks.infoStart->show();
+
+    updateWindowTitle();
+    if (MP_UI_GetShowExecuteKernelOutput() != 0)
+        std::cout << "newProject() - " << static_cast<int>(MP_UI_CalcTimeDifference(start)) << " ms" << std::endl;
+    return true;
+}
+
+void OrvMainWindow::RegisterDocumentRoads()
+{
+    // Pictures open the document's way. A road somebody set before (a test,
+    // a scripted start) is kept; the other roads belong to their owners.
+    SInterpreterRoads roads = InterpreterRoads();
+    if (roads.openImages)
+        return;
+    const QPointer<OrvMainWindow> window(this);
+    roads.openImages = [window](const QStringList &paths) {
+        if (!window || paths.isEmpty())
+            return false;
+        if (paths.size() == 1)
+            window->loadImage(paths.front(), true);
+        else
+            window->loadExposureLatitude(paths, true);
+        return window && window->m_pExposureSeries != nullptr;
+    };
+    SetInterpreterRoads(std::move(roads));
+    m_bDocumentRoadsSet = true;
+}
+
+void OrvMainWindow::UnregisterDocumentRoads()
+{
+    if (!m_bDocumentRoadsSet)
+        return;
+    SInterpreterRoads roads = InterpreterRoads();
+    roads.openImages = nullptr;
+    SetInterpreterRoads(std::move(roads));
+    m_bDocumentRoadsSet = false;
+}
+
+void OrvMainWindow::InterpretStartText(const QString &startText)
+{
+    const QStringList paths = startText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    if (paths.isEmpty())
+        return;
+    InterpretReceivedPaths(paths, true);
+}

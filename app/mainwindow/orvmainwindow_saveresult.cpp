@@ -1,1 +1,287 @@
+// Saving the result image: the save dialog with the remembered format and
+// folder, the optional full-size recomputation of a preview-mode result, and
+// the write itself under a progress window.
+//
+// Everything the save switches off for its duration (the preset-tile
+// previews, the preview mode) is switched back on before it returns, also
+// when the user cancels.
+
 #include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/options.h"
+#include "app/frame/orvdialogs.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/mainwindow/cropdata.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
+#include "engine/core/MP_calc_settings.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QAction>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QPushButton>
+
+#include <utility>
+
+namespace {
+
+constexpr unsigned int kSaveCategory = 4;
+constexpr int kImageQuality = 100;
+constexpr int kProposedNameLength = 30;
+
+const char *const kFormatSettingsFile = "lastsaveformat.ini";
+const char *const kFormatKey = "lastSavedFormat";
+const char *const kDialogPathKey = "lastDialogPath";
+
+// The format codes in code order: the ending that sets a code and the
+// dialog filter the code preselects. No ending is the end of another one
+// (".tiff" does not end with ".tif"), so at most one row matches a path.
+struct SResultFormat
+{
+    const char *ending;
+    const char *filter;
+};
+constexpr SResultFormat kResultFormats[] = {
+    {".tif", "TIF 8-Bit (*.tif)"},
+    {".jpg", "Jpeg 8-Bit (*.jpg)"},
+    {".tiff", "TIFF 16-Bit (*.tiff)"},
+    {".hdr", "Radiance RGBE (*.hdr)"},
+    {".exr", "Open EXR (*.exr)"},
+    {".tif32", "TIFF 32-Bit (*.tif32 *.tif)"},
+    {".pfm", "Portable Floatmap 32-Bit (*.pfm)"},
+    {".png", "PNG 16-Bit (*.png)"},
+    {".jp2", "Jpeg 16-Bit (*.jp2)"},
+    {".ppm", "PPM 16-Bit (*.ppm)"},
+};
+constexpr unsigned int kFormatCount = sizeof kResultFormats / sizeof kResultFormats[0];
+// A first save offers JPEG.
+constexpr unsigned int kFirstSaveFormat = 1;
+
+OrvMainWindow::ResultSaveDialog &ResultSaveDialogSlot()
+{
+    static OrvMainWindow::ResultSaveDialog dialog;
+    return dialog;
+}
+
+OrvMainWindow::SaveResultQuestion &SaveResultQuestionSlot()
+{
+    static OrvMainWindow::SaveResultQuestion question;
+    return question;
+}
+
+QString FilterOfFormat(unsigned int code)
+{
+    return code < kFormatCount ? QString::fromLatin1(kResultFormats[code].filter) : QString();
+}
+
+// Stops the preset-tile previews for as long as it lives and renders the
+// tiles anew at its end; both only while the post-processing view is on.
+class CPresetPreviewPause
+{
+public:
+    CPresetPreviewPause(const QAction *postProcessingAct, OrvPresetsDockWidget *presets)
+        : m_pAct(postProcessingAct), m_pPresets(presets)
+    {
+        Stop();
+    }
+    ~CPresetPreviewPause()
+    {
+        if (Active())
+            m_pPresets->CreateAllPreviews(true);
+    }
+    CPresetPreviewPause(const CPresetPreviewPause &) = delete;
+    CPresetPreviewPause &operator=(const CPresetPreviewPause &) = delete;
+
+    // A recomputation may have started tiles again.
+    void Stop()
+    {
+        if (Active())
+            m_pPresets->StopAllPreviews();
+    }
+
+private:
+    bool Active() const { return m_pAct && m_pAct->isChecked() && m_pPresets; }
+
+    const QAction *m_pAct;
+    OrvPresetsDockWidget *m_pPresets;
+};
+
+} // namespace
+
+void OrvMainWindow::SetResultSaveDialog(ResultSaveDialog dialog) { ResultSaveDialogSlot() = std::move(dialog); }
+
+void OrvMainWindow::SetSaveResultQuestion(SaveResultQuestion question)
+{
+    SaveResultQuestionSlot() = std::move(question);
+}
+
+void OrvMainWindow::saveResultImage() { saveResultImage(QString(), false); }
+
+void OrvMainWindow::saveResultImage(QString path) { saveResultImage(std::move(path), false); }
+
+void OrvMainWindow::saveResultImage(QString path, bool bForSending)
+{
+    CPresetPreviewPause previews(m_pPostProcessingAct, m_pPresetsDockWidget);
+
+    const QString formatFile = m_strUserPath + QLatin1String(kFormatSettingsFile);
+
+    // No crop and no caption unless the crop window hands them over.
+    SCropData crop;
+    bool cropHandedOn = false;
+
+    if (path.isEmpty()) {
+        if (saveResultPostProcessingDockShown() && m_pCropWindow) {
+            // Still to come: show the crop window of mode 0 (CCropWindow::Show) and take its SCropResult; a
+            // cancel returns here (the tiles are re-rendered on return); cropHandedOn = crop flag set or
+            // caption not empty, with crop = its SCropData.
+        }
+        unsigned int formatCode = kFirstSaveFormat;
+        if (QFileInfo(formatFile).isFile()) {
+            const QSettings settings(formatFile, QSettings::IniFormat);
+            formatCode = settings.value(QLatin1String(kFormatKey), 0u).toUInt();
+        }
+        path = saveResultAskForPath(formatCode, bForSending);
+        if (path.isEmpty())
+            return;
+    }
+
+    if (!bForSending) {
+        for (unsigned int code = 0; code < kFormatCount; ++code) {
+            if (path.endsWith(QLatin1String(kResultFormats[code].ending), Qt::CaseSensitive)) {
+                QDir().mkpath(QFileInfo(formatFile).absolutePath());
+                QSettings settings(formatFile, QSettings::IniFormat);
+                settings.setValue(QLatin1String(kFormatKey), code);
+                settings.sync();
+            }
+        }
+    }
+
+    // Whether a point of interest shown in the dock is to be left out of the
+    // saved image.
+    // Still to come: set when saveResultPostProcessingDockShown() and both the dock's point-of-interest
+    // button ("PostProcessingDock/POIActive") and its remove-on-saving button
+    // ("PostProcessingDock/POIOnSaveActive") are checked; the dock has neither button yet.
+    const bool removePointOfInterest = false;
+    bool removePointOfInterestNow = removePointOfInterest;
+
+    bool recomputed = false;
+    if (COptions::getInstance()->m_bUsePreviewBuffers && MP_UI_GetPreviewScalingFactor() < 1.0f &&
+        saveResultAskRecompute(bForSending)) {
+        if (removePointOfInterest && saveResultPostProcessingDockShown()) {
+            // Still to come: m_pPostProcessingDockWidget->PreparePOIforSaveImage(false) once the dock has it.
+        }
+        saveResultTogglePreviewMode();
+        recomputed = true;
+        // The full-size recomputation above already left the point out.
+        removePointOfInterestNow = false;
+    }
+
+    previews.Stop();
+
+    if (removePointOfInterestNow && saveResultPostProcessingDockShown()) {
+        // Still to come: m_pPostProcessingDockWidget->PreparePOIforSaveImage(true) once the dock has it.
+    }
+
+    // Read after the switch above: the buffer is the one just computed, in
+    // its own size.
+    int width = 0;
+    int height = 0;
+    unsigned short *buffer = GetActualResultBuffer(&width, &height);
+    const bool hdrResult = IsHDRView();
+    const QString masterPath =
+        m_pExposureSeries && m_pExposureSeries->m_pMaster ? m_pExposureSeries->m_pMaster->m_sFilePath : QString();
+
+    if (m_pOrvStatistic) {
+        // Still to come: m_pOrvStatistic->HandleValue("m_iImagesSaved", 1) once OrvStatistic exists.
+    }
+
+    {
+        OrvProgressThread progress(1, 0);
+        OrvProgressThread::OpenCategory(kSaveCategory, false);
+        OrvProgressThread::AddMessage(kSaveCategory, tr("Speichern wird vorbereitet."), eMESSAGE_NORMAL);
+        OrvProgressThread::SetTitle(ePROGRESS_TITLE_SAVE_IMAGE);
+        // The writer reports its own failures in the progress window.
+        SaveImageFile(path, buffer, kImageQuality, hdrResult, width, height, masterPath,
+                      cropHandedOn ? &crop : nullptr);
+        progress.Quit();
+    }
+
+    if (recomputed)
+        saveResultTogglePreviewMode();
+    if (removePointOfInterest && saveResultPostProcessingDockShown()) {
+        // Still to come: m_pPostProcessingDockWidget->RecoverPOIforSaveImage(true) once the dock has it.
+    }
+}
+
+bool OrvMainWindow::saveResultPostProcessingDockShown() const
+{
+    return m_pPostProcessingDockWidget && m_pPostProcessingDockWidget->isVisible();
+}
+
+QString OrvMainWindow::saveResultAskForPath(unsigned int formatCode, bool bForSending)
+{
+    // The options' results folder, when set, always wins and is never
+    // replaced by the remembered one. A remembered folder that is gone is
+    // passed over.
+    const QString resultsFolder =
+        m_pOptionsWindow ? m_pOptionsWindow->GetPath(OrvOptionsWindow::PATH_RESULTS) : QString();
+    QString startFolder = pathfromFolderSettings(QLatin1String(kDialogPathKey));
+    if (!startFolder.isEmpty() && !QFileInfo(startFolder).isDir())
+        startFolder.clear();
+    if (!resultsFolder.isEmpty())
+        startFolder = resultsFolder;
+    if (startFolder.isEmpty())
+        startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+
+    QString name = m_pExposureSeries ? m_pExposureSeries->GetMergedFilename(kProposedNameLength) : QString();
+    if (name.isEmpty())
+        name = tr("MyImage");
+    const QString proposedPath = startFolder + QLatin1Char('/') + name;
+    const QString title = tr("Ergebnisbild speichern");
+
+    // A code whose filter is not in the list leaves the dialog on its first
+    // filter.
+    QString selectedFilter = FilterOfFormat(formatCode);
+    QString chosen;
+    if (ResultSaveDialogSlot())
+        chosen = ResultSaveDialogSlot()(this, title, proposedPath, m_strImageSaveFilter, selectedFilter);
+    else
+        chosen = QFileDialog::getSaveFileName(this, title, proposedPath, m_strImageSaveFilter, &selectedFilter);
+
+    if (!chosen.isEmpty() && resultsFolder.isEmpty() && !bForSending)
+        pathToFolderSettings(chosen, QLatin1String(kDialogPathKey), true);
+    return chosen;
+}
+
+bool OrvMainWindow::saveResultAskRecompute(bool bForSending)
+{
+    const QString text =
+        bForSending ? tr("Preview-Modus! Neu berechnen für SendTo?") : tr("Preview-Modus! Neu berechnen?");
+    if (SaveResultQuestionSlot())
+        return SaveResultQuestionSlot()(text);
+    OrvMessageBox box(this, QMessageBox::Question, tr("Warnung"), text, tr("Ja"), tr("Nein"));
+    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+    box.SetYesIsStandardButton();
+    box.exec();
+    return box.YesClicked();
+}
+
+void OrvMainWindow::saveResultTogglePreviewMode()
+{
+    // Through the preview's button when it shows the other mode, so that it
+    // keeps showing the mode; its toggle reaches previewModeToggled.
+    const bool wanted = !COptions::getInstance()->m_bUsePreviewBuffers;
+    QPushButton *button = m_pImagePreview ? m_pImagePreview->m_pPreviewModeButton : nullptr;
+    if (button && button->isCheckable() && button->isChecked() != wanted) {
+        button->setChecked(wanted);
+        return;
+    }
+    previewModeToggled(wanted);
+}

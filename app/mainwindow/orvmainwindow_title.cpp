@@ -168,6 +168,10 @@ OrvMainWindow::~OrvMainWindow()
     ClearApplicationHooks();
     if (m_pEngineGuard)
         m_pEngineGuard->DropPending();
+    // The pipeline and the series no longer report to this window, and no
+    // text opens pictures through it.
+    UnregisterModelHosts();
+    UnregisterDocumentRoads();
 
     // The preset is a tile's and goes with the presets dock.
     m_pCurrentPostProcessing = nullptr;

@@ -1,1 +1,238 @@
 #pragma once
+// The operator dock: the fusion (HDR) operator that merges the exposure
+// series, its parameters, the HDR presets and the settings around the merge.
+//
+// The operators and their sliders come from the built-in definition file
+// ":/operators/HDROperators.xml"; the presets from the fixed table HDRpresets.
+// Worker threads (batch processing) never touch the widgets: the dock keeps a
+// plain copy of the selected kernel name and parameter block, refreshed on
+// the GUI thread whenever the choice or a value changes, and hands that copy
+// to every other thread.
+
+#include "app/frame/orvdockwidget.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+#include <QtWidgets/QListWidget>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+class OrvSlider;
+class QAction;
+class QCheckBox;
+class QContextMenuEvent;
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class QStackedWidget;
+
+namespace GUI {
+class CComboBox;
+}
+
+// The operator list of the dock with a context menu that resets the operator
+// under the mouse.
+class _QListWidgetWithContextMenu : public QListWidget
+{
+    Q_OBJECT
+
+public:
+    explicit _QListWidgetWithContextMenu(QWidget *pParent = nullptr);
+    ~_QListWidgetWithContextMenu() override = default;
+
+    // The menu entry "zurücksetzen"; a child of the list.
+    QAction *m_pResetAction = nullptr;
+    // The item the menu was last opened on (null on empty space); not owned.
+    QListWidgetItem *m_pContextItem = nullptr;
+
+    // For tests: replaces running the menu; the hook gets the menu's actions
+    // instead of the menu being shown.
+    using MenuRunner = void (*)(const QList<QAction *> &actions);
+    static void SetMenuRunner(MenuRunner runner);
+
+signals:
+    void itemContextResetClicked(QListWidgetItem *pItem);
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *pEvent) override;
+
+private slots:
+    void contextClick();
+};
+
+// Number of parameter slots of a fusion operator and floats per parameter row.
+inline constexpr int kOperatorParameterSlots = 11;
+inline constexpr int kOperatorParameterRowLength = 256;
+inline constexpr int kOperatorParameterFloats = kOperatorParameterSlots * kOperatorParameterRowLength;
+
+// The HDR presets: row 0 is "no preset"; rows 1 to 78 hold the operator row
+// (a whole number) and the fractions of parameter slots 0 to 4.
+inline constexpr int kHDRPresetRows = 79;
+inline constexpr int kHDRPresetColumns = 6;
+extern const float HDRpresets[kHDRPresetRows][kHDRPresetColumns];
+// Text IDs of table rows 1 to 78 (index r - 1), context OrvOperatorDockWidget.
+extern const char *const HDRpresetTextIds[kHDRPresetRows - 1];
+
+// One slider of an operator, as the definition file describes it. Texts are
+// the untranslated source texts.
+struct SFusionSliderDefinition
+{
+    int iSlot = 0;
+    QString strName;
+    QString strLow;
+    QString strHigh;
+    QString strUnit;
+    QString strStyle;
+    QString strTooltip;
+    int iMin = 0;
+    int iMax = 0;
+    float fDefault = 0.0f;
+    unsigned int uiGrating = 0;
+};
+
+// One accepted operator; its sliders in layout order.
+struct SFusionOperatorDefinition
+{
+    QString strName;
+    QString strKernel;
+    std::vector<SFusionSliderDefinition> vecSliders;
+};
+
+// Reads a definition file. A file that cannot be parsed prints the error
+// line and yields no operators (bParsed false).
+std::vector<SFusionOperatorDefinition> ParseFusionOperatorDefinitions(const QByteArray &data, bool *pbParsed = nullptr);
+
+// What a worker needs of the dock for one merge.
+struct SOperatorSnapshot
+{
+    QString strKernelName;
+    std::array<float, kOperatorParameterFloats> afParameters{};
+};
+
+class OrvOperatorDockWidget : public OrvDockWidget
+{
+    Q_OBJECT
+
+public:
+    OrvOperatorDockWidget(const QString &title, QWidget *parent = nullptr, Qt::WindowFlags flags = {});
+    ~OrvOperatorDockWidget() override;
+
+    void GetInfoText(QString &text) override;
+
+    // The kernel name of the current operator (empty without operators).
+    QString GetKernelName() const;
+    // Writes the 11 x 256 parameter block to values: row k's first float is
+    // slot k's fraction, everything else 0. On the GUI thread from the
+    // sliders, on any other thread from the copy.
+    void GetParameterValues(float *values) const;
+    // The copy for worker threads; safe from any thread.
+    SOperatorSnapshot Snapshot() const;
+    // Takes the copy anew from the widgets; GUI thread only. Code that sets
+    // the sliders or the operator row from outside calls it afterwards.
+    void RefreshSnapshot();
+
+    void ResetAllValues();
+    void ResetPreset();
+    void SetOperatorStackedWidgetStylesheet();
+    void SetHdrFusionButtonState();
+
+    // Access for the batch window, the project keys and tests.
+    GUI::CComboBox *PresetComboBox() const { return m_pPresetComboBox; }
+    GUI::CComboBox *SmoothingComboBox() const { return m_pSmoothingComboBox; }
+    GUI::CComboBox *FusionComboBox() const { return m_pFusionComboBox; }
+    GUI::CComboBox *FusionMetricComboBox() const { return m_pFusionMetricComboBox; }
+    _QListWidgetWithContextMenu *OperatorListWidget() const { return m_pOperatorListWidget; }
+    QStackedWidget *OperatorStackedWidget() const { return m_pOperatorStackedWidget; }
+    QGroupBox *OperatorGroupBox() const { return m_pOperatorGroupBox; }
+    QGroupBox *SmoothingGroupBox() const { return m_pSmoothingGroupBox; }
+    QGroupBox *PresetGroupBox() const { return m_pPresetGroupBox; }
+    QPushButton *HDRMode1Button() const { return m_pHDRMode1Button; }
+    QPushButton *HDRMode2Button() const { return m_pHDRMode2Button; }
+    OrvSlider *SigmoidSlider() const { return m_pSigmoidSlider; }
+    // The slider of slot iSlot of operator row uiRow, or null.
+    OrvSlider *ParameterSlider(unsigned int uiRow, int iSlot) const;
+    unsigned int OperatorAmount() const { return m_uiHDRAlgorithmAmount; }
+
+    // For tests: the definition file read by docks built from now on; an
+    // empty path returns to the built-in resource.
+    static void SetDefinitionFilePath(const QString &path);
+
+signals:
+    void operatorUpdated();
+    void operatorUpdatedForced();
+
+public slots:
+    void hdrFusionButtonClicked();
+    void fusionMetricComboBoxIndexChanged(int index);
+    void fusionComboBoxIndexChanged(int index);
+    void comboBoxIndexChanged(int index);
+
+private slots:
+    void operatorSelected(int row);
+    void parameterSliderValueChanged();
+    void bwCheckBoxChanged();
+    void itemDoubleClicked(QListWidgetItem *pItem);
+    void listItemEntered(QListWidgetItem *pItem);
+    void smoothingSelected(int index);
+
+private:
+    using SliderRow = std::array<OrvSlider *, kOperatorParameterSlots>;
+
+    void BuildFusionGroup();
+    void BuildOperatorPages(const std::vector<SFusionOperatorDefinition> &operators);
+    void BuildDeGhostGroup();
+    void BuildDepthmapGroup();
+    void BuildHDRDynamicsGroup();
+    void ConnectToParent(QWidget *pParent);
+
+    bool IsChangedToPreset() const;
+    void ResetValues(unsigned int uiRow);
+    void updateSmoothingComboBox();
+    void PresetFallBack();
+    void FillParameterValues(float *values) const;
+
+    QGroupBox *m_pPresetGroupBox = nullptr;
+    GUI::CComboBox *m_pPresetComboBox = nullptr;
+    _QListWidgetWithContextMenu *m_pOperatorListWidget = nullptr;
+    QGroupBox *m_pSmoothingGroupBox = nullptr;
+    GUI::CComboBox *m_pSmoothingComboBox = nullptr;
+    QGroupBox *m_pOperatorGroupBox = nullptr;
+    QStackedWidget *m_pOperatorStackedWidget = nullptr;
+    // One row per operator row; the sliders belong to their pages.
+    std::vector<SliderRow> m_pppParameterSliders;
+    QPushButton *m_pExportLRButton = nullptr;
+    QPushButton *m_pExportPSButton = nullptr;
+    QPushButton *m_pExportPSEButton = nullptr;
+    QPushButton *m_pExportCancelButton = nullptr;
+    QGroupBox *m_pHDRFusionGroupBox = nullptr;
+    GUI::CComboBox *m_pFusionComboBox = nullptr;
+    QPushButton *m_pHDRMode1Button = nullptr;
+    QPushButton *m_pHDRMode2Button = nullptr;
+    QLabel *m_pScenarioLabel = nullptr;
+    GUI::CComboBox *m_pFusionMetricComboBox = nullptr;
+    QGroupBox *m_pHDRDynamicsGroupBox = nullptr;
+    OrvSlider *m_pSigmoidSlider = nullptr;
+    QLabel *m_pHDRSigmoidLabel = nullptr;
+    QPushButton *m_pSigmoidDarkButton = nullptr;
+    QPushButton *m_pSigmoidOptimalButton = nullptr;
+    QPushButton *m_pSigmoidBrightButton = nullptr;
+    QLabel *m_pHDRContrastLabel = nullptr;
+    QGroupBox *m_pDeGhostGroupBox = nullptr;
+    QCheckBox *m_pDeGhostLocalCheckBox = nullptr;
+    GUI::CComboBox *m_pDeGhostLocalComboBox = nullptr;
+    OrvSlider *m_pDeGhostBlendSlider = nullptr;
+    OrvSlider *m_pDeGhostSlider = nullptr;
+    QCheckBox *m_pDeGhostPanoramaCheckBox = nullptr;
+    QGroupBox *m_pDepthmapGroupBox = nullptr;
+    OrvSlider *m_pDepthmapSmoothSlider = nullptr;
+    QPushButton *m_pDepthmapInvertButton = nullptr;
+    QPushButton *m_pDepthmapSaveButton = nullptr;
+    unsigned int m_uiHDRAlgorithmAmount = 0;
+
+    mutable std::mutex m_snapshotMutex;
+    SOperatorSnapshot m_snapshot;
+};
+
+extern OrvOperatorDockWidget *g_pOrvOperatorDockWidget;

@@ -323,8 +323,8 @@ std::vector<SActionCase> ActionCases()
                              .toString(QKeySequence::PortableText);
     using W = const OrvMainWindow &;
     std::vector<SActionCase> cases = {
-        {"newProject", [](W w) { return w.m_pNewProjectAct; }, "Startseite", "Ctrl+N", false, eNOT_CHECKABLE},
-        {"loadImage", [](W w) { return w.m_pLoadImageAct; }, "Acutix Einzelbild laden...", open, false, eNOT_CHECKABLE},
+        {"newProject", [](W w) { return w.m_pNewProjectAct; }, "Startseite", "Ctrl+N", true, eNOT_CHECKABLE},
+        {"loadImage", [](W w) { return w.m_pLoadImageAct; }, "Acutix Einzelbild laden...", open, true, eNOT_CHECKABLE},
         {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", false,
          eNOT_CHECKABLE},
         {"historyShow", [](W w) { return w.m_pHistoryShowAct; }, "History anzeigen...", "", false, eNOT_CHECKABLE},

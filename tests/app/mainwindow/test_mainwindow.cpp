@@ -243,7 +243,8 @@ TEST_F(MainWindowTest, RecoveryProjectIsOfferedOnlyWithoutStartText)
     };
     const Case cases[] = {
         {"no recovery project", false, QString(), false, 0, false},
-        {"a file to open wins", true, QStringLiteral("/nonexistent/picture.tif"), false, 0, true},
+        // A text to open (here one the window does not open) wins over the question.
+        {"a text to open wins", true, QStringLiteral("/nonexistent/notes.txt"), false, 0, true},
         {"declined: deleted", true, QString(), false, 1, false},
         // Accepted but not opened (nothing loads it): kept for the next start.
         {"accepted, not loaded: kept", true, QString(), true, 1, true},

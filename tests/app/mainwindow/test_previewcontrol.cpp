@@ -1,1 +1,351 @@
-#include <gtest/gtest.h>
+// When the current preset is recomputed: real-time mode, the refresh button,
+// tile clicks, the post-processing action, preview mode, and requests that
+// arrive while a computation runs.
+
+#include "tests/app/mainwindow/previewfixture.h"
+
+#include "app/mainwindow/engineguard.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtGui/QAction>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+using previewfixture::PreviewWindowTest;
+using EComputation = OrvMainWindow::EComputation;
+
+class PreviewControlTest : public PreviewWindowTest
+{
+};
+
+struct SChangeCase
+{
+    const char *name;
+    bool parametersChanged;
+    bool noPresetChange;
+    int tiles;        // tile computations expected
+    int mains;        // main computations expected
+    bool buttonsOn;   // the tile's reset and save buttons end enabled
+};
+
+class RealTimeChangeTest : public PreviewWindowTest, public ::testing::WithParamInterface<SChangeCase>
+{
+};
+
+TEST_P(RealTimeChangeTest, AChangeRecomputesWhatItMust)
+{
+    const SChangeCase &c = GetParam();
+    OpenDocument();
+    SelectPreset(0);
+    OrvPresetGroupBox *tile = Tile(0);
+    tile->m_pReloadButton->setEnabled(false);
+    if (tile->m_pSaveButton)
+        tile->m_pSaveButton->setEnabled(false);
+
+    CPostProcessing *preset = m_pWindow->m_pCurrentPostProcessing;
+    preset->m_bParametersChanged = c.parametersChanged;
+    preset->m_bNoPresetChange = c.noPresetChange;
+    m_pWindow->updateCurrentPostProcessing();
+
+    EXPECT_EQ(Count(EComputation::eTILE), c.tiles);
+    EXPECT_EQ(Count(EComputation::eMAIN), c.mains);
+    EXPECT_EQ(tile->m_pReloadButton->isEnabled(), c.buttonsOn);
+    if (tile->m_pSaveButton) {
+        EXPECT_EQ(tile->m_pSaveButton->isEnabled(), c.buttonsOn);
+    }
+    EXPECT_FALSE(preset->m_bNoPresetChange);
+    EXPECT_FALSE(preset->m_bParametersChanged);
+    EXPECT_FALSE(RefreshEnabled());
+    if (c.mains > 0) {
+        EXPECT_EQ(m_pWindow->m_pImagePreview->GetPictureWidth(), CPostProcessing::GetBufferSize().width());
+        EXPECT_FALSE(m_pWindow->m_pHistogramAct->icon().isNull());
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Changes, RealTimeChangeTest,
+    ::testing::Values(SChangeCase{"NotAnEditOfThePreset", true, true, 1, 1, false},
+                      SChangeCase{"AnEditOfThePreset", true, false, 1, 1, true},
+                      SChangeCase{"NothingChanged", false, false, 0, 0, false}),
+    [](const ::testing::TestParamInfo<SChangeCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PreviewControlTest, WithoutDocumentPresetOrPreviewNothingIsComputed)
+{
+    // No document at all.
+    m_pWindow->updateCurrentPostProcessing();
+    m_pWindow->refreshClicked();
+    m_pWindow->previewModeToggled(true);
+    EXPECT_TRUE(m_Runs.empty());
+
+    // A document, but no preset chosen yet.
+    OpenDocument();
+    m_pWindow->updateCurrentPostProcessing();
+    EXPECT_TRUE(m_Runs.empty());
+    EXPECT_EQ(m_pWindow->m_pCurrentPostProcessing, nullptr);
+    EXPECT_EQ(OrvPresetTimerStopHelper::m_uiRefCnt, 0u);
+}
+
+TEST_F(PreviewControlTest, RealTimeOffAChangeOnlyEnablesTheRefreshButtonWhichThenComputesOnce)
+{
+    OpenDocument();
+    SelectPreset(0);
+    COptions::getInstance()->m_bAutoRecalculate = false;
+    CPostProcessing *preset = m_pWindow->m_pCurrentPostProcessing;
+    preset->m_bParametersChanged = true;
+    preset->m_bNoPresetChange = false;
+
+    m_pWindow->updateCurrentPostProcessing();
+    EXPECT_TRUE(m_Runs.empty());
+    EXPECT_TRUE(RefreshEnabled());
+    EXPECT_TRUE(Tile(0)->m_pReloadButton->isEnabled());
+    EXPECT_TRUE(preset->m_bParametersChanged);
+
+    m_pWindow->refreshClicked();
+    EXPECT_EQ(Count(EComputation::eMAIN), 1);
+    EXPECT_FALSE(RefreshEnabled());
+    EXPECT_FALSE(preset->m_bForceRecalculation);
+    EXPECT_FALSE(preset->m_bParametersChanged);
+    EXPECT_FALSE(COptions::getInstance()->m_bAutoRecalculate);
+}
+
+TEST_F(PreviewControlTest, SwitchingRealTimeOnComputesWhatWasPending)
+{
+    OpenDocument();
+    SelectPreset(0);
+    m_pWindow->realTimeModeToggled(false);
+    EXPECT_FALSE(COptions::getInstance()->m_bAutoRecalculate);
+    EXPECT_FALSE(RefreshEnabled());
+
+    m_pWindow->m_pCurrentPostProcessing->m_bParametersChanged = true;
+    m_pWindow->updateCurrentPostProcessing();
+    EXPECT_TRUE(m_Runs.empty());
+
+    m_pWindow->realTimeModeToggled(true);
+    EXPECT_TRUE(COptions::getInstance()->m_bAutoRecalculate);
+    EXPECT_EQ(Count(EComputation::eMAIN), 1);
+    EXPECT_FALSE(RefreshEnabled());
+}
+
+struct SClickCase
+{
+    const char *name;
+    bool realTime;
+    int clicked;  // tile clicked; tile 0 is the current one
+    int tiles;
+    int mains;
+};
+
+class TileClickTest : public PreviewWindowTest, public ::testing::WithParamInterface<SClickCase>
+{
+};
+
+TEST_P(TileClickTest, AClickRecomputesUnlessItChangesNothing)
+{
+    const SClickCase &c = GetParam();
+    OpenDocument();
+    ASSERT_GT(m_pWindow->m_pPresetsDockWidget->GetPresetGroupBoxCount(), 1);
+    SelectPreset(0);
+    COptions::getInstance()->m_bAutoRecalculate = c.realTime;
+    m_pWindow->m_pImagePreview->SetRefreshButtonEnabled(true);
+
+    OrvPresetGroupBox *tile = Tile(c.clicked);
+    m_pWindow->m_pPresetsDockWidget->LabelClicked(tile);
+
+    EXPECT_EQ(Count(EComputation::eTILE), c.tiles);
+    EXPECT_EQ(Count(EComputation::eMAIN), c.mains);
+    EXPECT_EQ(m_pWindow->m_pCurrentPostProcessing, tile->m_pPostProcessing);
+    EXPECT_TRUE(tile->m_bCalculated);
+    EXPECT_FALSE(tile->m_pPostProcessing->m_bForceRecalculation);
+    EXPECT_FALSE(RefreshEnabled());
+    EXPECT_TRUE(m_pWindow->m_pPostProcessingAct->isChecked());
+}
+
+INSTANTIATE_TEST_SUITE_P(Clicks, TileClickTest,
+                         ::testing::Values(SClickCase{"CurrentTileRealTimeOn", true, 0, 0, 0},
+                                           SClickCase{"CurrentTileRealTimeOff", false, 0, 1, 1},
+                                           SClickCase{"OtherTileRealTimeOn", true, 1, 0, 1},
+                                           SClickCase{"OtherTileRealTimeOff", false, 1, 1, 1}),
+                         [](const ::testing::TestParamInfo<SClickCase> &info) { return std::string(info.param.name); });
+
+TEST_F(PreviewControlTest, SelectingAPresetWhileAHistogramIsShownBringsTheResultBack)
+{
+    OpenDocument();
+    SelectPreset(0);
+    OrvImagePreview &preview = *m_pWindow->m_pImagePreview;
+    QPixmap histogram(40, 30);
+    histogram.fill(Qt::black);
+    preview.SetPixmap(histogram);
+    preview.m_bIsHistogram = true;
+
+    m_pWindow->m_pPresetsDockWidget->LabelClicked(Tile(0));
+    EXPECT_TRUE(m_Runs.empty());
+    EXPECT_EQ(preview.GetPictureWidth(), CPostProcessing::GetBufferSize().width());
+    EXPECT_EQ(preview.GetPictureHeight(), CPostProcessing::GetBufferSize().height());
+}
+
+TEST_F(PreviewControlTest, UncheckingThePostProcessingActionOnlySwitchesTheDocks)
+{
+    OpenDocument();
+    SelectPreset(0);
+    QAction *action = m_pWindow->m_pPostProcessingAct;
+    action->setEnabled(true);
+    m_pWindow->updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
+    ASSERT_TRUE(action->isChecked());
+    m_pWindow->m_pCurrentPostProcessing->m_bParametersChanged = true;
+
+    action->trigger();
+    EXPECT_TRUE(action->isChecked());
+    EXPECT_TRUE(m_Runs.empty());
+    EXPECT_TRUE(m_pWindow->m_pCurrentPostProcessing->m_bParametersChanged);
+}
+
+TEST_F(PreviewControlTest, PostProcessingRendersTheSelectedPresetAndTheTiles)
+{
+    OpenDocument();
+    m_pWindow->m_pPresetsDockWidget->resetLabelHighlights();
+    Tile(1)->SetLabelHighlight(true);
+    Tile(1)->m_bCalculated = true;
+    m_pWindow->m_pImagePreview->SetRefreshButtonEnabled(true);
+
+    m_pWindow->postProcessing();
+    EXPECT_EQ(m_pWindow->m_pCurrentPostProcessing, Tile(1)->m_pPostProcessing);
+    EXPECT_EQ(Count(EComputation::eMAIN), 1);
+    EXPECT_GE(Count(EComputation::eTILE), 1);
+    EXPECT_FALSE(RefreshEnabled());
+    EXPECT_TRUE(m_pWindow->m_pPostProcessingAct->isChecked());
+    EXPECT_EQ(OrvPresetTimerStopHelper::m_uiRefCnt, 0u);
+    m_pWindow->m_pPresetsDockWidget->StopAllPreviews();
+}
+
+TEST_F(PreviewControlTest, RealTimeOffAnOutdatedResultKeepsItsRefreshButton)
+{
+    OpenDocument();
+    SelectPreset(0);
+    COptions::getInstance()->m_bAutoRecalculate = false;
+    m_pWindow->m_pCurrentPostProcessing->m_bParametersChanged = true;
+    m_pWindow->updateCurrentPostProcessing();
+    ASSERT_TRUE(RefreshEnabled());
+
+    // Entering the post-processing view again leaves the current preset's
+    // result as it is: it is still out of date.
+    m_pWindow->postProcessing();
+    EXPECT_EQ(Count(EComputation::eMAIN), 0);
+    EXPECT_TRUE(RefreshEnabled());
+
+    m_pWindow->refreshClicked();
+    EXPECT_EQ(Count(EComputation::eMAIN), 1);
+    EXPECT_FALSE(RefreshEnabled());
+    m_pWindow->m_pPresetsDockWidget->StopAllPreviews();
+}
+
+struct SPreviewModeCase
+{
+    const char *name;
+    bool preview;
+};
+
+class PreviewModeTest : public PreviewWindowTest, public ::testing::WithParamInterface<SPreviewModeCase>
+{
+};
+
+TEST_P(PreviewModeTest, SwitchingMergesAndRecomputesAtTheNewResolution)
+{
+    OpenDocument();
+    SelectPreset(0);
+    COptions::getInstance()->m_bAutoRecalculate = false; // recomputes whatever the real-time mode
+
+    m_pWindow->previewModeToggled(GetParam().preview);
+    EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, GetParam().preview);
+    EXPECT_EQ(Count(EComputation::eMERGE), 1);
+    EXPECT_EQ(Count(EComputation::eMAIN), 1);
+    const CExposureSeries *series = m_pWindow->m_pExposureSeries;
+    const QSize expected = GetParam().preview ? QSize(series->m_iPreviewWidth, series->m_iPreviewHeight)
+                                              : QSize(series->m_iWidth, series->m_iHeight);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), expected);
+    EXPECT_EQ(m_pWindow->m_pImagePreview->GetPictureWidth(), expected.width());
+    EXPECT_FALSE(RefreshEnabled());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, PreviewModeTest,
+                         ::testing::Values(SPreviewModeCase{"Reduced", true}, SPreviewModeCase{"FullSize", false}),
+                         [](const ::testing::TestParamInfo<SPreviewModeCase> &info) {
+                             return std::string(info.param.name);
+                         });
+
+TEST_F(PreviewControlTest, ChangesDuringAComputationRunOnceAfterwardsWithTheNewestValues)
+{
+    OpenDocument();
+    SelectPreset(0);
+    CPostProcessing *preset = m_pWindow->m_pCurrentPostProcessing;
+
+    // Two slider moves reach the window while the first computation runs
+    // (the progress window processes events).
+    std::vector<float> seen;
+    int depth = 0;
+    int maxDepth = 0;
+    OrvMainWindow::SetComputationObserver([&](EComputation kind, CPostProcessing *p) {
+        if (kind != EComputation::eMAIN)
+            return;
+        ++depth;
+        maxDepth = std::max(maxDepth, depth);
+        seen.push_back(p->m_fGreyScaleColor);
+        if (seen.size() == 1) {
+            EXPECT_TRUE(m_pWindow->EngineGuard()->IsBusy());
+            p->m_fGreyScaleColor = 0.25f;
+            p->m_bParametersChanged = true;
+            m_pWindow->updateCurrentPostProcessing();
+            p->m_fGreyScaleColor = 0.75f;
+            p->m_bParametersChanged = true;
+            m_pWindow->updateCurrentPostProcessing();
+        }
+        --depth;
+    });
+
+    preset->m_fGreyScaleColor = 0.5f;
+    preset->m_bParametersChanged = true;
+    m_pWindow->updateCurrentPostProcessing();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_TRUE(m_pWindow->EngineGuard()->HasPending());
+
+    QCoreApplication::processEvents();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_FLOAT_EQ(seen[0], 0.5f);
+    EXPECT_FLOAT_EQ(seen[1], 0.75f);
+    EXPECT_EQ(maxDepth, 1);
+    EXPECT_FALSE(m_pWindow->EngineGuard()->HasPending());
+    EXPECT_FALSE(preset->m_bParametersChanged);
+}
+
+TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
+{
+    OpenDocument();
+    // The window answers for the pipeline and the series from its
+    // construction on.
+    IPostProcessingHost *host = PostProcessingSeams::Host();
+    ASSERT_NE(host, nullptr);
+    ISeriesHost *seriesHost = SeriesHost::Installed();
+    ASSERT_NE(seriesHost, nullptr);
+
+    QSize size;
+    const unsigned short *buffer = host->GetActualHDRBuffer(size);
+    EXPECT_EQ(buffer, m_pWindow->m_pExposureSeries->m_pusPreviewBuffer);
+    EXPECT_EQ(size, QSize(m_pWindow->m_pExposureSeries->m_iPreviewWidth, m_pWindow->m_pExposureSeries->m_iPreviewHeight));
+    EXPECT_EQ(host->GetStencilRawData(), nullptr);
+
+    const int changes = m_pWindow->m_iChangeCounter;
+    SeriesHost::Installed()->MergeStarted();
+    EXPECT_EQ(m_pWindow->m_iChangeCounter, changes + 1);
+    EXPECT_TRUE(m_pWindow->m_pSaveProjectAct->isEnabled());
+
+    m_pWindow->m_bFirstCalculation = true;
+    host->FitToScreenOnFirstCalculation();
+    EXPECT_FALSE(m_pWindow->m_bFirstCalculation);
+
+    m_pWindow->UnregisterModelHosts();
+    EXPECT_NE(PostProcessingSeams::Host(), host);
+    EXPECT_NE(SeriesHost::Installed(), seriesHost);
+}
+
+} // namespace

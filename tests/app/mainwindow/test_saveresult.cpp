@@ -1,1 +1,451 @@
+// Saving the result image through the window's slot: the written file read
+// back (full size after the offered recomputation, preview size without),
+// the remembered format and folder, cancels, a failing write, and a save for
+// sending.
+
+#include "app/frame/options.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/frame/GUI_LineEdit.h"
+#include "engine/core/MP_calc_settings.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "model/postprocessing.h"
+#include "tests/model/seriesfixtures.h"
+#include "tests/support/temporaryhome.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QObject>
+#include <QtCore/QSettings>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+
 #include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <optional>
+#include <vector>
+
+using namespace seriesfixtures;
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 500;
+
+struct SBitmapDeleter
+{
+    void operator()(FIBITMAP *bitmap) const
+    {
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+    }
+};
+using Bitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
+
+Bitmap Load(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
+    if (format == FIF_UNKNOWN)
+        return {};
+    return Bitmap(FreeImage_Load(format, name.constData(), 0));
+}
+
+// Mean absolute difference, in 16-bit units, between a loaded 8- or 16-bit
+// RGB bitmap and an interleaved 16-bit picture of the same size (rows top to
+// bottom); -1 when the bitmap is neither.
+double MeanDifference(FIBITMAP *bitmap, const unsigned short *picture, int width, int height)
+{
+    double sum = 0.0;
+    for (int y = 0; y < height; ++y) {
+        const BYTE *line = FreeImage_GetScanLine(bitmap, height - 1 - y);
+        for (int x = 0; x < width; ++x) {
+            const unsigned short *p = picture + (static_cast<size_t>(y) * width + x) * 3;
+            double r = 0, g = 0, b = 0;
+            if (FreeImage_GetImageType(bitmap) == FIT_RGB16) {
+                const auto *q = reinterpret_cast<const FIRGB16 *>(line) + x;
+                r = q->red, g = q->green, b = q->blue;
+            } else if (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24) {
+                const BYTE *q = line + x * 3;
+                r = q[FI_RGBA_RED] * 257.0, g = q[FI_RGBA_GREEN] * 257.0, b = q[FI_RGBA_BLUE] * 257.0;
+            } else {
+                return -1.0;
+            }
+            sum += std::abs(r - p[0]) + std::abs(g - p[1]) + std::abs(b - p[2]);
+        }
+    }
+    return sum / (3.0 * width * height);
+}
+
+// What the save dialog was shown.
+struct SDialogCall
+{
+    QString title;
+    QString proposedPath;
+    QString filter;
+    QString selectedFilter;
+};
+
+// Presses the progress window's continue button once a failed save shows it.
+class CContinueClicker
+{
+public:
+    CContinueClicker() { Arm(); }
+    bool Clicked() const { return m_bClicked; }
+
+private:
+    // Timers of a clicker that is gone die with its context.
+    void Arm()
+    {
+        QTimer::singleShot(0, &m_Context, [this] { Attempt(); });
+    }
+    void Attempt()
+    {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *window = qobject_cast<OrvProgressWindow *>(widget);
+            if (window && window->ContinueButton() && window->ContinueButton()->isVisible()) {
+                m_bClicked = true;
+                window->ContinueButton()->click();
+                return;
+            }
+        }
+        if (++m_iAttempts < kMaxAttempts)
+            Arm();
+    }
+    // Bounds a broken run, which would otherwise wait for the user forever.
+    static constexpr int kMaxAttempts = 2000;
+    QObject m_Context;
+    int m_iAttempts = 0;
+    bool m_bClicked = false;
+};
+
+class SaveResultTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        ASSERT_TRUE(m_Folder.isValid());
+        m_bPreviewFlag = COptions::getInstance()->m_bUsePreviewBuffers;
+        m_fScaling = MP_UI_GetPreviewScalingFactor();
+        m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+
+        OrvMainWindow::SetResultSaveDialog([this](QWidget *, const QString &title, const QString &proposed,
+                                                  const QString &filter, const QString &selected) {
+            m_DialogCalls.push_back({title, proposed, filter, selected});
+            return m_strAnswer;
+        });
+        OrvMainWindow::SetSaveResultQuestion([this](const QString &text) {
+            m_Questions.push_back(text);
+            return m_bRecompute;
+        });
+    }
+
+    void TearDown() override
+    {
+        OrvMainWindow::SetResultSaveDialog({});
+        OrvMainWindow::SetSaveResultQuestion({});
+        OrvMainWindow::SetImageWriteFault(nullptr);
+        m_pWindow.reset();
+        COptions::getInstance()->m_bUsePreviewBuffers = m_bPreviewFlag;
+        MP_UI_SetPreviewScalingFactor(m_fScaling);
+    }
+
+    // A one-picture document in the post-processing view, computed in
+    // preview mode at half size with an installed preset.
+    void OpenDocument()
+    {
+        auto *series = new CExposureSeries(false);
+        CExposure *exposure = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
+        ASSERT_NE(exposure, nullptr);
+        series->AddExposure(exposure);
+        series->SetMaster(exposure);
+        m_pWindow->m_pExposureSeries = series;
+
+        m_Preset.SetSettingsPath(OrvPresetsDockWidget::SystemPresetFolder() +
+                                 QStringLiteral("acutixpp_v3_010_natural_klare_details.ini"));
+        ASSERT_TRUE(m_Preset.FromSettings());
+        m_pWindow->m_pCurrentPostProcessing = &m_Preset;
+
+        MP_UI_SetPreviewScalingFactor(0.5f);
+        COptions::getInstance()->m_bUsePreviewBuffers = true;
+        // Computed the way the preview-mode button computes it.
+        m_pWindow->previewModeToggled(true);
+        int w = 0, h = 0;
+        ASSERT_NE(m_pWindow->GetActualResultBuffer(&w, &h), nullptr);
+        ASSERT_EQ(w, kWidth / 2);
+        ASSERT_EQ(h, kHeight / 2);
+    }
+
+    // The pipeline's result of the open document in the given mode, taken
+    // the way the preview-mode button computes it; the mode is left as found.
+    std::vector<unsigned short> Result(bool preview, int &width, int &height)
+    {
+        const bool before = COptions::getInstance()->m_bUsePreviewBuffers;
+        if (before != preview)
+            m_pWindow->previewModeToggled(preview);
+        const unsigned short *buffer = m_pWindow->GetActualResultBuffer(&width, &height);
+        std::vector<unsigned short> copy;
+        if (buffer)
+            copy.assign(buffer, buffer + static_cast<size_t>(width) * height * 3);
+        if (before != preview)
+            m_pWindow->previewModeToggled(before);
+        return copy;
+    }
+
+    QString UserFile() const { return m_Home.UserFolder() + QStringLiteral("lastsaveformat.ini"); }
+    QVariant Setting(const QString &key) const
+    {
+        if (!QFileInfo(UserFile()).isFile())
+            return {};
+        return QSettings(UserFile(), QSettings::IniFormat).value(key);
+    }
+    QStringList FilesInFolder() const { return QDir(m_Folder.path()).entryList(QDir::Files | QDir::Hidden); }
+
+    CTemporaryHome m_Home;
+    QTemporaryDir m_Folder;
+    CPostProcessing m_Preset;  // outlives the window, which does not own it
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+    bool m_bPreviewFlag = true;
+    float m_fScaling = 1.0f;
+
+    QString m_strAnswer;
+    bool m_bRecompute = true;
+    std::vector<SDialogCall> m_DialogCalls;
+    QStringList m_Questions;
+};
+
+TEST_F(SaveResultTest, WritesTheChosenFileAtTheSizeTheAnswerChooses)
+{
+    struct SCase
+    {
+        const char *name;
+        const char *file;
+        bool recompute;
+        int width, height;
+        double tolerance;  // mean difference in 16-bit units
+        unsigned int code;
+    };
+    const SCase cases[] = {
+        {"16-bit TIFF recomputed at full size", "result.tiff", true, kWidth, kHeight, 0.0, 2},
+        {"JPEG recomputed at full size", "result.jpg", true, kWidth, kHeight, 3.0 * 257, 1},
+        {"16-bit TIFF of the preview (\"Nein\")", "preview.tiff", false, kWidth / 2, kHeight / 2, 0.0, 2},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_DialogCalls.clear();
+        m_Questions.clear();
+        m_strAnswer = m_Folder.filePath(QString::fromLatin1(c.file));
+        m_bRecompute = c.recompute;
+
+        m_pWindow->saveResultImage();
+
+        ASSERT_EQ(m_DialogCalls.size(), 1u);
+        EXPECT_EQ(m_DialogCalls[0].title, QStringLiteral("Ergebnisbild speichern"));
+        EXPECT_EQ(m_DialogCalls[0].filter, m_pWindow->m_strImageSaveFilter);
+        EXPECT_EQ(m_Questions, QStringList{QStringLiteral("Preview-Modus! Neu berechnen?")});
+        // The preview mode is back as it was, with its picture.
+        EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+        int w = 0, h = 0;
+        m_pWindow->GetActualResultBuffer(&w, &h);
+        EXPECT_EQ(w, kWidth / 2);
+
+        Bitmap saved = Load(m_strAnswer);
+        ASSERT_TRUE(saved);
+        ASSERT_EQ(int(FreeImage_GetWidth(saved.get())), c.width);
+        ASSERT_EQ(int(FreeImage_GetHeight(saved.get())), c.height);
+        int rw = 0, rh = 0;
+        const std::vector<unsigned short> expected = Result(!c.recompute, rw, rh);
+        ASSERT_EQ(rw, c.width);
+        ASSERT_EQ(rh, c.height);
+        const double difference = MeanDifference(saved.get(), expected.data(), rw, rh);
+        EXPECT_GE(difference, 0.0);
+        EXPECT_LE(difference, c.tolerance);
+
+        EXPECT_EQ(Setting(QStringLiteral("lastSavedFormat")).toUInt(), c.code);
+        EXPECT_EQ(Setting(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+    }
+}
+
+TEST_F(SaveResultTest, TheDialogStartsWithTheRememberedFormatAndFolder)
+{
+    struct SCase
+    {
+        const char *name;
+        bool file;
+        std::optional<unsigned int> code;
+        const char *filter;
+    };
+    const SCase cases[] = {
+        {"first save", false, std::nullopt, "Jpeg 8-Bit (*.jpg)"},
+        {"file without the key", true, std::nullopt, "TIF 8-Bit (*.tif)"},
+        {"16-bit PNG", true, 7u, "PNG 16-Bit (*.png)"},
+        {"a 32-bit format", true, 3u, "Radiance RGBE (*.hdr)"},
+        {"an unknown code", true, 42u, ""},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    m_strAnswer.clear();
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(UserFile());
+        if (c.file) {
+            QDir().mkpath(m_Home.UserFolder());
+            QSettings settings(UserFile(), QSettings::IniFormat);
+            settings.setValue(QStringLiteral("lastDialogPath"), m_Folder.path());
+            if (c.code)
+                settings.setValue(QStringLiteral("lastSavedFormat"), *c.code);
+        }
+        m_DialogCalls.clear();
+        m_pWindow->saveResultImage();
+        ASSERT_EQ(m_DialogCalls.size(), 1u);
+        EXPECT_EQ(m_DialogCalls[0].selectedFilter, QString::fromLatin1(c.filter));
+        const QFileInfo proposed(m_DialogCalls[0].proposedPath);
+        EXPECT_FALSE(proposed.fileName().isEmpty());
+        if (c.file) {
+            EXPECT_EQ(proposed.absolutePath(), m_Folder.path());
+        }
+    }
+}
+
+TEST_F(SaveResultTest, TheEndingDecidesTheRememberedFormat)
+{
+    struct SCase
+    {
+        const char *file;
+        std::optional<unsigned int> code;  // none: the key stays as it was
+    };
+    const SCase cases[] = {
+        {"a.tif", 0u}, {"a.tiff", 2u}, {"a.tif32", 5u}, {"a.png", 7u}, {"a.ppm", 9u}, {"a.jpg", 1u},
+        {"a.TIF", std::nullopt}, {"a.jpeg", std::nullopt},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    COptions::getInstance()->m_bUsePreviewBuffers = false;  // nothing to ask
+    constexpr unsigned int kBefore = 8;
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.file);
+        QDir().mkpath(m_Home.UserFolder());
+        QSettings(UserFile(), QSettings::IniFormat).setValue(QStringLiteral("lastSavedFormat"), kBefore);
+        m_strAnswer = m_Folder.filePath(QString::fromLatin1(c.file));
+        // The writer refuses the endings that set no code, and says so.
+        CContinueClicker clicker;
+        m_pWindow->saveResultImage();
+        EXPECT_EQ(clicker.Clicked(), !c.code.has_value());
+        EXPECT_EQ(Setting(QStringLiteral("lastSavedFormat")).toUInt(), c.code.value_or(kBefore));
+    }
+    EXPECT_TRUE(m_Questions.isEmpty());
+}
+
+TEST_F(SaveResultTest, TheOptionsResultsFolderWinsAndIsNotRemembered)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    QTemporaryDir results;
+    ASSERT_TRUE(results.isValid());
+    ASSERT_NE(m_pWindow->m_pOptionsWindow, nullptr);
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(results.path());
+    QDir().mkpath(m_Home.UserFolder());
+    QSettings(UserFile(), QSettings::IniFormat).setValue(QStringLiteral("lastDialogPath"), m_Folder.path());
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+
+    m_strAnswer = results.filePath(QStringLiteral("r.tiff"));
+    m_pWindow->saveResultImage();
+
+    ASSERT_EQ(m_DialogCalls.size(), 1u);
+    EXPECT_EQ(QFileInfo(m_DialogCalls[0].proposedPath).absolutePath(), results.path());
+    EXPECT_EQ(Setting(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+    EXPECT_TRUE(QFileInfo::exists(m_strAnswer));
+}
+
+TEST_F(SaveResultTest, ACancelledDialogWritesNothing)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    m_strAnswer.clear();
+    m_pWindow->saveResultImage();
+    EXPECT_EQ(m_DialogCalls.size(), 1u);
+    EXPECT_TRUE(m_Questions.isEmpty());
+    EXPECT_TRUE(FilesInFolder().isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(UserFile()));
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+}
+
+TEST_F(SaveResultTest, AFailedWriteIsReportedAndLeavesNoFile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    OrvMainWindow::SetImageWriteFault([](const QString &, const QString &) { return true; });
+    m_strAnswer = m_Folder.filePath(QStringLiteral("failed.tiff"));
+    m_bRecompute = false;
+
+    CContinueClicker clicker;
+    m_pWindow->saveResultImage();
+
+    EXPECT_TRUE(clicker.Clicked()) << "the failure should hold the progress window open";
+    EXPECT_FALSE(m_pWindow->m_strLastSaveError.isEmpty());
+    EXPECT_TRUE(FilesInFolder().isEmpty());
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+}
+
+TEST_F(SaveResultTest, SavingForSendingAsksNothingButTheSendingQuestion)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    const QString target = m_Folder.filePath(QStringLiteral("send.tif"));
+    m_bRecompute = true;
+
+    m_pWindow->saveResultImage(target, true);
+
+    EXPECT_TRUE(m_DialogCalls.empty());
+    EXPECT_EQ(m_Questions, QStringList{QStringLiteral("Preview-Modus! Neu berechnen für SendTo?")});
+    EXPECT_FALSE(QFileInfo::exists(UserFile()));
+    Bitmap saved = Load(target);
+    ASSERT_TRUE(saved);
+    EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kWidth);
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+}
+
+TEST_F(SaveResultTest, NoQuestionWhenThePreviewIsTheFullPicture)
+{
+    struct SCase
+    {
+        const char *name;
+        bool previewFlag;
+        float scaling;
+    };
+    const SCase cases[] = {
+        {"scaling factor exactly 1", true, 1.0f},
+        {"preview mode off", false, 0.5f},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        COptions::getInstance()->m_bUsePreviewBuffers = c.previewFlag;
+        MP_UI_SetPreviewScalingFactor(c.scaling);
+        m_Questions.clear();
+        m_pWindow->saveResultImage(m_Folder.filePath(QStringLiteral("plain.tiff")));
+        EXPECT_TRUE(m_Questions.isEmpty());
+        EXPECT_TRUE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("plain.tiff"))));
+        EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.previewFlag);
+    }
+}
+
+TEST_F(SaveResultTest, WithoutADocumentTheSaveReportsAndWritesNothing)
+{
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+    m_strAnswer = m_Folder.filePath(QStringLiteral("nothing.tiff"));
+    CContinueClicker clicker;
+    m_pWindow->saveResultImage();
+    EXPECT_TRUE(clicker.Clicked());
+    EXPECT_FALSE(m_pWindow->m_strLastSaveError.isEmpty());
+    EXPECT_TRUE(FilesInFolder().isEmpty());
+}
+
+} // namespace

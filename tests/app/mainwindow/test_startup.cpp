@@ -7,6 +7,7 @@
 #include "app/frame/options.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "tests/app/mainwindow/continuepresser.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -251,6 +252,8 @@ TEST_F(StartupTest, FirstArgumentDecidesThePluginFileAndTheStartText)
          false,
          "Argc: 3 Argv: /pictures/a.tif /pictures/b.tif"},
     };
+    // The pictures named do not exist: the window reports them and waits.
+    CContinuePresser presser;
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
