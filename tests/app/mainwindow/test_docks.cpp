@@ -73,26 +73,11 @@ TEST_F(DocksTest, TheWindowBuildsBothDocksWithTheInstalledPresets)
     EXPECT_FLOAT_EQ(values.cat2Radius, 0.5f);
 }
 
-// Fills an exposure from a photo when one is named, else from the fixture
-// pattern.
-CExposure *MakeScreenshotExposure(OrvMainWindow &window)
+// Without a photo: an exposure of the fixture pattern, at the size of a
+// camera preview.
+CExposure *MakeScreenshotExposure()
 {
-    const QString photo = qEnvironmentVariable("ACUTIX_SCREENSHOT_PHOTO");
-    constexpr int kWidth = 1224;
-    constexpr int kHeight = 816;
-    if (photo.isEmpty())
-        return seriesfixtures::MakeExposure(kWidth, kHeight, seriesfixtures::Shifted(0, 0), QStringLiteral("pattern"));
-    CExposure *exposure = seriesfixtures::MakeSizedExposure(kWidth, kHeight);
-    if (!exposure)
-        return nullptr;
-    if (window.LoadImageToRGB48Buffer(photo, kWidth, kHeight, exposure->m_pusBuffer) != OrvMainWindow::MP_SUCCESS ||
-        window.LoadImageToRGB48Buffer(photo, exposure->m_iPreviewWidth, exposure->m_iPreviewHeight,
-                                      exposure->m_pusPreviewBuffer) != OrvMainWindow::MP_SUCCESS) {
-        delete exposure;
-        return nullptr;
-    }
-    exposure->m_sFileName = QFileInfo(photo).fileName();
-    return exposure;
+    return seriesfixtures::MakeExposure(1224, 816, seriesfixtures::Shifted(0, 0), QStringLiteral("pattern"));
 }
 
 TEST_F(DocksTest, Screenshots)
@@ -110,15 +95,22 @@ TEST_F(DocksTest, Screenshots)
     m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
     OrvMainWindow &window = *m_pWindow;
 
-    CExposure *exposure = MakeScreenshotExposure(window);
-    ASSERT_NE(exposure, nullptr);
-    window.m_pExposureSeries = new CExposureSeries(true);
-    window.m_pExposureSeries->AddExposure(exposure);
-    ASSERT_TRUE(window.m_pExposureSeries->HDR(true));
-
     window.resize(1500, 950);
     window.show();
-    window.updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
+    const QString photo = qEnvironmentVariable("ACUTIX_SCREENSHOT_PHOTO");
+    if (!photo.isEmpty()) {
+        // The user's road: the photo opens as the document and the first
+        // preset is applied to it.
+        window.loadImage(photo);
+        ASSERT_NE(window.m_pExposureSeries, nullptr);
+    } else {
+        CExposure *exposure = MakeScreenshotExposure();
+        ASSERT_NE(exposure, nullptr);
+        window.m_pExposureSeries = new CExposureSeries(true);
+        window.m_pExposureSeries->AddExposure(exposure);
+        ASSERT_TRUE(window.m_pExposureSeries->HDR(true));
+        window.updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
+    }
     // The presets dock is hidden in every mode (showing it asks the window
     // for its mode, which hides it again); shown here for the picture only.
     {
