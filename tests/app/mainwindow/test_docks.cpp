@@ -9,6 +9,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
@@ -86,6 +87,8 @@ TEST_F(DocksTest, Screenshots)
     if (folder.isEmpty())
         GTEST_SKIP() << "ACUTIX_SCREENSHOT_DIR is not set";
     ASSERT_TRUE(QDir().mkpath(folder));
+    // The engine as the program starts it: every operator built.
+    MP_RegisterEngineOperators();
     // The program's German display texts, as a user sees them: the window is
     // built again with the translation in place.
     m_pWindow.reset();
