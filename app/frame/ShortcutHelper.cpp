@@ -1,5 +1,6 @@
 #include "app/frame/ShortcutHelper.h"
 
+#include "app/frame/helper_utils.h"
 #include "app/frame/helper_math.h"
 #include "engine/core/inifile.h"
 
@@ -132,8 +133,7 @@ CShortcutHelper::~CShortcutHelper()
 
 QString CShortcutHelper::GetInstalledFilePath()
 {
-    const QString installationFolder = QFileInfo(QCoreApplication::applicationDirPath()).path();
-    return installationFolder + QStringLiteral("/settings/shortcuts.ini");
+    return Helper::InstallationFolder() + QStringLiteral("/settings/shortcuts.ini");
 }
 
 void CShortcutHelper::SetCategory(const QString &category)

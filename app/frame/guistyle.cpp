@@ -242,6 +242,11 @@ QString ReplaceStyleSheetCodes(const QString &styleSheet)
     return ReplaceDefaultStyleCodes(styleSheet);
 }
 
+QString RichToolTip(const QString &text)
+{
+    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+}
+
 QIcon ThemeIcon(const QString &name)
 {
     InitFrameResources();

@@ -80,6 +80,10 @@ void SetStyleSheetResolver(StyleSheetResolver resolver);
 // hexadecimal digits without "#", radii and font sizes in pixels.
 QString ReplaceStyleSheetCodes(const QString &styleSheet);
 
+// Every tool tip of the program: the text as a heading,
+// "<H3><p>" + text + "</p></H3><p></p>".
+QString RichToolTip(const QString &text);
+
 // The icon of that name in the current icon theme; the frame's own picture of
 // it (":/icons/silk/16/<name>") while no theme provides it.
 QIcon ThemeIcon(const QString &name);

@@ -4,6 +4,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
@@ -221,6 +222,11 @@ void ConvertRGB888toRGB48(const QSize& size, unsigned short* target, const unsig
         target[3 * i + 1] = static_cast<unsigned short>(((v >> 8) & 255u) * 257u);
         target[3 * i + 2] = static_cast<unsigned short>((v & 255u) * 257u);
     }
+}
+
+QString InstallationFolder()
+{
+    return QFileInfo(QCoreApplication::applicationDirPath()).path();
 }
 
 QString GetAppDataPath()

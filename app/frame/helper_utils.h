@@ -61,6 +61,10 @@ void ConvertRGB888toRGB48(const QSize& size, unsigned short* target, const unsig
 // the home folder). Not created when missing; empty when there is no home.
 QString GetAppDataPath();
 
+// The installation folder: the folder above the program's own folder, which
+// holds "settings", "translations" and "images" beside "bin".
+QString InstallationFolder();
+
 namespace CopyPathSeam {
 // Writes the contents of the source file into the open temporary file that
 // will replace the target. Tests swap it to simulate a failing disk.

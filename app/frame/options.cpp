@@ -1,4 +1,5 @@
 #include "app/frame/options.h"
+#include "app/frame/helper_utils.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
@@ -140,8 +141,7 @@ QString COptions::TranslationsFolder() const
 {
     if (!m_strTranslationsFolder.isEmpty())
         return m_strTranslationsFolder;
-    const QString strInstallationFolder = QFileInfo(QCoreApplication::applicationDirPath()).path();
-    return strInstallationFolder + QStringLiteral("/translations");
+    return Helper::InstallationFolder() + QStringLiteral("/translations");
 }
 
 void COptions::SetTranslationsFolder(const QString& strFolder)

@@ -106,7 +106,7 @@ void OrvInfoDialog::CreateInfoArea()
     m_pHelpButton->setIcon(GUI::ThemeIcon(QStringLiteral("help")));
     m_pHelpButton->setFixedSize(34, 34);
     m_pHelpButton->setCheckable(true);
-    m_pHelpButton->setToolTip(QStringLiteral("<H3><p>") + tr("Informationen") + QStringLiteral("</p></H3><p></p>"));
+    m_pHelpButton->setToolTip(GUI::RichToolTip(tr("Informationen")));
     connect(m_pHelpButton, &QPushButton::clicked, this, &OrvInfoDialog::infoButtonClicked);
     m_pSideLayout->addWidget(m_pHelpButton);
     m_pHelpButton->hide();

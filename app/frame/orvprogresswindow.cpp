@@ -510,7 +510,7 @@ OrvProgressWindow::OrvProgressWindow(QWidget *parent)
 
     const QString buttonStyle = GUI::ReplaceStyleSheetCodes(QLatin1String(kButtonStyle));
     const auto toolTip = [](const QString &text) {
-        return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+        return GUI::RichToolTip(text);
     };
 
     m_pContinueButton = new QPushButton;

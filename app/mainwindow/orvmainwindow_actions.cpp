@@ -8,6 +8,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/mainwindow/engineguard.h"
@@ -35,7 +36,7 @@ QString &ShortcutFilePathOverride()
 // Tool tips of the family-product controls.
 QString FamilyToolTip(const QString &text)
 {
-    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+    return GUI::RichToolTip(text);
 }
 
 GUI::SStyleState StyleStateOf(const OrvMainWindow &window)

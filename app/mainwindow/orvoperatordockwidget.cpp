@@ -3,6 +3,7 @@
 
 #include "app/mainwindow/orvoperatordockwidget.h"
 
+#include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvslider.h"
 
@@ -40,14 +41,9 @@ QString &DefinitionFilePath()
 
 _QListWidgetWithContextMenu::MenuRunner g_menuRunner = nullptr;
 
-QString TipText(const QString &text)
-{
-    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
-}
-
 QString Tip(const char *textId)
 {
-    return TipText(QCoreApplication::translate("OrvOperatorDockWidget", textId));
+    return GUI::RichToolTip(QCoreApplication::translate("OrvOperatorDockWidget", textId));
 }
 
 QString DefinitionText(const QString &source)
@@ -459,7 +455,7 @@ void OrvOperatorDockWidget::BuildOperatorPages(const std::vector<SFusionOperator
                                          DefinitionText(def.strStyle), false);
             layout->addWidget(slider);
             m_pppParameterSliders[row][size_t(def.iSlot)] = slider;
-            slider->setToolTip(TipText(DefinitionText(def.strTooltip)));
+            slider->setToolTip(GUI::RichToolTip(DefinitionText(def.strTooltip)));
             slider->SetValueF(def.fDefault);
             slider->SetCenterValueF(def.fDefault);
             connect(slider, SIGNAL(valueUpdated()), this, SLOT(parameterSliderValueChanged()));

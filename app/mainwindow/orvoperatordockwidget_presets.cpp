@@ -350,7 +350,7 @@ void OrvOperatorDockWidget::listItemEntered(QListWidgetItem *pItem)
         return;
     const QString textId = QStringLiteral("tooltip ") + pItem->data(Qt::UserRole).toString();
     const QString text = QCoreApplication::translate("HDROperators.xml", textId.toUtf8().constData());
-    m_pOperatorListWidget->setToolTip(QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>"));
+    m_pOperatorListWidget->setToolTip(GUI::RichToolTip(text));
 }
 
 void OrvOperatorDockWidget::parameterSliderValueChanged()

@@ -4,6 +4,7 @@
 
 #include "app/options/orvoptionswindow.h"
 
+#include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
 
@@ -25,7 +26,7 @@ constexpr int iPAGE_WIDTH = 798;
 
 QString OrvOptionsWindow::OptionsToolTip(const QString &text)
 {
-    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
+    return GUI::RichToolTip(text);
 }
 
 QWidget *OrvOptionsWindow::PagesNewPage(const QString &objectName)

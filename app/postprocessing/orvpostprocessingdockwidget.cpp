@@ -50,11 +50,6 @@ bool OnGuiThread()
     return app && QThread::currentThread() == app->thread();
 }
 
-QString Tooltip(const QString &text)
-{
-    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
-}
-
 } // namespace
 
 void OrvPostProcessingDockWidget::SetAddonDefinitionSource(SAddonDefinitionSource source)
@@ -189,7 +184,7 @@ void OrvPostProcessingDockWidget::InitializeEditingMode()
     m_pFinishModeButton->setCheckable(true);
     m_pFinishModeButton->setChecked(true);
     m_pFinishModeButton->setFixedHeight(24);
-    m_pFinishModeButton->setToolTip(Tooltip(tr("tooltip Finalisieren Button")));
+    m_pFinishModeButton->setToolTip(GUI::RichToolTip(tr("tooltip Finalisieren Button")));
     connect(m_pFinishModeButton, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::modeButtonClicked);
     row->addWidget(m_pFinishModeButton);
 
@@ -197,7 +192,7 @@ void OrvPostProcessingDockWidget::InitializeEditingMode()
     m_pExpertModeButton->setCheckable(true);
     m_pExpertModeButton->setChecked(false);
     m_pExpertModeButton->setFixedHeight(24);
-    m_pExpertModeButton->setToolTip(Tooltip(tr("tooltip Expertenmodus Button")));
+    m_pExpertModeButton->setToolTip(GUI::RichToolTip(tr("tooltip Expertenmodus Button")));
     connect(m_pExpertModeButton, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::modeButtonClicked);
     row->addWidget(m_pExpertModeButton);
     // The expert mode is reached only through a project that stores it.

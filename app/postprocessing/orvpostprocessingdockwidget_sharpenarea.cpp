@@ -20,11 +20,6 @@
 
 namespace {
 
-QString FramedTooltip(const QString &text)
-{
-    return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
-}
-
 // Groove gradients of the sharpening sliders.
 constexpr const char *kGrooveFineBands =
     "stop:0 #3f3f3f, stop:0.18 #bfbfbf, stop:0.32 #3f3f3f, stop:0.44 #bfbfbf, stop:0.55 #3f3f3f, "
@@ -203,7 +198,7 @@ constexpr const char *kPSFLabelStyle = "QLabel { border-style: solid; border-wid
 
 void OrvPostProcessingDockWidget::InitializeSharpenArea()
 {
-    const auto tooltip = [this](const char *textId) { return FramedTooltip(tr(textId)); };
+    const auto tooltip = [this](const char *textId) { return GUI::RichToolTip(tr(textId)); };
 
     m_pSharpenGroupBox = new QGroupBox(tr("Bildschärfe"), this);
     m_pSharpenGroupBox->setMaximumWidth(285);

@@ -1,5 +1,6 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 
+#include "app/frame/guistyle.h"
 #include "app/frame/orvdialogs.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvexposurelabel.h"
@@ -113,7 +114,7 @@ OrvPresetGroupBox::OrvPresetGroupBox(QWidget *parent, bool editable)
         auto *button = new QPushButton(this);
         button->setIcon(QIcon::fromTheme(QLatin1String(iconName), QIcon()));
         button->setMaximumSize(kButtonSize, kButtonSize);
-        button->setToolTip(QStringLiteral("<H3><p>") + toolTip + QStringLiteral("</p></H3><p></p>"));
+        button->setToolTip(GUI::RichToolTip(toolTip));
         connect(button, &QPushButton::clicked, this, slot);
         buttonColumn->addWidget(button);
         return button;

@@ -1,5 +1,6 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 
+#include "app/frame/helper_utils.h"
 #include "app/frame/guistyle.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "engine/core/MP_calc_settings.h"
@@ -66,7 +67,7 @@ QString OrvPresetsDockWidget::SystemPresetFolder()
     if (!s_strSystemPresetFolder.isEmpty())
         return s_strSystemPresetFolder;
     // The installation keeps its settings beside the program's folder.
-    return QFileInfo(QCoreApplication::applicationDirPath()).path() + QStringLiteral("/settings/");
+    return Helper::InstallationFolder() + QStringLiteral("/settings/");
 }
 
 void OrvPresetsDockWidget::SetAddonPresetSource(SAddonPresetSource source)
@@ -256,7 +257,7 @@ _QPushButton *OrvPresetsDockWidget::CreateCategoryButton(QWidget *parent, const 
 OrvPresetGroupBox *OrvPresetsDockWidget::CreateOrvPresetGroupBox(const QString &path, bool editable)
 {
     auto *tile = new OrvPresetGroupBox(m_pScrollArea->widget(), editable);
-    tile->setToolTip(QStringLiteral("<H3><p>") + tr("tooltip Preset Groupbox") + QStringLiteral("</p></H3><p></p>"));
+    tile->setToolTip(GUI::RichToolTip(tr("tooltip Preset Groupbox")));
     tile->SetSettingsPath(path);
     // The main preview is updated before the highlights are cleared; the
     // picture label then highlights itself.

@@ -26,11 +26,6 @@ OrvImagePreview *g_pOrvImagePreview = nullptr;
 namespace {
 const char *const kTransparent = "QWidget { background: transparent; }";
 
-QString Tooltip(const QString &strText)
-{
-    return "<H3><p>" + strText + "</p></H3><p></p>";
-}
-
 QWidget *CreateSpacer(QWidget *pParent)
 {
     auto *spacer = new QWidget(pParent);
@@ -245,7 +240,7 @@ QPushButton *OrvImagePreview::CreateButton(const QString &strIcon, const char *p
     auto *button = new QPushButton(pToolBar);
     button->setFixedSize(40, 40);
     button->setIcon(GUI::ThemeIcon(strIcon));
-    button->setToolTip(Tooltip(tr(pTooltip)));
+    button->setToolTip(GUI::RichToolTip(tr(pTooltip)));
     QAction *action = pToolBar->addWidget(button);
     if (ppAction)
         *ppAction = action;
