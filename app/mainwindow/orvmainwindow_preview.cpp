@@ -279,17 +279,9 @@ void OrvMainWindow::tileComputation(CPostProcessing *preset, OrvPresetGroupBox *
 {
     // Thumbnails always come from the reduced buffer, scaled straight to the
     // tile's picture.
-    const CExposureSeries *series = m_pExposureSeries;
-    if (!series || !series->m_pusPreviewBuffer || series->m_iPreviewWidth <= 0 || series->m_iPreviewHeight <= 0)
-        return;
     const CEngineGuard::CScope busy(*EngineGuard());
-    preset->SetAccordingExposureSeries(m_pExposureSeries);
-    CPostProcessing::InitBuffer(series->m_pusPreviewBuffer, QSize(series->m_iPreviewWidth, series->m_iPreviewHeight),
-                                tile->m_pPictureLabel->size(), true);
-    preset->Process(static_cast<unsigned int>(qMax(series->m_iWidth, 0)),
-                    static_cast<unsigned int>(qMax(series->m_iHeight, 0)), true);
-    notifyComputation(EComputation::eTILE, preset);
-    tile->UpdateLabelPixmap();
+    if (tile->RenderPreset(preset, m_pExposureSeries))
+        notifyComputation(EComputation::eTILE, preset);
 }
 
 bool OrvMainWindow::isResultStale() const

@@ -79,11 +79,6 @@ struct SOperatorElement
     std::vector<QXmlStreamAttributes> parameters;
 };
 
-QIcon Icon(const char *name)
-{
-    return QIcon::fromTheme(QString::fromLatin1(name), QIcon());
-}
-
 } // namespace
 
 std::vector<SFusionOperatorDefinition> ParseFusionOperatorDefinitions(const QByteArray &data, bool *pbParsed)
@@ -245,7 +240,7 @@ OrvOperatorDockWidget::OrvOperatorDockWidget(const QString &title, QWidget *pare
 
     m_pOperatorListWidget = new _QListWidgetWithContextMenu(this);
     m_pOperatorListWidget->m_pResetAction = new QAction(
-        Icon("KontextMenuToDefault"),
+        GUI::ThemeIcon(QStringLiteral("KontextMenuToDefault")),
         QCoreApplication::translate("_QListWidgetWithContextMenu", "zurücksetzen"), m_pOperatorListWidget);
     connect(m_pOperatorListWidget->m_pResetAction, SIGNAL(triggered()), m_pOperatorListWidget, SLOT(contextClick()));
     m_pOperatorListWidget->setFixedWidth(kContentsWidth - 20);
@@ -398,7 +393,7 @@ void OrvOperatorDockWidget::BuildFusionGroup()
     auto *modeRow = new QHBoxLayout;
     groupLayout->addLayout(modeRow);
     m_pHDRMode1Button = new QPushButton(this);
-    m_pHDRMode1Button->setIcon(Icon("HDRMode1"));
+    m_pHDRMode1Button->setIcon(GUI::ThemeIcon(QStringLiteral("HDRMode1")));
     m_pHDRMode1Button->setToolTip(Tip("tooltip 32-Bit HDR"));
     m_pHDRMode1Button->setFixedSize(125, 32);
     m_pHDRMode1Button->setCheckable(true);
@@ -406,7 +401,7 @@ void OrvOperatorDockWidget::BuildFusionGroup()
     connect(m_pHDRMode1Button, SIGNAL(clicked()), this, SLOT(hdrFusionButtonClicked()));
     modeRow->addWidget(m_pHDRMode1Button);
     m_pHDRMode2Button = new QPushButton(this);
-    m_pHDRMode2Button->setIcon(Icon("HDRMode2"));
+    m_pHDRMode2Button->setIcon(GUI::ThemeIcon(QStringLiteral("HDRMode2")));
     m_pHDRMode2Button->setToolTip(Tip("tooltip 64-Bit ultra HDR"));
     m_pHDRMode2Button->setFixedSize(125, 32);
     m_pHDRMode2Button->setCheckable(true);
@@ -532,7 +527,8 @@ void OrvOperatorDockWidget::BuildDepthmapGroup()
     m_pDepthmapSmoothSlider->SetCenterValueF(0.5f);
     groupLayout->addWidget(m_pDepthmapSmoothSlider);
 
-    m_pDepthmapSaveButton = new QPushButton(Icon("TiefenkarteSpeichern"), tr("Tiefenkarte speichern"), this);
+    m_pDepthmapSaveButton =
+        new QPushButton(GUI::ThemeIcon(QStringLiteral("TiefenkarteSpeichern")), tr("Tiefenkarte speichern"), this);
     m_pDepthmapSaveButton->setToolTip(Tip("tooltip Tiefenkarte speichern button"));
     m_pDepthmapSaveButton->setFixedHeight(30);
     groupLayout->addWidget(m_pDepthmapSaveButton);

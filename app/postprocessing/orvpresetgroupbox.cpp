@@ -112,7 +112,7 @@ OrvPresetGroupBox::OrvPresetGroupBox(QWidget *parent, bool editable)
 
     const auto addButton = [&](const char *iconName, const QString &toolTip, void (OrvPresetGroupBox::*slot)()) {
         auto *button = new QPushButton(this);
-        button->setIcon(QIcon::fromTheme(QLatin1String(iconName), QIcon()));
+        button->setIcon(GUI::ThemeIcon(QLatin1String(iconName)));
         button->setMaximumSize(kButtonSize, kButtonSize);
         button->setToolTip(GUI::RichToolTip(toolTip));
         connect(button, &QPushButton::clicked, this, slot);
@@ -160,16 +160,22 @@ void OrvPresetGroupBox::SetSettingsPath(const QString &path)
 
 void OrvPresetGroupBox::UpdatePostProcessingInternal()
 {
-    CExposureSeries *series = g_pExposureSeries;
-    if (!series || !series->m_pusPreviewBuffer || series->m_iPreviewWidth <= 0 || series->m_iPreviewHeight <= 0)
-        return;
+    RenderPreset(m_pPostProcessing, g_pExposureSeries);
+}
 
-    m_pPostProcessing->SetAccordingExposureSeries(series);
+bool OrvPresetGroupBox::RenderPreset(CPostProcessing *preset, CExposureSeries *series)
+{
+    if (!preset || !series || !series->m_pusPreviewBuffer || series->m_iPreviewWidth <= 0 ||
+        series->m_iPreviewHeight <= 0)
+        return false;
+
+    preset->SetAccordingExposureSeries(series);
     CPostProcessing::InitBuffer(series->m_pusPreviewBuffer, QSize(series->m_iPreviewWidth, series->m_iPreviewHeight),
                                 m_pPictureLabel->size(), true);
-    m_pPostProcessing->Process(static_cast<unsigned int>(qMax(series->m_iWidth, 0)),
-                               static_cast<unsigned int>(qMax(series->m_iHeight, 0)), true);
+    preset->Process(static_cast<unsigned int>(qMax(series->m_iWidth, 0)),
+                    static_cast<unsigned int>(qMax(series->m_iHeight, 0)), true);
     UpdateLabelPixmap();
+    return true;
 }
 
 void OrvPresetGroupBox::UpdateLabelPixmap()

@@ -31,6 +31,10 @@ public:
     // Renders the picture from the open series' preview buffer; without an
     // open series (or a series without a preview) nothing is rendered.
     void UpdatePostProcessingInternal();
+    // Renders a preset from a series' preview buffer into the picture: the
+    // preview scaled straight to the picture's size, then the preset. False,
+    // with the picture kept, without a series or its preview buffer.
+    bool RenderPreset(CPostProcessing *preset, class CExposureSeries *series);
     // Shows the shared preview working buffer; a null picture keeps the old one.
     void UpdateLabelPixmap();
     void ClearLabel();
