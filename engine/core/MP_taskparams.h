@@ -163,6 +163,24 @@ struct STaskParamsV
     int level_count = 0;                   // divisor of the pyramid's division pass
     // --- end of focus-stacking weight operators ---
 
+    // --- Denoise: average, variance and iterative denoise ---
+    // --- end of denoise: average, variance and iterative denoise ---
+
+    // --- Denoise: erode, dilate and chroma balance ---
+    // --- end of denoise: erode, dilate and chroma balance ---
+
+    // --- Denoise: artifact removal, median and gap fill ---
+    // --- end of denoise: artifact removal, median and gap fill ---
+
+    // --- Denoise: windowed smoothing ---
+    // --- end of denoise: windowed smoothing ---
+
+    // --- Denoise: windowed denoise ---
+    // --- end of denoise: windowed denoise ---
+
+    // --- Denoise: sky and colour smoothing, noise recovery ---
+    // --- end of denoise: sky and colour smoothing, noise recovery ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

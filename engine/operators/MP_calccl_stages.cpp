@@ -9,13 +9,17 @@
 
 #include <algorithm>
 
-MP_WindowKernel MP_calcWindowKernel(const MP_Params *p)
+MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rule)
 {
-    const int r0 = MP_TruncToInt(500.0f * p->p[0][0] * p->previewscalingfactor
-                                 * static_cast<float>(p->unit_kernel_multiplier));
+    float slider = rule.scale * p->p[0][0];
+    if (rule.divisor != 1.0f)
+        slider /= rule.divisor;
+    const int r0 = MP_TruncToInt(slider * p->previewscalingfactor * static_cast<float>(p->unit_kernel_multiplier));
     MP_WindowKernel k;
-    k.step = std::max(1, MP_calcLoopstep(p->loopstep, r0, p));
+    k.step = rule.fixedStep > 0 ? rule.fixedStep : std::max(1, MP_calcLoopstep(p->loopstep, r0, p));
     int r = r0 - r0 % k.step;
+    if (rule.fixedStep > 0 && r <= 0)
+        k.step = 1;
     // A radius beyond the weight table would write past localexp.
     r = std::min(r, MP_KERNEL_REACH);
     if (r < 1) {

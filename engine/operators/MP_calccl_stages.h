@@ -26,7 +26,37 @@ struct MP_WindowKernel
     int step = 1;
     float norm = 32767.5f;
 };
-MP_WindowKernel MP_calcWindowKernel(const MP_Params *p);
+
+// How an operator turns its radius slider into a kernel. The standard rule:
+// r0 = trunc(scale x p[0][0] / divisor x previewscalingfactor x
+// unit_kernel_multiplier) with scale 500, the step from MP_calcLoopstep and
+// r cut to a multiple of the step. A fixed step replaces MP_calcLoopstep
+// (loopstep is then not read); a radius that comes out at 0 or below then
+// becomes 1 with step 1. In every rule a radius below 1 becomes 1 with norm
+// 32767.5, otherwise norm = 65535 / (r x 2r).
+struct MP_KernelRule
+{
+    float scale = 500.0f;
+    float divisor = 1.0f; // applied to scale x p[0][0] before the multipliers
+    int fixedStep = 0;    // 0: MP_calcLoopstep
+};
+MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rule = {});
+
+// Fills entries 65536 + j and 65536 - j of a two-sided table of
+// MP_DOUBLE_TABLE_SIZE entries with value(j) for j = first..end-1 (a table
+// stage's range within 0..65536; index 65536 has no entry above the centre and
+// is skipped), so that a difference d of two 16-bit values reads the value of
+// |d| at 65536 + d.
+template <typename F>
+inline void MP_FillTwoSidedTable(float *table, int first, int end, F &&value)
+{
+    end = end < 65536 ? end : 65536;
+    for (int j = first; j < end; ++j) {
+        const float v = value(j);
+        table[65536 + j] = v;
+        table[65536 - j] = v;
+    }
+}
 
 // Half width of kernel row dy (lx[dy + 500]), limited to MP_KERNEL_REACH, so
 // that every offset a window visits lies inside localexp.

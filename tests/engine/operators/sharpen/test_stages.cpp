@@ -63,6 +63,44 @@ TEST(StageScheme, WindowKernelFromTheRadiusSlider)
     EXPECT_LE(MP_calcWindowKernel(&p).radius, MP_KERNEL_REACH);
 }
 
+TEST(StageScheme, WindowKernelOtherRules)
+{
+    struct Case { MP_KernelRule rule; float slider; int radius; int step; };
+    const MP_KernelRule fifty{50.0f, 1.0f, 1};
+    const MP_KernelRule fiftyStep4{50.0f, 1.0f, 4};
+    const MP_KernelRule fiftyThirdsStep4{50.0f, 3.0f, 4};
+    const Case cases[] = {
+        {fifty, 0.0f, 1, 1},              // slider 0: radius 1
+        {fifty, 0.1f, 5, 1},              // r0 = 5, step 1, no cut
+        {fifty, 1.0f, 50, 1},
+        {fiftyStep4, 0.06f, 1, 1},        // r0 = 3: cut to 0, radius 1 with step 1
+        {fiftyStep4, 0.1f, 4, 4},         // r0 = 5: cut to 4
+        {fiftyStep4, 1.0f, 48, 4},
+        {fiftyThirdsStep4, 0.2f, 1, 1},   // 50 x 0.2 / 3 = 3.33: below 4
+        {fiftyThirdsStep4, 0.5f, 8, 4},   // 8.33: radius 8
+        {fiftyThirdsStep4, 1.0f, 16, 4},  // 16.67: radius 16
+    };
+    for (const Case &c : cases) {
+        // loopstep 3 must not matter to a fixed step
+        MP_Params p = windowRecord(c.slider, 3);
+        const MP_WindowKernel k = MP_calcWindowKernel(&p, c.rule);
+        EXPECT_EQ(k.radius, c.radius) << c.rule.scale << "/" << c.rule.divisor << " " << c.slider;
+        EXPECT_EQ(k.step, c.step) << c.rule.scale << "/" << c.rule.divisor << " " << c.slider;
+        const float r = static_cast<float>(c.radius);
+        EXPECT_FLOAT_EQ(k.norm, c.radius == 1 ? 32767.5f : 65535.0f / (r * (r + r)));
+    }
+}
+
+TEST(StageScheme, TwoSidedTableHoldsTheValueOfTheDistance)
+{
+    std::vector<float> table(MP_DOUBLE_TABLE_SIZE, -1.0f);
+    MP_FillTwoSidedTable(table.data(), 0, 65536, [](int j) { return static_cast<float>(j); });
+    // The last stage range ends at 65537: nothing is written past the table.
+    MP_FillTwoSidedTable(table.data(), 60000, 65537, [](int j) { return static_cast<float>(j); });
+    for (int d : {-65535, -1, 0, 1, 65535})
+        EXPECT_EQ(table[static_cast<size_t>(65536 + d)], static_cast<float>(std::abs(d))) << d;
+}
+
 TEST(StageScheme, FullBlendDecision)
 {
     struct Case { float method; float opacity; int geometry; bool full; };

@@ -1,0 +1,3 @@
+#include "engine/operators/denoise/MP_calccl_artifacts.h"
+
+void MP_RegisterMedianOperators() {}

@@ -1,0 +1,10 @@
+#pragma once
+// Denoise: artifact removal, median and gap fill.
+
+#include "engine/core/MP_params.h"
+#include "engine/core/kernelthreads.h"
+
+#include <cstdint>
+
+// Binds the entries of the group to the dispatch table.
+void MP_RegisterMedianOperators();

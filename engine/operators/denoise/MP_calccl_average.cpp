@@ -1,0 +1,3 @@
+#include "engine/operators/denoise/MP_calccl_average.h"
+
+void MP_RegisterAverageDenoiseOperators() {}

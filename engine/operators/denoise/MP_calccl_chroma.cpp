@@ -1,0 +1,1 @@
+#include "engine/operators/denoise/MP_calccl_chroma.h"

@@ -1,0 +1,3 @@
+#include "engine/operators/denoise/MP_calccl_morphology.h"
+
+void MP_RegisterMorphologyOperators() {}

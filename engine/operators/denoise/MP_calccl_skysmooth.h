@@ -1,0 +1,10 @@
+#pragma once
+// Denoise: sky and colour smoothing, noise recovery.
+
+#include "engine/core/MP_params.h"
+#include "engine/core/kernelthreads.h"
+
+#include <cstdint>
+
+// Binds the entries of the group to the dispatch table.
+void MP_RegisterSkySmoothOperators();

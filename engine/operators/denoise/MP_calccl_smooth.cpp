@@ -1,0 +1,3 @@
+#include "engine/operators/denoise/MP_calccl_smooth.h"
+
+void MP_RegisterSmoothOperators() {}

@@ -1,0 +1,7 @@
+#pragma once
+// Denoise: average, variance and iterative denoise.
+
+#include "engine/core/MP_params.h"
+#include "engine/core/kernelthreads.h"
+
+#include <cstdint>

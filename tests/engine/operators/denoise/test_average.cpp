@@ -1,0 +1,4 @@
+// Denoise: average, variance and iterative denoise.
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>

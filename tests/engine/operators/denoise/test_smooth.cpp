@@ -1,0 +1,4 @@
+// Denoise: windowed smoothing.
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>

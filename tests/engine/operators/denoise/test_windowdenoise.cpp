@@ -1,0 +1,4 @@
+// Denoise: windowed denoise.
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
