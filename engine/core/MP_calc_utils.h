@@ -9,6 +9,8 @@
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 
 #define MP_MAX_RANDOM_STREAMS 1024
 
@@ -106,6 +108,21 @@ void MP_ClearBuffer();
 // cannot be met (or a test refuses it, see below); blocks of 2 MiB and more
 // are aligned for transparent huge pages. Released with free().
 void *MP_Malloc(size_t size);
+
+// Memory from MP_Malloc that is released when its owner goes.
+struct MP_FreeDeleter
+{
+    void operator()(void *p) const { std::free(p); }
+};
+using MP_Buffer16 = std::unique_ptr<uint16_t, MP_FreeDeleter>;
+
+// `values` 16-bit values from MP_Malloc; null when refused.
+inline MP_Buffer16 MP_Malloc16(size_t values)
+{
+    if (values > SIZE_MAX / sizeof(uint16_t))
+        return nullptr;
+    return MP_Buffer16(static_cast<uint16_t *>(MP_Malloc(values * sizeof(uint16_t))));
+}
 
 // For tests: when set, every heap request of the scratch buffer and of the
 // texture table is first shown to refuse(bytes), and a true answer makes it

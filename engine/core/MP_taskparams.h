@@ -164,15 +164,25 @@ struct STaskParamsV
     // --- end of focus-stacking weight operators ---
 
     // --- Denoise: average, variance and iterative denoise ---
+    float mean_weight = 0.0f;              // subtle average denoise: f, share of the neighbourhood mean (0..1)
     // --- end of denoise: average, variance and iterative denoise ---
 
     // --- Denoise: erode, dilate and chroma balance ---
+    const float *morph_weights = nullptr;  // erode/dilate: 41 x 41 neighbour weights, entry (dy + 20) * 41 + dx + 20
+    int iterations = 0;                    // chroma balance: chroma steps per pixel, 1..20
     // --- end of denoise: erode, dilate and chroma balance ---
 
     // --- Denoise: artifact removal, median and gap fill ---
+    float falloff = 0.0f;                  // artifact removal: d = 1 - p[0][0], exponent 1 + 8 d of the scale weights
+    int scale_count = 0;                   // artifact removal: L = trunc(1 + 8 p[1][0]), the scales beyond the pixel
+    float gap_threshold = 0.0f;            // gap fill: threshold s_j of the running iteration (luminance 0..1)
+    float mean_share = 0.0f;               // gap fill: m_j, weight of the window mean against its median
+    int median_only = 0;                   // median: 1 when strength and curve are 1 everywhere (the plain median)
     // --- end of denoise: artifact removal, median and gap fill ---
 
     // --- Denoise: windowed smoothing ---
+    float smooth[3] = {0.0f, 0.0f, 0.0f};  // channel smoothing: strengths of red, green and blue, 0..1
+    float smoothsharp = 0.0f;              // image smoothing: exponent e of the difference power, 0.002..2
     // --- end of denoise: windowed smoothing ---
 
     // --- Denoise: windowed denoise ---

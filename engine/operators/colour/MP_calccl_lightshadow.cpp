@@ -287,11 +287,6 @@ void lightShadowRows(TaskFuncParams params)
     }
 }
 
-struct CFree
-{
-    void operator()(uint16_t *b) const { std::free(b); }
-};
-
 } // namespace
 
 void MP_TaskPre1_calcPixelLightShadow(TaskFuncParams params) { fillCurves(params, 1.0f); }
@@ -316,7 +311,7 @@ int MP_calcPixelLightShadow(unsigned width, unsigned height, const uint16_t *src
         return 0;
     // The map is taken before anything else so that a refused allocation
     // leaves the destination as it was.
-    const std::unique_ptr<uint16_t, CFree> colourMap(
+    const MP_Buffer16 colourMap(
         static_cast<uint16_t *>(MP_Malloc(static_cast<size_t>(width) * height * 3 * sizeof(uint16_t))));
     if (!colourMap)
         return 0;
@@ -535,8 +530,8 @@ int MP_calcPixelHighlightRecover(unsigned width, unsigned height, const uint16_t
     if (w <= 0 || h <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * height;
-    const std::unique_ptr<uint16_t, CFree> mask(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
-    const std::unique_ptr<uint16_t, CFree> colourMap(
+    const MP_Buffer16 mask(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
+    const MP_Buffer16 colourMap(
         static_cast<uint16_t *>(MP_Malloc(pixels * 3 * sizeof(uint16_t))));
     auto *working = static_cast<uint16_t *>(mask && colourMap ? MP_UpdateBuffer(pixels * 6) : nullptr);
     if (!working)

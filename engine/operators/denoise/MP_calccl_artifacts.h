@@ -1,5 +1,9 @@
 #pragma once
 // Denoise: artifact removal, median and gap fill.
+//
+// Artifact removal smooths flat areas over a stack of growing scales and then
+// requantises the picture with error diffusion whose strength follows the
+// flatness. It works on the destination picture alone.
 
 #include "engine/core/MP_params.h"
 #include "engine/core/kernelthreads.h"
@@ -8,3 +12,10 @@
 
 // Binds the entries of the group to the dispatch table.
 void MP_RegisterMedianOperators();
+
+// Smoothing task: the smoothed picture (block destination) and the flatness
+// mask (block luminance) of its rows, from the picture in block source.
+void MP_TaskLayer_calcPixelRemoveArtifacts(TaskFuncParams params);
+
+int MP_calcPixelRemoveArtifacts(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);

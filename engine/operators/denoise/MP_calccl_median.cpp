@@ -1,1 +1,537 @@
 #include "engine/operators/denoise/MP_calccl_median.h"
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr float kC = 1.52590219e-05f;
+
+constexpr int kMedianCurveRow = 1;
+constexpr int kMedianLayerRow = 2;
+constexpr int kMedianGeometryRow = 3;
+
+constexpr int kGapCurveRow = 3;
+constexpr int kGapLayerRow = 4;
+constexpr int kGapGeometryRow = 5;
+// The iteration slider gives 1..10 passes; a damaged value must not run for
+// hours.
+constexpr int kGapMaxIterations = 10;
+
+// Pixels whose medians a task computes at once into a buffer on its stack.
+constexpr int kChunk = 512;
+
+// Sixteen 16-bit lanes: one AVX2 register, two SSE registers on the baseline.
+typedef uint16_t v16u16 __attribute__((vector_size(32)));
+constexpr int kLanes = 16;
+
+inline v16u16 load16(const uint16_t *p)
+{
+    v16u16 v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+inline void store16(uint16_t *p, v16u16 v) { std::memcpy(p, &v, sizeof v); }
+
+// The columns left and right of x, repeated at the edges or wrapped.
+inline int leftColumn(int x, int width, bool panorama)
+{
+    return x > 0 ? x - 1 : (panorama ? width - 1 : 0);
+}
+inline int rightColumn(int x, int width, bool panorama)
+{
+    return x + 1 < width ? x + 1 : (panorama ? 0 : width - 1);
+}
+
+// A float result on the 0..65535 scale as a 16-bit value: truncated, NaN as 0,
+// held to the range so a damaged strength cannot wrap around.
+inline uint16_t storeLevel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 65535.0f)
+        return 65535;
+    return static_cast<uint16_t>(static_cast<int>(v));
+}
+
+// Index of a luminance in 16-bit units into a 65,536-entry table: weights
+// whose sum exceeds 1 must not read past its end.
+inline int lumIndex(float lum) { return MP_TruncToIndex(lum, MP_TABLE_SIZE); }
+
+// The three picture rows of the window of row y, edge rows repeated.
+inline void windowRows(const STaskParamsV *block, int y, const uint16_t *rows[3])
+{
+    rows[0] = block->SourceRow(std::max(y - 1, 0));
+    rows[1] = block->SourceRow(y);
+    rows[2] = block->SourceRow(std::min(y + 1, block->height - 1));
+}
+
+// Column range of a median task from word 0, held to the picture.
+inline void columnRange(const TaskFuncParams &params, int width, int &first, int &end)
+{
+    first = std::clamp(static_cast<int>(static_cast<uint32_t>(params.extra)), 0, width);
+    end = std::clamp(static_cast<int>(static_cast<uint32_t>(params.extra >> 32)), first, width);
+}
+
+// The row medians, inlined into each hot task so that the min/max of the
+// vector lanes use the widest instructions the task was built for (the
+// baseline has no unsigned 16-bit min/max and would emulate them).
+__attribute__((always_inline)) inline void medianRow(const uint16_t *const rows[3], int width, int step, int first,
+                                                     int end, bool panorama, uint16_t *out)
+{
+    auto scalarPixel = [&](int x) {
+        const size_t l = static_cast<size_t>(leftColumn(x, width, panorama)) * step;
+        const size_t m = static_cast<size_t>(x) * step;
+        const size_t r = static_cast<size_t>(rightColumn(x, width, panorama)) * step;
+        uint16_t *o = out + static_cast<size_t>(x - first) * 3;
+        for (int c = 0; c < 3; ++c)
+            o[c] = MP_Median9(rows[0][l + c], rows[0][m + c], rows[0][r + c], rows[1][l + c], rows[1][m + c],
+                              rows[1][r + c], rows[2][l + c], rows[2][m + c], rows[2][r + c]);
+    };
+    // Only the first and the last column have a neighbour outside the row.
+    const int inFirst = std::max(first, 1);
+    const int inEnd = std::min(end, width - 1);
+    if (inFirst >= inEnd || step != 3) {
+        for (int x = first; x < end; ++x)
+            scalarPixel(x);
+        return;
+    }
+    for (int x = first; x < inFirst; ++x)
+        scalarPixel(x);
+    // Interleaved RGB with three values per pixel: channel value i has its
+    // left and right neighbours at i - 3 and i + 3, so sixteen consecutive
+    // values of a row are sixteen independent medians.
+    const int iBegin = inFirst * 3;
+    const int iEnd = inEnd * 3;
+    uint16_t *o = out - static_cast<ptrdiff_t>(first) * 3;
+    auto block = [&](int i) {
+        const uint16_t *a = rows[0] + i;
+        const uint16_t *b = rows[1] + i;
+        const uint16_t *c = rows[2] + i;
+        store16(o + i, MP_Median9(load16(a - 3), load16(a), load16(a + 3), load16(b - 3), load16(b), load16(b + 3),
+                                  load16(c - 3), load16(c), load16(c + 3)));
+    };
+    if (iEnd - iBegin >= kLanes) {
+        int i = iBegin;
+        for (; i + kLanes <= iEnd; i += kLanes)
+            block(i);
+        if (i < iEnd)
+            block(iEnd - kLanes); // overlaps the last block; writes the same values again
+    } else {
+        for (int i = iBegin; i < iEnd; ++i) {
+            const uint16_t *a = rows[0] + i;
+            const uint16_t *b = rows[1] + i;
+            const uint16_t *c = rows[2] + i;
+            o[i] = MP_Median9(a[-3], a[0], a[3], b[-3], b[0], b[3], c[-3], c[0], c[3]);
+        }
+    }
+    for (int x = inEnd; x < end; ++x)
+        scalarPixel(x);
+}
+
+} // namespace
+
+void MP_calcMedianRow(const uint16_t *const rows[3], int width, int step, int first, int end, bool panorama,
+                      uint16_t *out)
+{
+    medianRow(rows, width, step, first, end, panorama, out);
+}
+
+// ---------------------------------------------------------------------------
+// Median
+
+void MP_TaskPre2_calcPixelDeNoiseMedian(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    const float *c = p->p[kMedianCurveRow];
+    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
+                        c[9], c[11]);
+}
+
+namespace {
+
+template <bool Full, bool Panorama>
+void medianTask(TaskFuncParams params)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int w = block->width;
+    const int h = block->height;
+    const int srcStep = static_cast<int>(block->SourceStep());
+    const size_t dstStep = block->DestinationStep();
+    const float s = block->strength;
+    const float keep = 1.0f - s;
+    const float lumr = p->lumr, lumg = p->lumg, lumb = p->lumb;
+    int colFirst, colEnd;
+    columnRange(params, w, colFirst, colEnd);
+
+    uint16_t med[kChunk * 3];
+    const uint16_t *rows[3];
+    for (int y = std::max(params.First(), 0); y < std::min(params.End(), h); ++y) {
+        windowRows(block, y, rows);
+        const uint16_t *src = rows[1];
+        uint16_t *dst = block->DestinationRow(y);
+        if (!Full && block->median_only != 0 && dstStep == 3) {
+            // Strength 1 and a curve at 1: med * 1 + c * 0 is the median
+            // exactly, so the medians go straight into the row.
+            medianRow(rows, w, srcStep, colFirst, colEnd, Panorama, dst + static_cast<size_t>(colFirst) * 3);
+            continue;
+        }
+        for (int x0 = colFirst; x0 < colEnd; x0 += kChunk) {
+            const int x1 = std::min(x0 + kChunk, colEnd);
+            medianRow(rows, w, srcStep, x0, x1, Panorama, med);
+            int x = x0;
+            if constexpr (!Full) {
+                // Eight pixels at a time with the scalar path's operations,
+                // lane by lane; only the curve is read per lane.
+                const MP_v8f vs = MP_Splat<MP_v8f>(s), vkeep = MP_Splat<MP_v8f>(keep);
+                const MP_v8f one = MP_Splat<MP_v8f>(1.0f), top = MP_Splat<MP_v8f>(65535.0f);
+                for (; x + MP_V8 <= x1; x += MP_V8) {
+                    MP_v8f ch[3], md[3];
+                    for (int j = 0; j < MP_V8; ++j) {
+                        const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
+                        const uint16_t *mp = med + (x + j - x0) * 3;
+                        for (int c = 0; c < 3; ++c) {
+                            ch[c][j] = sp[c];
+                            md[c][j] = mp[c];
+                        }
+                    }
+                    const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
+                    MP_v8f t;
+                    for (int j = 0; j < MP_V8; ++j)
+                        t[j] = MP_temp2_table[lumIndex(lum[j])];
+                    const auto mix = t < one;
+                    for (int c = 0; c < 3; ++c) {
+                        const MP_v8f m = md[c] * vs + ch[c] * vkeep;
+                        MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
+                        v = v > 0.0f ? v : MP_v8f{}; // NaN too
+                        v = v < top ? v : top;
+                        const MP_v8i level = __builtin_convertvector(v, MP_v8i);
+                        for (int j = 0; j < MP_V8; ++j)
+                            dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
+                    }
+                }
+            }
+            for (; x < x1; ++x) {
+                const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
+                uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
+                const uint16_t *mp = med + (x - x0) * 3;
+                if constexpr (Full) {
+                    float o = 1.0f;
+                    if (p->geometry_needed != 0) {
+                        o = MP_calcGeometryMethodOpacity(x, y, w, h, kMedianGeometryRow, p);
+                        if (!(o > 0.0f)) {
+                            MP_WriteSourcePixel(sp, dp);
+                            continue;
+                        }
+                    }
+                    const MP_RGBf a = MP_LoadPixel(sp);
+                    const float t = MP_temp2_table[lumIndex((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f)];
+                    const float ch[3] = {a.r, a.g, a.b};
+                    float res[3];
+                    for (int c = 0; c < 3; ++c) {
+                        const float m = static_cast<float>(mp[c]) * kC * s + ch[c] * keep;
+                        res[c] = t < 1.0f ? m * t + ch[c] * (1.0f - t) : m;
+                    }
+                    MP_FinishPixel(sp, MP_RGBf{res[0], res[1], res[2]}, block->layer_method, block->opacity, o, dp);
+                } else {
+                    const float r = sp[0], g = sp[1], b = sp[2];
+                    const float t = MP_temp2_table[lumIndex(lumr * r + lumg * g + lumb * b)];
+                    if (s == 1.0f && t >= 1.0f) {
+                        // The full median: med * 1 + c * 0 is the median exactly.
+                        dp[0] = mp[0];
+                        dp[1] = mp[1];
+                        dp[2] = mp[2];
+                        continue;
+                    }
+                    const float ch[3] = {r, g, b};
+                    for (int c = 0; c < 3; ++c) {
+                        const float m = static_cast<float>(mp[c]) * s + ch[c] * keep;
+                        dp[c] = storeLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
+                    }
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMedian(TaskFuncParams params) { medianTask<true, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMedianReduced(TaskFuncParams params) { medianTask<false, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMedianPanorama(TaskFuncParams params) { medianTask<true, true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseMedianReducedPanorama(TaskFuncParams params)
+{
+    medianTask<false, true>(params);
+}
+
+int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    const size_t bytes = static_cast<size_t>(width) * height * dstItemSize;
+    // The window reads the rows above and below a task's range, which another
+    // task may already have written: a picture filtered in place is staged.
+    // Separate pictures need no stage, and the copy of 6 bytes per pixel
+    // would cost more than the median itself.
+    const auto *srcBytes = reinterpret_cast<const unsigned char *>(src);
+    const auto *dstBytes = reinterpret_cast<const unsigned char *>(dst);
+    const size_t srcSize = static_cast<size_t>(width) * height * srcItemSize;
+    const bool overlap = srcBytes < dstBytes + bytes && dstBytes < srcBytes + srcSize;
+    MP_Buffer16 work;
+    if (overlap) {
+        work.reset(static_cast<uint16_t *>(MP_Malloc(bytes)));
+        if (!work)
+            return -1;
+    }
+    if (MP_calcPrepareGeometry(w, h, kMedianGeometryRow, p) != 0)
+        return -1;
+
+    STaskParamsV &block = TaskParamsV;
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(MP_TaskPre2_calcPixelDeNoiseMedian, params);
+
+    const bool full = MP_IsFullBlend(p, kMedianLayerRow);
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    MP_TaskFunction task = full ? (panorama ? MP_Task_calcPixelDeNoiseMedianPanorama : MP_Task_calcPixelDeNoiseMedian)
+                                : (panorama ? MP_Task_calcPixelDeNoiseMedianReducedPanorama
+                                            : MP_Task_calcPixelDeNoiseMedianReduced);
+    block.SetPictures(width, height, src, work ? work.get() : dst, srcItemSize, dstItemSize);
+    block.radius = 1;
+    block.strength = p->p[0][0];
+    block.median_only = block.strength == 1.0f
+                     && std::all_of(MP_temp2_table, MP_temp2_table + MP_TABLE_SIZE, [](float t) { return t >= 1.0f; });
+    MP_SetLayerFields(block, p, kMedianLayerRow);
+    params.extra = static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32; // columns 0..width
+    MP_RunMainPass(task, params, h, 8);
+    // Rows of a cancelled pass were never written to the stage.
+    if (work && MP_UI_GetIsCalculatingCancelRequest() == 0)
+        std::memcpy(dst, work.get(), bytes);
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Gap fill
+
+void MP_TaskPre2_calcPixelDeNoiseGapfill(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    const float *c = p->p[kGapCurveRow];
+    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
+                        c[9], c[11]);
+}
+
+namespace {
+
+template <bool Full, bool Panorama>
+void gapfillTask(TaskFuncParams params)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int w = block->width;
+    const int h = block->height;
+    const int srcStep = static_cast<int>(block->SourceStep());
+    const size_t dstStep = block->DestinationStep();
+    const float threshold = block->gap_threshold;
+    const float band = std::min(0.02f, threshold * 0.25f);
+    const float meanShare = block->mean_share;
+    const float medianPart = 1.0f - meanShare;
+    const float meanPart = meanShare / 65535.0f * (1.0f / 9.0f);
+    const float lumr = p->lumr, lumg = p->lumg, lumb = p->lumb;
+    // 64-bit weights: a damaged record must not overflow the fixed-point sums.
+    const int64_t wr = MP_TruncToInt(lumr * 16384.0f);
+    const int64_t wg = MP_TruncToInt(lumg * 16384.0f);
+    const int64_t wb = MP_TruncToInt(lumb * 16384.0f);
+
+    uint16_t med[kChunk * 3];
+    // Per window column (chunk plus one column each side): the fixed-point
+    // luminance of the three rows and the channel sums over them, shared by
+    // the three windows that hold the column.
+    int64_t lum[3][kChunk + 2];
+    int colSum[3][kChunk + 2];
+    const uint16_t *rows[3];
+    for (int y = std::max(params.First(), 0); y < std::min(params.End(), h); ++y) {
+        windowRows(block, y, rows);
+        const uint16_t *src = rows[1];
+        uint16_t *dst = block->DestinationRow(y);
+        for (int x0 = 0; x0 < w; x0 += kChunk) {
+            const int x1 = std::min(x0 + kChunk, w);
+            medianRow(rows, w, srcStep, x0, x1, Panorama, med);
+            for (int c = x0 - 1; c <= x1; ++c) {
+                const int col = c < 0 ? leftColumn(0, w, Panorama) : (c >= w ? rightColumn(w - 1, w, Panorama) : c);
+                const int k = c - x0 + 1;
+                colSum[0][k] = colSum[1][k] = colSum[2][k] = 0;
+                for (int r = 0; r < 3; ++r) {
+                    const uint16_t *q = rows[r] + static_cast<size_t>(col) * srcStep;
+                    lum[r][k] = (wr * q[0] + wg * q[1] + wb * q[2]) >> 14;
+                    colSum[0][k] += q[0];
+                    colSum[1][k] += q[1];
+                    colSum[2][k] += q[2];
+                }
+            }
+            for (int x = x0; x < x1; ++x) {
+                const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
+                uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
+                if constexpr (Full) {
+                    if (p->geometry_needed != 0
+                        && !(MP_calcGeometryMethodOpacity(x, y, w, h, kGapGeometryRow, p) > 0.0f)) {
+                        MP_WriteSourcePixel(sp, dp);
+                        continue;
+                    }
+                }
+                const MP_RGBf a = MP_LoadPixel(sp);
+                const int lc = lumIndex((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
+                const int k = x - x0 + 1;
+                int64_t spread = 0;
+                for (int r = 0; r < 3; ++r)
+                    for (int j = k - 1; j <= k + 1; ++j) {
+                        const int64_t ln = lum[r][j];
+                        spread = std::max(spread, ln > lc ? ln - lc : lc - ln);
+                    }
+                const int sum[3] = {colSum[0][k - 1] + colSum[0][k] + colSum[0][k + 1],
+                                    colSum[1][k - 1] + colSum[1][k] + colSum[1][k + 1],
+                                    colSum[2][k - 1] + colSum[2][k] + colSum[2][k + 1]};
+                const float d = static_cast<float>(spread) * kC;
+                if (!(threshold > d && d >= band)) {
+                    MP_StorePixel(dp, a);
+                    continue;
+                }
+                const float t = MP_temp2_table[lc];
+                const uint16_t *mp = med + (x - x0) * 3;
+                const float ch[3] = {a.r, a.g, a.b};
+                float res[3];
+                for (int c = 0; c < 3; ++c) {
+                    const float f = static_cast<float>(mp[c]) * medianPart / 65535.0f
+                                  + static_cast<float>(sum[c]) * meanPart;
+                    res[c] = ch[c] * (1.0f - t) + f * t;
+                }
+                MP_StorePixel(dp, MP_RGBf{res[0], res[1], res[2]});
+            }
+        }
+    }
+}
+
+} // namespace
+
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseGapfill(TaskFuncParams params) { gapfillTask<true, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseGapfillReduced(TaskFuncParams params) { gapfillTask<false, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseGapfillPanorama(TaskFuncParams params) { gapfillTask<true, true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseGapfillReducedPanorama(TaskFuncParams params)
+{
+    gapfillTask<false, true>(params);
+}
+
+void MP_TaskLayer_calcPixelDeNoiseGapfill(TaskFuncParams params)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int w = block->width;
+    const int h = block->height;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = std::max(params.First(), 0); y < std::min(params.End(), h); ++y) {
+        const uint16_t *src = block->SourceRow(y);
+        const uint16_t *res = block->second_picture + static_cast<size_t>(y) * w * dstStep;
+        uint16_t *dst = block->DestinationRow(y);
+        for (int x = 0; x < w; ++x) {
+            const float o = p->geometry_needed != 0 ? MP_calcGeometryMethodOpacity(x, y, w, h, kGapGeometryRow, p)
+                                                    : 1.0f;
+            const uint16_t *sp = src + x * srcStep;
+            MP_FinishPixel(sp, MP_LoadPixel(res + x * dstStep), block->layer_method, block->opacity, o,
+                           dst + x * dstStep);
+        }
+    }
+}
+
+int MP_calcPixelDeNoiseGapfill(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    const size_t bytes = static_cast<size_t>(width) * height * dstItemSize;
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
+    MP_Buffer16 work(scratch ? static_cast<uint16_t *>(MP_Malloc(bytes)) : nullptr);
+    if (!scratch || !work)
+        return -1;
+    if (MP_calcPrepareGeometry(w, h, kGapGeometryRow, p) != 0)
+        return -1;
+
+    STaskParamsV &block = TaskParamsV;
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(MP_TaskPre2_calcPixelDeNoiseGapfill, params);
+
+    const int n = std::min(MP_TruncToInt(9.0f * p->p[1][0] + 0.1f), kGapMaxIterations - 1) + 1;
+    const bool geometry = p->geometry_needed != 0;
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    MP_TaskFunction task = geometry ? (panorama ? MP_Task_calcPixelDeNoiseGapfillPanorama
+                                                : MP_Task_calcPixelDeNoiseGapfill)
+                                    : (panorama ? MP_Task_calcPixelDeNoiseGapfillReducedPanorama
+                                                : MP_Task_calcPixelDeNoiseGapfillReduced);
+    const uint16_t *result = src;
+    unsigned resultItemSize = srcItemSize;
+    for (int j = 0; j < n; ++j) {
+        uint16_t *out = (j % 2 == 0) ? scratch : work.get();
+        block.SetPictures(width, height, result, out, resultItemSize, dstItemSize);
+        block.radius = 1;
+        block.gap_threshold = static_cast<float>(n - j) * p->p[0][0] / static_cast<float>(n);
+        block.mean_share = static_cast<float>(n - j) * p->p[2][0] / static_cast<float>(n);
+        MP_RunBlockStage(task, params, h, false);
+        C_AddMessage(_category, _progressstart + static_cast<float>(j + 1) / static_cast<float>(n) * _progressdelta);
+        result = out;
+        resultItemSize = dstItemSize;
+    }
+
+    // Iterations of a cancelled call left their pictures unwritten.
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return 0;
+    if (MP_IsFullBlend(p, kGapLayerRow)) {
+        // A negative iteration slider runs no iteration; the result is then
+        // the source, staged so the layer pass reads one kind of picture.
+        if (result == src) {
+            const size_t step = srcItemSize / sizeof(uint16_t);
+            const size_t outStep = dstItemSize / sizeof(uint16_t);
+            for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+                std::memcpy(scratch + i * outStep, src + i * step, 3 * sizeof(uint16_t));
+            result = scratch;
+        }
+        block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+        block.second_picture = const_cast<uint16_t *>(result);
+        MP_SetLayerFields(block, p, kGapLayerRow);
+        MP_RunBlockStage(MP_TaskLayer_calcPixelDeNoiseGapfill, params, h, false);
+    } else if (result != src) {
+        std::memcpy(dst, result, bytes);
+    } else if (src != dst) {
+        const size_t step = srcItemSize / sizeof(uint16_t);
+        const size_t outStep = dstItemSize / sizeof(uint16_t);
+        for (size_t i = 0; i < static_cast<size_t>(width) * height; ++i)
+            std::memmove(dst + i * outStep, src + i * step, 3 * sizeof(uint16_t));
+    }
+    return 0;
+}

@@ -1,1 +1,497 @@
 #include "engine/operators/denoise/MP_calccl_variance.h"
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr int kVarianceCurveRow = 2;
+constexpr int kVarianceLayerRow = 3;
+constexpr int kVarianceGeometryRow = 4;
+constexpr int kIterativeCurveRow = 3;
+constexpr int kIterativeLayerRow = 4;
+constexpr int kIterativeGeometryRow = 5;
+constexpr float kC = 1.52590219e-05f;
+constexpr float kRangeEpsilon = 0.05f;
+
+// Range weight of a luminance difference of j levels, at most 20. The table
+// holds it for the clipped windows; eight lanes compute it with the same
+// operations, which is cheaper than eight table reads.
+template <typename T>
+inline T rangeWeight(T j)
+{
+    return 1.0f / (j * kC + kRangeEpsilon);
+}
+
+// The bilateral sums of one window: W = sum w, Q = sum w P and, per channel,
+// S = sum w (C - C0), the weighted deviations from the pixel's own value C0.
+// The window mean enters only as C0 + S / W: summing deviations keeps a flat
+// window's mean exactly at its value, where S / W of the plain sums would
+// round a level below it.
+struct SSums
+{
+    float w = 0.0f;
+    float q = 0.0f;
+    float s[3] = {0.0f, 0.0f, 0.0f};
+};
+
+// The sums of the (clipped or wrapped) window of (x, y). False for a window
+// without samples or weight.
+inline bool windowSums(const STaskParamsV *block, const MP_Params *p, bool panorama, int x, int y, SSums &sums)
+{
+    const size_t w = static_cast<size_t>(block->width);
+    const size_t step = block->SourceStep();
+    const uint16_t *lum = block->luminance;
+    const int lc = lum[static_cast<size_t>(y) * w + x];
+    const float *range = MP_temp4_table + MP_TABLE_SIZE - lc;
+    const float *power = MP_temp_table + MP_TABLE_SIZE - lc;
+    const uint16_t *own = block->SourceRow(y) + static_cast<size_t>(x) * step;
+    const float c0[3] = {static_cast<float>(own[0]), static_cast<float>(own[1]), static_cast<float>(own[2])};
+    SSums t;
+    const int count = MP_ForEachWindowSample(p, x, y, block->width, block->height, block->radius, 1, panorama,
+                                             [&](int dx, int dy, int column) {
+                                                 const size_t at = static_cast<size_t>(y + dy) * w + column;
+                                                 const int ls = lum[at];
+                                                 const float o = localexp[dy + MP_KERNEL_REACH][dx + MP_KERNEL_REACH]
+                                                     * range[ls];
+                                                 const uint16_t *c = block->SourceRow(y + dy)
+                                                     + static_cast<size_t>(column) * step;
+                                                 t.w += o;
+                                                 t.q += o * power[ls];
+                                                 t.s[0] += o * (static_cast<float>(c[0]) - c0[0]);
+                                                 t.s[1] += o * (static_cast<float>(c[1]) - c0[1]);
+                                                 t.s[2] += o * (static_cast<float>(c[2]) - c0[2]);
+                                             });
+    sums = t;
+    return count > 0 && t.w > 0.0f;
+}
+
+// Eight interleaved RGB pixels, as three channel vectors.
+struct SChannels
+{
+    MP_v8f r;
+    MP_v8f g;
+    MP_v8f b;
+};
+
+inline SChannels loadChannels(const uint16_t *s)
+{
+    typedef uint16_t U16x16 __attribute__((vector_size(32)));
+    MP_v8u16 v0, v1, v2;
+    std::memcpy(&v0, s, sizeof v0);
+    std::memcpy(&v1, s + 8, sizeof v1);
+    std::memcpy(&v2, s + 16, sizeof v2);
+    const U16x16 ab = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const U16x16 cc = __builtin_shufflevector(v2, v2, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    const MP_v8u16 r = __builtin_shufflevector(ab, cc, 0, 3, 6, 9, 12, 15, 18, 21);
+    const MP_v8u16 g = __builtin_shufflevector(ab, cc, 1, 4, 7, 10, 13, 16, 19, 22);
+    const MP_v8u16 b = __builtin_shufflevector(ab, cc, 2, 5, 8, 11, 14, 17, 20, 23);
+    return SChannels{__builtin_convertvector(r, MP_v8f), __builtin_convertvector(g, MP_v8f),
+                     __builtin_convertvector(b, MP_v8f)};
+}
+
+// The sums of the windows of the eight pixels x..x+7 of row y, all in the
+// interior segment: sample by sample in the order of windowSums, each lane
+// with its arithmetic, so both give the same bits.
+struct SSumLanes
+{
+    MP_v8f w{};
+    MP_v8f q{};
+    MP_v8f s[3] = {MP_v8f{}, MP_v8f{}, MP_v8f{}};
+};
+
+inline void windowSumLanes(const STaskParamsV *block, const MP_Params *p, const MP_WindowRows &rows, int x, int y,
+                           SSumLanes &sums)
+{
+    const size_t w = static_cast<size_t>(block->width);
+    const uint16_t *lum = block->luminance;
+    const MP_v8i e = MP_LoadU16Lanes(lum + static_cast<size_t>(y) * w + x);
+    const float *power = MP_temp_table + MP_TABLE_SIZE;
+    const SChannels own = loadChannels(block->SourceRow(y) + 3 * static_cast<size_t>(x));
+    SSumLanes t;
+    for (int dy = rows.first; dy <= rows.last; ++dy) {
+        const int h = MP_KernelHalfWidth(p, dy);
+        const uint16_t *lrow = lum + static_cast<size_t>(y + dy) * w + x;
+        const uint16_t *crow = block->SourceRow(y + dy) + 3 * static_cast<size_t>(x);
+        const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
+        for (int dx = -h; dx <= h; ++dx) {
+            const MP_v8i v = MP_LoadU16Lanes(lrow + dx);
+            const MP_v8i d = v - e;
+            const MP_v8i a = d < 0 ? -d : d;
+            const MP_v8f o = kernel[dx] * rangeWeight(__builtin_convertvector(a, MP_v8f));
+            MP_v8f pw;
+            for (int i = 0; i < MP_V8; ++i)
+                pw[i] = power[a[i]];
+            const SChannels c = loadChannels(crow + 3 * dx);
+            t.w += o;
+            t.q += o * pw;
+            t.s[0] += o * (c.r - own.r);
+            t.s[1] += o * (c.g - own.g);
+            t.s[2] += o * (c.b - own.b);
+        }
+    }
+    sums = t;
+}
+
+// Walks the rows of a variance main task through the three column segments:
+// finish(x, y, has, sums) gets every pixel for which need(x, y) holds, with
+// its window's sums; interior pixels go eight at a time when the source is
+// plain 48-bit RGB.
+template <typename Need, typename Finish>
+void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
+    const bool lanes = block->SourceStep() == 3;
+    auto single = [&](int x, int y) {
+        SSums s;
+        const bool has = windowSums(block, p, panorama, x, y, s);
+        finish(x, y, has, s);
+    };
+    for (int y = params.First(); y < params.End(); ++y) {
+        const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, 1, panorama);
+        int x = 0;
+        for (; x < seg.left; ++x)
+            if (need(x, y))
+                single(x, y);
+        if (lanes && rows.first <= rows.last) {
+            for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
+                bool needs[MP_V8];
+                bool any = false;
+                for (int j = 0; j < MP_V8; ++j) {
+                    needs[j] = need(x + j, y);
+                    any = any || needs[j];
+                }
+                if (!any)
+                    continue;
+                SSumLanes l;
+                windowSumLanes(block, p, rows, x, y, l);
+                for (int j = 0; j < MP_V8; ++j) {
+                    if (!needs[j])
+                        continue;
+                    SSums s;
+                    s.w = l.w[j];
+                    s.q = l.q[j];
+                    s.s[0] = l.s[0][j];
+                    s.s[1] = l.s[1][j];
+                    s.s[2] = l.s[2][j];
+                    finish(x + j, y, s.w > 0.0f, s);
+                }
+            }
+        }
+        for (; x < block->width; ++x)
+            if (need(x, y))
+                single(x, y);
+    }
+}
+
+inline uint16_t storeLevel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 65535.0f)
+        return 65535;
+    return static_cast<uint16_t>(static_cast<int>(v));
+}
+
+void varianceSplitTask(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const size_t w = static_cast<size_t>(block->width);
+    auto need = [](int, int) { return true; };
+    auto finish = [&](int x, int y, bool has, const SSums &s) {
+        const uint16_t *src = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
+        uint16_t *o = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        // A window without weight has no mean to pull towards: the pixel stays.
+        if (!has) {
+            o[0] = src[0];
+            o[1] = src[1];
+            o[2] = src[2];
+            return;
+        }
+        const float H = s.q / s.w;
+        const float m = MP_temp2_table[block->luminance[static_cast<size_t>(y) * w + x]];
+        // v (1 - m) + (v H + (1 - H) mean) m, with mean = v + S / W.
+        for (int c = 0; c < 3; ++c) {
+            const float v = static_cast<float>(src[c]);
+            o[c] = storeLevel(v + (1.0f - H) * s.s[c] / s.w * m);
+        }
+    };
+    walkRows(params, need, finish);
+}
+
+void varianceFullTask(TaskFuncParams params)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const size_t w = static_cast<size_t>(block->width);
+    const bool shapes = p->geometry_needed != 0;
+    auto gammaAt = [&](int x, int y) {
+        return shapes ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kVarianceGeometryRow, p)
+                      : 1.0f;
+    };
+    auto need = [&](int x, int y) {
+        if (!shapes || gammaAt(x, y) > 0.0f)
+            return true;
+        MP_WriteSourcePixel(block->SourceRow(y) + static_cast<size_t>(x) * srcStep,
+                            block->DestinationRow(y) + static_cast<size_t>(x) * dstStep);
+        return false;
+    };
+    auto finish = [&](int x, int y, bool has, const SSums &s) {
+        const uint16_t *src = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
+        uint16_t *o = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const MP_RGBf v = MP_LoadPixel(src);
+        MP_RGBf e = v;
+        if (has) {
+            const float H = s.q / s.w;
+            const float m = MP_temp2_table[block->luminance[static_cast<size_t>(y) * w + x]];
+            e.r = v.r + (1.0f - H) * s.s[0] / s.w * kC * m;
+            e.g = v.g + (1.0f - H) * s.s[1] / s.w * kC * m;
+            e.b = v.b + (1.0f - H) * s.s[2] / s.w * kC * m;
+        }
+        MP_FinishPixel(src, e, block->layer_method, block->opacity, gammaAt(x, y), o);
+    };
+    walkRows(params, need, finish);
+}
+
+// Iteration: the luminance of each pixel pulled towards the mean of its
+// 3 x 3 neighbourhood by scaling its colour.
+void iterationTask(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const int width = block->width;
+    const int height = block->height;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const size_t w = static_cast<size_t>(width);
+    const float b = block->strength;
+    const float b4 = MP_pow(b, 4.0f);
+    const float bq = MP_pow(b, 0.25f);
+    const float spreadGain = (1.0f - b4) * 10.0f + 1.0f;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *lrows[3] = {block->luminance + static_cast<size_t>(y > 0 ? y - 1 : 0) * w,
+                                    block->luminance + static_cast<size_t>(y) * w,
+                                    block->luminance + static_cast<size_t>(y + 1 < height ? y + 1 : height - 1) * w};
+        const uint16_t *src = block->SourceRow(y);
+        uint16_t *out = block->DestinationRow(y);
+        for (int x = 0; x < width; ++x) {
+            int left, right;
+            if (panorama) {
+                left = x > 0 ? x - 1 : width - 1;
+                right = x + 1 < width ? x + 1 : 0;
+            } else {
+                left = x > 0 ? x - 1 : 0;
+                right = x + 1 < width ? x + 1 : width - 1;
+            }
+            const int lc = lrows[1][x];
+            int mx = 0, mn = 65535, sum = 0;
+            for (const uint16_t *row : lrows)
+                for (const int c : {left, x, right}) {
+                    const int v = row[c];
+                    mx = std::max(mx, v);
+                    mn = std::min(mn, v);
+                    sum += v;
+                }
+            float f = 1.0f;
+            if (lc != 0 && mx != mn) {
+                float Y = static_cast<float>(mx - mn) * kC * spreadGain;
+                float Z;
+                if (Y > 1.0f) {
+                    Y = 1.0f;
+                    Z = 0.0f;
+                } else {
+                    Z = 1.0f - Y;
+                }
+                f = (1.0f - bq) + bq * (static_cast<float>(sum) * 0.111111f / (static_cast<float>(lc) + 0.001f) * Z + Y);
+            }
+            // v (1 - m) + (v f) m, written so that f = 1 gives v exactly.
+            const float m = MP_temp2_table[lc];
+            const uint16_t *s = src + static_cast<size_t>(x) * srcStep;
+            uint16_t *o = out + static_cast<size_t>(x) * dstStep;
+            for (int c = 0; c < 3; ++c) {
+                const float v = static_cast<float>(s[c]);
+                o[c] = storeLevel(v + (v * f - v) * m);
+            }
+        }
+    }
+}
+
+void fillCurve(TaskFuncParams params, int row)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    const float *c = p->p[row];
+    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
+                        c[9], c[11]);
+}
+
+} // namespace
+
+void MP_TaskPre1_calcPixelDeNoiseVariance(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    fillCurve(params, kVarianceCurveRow);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    const float e = block->exponent;
+    MP_FillTwoSidedTable(MP_temp_table, first, end,
+                         [e](int j) { return MP_pow(static_cast<float>(j) * kC, e); });
+    MP_FillTwoSidedTable(MP_temp4_table, first, end,
+                         [](int j) { return rangeWeight(static_cast<float>(j)); });
+}
+
+void MP_TaskPre2_calcPixelDeNoiseVariance(TaskFuncParams params) { MP_TaskPreLum_calcPixelStages(params); }
+void MP_TaskPre3_calcPixelDeNoiseVariance(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
+
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseVariance(TaskFuncParams params) { varianceFullTask(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseVarianceReduced_split(TaskFuncParams params) { varianceSplitTask(params); }
+
+void MP_TaskPre1_calcPixelDeNoiseIterative(TaskFuncParams params) { fillCurve(params, kIterativeCurveRow); }
+void MP_TaskPre2_calcPixelDeNoiseIterative(TaskFuncParams params) { MP_TaskPreLum_calcPixelStages(params); }
+MP_HOT_TASK void MP_Task_calcPixelDeNoiseIterative(TaskFuncParams params) { iterationTask(params); }
+
+void MP_Task_blendPixelDeNoiseIterative(TaskFuncParams params)
+{
+    auto *p = static_cast<MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    // Picture A has the destination's layout.
+    const size_t effectStep = dstStep;
+    const bool shapes = p->geometry_needed != 0;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *src = block->SourceRow(y);
+        uint16_t *out = block->DestinationRow(y);
+        const uint16_t *effect = block->second_picture + static_cast<size_t>(y) * static_cast<size_t>(block->width)
+            * effectStep;
+        for (int x = 0; x < block->width; ++x) {
+            const uint16_t *s = src + static_cast<size_t>(x) * srcStep;
+            const float gamma =
+                shapes ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kIterativeGeometryRow, p)
+                       : 1.0f;
+            MP_FinishPixel(s, MP_LoadPixel(effect + static_cast<size_t>(x) * effectStep), block->layer_method,
+                           block->opacity, gamma, out + static_cast<size_t>(x) * dstStep);
+        }
+    }
+}
+
+int MP_calcPixelDeNoiseVariance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    const MP_WindowKernel kernel = MP_calcWindowKernel(p, MP_KernelRule{50.0f, 1.0f, 1});
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    MP_Buffer16 luminance(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
+    if (!luminance)
+        return -1;
+    const size_t bytes = pixels * dstItemSize;
+    auto *staged = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
+    if (!staged)
+        return -1;
+    if (MP_calcPrepareGeometry(w, h, kVarianceGeometryRow, p) != 0)
+        return -1;
+
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(width, height, src, staged, srcItemSize, dstItemSize);
+    block.luminance = luminance.get();
+    block.radius = kernel.radius;
+    block.step = 1;
+    block.norm = kernel.norm;
+    block.exponent = 0.999f * p->p[1][0] + 0.001f;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunRowStage(MP_TaskPre2_calcPixelDeNoiseVariance, params, h);
+    MP_RunKernelRowStage(params, kernel.radius);
+    MP_RunTableStage(MP_TaskPre1_calcPixelDeNoiseVariance, params);
+
+    const bool full = MP_IsFullBlend(p, kVarianceLayerRow);
+    MP_SetLayerFields(block, p, kVarianceLayerRow);
+    MP_RunMainPass(full ? MP_Task_calcPixelDeNoiseVariance : MP_Task_calcPixelDeNoiseVarianceReduced_split, params,
+                   h, 1);
+    // Rows of a cancelled pass were never written to the stage.
+    if (MP_UI_GetIsCalculatingCancelRequest() == 0)
+        std::memcpy(dst, staged, bytes);
+    return 0;
+}
+
+int MP_calcPixelDeNoiseIterative(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    const float v = 0.99f * p->p[2][0];
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    const size_t pictureBytes = pixels * dstItemSize;
+    auto record = std::make_unique<MP_Params>(*p);
+    MP_Buffer16 buffer(static_cast<uint16_t *>(MP_Malloc(2 * pictureBytes + pixels * sizeof(uint16_t))));
+    if (!buffer)
+        return -1;
+    uint16_t *pictureA = buffer.get();
+    uint16_t *pictureB = pictureA + pictureBytes / sizeof(uint16_t);
+    uint16_t *luminance = pictureB + pictureBytes / sizeof(uint16_t);
+
+    _progressdelta *= 0.5f;
+    record->p[1][0] = p->p[2][0];
+    std::copy(std::begin(p->p[kIterativeCurveRow]), std::end(p->p[kIterativeCurveRow]), record->p[2]);
+    record->p[3][0] = 0.0f;
+    record->p[3][1] = 100.0f;
+    std::fill(std::begin(record->p[4]), std::end(record->p[4]), 0.0f);
+    if (MP_calcPixelDeNoiseVariance(width, height, src, pictureA, srcItemSize, dstItemSize, record.get()) != 0)
+        return -1;
+    _progressstart += _progressdelta;
+    if (MP_calcPrepareGeometry(w, h, kIterativeGeometryRow, p) != 0)
+        return -1;
+
+    STaskParamsV &block = TaskParamsV;
+    block = STaskParamsV{};
+    block.SetPictures(width, height, pictureA, pictureB, dstItemSize, dstItemSize);
+    block.luminance = luminance;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(MP_TaskPre1_calcPixelDeNoiseIterative, params);
+
+    // A damaged slider must not ask for billions of passes: 1 to 10.
+    const int n = std::clamp(MP_TruncToInt(9.0f * p->p[1][0] + 1.0f), 1, 10);
+    const float fn = static_cast<float>(n);
+    for (int k = 0; k < n; ++k) {
+        MP_RunRowStage(MP_TaskPre2_calcPixelDeNoiseIterative, params, h);
+        block.strength = v - static_cast<float>(k) * v / fn;
+        MP_RunBlockStage(MP_Task_calcPixelDeNoiseIterative, params, h, false);
+        std::memcpy(pictureA, pictureB, pictureBytes);
+        C_AddMessage(_category, _progressstart + static_cast<float>(k + 1) / fn * _progressdelta);
+    }
+
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    block.second_picture = pictureA;
+    MP_SetLayerFields(block, p, kIterativeLayerRow);
+    MP_RunBlockStage(MP_Task_blendPixelDeNoiseIterative, params, h, false);
+    return 0;
+}

@@ -1,4 +1,406 @@
 // Denoise: artifact removal, median and gap fill.
 #include "tests/support/operatorkit.h"
 
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/operators/denoise/MP_calccl_median.h"
+
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+// ---------------------------------------------------------------------------
+// The selection itself
+
+TEST(MedianOfNine, EqualsSortingForEveryOrderOfNineDistinctValues)
+{
+    std::array<uint16_t, 9> v{3, 17, 250, 1000, 4096, 30000, 40000, 65534, 65535};
+    const uint16_t expected = v[4];
+    long orders = 0;
+    do {
+        ASSERT_EQ(MP_Median9(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]), expected)
+            << v[0] << " " << v[1] << " " << v[2] << " " << v[3] << " " << v[4] << " " << v[5] << " " << v[6] << " "
+            << v[7] << " " << v[8];
+        ++orders;
+    } while (std::next_permutation(v.begin(), v.end()));
+    EXPECT_EQ(orders, 362880);
+}
+
+TEST(MedianOfNine, CountsDuplicates)
+{
+    struct Case
+    {
+        std::array<uint16_t, 9> values;
+        uint16_t median;
+    };
+    const Case cases[] = {
+        {{5, 5, 5, 5, 5, 5, 5, 5, 5}, 5},
+        {{0, 0, 0, 0, 9, 9, 9, 9, 9}, 9},
+        {{9, 9, 9, 9, 0, 0, 0, 0, 0}, 0},
+        {{1, 65535, 1, 65535, 1, 65535, 1, 65535, 2}, 2},
+        {{7, 7, 0, 65535, 7, 3, 3, 9, 9}, 7},
+    };
+    for (const Case &c : cases) {
+        const auto &v = c.values;
+        EXPECT_EQ(MP_Median9(v[0], v[1], v[2], v[3], v[4], v[5], v[6], v[7], v[8]), c.median);
+    }
+}
+
+// Medians of a row (vector interior, scalar edges) against sorting, for
+// widths around the vector width and for both edge rules.
+TEST(MedianRow, EqualsSortingAtEveryColumn)
+{
+    for (int w : {1, 2, 3, 5, 6, 7, 12, 40, 97}) {
+        for (bool panorama : {false, true}) {
+            const CPicture pic = NoisePicture(w, 3, 11 + w);
+            const uint16_t *rows[3] = {pic.data(), pic.data() + w * 3, pic.data() + w * 6};
+            std::vector<uint16_t> out(static_cast<size_t>(w) * 3);
+            MP_calcMedianRow(rows, w, 3, 0, w, panorama, out.data());
+            for (int x = 0; x < w; ++x) {
+                const int l = x > 0 ? x - 1 : (panorama ? w - 1 : 0);
+                const int r = x + 1 < w ? x + 1 : (panorama ? 0 : w - 1);
+                for (int c = 0; c < 3; ++c) {
+                    std::array<uint16_t, 9> v{};
+                    int k = 0;
+                    for (int y = 0; y < 3; ++y)
+                        for (int col : {l, x, r})
+                            v[k++] = pic.at(col, y, c);
+                    std::nth_element(v.begin(), v.begin() + 4, v.end());
+                    ASSERT_EQ(out[x * 3 + c], v[4]) << w << " " << panorama << " " << x << " " << c;
+                }
+            }
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// The operator against a reference
+
+// Median of channel c over the window of (x, y): rows repeated at the top and
+// bottom, columns repeated or wrapped by a true modulo.
+int windowMedian(const CPicture &pic, int x, int y, int c, bool panorama)
+{
+    std::array<int, 9> v{};
+    int k = 0;
+    for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+            const int yy = std::clamp(y + dy, 0, pic.height - 1);
+            int xx = x + dx;
+            xx = panorama ? ((xx % pic.width) + pic.width) % pic.width : std::clamp(xx, 0, pic.width - 1);
+            v[k++] = pic.at(xx, yy, c);
+        }
+    std::sort(v.begin(), v.end());
+    return v[4];
+}
+
+// The operator in double precision: share s of the median, mixed again by
+// the curve value t, optionally laid over the source at an opacity.
+CPicture referenceMedian(const CPicture &pic, double s, double t, double opacity, bool panorama)
+{
+    CPicture out(pic.width, pic.height);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const double v = pic.at(x, y, c);
+                const double m = windowMedian(pic, x, y, c, panorama) * s + v * (1.0 - s);
+                const double r = t < 1.0 ? m * t + v * (1.0 - t) : m;
+                const double b = r * opacity + v * (1.0 - opacity);
+                out.at(x, y, c) = static_cast<uint16_t>(std::clamp(b, 0.0, 65535.0));
+            }
+    return out;
+}
+
+class MedianTest : public COperatorTest
+{
+protected:
+    void setMedian(float strength, float curve, float opacityPercent)
+    {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = strength;
+        SetCurve(&m_params, 1, curve);
+        m_params.p[2][1] = opacityPercent;
+    }
+};
+
+TEST_F(MedianTest, MatchesTheReferenceAtBordersAndInPanoramaMode)
+{
+    struct Case
+    {
+        float strength;
+        float curve;
+        float opacity; // per cent; below 100 runs the full task
+        int tolerance;
+    };
+    const Case cases[] = {
+        {1.0f, 1.0f, 100.0f, 0}, // the exact median
+        {0.5f, 1.0f, 100.0f, 1},
+        {1.0f, 0.5f, 100.0f, 1},
+        {0.7f, 0.3f, 100.0f, 1},
+        {1.0f, 1.0f, 60.0f, 1},
+        {0.6f, 0.8f, 75.0f, 1},
+    };
+    const std::pair<int, int> sizes[] = {{1, 1}, {2, 2}, {1, 13}, {17, 1}, {7, 3}, {20, 9}, {32, 24}};
+    for (const Case &k : cases)
+        for (const auto &[w, h] : sizes)
+            for (bool panorama : {false, true})
+                for (int threads : {1, 8}) {
+                    MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+                    MP_UI_SetIdealThreadCount(threads);
+                    const CPicture src = NoisePicture(w, h, static_cast<unsigned>(w * 31 + h));
+                    setMedian(k.strength, k.curve, k.opacity);
+                    const CPicture dst = run("MP_calcPixelDeNoiseMedian", src);
+                    const CPicture ref = referenceMedian(src, k.strength, k.curve, k.opacity * 0.01, panorama);
+                    ASSERT_LE(MaxDifference(dst, ref), k.tolerance)
+                        << w << "x" << h << " s " << k.strength << " t " << k.curve << " o " << k.opacity
+                        << " panorama " << panorama << " threads " << threads;
+                }
+}
+
+TEST_F(MedianTest, LeavesThePictureAsItIsWithoutStrengthOrCurve)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    for (const auto &[strength, curve] : {std::pair{0.0f, 1.0f}, {1.0f, 0.0f}}) {
+        setMedian(strength, curve, 100.0f);
+        EXPECT_TRUE(run("MP_calcPixelDeNoiseMedian", src) == src) << strength << " " << curve;
+    }
+}
+
+TEST_F(MedianTest, AHotPixelTakesItsNeighboursValue)
+{
+    CPicture src = FlatPicture(9, 7, 1200, 2300, 3400);
+    for (const auto &[x, y] : {std::pair{4, 3}, {0, 0}, {8, 6}, {0, 6}}) {
+        CPicture hot = src;
+        hot.at(x, y, 0) = hot.at(x, y, 1) = hot.at(x, y, 2) = 65535;
+        setMedian(1.0f, 1.0f, 100.0f);
+        EXPECT_TRUE(run("MP_calcPixelDeNoiseMedian", hot) == src) << x << "," << y;
+    }
+}
+
+TEST_F(MedianTest, InPlaceGivesTheResultOfSeparatePictures)
+{
+    for (bool panorama : {false, true}) {
+        MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+        const CPicture src = NoisePicture(37, 29, 4);
+        setMedian(0.8f, 0.9f, 100.0f);
+        const CPicture separate = run("MP_calcPixelDeNoiseMedian", src);
+        CPicture inPlace = src;
+        setMedian(0.8f, 0.9f, 100.0f);
+        ASSERT_EQ(RunOperatorInPlace("MP_calcPixelDeNoiseMedian", inPlace, m_params), 0);
+        EXPECT_TRUE(inPlace == separate) << panorama;
+    }
+}
+
+TEST_F(MedianTest, InPlaceWithoutItsStageRefusesAndLeavesThePicture)
+{
+    const CPicture before = NoisePicture(16, 8, 9);
+    CPicture picture = before;
+    setMedian(1.0f, 1.0f, 100.0f);
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    EXPECT_EQ(RunOperatorInPlace("MP_calcPixelDeNoiseMedian", picture, m_params), -1);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_TRUE(picture == before);
+}
+
+// A panorama 20 pixels wide: a roll of the columns by any amount, also more
+// than the width or to the left, rolls the result by the same amount.
+TEST_F(MedianTest, PanoramaColumnsWrapByATrueModulo)
+{
+    MP_UI_SetPanoramaMode(1);
+    const CPicture src = NoisePicture(20, 6, 21);
+    setMedian(1.0f, 1.0f, 100.0f);
+    const CPicture base = run("MP_calcPixelDeNoiseMedian", src);
+    for (int k : {1, 7, 19, 27, -3, -41}) {
+        const int roll = ((k % 20) + 20) % 20;
+        setMedian(1.0f, 1.0f, 100.0f);
+        EXPECT_TRUE(run("MP_calcPixelDeNoiseMedian", RollColumns(src, roll)) == RollColumns(base, roll)) << k;
+    }
+    // Column 0 takes its left neighbours from column 19.
+    CPicture edge = FlatPicture(20, 3, 100, 100, 100);
+    for (int y = 0; y < 3; ++y)
+        for (int c = 0; c < 3; ++c)
+            edge.at(19, y, c) = edge.at(1, y, c) = 9000;
+    setMedian(1.0f, 1.0f, 100.0f);
+    EXPECT_EQ(run("MP_calcPixelDeNoiseMedian", edge).at(0, 1, 0), 9000);
+}
+
+// A curve read at a luminance whose weights sum above 1 stays in its table.
+TEST_F(MedianTest, LuminanceAboveWhiteReadsTheLastCurveEntry)
+{
+    const CPicture src = NoisePicture(12, 5, 2);
+    CPicture white = src;
+    white.fill([](int, int, int) { return uint16_t{65535}; });
+    white.at(5, 2, 0) = 0;
+    for (bool full : {false, true}) {
+        setMedian(1.0f, 1.0f, full ? 99.0f : 100.0f);
+        m_params.lumr = m_params.lumg = m_params.lumb = 0.9f;
+        const CPicture dst = run("MP_calcPixelDeNoiseMedian", white);
+        EXPECT_NEAR(dst.at(5, 2, 0), full ? 64879 : 65535, 1) << full; // 99 % of the median over 1 % of 0
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Gap fill
+
+// One iteration in double precision, the luminances as the operator takes
+// them (the centre in floating point, the window in 14-bit fixed point).
+CPicture referenceGapfillStep(const CPicture &in, double threshold, double meanShare, double curve, bool panorama,
+                              float lumr, float lumg, float lumb)
+{
+    const int wr = static_cast<int>(lumr * 16384.0f), wg = static_cast<int>(lumg * 16384.0f),
+              wb = static_cast<int>(lumb * 16384.0f);
+    CPicture out(in.width, in.height);
+    for (int y = 0; y < in.height; ++y)
+        for (int x = 0; x < in.width; ++x) {
+            const float cr = in.at(x, y, 0) * 1.52590219e-05f, cg = in.at(x, y, 1) * 1.52590219e-05f,
+                        cb = in.at(x, y, 2) * 1.52590219e-05f;
+            const int lc = static_cast<int>((lumr * cr + lumg * cg + lumb * cb) * 65535.0f);
+            int spread = 0;
+            double sum[3] = {0, 0, 0};
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const int yy = std::clamp(y + dy, 0, in.height - 1);
+                    int xx = x + dx;
+                    xx = panorama ? ((xx % in.width) + in.width) % in.width : std::clamp(xx, 0, in.width - 1);
+                    const int ln = (wr * in.at(xx, yy, 0) + wg * in.at(xx, yy, 1) + wb * in.at(xx, yy, 2)) >> 14;
+                    spread = std::max(spread, std::abs(ln - lc));
+                    for (int c = 0; c < 3; ++c)
+                        sum[c] += in.at(xx, yy, c);
+                }
+            const double d = spread / 65535.0;
+            const bool fill = threshold > d && d >= std::min(0.02, threshold * 0.25);
+            for (int c = 0; c < 3; ++c) {
+                const double v = in.at(x, y, c);
+                double r = v;
+                if (fill) {
+                    const double f = windowMedian(in, x, y, c, panorama) * (1.0 - meanShare) + sum[c] / 9.0 * meanShare;
+                    r = v * (1.0 - curve) + f * curve;
+                }
+                out.at(x, y, c) = static_cast<uint16_t>(std::clamp(r, 0.0, 65535.0));
+            }
+        }
+    return out;
+}
+
+class GapfillTest : public COperatorTest
+{
+protected:
+    void setGapfill(float threshold, float iterations, float meanShare, float curve)
+    {
+        SetOperatorDefaults(&m_params, 4);
+        m_params.p[0][0] = threshold;
+        m_params.p[1][0] = iterations;
+        m_params.p[2][0] = meanShare;
+        SetCurve(&m_params, 3, curve);
+    }
+};
+
+// A picture whose gaps lie well inside or outside every band, so the float
+// and double tests agree on which pixels are filled in every iteration.
+CPicture gapPicture(int w, int h)
+{
+    CPicture pic(w, h);
+    pic.fill([](int x, int y, int c) {
+        const int base = 20000 + 400 * ((x * 7 + y * 3) % 5);
+        const int spike = ((x * 13 + y * 5) % 11 == 0) ? 6000 : 0;
+        return static_cast<uint16_t>(base + spike + 100 * c);
+    });
+    return pic;
+}
+
+TEST_F(GapfillTest, IterationsFollowTheSliderAndMatchTheReference)
+{
+    struct Case
+    {
+        float slider;
+        int iterations;
+    };
+    const Case cases[] = {{0.0f, 1}, {0.5f, 5}, {1.0f, 10}, {0.15f, 2}, {0.3f, 3}};
+    for (const Case &k : cases)
+        for (bool panorama : {false, true}) {
+            MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+            const CPicture src = gapPicture(20, 9);
+            setGapfill(0.3f, k.slider, 0.4f, 1.0f);
+            const CPicture dst = run("MP_calcPixelDeNoiseGapfill", src);
+            CPicture ref = src;
+            for (int j = 0; j < k.iterations; ++j) {
+                const double share = static_cast<double>(k.iterations - j) / k.iterations;
+                ref = referenceGapfillStep(ref, 0.3 * share, 0.4 * share, 1.0, panorama, m_params.lumr,
+                                           m_params.lumg, m_params.lumb);
+            }
+            // Each iteration may lose one level to the float conversion.
+            EXPECT_LE(MaxDifference(dst, ref), k.iterations) << k.slider << " panorama " << panorama;
+        }
+}
+
+// Threshold 0 fills nothing; a low threshold fills the band [s/4, s); a high
+// one leaves differences below 0.02 and edges alone.
+TEST_F(GapfillTest, FillsOnlyInsideTheBand)
+{
+    struct Case
+    {
+        float threshold;
+        double difference; // of the centre pixel from its flat surround, 0..1
+        bool filled;
+    };
+    const Case cases[] = {
+        {0.0f, 0.01, false}, {0.04f, 0.005, false}, {0.04f, 0.02, true}, {0.04f, 0.06, false},
+        {0.2f, 0.01, false}, {0.2f, 0.05, true},    {0.2f, 0.3, false},
+    };
+    for (const Case &k : cases) {
+        CPicture src = FlatPicture(3, 3, 20000, 20000, 20000);
+        const uint16_t centre = static_cast<uint16_t>(20000 + k.difference * 65535.0);
+        src.at(1, 1, 0) = src.at(1, 1, 1) = src.at(1, 1, 2) = centre;
+        setGapfill(k.threshold, 0.0f, 0.0f, 1.0f);
+        const CPicture dst = run("MP_calcPixelDeNoiseGapfill", src);
+        const int expected = k.filled ? 20000 : centre;
+        EXPECT_LE(std::abs(dst.at(1, 1, 1) - expected), 1) << k.threshold << " " << k.difference;
+    }
+}
+
+TEST_F(GapfillTest, OnePixelIsItsOwnMedianAndMean)
+{
+    for (bool panorama : {false, true}) {
+        MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+        const CPicture src = FlatPicture(1, 1, 1234, 40000, 65535);
+        setGapfill(0.5f, 1.0f, 0.5f, 1.0f);
+        EXPECT_LE(MaxDifference(run("MP_calcPixelDeNoiseGapfill", src), src), 10) << panorama;
+    }
+}
+
+TEST_F(GapfillTest, InPlaceGivesTheResultOfSeparatePictures)
+{
+    for (bool full : {false, true}) {
+        const CPicture src = gapPicture(23, 17);
+        setGapfill(0.3f, 0.3f, 0.4f, 0.8f);
+        m_params.p[4][1] = full ? 70.0f : 100.0f;
+        const CPicture separate = run("MP_calcPixelDeNoiseGapfill", src);
+        CPicture inPlace = src;
+        ASSERT_EQ(RunOperatorInPlace("MP_calcPixelDeNoiseGapfill", inPlace, m_params), 0);
+        EXPECT_TRUE(inPlace == separate) << full;
+    }
+}
+
+// The scratch picture is had, its partner is not: nothing changes and the
+// call reports the failure.
+TEST_F(GapfillTest, AMissingWorkPictureLeavesTheDestination)
+{
+    const CPicture src = gapPicture(16, 8);
+    const CPicture before = FlatPicture(16, 8, 1, 2, 3);
+    CPicture dst = before;
+    setGapfill(0.3f, 0.3f, 0.4f, 1.0f);
+    ASSERT_NE(MP_UpdateBuffer(16 * 8 * 6), nullptr);
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    EXPECT_EQ(RunOperator("MP_calcPixelDeNoiseGapfill", src, dst, m_params), -1);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_TRUE(dst == before);
+}
+
+} // namespace
