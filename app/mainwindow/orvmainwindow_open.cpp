@@ -234,6 +234,10 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
         docks.preview->show();
     if (m_pToolBar)
         m_pToolBar->show();
+    // The view tool bar (zoom, preview mode, real time, refresh) belongs to
+    // the preview and shows with it; hiding the sub-windows hid it.
+    if (m_pImageToolBar)
+        m_pImageToolBar->show();
     if (m_pImagePreview) {
         m_pImagePreview->SetPreviewButtonVisible(MP_UI_GetPreviewScalingFactor() < 1.0f);
         if (m_pExposureSeries && m_pExposureSeries->HasStateChanged(true))

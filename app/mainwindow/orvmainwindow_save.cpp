@@ -18,6 +18,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
+#include "model/tiffexif.h"
 
 #include <FreeImage.h>
 
@@ -355,6 +356,9 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format, const QSt
     const QByteArray name = QFile::encodeName(temporaryPath);
     if (!FreeImage_Save(format, bitmap, name.constData(), flags))
         return false; // QTemporaryFile removes the partial file
+    // FreeImage's TIFF writer drops the camera metadata it was given.
+    if (format == FIF_TIFF && !AppendExifToTiff(temporaryPath, bitmap))
+        qWarning("%s: the camera metadata could not be added", name.constData());
     const auto fault = g_imageWriteFault.load();
     if (fault && fault(temporaryPath, target))
         return false;

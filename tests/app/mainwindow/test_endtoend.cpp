@@ -91,11 +91,14 @@ TEST(EndToEnd, APhotoOpensIsChangedAndSavedAsTheResult)
     // The middle of the picture comes out brighter than before the change.
     EXPECT_GT(Brightness(after.get(), 400, 300), Brightness(before.get(), 400, 300) + 0.02);
 
-    // The camera of the source travels with the result (read back from a
-    // JPEG: FreeImage keeps a JPEG's EXIF block whole).
+    // The camera of the source travels with the result, in the TIFF and in a
+    // JPEG saved from the same document.
+    FITAG *make = nullptr;
+    ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, after.get(), "Make", &make) && make);
+    EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(make)), "Acutix Testkamera");
     const Bitmap jpeg = save(QStringLiteral("result.jpg"), FIF_JPEG);
     ASSERT_TRUE(jpeg);
-    FITAG *make = nullptr;
+    make = nullptr;
     ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, jpeg.get(), "Make", &make) && make);
     EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(make)), "Acutix Testkamera");
 

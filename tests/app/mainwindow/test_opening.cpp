@@ -20,6 +20,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
+#include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -80,6 +81,10 @@ TEST_F(OpeningTest, OneImageBecomesADocumentShownInThePostProcessingView)
     EXPECT_FALSE(Window().m_pPostProcessingDockWidget->isHidden());
     EXPECT_TRUE(Window().m_pSaveProjectAsAct->isEnabled());
     EXPECT_TRUE(Window().m_pFrameColorAct->isEnabled());
+    // The view tool bar with the preview's controls shows with the picture.
+    ASSERT_NE(Window().m_pImageToolBar, nullptr);
+    EXPECT_FALSE(Window().m_pImageToolBar->isHidden());
+    EXPECT_FALSE(Window().m_pImageToolBar->actions().isEmpty());
     // The first preset is applied to the new document.
     ASSERT_NE(Window().m_pPresetsDockWidget, nullptr);
     ASSERT_GT(Window().m_pPresetsDockWidget->GetPresetGroupBoxCount(), 0);
@@ -195,6 +200,7 @@ TEST_F(OpeningTest, NewProjectClosesTheDocumentUnlessTheSaveQuestionIsCancelled)
         EXPECT_EQ(Window().m_pSaveProjectAct->isEnabled(), !c.closed);
         EXPECT_EQ(Window().m_pSaveProjectAsAct->isEnabled(), !c.closed);
         EXPECT_EQ(Window().m_pFrameColorAct->isEnabled(), !c.closed);
+        EXPECT_EQ(Window().m_pImageToolBar->isHidden(), c.closed);
         EXPECT_EQ(Window().m_pSetUndoAct->isEnabled(), !c.closed);
         EXPECT_EQ(Window().m_strProjectPath.isEmpty(), c.closed);
         EXPECT_EQ(Window().m_bFirstCalculation, c.closed);

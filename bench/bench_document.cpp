@@ -1,0 +1,192 @@
+// The three waits a photographer feels, through the real main window:
+//   Open      opening the photo until the first processed preview is shown
+//             (loading, the series, the selected preset's chain on the preview);
+//   Slider    one post-processing slider change until the preview is updated
+//             (real-time mode: the default preset's chain on the preview);
+//   SaveTiff  "Ergebnisbild speichern..." as 16-bit TIFF with the full-size
+//             recompute the save offers, until the file is in place.
+//
+// The photo is the file named by ACUTIX_BENCH_PHOTO (the peers' 24 MP TIFF),
+// else a generated 6000 x 4000 test picture written once as a TIFF.
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/orvslider.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "engine/core/MP_calc.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "tools/imagefile.h"
+
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+QTemporaryDir &Folder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+QString PhotoPath()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        if (const char *photo = std::getenv("ACUTIX_BENCH_PHOTO"))
+            path = QString::fromLocal8Bit(photo);
+        else {
+            path = Folder().filePath(QStringLiteral("photo.tif"));
+            SaveToolPicture(path.toLocal8Bit().constData(), MakeToolTestPicture(6000, 4000));
+        }
+    }
+    return path;
+}
+
+int g_iMainComputations = 0;
+int g_iTileComputations = 0;
+
+OrvMainWindow &Window()
+{
+    static int argc = 1;
+    static char name[] = "bench_document";
+    static char *argv[] = {name, nullptr};
+    // Both live until the process ends: their teardown after main would race
+    // the engine's threads.
+    static OrvMainWindow *window = nullptr;
+    if (!window) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        qputenv("HOME", QFile::encodeName(Folder().path()));
+        new QApplication(argc, argv);
+        MP_UI_Init("", QThread::idealThreadCount());
+        MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        MP_RegisterEngineOperators();
+        OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/"));
+        window = new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        window->resize(1600, 1000);
+        window->show();
+        OrvMainWindow::SetComputationObserver([](OrvMainWindow::EComputation kind, CPostProcessing *) {
+            if (kind == OrvMainWindow::EComputation::eMAIN)
+                ++g_iMainComputations;
+            else if (kind == OrvMainWindow::EComputation::eTILE)
+                ++g_iTileComputations;
+        });
+        OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    }
+    return *window;
+}
+
+// Opens the photo as the user does and waits until its first processed
+// preview has been handed to the view.
+bool OpenPhoto(OrvMainWindow &window)
+{
+    const int before = g_iMainComputations;
+    window.loadImage(PhotoPath());
+    QCoreApplication::processEvents();
+    return window.m_pExposureSeries && g_iMainComputations > before;
+}
+
+void BM_Open(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.newProject();
+        // A new document starts with the full-size buffers (the options are
+        // reset); the user works in preview mode, as on the first opening.
+        window.previewModeToggled(true);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+        if (!OpenPhoto(window)) {
+            state.SkipWithError("the photo did not open to a processed preview");
+            break;
+        }
+    }
+    state.SetLabel(PhotoPath().toStdString());
+}
+BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+// Lets the presets dock finish its tiles, which it renders on a timer after
+// opening, so that they are not counted into the next measurement.
+void SettleTiles()
+{
+    QElapsedTimer quiet;
+    quiet.start();
+    int tiles = g_iTileComputations;
+    while (quiet.elapsed() < 300) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+        if (g_iTileComputations != tiles) {
+            tiles = g_iTileComputations;
+            quiet.restart();
+        }
+    }
+}
+
+void BM_Slider(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    if (!window.m_pExposureSeries && !OpenPhoto(window)) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    SettleTiles();
+    OrvSlider *slider = window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
+    int value = 60;
+    for (auto _ : state) {
+        const int before = g_iMainComputations;
+        value = value == 60 ? 70 : 60;
+        slider->InnerSlider()->setValue(value);
+        QCoreApplication::processEvents();
+        if (g_iMainComputations != before + 1) {
+            state.SkipWithError("a slider change did not compute the preview once");
+            break;
+        }
+    }
+}
+BENCHMARK(BM_Slider)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_SaveTiff(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    if (!window.m_pExposureSeries && !OpenPhoto(window)) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    SettleTiles();
+    // Argument 0: the options' default TIFF compression (LZW); 1: none.
+    auto *compression = window.m_pOptionsWindow->m_pFFtifCompressionComboBox;
+    const int defaultCompression = compression->currentIndex();
+    if (state.range(0) == 1)
+        compression->setCurrentIndex(0);
+    const QString target = Folder().filePath(QStringLiteral("result.tiff"));
+    OrvMainWindow::SetResultSaveDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
+    for (auto _ : state) {
+        state.PauseTiming();
+        QFile::remove(target);
+        state.ResumeTiming();
+        window.m_pSaveResultImageAct->trigger();
+        if (!QFile::exists(target)) {
+            state.SkipWithError("no result file");
+            break;
+        }
+    }
+    state.counters["MB"] = static_cast<double>(QFile(target).size()) / 1e6;
+    state.SetLabel(state.range(0) == 1 ? "uncompressed" : compression->currentText().toStdString());
+    compression->setCurrentIndex(defaultCompression);
+}
+BENCHMARK(BM_SaveTiff)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+} // namespace

@@ -1,0 +1,233 @@
+#include "model/tiffexif.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QFile>
+#include <QtCore/QtEndian>
+
+#include <algorithm>
+#include <cstdint>
+#include <set>
+#include <vector>
+
+namespace {
+
+constexpr uint16_t kExifDirectoryTag = 0x8769;
+constexpr uint16_t kGpsDirectoryTag = 0x8825;
+constexpr uint16_t kLongType = 4;
+constexpr int kEntrySize = 12;
+
+// Tags that describe the file's own layout (written by FreeImage for the
+// picture it stored), pointers into another file's layout, and maker notes,
+// whose inner offsets only hold in the file they came from.
+const std::set<uint16_t> kNeverCopied = {
+    0x00FE, 0x00FF, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118,
+    0x0119, 0x011A, 0x011B, 0x011C, 0x0128, 0x013D, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,
+    0x0152, 0x0153, 0x0201, 0x0202, 0x0212, 0x0213, 0x02BC, 0x83BB, 0x8773, 0x927C, 0xA005,
+    kExifDirectoryTag, kGpsDirectoryTag};
+
+int TypeSize(uint16_t type)
+{
+    switch (type) {
+    case 1: case 2: case 6: case 7: return 1;  // byte, ASCII, signed byte, undefined
+    case 3: case 8: return 2;                  // short, signed short
+    case 4: case 9: case 11: case 13: return 4; // long, signed long, float, directory
+    case 5: case 10: case 12: return 8;        // rational, signed rational, double
+    default: return 0;
+    }
+}
+
+struct STag
+{
+    uint16_t id = 0;
+    uint16_t type = 0;
+    uint32_t count = 0;
+    QByteArray value; // the tag's bytes, little-endian as FreeImage holds them
+};
+
+// The tags of one metadata model that can be stored as they are.
+std::vector<STag> TagsOf(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model, const std::set<uint16_t> &present)
+{
+    std::vector<STag> tags;
+    FITAG *tag = nullptr;
+    FIMETADATA *search = FreeImage_FindFirstMetadata(model, bitmap, &tag);
+    if (!search)
+        return tags;
+    do {
+        STag t;
+        t.id = FreeImage_GetTagID(tag);
+        t.type = static_cast<uint16_t>(FreeImage_GetTagType(tag));
+        t.count = FreeImage_GetTagCount(tag);
+        const int size = TypeSize(t.type);
+        const DWORD length = FreeImage_GetTagLength(tag);
+        const void *value = FreeImage_GetTagValue(tag);
+        if (t.id == 0 || size == 0 || t.count == 0 || !value || length != t.count * static_cast<DWORD>(size) ||
+            kNeverCopied.count(t.id) || present.count(t.id))
+            continue;
+        t.value = QByteArray(static_cast<const char *>(value), static_cast<int>(length));
+        tags.push_back(std::move(t));
+    } while (FreeImage_FindNextMetadata(search, &tag));
+    FreeImage_FindCloseMetadata(search);
+    std::sort(tags.begin(), tags.end(), [](const STag &a, const STag &b) { return a.id < b.id; });
+    tags.erase(std::unique(tags.begin(), tags.end(), [](const STag &a, const STag &b) { return a.id == b.id; }),
+               tags.end());
+    return tags;
+}
+
+void Put16(QByteArray &out, uint16_t v)
+{
+    char b[2];
+    qToLittleEndian(v, b);
+    out.append(b, 2);
+}
+
+void Put32(QByteArray &out, uint32_t v)
+{
+    char b[4];
+    qToLittleEndian(v, b);
+    out.append(b, 4);
+}
+
+// Builds the bytes appended at `start`: each directory's large values, then
+// the directory itself.
+class CTail
+{
+public:
+    explicit CTail(uint64_t start) : m_start(start) {}
+
+    uint64_t Offset() const { return m_start + static_cast<uint64_t>(m_bytes.size()); }
+    const QByteArray &Bytes() const { return m_bytes; }
+
+    // Stores a value too large for its entry and answers where it lies.
+    uint32_t AddValue(const QByteArray &value)
+    {
+        Align();
+        const auto offset = static_cast<uint32_t>(Offset());
+        m_bytes.append(value);
+        return offset;
+    }
+
+    // Writes a directory of the given raw entries (12 bytes each, sorted by
+    // tag) and answers its offset.
+    uint32_t AddDirectory(const std::vector<QByteArray> &entries, uint32_t next)
+    {
+        Align();
+        const auto offset = static_cast<uint32_t>(Offset());
+        Put16(m_bytes, static_cast<uint16_t>(entries.size()));
+        for (const QByteArray &e : entries)
+            m_bytes.append(e);
+        Put32(m_bytes, next);
+        return offset;
+    }
+
+    // The entry of a tag, its value stored inline or appended.
+    QByteArray Entry(const STag &tag)
+    {
+        QByteArray entry;
+        Put16(entry, tag.id);
+        Put16(entry, tag.type);
+        Put32(entry, tag.count);
+        if (tag.value.size() <= 4)
+            entry.append(tag.value).append(QByteArray(4 - tag.value.size(), '\0'));
+        else
+            Put32(entry, AddValue(tag.value));
+        return entry;
+    }
+
+private:
+    void Align()
+    {
+        if (Offset() % 2)
+            m_bytes.append('\0');
+    }
+
+    uint64_t m_start;
+    QByteArray m_bytes;
+};
+
+uint16_t EntryTag(const QByteArray &entry) { return qFromLittleEndian<uint16_t>(entry.constData()); }
+
+QByteArray PointerEntry(uint16_t id, uint32_t offset)
+{
+    QByteArray entry;
+    Put16(entry, id);
+    Put16(entry, kLongType);
+    Put32(entry, 1);
+    Put32(entry, offset);
+    return entry;
+}
+
+} // namespace
+
+bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
+{
+    if (!bitmap)
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadWrite))
+        return false;
+    const qint64 size = file.size();
+    const QByteArray header = file.read(8);
+    if (header.size() != 8 || header.left(4) != QByteArray("II*\0", 4))
+        return false;
+    const uint32_t first = qFromLittleEndian<uint32_t>(header.constData() + 4);
+    if (first < 8 || static_cast<qint64>(first) + 2 > size || !file.seek(first))
+        return false;
+    const QByteArray countBytes = file.read(2);
+    if (countBytes.size() != 2)
+        return false;
+    const int count = qFromLittleEndian<uint16_t>(countBytes.constData());
+    const QByteArray directory = file.read(static_cast<qint64>(count) * kEntrySize + 4);
+    if (directory.size() != count * kEntrySize + 4)
+        return false;
+
+    std::vector<QByteArray> entries;
+    std::set<uint16_t> present;
+    for (int i = 0; i < count; ++i) {
+        entries.push_back(directory.mid(i * kEntrySize, kEntrySize));
+        present.insert(EntryTag(entries.back()));
+    }
+    const uint32_t next = qFromLittleEndian<uint32_t>(directory.constData() + count * kEntrySize);
+
+    const std::vector<STag> mainTags = TagsOf(bitmap, FIMD_EXIF_MAIN, present);
+    const std::vector<STag> exifTags = TagsOf(bitmap, FIMD_EXIF_EXIF, {});
+    const std::vector<STag> gpsTags = TagsOf(bitmap, FIMD_EXIF_GPS, {});
+    if (mainTags.empty() && exifTags.empty() && gpsTags.empty())
+        return true;
+
+    CTail tail(static_cast<uint64_t>(size));
+    auto subDirectory = [&tail](const std::vector<STag> &tags) {
+        std::vector<QByteArray> sub;
+        for (const STag &t : tags)
+            sub.push_back(tail.Entry(t));
+        return tail.AddDirectory(sub, 0);
+    };
+    if (!exifTags.empty() && !present.count(kExifDirectoryTag))
+        entries.push_back(PointerEntry(kExifDirectoryTag, subDirectory(exifTags)));
+    if (!gpsTags.empty() && !present.count(kGpsDirectoryTag))
+        entries.push_back(PointerEntry(kGpsDirectoryTag, subDirectory(gpsTags)));
+    for (const STag &t : mainTags)
+        entries.push_back(tail.Entry(t));
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const QByteArray &a, const QByteArray &b) { return EntryTag(a) < EntryTag(b); });
+    if (entries.size() > 0xFFFF)
+        return false;
+    const uint32_t newFirst = tail.AddDirectory(entries, next);
+    if (tail.Offset() > 0xFFFFFFFFull)
+        return false; // beyond what a classic TIFF can address
+
+    // The new directory is complete on disk before the header points at it;
+    // should a write fail, the file is cut back to what it was.
+    char pointer[4];
+    qToLittleEndian(newFirst, pointer);
+    const bool written = file.seek(size) && file.write(tail.Bytes()) == tail.Bytes().size() && file.flush() &&
+                         file.seek(4) && file.write(pointer, 4) == 4 && file.flush();
+    if (!written) {
+        if (file.seek(4))
+            file.write(header.constData() + 4, 4);
+        file.resize(size);
+        return false;
+    }
+    return true;
+}
