@@ -15,17 +15,8 @@
 
 namespace {
 
-struct SCase
-{
-    const char *name;
-    const char *kernel;
-    int curveRow; // flat at 1; -1: the operator has no curve
-    int layerRow; // opacity 100 %; -1: the operator has no layer row
-    std::vector<SValue> values;
-};
-
 // Typical preset settings; bench/operator_table.sh adds the most expensive ones.
-const SCase kCases[] = {
+const SOperatorCase kCases[] = {
     {"HD q0.3", "MP_calcPixelHDLumSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.3f}}},
     {"HD q1", "MP_calcPixelHDLumSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 1.0f}}},
     {"UHD q1", "MP_calcPixelUHDLumSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 1.0f}}},
@@ -68,22 +59,7 @@ const SCase kCases[] = {
      {{0, 0, 0.5f}, {1, 0, 0.112f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
 };
 
-void BM_Operator(benchmark::State &state)
-{
-    const SCase &c = kCases[state.range(0)];
-    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
-    RunOperatorBenchmark(state, c.name, c.kernel, size.width, size.height, size.scale,
-                         static_cast<int>(state.range(2)), [&c](MP_Params &record) {
-                             ApplyValues(record, c.values);
-                             if (c.curveRow >= 0)
-                                 for (int i = 0; i < 6; ++i) {
-                                     record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);
-                                     record.p[c.curveRow][2 * i + 1] = 1.0f;
-                                 }
-                             if (c.layerRow >= 0)
-                                 record.p[c.layerRow][1] = 100.0f;
-                         });
-}
+void BM_Operator(benchmark::State &state) { RunOperatorCase(state, kCases[state.range(0)]); }
 
 void Arguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, static_cast<int>(std::size(kCases))); }
 

@@ -92,3 +92,32 @@ inline void OperatorBenchmarkArguments(benchmark::internal::Benchmark *b, int ca
             for (int t : {1, 0})
                 b->Args({c, s, t});
 }
+
+// One benchmark case of an operator table: the kernel at given settings,
+// its curve row flat at 1 and its layer row at 100 % opacity.
+struct SOperatorCase
+{
+    const char *name;
+    const char *kernel;
+    int curveRow; // flat at 1; -1: the operator has no curve
+    int layerRow; // opacity 100 %; -1: the operator has no layer row
+    std::vector<SValue> values;
+};
+
+// Runs case c of a table at the size and thread count of the benchmark's
+// arguments (see OperatorBenchmarkArguments).
+inline void RunOperatorCase(benchmark::State &state, const SOperatorCase &c)
+{
+    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
+    RunOperatorBenchmark(state, c.name, c.kernel, size.width, size.height, size.scale,
+                         static_cast<int>(state.range(2)), [&c](MP_Params &record) {
+                             ApplyValues(record, c.values);
+                             if (c.curveRow >= 0)
+                                 for (int i = 0; i < 6; ++i) {
+                                     record.p[c.curveRow][2 * i] = 0.2f * static_cast<float>(i);
+                                     record.p[c.curveRow][2 * i + 1] = 1.0f;
+                                 }
+                             if (c.layerRow >= 0)
+                                 record.p[c.layerRow][1] = 100.0f;
+                         });
+}

@@ -507,15 +507,17 @@ public:
     QString SplineLoadFileDialog();
     QString ImageFileDialog();
 
-    // How a file dialog asks: for a new file to save, or an existing one.
+    // How a file dialog asks: for a new file to save, an existing one, or
+    // one or more existing ones.
     enum class EFileDialogMode
     {
         Save,
         Open,
+        OpenSeveral,
     };
     // Replaces the desktop's file dialog of the three dialogs above; it gets
-    // what the dialog would show and returns the chosen file (empty for a
-    // cancel). An empty function restores the desktop's dialog. For tests.
+    // what the dialog would show and returns the chosen file (several one a
+    // line for OpenSeveral; empty for a cancel). An empty function restores the desktop's dialog. For tests.
     using FileDialogChooser = std::function<QString(QWidget *parent, EFileDialogMode mode, const QString &title,
                                                     const QString &startFolder, const QString &filter)>;
     static void SetFileDialogChooser(FileDialogChooser chooser);

@@ -124,13 +124,15 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
         chosen = FileDialogChooserSlot()(this, mode, title, start, filter);
     else if (mode == EFileDialogMode::Save)
         chosen = QFileDialog::getSaveFileName(this, title, start, filter);
+    else if (mode == EFileDialogMode::OpenSeveral)
+        chosen = QFileDialog::getOpenFileNames(this, title, start, filter).join(QLatin1Char('\n'));
     else
         chosen = QFileDialog::getOpenFileName(this, title, start, filter);
 
     // With a folder set in the options window, the remembered folder is
-    // neither used nor changed.
+    // neither used nor changed. Several files lie in the folder of the first.
     if (!chosen.isEmpty() && optionsFolder.isEmpty())
-        pathToFolderSettings(chosen, QLatin1String(kDialogPathKey), true);
+        pathToFolderSettings(chosen.section(QLatin1Char('\n'), 0, 0), QLatin1String(kDialogPathKey), true);
     return chosen;
 }
 

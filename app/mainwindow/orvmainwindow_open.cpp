@@ -125,8 +125,7 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
         return;
 
     if (FilePaths.isEmpty()) {
-        // Still to come: askForFile opens a one-file dialog on the desktop; the series dialog needs QFileDialog::getOpenFileNames (paths handed back one a line)
-        FilePaths = SplitChosenFiles(askForFile(EFileDialogMode::Open, tr("Bildsequenz laden"), m_strImageLoadFilter,
+        FilePaths = SplitChosenFiles(askForFile(EFileDialogMode::OpenSeveral, tr("Bildsequenz laden"), m_strImageLoadFilter,
                                                 OrvOptionsWindow::PATH_SERIES,
                                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                                 QString()));

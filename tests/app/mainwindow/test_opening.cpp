@@ -239,6 +239,26 @@ TEST_F(OpeningTest, OpenDialogAnswersDecideWhatOpens)
     }
 }
 
+TEST_F(OpeningTest, TheSeriesDialogOffersSeveralFilesAndOpensAllChosen)
+{
+    const QString first = Jpeg(QStringLiteral("first.jpg"));
+    const QString second = Jpeg(QStringLiteral("second.jpg"));
+    OrvMainWindow::EFileDialogMode asked = OrvMainWindow::EFileDialogMode::Save;
+    OrvMainWindow::SetFileDialogChooser([&](QWidget *, OrvMainWindow::EFileDialogMode mode, const QString &,
+                                            const QString &, const QString &) {
+        asked = mode;
+        return first + QLatin1Char('\n') + second;
+    });
+
+    Window().loadExposureLatitudeFromAction();
+
+    EXPECT_EQ(asked, OrvMainWindow::EFileDialogMode::OpenSeveral);
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    // The series keeps one image: the first of those chosen.
+    EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("first.jpg"));
+    OrvMainWindow::SetFileDialogChooser({});
+}
+
 TEST_F(OpeningTest, FilterPluginModeRefusesEveryOpenEntry)
 {
     QStringList messages;
