@@ -25,6 +25,14 @@ struct MP_Params;
 void MP_cubicSplineTable(int first, int end, float *table, float x0, float x1, float x2, float x3, float x4,
                          float x5, float y0, float y1, float y2, float y3, float y4, float y5);
 
+// The same for the six points of a parameter row: x at indices 0, 2, ..., 10,
+// y at 1, 3, ..., 11.
+inline void MP_cubicSplineTableFromRow(int first, int end, float *table, const float *row)
+{
+    MP_cubicSplineTable(first, end, table, row[0], row[2], row[4], row[6], row[8], row[10], row[1], row[3], row[5],
+                        row[7], row[9], row[11]);
+}
+
 // The curve at x. A flat curve (all y equal) returns y0 as it is, never
 // clamped; otherwise the value is clamped to 0..1 when clamp is non-zero.
 float MP_cubicSpline(int clamp, float x, float x0, float x1, float x2, float x3, float x4, float x5, float y0,

@@ -93,8 +93,7 @@ void MP_TaskPreNlmTables(TaskFuncParams params)
     MP_FillNlmWeightTable(first, end, block->filter_width);
     const int row = std::clamp(block->curve_row, 0, MP_MAX_PARAMETER - 1);
     const float *c = p->p[row];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 MP_NlmQuality MP_NlmQualityOf(float quality, const int (&patch)[10], const int (&search)[10])

@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/core/kernelthreads.h"
 
@@ -146,4 +147,48 @@ void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int
     CMainPassQueuer queuer(task, params, height, reportEvery);
     MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
     C_WaitTasks();
+}
+
+bool MP_WindowedFrame::Begin(unsigned width, unsigned height, const uint16_t *source, unsigned sourceItemSize,
+                             unsigned dstItemSize, MP_Params *p, int geometryRow, EBuffers order,
+                             const MP_KernelRule &rule, int luminancePlanes)
+{
+    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
+    kernel = MP_calcWindowKernel(p, rule);
+    auto askScratch = [&] {
+        scratch = static_cast<uint16_t *>(MP_UpdateBuffer(static_cast<size_t>(dstItemSize) * pixels));
+        return scratch != nullptr;
+    };
+    auto askLuminance = [&] {
+        luminance = MP_Malloc16(pixels * static_cast<size_t>(luminancePlanes));
+        return luminance != nullptr;
+    };
+    switch (order) {
+    case EBuffers::LuminanceFirst:
+        if (!askLuminance() || !askScratch())
+            return false;
+        break;
+    case EBuffers::ScratchFirst:
+        if (!askScratch() || !askLuminance())
+            return false;
+        break;
+    case EBuffers::ScratchAndLuminance: {
+        const bool hasScratch = askScratch();
+        const bool hasLuminance = askLuminance();
+        if (!hasScratch || !hasLuminance)
+            return false;
+        break;
+    }
+    }
+    if (MP_calcPrepareGeometry(static_cast<int>(width), static_cast<int>(height), geometryRow, p) != 0)
+        return false;
+
+    block = &TaskParamsV;
+    *block = STaskParamsV{};
+    block->SetPictures(width, height, source, scratch, sourceItemSize, dstItemSize);
+    block->luminance = luminance.get();
+    block->radius = kernel.radius;
+    block->step = kernel.step;
+    block->norm = kernel.norm;
+    return true;
 }

@@ -10,6 +10,7 @@
 // (neutral blend). Everything here works in place on the process-wide task
 // block TaskParamsV and the shared tables; nothing allocates per task.
 
+#include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
 
@@ -164,3 +165,32 @@ int MP_ForEachWindowSample(const MP_Params *p, int x, int y, int width, int heig
     }
     return count;
 }
+
+// The common start of a windowed operator's entry: its kernel, the scratch
+// picture (MP_UpdateBuffer, dstItemSize bytes per pixel), an own luminance
+// buffer (MP_Malloc16, luminancePlanes values per pixel: the luminance
+// plane, and planes the operator keeps behind it), the region shapes of the
+// geometry row, and the process-wide block cleared and filled with the
+// pictures, the luminance and the kernel's radius, step and norm. The order in
+// which the two buffers are asked for is the operator's own; Begin returns
+// false as soon as one of the steps fails (the entry then returns -1), and
+// the block is only touched once all of them succeeded. The luminance buffer
+// lives as long as the frame.
+struct MP_WindowedFrame
+{
+    enum class EBuffers
+    {
+        LuminanceFirst,      // luminance, scratch: each checked when asked for
+        ScratchFirst,        // scratch, luminance: each checked when asked for
+        ScratchAndLuminance, // both asked for, then checked together
+    };
+
+    MP_WindowKernel kernel;
+    uint16_t *scratch = nullptr;
+    MP_Buffer16 luminance;
+    STaskParamsV *block = nullptr;
+
+    bool Begin(unsigned width, unsigned height, const uint16_t *source, unsigned sourceItemSize,
+               unsigned dstItemSize, MP_Params *p, int geometryRow, EBuffers order, const MP_KernelRule &rule = {},
+               int luminancePlanes = 1);
+};

@@ -229,8 +229,7 @@ void keyTables(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const float *c = p->p[kGreyCurveRow];
-    MP_cubicSplineTable(params.First(), params.End(), MP_temp_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1],
-                        c[3], c[5], c[7], c[9], c[11]);
+    MP_cubicSplineTableFromRow(params.First(), params.End(), MP_temp_table, c);
     const float norm = curveNorm(3.0f);
     for (int i = params.First(); i < params.End(); ++i)
         MP_temp2_table[i] = logPowerCurve(i, 3.0f, norm);
@@ -474,8 +473,7 @@ void MP_TaskPre1_calcPixelBleachBypass(TaskFuncParams params)
     for (int i = params.First(); i < params.End(); ++i)
         MP_temp_table[i] /= i == 0 ? MP_INV65535 : static_cast<float>(i) * MP_INV65535;
     const float *c = p->p[kBleachSelectionRow];
-    MP_cubicSplineTable(params.First(), params.End(), MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1],
-                        c[3], c[5], c[7], c[9], c[11]);
+    MP_cubicSplineTableFromRow(params.First(), params.End(), MP_temp2_table, c);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelBleachBypassReduced(TaskFuncParams params) { bleachReducedRows(params); }
@@ -521,8 +519,7 @@ void MP_TaskPre1_calcPixelDaytime(TaskFuncParams params)
     const float *c = p->p[kDaytimeWeightRow];
     // The weight curve once per index through the table form of the spline
     // (clamped to 0..1), then as 15-bit integers.
-    MP_cubicSplineTable(params.First(), params.End(), MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1],
-                        c[3], c[5], c[7], c[9], c[11]);
+    MP_cubicSplineTableFromRow(params.First(), params.End(), MP_temp2_table, c);
     const float brightness = block->daytime_brightness;
     const float exposure = block->daytime_exposure;
     for (int i = params.First(); i < params.End(); ++i) {

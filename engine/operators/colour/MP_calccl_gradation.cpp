@@ -58,8 +58,7 @@ void curveGainRange(TaskFuncParams params)
     const auto *p = static_cast<const MP_Params *>(params.aux);
     float *table = static_cast<STaskParamsV *>(params.block)->table;
     const float *c = p->p[0];
-    MP_cubicSplineTable(params.First(), params.End(), table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5],
-                        c[7], c[9], c[11]);
+    MP_cubicSplineTableFromRow(params.First(), params.End(), table, c);
     curveToGain(table, params.First(), params.End());
 }
 

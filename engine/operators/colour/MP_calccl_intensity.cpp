@@ -411,8 +411,7 @@ void weightCurveRange(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const float *c = p->p[kWeightCurveRow];
-    MP_cubicSplineTable(params.First(), params.End(), MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1],
-                        c[3], c[5], c[7], c[9], c[11]);
+    MP_cubicSplineTableFromRow(params.First(), params.End(), MP_temp2_table, c);
 }
 
 } // namespace

@@ -204,8 +204,7 @@ void MP_TaskPre1_calcPixelBalanceChroma(TaskFuncParams params)
     for (int i = first; i < end; ++i)
         MP_temp_table[i] = std::pow(std::log(static_cast<float>(i) * MP_INV65535 + 1.0f), x) * norm;
     const float *c = p->p[kCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelBalanceChroma(TaskFuncParams params)

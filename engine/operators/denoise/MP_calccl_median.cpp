@@ -162,8 +162,7 @@ void MP_TaskPre2_calcPixelDeNoiseMedian(TaskFuncParams params)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[kMedianCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 namespace {
@@ -341,8 +340,7 @@ void MP_TaskPre2_calcPixelDeNoiseGapfill(TaskFuncParams params)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[kGapCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 namespace {
@@ -367,12 +365,19 @@ void gapfillTask(TaskFuncParams params)
     const int64_t wg = MP_TruncToInt(lumg * 16384.0f);
     const int64_t wb = MP_TruncToInt(lumb * 16384.0f);
 
+    // With weights of a sane record every luminance fits 32 bits, and eight
+    // pixels at a time take the scalar path's operations lane by lane.
+    const bool narrow = wr >= 0 && wg >= 0 && wb >= 0 && wr <= 65536 && wg <= 65536 && wb <= 65536;
+
     uint16_t med[kChunk * 3];
     // Per window column (chunk plus one column each side): the fixed-point
     // luminance of the three rows and the channel sums over them, shared by
-    // the three windows that hold the column.
+    // the three windows that hold the column, and the largest and smallest
+    // of the three luminances.
     int64_t lum[3][kChunk + 2];
     int colSum[3][kChunk + 2];
+    int32_t colHi[kChunk + 2];
+    int32_t colLo[kChunk + 2];
     const uint16_t *rows[3];
     for (int y = std::max(params.First(), 0); y < std::min(params.End(), h); ++y) {
         windowRows(block, y, rows);
@@ -392,8 +397,69 @@ void gapfillTask(TaskFuncParams params)
                     colSum[1][k] += q[1];
                     colSum[2][k] += q[2];
                 }
+                colHi[k] = static_cast<int32_t>(std::max(std::max(lum[0][k], lum[1][k]), lum[2][k]));
+                colLo[k] = static_cast<int32_t>(std::min(std::min(lum[0][k], lum[1][k]), lum[2][k]));
             }
-            for (int x = x0; x < x1; ++x) {
+            int x = x0;
+            if constexpr (!Full) {
+                if (narrow) {
+                    const MP_v8f inv = MP_Splat<MP_v8f>(MP_INV65535), one = MP_Splat<MP_v8f>(1.0f);
+                    const MP_v8f top = MP_Splat<MP_v8f>(65535.0f), zero{};
+                    const MP_v8f vThreshold = MP_Splat<MP_v8f>(threshold), vBand = MP_Splat<MP_v8f>(band);
+                    const MP_v8f vMedian = MP_Splat<MP_v8f>(medianPart), vMean = MP_Splat<MP_v8f>(meanPart);
+                    for (; x + MP_V8 <= x1; x += MP_V8) {
+                        const int k = x - x0 + 1;
+                        MP_v8f a[3], md[3];
+                        for (int j = 0; j < MP_V8; ++j) {
+                            const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
+                            const uint16_t *mp = med + (x + j - x0) * 3;
+                            for (int c = 0; c < 3; ++c) {
+                                a[c][j] = sp[c];
+                                md[c][j] = mp[c];
+                            }
+                        }
+                        for (int c = 0; c < 3; ++c)
+                            a[c] = a[c] * inv;
+                        MP_v8f lf = (lumr * a[0] + lumg * a[1] + lumb * a[2]) * 65535.0f;
+                        lf = lf > zero ? lf : zero; // NaN too
+                        lf = lf < top ? lf : top;
+                        const MP_v8i lc = __builtin_convertvector(lf, MP_v8i);
+                        auto load32 = [](const int32_t *q) {
+                            MP_v8i v;
+                            std::memcpy(&v, q, sizeof v);
+                            return v;
+                        };
+                        MP_v8i hi = load32(colHi + k - 1), lo = load32(colLo + k - 1);
+                        const MP_v8i hi1 = load32(colHi + k), lo1 = load32(colLo + k);
+                        const MP_v8i hi2 = load32(colHi + k + 1), lo2 = load32(colLo + k + 1);
+                        hi = hi > hi1 ? hi : hi1;
+                        hi = hi > hi2 ? hi : hi2;
+                        lo = lo < lo1 ? lo : lo1;
+                        lo = lo < lo2 ? lo : lo2;
+                        const MP_v8i up = hi - lc, down = lc - lo;
+                        const MP_v8i spread = up > down ? up : down;
+                        const MP_v8f d = __builtin_convertvector(spread, MP_v8f) * kC;
+                        const auto fill = (vThreshold > d) & (d >= vBand);
+                        MP_v8f t;
+                        for (int j = 0; j < MP_V8; ++j)
+                            t[j] = MP_temp2_table[lc[j]];
+                        for (int c = 0; c < 3; ++c) {
+                            const MP_v8i sum = load32(colSum[c] + k - 1) + load32(colSum[c] + k)
+                                             + load32(colSum[c] + k + 1);
+                            const MP_v8f f = md[c] * vMedian / 65535.0f + __builtin_convertvector(sum, MP_v8f) * vMean;
+                            MP_v8f v = fill ? a[c] * (one - t) + f * t : a[c];
+                            const auto positive = v > zero; // NaN is not
+                            const auto full = v >= one;
+                            v = positive ? v : zero;
+                            v = full ? one : v;
+                            const MP_v8i level = __builtin_convertvector(65535.0f * v, MP_v8i);
+                            for (int j = 0; j < MP_V8; ++j)
+                                dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
+                        }
+                    }
+                }
+            }
+            for (; x < x1; ++x) {
                 const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
                 uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
                 if constexpr (Full) {
@@ -445,7 +511,7 @@ MP_HOT_TASK void MP_Task_calcPixelDeNoiseGapfillReducedPanorama(TaskFuncParams p
     gapfillTask<false, true>(params);
 }
 
-void MP_TaskLayer_calcPixelDeNoiseGapfill(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskLayer_calcPixelDeNoiseGapfill(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -476,10 +542,14 @@ int MP_calcPixelDeNoiseGapfill(unsigned width, unsigned height, const uint16_t *
     if (w <= 0 || h <= 0)
         return 0;
     const size_t bytes = static_cast<size_t>(width) * height * dstItemSize;
-    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
-    MP_Buffer16 work(scratch ? static_cast<uint16_t *>(MP_Malloc(bytes)) : nullptr);
-    if (!scratch || !work)
+    // The two pictures the iterations alternate between live in the engine's
+    // scratch buffer, which stays between calls: fresh memory would cost
+    // more to touch than an iteration.
+    const size_t halfBytes = (bytes + 63) & ~size_t{63};
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(2 * halfBytes));
+    if (!scratch)
         return -1;
+    uint16_t *work = scratch + halfBytes / sizeof(uint16_t);
     if (MP_calcPrepareGeometry(w, h, kGapGeometryRow, p) != 0)
         return -1;
 
@@ -497,7 +567,7 @@ int MP_calcPixelDeNoiseGapfill(unsigned width, unsigned height, const uint16_t *
     const uint16_t *result = src;
     unsigned resultItemSize = srcItemSize;
     for (int j = 0; j < n; ++j) {
-        uint16_t *out = (j % 2 == 0) ? scratch : work.get();
+        uint16_t *out = (j % 2 == 0) ? scratch : work;
         block.SetPictures(width, height, result, out, resultItemSize, dstItemSize);
         block.radius = 1;
         block.gap_threshold = static_cast<float>(n - j) * p->p[0][0] / static_cast<float>(n);

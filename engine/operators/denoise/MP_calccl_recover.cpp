@@ -179,8 +179,7 @@ void MP_TaskPre1_calcPixelDeNoiseRecover(TaskFuncParams params)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[kCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelDeNoiseRecover(TaskFuncParams params) { recoverTask<true>(params); }
@@ -195,25 +194,14 @@ int MP_calcPixelDeNoiseRecover(unsigned width, unsigned height, const uint16_t *
     if (w <= 0 || h <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const MP_WindowKernel kernel = MP_calcWindowKernel(p, kRecoverKernel);
-
-    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(static_cast<size_t>(dstItemSize) * pixels));
-    if (!scratch)
-        return -1;
-    MP_Buffer16 luminance(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
-    if (!luminance)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
-        return -1;
-
-    STaskParamsV &block = TaskParamsV;
-    block = STaskParamsV{};
     // The luminance is that of the processed picture, the destination.
-    block.SetPictures(width, height, dst, scratch, dstItemSize, dstItemSize);
-    block.luminance = luminance.get();
-    block.radius = kernel.radius;
-    block.step = kernel.step;
-    block.norm = kernel.norm;
+    MP_WindowedFrame frame;
+    if (!frame.Begin(width, height, dst, dstItemSize, dstItemSize, p, kGeometryRow,
+                     MP_WindowedFrame::EBuffers::ScratchFirst, kRecoverKernel))
+        return -1;
+    const MP_WindowKernel &kernel = frame.kernel;
+    uint16_t *scratch = frame.scratch;
+    STaskParamsV &block = *frame.block;
     block.geometry_row = kGeometryRow;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 

@@ -16,6 +16,7 @@
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/denoise/MP_calccl_recover.h"
+#include "engine/operators/denoise/MP_calccl_smooth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -81,61 +82,40 @@ struct SLaneSums
     MP_v8f w{}, x{}, r{}, g{}, b{};
 };
 
-// The same sums for the eight interior pixels x..x+7 of row y. Stride is
-// the source's samples per pixel when known at compile time (0: read from
-// the block), so that the common packed picture deinterleaves with shuffles.
-template <int Stride>
+// The same sums for the eight interior pixels x..x+7 of row y, read from the
+// planar copy of the source behind the luminance (MP_SmoothPlane), so that
+// the eight lanes of each channel are eight consecutive values. Gather: the
+// centre shares are read with the processor's gather instruction.
+template <bool Gather>
 inline void windowSumsLanes(const STaskParamsV *block, const MP_Params *p, const MP_WindowRows &rows, int x, int y,
                             SLaneSums &s)
 {
     const size_t w = static_cast<size_t>(block->width);
-    const size_t srcStep = Stride > 0 ? static_cast<size_t>(Stride) : block->SourceStep();
     const uint16_t *lum = block->luminance;
+    const uint16_t *red = MP_SmoothPlane(block, 1);
+    const uint16_t *green = MP_SmoothPlane(block, 2);
+    const uint16_t *blue = MP_SmoothPlane(block, 3);
     const MP_v8i centre = MP_LoadU16Lanes(lum + static_cast<size_t>(y) * w + x);
     const int step = block->step;
+    const float *shareTable = MP_temp_table + MP_TABLE_SIZE;
     SLaneSums t;
     for (int dy = rows.first; dy <= rows.last; dy += step) {
         const int h = MP_KernelHalfWidth(p, dy);
         const size_t rowStart = static_cast<size_t>(y + dy) * w + static_cast<size_t>(x);
         const uint16_t *lumRow = lum + rowStart;
-        const uint16_t *colourRow = block->source + rowStart * srcStep;
+        const uint16_t *redRow = red + rowStart;
+        const uint16_t *greenRow = green + rowStart;
+        const uint16_t *blueRow = blue + rowStart;
         const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
         for (int dx = -h; dx <= h; dx += step) {
-            const MP_v8i v = MP_LoadU16Lanes(lumRow + dx);
-            const MP_v8i d = v - centre;
+            const MP_v8i d = MP_LoadU16Lanes(lumRow + dx) - centre;
             const MP_v8f o = kernel[dx] * rangeWeight(__builtin_convertvector(d < 0 ? -d : d, MP_v8f));
-            MP_v8f share;
-            for (int j = 0; j < MP_V8; ++j)
-                share[j] = MP_temp_table[MP_TABLE_SIZE + d[j]];
-            const uint16_t *q = colourRow + static_cast<ptrdiff_t>(dx) * static_cast<ptrdiff_t>(srcStep);
-            MP_v8i r, g, b;
-            if constexpr (Stride == 3) {
-                typedef uint16_t v8u16 __attribute__((vector_size(16)));
-                v8u16 a0, a1, a2;
-                std::memcpy(&a0, q, sizeof a0);
-                std::memcpy(&a1, q + 8, sizeof a1);
-                std::memcpy(&a2, q + 16, sizeof a2);
-                const v8u16 rr = __builtin_shufflevector(__builtin_shufflevector(a0, a1, 0, 3, 6, 9, 12, 15, -1, -1),
-                                                         a2, 0, 1, 2, 3, 4, 5, 10, 13);
-                const v8u16 gg = __builtin_shufflevector(__builtin_shufflevector(a0, a1, 1, 4, 7, 10, 13, -1, -1, -1),
-                                                         a2, 0, 1, 2, 3, 4, 8, 11, 14);
-                const v8u16 bb = __builtin_shufflevector(__builtin_shufflevector(a0, a1, 2, 5, 8, 11, 14, -1, -1, -1),
-                                                         a2, 0, 1, 2, 3, 4, 9, 12, 15);
-                r = __builtin_convertvector(rr, MP_v8i);
-                g = __builtin_convertvector(gg, MP_v8i);
-                b = __builtin_convertvector(bb, MP_v8i);
-            } else {
-                for (int j = 0; j < MP_V8; ++j) {
-                    r[j] = q[j * srcStep];
-                    g[j] = q[j * srcStep + 1];
-                    b[j] = q[j * srcStep + 2];
-                }
-            }
+            const MP_v8f share = MP_GatherTable<Gather>(shareTable, d);
             t.w += o;
             t.x += o * share;
-            t.r += __builtin_convertvector(r, MP_v8f) * o;
-            t.g += __builtin_convertvector(g, MP_v8f) * o;
-            t.b += __builtin_convertvector(b, MP_v8f) * o;
+            t.r += __builtin_convertvector(MP_LoadU16Lanes(redRow + dx), MP_v8f) * o;
+            t.g += __builtin_convertvector(MP_LoadU16Lanes(greenRow + dx), MP_v8f) * o;
+            t.b += __builtin_convertvector(MP_LoadU16Lanes(blueRow + dx), MP_v8f) * o;
         }
     }
     s = t;
@@ -170,6 +150,7 @@ void walk(TaskFuncParams params, Need &&need, Finish &&finish)
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const bool gather = MP_CanGatherTable();
     auto single = [&](int x, int y) {
         SSums s;
         const bool has = windowSums(block, p, panorama, x, y, s);
@@ -178,10 +159,10 @@ void walk(TaskFuncParams params, Need &&need, Finish &&finish)
     auto lanes = [&](int x, int y, const MP_WindowRows &rows, const bool *needs) {
         SLaneSums s;
         if (rows.first <= rows.last) {
-            if (block->SourceStep() == 3)
-                windowSumsLanes<3>(block, p, rows, x, y, s);
+            if (gather)
+                windowSumsLanes<true>(block, p, rows, x, y, s);
             else
-                windowSumsLanes<0>(block, p, rows, x, y, s);
+                windowSumsLanes<false>(block, p, rows, x, y, s);
         }
         for (int j = 0; j < MP_V8; ++j) {
             if (!needs[j])
@@ -190,7 +171,8 @@ void walk(TaskFuncParams params, Need &&need, Finish &&finish)
             finish(x + j, y, rows.first <= rows.last && one.w > 0.0f, one);
         }
     };
-    MP_WalkWindowRows(p, block, params.First(), params.End(), panorama, need, single, lanes);
+    MP_WalkWindowRows(p, block, params.First(), params.End(), panorama, need, single, lanes,
+                      MP_SMOOTH_PLANES * static_cast<int>(sizeof(uint16_t)));
 }
 
 void targetDirection(const STaskParamsV *block, float *t)
@@ -282,24 +264,13 @@ int runSmooth(const SSmoothTasks &tasks, unsigned width, unsigned height, const 
     if (w <= 0 || h <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const MP_WindowKernel kernel = MP_calcWindowKernel(p);
-
-    MP_Buffer16 luminance(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
-    if (!luminance)
+    MP_WindowedFrame frame;
+    if (!frame.Begin(width, height, src, srcItemSize, dstItemSize, p, kGeometryRow,
+                     MP_WindowedFrame::EBuffers::LuminanceFirst, {}, MP_SMOOTH_PLANES))
         return -1;
-    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(static_cast<size_t>(dstItemSize) * pixels));
-    if (!scratch)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
-        return -1;
-
-    STaskParamsV &block = TaskParamsV;
-    block = STaskParamsV{};
-    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
-    block.luminance = luminance.get();
-    block.radius = kernel.radius;
-    block.step = kernel.step;
-    block.norm = kernel.norm;
+    const MP_WindowKernel &kernel = frame.kernel;
+    uint16_t *scratch = frame.scratch;
+    STaskParamsV &block = *frame.block;
     block.exponent = (p->p[1][0] * 0.999f + 0.001f) * 2.0f;
     block.colr = p->p[2][2];
     block.colg = p->p[2][3];
@@ -325,7 +296,7 @@ int runSmooth(const SSmoothTasks &tasks, unsigned width, unsigned height, const 
 
 void MP_TaskPre3_calcPixelSkySmooth(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
 void MP_TaskPre1_calcPixelSkySmooth(TaskFuncParams params) { fillTables(params); }
-void MP_TaskPre2_calcPixelSkySmooth(TaskFuncParams params) { MP_TaskPreLum_calcPixelStages(params); }
+void MP_TaskPre2_calcPixelSkySmooth(TaskFuncParams params) { MP_TaskPreLumPlanes_calcPixelSmooth(params); }
 MP_HOT_TASK void MP_Task_calcPixelSkySmooth(TaskFuncParams params) { fullTask(params); }
 MP_HOT_TASK void MP_Task_calcPixelSkySmoothReduced_split(TaskFuncParams params)
 {
@@ -334,7 +305,7 @@ MP_HOT_TASK void MP_Task_calcPixelSkySmoothReduced_split(TaskFuncParams params)
 
 void MP_TaskPre3_calcPixelColorSmooth(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
 void MP_TaskPre1_calcPixelColorSmooth(TaskFuncParams params) { fillTables(params); }
-void MP_TaskPre2_calcPixelColorSmooth(TaskFuncParams params) { MP_TaskPreLum_calcPixelStages(params); }
+void MP_TaskPre2_calcPixelColorSmooth(TaskFuncParams params) { MP_TaskPreLumPlanes_calcPixelSmooth(params); }
 MP_HOT_TASK void MP_Task_calcPixelColorSmooth(TaskFuncParams params) { fullTask(params); }
 MP_HOT_TASK void MP_Task_calcPixelColorSmoothReduced_split(TaskFuncParams params)
 {

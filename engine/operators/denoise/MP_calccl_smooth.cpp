@@ -20,6 +20,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
+#include "engine/operators/denoise/MP_calccl_skysmooth.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,15 +104,6 @@ struct SLaneSums
     MP_v8f p{};
 };
 
-// The luminance picture is the first of four planes of one allocation: the
-// luminance, then red, green and blue of the source one value per pixel, so
-// that eight neighbouring pixels are eight consecutive values of each.
-inline const uint16_t *plane(const STaskParamsV *block, int k)
-{
-    return block->luminance + static_cast<size_t>(k) * static_cast<size_t>(block->width)
-        * static_cast<size_t>(block->height);
-}
-
 inline MP_v8f floatLanes(const uint16_t *values) { return __builtin_convertvector(MP_LoadU16Lanes(values), MP_v8f); }
 
 // The same sums for the eight pixels x..x+7 of row y, all in the interior
@@ -126,9 +118,9 @@ inline SLaneSums windowSumsLanes(const STaskParamsV *block, const MP_Params *p, 
     const MP_v8i e = MP_LoadU16Lanes(lum + static_cast<size_t>(y) * w + static_cast<size_t>(x));
     const float *power = MP_temp_table + MP_TABLE_SIZE;
     const int step = block->step;
-    const uint16_t *red = plane(block, 1);
-    const uint16_t *green = plane(block, 2);
-    const uint16_t *blue = plane(block, 3);
+    const uint16_t *red = MP_SmoothPlane(block, 1);
+    const uint16_t *green = MP_SmoothPlane(block, 2);
+    const uint16_t *blue = MP_SmoothPlane(block, 3);
     const size_t centre = static_cast<size_t>(y) * w + static_cast<size_t>(x);
     const MP_v8f cr = floatLanes(red + centre);
     const MP_v8f cg = floatLanes(green + centre);
@@ -151,41 +143,31 @@ inline SLaneSums windowSumsLanes(const STaskParamsV *block, const MP_Params *p, 
             s.r += o * (floatLanes(rrow + dx) - cr);
             s.g += o * (floatLanes(grow + dx) - cg);
             s.b += o * (floatLanes(brow + dx) - cb);
-            if constexpr (Power) {
-                MP_v8f q;
-                for (int i = 0; i < MP_V8; ++i)
-                    q[i] = power[ad[i]];
-                s.p += o * q;
-            }
+            if constexpr (Power)
+                s.p += o * MP_GatherTable<false>(power, ad);
         }
     }
     return s;
 }
 
-// Walks the rows of a main task through the three column segments and hands
-// every pixel with its window sums to finish(x, y, sums); groups of eight
-// interior pixels are summed at once.
+// Walks the rows of a main task through the column segments and hands every
+// pixel with its window sums to finish(x, y, sums); groups of eight interior
+// pixels are summed at once, strip by strip (MP_WalkWindowRows).
 template <bool Power, typename Finish>
 void walkRows(TaskFuncParams params, Finish &&finish)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
-    const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
-    const int laneEnd = seg.rightStart;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, block->step, panorama);
-        int x = 0;
-        for (; x < seg.left; ++x)
-            finish(x, y, windowSums<Power>(block, p, panorama, x, y));
-        for (; x + MP_V8 <= laneEnd; x += MP_V8) {
-            const SLaneSums s = windowSumsLanes<Power>(block, p, rows, x, y);
-            for (int j = 0; j < MP_V8; ++j)
-                finish(x + j, y, SSums{s.w[j], s.r[j], s.g[j], s.b[j], s.p[j]});
-        }
-        for (; x < block->width; ++x)
-            finish(x, y, windowSums<Power>(block, p, panorama, x, y));
-    }
+    auto need = [](int, int) { return true; };
+    auto single = [&](int x, int y) { finish(x, y, windowSums<Power>(block, p, panorama, x, y)); };
+    auto lanes = [&](int x, int y, const MP_WindowRows &rows, const bool *) {
+        const SLaneSums s = windowSumsLanes<Power>(block, p, rows, x, y);
+        for (int j = 0; j < MP_V8; ++j)
+            finish(x + j, y, SSums{s.w[j], s.r[j], s.g[j], s.b[j], s.p[j]});
+    };
+    MP_WalkWindowRows(p, block, params.First(), params.End(), panorama, need, single, lanes,
+                      MP_SMOOTH_PLANES * static_cast<int>(sizeof(uint16_t)));
 }
 
 // A 16-bit result of the neutral tasks. Within 0..65535 for sliders in their
@@ -352,32 +334,21 @@ int runSmoother(unsigned width, unsigned height, const uint16_t *src, uint16_t *
     if (w <= 0 || h <= 0)
         return 0;
     const SSmoothRows rows = image ? kImageRows : kChannelRows;
-    const MP_WindowKernel kernel = MP_calcWindowKernel(p);
-    const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
 
     // The luminance picture with the source's channels as planes behind it.
-    MP_Buffer16 luminance(static_cast<uint16_t *>(MP_Malloc(pixels * 4 * sizeof(uint16_t))));
-    if (!luminance)
+    MP_WindowedFrame frame;
+    if (!frame.Begin(width, height, src, srcItemSize, dstItemSize, p, rows.geometry,
+                     MP_WindowedFrame::EBuffers::LuminanceFirst, {}, MP_SMOOTH_PLANES))
         return -1;
-    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(pixels * dstItemSize));
-    if (!scratch)
-        return -1;
-    if (MP_calcPrepareGeometry(w, h, rows.geometry, p) != 0)
-        return -1;
-
-    STaskParamsV &block = TaskParamsV;
-    block = STaskParamsV{};
-    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
-    block.radius = kernel.radius;
-    block.step = kernel.step;
-    block.norm = kernel.norm;
+    const MP_WindowKernel &kernel = frame.kernel;
+    uint16_t *scratch = frame.scratch;
+    STaskParamsV &block = *frame.block;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
     MP_RunKernelRowStage(params, kernel.radius);
     if (image)
         block.smoothsharp = (p->p[1][0] * 0.999f + 0.001f) * 2.0f;
     MP_RunTableStage(image ? MP_TaskPre1_calcPixelImageSmooth : MP_TaskPre1_calcPixelChannelSmooth, params);
-    block.luminance = luminance.get();
     MP_RunRowStage(image ? MP_TaskPre2_calcPixelImageSmooth : MP_TaskPre2_calcPixelChannelSmooth, params, h);
 
     if (!image) {
@@ -415,27 +386,22 @@ void MP_TaskPre1_calcPixelImageSmooth(TaskFuncParams params)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[2];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
     const float e = block->smoothsharp;
     MP_FillTwoSidedTable(MP_temp_table, first, end,
                          [e](int j) { return std::pow(static_cast<float>(j) * kC, e); });
     fillDifferenceWeights(first, end);
 }
 
-namespace {
-
-// The luminance rows, and the source's channels of the same rows into the
-// three planes after the luminance.
-void luminanceAndPlanes(TaskFuncParams params)
+void MP_TaskPreLumPlanes_calcPixelSmooth(TaskFuncParams params)
 {
     MP_TaskPreLum_calcPixelStages(params);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
     const size_t w = static_cast<size_t>(block->width);
-    uint16_t *red = const_cast<uint16_t *>(plane(block, 1));
-    uint16_t *green = const_cast<uint16_t *>(plane(block, 2));
-    uint16_t *blue = const_cast<uint16_t *>(plane(block, 3));
+    uint16_t *red = const_cast<uint16_t *>(MP_SmoothPlane(block, 1));
+    uint16_t *green = const_cast<uint16_t *>(MP_SmoothPlane(block, 2));
+    uint16_t *blue = const_cast<uint16_t *>(MP_SmoothPlane(block, 3));
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         const size_t row = static_cast<size_t>(y) * w;
@@ -447,10 +413,8 @@ void luminanceAndPlanes(TaskFuncParams params)
     }
 }
 
-} // namespace
-
-void MP_TaskPre2_calcPixelChannelSmooth(TaskFuncParams params) { luminanceAndPlanes(params); }
-void MP_TaskPre2_calcPixelImageSmooth(TaskFuncParams params) { luminanceAndPlanes(params); }
+void MP_TaskPre2_calcPixelChannelSmooth(TaskFuncParams params) { MP_TaskPreLumPlanes_calcPixelSmooth(params); }
+void MP_TaskPre2_calcPixelImageSmooth(TaskFuncParams params) { MP_TaskPreLumPlanes_calcPixelSmooth(params); }
 
 MP_HOT_TASK void MP_Task_calcPixelChannelSmooth(TaskFuncParams params) { channelSmoothFull(params); }
 MP_HOT_TASK void MP_Task_calcPixelChannelSmoothReduced_split(TaskFuncParams params) { channelSmoothSplit(params); }

@@ -6,6 +6,7 @@
 // which lays a box-blurred copy of the picture over the source.
 
 #include "engine/core/MP_params.h"
+#include "engine/core/MP_taskparams.h"
 #include "engine/core/kernelthreads.h"
 
 #include <cstdint>
@@ -44,3 +45,19 @@ void MP_Task_calcPixelImageSmoothReduced_split(TaskFuncParams params);
 // region shapes.
 void MP_Task_calcPixelGaussSmooth(TaskFuncParams params);
 void MP_Task_calcPixelGaussSmoothReduced(TaskFuncParams params);
+
+// The planar luminance picture of the windowed smoothers: one allocation of
+// four planes of width x height values, the luminance and then red, green
+// and blue of the source, so that eight neighbouring pixels are eight
+// consecutive values of each. Plane k of the block's luminance picture.
+inline const uint16_t *MP_SmoothPlane(const STaskParamsV *block, int k)
+{
+    return block->luminance + static_cast<size_t>(k) * static_cast<size_t>(block->width)
+        * static_cast<size_t>(block->height);
+}
+constexpr int MP_SMOOTH_PLANES = 4;
+
+// Luminance stage task of the planar picture: the luminance rows of the task
+// (MP_TaskPreLum_calcPixelStages) and the source's channels of the same rows
+// into the three planes behind it.
+void MP_TaskPreLumPlanes_calcPixelSmooth(TaskFuncParams params);

@@ -17,6 +17,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <utility>
 
 namespace {
 
@@ -31,7 +32,7 @@ constexpr float kRangeEpsilon = 0.05f;
 
 // Range weight of a luminance difference of j levels, at most 20. The table
 // holds it for the clipped windows; eight lanes compute it with the same
-// operations, which is cheaper than eight table reads.
+// operations, which is cheaper than eight more table reads.
 template <typename T>
 inline T rangeWeight(T j)
 {
@@ -81,33 +82,21 @@ inline bool windowSums(const STaskParamsV *block, const MP_Params *p, bool panor
     return count > 0 && t.w > 0.0f;
 }
 
-// Eight interleaved RGB pixels, as three channel vectors.
-struct SChannels
+// Eight table entries, one per lane.
+inline MP_v8f lookupLanes(const float *table, MP_v8i index)
 {
     MP_v8f r;
-    MP_v8f g;
-    MP_v8f b;
-};
-
-inline SChannels loadChannels(const uint16_t *s)
-{
-    typedef uint16_t U16x16 __attribute__((vector_size(32)));
-    MP_v8u16 v0, v1, v2;
-    std::memcpy(&v0, s, sizeof v0);
-    std::memcpy(&v1, s + 8, sizeof v1);
-    std::memcpy(&v2, s + 16, sizeof v2);
-    const U16x16 ab = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-    const U16x16 cc = __builtin_shufflevector(v2, v2, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-    const MP_v8u16 r = __builtin_shufflevector(ab, cc, 0, 3, 6, 9, 12, 15, 18, 21);
-    const MP_v8u16 g = __builtin_shufflevector(ab, cc, 1, 4, 7, 10, 13, 16, 19, 22);
-    const MP_v8u16 b = __builtin_shufflevector(ab, cc, 2, 5, 8, 11, 14, 17, 20, 23);
-    return SChannels{__builtin_convertvector(r, MP_v8f), __builtin_convertvector(g, MP_v8f),
-                     __builtin_convertvector(b, MP_v8f)};
+    for (int i = 0; i < MP_V8; ++i)
+        r[i] = table[index[i]];
+    return r;
 }
 
 // The sums of the windows of the eight pixels x..x+7 of row y, all in the
 // interior segment: sample by sample in the order of windowSums, each lane
-// with its arithmetic, so both give the same bits.
+// with its arithmetic, so both give the same bits. The channels come from
+// the float planes of the source, the powers from the two-sided table at the
+// signed luminance difference (plain loads: the hardware gather is slower
+// here).
 struct SSumLanes
 {
     MP_v8f w{};
@@ -119,47 +108,89 @@ inline void windowSumLanes(const STaskParamsV *block, const MP_Params *p, const 
                            SSumLanes &sums)
 {
     const size_t w = static_cast<size_t>(block->width);
+    const size_t plane = w * static_cast<size_t>(block->height);
     const uint16_t *lum = block->luminance;
-    const MP_v8i e = MP_LoadU16Lanes(lum + static_cast<size_t>(y) * w + x);
+    const float *red = block->float_copy;
+    const float *green = red + plane;
+    const float *blue = green + plane;
     const float *power = MP_temp_table + MP_TABLE_SIZE;
-    const SChannels own = loadChannels(block->SourceRow(y) + 3 * static_cast<size_t>(x));
+    const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+    const MP_v8i e = MP_LoadU16Lanes(lum + at);
+    const MP_v8f own[3] = {MP_Lanes<MP_v8f>(red + at), MP_Lanes<MP_v8f>(green + at), MP_Lanes<MP_v8f>(blue + at)};
     SSumLanes t;
     for (int dy = rows.first; dy <= rows.last; ++dy) {
         const int h = MP_KernelHalfWidth(p, dy);
-        const uint16_t *lrow = lum + static_cast<size_t>(y + dy) * w + x;
-        const uint16_t *crow = block->SourceRow(y + dy) + 3 * static_cast<size_t>(x);
+        const size_t row = static_cast<size_t>(y + dy) * w + static_cast<size_t>(x);
+        const uint16_t *lrow = lum + row;
+        const float *rrow = red + row;
+        const float *grow = green + row;
+        const float *brow = blue + row;
         const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
         for (int dx = -h; dx <= h; ++dx) {
-            const MP_v8i v = MP_LoadU16Lanes(lrow + dx);
-            const MP_v8i d = v - e;
+            const MP_v8i d = MP_LoadU16Lanes(lrow + dx) - e;
             const MP_v8i a = d < 0 ? -d : d;
             const MP_v8f o = kernel[dx] * rangeWeight(__builtin_convertvector(a, MP_v8f));
-            MP_v8f pw;
-            for (int i = 0; i < MP_V8; ++i)
-                pw[i] = power[a[i]];
-            const SChannels c = loadChannels(crow + 3 * dx);
+            const MP_v8f pw = lookupLanes(power, d);
             t.w += o;
             t.q += o * pw;
-            t.s[0] += o * (c.r - own.r);
-            t.s[1] += o * (c.g - own.g);
-            t.s[2] += o * (c.b - own.b);
+            t.s[0] += o * (MP_Lanes<MP_v8f>(rrow + dx) - own[0]);
+            t.s[1] += o * (MP_Lanes<MP_v8f>(grow + dx) - own[1]);
+            t.s[2] += o * (MP_Lanes<MP_v8f>(brow + dx) - own[2]);
         }
     }
     sums = t;
 }
 
+// Plane stage task: the channels of the source rows as three float planes
+// (red, green, blue, each width x height), for the interior windows.
+void channelPlanesTask(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t w = static_cast<size_t>(block->width);
+    const size_t plane = w * static_cast<size_t>(block->height);
+    const size_t step = block->SourceStep();
+    float *red = block->float_copy;
+    float *green = red + plane;
+    float *blue = green + plane;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        const size_t row = static_cast<size_t>(y) * w;
+        for (size_t x = 0; x < w; ++x, s += step) {
+            red[row + x] = static_cast<float>(s[0]);
+            green[row + x] = static_cast<float>(s[1]);
+            blue[row + x] = static_cast<float>(s[2]);
+        }
+    }
+}
+
+// Hands the lanes that need it to the finish of one pixel.
+template <typename Finish>
+inline void finishEachLane(int x, int y, const bool (&needs)[MP_V8], const SSumLanes &l, Finish &&finish)
+{
+    for (int j = 0; j < MP_V8; ++j) {
+        if (!needs[j])
+            continue;
+        SSums s;
+        s.w = l.w[j];
+        s.q = l.q[j];
+        s.s[0] = l.s[0][j];
+        s.s[1] = l.s[1][j];
+        s.s[2] = l.s[2][j];
+        finish(x + j, y, s.w > 0.0f, s);
+    }
+}
+
 // Walks the rows of a variance main task through the three column segments:
 // finish(x, y, has, sums) gets every pixel for which need(x, y) holds, with
-// its window's sums; interior pixels go eight at a time when the source is
-// plain 48-bit RGB.
-template <typename Need, typename Finish>
-void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
+// its window's sums; interior pixels go eight at a time, to
+// finishLanes(x, y, needs, lanes).
+template <typename Need, typename Finish, typename FinishLanes>
+void walkRows(TaskFuncParams params, Need &&need, Finish &&finish, FinishLanes &&finishLanes)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
     const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
-    const bool lanes = block->SourceStep() == 3;
     auto single = [&](int x, int y) {
         SSums s;
         const bool has = windowSums(block, p, panorama, x, y, s);
@@ -171,7 +202,7 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
         for (; x < seg.left; ++x)
             if (need(x, y))
                 single(x, y);
-        if (lanes && rows.first <= rows.last) {
+        if (rows.first <= rows.last) {
             for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
                 bool needs[MP_V8];
                 bool any = false;
@@ -183,17 +214,7 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
                     continue;
                 SSumLanes l;
                 windowSumLanes(block, p, rows, x, y, l);
-                for (int j = 0; j < MP_V8; ++j) {
-                    if (!needs[j])
-                        continue;
-                    SSums s;
-                    s.w = l.w[j];
-                    s.q = l.q[j];
-                    s.s[0] = l.s[0][j];
-                    s.s[1] = l.s[1][j];
-                    s.s[2] = l.s[2][j];
-                    finish(x + j, y, s.w > 0.0f, s);
-                }
+                finishLanes(x, y, needs, l);
             }
         }
         for (; x < block->width; ++x)
@@ -209,6 +230,14 @@ inline uint16_t storeLevel(float v)
     if (v >= 65535.0f)
         return 65535;
     return static_cast<uint16_t>(static_cast<int>(v));
+}
+
+// storeLevel of eight values.
+inline MP_v8i storeLevelLanes(MP_v8f v)
+{
+    v = v > 0.0f ? v : MP_v8f{};
+    v = v >= 65535.0f ? MP_v8f{} + 65535.0f : v;
+    return __builtin_convertvector(v, MP_v8i);
 }
 
 void varianceSplitTask(TaskFuncParams params)
@@ -236,7 +265,30 @@ void varianceSplitTask(TaskFuncParams params)
             o[c] = storeLevel(v + (1.0f - H) * s.s[c] / s.w * m);
         }
     };
-    walkRows(params, need, finish);
+    // Eight pixels with the operations of finish, lane by lane.
+    auto finishLanes = [&](int x, int y, const bool (&)[MP_V8], const SSumLanes &l) {
+        const MP_v8i lum = MP_LoadU16Lanes(block->luminance + static_cast<size_t>(y) * w + x);
+        MP_v8f m;
+        for (int j = 0; j < MP_V8; ++j)
+            m[j] = MP_temp2_table[lum[j]];
+        const MP_v8i has = l.w > 0.0f;
+        const MP_v8f H = l.q / l.w;
+        const size_t at = static_cast<size_t>(y) * w + static_cast<size_t>(x);
+        const float *planes = block->float_copy;
+        const size_t plane = w * static_cast<size_t>(block->height);
+        MP_v8i level[3];
+        for (int c = 0; c < 3; ++c) {
+            const MP_v8f v = MP_Lanes<MP_v8f>(planes + c * plane + at);
+            level[c] = has ? storeLevelLanes(v + (1.0f - H) * l.s[c] / l.w * m) : __builtin_convertvector(v, MP_v8i);
+        }
+        uint16_t *o = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        for (int j = 0; j < MP_V8; ++j, o += dstStep) {
+            o[0] = static_cast<uint16_t>(level[0][j]);
+            o[1] = static_cast<uint16_t>(level[1][j]);
+            o[2] = static_cast<uint16_t>(level[2][j]);
+        }
+    };
+    walkRows(params, need, finish, finishLanes);
 }
 
 void varianceFullTask(TaskFuncParams params)
@@ -272,7 +324,63 @@ void varianceFullTask(TaskFuncParams params)
         }
         MP_FinishPixel(src, e, block->layer_method, block->opacity, gammaAt(x, y), o);
     };
-    walkRows(params, need, finish);
+    auto finishLanes = [&](int x, int y, const bool (&needs)[MP_V8], const SSumLanes &l) {
+        finishEachLane(x, y, needs, l, finish);
+    };
+    walkRows(params, need, finish, finishLanes);
+}
+
+// Lane helpers of the iteration, for one pixel (float, int) and for eight
+// (MP_v8f, MP_v8i).
+template <typename T>
+inline float convert(int v)
+{
+    return static_cast<float>(v);
+}
+template <typename T>
+inline MP_v8f convert(MP_v8i v)
+{
+    return __builtin_convertvector(v, MP_v8f);
+}
+template <typename T>
+inline float select(bool m, float a, float b)
+{
+    return m ? a : b;
+}
+template <typename T>
+inline MP_v8f select(MP_v8i m, MP_v8f a, MP_v8f b)
+{
+    return m ? a : b;
+}
+
+// The strength terms of one iteration.
+struct SIterationGains
+{
+    float bq;          // b^(1/4), the share of the pull
+    float spreadGain;  // (1 - b^4) 10 + 1, the gain of the neighbourhood's spread
+};
+
+// The colour factor f of a pixel of luminance lc whose neighbourhood has the
+// maximum mx, minimum mn and sum; T is float (one pixel) or MP_v8f (eight).
+template <typename T, typename I>
+inline T iterationFactor(const SIterationGains &g, I lc, I mx, I mn, I sum)
+{
+    typedef decltype(T{} < T{}) M;
+    T Y = convert<T>(mx - mn) * kC * g.spreadGain;
+    const M over = Y > 1.0f;
+    const T Z = select<T>(over, T{}, 1.0f - Y);
+    Y = select<T>(over, T{} + 1.0f, Y);
+    const T f = (1.0f - g.bq) + g.bq * (convert<T>(sum) * 0.111111f / (convert<T>(lc) + 0.001f) * Z + Y);
+    return select<T>((lc != 0) & (mx != mn), f, T{} + 1.0f);
+}
+
+// v (1 - m) + (v f) m, written so that f = 1 gives v exactly.
+inline void storeIterated(const uint16_t *s, uint16_t *o, float f, float m)
+{
+    for (int c = 0; c < 3; ++c) {
+        const float v = static_cast<float>(s[c]);
+        o[c] = storeLevel(v + (v * f - v) * m);
+    }
 }
 
 // Iteration: the luminance of each pixel pulled towards the mean of its
@@ -288,15 +396,14 @@ void iterationTask(TaskFuncParams params)
     const size_t w = static_cast<size_t>(width);
     const float b = block->strength;
     const float b4 = MP_pow(b, 4.0f);
-    const float bq = MP_pow(b, 0.25f);
-    const float spreadGain = (1.0f - b4) * 10.0f + 1.0f;
+    const SIterationGains gains{MP_pow(b, 0.25f), (1.0f - b4) * 10.0f + 1.0f};
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *lrows[3] = {block->luminance + static_cast<size_t>(y > 0 ? y - 1 : 0) * w,
                                     block->luminance + static_cast<size_t>(y) * w,
                                     block->luminance + static_cast<size_t>(y + 1 < height ? y + 1 : height - 1) * w};
         const uint16_t *src = block->SourceRow(y);
         uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x) {
+        auto single = [&](int x) {
             int left, right;
             if (panorama) {
                 left = x > 0 ? x - 1 : width - 1;
@@ -314,28 +421,54 @@ void iterationTask(TaskFuncParams params)
                     mn = std::min(mn, v);
                     sum += v;
                 }
-            float f = 1.0f;
-            if (lc != 0 && mx != mn) {
-                float Y = static_cast<float>(mx - mn) * kC * spreadGain;
-                float Z;
-                if (Y > 1.0f) {
-                    Y = 1.0f;
-                    Z = 0.0f;
-                } else {
-                    Z = 1.0f - Y;
+            storeIterated(src + static_cast<size_t>(x) * srcStep, out + static_cast<size_t>(x) * dstStep,
+                          iterationFactor<float>(gains, lc, mx, mn, sum), MP_temp2_table[lc]);
+        };
+        int x = 0;
+        if (width > 0)
+            single(x++);
+        // Interior columns eight at a time: their neighbours lie inside the row.
+        for (; x + MP_V8 < width; x += MP_V8) {
+            MP_v8i mx = MP_v8i{} + 0;
+            MP_v8i mn = MP_v8i{} + 65535;
+            MP_v8i sum = MP_v8i{};
+            for (const uint16_t *row : lrows)
+                for (int dx = -1; dx <= 1; ++dx) {
+                    const MP_v8i v = MP_LoadU16Lanes(row + x + dx);
+                    mx = mx > v ? mx : v;
+                    mn = mn < v ? mn : v;
+                    sum += v;
                 }
-                f = (1.0f - bq) + bq * (static_cast<float>(sum) * 0.111111f / (static_cast<float>(lc) + 0.001f) * Z + Y);
-            }
-            // v (1 - m) + (v f) m, written so that f = 1 gives v exactly.
-            const float m = MP_temp2_table[lc];
-            const uint16_t *s = src + static_cast<size_t>(x) * srcStep;
-            uint16_t *o = out + static_cast<size_t>(x) * dstStep;
-            for (int c = 0; c < 3; ++c) {
-                const float v = static_cast<float>(s[c]);
-                o[c] = storeLevel(v + (v * f - v) * m);
-            }
+            const MP_v8i lc = MP_LoadU16Lanes(lrows[1] + x);
+            const MP_v8f f = iterationFactor<MP_v8f>(gains, lc, mx, mn, sum);
+            for (int j = 0; j < MP_V8; ++j)
+                storeIterated(src + static_cast<size_t>(x + j) * srcStep, out + static_cast<size_t>(x + j) * dstStep,
+                              f[j], MP_temp2_table[lc[j]]);
         }
+        for (; x < width; ++x)
+            single(x);
     }
+}
+
+// The scratch buffer of the variance denoise: the staged result and, behind
+// it, the float planes of the source channels and the luminance picture, so
+// that no fresh memory is touched per call. The iterative denoise keeps its
+// pictures behind these.
+struct SVarianceScratch
+{
+    size_t planesAt;
+    size_t luminanceAt;
+    size_t size;
+};
+
+SVarianceScratch varianceScratch(size_t pixels, size_t dstItemSize)
+{
+    auto aligned = [](size_t n) { return (n + 63) / 64 * 64; };
+    SVarianceScratch s;
+    s.planesAt = aligned(pixels * dstItemSize);
+    s.luminanceAt = s.planesAt + aligned(3 * pixels * sizeof(float));
+    s.size = s.luminanceAt + aligned(pixels * sizeof(uint16_t));
+    return s;
 }
 
 void fillCurve(TaskFuncParams params, int row)
@@ -344,8 +477,7 @@ void fillCurve(TaskFuncParams params, int row)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[row];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 } // namespace
@@ -408,25 +540,28 @@ int MP_calcPixelDeNoiseVariance(unsigned width, unsigned height, const uint16_t 
         return 0;
     const MP_WindowKernel kernel = MP_calcWindowKernel(p, MP_KernelRule{50.0f, 1.0f, 1});
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    MP_Buffer16 luminance(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
-    if (!luminance)
-        return -1;
     const size_t bytes = pixels * dstItemSize;
-    auto *staged = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
-    if (!staged)
+    const SVarianceScratch layout = varianceScratch(pixels, dstItemSize);
+    const size_t planesAt = layout.planesAt;
+    const size_t luminanceAt = layout.luminanceAt;
+    auto *scratch = static_cast<unsigned char *>(MP_UpdateBuffer(layout.size));
+    if (!scratch)
         return -1;
+    auto *staged = reinterpret_cast<uint16_t *>(scratch);
     if (MP_calcPrepareGeometry(w, h, kVarianceGeometryRow, p) != 0)
         return -1;
 
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, staged, srcItemSize, dstItemSize);
-    block.luminance = luminance.get();
+    block.luminance = reinterpret_cast<uint16_t *>(scratch + luminanceAt);
     block.radius = kernel.radius;
     block.step = 1;
     block.norm = kernel.norm;
     block.exponent = 0.999f * p->p[1][0] + 0.001f;
+    block.float_copy = reinterpret_cast<float *>(scratch + planesAt);
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunRowStage(MP_TaskPre2_calcPixelDeNoiseVariance, params, h);
+    MP_RunRowStage(channelPlanesTask, params, h);
     MP_RunKernelRowStage(params, kernel.radius);
     MP_RunTableStage(MP_TaskPre1_calcPixelDeNoiseVariance, params);
 
@@ -437,6 +572,7 @@ int MP_calcPixelDeNoiseVariance(unsigned width, unsigned height, const uint16_t 
     // Rows of a cancelled pass were never written to the stage.
     if (MP_UI_GetIsCalculatingCancelRequest() == 0)
         std::memcpy(dst, staged, bytes);
+    block.float_copy = nullptr;
     return 0;
 }
 
@@ -452,10 +588,15 @@ int MP_calcPixelDeNoiseIterative(unsigned width, unsigned height, const uint16_t
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
     const size_t pictureBytes = pixels * dstItemSize;
     auto record = std::make_unique<MP_Params>(*p);
-    MP_Buffer16 buffer(static_cast<uint16_t *>(MP_Malloc(2 * pictureBytes + pixels * sizeof(uint16_t))));
-    if (!buffer)
+    // Pictures A and B and the luminance picture live in the scratch buffer
+    // behind the part the variance run uses, which finds the buffer large
+    // enough and leaves them alone.
+    const size_t varianceBytes = varianceScratch(pixels, dstItemSize).size;
+    auto *scratch = static_cast<unsigned char *>(
+        MP_UpdateBuffer(varianceBytes + 2 * pictureBytes + pixels * sizeof(uint16_t)));
+    if (!scratch)
         return -1;
-    uint16_t *pictureA = buffer.get();
+    uint16_t *pictureA = reinterpret_cast<uint16_t *>(scratch + varianceBytes);
     uint16_t *pictureB = pictureA + pictureBytes / sizeof(uint16_t);
     uint16_t *luminance = pictureB + pictureBytes / sizeof(uint16_t);
 
@@ -481,16 +622,21 @@ int MP_calcPixelDeNoiseIterative(unsigned width, unsigned height, const uint16_t
     // A damaged slider must not ask for billions of passes: 1 to 10.
     const int n = std::clamp(MP_TruncToInt(9.0f * p->p[1][0] + 1.0f), 1, 10);
     const float fn = static_cast<float>(n);
+    uint16_t *input = pictureA;
+    uint16_t *output = pictureB;
     for (int k = 0; k < n; ++k) {
+        block.source = input;
+        block.destination = output;
         MP_RunRowStage(MP_TaskPre2_calcPixelDeNoiseIterative, params, h);
         block.strength = v - static_cast<float>(k) * v / fn;
         MP_RunBlockStage(MP_Task_calcPixelDeNoiseIterative, params, h, false);
-        std::memcpy(pictureA, pictureB, pictureBytes);
+        // The result is the next iteration's input: the pictures change roles.
+        std::swap(input, output);
         C_AddMessage(_category, _progressstart + static_cast<float>(k + 1) / fn * _progressdelta);
     }
 
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.second_picture = pictureA;
+    block.second_picture = input;
     MP_SetLayerFields(block, p, kIterativeLayerRow);
     MP_RunBlockStage(MP_Task_blendPixelDeNoiseIterative, params, h, false);
     return 0;

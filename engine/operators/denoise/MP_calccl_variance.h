@@ -15,16 +15,19 @@
 
 // Rows: p[0][0] radius slider (r = trunc(50 p00 x scale), at most 500, step
 // 1), p[1][0] smoothing (power exponent 0.999 p10 + 0.001), p[2] curve over
-// the pixel's luminance, p[3] layer row, p[4] geometry row. 0, or -1 when the
-// luminance picture, the scratch buffer or the region shapes cannot be had
-// (destination untouched).
+// the pixel's luminance, p[3] layer row, p[4] geometry row. The luminance
+// picture, float planes of the source channels and the staged result live in
+// the engine's scratch buffer. 0, or -1 when the scratch buffer or the region
+// shapes cannot be had (destination untouched).
 int MP_calcPixelDeNoiseVariance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 
 // Rows: p[0][0] radius slider of the variance run, p[1][0] iterations
 // (max(1, trunc(9 p10 + 1))), p[2][0] strength, p[3] curve, p[4] layer row,
-// p[5] geometry row. Leaves _progressdelta halved and _progressstart moved on
-// by it. 0, or -1 when a buffer cannot be had (destination untouched).
+// p[5] geometry row. Its pictures live in the scratch buffer behind the part
+// the variance run uses. Leaves _progressdelta halved and _progressstart
+// moved on by it. 0, or -1 when a buffer cannot be had (destination
+// untouched).
 int MP_calcPixelDeNoiseIterative(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 

@@ -54,8 +54,7 @@ const MP_KernelRule kChromaRule{50.0f, 3.0f, 4};
 void fillCurve(const MP_Params *p, int first, int end)
 {
     const float *c = p->p[kCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 struct STableRange
@@ -133,23 +132,13 @@ int runStaged(const SWindowOperator &op, unsigned width, unsigned height, const 
     if (w <= 0 || h <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    const MP_WindowKernel kernel = MP_calcWindowKernel(p, op.rule);
-
-    const size_t stagedBytes = pixels * dstItemSize;
-    auto *staged = static_cast<uint16_t *>(MP_UpdateBuffer(stagedBytes));
-    MP_Buffer16 luminance(static_cast<uint16_t *>(MP_Malloc(pixels * sizeof(uint16_t))));
-    if (!staged || !luminance)
+    MP_WindowedFrame frame;
+    if (!frame.Begin(width, height, src, srcItemSize, dstItemSize, p, kGeometryRow,
+                     MP_WindowedFrame::EBuffers::ScratchAndLuminance, op.rule))
         return -1;
-    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
-        return -1;
-
-    STaskParamsV &block = TaskParamsV;
-    block = STaskParamsV{};
-    block.SetPictures(width, height, src, staged, srcItemSize, dstItemSize);
-    block.luminance = luminance.get();
-    block.radius = kernel.radius;
-    block.step = kernel.step;
-    block.norm = kernel.norm;
+    const MP_WindowKernel &kernel = frame.kernel;
+    uint16_t *staged = frame.scratch;
+    STaskParamsV &block = *frame.block;
     block.strength = p->p[1][0];
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
@@ -167,7 +156,7 @@ int runStaged(const SWindowOperator &op, unsigned width, unsigned height, const 
     // A cancelled pass leaves rows of the staged picture unwritten: the
     // destination then keeps what it held.
     if (MP_UI_GetIsCalculatingCancelRequest() == 0)
-        std::memcpy(dst, staged, stagedBytes);
+        std::memcpy(dst, staged, pixels * dstItemSize);
     return 0;
 }
 

@@ -293,7 +293,9 @@ inline void walkWeighted(TaskFuncParams params, int first, int end, Sums &&sums,
             MP_calcWindowRows(y, wk.block->height, wk.block->radius, wk.block->step, wk.panorama);
         int x = first;
         if (lanes && rows.first <= rows.last) {
-            for (; x < laneStart; ++x)
+            // A strip that lies wholly left of the interior ends at its own
+            // end: the columns beyond belong to the next strip's task.
+            for (; x < std::min(laneStart, end); ++x)
                 single(x, y, rows);
             for (; x + MP_V8 <= laneEnd; x += MP_V8) {
                 SCentre c[MP_V8];

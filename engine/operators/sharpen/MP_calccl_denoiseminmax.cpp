@@ -140,8 +140,7 @@ void MP_TaskPre1_calcPixelDeNoiseMinMax(TaskFuncParams params)
     for (int i = first; i < end; ++i)
         MP_temp_table[i] = 0.111111f / (static_cast<float>(i) + 0.001f);
     const float *c = p->p[kCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 void MP_TaskPre2_calcPixelDeNoiseMinMax(TaskFuncParams params)

@@ -71,8 +71,7 @@ STableRange tableRange(TaskFuncParams params)
 
 void curveTable(float *table, STableRange r, const float *c)
 {
-    MP_cubicSplineTable(r.first, r.end, table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7], c[9],
-                        c[11]);
+    MP_cubicSplineTableFromRow(r.first, r.end, table, c);
 }
 
 // Signed two-sided table: entry 65536 - j = f(j / 65535), entry 65536 + j =

@@ -65,8 +65,7 @@ void fillTables(TaskFuncParams params, int curveRow)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[curveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
     for (int j = first; j < end; ++j) {
         const float x = static_cast<float>(j) * kC;
         MP_temp3_table[j] = std::pow(x, (4.0f * static_cast<float>(j)) * kC + 1.0f);

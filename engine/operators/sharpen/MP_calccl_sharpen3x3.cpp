@@ -323,8 +323,7 @@ void MP_TaskPre1_calcPixelSharpen(TaskFuncParams params)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[kSharpenCurveRow];
-    MP_cubicSplineTable(first, end, MP_temp2_table, c[0], c[2], c[4], c[6], c[8], c[10], c[1], c[3], c[5], c[7],
-                        c[9], c[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelSharpen(TaskFuncParams params)

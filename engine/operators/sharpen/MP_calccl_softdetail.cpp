@@ -425,8 +425,7 @@ void curveTable(TaskFuncParams params, int row)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *q = p->p[row];
-    MP_cubicSplineTable(first, end, MP_temp2_table, q[0], q[2], q[4], q[6], q[8], q[10], q[1], q[3], q[5], q[7],
-                        q[9], q[11]);
+    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, q);
 }
 
 // ---- Guide planes -----------------------------------------------------------

@@ -61,6 +61,64 @@ CPicture referenceSmoothing(const CPicture &pic, double falloff, int scaleCount)
     return out;
 }
 
+// The smoothing sample by sample in single precision, the way the operator
+// once summed its grids: the channel sums are integers in both, so the means
+// agree exactly and only the float sum of squares may round differently.
+CPicture perSampleSmoothing(const CPicture &pic, float falloff, int scaleCount)
+{
+    const float q = 0.3333f / 65535.0f;
+    const float exponent = 1.0f + 8.0f * falloff;
+    const float span = static_cast<float>(2 * scaleCount + 1);
+    struct Scale
+    {
+        int radius, step, side;
+        float weight;
+    };
+    std::vector<Scale> scales;
+    for (int i = 0; i < 11; ++i) {
+        const int radius = (1 << i) - 1;
+        if (i > 0 && (radius > (1 << scaleCount) || radius >= pic.width))
+            break;
+        int step = 1;
+        for (int bound = 3; radius > bound && step < 256; bound = bound * 2 + 1)
+            step *= 2;
+        scales.push_back({radius, step, 2 * radius / step + 1,
+                          std::pow(1.0f - static_cast<float>(i) / span, exponent)});
+    }
+    CPicture out(pic.width, pic.height);
+    for (int y = 0; y < pic.height; ++y)
+        for (int x = 0; x < pic.width; ++x) {
+            const float y0 = static_cast<float>(pic.at(x, y, 0) + pic.at(x, y, 1) + pic.at(x, y, 2)) * q;
+            float mean[3] = {0.0f, 0.0f, 0.0f}, weightSum = 0.0f, squares = 0.0f;
+            int count = 0;
+            for (const Scale &sc : scales) {
+                int sum[3] = {0, 0, 0};
+                for (int dy = -sc.radius; dy <= sc.radius; dy += sc.step)
+                    for (int dx = -sc.radius; dx <= sc.radius; dx += sc.step) {
+                        const int xx = std::clamp(x + dx, 0, pic.width - 1);
+                        const int yy = std::clamp(y + dy, 0, pic.height - 1);
+                        for (int c = 0; c < 3; ++c)
+                            sum[c] += pic.at(xx, yy, c);
+                        const float diff =
+                            static_cast<float>(pic.at(xx, yy, 0) + pic.at(xx, yy, 1) + pic.at(xx, yy, 2)) * q - y0;
+                        squares += diff * diff;
+                    }
+                const float area = static_cast<float>(sc.side * sc.side);
+                for (int c = 0; c < 3; ++c)
+                    mean[c] += static_cast<float>(sum[c]) * sc.weight / area;
+                weightSum += sc.weight;
+                count += sc.side * sc.side;
+            }
+            const float v = squares / static_cast<float>(count);
+            const float keep = std::min(1.0f, 1.5f * std::sqrt(v));
+            for (int c = 0; c < 3; ++c) {
+                const float r = static_cast<float>(pic.at(x, y, c)) * keep + (mean[c] / weightSum) * (1.0f - keep);
+                out.at(x, y, c) = static_cast<uint16_t>(std::clamp(r, 0.0f, 65535.0f));
+            }
+        }
+    return out;
+}
+
 class ArtifactsTest : public COperatorTest
 {
 protected:
@@ -101,6 +159,31 @@ TEST_F(ArtifactsTest, SmoothingMatchesTheReference)
             const CPicture ref = referenceSmoothing(src, 1.0 - k.falloffSlider, k.scaleCount);
             EXPECT_LE(MaxDifference(runOn(src), ref), 2) << w << "x" << h << " L " << k.scaleCount;
         }
+}
+
+// Pictures wide enough for the largest scales, and widths that leave odd
+// columns at the row ends: the result follows the per-sample smoothing to
+// within the one level of the conversion back to 16 bits.
+TEST_F(ArtifactsTest, SmoothingMatchesThePerSampleSums)
+{
+    struct Case
+    {
+        int width, height;
+        float falloffSlider;
+        float scales;
+        int scaleCount;
+        bool photo; // photo-like picture, else noise
+    };
+    const Case cases[] = {
+        {1100, 40, 1.0f, 1.0f, 9, false}, {1030, 7, 0.2f, 1.0f, 9, true}, {300, 40, 0.7f, 0.5f, 5, true},
+        {37, 29, 0.5f, 0.25f, 3, false}, {61, 5, 0.0f, 0.75f, 7, true},   {9, 70, 1.0f, 1.0f, 9, false},
+    };
+    for (const Case &k : cases) {
+        const CPicture src = k.photo ? PhotoLikePicture(k.width, k.height) : NoisePicture(k.width, k.height, 5);
+        setArtifacts(k.falloffSlider, k.scales, 0.0f);
+        const CPicture ref = perSampleSmoothing(src, 1.0f - k.falloffSlider, k.scaleCount);
+        EXPECT_LE(MaxDifference(runOn(src), ref), 1) << k.width << "x" << k.height << " L " << k.scaleCount;
+    }
 }
 
 // Rows are repeated at the top and bottom as columns are at the sides, so a

@@ -388,6 +388,44 @@ TEST_F(GapfillTest, InPlaceGivesTheResultOfSeparatePictures)
     }
 }
 
+// The picture mirrored left to right gives the mirrored result, bit for
+// bit: columns handled eight at a time at one side of the row are handled
+// one by one at the other.
+TEST_F(GapfillTest, MirroredPictureGivesTheMirroredResult)
+{
+    struct Case
+    {
+        int width, height;
+        float threshold, iterations, meanShare, curve;
+        bool panorama;
+    };
+    const Case cases[] = {
+        {13, 9, 0.3f, 0.0f, 0.4f, 1.0f, false},  {37, 11, 0.3f, 0.3f, 0.4f, 0.8f, false},
+        {37, 11, 0.3f, 0.3f, 0.4f, 0.8f, true},  {530, 6, 0.2f, 0.15f, 0.0f, 1.0f, false},
+        {23, 17, 0.05f, 1.0f, 1.0f, 0.5f, false}, {1100, 4, 0.5f, 0.0f, 0.5f, 1.0f, true},
+    };
+    auto mirror = [](const CPicture &pic) {
+        CPicture out(pic.width, pic.height);
+        out.fill([&pic](int x, int y, int c) { return pic.at(pic.width - 1 - x, y, c); });
+        return out;
+    };
+    for (const Case &k : cases) {
+        MP_UI_SetPanoramaMode(k.panorama ? 1 : 0);
+        CPicture src = gapPicture(k.width, k.height);
+        const CPicture noise = NoisePicture(k.width, k.height, 11);
+        src.fill([&](int x, int y, int c) {
+            return static_cast<uint16_t>(src.at(x, y, c) + (noise.at(x, y, c) >> 6));
+        });
+        setGapfill(k.threshold, k.iterations, k.meanShare, k.curve);
+        const CPicture direct = run("MP_calcPixelDeNoiseGapfill", src);
+        setGapfill(k.threshold, k.iterations, k.meanShare, k.curve);
+        const CPicture mirrored = mirror(run("MP_calcPixelDeNoiseGapfill", mirror(src)));
+        EXPECT_TRUE(direct == mirrored) << k.width << "x" << k.height << " panorama " << k.panorama;
+        EXPECT_FALSE(direct == src) << k.width << "x" << k.height;
+    }
+    MP_UI_SetPanoramaMode(0);
+}
+
 // The scratch picture is had, its partner is not: nothing changes and the
 // call reports the failure.
 TEST_F(GapfillTest, AMissingWorkPictureLeavesTheDestination)

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
+#include "tests/engine/operators/denoise/windowreference.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -18,26 +19,11 @@
 namespace {
 
 using namespace testsupport;
+using namespace windowreference;
 
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (!(MP_exp_table[1] > 0.0f))
-            MP_UI_Init("", MP_UI_GetIdealThreadCount());
-    }
-};
 [[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
 
 constexpr const char *kRecover = "MP_calcPixelDeNoiseRecover";
-
-struct SRadius
-{
-    int r;
-    int step;
-    double norm;
-};
 
 // Kernel size 50 x slider, cut to a multiple of 4 on a step of 4; below 4 a
 // radius of 1 on a step of 1.
@@ -49,48 +35,6 @@ SRadius radiusOf(const MP_Params &p)
     if (r <= 0)
         return {1, 1, 32767.5};
     return {r, 4, 65535.0 / (static_cast<double>(r) * 2.0 * r)};
-}
-
-template <typename F>
-int forWindow(const MP_Params &p, int x, int y, int w, int h, const SRadius &k, bool panorama, F &&f)
-{
-    const int last = y + k.r < h - 1 ? k.r : h - 1 - y;
-    int first = -k.r;
-    if (panorama) {
-        if (y - k.r < 0)
-            first = -y;
-    } else {
-        while (y + first < 0)
-            first += k.step;
-    }
-    int count = 0;
-    for (int dy = first; dy <= last; dy += k.step) {
-        const int half = std::clamp(static_cast<int>(p.lx[dy + 500]), 0, 500);
-        if (panorama) {
-            for (int dx = -half; dx <= half; dx += k.step, ++count)
-                f(dx, dy, ((x + dx) % w + w) % w);
-        } else {
-            int dx = -half;
-            while (x + dx < 0)
-                dx += k.step;
-            for (; dx <= std::min(half, w - 1 - x); dx += k.step, ++count)
-                f(dx, dy, x + dx);
-        }
-    }
-    return count;
-}
-
-double kernelWeight(int dx, int dy, double norm)
-{
-    const double i = std::min(65535.0, std::floor(static_cast<double>(dx * dx + dy * dy) * norm));
-    return std::exp(-i / 65535.0);
-}
-
-int lumOf(const MP_Params &p, const CPicture &pic, int x, int y)
-{
-    const int64_t wr = static_cast<int>(16384.0f * p.lumr), wg = static_cast<int>(16384.0f * p.lumg),
-                  wb = static_cast<int>(16384.0f * p.lumb);
-    return static_cast<int>((wr * pic.at(x, y, 0) + wg * pic.at(x, y, 1) + wb * pic.at(x, y, 2)) >> 14);
 }
 
 double floatLum(const MP_Params &p, const CPicture &pic, int x, int y)

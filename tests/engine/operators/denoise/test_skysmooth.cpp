@@ -5,6 +5,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
+#include "tests/engine/operators/denoise/windowreference.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -17,29 +18,12 @@
 namespace {
 
 using namespace testsupport;
+using namespace windowreference;
 
-// The windowed operators read the exponential table that the engine start
-// builds.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (!(MP_exp_table[1] > 0.0f))
-            MP_UI_Init("", MP_UI_GetIdealThreadCount());
-    }
-};
 [[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
 
 constexpr const char *kSky = "MP_calcPixelSkySmooth";
 constexpr const char *kColour = "MP_calcPixelColorSmooth";
-
-struct SRadius
-{
-    int r;
-    int step;
-    double norm;
-};
 
 // The windowed kernel as the record gives it: kernel size 500 x slider.
 SRadius radiusOf(const MP_Params &p)
@@ -52,49 +36,6 @@ SRadius radiusOf(const MP_Params &p)
     if (r < 1)
         return {1, s, 32767.5};
     return {r, s, 65535.0 / (static_cast<double>(r) * 2.0 * r)};
-}
-
-// Visits the window of (x, y) by the window rules: f(dx, dy, column).
-template <typename F>
-int forWindow(const MP_Params &p, int x, int y, int w, int h, const SRadius &k, bool panorama, F &&f)
-{
-    const int last = y + k.r < h - 1 ? k.r : h - 1 - y;
-    int first = -k.r;
-    if (panorama) {
-        if (y - k.r < 0)
-            first = -y;
-    } else {
-        while (y + first < 0)
-            first += k.step;
-    }
-    int count = 0;
-    for (int dy = first; dy <= last; dy += k.step) {
-        const int half = std::clamp(static_cast<int>(p.lx[dy + 500]), 0, 500);
-        if (panorama) {
-            for (int dx = -half; dx <= half; dx += k.step, ++count)
-                f(dx, dy, ((x + dx) % w + w) % w);
-        } else {
-            int dx = -half;
-            while (x + dx < 0)
-                dx += k.step;
-            for (; dx <= std::min(half, w - 1 - x); dx += k.step, ++count)
-                f(dx, dy, x + dx);
-        }
-    }
-    return count;
-}
-
-double kernelWeight(int dx, int dy, double norm)
-{
-    const double i = std::min(65535.0, std::floor(static_cast<double>(dx * dx + dy * dy) * norm));
-    return std::exp(-i / 65535.0);
-}
-
-int lumOf(const MP_Params &p, const CPicture &pic, int x, int y)
-{
-    const int64_t wr = static_cast<int>(16384.0f * p.lumr), wg = static_cast<int>(16384.0f * p.lumg),
-                  wb = static_cast<int>(16384.0f * p.lumb);
-    return static_cast<int>((wr * pic.at(x, y, 0) + wg * pic.at(x, y, 1) + wb * pic.at(x, y, 2)) >> 14);
 }
 
 // The smoothed picture in double precision. third: the neutral sky task's
@@ -196,6 +137,8 @@ TEST_F(SkySmooth, MainPassesMatchTheReference)
         {kSky, 17, 13, 0.004f, 0.5f, 100.0f, 3, true},    // the same in panorama mode
         {kSky, 1, 7, 0.01f, 0.5f, 100.0f, 1, false},      // one column
         {kColour, 9, 1, 0.01f, 0.5f, 99.0f, 1, false},    // one row
+        {kSky, 2000, 6, 0.05f, 0.7f, 100.0f, 1, false},   // interior walked in several column strips
+        {kColour, 2000, 6, 0.05f, 0.5f, 99.0f, 1, false}, // the same through the full task
     };
     for (const SReferenceCase &c : cases) {
         SCOPED_TRACE(std::string(c.kernel) + " " + std::to_string(c.width) + "x" + std::to_string(c.height)
@@ -351,7 +294,7 @@ size_t g_refusedBytes = 0;
 
 TEST_F(SkySmooth, RefusedBufferLeavesTheDestination)
 {
-    const SRefusalCase cases[] = {{"luminance picture", 2}, {"scratch picture", 6}};
+    const SRefusalCase cases[] = {{"luminance picture with the channel planes", 8}, {"scratch picture", 6}};
     const CPicture src = PhotoLikePicture(16, 8);
     for (const char *kernel : {kSky, kColour})
         for (const SRefusalCase &c : cases) {

@@ -175,6 +175,9 @@ const SReferenceCase kReferenceCases[] = {
     {"ImageFullMidSlider", {true, 0.02f, {0.5f, 0.0f, 0.0f}, 0.8f, 50.0f}, 32, 24, 3, false, true},
     {"ImageSplitPanorama", {true, 0.1f, {1.0f, 0.0f, 0.0f}, 1.0f, 100.0f}, 20, 16, 1, true, false},
     {"ImageSplitNarrow", {true, 0.02f, {1.0f, 0.0f, 0.0f}, 1.0f, 100.0f}, 5, 24, 1, false, true},
+    // Interiors wider than one column strip of the main tasks.
+    {"ChannelSplitSeveralStrips", {false, 0.05f, {1.0f, 1.0f, 1.0f}, 0.0f, 100.0f}, 2000, 6, 1, false, true},
+    {"ImageFullSeveralStrips", {true, 0.05f, {1.0f, 0.0f, 0.0f}, 0.8f, 60.0f}, 2000, 6, 1, false, false},
 };
 
 class WindowedSmoothingReference : public WindowedSmoothing, public ::testing::WithParamInterface<SReferenceCase>

@@ -129,6 +129,9 @@ const SVarianceCase kVarianceCases[] = {
     {"radius 50 beyond a 20-wide panorama", 20, 12, 1.0f, 0.5f, 1.0f, 100.0f, true},
     {"radius 50 beyond a 20-wide panorama, full", 20, 12, 1.0f, 0.5f, 1.0f, 80.0f, true},
     {"radius 12 beyond a 7 x 5 picture", 7, 5, 0.25f, 0.5f, 1.0f, 100.0f, false},
+    {"radius 10, wide interior, odd width", 77, 30, 0.2f, 0.5f, 1.0f, 100.0f, false},
+    {"radius 10, wide interior, full task", 77, 30, 0.2f, 0.3f, 0.7f, 50.0f, false},
+    {"radius 4, wide panorama", 61, 17, 0.08f, 0.9f, 1.0f, 100.0f, true},
 };
 
 TEST_F(VarianceDenoise, MatchesTheDoubleReference)
