@@ -3,7 +3,10 @@
 # and at its most expensive setting, on a full-size photo and on its preview,
 # at one thread and at all threads.
 #
-#   bench/operator_table.sh FULL.tif PREVIEW.tif [RUNS]
+#   bench/operator_table.sh [--denoise] FULL.tif PREVIEW.tif [RUNS]
+#
+# --denoise times the noise-reduction and smoothing operators instead.
+# ACUTIX_BENCH_THREADS lists the thread counts (default: "1 all").
 #
 # The preview runs with the preview scaling factor ACUTIX_PREVIEW_SCALE
 # (default 0.204 = 1224 / 6000), as the live preview does. The curve row is
@@ -11,6 +14,11 @@
 set -euo pipefail
 root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
 bench="${ACUTIX_BUILD:-$root/build/release}/bench/acutix-operatorbench"
+group=sharpen
+if [[ "${1:-}" == "--denoise" ]]; then
+  group=denoise
+  shift
+fi
 full="$1"
 preview="$2"
 runs="${3:-3}"
@@ -80,13 +88,47 @@ cases=(
   "masked NLM denoise maximum (q 1, mask blur 1)|MP_calcPixelMaskDeNoiseLumHD|7|-p 0,0,1 -p 1,0,1 -p 2,0,0.8 -p 3,0,1 -p 4,0,0.5 -p 8,0,6 -p 8,1,100"
 )
 
+denoise=(
+  "average denoise|MP_calcPixelDeNoiseAverage|1|-p 0,0,0.5 -p 2,1,100"
+  "subtle average denoise|MP_calcPixelSubDeNoiseAverage|-|-p 0,0,0.5 -p 1,0,0.5"
+  "variance denoise typical (radius 0.2)|MP_calcPixelDeNoiseVariance|2|-p 0,0,0.2 -p 1,0,0.5 -p 3,1,100"
+  "variance denoise maximum (radius 1)|MP_calcPixelDeNoiseVariance|2|-p 0,0,1 -p 1,0,0.5 -p 3,1,100"
+  "iterative denoise typical|MP_calcPixelDeNoiseIterative|3|-p 0,0,0.2 -p 1,0,0.3 -p 2,0,0.5 -p 4,1,100"
+  "erode typical (3 repetitions)|MP_calcPixelErode|2|-p 0,0,0.25 -p 1,0,0.5 -p 3,1,100"
+  "erode maximum (10 repetitions)|MP_calcPixelErode|2|-p 0,0,1 -p 1,0,0.5 -p 3,1,100"
+  "dilate typical (3 repetitions)|MP_calcPixelDilate|2|-p 0,0,0.25 -p 1,0,0.5 -p 3,1,100"
+  "chroma balance typical|MP_calcPixelBalanceChroma|2|-p 0,0,0.5 -p 1,0,0.3 -p 3,1,100"
+  "chroma balance maximum (20 steps)|MP_calcPixelBalanceChroma|2|-p 0,0,1 -p 1,0,1 -p 3,1,100"
+  "artifact removal typical (5 scales)|MP_calcPixelRemoveArtifacts|-|-p 0,0,0.5 -p 1,0,0.5 -p 2,0,0.5 -p 3,1,100"
+  "artifact removal maximum (9 scales)|MP_calcPixelRemoveArtifacts|-|-p 0,0,0.5 -p 1,0,1 -p 2,0,0.5 -p 3,1,100"
+  "median 3x3 (RAW adjustment, strength 1)|MP_calcPixelDeNoiseMedian|1|-p 0,0,1 -p 2,1,100"
+  "gap fill typical (3 iterations)|MP_calcPixelDeNoiseGapfill|3|-p 0,0,0.3 -p 1,0,0.3 -p 2,0,0.5 -p 4,1,100"
+  "gap fill maximum (10 iterations)|MP_calcPixelDeNoiseGapfill|3|-p 0,0,0.3 -p 1,0,1 -p 2,0,0.5 -p 4,1,100"
+  "channel smoothing typical (radius 0.2)|MP_calcPixelChannelSmooth|-|-p 0,0,0.2 -p 1,0,1 -p 2,0,1 -p 3,0,1 -p 4,1,100"
+  "channel smoothing maximum (radius 1)|MP_calcPixelChannelSmooth|-|-p 0,0,1 -p 1,0,1 -p 2,0,1 -p 3,0,1 -p 4,1,100"
+  "image smoothing typical (radius 0.2)|MP_calcPixelImageSmooth|2|-p 0,0,0.2 -p 1,0,0.5 -p 3,1,100"
+  "Gaussian smoothing (about sigma 2)|MP_calcPixelGaussSmooth|-|-p 0,0,0.012 -p 1,1,100"
+  "Gaussian smoothing maximum (size 1)|MP_calcPixelGaussSmooth|-|-p 0,0,1 -p 1,1,100"
+  "colour clouds (radius 0.5)|MP_calcPixelColorClouds|2|-p 0,0,0.5 -p 1,0,0.5 -p 3,1,100"
+  "colour clouds (radius 0.05)|MP_calcPixelColorClouds|2|-p 0,0,0.05 -p 1,0,0.5 -p 3,1,100"
+  "banding (radius 1)|MP_calcPixelDeNoiseBanding|2|-p 0,0,1 -p 1,0,0.5 -p 3,1,100"
+  "colour denoise typical|MP_calcPixelDeNoiseColor|2|-p 0,0,0.5 -p 1,0,0.5 -p 3,1,100"
+  "flatten typical|MP_calcPixelDeNoiseFlatten|2|-p 0,0,0.5 -p 1,0,0.5 -p 3,1,100"
+  "sky smoothing typical (radius 0.05)|MP_calcPixelSkySmooth|-|-p 0,0,0.05 -p 1,0,0.5 -p 2,2,0.5 -p 2,3,0.6 -p 2,4,0.8 -p 3,1,100"
+  "sky smoothing maximum (radius 1)|MP_calcPixelSkySmooth|-|-p 0,0,1 -p 1,0,0.5 -p 2,2,0.5 -p 2,3,0.6 -p 2,4,0.8 -p 3,1,100"
+  "colour smoothing typical (radius 0.05)|MP_calcPixelColorSmooth|-|-p 0,0,0.05 -p 1,0,0.5 -p 2,2,0.5 -p 2,3,0.6 -p 2,4,0.8 -p 3,1,100"
+  "noise recovery typical|MP_calcPixelDeNoiseRecover|2|-p 0,0,0.1 -p 1,0,1 -p 3,1,100"
+)
+[[ "$group" == denoise ]] && cases=("${denoise[@]}")
+: "${ACUTIX_BENCH_THREADS:=1 $all}"
+
 : "${ACUTIX_PREVIEW_SCALE:=0.204}"
 for c in "${cases[@]}"; do
   IFS='|' read -r name kernel row params <<<"$c"
   for picture in "$full" "$preview"; do
     s=1
     [[ "$picture" == "$preview" ]] && s="$ACUTIX_PREVIEW_SCALE"
-    for t in 1 "$all"; do
+    for t in $ACUTIX_BENCH_THREADS; do
       cp=()
       if [[ "$row" != "-" ]]; then
         for ((i = 0; i < 6; ++i)); do
