@@ -234,11 +234,7 @@ void restoreGrouped(const CDctTables &t, const uint16_t *grouped, uint16_t *plan
 // ---------------------------------------------------------------------------
 // Stages
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-using CWorkBuffer = std::unique_ptr<uint16_t, CFree>;
+using CWorkBuffer = MP_Buffer16;
 
 // A working buffer as large as the picture; null when it cannot be had.
 CWorkBuffer allocatePictureCopy(size_t pixels)

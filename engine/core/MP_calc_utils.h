@@ -114,15 +114,21 @@ struct MP_FreeDeleter
 {
     void operator()(void *p) const { std::free(p); }
 };
-using MP_Buffer16 = std::unique_ptr<uint16_t, MP_FreeDeleter>;
+template <typename T>
+using MP_Buffer = std::unique_ptr<T, MP_FreeDeleter>;
+using MP_Buffer16 = MP_Buffer<uint16_t>;
+
+// `count` values of T from MP_Malloc; null when refused.
+template <typename T>
+inline MP_Buffer<T> MP_MallocArray(size_t count)
+{
+    if (count > SIZE_MAX / sizeof(T))
+        return nullptr;
+    return MP_Buffer<T>(static_cast<T *>(MP_Malloc(count * sizeof(T))));
+}
 
 // `values` 16-bit values from MP_Malloc; null when refused.
-inline MP_Buffer16 MP_Malloc16(size_t values)
-{
-    if (values > SIZE_MAX / sizeof(uint16_t))
-        return nullptr;
-    return MP_Buffer16(static_cast<uint16_t *>(MP_Malloc(values * sizeof(uint16_t))));
-}
+inline MP_Buffer16 MP_Malloc16(size_t values) { return MP_MallocArray<uint16_t>(values); }
 
 // For tests: when set, every heap request of the scratch buffer and of the
 // texture table is first shown to refuse(bytes), and a true answer makes it

@@ -27,6 +27,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_params.h"
 
+#include <QtCore/QLibrary>
 #include <QtCore/QString>
 #include <QtCore/QVarLengthArray>
 
@@ -112,8 +113,15 @@ public:
 
     // ---- Set-up -------------------------------------------------------------
 
-    // Binds the OpenCL entry points; true when all of them are callable.
+    // Loads the OpenCL library (libOpenCL.so.1) and binds its entry points
+    // into openclEntryPoints(), each reported through checkFuncPtr; stops at
+    // the first one that is missing. True when all of them are callable.
     bool LoadOpenCL_DLL();
+
+    // The library LoadOpenCL_DLL loads: a file name searched on the system's
+    // library path, or a path. An empty name restores libOpenCL.so.1.
+    static void setOpenCLLibraryName(const QString &fileName);
+    static QString openclLibraryName();
 
     // Sets the allocation limit of calc mode `mode` (3 GPU device, otherwise
     // CPU device) from its device. 0, or -1 as unsigned when the device cannot
@@ -232,4 +240,8 @@ private:
     std::vector<cl_event> kernel_event_list;
 
     QString m_settingsFolder;
+
+    // The OpenCL library. Destroying the handle does not unload the library:
+    // the bound entry points stay valid until the process ends.
+    QLibrary m_openclLibrary;
 };

@@ -1,10 +1,13 @@
 #include "engine/core/openclmanager.h"
 
+#include "engine/core/openclentrypoints.h"
+
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QtGlobal>
 
@@ -13,6 +16,7 @@
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <type_traits>
 
 OpenCLManager *OpenCLManager::m_pInstance = nullptr;
 
@@ -133,10 +137,66 @@ QString OpenCLManager::kernelSettingsPath() const
 
 bool OpenCLManager::LoadOpenCL_DLL()
 {
-    if (deviceEntryPointsBound())
-        return true;
-    std::printf("LoadOpenCL_DLL: the OpenCL entry points are not available\n");
-    return false;
+    OpenCLEntryPoints &table = openclEntryPoints();
+    table = OpenCLEntryPoints();
+
+    const QString fileName = openclLibraryName();
+    const QByteArray printedName = fileName.toLocal8Bit();
+    m_openclLibrary.setFileName(fileName);
+    if (!m_openclLibrary.load()) {
+        std::printf("%s could not be loaded\n", printedName.constData());
+        return false;
+    }
+    std::printf("%s loaded\n", printedName.constData());
+
+    // Looks one function up, stores its address (null when missing) and
+    // reports it; false when it is missing.
+    const auto bind = [this](auto &slot, const char *name) {
+        const QFunctionPointer address = m_openclLibrary.resolve(name);
+        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(address);
+        return checkFuncPtr(reinterpret_cast<const void *>(address), name);
+    };
+#define ACUTIX_BIND_OPENCL(function) bind(table.function, #function)
+    // In the order of OpenCLEntryPoints::Names; && stops at the first gap.
+    const bool bound = ACUTIX_BIND_OPENCL(clGetPlatformIDs) && ACUTIX_BIND_OPENCL(clGetPlatformInfo) &&
+                       ACUTIX_BIND_OPENCL(clGetDeviceIDs) && ACUTIX_BIND_OPENCL(clGetDeviceInfo) &&
+                       ACUTIX_BIND_OPENCL(clCreateContext) && ACUTIX_BIND_OPENCL(clReleaseContext) &&
+                       ACUTIX_BIND_OPENCL(clCreateProgramWithSource) && ACUTIX_BIND_OPENCL(clBuildProgram) &&
+                       ACUTIX_BIND_OPENCL(clGetProgramBuildInfo) && ACUTIX_BIND_OPENCL(clReleaseProgram) &&
+                       ACUTIX_BIND_OPENCL(clCreateCommandQueue) && ACUTIX_BIND_OPENCL(clReleaseCommandQueue) &&
+                       ACUTIX_BIND_OPENCL(clEnqueueWriteBuffer) && ACUTIX_BIND_OPENCL(clEnqueueReadBuffer) &&
+                       ACUTIX_BIND_OPENCL(clCreateBuffer) && ACUTIX_BIND_OPENCL(clReleaseMemObject) &&
+                       ACUTIX_BIND_OPENCL(clCreateKernel) && ACUTIX_BIND_OPENCL(clSetKernelArg) &&
+                       ACUTIX_BIND_OPENCL(clEnqueueNDRangeKernel) && ACUTIX_BIND_OPENCL(clReleaseKernel) &&
+                       ACUTIX_BIND_OPENCL(clFlush) && ACUTIX_BIND_OPENCL(clFinish);
+#undef ACUTIX_BIND_OPENCL
+    // A partly bound table is of no use: later device code asks
+    // deviceEntryPointsBound, which answers for all of them.
+    if (!bound)
+        table = OpenCLEntryPoints();
+    return bound;
+}
+
+namespace {
+
+const char kDefaultOpenCLLibrary[] = "libOpenCL.so.1";
+
+QString &openclLibraryNameStorage()
+{
+    static QString name = QString::fromLatin1(kDefaultOpenCLLibrary);
+    return name;
+}
+
+} // namespace
+
+void OpenCLManager::setOpenCLLibraryName(const QString &fileName)
+{
+    openclLibraryNameStorage() = fileName.isEmpty() ? QString::fromLatin1(kDefaultOpenCLLibrary) : fileName;
+}
+
+QString OpenCLManager::openclLibraryName()
+{
+    return openclLibraryNameStorage();
 }
 
 unsigned OpenCLManager::setMaxMemAllocSize(unsigned mode)
@@ -386,13 +446,13 @@ bool OpenCLManager::checkFuncPtr(const void *function, const char *name)
 }
 
 // ---------------------------------------------------------------------------
-// Device road of the set-up. The OpenCL entry points are not bound in this
-// build, so no platform or device can be asked and nothing is created: each
-// step reports the device unavailable.
+// Device road of the set-up. The entry points come from the table that
+// LoadOpenCL_DLL fills; the platform and device steps do not use them yet, so
+// nothing is created and each step reports the device unavailable.
 
 bool OpenCLManager::deviceEntryPointsBound() const
 {
-    return false;
+    return openclEntryPoints().allBound();
 }
 
 int OpenCLManager::deviceQueryAllocationFacts(unsigned, OpenCLDeviceFacts *)

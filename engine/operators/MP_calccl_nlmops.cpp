@@ -36,14 +36,6 @@ constexpr int kColourCurveRow = 2;
 constexpr int kColourLayerRow = 3;
 constexpr int kColourGeometryRow = 4;
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-using CBuffer = std::unique_ptr<uint16_t, CFree>;
-
-CBuffer allocate(size_t count) { return CBuffer(static_cast<uint16_t *>(MP_Malloc(count * sizeof(uint16_t)))); }
-
 // Detail bias e = sign(b - 0.5) ((b - 0.5) 2)^2.
 float detailBias(float b)
 {
@@ -153,7 +145,7 @@ int MP_RunNlmMaskedOperator(const MP_NlmLumOperator &op, MP_TaskFunction blend, 
     if (w <= 0 || h <= 0)
         return 0;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
-    CBuffer processed = allocate(pixels * 3);
+    MP_Buffer16 processed = MP_Malloc16(pixels * 3);
     float *copy = processed ? prepareEntry(w, h, op.geometryRow, p) : nullptr;
     if (!copy)
         return -1;
@@ -168,13 +160,13 @@ int MP_RunNlmMaskedOperator(const MP_NlmLumOperator &op, MP_TaskFunction blend, 
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
     // The detail mask of the source.
-    CBuffer luminance = allocate(pixels);
-    CBuffer detail = allocate(pixels);
+    MP_Buffer16 luminance = MP_Malloc16(pixels);
+    MP_Buffer16 detail = MP_Malloc16(pixels);
     if (!luminance || !detail)
         return -1;
-    CBuffer colourMap;
+    MP_Buffer16 colourMap;
     if (MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode()))
-        colourMap = allocate(pixels * 3);
+        colourMap = MP_Malloc16(pixels * 3);
     const uint16_t *map = nullptr;
     if (colourMap && MP_calcTMcalcColmap(src, colourMap.get(), w, h, static_cast<int>(srcItemSize),
                                          static_cast<int>(dstItemSize), strength) == 0)

@@ -16,13 +16,6 @@
 
 namespace {
 
-using CBuffer = std::unique_ptr<uint16_t, decltype(&std::free)>;
-
-CBuffer AllocateLevels(size_t count)
-{
-    return CBuffer(static_cast<uint16_t *>(MP_Malloc(count * sizeof(uint16_t))), &std::free);
-}
-
 size_t ChannelCount(int width, int height)
 {
     return static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
@@ -91,7 +84,7 @@ int MP_calcOptimizeReExposePicture(int width, int height, const uint16_t *source
 {
     if (!p || width < 0 || height < 0 || ((!source || !destination) && width > 0 && height > 0))
         return -1;
-    const CBuffer table = AllocateLevels(MP_TABLE_SIZE);
+    const MP_Buffer16 table = MP_Malloc16(MP_TABLE_SIZE);
     if (!table)
         return -1;
     MP_calcReExposeCurve(table.get(), p->p[0][0], p->p[1][0]);
@@ -152,9 +145,9 @@ int MP_UI_OptimizeSingleExpose(int width, int height, int previewWidth, int prev
     trial.width = MP_OptimizeWorkSide(previewWidth);
     trial.height = MP_OptimizeWorkSide(previewHeight);
     const size_t workChannels = ChannelCount(trial.width, trial.height);
-    const CBuffer reduced = AllocateLevels(workChannels);
-    const CBuffer copy = AllocateLevels(workChannels);
-    const CBuffer table = AllocateLevels(MP_TABLE_SIZE);
+    const MP_Buffer16 reduced = MP_Malloc16(workChannels);
+    const MP_Buffer16 copy = MP_Malloc16(workChannels);
+    const MP_Buffer16 table = MP_Malloc16(MP_TABLE_SIZE);
     if (!reduced || !copy || !table)
         return -1;
     trial.reduced = reduced.get();

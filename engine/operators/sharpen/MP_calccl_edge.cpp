@@ -582,10 +582,6 @@ void runMainTask(TaskFuncParams params, bool full)
 
 // ---- Entries ------------------------------------------------------------------------
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
 
 // How an entry runs its stages.
 struct SEntry
@@ -619,7 +615,7 @@ int runEntry(const SEntry &e, Values &&values, unsigned width, unsigned height, 
     if (e.flatKernel)
         kernel.norm = 1.0f / static_cast<float>(kernel.radius * kernel.radius);
 
-    std::unique_ptr<uint16_t, CFree> ownLuminance;
+    MP_Buffer16 ownLuminance;
     uint16_t *luminance = nullptr;
     uint16_t *staging = nullptr;
     if (e.staged) {

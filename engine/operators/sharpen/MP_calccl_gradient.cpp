@@ -62,19 +62,6 @@ static_assert(kRing > 2 * (MP_GRADIENT_SHARPEN_MAX_WINDOW / 2) + 2, "ring too sm
 // integer colour sums of a damaged record overflow: (2 n + 2) 65535 < 2^31.
 constexpr int kMaxLineSteps = 8192;
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-template <typename T>
-using CBuffer = std::unique_ptr<T, CFree>;
-
-template <typename T>
-CBuffer<T> allocate(size_t count)
-{
-    return CBuffer<T>(static_cast<T *>(MP_Malloc(count * sizeof(T))));
-}
-
 // A slider of a damaged record: not a number counts as 0, anything else is
 // held to 0..hi.
 float slider(float v, float hi)
@@ -607,9 +594,9 @@ int runGradientBlend(unsigned width, unsigned height, const uint16_t *src, uint1
     const int h = static_cast<int>(height);
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
 
-    CBuffer<float> floatLuminance = allocate<float>(pixels);
-    CBuffer<uint16_t> mask = allocate<uint16_t>(pixels);
-    CBuffer<uint16_t> processed = allocate<uint16_t>(pixels * 3);
+    MP_Buffer<float> floatLuminance = MP_MallocArray<float>(pixels);
+    MP_Buffer<uint16_t> mask = MP_MallocArray<uint16_t>(pixels);
+    MP_Buffer<uint16_t> processed = MP_MallocArray<uint16_t>(pixels * 3);
     if (!floatLuminance || !mask || !processed)
         return -1;
     CKeptRecord kept(p);

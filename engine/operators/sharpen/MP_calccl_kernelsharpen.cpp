@@ -39,14 +39,6 @@ int32_t s_spanLast[kSide];
 
 inline int kernelIndex(int dx, int dy) { return (dy + kReach) * kSide + dx + kReach; }
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-using CBuffer = std::unique_ptr<uint16_t, CFree>;
-
-CBuffer allocate(size_t count) { return CBuffer(static_cast<uint16_t *>(MP_Malloc(count * sizeof(uint16_t)))); }
-
 // The estimation source held to 0..1 (a damaged value counts as luminance).
 float sourceMix(const MP_Params *p)
 {
@@ -682,9 +674,9 @@ int MP_calcPixelKernelSharpen(unsigned width, unsigned height, const uint16_t *s
     auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(pixels * 5 * sizeof(uint16_t)));
     if (!scratch)
         return -1;
-    CBuffer colourMap;
+    MP_Buffer16 colourMap;
     if (MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode())) {
-        colourMap = allocate(pixels * 3);
+        colourMap = MP_Malloc16(pixels * 3);
         if (!colourMap)
             return -1;
     }
@@ -761,12 +753,12 @@ float MP_calcPixelKernelSharpenPSFtobuffer(unsigned width, unsigned height, cons
         return 0.0f;
     const size_t pixels = static_cast<size_t>(width) * static_cast<size_t>(height);
 
-    CBuffer luminance = allocate(pixels);
-    CBuffer detail = allocate(pixels);
-    CBuffer colourMap;
+    MP_Buffer16 luminance = MP_Malloc16(pixels);
+    MP_Buffer16 detail = MP_Malloc16(pixels);
+    MP_Buffer16 colourMap;
     const bool mapped = MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode());
     if (mapped)
-        colourMap = allocate(pixels * 3);
+        colourMap = MP_Malloc16(pixels * 3);
     if (!luminance || !detail || (mapped && !colourMap))
         return -1.0f;
 

@@ -39,17 +39,6 @@ struct SLocalContrastRows
 constexpr SLocalContrastRows kPlainRows{2, 3, 4};
 constexpr SLocalContrastRows kMaskRows{7, 8, 9};
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-using CBuffer = std::unique_ptr<uint16_t, CFree>;
-
-CBuffer allocate(size_t count)
-{
-    return CBuffer(static_cast<uint16_t *>(MP_Malloc(count * sizeof(uint16_t))));
-}
-
 // Range weight of a luminance difference of j levels: 1 / (j / 65535 + 0.01).
 // The table holds it for the one-pixel path; eight lanes compute it with the
 // same operations, which is cheaper than eight table reads.
@@ -304,13 +293,13 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     const float G = contrastGain(p->p[1][0]);
     const MP_WindowKernel kernel = MP_calcWindowKernel(p);
 
-    CBuffer detail = allocate(pixels);
-    CBuffer smoothed = allocate(pixels * 3);
+    MP_Buffer16 detail = MP_Malloc16(pixels);
+    MP_Buffer16 smoothed = MP_Malloc16(pixels * 3);
     if (!detail || !smoothed)
         return -1;
-    CBuffer colourMap;
+    MP_Buffer16 colourMap;
     if (MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode()))
-        colourMap = allocate(pixels * 3);
+        colourMap = MP_Malloc16(pixels * 3);
 
     // Pre-smoothing by the min/max noise filter on a record of its own,
     // reporting within the first tenth of this operator's share.
@@ -328,7 +317,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
         _progressdelta = delta;
     }
     MP_ClearBuffer();
-    CBuffer luminance = allocate(pixels);
+    MP_Buffer16 luminance = MP_Malloc16(pixels);
     if (!luminance)
         return -1;
 

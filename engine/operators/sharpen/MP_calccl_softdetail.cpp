@@ -557,12 +557,8 @@ void borderRows(TaskFuncParams params)
 
 // ---- Entry ------------------------------------------------------------------
 
-struct CFree
-{
-    void operator()(void *p) const { std::free(p); }
-};
-using CGuide = std::unique_ptr<int16_t, CFree>;
-using CMap = std::unique_ptr<uint16_t, CFree>;
+using CGuide = MP_Buffer<int16_t>;
+using CMap = MP_Buffer16;
 
 struct SMember
 {

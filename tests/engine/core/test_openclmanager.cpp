@@ -884,8 +884,11 @@ TEST_F(OpenCLManagerSetup, DeviceVersionParse)
 
 TEST_F(OpenCLManagerSetup, WithoutEntryPointsNothingIsSetUp)
 {
+    // A machine without an OpenCL library.
+    OpenCLManager::setOpenCLLibraryName(QStringLiteral("libAcutixMissingOpenCL.so.1"));
     testing::internal::CaptureStdout();
     EXPECT_FALSE(manager()->LoadOpenCL_DLL());
+    OpenCLManager::setOpenCLLibraryName(QString());
     MP_UI_SetMaxMemAllocSize(2, 5e8);
     EXPECT_EQ(manager()->setMaxMemAllocSize(2), static_cast<unsigned>(-1));
     EXPECT_EQ(MP_UI_GetMaxMemAllocSize(2), 0.0);
