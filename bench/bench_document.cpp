@@ -15,6 +15,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "bench/benchwindow.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "tools/imagefile.h"
@@ -57,22 +58,12 @@ int g_iTileComputations = 0;
 
 OrvMainWindow &Window()
 {
-    static int argc = 1;
-    static char name[] = "bench_document";
-    static char *argv[] = {name, nullptr};
-    // Both live until the process ends: their teardown after main would race
-    // the engine's threads.
     static OrvMainWindow *window = nullptr;
     if (!window) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", QFile::encodeName(Folder().path()));
-        new QApplication(argc, argv);
-        MP_UI_Init("", QThread::idealThreadCount());
-        MP_UI_SetCalcMode(MP_CALCMODE_CPU);
-        MP_UI_SetShowExecuteKernelOutput(0);
-        MP_RegisterEngineOperators();
-        OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/"));
-        window = new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        window = MakeBenchWindow(Folder().path(), [] {
+            MP_RegisterEngineOperators();
+            OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/"));
+        });
         window->resize(1600, 1000);
         window->show();
         OrvMainWindow::SetComputationObserver([](OrvMainWindow::EComputation kind, CPostProcessing *) {

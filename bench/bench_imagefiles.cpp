@@ -12,6 +12,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
+#include "bench/benchwindow.h"
 #include "engine/core/MP_calc.h"
 #include "model/imagefile.h"
 #include "tools/imagefile.h"
@@ -52,21 +53,7 @@ QTemporaryDir &Folder()
 
 OrvMainWindow &Window()
 {
-    static int argc = 1;
-    static char name[] = "bench_imagefiles";
-    static char *argv[] = {name, nullptr};
-    // Both live until the process ends: their teardown after main would race
-    // the engine's threads.
-    static OrvMainWindow *window = nullptr;
-    if (!window) {
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-        qputenv("HOME", QFile::encodeName(Folder().path()));
-        new QApplication(argc, argv);
-        MP_UI_Init("", QThread::idealThreadCount());
-        MP_UI_SetCalcMode(MP_CALCMODE_CPU);
-        MP_UI_SetShowExecuteKernelOutput(0);
-        window = new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
-    }
+    static OrvMainWindow *window = MakeBenchWindow(Folder().path());
     return *window;
 }
 

@@ -4,6 +4,8 @@
 // truncated. Every operator stores through MP_StoreChannel, so a NaN or an
 // out-of-range value from a blend can never reach the integer conversion.
 
+#include "engine/core/MP_params.h"
+
 #include <cstdint>
 
 struct MP_RGBf
@@ -44,6 +46,19 @@ inline void MP_WriteSourcePixel(const uint16_t *source, uint16_t *destination)
 {
     MP_StorePixel(destination, MP_LoadPixel(source));
 }
+
+// Copies a pixel's three channels exactly (no output conversion); source
+// and destination may be the same pixel.
+inline void MP_CopyPixel(const uint16_t *source, uint16_t *destination)
+{
+    const uint16_t r = source[0], g = source[1], b = source[2];
+    destination[0] = r;
+    destination[1] = g;
+    destination[2] = b;
+}
+
+// Luminance of a colour with the record's weights lumr, lumg, lumb.
+inline float MP_PixelLuminance(const MP_Params *p, MP_RGBf c) { return p->lumr * c.r + p->lumg * c.g + p->lumb * c.b; }
 
 // Mixes a blended result b into the source a by the region-shape weight w.
 inline MP_RGBf MP_calcGeometryMethodBlend(MP_RGBf a, MP_RGBf b, float w)

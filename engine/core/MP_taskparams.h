@@ -215,6 +215,15 @@ struct STaskParamsV
     {
         return destination + static_cast<size_t>(y) * static_cast<size_t>(width) * DestinationStep();
     }
+    // The first sample of pixel (x, y).
+    const uint16_t *SourcePixel(int x, int y) const
+    {
+        return SourceRow(y) + static_cast<size_t>(x) * SourceStep();
+    }
+    uint16_t *DestinationPixel(int x, int y) const
+    {
+        return DestinationRow(y) + static_cast<size_t>(x) * DestinationStep();
+    }
 };
 
 extern TaskFuncParams TaskParams;

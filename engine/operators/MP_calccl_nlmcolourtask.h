@@ -245,7 +245,7 @@ void MP_RunNlmColourTaskK(TaskFuncParams params)
         const MP_RGBf c = colourAt(x, y);
         const float o = opacityAt(x, y);
         if (!(o > 0.0f)) {
-            MP_StorePixel(block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep(), c);
+            MP_StorePixel(block->DestinationPixel(x, y), c);
             return;
         }
         MP_StoreNlmPixel<Full>(block, x, y, c, pixel.Filter(x, y, c), true, o);
@@ -266,7 +266,7 @@ void MP_RunNlmColourTaskK(TaskFuncParams params)
             const int y = y0 + j;
             const MP_RGBf c = colourAt(x, y);
             if (!(o[j] > 0.0f)) {
-                MP_StorePixel(block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep(), c);
+                MP_StorePixel(block->DestinationPixel(x, y), c);
                 continue;
             }
             const MP_RGBf r = CNlmColourPixel<K, Push>::finish(sums, j, planes.y[planes.at(x, y)], c);

@@ -137,7 +137,7 @@ protected:
 template <bool Full>
 inline void MP_StoreNlmPixel(const STaskParamsV *block, int x, int y, MP_RGBf c, MP_RGBf r, bool changed, float o)
 {
-    uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * block->DestinationStep();
+    uint16_t *d = block->DestinationPixel(x, y);
     if (Full && changed) {
         r = MP_calcLayerMethodOpacity(block->layer_method, c, r, block->opacity);
         if (o < 1.0f)

@@ -36,7 +36,6 @@ constexpr int kGeometryRow = 4;
 constexpr MP_KernelRule kRecoverKernel{50.0f, 1.0f, 4};
 
 // Luminance of a colour in 0..1 with the record's float weights.
-inline float luminanceOf(const MP_Params *p, MP_RGBf c) { return p->lumr * c.r + p->lumg * c.g + p->lumb * c.b; }
 
 // The processed luminance as a table index: the weights' float sum may pass
 // 1 by a rounding step, so the index is held to the table.
@@ -110,13 +109,12 @@ void recoverTask(TaskFuncParams params)
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
-    const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     const float strength = block->strength;
     auto processed = [&](int x, int y) {
         return block->second_picture + (static_cast<size_t>(y) * static_cast<size_t>(block->width) + x) * dstStep;
     };
-    auto dest = [&](int x, int y) { return block->DestinationRow(y) + static_cast<size_t>(x) * dstStep; };
+    auto dest = [&](int x, int y) { return block->DestinationPixel(x, y); };
     auto gammaAt = [&](int x, int y) {
         return Full && p->geometry_needed != 0
             ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p)
@@ -136,7 +134,7 @@ void recoverTask(TaskFuncParams params)
             MP_WriteSourcePixel(c, dest(x, y));
             return;
         }
-        const float Lo = luminanceOf(p, MP_LoadPixel(block->SourceRow(y) + static_cast<size_t>(x) * srcStep));
+        const float Lo = MP_PixelLuminance(p, MP_LoadPixel(block->SourcePixel(x, y)));
         const MP_RGBf r = recovered(MP_LoadPixel(c), Lp, ip, Lo, s, strength);
         if (Full)
             MP_FinishPixel(c, r, block->layer_method, block->opacity, gammaAt(x, y), dest(x, y));
@@ -144,7 +142,7 @@ void recoverTask(TaskFuncParams params)
             MP_StorePixel(dest(x, y), r);
     };
     auto single = [&](int x, int y) {
-        const float Lp = luminanceOf(p, MP_LoadPixel(processed(x, y)));
+        const float Lp = MP_PixelLuminance(p, MP_LoadPixel(processed(x, y)));
         const int ip = luminanceIndex(Lp);
         SSums s;
         const bool has = windowSums(block, p, panorama, x, y, ip, s);
@@ -154,7 +152,7 @@ void recoverTask(TaskFuncParams params)
         float Lp[MP_V8];
         MP_v8i ip;
         for (int j = 0; j < MP_V8; ++j) {
-            Lp[j] = luminanceOf(p, MP_LoadPixel(processed(x + j, y)));
+            Lp[j] = MP_PixelLuminance(p, MP_LoadPixel(processed(x + j, y)));
             ip[j] = luminanceIndex(Lp[j]);
         }
         MP_v8f sk{}, sd{};

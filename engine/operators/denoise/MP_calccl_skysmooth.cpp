@@ -187,8 +187,6 @@ void fullTask(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     float target[3];
     targetDirection(block, target);
     auto gammaAt = [&](int x, int y) {
@@ -196,8 +194,8 @@ void fullTask(TaskFuncParams params)
             ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p)
             : 1.0f;
     };
-    auto source = [&](int x, int y) { return block->SourceRow(y) + static_cast<size_t>(x) * srcStep; };
-    auto dest = [&](int x, int y) { return block->DestinationRow(y) + static_cast<size_t>(x) * dstStep; };
+    auto source = [&](int x, int y) { return block->SourcePixel(x, y); };
+    auto dest = [&](int x, int y) { return block->DestinationPixel(x, y); };
     auto need = [&](int x, int y) {
         if (p->geometry_needed == 0 || gammaAt(x, y) > 0.0f)
             return true;
@@ -220,14 +218,12 @@ void fullTask(TaskFuncParams params)
 void splitTask(TaskFuncParams params, EToneIndex tone)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     float target[3];
     targetDirection(block, target);
     auto need = [](int, int) { return true; };
     auto finish = [&](int x, int y, bool has, const SSums &s) {
-        const uint16_t *c = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *c = block->SourcePixel(x, y);
+        uint16_t *d = block->DestinationPixel(x, y);
         const MP_RGBf c0 = MP_LoadPixel(c);
         MP_StorePixel(d, has ? smoothed(c0, s, target, tone) : c0);
     };

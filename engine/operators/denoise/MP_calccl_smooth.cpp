@@ -191,16 +191,12 @@ float geometryWeight(MP_Params *p, const STaskParamsV *block, int x, int y, int 
 void channelSmoothSplit(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const float sr = block->smooth[0], sg = block->smooth[1], sb = block->smooth[2];
     walkRows<false>(params, [&](int x, int y, const SSums &s) {
-        const uint16_t *v = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *v = block->SourcePixel(x, y);
+        uint16_t *d = block->DestinationPixel(x, y);
         if (!(s.w > 0.0f)) {
-            d[0] = v[0];
-            d[1] = v[1];
-            d[2] = v[2];
+            MP_CopyPixel(v, d);
             return;
         }
         // V (1 - s) + mean s, with mean = V + D / W.
@@ -215,12 +211,10 @@ void channelSmoothFull(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const float sr = block->smooth[0], sg = block->smooth[1], sb = block->smooth[2];
     walkRows<false>(params, [&](int x, int y, const SSums &s) {
-        const uint16_t *v = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *v = block->SourcePixel(x, y);
+        uint16_t *d = block->DestinationPixel(x, y);
         const float o = geometryWeight(p, block, x, y, kChannelRows.geometry);
         const MP_RGBf c = MP_LoadPixel(v);
         MP_RGBf t = c;
@@ -237,16 +231,12 @@ void channelSmoothFull(TaskFuncParams params)
 void imageSmoothSplit(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     walkRows<true>(params, [&](int x, int y, const SSums &s) {
-        const uint16_t *v = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *v = block->SourcePixel(x, y);
+        uint16_t *d = block->DestinationPixel(x, y);
         if (!(s.w > 0.0f)) {
-            d[0] = v[0];
-            d[1] = v[1];
-            d[2] = v[2];
+            MP_CopyPixel(v, d);
             return;
         }
         const float b = s.p / s.w;
@@ -264,12 +254,10 @@ void imageSmoothFull(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     walkRows<true>(params, [&](int x, int y, const SSums &s) {
-        const uint16_t *v = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *v = block->SourcePixel(x, y);
+        uint16_t *d = block->DestinationPixel(x, y);
         const float o = geometryWeight(p, block, x, y, kImageRows.geometry);
         const MP_RGBf c = MP_LoadPixel(v);
         MP_RGBf m = c;

@@ -243,13 +243,12 @@ inline MP_v8i storeLevelLanes(MP_v8f v)
 void varianceSplitTask(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     auto need = [](int, int) { return true; };
     auto finish = [&](int x, int y, bool has, const SSums &s) {
-        const uint16_t *src = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *o = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *src = block->SourcePixel(x, y);
+        uint16_t *o = block->DestinationPixel(x, y);
         // A window without weight has no mean to pull towards: the pixel stays.
         if (!has) {
             o[0] = src[0];
@@ -281,7 +280,7 @@ void varianceSplitTask(TaskFuncParams params)
             const MP_v8f v = MP_Lanes<MP_v8f>(planes + c * plane + at);
             level[c] = has ? storeLevelLanes(v + (1.0f - H) * l.s[c] / l.w * m) : __builtin_convertvector(v, MP_v8i);
         }
-        uint16_t *o = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        uint16_t *o = block->DestinationPixel(x, y);
         for (int j = 0; j < MP_V8; ++j, o += dstStep) {
             o[0] = static_cast<uint16_t>(level[0][j]);
             o[1] = static_cast<uint16_t>(level[1][j]);
@@ -295,8 +294,6 @@ void varianceFullTask(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     const bool shapes = p->geometry_needed != 0;
     auto gammaAt = [&](int x, int y) {
@@ -306,13 +303,13 @@ void varianceFullTask(TaskFuncParams params)
     auto need = [&](int x, int y) {
         if (!shapes || gammaAt(x, y) > 0.0f)
             return true;
-        MP_WriteSourcePixel(block->SourceRow(y) + static_cast<size_t>(x) * srcStep,
-                            block->DestinationRow(y) + static_cast<size_t>(x) * dstStep);
+        MP_WriteSourcePixel(block->SourcePixel(x, y),
+                            block->DestinationPixel(x, y));
         return false;
     };
     auto finish = [&](int x, int y, bool has, const SSums &s) {
-        const uint16_t *src = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *o = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *src = block->SourcePixel(x, y);
+        uint16_t *o = block->DestinationPixel(x, y);
         const MP_RGBf v = MP_LoadPixel(src);
         MP_RGBf e = v;
         if (has) {

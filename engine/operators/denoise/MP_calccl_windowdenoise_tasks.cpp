@@ -133,15 +133,7 @@ inline float regionWeight(const SWindowWalk &wk, int x, int y)
 
 inline float luminanceOf(const MP_Params *p, float r, float g, float b)
 {
-    return p->lumr * r + p->lumg * g + p->lumb * b;
-}
-
-inline void copyPixel(const uint16_t *s, uint16_t *d)
-{
-    const uint16_t r = s[0], g = s[1], b = s[2];
-    d[0] = r;
-    d[1] = g;
-    d[2] = b;
+    return MP_PixelLuminance(p, MP_RGBf{r, g, b});
 }
 
 // Red, green and blue of the eight pixels at p (3 values per pixel).
@@ -383,7 +375,7 @@ void cloudsSplitTask(TaskFuncParams params)
         const uint16_t *s = sourceAt(wk, x, y);
         uint16_t *d = destinationAt(wk, x, y);
         if (!has) {
-            copyPixel(s, d);
+            MP_CopyPixel(s, d);
             return;
         }
         const int Yc = centre.ic;
@@ -504,7 +496,7 @@ void chromaReducedTask(TaskFuncParams params)
         const uint16_t *s = sourceAt(wk, x, y);
         uint16_t *d = destinationAt(wk, x, y);
         if (!has) {
-            copyPixel(s, d);
+            MP_CopyPixel(s, d);
             return;
         }
         const int Yc = centre.ic;
@@ -662,7 +654,7 @@ void flattenSplitTask(TaskFuncParams params)
         const uint16_t *s = sourceAt(wk, x, y);
         uint16_t *d = destinationAt(wk, x, y);
         if (st.count <= 0) {
-            copyPixel(s, d);
+            MP_CopyPixel(s, d);
             return;
         }
         const int Yc = centre.ic;

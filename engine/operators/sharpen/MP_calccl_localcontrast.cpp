@@ -165,8 +165,6 @@ void fullTask(TaskFuncParams params, int geometryRow)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     const float gain = block->mask_gain;
     auto gammaAt = [&](int x, int y) {
@@ -174,8 +172,8 @@ void fullTask(TaskFuncParams params, int geometryRow)
             ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p)
             : 1.0f;
     };
-    auto source = [&](int x, int y) { return block->SourceRow(y) + static_cast<size_t>(x) * srcStep; };
-    auto dest = [&](int x, int y) { return block->DestinationRow(y) + static_cast<size_t>(x) * dstStep; };
+    auto source = [&](int x, int y) { return block->SourcePixel(x, y); };
+    auto dest = [&](int x, int y) { return block->DestinationPixel(x, y); };
     auto need = [&](int x, int y) {
         const float gamma = gammaAt(x, y);
         const uint16_t *s = source(x, y);
@@ -218,8 +216,6 @@ void fullTask(TaskFuncParams params, int geometryRow)
 void splitTask(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
     const size_t w = static_cast<size_t>(block->width);
     const float gain = block->mask_gain * 65535.0f;
     auto copy = [&](const uint16_t *s, uint16_t *d) {
@@ -231,13 +227,13 @@ void splitTask(TaskFuncParams params)
     auto need = [&](int x, int y) {
         if (block->mask[static_cast<size_t>(y) * w + x] >= 256)
             return true;
-        copy(block->SourceRow(y) + static_cast<size_t>(x) * srcStep,
-             block->DestinationRow(y) + static_cast<size_t>(x) * dstStep);
+        copy(block->SourcePixel(x, y),
+             block->DestinationPixel(x, y));
         return false;
     };
     auto finish = [&](int x, int y, bool has, float sw, float sy) {
-        const uint16_t *s = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
-        uint16_t *d = block->DestinationRow(y) + static_cast<size_t>(x) * dstStep;
+        const uint16_t *s = block->SourcePixel(x, y);
+        uint16_t *d = block->DestinationPixel(x, y);
         const size_t at = static_cast<size_t>(y) * w + x;
         const int D = block->mask[at];
         const int e = block->luminance[at];

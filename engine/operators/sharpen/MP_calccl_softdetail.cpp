@@ -493,9 +493,8 @@ void contourRows(TaskFuncParams params)
     const int w = block->width;
     const int h = block->height;
     const bool positive = block->soft_strength >= 0.0f;
-    const size_t srcStep = block->SourceStep();
     auto Y = [&](int x, int y) {
-        const uint16_t *px = block->SourceRow(y) + static_cast<size_t>(x) * srcStep;
+        const uint16_t *px = block->SourcePixel(x, y);
         return (px[0] + 2 * px[1] + px[2]) >> 2;
     };
     int columns[kChunk + 2 * kReach];

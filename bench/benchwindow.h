@@ -1,0 +1,32 @@
+#pragma once
+// The main window of the window benchmarks: offscreen, with the engine
+// started on all cores (CPU road, kernel output off) and HOME in the
+// benchmark's temporary folder. Made once per process; the application and
+// the window live until the process ends, since their teardown after main
+// would race the engine's threads.
+
+#include "app/mainwindow/orvmainwindow.h"
+#include "engine/core/MP_calc.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+
+#include <functional>
+
+// prepare runs once after the engine has started, before the window exists.
+inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<void()> &prepare = {})
+{
+    static int argc = 1;
+    static char name[] = "acutix-bench";
+    static char *argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    qputenv("HOME", QFile::encodeName(home));
+    new QApplication(argc, argv);
+    MP_UI_Init("", QThread::idealThreadCount());
+    MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+    MP_UI_SetShowExecuteKernelOutput(0);
+    if (prepare)
+        prepare();
+    return new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+}
