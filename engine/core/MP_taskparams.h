@@ -191,6 +191,12 @@ struct STaskParamsV
     // --- Denoise: sky and colour smoothing, noise recovery ---
     // --- end of denoise: sky and colour smoothing, noise recovery ---
 
+    // --- Tone mapping: windowed operators ---
+    // --- end of tone mapping: windowed operators ---
+
+    // --- Tone mapping: iterative and Retinex ---
+    // --- end of tone mapping: iterative and Retinex ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

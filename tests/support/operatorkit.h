@@ -69,6 +69,8 @@ std::vector<SOperatorEntry> HDRTableEntries();
 std::vector<SOperatorEntry> HDRWindowEntries();
 std::vector<SOperatorEntry> HDRDetailEntries();
 std::vector<SOperatorEntry> FocusStackEntries();
+std::vector<SOperatorEntry> ToneMappingEntries();
+std::vector<SOperatorEntry> ToneMappingIterEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

@@ -1,0 +1,5 @@
+#include "engine/tonemapping/MP_calc_tm_iter.h"
+
+void MP_RegisterIterativeToneMapping()
+{
+}

@@ -1,0 +1,1 @@
+#include "engine/tonemapping/MP_calc_tm_tables.h"

@@ -1,0 +1,2 @@
+#pragma once
+// Tables and per-pixel tone curves of the tone-mapping operators.
