@@ -10,3 +10,9 @@ void MP_RegisterToneMappingOperators()
 void MP_RegisterWindowToneMapping()
 {
 }
+
+int MP_ITER_calcPixelTMfattal(unsigned, unsigned, const uint16_t *, uint16_t *, unsigned, unsigned, MP_Params *,
+                              uint16_t *, uint16_t *)
+{
+    return -1;
+}

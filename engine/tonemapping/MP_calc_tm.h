@@ -32,5 +32,12 @@ int MP_calcPixelTMmeanlog(unsigned width, unsigned height, const uint16_t *src, 
 int MP_calcPixelTMmeandiff(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                            unsigned dstItemSize, MP_Params *p);
 
+// The Fattal step of the iterative operators: the frame above with the
+// iterative Fattal rows, on the caller's luminance buffer and colour map
+// (-1 when either is null). src may equal dst.
+int MP_ITER_calcPixelTMfattal(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, uint16_t *luminance,
+                              uint16_t *colourMap);
+
 #include "engine/tonemapping/MP_calc_tm_iter.h"
 #include "engine/tonemapping/MP_calc_tm_retinex.h"
