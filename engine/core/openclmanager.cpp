@@ -85,8 +85,18 @@ int OpenCLManager::executeKernel(const char *name, unsigned width, unsigned heig
         std::printf("OpenCLManager::executeKernel: %s without a parameter record\n", kernel);
         return -2;
     }
+    // A call with the upload flag starts a chain from the host picture; a
+    // picture an earlier chain left on the device is no longer wanted.
+    if (upload)
+        m_picture.valid = false;
     if (!MP_UI_isKernelExecutionNeeded(kernel, p)) {
-        passPictureThrough(width, height, src, dst, srcItemSize, dstItemSize);
+        if (!m_picture.valid) {
+            passPictureThrough(width, height, src, dst, srcItemSize, dstItemSize);
+        } else if (readBack) {
+            // The chain ends here: its picture is still on the device.
+            m_picture.hostDestination = dst;
+            finishDeviceChain();
+        }
         return 0;
     }
 
@@ -219,6 +229,10 @@ int OpenCLManager::executeOnCpu(const char *name, unsigned width, unsigned heigh
                                 uint16_t *dst, unsigned srcItemSize, unsigned dstItemSize, MP_Params *p,
                                 int category, float progressStart, float progressDelta)
 {
+    // The CPU reads the host picture: a chain's picture still on the device
+    // goes back to its host picture first.
+    if (m_picture.valid)
+        finishDeviceChain();
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
     p->unit_kernel_multiplier = getKernelMultiplier(name);
     setKernelSuperquadricTable(scaledRadius(MP_UI_getKernelSize(name, p), p->unit_kernel_multiplier), p);
@@ -281,29 +295,4 @@ OpenCLStripe OpenCLManager::stripeAt(unsigned firstRow, unsigned height, unsigne
                                        + progressStart
                                  : progressStart + progressDelta;
     return stripe;
-}
-
-// ---------------------------------------------------------------------------
-// Device road of execution. No calc mode gets a context, queue and program
-// while the OpenCL entry points are not bound, so the runs report the device
-// unavailable and the caller falls back to the CPU dispatcher.
-
-int OpenCLManager::deviceRunFull(const char *, unsigned, unsigned, const uint16_t *, uint16_t *, unsigned, unsigned,
-                                 MP_Params *, int, float, float, bool, bool)
-{
-    return DeviceUnavailable;
-}
-
-int OpenCLManager::deviceRunStripes(const char *, unsigned, unsigned, const uint16_t *, uint16_t *, unsigned,
-                                    unsigned, MP_Params *, unsigned, int, float, float)
-{
-    return DeviceUnavailable;
-}
-
-void OpenCLManager::deviceReleasePictureBuffers()
-{
-    // Without a device road no picture buffer is ever created.
-    Q_ASSERT(!image_buffer[0] && !image_buffer[1]);
-    input_index = 0;
-    output_index = 1;
 }

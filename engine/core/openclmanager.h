@@ -27,6 +27,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_params.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QLibrary>
 #include <QtCore/QString>
 #include <QtCore/QVarLengthArray>
@@ -172,6 +173,52 @@ public:
     // Reports an entry point: "SUCCESS"/"ERROR checkFuncPtr: name pointer".
     bool checkFuncPtr(const void *function, const char *name);
 
+    // True for code 0; otherwise reports "ERROR checkBuildErr: name (code)"
+    // and, on the next line, the program's build log for the device.
+    bool checkBuildErr(int code, const char *name, cl_device_id device, cl_program program);
+
+    // Enqueues `rows` rows from buffer row firstRow of a kernel whose
+    // arguments are bound, in passes of at most pixelLimit pixels: rows of
+    // whole work groups, then the columns that do not fill a work group as one
+    // narrower strip. Finishes the queue after every pass. 0, or -6 when a
+    // device query, an enqueue or a finish fails or not one row fits a pass.
+    // A pending cancel returns 0 before the first pass and stops the passes.
+    int partitionLineKernel(cl_kernel kernel, unsigned firstRow, unsigned width, unsigned rows, unsigned pixelLimit,
+                            cl_command_queue queue, int category, float progressStart, float progressDelta);
+
+    // The start-up's whole OpenCL set-up: loads the library, takes the GPU
+    // device as calc mode 3 or else the CPU device as calc mode 2 (the other
+    // mode's allocation limit 0), builds the program, lets the engine choose
+    // per call (force mode 0), takes the kernel speeds from kernel.ini or
+    // measures them, and sets the pixels per kernel pack. Returns the calc
+    // mode set up; 0 when any step failed, which leaves both OpenCL limits 0
+    // and the engine forced to the CPU.
+    int setupOpenCL();
+
+    // Runs one small kernel of the program on the device set up and compares
+    // it with the CPU road; true when they agree. The check program's test.
+    bool checkDeviceKernel();
+
+    // Text appended to the kernel source by init; for tests that need a
+    // kernel of their own or a source that does not build. Empty by default.
+    static void setExtraKernelSource(const QByteArray &source);
+
+    // The text init hands to the compiler: the 49 #define lines, the kernel
+    // source of the program's resources and the extra text. Empty source
+    // when the resource cannot be read (reported under "MP_calc.cl").
+    QByteArray kernelProgramText();
+
+    // Whether picture buffers are allocated on a device, and whether the
+    // current picture of a chain lives there (not yet read back).
+    bool hasPictureBuffers() const;
+    bool hasDevicePicture() const;
+
+    // Reads a picture a chain left on the device back into the destination
+    // of the call that computed it, and frees the picture buffers. Callers
+    // that stop a chain early call it; the engine calls it before any run
+    // that takes its input from the host.
+    void finishDeviceChain();
+
     // Folder of kernel.ini, by default "Acutix Pro" in the home folder.
     void setSettingsFolder(const QString &folder);
     QString settingsFolder() const;
@@ -224,6 +271,24 @@ private:
     // Releases programs, queues and contexts.
     void deviceRelease();
 
+    // The context, queue, program and device of a calc mode.
+    struct DeviceHandles
+    {
+        cl_context context = nullptr;
+        cl_command_queue queue = nullptr;
+        cl_program program = nullptr;
+        cl_device_id device = nullptr;
+    };
+    DeviceHandles deviceHandles(unsigned mode) const;
+    // Chooses the platform and device of the mode's device type: the first
+    // device of the first platform that has one. false when none answers.
+    bool deviceSelect(unsigned mode);
+    // Makes sure the picture buffer `index` exists in `context` with at
+    // least `bytes`; 0, -1 when the device has no room, else -6.
+    int deviceEnsurePictureBuffer(int index, cl_context context, size_t bytes);
+    // Reads the chain's device picture into the given host picture.
+    bool deviceReadPicture(uint16_t *destination);
+
     static OpenCLManager *m_pInstance;
 
     cl_int err = 0;
@@ -240,6 +305,31 @@ private:
     std::vector<cl_event> kernel_event_list;
 
     QString m_settingsFolder;
+
+    // The platform and device chosen for calc modes 2 and 3 (index = mode).
+    cl_platform_id m_platform[4] = {};
+    cl_device_id m_device[4] = {};
+
+    // Size and context of the kept picture buffers.
+    size_t m_bufferBytes[2] = {0, 0};
+    cl_context m_bufferContext = nullptr;
+
+    // Where the current picture of a chain lives: after a call without
+    // read-back it is the output buffer of the device, not yet in the host
+    // destination of that call.
+    struct DevicePicture
+    {
+        bool valid = false;
+        unsigned mode = 0;
+        unsigned width = 0;
+        unsigned height = 0;
+        unsigned itemSize = 0;
+        uint16_t *hostDestination = nullptr;
+    };
+    DevicePicture m_picture;
+
+    // Start of the running init, for its timing lines.
+    double m_initStart = 0.0;
 
     // The OpenCL library. Destroying the handle does not unload the library:
     // the bound entry points stay valid until the process ends.

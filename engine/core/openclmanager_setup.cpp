@@ -236,6 +236,7 @@ bool OpenCLManager::isSupportedDeviceVersion(const char *version)
 int OpenCLManager::init(unsigned mode)
 {
     const double start = MP_UI_GetActualTime();
+    m_initStart = start;
     printRule();
     std::printf("OpenCLManager::init\n");
     if (mode == MP_CALCMODE_OPENCL_CPU)
@@ -446,31 +447,9 @@ bool OpenCLManager::checkFuncPtr(const void *function, const char *name)
 }
 
 // ---------------------------------------------------------------------------
-// Device road of the set-up. The entry points come from the table that
-// LoadOpenCL_DLL fills; the platform and device steps do not use them yet, so
-// nothing is created and each step reports the device unavailable.
+// Device road
 
 bool OpenCLManager::deviceEntryPointsBound() const
 {
     return openclEntryPoints().allBound();
-}
-
-int OpenCLManager::deviceQueryAllocationFacts(unsigned, OpenCLDeviceFacts *)
-{
-    std::printf("OpenCL entry points not bound: no platform to ask\n");
-    return DeviceUnavailable;
-}
-
-int OpenCLManager::deviceInit(unsigned)
-{
-    std::printf("OpenCL entry points not bound: no context, queue or program created\n");
-    return DeviceUnavailable;
-}
-
-void OpenCLManager::deviceRelease()
-{
-    deviceReleasePictureBuffers();
-    // Nothing was created; the device road releases programs, queues and
-    // contexts here, each reported through checkErr.
-    Q_ASSERT(!cpu_program && !cpu_queue && !cpu_context && !gpu_program && !gpu_queue && !gpu_context);
 }

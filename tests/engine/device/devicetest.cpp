@@ -1,0 +1,134 @@
+#include "tests/engine/device/devicetest.h"
+
+#include "engine/core/MP_calc.h"
+#include "engine/core/MP_calc_utils.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QTemporaryDir>
+
+#include <cstdio>
+#include <memory>
+
+namespace devicetest {
+
+const char kTestKernels[] = R"CL(
+__kernel void MP_calcPixelTestPattern(const int width, const int height, __global const ushort *src,
+                                      __global ushort *dst, __global const struct Params *p)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const int row = p->y_offset + y;
+    const size_t i = ((size_t)y * width + x) * 3;
+    dst[i] = (ushort)(x * 7 + row * 13);
+    dst[i + 1] = (ushort)(x ^ (row << 3));
+    dst[i + 2] = (ushort)(src[i + 2] + 1);
+}
+
+__kernel void MP_calcPixelTestIncrement(const int width, const int height, __global const ushort *src,
+                                        __global ushort *dst, __global const struct Params *p)
+{
+    const size_t i = ((size_t)get_global_id(1) * width + get_global_id(0)) * 3;
+    dst[i] = (ushort)(src[i] + 1);
+    dst[i + 1] = (ushort)(src[i + 1] + 1);
+    dst[i + 2] = (ushort)(src[i + 2] + 1);
+}
+)CL";
+
+uint16_t PatternValue(unsigned x, unsigned row, int channel)
+{
+    if (channel == 0)
+        return static_cast<uint16_t>(x * 7 + row * 13);
+    return static_cast<uint16_t>(x ^ (row << 3));
+}
+
+namespace {
+
+// The program is built once per process; a source that does not build is
+// tried first, so its report can be checked without a second good build.
+SetUpRecord MakeSetUp()
+{
+    SetUpRecord record;
+    MP_UI_Init("", MP_UI_GetIdealThreadCount());
+    OpenCLManager *manager = OpenCLManager::getInstance();
+    if (!manager->LoadOpenCL_DLL())
+        return record;
+    if (manager->setMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU) != 0
+        || MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU) <= 0.0)
+        return record;
+
+    OpenCLManager::setExtraKernelSource(QByteArray(kTestKernels) + "\n__kernel void broken( { this is not OpenCL }\n");
+    testing::internal::CaptureStdout();
+    record.brokenInitResult = manager->init(MP_CALCMODE_OPENCL_CPU);
+    record.brokenInitOutput = testing::internal::GetCapturedStdout();
+
+    OpenCLManager::setExtraKernelSource(kTestKernels);
+    record.deviceReady = manager->init(MP_CALCMODE_OPENCL_CPU) == 0;
+    MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU, 0.0);
+    MP_UI_SetCalcForceMode(MP_CALCMODE_NONE);
+    return record;
+}
+
+} // namespace
+
+const SetUpRecord &SetUp()
+{
+    static const SetUpRecord record = MakeSetUp();
+    return record;
+}
+
+MP_Params MakeRecord(unsigned width, unsigned height)
+{
+    MP_Params p;
+    MP_ClearParams(&p);
+    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+    p.lummin = 0.1f;
+    p.lummax = 0.9f;
+    p.previewscalingfactor = 1.0f;
+    p.kernel_exponent = MP_UI_GetKernelExponent();
+    p.loopstep = MP_UI_GetLoopstep();
+    p.width = static_cast<int>(width);
+    p.height = static_cast<int>(height);
+    return p;
+}
+
+int RunOnDevice(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                MP_Params *p, bool upload, bool readBack)
+{
+    MP_UI_SetCalcForceMode(MP_CALCMODE_NONE);
+    return OpenCLManager::getInstance()->executeKernel(name, width, height, src, dst, 6, 6, p, -1, 0.0f, 0.0f, upload,
+                                                       readBack);
+}
+
+int RunOnCpu(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, MP_Params *p)
+{
+    MP_UI_SetCalcForceMode(MP_CALCMODE_CPU);
+    const int result = OpenCLManager::getInstance()->executeKernel(name, width, height, src, dst, 6, 6, p, -1, 0.0f,
+                                                                   0.0f, true, true);
+    MP_UI_SetCalcForceMode(MP_CALCMODE_NONE);
+    return result;
+}
+
+CDeviceStateGuard::CDeviceStateGuard()
+    : m_forceMode(MP_UI_GetCalcForceMode()), m_calcMode(MP_UI_GetCalcMode()),
+      m_limit2(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU)),
+      m_limit3(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU)), m_pack(MP_UI_GetPixelPerKernelPack()),
+      m_cancel(MP_UI_GetIsCalculatingCancelRequest()), m_show(MP_UI_GetShowExecuteKernelOutput()),
+      m_quality(MP_UI_GetCalculationQuality()), m_table(openclEntryPoints())
+{
+}
+
+CDeviceStateGuard::~CDeviceStateGuard()
+{
+    openclEntryPoints() = m_table;
+    OpenCLManager::getInstance()->finishDeviceChain();
+    MP_UI_SetCalcForceMode(m_forceMode);
+    MP_UI_SetCalcMode(m_calcMode);
+    MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, m_limit2);
+    MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU, m_limit3);
+    MP_UI_SetPixelPerKernelPack(m_pack);
+    MP_UI_SetIsCalculatingCancelRequest(m_cancel);
+    MP_UI_SetShowExecuteKernelOutput(m_show);
+    MP_UI_SetCalculationQuality(m_quality);
+}
+
+} // namespace devicetest

@@ -1,0 +1,143 @@
+// Set-up of the CPU device: allocation limit, the program text, the kernels
+// the program holds, a source that does not build, and the start-up's whole
+// set-up with its speed comparison.
+
+#include "tests/engine/device/devicetest.h"
+
+#include "engine/core/MP_calc_utils.h"
+
+#include <QtCore/QTemporaryDir>
+
+#include <string>
+
+namespace {
+
+using devicetest::CDeviceStateGuard;
+
+// The first CPU device of the first platform that has one, asked directly.
+cl_device_id FirstCpuDevice()
+{
+    const OpenCLEntryPoints &cl = openclEntryPoints();
+    cl_platform_id platforms[8] = {};
+    cl_uint count = 0;
+    if (!cl.clGetPlatformIDs || cl.clGetPlatformIDs(8, platforms, &count) != CL_SUCCESS)
+        return nullptr;
+    for (cl_uint i = 0; i < count && i < 8; ++i) {
+        cl_device_id device = nullptr;
+        cl_uint devices = 0;
+        if (cl.clGetDeviceIDs(platforms[i], CL_DEVICE_TYPE_CPU, 1, &device, &devices) == CL_SUCCESS && devices)
+            return device;
+    }
+    return nullptr;
+}
+
+TEST(DeviceSetUp, AllocationLimitIsTheDevicesLargestAllocationLessTheReserve)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    CDeviceStateGuard guard;
+    const cl_device_id device = FirstCpuDevice();
+    ASSERT_NE(device, nullptr);
+    cl_ulong largest = 0;
+    ASSERT_EQ(openclEntryPoints().clGetDeviceInfo(device, CL_DEVICE_MAX_MEM_ALLOC_SIZE, sizeof(largest), &largest,
+                                                 nullptr),
+              CL_SUCCESS);
+    EXPECT_EQ(OpenCLManager::getInstance()->setMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU), 0u);
+    EXPECT_EQ(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU), static_cast<double>(largest - 131072));
+}
+
+TEST(DeviceSetUp, ProgramTextBeginsWithTheEnhanceLineAndHoldsFortyNineDefines)
+{
+    const QByteArray text = OpenCLManager::getInstance()->kernelProgramText();
+    EXPECT_TRUE(text.startsWith("#define CL_DISABLE_PixelEnhance \r\n"));
+    const QList<QByteArray> lines = text.split('\n');
+    ASSERT_GT(lines.size(), 50);
+    int defines = 0;
+    while (defines < lines.size() && lines[defines].startsWith("#define ") && lines[defines].endsWith(" \r"))
+        ++defines;
+    EXPECT_EQ(defines, 49);
+    EXPECT_EQ(lines[45], "#define CL_DISABLE_PixelTMfattal \r");
+    EXPECT_EQ(lines[46], "#define FEATURE_FILTERLIST_GEOMETRY \r");
+    EXPECT_EQ(lines[48], "#define FEATURE_FILTERLIST_LAYEREFFECT \r");
+    EXPECT_TRUE(lines[49].startsWith("// Device kernels of the image engine."));
+}
+
+TEST(DeviceSetUp, SourceThatDoesNotBuildFailsTheModeAndShowsTheBuildLog)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    const devicetest::SetUpRecord &record = devicetest::SetUp();
+    EXPECT_EQ(record.brokenInitResult, -1);
+    EXPECT_NE(record.brokenInitOutput.find("ERROR checkBuildErr: clBuildProgram (-11)"), std::string::npos)
+        << record.brokenInitOutput;
+    // The build log names the broken line's text.
+    EXPECT_NE(record.brokenInitOutput.find("error"), std::string::npos);
+    EXPECT_NE(record.brokenInitOutput.find("ms - OpenCL Init"), std::string::npos);
+}
+
+TEST(DeviceSetUp, ProgramHoldsTheBuiltTwinsAndNotTheSwitchedOffKernels)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    // The device kernels of the operators built so far; every other name
+    // fails at kernel creation and runs on the CPU road.
+    static const char *const kTwins[] = {
+        "MP_calcPixelTestPattern",
+        "MP_calcPixelTestIncrement",
+    };
+    static const char *const kAbsent[] = {"MP_calcPixelSharpen", "MP_calcPixelEnhance", "MP_calcPixelTMfattal"};
+    ASSERT_TRUE(OpenCLManager::getInstance()->isDeviceReady(MP_CALCMODE_OPENCL_CPU));
+    // The program of mode 2 is reached through a run's kernel creation: a
+    // missing name is reported by checkErr.
+    for (const char *name : kTwins) {
+        CDeviceStateGuard guard;
+        MP_Params p = devicetest::MakeRecord(8, 4);
+        std::vector<uint16_t> src(8 * 4 * 3, 100), dst(src.size(), 0);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(devicetest::RunOnDevice(name, 8, 4, src.data(), dst.data(), &p), 0) << name;
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find("clCreateKernel"), std::string::npos) << name << "\n" << out;
+    }
+    for (const char *name : kAbsent) {
+        CDeviceStateGuard guard;
+        MP_Params p = devicetest::MakeRecord(8, 4);
+        std::vector<uint16_t> src(8 * 4 * 3, 100), dst(src.size(), 0);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        testing::internal::CaptureStdout();
+        OpenCLManager::getInstance()->executeKernel(name, 8, 4, src.data(), dst.data(), 6, 6, &p, -1, 0.0f, 0.0f, true,
+                                                    true);
+        const std::string out = testing::internal::GetCapturedStdout();
+        // A kernel forced to the CPU by the registry never asks the device.
+        if (MP_UI_checkKernelForcesCPU(name) == 0) {
+            EXPECT_NE(out.find("ERROR checkErr: clCreateKernel (-46)"), std::string::npos) << name << "\n" << out;
+        }
+    }
+}
+
+TEST(DeviceSetUp, StartUpSetUpTakesTheCpuDeviceAndLeavesNoPictureBuffers)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    CDeviceStateGuard guard;
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    OpenCLManager *manager = OpenCLManager::getInstance();
+    const QString previousFolder = manager->settingsFolder();
+    manager->setSettingsFolder(folder.path());
+
+    testing::internal::CaptureStdout();
+    const int mode = manager->setupOpenCL();
+    const std::string out = testing::internal::GetCapturedStdout();
+    manager->setSettingsFolder(previousFolder);
+
+    // This machine's OpenCL has no GPU: the CPU device takes mode 2.
+    EXPECT_EQ(mode, MP_CALCMODE_OPENCL_CPU) << out;
+    EXPECT_EQ(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU), 0.0);
+    EXPECT_GT(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU), 0.0);
+    EXPECT_EQ(MP_UI_GetCalcForceMode(), MP_CALCMODE_NONE);
+    EXPECT_EQ(MP_UI_GetPixelPerKernelPack(), 8192);
+    // Nothing in kernel.ini yet: the speeds were measured and written.
+    EXPECT_NE(out.find("Checking kernel specific execution speeds"), std::string::npos);
+    EXPECT_TRUE(QFile::exists(folder.filePath(QStringLiteral("kernel.ini"))));
+    EXPECT_FALSE(manager->hasPictureBuffers());
+    EXPECT_FALSE(manager->hasDevicePicture());
+    EXPECT_TRUE(manager->checkDeviceKernel());
+}
+
+} // namespace

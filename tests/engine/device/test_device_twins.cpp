@@ -1,0 +1,3 @@
+// Device kernels against the CPU road.
+
+#include "tests/engine/device/devicetest.h"
