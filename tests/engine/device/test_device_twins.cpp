@@ -1,3 +1,0 @@
-// Device kernels against the CPU road.
-
-#include "tests/engine/device/devicetest.h"

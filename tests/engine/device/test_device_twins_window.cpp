@@ -1,0 +1,3 @@
+// Device kernels against the CPU road: median, colour clouds and banding.
+
+#include "tests/engine/device/devicetest.h"
