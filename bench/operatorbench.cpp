@@ -7,6 +7,12 @@
 //     -t THREADS          row ranges per stage (default: all cores)
 //     -o FILE             write the result of the last run (16-bit, by extension)
 //     -s SCALE            preview scaling factor of the record (default 1: full size)
+//     -d                  set up the OpenCL device as the program does (its
+//                         kernel speed comparison included, with a kernel.ini
+//                         of its own), allow every kernel on it, and time the
+//                         runs on the device; then time a chain of device runs
+//                         without uploads and read-backs. The device's own
+//                         thread count applies (PoCL: POCL_MAX_PTHREAD_COUNT)
 //   acutix-operatorbench --make-image FILE WIDTH HEIGHT
 //     writes a 16-bit RGB test picture (smooth shading with fine detail)
 //   acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT
@@ -14,11 +20,13 @@
 //     with seeded noise (16-bit), the form the peers' measurements use
 
 #include "engine/core/MP_calc.h"
+#include "engine/core/MP_calccl_registry.h"
 #include "engine/core/openclmanager.h"
 #include "tools/imagefile.h"
 
 #include <FreeImage.h>
 #include <QThread>
+#include <QtCore/QTemporaryDir>
 
 #include <algorithm>
 #include <cmath>
@@ -33,7 +41,7 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] IMAGE "
+                 "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] [-d] IMAGE "
                  "KERNEL\n"
                  "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n"
                  "       acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT\n");
@@ -72,6 +80,88 @@ int makePhoto(const char *photo, const char *path, int width, int height)
 
 } // namespace
 
+// One value of the parameter record.
+struct SValue
+{
+    int row, index;
+    float value;
+};
+
+// The force-CPU flags the speed comparison sets, with their kernels.
+struct SSpeedFlag
+{
+    const char *kernel;
+    int *flag;
+};
+const SSpeedFlag kSpeedFlags[] = {
+    {"ReExposePicture", &forceCPU_MP_calcPixelReExposePicture},
+    {"SyntheticExposePicture", &forceCPU_MP_calcPixelSyntheticExposePicture},
+    {"ColorIntensity", &forceCPU_MP_calcPixelColorIntensity},
+    {"DeNoiseMedian", &forceCPU_MP_calcPixelDeNoiseMedian},
+    {"Sharpen", &forceCPU_MP_calcPixelSharpen},
+    {"ColorSpaceConversion", &forceCPU_MP_calcPixelColorSpaceConversion},
+    {"DeNoiseLumHD", &forceCPU_MP_calcPixelDeNoiseLumHD},
+    {"HDLumSharpen", &forceCPU_MP_calcPixelHDLumSharpen},
+};
+
+bool setUpDevice(OpenCLManager *manager, const QString &settingsFolder)
+{
+    manager->setSettingsFolder(settingsFolder);
+    const int mode = manager->setupOpenCL();
+    if (mode == 0) {
+        std::fprintf(stderr, "no OpenCL device could be set up\n");
+        return false;
+    }
+    std::printf("OpenCL device set up as calc mode %d; the speed comparison chose:\n", mode);
+    for (const SSpeedFlag &f : kSpeedFlags) {
+        std::printf("  %-24s %s\n", f.kernel, *f.flag ? "CPU" : "device");
+        *f.flag = 0; // every kernel on the device for the timing
+    }
+    return true;
+}
+
+MP_Params benchRecord(const std::vector<SValue> &values, float scale)
+{
+    MP_Params record;
+    MP_ClearParams(&record);
+    for (const SValue &v : values)
+        record.p[v.row][v.index] = v.value;
+    record.loopstep = MP_UI_GetLoopstep();
+    MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
+    record.previewscalingfactor = scale;
+    record.kernel_exponent = MP_UI_GetKernelExponent();
+    return record;
+}
+
+// A chain on the device: one upload, runs that leave their picture on the
+// device, one read-back. The difference to the single runs is the time the
+// picture takes to and from the device.
+void timeDeviceChain(OpenCLManager *manager, const char *kernel, const SToolPicture &source, SToolPicture &result,
+                     const std::vector<SValue> &values, float scale, int runs, double singleMedian)
+{
+    const unsigned w = static_cast<unsigned>(source.width), h = static_cast<unsigned>(source.height);
+    MP_Params record = benchRecord(values, scale);
+    result.pixels = source.pixels;
+    manager->executeKernel(kernel, w, h, result.pixels.data(), result.pixels.data(), 6, 6, &record, -1, 0.0f, 1.0f,
+                           true, false);
+    std::vector<double> times;
+    for (int run = 0; run < runs; ++run) {
+        record = benchRecord(values, scale);
+        const double start = MP_UI_GetActualTime();
+        manager->executeKernel(kernel, w, h, result.pixels.data(), result.pixels.data(), 6, 6, &record, -1, 0.0f,
+                               1.0f, false, false);
+        times.push_back(MP_UI_CalcTimeDifference(start));
+    }
+    const bool onDevice = manager->hasDevicePicture();
+    record = benchRecord(values, scale);
+    manager->executeKernel(kernel, w, h, result.pixels.data(), result.pixels.data(), 6, 6, &record, -1, 0.0f, 1.0f,
+                           false, true);
+    std::sort(times.begin(), times.end());
+    const double median = times[times.size() / 2];
+    std::printf("  chained on the device (no upload, no read-back): median %.2f ms%s; upload and read-back: %.2f ms\n",
+                median, onDevice ? "" : " (the picture did not stay on the device)", singleMedian - median);
+}
+
 int main(int argc, char **argv)
 {
     FreeImage_Initialise();
@@ -80,11 +170,11 @@ int main(int argc, char **argv)
     if (argc == 6 && std::strcmp(argv[1], "--make-photo") == 0)
         return makePhoto(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
 
-    struct SValue { int row, index; float value; };
     std::vector<SValue> values;
     int runs = 5;
     int threads = QThread::idealThreadCount();
     const char *output = nullptr;
+    bool device = false;
     float scale = 1.0f;
     std::vector<const char *> positional;
     for (int i = 1; i < argc; ++i) {
@@ -107,6 +197,8 @@ int main(int argc, char **argv)
                 return usage();
         } else if (arg == "-o") {
             output = argv[++i];
+        } else if (arg == "-d") {
+            device = true;
         } else {
             positional.push_back(argv[i]);
         }
@@ -123,19 +215,15 @@ int main(int argc, char **argv)
     }
     SToolPicture result = source;
     OpenCLManager *manager = OpenCLManager::getInstance();
+    QTemporaryDir settings;
+    if (device && !setUpDevice(manager, settings.path()))
+        return 1;
     MP_UI_SetShowExecuteKernelOutput(0);
 
     std::vector<double> times;
     int status = 0;
     for (int run = 0; run < runs; ++run) {
-        MP_Params record;
-        MP_ClearParams(&record);
-        for (const SValue &v : values)
-            record.p[v.row][v.index] = v.value;
-        record.loopstep = MP_UI_GetLoopstep();
-        MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-        record.previewscalingfactor = scale;
-        record.kernel_exponent = MP_UI_GetKernelExponent();
+        MP_Params record = benchRecord(values, scale);
         const double start = MP_UI_GetActualTime();
         status = manager->executeKernel(positional[1], static_cast<unsigned>(source.width),
                                         static_cast<unsigned>(source.height), source.pixels.data(),
@@ -148,6 +236,9 @@ int main(int argc, char **argv)
     std::printf("%s on %d x %d (%.1f MP), %d threads, %d runs: median %.2f ms, min %.2f ms, %.1f MP/s, result %d\n",
                 positional[1], source.width, source.height, megapixels, MP_UI_GetIdealThreadCount(), runs, median,
                 times.front(), megapixels / (median / 1000.0), status);
+
+    if (device)
+        timeDeviceChain(manager, positional[1], source, result, values, scale, runs, median);
 
     if (output && !SaveToolPicture(output, result)) {
         std::fprintf(stderr, "cannot write %s\n", output);

@@ -92,6 +92,11 @@ int main(int argc, char **argv)
     FreeImage_Initialise();
     MP_UI_Init("", QThread::idealThreadCount());
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+    // The OpenCL device the program would use, set up the same way.
+    const int device = OpenCLManager::getInstance()->setupOpenCL();
+    std::printf("OpenCL: %s\n", device == MP_CALCMODE_OPENCL_GPU   ? "GPU device"
+                                : device == MP_CALCMODE_OPENCL_CPU ? "CPU device"
+                                                                   : "not used, the CPU computes everything");
     MP_SetProgressSink(printProgress);
 
     CPrintedProgress progress;

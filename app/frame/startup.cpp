@@ -16,6 +16,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
+#include <QtCore/QProcess>
 #include <QtCore/QSettings>
 #include <QtCore/QStringList>
 #include <QtCore/QSysInfo>
@@ -48,8 +49,33 @@ constexpr int kVersionBuild = 2653;
 constexpr int kSplashDelayMs = 2500;
 // Allocation limit of the CPU calculation mode, 2^30 bytes.
 constexpr double kCpuMaxMemAllocSize = 1073741824.0;
-// The OpenCL state handed to the main window: this build starts in CPU mode.
+// The OpenCL state handed to the main window when no device is set up.
 constexpr int kOpenCLErrorFlag = -1;
+
+// The OpenCL check program beside the executable, and how long it may take
+// (its first run compiles the kernels).
+constexpr char kOpenCLCheckProgram[] = "acutix-openclcheck";
+constexpr int kOpenCLCheckTimeoutMs = 120000;
+
+// Runs the OpenCL check program; its exit code, 0 when OpenCL may be used.
+// A check that cannot start, crashes or hangs counts as failed.
+int RunOpenCLCheck(const QString& strExecutableFolder)
+{
+    QProcess process;
+    process.setProgram(strExecutableFolder + QLatin1Char('/') + QLatin1String(kOpenCLCheckProgram));
+    process.setProcessChannelMode(QProcess::MergedChannels);
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.start();
+    if (!process.waitForStarted())
+        return -2;
+    if (!process.waitForFinished(kOpenCLCheckTimeoutMs))
+    {
+        process.kill();
+        process.waitForFinished();
+        return -1;
+    }
+    return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
 
 // Standard output's own buffer while the log has taken its place.
 std::streambuf* consolebuffer = nullptr;
@@ -372,8 +398,9 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     MP_UI_Init(texturePath.constData(), QThread::idealThreadCount());
     std::cout << "Setting IdealThreadCount: " << MP_UI_GetIdealThreadCount() << std::endl;
 
-    // 13. The calculation mode: the CPU, with its allocation limit; the
-    // OpenCL modes get none.
+    // 13. The calculation mode: the CPU, with its allocation limit; an
+    // OpenCL device when the check program, run as a process of its own so
+    // that a broken driver cannot take the program down, ran a kernel on it.
     step("calculation mode");
     const std::string separator = StartupInfo::SeparatorLine().toStdString();
     std::cout << separator << std::endl;
@@ -382,13 +409,21 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     MP_UI_SetMaxMemAllocSize(1, kCpuMaxMemAllocSize);
     std::cout << "CPU -> possible maximum picture size: " << MP_UI_GetMegapixelMaxMemAllocSize(1) << " Megapixel"
               << std::endl;
-    std::cout << "OpenCLCheck.exe = " << 0 << std::endl;
-    std::cout << "siErrorFlag: " << kOpenCLErrorFlag << std::endl;
-    std::cout << "OpenCL init failed" << std::endl;
-    MP_UI_SetMaxMemAllocSize(2, 0);
-    MP_UI_SetMaxMemAllocSize(3, 0);
-    std::cout << "call MP_UI_SetCalcForceMode(MP_CALCMODE_CPU)" << std::endl;
-    MP_UI_SetCalcForceMode(1);
+    const int iOpenCLCheck = RunOpenCLCheck(strExecutableFolder);
+    std::cout << "OpenCLCheck.exe = " << iOpenCLCheck << std::endl;
+    int iOpenCLMode = 0;
+    if (iOpenCLCheck == 0)
+        iOpenCLMode = OpenCLManager::getInstance()->setupOpenCL();
+    const int iOpenCLErrorFlag = iOpenCLMode != 0 ? 0 : kOpenCLErrorFlag;
+    std::cout << "siErrorFlag: " << iOpenCLErrorFlag << std::endl;
+    if (iOpenCLMode == 0)
+    {
+        std::cout << "OpenCL init failed" << std::endl;
+        MP_UI_SetMaxMemAllocSize(2, 0);
+        MP_UI_SetMaxMemAllocSize(3, 0);
+        std::cout << "call MP_UI_SetCalcForceMode(MP_CALCMODE_CPU)" << std::endl;
+        MP_UI_SetCalcForceMode(1);
+    }
     std::cout << separator << std::endl;
     std::cout << "OpenCL initialisation finished" << std::endl;
 
@@ -406,7 +441,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
 
     // 16. The main window. From here on file-open events go straight to it.
     step("OrvMainWindow");
-    QPointer<OrvMainWindow> pWindow = new OrvMainWindow(kOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
+    QPointer<OrvMainWindow> pWindow = new OrvMainWindow(iOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
 
     // 17. Splash off and window on after the same delay. Both timers belong to
     // their objects, so neither fires after its object is gone.

@@ -11,9 +11,14 @@
 // The OpenCL library is optional: its entry points are bound at run time, and
 // without them no device mode is ever set up, the allocation limits of calc
 // modes 2 and 3 stay 0 and every call takes the CPU road. The device steps are
-// kept together in the private "device road" section below; while no device
-// of a mode has a context, queue and program, each of them reports the device
-// unavailable.
+// kept in openclmanager_device.cpp; each reports the device unavailable while
+// no device of the mode has a context, queue and program.
+//
+// A chain of operators keeps its picture on the device: a call with the
+// upload flag starts from the host picture, a call without the read-back flag
+// leaves its result in the device buffers for the next call. The manager
+// records where the current picture lives, so that a call that cannot run on
+// the device first gets the picture back into the host picture it belongs to.
 //
 // The manager's state is shared by all calls; executeKernel holds the engine
 // lock for the whole call, so calls from different threads run one at a time.
@@ -245,7 +250,8 @@ private:
 
     // ---- Device road --------------------------------------------------------
     // Every step that calls OpenCL. Each reports the device unavailable (and
-    // the caller takes the CPU road) while no device of the mode is set up.
+    // the caller takes the CPU road) while no device of the mode is set up;
+    // any other failure leads to the CPU road as well.
 
     static constexpr int DeviceUnavailable = -1;
 

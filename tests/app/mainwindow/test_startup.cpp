@@ -203,7 +203,8 @@ TEST_F(StartupTest, StartupLogHoldsTheLinesInOrder)
         {"^_{61}$"},
         {"^Checking availability of calculation methods$"},
         {"^CPU -> possible maximum picture size: [0-9.e+]+ Megapixel$"},
-        {"^OpenCLCheck\\.exe = 0$"},
+        // No check program beside the test: OpenCL stays off.
+        {"^OpenCLCheck\\.exe = -2$"},
         {"^siErrorFlag: -1$"},
         {"^OpenCL init failed$"},
         {"^call MP_UI_SetCalcForceMode\\(MP_CALCMODE_CPU\\)$"},
