@@ -274,6 +274,8 @@ private:
                          float progressStart, float progressDelta);
     // Releases the picture buffers a chain keeps on the device.
     void deviceReleasePictureBuffers();
+    // Whether the program of a device set up holds a kernel of that name.
+    bool deviceHasKernel(const char *name);
     // Releases programs, queues and contexts.
     void deviceRelease();
 

@@ -459,6 +459,23 @@ bool OpenCLManager::checkDeviceKernel()
     return same;
 }
 
+bool OpenCLManager::deviceHasKernel(const char *name)
+{
+    if (!deviceEntryPointsBound())
+        return false;
+    for (unsigned mode : {unsigned(MP_CALCMODE_OPENCL_GPU), unsigned(MP_CALCMODE_OPENCL_CPU)}) {
+        const DeviceHandles device = deviceHandles(mode);
+        if (!device.program)
+            continue;
+        cl_int code = CL_SUCCESS;
+        cl_kernel kernel = cl().clCreateKernel(device.program, name, &code);
+        if (kernel)
+            cl().clReleaseKernel(kernel);
+        return code == CL_SUCCESS && kernel;
+    }
+    return false;
+}
+
 // ---------------------------------------------------------------------------
 // Picture buffers and chains
 

@@ -4,6 +4,7 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
 
@@ -11,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QtGlobal>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -72,6 +74,14 @@ int readInt(const CIniFile &ini, const char *key, int low = std::numeric_limits<
     const int value = ini.Value(QLatin1String(key)).toInt(&ok);
     return ok && value >= low && value <= high ? value : 0;
 }
+
+// A kernel that can time the picture's way to the device and back, and its
+// force-CPU flag.
+struct SCopyKernel
+{
+    const char *name;
+    int *flag;
+};
 
 const float kLinearCurve[12] = {0.0f, 0.0f, 0.2f, 0.2f, 0.4f, 0.4f, 0.6f, 0.6f, 0.8f, 0.8f, 1.0f, 1.0f};
 
@@ -349,57 +359,83 @@ void OpenCLManager::compareKernelSpeeds()
         p.kernel_exponent = MP_UI_GetKernelExponent();
         p.loopstep = MP_UI_GetLoopstep();
 
-        // Buffer-copy time, measured with a kernel that does run on the
-        // device: a CPU-only kernel would time the CPU twice.
-        const char *const copyKernel = "MP_calcPixelReExposePicture";
-        const auto run = [&](bool upload, bool readBack) {
-            setStandardRows(p);
-            MP_UI_SetTime();
-            executeKernel(copyKernel, kSide, kSide, src.get(), dst.get(), 6, 6, &p, -1, 0.0f, 0.0f, upload, readBack);
-            return MP_UI_GetTimeDifference();
-        };
-        std::printf("Calulating GPU buffer copy time ...\n");
-        run(true, true);
-        MP_UI_SetCalcForceMode(MP_CALCMODE_NONE);
-        const double withCopy = run(true, true);
-        run(true, false);
-        const double withoutCopy = run(false, false);
-        const double copyTime = withCopy - withoutCopy;
-        std::printf("Time with Buffercopy: %f\n", withCopy);
-        std::printf("Time without Buffercopy: %f\n", withoutCopy);
-        std::printf("Time Buffercopy: %f\n", copyTime);
+        // Only kernels the device program holds are timed; a kernel without
+        // a device kernel would time the CPU against itself, so its flag
+        // stays as it is.
+        const auto onDevice = [this](const char *name) { return MP_IsKernelAvailable(name) && deviceHasKernel(name); };
 
-        const auto check = [&](const char *name, int side) {
-            return checkKernelSpeed(name, side, side, src.get(), dst.get(), 6, 6, &p, false, false, copyTime) ? 1
-                                                                                                             : 0;
+        // Buffer-copy time, measured with the first such kernel of the
+        // list, allowed on the device for the measurement.
+        static const SCopyKernel kCopyKernels[] = {
+            {"MP_calcPixelReExposePicture", &forceCPU_MP_calcPixelReExposePicture},
+            {"MP_calcPixelSyntheticExposePicture", &forceCPU_MP_calcPixelSyntheticExposePicture},
+            {"MP_calcPixelDeNoiseMedian", &forceCPU_MP_calcPixelDeNoiseMedian},
+            {"MP_calcPixelColorSpaceConversion", &forceCPU_MP_calcPixelColorSpaceConversion},
+            {"MP_calcPixelHDLumSharpen", &forceCPU_MP_calcPixelHDLumSharpen},
+        };
+        double copyTime = 0.0;
+        std::printf("Calulating GPU buffer copy time ...\n");
+        for (const SCopyKernel &copy : kCopyKernels) {
+            if (!onDevice(copy.name))
+                continue;
+            const int flag = *copy.flag;
+            *copy.flag = 0;
+            const auto run = [&](bool upload, bool readBack) {
+                setStandardRows(p);
+                MP_UI_SetTime();
+                executeKernel(copy.name, kSide, kSide, src.get(), dst.get(), 6, 6, &p, -1, 0.0f, 0.0f, upload,
+                              readBack);
+                return MP_UI_GetTimeDifference();
+            };
+            run(true, true);
+            MP_UI_SetCalcForceMode(MP_CALCMODE_NONE);
+            const double withCopy = run(true, true);
+            run(true, false);
+            const double withoutCopy = run(false, false);
+            finishDeviceChain();
+            *copy.flag = flag;
+            // Timing noise can make the difference negative; no copy is
+            // faster than none.
+            copyTime = std::max(0.0, withCopy - withoutCopy);
+            std::printf("Time with Buffercopy: %f\n", withCopy);
+            std::printf("Time without Buffercopy: %f\n", withoutCopy);
+            std::printf("Time Buffercopy: %f\n", copyTime);
+            break;
+        }
+
+        const auto check = [&](const char *name, int side, int *flag) {
+            if (!onDevice(name))
+                return;
+            *flag = checkKernelSpeed(name, side, side, src.get(), dst.get(), 6, 6, &p, false, false, copyTime) ? 1 : 0;
         };
         p.p[0][0] = 0.5f;
         p.p[1][0] = 0.5f;
-        forceCPU_MP_calcPixelReExposePicture = check("MP_calcPixelReExposePicture", kSide);
+        check("MP_calcPixelReExposePicture", kSide, &forceCPU_MP_calcPixelReExposePicture);
         p.p[0][0] = 0.4f;
-        forceCPU_MP_calcPixelSyntheticExposePicture = check("MP_calcPixelSyntheticExposePicture", kSide);
+        check("MP_calcPixelSyntheticExposePicture", kSide, &forceCPU_MP_calcPixelSyntheticExposePicture);
         setStandardRows(p);
-        forceCPU_MP_calcPixelColorIntensity = check("MP_calcPixelColorIntensity", kSide);
-        setStandardRows(p);
-        p.p[0][0] = 0.5f;
-        forceCPU_MP_calcPixelDeNoiseMedian = check("MP_calcPixelDeNoiseMedian", kSide);
+        check("MP_calcPixelColorIntensity", kSide, &forceCPU_MP_calcPixelColorIntensity);
         setStandardRows(p);
         p.p[0][0] = 0.5f;
-        forceCPU_MP_calcPixelSharpen = check("MP_calcPixelSharpen", kSide);
+        check("MP_calcPixelDeNoiseMedian", kSide, &forceCPU_MP_calcPixelDeNoiseMedian);
+        setStandardRows(p);
+        p.p[0][0] = 0.5f;
+        check("MP_calcPixelSharpen", kSide, &forceCPU_MP_calcPixelSharpen);
         for (int i = 0; i <= 8; ++i)
             p.p[0][i] = 0.5f;
-        forceCPU_MP_calcPixelColorSpaceConversion = check("MP_calcPixelColorSpaceConversion", kSide);
+        check("MP_calcPixelColorSpaceConversion", kSide, &forceCPU_MP_calcPixelColorSpaceConversion);
         p.p[0][0] = 0.5f;
         p.p[1][0] = 0.445f;
         std::memcpy(p.p[2], kLinearCurve, sizeof(kLinearCurve));
         p.p[3][0] = 0.0f;
         p.p[3][1] = 100.0f;
         std::memset(p.p[4], 0, sizeof(p.p[4]));
-        forceCPU_MP_calcPixelDeNoiseLumHD = check("MP_calcPixelDeNoiseLumHD", 500);
-        forceCPU_MP_calcPixelHDLumSharpen = forceCPU_MP_calcPixelDeNoiseLumHD;
+        check("MP_calcPixelDeNoiseLumHD", 500, &forceCPU_MP_calcPixelDeNoiseLumHD);
+        if (onDevice("MP_calcPixelDeNoiseLumHD"))
+            forceCPU_MP_calcPixelHDLumSharpen = forceCPU_MP_calcPixelDeNoiseLumHD;
 
         // The runs without read-back leave the last picture on the device.
-        deviceReleasePictureBuffers();
+        finishDeviceChain();
     }
     std::printf("compareKernelSpeeds: %.3f ms\n", MP_UI_CalcTimeDifference(start));
 }
