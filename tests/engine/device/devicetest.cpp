@@ -32,6 +32,58 @@ __kernel void MP_calcPixelTestIncrement(const int width, const int height, __glo
     dst[i + 1] = (ushort)(src[i + 1] + 1);
     dst[i + 2] = (ushort)(src[i + 2] + 1);
 }
+// Helper probes: each pixel's float result as its bit pattern in the first
+// two channels (low half, high half), the third channel 0.
+void MP_clTestStoreFloat(__global ushort *dst, size_t i, float v)
+{
+    const uint bits = as_uint(v);
+    dst[i] = (ushort)(bits & 0xFFFFu);
+    dst[i + 1] = (ushort)(bits >> 16);
+    dst[i + 2] = 0;
+}
+
+// Layer method p[0][0], opacity p[0][1], channel p[0][2] of the source pixel
+// over the mirrored pixel of the same row.
+__kernel void MP_calcPixelTestLayer(const int width, const int height, __global const ushort *src,
+                                    __global ushort *dst, __global const struct Params *p)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const size_t n = (size_t)y * width + x;
+    const float3 a = MP_clLoadPixel(src, n);
+    const float3 b = MP_clLoadPixel(src, (size_t)y * width + (width - 1 - x));
+    const float3 r = MP_clLayerMethodOpacity((int)p->p[0][0], a, b, p->p[0][1]);
+    const int ch = (int)p->p[0][2];
+    MP_clTestStoreFloat(dst, n * 3, ch == 0 ? r.x : (ch == 1 ? r.y : r.z));
+}
+
+// Region-shape weight of the raw row 0, considering p[1][0] sets.
+__kernel void MP_calcPixelTestGeometry(const int width, const int height, __global const ushort *src,
+                                       __global ushort *dst, __global const struct Params *p)
+{
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    const size_t n = (size_t)y * width + x;
+    MP_clTestStoreFloat(dst, n * 3,
+                        MP_clGeometryOpacitySets(x, p->y_offset + y, p->width, p->height, 0, (int)p->p[1][0], p));
+}
+
+// The record's curve at p[1][0] + n * p[1][1] for pixel number n.
+__kernel void MP_calcPixelTestCurve(const int width, const int height, __global const ushort *src,
+                                    __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const size_t n = (size_t)get_global_id(1) * width + get_global_id(0);
+    MP_clTestStoreFloat(dst, n * 3, MP_clCurve(p->p[1][0] + (float)n * p->p[1][1], p));
+}
+
+// The black and white point kernel under a name outside the registry, which
+// keeps that operator on the CPU road.
+__kernel void MP_calcPixelTestbwpoint(const int width, const int height, __global const ushort *src,
+                                      __global ushort *dst, __global const struct Params *p)
+{
+    MP_calcPixelbwpoint(width, height, src, dst, p);
+}
 )CL";
 
 uint16_t PatternValue(unsigned x, unsigned row, int channel)
@@ -108,8 +160,9 @@ int RunOnCpu(const char *name, unsigned width, unsigned height, const uint16_t *
     return result;
 }
 
+// The set-up comes first, so that the guard keeps the device's settings.
 CDeviceStateGuard::CDeviceStateGuard()
-    : m_forceMode(MP_UI_GetCalcForceMode()), m_calcMode(MP_UI_GetCalcMode()),
+    : m_setUp((SetUp(), true)), m_forceMode(MP_UI_GetCalcForceMode()), m_calcMode(MP_UI_GetCalcMode()),
       m_limit2(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU)),
       m_limit3(MP_UI_GetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU)), m_pack(MP_UI_GetPixelPerKernelPack()),
       m_cancel(MP_UI_GetIsCalculatingCancelRequest()), m_show(MP_UI_GetShowExecuteKernelOutput()),

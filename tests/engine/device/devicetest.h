@@ -65,6 +65,7 @@ public:
     CDeviceStateGuard &operator=(const CDeviceStateGuard &) = delete;
 
 private:
+    bool m_setUp;
     int m_forceMode;
     int m_calcMode;
     double m_limit2;

@@ -285,3 +285,39 @@ TEST_F(DeviceRuns, KernelMissingFromTheProgramGivesTheCpuRoadsResult)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(DeviceRuns, CancelledStripesLeaveTheDestination)
+{
+    constexpr unsigned kWidth = 40, kHeight = 2100;
+    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    std::vector<uint16_t> dst(src.size(), 11);
+    MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
+    MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, 12.0 * kWidth * 1600);
+    g_cancelAfter = 2;
+    EXPECT_EQ(devicetest::RunOnDevice(kPattern, kWidth, kHeight, src.data(), dst.data(), &p), 0);
+    MP_UI_SetIsCalculatingCancelRequest(0);
+    EXPECT_TRUE(std::all_of(dst.begin(), dst.end(), [](uint16_t v) { return v == 11; }));
+}
+
+TEST_F(DeviceRuns, SkippedLastCallOfAChainStillReadsThePictureBack)
+{
+    constexpr unsigned kWidth = 50, kHeight = 30;
+    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    std::vector<uint16_t> picture = src, result(src.size(), 0);
+    MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
+    ASSERT_EQ(devicetest::RunOnDevice(kIncrement, kWidth, kHeight, picture.data(), picture.data(), &p, true, false), 0);
+    // Sharpening with a cleared record changes nothing and is skipped; as
+    // the chain's last call it must still deliver the chain's picture.
+    MP_Params cleared = devicetest::MakeRecord(kWidth, kHeight);
+    ASSERT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelSharpen", &cleared), 0);
+    ASSERT_EQ(devicetest::RunOnDevice("MP_calcPixelSharpen", kWidth, kHeight, picture.data(), result.data(), &cleared,
+                                      false, true),
+              0);
+    for (size_t i = 0; i < src.size(); ++i)
+        ASSERT_EQ(result[i], static_cast<uint16_t>(src[i] + 1)) << i;
+    EXPECT_FALSE(OpenCLManager::getInstance()->hasPictureBuffers());
+}
+
+} // namespace
