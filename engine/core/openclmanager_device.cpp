@@ -442,8 +442,8 @@ bool OpenCLManager::checkDeviceKernel()
     p.previewscalingfactor = 1.0f;
     p.loopstep = 1;
     p.width = p.height = static_cast<int>(kSide);
-    p.p[0][0] = 0.1f;
-    p.p[0][1] = 0.9f;
+    p.lummin = 0.1f;
+    p.lummax = 0.9f;
     static const char kKernel[] = "MP_calcPixelbwpoint";
 
     CEngineLocker lock;

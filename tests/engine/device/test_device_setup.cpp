@@ -6,8 +6,10 @@
 
 #include "engine/core/MP_calc_utils.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <iterator>
 #include <string>
 
 namespace {
@@ -81,6 +83,12 @@ TEST(DeviceSetUp, ProgramHoldsTheBuiltTwinsAndNotTheSwitchedOffKernels)
     static const char *const kTwins[] = {
         "MP_calcPixelTestPattern",
         "MP_calcPixelTestIncrement",
+        "MP_calcPixelDeNoiseMedian",
+        "MP_calcPixelColorClouds",
+        "MP_calcPixelDeNoiseBanding",
+        "MP_calcPixelbwpoint",
+        "MP_calcPixelHDLumSharpen",
+        "MP_calcPixelDeNoiseLumHD",
     };
     static const char *const kAbsent[] = {"MP_calcPixelSharpen", "MP_calcPixelEnhance", "MP_calcPixelTMfattal"};
     ASSERT_TRUE(OpenCLManager::getInstance()->isDeviceReady(MP_CALCMODE_OPENCL_CPU));
@@ -138,6 +146,47 @@ TEST(DeviceSetUp, StartUpSetUpTakesTheCpuDeviceAndLeavesNoPictureBuffers)
     EXPECT_FALSE(manager->hasPictureBuffers());
     EXPECT_FALSE(manager->hasDevicePicture());
     EXPECT_TRUE(manager->checkDeviceKernel());
+}
+
+} // namespace
+
+namespace {
+
+TEST(DeviceSetUp, SpeedComparisonTimesOnlyKernelsTheProgramHoldsAndLeavesNoBuffers)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    CDeviceStateGuard guard;
+    // Kernels without a device kernel in the program keep their flags.
+    struct SFlag
+    {
+        int *flag;
+        int before;
+    };
+    SFlag kept[] = {
+        {&forceCPU_MP_calcPixelSharpen, 1},
+        {&forceCPU_MP_calcPixelColorIntensity, 0},
+        {&forceCPU_MP_calcPixelReExposePicture, 1},
+        {&forceCPU_MP_calcPixelSyntheticExposePicture, 0},
+        {&forceCPU_MP_calcPixelColorSpaceConversion, 1},
+    };
+    int saved[std::size(kept)];
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        saved[i] = *kept[i].flag;
+        *kept[i].flag = kept[i].before;
+    }
+    testing::internal::CaptureStdout();
+    OpenCLManager::getInstance()->compareKernelSpeeds();
+    const std::string out = testing::internal::GetCapturedStdout();
+    for (size_t i = 0; i < std::size(kept); ++i) {
+        EXPECT_EQ(*kept[i].flag, kept[i].before) << i;
+        *kept[i].flag = saved[i];
+    }
+    EXPECT_FALSE(OpenCLManager::getInstance()->hasPictureBuffers());
+    EXPECT_EQ(out.find("MP_calcPixelSharpen -->"), std::string::npos) << out;
+    const size_t copy = out.find("Time Buffercopy: ");
+    if (copy != std::string::npos) {
+        EXPECT_GE(std::stod(out.substr(copy + 17)), 0.0) << out;
+    }
 }
 
 } // namespace
