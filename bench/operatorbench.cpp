@@ -114,7 +114,9 @@ bool setUpDevice(OpenCLManager *manager, const QString &settingsFolder)
     }
     std::printf("OpenCL device set up as calc mode %d; the speed comparison chose:\n", mode);
     for (const SSpeedFlag &f : kSpeedFlags) {
-        std::printf("  %-24s %s\n", f.kernel, *f.flag ? "CPU" : "device");
+        const std::string name = std::string("MP_calcPixel") + f.kernel;
+        std::printf("  %-24s %s\n", f.kernel,
+                    !manager->hasDeviceKernel(name.c_str()) ? "CPU (no device kernel)" : *f.flag ? "CPU" : "device");
         *f.flag = 0; // every kernel on the device for the timing
     }
     return true;

@@ -213,6 +213,9 @@ public:
     // when the resource cannot be read (reported under "MP_calc.cl").
     QByteArray kernelProgramText();
 
+    // Whether the program of a device set up holds a kernel of that name.
+    bool hasDeviceKernel(const char *name);
+
     // Whether picture buffers are allocated on a device, and whether the
     // current picture of a chain lives there (not yet read back).
     bool hasPictureBuffers() const;
@@ -274,8 +277,6 @@ private:
                          float progressStart, float progressDelta);
     // Releases the picture buffers a chain keeps on the device.
     void deviceReleasePictureBuffers();
-    // Whether the program of a device set up holds a kernel of that name.
-    bool deviceHasKernel(const char *name);
     // Releases programs, queues and contexts.
     void deviceRelease();
 

@@ -459,7 +459,7 @@ bool OpenCLManager::checkDeviceKernel()
     return same;
 }
 
-bool OpenCLManager::deviceHasKernel(const char *name)
+bool OpenCLManager::hasDeviceKernel(const char *name)
 {
     if (!deviceEntryPointsBound())
         return false;

@@ -362,7 +362,7 @@ void OpenCLManager::compareKernelSpeeds()
         // Only kernels the device program holds are timed; a kernel without
         // a device kernel would time the CPU against itself, so its flag
         // stays as it is.
-        const auto onDevice = [this](const char *name) { return MP_IsKernelAvailable(name) && deviceHasKernel(name); };
+        const auto onDevice = [this](const char *name) { return MP_IsKernelAvailable(name) && hasDeviceKernel(name); };
 
         // Buffer-copy time, measured with the first such kernel of the
         // list, allowed on the device for the measurement.
