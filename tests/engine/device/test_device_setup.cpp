@@ -75,7 +75,7 @@ TEST(DeviceSetUp, SourceThatDoesNotBuildFailsTheModeAndShowsTheBuildLog)
     EXPECT_NE(record.brokenInitOutput.find("ms - OpenCL Init"), std::string::npos);
 }
 
-TEST(DeviceSetUp, ProgramHoldsTheBuiltTwinsAndNotTheSwitchedOffKernels)
+TEST(DeviceSetUp, ProgramHoldsTheBuiltDeviceKernelsAndNotTheSwitchedOffOnes)
 {
     ACUTIX_REQUIRE_DEVICE();
     // The device kernels of the operators built so far; every other name
@@ -90,33 +90,14 @@ TEST(DeviceSetUp, ProgramHoldsTheBuiltTwinsAndNotTheSwitchedOffKernels)
         "MP_calcPixelHDLumSharpen",
         "MP_calcPixelDeNoiseLumHD",
     };
-    static const char *const kAbsent[] = {"MP_calcPixelSharpen", "MP_calcPixelEnhance", "MP_calcPixelTMfattal"};
-    ASSERT_TRUE(OpenCLManager::getInstance()->isDeviceReady(MP_CALCMODE_OPENCL_CPU));
-    // The program of mode 2 is reached through a run's kernel creation: a
-    // missing name is reported by checkErr.
-    for (const char *name : kTwins) {
-        CDeviceStateGuard guard;
-        MP_Params p = devicetest::MakeRecord(8, 4);
-        std::vector<uint16_t> src(8 * 4 * 3, 100), dst(src.size(), 0);
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(devicetest::RunOnDevice(name, 8, 4, src.data(), dst.data(), &p), 0) << name;
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.find("clCreateKernel"), std::string::npos) << name << "\n" << out;
-    }
-    for (const char *name : kAbsent) {
-        CDeviceStateGuard guard;
-        MP_Params p = devicetest::MakeRecord(8, 4);
-        std::vector<uint16_t> src(8 * 4 * 3, 100), dst(src.size(), 0);
-        MP_UI_SetShowExecuteKernelOutput(0);
-        testing::internal::CaptureStdout();
-        OpenCLManager::getInstance()->executeKernel(name, 8, 4, src.data(), dst.data(), 6, 6, &p, -1, 0.0f, 0.0f, true,
-                                                    true);
-        const std::string out = testing::internal::GetCapturedStdout();
-        // A kernel forced to the CPU by the registry never asks the device.
-        if (MP_UI_checkKernelForcesCPU(name) == 0) {
-            EXPECT_NE(out.find("ERROR checkErr: clCreateKernel (-46)"), std::string::npos) << name << "\n" << out;
-        }
-    }
+    static const char *const kAbsent[] = {"MP_calcPixelSharpen", "MP_calcPixelEnhance", "MP_calcPixelTMfattal",
+                                          "MP_calcPixelHDRfocusstacklin"};
+    OpenCLManager *manager = OpenCLManager::getInstance();
+    ASSERT_TRUE(manager->isDeviceReady(MP_CALCMODE_OPENCL_CPU));
+    for (const char *name : kTwins)
+        EXPECT_TRUE(manager->hasDeviceKernel(name)) << name;
+    for (const char *name : kAbsent)
+        EXPECT_FALSE(manager->hasDeviceKernel(name)) << name;
 }
 
 TEST(DeviceSetUp, StartUpSetUpTakesTheCpuDeviceAndLeavesNoPictureBuffers)
