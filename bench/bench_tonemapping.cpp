@@ -16,8 +16,15 @@ namespace {
 const SOperatorCase kCases[] = {
     // --- Windowed tone mapping ---
     {"TMfattal typical", "MP_calcPixelTMfattal", 5, 6, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"TMfattal widest", "MP_calcPixelTMfattal", 5, 6, {{0, 0, 1.0f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"TMmeanexp typical", "MP_calcPixelTMmeanexp", 5, 6, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
     // --- end of windowed tone mapping ---
     // --- Iterative tone mapping and Retinex ---
+    {"TMitercontrast typical", "MP_calcPixelTMitercontrast", 5, 6, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"TMiterHDcontrast typical", "MP_calcPixelTMiterHDcontrast", 5, 6, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"Retinex typical", "MP_calcPixelRetinex", 5, 6, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"Retinex widest", "MP_calcPixelRetinex", 5, 6, {{0, 0, 1.0f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
+    {"LumRetinex typical", "MP_calcPixelLumRetinex", 5, 6, {{0, 0, 0.5f}, {1, 0, 0.5f}, {2, 0, 0.5f}}},
     // --- end of iterative tone mapping and Retinex ---
 };
 

@@ -192,9 +192,28 @@ struct STaskParamsV
     // --- end of denoise: sky and colour smoothing, noise recovery ---
 
     // --- Tone mapping: windowed operators ---
+    float licomp = 0.0f;                   // light compression p[2][0]; the LI builder's block: its exponent q
+    float epmultiplier = 0.0f;             // the EP builder's block: edge-protect multiplier m (exponent in licomp)
+    float macro_detail = 0.0f;             // "Makrodetail" p[3][0], kept but read by no stage
+    float micro_detail = 0.0f;             // "Mikrodetail" p[4][0], kept but read by no stage
     // --- end of tone mapping: windowed operators ---
 
     // --- Tone mapping: iterative and Retinex ---
+    int rxstride = 0;                      // Retinex: samples between two values of a line (Gaussian), else 3
+    float rxweight = 0.0f;                 // Retinex: 1 / S, the weight of one scale
+    float rxrange = 0.0f;                  // Retinex: range of the final normalisation
+    float rxstrength = 0.0f;               // Retinex: strength, factor of the brightness-weight table
+    float rxminimum = 0.0f;                // Retinex: minimum of the final normalisation
+    int rxlinelength = 0;                  // Retinex: samples per line of the Gaussian stage
+    int rxchannel = 0;                     // Retinex: channel of the RGB preparation and sum stages
+    int rxlinestep = 0;                    // Retinex: distance between the first samples of two lines
+    const float *rxcoefs = nullptr;        // Retinex: B, b0, b1, b2, b3 of the current scale
+    const float *rxin = nullptr;           // Retinex: input plane of the Gaussian and sum stages
+    float *rxout = nullptr;                // Retinex: output plane of the Gaussian stage
+    float *rxbuffer = nullptr;             // Retinex: preparation plane, then the sums (3 per pixel)
+    uint16_t *rxresult = nullptr;          // Retinex: the 16-bit Retinex picture
+    float *rxlines = nullptr;              // Retinex: the Gaussian's work array of each task slot
+    int rxlinecapacity = 0;                // Retinex: floats per work array (a multiple of 8)
     // --- end of tone mapping: iterative and Retinex ---
 
     // Sets the pictures of an operator call: size, source, destination and

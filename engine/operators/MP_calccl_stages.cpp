@@ -15,7 +15,11 @@ MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rul
     float slider = rule.scale * p->p[0][0];
     if (rule.divisor != 1.0f)
         slider /= rule.divisor;
-    const int r0 = MP_TruncToInt(slider * p->previewscalingfactor * static_cast<float>(p->unit_kernel_multiplier));
+    // A slider far out of range (an edited preset, infinity) must not
+    // overflow the step rule; every radius that rule can see stays as it is.
+    constexpr int kLargestRadiusIn = 1 << 20;
+    const int r0 = std::clamp(MP_TruncToInt(slider * p->previewscalingfactor * static_cast<float>(p->unit_kernel_multiplier)),
+                              -kLargestRadiusIn, kLargestRadiusIn);
     MP_WindowKernel k;
     k.step = rule.fixedStep > 0 ? rule.fixedStep : std::max(1, MP_calcLoopstep(p->loopstep, r0, p));
     int r = r0 - r0 % k.step;

@@ -1171,12 +1171,12 @@ TEST_F(PostProcessingRunReal, BuiltOperatorsEqualTheOperatorsRunByHand)
 
 TEST_F(PostProcessingRunReal, AbsentOperatorChangesNothingAndIsLogged)
 {
-    ASSERT_FALSE(CPostProcessing::IsKernelBuilt("MP_calcPixelTMfattal"));
+    ASSERT_FALSE(CPostProcessing::IsKernelBuilt("MP_calcPixelOilpaint"));
     CPostProcessing empty;
     const std::vector<uint16_t> plain = Run(empty);
 
     SOperator op;
-    op.strKernel = QStringLiteral("MP_calcPixelTMfattal");
+    op.strKernel = QStringLiteral("MP_calcPixelOilpaint");
     op.bActive = true;
     op.Parameters.resize(8);
     op.Parameters[0].pfValues[0] = 0.7f;
@@ -1185,7 +1185,7 @@ TEST_F(PostProcessingRunReal, AbsentOperatorChangesNothingAndIsLogged)
     ::testing::internal::CaptureStdout();
     const std::vector<uint16_t> result = Run(preset);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("MP_calcPixelTMfattal"), std::string::npos);
+    EXPECT_NE(out.find("MP_calcPixelOilpaint"), std::string::npos);
     EXPECT_TRUE(result == plain);
 
     std::vector<uint16_t> byHand = m_picture;

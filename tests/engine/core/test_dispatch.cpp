@@ -306,6 +306,22 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelHDRfocusstackmce",
         "MP_calcPixelHDRfocusstackpyramidmse",
         "MP_calcPixelHDRfocusstackpyramidmce",
+        "MP_calcPixelTMlummeangrad",
+        "MP_calcPixelTMsigmoid",
+        "MP_calcPixelTMconstgradlum",
+        "MP_calcPixelTMgradlum",
+        "MP_calcPixelTMintense",
+        "MP_calcPixelTMfattal",
+        "MP_calcPixelTMmeanexp",
+        "MP_calcPixelTMmeanlin",
+        "MP_calcPixelTMmeanlog",
+        "MP_calcPixelTMmeandiff",
+        "MP_calcPixelTMiterHDbrillance",
+        "MP_calcPixelTMiterHDcontrast",
+        "MP_calcPixelTMiterbrillance",
+        "MP_calcPixelTMitercontrast",
+        "MP_calcPixelRetinex",
+        "MP_calcPixelLumRetinex",
     };
     EXPECT_EQ(registered, expected);
 }
