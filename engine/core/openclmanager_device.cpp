@@ -537,6 +537,7 @@ bool OpenCLManager::deviceReadPicture(uint16_t *destination)
 
 void OpenCLManager::finishDeviceChain()
 {
+    CEngineLocker lock; // callers outside the engine may end a chain too
     if (m_picture.valid && !deviceReadPicture(m_picture.hostDestination))
         std::printf("OpenCLManager: the picture of the device chain could not be read back\n");
     deviceReleasePictureBuffers();
