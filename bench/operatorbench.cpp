@@ -125,13 +125,9 @@ bool setUpDevice(OpenCLManager *manager, const QString &settingsFolder)
 MP_Params benchRecord(const std::vector<SValue> &values, float scale)
 {
     MP_Params record;
-    MP_ClearParams(&record);
+    MP_InitOperatorRecord(&record, scale);
     for (const SValue &v : values)
         record.p[v.row][v.index] = v.value;
-    record.loopstep = MP_UI_GetLoopstep();
-    MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-    record.previewscalingfactor = scale;
-    record.kernel_exponent = MP_UI_GetKernelExponent();
     return record;
 }
 

@@ -59,11 +59,7 @@ inline void RunOperatorBenchmark(benchmark::State &state, const char *label, con
     OpenCLManager *manager = OpenCLManager::getInstance();
     auto run = [&] {
         MP_Params record;
-        MP_ClearParams(&record);
-        record.loopstep = MP_UI_GetLoopstep();
-        MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-        record.previewscalingfactor = scale;
-        record.kernel_exponent = MP_UI_GetKernelExponent();
+        MP_InitOperatorRecord(&record, scale);
         settings(record);
         return manager->executeKernel(kernel, static_cast<unsigned>(width), static_cast<unsigned>(height),
                                       source.pixels.data(), result.data(), 6, 6, &record, -1, 0.0f, 1.0f, true, true);

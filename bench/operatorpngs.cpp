@@ -34,11 +34,7 @@ int main(int argc, char **argv)
     int status = 0;
     for (const SColourPreset &run : ColourPresets()) {
         MP_Params record;
-        MP_ClearParams(&record);
-        record.loopstep = MP_UI_GetLoopstep();
-        MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-        record.previewscalingfactor = 1.0f;
-        record.kernel_exponent = MP_UI_GetKernelExponent();
+        MP_InitOperatorRecord(&record, 1.0f);
         run.settings(record);
         SToolPicture result = source;
         const int code = OpenCLManager::getInstance()->executeKernel(

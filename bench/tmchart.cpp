@@ -102,11 +102,7 @@ int main(int argc, char **argv)
     const std::vector<uint16_t> chart = makeChart();
     std::vector<uint16_t> result(chart.size());
     MP_Params record;
-    MP_ClearParams(&record);
-    record.loopstep = MP_UI_GetLoopstep();
-    MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-    record.previewscalingfactor = 1.0f;
-    record.kernel_exponent = MP_UI_GetKernelExponent();
+    MP_InitOperatorRecord(&record, 1.0f);
     record.p[0][0] = radius;
     record.p[1][0] = strength;
     record.p[2][0] = compression;

@@ -154,12 +154,9 @@ bool KernelRunsOnCpu(const char *name)
 
 void InitRecord(MP_Params &record, unsigned fullWidth, unsigned fullHeight, const QSize &size)
 {
-    MP_ClearParams(&record);
-    record.previewscalingfactor = MP_UI_GetPreviewScalingFactorFromResolution(
-        static_cast<int>(fullWidth), static_cast<int>(fullHeight), size.width(), size.height());
-    MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-    record.kernel_exponent = MP_UI_GetKernelExponent();
-    record.loopstep = MP_UI_GetLoopstep();
+    MP_InitOperatorRecord(&record, MP_UI_GetPreviewScalingFactorFromResolution(static_cast<int>(fullWidth),
+                                                                               static_cast<int>(fullHeight),
+                                                                               size.width(), size.height()));
 }
 
 void ClearRows(MP_Params &record)

@@ -47,11 +47,7 @@ public:
 int runOperator(const char *name, int width, int height, const uint16_t *src, uint16_t *dst, float scale)
 {
     MP_Params record;
-    MP_ClearParams(&record);
-    record.loopstep = MP_UI_GetLoopstep();
-    MP_UI_GetLuminanzConvRGB(&record.lumr, &record.lumg, &record.lumb);
-    record.previewscalingfactor = scale;
-    record.kernel_exponent = MP_UI_GetKernelExponent();
+    MP_InitOperatorRecord(&record, scale);
     record.p[0][0] = 0.5f;   // strength
     record.p[1][1] = 100.0f; // opacity
     return OpenCLManager::getInstance()->executeKernel(name, static_cast<unsigned>(width),

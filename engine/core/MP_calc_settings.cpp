@@ -1,5 +1,7 @@
 #include "engine/core/MP_calc_settings.h"
 
+#include "engine/core/MP_params.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -390,6 +392,15 @@ void MP_UI_GetLuminanzConvRGB(float *r, float *g, float *b)
         *g = MP_LuminanzConv[1];
     if (b)
         *b = MP_LuminanzConv[2];
+}
+
+void MP_InitOperatorRecord(MP_Params *p, float previewScalingFactor)
+{
+    MP_ClearParams(p);
+    p->loopstep = MP_UI_GetLoopstep();
+    MP_UI_GetLuminanzConvRGB(&p->lumr, &p->lumg, &p->lumb);
+    p->previewscalingfactor = previewScalingFactor;
+    p->kernel_exponent = MP_UI_GetKernelExponent();
 }
 
 // ---------------------------------------------------------------------------

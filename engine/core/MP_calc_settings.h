@@ -165,6 +165,13 @@ void MP_UI_SetLuminanzConvRGB(float r, float g, float b);
 // Null pointers are skipped.
 void MP_UI_GetLuminanzConvRGB(float *r, float *g, float *b);
 
+// The record of an operator call as the engine's settings start it: cleared,
+// then the loop step, the luminance weights and the kernel exponent of the
+// settings, and the given preview scaling factor. The caller fills the
+// operator's rows.
+struct MP_Params;
+void MP_InitOperatorRecord(MP_Params *p, float previewScalingFactor);
+
 // ---------------------------------------------------------------------------
 // Global calculation progress
 

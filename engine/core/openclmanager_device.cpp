@@ -437,10 +437,7 @@ bool OpenCLManager::checkDeviceKernel()
     for (size_t i = 0; i < src.size(); ++i)
         src[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
     MP_Params p;
-    MP_ClearParams(&p);
-    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
-    p.previewscalingfactor = 1.0f;
-    p.loopstep = 1;
+    MP_InitOperatorRecord(&p, 1.0f);
     p.width = p.height = static_cast<int>(kSide);
     p.lummin = 0.1f;
     p.lummax = 0.9f;
@@ -745,7 +742,6 @@ int OpenCLManager::partitionLineKernel(cl_kernel kernel, unsigned firstRow, unsi
         if (deviceHandles(mode).queue == queue)
             device = m_device[mode];
     cl_uint dimensions = 0;
-    size_t itemSizes[3] = {0, 0, 0};
     size_t groupSize = 0;
     if (!device || !checkErr(err = deviceInfo(device, CL_DEVICE_MAX_WORK_ITEM_DIMENSIONS, &dimensions),
                              "max_work_item_dimensions"))
@@ -756,9 +752,8 @@ int OpenCLManager::partitionLineKernel(cl_kernel kernel, unsigned firstRow, unsi
                   "max_work_item_sizes")
         || !checkErr(err = deviceInfo(device, CL_DEVICE_MAX_WORK_GROUP_SIZE, &groupSize), "max_work_group_size"))
         return kDeviceFailed;
-    itemSizes[0] = sizes[0];
 
-    const size_t local = std::min({itemSizes[0], std::min(groupSize, kMaxWorkGroup), static_cast<size_t>(width)});
+    const size_t local = std::min({sizes[0], std::min(groupSize, kMaxWorkGroup), static_cast<size_t>(width)});
     if (local == 0)
         return kDeviceFailed;
     const size_t mainWidth = width / local * local;

@@ -351,13 +351,9 @@ void OpenCLManager::compareKernelSpeeds()
             src.get()[i] = static_cast<uint16_t>(std::rand() % 32767);
 
         MP_Params p;
-        MP_ClearParams(&p);
-        MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+        MP_InitOperatorRecord(&p, 1.0f);
         p.lummin = 0.1f;
         p.lummax = 0.9f;
-        p.previewscalingfactor = 1.0f;
-        p.kernel_exponent = MP_UI_GetKernelExponent();
-        p.loopstep = MP_UI_GetLoopstep();
 
         // Only kernels the device program holds are timed; a kernel without
         // a device kernel would time the CPU against itself, so its flag

@@ -1081,11 +1081,7 @@ protected:
 
     static void Common(MP_Params &r)
     {
-        MP_ClearParams(&r);
-        r.previewscalingfactor = 1.0f;
-        MP_UI_GetLuminanzConvRGB(&r.lumr, &r.lumg, &r.lumb);
-        r.kernel_exponent = MP_UI_GetKernelExponent();
-        r.loopstep = MP_UI_GetLoopstep();
+        MP_InitOperatorRecord(&r, 1.0f);
     }
     static void Curve(MP_Params &r, int row, std::initializer_list<float> y)
     {

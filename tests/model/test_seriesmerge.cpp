@@ -52,11 +52,7 @@ std::vector<uint16_t> SharpenedPreview(const CExposure &master)
 {
     std::vector<uint16_t> out = Copy(master.m_pusPreviewBuffer, master.m_iPreviewWidth, master.m_iPreviewHeight);
     MP_Params p;
-    MP_ClearParams(&p);
-    p.previewscalingfactor = MP_UI_GetPreviewScalingFactor();
-    p.loopstep = MP_UI_GetLoopstep();
-    p.kernel_exponent = MP_UI_GetKernelExponent();
-    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+    MP_InitOperatorRecord(&p, MP_UI_GetPreviewScalingFactor());
     p.p[0][0] = 0.4f;
     const float curve[12] = {0.0f, 0.0f, 0.2f, 0.8f, 0.4f, 1.0f, 0.6f, 1.0f, 0.8f, 0.8f, 1.0f, 0.0f};
     std::memcpy(p.p[1], curve, sizeof curve);

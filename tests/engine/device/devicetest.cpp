@@ -131,13 +131,9 @@ const SetUpRecord &SetUp()
 MP_Params MakeRecord(unsigned width, unsigned height)
 {
     MP_Params p;
-    MP_ClearParams(&p);
-    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+    MP_InitOperatorRecord(&p, 1.0f);
     p.lummin = 0.1f;
     p.lummax = 0.9f;
-    p.previewscalingfactor = 1.0f;
-    p.kernel_exponent = MP_UI_GetKernelExponent();
-    p.loopstep = MP_UI_GetLoopstep();
     p.width = static_cast<int>(width);
     p.height = static_cast<int>(height);
     return p;

@@ -6,6 +6,7 @@
 #include "engine/core/MP_taskstages.h"
 #include "engine/tonemapping/MP_calc_tm_tables.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/windowreference.h"
 
 #include <gtest/gtest.h>
 
@@ -17,16 +18,8 @@ namespace {
 
 // The tone-mapping tables read the exponential and logarithm tables that the
 // engine start builds.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (!(MP_exp_table[1] > 0.0f))
-            MP_UI_Init("", MP_UI_GetIdealThreadCount());
-    }
-};
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
+[[maybe_unused]] ::testing::Environment *const engineStart =
+    ::testing::AddGlobalTestEnvironment(new windowreference::CEngineStart);
 
 class ToneMappingTables : public COperatorTest
 {

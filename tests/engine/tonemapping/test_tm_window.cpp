@@ -6,6 +6,7 @@
 #include "engine/tonemapping/MP_calc_tm.h"
 #include "engine/tonemapping/MP_calc_tm_window.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/windowreference.h"
 
 #include <gtest/gtest.h>
 
@@ -23,6 +24,8 @@
 namespace tmreference {
 
 using testsupport::CPicture;
+using windowreference::kernelWeight;
+using windowreference::lumOf;
 using RGB = std::array<double, 3>;
 
 struct SWindow
@@ -38,13 +41,6 @@ struct SPixel
     int K = 0;
     double lum0 = 0;
 };
-
-inline int lumOf(const MP_Params &p, const CPicture &pic, int x, int y)
-{
-    const int64_t wr = static_cast<int>(16384.0f * p.lumr), wg = static_cast<int>(16384.0f * p.lumg),
-                  wb = static_cast<int>(16384.0f * p.lumb);
-    return static_cast<int>((wr * pic.at(x, y, 0) + wg * pic.at(x, y, 1) + wb * pic.at(x, y, 2)) >> 14);
-}
 
 inline double log2Entry(int i) { return i == 0 ? 0.001 : std::log2(1.0 + i / 65535.0); }
 inline int index16(double v) { return static_cast<int>(std::clamp(std::floor(v * 65535.0), 0.0, 65535.0)); }
@@ -125,12 +121,6 @@ inline SKernel kernelOf(const std::string &op, const MP_Params &p)
     return {r, step, norm};
 }
 
-inline double kernelWeight(int dx, int dy, double norm)
-{
-    const double i = std::min(65535.0, std::floor(static_cast<double>(dx * dx + dy * dy) * norm));
-    return std::exp(-i / 65535.0);
-}
-
 inline double rangeWeight(int a) { return 1.0 / (a / 65535.0 + 0.001); }
 
 // The whole reduced (or 3 x 3) result of operator op on src, with the record
@@ -186,26 +176,8 @@ inline CPicture reference(const std::string &op, const CPicture &src, const MP_P
                         add(col, row, kernelWeight(dx, dy, k.norm));
                     }
             } else {
-                const int last = std::min(k.r, h - 1 - y);
-                int first = -k.r;
-                if (panorama) {
-                    if (y - k.r < 0)
-                        first = -y;
-                } else {
-                    while (y + first < 0)
-                        first += k.step;
-                }
-                for (int dy = first; dy <= last; dy += k.step) {
-                    const int half = std::clamp(static_cast<int>(p.lx[dy + 500]), 0, 500);
-                    for (int dx = -half; dx <= half; dx += k.step) {
-                        int col = x + dx;
-                        if (panorama)
-                            col = (col % w + w) % w;
-                        else if (col < 0 || col >= w)
-                            continue;
-                        add(col, y + dy, kernelWeight(dx, dy, k.norm));
-                    }
-                }
+                windowreference::forWindow(p, x, y, w, h, {k.r, k.step, k.norm}, panorama,
+                                           [&](int dx, int dy, int col) { add(col, y + dy, kernelWeight(dx, dy, k.norm)); });
             }
             if (!(sw > 0)) {
                 for (int c = 0; c < 3; ++c)

@@ -5,7 +5,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
-#include "tests/engine/operators/denoise/windowreference.h"
+#include "tests/support/windowreference.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>

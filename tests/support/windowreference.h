@@ -1,7 +1,7 @@
 #pragma once
 // The window rules and the shared pieces of the double-precision references
-// of the windowed denoise operators (sky and colour smoothing, noise
-// recovery).
+// of the windowed operators (sky and colour smoothing, noise recovery, the
+// windowed tone mappers).
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_params.h"
