@@ -33,6 +33,18 @@ inline uint16_t MP_StoreChannel(float c)
     return static_cast<uint16_t>(static_cast<int>(65535.0f * c));
 }
 
+// A result on the 0..65535 scale as a 16-bit level: truncated, held to the
+// range so that a damaged setting cannot wrap around, and 0 for a value that
+// is not a number.
+inline uint16_t MP_StoreLevel(float v)
+{
+    if (!(v > 0.0f))
+        return 0;
+    if (v >= 65535.0f)
+        return 65535;
+    return static_cast<uint16_t>(static_cast<int>(v));
+}
+
 inline void MP_StorePixel(uint16_t *pixel, MP_RGBf c)
 {
     pixel[0] = MP_StoreChannel(c.r);

@@ -1,6 +1,9 @@
 #include "engine/core/MP_taskstages.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_params.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calccl_curves.h"
 
 #include <algorithm>
 
@@ -135,4 +138,12 @@ void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, b
     CTaskQueuer queuer(task, params, height, 0, reportProgress);
     MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
     C_WaitTasks();
+}
+
+void MP_TaskCurveTable(TaskFuncParams params, float *table, int row)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const int first = std::max(params.First(), 0);
+    const int end = std::min(params.End(), MP_TABLE_SIZE);
+    MP_cubicSplineTableFromRow(first, end, table, p->p[row]);
 }

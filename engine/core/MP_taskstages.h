@@ -54,3 +54,8 @@ void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
 void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true);
+
+// The body of a curve table task: the six-point curve of parameter row `row`
+// of the task's record (params.aux) into table, over the task's index range
+// cut to 0..65535.
+void MP_TaskCurveTable(TaskFuncParams params, float *table, int row);

@@ -91,10 +91,7 @@ void MP_TaskPre1_calcPixelTMmeanlog(TaskFuncParams params)
 
 void MP_TaskPre2_calcPixelTMmeandiff(TaskFuncParams params) { fillDifferenceWeights(tableRange(params)); }
 
-void MP_TaskPre1_calcPixelTMmeandiff(TaskFuncParams params)
-{
-    fillMaskingCurve(tableRange(params), MP_temp3_table, static_cast<const MP_Params *>(params.aux));
-}
+void MP_TaskPre1_calcPixelTMmeandiff(TaskFuncParams params) { MP_TaskCurveTable(params, MP_temp3_table, 5); }
 
 void MP_TaskPre1ITER_calcPixelTMfattal(TaskFuncParams params)
 {
@@ -119,10 +116,7 @@ void MP_TaskPre1ITER_calcPixelTMfattal(TaskFuncParams params)
     }
 }
 
-void MP_TaskPre_calcPixelTMiter(TaskFuncParams params)
-{
-    fillMaskingCurve(tableRange(params), MP_temp2_table, static_cast<const MP_Params *>(params.aux));
-}
+void MP_TaskPre_calcPixelTMiter(TaskFuncParams params) { MP_TaskCurveTable(params, MP_temp2_table, 5); }
 
 void MP_RunTMiterMaskingStage(MP_Params *p)
 {

@@ -69,15 +69,6 @@ int buildScales(int scaleCount, float falloff, int width, SScale *scales)
     return n;
 }
 
-inline uint16_t storeLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 65535.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(v));
-}
-
 } // namespace
 
 namespace {
@@ -390,7 +381,7 @@ MP_HOT_TASK void MP_TaskLayer_calcPixelRemoveArtifacts(TaskFuncParams params)
             const double total = static_cast<double>(sum[0]) + sum[1] + sum[2];
             const double d = accQ[x] - 2.0 * l0 * total + count * l0 * l0;
             const float v = static_cast<float>(d * kSquareScale / count);
-            mask[x] = storeLevel((1.0f - v) * 65535.0f);
+            mask[x] = MP_StoreLevel((1.0f - v) * 65535.0f);
             float keep = 1.5f * std::sqrt(v);
             float smooth;
             if (keep > 1.0f) {
@@ -402,7 +393,7 @@ MP_HOT_TASK void MP_TaskLayer_calcPixelRemoveArtifacts(TaskFuncParams params)
             uint16_t *o = out + static_cast<size_t>(x) * 3;
             const float *mean = accMean + 3 * x;
             for (int c = 0; c < 3; ++c)
-                o[c] = storeLevel(static_cast<float>(px[c]) * keep + (mean[c] / plan.weightSum) * smooth);
+                o[c] = MP_StoreLevel(static_cast<float>(px[c]) * keep + (mean[c] / plan.weightSum) * smooth);
         }
     }
     g_plan.busy[slot].store(0, std::memory_order_release);

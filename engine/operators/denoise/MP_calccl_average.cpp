@@ -102,18 +102,6 @@ inline MP_RGBf averageEffect(const STaskParamsV *block, const MP_Params *p, cons
                    v.b * k + (v.b * a + static_cast<float>(sb) * b) * m};
 }
 
-// A 16-bit result of the subtle denoise: it stays within 0..65535 for shares
-// in 0..1; outside them it is held there, and a value that is not a number
-// becomes 0.
-inline uint16_t storeLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 65535.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(v));
-}
-
 // The subtle denoise of (x, y) in 16-bit units, before the final truncation.
 // Outside panorama mode the rows are clamped (the edge row counts twice)
 // and columns beyond the picture are left out; in panorama mode the columns
@@ -243,9 +231,9 @@ void subTask(TaskFuncParams params)
                 e[1] = mixed.g;
                 e[2] = mixed.b;
             }
-            o[0] = storeLevel(e[0]);
-            o[1] = storeLevel(e[1]);
-            o[2] = storeLevel(e[2]);
+            o[0] = MP_StoreLevel(e[0]);
+            o[1] = MP_StoreLevel(e[1]);
+            o[2] = MP_StoreLevel(e[2]);
         }
     }
 }
@@ -264,11 +252,7 @@ void MP_TaskPre1_calcPixelDeNoiseAverage(TaskFuncParams params)
 
 void MP_TaskPre2_calcPixelDeNoiseAverage(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[kAverageCurveRow];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, kAverageCurveRow);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelDeNoiseAverage(TaskFuncParams params) { averageTask<true>(params); }

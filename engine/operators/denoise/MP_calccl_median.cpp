@@ -59,17 +59,6 @@ inline int rightColumn(int x, int width, bool panorama)
     return x + 1 < width ? x + 1 : (panorama ? 0 : width - 1);
 }
 
-// A float result on the 0..65535 scale as a 16-bit value: truncated, NaN as 0,
-// held to the range so a damaged strength cannot wrap around.
-inline uint16_t storeLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 65535.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(v));
-}
-
 // Index of a luminance in 16-bit units into a 65,536-entry table: weights
 // whose sum exceeds 1 must not read past its end.
 inline int lumIndex(float lum) { return MP_TruncToIndex(lum, MP_TABLE_SIZE); }
@@ -158,11 +147,7 @@ void MP_calcMedianRow(const uint16_t *const rows[3], int width, int step, int fi
 
 void MP_TaskPre2_calcPixelDeNoiseMedian(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[kMedianCurveRow];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, kMedianCurveRow);
 }
 
 namespace {
@@ -264,7 +249,7 @@ void medianTask(TaskFuncParams params)
                     const float ch[3] = {r, g, b};
                     for (int c = 0; c < 3; ++c) {
                         const float m = static_cast<float>(mp[c]) * s + ch[c] * keep;
-                        dp[c] = storeLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
+                        dp[c] = MP_StoreLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
                     }
                 }
             }
@@ -336,11 +321,7 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
 
 void MP_TaskPre2_calcPixelDeNoiseGapfill(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[kGapCurveRow];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, kGapCurveRow);
 }
 
 namespace {

@@ -38,11 +38,7 @@ size_t planeSize(const STaskParamsV *block)
 
 void curveTable(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[kCurveRow];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, kCurveRow);
 }
 
 MP_HOT_TASK void luminancePlane(TaskFuncParams params)

@@ -173,11 +173,7 @@ void MP_TaskPre2_calcPixelDeNoiseRecover(TaskFuncParams params) { MP_TaskPreLum_
 
 void MP_TaskPre1_calcPixelDeNoiseRecover(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[kCurveRow];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, kCurveRow);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelDeNoiseRecover(TaskFuncParams params) { recoverTask<true>(params); }

@@ -170,18 +170,6 @@ void walkRows(TaskFuncParams params, Finish &&finish)
                       MP_SMOOTH_PLANES * static_cast<int>(sizeof(uint16_t)));
 }
 
-// A 16-bit result of the neutral tasks. Within 0..65535 for sliders in their
-// ranges; values beyond (sliders used as they come) are clamped rather than
-// wrapped or left undefined.
-inline uint16_t storeLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 65535.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(v));
-}
-
 float geometryWeight(MP_Params *p, const STaskParamsV *block, int x, int y, int row)
 {
     return p->geometry_needed != 0 ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, row, p) : 1.0f;
@@ -201,9 +189,9 @@ void channelSmoothSplit(TaskFuncParams params)
         }
         // V (1 - s) + mean s, with mean = V + D / W.
         const float inv = 1.0f / s.w;
-        d[0] = storeLevel(static_cast<float>(v[0]) + s.r * inv * sr);
-        d[1] = storeLevel(static_cast<float>(v[1]) + s.g * inv * sg);
-        d[2] = storeLevel(static_cast<float>(v[2]) + s.b * inv * sb);
+        d[0] = MP_StoreLevel(static_cast<float>(v[0]) + s.r * inv * sr);
+        d[1] = MP_StoreLevel(static_cast<float>(v[1]) + s.g * inv * sg);
+        d[2] = MP_StoreLevel(static_cast<float>(v[2]) + s.b * inv * sb);
     });
 }
 
@@ -244,9 +232,9 @@ void imageSmoothSplit(TaskFuncParams params)
         // V mixed by t with (1 - b) mean + b V, mean = V + D / W: V plus
         // (1 - b) t of the mean difference.
         const float share = (1.0f - b) * t / s.w;
-        d[0] = storeLevel(static_cast<float>(v[0]) + s.r * share);
-        d[1] = storeLevel(static_cast<float>(v[1]) + s.g * share);
-        d[2] = storeLevel(static_cast<float>(v[2]) + s.b * share);
+        d[0] = MP_StoreLevel(static_cast<float>(v[0]) + s.r * share);
+        d[1] = MP_StoreLevel(static_cast<float>(v[1]) + s.g * share);
+        d[2] = MP_StoreLevel(static_cast<float>(v[2]) + s.b * share);
     });
 }
 

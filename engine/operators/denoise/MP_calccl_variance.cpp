@@ -223,16 +223,7 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish, FinishLanes &
     }
 }
 
-inline uint16_t storeLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v >= 65535.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(v));
-}
-
-// storeLevel of eight values.
+// MP_StoreLevel of eight values.
 inline MP_v8i storeLevelLanes(MP_v8f v)
 {
     v = v > 0.0f ? v : MP_v8f{};
@@ -261,7 +252,7 @@ void varianceSplitTask(TaskFuncParams params)
         // v (1 - m) + (v H + (1 - H) mean) m, with mean = v + S / W.
         for (int c = 0; c < 3; ++c) {
             const float v = static_cast<float>(src[c]);
-            o[c] = storeLevel(v + (1.0f - H) * s.s[c] / s.w * m);
+            o[c] = MP_StoreLevel(v + (1.0f - H) * s.s[c] / s.w * m);
         }
     };
     // Eight pixels with the operations of finish, lane by lane.
@@ -376,7 +367,7 @@ inline void storeIterated(const uint16_t *s, uint16_t *o, float f, float m)
 {
     for (int c = 0; c < 3; ++c) {
         const float v = static_cast<float>(s[c]);
-        o[c] = storeLevel(v + (v * f - v) * m);
+        o[c] = MP_StoreLevel(v + (v * f - v) * m);
     }
 }
 
@@ -470,11 +461,7 @@ SVarianceScratch varianceScratch(size_t pixels, size_t dstItemSize)
 
 void fillCurve(TaskFuncParams params, int row)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[row];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, row);
 }
 
 } // namespace

@@ -79,17 +79,6 @@ inline T subSharpenFactor(I l, I mx, I mn, int q, float e)
 // overflow the integer bounds.
 int extremeShare(float q) { return std::clamp(MP_TruncToInt(16384.0f * q), 0, 16384); }
 
-// A 16-bit result of SubSharpen: 65535 above the range, 0 below it (only
-// strengths above 1 get there) and for a value that is not a number.
-inline uint16_t storeLevel(float v)
-{
-    if (!(v > 0.0f))
-        return 0;
-    if (v > 65535.0f)
-        return 65535;
-    return static_cast<uint16_t>(static_cast<int>(v));
-}
-
 // ---------------------------------------------------------------------------
 // The neighbourhood. Repeating the edge row (or column) and leaving it out
 // give the same extremes, so rows beyond the picture are simply left out in
@@ -241,7 +230,7 @@ inline MP_v8i storeChannelLanes(MP_v8f c)
     return __builtin_convertvector(65535.0f * c, MP_v8i);
 }
 
-// storeLevel for eight lanes.
+// MP_StoreLevel for eight lanes.
 inline MP_v8i storeLevelLanes(MP_v8f v)
 {
     const MP_v8f top = MP_Splat<MP_v8f>(65535.0f);
@@ -319,11 +308,7 @@ void MP_TaskPre2_calcPixelSubSharpen(TaskFuncParams params) { luminanceRows(para
 
 void MP_TaskPre1_calcPixelSharpen(TaskFuncParams params)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *c = p->p[kSharpenCurveRow];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
+    MP_TaskCurveTable(params, MP_temp2_table, kSharpenCurveRow);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelSharpen(TaskFuncParams params)
@@ -435,7 +420,7 @@ MP_HOT_TASK void MP_Task_calcPixelSubSharpen(TaskFuncParams params)
                 v = !(v > 0.0f) ? 0.0f : (v > 65535.0f ? 65535.0f : v);
                 if (gamma < 1.0f)
                     v = v * gamma + u * (1.0f - gamma);
-                o[k] = storeLevel(v);
+                o[k] = MP_StoreLevel(v);
             }
         };
         walkRow(
@@ -471,7 +456,7 @@ MP_HOT_TASK void MP_Task_calcPixelSubSharpenReduced(TaskFuncParams params)
                 const uint16_t *s = src + 3 * static_cast<size_t>(x);
                 uint16_t *o = out + 3 * static_cast<size_t>(x);
                 for (int k = 0; k < 3; ++k)
-                    o[k] = storeLevel(static_cast<float>(s[k]) * f);
+                    o[k] = MP_StoreLevel(static_cast<float>(s[k]) * f);
             },
             [&](int x) {
                 const SNeighbourhoodLanes n = neighbourhoodLanes(rows, x);

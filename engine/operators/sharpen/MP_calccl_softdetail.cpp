@@ -421,11 +421,7 @@ void mainTask(TaskFuncParams params)
 
 void curveTable(TaskFuncParams params, int row)
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int first = std::max(params.First(), 0);
-    const int end = std::min(params.End(), MP_TABLE_SIZE);
-    const float *q = p->p[row];
-    MP_cubicSplineTableFromRow(first, end, MP_temp2_table, q);
+    MP_TaskCurveTable(params, MP_temp2_table, row);
 }
 
 // ---- Guide planes -----------------------------------------------------------
