@@ -114,6 +114,19 @@ void CSpinBoxExt::ValueChanged()
     EmitSigValueChanged(false);
 }
 
+QValidator::State CSpinBoxExt::validate(QString &text, int &pos) const
+{
+    return SpinBoxInput::Validate(static_cast<const QSpinBox &>(*this), text, QSpinBox::validate(text, pos));
+}
+
+void CSpinBoxExt::fixup(QString &text) const
+{
+    QSpinBox::fixup(text);
+    int nearest = 0;
+    if (SpinBoxInput::NearestInRange(static_cast<const QSpinBox &>(*this), text, nearest))
+        text = prefix() + textFromValue(nearest) + suffix();
+}
+
 void CSpinBoxExt::wheelEvent(QWheelEvent *pEvent)
 {
     if (hasFocus())

@@ -12,9 +12,75 @@
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QSpinBox>
 
+#include <QtGui/QValidator>
+
 class QShowEvent;
 
 namespace GUI {
+
+// Typed input of the value boxes. The framework's box refuses a key that
+// takes the number beyond its range, so 250 typed into 0..100 ends as 25; a
+// value box instead lets the number stand while it is typed and holds it to
+// the nearest end of the range when editing ends (250 becomes 100).
+namespace SpinBoxInput {
+
+// The typed number without prefix, suffix and surrounding blanks.
+template <class Box>
+QString NumberText(const Box &box, const QString &text)
+{
+    QString number = text;
+    if (!box.prefix().isEmpty() && number.startsWith(box.prefix()))
+        number.remove(0, box.prefix().size());
+    if (!box.suffix().isEmpty() && number.endsWith(box.suffix()))
+        number.chop(box.suffix().size());
+    return number.trimmed();
+}
+
+// The number the text holds, when it is one: an integer for QSpinBox, a
+// decimal for QDoubleSpinBox, in the box's locale.
+inline bool Parse(const QSpinBox &box, const QString &number, double &value)
+{
+    bool ok = false;
+    value = box.locale().toInt(number, &ok);
+    return ok;
+}
+inline bool Parse(const QDoubleSpinBox &box, const QString &number, double &value)
+{
+    bool ok = false;
+    value = box.locale().toDouble(number, &ok);
+    return ok;
+}
+
+// A number out of range is Intermediate rather than Invalid, so the key
+// that made it is kept.
+template <class Box>
+QValidator::State Validate(const Box &box, const QString &text, QValidator::State framework)
+{
+    if (framework != QValidator::Invalid)
+        return framework;
+    const QString number = NumberText(box, text);
+    // A sign alone starts a number below the range.
+    if (number == box.locale().negativeSign() || number == QLatin1String("-"))
+        return QValidator::Intermediate;
+    double value = 0.0;
+    if (Parse(box, number, value) && (value < box.minimum() || value > box.maximum()))
+        return QValidator::Intermediate;
+    return framework;
+}
+
+// The end of the range an out-of-range number is held to; false for a text
+// that is no number or lies in the range.
+template <class Box>
+bool NearestInRange(const Box &box, const QString &text, decltype(box.minimum()) &nearest)
+{
+    double value = 0.0;
+    if (!Parse(box, NumberText(box, text), value) || (value >= box.minimum() && value <= box.maximum()))
+        return false;
+    nearest = value < box.minimum() ? box.minimum() : box.maximum();
+    return true;
+}
+
+} // namespace SpinBoxInput
 
 // The value box beside a slider: no arrow buttons, a reset value and a
 // neutral value with the modified marking of the other value widgets, and
@@ -63,6 +129,9 @@ signals:
 public slots:
     void ValueChanged();
 
+    QValidator::State validate(QString &text, int &pos) const override;
+    void fixup(QString &text) const override;
+
 protected:
     void wheelEvent(QWheelEvent *pEvent) override;
     void focusInEvent(QFocusEvent *pEvent) override;
@@ -93,6 +162,18 @@ public:
         this->setFocusPolicy(Qt::StrongFocus);
     }
     ~CSpinBoxBase() override = default;
+
+    QValidator::State validate(QString &text, int &pos) const override
+    {
+        return SpinBoxInput::Validate(static_cast<const T &>(*this), text, T::validate(text, pos));
+    }
+    void fixup(QString &text) const override
+    {
+        T::fixup(text);
+        decltype(this->minimum()) nearest{};
+        if (SpinBoxInput::NearestInRange(static_cast<const T &>(*this), text, nearest))
+            text = this->prefix() + this->textFromValue(nearest) + this->suffix();
+    }
 
 protected:
     void wheelEvent(QWheelEvent *pEvent) override

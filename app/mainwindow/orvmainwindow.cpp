@@ -199,6 +199,8 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     stepStart = MP_UI_GetActualTime();
     createShortcuts();
     writeTimingLine(stepStart, "createShortCuts");
+    // Every window and dock that an action opens exists from here on.
+    UpdateActionStates();
 
     // Step 46.
     buildFileDialogFilters();
@@ -237,8 +239,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         if (loaded) {
             m_strProjectPath.clear();
             updateWindowTitle();
-            if (m_pSaveProjectAct)
-                m_pSaveProjectAct->setEnabled(true);
+            SetProjectChanged(true);
         }
     }
 
@@ -330,8 +331,7 @@ void OrvMainWindow::createImagePreview()
     connect(m_pImagePreview, &OrvImagePreview::SigRealTimeModeToggled, this, &OrvMainWindow::realTimeModeToggled);
     connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
     connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
-        if (m_pSaveProjectAct)
-            m_pSaveProjectAct->setEnabled(true);
+        SetProjectChanged(true);
         ++m_iChangeCounter;
         updateWindowTitle();
     });

@@ -360,6 +360,32 @@ public:
     // Hands an address to the desktop's browser, but only an http or https
     // address; anything else (local files, other schemes) is refused.
     static bool OpenWebAddress(const QString &address);
+    // The addresses the homepage and update-page actions open, composed from
+    // their translated texts and the link-file texts.
+    QString HomepageAddress() const;
+    QString UpdatePageAddress() const;
+
+    // The document changed since it was opened (or saved as a project): the
+    // title's "*" and the questions before the document is replaced read it.
+    // Kept apart from the state of "Projekt speichern", which is enabled only
+    // while projects can be saved.
+    bool m_bProjectChanged = false;
+    void SetProjectChanged(bool changed);
+
+    // Enables every action whose slot has something to work on now and
+    // disables the rest: the window or dock it shows exists, its link is a
+    // web address, a document is open where it needs one, and the interface
+    // is not hidden where it acts on the interface. Actions without a slot
+    // are never enabled. Called after construction, whenever the document
+    // comes or goes, and when full screen is entered or left.
+    void UpdateActionStates();
+
+    // The preset-tile previews pause while a tool window runs modally.
+    void pausePresetPreviews();
+    void resumePresetPreviews();
+    // What applied options change in the open document: the series is merged
+    // again and the shown result recomputed.
+    void applyOptionsToDocument();
 
     // Kept without function; the RAW development window calls the first two.
     void SetPaintPanoramaActionByMode();

@@ -1,20 +1,26 @@
 // The main window's commands: every action with its text, icon and starting
-// state, the menus and the two tool bars that hold them, and the keys the
-// shortcut table gives them.
+// state, the menus and the two tool bars that hold them, the keys the
+// shortcut table gives them, and the rule that decides which of them are
+// enabled.
 //
-// An action whose slot belongs to a part of the program that is not there yet
-// is still created with its text, icon and key, but stays disabled and
-// unconnected; the part that brings the slot connects and enables it.
+// Every action keeps its text, icon, place and key whether or not this
+// program has a slot for it, so menus and tool bars keep their layout; an
+// action without a slot stays disabled, and one with a slot is enabled only
+// while the slot has something to work on (UpdateActionStates).
 
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/guistyle.h"
+#include "app/frame/helper_utils.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/views/orvimagepreview.h"
+#include "model/exposureseries.h"
 
+#include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QShortcut>
@@ -75,7 +81,7 @@ void OrvMainWindow::createActions()
         action->setChecked(checked);
         return action;
     };
-    // Targets of parts not built yet: the action waits disabled.
+    // An action without a slot here: shown, never enabled.
     auto waiting = [](QAction *action) {
         action->setEnabled(false);
         return action;
@@ -85,7 +91,7 @@ void OrvMainWindow::createActions()
     m_pLogoButton->setCheckable(false);
     m_pLogoButton->setFixedSize(68, 38);
     m_pLogoButton->setObjectName(QStringLiteral("logoButton"));
-    // Its link (the maker's page or news) is not part of the program yet.
+    // The program has no maker's page to open: nothing to click.
     m_pLogoButton->setEnabled(false);
 
     m_pNewProjectAct = make("newProject", tr("Startseite"));
@@ -118,8 +124,6 @@ void OrvMainWindow::createActions()
     m_pVeltroComboBox->adjustSize();
     m_pVeltroComboBox->setFixedWidth(m_pVeltroComboBox->width());
     m_pVeltroComboBox->setMaxVisibleItems(30);
-    // Restoring the stored selection and storing a new one belong to the
-    // project code, which connects currentIndexChanged once it exists.
 
     m_pSendResultImageToAct = waiting(make("sendResultImageTo_menu", tr("Ergebnisbild extern öffnen")));
     m_pSendResultImageToMenu = new QMenu();
@@ -180,7 +184,6 @@ void OrvMainWindow::createActions()
     m_pInfoAct = waiting(checkable(make("help", tr("Informationsfenster")), false));
     connect(m_pInfoAct, &QAction::triggered, this, &OrvMainWindow::showInfoClicked);
 
-    // The EXIF dock is not part of the program yet.
     m_pExifAct = waiting(checkable(make("showExifInfo", tr("Exif")), false));
 
     m_pHistogramAct = waiting(checkable(make("histogramm", tr("Histogramm")), false));
@@ -193,8 +196,7 @@ void OrvMainWindow::createActions()
     connect(m_pHistogramMenuAct, &QAction::triggered, this, &OrvMainWindow::showHistogramClicked);
 
     // The eleven style and font-size actions; their titles, icons and check
-    // marks follow the current style once the menus exist. Choosing one
-    // belongs to the style settings, which are not part of the program yet.
+    // marks follow the current style once the menus exist.
     m_apStyleSheetAct[0] = waiting(checkable(make("StyleSheetFree", tr("StyleSheet free")), false));
     for (size_t i = 1; i < m_apStyleSheetAct.size(); ++i) {
         const QByteArray number = QByteArray::number(int(i));
@@ -422,9 +424,9 @@ void OrvMainWindow::createShortcuts()
     // Selected, with nothing registered under it.
     m_pShortcutHelper->SetCategory(QStringLiteral("PaintToolBar"));
 
-    // The preview's zoom and the magnifier lock: their targets (the image
-    // preview, the post-processing dock) are not part of the program yet, so
-    // the shortcuts are made but stay disabled and unconnected.
+    // The preview's zoom keys act anywhere in the window. The magnifier the
+    // lock key belongs to has no place in this window, so that shortcut is
+    // made (its key stays taken) but never fires.
     m_pShortcutHelper->SetCategory(QStringLiteral("Other"));
     const std::pair<QShortcut **, const char *> windowKeys[] = {
         {&m_pZoomInShortcut, "zoomIn"},
@@ -432,14 +434,76 @@ void OrvMainWindow::createShortcuts()
         {&m_pZoomActualSizeShortcut, "zoomActualSize"},
         {&m_pMagnifierLockShortcut, "magnifierLock"},
     };
-    for (const auto &[member, name] : windowKeys) {
+    for (const auto &[member, name] : windowKeys)
         *member = m_pShortcutHelper->CreateShortcut(this, QString::fromLatin1(name), CShortcutHelper::eMOD_NONE);
-        if (*member)
-            (*member)->setEnabled(false);
+    const std::pair<QShortcut *, void (OrvImagePreview::*)()> zoomKeys[] = {
+        {m_pZoomInShortcut, &OrvImagePreview::zoomInClicked},
+        {m_pZoomOutShortcut, &OrvImagePreview::zoomOutClicked},
+        {m_pZoomActualSizeShortcut, &OrvImagePreview::actualSizeClicked},
+    };
+    for (const auto &[shortcut, slot] : zoomKeys) {
+        if (!shortcut)
+            continue;
+        if (m_pImagePreview)
+            connect(shortcut, &QShortcut::activated, m_pImagePreview, slot);
+        else
+            shortcut->setEnabled(false);
     }
+    if (m_pMagnifierLockShortcut)
+        m_pMagnifierLockShortcut->setEnabled(false);
 
     delete m_pShortcutHelper;
     m_pShortcutHelper = nullptr;
+}
+
+// --- Which actions are enabled ----------------------------------------------
+
+namespace {
+
+// When an action with a slot may be enabled.
+struct SActionUse
+{
+    QAction *action;
+    bool works;          // its slot has its window, dock or link
+    bool needsDocument;  // it acts on the open document
+    bool onInterface;    // it acts on docks that full screen hides
+};
+
+} // namespace
+
+void OrvMainWindow::SetProjectChanged(bool changed)
+{
+    m_bProjectChanged = changed;
+}
+
+void OrvMainWindow::UpdateActionStates()
+{
+    auto isWeb = [](const QString &address) { return Helper::IsWebAddress(QUrl(address.trimmed(), QUrl::StrictMode)); };
+    const SActionUse uses[] = {
+        {m_pNewProjectAct, true, false, false},
+        {m_pLoadImageAct, true, false, false},
+        {m_pExitAct, true, false, false},
+        {m_pPropertiesAct, m_pOptionsWindow != nullptr, false, false},
+        {m_pRestoreDefaultWindowStateAct, true, false, true},
+        {m_pCompareWindowAct, m_pCompareDock != nullptr, false, false},
+        {m_pHomepageAct, isWeb(HomepageAddress()), false, false},
+        {m_pUpdatePageAct, isWeb(UpdatePageAddress()), false, false},
+        {m_pSaveResultImageAct, true, true, false},
+        {m_pPostProcessingAct, true, true, true},
+        {m_pFullscreenAct, true, true, false},
+        {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},
+        {m_pHistogramAct, m_pHistogramDock != nullptr, true, true},
+        {m_pHistogramMenuAct, m_pHistogramDock != nullptr, true, true},
+        {m_pTimelineWindowAct, m_pTimelineDock != nullptr, true, false},
+        {m_pInfoAct, m_pInfoDockWidget != nullptr, true, true},
+    };
+    const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
+    const bool interfaceHidden = IsFullscreen();
+    for (const SActionUse &use : uses) {
+        if (use.action)
+            use.action->setEnabled(use.works && (document || !use.needsDocument)
+                                   && !(interfaceHidden && use.onInterface));
+    }
 }
 
 // --- Kept without function --------------------------------------------------

@@ -218,7 +218,7 @@ bool OrvMainWindow::IsFilterPluginMode() const
 
 bool OrvMainWindow::HasUnsavedChanges() const
 {
-    return m_pSaveProjectAct != nullptr && m_pSaveProjectAct->isEnabled();
+    return m_bProjectChanged;
 }
 
 QString OrvMainWindow::FilterPluginModeText(int kind)

@@ -261,8 +261,6 @@ void OrvMainWindow::resetWindowState()
 void OrvMainWindow::showFullscreenClicked()
 {
     const SLayoutDocks docks = layoutDocks();
-    QAction *const interfaceActions[] = {m_pPostProcessingAct, m_pInfoAct, m_pExifAct,
-                                         m_pHistogramAct, m_pHistogramMenuAct, m_pRestoreDefaultWindowStateAct};
 
     if (IsChecked(m_pFullscreenAct)) {
         m_rectFullscreenGeometry = geometry();
@@ -273,9 +271,8 @@ void OrvMainWindow::showFullscreenClicked()
             m_abFullscreenVisible[part] = widget && widget->isVisible();
             SetVisible(widget, false);
         }
-        for (QAction *action : interfaceActions)
-            if (action)
-                action->setEnabled(false);
+        // The actions that act on the hidden docks rest meanwhile.
+        UpdateActionStates();
         return;
     }
 
@@ -287,9 +284,7 @@ void OrvMainWindow::showFullscreenClicked()
     }
     for (int part = 0; part < eFS_PART_COUNT; ++part)
         SetVisible(fullscreenPart(docks, static_cast<EFullscreenPart>(part)), m_abFullscreenVisible[part]);
-    for (QAction *action : interfaceActions)
-        if (action)
-            action->setEnabled(true);
+    UpdateActionStates();
 }
 
 void OrvMainWindow::SetFullscreenTo(bool fullscreen)

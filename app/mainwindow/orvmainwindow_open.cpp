@@ -249,13 +249,9 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
     // Still to come: scroll the exposure dock to its centre and give the info dock its fixed size once those docks exist
     if (docks.info)
         docks.info->setVisible(IsActionChecked(m_pInfoAct));
-    SetActionEnabled(m_pInfoAct, true);
     if (docks.infoStart)
         docks.infoStart->hide();
-    SetActionEnabled(m_pSaveProjectAsAct, true);
-    SetActionEnabled(m_pFrameColorAct, true);
-    SetActionEnabled(m_pSetUndoAct, true);
-    SetActionEnabled(m_pTimelineWindowAct, true);
+    // The document actions were enabled by updateExposureDisplay above.
     setupToolBar(true);
 
     if (!m_bTexturesLoaded) {
@@ -294,7 +290,7 @@ bool OrvMainWindow::newProject()
     MP_UI_SetDisplayGammaHDRMode(0);
     // Still to come: m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment() once the RAW development window exists
 
-    if (MP_UI_GetAskForSaveProjectMode() != 0 && m_pSaveProjectAct && m_pSaveProjectAct->isEnabled() &&
+    if (MP_UI_GetAskForSaveProjectMode() != 0 && HasUnsavedChanges() &&
         SaveQuestionSlot()) {
         // Still to come: ask through askToSaveProject(true) once it exists (it saves on "Ja")
         if (SaveQuestionSlot()() == -1)
@@ -355,7 +351,7 @@ bool OrvMainWindow::newProject()
     // Still to come: hide the operator dock's depth-map group, centre m_pDepthmapSmoothSlider and switch m_pDepthmapInvertButton off once they exist
     // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
 
-    SetActionEnabled(m_pSaveProjectAct, false);
+    SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
     m_strProjectPath.clear();
     // Still to come: call SetTimelineVisibleByEntryAmount(), setUndoLevel(-1) and reset the undo-save state once the undo road exists

@@ -199,12 +199,11 @@ public:
     }
 
 private:
-    // A calculation changes the document: it can be saved, it counts as a
-    // change, and the title shows it.
+    // A calculation changes the document: it counts as a change, and the
+    // title shows it.
     static void MarkCalculation(OrvMainWindow *w)
     {
-        if (w->m_pSaveProjectAct)
-            w->m_pSaveProjectAct->setEnabled(true);
+        w->SetProjectChanged(true);
         ++w->m_iChangeCounter;
         // Still to come: past the second change unselect the undo timeline once it exists.
         w->updateWindowTitle();

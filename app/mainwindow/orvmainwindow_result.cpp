@@ -322,14 +322,7 @@ void OrvMainWindow::updateExposureDisplay(bool keepSelection, bool redraw, bool 
         // resetLabelHighlights() once OrvExposureDockWidget exists.
     }
 
-    QAction *const documentActions[] = {m_pRawModuleAct,           m_pSaveResultImageAct,   m_pPrintResultImageAct,
-                                        m_pSendResultImageToVeltroAct, m_pSendResultImageToAct,
-                                        m_pCreateExposureSeriesAct, m_pPostProcessingAct,    m_pExifAct,
-                                        m_pHistogramAct,           m_pHistogramMenuAct,     m_pFullscreenAct};
-    for (QAction *action : documentActions) {
-        if (action)
-            action->setEnabled(document);
-    }
+    UpdateActionStates();
     if (!document && m_pHistogramAct)
         m_pHistogramAct->setIcon(QIcon::fromTheme(QStringLiteral("histogramm")));
 }

@@ -5,11 +5,15 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/helper_utils.h"
+#include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "model/postprocessing.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -43,7 +47,7 @@ void OrvMainWindow::updateWindowTitle()
         // The plug-in's own image: no project or file path is shown.
     } else if (!m_strProjectPath.isEmpty()) {
         document = QStringLiteral(" - ");
-        if (m_pSaveProjectAct && m_pSaveProjectAct->isEnabled())
+        if (m_bProjectChanged)
             document += QStringLiteral("*");
         document += m_strProjectPath;
     } else if (m_pExposureSeries) {
@@ -62,24 +66,71 @@ void OrvMainWindow::updateWindowTitle()
 
 // --- Tool windows -----------------------------------------------------------
 
+void OrvMainWindow::pausePresetPreviews()
+{
+    if (m_pPostProcessingAct && m_pPostProcessingAct->isChecked() && m_pPresetsDockWidget)
+        m_pPresetsDockWidget->StopAllPreviews();
+}
+
+void OrvMainWindow::resumePresetPreviews()
+{
+    if (m_pPostProcessingAct && m_pPostProcessingAct->isChecked() && m_pPresetsDockWidget)
+        m_pPresetsDockWidget->CreateAllPreviews(true);
+}
+
 void OrvMainWindow::properties()
 {
     if (!m_pOptionsWindow)
         return;
-    // The options window runs its own event loop: nothing it lets through may
-    // start an engine operation before it is closed and its changes applied.
-    CEngineGuard::CScope engineBusy(*EngineGuard());
-    m_pOptionsWindow->exec();
-
-    if (!m_pExposureSeries || !m_pOptionsWindow->m_bApplied)
+    if (m_pExposureSeries)
+        pausePresetPreviews();
+    {
+        // The options window runs its own event loop: nothing it lets through
+        // may start an engine operation before it is closed.
+        CEngineGuard::CScope engineBusy(*EngineGuard());
+        m_pOptionsWindow->exec();
+    }
+    if (!m_pExposureSeries)
         return;
-    // Applied options change how the series is merged: merge it again. The
-    // timeline limits, the preset previews and the recomputation of the
-    // current preset join here once their parts are in the program.
-    OrvProgressThread progress(1, 0);
-    m_pExposureSeries->HasStateChanged(true);
-    m_pExposureSeries->HDR(false, true);
-    progress.Quit();
+    const bool applied = m_pOptionsWindow->m_bApplied;
+    // One operation: the merge, the recomputation and the previews must not
+    // interleave with a request kept while the options were open.
+    EngineGuard()->Run([this, applied] {
+        if (!m_pExposureSeries)
+            return;
+        if (applied)
+            applyOptionsToDocument();
+        resumePresetPreviews();
+    });
+}
+
+void OrvMainWindow::applyOptionsToDocument()
+{
+    {
+        // Applied options change how the series is merged.
+        OrvProgressThread progress(1, getProgressThreadDelay());
+        m_pExposureSeries->HasStateChanged(true);
+        m_pExposureSeries->HDR(false, true);
+        progress.Quit();
+    }
+    if (IsHDRView()) {
+        updateExposureDisplay(true, true, false);
+        return;
+    }
+    // The preset's values did not change, but its source did: recompute even
+    // so. This runs inside an engine operation already, so the computation is
+    // called directly rather than requested.
+    CPostProcessing *preset = m_pCurrentPostProcessing;
+    if (preset)
+        preset->m_bForceRecalculation = true;
+    runCurrentPostProcessing();
+    if (preset && preset == m_pCurrentPostProcessing)
+        preset->m_bForceRecalculation = false;
+    // In real-time mode the result is now up to date. Without it nothing was
+    // computed, and the refresh button is the way to bring it up to date, so
+    // it stays as the recomputation left it.
+    if (m_pImagePreview && COptions::getInstance()->m_bAutoRecalculate)
+        m_pImagePreview->SetRefreshButtonEnabled(false);
 }
 
 // --- Frame colour, closing, raising -------------------------------------------
@@ -116,18 +167,28 @@ bool OrvMainWindow::OpenWebAddress(const QString &address)
     return true;
 }
 
-void OrvMainWindow::homepage()
+QString OrvMainWindow::HomepageAddress() const
 {
     QString address = tr("Homepage URL");
     address.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL);
-    OpenWebAddress(address);
+    return address;
+}
+
+QString OrvMainWindow::UpdatePageAddress() const
+{
+    QString address = tr("UpdatePage URL");
+    address.replace(QStringLiteral("CODE_UPDATEPAGEURL"), m_strUpdatepageURL);
+    return address;
+}
+
+void OrvMainWindow::homepage()
+{
+    OpenWebAddress(HomepageAddress());
 }
 
 void OrvMainWindow::updatePage()
 {
-    QString address = tr("UpdatePage URL");
-    address.replace(QStringLiteral("CODE_UPDATEPAGEURL"), m_strUpdatepageURL);
-    OpenWebAddress(address);
+    OpenWebAddress(UpdatePageAddress());
 }
 
 // --- Kept without function ------------------------------------------------------

@@ -494,8 +494,22 @@ void OrvPresetsDockWidget::showEvent(QShowEvent *event)
             setFixedWidth(kDockWidth);
         }
         m_pInnerWidget->adjustSize();
+        // The timer stopped while the dock was hidden; pictures still to be
+        // rendered are taken up again, unless the window's own work holds
+        // the timer.
+        if (!m_PreviewTimer.isActive() && OrvPresetTimerStopHelper::m_uiRefCnt == 0 && HasPendingPreview())
+            m_PreviewTimer.start(kPreviewIntervalMs);
     }
     OrvDockWidget::showEvent(event);
+}
+
+bool OrvPresetsDockWidget::HasPendingPreview() const
+{
+    for (const OrvPresetGroupBox *tile : m_PresetGroupBoxes) {
+        if (!tile->m_bPreviewReady)
+            return true;
+    }
+    return false;
 }
 
 void OrvPresetsDockWidget::resizeEvent(QResizeEvent *event)
@@ -591,7 +605,10 @@ void OrvPresetsDockWidget::createOnePreview()
     ++m_iPreviewsRunning;
 
     // Tiles are rendered from the open series; without one there is nothing
-    // to show.
+    // to show. A tick that finds nothing to render stops the timer, so an
+    // idle window does not wake every 20 ms; whatever marks the pictures
+    // stale again (CreateAllPreviews) or shows the dock starts it again.
+    bool rendered = false;
     if (isVisible() && g_pExposureSeries) {
         QString key;
         for (int i = 1; i < m_FilterButtons.size(); ++i) {
@@ -610,12 +627,15 @@ void OrvPresetsDockWidget::createOnePreview()
                 if (m_bStopRequested)
                     break;
                 tile->m_bPreviewReady = true;
+                rendered = true;
                 m_PreviewTimer.start(kPreviewIntervalMs);
                 break;
             }
             key.clear();
         }
     }
+    if (!rendered)
+        m_PreviewTimer.stop();
 
     if (--m_iPreviewsRunning == 0)
         m_bStopRequested = false;

@@ -105,6 +105,8 @@ public:
     // For tests and the timer-stop scope.
     QTimer &PreviewTimer() { return m_PreviewTimer; }
     int PreviewsRunning() const { return m_iPreviewsRunning; }
+    // Some tile's picture is still to be rendered.
+    bool HasPendingPreview() const;
     _QPushButton *FilterButton(int i) const { return m_FilterButtons.value(i); }
     QScrollArea *TileArea() const { return m_pScrollArea; }
 

@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QLocale>
 #include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
@@ -21,6 +22,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -420,6 +422,87 @@ TEST(GuiValuesSpinBox, ValueBoxIsSetUpWithoutButtonsMenuOrKeyboardTracking)
     EXPECT_EQ(plain.correctionMode(), QAbstractSpinBox::CorrectToPreviousValue);
     EXPECT_FALSE(plain.keyboardTracking());
     EXPECT_EQ(plain.focusPolicy(), Qt::StrongFocus);
+}
+
+// Types the text into the focused box as a user would, key by key over what
+// it shows, and ends the editing with Return.
+void TypeAndReturn(QAbstractSpinBox *pBox, const QString &strText)
+{
+    pBox->selectAll();
+    for (const QChar c : strText) {
+        const int iKey = c.isDigit() ? Qt::Key_0 + c.digitValue() : c == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key_Period;
+        SendKey(pBox, iKey, QString(c));
+    }
+    SendKey(pBox, Qt::Key_Return);
+}
+
+TEST(GuiValuesSpinBox, TypedNumbersAreHeldToTheRangeWhenEditingEnds)
+{
+    struct SCase
+    {
+        const char *pcKind;
+        int iMin;
+        int iMax;
+        const char *pcTyped;
+        double expected;
+    };
+    const SCase cases[] = {
+        {"CSpinBoxExt", 0, 100, "250", 100},  {"CSpinBoxExt", 0, 100, "75", 75},
+        {"CSpinBoxExt", 0, 100, "-5", 0},     {"CSpinBoxExt", -50, 50, "-80", -50},
+        {"CSpinBoxExt", -50, 50, "999", 50},  {"CSpinBox", 0, 100, "250", 100},
+        {"CSpinBox", 0, 100, "100", 100},     {"CDoubleSpinBox", 0, 100, "250.5", 100},
+        {"CDoubleSpinBox", 0, 100, "12.5", 12.5},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(std::string(c.pcKind) + " " + c.pcTyped);
+        QWidget window;
+        auto *pLayout = new QVBoxLayout(&window);
+        QAbstractSpinBox *pBox = nullptr;
+        std::function<double()> value;
+        int iReports = 0;
+        if (std::string(c.pcKind) == "CSpinBoxExt") {
+            auto *pExt = new GUI::CSpinBoxExt(&window, c.iMin, c.iMax);
+            QObject::connect(pExt, &GUI::CSpinBoxExt::SigValueChanged, [&] { ++iReports; });
+            value = [pExt] { return double(pExt->GetValue()); };
+            pBox = pExt;
+        } else if (std::string(c.pcKind) == "CSpinBox") {
+            auto *pInt = new GUI::CSpinBox(&window);
+            pInt->setRange(c.iMin, c.iMax);
+            pInt->setValue(10);
+            value = [pInt] { return double(pInt->value()); };
+            pBox = pInt;
+        } else {
+            auto *pDouble = new GUI::CDoubleSpinBox(&window);
+            pDouble->setRange(c.iMin, c.iMax);
+            pDouble->setDecimals(1);
+            pDouble->setValue(10.0);
+            value = [pDouble] { return pDouble->value(); };
+            pBox = pDouble;
+        }
+        pLayout->addWidget(pBox);
+        ASSERT_TRUE(ShowActive(&window));
+        ASSERT_TRUE(GiveFocus(pBox));
+        TypeAndReturn(pBox, QString::fromLatin1(c.pcTyped));
+        EXPECT_DOUBLE_EQ(value(), c.expected);
+        // The box shows the value it holds.
+        const bool bDecimal = std::string(c.pcKind) == "CDoubleSpinBox";
+        EXPECT_EQ(pBox->text(), bDecimal ? QLocale().toString(c.expected, 'f', 1) : QLocale().toString(int(c.expected)));
+        if (std::string(c.pcKind) == "CSpinBoxExt")
+            EXPECT_EQ(iReports, 1);
+    }
+}
+
+// Text that is no number still returns to the value the box held.
+TEST(GuiValuesSpinBox, TypedTextThatIsNoNumberKeepsThePreviousValue)
+{
+    QWidget window;
+    auto *pLayout = new QVBoxLayout(&window);
+    auto *pBox = new GUI::CSpinBoxExt(&window, 0, 100);
+    pLayout->addWidget(pBox);
+    ASSERT_TRUE(ShowActive(&window));
+    ASSERT_TRUE(GiveFocus(pBox));
+    TypeAndReturn(pBox, QStringLiteral("-"));
+    EXPECT_EQ(pBox->GetValue(), 50);
 }
 
 TEST(GuiValuesSpinBox, ResetSilentSetterAndModifiedText)

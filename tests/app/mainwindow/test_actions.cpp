@@ -9,6 +9,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "tests/app/frame/english_translation.h"
 
 #include <gtest/gtest.h>
 
@@ -360,7 +361,8 @@ std::vector<SActionCase> ActionCases()
         {"properties", [](W w) { return w.m_pPropertiesAct; }, "Einstellungen...", "Ctrl+,", true, eNOT_CHECKABLE},
         {"setUndo", [](W w) { return w.m_pSetUndoAct; }, "Undopunkt setzen", "", false, eNOT_CHECKABLE},
         {"timelineWindow", [](W w) { return w.m_pTimelineWindowAct; }, "Timeline", "Space", false, eUNCHECKED},
-        {"homepage", [](W w) { return w.m_pHomepageAct; }, "Acutix Homepage", "", true, eNOT_CHECKABLE},
+        // No link file gives the homepage a web address here.
+        {"homepage", [](W w) { return w.m_pHomepageAct; }, "Acutix Homepage", "", false, eNOT_CHECKABLE},
         {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", false, eNOT_CHECKABLE},
         {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", false, eNOT_CHECKABLE},
         {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", false, eNOT_CHECKABLE},
@@ -369,7 +371,8 @@ std::vector<SActionCase> ActionCases()
         {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
         {"sendResultImageToVeltro", [](W w) { return w.m_pSendResultImageToVeltroAct; }, veltro, "", false,
          eNOT_CHECKABLE},
-        {"compareWindow", [](W w) { return w.m_pCompareWindowAct; }, "Compare Window", "", true, eUNCHECKED},
+        // The window has no compare dock to show.
+        {"compareWindow", [](W w) { return w.m_pCompareWindowAct; }, "Compare Window", "", false, eUNCHECKED},
         {"showHistogram", [](W w) { return w.m_pHistogramAct; }, "Histogramm", "", false, eUNCHECKED},
         {"printResultImage", [](W w) { return w.m_pPrintResultImageAct; }, "Ergebnisbild drucken...", "", false,
          eNOT_CHECKABLE},
@@ -377,7 +380,7 @@ std::vector<SActionCase> ActionCases()
         {"sequencePlayer", [](W w) { return w.m_pSequencePlayerAct; }, "Bildsequenz Player", "", false,
          eNOT_CHECKABLE},
         {"panoramaView", [](W w) { return w.m_pPanoramaViewAct; }, "Panorama Viewer", "", false, eNOT_CHECKABLE},
-        {"updatePage", [](W w) { return w.m_pUpdatePageAct; }, "Acutix updatePage", "", true, eNOT_CHECKABLE},
+        {"updatePage", [](W w) { return w.m_pUpdatePageAct; }, "Acutix updatePage", "", false, eNOT_CHECKABLE},
         {"statistic", [](W w) { return w.m_pStatisticAct; }, "Statistik", "", false, eNOT_CHECKABLE},
         {"help", [](W w) { return w.m_pInfoAct; }, "Informationsfenster", "", false, eUNCHECKED},
     };
@@ -453,12 +456,14 @@ TEST_F(ActionsTest, OtherShortcutsAreMadeOnlyWhenConfigured)
         const char *name;
         QShortcut *shortcut;
         QString key;
+        bool enabled;
     };
     const SCase cases[] = {
-        {"zoomIn", window.m_pZoomInShortcut, QStringLiteral("Ctrl++")},
-        {"zoomOut", window.m_pZoomOutShortcut, QString()},
-        {"zoomActualSize", window.m_pZoomActualSizeShortcut, QString()},
-        {"magnifierLock", window.m_pMagnifierLockShortcut, QStringLiteral("M")},
+        {"zoomIn", window.m_pZoomInShortcut, QStringLiteral("Ctrl++"), true},
+        {"zoomOut", window.m_pZoomOutShortcut, QString(), false},
+        {"zoomActualSize", window.m_pZoomActualSizeShortcut, QString(), false},
+        // The window has no magnifier to lock.
+        {"magnifierLock", window.m_pMagnifierLockShortcut, QStringLiteral("M"), false},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -470,9 +475,7 @@ TEST_F(ActionsTest, OtherShortcutsAreMadeOnlyWhenConfigured)
         EXPECT_EQ(c.shortcut->key().toString(QKeySequence::PortableText), c.key);
         EXPECT_EQ(c.shortcut->context(), Qt::WindowShortcut);
         EXPECT_EQ(c.shortcut->parent(), &window);
-        // Its target, the image preview or the post-processing dock, is not
-        // part of the program yet.
-        EXPECT_FALSE(c.shortcut->isEnabled());
+        EXPECT_EQ(c.shortcut->isEnabled(), c.enabled);
     }
     EXPECT_EQ(window.m_pShortcutHelper, nullptr);
 }
@@ -703,7 +706,7 @@ TEST_P(TitleTable, TitleFollowsTheDocument)
     window.m_strPluginType = c.pluginType;
     window.m_strCaptionText = c.caption;
     window.m_strProjectPath = c.projectPath;
-    window.m_pSaveProjectAct->setEnabled(c.unsavedChanges);
+    window.SetProjectChanged(c.unsavedChanges);
     if (!c.exposures.isEmpty()) {
         auto *series = new CExposureSeries(false);
         for (const QString &path : c.exposures) {
@@ -771,14 +774,43 @@ TEST_F(ActionsTest, OnlyWebAddressesAreOpened)
     }
 }
 
-TEST_F(ActionsTest, LinkActionsOpenNothingButWebAddresses)
+TEST_F(ActionsTest, LinkActionsAreEnabledOnlyForWebAddressesAndOpenThem)
 {
+    // The translation places the link-file text into the address.
+    const CEnglishTranslation english;
+    ASSERT_TRUE(english.Loaded());
     OrvMainWindow &window = Window();
-    window.m_strHomepageURL = QStringLiteral("file:///etc/passwd");
-    window.m_strUpdatepageURL = QStringLiteral("file:///etc/passwd");
-    window.m_pHomepageAct->trigger();
-    window.m_pUpdatePageAct->trigger();
-    EXPECT_TRUE(m_Urls.urls.empty());
+    struct SCase
+    {
+        const char *link;
+        bool opened;
+    };
+    const SCase cases[] = {
+        {"", false},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"https://www.example.org/acutix", true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.link);
+        window.m_strHomepageURL = QString::fromLatin1(c.link);
+        window.m_strUpdatepageURL = QString::fromLatin1(c.link);
+        window.UpdateActionStates();
+        EXPECT_EQ(window.m_pHomepageAct->isEnabled(), c.opened);
+        EXPECT_EQ(window.m_pUpdatePageAct->isEnabled(), c.opened);
+        m_Urls.urls.clear();
+        // The slots refuse anything but a web address even when reached
+        // some other way than through the disabled action.
+        window.homepage();
+        window.updatePage();
+        ASSERT_EQ(m_Urls.urls.size(), c.opened ? 2u : 0u);
+        if (c.opened) {
+            EXPECT_EQ(m_Urls.urls[0], QUrl(QString::fromLatin1(c.link)));
+            m_Urls.urls.clear();
+            window.m_pHomepageAct->trigger();
+            EXPECT_EQ(m_Urls.urls.size(), 1u);
+        }
+    }
 }
 
 // --- Tool windows, closing, teardown ----------------------------------------

@@ -326,8 +326,7 @@ TEST_P(InterpreterUnsavedTable, AnUnsavedDocumentIsNotReplacedWithoutAsking)
 {
     const SUnsavedCase &c = GetParam();
     OrvMainWindow &window = Window();
-    ASSERT_NE(window.m_pSaveProjectAct, nullptr);
-    window.m_pSaveProjectAct->setEnabled(c.unsaved);
+    window.SetProjectChanged(c.unsaved);
     m_bAnswerReplace = c.answer;
 
     window.InterpretReceivedMessage(QStringLiteral("/p/a.jpg"), false);

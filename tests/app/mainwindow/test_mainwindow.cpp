@@ -345,21 +345,18 @@ TEST_F(MainWindowTest, FullScreenHidesTheInterfaceAndRestoresIt)
         bool inFullScreen;
         bool afterwards;
     };
-    for (QAction *action : {window.m_pPostProcessingAct, window.m_pInfoAct, window.m_pExifAct, window.m_pHistogramAct,
-                            window.m_pHistogramMenuAct, window.m_pRestoreDefaultWindowStateAct}) {
-        ASSERT_NE(action, nullptr);
-        action->setEnabled(true);
-    }
     const std::vector<Row> rows = {
         {"toolBar visible", [&] { return window.m_pToolBar->isVisible(); }, false, true},
         {"toolBarImage visible", [&] { return window.m_pImageToolBar->isVisible(); }, false, false},
         {"window full screen", [&] { return window.isFullScreen(); }, true, false},
         {"IsFullscreen", [&] { return window.IsFullscreen(); }, true, false},
-        {"post-processing action enabled", [&] { return window.m_pPostProcessingAct->isEnabled(); }, false, true},
-        {"information action enabled", [&] { return window.m_pInfoAct->isEnabled(); }, false, true},
-        {"Exif action enabled", [&] { return window.m_pExifAct->isEnabled(); }, false, true},
-        {"histogram action enabled", [&] { return window.m_pHistogramAct->isEnabled(); }, false, true},
-        {"histogram menu action enabled", [&] { return window.m_pHistogramMenuAct->isEnabled(); }, false, true},
+        // Without a document (and without the docks they show) these stay
+        // disabled; leaving full screen does not enable them.
+        {"post-processing action enabled", [&] { return window.m_pPostProcessingAct->isEnabled(); }, false, false},
+        {"information action enabled", [&] { return window.m_pInfoAct->isEnabled(); }, false, false},
+        {"Exif action enabled", [&] { return window.m_pExifAct->isEnabled(); }, false, false},
+        {"histogram action enabled", [&] { return window.m_pHistogramAct->isEnabled(); }, false, false},
+        {"histogram menu action enabled", [&] { return window.m_pHistogramMenuAct->isEnabled(); }, false, false},
         {"reset action enabled", [&] { return window.m_pRestoreDefaultWindowStateAct->isEnabled(); }, false, true},
     };
     window.SetFullscreenTo(true);

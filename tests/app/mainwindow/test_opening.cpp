@@ -79,7 +79,8 @@ TEST_F(OpeningTest, OneImageBecomesADocumentShownInThePostProcessingView)
     EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("one.jpg"));
     ASSERT_NE(Window().m_pPostProcessingDockWidget, nullptr);
     EXPECT_FALSE(Window().m_pPostProcessingDockWidget->isHidden());
-    EXPECT_TRUE(Window().m_pSaveProjectAsAct->isEnabled());
+    // Projects cannot be saved in this program.
+    EXPECT_FALSE(Window().m_pSaveProjectAsAct->isEnabled());
     EXPECT_TRUE(Window().m_pFrameColorAct->isEnabled());
     // The view tool bar with the preview's controls shows with the picture.
     ASSERT_NE(Window().m_pImageToolBar, nullptr);
@@ -184,7 +185,7 @@ TEST_F(OpeningTest, NewProjectClosesTheDocumentUnlessTheSaveQuestionIsCancelled)
         SCOPED_TRACE(c.name);
         Window().loadImage(path);
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
-        Window().m_pSaveProjectAct->setEnabled(true);
+        Window().SetProjectChanged(true);
         Window().m_strProjectPath = QStringLiteral("/projects/doc.acutixProject");
         Window().m_bFirstCalculation = false;
         int asked = 0;
@@ -197,11 +198,9 @@ TEST_F(OpeningTest, NewProjectClosesTheDocumentUnlessTheSaveQuestionIsCancelled)
 
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(Window().m_pExposureSeries == nullptr, c.closed);
-        EXPECT_EQ(Window().m_pSaveProjectAct->isEnabled(), !c.closed);
-        EXPECT_EQ(Window().m_pSaveProjectAsAct->isEnabled(), !c.closed);
+        EXPECT_EQ(Window().HasUnsavedChanges(), !c.closed);
         EXPECT_EQ(Window().m_pFrameColorAct->isEnabled(), !c.closed);
         EXPECT_EQ(Window().m_pImageToolBar->isHidden(), c.closed);
-        EXPECT_EQ(Window().m_pSetUndoAct->isEnabled(), !c.closed);
         EXPECT_EQ(Window().m_strProjectPath.isEmpty(), c.closed);
         EXPECT_EQ(Window().m_bFirstCalculation, c.closed);
         OrvMainWindow::SetSaveProjectQuestion({});

@@ -337,7 +337,9 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     const int changes = m_pWindow->m_iChangeCounter;
     SeriesHost::Installed()->MergeStarted();
     EXPECT_EQ(m_pWindow->m_iChangeCounter, changes + 1);
-    EXPECT_TRUE(m_pWindow->m_pSaveProjectAct->isEnabled());
+    EXPECT_TRUE(m_pWindow->HasUnsavedChanges());
+    // Projects cannot be saved in this program: the action stays disabled.
+    EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
 
     m_pWindow->m_bFirstCalculation = true;
     host->FitToScreenOnFirstCalculation();

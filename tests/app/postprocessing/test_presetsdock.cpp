@@ -341,14 +341,54 @@ TEST_F(PresetsDockTest, EachTickRendersTheNextOfTheCategoryThenTheNextOfAll)
     for (OrvPresetGroupBox *tile : dock.m_PresetGroupBoxes)
         tile->m_bPreviewReady = false;
 
-    const std::set<int> afterTick[] = {{0, 1}, {0, 1, 2, 3}, {0, 1, 2, 3, 4}, {0, 1, 2, 3, 4}};
+    const struct
+    {
+        std::set<int> ready;
+        bool timerRuns;  // false once a tick finds nothing left to render
+    } afterTick[] = {{{0, 1}, true}, {{0, 1, 2, 3}, true}, {{0, 1, 2, 3, 4}, true}, {{0, 1, 2, 3, 4}, false}};
     for (const auto &expected : afterTick) {
         Tick(dock);
-        EXPECT_EQ(ReadyTiles(dock), expected);
+        EXPECT_EQ(ReadyTiles(dock), expected.ready);
         EXPECT_EQ(dock.PreviewsRunning(), 0);
+        EXPECT_EQ(dock.PreviewTimer().isActive(), expected.timerRuns);
     }
+}
+
+TEST_F(PresetsDockTest, IdleTimerStopsAndShowingTheDockTakesPendingPicturesUpAgain)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"));
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"));
+    OrvPresetsDockWidget &dock = MakeDock();
+    OpenSeries series;
+    for (OrvPresetGroupBox *tile : dock.m_PresetGroupBoxes)
+        tile->m_bPreviewReady = false;
+
+    // Hidden: nothing can be rendered, so the timer does not keep ticking.
+    dock.hide();
+    dock.PreviewTimer().start(OrvPresetsDockWidget::kPreviewIntervalMs);
+    Tick(dock);
+    EXPECT_FALSE(dock.PreviewTimer().isActive());
+
+    // While the window's own work holds the timer, showing does not start it.
+    {
+        const OrvPresetTimerStopHelper hold;
+        dock.show();
+        EXPECT_FALSE(dock.PreviewTimer().isActive());
+        dock.hide();
+    }
+    dock.PreviewTimer().stop();
+
+    dock.show();
     EXPECT_TRUE(dock.PreviewTimer().isActive());
-    dock.StopAllPreviews();
+    Tick(dock);
+    EXPECT_EQ(ReadyTiles(dock), (std::set<int>{0, 1}));
+    Tick(dock);
+    EXPECT_FALSE(dock.PreviewTimer().isActive());
+
+    // Nothing pending: showing again leaves it stopped.
+    dock.hide();
+    dock.show();
+    EXPECT_FALSE(dock.PreviewTimer().isActive());
 }
 
 TEST_F(PresetsDockTest, NothingIsRenderedWhileHiddenOrWithoutAnOpenSeries)
