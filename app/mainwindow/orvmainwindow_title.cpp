@@ -111,6 +111,7 @@ void OrvMainWindow::applyOptionsToDocument()
         OrvProgressThread progress(1, getProgressThreadDelay());
         m_pExposureSeries->HasStateChanged(true);
         m_pExposureSeries->HDR(false, true);
+        notifyComputation(EComputation::eMERGE, nullptr);
         progress.Quit();
     }
     if (IsHDRView()) {

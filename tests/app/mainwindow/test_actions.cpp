@@ -9,6 +9,13 @@
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
+#include "tests/app/mainwindow/continuepresser.h"
+#include "tests/app/mainwindow/previewfixture.h"
+#include "tests/model/imagefixtures.h"
 #include "tests/app/frame/english_translation.h"
 
 #include <gtest/gtest.h>
@@ -27,6 +34,11 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QDialog>
+#include <QtWidgets/QDockWidget>
+#include <QtTest/QTest>
+
+#include <FreeImage.h>
 
 #include <functional>
 #include <memory>
@@ -880,6 +892,272 @@ TEST_F(ActionsTest, TeardownReleasesDependentsFirstAndEverythingOnce)
     EXPECT_TRUE(family.isNull());
     EXPECT_TRUE(exitAct.isNull());
     ProcessEventsAsProgressWindow();
+}
+
+// --- After a photo opens ------------------------------------------------------
+
+class OpenPhotoActionsTest : public ActionsTest
+{
+protected:
+    void SetUp() override
+    {
+        ActionsTest::SetUp();
+        OrvMainWindow::SetComputationObserver([this](OrvMainWindow::EComputation, CPostProcessing *) { ++m_iComputations; });
+        m_bQuitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
+        QApplication::setQuitOnLastWindowClosed(false);
+    }
+
+    void TearDown() override
+    {
+        OrvMainWindow::SetComputationObserver({});
+        ActionsTest::TearDown();
+        QApplication::setQuitOnLastWindowClosed(m_bQuitOnLastWindowClosed);
+    }
+
+    // Opens the photo as a user does, through the window's opening road.
+    void OpenPhoto()
+    {
+        if (m_strPhoto.isEmpty()) {
+            m_strPhoto = m_Files.Path(QStringLiteral("photo.jpg"));
+            ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 640, 512, JPEG_QUALITYSUPERB));
+        }
+        Window().loadImage(m_strPhoto);
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    }
+
+    // What a user can see of the window: its state, size and title, the open
+    // document, the docks and tool bars and where they are, the texts and
+    // states of its actions, the preview's zoom, and how many computations
+    // have run.
+    QStringList Observe()
+    {
+        OrvMainWindow &window = Window();
+        auto rect = [](const QRect &r) {
+            return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+        };
+        QStringList seen;
+        seen << window.windowTitle() << QString::number(int(window.windowState())) << QString::number(window.isVisible())
+             << rect(window.geometry()) << QString::number(quintptr(window.m_pExposureSeries))
+             << QString::number(m_iComputations);
+        for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
+            seen << dock->objectName() + QStringLiteral(" %1 %2 %3")
+                                             .arg(dock->isVisible())
+                                             .arg(dock->isFloating())
+                                             .arg(int(window.dockWidgetArea(dock)));
+        }
+        for (QToolBar *bar : window.findChildren<QToolBar *>())
+            seen << bar->objectName() + QStringLiteral(" %1 %2").arg(bar->isVisible()).arg(int(window.toolBarArea(bar)));
+        for (const QAction *action : window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
+            seen << action->text() + QStringLiteral(" %1").arg(action->isEnabled());
+        seen << QStringLiteral("preview %1 %2")
+                    .arg(window.m_pImagePreview->isVisible())
+                    .arg(window.m_pImagePreview->GetZoomValue());
+        return seen;
+    }
+
+    // Triggers the action; every modal window it opens (a dialog, a
+    // question, a file dialog) is noted and closed at once. Progress
+    // windows are left to run.
+    QStringList TriggerClosingModals(QAction *action)
+    {
+        QStringList modals;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&modals] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<OrvProgressWindow *>(modal))
+                return;
+            modals << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closer.start(20);
+        action->trigger();
+        return modals;
+    }
+
+    CFixtureFolder m_Files;
+    CContinuePresser m_Continue;
+    QString m_strPhoto;
+    int m_iComputations = 0;
+    bool m_bQuitOnLastWindowClosed = true;
+};
+
+QString Name(const QAction *action)
+{
+    return action->text().isEmpty() ? action->objectName() : action->text();
+}
+
+TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabled)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+
+    // Their windows, links or roads are not in this program.
+    const QAction *const mustStayDisabled[] = {
+        window.m_pCreateExposureSeriesAct, window.m_pSendResultImageToAct, window.m_pExifAct,
+        window.m_pSetUndoAct,              window.m_pGetUndoAct,           window.m_pTimelineWindowAct,
+        window.m_pHistogramAct,            window.m_pHistogramMenuAct,     window.m_pSaveProjectAct,
+        window.m_pSaveProjectAsAct,        window.m_pOpenProjectAct,       window.m_pHomepageAct,
+        window.m_pUpdatePageAct,           window.m_pCompareWindowAct,     window.m_pInfoAct,
+        window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
+    };
+    for (const QAction *action : mustStayDisabled)
+        EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
+    for (const QAction *entry : window.m_pSendResultImageToMenu->actions())
+        EXPECT_FALSE(entry->isEnabled()) << Name(entry).toStdString();
+    // A calculation ran: the document counts as changed, yet nothing can
+    // save it as a project.
+    EXPECT_TRUE(window.HasUnsavedChanges());
+
+    const QList<QAction *> actions = window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
+    ASSERT_GE(actions.size(), 55);
+    QStringList enabled;
+    for (QAction *action : actions) {
+        if (action->isEnabled())
+            enabled << Name(action);
+    }
+    // What a user can do with an open photo here.
+    EXPECT_EQ(enabled.size(), 9) << enabled.join(QStringLiteral(", ")).toStdString();
+
+    for (QAction *action : actions) {
+        const std::string name = Name(action).toStdString();
+        SCOPED_TRACE(name);
+        if (!window.m_pExposureSeries)
+            OpenPhoto();
+        window.show();
+        if (!action->isEnabled()) {
+            // A disabled action does nothing, and opening did not enable it.
+            EXPECT_FALSE(enabled.contains(Name(action)));
+            continue;
+        }
+        // Something for the layout action to put right.
+        window.addToolBar(Qt::BottomToolBarArea, window.m_pToolBar);
+        window.m_pPostProcessingDockWidget->hide();
+        window.resize(500, 400);
+
+        const QStringList before = Observe();
+        const QStringList modals = TriggerClosingModals(action);
+        const QStringList after = Observe();
+        EXPECT_TRUE(!modals.isEmpty() || before != after) << "nothing happened";
+
+        // Back to the plain window for the next action.
+        if (window.IsFullscreen())
+            window.SetFullscreenTo(false);
+    }
+}
+
+TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesThemBack)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    ASSERT_TRUE(window.m_pPostProcessingAct->isEnabled());
+    window.m_pFullscreenAct->trigger();
+    EXPECT_TRUE(window.isFullScreen());
+    EXPECT_FALSE(window.m_pPostProcessingAct->isEnabled());
+    EXPECT_FALSE(window.m_pRestoreDefaultWindowStateAct->isEnabled());
+    EXPECT_TRUE(window.m_pSaveResultImageAct->isEnabled());
+    window.m_pFullscreenAct->trigger();
+    EXPECT_FALSE(window.isFullScreen());
+    EXPECT_TRUE(window.m_pPostProcessingAct->isEnabled());
+    EXPECT_TRUE(window.m_pRestoreDefaultWindowStateAct->isEnabled());
+    // Still none of the actions without a window.
+    EXPECT_FALSE(window.m_pExifAct->isEnabled());
+    EXPECT_FALSE(window.m_pHistogramAct->isEnabled());
+}
+
+TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
+{
+    OrvMainWindow::SetShortcutFilePath(QStringLiteral(ACUTIX_SOURCE_DIR "/resources/settings/shortcuts.ini"));
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OrvImagePreview *preview = window.m_pImagePreview;
+
+    struct SKey
+    {
+        const char *name;
+        Qt::Key key;
+        int zoomAfter;
+    };
+    const SKey keys[] = {
+        {"Ctrl++", Qt::Key_Plus, 75},
+        {"Ctrl+-", Qt::Key_Minus, 50},
+        {"Ctrl+0", Qt::Key_0, OrvImagePreview::iZOOM_CENTER},
+    };
+    preview->SetZoomValue(60);
+    for (const SKey &k : keys) {
+        SCOPED_TRACE(k.name);
+        QTest::keyClick(&window, k.key, Qt::ControlModifier);
+        EXPECT_EQ(preview->GetZoomValue(), k.zoomAfter);
+    }
+    // The magnifier lock has nothing to lock in this window.
+    ASSERT_NE(window.m_pMagnifierLockShortcut, nullptr);
+    EXPECT_FALSE(window.m_pMagnifierLockShortcut->isEnabled());
+}
+
+// --- Options OK with a document open -------------------------------------------
+
+class OptionsOkTest : public previewfixture::PreviewWindowTest
+{
+};
+
+TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
+{
+    OpenDocument();
+    SelectPreset(0);
+    OrvMainWindow &window = *m_pWindow;
+    {
+        const QSignalBlocker blocker(window.m_pPostProcessingAct);
+        window.m_pPostProcessingAct->setChecked(true);
+    }
+    OrvPresetsDockWidget *presets = window.m_pPresetsDockWidget;
+    OrvOptionsWindow *options = window.m_pOptionsWindow;
+
+    struct SCase
+    {
+        const char *name;
+        bool apply;
+        bool realTime;
+        int merges;
+        int mains;
+        bool refreshAfter;
+    };
+    const SCase cases[] = {
+        {"closed", false, true, 0, 0, false},
+        {"applied", true, true, 1, 1, false},
+        // Nothing is computed without real-time mode; the refresh button is
+        // the way to bring the result up to date.
+        {"appliedWithoutRealTime", true, false, 1, 0, true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        COptions::getInstance()->m_bAutoRecalculate = c.realTime;
+        presets->PreviewTimer().start(OrvPresetsDockWidget::kPreviewIntervalMs);
+        m_Runs.clear();
+        bool timerWhileOpen = true;
+        QTimer::singleShot(0, options, [&] {
+            timerWhileOpen = presets->PreviewTimer().isActive();
+            // What the apply button records.
+            options->m_bApplied = c.apply;
+            options->accept();
+        });
+        window.m_pPropertiesAct->trigger();
+
+        EXPECT_FALSE(timerWhileOpen);
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), c.merges);
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), c.mains);
+        // The previews start again, the selected preset's picture first.
+        EXPECT_GE(Count(OrvMainWindow::EComputation::eTILE), 1);
+        EXPECT_TRUE(presets->PreviewTimer().isActive());
+        EXPECT_EQ(RefreshEnabled(), c.refreshAfter);
+        EXPECT_FALSE(window.m_pCurrentPostProcessing->m_bForceRecalculation);
+    }
 }
 
 } // namespace
