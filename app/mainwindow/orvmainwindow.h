@@ -360,6 +360,7 @@ public:
     // Hands an address to the desktop's browser, but only an http or https
     // address; anything else (local files, other schemes) is refused.
     static bool OpenWebAddress(const QString &address);
+    static bool IsWebAddressText(const QString &address);
     // The addresses the homepage and update-page actions open, composed from
     // their translated texts and the link-file texts.
     QString HomepageAddress() const;

@@ -11,7 +11,6 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_utils.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/mainwindow/engineguard.h"
@@ -20,7 +19,6 @@
 #include "app/views/orvimagepreview.h"
 #include "model/exposureseries.h"
 
-#include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QShortcut>
@@ -426,7 +424,7 @@ void OrvMainWindow::createShortcuts()
 
     // The preview's zoom keys act anywhere in the window. The magnifier the
     // lock key belongs to has no place in this window, so that shortcut is
-    // made (its key stays taken) but never fires.
+    // made but never fires.
     m_pShortcutHelper->SetCategory(QStringLiteral("Other"));
     const std::pair<QShortcut **, const char *> windowKeys[] = {
         {&m_pZoomInShortcut, "zoomIn"},
@@ -478,7 +476,6 @@ void OrvMainWindow::SetProjectChanged(bool changed)
 
 void OrvMainWindow::UpdateActionStates()
 {
-    auto isWeb = [](const QString &address) { return Helper::IsWebAddress(QUrl(address.trimmed(), QUrl::StrictMode)); };
     const SActionUse uses[] = {
         {m_pNewProjectAct, true, false, false},
         {m_pLoadImageAct, true, false, false},
@@ -486,8 +483,8 @@ void OrvMainWindow::UpdateActionStates()
         {m_pPropertiesAct, m_pOptionsWindow != nullptr, false, false},
         {m_pRestoreDefaultWindowStateAct, true, false, true},
         {m_pCompareWindowAct, m_pCompareDock != nullptr, false, false},
-        {m_pHomepageAct, isWeb(HomepageAddress()), false, false},
-        {m_pUpdatePageAct, isWeb(UpdatePageAddress()), false, false},
+        {m_pHomepageAct, IsWebAddressText(HomepageAddress()), false, false},
+        {m_pUpdatePageAct, IsWebAddressText(UpdatePageAddress()), false, false},
         {m_pSaveResultImageAct, true, true, false},
         {m_pPostProcessingAct, true, true, true},
         {m_pFullscreenAct, true, true, false},

@@ -156,15 +156,19 @@ void OrvMainWindow::pushToFront()
 
 // --- Links --------------------------------------------------------------------
 
-bool OrvMainWindow::OpenWebAddress(const QString &address)
+bool OrvMainWindow::IsWebAddressText(const QString &address)
 {
-    const QUrl url(address.trimmed(), QUrl::StrictMode);
     // The address comes from a file of the installation or a translation;
     // only the web may be opened from there, never a local file or a program
     // registered for some other scheme.
-    if (!Helper::IsWebAddress(url))
+    return Helper::IsWebAddress(QUrl(address.trimmed(), QUrl::StrictMode));
+}
+
+bool OrvMainWindow::OpenWebAddress(const QString &address)
+{
+    if (!IsWebAddressText(address))
         return false;
-    QDesktopServices::openUrl(url);
+    QDesktopServices::openUrl(QUrl(address.trimmed(), QUrl::StrictMode));
     return true;
 }
 
