@@ -430,7 +430,9 @@ void TypeAndReturn(QAbstractSpinBox *pBox, const QString &strText)
 {
     pBox->selectAll();
     for (const QChar c : strText) {
-        const int iKey = c.isDigit() ? Qt::Key_0 + c.digitValue() : c == QLatin1Char('-') ? Qt::Key_Minus : Qt::Key_Period;
+        const int iKey = c.isDigit()                ? Qt::Key_0 + c.digitValue()
+                         : c == QLatin1Char('-') ? Qt::Key_Minus
+                                                 : Qt::Key_Period;
         SendKey(pBox, iKey, QString(c));
     }
     SendKey(pBox, Qt::Key_Return);
@@ -486,9 +488,11 @@ TEST(GuiValuesSpinBox, TypedNumbersAreHeldToTheRangeWhenEditingEnds)
         EXPECT_DOUBLE_EQ(value(), c.expected);
         // The box shows the value it holds.
         const bool bDecimal = std::string(c.pcKind) == "CDoubleSpinBox";
-        EXPECT_EQ(pBox->text(), bDecimal ? QLocale().toString(c.expected, 'f', 1) : QLocale().toString(int(c.expected)));
-        if (std::string(c.pcKind) == "CSpinBoxExt")
+        EXPECT_EQ(pBox->text(),
+                  bDecimal ? QLocale().toString(c.expected, 'f', 1) : QLocale().toString(int(c.expected)));
+        if (std::string(c.pcKind) == "CSpinBoxExt") {
             EXPECT_EQ(iReports, 1);
+        }
     }
 }
 

@@ -902,7 +902,8 @@ protected:
     void SetUp() override
     {
         ActionsTest::SetUp();
-        OrvMainWindow::SetComputationObserver([this](OrvMainWindow::EComputation, CPostProcessing *) { ++m_iComputations; });
+        OrvMainWindow::SetComputationObserver(
+            [this](OrvMainWindow::EComputation, CPostProcessing *) { ++m_iComputations; });
         m_bQuitOnLastWindowClosed = QApplication::quitOnLastWindowClosed();
         QApplication::setQuitOnLastWindowClosed(false);
     }
@@ -936,8 +937,8 @@ protected:
             return QStringLiteral("%1,%2 %3x%4").arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
         };
         QStringList seen;
-        seen << window.windowTitle() << QString::number(int(window.windowState())) << QString::number(window.isVisible())
-             << rect(window.geometry()) << QString::number(quintptr(window.m_pExposureSeries))
+        seen << window.windowTitle() << QString::number(int(window.windowState()))
+             << QString::number(window.isVisible()) << rect(window.geometry()) << QString::number(quintptr(window.m_pExposureSeries))
              << QString::number(m_iComputations);
         for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
             seen << dock->objectName() + QStringLiteral(" %1 %2 %3")
@@ -946,7 +947,8 @@ protected:
                                              .arg(int(window.dockWidgetArea(dock)));
         }
         for (QToolBar *bar : window.findChildren<QToolBar *>())
-            seen << bar->objectName() + QStringLiteral(" %1 %2").arg(bar->isVisible()).arg(int(window.toolBarArea(bar)));
+            seen << bar->objectName()
+                        + QStringLiteral(" %1 %2").arg(bar->isVisible()).arg(int(window.toolBarArea(bar)));
         for (const QAction *action : window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly))
             seen << action->text() + QStringLiteral(" %1").arg(action->isEnabled());
         seen << QStringLiteral("preview %1 %2")
