@@ -104,38 +104,34 @@ void OrvMainWindow::loadImage(QString FilePath, bool bForceNewProject)
         ShowFilterPluginModeInformation(1);
         return;
     }
-    if (bForceNewProject && m_pExposureSeries && !newProject())
-        return;
 
+    // The file is asked for before anything of the open document changes:
+    // a cancelled dialog leaves the photo and its settings as they were.
     if (FilePath.isEmpty()) {
-        // Still to come: preselect fileFilterFromSettings() and store the chosen filter with fileFilterToSettings() once askForFile reports the dialog's selected filter
         FilePath = askForFile(EFileDialogMode::Open, tr("acutix Einzelbild laden"), m_strImageLoadFilter,
                               OrvOptionsWindow::PATH_SINGLE,
-                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QString());
+                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QString(), true);
         if (FilePath.isEmpty())
             return;
     }
-    // Still to come: count "m_iSingleImagesLoaded" once the usage statistics exist
     loadExposureLatitude(QStringList{FilePath}, bForceNewProject);
 }
 
 void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewProject)
 {
-    if (bForceNewProject && m_pExposureSeries && !newProject())
-        return;
-
     if (FilePaths.isEmpty()) {
         FilePaths = SplitChosenFiles(askForFile(EFileDialogMode::OpenSeveral, tr("Bildsequenz laden"), m_strImageLoadFilter,
                                                 OrvOptionsWindow::PATH_SERIES,
                                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                                QString()));
-        // Still to come: count "m_iExposureSeriesLoaded", "m_iExposureSeriesImagesLoaded" and "m_iSeriesHighestImageAmount" once the usage statistics exist
+                                                QString(), true));
     }
     if (FilePaths.isEmpty())
         return;
 
     // Identify every file without decoding it; the loader reports the ones
-    // that are no readable image ("Datei ist kein Bild") and they are left out.
+    // that are no readable image ("Datei ist kein Bild") and they are left
+    // out. This comes before the open document is emptied, so that a file
+    // that cannot be opened leaves the photo on the screen.
     VecSExp entries;
     {
         OrvProgressThread progress(1, kCheckProgressDelayMs);
@@ -157,6 +153,8 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
     if (entries.isEmpty())
         return;
 
+    if (bForceNewProject && m_pExposureSeries && !newProject())
+        return;
     loadExposureLatitudeVecSExp(entries, bForceNewProject);
 }
 
@@ -336,7 +334,13 @@ bool OrvMainWindow::newProject()
     updateExposureDisplay(false, true, false);
     hideAllSubWindows();
     MP_ClearBuffer();
-    COptions::getInstance()->init();
+    // The options start afresh (a newly chosen language takes effect here),
+    // but the preview mode is the user's choice and stays: the next photo is
+    // worked on at the size the user chose, not at full size on every move.
+    COptions *options = COptions::getInstance();
+    const bool previewMode = options->m_bUsePreviewBuffers;
+    options->init();
+    options->m_bUsePreviewBuffers = options->m_bUsePreviewBuffers || previewMode;
     if (m_pImagePreview)
         m_pImagePreview->SetInitialButtonState();
     SetActionEnabled(m_pFrameColorAct, false);
@@ -350,9 +354,10 @@ bool OrvMainWindow::newProject()
     }
 
     // Still to come: reset the post-processing dock's filter buttons, radar label, selective-painter area and point-of-interest area once it offers them
-    if (m_pOrvOperatorDock)
+    if (m_pOrvOperatorDock) {
         m_pOrvOperatorDock->ResetPreset();
-    // Still to come: hide the operator dock's depth-map group, centre m_pDepthmapSmoothSlider and switch m_pDepthmapInvertButton off once they exist
+        m_pOrvOperatorDock->ResetDepthmapControls();
+    }
     // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetActionEnabled(m_pSaveProjectAct, false);
