@@ -98,8 +98,7 @@ void BM_Open(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         window.newProject();
-        // A new document starts with the full-size buffers (the options are
-        // reset); the user works in preview mode, as on the first opening.
+        // The user works in preview mode, which the next photo keeps.
         window.previewModeToggled(true);
         QCoreApplication::processEvents();
         state.ResumeTiming();
