@@ -22,6 +22,8 @@
 #include "model/exposureseries.h"
 #include "model/imageloader.h"
 
+#include <FreeImage.h>
+
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
@@ -128,23 +130,25 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
     if (FilePaths.isEmpty())
         return;
 
-    // Identify every file without decoding it; the loader reports the ones
-    // that are no readable image ("Datei ist kein Bild") and they are left
-    // out. This comes before the open document is emptied, so that a file
-    // that cannot be opened leaves the photo on the screen.
+    // Every file is read here, before the open document is emptied: a file
+    // that is no picture, or one too damaged to decode, is reported by the
+    // loader and left out while the open photo stays on the screen. The
+    // series takes the decoded pictures over, so each file is still decoded
+    // once.
     VecSExp entries;
     {
         OrvProgressThread progress(1, kCheckProgressDelayMs);
         CImageLoader loader;
         for (const QString &path : FilePaths)
-            loader.Enqueue(path, false);
+            loader.Enqueue(path, true);
         loader.Load();
         for (qsizetype i = 0; i < FilePaths.size() && i < loader.m_vecBitmaps.size(); ++i) {
-            if (loader.m_vecBitmaps[i] != kImageCheckMarker)
+            if (!loader.m_vecBitmaps[i])
                 continue;
             SExposure entry;
             entry.m_strPath = FilePaths[i];
-            entry.m_pBitmap = nullptr;
+            entry.m_pBitmap = std::exchange(loader.m_vecBitmaps[i], nullptr);
+            entry.m_fLuminance = i < loader.m_vecLuminances.size() ? loader.m_vecLuminances[i] : -1.0f;
             entries.append(entry);
         }
         loader.DestroyThreads();
@@ -153,8 +157,11 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
     if (entries.isEmpty())
         return;
 
-    if (bForceNewProject && m_pExposureSeries && !newProject())
+    if (bForceNewProject && m_pExposureSeries && !newProject()) {
+        for (SExposure &entry : entries)
+            FreeImage_Unload(std::exchange(entry.m_pBitmap, nullptr));
         return;
+    }
     loadExposureLatitudeVecSExp(entries, bForceNewProject);
 }
 
@@ -162,7 +169,10 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
 {
     Q_UNUSED(bForceNewProject);
     if (!prepareExposureSeries()) {
-        // The new document is still empty: it goes again.
+        // The new document is still empty: it goes again, with the pictures
+        // that were handed in for it.
+        for (SExposure &entry : vSExp)
+            FreeImage_Unload(std::exchange(entry.m_pBitmap, nullptr));
         newProject();
         return;
     }

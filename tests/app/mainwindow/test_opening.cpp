@@ -432,9 +432,17 @@ TEST_F(OpeningTest, AFileThatCannotBeOpenedLeavesTheOpenPhoto)
     const QString cut = m_Files.Path(QStringLiteral("cut.tif"));
     ASSERT_TRUE(WritePicture(cut, FIF_TIFF, FIT_RGB16, 640, 512));
     ASSERT_TRUE(WriteBytes(cut, ReadBytes(cut).left(4096)));
+    // Whole and with a sound header, but its picture data is garbage: only
+    // decoding it finds out.
+    const QString garbled = m_Files.Path(QStringLiteral("garbled.png"));
+    ASSERT_TRUE(WritePicture(garbled, FIF_PNG, FIT_BITMAP, 640, 512));
+    QByteArray bytes = ReadBytes(garbled);
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() - 64; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(WriteBytes(garbled, bytes));
     MP_UI_SetAskForSaveProjectMode(1);
 
-    for (const QString &damaged : {text, cut}) {
+    for (const QString &damaged : {text, cut, garbled}) {
         SCOPED_TRACE(damaged.toStdString());
         Window().loadImage(photo);
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
