@@ -3,9 +3,11 @@
 // newProject, which brings the window back to its empty state before any
 // other document is opened.
 //
-// Files are only identified first, in parallel, so that a wrong file is
-// turned away before a series is made; the series decodes them once itself.
-// The road runs on the GUI thread and blocks it until the preview is done.
+// The file is asked for and read (in parallel, and handed to the series,
+// which decodes nothing twice) before the open document is emptied, so that
+// a cancelled dialog or a file that cannot be opened leaves the photo as it
+// was. The road runs on the GUI thread and blocks it until the preview is
+// done.
 
 #include "app/mainwindow/orvmainwindow.h"
 
