@@ -336,7 +336,8 @@ TEST_F(OpeningTest, ACancelledOpenDialogLeavesThePhotoAndItsSettings)
     const QString photo = Jpeg(QStringLiteral("kept.jpg"));
     MP_UI_SetAskForSaveProjectMode(1);
     const std::function<void()> opens[] = {
-        [this] { Window().loadImageFromAction(); },
+        // The menu's action; the series dialog has no action of its own.
+        [this] { Window().m_pLoadImageAct->trigger(); },
         [this] { Window().loadExposureLatitudeFromAction(); },
     };
     const char *const titles[] = {"acutix Einzelbild laden", "Bildsequenz laden"};
@@ -378,7 +379,8 @@ TEST_F(OpeningTest, TheOpenDialogsStartOnTheRememberedFileTypeAndRememberTheChos
     const QString png = QStringLiteral("PNG (*.png)");
     Window().fileFilterToSettings(tiff);
     const std::function<void()> opens[] = {
-        [this] { Window().loadImageFromAction(); },
+        // The menu's action; the series dialog has no action of its own.
+        [this] { Window().m_pLoadImageAct->trigger(); },
         [this] { Window().loadExposureLatitudeFromAction(); },
     };
     for (const auto &open : opens) {
