@@ -3,6 +3,8 @@
 //             (loading, the series, the selected preset's chain on the preview);
 //   Slider    one post-processing slider change until the preview is updated
 //             (real-time mode: the default preset's chain on the preview);
+//   SliderSecondPhoto  the same after the user switched preview mode on and
+//             opened the next photo (the mode the user chose carries over);
 //   SaveTiff  "Ergebnisbild speichern..." as 16-bit TIFF with the full-size
 //             recompute the save offers, until the file is in place.
 //
@@ -15,6 +17,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -24,6 +27,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 
 #include <benchmark/benchmark.h>
@@ -94,8 +98,7 @@ void BM_Open(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming();
         window.newProject();
-        // A new document starts with the full-size buffers (the options are
-        // reset); the user works in preview mode, as on the first opening.
+        // The user works in preview mode, which the next photo keeps.
         window.previewModeToggled(true);
         QCoreApplication::processEvents();
         state.ResumeTiming();
@@ -147,6 +150,39 @@ void BM_Slider(benchmark::State &state)
     }
 }
 BENCHMARK(BM_Slider)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_SliderSecondPhoto(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    if (!window.m_pExposureSeries && !OpenPhoto(window)) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    // The user switches preview mode on with its button, then opens the next
+    // photo from the menu's road.
+    QAbstractButton *previewMode = window.m_pImagePreview->m_pPreviewModeButton;
+    if (!previewMode->isChecked())
+        previewMode->click();
+    if (!OpenPhoto(window)) {
+        state.SkipWithError("the second photo did not open");
+        return;
+    }
+    SettleTiles();
+    OrvSlider *slider = window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
+    int value = 60;
+    for (auto _ : state) {
+        const int before = g_iMainComputations;
+        value = value == 60 ? 70 : 60;
+        slider->InnerSlider()->setValue(value);
+        QCoreApplication::processEvents();
+        if (g_iMainComputations != before + 1) {
+            state.SkipWithError("a slider change did not compute the preview once");
+            break;
+        }
+    }
+    state.SetLabel(previewMode->isChecked() ? "preview mode" : "full size");
+}
+BENCHMARK(BM_SliderSecondPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_SaveTiff(benchmark::State &state)
 {

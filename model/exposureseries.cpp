@@ -167,16 +167,31 @@ void CExposureSeries::AddSeries(QVector<SExposure> &list)
     ModelProgress::OpenCategory(1, false);
     ModelProgress::SetTitle(QCoreApplication::translate("ProgressWindowTitle", "Ladevorgang"));
 
+    // Pictures the caller handed over are the series' from here on, also
+    // those it never comes to.
+    const auto unloadHandedOver = [&list](qsizetype from) {
+        bool any = false;
+        for (qsizetype k = from; k < list.size(); ++k) {
+            any = any || list[k].m_pBitmap;
+            UnloadBitmap(list[k].m_pBitmap);
+            list[k].m_pBitmap = nullptr;
+        }
+        return any;
+    };
+
     if (!CreateDummyBuffer()) {
         ModelProgress::AddMessage(2, OutOfMemoryText(), ModelProgress::kError);
         ClearDummyBuffer();
+        unloadHandedOver(0);
         return;
     }
 
     const qsizetype countBefore = m_vecExposures.size();
+    // An entry that comes with its picture (the caller decoded it already)
+    // is not read again.
     CImageLoader loader;
     for (const SExposure &entry : list)
-        if (!entry.m_strPath.isEmpty())
+        if (!entry.m_strPath.isEmpty() && !entry.m_pBitmap)
             loader.Enqueue(entry.m_strPath, true);
     loader.Load();
 
@@ -189,6 +204,7 @@ void CExposureSeries::AddSeries(QVector<SExposure> &list)
     int fixedHeight = -1;
     qsizetype loaderIndex = 0;
     bool stoppedFull = false;
+    bool leftHandedOver = false;
     const qsizetype loaded = loader.m_vecBitmaps.size();
     for (qsizetype position = 0; position < list.size(); ++position) {
         SExposure &entry = list[position];
@@ -201,12 +217,17 @@ void CExposureSeries::AddSeries(QVector<SExposure> &list)
                                   ModelProgress::kNormal);
         ModelProgress::AddProgress(2, static_cast<float>(position + 1) / static_cast<float>(list.size()));
 
-        FIBITMAP *bitmap = loaderIndex < loaded ? loader.m_vecBitmaps[loaderIndex] : nullptr;
-        const float luminance = loaderIndex < loader.m_vecLuminances.size() ? loader.m_vecLuminances[loaderIndex]
-                                                                               : -1.0f;
-        if (loaderIndex < loaded)
-            loader.m_vecBitmaps[loaderIndex] = nullptr; // handed on to the entry
-        ++loaderIndex;
+        FIBITMAP *bitmap = entry.m_pBitmap;
+        float luminance = entry.m_fLuminance;
+        if (bitmap) {
+            entry.m_pBitmap = nullptr; // taken over
+        } else {
+            bitmap = loaderIndex < loaded ? loader.m_vecBitmaps[loaderIndex] : nullptr;
+            luminance = loaderIndex < loader.m_vecLuminances.size() ? loader.m_vecLuminances[loaderIndex] : -1.0f;
+            if (loaderIndex < loaded)
+                loader.m_vecBitmaps[loaderIndex] = nullptr; // handed on to the entry
+            ++loaderIndex;
+        }
 
         const double w = bitmap ? FreeImage_GetWidth(bitmap) : 0.0;
         const double h = bitmap ? FreeImage_GetHeight(bitmap) : 0.0;
@@ -240,12 +261,13 @@ void CExposureSeries::AddSeries(QVector<SExposure> &list)
                 UnloadBitmap(loader.m_vecBitmaps[k]);
                 loader.m_vecBitmaps[k] = nullptr;
             }
+            leftHandedOver = unloadHandedOver(position + 1);
             stoppedFull = true;
             break;
         }
     }
 
-    if ((stoppedFull && loaderIndex < loaded) || loader.HasNext())
+    if ((stoppedFull && (loaderIndex < loaded || leftHandedOver)) || loader.HasNext())
         ModelProgress::AddMessage(
             2, QCoreApplication::translate("CExposureSeries", "Es konnten nicht alle Bilder geladen werden."),
             ModelProgress::kError);

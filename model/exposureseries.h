@@ -84,8 +84,9 @@ public:
     ~CExposureSeries() override;
 
     // --- Loading, adding and removing (exposureseries.cpp) ---
-    // Loads the files of the list and merges; every bitmap it hands on is
-    // taken over (the entries' bitmaps are null afterwards).
+    // Loads the files of the list and merges; an entry that already carries
+    // its decoded picture is not read again. Every bitmap, handed in or
+    // loaded, is taken over (the entries' bitmaps are null afterwards).
     void AddSeries(QVector<SExposure> &list);
     // Takes the entry's bitmap over: it goes into the new exposure or is
     // unloaded. True when the series is full (holds its one exposure).

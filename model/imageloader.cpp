@@ -31,9 +31,11 @@ void CLoadThread::run()
         FIBITMAP *bitmap = LoadImageFile(m_sFilePath, &luminance, &check);
         m_fPreviewLuminance = luminance;
         m_pBitmap = RotateFreeImageByExifOrientation(bitmap, m_Settings.orientation);
+        // A file that passed the header check and still gave no picture is
+        // damaged past its header; the user learns which one.
+        if (!bitmap && check == EImageFileCheck::eOk)
+            check = EImageFileCheck::eDamaged;
     }
-    // A file FreeImage itself failed on gets no message here: the caller
-    // reports the missing picture.
     if (check != EImageFileCheck::eOk)
         ModelProgress::AddMessage(1, CExposure::ExtractFileName(m_sFilePath) + ": " + ImageFileCheckMessage(check),
                                   ModelProgress::kError);

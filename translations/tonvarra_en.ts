@@ -2235,4 +2235,15 @@
         <translation>Artistic</translation>
     </message>
 </context>
+<context>
+    <name>OrvOperatorDockWidget</name>
+    <message>
+        <source>Dynamik:</source>
+        <translation>Dynamic range:</translation>
+    </message>
+    <message>
+        <source>Dynamik: nur im Vollbild-Modus</source>
+        <translation>Dynamic range: only at full size</translation>
+    </message>
+</context>
 </TS>

@@ -13,6 +13,7 @@
 #include "engine/core/openclmanager.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QEventLoop>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
@@ -35,6 +36,7 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <string>
 
 namespace
 {
@@ -75,6 +77,37 @@ int RunOpenCLCheck(const QString& strExecutableFolder)
         return -1;
     }
     return process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1;
+}
+
+// Runs work on a thread of its own and keeps the GUI thread's event loop
+// turning meanwhile, so that the splash screen stays painted and the desktop
+// does not take the program for hung. Input is held back: nothing may start
+// while the program is not built yet. Returns what work returned.
+template <typename Work>
+auto RunBesideEventLoop(Work work)
+{
+    decltype(work()) result{};
+    QEventLoop loop;
+    std::unique_ptr<QThread> thread(QThread::create([&result, &work] { result = work(); }));
+    // The thread's end reaches the loop as a queued call, so an end before
+    // the loop runs is not missed.
+    QObject::connect(thread.get(), &QThread::finished, &loop, &QEventLoop::quit, Qt::QueuedConnection);
+    thread->start();
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+    thread->wait();
+    return result;
+}
+
+// Appends one line to the start-up log after it was closed; a log that was
+// never made stays away.
+void AppendToStartupLog(const std::string& line)
+{
+    const QString path = StartupInfo::UserFolder() + QStringLiteral("startup.log");
+    if (!QFileInfo(path).isFile())
+        return;
+    std::ofstream log(QFile::encodeName(path).constData(), std::ios::out | std::ios::app);
+    if (log.is_open())
+        log << line << std::endl;
 }
 
 // Standard output's own buffer while the log has taken its place.
@@ -409,11 +442,13 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     MP_UI_SetMaxMemAllocSize(1, kCpuMaxMemAllocSize);
     std::cout << "CPU -> possible maximum picture size: " << MP_UI_GetMegapixelMaxMemAllocSize(1) << " Megapixel"
               << std::endl;
-    const int iOpenCLCheck = RunOpenCLCheck(strExecutableFolder);
+    // The check program may compile the kernels and the speed comparison
+    // runs them: seconds on a first start, during which the splash stays.
+    const int iOpenCLCheck = RunBesideEventLoop([&strExecutableFolder] { return RunOpenCLCheck(strExecutableFolder); });
     std::cout << "OpenCLCheck.exe = " << iOpenCLCheck << std::endl;
     int iOpenCLMode = 0;
     if (iOpenCLCheck == 0)
-        iOpenCLMode = OpenCLManager::getInstance()->setupOpenCL();
+        iOpenCLMode = RunBesideEventLoop([] { return OpenCLManager::getInstance()->setupOpenCL(); });
     const int iOpenCLErrorFlag = iOpenCLMode != 0 ? 0 : kOpenCLErrorFlag;
     std::cout << "siErrorFlag: " << iOpenCLErrorFlag << std::endl;
     if (iOpenCLMode == 0)
@@ -447,7 +482,11 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     // their objects, so neither fires after its object is gone.
     step("timers");
     QTimer::singleShot(kSplashDelayMs, pSplash.get(), &QWidget::close);
-    QTimer::singleShot(kSplashDelayMs, pWindow.data(), &QWidget::show);
+    QTimer::singleShot(kSplashDelayMs, pWindow.data(), [pShown = pWindow.data(), dStartTime] {
+        pShown->show();
+        AppendToStartupLog("Window shown after: " + std::to_string(static_cast<int>(MP_UI_CalcTimeDifference(dStartTime)))
+                           + " ms");
+    });
 
     // 18. End of the log; the start-up time goes to the console.
     step("StopLogging");

@@ -221,7 +221,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // once it has been loaded; a "Ja" that did not open it keeps it on disk,
     // so a failed load never loses the recovered work.
     const QString recoveryProject = RecoveryProjectPath(m_strUserPath);
-    const bool askedForRecovery = startText.isEmpty() && QFileInfo::exists(recoveryProject);
+    // Nothing writes a recovery project before a crash does, so the question
+    // comes only for a real file of that name, never for a folder or a link
+    // to one.
+    const bool askedForRecovery = startText.isEmpty() && QFileInfo(recoveryProject).isFile();
     const bool recoveryAccepted = askedForRecovery && AskForRecoveryProject(this);
     if (recoveryAccepted)
         startText = recoveryProject;

@@ -552,8 +552,10 @@ public:
     static QString CurveFileFilter();
 
 private:
+    // With rememberFilter the dialog opens on the file type last chosen and
+    // remembers the one chosen now, also when it is cancelled.
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
-                       const QString &fallbackFolder, const QString &overridingFolder);
+                       const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false);
 
 public:
     // @@end docdialogs

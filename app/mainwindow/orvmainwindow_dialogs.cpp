@@ -10,10 +10,10 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/options/orvoptionswindow.h"
+#include "engine/core/inifile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtWidgets/QFileDialog>
 
@@ -33,26 +33,31 @@ OrvMainWindow::FileDialogChooser &FileDialogChooserSlot()
 }
 
 // The text under key in the INI file, or empty when the file is missing or
-// unreadable; the file is never created by reading it.
+// unreadable; the file is never created by reading it. The file comes from
+// disk, so it goes through the project's own reader.
 QString ReadSetting(const QString &file, const QString &key)
 {
     if (!QFileInfo(file).isFile())
         return {};
-    const QSettings settings(file, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError)
+    CIniFile settings;
+    if (!settings.Read(file))
         return {};
-    return settings.value(key).toString();
+    const QVariant value = settings.Value(key);
+    // A text with commas that was not quoted reads back as a list.
+    if (value.typeId() == QMetaType::QStringList)
+        return value.toStringList().join(QLatin1Char(','));
+    return value.toString();
 }
 
-// Writes value under key; the file and its folder come into being when
-// missing. The outcome is not examined: a memory that cannot be written
-// only means the next dialog starts elsewhere.
+// Writes value under key, keeping the file's other keys; the file and its
+// folder come into being when missing. The outcome is not examined: a memory
+// that cannot be written only means the next dialog starts elsewhere.
 void WriteSetting(const QString &file, const QString &key, const QString &value)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(key, value);
-    settings.sync();
+    CIniFile settings;
+    (void)settings.Read(file);
+    settings.SetValue(key, value);
+    (void)settings.Write(file);
 }
 
 bool IsExistingFolder(const QString &path)
@@ -100,7 +105,7 @@ QString OrvMainWindow::fileFilterFromSettings() const
 }
 
 QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
-                                  const QString &fallbackFolder, const QString &overridingFolder)
+                                  const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter)
 {
     // The start folder: the remembered one, replaced by the options window's
     // folder of this kind when one is set, else the fallback; a folder given
@@ -120,14 +125,29 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
         start = overridingFolder;
 
     QString chosen;
-    if (FileDialogChooserSlot())
+    if (FileDialogChooserSlot()) {
         chosen = FileDialogChooserSlot()(this, mode, title, start, filter);
-    else if (mode == EFileDialogMode::Save)
+    } else if (mode == EFileDialogMode::Save && !rememberFilter) {
         chosen = QFileDialog::getSaveFileName(this, title, start, filter);
-    else if (mode == EFileDialogMode::OpenSeveral)
-        chosen = QFileDialog::getOpenFileNames(this, title, start, filter).join(QLatin1Char('\n'));
-    else
-        chosen = QFileDialog::getOpenFileName(this, title, start, filter);
+    } else {
+        QFileDialog dialog(this, title, start, filter);
+        if (mode == EFileDialogMode::Save) {
+            dialog.setAcceptMode(QFileDialog::AcceptSave);
+            dialog.setFileMode(QFileDialog::AnyFile);
+        } else {
+            dialog.setAcceptMode(QFileDialog::AcceptOpen);
+            dialog.setFileMode(mode == EFileDialogMode::OpenSeveral ? QFileDialog::ExistingFiles
+                                                                    : QFileDialog::ExistingFile);
+        }
+        // A remembered type the list no longer offers leaves the first one.
+        const QString lastFilter = rememberFilter ? fileFilterFromSettings() : QString();
+        if (!lastFilter.isEmpty() && dialog.nameFilters().contains(lastFilter))
+            dialog.selectNameFilter(lastFilter);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().join(QLatin1Char('\n'));
+        if (rememberFilter)
+            fileFilterToSettings(dialog.selectedNameFilter());
+    }
 
     // With a folder set in the options window, the remembered folder is
     // neither used nor changed. Several files lie in the folder of the first.

@@ -136,6 +136,8 @@ void OrvMainWindow::updateDockWidgets(EDockWidget mode)
         if (dock)
             dock->blockSignals(false);
     }
+    if (m_pOrvOperatorDock)
+        m_pOrvOperatorDock->UpdateHDRContrastLabel();
 }
 
 void OrvMainWindow::hideAllSubWindows()

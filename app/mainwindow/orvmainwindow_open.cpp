@@ -3,9 +3,11 @@
 // newProject, which brings the window back to its empty state before any
 // other document is opened.
 //
-// Files are only identified first, in parallel, so that a wrong file is
-// turned away before a series is made; the series decodes them once itself.
-// The road runs on the GUI thread and blocks it until the preview is done.
+// The file is asked for and read (in parallel, and handed to the series,
+// which decodes nothing twice) before the open document is emptied, so that
+// a cancelled dialog or a file that cannot be opened leaves the photo as it
+// was. The road runs on the GUI thread and blocks it until the preview is
+// done.
 
 #include "app/mainwindow/orvmainwindow.h"
 
@@ -21,6 +23,8 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 #include "model/imageloader.h"
+
+#include <FreeImage.h>
 
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
@@ -104,51 +108,49 @@ void OrvMainWindow::loadImage(QString FilePath, bool bForceNewProject)
         ShowFilterPluginModeInformation(1);
         return;
     }
-    if (bForceNewProject && m_pExposureSeries && !newProject())
-        return;
 
+    // The file is asked for before anything of the open document changes:
+    // a cancelled dialog leaves the photo and its settings as they were.
     if (FilePath.isEmpty()) {
-        // Still to come: preselect fileFilterFromSettings() and store the chosen filter with fileFilterToSettings() once askForFile reports the dialog's selected filter
         FilePath = askForFile(EFileDialogMode::Open, tr("acutix Einzelbild laden"), m_strImageLoadFilter,
                               OrvOptionsWindow::PATH_SINGLE,
-                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QString());
+                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QString(), true);
         if (FilePath.isEmpty())
             return;
     }
-    // Still to come: count "m_iSingleImagesLoaded" once the usage statistics exist
     loadExposureLatitude(QStringList{FilePath}, bForceNewProject);
 }
 
 void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewProject)
 {
-    if (bForceNewProject && m_pExposureSeries && !newProject())
-        return;
-
     if (FilePaths.isEmpty()) {
         FilePaths = SplitChosenFiles(askForFile(EFileDialogMode::OpenSeveral, tr("Bildsequenz laden"), m_strImageLoadFilter,
                                                 OrvOptionsWindow::PATH_SERIES,
                                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
-                                                QString()));
-        // Still to come: count "m_iExposureSeriesLoaded", "m_iExposureSeriesImagesLoaded" and "m_iSeriesHighestImageAmount" once the usage statistics exist
+                                                QString(), true));
     }
     if (FilePaths.isEmpty())
         return;
 
-    // Identify every file without decoding it; the loader reports the ones
-    // that are no readable image ("Datei ist kein Bild") and they are left out.
+    // Every file is read here, before the open document is emptied: a file
+    // that is no picture, or one too damaged to decode, is reported by the
+    // loader and left out while the open photo stays on the screen. The
+    // series takes the decoded pictures over, so each file is still decoded
+    // once.
     VecSExp entries;
     {
         OrvProgressThread progress(1, kCheckProgressDelayMs);
         CImageLoader loader;
         for (const QString &path : FilePaths)
-            loader.Enqueue(path, false);
+            loader.Enqueue(path, true);
         loader.Load();
         for (qsizetype i = 0; i < FilePaths.size() && i < loader.m_vecBitmaps.size(); ++i) {
-            if (loader.m_vecBitmaps[i] != kImageCheckMarker)
+            if (!loader.m_vecBitmaps[i])
                 continue;
             SExposure entry;
             entry.m_strPath = FilePaths[i];
-            entry.m_pBitmap = nullptr;
+            entry.m_pBitmap = std::exchange(loader.m_vecBitmaps[i], nullptr);
+            entry.m_fLuminance = i < loader.m_vecLuminances.size() ? loader.m_vecLuminances[i] : -1.0f;
             entries.append(entry);
         }
         loader.DestroyThreads();
@@ -157,6 +159,11 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
     if (entries.isEmpty())
         return;
 
+    if (bForceNewProject && m_pExposureSeries && !newProject()) {
+        for (SExposure &entry : entries)
+            FreeImage_Unload(std::exchange(entry.m_pBitmap, nullptr));
+        return;
+    }
     loadExposureLatitudeVecSExp(entries, bForceNewProject);
 }
 
@@ -164,7 +171,10 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
 {
     Q_UNUSED(bForceNewProject);
     if (!prepareExposureSeries()) {
-        // The new document is still empty: it goes again.
+        // The new document is still empty: it goes again, with the pictures
+        // that were handed in for it.
+        for (SExposure &entry : vSExp)
+            FreeImage_Unload(std::exchange(entry.m_pBitmap, nullptr));
         newProject();
         return;
     }
@@ -332,7 +342,13 @@ bool OrvMainWindow::newProject()
     updateExposureDisplay(false, true, false);
     hideAllSubWindows();
     MP_ClearBuffer();
-    COptions::getInstance()->init();
+    // The options start afresh (a newly chosen language takes effect here),
+    // but the preview mode is the user's choice and stays: the next photo is
+    // worked on at the size the user chose, not at full size on every move.
+    COptions *options = COptions::getInstance();
+    const bool previewMode = options->m_bUsePreviewBuffers;
+    options->init();
+    options->m_bUsePreviewBuffers = options->m_bUsePreviewBuffers || previewMode;
     if (m_pImagePreview)
         m_pImagePreview->SetInitialButtonState();
     SetActionEnabled(m_pFrameColorAct, false);
@@ -346,9 +362,10 @@ bool OrvMainWindow::newProject()
     }
 
     // Still to come: reset the post-processing dock's filter buttons, radar label, selective-painter area and point-of-interest area once it offers them
-    if (m_pOrvOperatorDock)
+    if (m_pOrvOperatorDock) {
         m_pOrvOperatorDock->ResetPreset();
-    // Still to come: hide the operator dock's depth-map group, centre m_pDepthmapSmoothSlider and switch m_pDepthmapInvertButton off once they exist
+        m_pOrvOperatorDock->ResetDepthmapControls();
+    }
     // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetProjectChanged(false);

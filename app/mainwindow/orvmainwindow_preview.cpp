@@ -13,6 +13,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -269,8 +270,10 @@ void OrvMainWindow::mainComputation(CPostProcessing *preset, unsigned short *sou
     notifyComputation(EComputation::eMAIN, preset);
 
     const QPixmap picture = CPostProcessing::CreatePixmap(true, preview);
-    if (m_pImagePreview && !(picture.isNull() && keepPictureWhenNull))
+    if (m_pImagePreview && !(picture.isNull() && keepPictureWhenNull)) {
         m_pImagePreview->SetPixmap(picture);
+        FitToScreenOnFirstCalculation();
+    }
     updateHistogramDisplay(nullptr, true, kHistogramPictureWidth, kHistogramPictureHeight, true);
 }
 
@@ -553,7 +556,8 @@ void OrvMainWindow::runPreviewMode(bool bEnabled)
         m_pImagePreview->SetRefreshButtonEnabled(false);
         m_pImagePreview->actualSizeClicked();
     }
-    // Still to come: m_pOrvOperatorDock->UpdateHDRContrastLabel() once the operator dock has it.
+    if (m_pOrvOperatorDock)
+        m_pOrvOperatorDock->UpdateHDRContrastLabel();
 }
 
 void OrvMainWindow::UpdateCompareWindow()

@@ -226,6 +226,7 @@ void OrvMainWindow::showSeriesPicture()
     QPixmap pixmap;
     CreatePixmap(pixmap, buffer, width, height);
     m_pImagePreview->SetPixmap(pixmap);
+    FitToScreenOnFirstCalculation();
 }
 
 void OrvMainWindow::showResultImage()
@@ -330,6 +331,15 @@ void OrvMainWindow::updateExposureDisplay(bool keepSelection, bool redraw, bool 
 void OrvMainWindow::FitToScreenOnFirstCalculation()
 {
     if (MP_UI_GetIsBatchMode() != 0 || !m_bFirstCalculation || !m_pImagePreview)
+        return;
+    // The series' merge asks while the view still holds the last photo's
+    // picture (or none): a fit then would measure that picture, and the new
+    // photo would open at the old one's zoom. The fit waits until the view
+    // shows a picture of the document's working size.
+    int width = 0;
+    int height = 0;
+    if (!seriesBuffer(&width, &height) || m_pImagePreview->GetPictureWidth() != width ||
+        m_pImagePreview->GetPictureHeight() != height)
         return;
     m_pImagePreview->FitToScreen();
     m_bFirstCalculation = false;

@@ -5,7 +5,10 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/options.h"
 #include "app/frame/orvslider.h"
+#include "app/views/orvimagepreview.h"
+#include "model/exposureseries.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -22,6 +25,7 @@
 #include <QtCore/QXmlStreamReader>
 
 #include <algorithm>
+#include <cmath>
 #include <iostream>
 
 OrvOperatorDockWidget *g_pOrvOperatorDockWidget = nullptr;
@@ -572,4 +576,29 @@ void OrvOperatorDockWidget::BuildHDRDynamicsGroup()
     m_pHDRContrastLabel->setFixedSize(255, 20);
     m_pHDRContrastLabel->setToolTip(Tip("tooltip HDR Dynamik anzeige"));
     groupLayout->addWidget(m_pHDRContrastLabel);
+}
+
+void OrvOperatorDockWidget::ResetDepthmapControls()
+{
+    m_pDepthmapGroupBox->hide();
+    const QSignalBlocker smoothBlocker(m_pDepthmapSmoothSlider);
+    const QSignalBlocker invertBlocker(m_pDepthmapInvertButton);
+    m_pDepthmapSmoothSlider->SetToCenterValue();
+    m_pDepthmapInvertButton->setChecked(false);
+}
+
+void OrvOperatorDockWidget::UpdateHDRContrastLabel()
+{
+    const CExposureSeries *series = g_pExposureSeries;
+    if (!series)
+        return;
+    // The ratio of the reduced preview says little about the photo.
+    if (COptions::getInstance()->m_bUsePreviewBuffers && g_pOrvImagePreview &&
+        g_pOrvImagePreview->m_pPreviewModeButton && !g_pOrvImagePreview->m_pPreviewModeButton->isHidden()) {
+        m_pHDRContrastLabel->setText(tr("Dynamik: nur im Vollbild-Modus"));
+        return;
+    }
+    const double ratio = series->m_fDynamicRange;
+    m_pHDRContrastLabel->setText(tr("Dynamik:") + QString::asprintf(" %.0lf:1 ", ratio) + QStringLiteral("(") +
+                                 QString::asprintf("%5.2f", std::log2(ratio + 1.0)) + QStringLiteral(" EV)"));
 }

@@ -135,6 +135,12 @@ public:
 
     void ResetAllValues();
     void ResetPreset();
+    // The depth-map controls of a new document: group hidden, smoothing at
+    // its centre, not inverted; nothing is re-merged.
+    void ResetDepthmapControls();
+    // The contrast line of the HDR result; nothing without a series.
+    void UpdateHDRContrastLabel();
+    QLabel *HDRContrastLabel() const { return m_pHDRContrastLabel; }
     void SetOperatorStackedWidgetStylesheet();
     void SetHdrFusionButtonState();
 
@@ -151,6 +157,9 @@ public:
     QPushButton *HDRMode1Button() const { return m_pHDRMode1Button; }
     QPushButton *HDRMode2Button() const { return m_pHDRMode2Button; }
     OrvSlider *SigmoidSlider() const { return m_pSigmoidSlider; }
+    OrvSlider *DepthmapSmoothSlider() const { return m_pDepthmapSmoothSlider; }
+    QPushButton *DepthmapInvertButton() const { return m_pDepthmapInvertButton; }
+    QGroupBox *DepthmapGroupBox() const { return m_pDepthmapGroupBox; }
     // The slider of slot iSlot of operator row uiRow, or null.
     OrvSlider *ParameterSlider(unsigned int uiRow, int iSlot) const;
     unsigned int OperatorAmount() const { return m_uiHDRAlgorithmAmount; }

@@ -13,6 +13,7 @@
 #include "tests/model/modeltestsupport.h"
 
 #include <FreeImage.h>
+#include <QtCore/QFile>
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,6 +193,42 @@ TEST(ExposureSeriesAddSeries, SecondImageIsNeverAdded)
             steps.push_back(e.progress);
     ASSERT_FALSE(steps.empty());
     EXPECT_FLOAT_EQ(steps.front(), 1.0f / 3.0f);
+}
+
+TEST(ExposureSeriesAddSeries, PicturesHandedInAreTakenOverWithoutReadingTheFilesAgain)
+{
+    CFixtureFolder folder;
+    const QString first = folder.Path(QStringLiteral("first.jpg"));
+    const QString second = folder.Path(QStringLiteral("second.jpg"));
+    ASSERT_TRUE(WritePicture(first, FIF_JPEG, FIT_BITMAP, 640, 512, JPEG_QUALITYSUPERB));
+    ASSERT_TRUE(WritePicture(second, FIF_JPEG, FIT_BITMAP, 640, 512, JPEG_QUALITYSUPERB));
+    CRecordingProgress progress;
+    CExposureSeries series(false);
+
+    QVector<SExposure> list(2);
+    for (int i = 0; i < 2; ++i) {
+        list[i].m_strPath = i == 0 ? first : second;
+        list[i].m_pBitmap = FreeImage_Load(FIF_JPEG, QFile::encodeName(list[i].m_strPath).constData(), 0);
+        ASSERT_NE(list[i].m_pBitmap, nullptr);
+        list[i].m_fLuminance = 0.25f;
+    }
+    // Gone from the disk: the series can only use what it was handed.
+    ASSERT_TRUE(QFile::remove(first));
+    ASSERT_TRUE(QFile::remove(second));
+
+    series.AddSeries(list);
+
+    ASSERT_EQ(series.m_vecExposures.size(), 1);
+    EXPECT_EQ(series.GetFileName(0), QStringLiteral("first.jpg"));
+    EXPECT_EQ(series.m_iWidth, 640);
+    EXPECT_EQ(series.m_iHeight, 512);
+    // Both pictures are the series' now, also the one it had no room for
+    // (the sanitizer's leak check watches the second).
+    EXPECT_EQ(list[0].m_pBitmap, nullptr);
+    EXPECT_EQ(list[1].m_pBitmap, nullptr);
+    EXPECT_EQ(progress.CountMessagesEndingWith(QStringLiteral("Es konnten nicht alle Bilder geladen werden."),
+                                               ModelProgress::kError),
+              1);
 }
 
 TEST(ExposureSeriesAddSeries, NothingToLoadOrNoReserveChangesNothing)

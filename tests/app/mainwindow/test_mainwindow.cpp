@@ -240,9 +240,13 @@ TEST_F(MainWindowTest, RecoveryProjectIsOfferedOnlyWithoutStartText)
         bool answer;
         int questionsAsked;
         bool recoveryKept;
+        bool projectIsFolder = false;
     };
     const Case cases[] = {
         {"no recovery project", false, QString(), false, 0, false},
+        // A folder of the project's name is no recovery project: no question,
+        // and nothing of the user's is deleted.
+        {"a folder of that name", false, QString(), true, 0, true, true},
         // A text to open (here one the window does not open) wins over the question.
         {"a text to open wins", true, QStringLiteral("/nonexistent/notes.txt"), false, 0, true},
         {"declined: deleted", true, QString(), false, 1, false},
@@ -266,6 +270,10 @@ TEST_F(MainWindowTest, RecoveryProjectIsOfferedOnlyWithoutStartText)
             QFile inside(data + QStringLiteral("/buffer.bin"));
             ASSERT_TRUE(inside.open(QIODevice::WriteOnly));
         }
+        if (c.projectIsFolder) {
+            ASSERT_TRUE(QDir().mkpath(project));
+            ASSERT_TRUE(QDir().mkpath(data));
+        }
         int asked = 0;
         OrvMainWindow::SetRecoveryQuestion([&] {
             ++asked;
@@ -275,6 +283,8 @@ TEST_F(MainWindowTest, RecoveryProjectIsOfferedOnlyWithoutStartText)
         EXPECT_EQ(asked, c.questionsAsked);
         EXPECT_EQ(QFileInfo::exists(project), c.recoveryKept);
         EXPECT_EQ(QFileInfo::exists(data), c.recoveryKept);
+        if (c.projectIsFolder)
+            QDir(project).removeRecursively();
     }
 }
 

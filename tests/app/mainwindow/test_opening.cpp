@@ -2,7 +2,10 @@
 // that are no picture leave the window empty, and newProject empties the
 // window again unless the user keeps the document.
 
+#include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/frame/orvslider.h"
+#include "app/views/orvimagepreview.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -17,6 +20,8 @@
 #include <FreeImage.h>
 
 #include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
@@ -25,6 +30,7 @@
 #include <gtest/gtest.h>
 
 #include <cstddef>
+#include <functional>
 #include <memory>
 
 namespace {
@@ -32,6 +38,41 @@ namespace {
 // Far above what the test pictures need, below the memory a series reserves
 // for its work.
 constexpr size_t kLargeAllocation = 100u * 1000u * 1000u;
+
+// Acts on the open dialog the window shows, as the user would, once it is on
+// the screen; the action must close it.
+class CFileDialogDriver
+{
+public:
+    explicit CFileDialogDriver(std::function<void(QFileDialog &)> action) : m_Action(std::move(action))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this]() {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<QFileDialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                m_Timer.stop();
+                ++m_iShown;
+                m_strTitle = dialog->windowTitle();
+                m_Action(*dialog);
+                if (dialog->isVisible()) {
+                    ADD_FAILURE() << "the action left the dialog open";
+                    dialog->reject();
+                }
+                return;
+            }
+        });
+        m_Timer.start(10);
+    }
+    int Shown() const { return m_iShown; }
+    QString Title() const { return m_strTitle; }
+
+private:
+    std::function<void(QFileDialog &)> m_Action;
+    QTimer m_Timer;
+    int m_iShown = 0;
+    QString m_strTitle;
+};
 
 class OpeningTest : public ::testing::Test
 {
@@ -53,12 +94,14 @@ protected:
         MP_SetAllocationRefusal(nullptr);
     }
 
-    QString Jpeg(const QString &name)
+    QString Jpeg(const QString &name, int width = 640, int height = 512)
     {
         const QString path = m_Files.Path(name);
-        EXPECT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 640, 512, JPEG_QUALITYSUPERB));
+        EXPECT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, width, height, JPEG_QUALITYSUPERB));
         return path;
     }
+
+    OrvSlider *BrightnessSlider() { return Window().m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider; }
 
     OrvMainWindow &Window() { return *m_pWindow; }
     int Exposures() { return Window().m_pExposureSeries ? Window().m_pExposureSeries->m_vecExposures.size() : -1; }
@@ -285,6 +328,209 @@ TEST_F(OpeningTest, PathsFromOutsideOpenThroughTheDocumentRoad)
 
     ASSERT_NE(Window().m_pExposureSeries, nullptr);
     EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("with blank.jpg"));
+}
+
+TEST_F(OpeningTest, ACancelledOpenDialogLeavesThePhotoAndItsSettings)
+{
+    const QString photo = Jpeg(QStringLiteral("kept.jpg"));
+    MP_UI_SetAskForSaveProjectMode(1);
+    const std::function<void()> opens[] = {
+        // The menu's action; the series dialog has no action of its own.
+        [this] { Window().m_pLoadImageAct->trigger(); },
+        [this] { Window().loadExposureLatitudeFromAction(); },
+    };
+    const char *const titles[] = {"acutix Einzelbild laden", "Bildsequenz laden"};
+    for (int i = 0; i < 2; ++i) {
+        SCOPED_TRACE(titles[i]);
+        Window().loadImage(photo);
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        CExposureSeries *const series = Window().m_pExposureSeries;
+        CPostProcessing *const preset = Window().m_pCurrentPostProcessing;
+        BrightnessSlider()->SetValueInt(BrightnessSlider()->GetValueInt() + 7);
+        const int brightness = BrightnessSlider()->GetValueInt();
+        Window().m_pSaveProjectAct->setEnabled(true);
+        int asked = 0;
+        OrvMainWindow::SetSaveProjectQuestion([&asked]() {
+            ++asked;
+            return 0;
+        });
+
+        CFileDialogDriver driver([](QFileDialog &dialog) { dialog.reject(); });
+        opens[i]();
+
+        EXPECT_EQ(driver.Shown(), 1);
+        EXPECT_EQ(driver.Title(), QString::fromUtf8(titles[i]));
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(Window().m_pExposureSeries, series);
+        EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("kept.jpg"));
+        EXPECT_EQ(Window().m_pCurrentPostProcessing, preset);
+        EXPECT_EQ(BrightnessSlider()->GetValueInt(), brightness);
+        EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
+        EXPECT_FALSE(Window().m_pImageToolBar->isHidden());
+        OrvMainWindow::SetSaveProjectQuestion({});
+        Window().newProject();
+    }
+}
+
+TEST_F(OpeningTest, TheOpenDialogsStartOnTheRememberedFileTypeAndRememberTheChosenOne)
+{
+    const QString tiff = QStringLiteral("TIFF (*.tif *.tiff *.tif32)");
+    const QString png = QStringLiteral("PNG (*.png)");
+    Window().fileFilterToSettings(tiff);
+    const std::function<void()> opens[] = {
+        // The menu's action; the series dialog has no action of its own.
+        [this] { Window().m_pLoadImageAct->trigger(); },
+        [this] { Window().loadExposureLatitudeFromAction(); },
+    };
+    for (const auto &open : opens) {
+        QString offered;
+        CFileDialogDriver driver([&](QFileDialog &dialog) {
+            offered = dialog.selectedNameFilter();
+            // The user picks another type and then cancels.
+            dialog.selectNameFilter(dialog.selectedNameFilter() == tiff ? png : tiff);
+            dialog.reject();
+        });
+        const QString remembered = Window().fileFilterFromSettings();
+
+        open();
+
+        ASSERT_EQ(driver.Shown(), 1);
+        EXPECT_EQ(offered, remembered);
+        EXPECT_EQ(Window().fileFilterFromSettings(), remembered == tiff ? png : tiff);
+    }
+    EXPECT_EQ(Window().fileFilterFromSettings(), tiff);
+
+    // A remembered type the list does not offer leaves the first one.
+    Window().fileFilterToSettings(QStringLiteral("Gone (*.gone)"));
+    QString offered;
+    CFileDialogDriver driver([&](QFileDialog &dialog) {
+        offered = dialog.selectedNameFilter();
+        dialog.reject();
+    });
+    Window().loadImageFromAction();
+    EXPECT_EQ(offered, Window().m_strImageLoadFilter.section(QStringLiteral(";;"), 0, 0));
+}
+
+TEST_F(OpeningTest, AFileChosenInTheRealDialogOpens)
+{
+    const QString photo = Jpeg(QStringLiteral("picked.jpg"));
+    CFileDialogDriver driver([&](QFileDialog &dialog) {
+        dialog.selectFile(photo);
+        static_cast<QDialog &>(dialog).accept();
+    });
+
+    Window().loadImageFromAction();
+
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("picked.jpg"));
+}
+
+TEST_F(OpeningTest, AFileThatCannotBeOpenedLeavesTheOpenPhoto)
+{
+    const QString photo = Jpeg(QStringLiteral("open.jpg"));
+    const QString text = m_Files.Path(QStringLiteral("text.jpg"));
+    ASSERT_TRUE(WriteBytes(text, QByteArrayLiteral("just some words, no picture at all\n")));
+    const QString cut = m_Files.Path(QStringLiteral("cut.tif"));
+    ASSERT_TRUE(WritePicture(cut, FIF_TIFF, FIT_RGB16, 640, 512));
+    ASSERT_TRUE(WriteBytes(cut, ReadBytes(cut).left(4096)));
+    // Whole and with a sound header, but its picture data is garbage: only
+    // decoding it finds out.
+    const QString garbled = m_Files.Path(QStringLiteral("garbled.png"));
+    ASSERT_TRUE(WritePicture(garbled, FIF_PNG, FIT_BITMAP, 640, 512));
+    QByteArray bytes = ReadBytes(garbled);
+    for (qsizetype i = bytes.size() / 3; i < bytes.size() - 64; ++i)
+        bytes[i] = static_cast<char>(i * 7);
+    ASSERT_TRUE(WriteBytes(garbled, bytes));
+    MP_UI_SetAskForSaveProjectMode(1);
+
+    for (const QString &damaged : {text, cut, garbled}) {
+        SCOPED_TRACE(damaged.toStdString());
+        Window().loadImage(photo);
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        CExposureSeries *const series = Window().m_pExposureSeries;
+        BrightnessSlider()->SetValueInt(BrightnessSlider()->GetValueInt() + 5);
+        const int brightness = BrightnessSlider()->GetValueInt();
+        Window().m_pSaveProjectAct->setEnabled(true);
+        int asked = 0;
+        OrvMainWindow::SetSaveProjectQuestion([&asked]() {
+            ++asked;
+            return 0;
+        });
+        const QString logBefore = m_Continue.Log();
+
+        Window().loadImage(damaged);
+
+        // The message came, and nothing was emptied or asked before it.
+        EXPECT_TRUE(m_Continue.Log().mid(logBefore.size()).contains(QStringLiteral("Datei ist")));
+        EXPECT_EQ(asked, 0);
+        ASSERT_EQ(Window().m_pExposureSeries, series);
+        EXPECT_EQ(g_pExposureSeries, series);
+        EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("open.jpg"));
+        EXPECT_EQ(BrightnessSlider()->GetValueInt(), brightness);
+        EXPECT_FALSE(Window().m_pImageToolBar->isHidden());
+        OrvMainWindow::SetSaveProjectQuestion({});
+        Window().newProject();
+    }
+}
+
+TEST_F(OpeningTest, TheNextPhotoKeepsThePreviewModeTheUserChose)
+{
+    // Large enough that the preview is smaller than the photo, so that the
+    // preview-mode button is offered.
+    const QString first = Jpeg(QStringLiteral("first.jpg"), 2400, 1600);
+    const QString second = Jpeg(QStringLiteral("second.jpg"), 2400, 1600);
+    QAbstractButton *button = Window().m_pImagePreview->m_pPreviewModeButton;
+    for (const bool preview : {true, false}) {
+        SCOPED_TRACE(preview ? "preview mode" : "full size");
+        Window().loadImage(first);
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        ASSERT_FALSE(button->isHidden());
+        if (button->isChecked() != preview)
+            button->toggle();
+        ASSERT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, preview);
+
+        Window().loadImage(second);
+
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("second.jpg"));
+        EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, preview);
+        EXPECT_EQ(button->isChecked(), preview);
+    }
+}
+
+TEST_F(OpeningTest, ANewPhotoOpensFittedToTheView)
+{
+    Window().resize(1200, 900);
+    Window().show();
+    struct Case
+    {
+        const char *name;
+        int width;
+        int height;
+    };
+    // Sizes and shapes far apart, so that one photo's zoom never fits another.
+    const Case cases[] = {
+        {"wide", 2400, 700},
+        {"small", 640, 512},
+        {"tall", 600, 1800},
+    };
+    OrvImagePreview *preview = Window().m_pImagePreview;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The user zoomed the last photo to full size.
+        preview->actualSizeClicked();
+
+        Window().loadImage(Jpeg(QString::fromLatin1(c.name) + QStringLiteral(".jpg"), c.width, c.height));
+
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        EXPECT_FALSE(Window().m_bFirstCalculation);
+        EXPECT_TRUE(preview->IsFitChecked());
+        const int opened = preview->GetZoomValue();
+        // Fitting the picture now on the screen gives the same zoom.
+        preview->fitToScreenClicked();
+        EXPECT_EQ(preview->GetZoomValue(), opened);
+        EXPECT_NE(opened, 100);
+    }
 }
 
 } // namespace

@@ -5,7 +5,9 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/options.h"
 #include "app/frame/orvslider.h"
+#include "model/exposureseries.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -13,6 +15,7 @@
 #include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
@@ -534,6 +537,54 @@ TEST_F(OperatorDockTest, InfoTextAndOperatorTooltip)
     emit m_pDock->OperatorListWidget()->itemEntered(m_pDock->OperatorListWidget()->item(0));
     EXPECT_EQ(m_pDock->OperatorListWidget()->toolTip(),
               QStringLiteral("<H3><p>tooltip MP_calcPixelHDRaverage</p></H3><p></p>"));
+}
+
+TEST_F(OperatorDockTest, TheContrastLineShowsTheSeriesDynamicRange)
+{
+    // Without a series the line keeps its text.
+    m_pDock->HDRContrastLabel()->setText(QStringLiteral("kept"));
+    m_pDock->UpdateHDRContrastLabel();
+    EXPECT_EQ(m_pDock->HDRContrastLabel()->text(), QStringLiteral("kept"));
+
+    COptions *options = COptions::getInstance();
+    const bool preview = options->m_bUsePreviewBuffers;
+    options->m_bUsePreviewBuffers = false;
+    CExposureSeries series(true);
+    struct Case
+    {
+        float ratio;
+        const char *text;
+    };
+    const Case cases[] = {
+        {1.0f, "Dynamik: 1:1 ( 1.00 EV)"},
+        {255.0f, "Dynamik: 255:1 ( 8.00 EV)"},
+        {4095.0f, "Dynamik: 4095:1 (12.00 EV)"},
+    };
+    for (const Case &c : cases) {
+        series.m_fDynamicRange = c.ratio;
+        m_pDock->UpdateHDRContrastLabel();
+        EXPECT_EQ(m_pDock->HDRContrastLabel()->text(), QString::fromLatin1(c.text));
+    }
+    options->m_bUsePreviewBuffers = preview;
+}
+
+TEST_F(OperatorDockTest, ANewDocumentsDepthMapControlsStartAtTheirDefaults)
+{
+    int forced = 0;
+    QObject::connect(m_pDock, &OrvOperatorDockWidget::operatorUpdatedForced, [&forced] { ++forced; });
+    m_pDock->DepthmapSmoothSlider()->SetValueF(0.9f);
+    m_pDock->DepthmapInvertButton()->setChecked(true);
+    m_pDock->DepthmapGroupBox()->show();
+    forced = 0;
+
+    m_pDock->ResetDepthmapControls();
+
+    EXPECT_FLOAT_EQ(m_pDock->DepthmapSmoothSlider()->GetValueF(), m_pDock->DepthmapSmoothSlider()->GetCenterValueF());
+    EXPECT_NE(m_pDock->DepthmapSmoothSlider()->GetValueF(), 0.9f);
+    EXPECT_FALSE(m_pDock->DepthmapInvertButton()->isChecked());
+    EXPECT_TRUE(m_pDock->DepthmapGroupBox()->isHidden());
+    // A new document has nothing to merge again.
+    EXPECT_EQ(forced, 0);
 }
 
 TEST_F(OperatorDockTest, WorkerThreadsReadTheCopyTakenOnTheGuiThread)

@@ -341,9 +341,15 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     // Projects cannot be saved in this program: the action stays disabled.
     EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
 
+    // The fit waits until the view shows a picture of the document's size;
+    // then it fits once.
     m_pWindow->m_bFirstCalculation = true;
+    m_pWindow->m_pImagePreview->SetPixmap(QPixmap(7, 5));
     host->FitToScreenOnFirstCalculation();
+    EXPECT_TRUE(m_pWindow->m_bFirstCalculation);
+    m_pWindow->updateExposureDisplay(false, true, false);
     EXPECT_FALSE(m_pWindow->m_bFirstCalculation);
+    EXPECT_TRUE(m_pWindow->m_pImagePreview->IsFitChecked());
 
     m_pWindow->UnregisterModelHosts();
     EXPECT_NE(PostProcessingSeams::Host(), host);

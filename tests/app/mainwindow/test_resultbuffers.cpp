@@ -194,6 +194,9 @@ struct SFitCase
     int batchMode;
     bool firstCalculation;
     bool fitted;
+    // The view shows a picture of the document's working size (else one of
+    // the last photo, which the fit must not measure).
+    bool documentPicture = true;
 };
 
 class FirstFitTest : public PreviewWindowTest, public ::testing::WithParamInterface<SFitCase>
@@ -205,6 +208,11 @@ TEST_P(FirstFitTest, FitsOnlyTheFirstCalculationOutsideBatchMode)
     const SFitCase &c = GetParam();
     const int savedBatch = MP_UI_GetIsBatchMode();
     MP_UI_SetIsBatchMode(c.batchMode);
+    OpenDocument();
+    int width = 0;
+    int height = 0;
+    ASSERT_NE(m_pWindow->GetActualHDRBuffer(&width, &height), nullptr);
+    m_pWindow->m_pImagePreview->SetPixmap(c.documentPicture ? QPixmap(width, height) : QPixmap(width + 40, height));
     m_pWindow->m_bFirstCalculation = c.firstCalculation;
     m_pWindow->m_pImagePreview->FitButton()->setChecked(false);
 
@@ -217,7 +225,8 @@ TEST_P(FirstFitTest, FitsOnlyTheFirstCalculationOutsideBatchMode)
 INSTANTIATE_TEST_SUITE_P(Fits, FirstFitTest,
                          ::testing::Values(SFitCase{"FirstCalculation", 0, true, true},
                                            SFitCase{"BatchMode", 1, true, false},
-                                           SFitCase{"AlreadyFitted", 0, false, false}),
+                                           SFitCase{"AlreadyFitted", 0, false, false},
+                                           SFitCase{"LastPhotosPictureStillShown", 0, true, false, false}),
                          [](const ::testing::TestParamInfo<SFitCase> &info) { return std::string(info.param.name); });
 
 TEST_F(ResultBuffersTest, HistogramRequestsWithoutAResultChangeNothing)

@@ -12,6 +12,7 @@
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
@@ -19,6 +20,7 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTextStream>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtWidgets/QApplication>
 
@@ -234,6 +236,54 @@ TEST_F(StartupTest, StartupLogHoldsTheLinesInOrder)
         << m_Console.toStdString();
     for (const QString &line : lines)
         EXPECT_FALSE(line.startsWith(QStringLiteral("Startup-Time")));
+}
+
+TEST_F(StartupTest, TheEventLoopTurnsWhileTheOpenCLCheckRuns)
+{
+    // A check program that takes its time and then refuses OpenCL.
+    const QString check = ExecutableFolder() + QStringLiteral("/acutix-openclcheck");
+    {
+        QFile script(check);
+        ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\nsleep 1\nexit 3\n");
+    }
+    ASSERT_TRUE(QFile::setPermissions(check, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    // Due after the splash's single round of events, long before the check
+    // ends: it fires only while something turns the event loop.
+    QString stepWhenFired;
+    QTimer::singleShot(300, [this, &stepWhenFired] { stepWhenFired = m_Steps.isEmpty() ? QString() : m_Steps.last(); });
+
+    Run({}, [](OrvMainWindow &) { return 0; });
+
+    EXPECT_EQ(stepWhenFired, QStringLiteral("calculation mode"));
+    const QStringList lines = ReadLines(UserFolder() + QStringLiteral("startup.log"));
+    EXPECT_TRUE(lines.contains(QStringLiteral("OpenCLCheck.exe = 3")));
+    EXPECT_TRUE(lines.contains(QStringLiteral("OpenCL init failed")));
+}
+
+TEST_F(StartupTest, TheStartupLogStatesTheTimeToTheShownWindow)
+{
+    bool shown = false;
+    Run({}, [&shown](OrvMainWindow &window) {
+        QElapsedTimer waited;
+        waited.start();
+        while (!window.isVisible() && waited.elapsed() < 20000)
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        shown = window.isVisible();
+        return 0;
+    });
+
+    ASSERT_TRUE(shown);
+    QStringList lines = ReadLines(UserFolder() + QStringLiteral("startup.log"));
+    while (!lines.isEmpty() && lines.last().isEmpty())
+        lines.removeLast();
+    ASSERT_FALSE(lines.isEmpty());
+    const QRegularExpressionMatch match =
+        QRegularExpression(QStringLiteral("^Window shown after: ([0-9]+) ms$")).match(lines.last());
+    ASSERT_TRUE(match.hasMatch()) << lines.last().toStdString();
+    // The window waits for the splash's time at least.
+    EXPECT_GE(match.captured(1).toInt(), 2500);
+    EXPECT_EQ(lines.indexOf(QStringLiteral("Starting...")), lines.size() - 2);
 }
 
 TEST_F(StartupTest, FirstArgumentDecidesThePluginFileAndTheStartText)
