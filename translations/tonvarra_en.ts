@@ -11,6 +11,10 @@
         <source>ACUTIX VERSION_PRO</source>
         <translation>Pro</translation>
     </message>
+    <message>
+        <source>V1.19.02653</source>
+        <translation>V1.19.02653</translation>
+    </message>
 </context>
 <context>
     <name>OrvProgressThread</name>
@@ -598,6 +602,38 @@
     <message>
         <source>Voreinstellungen</source>
         <translation>Presets</translation>
+    </message>
+    <message>
+        <source>HDR Algorithmen</source>
+        <translation>HDR algorithms</translation>
+    </message>
+    <message>
+        <source>acutix Einzelbild laden</source>
+        <translation>Load single image</translation>
+    </message>
+    <message>
+        <source>Bildsequenz laden</source>
+        <translation>Load image sequence</translation>
+    </message>
+    <message>
+        <source>Ergebnisbild speichern</source>
+        <translation>Save result image</translation>
+    </message>
+    <message>
+        <source>MyImage</source>
+        <translation>MyImage</translation>
+    </message>
+    <message>
+        <source>Preview-Modus! Neu berechnen?</source>
+        <translation>Preview mode! Recalculate at full size?</translation>
+    </message>
+    <message>
+        <source>Preview-Modus! Neu berechnen für SendTo?</source>
+        <translation>Preview mode! Recalculate at full size before sending?</translation>
+    </message>
+    <message>
+        <source>Speichern wird vorbereitet.</source>
+        <translation>Preparing to save.</translation>
     </message>
 </context>
 <context>
@@ -2233,6 +2269,574 @@
     <message>
         <source>artistic</source>
         <translation>Artistic</translation>
+    </message>
+</context>
+<context>
+    <name>OrvImagePreview</name>
+    <message>
+        <source>Vorschaumodus an/aus</source>
+        <translation>Preview mode on/off</translation>
+    </message>
+    <message>
+        <source>Echtzeitberechnung an/aus</source>
+        <translation>Real-time calculation on/off</translation>
+    </message>
+    <message>
+        <source>neu berechnen</source>
+        <translation>Recalculate</translation>
+    </message>
+    <message>
+        <source>Tooltip DisplayQuality</source>
+        <translation>Smooth display: scale the zoomed picture in high quality</translation>
+    </message>
+    <message>
+        <source>Grenzpixel anzeigen</source>
+        <translation>Show clipped pixels</translation>
+    </message>
+    <message>
+        <source>Originalgröße</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>Zoomfaktor</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>kleiner</source>
+        <translation>smaller</translation>
+    </message>
+    <message>
+        <source>größer</source>
+        <translation>larger</translation>
+    </message>
+    <message>
+        <source>passende Größe</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>Zusatzfunktionen ein-/ausblenden</source>
+        <translation>Show/hide additional functions</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihe zuschneiden</source>
+        <translation>Crop the exposure series</translation>
+    </message>
+    <message>
+        <source>horizontal spiegeln COLOR SILVER</source>
+        <translation>Mirror horizontally</translation>
+    </message>
+    <message>
+        <source>vertikal spiegeln COLOR SILVER</source>
+        <translation>Flip vertically</translation>
+    </message>
+    <message>
+        <source>90 Grad nach links drehen COLOR SILVER</source>
+        <translation>Rotate 90° to the left</translation>
+    </message>
+    <message>
+        <source>90 Grad nach rechts drehen COLOR SILVER</source>
+        <translation>Rotate 90° to the right</translation>
+    </message>
+    <message>
+        <source>Abkürzung Megapixel</source>
+        <translation>MP</translation>
+    </message>
+    <message>
+        <source>Pixel</source>
+        <translation>pixels</translation>
+    </message>
+    <message>
+        <source>ISO</source>
+        <translation>ISO</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+</context>
+<context>
+    <name>_QPreviewLabel</name>
+    <message>
+        <source>Vorschaubilder werden erzeugt</source>
+        <translation>Creating previews</translation>
+    </message>
+    <message>
+        <source>Galerie wird erstellt</source>
+        <translation>Creating the gallery</translation>
+    </message>
+    <message>
+        <source>Bitte einen Moment Geduld</source>
+        <translation>Please wait a moment</translation>
+    </message>
+    <message>
+        <source>ESC zum abbrechen</source>
+        <translation>Press ESC to cancel</translation>
+    </message>
+    <message>
+        <source>verbleibende Berechnungszeit</source>
+        <translation>Remaining calculation time</translation>
+    </message>
+    <message>
+        <source>Minuten</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>Sekunden</source>
+        <translation>seconds</translation>
+    </message>
+</context>
+<context>
+    <name>_QListWidgetWithContextMenu</name>
+    <message>
+        <source>zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
+    <name>OrvOperatorDockWidget</name>
+    <message>
+        <source>Export -&gt; Lightroom</source>
+        <translation>Export -&gt; Lightroom</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop</source>
+        <translation>Export -&gt; Photoshop</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop Elements</source>
+        <translation>Export -&gt; Photoshop Elements</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>HDR Presets</source>
+        <translation>HDR presets</translation>
+    </message>
+    <message>
+        <source>Glättung</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>individuell</source>
+        <translation>custom</translation>
+    </message>
+    <message>
+        <source>OrvOperatorDockWidget acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;HDR algorithms&lt;/b&gt;: choose how the exposures of a series are merged into one picture: a preset, the smoothing, the fusion method, the ghost removal, the depth map and the HDR dynamics.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>HDR Methode</source>
+        <translation>HDR method</translation>
+    </message>
+    <message>
+        <source>Szenario</source>
+        <translation>Scenario</translation>
+    </message>
+    <message>
+        <source>Diskrete Fusion (standard)</source>
+        <translation>Discrete fusion (standard)</translation>
+    </message>
+    <message>
+        <source>Integrale Fusion (Ultra HDR)</source>
+        <translation>Integral fusion (Ultra HDR)</translation>
+    </message>
+    <message>
+        <source>Geisterbildkorrektur</source>
+        <translation>Ghost removal</translation>
+    </message>
+    <message>
+        <source>use local MTB</source>
+        <translation>Use local MTB</translation>
+    </message>
+    <message>
+        <source>Intensität</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>soft</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>sharp</translation>
+    </message>
+    <message>
+        <source>panorama checkbox</source>
+        <translation>Panorama</translation>
+    </message>
+    <message>
+        <source>Tiefenkarte</source>
+        <translation>Depth map</translation>
+    </message>
+    <message>
+        <source>Tiefenkarte invertieren</source>
+        <translation>Invert depth map</translation>
+    </message>
+    <message>
+        <source>Depthmap Glättung</source>
+        <translation>Depth map smoothing</translation>
+    </message>
+    <message>
+        <source>Tiefenkarte speichern</source>
+        <translation>Save depth map</translation>
+    </message>
+    <message>
+        <source>HDR-Dynamik</source>
+        <translation>HDR dynamics</translation>
+    </message>
+    <message>
+        <source>Kompression</source>
+        <translation>Compression</translation>
+    </message>
+    <message>
+        <source>Hochkontrast</source>
+        <translation>High contrast</translation>
+    </message>
+    <message>
+        <source>Optimal</source>
+        <translation>Optimal</translation>
+    </message>
+    <message>
+        <source>Komprimiert</source>
+        <translation>Compressed</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>sehr weich</source>
+        <translation>very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Durchschintt</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie scharf</source>
+        <translation>Entropy – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie normal</source>
+        <translation>Entropy – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie weich</source>
+        <translation>Entropy – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie sehr weich</source>
+        <translation>Entropy – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist scharf</source>
+        <translation>Luminance distance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist normal</source>
+        <translation>Luminance distance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist weich</source>
+        <translation>Luminance distance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist sehr weich</source>
+        <translation>Luminance distance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix scharf</source>
+        <translation>Colour mix – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix weich</source>
+        <translation>Colour mix – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix sehr weich</source>
+        <translation>Colour mix – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr scharf</source>
+        <translation>Luminance entropy – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr weich</source>
+        <translation>Luminance entropy – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr sehr weich</source>
+        <translation>Luminance entropy – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB scharf</source>
+        <translation>Luminance and RGB – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB weich</source>
+        <translation>Luminance and RGB – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB sehr weich</source>
+        <translation>Luminance and RGB – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum scharf</source>
+        <translation>Linear luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum weich</source>
+        <translation>Linear luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum sehr weich</source>
+        <translation>Linear luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum scharf</source>
+        <translation>Logarithmic luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum weich</source>
+        <translation>Logarithmic luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum sehr weich</source>
+        <translation>Logarithmic luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum scharf</source>
+        <translation>Quadratic luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum weich</source>
+        <translation>Quadratic luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum sehr weich</source>
+        <translation>Quadratic luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat scharf</source>
+        <translation>Saturation – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat weich</source>
+        <translation>Saturation – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat sehr weich</source>
+        <translation>Saturation – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist scharf</source>
+        <translation>Absolute distance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist normal</source>
+        <translation>Absolute distance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist weich</source>
+        <translation>Absolute distance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist sehr weich</source>
+        <translation>Absolute distance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail scharf</source>
+        <translation>Detail – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail weich</source>
+        <translation>Detail – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail sehr weich</source>
+        <translation>Detail – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail scharf</source>
+        <translation>RGB detail – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail weich</source>
+        <translation>RGB detail – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail sehr weich</source>
+        <translation>RGB detail – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist scharf</source>
+        <translation>Absolute RGB distance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist normal</source>
+        <translation>Absolute RGB distance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist weich</source>
+        <translation>Absolute RGB distance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist sehr weich</source>
+        <translation>Absolute RGB distance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie scharf</source>
+        <translation>Maximum entropy – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie normal</source>
+        <translation>Maximum entropy – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie weich</source>
+        <translation>Maximum entropy – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie sehr weich</source>
+        <translation>Maximum entropy – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE scharf</source>
+        <translation>Focus stack MSE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE weich</source>
+        <translation>Focus stack MSE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE sehr weich</source>
+        <translation>Focus stack MSE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE scharf</source>
+        <translation>Focus stack MCE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE weich</source>
+        <translation>Focus stack MCE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE sehr weich</source>
+        <translation>Focus stack MCE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE scharf</source>
+        <translation>Focus stack PMSE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE weich</source>
+        <translation>Focus stack PMSE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE sehr weich</source>
+        <translation>Focus stack PMSE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE scharf</source>
+        <translation>Focus stack PMCE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE weich</source>
+        <translation>Focus stack PMCE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE sehr weich</source>
+        <translation>Focus stack PMCE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB scharf</source>
+        <translation>Focus stack RGB – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB weich</source>
+        <translation>Focus stack RGB – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB sehr weich</source>
+        <translation>Focus stack RGB – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar scharf</source>
+        <translation>Focus stack variance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar weich</source>
+        <translation>Focus stack variance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar sehr weich</source>
+        <translation>Focus stack variance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin scharf</source>
+        <translation>Focus stack linear – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin weich</source>
+        <translation>Focus stack linear – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin sehr weich</source>
+        <translation>Focus stack linear – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum scharf</source>
+        <translation>Focus stack luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum weich</source>
+        <translation>Focus stack luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum sehr weich</source>
+        <translation>Focus stack luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian scharf</source>
+        <translation>Detail without median – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian normal</source>
+        <translation>Detail without median – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian weich</source>
+        <translation>Detail without median – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM scharf</source>
+        <translation>Detail from luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM normal</source>
+        <translation>Detail from luminance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM weich</source>
+        <translation>Detail from luminance – soft</translation>
     </message>
 </context>
 </TS>
