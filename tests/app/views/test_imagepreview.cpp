@@ -21,8 +21,13 @@
 #include <QtWidgets/QToolBar>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 
 #include <memory>
+
+#ifndef ACUTIX_TEST_TRANSLATIONS_DIR
+#error "The test needs the build's translations folder"
+#endif
 
 namespace {
 
@@ -636,3 +641,68 @@ TEST_F(ImagePreviewTest, EmptyLabelPaintsNothingAndReportsOrigin)
 }
 
 } // namespace
+
+// The view as a user of either language sees it: every tool-bar tooltip, the
+// zoom slider's texts, the status line and the label's overlay lines.
+static QStringList ShownTexts(OrvImagePreview &preview, QToolBar &toolBar)
+{
+    QStringList texts;
+    for (QWidget *root : {static_cast<QWidget *>(&preview), static_cast<QWidget *>(&toolBar)})
+        for (QWidget *w : root->findChildren<QWidget *>())
+        {
+            texts << w->toolTip();
+            if (auto *label = qobject_cast<QLabel *>(w))
+                texts << label->text();
+        }
+    texts << _QPreviewLabel::OverlayTitle(1, 0.5f) << _QPreviewLabel::OverlayTitle(2, 0.5f)
+          << _QPreviewLabel::OverlaySubtitle(1, 0.5f) << _QPreviewLabel::OverlaySubtitle(2, 0.5f)
+          << _QPreviewLabel::OverlayRemaining(0.5f, 117273.0f) << _QPreviewLabel::OverlayRemaining(0.5f, 62728.0f);
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST(ImagePreviewLanguages, NoTextIdReachesTheScreenAndEnglishShowsNoGerman)
+{
+    struct SLanguage
+    {
+        const char *file;
+        QStringList expected; // a few texts each language must show
+        QStringList foreign;  // texts that must not appear
+    };
+    const QStringList ids{"Tooltip ", "COLOR SILVER", "Abkürzung"};
+    const SLanguage languages[] = {
+        {"tonvarra_de",
+         {"kleiner", "größer", "Glatte Darstellung", "Horizontal spiegeln", "MP)"},
+         ids},
+        {"tonvarra_en",
+         {"smaller", "larger", "Zoom", "Actual size", "Fit to window", "Smooth display", "Mirror horizontally",
+          "Rotate 90° to the left", "Recalculate", "pixels (", "MP)", "Creating previews", "Press ESC to cancel",
+          "2 minutes 10 seconds", "1 minute 10 seconds"},
+         ids + QStringList{"kleiner", "größer", "Zoomfaktor", "Originalgröße", "passende Größe", "neu berechnen",
+                           "spiegeln", "drehen", "an/aus", "Pixel (", "Vorschaubilder", "Geduld", "Sekunden",
+                           "Minute"}},
+    };
+    for (const SLanguage &language : languages)
+    {
+        SCOPED_TRACE(language.file);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(language.file), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)));
+        QCoreApplication::installTranslator(&translator);
+        {
+            QToolBar toolBar;
+            OrvImagePreview preview(nullptr, &toolBar);
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("camera.jpg"));
+            ASSERT_TRUE(WriteCameraJpeg(path, 200, "X100"));
+            const auto series = OpenSeries(path, 4000, 3000, 2000, 1500);
+            preview.updateStatusBar(QPoint(3, 4), qRgb(1, 2, 3));
+
+            const QString shown = ShownTexts(preview, toolBar).join(QLatin1Char('\n'));
+            for (const QString &text : language.expected)
+                EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " missing in:\n" << shown.toStdString();
+            for (const QString &text : language.foreign)
+                EXPECT_FALSE(shown.contains(text)) << text.toStdString() << " shown in:\n" << shown.toStdString();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
