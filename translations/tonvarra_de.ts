@@ -650,15 +650,15 @@
     </message>
     <message>
         <source>ShPr: Originalbild-Deblur</source>
-        <translation>Originalbild – Verwacklung</translation>
+        <translation>Originalbild (unverändert)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Allg</source>
-        <translation>Originalbild – allgemein</translation>
+        <translation>Originalbild (unverändert)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Portrait</source>
-        <translation>Originalbild – Porträt</translation>
+        <translation>Originalbild (unverändert)</translation>
     </message>
     <message>
         <source>ShPr: Schärfe leicht verbessern</source>

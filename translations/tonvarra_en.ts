@@ -1923,15 +1923,15 @@
     </message>
     <message>
         <source>ShPr: Originalbild-Deblur</source>
-        <translation>Original image – camera shake</translation>
+        <translation>Original image (unchanged)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Allg</source>
-        <translation>Original image – general</translation>
+        <translation>Original image (unchanged)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Portrait</source>
-        <translation>Original image – portrait</translation>
+        <translation>Original image (unchanged)</translation>
     </message>
     <message>
         <source>ShPr: Schärfe leicht verbessern</source>
