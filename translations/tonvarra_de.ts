@@ -1382,5 +1382,93 @@
         <source>HDR Preset DetailRevealLUM weich</source>
         <translation>Detail aus Helligkeit – weich</translation>
     </message>
+    <message>
+        <source>tooltip HDRPreset Groupbox</source>
+        <translation>Fertige Kombinationen aus Fusionsverfahren und Glättung für typische Belichtungsreihen.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRSmoothing Groupbox</source>
+        <translation>Wie stark die Gewichte der Belichtungen geglättet werden: scharf erhält feine Übergänge, weich vermeidet Lichthöfe.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Groupbox</source>
+        <translation>Wie die Belichtungen der Reihe zu einem Bild verschmolzen werden.</translation>
+    </message>
+    <message>
+        <source>tooltip 32-Bit HDR</source>
+        <translation>Verschmilzt die Belichtungen mit 32-Bit-Genauigkeit.</translation>
+    </message>
+    <message>
+        <source>tooltip 64-Bit ultra HDR</source>
+        <translation>Verschmilzt die Belichtungen mit 64-Bit-Genauigkeit für den größten Tonwertumfang.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Metric Combobox</source>
+        <translation>Die Art der Szene, auf die die Gewichte der Fusion abgestimmt sind.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Combobox</source>
+        <translation>Die diskrete Fusion nimmt für jeden Bereich die beste Belichtung; die integrale Fusion mischt alle Belichtungen stufenlos.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Groupbox</source>
+        <translation>Entfernt Geisterbilder: Motive, die sich zwischen den Belichtungen bewegt haben.</translation>
+    </message>
+    <message>
+        <source>tooltip use local MTB</source>
+        <translation>Erkennt Bewegung bereichsweise mit einer Schwellwert-Bitmap statt über das ganze Bild.</translation>
+    </message>
+    <message>
+        <source>LocalMTB Method</source>
+        <translation>Die Art der Bewegung, nach der die bereichsweise Erkennung sucht.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Intensität</source>
+        <translation>Wie stark bewegte Bereiche aus einer einzigen Belichtung genommen werden.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Schärfe</source>
+        <translation>Wie scharf die Grenze zwischen korrigierten und unveränderten Bereichen ist.</translation>
+    </message>
+    <message>
+        <source>tooltip panorama checkbox</source>
+        <translation>Behandelt die Reihe als Panorama, dessen linker und rechter Rand zusammengehören.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte invertieren checkbox</source>
+        <translation>Vertauscht nah und fern in der Tiefenkarte.</translation>
+    </message>
+    <message>
+        <source>Tooltip Depthmap Smooth Slider</source>
+        <translation>Wie stark die Tiefenkarte geglättet wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte speichern button</source>
+        <translation>Speichert die Tiefenkarte als Bild.</translation>
+    </message>
+    <message>
+        <source>HDR Dynamik Slider Tooltip</source>
+        <translation>Verdichtet den Tonwertumfang des verschmolzenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Hochkontrast Button</source>
+        <translation>Eine steile Kurve mit starkem Kontrast.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Optimal Button</source>
+        <translation>Eine ausgewogene Verdichtung des Tonwertumfangs.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Komprimiert Button</source>
+        <translation>Eine starke Verdichtung, die die Schatten aufhellt und die Lichter hält.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik Label Tooltip</source>
+        <translation>Die eingestellte Verdichtungskurve.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik anzeige</source>
+        <translation>Der Dynamikumfang der Reihe.</translation>
+    </message>
 </context>
 </TS>

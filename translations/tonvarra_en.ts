@@ -2838,5 +2838,137 @@
         <source>HDR Preset DetailRevealLUM weich</source>
         <translation>Detail from luminance – soft</translation>
     </message>
+    <message>
+        <source>tooltip HDRPreset Groupbox</source>
+        <translation>Ready-made combinations of fusion method and smoothing for typical exposure series.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRSmoothing Groupbox</source>
+        <translation>How strongly the weights of the exposures are smoothed: sharp keeps fine transitions, soft avoids halos.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Groupbox</source>
+        <translation>How the exposures of the series are merged into one picture.</translation>
+    </message>
+    <message>
+        <source>tooltip 32-Bit HDR</source>
+        <translation>Merges the exposures with 32-bit precision.</translation>
+    </message>
+    <message>
+        <source>tooltip 64-Bit ultra HDR</source>
+        <translation>Merges the exposures with 64-bit precision for the widest tonal range.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Metric Combobox</source>
+        <translation>The kind of scene the fusion weights are tuned for.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Combobox</source>
+        <translation>Discrete fusion takes the best exposure for each area; integral fusion blends all exposures smoothly.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Groupbox</source>
+        <translation>Removes ghosts: subjects that moved between the exposures.</translation>
+    </message>
+    <message>
+        <source>tooltip use local MTB</source>
+        <translation>Detects movement area by area with a threshold bitmap instead of over the whole picture.</translation>
+    </message>
+    <message>
+        <source>LocalMTB Method</source>
+        <translation>The kind of movement the area-wise detection looks for.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Intensität</source>
+        <translation>How strongly moving areas are taken from a single exposure.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Schärfe</source>
+        <translation>How sharp the border between corrected and untouched areas is.</translation>
+    </message>
+    <message>
+        <source>tooltip panorama checkbox</source>
+        <translation>Treats the series as a panorama whose left and right edges belong together.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte invertieren checkbox</source>
+        <translation>Swaps near and far in the depth map.</translation>
+    </message>
+    <message>
+        <source>Tooltip Depthmap Smooth Slider</source>
+        <translation>How strongly the depth map is smoothed.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte speichern button</source>
+        <translation>Saves the depth map as a picture.</translation>
+    </message>
+    <message>
+        <source>HDR Dynamik Slider Tooltip</source>
+        <translation>Compresses the tonal range of the merged picture.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Hochkontrast Button</source>
+        <translation>A steep curve with strong contrast.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Optimal Button</source>
+        <translation>A balanced compression of the tonal range.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Komprimiert Button</source>
+        <translation>A strong compression that opens the shadows and holds the highlights.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik Label Tooltip</source>
+        <translation>The compression curve in use.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik anzeige</source>
+        <translation>The dynamic range of the series.</translation>
+    </message>
+    <message>
+        <source>Metrik: Tageslicht</source>
+        <translation>Metric: daylight</translation>
+    </message>
+    <message>
+        <source>Metrik: Landschaft</source>
+        <translation>Metric: landscape</translation>
+    </message>
+    <message>
+        <source>Metrik: blaue Stunde</source>
+        <translation>Metric: blue hour</translation>
+    </message>
+    <message>
+        <source>Metrik: Architektur</source>
+        <translation>Metric: architecture</translation>
+    </message>
+    <message>
+        <source>Metrik: Innenraum</source>
+        <translation>Metric: interior</translation>
+    </message>
+    <message>
+        <source>Metrik: Nachtaufnahme</source>
+        <translation>Metric: night shot</translation>
+    </message>
+    <message>
+        <source>Metrik: Innen &amp; Außen</source>
+        <translation>Metric: inside &amp; outside</translation>
+    </message>
+    <message>
+        <source>Landschaft/Himmel</source>
+        <translation>Landscape/sky</translation>
+    </message>
+    <message>
+        <source>Straßen/Gebäude</source>
+        <translation>Streets/buildings</translation>
+    </message>
+    <message>
+        <source>Menschen/Tiere</source>
+        <translation>People/animals</translation>
+    </message>
+    <message>
+        <source>Sportwagen/Feuer</source>
+        <translation>Sports cars/fire</translation>
+    </message>
 </context>
 </TS>

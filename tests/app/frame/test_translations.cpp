@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <map>
 #include <set>
 #include <string>
@@ -374,8 +375,8 @@ std::map<SKey, QString> Translations(const QString &path)
 bool IsTextId(const QString &source)
 {
     static const QRegularExpression id(QStringLiteral(
-        "^(Tooltip|tooltip|ShPr: |HDR Preset|StyleSheet |Groupbox |Messagebox |Warnung |png compress |m_p[A-Z])"
-        "|COLOR SILVER|acutix|ACUTIX|VERSION_|URL|Abkürzung |checkbox|local MTB"));
+        "^(ShPr: |HDR Preset|StyleSheet |Groupbox |Messagebox |Warnung |png compress |m_p[A-Z]|RAW DeGhost )"
+        "|Tooltip|tooltip|COLOR SILVER|acutix|ACUTIX|VERSION_|URL|Abkürzung |checkbox|MTB"));
     return id.match(source).hasMatch();
 }
 
