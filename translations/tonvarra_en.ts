@@ -684,6 +684,14 @@
         <source>Die neu geladene Bilddatei hat nicht die passene Auflösung</source>
         <translation>The reloaded image file does not have the matching resolution</translation>
     </message>
+    <message>
+        <source>Es steht nicht genug Arbeitsspeicher zur Verfügung.</source>
+        <translation>There is not enough memory available.</translation>
+    </message>
+    <message>
+        <source>Kritischer Fehler</source>
+        <translation>Critical error</translation>
+    </message>
 </context>
 <context>
     <name>CImageLoader</name>
@@ -2969,6 +2977,84 @@
     <message>
         <source>Sportwagen/Feuer</source>
         <translation>Sports cars/fire</translation>
+    </message>
+</context>
+<context>
+    <name>CExposureSeries</name>
+    <message>
+        <source>Die maximale Anzahl ladbarer Bilddateien ist erreicht.</source>
+        <translation>The maximum number of image files that can be loaded has been reached.</translation>
+    </message>
+    <message>
+        <source>Bild wird vorbereitet</source>
+        <translation>Preparing the image</translation>
+    </message>
+    <message>
+        <source>Es konnten nicht alle Bilder geladen werden.</source>
+        <translation>Not all images could be loaded.</translation>
+    </message>
+    <message>
+        <source>Die geladene Bilddatei hat eine zu geringe Auflösung.</source>
+        <translation>The loaded image file has too low a resolution.</translation>
+    </message>
+    <message>
+        <source>Die geladene Bilddatei hat nicht die passene Auflösung.</source>
+        <translation>The loaded image file does not have the matching resolution.</translation>
+    </message>
+</context>
+<context>
+    <name>HandOverFile</name>
+    <message>
+        <source>Der Wert von %1 ist kein einfacher Text.</source>
+        <translation>The value of %1 is not plain text.</translation>
+    </message>
+    <message>
+        <source>Die Bildanzahl %1 liegt außerhalb von 0 bis %2.</source>
+        <translation>The image count %1 lies outside 0 to %2.</translation>
+    </message>
+    <message>
+        <source>Der Bildname &quot;%1&quot; ist kein einfacher Dateiname.</source>
+        <translation>The image name &quot;%1&quot; is not a plain file name.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 steht vor einem gültigen Importordner.</source>
+        <translation>The image %1 is named before a valid import folder.</translation>
+    </message>
+    <message>
+        <source>Die Datei nennt mehr Bilder als ihre Bildanzahl.</source>
+        <translation>The file names more images than its image count.</translation>
+    </message>
+    <message>
+        <source>Der Exportname &quot;%1&quot; ist kein einfacher Dateiname.</source>
+        <translation>The export name &quot;%1&quot; is not a plain file name.</translation>
+    </message>
+    <message>
+        <source>Der Exportordner &quot;%1&quot; ist kein vollständiger Pfad.</source>
+        <translation>The export folder &quot;%1&quot; is not a full path.</translation>
+    </message>
+    <message>
+        <source>Die Datei nennt kein Exportbild.</source>
+        <translation>The file names no export image.</translation>
+    </message>
+    <message>
+        <source>Der Exportordner &quot;%1&quot; existiert nicht.</source>
+        <translation>The export folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Das Exportziel &quot;%1&quot; ist keine Datei.</source>
+        <translation>The export target &quot;%1&quot; is not a file.</translation>
+    </message>
+    <message>
+        <source>Das Exportziel &quot;%1&quot; ist ein Verweis.</source>
+        <translation>The export target &quot;%1&quot; is a link.</translation>
+    </message>
+    <message>
+        <source>Der Quellordner &quot;%1&quot; existiert nicht.</source>
+        <translation>The source folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Die Übergabedatei ist zu groß.</source>
+        <translation>The hand-over file is too large.</translation>
     </message>
 </context>
 </TS>

@@ -1,7 +1,7 @@
 // The translation files against the sources: every translatable text of the
-// application has its English entry, and every text ID (a key-like source
-// text such as "Tooltip DisplayQuality") has its German one, since the
-// German interface would otherwise show the ID itself.
+// application (its windows and its model) has its English entry, and every
+// text ID (a key-like source text such as "Tooltip DisplayQuality") has its
+// German one, since the German interface would otherwise show the ID itself.
 //
 // The sources are read as lupdate reads them, closely enough for this
 // program's code: tr(), QT_TR_NOOP() with the context of the class whose
@@ -317,16 +317,21 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
     }
 }
 
-std::set<SKey> SourceTexts(const QString &folder)
+// The texts of the application's windows and of the model, whose messages
+// the windows show.
+std::set<SKey> SourceTexts()
 {
     std::set<SKey> texts;
-    QDirIterator it(folder, {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext())
+    for (const char *folder : {"/app", "/model"})
     {
-        QFile file(it.next());
-        if (file.open(QIODevice::ReadOnly))
-            CollectTexts(file.readAll(), texts);
+        QDirIterator it(QStringLiteral(ACUTIX_TEST_SOURCE_DIR) + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+        {
+            QFile file(it.next());
+            if (file.open(QIODevice::ReadOnly))
+                CollectTexts(file.readAll(), texts);
+        }
     }
     return texts;
 }
@@ -423,7 +428,7 @@ TEST(TranslationFiles, TheReaderFindsTheTextsOfOneClassInTheirContexts)
 
 TEST(TranslationFiles, EveryTextOfTheApplicationHasItsEnglishEntry)
 {
-    const std::set<SKey> texts = SourceTexts(kSourceDir + QStringLiteral("/app"));
+    const std::set<SKey> texts = SourceTexts();
     ASSERT_GT(texts.size(), 500u) << "the reader found the application's texts";
     const std::map<SKey, QString> english = Translations(kSourceDir + QStringLiteral("/translations/tonvarra_en.ts"));
     std::vector<SKey> missing;
@@ -436,7 +441,7 @@ TEST(TranslationFiles, EveryTextOfTheApplicationHasItsEnglishEntry)
 
 TEST(TranslationFiles, EveryTextIdOfTheApplicationHasItsGermanEntry)
 {
-    const std::set<SKey> texts = SourceTexts(kSourceDir + QStringLiteral("/app"));
+    const std::set<SKey> texts = SourceTexts();
     const std::map<SKey, QString> german = Translations(kSourceDir + QStringLiteral("/translations/tonvarra_de.ts"));
     std::vector<SKey> missing;
     for (const SKey &k : texts)
