@@ -1471,4 +1471,11 @@
         <translation>Der Dynamikumfang der Reihe.</translation>
     </message>
 </context>
+<context>
+    <name>CExposureSeries</name>
+    <message>
+        <source>Projekt could not be loaded</source>
+        <translation>Das Projekt konnte nicht geladen werden</translation>
+    </message>
+</context>
 </TS>

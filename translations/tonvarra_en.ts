@@ -3001,6 +3001,126 @@
         <source>Die geladene Bilddatei hat nicht die passene Auflösung.</source>
         <translation>The loaded image file does not have the matching resolution.</translation>
     </message>
+    <message>
+        <source>Belichtungen werden ermittelt</source>
+        <translation>Determining the exposures</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihen Optimierung abgeschlossen</source>
+        <translation>Exposure series optimisation finished</translation>
+    </message>
+    <message>
+        <source>Berechne Belichtungsreihen Optimierung</source>
+        <translation>Optimising the exposure series</translation>
+    </message>
+    <message>
+        <source>Berechne Bildausrichtung</source>
+        <translation>Aligning the images</translation>
+    </message>
+    <message>
+        <source>Berechne HDR-Bild</source>
+        <translation>Calculating the HDR image</translation>
+    </message>
+    <message>
+        <source>Bitte Geduld</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Dateifehler:</source>
+        <translation>File error:</translation>
+    </message>
+    <message>
+        <source>Eine Datei konnte nicht geschrieben werden</source>
+        <translation>A file could not be written</translation>
+    </message>
+    <message>
+        <source>Ermittle Geisterbilder</source>
+        <translation>Detecting ghosts</translation>
+    </message>
+    <message>
+        <source>Erstelle Preview Belichtungsreihe</source>
+        <translation>Creating the preview of the exposure series</translation>
+    </message>
+    <message>
+        <source>Erzeuge Gewichtungsmaps</source>
+        <translation>Creating weight maps</translation>
+    </message>
+    <message>
+        <source>Erzeuge Luminanz-Karte</source>
+        <translation>Creating the luminance map</translation>
+    </message>
+    <message>
+        <source>Erzeuge Previewbilder</source>
+        <translation>Creating preview images</translation>
+    </message>
+    <message>
+        <source>Erzeuge synthetische Bilder</source>
+        <translation>Creating synthetic images</translation>
+    </message>
+    <message>
+        <source>Fusioniere Belichtungsreihe</source>
+        <translation>Merging the exposure series</translation>
+    </message>
+    <message>
+        <source>Glätte Geisterbildbereiche</source>
+        <translation>Smoothing ghost areas</translation>
+    </message>
+    <message>
+        <source>HDR-Berechnung abgeschlossen</source>
+        <translation>HDR calculation finished</translation>
+    </message>
+    <message>
+        <source>Lade Projektdatei.</source>
+        <translation>Loading the project file.</translation>
+    </message>
+    <message>
+        <source>Projekt could not be loaded</source>
+        <translation>The project could not be loaded</translation>
+    </message>
+    <message>
+        <source>Projekt geladen</source>
+        <translation>Project loaded</translation>
+    </message>
+    <message>
+        <source>Projekt gespeichert</source>
+        <translation>Project saved</translation>
+    </message>
+    <message>
+        <source>Speichere Projektdatei.</source>
+        <translation>Saving the project file.</translation>
+    </message>
+    <message>
+        <source>Unnötige Bereiche werden entfernt</source>
+        <translation>Removing unneeded areas</translation>
+    </message>
+    <message>
+        <source>benötigt keine Ausrichtung</source>
+        <translation>needs no alignment</translation>
+    </message>
+    <message>
+        <source>enthält einen Leerzeiger</source>
+        <translation>contains a null pointer</translation>
+    </message>
+    <message>
+        <source>enthält zu wenig Information</source>
+        <translation>contains too little information</translation>
+    </message>
+    <message>
+        <source>erreichte keine Verbesserung</source>
+        <translation>achieved no improvement</translation>
+    </message>
+    <message>
+        <source>nicht genug freier Speicher verfügbar</source>
+        <translation>not enough free memory available</translation>
+    </message>
+    <message>
+        <source>wird temporär umbelichtet</source>
+        <translation>is re-exposed temporarily</translation>
+    </message>
+    <message>
+        <source>wurde erfolgreich ausgerichtet</source>
+        <translation>was aligned successfully</translation>
+    </message>
 </context>
 <context>
     <name>HandOverFile</name>

@@ -6,8 +6,10 @@
 // The sources are read as lupdate reads them, closely enough for this
 // program's code: tr(), QT_TR_NOOP() with the context of the class whose
 // member they stand in (or the class they are qualified with), translate()
-// and QT_TRANSLATE_NOOP() with their literal context. Calls whose text is not
-// a literal are dynamic lookups and cannot be checked here.
+// and QT_TRANSLATE_NOOP() with their literal context, and the literals handed
+// to a file's small helper that translates its argument in a fixed context.
+// Calls whose text is not a literal are dynamic lookups and cannot be checked
+// here.
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -237,9 +239,27 @@ bool ReadLiterals(const std::vector<SToken> &t, size_t &i, QByteArray &text)
     return true;
 }
 
+// Small helpers that translate their text argument in a fixed context,
+// "QString Name(const char *text) { return ...translate("Context", text); }":
+// name to context. Their calls with a literal are texts of that context.
+std::map<QByteArray, QByteArray> TranslatingHelpers(const QByteArray &source)
+{
+    static const QRegularExpression helper(QStringLiteral(
+        R"re((\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{[^{}]*?translate\(\s*"([^"]+)"\s*,\s*\2\s*\))re"));
+    std::map<QByteArray, QByteArray> helpers;
+    auto it = helper.globalMatch(QString::fromUtf8(source));
+    while (it.hasNext())
+    {
+        const QRegularExpressionMatch m = it.next();
+        helpers[m.captured(1).toUtf8()] = m.captured(3).toUtf8();
+    }
+    return helpers;
+}
+
 void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
 {
     const std::vector<SToken> t = Tokenize(source);
+    const std::map<QByteArray, QByteArray> helpers = TranslatingHelpers(source);
     struct SScope
     {
         QByteArray context;
@@ -306,6 +326,11 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
                 context = t[i - 2].text;
             if (!first.isEmpty()) // an empty text is not looked up
                 texts.insert({QString::fromUtf8(context), QString::fromUtf8(first)});
+        }
+        else if (helpers.count(word) && !(i > 0 && (Is(t, i - 1, ".") || Is(t, i - 1, ">"))))
+        {
+            if (ReadLiterals(t, j, first) && Is(t, j, ")"))
+                texts.insert({QString::fromUtf8(helpers.at(word)), QString::fromUtf8(first)});
         }
         else if (word == "translate" || word == "QT_TRANSLATE_NOOP")
         {
@@ -415,6 +440,8 @@ TEST(TranslationFiles, TheReaderFindsTheTextsOfOneClassInTheirContexts)
             tr(variable);
         }
         void CView::Other() { QCoreApplication::translate("Anderer", "Dritter"); }
+        QString Shown(const char *text) { return QCoreApplication::translate("Helfer", text); }
+        void CView::Third() { label->setText(Shown("Vierter")); Shown(name); }
     )",
                  texts);
     const std::set<SKey> expected{{"Fixed", "Erster Text"},
@@ -422,7 +449,8 @@ TEST(TranslationFiles, TheReaderFindsTheTextsOfOneClassInTheirContexts)
                                   {"CView", "Im Lambda"},
                                   {"CView", QString::fromUtf8("Zeichen \"Anf\xC3\xBChrung\"")},
                                   {"QMessageBox", "Fremde Klasse"},
-                                  {"Anderer", "Dritter"}};
+                                  {"Anderer", "Dritter"},
+                                  {"Helfer", "Vierter"}};
     EXPECT_EQ(texts, expected);
 }
 
