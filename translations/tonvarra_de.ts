@@ -1478,4 +1478,86 @@
         <translation>Das Projekt konnte nicht geladen werden</translation>
     </message>
 </context>
+<context>
+    <name>PPOperators.xml</name>
+    <message>
+        <source>tooltip TM Radius</source>
+        <translation>Größe der Bereiche, deren Kontrast die Dynamikkompression ausgleicht.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Intensität</source>
+        <translation>Stärke der Dynamikkompression.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Lichtkompression</source>
+        <translation>Wie stark helle Bereiche verdichtet werden.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Makrodetail</source>
+        <translation>Betonung großer Strukturen.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Mikrodetail</source>
+        <translation>Betonung feiner Strukturen.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Maskierung</source>
+        <translation>Wie weit gleichmäßige Flächen von der Wirkung ausgenommen werden.</translation>
+    </message>
+    <message>
+        <source>tooltip LayerEffekt Combo</source>
+        <translation>Wie das Ergebnis des Operators mit dem Bild darunter verrechnet wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry</source>
+        <translation>Der Bildbereich, auf den der Operator wirkt.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Radius</source>
+        <translation>Breite der Kanten, die geschärft werden.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Stärke</source>
+        <translation>Stärke der Schärfung.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Glättung</source>
+        <translation>Glättet gleichmäßige Flächen, während die Kanten geschärft werden.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Artefakt</source>
+        <translation>Unterdrückt Lichthöfe und andere Artefakte an starken Kanten.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Rauschen</source>
+        <translation>Verhindert, dass Bildrauschen mitgeschärft wird.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Farbkorrektur</source>
+        <translation>Hält die Farben geschärfter Kanten farbtreu.</translation>
+    </message>
+</context>
+<context>
+    <name>HDROperators.xml</name>
+    <message>
+        <source>tooltip Radius</source>
+        <translation>Größe der Bereiche, über die die Belichtungen gewichtet werden.</translation>
+    </message>
+    <message>
+        <source>tooltip Halo Anpassung</source>
+        <translation>Verringert helle und dunkle Säume an starken Kanten.</translation>
+    </message>
+    <message>
+        <source>tooltip Entrauschung</source>
+        <translation>Wie stark Rauschen beim Verschmelzen verringert wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Nacht-Tag</source>
+        <translation>Verschiebt die Gewichtung zu den dunkleren oder den helleren Belichtungen.</translation>
+    </message>
+    <message>
+        <source>tooltip Glättung</source>
+        <translation>Wie weich die Belichtungen ineinander übergehen.</translation>
+    </message>
+</context>
 </TS>

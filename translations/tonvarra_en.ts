@@ -3177,4 +3177,226 @@
         <translation>The hand-over file is too large.</translation>
     </message>
 </context>
+<context>
+    <name>PPOperators.xml</name>
+    <message>
+        <source>Tonemapping Fattal</source>
+        <translation>Tone mapping (Fattal)</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>tooltip TM Radius</source>
+        <translation>Size of the areas whose contrast the tone mapping balances.</translation>
+    </message>
+    <message>
+        <source>klein</source>
+        <translation>small</translation>
+    </message>
+    <message>
+        <source>groß</source>
+        <translation>large</translation>
+    </message>
+    <message>
+        <source>Intensität</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>tooltip TM Intensität</source>
+        <translation>Strength of the tone mapping.</translation>
+    </message>
+    <message>
+        <source>niedrig</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>Lichtkompression</source>
+        <translation>Highlight compression</translation>
+    </message>
+    <message>
+        <source>tooltip TM Lichtkompression</source>
+        <translation>How strongly bright areas are compressed.</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>slight</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>Makrodetail</source>
+        <translation>Macro detail</translation>
+    </message>
+    <message>
+        <source>tooltip TM Makrodetail</source>
+        <translation>Emphasis of large structures.</translation>
+    </message>
+    <message>
+        <source>Mikrodetail</source>
+        <translation>Micro detail</translation>
+    </message>
+    <message>
+        <source>tooltip TM Mikrodetail</source>
+        <translation>Emphasis of fine structures.</translation>
+    </message>
+    <message>
+        <source>Maskierung</source>
+        <translation>Masking</translation>
+    </message>
+    <message>
+        <source>tooltip TM Maskierung</source>
+        <translation>How far even areas are kept out of the effect.</translation>
+    </message>
+    <message>
+        <source>tooltip LayerEffekt Combo</source>
+        <translation>How the result of the operator is blended with the picture beneath.</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry</source>
+        <translation>The area of the picture the operator works on.</translation>
+    </message>
+    <message>
+        <source>adaptive Bildschärfe</source>
+        <translation>Adaptive sharpness</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Radius</source>
+        <translation>Width of the edges that are sharpened.</translation>
+    </message>
+    <message>
+        <source>Stärke</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Stärke</source>
+        <translation>Strength of the sharpening.</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>Glättung</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Glättung</source>
+        <translation>Smooths even areas while the edges are sharpened.</translation>
+    </message>
+    <message>
+        <source>Artefakte</source>
+        <translation>Artefacts</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Artefakt</source>
+        <translation>Suppresses halos and other artefacts at strong edges.</translation>
+    </message>
+    <message>
+        <source>Rauschreduktion</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Rauschen</source>
+        <translation>Keeps noise from being sharpened.</translation>
+    </message>
+    <message>
+        <source>Farbkorrektur</source>
+        <translation>Colour correction</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Farbkorrektur</source>
+        <translation>Keeps the colours of sharpened edges true.</translation>
+    </message>
+</context>
+<context>
+    <name>HDROperators.xml</name>
+    <message>
+        <source>Durchschnitt</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>tooltip Radius</source>
+        <translation>Size of the areas over which the exposures are weighed.</translation>
+    </message>
+    <message>
+        <source>niedrig</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>Halo-Anpassung</source>
+        <translation>Halo adjustment</translation>
+    </message>
+    <message>
+        <source>tooltip Halo Anpassung</source>
+        <translation>Reduces light and dark fringes at strong edges.</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>slight</translation>
+    </message>
+    <message>
+        <source>Entrauschung</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>tooltip Entrauschung</source>
+        <translation>How strongly noise is reduced while merging.</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>sharp</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>soft</translation>
+    </message>
+    <message>
+        <source>Nacht-Tag</source>
+        <translation>Night-day</translation>
+    </message>
+    <message>
+        <source>tooltip Nacht-Tag</source>
+        <translation>Shifts the weighting towards the darker or the brighter exposures.</translation>
+    </message>
+    <message>
+        <source>Nacht</source>
+        <translation>Night</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Glättung</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>tooltip Glättung</source>
+        <translation>How softly the exposures blend into each other.</translation>
+    </message>
+    <message>
+        <source>hart</source>
+        <translation>hard</translation>
+    </message>
+    <message>
+        <source>Entropie</source>
+        <translation>Entropy</translation>
+    </message>
+</context>
 </TS>

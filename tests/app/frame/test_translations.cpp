@@ -342,8 +342,32 @@ void CollectTexts(const QByteArray &source, std::set<SKey> &texts)
     }
 }
 
-// The texts of the application's windows and of the model, whose messages
-// the windows show.
+// The operator definition documents: their names, tooltips and slider ends
+// are looked up with the document's file name as context.
+void CollectDefinitionTexts(std::set<SKey> &texts)
+{
+    for (const char *name : {"PPOperators.xml", "HDROperators.xml"})
+    {
+        QFile file(QStringLiteral(ACUTIX_TEST_SOURCE_DIR "/resources/operators/") + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+        QXmlStreamReader xml(&file);
+        while (!xml.atEnd())
+        {
+            if (xml.readNext() != QXmlStreamReader::StartElement)
+                continue;
+            for (const char *attribute : {"name", "tooltip", "low", "high"})
+            {
+                const QString text = xml.attributes().value(QLatin1String(attribute)).toString();
+                if (!text.isEmpty())
+                    texts.insert({QString::fromLatin1(name), text});
+            }
+        }
+        EXPECT_FALSE(xml.hasError()) << name << ": " << xml.errorString().toStdString();
+    }
+}
+
+// The texts of the application's windows, of the model, whose messages the
+// windows show, and of the operator definitions the windows build pages from.
 std::set<SKey> SourceTexts()
 {
     std::set<SKey> texts;
@@ -358,6 +382,7 @@ std::set<SKey> SourceTexts()
                 CollectTexts(file.readAll(), texts);
         }
     }
+    CollectDefinitionTexts(texts);
     return texts;
 }
 
