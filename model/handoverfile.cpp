@@ -8,10 +8,12 @@
 
 namespace {
 
-QString tr(const char *text)
+// The translation context of the refusals: declared as a class so that the
+// translation tools find the texts under it.
+struct HandOverFile
 {
-    return QCoreApplication::translate("HandOverFile", text);
-}
+    Q_DECLARE_TR_FUNCTIONS(HandOverFile)
+};
 
 // Plain text only: no markup characters and no control characters. The
 // plug-in writes names and folders, never formatted text, and a line break
@@ -109,12 +111,12 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
         const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed();
         if (reader.hasError()) {
             if (reader.error() == QXmlStreamReader::UnexpectedElementError)
-                refuse(tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
+                refuse(HandOverFile::tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
             file.invalidToken = true;
             break;
         }
         if (!IsPlainText(text)) {
-            refuse(tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
+            refuse(HandOverFile::tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
             continue;
         }
 
@@ -122,7 +124,9 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
             file.sourceApplication = text;
         } else if (name == QLatin1String("ImageCount")) {
             if (!ParseImageCount(text, file.imageCount))
-                refuse(tr("Die Bildanzahl %1 liegt außerhalb von 0 bis %2.").arg(text).arg(SHandOverFile::kMaxImageCount));
+                refuse(HandOverFile::tr("Die Bildanzahl %1 liegt außerhalb von 0 bis %2.")
+                           .arg(text)
+                           .arg(SHandOverFile::kMaxImageCount));
         } else if (name == QLatin1String("ImportPath")) {
             file.importPath = text;
         } else if (name == QLatin1String("ExportPath")) {
@@ -135,11 +139,11 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
             file.sourcePath = text == QLatin1String("NA") ? QString() : text + QLatin1Char('/');
         } else if (imageIndex < file.imageCount) {
             if (!IsBareFileName(text)) {
-                refuse(tr("Der Bildname \"%1\" ist kein einfacher Dateiname.").arg(text));
+                refuse(HandOverFile::tr("Der Bildname \"%1\" ist kein einfacher Dateiname.").arg(text));
             } else if (file.importPath.isEmpty() || !QDir::isAbsolutePath(file.importPath)) {
-                refuse(tr("Das Bild %1 steht vor einem gültigen Importordner.").arg(text));
+                refuse(HandOverFile::tr("Das Bild %1 steht vor einem gültigen Importordner.").arg(text));
             } else if (file.images.size() >= file.imageCount) {
-                refuse(tr("Die Datei nennt mehr Bilder als ihre Bildanzahl."));
+                refuse(HandOverFile::tr("Die Datei nennt mehr Bilder als ihre Bildanzahl."));
             } else {
                 file.images.append(file.importPath + QLatin1Char('/') + text);
             }
@@ -148,12 +152,12 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
 
     if (!file.exportImage.isEmpty() || !file.exportPath.isEmpty()) {
         if (!IsBareFileName(file.exportImage))
-            refuse(tr("Der Exportname \"%1\" ist kein einfacher Dateiname.").arg(file.exportImage));
+            refuse(HandOverFile::tr("Der Exportname \"%1\" ist kein einfacher Dateiname.").arg(file.exportImage));
         else if (file.exportPath.isEmpty() || !QDir::isAbsolutePath(file.exportPath))
-            refuse(tr("Der Exportordner \"%1\" ist kein vollständiger Pfad.").arg(file.exportPath));
+            refuse(HandOverFile::tr("Der Exportordner \"%1\" ist kein vollständiger Pfad.").arg(file.exportPath));
     }
     if (file.pluginType == QLatin1String("FILTER") && file.exportImage.isEmpty())
-        refuse(tr("Die Datei nennt kein Exportbild."));
+        refuse(HandOverFile::tr("Die Datei nennt kein Exportbild."));
 
     if (!file.accepted())
         file.images.clear();
@@ -168,17 +172,17 @@ bool CheckHandOverTargets(SHandOverFile &file)
         const QFileInfo folder(file.exportPath);
         const QFileInfo target(file.exportTarget());
         if (!folder.isDir()) {
-            file.refusal = tr("Der Exportordner \"%1\" existiert nicht.").arg(file.exportPath);
+            file.refusal = HandOverFile::tr("Der Exportordner \"%1\" existiert nicht.").arg(file.exportPath);
         } else if (target.exists() && !target.isFile()) {
-            file.refusal = tr("Das Exportziel \"%1\" ist keine Datei.").arg(file.exportTarget());
+            file.refusal = HandOverFile::tr("Das Exportziel \"%1\" ist keine Datei.").arg(file.exportTarget());
         } else if (target.isSymLink()) {
-            file.refusal = tr("Das Exportziel \"%1\" ist ein Verweis.").arg(file.exportTarget());
+            file.refusal = HandOverFile::tr("Das Exportziel \"%1\" ist ein Verweis.").arg(file.exportTarget());
         }
     }
     if (file.accepted() && !file.sourcePath.isEmpty()) {
         const QString folder = file.sourcePath.chopped(1);
         if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
-            file.refusal = tr("Der Quellordner \"%1\" existiert nicht.").arg(folder);
+            file.refusal = HandOverFile::tr("Der Quellordner \"%1\" existiert nicht.").arg(folder);
     }
     if (!file.accepted())
         file.images.clear();
@@ -192,7 +196,7 @@ SHandOverFile ReadHandOverFile(const QString &path)
     if (input.open(QIODevice::ReadOnly)) {
         if (input.size() > SHandOverFile::kMaxFileSize) {
             SHandOverFile file;
-            file.refusal = tr("Die Übergabedatei ist zu groß.");
+            file.refusal = HandOverFile::tr("Die Übergabedatei ist zu groß.");
             return file;
         }
         data = input.read(SHandOverFile::kMaxFileSize + 1);

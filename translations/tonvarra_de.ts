@@ -38,6 +38,50 @@
         <source>Voreinstellungen</source>
         <translation>Voreinstellungen</translation>
     </message>
+    <message>
+        <source>acutix Einzelbild laden</source>
+        <translation>Einzelbild laden</translation>
+    </message>
+    <message>
+        <source>RAW-Entwicklung acutix...</source>
+        <translation>RAW-Entwicklung...</translation>
+    </message>
+    <message>
+        <source>StyleSheet free</source>
+        <translation>Freies Farbschema</translation>
+    </message>
+    <message>
+        <source>StyleSheet %1</source>
+        <translation>Farbschema %1</translation>
+    </message>
+    <message>
+        <source>StyleSheet 1</source>
+        <translation>Farbschema 1</translation>
+    </message>
+    <message>
+        <source>StyleSheet 2</source>
+        <translation>Farbschema 2</translation>
+    </message>
+    <message>
+        <source>StyleSheet 3</source>
+        <translation>Farbschema 3</translation>
+    </message>
+    <message>
+        <source>StyleSheet 4</source>
+        <translation>Farbschema 4</translation>
+    </message>
+    <message>
+        <source>StyleSheet 5</source>
+        <translation>Farbschema 5</translation>
+    </message>
+    <message>
+        <source>StyleSheet 6</source>
+        <translation>Farbschema 6</translation>
+    </message>
+    <message>
+        <source>StyleSheet 7</source>
+        <translation>Farbschema 7</translation>
+    </message>
 </context>
 <context>
     <name>OrvOptionsWindow</name>
@@ -606,15 +650,15 @@
     </message>
     <message>
         <source>ShPr: Originalbild-Deblur</source>
-        <translation>Originalbild – Verwacklung</translation>
+        <translation>Originalbild (unverändert)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Allg</source>
-        <translation>Originalbild – allgemein</translation>
+        <translation>Originalbild (unverändert)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Portrait</source>
-        <translation>Originalbild – Porträt</translation>
+        <translation>Originalbild (unverändert)</translation>
     </message>
     <message>
         <source>ShPr: Schärfe leicht verbessern</source>
@@ -979,6 +1023,541 @@
     <message>
         <source>Feines Relief</source>
         <translation>Feines Relief</translation>
+    </message>
+</context>
+<context>
+    <name>OrvImagePreview</name>
+    <message>
+        <source>Tooltip DisplayQuality</source>
+        <translation>Glatte Darstellung: das gezoomte Bild in hoher Qualität skalieren</translation>
+    </message>
+    <message>
+        <source>horizontal spiegeln COLOR SILVER</source>
+        <translation>Horizontal spiegeln</translation>
+    </message>
+    <message>
+        <source>vertikal spiegeln COLOR SILVER</source>
+        <translation>Vertikal spiegeln</translation>
+    </message>
+    <message>
+        <source>90 Grad nach links drehen COLOR SILVER</source>
+        <translation>90 Grad nach links drehen</translation>
+    </message>
+    <message>
+        <source>90 Grad nach rechts drehen COLOR SILVER</source>
+        <translation>90 Grad nach rechts drehen</translation>
+    </message>
+    <message>
+        <source>Abkürzung Megapixel</source>
+        <translation>MP</translation>
+    </message>
+</context>
+<context>
+    <name>OrvOperatorDockWidget</name>
+    <message>
+        <source>HDR Presets</source>
+        <translation>HDR-Vorgaben</translation>
+    </message>
+    <message>
+        <source>OrvOperatorDockWidget acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;HDR-Algorithmen&lt;/b&gt;: legen Sie fest, wie die Belichtungen einer Reihe zu einem Bild verschmolzen werden: Vorgabe, Glättung, Fusionsverfahren, Geisterbildkorrektur, Tiefenkarte und HDR-Dynamik.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>use local MTB</source>
+        <translation>Lokale MTB verwenden</translation>
+    </message>
+    <message>
+        <source>panorama checkbox</source>
+        <translation>Panorama</translation>
+    </message>
+    <message>
+        <source>HDR Preset Durchschintt</source>
+        <translation>Durchschnitt</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie scharf</source>
+        <translation>Entropie – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie normal</source>
+        <translation>Entropie – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie weich</source>
+        <translation>Entropie – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie sehr weich</source>
+        <translation>Entropie – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist scharf</source>
+        <translation>Helligkeitsabstand – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist normal</source>
+        <translation>Helligkeitsabstand – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist weich</source>
+        <translation>Helligkeitsabstand – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist sehr weich</source>
+        <translation>Helligkeitsabstand – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix scharf</source>
+        <translation>Farbmix – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix weich</source>
+        <translation>Farbmix – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix sehr weich</source>
+        <translation>Farbmix – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr scharf</source>
+        <translation>Helligkeitsentropie – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr weich</source>
+        <translation>Helligkeitsentropie – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr sehr weich</source>
+        <translation>Helligkeitsentropie – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB scharf</source>
+        <translation>Helligkeit und RGB – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB weich</source>
+        <translation>Helligkeit und RGB – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB sehr weich</source>
+        <translation>Helligkeit und RGB – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum scharf</source>
+        <translation>Lineare Helligkeit – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum weich</source>
+        <translation>Lineare Helligkeit – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum sehr weich</source>
+        <translation>Lineare Helligkeit – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum scharf</source>
+        <translation>Logarithmische Helligkeit – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum weich</source>
+        <translation>Logarithmische Helligkeit – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum sehr weich</source>
+        <translation>Logarithmische Helligkeit – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum scharf</source>
+        <translation>Quadratische Helligkeit – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum weich</source>
+        <translation>Quadratische Helligkeit – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum sehr weich</source>
+        <translation>Quadratische Helligkeit – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat scharf</source>
+        <translation>Sättigung – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat weich</source>
+        <translation>Sättigung – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat sehr weich</source>
+        <translation>Sättigung – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist scharf</source>
+        <translation>Absoluter Abstand – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist normal</source>
+        <translation>Absoluter Abstand – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist weich</source>
+        <translation>Absoluter Abstand – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist sehr weich</source>
+        <translation>Absoluter Abstand – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail scharf</source>
+        <translation>Detail – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail weich</source>
+        <translation>Detail – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail sehr weich</source>
+        <translation>Detail – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail scharf</source>
+        <translation>RGB-Detail – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail weich</source>
+        <translation>RGB-Detail – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail sehr weich</source>
+        <translation>RGB-Detail – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist scharf</source>
+        <translation>Absoluter RGB-Abstand – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist normal</source>
+        <translation>Absoluter RGB-Abstand – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist weich</source>
+        <translation>Absoluter RGB-Abstand – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist sehr weich</source>
+        <translation>Absoluter RGB-Abstand – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie scharf</source>
+        <translation>Maximale Entropie – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie normal</source>
+        <translation>Maximale Entropie – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie weich</source>
+        <translation>Maximale Entropie – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie sehr weich</source>
+        <translation>Maximale Entropie – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE scharf</source>
+        <translation>Fokusstapel MSE – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE weich</source>
+        <translation>Fokusstapel MSE – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE sehr weich</source>
+        <translation>Fokusstapel MSE – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE scharf</source>
+        <translation>Fokusstapel MCE – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE weich</source>
+        <translation>Fokusstapel MCE – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE sehr weich</source>
+        <translation>Fokusstapel MCE – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE scharf</source>
+        <translation>Fokusstapel PMSE – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE weich</source>
+        <translation>Fokusstapel PMSE – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE sehr weich</source>
+        <translation>Fokusstapel PMSE – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE scharf</source>
+        <translation>Fokusstapel PMCE – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE weich</source>
+        <translation>Fokusstapel PMCE – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE sehr weich</source>
+        <translation>Fokusstapel PMCE – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB scharf</source>
+        <translation>Fokusstapel RGB – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB weich</source>
+        <translation>Fokusstapel RGB – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB sehr weich</source>
+        <translation>Fokusstapel RGB – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar scharf</source>
+        <translation>Fokusstapel Varianz – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar weich</source>
+        <translation>Fokusstapel Varianz – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar sehr weich</source>
+        <translation>Fokusstapel Varianz – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin scharf</source>
+        <translation>Fokusstapel linear – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin weich</source>
+        <translation>Fokusstapel linear – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin sehr weich</source>
+        <translation>Fokusstapel linear – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum scharf</source>
+        <translation>Fokusstapel Helligkeit – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum weich</source>
+        <translation>Fokusstapel Helligkeit – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum sehr weich</source>
+        <translation>Fokusstapel Helligkeit – sehr weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian scharf</source>
+        <translation>Detail ohne Median – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian normal</source>
+        <translation>Detail ohne Median – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian weich</source>
+        <translation>Detail ohne Median – weich</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM scharf</source>
+        <translation>Detail aus Helligkeit – scharf</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM normal</source>
+        <translation>Detail aus Helligkeit – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM weich</source>
+        <translation>Detail aus Helligkeit – weich</translation>
+    </message>
+    <message>
+        <source>tooltip HDRPreset Groupbox</source>
+        <translation>Fertige Kombinationen aus Fusionsverfahren und Glättung für typische Belichtungsreihen.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRSmoothing Groupbox</source>
+        <translation>Wie stark die Gewichte der Belichtungen geglättet werden: scharf erhält feine Übergänge, weich vermeidet Lichthöfe.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Groupbox</source>
+        <translation>Wie die Belichtungen der Reihe zu einem Bild verschmolzen werden.</translation>
+    </message>
+    <message>
+        <source>tooltip 32-Bit HDR</source>
+        <translation>Verschmilzt die Belichtungen mit 32-Bit-Genauigkeit.</translation>
+    </message>
+    <message>
+        <source>tooltip 64-Bit ultra HDR</source>
+        <translation>Verschmilzt die Belichtungen mit 64-Bit-Genauigkeit für den größten Tonwertumfang.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Metric Combobox</source>
+        <translation>Die Art der Szene, auf die die Gewichte der Fusion abgestimmt sind.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Combobox</source>
+        <translation>Die diskrete Fusion nimmt für jeden Bereich die beste Belichtung; die integrale Fusion mischt alle Belichtungen stufenlos.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Groupbox</source>
+        <translation>Entfernt Geisterbilder: Motive, die sich zwischen den Belichtungen bewegt haben.</translation>
+    </message>
+    <message>
+        <source>tooltip use local MTB</source>
+        <translation>Erkennt Bewegung bereichsweise mit einer Schwellwert-Bitmap statt über das ganze Bild.</translation>
+    </message>
+    <message>
+        <source>LocalMTB Method</source>
+        <translation>Die Art der Bewegung, nach der die bereichsweise Erkennung sucht.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Intensität</source>
+        <translation>Wie stark bewegte Bereiche aus einer einzigen Belichtung genommen werden.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Schärfe</source>
+        <translation>Wie scharf die Grenze zwischen korrigierten und unveränderten Bereichen ist.</translation>
+    </message>
+    <message>
+        <source>tooltip panorama checkbox</source>
+        <translation>Behandelt die Reihe als Panorama, dessen linker und rechter Rand zusammengehören.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte invertieren checkbox</source>
+        <translation>Vertauscht nah und fern in der Tiefenkarte.</translation>
+    </message>
+    <message>
+        <source>Tooltip Depthmap Smooth Slider</source>
+        <translation>Wie stark die Tiefenkarte geglättet wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte speichern button</source>
+        <translation>Speichert die Tiefenkarte als Bild.</translation>
+    </message>
+    <message>
+        <source>HDR Dynamik Slider Tooltip</source>
+        <translation>Verdichtet den Tonwertumfang des verschmolzenen Bildes.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Hochkontrast Button</source>
+        <translation>Eine steile Kurve mit starkem Kontrast.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Optimal Button</source>
+        <translation>Eine ausgewogene Verdichtung des Tonwertumfangs.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Komprimiert Button</source>
+        <translation>Eine starke Verdichtung, die die Schatten aufhellt und die Lichter hält.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik Label Tooltip</source>
+        <translation>Die eingestellte Verdichtungskurve.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik anzeige</source>
+        <translation>Der Dynamikumfang der Reihe.</translation>
+    </message>
+</context>
+<context>
+    <name>CExposureSeries</name>
+    <message>
+        <source>Projekt could not be loaded</source>
+        <translation>Das Projekt konnte nicht geladen werden</translation>
+    </message>
+</context>
+<context>
+    <name>PPOperators.xml</name>
+    <message>
+        <source>tooltip TM Radius</source>
+        <translation>Größe der Bereiche, deren Kontrast die Dynamikkompression ausgleicht.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Intensität</source>
+        <translation>Stärke der Dynamikkompression.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Lichtkompression</source>
+        <translation>Wie stark helle Bereiche verdichtet werden.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Makrodetail</source>
+        <translation>Betonung großer Strukturen.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Mikrodetail</source>
+        <translation>Betonung feiner Strukturen.</translation>
+    </message>
+    <message>
+        <source>tooltip TM Maskierung</source>
+        <translation>Wie weit gleichmäßige Flächen von der Wirkung ausgenommen werden.</translation>
+    </message>
+    <message>
+        <source>tooltip LayerEffekt Combo</source>
+        <translation>Wie das Ergebnis des Operators mit dem Bild darunter verrechnet wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry</source>
+        <translation>Der Bildbereich, auf den der Operator wirkt.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Radius</source>
+        <translation>Breite der Kanten, die geschärft werden.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Stärke</source>
+        <translation>Stärke der Schärfung.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Glättung</source>
+        <translation>Glättet gleichmäßige Flächen, während die Kanten geschärft werden.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Artefakt</source>
+        <translation>Unterdrückt Lichthöfe und andere Artefakte an starken Kanten.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Rauschen</source>
+        <translation>Verhindert, dass Bildrauschen mitgeschärft wird.</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Farbkorrektur</source>
+        <translation>Hält die Farben geschärfter Kanten farbtreu.</translation>
+    </message>
+</context>
+<context>
+    <name>HDROperators.xml</name>
+    <message>
+        <source>tooltip Radius</source>
+        <translation>Größe der Bereiche, über die die Belichtungen gewichtet werden.</translation>
+    </message>
+    <message>
+        <source>tooltip Halo Anpassung</source>
+        <translation>Verringert helle und dunkle Säume an starken Kanten.</translation>
+    </message>
+    <message>
+        <source>tooltip Entrauschung</source>
+        <translation>Wie stark Rauschen beim Verschmelzen verringert wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Nacht-Tag</source>
+        <translation>Verschiebt die Gewichtung zu den dunkleren oder den helleren Belichtungen.</translation>
+    </message>
+    <message>
+        <source>tooltip Glättung</source>
+        <translation>Wie weich die Belichtungen ineinander übergehen.</translation>
     </message>
 </context>
 </TS>

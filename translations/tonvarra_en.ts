@@ -11,6 +11,10 @@
         <source>ACUTIX VERSION_PRO</source>
         <translation>Pro</translation>
     </message>
+    <message>
+        <source>V1.19.02653</source>
+        <translation>V1.19.02653</translation>
+    </message>
 </context>
 <context>
     <name>OrvProgressThread</name>
@@ -599,6 +603,38 @@
         <source>Voreinstellungen</source>
         <translation>Presets</translation>
     </message>
+    <message>
+        <source>HDR Algorithmen</source>
+        <translation>HDR algorithms</translation>
+    </message>
+    <message>
+        <source>acutix Einzelbild laden</source>
+        <translation>Load single image</translation>
+    </message>
+    <message>
+        <source>Bildsequenz laden</source>
+        <translation>Load image sequence</translation>
+    </message>
+    <message>
+        <source>Ergebnisbild speichern</source>
+        <translation>Save result image</translation>
+    </message>
+    <message>
+        <source>MyImage</source>
+        <translation>MyImage</translation>
+    </message>
+    <message>
+        <source>Preview-Modus! Neu berechnen?</source>
+        <translation>Preview mode! Recalculate at full size?</translation>
+    </message>
+    <message>
+        <source>Preview-Modus! Neu berechnen für SendTo?</source>
+        <translation>Preview mode! Recalculate at full size before sending?</translation>
+    </message>
+    <message>
+        <source>Speichern wird vorbereitet.</source>
+        <translation>Preparing to save.</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
@@ -647,6 +683,14 @@
     <message>
         <source>Die neu geladene Bilddatei hat nicht die passene Auflösung</source>
         <translation>The reloaded image file does not have the matching resolution</translation>
+    </message>
+    <message>
+        <source>Es steht nicht genug Arbeitsspeicher zur Verfügung.</source>
+        <translation>There is not enough memory available.</translation>
+    </message>
+    <message>
+        <source>Kritischer Fehler</source>
+        <translation>Critical error</translation>
     </message>
 </context>
 <context>
@@ -1887,15 +1931,15 @@
     </message>
     <message>
         <source>ShPr: Originalbild-Deblur</source>
-        <translation>Original image – camera shake</translation>
+        <translation>Original image (unchanged)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Allg</source>
-        <translation>Original image – general</translation>
+        <translation>Original image (unchanged)</translation>
     </message>
     <message>
         <source>ShPr: Originalbild-Portrait</source>
-        <translation>Original image – portrait</translation>
+        <translation>Original image (unchanged)</translation>
     </message>
     <message>
         <source>ShPr: Schärfe leicht verbessern</source>
@@ -2236,6 +2280,131 @@
     </message>
 </context>
 <context>
+    <name>OrvImagePreview</name>
+    <message>
+        <source>Vorschaumodus an/aus</source>
+        <translation>Preview mode on/off</translation>
+    </message>
+    <message>
+        <source>Echtzeitberechnung an/aus</source>
+        <translation>Real-time calculation on/off</translation>
+    </message>
+    <message>
+        <source>neu berechnen</source>
+        <translation>Recalculate</translation>
+    </message>
+    <message>
+        <source>Tooltip DisplayQuality</source>
+        <translation>Smooth display: scale the zoomed picture in high quality</translation>
+    </message>
+    <message>
+        <source>Grenzpixel anzeigen</source>
+        <translation>Show clipped pixels</translation>
+    </message>
+    <message>
+        <source>Originalgröße</source>
+        <translation>Actual size</translation>
+    </message>
+    <message>
+        <source>Zoomfaktor</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>kleiner</source>
+        <translation>smaller</translation>
+    </message>
+    <message>
+        <source>größer</source>
+        <translation>larger</translation>
+    </message>
+    <message>
+        <source>passende Größe</source>
+        <translation>Fit to window</translation>
+    </message>
+    <message>
+        <source>Zusatzfunktionen ein-/ausblenden</source>
+        <translation>Show/hide additional functions</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihe zuschneiden</source>
+        <translation>Crop the exposure series</translation>
+    </message>
+    <message>
+        <source>horizontal spiegeln COLOR SILVER</source>
+        <translation>Mirror horizontally</translation>
+    </message>
+    <message>
+        <source>vertikal spiegeln COLOR SILVER</source>
+        <translation>Flip vertically</translation>
+    </message>
+    <message>
+        <source>90 Grad nach links drehen COLOR SILVER</source>
+        <translation>Rotate 90° to the left</translation>
+    </message>
+    <message>
+        <source>90 Grad nach rechts drehen COLOR SILVER</source>
+        <translation>Rotate 90° to the right</translation>
+    </message>
+    <message>
+        <source>Abkürzung Megapixel</source>
+        <translation>MP</translation>
+    </message>
+    <message>
+        <source>Pixel</source>
+        <translation>pixels</translation>
+    </message>
+    <message>
+        <source>ISO</source>
+        <translation>ISO</translation>
+    </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+</context>
+<context>
+    <name>_QPreviewLabel</name>
+    <message>
+        <source>Vorschaubilder werden erzeugt</source>
+        <translation>Creating previews</translation>
+    </message>
+    <message>
+        <source>Galerie wird erstellt</source>
+        <translation>Creating the gallery</translation>
+    </message>
+    <message>
+        <source>Bitte einen Moment Geduld</source>
+        <translation>Please wait a moment</translation>
+    </message>
+    <message>
+        <source>ESC zum abbrechen</source>
+        <translation>Press ESC to cancel</translation>
+    </message>
+    <message>
+        <source>verbleibende Berechnungszeit</source>
+        <translation>Remaining calculation time</translation>
+    </message>
+    <message>
+        <source>Minuten</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>Sekunden</source>
+        <translation>seconds</translation>
+    </message>
+</context>
+<context>
+    <name>_QListWidgetWithContextMenu</name>
+    <message>
+        <source>zurücksetzen</source>
+        <translation>Reset</translation>
+    </message>
+</context>
+<context>
     <name>OrvOperatorDockWidget</name>
     <message>
         <source>Dynamik:</source>
@@ -2244,6 +2413,998 @@
     <message>
         <source>Dynamik: nur im Vollbild-Modus</source>
         <translation>Dynamic range: only at full size</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Lightroom</source>
+        <translation>Export -&gt; Lightroom</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop</source>
+        <translation>Export -&gt; Photoshop</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop Elements</source>
+        <translation>Export -&gt; Photoshop Elements</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>HDR Presets</source>
+        <translation>HDR presets</translation>
+    </message>
+    <message>
+        <source>Glättung</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>individuell</source>
+        <translation>custom</translation>
+    </message>
+    <message>
+        <source>OrvOperatorDockWidget acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;HDR algorithms&lt;/b&gt;: choose how the exposures of a series are merged into one picture: a preset, the smoothing, the fusion method, the ghost removal, the depth map and the HDR dynamics.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>HDR Methode</source>
+        <translation>HDR method</translation>
+    </message>
+    <message>
+        <source>Szenario</source>
+        <translation>Scenario</translation>
+    </message>
+    <message>
+        <source>Diskrete Fusion (standard)</source>
+        <translation>Discrete fusion (standard)</translation>
+    </message>
+    <message>
+        <source>Integrale Fusion (Ultra HDR)</source>
+        <translation>Integral fusion (Ultra HDR)</translation>
+    </message>
+    <message>
+        <source>Geisterbildkorrektur</source>
+        <translation>Ghost removal</translation>
+    </message>
+    <message>
+        <source>use local MTB</source>
+        <translation>Use local MTB</translation>
+    </message>
+    <message>
+        <source>Intensität</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>soft</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>sharp</translation>
+    </message>
+    <message>
+        <source>panorama checkbox</source>
+        <translation>Panorama</translation>
+    </message>
+    <message>
+        <source>Tiefenkarte</source>
+        <translation>Depth map</translation>
+    </message>
+    <message>
+        <source>Tiefenkarte invertieren</source>
+        <translation>Invert depth map</translation>
+    </message>
+    <message>
+        <source>Depthmap Glättung</source>
+        <translation>Depth map smoothing</translation>
+    </message>
+    <message>
+        <source>Tiefenkarte speichern</source>
+        <translation>Save depth map</translation>
+    </message>
+    <message>
+        <source>HDR-Dynamik</source>
+        <translation>HDR dynamics</translation>
+    </message>
+    <message>
+        <source>Kompression</source>
+        <translation>Compression</translation>
+    </message>
+    <message>
+        <source>Hochkontrast</source>
+        <translation>High contrast</translation>
+    </message>
+    <message>
+        <source>Optimal</source>
+        <translation>Optimal</translation>
+    </message>
+    <message>
+        <source>Komprimiert</source>
+        <translation>Compressed</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>sehr weich</source>
+        <translation>very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Durchschintt</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie scharf</source>
+        <translation>Entropy – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie normal</source>
+        <translation>Entropy – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie weich</source>
+        <translation>Entropy – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Entropie sehr weich</source>
+        <translation>Entropy – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist scharf</source>
+        <translation>Luminance distance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist normal</source>
+        <translation>Luminance distance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist weich</source>
+        <translation>Luminance distance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumDist sehr weich</source>
+        <translation>Luminance distance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix scharf</source>
+        <translation>Colour mix – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix weich</source>
+        <translation>Colour mix – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Farbmix sehr weich</source>
+        <translation>Colour mix – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr scharf</source>
+        <translation>Luminance entropy – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr weich</source>
+        <translation>Luminance entropy – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumEntr sehr weich</source>
+        <translation>Luminance entropy – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB scharf</source>
+        <translation>Luminance and RGB – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB weich</source>
+        <translation>Luminance and RGB – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset LumRGB sehr weich</source>
+        <translation>Luminance and RGB – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum scharf</source>
+        <translation>Linear luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum weich</source>
+        <translation>Linear luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset linLum sehr weich</source>
+        <translation>Linear luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum scharf</source>
+        <translation>Logarithmic luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum weich</source>
+        <translation>Logarithmic luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset logLum sehr weich</source>
+        <translation>Logarithmic luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum scharf</source>
+        <translation>Quadratic luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum weich</source>
+        <translation>Quadratic luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset quadLum sehr weich</source>
+        <translation>Quadratic luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat scharf</source>
+        <translation>Saturation – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat weich</source>
+        <translation>Saturation – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Sat sehr weich</source>
+        <translation>Saturation – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist scharf</source>
+        <translation>Absolute distance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist normal</source>
+        <translation>Absolute distance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist weich</source>
+        <translation>Absolute distance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset absDist sehr weich</source>
+        <translation>Absolute distance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail scharf</source>
+        <translation>Detail – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail weich</source>
+        <translation>Detail – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset Detail sehr weich</source>
+        <translation>Detail – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail scharf</source>
+        <translation>RGB detail – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail weich</source>
+        <translation>RGB detail – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset rgbDetail sehr weich</source>
+        <translation>RGB detail – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist scharf</source>
+        <translation>Absolute RGB distance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist normal</source>
+        <translation>Absolute RGB distance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist weich</source>
+        <translation>Absolute RGB distance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset RGBabsDist sehr weich</source>
+        <translation>Absolute RGB distance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie scharf</source>
+        <translation>Maximum entropy – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie normal</source>
+        <translation>Maximum entropy – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie weich</source>
+        <translation>Maximum entropy – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset MaxEntropie sehr weich</source>
+        <translation>Maximum entropy – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE scharf</source>
+        <translation>Focus stack MSE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE weich</source>
+        <translation>Focus stack MSE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMSE sehr weich</source>
+        <translation>Focus stack MSE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE scharf</source>
+        <translation>Focus stack MCE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE weich</source>
+        <translation>Focus stack MCE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackMCE sehr weich</source>
+        <translation>Focus stack MCE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE scharf</source>
+        <translation>Focus stack PMSE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE weich</source>
+        <translation>Focus stack PMSE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMSE sehr weich</source>
+        <translation>Focus stack PMSE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE scharf</source>
+        <translation>Focus stack PMCE – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE weich</source>
+        <translation>Focus stack PMCE – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackPMCE sehr weich</source>
+        <translation>Focus stack PMCE – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB scharf</source>
+        <translation>Focus stack RGB – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB weich</source>
+        <translation>Focus stack RGB – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackRGB sehr weich</source>
+        <translation>Focus stack RGB – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar scharf</source>
+        <translation>Focus stack variance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar weich</source>
+        <translation>Focus stack variance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackVar sehr weich</source>
+        <translation>Focus stack variance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin scharf</source>
+        <translation>Focus stack linear – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin weich</source>
+        <translation>Focus stack linear – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLin sehr weich</source>
+        <translation>Focus stack linear – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum scharf</source>
+        <translation>Focus stack luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum weich</source>
+        <translation>Focus stack luminance – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset FocusStackLum sehr weich</source>
+        <translation>Focus stack luminance – very soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian scharf</source>
+        <translation>Detail without median – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian normal</source>
+        <translation>Detail without median – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRemoveMedian weich</source>
+        <translation>Detail without median – soft</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM scharf</source>
+        <translation>Detail from luminance – sharp</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM normal</source>
+        <translation>Detail from luminance – normal</translation>
+    </message>
+    <message>
+        <source>HDR Preset DetailRevealLUM weich</source>
+        <translation>Detail from luminance – soft</translation>
+    </message>
+    <message>
+        <source>tooltip HDRPreset Groupbox</source>
+        <translation>Ready-made combinations of fusion method and smoothing for typical exposure series.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRSmoothing Groupbox</source>
+        <translation>How strongly the weights of the exposures are smoothed: sharp keeps fine transitions, soft avoids halos.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Groupbox</source>
+        <translation>How the exposures of the series are merged into one picture.</translation>
+    </message>
+    <message>
+        <source>tooltip 32-Bit HDR</source>
+        <translation>Merges the exposures with 32-bit precision.</translation>
+    </message>
+    <message>
+        <source>tooltip 64-Bit ultra HDR</source>
+        <translation>Merges the exposures with 64-bit precision for the widest tonal range.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Metric Combobox</source>
+        <translation>The kind of scene the fusion weights are tuned for.</translation>
+    </message>
+    <message>
+        <source>tooltip HDRFusion Combobox</source>
+        <translation>Discrete fusion takes the best exposure for each area; integral fusion blends all exposures smoothly.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Groupbox</source>
+        <translation>Removes ghosts: subjects that moved between the exposures.</translation>
+    </message>
+    <message>
+        <source>tooltip use local MTB</source>
+        <translation>Detects movement area by area with a threshold bitmap instead of over the whole picture.</translation>
+    </message>
+    <message>
+        <source>LocalMTB Method</source>
+        <translation>The kind of movement the area-wise detection looks for.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Intensität</source>
+        <translation>How strongly moving areas are taken from a single exposure.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Schärfe</source>
+        <translation>How sharp the border between corrected and untouched areas is.</translation>
+    </message>
+    <message>
+        <source>tooltip panorama checkbox</source>
+        <translation>Treats the series as a panorama whose left and right edges belong together.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte invertieren checkbox</source>
+        <translation>Swaps near and far in the depth map.</translation>
+    </message>
+    <message>
+        <source>Tooltip Depthmap Smooth Slider</source>
+        <translation>How strongly the depth map is smoothed.</translation>
+    </message>
+    <message>
+        <source>tooltip Tiefenkarte speichern button</source>
+        <translation>Saves the depth map as a picture.</translation>
+    </message>
+    <message>
+        <source>HDR Dynamik Slider Tooltip</source>
+        <translation>Compresses the tonal range of the merged picture.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Hochkontrast Button</source>
+        <translation>A steep curve with strong contrast.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Optimal Button</source>
+        <translation>A balanced compression of the tonal range.</translation>
+    </message>
+    <message>
+        <source>Tooltip Sigmoid Komprimiert Button</source>
+        <translation>A strong compression that opens the shadows and holds the highlights.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik Label Tooltip</source>
+        <translation>The compression curve in use.</translation>
+    </message>
+    <message>
+        <source>tooltip HDR Dynamik anzeige</source>
+        <translation>The dynamic range of the series.</translation>
+    </message>
+    <message>
+        <source>Metrik: Tageslicht</source>
+        <translation>Metric: daylight</translation>
+    </message>
+    <message>
+        <source>Metrik: Landschaft</source>
+        <translation>Metric: landscape</translation>
+    </message>
+    <message>
+        <source>Metrik: blaue Stunde</source>
+        <translation>Metric: blue hour</translation>
+    </message>
+    <message>
+        <source>Metrik: Architektur</source>
+        <translation>Metric: architecture</translation>
+    </message>
+    <message>
+        <source>Metrik: Innenraum</source>
+        <translation>Metric: interior</translation>
+    </message>
+    <message>
+        <source>Metrik: Nachtaufnahme</source>
+        <translation>Metric: night shot</translation>
+    </message>
+    <message>
+        <source>Metrik: Innen &amp; Außen</source>
+        <translation>Metric: inside &amp; outside</translation>
+    </message>
+    <message>
+        <source>Landschaft/Himmel</source>
+        <translation>Landscape/sky</translation>
+    </message>
+    <message>
+        <source>Straßen/Gebäude</source>
+        <translation>Streets/buildings</translation>
+    </message>
+    <message>
+        <source>Menschen/Tiere</source>
+        <translation>People/animals</translation>
+    </message>
+    <message>
+        <source>Sportwagen/Feuer</source>
+        <translation>Sports cars/fire</translation>
+    </message>
+</context>
+<context>
+    <name>CExposureSeries</name>
+    <message>
+        <source>Die maximale Anzahl ladbarer Bilddateien ist erreicht.</source>
+        <translation>The maximum number of image files that can be loaded has been reached.</translation>
+    </message>
+    <message>
+        <source>Bild wird vorbereitet</source>
+        <translation>Preparing the image</translation>
+    </message>
+    <message>
+        <source>Es konnten nicht alle Bilder geladen werden.</source>
+        <translation>Not all images could be loaded.</translation>
+    </message>
+    <message>
+        <source>Die geladene Bilddatei hat eine zu geringe Auflösung.</source>
+        <translation>The loaded image file has too low a resolution.</translation>
+    </message>
+    <message>
+        <source>Die geladene Bilddatei hat nicht die passene Auflösung.</source>
+        <translation>The loaded image file does not have the matching resolution.</translation>
+    </message>
+    <message>
+        <source>Belichtungen werden ermittelt</source>
+        <translation>Determining the exposures</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihen Optimierung abgeschlossen</source>
+        <translation>Exposure series optimisation finished</translation>
+    </message>
+    <message>
+        <source>Berechne Belichtungsreihen Optimierung</source>
+        <translation>Optimising the exposure series</translation>
+    </message>
+    <message>
+        <source>Berechne Bildausrichtung</source>
+        <translation>Aligning the images</translation>
+    </message>
+    <message>
+        <source>Berechne HDR-Bild</source>
+        <translation>Calculating the HDR image</translation>
+    </message>
+    <message>
+        <source>Bitte Geduld</source>
+        <translation>Please wait</translation>
+    </message>
+    <message>
+        <source>Dateifehler:</source>
+        <translation>File error:</translation>
+    </message>
+    <message>
+        <source>Eine Datei konnte nicht geschrieben werden</source>
+        <translation>A file could not be written</translation>
+    </message>
+    <message>
+        <source>Ermittle Geisterbilder</source>
+        <translation>Detecting ghosts</translation>
+    </message>
+    <message>
+        <source>Erstelle Preview Belichtungsreihe</source>
+        <translation>Creating the preview of the exposure series</translation>
+    </message>
+    <message>
+        <source>Erzeuge Gewichtungsmaps</source>
+        <translation>Creating weight maps</translation>
+    </message>
+    <message>
+        <source>Erzeuge Luminanz-Karte</source>
+        <translation>Creating the luminance map</translation>
+    </message>
+    <message>
+        <source>Erzeuge Previewbilder</source>
+        <translation>Creating preview images</translation>
+    </message>
+    <message>
+        <source>Erzeuge synthetische Bilder</source>
+        <translation>Creating synthetic images</translation>
+    </message>
+    <message>
+        <source>Fusioniere Belichtungsreihe</source>
+        <translation>Merging the exposure series</translation>
+    </message>
+    <message>
+        <source>Glätte Geisterbildbereiche</source>
+        <translation>Smoothing ghost areas</translation>
+    </message>
+    <message>
+        <source>HDR-Berechnung abgeschlossen</source>
+        <translation>HDR calculation finished</translation>
+    </message>
+    <message>
+        <source>Lade Projektdatei.</source>
+        <translation>Loading the project file.</translation>
+    </message>
+    <message>
+        <source>Projekt could not be loaded</source>
+        <translation>The project could not be loaded</translation>
+    </message>
+    <message>
+        <source>Projekt geladen</source>
+        <translation>Project loaded</translation>
+    </message>
+    <message>
+        <source>Projekt gespeichert</source>
+        <translation>Project saved</translation>
+    </message>
+    <message>
+        <source>Speichere Projektdatei.</source>
+        <translation>Saving the project file.</translation>
+    </message>
+    <message>
+        <source>Unnötige Bereiche werden entfernt</source>
+        <translation>Removing unneeded areas</translation>
+    </message>
+    <message>
+        <source>benötigt keine Ausrichtung</source>
+        <translation>needs no alignment</translation>
+    </message>
+    <message>
+        <source>enthält einen Leerzeiger</source>
+        <translation>contains a null pointer</translation>
+    </message>
+    <message>
+        <source>enthält zu wenig Information</source>
+        <translation>contains too little information</translation>
+    </message>
+    <message>
+        <source>erreichte keine Verbesserung</source>
+        <translation>achieved no improvement</translation>
+    </message>
+    <message>
+        <source>nicht genug freier Speicher verfügbar</source>
+        <translation>not enough free memory available</translation>
+    </message>
+    <message>
+        <source>wird temporär umbelichtet</source>
+        <translation>is re-exposed temporarily</translation>
+    </message>
+    <message>
+        <source>wurde erfolgreich ausgerichtet</source>
+        <translation>was aligned successfully</translation>
+    </message>
+</context>
+<context>
+    <name>HandOverFile</name>
+    <message>
+        <source>Der Wert von %1 ist kein einfacher Text.</source>
+        <translation>The value of %1 is not plain text.</translation>
+    </message>
+    <message>
+        <source>Die Bildanzahl %1 liegt außerhalb von 0 bis %2.</source>
+        <translation>The image count %1 lies outside 0 to %2.</translation>
+    </message>
+    <message>
+        <source>Der Bildname &quot;%1&quot; ist kein einfacher Dateiname.</source>
+        <translation>The image name &quot;%1&quot; is not a plain file name.</translation>
+    </message>
+    <message>
+        <source>Das Bild %1 steht vor einem gültigen Importordner.</source>
+        <translation>The image %1 is named before a valid import folder.</translation>
+    </message>
+    <message>
+        <source>Die Datei nennt mehr Bilder als ihre Bildanzahl.</source>
+        <translation>The file names more images than its image count.</translation>
+    </message>
+    <message>
+        <source>Der Exportname &quot;%1&quot; ist kein einfacher Dateiname.</source>
+        <translation>The export name &quot;%1&quot; is not a plain file name.</translation>
+    </message>
+    <message>
+        <source>Der Exportordner &quot;%1&quot; ist kein vollständiger Pfad.</source>
+        <translation>The export folder &quot;%1&quot; is not a full path.</translation>
+    </message>
+    <message>
+        <source>Die Datei nennt kein Exportbild.</source>
+        <translation>The file names no export image.</translation>
+    </message>
+    <message>
+        <source>Der Exportordner &quot;%1&quot; existiert nicht.</source>
+        <translation>The export folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Das Exportziel &quot;%1&quot; ist keine Datei.</source>
+        <translation>The export target &quot;%1&quot; is not a file.</translation>
+    </message>
+    <message>
+        <source>Das Exportziel &quot;%1&quot; ist ein Verweis.</source>
+        <translation>The export target &quot;%1&quot; is a link.</translation>
+    </message>
+    <message>
+        <source>Der Quellordner &quot;%1&quot; existiert nicht.</source>
+        <translation>The source folder &quot;%1&quot; does not exist.</translation>
+    </message>
+    <message>
+        <source>Die Übergabedatei ist zu groß.</source>
+        <translation>The hand-over file is too large.</translation>
+    </message>
+</context>
+<context>
+    <name>PPOperators.xml</name>
+    <message>
+        <source>Tonemapping Fattal</source>
+        <translation>Tone mapping (Fattal)</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>tooltip TM Radius</source>
+        <translation>Size of the areas whose contrast the tone mapping balances.</translation>
+    </message>
+    <message>
+        <source>klein</source>
+        <translation>small</translation>
+    </message>
+    <message>
+        <source>groß</source>
+        <translation>large</translation>
+    </message>
+    <message>
+        <source>Intensität</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>tooltip TM Intensität</source>
+        <translation>Strength of the tone mapping.</translation>
+    </message>
+    <message>
+        <source>niedrig</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>Lichtkompression</source>
+        <translation>Highlight compression</translation>
+    </message>
+    <message>
+        <source>tooltip TM Lichtkompression</source>
+        <translation>How strongly bright areas are compressed.</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>slight</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>Makrodetail</source>
+        <translation>Macro detail</translation>
+    </message>
+    <message>
+        <source>tooltip TM Makrodetail</source>
+        <translation>Emphasis of large structures.</translation>
+    </message>
+    <message>
+        <source>Mikrodetail</source>
+        <translation>Micro detail</translation>
+    </message>
+    <message>
+        <source>tooltip TM Mikrodetail</source>
+        <translation>Emphasis of fine structures.</translation>
+    </message>
+    <message>
+        <source>Maskierung</source>
+        <translation>Masking</translation>
+    </message>
+    <message>
+        <source>tooltip TM Maskierung</source>
+        <translation>How far even areas are kept out of the effect.</translation>
+    </message>
+    <message>
+        <source>tooltip LayerEffekt Combo</source>
+        <translation>How the result of the operator is blended with the picture beneath.</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry</source>
+        <translation>The area of the picture the operator works on.</translation>
+    </message>
+    <message>
+        <source>adaptive Bildschärfe</source>
+        <translation>Adaptive sharpness</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Radius</source>
+        <translation>Width of the edges that are sharpened.</translation>
+    </message>
+    <message>
+        <source>Stärke</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Stärke</source>
+        <translation>Strength of the sharpening.</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>Glättung</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Glättung</source>
+        <translation>Smooths even areas while the edges are sharpened.</translation>
+    </message>
+    <message>
+        <source>Artefakte</source>
+        <translation>Artefacts</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Artefakt</source>
+        <translation>Suppresses halos and other artefacts at strong edges.</translation>
+    </message>
+    <message>
+        <source>Rauschreduktion</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Rauschen</source>
+        <translation>Keeps noise from being sharpened.</translation>
+    </message>
+    <message>
+        <source>Farbkorrektur</source>
+        <translation>Colour correction</translation>
+    </message>
+    <message>
+        <source>tooltip EH GradientSharpen Farbkorrektur</source>
+        <translation>Keeps the colours of sharpened edges true.</translation>
+    </message>
+</context>
+<context>
+    <name>HDROperators.xml</name>
+    <message>
+        <source>Durchschnitt</source>
+        <translation>Average</translation>
+    </message>
+    <message>
+        <source>Radius</source>
+        <translation>Radius</translation>
+    </message>
+    <message>
+        <source>tooltip Radius</source>
+        <translation>Size of the areas over which the exposures are weighed.</translation>
+    </message>
+    <message>
+        <source>niedrig</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>Halo-Anpassung</source>
+        <translation>Halo adjustment</translation>
+    </message>
+    <message>
+        <source>tooltip Halo Anpassung</source>
+        <translation>Reduces light and dark fringes at strong edges.</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>slight</translation>
+    </message>
+    <message>
+        <source>Entrauschung</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>tooltip Entrauschung</source>
+        <translation>How strongly noise is reduced while merging.</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>sharp</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>soft</translation>
+    </message>
+    <message>
+        <source>Nacht-Tag</source>
+        <translation>Night-day</translation>
+    </message>
+    <message>
+        <source>tooltip Nacht-Tag</source>
+        <translation>Shifts the weighting towards the darker or the brighter exposures.</translation>
+    </message>
+    <message>
+        <source>Nacht</source>
+        <translation>Night</translation>
+    </message>
+    <message>
+        <source>Tag</source>
+        <translation>Day</translation>
+    </message>
+    <message>
+        <source>Glättung</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>tooltip Glättung</source>
+        <translation>How softly the exposures blend into each other.</translation>
+    </message>
+    <message>
+        <source>hart</source>
+        <translation>hard</translation>
+    </message>
+    <message>
+        <source>Entropie</source>
+        <translation>Entropy</translation>
     </message>
 </context>
 </TS>

@@ -45,6 +45,8 @@ QString &DefinitionFilePath()
 
 _QListWidgetWithContextMenu::MenuRunner g_menuRunner = nullptr;
 
+// The text IDs are marked with QT_TR_NOOP where the dock's members name
+// them, which gives them this context.
 QString Tip(const char *textId)
 {
     return GUI::RichToolTip(QCoreApplication::translate("OrvOperatorDockWidget", textId));
@@ -268,7 +270,7 @@ OrvOperatorDockWidget::OrvOperatorDockWidget(const QString &title, QWidget *pare
     m_pContentLayout->addWidget(m_pPresetGroupBox);
     m_pContentLayout->addWidget(m_pOperatorListWidget);
     m_pPresetGroupBox->setFixedHeight(50);
-    m_pPresetGroupBox->setToolTip(Tip("tooltip HDRPreset Groupbox"));
+    m_pPresetGroupBox->setToolTip(Tip(QT_TR_NOOP("tooltip HDRPreset Groupbox")));
     {
         auto *layout = new QVBoxLayout(m_pPresetGroupBox);
         layout->setContentsMargins(4, 1, 4, 5);
@@ -290,7 +292,7 @@ OrvOperatorDockWidget::OrvOperatorDockWidget(const QString &title, QWidget *pare
     m_pSmoothingGroupBox = new QGroupBox(QString(), this);
     m_pContentLayout->addWidget(m_pSmoothingGroupBox);
     m_pSmoothingGroupBox->setFixedHeight(50);
-    m_pSmoothingGroupBox->setToolTip(Tip("tooltip HDRSmoothing Groupbox"));
+    m_pSmoothingGroupBox->setToolTip(Tip(QT_TR_NOOP("tooltip HDRSmoothing Groupbox")));
     {
         auto *layout = new QVBoxLayout(m_pSmoothingGroupBox);
         layout->setContentsMargins(4, 1, 4, 5);
@@ -392,13 +394,13 @@ void OrvOperatorDockWidget::BuildFusionGroup()
     m_pContentLayout->addWidget(m_pHDRFusionGroupBox);
     auto *groupLayout = new QVBoxLayout(m_pHDRFusionGroupBox);
     groupLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    m_pHDRFusionGroupBox->setToolTip(Tip("tooltip HDRFusion Groupbox"));
+    m_pHDRFusionGroupBox->setToolTip(Tip(QT_TR_NOOP("tooltip HDRFusion Groupbox")));
 
     auto *modeRow = new QHBoxLayout;
     groupLayout->addLayout(modeRow);
     m_pHDRMode1Button = new QPushButton(this);
     m_pHDRMode1Button->setIcon(GUI::ThemeIcon(QStringLiteral("HDRMode1")));
-    m_pHDRMode1Button->setToolTip(Tip("tooltip 32-Bit HDR"));
+    m_pHDRMode1Button->setToolTip(Tip(QT_TR_NOOP("tooltip 32-Bit HDR")));
     m_pHDRMode1Button->setFixedSize(125, 32);
     m_pHDRMode1Button->setCheckable(true);
     m_pHDRMode1Button->setChecked(false);
@@ -406,7 +408,7 @@ void OrvOperatorDockWidget::BuildFusionGroup()
     modeRow->addWidget(m_pHDRMode1Button);
     m_pHDRMode2Button = new QPushButton(this);
     m_pHDRMode2Button->setIcon(GUI::ThemeIcon(QStringLiteral("HDRMode2")));
-    m_pHDRMode2Button->setToolTip(Tip("tooltip 64-Bit ultra HDR"));
+    m_pHDRMode2Button->setToolTip(Tip(QT_TR_NOOP("tooltip 64-Bit ultra HDR")));
     m_pHDRMode2Button->setFixedSize(125, 32);
     m_pHDRMode2Button->setCheckable(true);
     m_pHDRMode2Button->setChecked(true);
@@ -419,11 +421,13 @@ void OrvOperatorDockWidget::BuildFusionGroup()
     m_pScenarioLabel->setFixedWidth(80);
     metricRow->addWidget(m_pScenarioLabel);
     m_pFusionMetricComboBox = new GUI::CComboBox(this);
-    for (const char *text : {"Metrik: Tageslicht", "Metrik: Landschaft", "Metrik: blaue Stunde", "Metrik: Architektur",
-                             "Metrik: Innenraum", "Metrik: Nachtaufnahme", "Metrik: Innen & Außen"})
+    for (const char *text : {QT_TR_NOOP("Metrik: Tageslicht"), QT_TR_NOOP("Metrik: Landschaft"),
+                             QT_TR_NOOP("Metrik: blaue Stunde"), QT_TR_NOOP("Metrik: Architektur"),
+                             QT_TR_NOOP("Metrik: Innenraum"), QT_TR_NOOP("Metrik: Nachtaufnahme"),
+                             QT_TR_NOOP("Metrik: Innen & Außen")})
         m_pFusionMetricComboBox->addItem(tr(text));
     m_pFusionMetricComboBox->setCurrentIndex(0);
-    m_pFusionMetricComboBox->setToolTip(Tip("tooltip HDRFusion Metric Combobox"));
+    m_pFusionMetricComboBox->setToolTip(Tip(QT_TR_NOOP("tooltip HDRFusion Metric Combobox")));
     m_pFusionMetricComboBox->setMaxVisibleItems(20);
     connect(m_pFusionMetricComboBox, SIGNAL(currentIndexChanged(int)), this,
             SLOT(fusionMetricComboBoxIndexChanged(int)));
@@ -435,7 +439,7 @@ void OrvOperatorDockWidget::BuildFusionGroup()
     m_pFusionComboBox->addItem(tr("Integrale Fusion (Ultra HDR)"));
     m_pFusionComboBox->setFixedWidth(262);
     m_pFusionComboBox->setCurrentIndex(0);
-    m_pFusionComboBox->setToolTip(Tip("tooltip HDRFusion Combobox"));
+    m_pFusionComboBox->setToolTip(Tip(QT_TR_NOOP("tooltip HDRFusion Combobox")));
     m_pFusionComboBox->setMaxVisibleItems(10);
     connect(m_pFusionComboBox, SIGNAL(currentIndexChanged(int)), this, SLOT(fusionComboBoxIndexChanged(int)));
 }
@@ -470,18 +474,19 @@ void OrvOperatorDockWidget::BuildDeGhostGroup()
     groupLayout->setAlignment(Qt::AlignTop | Qt::AlignHCenter);
     m_pDeGhostGroupBox->setCheckable(true);
     m_pDeGhostGroupBox->setChecked(true);
-    m_pDeGhostGroupBox->setToolTip(Tip("RAW DeGhost Groupbox"));
+    m_pDeGhostGroupBox->setToolTip(Tip(QT_TR_NOOP("RAW DeGhost Groupbox")));
 
     auto *row = new QHBoxLayout;
     groupLayout->addLayout(row);
     m_pDeGhostLocalCheckBox = new QCheckBox(tr("use local MTB"), this);
-    m_pDeGhostLocalCheckBox->setToolTip(Tip("tooltip use local MTB"));
+    m_pDeGhostLocalCheckBox->setToolTip(Tip(QT_TR_NOOP("tooltip use local MTB")));
     row->addWidget(m_pDeGhostLocalCheckBox);
     m_pDeGhostLocalComboBox = new GUI::CComboBox(this);
     row->addWidget(m_pDeGhostLocalComboBox, 0, Qt::AlignRight);
     m_pDeGhostLocalComboBox->setFixedSize(130, 24);
-    m_pDeGhostLocalComboBox->setToolTip(Tip("LocalMTB Method"));
-    for (const char *text : {"Landschaft/Himmel", "Straßen/Gebäude", "Menschen/Tiere", "Sportwagen/Feuer"})
+    m_pDeGhostLocalComboBox->setToolTip(Tip(QT_TR_NOOP("LocalMTB Method")));
+    for (const char *text : {QT_TR_NOOP("Landschaft/Himmel"), QT_TR_NOOP("Straßen/Gebäude"),
+                             QT_TR_NOOP("Menschen/Tiere"), QT_TR_NOOP("Sportwagen/Feuer")})
         m_pDeGhostLocalComboBox->addItem(tr(text));
     m_pDeGhostLocalComboBox->setMaxVisibleItems(4);
     m_pDeGhostLocalComboBox->setCurrentIndex(2);
@@ -490,7 +495,7 @@ void OrvOperatorDockWidget::BuildDeGhostGroup()
     m_pDeGhostBlendSlider = new OrvSlider(this, tr("Intensität"), tr("schwach"), tr("stark"), QStringLiteral("%"), 0,
                                           200, OrvSlider::iAUTOMATIC_STEP, 1, false,
                                           QStringLiteral("stop:0 #3f3f3f, stop:1 #bfbfbf"), false);
-    m_pDeGhostBlendSlider->setToolTip(Tip("RAW DeGhost Slider Intensität"));
+    m_pDeGhostBlendSlider->setToolTip(Tip(QT_TR_NOOP("RAW DeGhost Slider Intensität")));
     m_pDeGhostBlendSlider->SetCenterValueF(0.5f);
     groupLayout->addWidget(m_pDeGhostBlendSlider);
 
@@ -501,13 +506,13 @@ void OrvOperatorDockWidget::BuildDeGhostGroup()
                        "stop:0.65 #ffffff, stop:0.74 #3f3f3f, stop:0.82 #ffffff, stop:0.89 #3f3f3f, stop:0.95 "
                        "#ffffff, stop:1.00 #3f3f3f"),
         false);
-    m_pDeGhostSlider->setToolTip(Tip("RAW DeGhost Slider Schärfe"));
+    m_pDeGhostSlider->setToolTip(Tip(QT_TR_NOOP("RAW DeGhost Slider Schärfe")));
     m_pDeGhostSlider->SetCenterValueF(0.5f);
     groupLayout->addWidget(m_pDeGhostSlider);
 
     m_pDeGhostPanoramaCheckBox = new QCheckBox(tr("panorama checkbox"), this);
     groupLayout->addWidget(m_pDeGhostPanoramaCheckBox);
-    m_pDeGhostPanoramaCheckBox->setToolTip(Tip("tooltip panorama checkbox"));
+    m_pDeGhostPanoramaCheckBox->setToolTip(Tip(QT_TR_NOOP("tooltip panorama checkbox")));
 }
 
 void OrvOperatorDockWidget::BuildDepthmapGroup()
@@ -518,7 +523,7 @@ void OrvOperatorDockWidget::BuildDepthmapGroup()
     groupLayout->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
 
     m_pDepthmapInvertButton = new QPushButton(tr("Tiefenkarte invertieren"), this);
-    m_pDepthmapInvertButton->setToolTip(Tip("tooltip Tiefenkarte invertieren checkbox"));
+    m_pDepthmapInvertButton->setToolTip(Tip(QT_TR_NOOP("tooltip Tiefenkarte invertieren checkbox")));
     m_pDepthmapInvertButton->setFixedHeight(24);
     m_pDepthmapInvertButton->setCheckable(true);
     m_pDepthmapInvertButton->setChecked(false);
@@ -526,14 +531,14 @@ void OrvOperatorDockWidget::BuildDepthmapGroup()
 
     m_pDepthmapSmoothSlider = new OrvSlider(this, tr("Depthmap Glättung"), QStringLiteral("-"), QStringLiteral("+"),
                                             QStringLiteral("%"), 0, 100, 10, 1, false, QStringLiteral(" "), false);
-    m_pDepthmapSmoothSlider->setToolTip(Tip("Tooltip Depthmap Smooth Slider"));
+    m_pDepthmapSmoothSlider->setToolTip(Tip(QT_TR_NOOP("Tooltip Depthmap Smooth Slider")));
     m_pDepthmapSmoothSlider->SetValueF(0.5f);
     m_pDepthmapSmoothSlider->SetCenterValueF(0.5f);
     groupLayout->addWidget(m_pDepthmapSmoothSlider);
 
     m_pDepthmapSaveButton =
         new QPushButton(GUI::ThemeIcon(QStringLiteral("TiefenkarteSpeichern")), tr("Tiefenkarte speichern"), this);
-    m_pDepthmapSaveButton->setToolTip(Tip("tooltip Tiefenkarte speichern button"));
+    m_pDepthmapSaveButton->setToolTip(Tip(QT_TR_NOOP("tooltip Tiefenkarte speichern button")));
     m_pDepthmapSaveButton->setFixedHeight(30);
     groupLayout->addWidget(m_pDepthmapSaveButton);
 }
@@ -547,7 +552,7 @@ void OrvOperatorDockWidget::BuildHDRDynamicsGroup()
 
     m_pSigmoidSlider = new OrvSlider(this, tr("Kompression"), QStringLiteral("-"), QStringLiteral("+"),
                                      QStringLiteral("%"), -100, 100, 10, 1, false, QStringLiteral(" "), false);
-    m_pSigmoidSlider->setToolTip(Tip("HDR Dynamik Slider Tooltip"));
+    m_pSigmoidSlider->setToolTip(Tip(QT_TR_NOOP("HDR Dynamik Slider Tooltip")));
     m_pSigmoidSlider->SetValueF(0.5f);
     m_pSigmoidSlider->SetCenterValueF(0.5f);
     groupLayout->addWidget(m_pSigmoidSlider);
@@ -556,25 +561,25 @@ void OrvOperatorDockWidget::BuildHDRDynamicsGroup()
     groupLayout->addLayout(buttons);
     m_pSigmoidDarkButton = new QPushButton(tr("Hochkontrast"), this);
     m_pSigmoidDarkButton->setFixedSize(83, 20);
-    m_pSigmoidDarkButton->setToolTip(Tip("Tooltip Sigmoid Hochkontrast Button"));
+    m_pSigmoidDarkButton->setToolTip(Tip(QT_TR_NOOP("Tooltip Sigmoid Hochkontrast Button")));
     buttons->addWidget(m_pSigmoidDarkButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     m_pSigmoidOptimalButton = new QPushButton(tr("Optimal"), this);
     m_pSigmoidOptimalButton->setFixedSize(75, 20);
-    m_pSigmoidOptimalButton->setToolTip(Tip("Tooltip Sigmoid Optimal Button"));
+    m_pSigmoidOptimalButton->setToolTip(Tip(QT_TR_NOOP("Tooltip Sigmoid Optimal Button")));
     buttons->addWidget(m_pSigmoidOptimalButton, 0, Qt::AlignCenter);
     m_pSigmoidBrightButton = new QPushButton(tr("Komprimiert"), this);
     m_pSigmoidBrightButton->setFixedSize(83, 20);
-    m_pSigmoidBrightButton->setToolTip(Tip("Tooltip Sigmoid Komprimiert Button"));
+    m_pSigmoidBrightButton->setToolTip(Tip(QT_TR_NOOP("Tooltip Sigmoid Komprimiert Button")));
     buttons->addWidget(m_pSigmoidBrightButton, 0, Qt::AlignRight | Qt::AlignVCenter);
 
     m_pHDRSigmoidLabel = new QLabel(this);
     m_pHDRSigmoidLabel->setFixedSize(255, 150);
-    m_pHDRSigmoidLabel->setToolTip(Tip("tooltip HDR Dynamik Label Tooltip"));
+    m_pHDRSigmoidLabel->setToolTip(Tip(QT_TR_NOOP("tooltip HDR Dynamik Label Tooltip")));
     groupLayout->addWidget(m_pHDRSigmoidLabel);
 
     m_pHDRContrastLabel = new QLabel(this);
     m_pHDRContrastLabel->setFixedSize(255, 20);
-    m_pHDRContrastLabel->setToolTip(Tip("tooltip HDR Dynamik anzeige"));
+    m_pHDRContrastLabel->setToolTip(Tip(QT_TR_NOOP("tooltip HDR Dynamik anzeige")));
     groupLayout->addWidget(m_pHDRContrastLabel);
 }
 

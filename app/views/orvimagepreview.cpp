@@ -425,14 +425,13 @@ void OrvImagePreview::wheelZoom(qint32 iDelta, QPoint iPos)
     m_pFitButton->setChecked(false);
     resizeLabel(true);
 
-    if (!m_fnUpdateMagnifier)
-        return;
-    SPreviewImageFacts facts;
-    if (!ReadImageFacts(facts))
+    // An empty label still receives wheel events: without a series there is
+    // no picture the magnifier could follow.
+    if (!m_fnUpdateMagnifier || g_pExposureSeries == nullptr)
         return;
     const bool preview = UsePreviewBuffers();
-    const int W = preview ? facts.iPreviewWidth : facts.iWidth;
-    const int H = preview ? facts.iPreviewHeight : facts.iHeight;
+    const int W = preview ? g_pExposureSeries->m_iPreviewWidth : g_pExposureSeries->m_iWidth;
+    const int H = preview ? g_pExposureSeries->m_iPreviewHeight : g_pExposureSeries->m_iHeight;
     if (W < 1 || H < 1)
         return;
     m_fnUpdateMagnifier((float(iPos.x()) + 0.5f) / float(W), (float(iPos.y()) + 0.5f) / float(H));
@@ -630,44 +629,34 @@ void OrvImagePreview::updateFrameColor(bool bAmbient)
 // ---------------------------------------------------------------------------
 // Status bar
 
-bool OrvImagePreview::ReadImageFacts(SPreviewImageFacts &facts) const
-{
-    if (m_fnImageFacts)
-        return m_fnImageFacts(facts);
-    if (g_pExposureSeries == nullptr)
-        return false;
-    facts.iWidth = g_pExposureSeries->m_iWidth;
-    facts.iHeight = g_pExposureSeries->m_iHeight;
-    facts.iPreviewWidth = g_pExposureSeries->m_iPreviewWidth;
-    facts.iPreviewHeight = g_pExposureSeries->m_iPreviewHeight;
-    return true;
-}
-
 void OrvImagePreview::updateStatusBar(QPoint pos, QRgb rgb)
 {
-    SPreviewImageFacts facts;
-    if (!ReadImageFacts(facts))
+    const CExposureSeries *series = g_pExposureSeries;
+    if (series == nullptr)
         return;
-    const int W = facts.iWidth;
-    const int H = facts.iHeight;
+    const int W = series->m_iWidth;
+    const int H = series->m_iHeight;
+    // The file and camera data are the master exposure's; a series between
+    // loads may have none yet.
+    const CExposure *master = series->m_pMaster;
 
     const QString megapixel = QString::asprintf(" (%.2f ", double(float(W) * float(H) / 1000000.0f)) +
                               tr("Abkürzung Megapixel") + ")";
-    m_pStatusLabel[eFileAndSize]->setText(facts.strFilePath + QString(" - %1x%2 ").arg(W).arg(H) + tr("Pixel") +
-                                          megapixel);
+    const QString path = master ? master->m_sFilePath : QString();
+    m_pStatusLabel[eFileAndSize]->setText(path + QString(" - %1x%2 ").arg(W).arg(H) + tr("Pixel") + megapixel);
 
     QString camera;
-    if (facts.iISO >= 0)
-        camera += " - " + tr("ISO") + QString(" %1").arg(facts.iISO);
-    if (!facts.strCameraModel.isEmpty())
-        camera += " - " + facts.strCameraModel;
+    if (master && master->m_iISOSpeedRatings >= 0)
+        camera += " - " + tr("ISO") + QString(" %1").arg(master->m_iISOSpeedRatings);
+    if (master && !master->m_sCameraModel.isEmpty())
+        camera += " - " + master->m_sCameraModel;
     m_pStatusLabel[eCamera]->setText(camera);
 
     m_pStatusLabel[ePositionCaption]->setText(tr("Position"));
 
     const bool preview = UsePreviewBuffers();
-    const int Wp = preview ? facts.iPreviewWidth : W;
-    const int Hp = preview ? facts.iPreviewHeight : H;
+    const int Wp = preview ? series->m_iPreviewWidth : W;
+    const int Hp = preview ? series->m_iPreviewHeight : H;
     const float fx = Wp > 0 ? (float(pos.x()) + 0.5f) / float(Wp) : 0.0f;
     const float fy = Hp > 0 ? (float(pos.y()) + 0.5f) / float(Hp) : 0.0f;
     const float k = float(MP_UI_GetImageSizeMode());

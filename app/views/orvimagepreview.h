@@ -24,18 +24,6 @@ class OrvSlider;
 class _QPreviewLabel;
 class _QScrollArea;
 
-// What the status bar shows about the open image.
-struct SPreviewImageFacts
-{
-    QString strFilePath;      // the master exposure's file
-    int iWidth = 0;           // full size of the series
-    int iHeight = 0;
-    int iPreviewWidth = 0;    // working preview size of the series
-    int iPreviewHeight = 0;
-    int iISO = -1;            // negative: unknown
-    QString strCameraModel;   // empty: unknown
-};
-
 class OrvImagePreview : public QWidget
 {
     Q_OBJECT
@@ -121,9 +109,6 @@ public:
     std::function<void(const QString &strKey, int iValue)> m_fnHandleStatistic;
     // Moves the magnifier to a relative position of the picture.
     std::function<void(float fX, float fY)> m_fnUpdateMagnifier;
-    // Facts of the open image; false while no image series exists. Unset:
-    // the sizes of the global series are used.
-    std::function<bool(SPreviewImageFacts &facts)> m_fnImageFacts;
 
     // Members other components use directly.
     QPushButton *m_pPreviewModeButton = nullptr;
@@ -186,7 +171,6 @@ private:
     QPushButton *CreateButton(const QString &strIcon, const char *pTooltip, QToolBar *pToolBar,
                               QAction **ppAction = nullptr);
     void SetButtonIconsByState();
-    bool ReadImageFacts(SPreviewImageFacts &facts) const;
 
     QAction *m_pPreviewModeAction = nullptr;
     QPushButton *m_pRealTimeButton = nullptr;

@@ -6,9 +6,12 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 #include "model/postprocessing.h"
+#include "engine/core/MP_calccl_dispatch.h"
 
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
+#include <QtCore/QCoreApplication>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -398,6 +401,179 @@ TEST_F(SharpenPresetsOnDock, DefaultCategoryChecksTheFirstButtonAndListsAllPrese
     EXPECT_EQ(dock().m_pSharpenPresetComboBox->count(), 53);
     EXPECT_EQ(dock().CurrentSharpenCategoryIndex(), 0);
     EXPECT_EQ(Recomputes(), 0);
+}
+
+// ---------------------------------------------------------------------------
+// The categories as the user meets them: a click on each category button, in
+// the order the row shows them, lists the presets of that category row by row
+// and shows the sliders of the method its first preset uses; every preset of
+// the list then shows the sliders of its own method.
+
+// The method of presets 1 to 48 (0 general, 1 deblur, 2 portrait).
+int MethodOfPreset(int p)
+{
+    static const int methods[48] = {1, 0, 2, 0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 2, 2, 2, 2, 2, 2,
+                                    2, 2, 2, 2, 2, 2, 2, 2, 0, 0, 0, 0, 0, 2, 0, 2, 1, 1, 1, 1, 0, 0, 0, 0};
+    return methods[p - 1];
+}
+
+// Which method's sliders the panel shows: -1 when none or more than one.
+int ShownMethod(Dock &dock)
+{
+    const bool shown[3] = {!dock.m_pSharpenCat1IntensitySlider->isHidden(),
+                           !dock.m_pSharpenCat2IntensitySlider->isHidden(),
+                           !dock.m_pSharpenCat3IntensitySlider->isHidden()};
+    if (shown[0] + shown[1] + shown[2] != 1)
+        return -1;
+    return shown[0] ? 0 : (shown[1] ? 1 : 2);
+}
+
+TEST_F(SharpenPresetsOnDock, EachCategoryListsItsPresetsAndShowsTheirMethodRowByRow)
+{
+    constexpr int sep = -1;
+    struct SCategory
+    {
+        QPushButton *Dock::*button;
+        int number;
+        QVector<int> rows; // preset numbers, 0 the user's values
+        int firstMethod;   // method of row 1
+    };
+    // In the order the row shows the buttons: 1, 4, 3, 2, 5, 6, 7.
+    const std::vector<SCategory> categories{
+        {&Dock::m_pSharpenPresetCat1Button, 1,
+         QVector<int>{0, 1, sep} + Range(4, 8) + QVector<int>{sep} + Range(9, 12) + QVector<int>{sep} +
+             Range(13, 18) + QVector<int>{sep} + Range(19, 24) + QVector<int>{sep} + Range(25, 32) +
+             QVector<int>{sep} + Range(33, 48),
+         1},
+        {&Dock::m_pSharpenPresetCat4Button, 4, QVector<int>{0, 1, sep} + Range(13, 18), 1}, // camera shake
+        {&Dock::m_pSharpenPresetCat3Button, 3, QVector<int>{0, 1, sep} + Range(9, 12), 1},  // haze
+        {&Dock::m_pSharpenPresetCat2Button, 2, QVector<int>{0, 2, sep} + Range(4, 8), 0},   // general
+        {&Dock::m_pSharpenPresetCat5Button, 5, QVector<int>{0, 3, sep} + Range(19, 24), 2}, // portrait
+        {&Dock::m_pSharpenPresetCat6Button, 6, QVector<int>{0, 3, sep} + Range(25, 32), 2}, // landscape
+        {&Dock::m_pSharpenPresetCat7Button, 7, QVector<int>{0, 2, sep} + Range(33, 48), 0}, // photo looks
+    };
+    // Leave category 1 first, so that clicking it again is a first visit too.
+    dock().m_pSharpenPresetCat7Button->click();
+    dock().ClearSharpenCategoryRestoreValues();
+    for (const SCategory &c : categories)
+    {
+        SCOPED_TRACE(c.number);
+        const int before = Recomputes();
+        (dock().*c.button)->click();
+        EXPECT_TRUE((dock().*c.button)->isChecked());
+        EXPECT_EQ(dock().CurrentSharpenCategoryIndex(), c.number - 1);
+        EXPECT_EQ(Recomputes(), before + 1) << "the first visit applies row 1";
+
+        const GUI::CComboBox *box = dock().m_pSharpenPresetComboBox;
+        ASSERT_EQ(box->count(), c.rows.size());
+        for (int row = 0; row < c.rows.size(); ++row)
+        {
+            const QVariant data = box->itemData(row, Qt::UserRole);
+            if (c.rows[row] == sep)
+                EXPECT_FALSE(data.isValid()) << "row " << row;
+            else
+                EXPECT_EQ(data.toInt(), c.rows[row]) << "row " << row;
+        }
+        EXPECT_EQ(box->currentIndex(), 1);
+        EXPECT_EQ(MethodOfPreset(c.rows[1]), c.firstMethod);
+        EXPECT_EQ(dock().GetSharpenCategory(), c.firstMethod);
+        EXPECT_EQ(ShownMethod(dock()), c.firstMethod);
+
+        for (int row = 3; row < c.rows.size(); ++row)
+        {
+            if (c.rows[row] == sep)
+                continue;
+            dock().m_pSharpenPresetComboBox->setCurrentIndex(row);
+            EXPECT_EQ(dock().GetSharpenCategory(), MethodOfPreset(c.rows[row])) << "preset " << c.rows[row];
+            EXPECT_EQ(ShownMethod(dock()), MethodOfPreset(c.rows[row])) << "preset " << c.rows[row];
+        }
+        dock().ClearSharpenCategoryRestoreValues();
+    }
+}
+
+// Row 1 of every category is the untouched photo; its name in either language
+// says so and names no method, which would read as the wrong subject in the
+// haze and landscape categories.
+TEST_F(SharpenPresetsOnDock, RowOneIsNamedTheUntouchedPhotoInEitherLanguage)
+{
+    struct SLanguage
+    {
+        const char *file;
+        const char *name;
+    };
+    const SLanguage languages[] = {{"tonvarra_de", "Originalbild (unverändert)"},
+                                   {"tonvarra_en", "Original image (unchanged)"}};
+    for (const SLanguage &language : languages)
+    {
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(language.file), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)));
+        QCoreApplication::installTranslator(&translator);
+        for (QPushButton *Dock::*button : {&Dock::m_pSharpenPresetCat1Button, &Dock::m_pSharpenPresetCat3Button,
+                                            &Dock::m_pSharpenPresetCat6Button, &Dock::m_pSharpenPresetCat7Button})
+        {
+            (dock().*button)->click();
+            EXPECT_EQ(dock().m_pSharpenPresetComboBox->itemText(1), QString::fromUtf8(language.name))
+                << language.file << " category " << dock().CurrentSharpenCategoryIndex() + 1;
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
+
+// The photographic sliders act on the picture through the sharpening pass
+// with the real operators: "Helligkeit" +20, as "ShPr: starken Dunst
+// entfernen" sets it, brightens the photo against the same preset at 0, and
+// -20 darkens it.
+class SharpenPassOnDock : public SharpenPresetsOnDock
+{
+protected:
+    static void SetUpTestSuite()
+    {
+        SharpenPresetsOnDock::SetUpTestSuite();
+        MP_RegisterEngineOperators();
+    }
+    void TearDown() override
+    {
+        CPostProcessing::DeleteBuffer();
+        SharpenPresetsOnDock::TearDown();
+    }
+    // Mean channel value after the pass over a soft picture with some texture.
+    double MeanAfterPass()
+    {
+        constexpr int w = 96, h = 80;
+        std::vector<uint16_t> source(static_cast<size_t>(w) * h * 3);
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                for (int c = 0; c < 3; ++c)
+                    source[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint16_t>(
+                        9000 + 30000 * x / w + 8000 * y / h + 3000 * c + ((x * 7 + y * 13 + c * 5) % 11) * 400);
+        CPostProcessing::InitBuffer(source.data(), QSize(w, h), QSize(w, h), true);
+        m_preset.ProcessSharpenPass(w, h, true, CPostProcessing::_s_pusPreviewBuffer, QSize(w, h));
+        const unsigned short *out = CPostProcessing::_s_pusPreviewBuffer;
+        double sum = 0.0;
+        for (size_t i = 0; i < source.size(); ++i)
+            sum += out[i];
+        return sum / static_cast<double>(source.size());
+    }
+};
+
+TEST_F(SharpenPassOnDock, BrightnessPlusTwentyInStrongHazeRemovalBrightensThePhoto)
+{
+    dock().m_pSharpenPresetCat3Button->click(); // haze
+    const int row = RowOfPreset(11);
+    ASSERT_GT(row, 0);
+    dock().m_pSharpenPresetComboBox->setCurrentIndex(row);
+    ASSERT_EQ(dock().m_pSharpenPresetComboBox->currentText(), QStringLiteral("ShPr: starken Dunst entfernen"));
+    OrvSlider *brightness = dock().m_pSharpenGeneralBrightnessSlider;
+    ASSERT_EQ(brightness->GetValueInt(), 20);
+    const double plus20 = MeanAfterPass();
+
+    brightness->SetValueInt(0);
+    const double zero = MeanAfterPass();
+    brightness->SetValueInt(-20);
+    const double minus20 = MeanAfterPass();
+
+    EXPECT_GT(plus20, zero * 1.03) << plus20 << " against " << zero;
+    EXPECT_LT(minus20, zero * 0.97) << minus20 << " against " << zero;
 }
 
 } // namespace

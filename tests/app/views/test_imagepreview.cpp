@@ -4,6 +4,10 @@
 #include "app/views/orvpreviewlabel.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "tests/model/imagefixtures.h"
+
+#include <FreeImage.h>
 
 #include <gtest/gtest.h>
 
@@ -15,8 +19,15 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QToolBar>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTranslator>
 
 #include <memory>
+
+#ifndef ACUTIX_TEST_TRANSLATIONS_DIR
+#error "The test needs the build's translations folder"
+#endif
 
 namespace {
 
@@ -25,6 +36,40 @@ QPixmap Picture(int w, int h, QColor color = QColor(200, 120, 40))
     QImage image(w, h, QImage::Format_ARGB32);
     image.fill(color);
     return QPixmap::fromImage(image);
+}
+
+// The open document as the loader leaves it: a series of full size w x h
+// with its preview size, whose master exposure comes from the file at path.
+// Choosing the master reads the file's metadata.
+std::unique_ptr<CExposureSeries> OpenSeries(const QString &path, int w, int h, int previewW, int previewH)
+{
+    auto series = std::make_unique<CExposureSeries>();
+    auto *exposure = new CExposure;
+    exposure->SetFilePath(path);
+    series->AddExposure(exposure);
+    series->SetMaster(exposure);
+    for (IExposure *e : {static_cast<IExposure *>(series.get()), static_cast<IExposure *>(exposure)})
+    {
+        e->m_iWidth = w;
+        e->m_iHeight = h;
+        e->m_iPreviewWidth = previewW;
+        e->m_iPreviewHeight = previewH;
+    }
+    return series;
+}
+
+// A small JPEG carrying the camera's model and ISO speed when given.
+bool WriteCameraJpeg(const QString &path, int iso, const char *model)
+{
+    std::vector<SExifTag> tags;
+    if (*model)
+        tags.push_back({0, 0x0110, 2, {}, model});
+    if (iso >= 0)
+        tags.push_back({1, 0x8827, 3, {static_cast<uint32_t>(iso)}, {}});
+    BitmapPtr bitmap(MakeMarkedBitmap(16, 16));
+    if (!bitmap || (!tags.empty() && !AttachExifBlock(bitmap.get(), MakeExifBlock(tags))))
+        return false;
+    return FreeImage_Save(FIF_JPEG, bitmap.get(), QFile::encodeName(path).constData(), 0);
 }
 
 class ImagePreviewTest : public ::testing::Test
@@ -144,10 +189,7 @@ TEST_F(ImagePreviewTest, LoupeFollowsColourPickAndLeaveClearsStatus)
 {
     _QPreviewLabel *label = m_pPreview->PreviewLabel();
     m_pPreview->SetPixmap(Picture(400, 300, QColor(1, 2, 3)));
-    m_pPreview->m_fnImageFacts = [](SPreviewImageFacts &f) {
-        f.iWidth = f.iPreviewWidth = 400, f.iHeight = f.iPreviewHeight = 300;
-        return true;
-    };
+    const auto series = OpenSeries(QStringLiteral("a.jpg"), 400, 300, 400, 300);
     QApplication::setOverrideCursor(Qt::CrossCursor);
     _QPreviewLabel::s_fnColorPickActive = [] { return true; };
     QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(5, 5));
@@ -177,13 +219,10 @@ TEST_F(ImagePreviewTest, WheelMovesMagnifierOnlyWithSeries)
     int calls = 0;
     float fx = 0, fy = 0;
     m_pPreview->m_fnUpdateMagnifier = [&](float x, float y) { ++calls, fx = x, fy = y; };
-    m_pPreview->m_fnImageFacts = [](SPreviewImageFacts &) { return false; };
+    ASSERT_EQ(g_pExposureSeries, nullptr);
     m_pPreview->wheelZoom(120, QPoint(10, 10));
     EXPECT_EQ(calls, 0);
-    m_pPreview->m_fnImageFacts = [](SPreviewImageFacts &f) {
-        f.iWidth = 400, f.iHeight = 300, f.iPreviewWidth = 200, f.iPreviewHeight = 150;
-        return true;
-    };
+    const auto series = OpenSeries(QStringLiteral("a.jpg"), 400, 300, 200, 150);
     m_pPreview->wheelZoom(120, QPoint(99, 74));
     EXPECT_EQ(calls, 1);
     EXPECT_FLOAT_EQ(fx, 99.5f / 200.0f);
@@ -300,24 +339,31 @@ struct SCameraCase
 
 TEST_F(ImagePreviewTest, StatusBarShowsFileSizeCameraPositionAndColour)
 {
+    // Without an image series nothing is shown.
+    ASSERT_EQ(g_pExposureSeries, nullptr);
+    m_pPreview->updateStatusBar(QPoint(1, 1), qRgb(1, 2, 3));
+    for (int i = 0; i < OrvImagePreview::eStatusLabelCount; ++i)
+        EXPECT_TRUE(m_pPreview->StatusLabel(OrvImagePreview::EStatusLabel(i))->text().isEmpty());
+
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
     const SCameraCase cases[] = {{-1, "", ""},
                                  {200, "", " - ISO 200"},
                                  {-1, "X100", " - X100"},
                                  {400, "X100", " - ISO 400 - X100"}};
+    QString path;
+    std::unique_ptr<CExposureSeries> series;
     for (const SCameraCase &c : cases)
     {
-        m_pPreview->m_fnImageFacts = [&](SPreviewImageFacts &f) {
-            f.strFilePath = "/pictures/a.jpg";
-            f.iWidth = 4000, f.iHeight = 3000, f.iPreviewWidth = 2000, f.iPreviewHeight = 1500;
-            f.iISO = c.iso;
-            f.strCameraModel = c.model;
-            return true;
-        };
+        series.reset();
+        path = folder.filePath(QStringLiteral("iso%1%2.jpg").arg(c.iso).arg(QString::fromLatin1(c.model)));
+        ASSERT_TRUE(WriteCameraJpeg(path, c.iso, c.model));
+        series = OpenSeries(path, 4000, 3000, 2000, 1500);
         m_pPreview->updateStatusBar(QPoint(100, 50), qRgb(10, 20, 30));
-        EXPECT_EQ(m_pPreview->StatusLabel(OrvImagePreview::eCamera)->text(), c.expected);
+        EXPECT_EQ(m_pPreview->StatusLabel(OrvImagePreview::eCamera)->text(), c.expected) << path.toStdString();
     }
     EXPECT_EQ(m_pPreview->StatusLabel(OrvImagePreview::eFileAndSize)->text(),
-              "/pictures/a.jpg - 4000x3000 Pixel (12.00 Abkürzung Megapixel)");
+              path + " - 4000x3000 Pixel (12.00 Abkürzung Megapixel)");
     EXPECT_EQ(m_pPreview->StatusLabel(OrvImagePreview::ePositionCaption)->text(), "Position");
     const int k = MP_UI_GetImageSizeMode();
     const QString position = QString("(%1,%2) -")
@@ -335,10 +381,15 @@ TEST_F(ImagePreviewTest, StatusBarShowsFileSizeCameraPositionAndColour)
         EXPECT_TRUE(m_pPreview->StatusLabel(OrvImagePreview::EStatusLabel(i))->text().isEmpty());
     EXPECT_TRUE(m_pPreview->StatusLabel(OrvImagePreview::eSwatch)->styleSheet().isEmpty());
 
-    // Without an image series nothing is shown.
-    m_pPreview->m_fnImageFacts = [](SPreviewImageFacts &) { return false; };
+    // A series between loads has no master yet: sizes without file or camera.
+    series.reset();
+    CExposureSeries empty;
+    empty.m_iWidth = 40;
+    empty.m_iHeight = 30;
     m_pPreview->updateStatusBar(QPoint(1, 1), qRgb(1, 2, 3));
-    EXPECT_TRUE(m_pPreview->StatusLabel(OrvImagePreview::eRed)->text().isEmpty());
+    EXPECT_EQ(m_pPreview->StatusLabel(OrvImagePreview::eFileAndSize)->text(),
+              " - 40x30 Pixel (0.00 Abkürzung Megapixel)");
+    EXPECT_TRUE(m_pPreview->StatusLabel(OrvImagePreview::eCamera)->text().isEmpty());
 }
 
 TEST_F(ImagePreviewTest, RefreshButtonFollowsPendingChangesAndIgnoreFlag)
@@ -590,3 +641,68 @@ TEST_F(ImagePreviewTest, EmptyLabelPaintsNothingAndReportsOrigin)
 }
 
 } // namespace
+
+// The view as a user of either language sees it: every tool-bar tooltip, the
+// zoom slider's texts, the status line and the label's overlay lines.
+static QStringList ShownTexts(OrvImagePreview &preview, QToolBar &toolBar)
+{
+    QStringList texts;
+    for (QWidget *root : {static_cast<QWidget *>(&preview), static_cast<QWidget *>(&toolBar)})
+        for (QWidget *w : root->findChildren<QWidget *>())
+        {
+            texts << w->toolTip();
+            if (auto *label = qobject_cast<QLabel *>(w))
+                texts << label->text();
+        }
+    texts << _QPreviewLabel::OverlayTitle(1, 0.5f) << _QPreviewLabel::OverlayTitle(2, 0.5f)
+          << _QPreviewLabel::OverlaySubtitle(1, 0.5f) << _QPreviewLabel::OverlaySubtitle(2, 0.5f)
+          << _QPreviewLabel::OverlayRemaining(0.5f, 117273.0f) << _QPreviewLabel::OverlayRemaining(0.5f, 62728.0f);
+    texts.removeAll(QString());
+    return texts;
+}
+
+TEST(ImagePreviewLanguages, NoTextIdReachesTheScreenAndEnglishShowsNoGerman)
+{
+    struct SLanguage
+    {
+        const char *file;
+        QStringList expected; // a few texts each language must show
+        QStringList foreign;  // texts that must not appear
+    };
+    const QStringList ids{"Tooltip ", "COLOR SILVER", "Abkürzung"};
+    const SLanguage languages[] = {
+        {"tonvarra_de",
+         {"kleiner", "größer", "Glatte Darstellung", "Horizontal spiegeln", "MP)"},
+         ids},
+        {"tonvarra_en",
+         {"smaller", "larger", "Zoom", "Actual size", "Fit to window", "Smooth display", "Mirror horizontally",
+          "Rotate 90° to the left", "Recalculate", "pixels (", "MP)", "Creating previews", "Press ESC to cancel",
+          "2 minutes 10 seconds", "1 minute 10 seconds"},
+         ids + QStringList{"kleiner", "größer", "Zoomfaktor", "Originalgröße", "passende Größe", "neu berechnen",
+                           "spiegeln", "drehen", "an/aus", "Pixel (", "Vorschaubilder", "Geduld", "Sekunden",
+                           "Minute"}},
+    };
+    for (const SLanguage &language : languages)
+    {
+        SCOPED_TRACE(language.file);
+        QTranslator translator;
+        ASSERT_TRUE(translator.load(QString::fromLatin1(language.file), QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR)));
+        QCoreApplication::installTranslator(&translator);
+        {
+            QToolBar toolBar;
+            OrvImagePreview preview(nullptr, &toolBar);
+            QTemporaryDir folder;
+            const QString path = folder.filePath(QStringLiteral("camera.jpg"));
+            ASSERT_TRUE(WriteCameraJpeg(path, 200, "X100"));
+            const auto series = OpenSeries(path, 4000, 3000, 2000, 1500);
+            preview.updateStatusBar(QPoint(3, 4), qRgb(1, 2, 3));
+
+            const QString shown = ShownTexts(preview, toolBar).join(QLatin1Char('\n'));
+            for (const QString &text : language.expected)
+                EXPECT_TRUE(shown.contains(text)) << text.toStdString() << " missing in:\n" << shown.toStdString();
+            for (const QString &text : language.foreign)
+                EXPECT_FALSE(shown.contains(text)) << text.toStdString() << " shown in:\n" << shown.toStdString();
+        }
+        QCoreApplication::removeTranslator(&translator);
+    }
+}
