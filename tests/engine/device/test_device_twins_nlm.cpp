@@ -462,6 +462,44 @@ TEST(DeviceNlmTwins, PanoramaRollGivesTheRolledResultAwayFromTheSeam)
     }
 }
 
+// A picture that does not fit the device's allocation limit runs in stripes
+// of 500 rows with the window's reach above and below each: the stripes give
+// the whole picture's result, and the whole picture the CPU's.
+TEST(DeviceNlmTwins, StripesEqualTheWholePicture)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    constexpr unsigned w = 24, h = 1100;
+    const std::vector<uint16_t> src = NoisyPicture(w, h, 9);
+    for (const SNlmTwin &twin : kNlmTwins) {
+        CDeviceStateGuard guard;
+        const SNlmCase c{"stripes", w, h, 0.7f, 0.34f, 1.0f, ECurve::Bumpy, 0, 100, false};
+        MP_Params probe = NlmRecord(c);
+        const int k = MP_UI_getKernelSize(twin.name, &probe);
+        const std::vector<uint16_t> whole = RunTwin(twin, w, h, src, NlmRecord(c));
+        const double limit = 12.0 * w * (2 * k + 600);
+        ASSERT_LT(limit, 12.0 * w * h);
+        MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, limit);
+        MP_UI_SetShowExecuteKernelOutput(1);
+        testing::internal::CaptureStdout();
+        std::vector<uint16_t> striped(src.size(), 0);
+        MP_Params p = NlmRecord(c);
+        {
+            CAllowDevice allow(twin.forceFlag);
+            EXPECT_EQ(devicetest::RunOnDevice(twin.name, w, h, src.data(), striped.data(), &p), 0);
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(std::string(twin.name) + "/OCL_CPU/zerlegt"), std::string::npos) << log;
+        EXPECT_EQ(striped, whole) << twin.name;
+        std::vector<uint16_t> cpu(src.size(), 0);
+        MP_Params q = NlmRecord(c);
+        ASSERT_EQ(devicetest::RunOnCpu(twin.name, w, h, src.data(), cpu.data(), &q), 0);
+        int worst = 0;
+        for (size_t i = 0; i < cpu.size(); ++i)
+            worst = std::max(worst, std::abs(int(whole[i]) - int(cpu[i])));
+        EXPECT_LE(worst, 1) << twin.name;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // Black and white point: integer levels, exactly the CPU's.
 

@@ -393,6 +393,35 @@ TEST_F(DeviceTwinsClouds, FlatPictureStaysFlatAndCurveZeroKeepsThePicture)
     }
 }
 
+// A picture that does not fit the device's allocation limit runs in stripes
+// of 500 rows, each uploaded with the window's reach above and below: the
+// stripes give the whole picture's result, which is the CPU's, also in
+// panorama mode where the window's first rows leave the step grid.
+TEST_F(DeviceTwinsClouds, StripesEqualTheWholePicture)
+{
+    constexpr unsigned kWidth = 32, kHeight = 1100;
+    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 12);
+    for (const char *name : {kClouds, kBanding})
+        for (bool panorama : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
+            MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+            const SCloudsCase c{"stripes", kWidth, kHeight, 0.04f, 0.5f, kCurveMidTones, 100, panorama};
+            MP_Params p = CloudsRecord(c), q = CloudsRecord(c), r = CloudsRecord(c);
+            const int k = MP_UI_getKernelSize(name, &p);
+            std::vector<uint16_t> whole, striped, cpu;
+            MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, 1.0e9);
+            onDevice(name, kWidth, kHeight, src, whole, &p);
+            const double limit = 12.0 * kWidth * 800;
+            ASSERT_GT(limit, 12.0 * kWidth * (2 * k + 500));
+            ASSERT_LT(limit, 12.0 * kWidth * kHeight);
+            MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, limit);
+            onDevice(name, kWidth, kHeight, src, striped, &q, "/OCL_CPU/zerlegt");
+            EXPECT_EQ(striped, whole);
+            onCpu(name, kWidth, kHeight, src, cpu, &r);
+            EXPECT_LE(Compare(whole, cpu).largest, kCpuLargest);
+        }
+}
+
 TEST_F(DeviceTwinsClouds, RolledPanoramaGivesTheRolledResult)
 {
     constexpr unsigned kWidth = 48, kHeight = 32, kRoll = 29;
