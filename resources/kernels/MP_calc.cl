@@ -656,7 +656,8 @@ __kernel void MP_calcPixelDeNoiseMedian(const int width, const int height, __glo
     const float opacity = p->p[2][1] * 0.01f;
     if (!(method > 0 || opacity < 1.0f || p->geometry_needed != 0)) {
         const float3 v0 = convert_float3(MP_clLoadLevels(src, at));
-        const float t = MP_clCurveEntry(1, MP_clTruncToIndex(p->lumr * v0.x + p->lumg * v0.y + p->lumb * v0.z, 65536), p);
+        const float lum = p->lumr * v0.x + p->lumg * v0.y + p->lumb * v0.z;
+        const float t = MP_clCurveEntry(1, MP_clTruncToIndex(lum, 65536), p);
         const float3 m = convert_float3(med) * s + v0 * keep;
         float3 v = t < 1.0f ? m * t + v0 * (1.0f - t) : m;
         v = fmin(fmax(v, 0.0f), 65535.0f);

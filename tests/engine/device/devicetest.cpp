@@ -108,7 +108,8 @@ std::vector<uint16_t> PhotoLikePicture(unsigned width, unsigned height, unsigned
             // Sky above, a darker hill with a bright house below.
             const bool ground = v > 0.55 + 0.1 * std::sin(6.0 * u);
             const bool house = u > 0.6 && u < 0.8 && v > 0.45 && v < 0.75;
-            const double texture = 2500.0 * std::sin(1.3 * x) * std::cos(0.9 * y) + 1200.0 * std::sin(0.31 * x + 0.2 * y);
+            const double texture =
+                2500.0 * std::sin(1.3 * x) * std::cos(0.9 * y) + 1200.0 * std::sin(0.31 * x + 0.2 * y);
             for (int c = 0; c < 3; ++c) {
                 double value;
                 if (house)
