@@ -725,8 +725,10 @@ float8 MP_clCloudsSums(int x, int row, int width, int first, int last, __global 
 {
 #pragma OPENCL FP_CONTRACT OFF
     const int height = p->height;
-    // The windowed kernel of the radius slider.
-    const int r0 = clamp(MP_clTruncToInt(500.0f * p->p[0][0] * p->previewscalingfactor
+    // The windowed kernel of the radius slider, held to 0..1 (NaN as 0) as
+    // the engine holds every radius slider.
+    const float slider = p->p[0][0] > 0.0f ? fmin(p->p[0][0], 1.0f) : 0.0f;
+    const int r0 = clamp(MP_clTruncToInt(500.0f * slider * p->previewscalingfactor
                                          * (float)p->unit_kernel_multiplier),
                          -(1 << 20), 1 << 20);
     const float multiplier = p->cpu_loopstep_mulitplier;
