@@ -715,33 +715,93 @@ int MP_clTruncToInt(float x)
     return (int)x;
 }
 
-// The bilateral sums of the window of column x, picture row `row`: sw (.s0),
-// sd (.s1) and the weighted differences of the samples' channels to the
-// centre's (.s2 to .s4), in 16-bit units; .s5 is the number of samples.
-// `first` and `last` are the first and the last picture row the buffers
-// hold; the stripes make them the whole reach of the window.
-float8 MP_clCloudsSums(int x, int row, int width, int first, int last, __global const ushort *src,
-                       __global const struct Params *p, long3 weights, int ic, int3 c0)
+// The windowed kernel of the radius slider: radius, step and norm as the
+// engine computes them, the slider held to 0..1 (NaN as 0) as the engine
+// holds every radius slider.
+struct MP_ClWindowKernel
+{
+    int radius;
+    int step;
+    float norm;
+};
+
+struct MP_ClWindowKernel MP_clCloudsKernel(__global const struct Params *p)
 {
 #pragma OPENCL FP_CONTRACT OFF
-    const int height = p->height;
-    // The windowed kernel of the radius slider, held to 0..1 (NaN as 0) as
-    // the engine holds every radius slider.
     const float slider = p->p[0][0] > 0.0f ? fmin(p->p[0][0], 1.0f) : 0.0f;
     const int r0 = clamp(MP_clTruncToInt(500.0f * slider * p->previewscalingfactor
                                          * (float)p->unit_kernel_multiplier),
                          -(1 << 20), 1 << 20);
     const float multiplier = p->cpu_loopstep_mulitplier;
     const int divisor = multiplier >= 2147483648.0f ? 2147483647 : (multiplier >= 1.0f ? (int)multiplier : 1);
-    const int step = max(1, p->loopstep + r0 / divisor);
-    int r = min(r0 - r0 % step, MP_MAX_KERNEL_HEIGHT);
-    float norm = 32767.5f;
-    if (r < 1) {
-        r = 1;
+    struct MP_ClWindowKernel k;
+    k.step = max(1, p->loopstep + r0 / divisor);
+    k.radius = min(r0 - r0 % k.step, MP_MAX_KERNEL_HEIGHT);
+    k.norm = 32767.5f;
+    if (k.radius < 1) {
+        k.radius = 1;
     } else {
-        const float fr = (float)r;
-        norm = 65535.0f / (fr * (fr + fr));
+        const float fr = (float)k.radius;
+        k.norm = 65535.0f / (fr * (fr + fr));
     }
+    return k;
+}
+
+// The kernel weight of offset (dx, dy): the engine's exp table at the
+// truncated index (dx^2 + dy^2) norm.
+float MP_clCloudsWeight(int dx, int dy, float norm)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int e = MP_clTruncToIndex((float)(dx * dx + dy * dy) * norm, 65536);
+    return exp(-((float)e / 65535.0f));
+}
+
+// Room for the kernel weights of one work group: every window of a group
+// visits the same offsets, so the group computes each weight once. A kernel
+// with more offsets computes them per sample.
+#define MP_CL_CLOUDS_TABLE 4096
+
+// Fills the group's table with the weights of the grid rows dy = -r + i step
+// (i < rows) at dx = -h + k step (k < columns), h the row's half width, and
+// returns the number of columns per row, or 0 when the offsets do not fit.
+// Every work item of the group calls it.
+int MP_clCloudsFillWeights(__local float *table, struct MP_ClWindowKernel k, __global const struct Params *p)
+{
+    const int rows = 2 * k.radius / k.step + 1;
+    int widest = 0;
+    for (int i = 0; i < rows; ++i)
+        widest = max(widest, clamp((int)p->lx[-k.radius + i * k.step + MP_MAX_KERNEL_HEIGHT], 0,
+                                   MP_MAX_KERNEL_HEIGHT));
+    const int columns = 2 * widest / k.step + 1;
+    const int fits = rows * columns <= MP_CL_CLOUDS_TABLE;
+    if (fits) {
+        const int items = (int)(get_local_size(0) * get_local_size(1));
+        for (int n = (int)(get_local_id(1) * get_local_size(0) + get_local_id(0)); n < rows * columns; n += items) {
+            const int dy = -k.radius + (n / columns) * k.step;
+            const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+            const int dx = -h + (n % columns) * k.step;
+            table[n] = dx <= h ? MP_clCloudsWeight(dx, dy, k.norm) : 0.0f;
+        }
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    return fits ? columns : 0;
+}
+
+// The bilateral sums of the window of column x, picture row `row`: sw (.s0),
+// sd (.s1) and the weighted differences of the samples' channels to the
+// centre's (.s2 to .s4), in 16-bit units; .s5 is the number of samples.
+// `first` and `last` are the first and the last picture row the buffers
+// hold; the stripes make them the whole reach of the window. Rows on the
+// kernel's grid read their weights from the group's table (columns per row,
+// 0 for none).
+float8 MP_clCloudsSums(int x, int row, int width, int first, int last, __global const ushort *src,
+                       __global const struct Params *p, long3 weights, int ic, int3 c0, struct MP_ClWindowKernel k,
+                       __local const float *table, int columns)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int height = p->height;
+    const int r = k.radius;
+    const int step = k.step;
 
     // Window rows: cut at the bottom; at the top raised on the step grid, or
     // in panorama mode started at the picture's first row.
@@ -770,7 +830,10 @@ float8 MP_clCloudsSums(int x, int row, int width, int first, int last, __global 
             dx1 = min(h, width - 1 - x);
         }
         const size_t line = (size_t)(yq - p->y_offset) * width;
-        const int dy2 = dy * dy;
+        // The row's weights in the table, when the row lies on the grid.
+        __local const float *rowWeights = 0;
+        if (columns > 0 && (dy + r) % step == 0)
+            rowWeights = table + ((dy + r) / step) * columns;
         for (int dx = dx0; dx <= dx1; dx += step) {
             int column = x + dx;
             if (wrap) {
@@ -780,9 +843,8 @@ float8 MP_clCloudsSums(int x, int row, int width, int first, int last, __global 
             }
             const size_t at = line + column;
             const int d = abs(ic - MP_clLuminance16(src, at, weights));
-            const int e = MP_clTruncToIndex((float)(dx * dx + dy2) * norm, 65536);
-            const float k = exp(-((float)e / 65535.0f));
-            const float w = k * (1.0f / ((float)d * MP_CL_INV65535 + MP_CL_CLOUDS_EPSILON));
+            const float kw = rowWeights ? rowWeights[(dx + h) / step] : MP_clCloudsWeight(dx, dy, k.norm);
+            const float w = kw * (1.0f / ((float)d * MP_CL_INV65535 + MP_CL_CLOUDS_EPSILON));
             const int3 q = convert_int3(vload3(at, src));
             sw += w;
             sd += (float)d * w;
@@ -823,9 +885,11 @@ ushort MP_clStore16(float v)
 // Colour clouds (rescale != 0) and banding: the bilateral mean mixed in the
 // more, the flatter the window; curve row 2, layer row 3, geometry row 4.
 void MP_clCloudsPixel(int rescale, const int width, const int height, __global const ushort *src,
-                      __global ushort *dst, __global const struct Params *p)
+                      __global ushort *dst, __global const struct Params *p, __local float *table)
 {
 #pragma OPENCL FP_CONTRACT OFF
+    const struct MP_ClWindowKernel k = MP_clCloudsKernel(p);
+    const int columns = MP_clCloudsFillWeights(table, k, p);
     const int x = get_global_id(0);
     const int y = get_global_id(1);
     if (x >= width || y >= height)
@@ -847,7 +911,7 @@ void MP_clCloudsPixel(int rescale, const int width, const int height, __global c
     if (!full) {
         // The split task, in 16-bit units.
         const int Yc = MP_clLuminance16(src, at, weights);
-        const float8 sums = MP_clCloudsSums(x, row, width, first, last, src, p, weights, Yc, level);
+        const float8 sums = MP_clCloudsSums(x, row, width, first, last, src, p, weights, Yc, level, k, table, columns);
         if (!(sums.s5 > 0.0f) || !(sums.s0 > 0.0f)) {
             vstore3(vload3(at, src), at, dst);
             return;
@@ -886,7 +950,7 @@ void MP_clCloudsPixel(int rescale, const int width, const int height, __global c
     }
     const float L0 = p->lumr * c0.x + p->lumg * c0.y + p->lumb * c0.z;
     const int ic = MP_clTruncToIndex(65535.0f * L0, 65536);
-    const float8 sums = MP_clCloudsSums(x, row, width, first, last, src, p, weights, ic, level);
+    const float8 sums = MP_clCloudsSums(x, row, width, first, last, src, p, weights, ic, level, k, table, columns);
     float3 result = c0;
     if (sums.s5 > 0.0f && sums.s0 > 0.0f) {
         const float sw = sums.s0;
@@ -915,7 +979,8 @@ void MP_clCloudsPixel(int rescale, const int width, const int height, __global c
 __kernel void MP_calcPixelColorClouds(const int width, const int height, __global const ushort *src,
                                       __global ushort *dst, __global const struct Params *p)
 {
-    MP_clCloudsPixel(1, width, height, src, dst, p);
+    __local float table[MP_CL_CLOUDS_TABLE];
+    MP_clCloudsPixel(1, width, height, src, dst, p, table);
 }
 #endif
 
@@ -923,7 +988,8 @@ __kernel void MP_calcPixelColorClouds(const int width, const int height, __globa
 __kernel void MP_calcPixelDeNoiseBanding(const int width, const int height, __global const ushort *src,
                                          __global ushort *dst, __global const struct Params *p)
 {
-    MP_clCloudsPixel(0, width, height, src, dst, p);
+    __local float table[MP_CL_CLOUDS_TABLE];
+    MP_clCloudsPixel(0, width, height, src, dst, p, table);
 }
 #endif
 // --- end of kernels: median, colour clouds and banding ---
