@@ -422,6 +422,32 @@ TEST_F(DeviceTwinsClouds, StripesEqualTheWholePicture)
         }
 }
 
+// A dense sampling (a high kernel sample rate: step 2 at radius 250) gives
+// windows with more offsets than a work group's weight table holds (4,096);
+// their weights are computed per sample, with the same result.
+TEST_F(DeviceTwinsClouds, WindowsBeyondTheGroupTableMatchTheCpu)
+{
+    const float rate = MP_UI_GetKernelSampleRate();
+    MP_UI_SetKernelSampleRate(8.0f);
+    for (const char *name : {kClouds, kBanding})
+        for (bool panorama : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
+            MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+            const SCloudsCase c{"dense", 48, 32, 1.0f, 0.5f, kCurveMidTones, 100, panorama};
+            const std::vector<uint16_t> src = Picture(c.width, c.height, 6);
+            std::vector<uint16_t> device, cpu;
+            MP_Params p = CloudsRecord(c), q = CloudsRecord(c);
+            onDevice(name, c.width, c.height, src, device, &p);
+            onCpu(name, c.width, c.height, src, cpu, &q);
+            const int r0 = static_cast<int>(500.0f * p.previewscalingfactor * p.unit_kernel_multiplier);
+            const int step = p.loopstep + r0 / static_cast<int>(p.cpu_loopstep_mulitplier);
+            const int offsets = 2 * (r0 - r0 % step) / step + 1;
+            EXPECT_GT(offsets * offsets, 4096);
+            EXPECT_LE(Compare(device, cpu).largest, kCpuLargest);
+        }
+    MP_UI_SetKernelSampleRate(rate);
+}
+
 TEST_F(DeviceTwinsClouds, RolledPanoramaGivesTheRolledResult)
 {
     constexpr unsigned kWidth = 48, kHeight = 32, kRoll = 29;
