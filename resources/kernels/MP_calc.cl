@@ -70,11 +70,27 @@ void MP_clStorePixel(__global ushort *picture, size_t pixel, float3 c)
 }
 
 // The result mixed back towards the source where a region shape covers
-// less than the whole pixel.
+// less than the whole pixel, in the engine's order: b w + a (1 - w).
 float3 MP_clGeometryBlend(float3 a, float3 b, float w)
 {
-    return a + (b - a) * w;
+#pragma OPENCL FP_CONTRACT OFF
+    const float v = 1.0f - w;
+    return (float3)(b.x * w + a.x * v, b.y * w + a.y * v, b.z * w + a.z * v);
 }
+
+// x truncated to an index of a table of n entries: NaN and values not above
+// 0 give 0, values from n - 1 on give n - 1.
+int MP_clTruncToIndex(float x, int n)
+{
+    if (!(x > 0.0f))
+        return 0;
+    if (x >= (float)(n - 1))
+        return n - 1;
+    return (int)x;
+}
+
+// 1 / 65535 as the engine's conversions use it.
+#define MP_CL_INV65535 1.52590219e-05f
 
 // --- Device helpers: layer methods, region shapes, curves ---
 // The layer method `method` of source colour a and effect colour b, then the
@@ -341,10 +357,33 @@ float MP_clCurve(float x, __global const struct Params *p)
     const float v3 = v2 * v;
     return MP_clClamp01(p->a[k] + p->b[k] * v + p->c[k] * v2 + p->d[k] * v3);
 }
+
+// Entry `index` (0..65535) of the 65,536-entry curve table the engine's
+// operators read, for the curve of parameter row `row` (x at the even, y at
+// the odd places; the record's coefficients belong to that row): a flat
+// curve is its value clamped to 0..1, any other the spline at index / 65535.
+float MP_clCurveEntry(int row, int index, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    __global const float *k = p->p[row];
+    const float y0 = k[1];
+    if (y0 == k[3] && y0 == k[5] && y0 == k[7] && y0 == k[9] && y0 == k[11])
+        return MP_clClamp01(y0);
+    return MP_clCurve((float)index * (1.0f / 65535.0f), p);
+}
 // --- end of device helpers ---
 
 // --- Kernels: sharpening ---
 #if !defined(CL_DISABLE_PixelHDLumSharpen) || !defined(CL_DISABLE_PixelDeNoiseLumHD)
+// The luminance non-local means of the engine's patch tasks, step for step,
+// so that a device gives the CPU's picture: each candidate of the search
+// diamond of radius L weighs exp(-(j / 65535)^2 / h^2), j the truncated
+// patch distance on the 0..65535 scale (the entry of the CPU's weight table,
+// computed here in the same single-precision steps); the average is summed
+// as differences to the pixel's colour, so that equal colours give it back
+// exactly. The window and the patch are limited to the picture rows the
+// buffers hold, which the stripes make the whole reach of the window.
+
 // Luminance of a pixel of the buffer, summed in the engine's order.
 float MP_clNlmLuminance(__global const ushort *src, size_t pixel, __global const struct Params *p)
 {
@@ -353,79 +392,141 @@ float MP_clNlmLuminance(__global const ushort *src, size_t pixel, __global const
     return (p->lumr * c.x + p->lumg * c.y) + p->lumb * c.z;
 }
 
-// The non-local-means average of pixel (x, y) of the buffer (bh usable rows),
-// as its difference m - c from the pixel's colour c (summed as differences,
-// so a flat neighbourhood gives exactly 0): every candidate of the search diamond of radius L is weighted by
-// exp(-(D/G)^2 / h^2), D the Gaussian-weighted squared luminance difference
-// of its patch diamond of radius K against the pixel's patch and G the sum of
-// those patch weights. Patch and window are clipped to the picture so that
-// every candidate's patch, taken with the pixel's clipped offsets, lies inside.
-float3 MP_clNlmDeviation(int x, int y, int width, int bh, int K, int L, float h, __global const ushort *src,
-                         __global const struct Params *p)
+// The CPU's weight-table entry of a distance already on the 0..65535 scale:
+// anything from 65535 on (and NaN) reads the last entry, anything not above
+// 0 the first; weights below the smallest normal float are 0.
+float MP_clNlmWeight(float d, float invH2)
 {
 #pragma OPENCL FP_CONTRACT OFF
-    const int ky0 = max(0, y - K) - y;
-    const int ky1 = min(bh - 1, y + K) - y;
+    const int j = d < 65535.0f ? (d > 0.0f ? (int)d : 0) : 65535;
+    const float fj = (float)j;
+    const float w = exp(-((fj * MP_CL_INV65535) * fj * MP_CL_INV65535) * invH2);
+    return w < FLT_MIN ? 0.0f : w;
+}
+
+// Sum of weights (.w) and of the weighted colour differences (.xyz) to the
+// pixel's colour c over the search window of the pixel at column x, picture
+// row `row` (buffer row row - y_offset). first and last are the first and the
+// last picture row the buffers hold.
+float4 MP_clNlmSums(int x, int row, int width, int first, int last, int K, int L, float invH2,
+                    __global const ushort *src, __global const struct Params *p, float3 c)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int y0 = p->y_offset;
+    const int top = max(first, 0);
+    const int bottom = min(last, p->height - 1);
+    float g[13];
+    int ox[13], oy[13];
+    float pv[13];
+    int n = 0;
+    float G = 0.0f;
+    float4 sums = (float4)(0.0f);
+
+    if (x >= K && x <= width - 1 - K && row >= K && row <= p->height - 1 - K && row - K >= top
+        && row + K <= bottom) {
+        // A whole patch: the weights normalised once, g' = 65535 g / G, and
+        // the candidates whose patch lies inside the picture, in window order.
+        for (int dy = -K; dy <= K; ++dy) {
+            const int kd = K - abs(dy);
+            for (int dx = -kd; dx <= kd; ++dx) {
+                g[n] = exp(-(float)(dx * dx + dy * dy) * 1.0f);
+                ox[n] = dx;
+                oy[n] = dy;
+                pv[n] = MP_clNlmLuminance(src, (size_t)(row + dy - y0) * width + (x + dx), p);
+                G += g[n];
+                ++n;
+            }
+        }
+        const float scale = 65535.0f / G;
+        for (int i = 0; i < n; ++i)
+            g[i] *= scale;
+        const int xLast = width - 1 - K;
+        const int yFirst = max(K, top + K);
+        const int yLast = min(p->height - 1 - K, bottom - K);
+        for (int dy = -L; dy <= L; ++dy) {
+            const int yc = row + dy;
+            if (yc < yFirst || yc > yLast)
+                continue;
+            const int l = L - abs(dy);
+            for (int dx = -l; dx <= l; ++dx) {
+                const int xc = x + dx;
+                if (xc < K || xc > xLast)
+                    continue;
+                float d = 0.0f;
+                for (int i = 0; i < n; ++i) {
+                    const float e = MP_clNlmLuminance(src, (size_t)(yc + oy[i] - y0) * width + (xc + ox[i]), p) - pv[i];
+                    d += g[i] * (e * e);
+                }
+                const float w = MP_clNlmWeight(d, invH2);
+                sums.w += w;
+                sums.xyz += w * (MP_clLoadPixel(src, (size_t)(yc - y0) * width + xc) - c);
+            }
+        }
+        return sums;
+    }
+
+    // At the picture's edges: the patch clipped to the picture, the same
+    // offsets for every candidate, the window limited so that each
+    // candidate's patch lies inside.
+    const int ky0 = max(top, row - K) - row;
+    const int ky1 = min(bottom, row + K) - row;
     const int kx0 = max(0, x - K) - x;
     const int kx1 = min(width - 1, x + K) - x;
-    const float invH2 = 1.0f / (h * h);
-
-    float G = 0.0f;
     for (int dy = ky0; dy <= ky1; ++dy) {
         const int kd = K - abs(dy);
-        for (int dx = max(-kd, kx0); dx <= min(kd, kx1); ++dx)
-            G += exp(-(float)(dx * dx + dy * dy));
-    }
-    const float invG = 1.0f / G;
-
-    const float3 c = MP_clLoadPixel(src, (size_t)y * width + x);
-    float3 sum = (float3)(0.0f, 0.0f, 0.0f);
-    float wsum = 0.0f;
-    const int yFirst = max(0, y - L + ky0) - ky0;
-    const int yLast = min(bh - 1, y + L + ky1) - ky1;
-    for (int cy = yFirst; cy <= yLast; ++cy) {
-        const int l = L - abs(cy - y);
-        const int xFirst = max(0, x - l + kx0) - kx0;
-        const int xLast = min(width - 1, x + l + kx1) - kx1;
-        for (int cx = xFirst; cx <= xLast; ++cx) {
-            float D = 0.0f;
-            for (int dy = ky0; dy <= ky1; ++dy) {
-                const int kd = K - abs(dy);
-                for (int dx = max(-kd, kx0); dx <= min(kd, kx1); ++dx) {
-                    const float a = MP_clNlmLuminance(src, (size_t)(cy + dy) * width + (cx + dx), p);
-                    const float b = MP_clNlmLuminance(src, (size_t)(y + dy) * width + (x + dx), p);
-                    const float d = a - b;
-                    D += exp(-(float)(dx * dx + dy * dy)) * (d * d);
-                }
-            }
-            const float q = D * invG;
-            const float w = exp(-(q * q) * invH2);
-            sum += w * (MP_clLoadPixel(src, (size_t)cy * width + cx) - c);
-            wsum += w;
+        for (int dx = max(-kd, kx0); dx <= min(kd, kx1); ++dx) {
+            g[n] = exp(-(float)(dx * dx + dy * dy) * 1.0f);
+            ox[n] = dx;
+            oy[n] = dy;
+            pv[n] = MP_clNlmLuminance(src, (size_t)(row + dy - y0) * width + (x + dx), p);
+            G += g[n];
+            ++n;
         }
     }
-    return (1.0f / wsum) * sum;
+    const float scale = 65535.0f / G;
+    const int yFirst = max(top, row - L + ky0) - ky0;
+    const int yLast = min(bottom, row + L + ky1) - ky1;
+    for (int yc = yFirst; yc <= yLast; ++yc) {
+        const int l = L - abs(yc - row);
+        const int xFirst = max(0, x - l + kx0) - kx0;
+        const int xLast = min(width - 1, x + l + kx1) - kx1;
+        for (int xc = xFirst; xc <= xLast; ++xc) {
+            float d = 0.0f;
+            for (int i = 0; i < n; ++i) {
+                const float e = MP_clNlmLuminance(src, (size_t)(yc + oy[i] - y0) * width + (xc + ox[i]), p) - pv[i];
+                d += g[i] * (e * e);
+            }
+            const float w = MP_clNlmWeight(d * scale, invH2);
+            sums.w += w;
+            sums.xyz += w * (MP_clLoadPixel(src, (size_t)(yc - y0) * width + xc) - c);
+        }
+    }
+    return sums;
 }
 
 // The shared frame of the luminance non-local-means kernels: filter width
-// factor hf (of the strength's square), quality tables, layer row 3 and
-// geometry row 4; sharpen 1 pushes the pixel away from the average, 0 mixes
-// it towards it, by the curve at the pixel's luminance.
+// h = 0.000001 + (0.09 s^2 f) (1 - (1 - f)^0.5), quality tables (patch 1, 1,
+// 2, ..., search 1..10), curve row 2 read at the truncated luminance, layer
+// row 3, geometry row 4. The result is c + push v (m - c): push 1 moves the
+// pixel onto the average (denoise), -1.2 pushes it away (sharpening).
 void MP_clNlmLumPixel(int width, int height, __global const ushort *src, __global ushort *dst,
-                      __global const struct Params *p, float hf, int sharpen)
+                      __global const struct Params *p, float push)
 {
 #pragma OPENCL FP_CONTRACT OFF
     const int x = get_global_id(0);
     const int y = get_global_id(1);
     if (x >= width || y >= height)
         return;
-    const int bh = min(height, p->height - p->y_offset);
-    if (y >= bh || bh <= 0)
+    const int row = p->y_offset + y;
+    if (row >= p->height)
         return;
     const size_t n = (size_t)y * width + x;
     const float3 c = MP_clLoadPixel(src, n);
+    const int method = (int)p->p[3][0];
+    const float opacity = p->p[3][1] * 0.01f;
+    const int full = (float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0;
 
-    const float o = MP_clGeometryOpacity(x, p->y_offset + y, width, p->height, 4, p);
+    const float o = MP_clGeometryOpacity(x, row, width, p->height, 4, p);
     if (!(o > 0.0f)) {
         MP_clStorePixel(dst, n, c);
         return;
@@ -433,42 +534,46 @@ void MP_clNlmLumPixel(int width, int height, __global const ushort *src, __globa
 
     const float s = p->p[0][0];
     const float f = p->previewscalingfactor;
-    const float h = 0.000001f + (hf * s * s * f) * (1.0f - pow(1.0f - f, 0.5f));
-    const float qv = 9.0f * p->p[1][0] + 0.1f;
-    const int Q = qv >= 9.0f ? 9 : (qv > 0.0f ? (int)qv : 0);
+    const float h = 0.000001f + (0.09f * s * s * f) * (1.0f - pow(1.0f - f, 0.5f));
+    const int Q = MP_clTruncToIndex(9.0f * p->p[1][0] + 0.1f, 10);
     const int K = Q < 2 ? 1 : 2;
     const int L = Q + 1;
 
-    const float3 mc = MP_clNlmDeviation(x, y, width, bh, K, L, h, src, p);
-    const float v = MP_clCurve(MP_clNlmLuminance(src, n, p), p);
-    float3 r = sharpen ? c - v * mc : c + v * mc;
-
-    r = MP_clLayerMethodOpacity((int)p->p[3][0], c, r, p->p[3][1] * 0.01f);
-    if (o < 1.0f)
-        r = MP_clGeometryBlend(c, r, o);
+    const float4 sums = MP_clNlmSums(x, row, width, p->y_offset, p->y_offset + height - 1, K, L, 1.0f / (h * h),
+                                     src, p, c);
+    float3 r = c;
+    if (sums.w > 0.0f) {
+        const float lum = 65535.0f * MP_clNlmLuminance(src, n, p);
+        const float v = lum > -2.0e9f && lum < 2.0e9f ? MP_clCurveEntry(2, (int)lum & 0xFFFF, p) : 0.0f;
+        const float gain = (push * v) / sums.w;
+        r = (float3)(c.x + gain * sums.x, c.y + gain * sums.y, c.z + gain * sums.z);
+        if (full) {
+            r = MP_clLayerMethodOpacity(method, c, r, opacity);
+            if (o < 1.0f)
+                r = MP_clGeometryBlend(c, r, o);
+        }
+    }
     MP_clStorePixel(dst, n, r);
 }
 #endif
 
 #ifndef CL_DISABLE_PixelHDLumSharpen
-// Pushes each pixel away from its non-local-means average by the curve at
-// its luminance: c + v (c - m).
+// Pushes each pixel away from its non-local-means average: c + 1.2 v (c - m).
 __kernel void MP_calcPixelHDLumSharpen(const int width, const int height, __global const ushort *src,
                                        __global ushort *dst, __global const struct Params *p)
 {
-    MP_clNlmLumPixel(width, height, src, dst, p, 0.2f, 1);
+    MP_clNlmLumPixel(width, height, src, dst, p, -1.2f);
 }
 #endif
 // --- end of kernels: sharpening ---
 
 // --- Kernels: non-local-means denoise ---
 #ifndef CL_DISABLE_PixelDeNoiseLumHD
-// Mixes each pixel towards its non-local-means average by the curve at its
-// luminance: c + v (m - c).
+// Mixes each pixel towards its non-local-means average: c + v (m - c).
 __kernel void MP_calcPixelDeNoiseLumHD(const int width, const int height, __global const ushort *src,
                                        __global ushort *dst, __global const struct Params *p)
 {
-    MP_clNlmLumPixel(width, height, src, dst, p, 0.09f, 0);
+    MP_clNlmLumPixel(width, height, src, dst, p, 1.0f);
 }
 #endif
 // --- end of kernels: non-local-means denoise ---
@@ -516,7 +621,7 @@ int3 MP_clLoadLevels(__global const ushort *picture, size_t pixel)
 }
 
 // 3 x 3 median mixed with the pixel by the strength p[0][0] and the curve of
-// row 1 at the pixel's luminance; layer row 2, geometry row 3. Rows beyond
+// row 1 at the pixel's truncated luminance; layer row 2, geometry row 3. Rows beyond
 // the picture repeat its edge rows; columns repeat the edge columns, or wrap
 // in panorama mode. With a neutral blend the mix is done in 16-bit units as
 // on the CPU, so the plain median comes out exactly.
@@ -547,11 +652,12 @@ __kernel void MP_calcPixelDeNoiseMedian(const int width, const int height, __glo
     const float s = p->p[0][0];
     const float keep = 1.0f - s;
     const float3 c0 = MP_clLoadPixel(src, at);
-    const float t = MP_clCurve(p->lumr * c0.x + p->lumg * c0.y + p->lumb * c0.z, p);
     const int method = (int)p->p[2][0];
     const float opacity = p->p[2][1] * 0.01f;
     if (!(method > 0 || opacity < 1.0f || p->geometry_needed != 0)) {
         const float3 v0 = convert_float3(MP_clLoadLevels(src, at));
+        const float lum = p->lumr * v0.x + p->lumg * v0.y + p->lumb * v0.z;
+        const float t = MP_clCurveEntry(1, MP_clTruncToIndex(lum, 65536), p);
         const float3 m = convert_float3(med) * s + v0 * keep;
         float3 v = t < 1.0f ? m * t + v0 * (1.0f - t) : m;
         v = fmin(fmax(v, 0.0f), 65535.0f);
@@ -566,6 +672,8 @@ __kernel void MP_calcPixelDeNoiseMedian(const int width, const int height, __glo
             return;
         }
     }
+    const float t =
+        MP_clCurveEntry(1, MP_clTruncToIndex((p->lumr * c0.x + p->lumg * c0.y + p->lumb * c0.z) * 65535.0f, 65536), p);
     const float3 m = convert_float3(med) * (1.0f / 65535.0f) * s + c0 * keep;
     const float3 r = t < 1.0f ? m * t + c0 * (1.0f - t) : m;
     float3 blended = MP_clLayerMethodOpacity(method, c0, r, opacity);
@@ -576,40 +684,143 @@ __kernel void MP_calcPixelDeNoiseMedian(const int width, const int height, __glo
 #endif
 
 #if !defined(CL_DISABLE_PixelColorClouds) || !defined(CL_DISABLE_PixelDeNoiseBanding)
-// The bilateral window of colour clouds and banding around column x, buffer
-// row y: every sample on the step grid weighs
-//   exp(-(dx^2 + dy^2) / r^2) / (|L0 - L| + 0.01)
-// with L0 the centre's and L the sample's luminance (0..1). Gives the
-// weighted mean colour (the centre plus the weighted mean difference to it,
-// so a window of one colour gives that colour back exactly) and the
-// activity 32 x the weighted mean luminance difference. Returns 0 for a
-// window without weight.
-int MP_clCloudsWindow(int x, int y, int width, int height, __global const ushort *src,
-                      __global const struct Params *p, float3 c0, float L0, float3 *mean, float *activity)
+// Colour clouds and banding as the engine's windowed tasks compute them, so
+// that a device gives the CPU's picture: the radius, step and norm of the
+// windowed kernel (500 x the radius slider), the kernel weight
+// exp(-min(65535, trunc((dx^2 + dy^2) norm)) / 65535), that is
+// exp(-(dx^2 + dy^2) / (2 r^2)), the 16-bit luminances with the range weight
+// 1 / (d / 65535 + 0.01) of their difference d, and the activity response of
+// the truncated activity. A neutral blend runs the CPU's split task in 16-bit
+// units, any other its full task in 0..1 units.
+
+// 0.001 x 10 in single precision: one unit in the last place above 0.01f.
+#define MP_CL_CLOUDS_EPSILON 0.0100000007f
+
+// The 16-bit luminance of the engine's luminance stage: (wr R + wg G + wb B)
+// >> 14 with the weights in 1/16384.
+int MP_clLuminance16(__global const ushort *picture, size_t pixel, long3 weights)
 {
-    const int row = p->y_offset + y;
-    const float size = 500.0f * p->p[0][0] * p->previewscalingfactor * p->unit_kernel_multiplier;
-    const int r0 = isnan(size) ? 0 : (int)clamp(size, -100000.0f, 100000.0f);
-    const float multiplier = p->gpu_loopstep_mulitplier;
+    const long3 v = convert_long3(vload3(pixel, picture));
+    return (int)((weights.x * v.x + weights.y * v.y + weights.z * v.z) >> 14);
+}
+
+int MP_clTruncToInt(float x)
+{
+    if (!(x == x))
+        return 0;
+    if (x >= 2147483648.0f)
+        return 2147483647;
+    if (x <= -2147483648.0f)
+        return -2147483647 - 1;
+    return (int)x;
+}
+
+// The windowed kernel of the radius slider: radius, step and norm as the
+// engine computes them, the slider held to 0..1 (NaN as 0) as the engine
+// holds every radius slider.
+struct MP_ClWindowKernel
+{
+    int radius;
+    int step;
+    float norm;
+};
+
+struct MP_ClWindowKernel MP_clCloudsKernel(__global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float slider = p->p[0][0] > 0.0f ? fmin(p->p[0][0], 1.0f) : 0.0f;
+    const int r0 = clamp(MP_clTruncToInt(500.0f * slider * p->previewscalingfactor
+                                         * (float)p->unit_kernel_multiplier),
+                         -(1 << 20), 1 << 20);
+    const float multiplier = p->cpu_loopstep_mulitplier;
     const int divisor = multiplier >= 2147483648.0f ? 2147483647 : (multiplier >= 1.0f ? (int)multiplier : 1);
-    const int step = max(1, p->loopstep + r0 / divisor);
-    int r = min(r0 - r0 % step, MP_MAX_KERNEL_HEIGHT);
-    if (r < 1)
-        r = 1;
-    const float inverseSquare = 1.0f / (float)(r * r);
+    struct MP_ClWindowKernel k;
+    k.step = max(1, p->loopstep + r0 / divisor);
+    k.radius = min(r0 - r0 % k.step, MP_MAX_KERNEL_HEIGHT);
+    k.norm = 32767.5f;
+    if (k.radius < 1) {
+        k.radius = 1;
+    } else {
+        const float fr = (float)k.radius;
+        k.norm = 65535.0f / (fr * (fr + fr));
+    }
+    return k;
+}
 
-    // Rows on the step grid from -r, raised into the picture and the buffer;
-    // the last row stops at the picture's bottom and the buffer's end.
-    int first = -r;
-    const int above = max(-(row + first), -(y + first));
-    if (above > 0)
-        first += (above + step - 1) / step * step;
-    const int last = min(row + r < p->height - 1 ? r : p->height - 1 - row, height - 1 - y);
+// The kernel weight of offset (dx, dy): the engine's exp table at the
+// truncated index (dx^2 + dy^2) norm.
+float MP_clCloudsWeight(int dx, int dy, float norm)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int e = MP_clTruncToIndex((float)(dx * dx + dy * dy) * norm, 65536);
+    return exp(-((float)e / 65535.0f));
+}
+
+// Room for the kernel weights of one work group: every window of a group
+// visits the same offsets, so the group computes each weight once. A kernel
+// with more offsets computes them per sample.
+#define MP_CL_CLOUDS_TABLE 4096
+
+// Fills the group's table with the weights of the grid rows dy = -r + i step
+// (i < rows) at dx = -h + k step (k < columns), h the row's half width, and
+// returns the number of columns per row, or 0 when the offsets do not fit.
+// Every work item of the group calls it.
+int MP_clCloudsFillWeights(__local float *table, struct MP_ClWindowKernel k, __global const struct Params *p)
+{
+    const int rows = 2 * k.radius / k.step + 1;
+    int widest = 0;
+    for (int i = 0; i < rows; ++i)
+        widest = max(widest, clamp((int)p->lx[-k.radius + i * k.step + MP_MAX_KERNEL_HEIGHT], 0,
+                                   MP_MAX_KERNEL_HEIGHT));
+    const int columns = 2 * widest / k.step + 1;
+    const int fits = rows * columns <= MP_CL_CLOUDS_TABLE;
+    if (fits) {
+        const int items = (int)(get_local_size(0) * get_local_size(1));
+        for (int n = (int)(get_local_id(1) * get_local_size(0) + get_local_id(0)); n < rows * columns; n += items) {
+            const int dy = -k.radius + (n / columns) * k.step;
+            const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+            const int dx = -h + (n % columns) * k.step;
+            table[n] = dx <= h ? MP_clCloudsWeight(dx, dy, k.norm) : 0.0f;
+        }
+    }
+    barrier(CLK_LOCAL_MEM_FENCE);
+    return fits ? columns : 0;
+}
+
+// The bilateral sums of the window of column x, picture row `row`: sw (.s0),
+// sd (.s1) and the weighted differences of the samples' channels to the
+// centre's (.s2 to .s4), in 16-bit units; .s5 is the number of samples.
+// `first` and `last` are the first and the last picture row the buffers
+// hold; the stripes make them the whole reach of the window. Rows on the
+// kernel's grid read their weights from the group's table (columns per row,
+// 0 for none).
+float8 MP_clCloudsSums(int x, int row, int width, int first, int last, __global const ushort *src,
+                       __global const struct Params *p, long3 weights, int ic, int3 c0, struct MP_ClWindowKernel k,
+                       __local const float *table, int columns)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int height = p->height;
+    const int r = k.radius;
+    const int step = k.step;
+
+    // Window rows: cut at the bottom; at the top raised on the step grid, or
+    // in panorama mode started at the picture's first row.
     const int wrap = p->panoramamode != 0;
+    int dyFirst = -r;
+    const int dyLast = row + r < height - 1 ? r : height - 1 - row;
+    if (wrap) {
+        if (row - r < 0)
+            dyFirst = -row;
+    } else if (row + dyFirst < 0) {
+        dyFirst += (-(row + dyFirst) + step - 1) / step * step;
+    }
 
-    float sw = 0.0f, sd = 0.0f;
-    float3 sc = (float3)(0.0f);
-    for (int dy = first; dy <= last; dy += step) {
+    float sw = 0.0f, sd = 0.0f, sr = 0.0f, sg = 0.0f, sb = 0.0f;
+    int count = 0;
+    for (int dy = dyFirst; dy <= dyLast; dy += step) {
+        const int yq = row + dy;
+        if (yq < first || yq > last)
+            continue;
         const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
         int dx0 = -h;
         int dx1 = h;
@@ -618,8 +829,11 @@ int MP_clCloudsWindow(int x, int y, int width, int height, __global const ushort
                 dx0 += (-(x + dx0) + step - 1) / step * step;
             dx1 = min(h, width - 1 - x);
         }
-        const size_t line = (size_t)(y + dy) * width;
-        const float ky = (float)(dy * dy);
+        const size_t line = (size_t)(yq - p->y_offset) * width;
+        // The row's weights in the table, when the row lies on the grid.
+        __local const float *rowWeights = 0;
+        if (columns > 0 && (dy + r) % step == 0)
+            rowWeights = table + ((dy + r) / step) * columns;
         for (int dx = dx0; dx <= dx1; dx += step) {
             int column = x + dx;
             if (wrap) {
@@ -627,35 +841,104 @@ int MP_clCloudsWindow(int x, int y, int width, int height, __global const ushort
                 if (column < 0)
                     column += width;
             }
-            const float3 cq = MP_clLoadPixel(src, line + column);
-            const float d = fabs(L0 - (p->lumr * cq.x + p->lumg * cq.y + p->lumb * cq.z));
-            const float w = exp(-((float)(dx * dx) + ky) * inverseSquare) / (d + 0.0100000007f);
+            const size_t at = line + column;
+            const int d = abs(ic - MP_clLuminance16(src, at, weights));
+            const float kw = rowWeights ? rowWeights[(dx + h) / step] : MP_clCloudsWeight(dx, dy, k.norm);
+            const float w = kw * (1.0f / ((float)d * MP_CL_INV65535 + MP_CL_CLOUDS_EPSILON));
+            const int3 q = convert_int3(vload3(at, src));
             sw += w;
-            sd += d * w;
-            sc += (cq - c0) * w;
+            sd += (float)d * w;
+            sr += (float)(q.x - c0.x) * w;
+            sg += (float)(q.y - c0.y) * w;
+            sb += (float)(q.z - c0.z) * w;
+            ++count;
         }
     }
-    if (!(sw > 0.0f))
+    return (float8)(sw, sd, sr, sg, sb, (float)count, 0.0f, 0.0f);
+}
+
+// The activity response of a weighted mean luminance difference a (16-bit
+// units): ((a / 65535)^(0.05 + 1.95 s))^2 for colour clouds,
+// (a / 65535)^(0.05 + 1.45 s) for banding, a truncated as the table index.
+float MP_clCloudsResponse(int rescale, float a, float s)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float x = (float)MP_clTruncToIndex(a, 65536) * MP_CL_INV65535;
+    if (rescale) {
+        const float v = pow(x, s * 1.95f + 0.05f);
+        return v * v;
+    }
+    return pow(x, s * 1.45f + 0.05f);
+}
+
+// A 16-bit result of the split task: above 65535 saturates, NaN and
+// negatives give 0, otherwise truncated.
+ushort MP_clStore16(float v)
+{
+    if (!(v > 0.0f))
         return 0;
-    *mean = c0 + sc / sw;
-    *activity = 32.0f * sd / sw;
-    return 1;
+    if (v > 65535.0f)
+        return 65535;
+    return (ushort)(int)v;
 }
 
 // Colour clouds (rescale != 0) and banding: the bilateral mean mixed in the
 // more, the flatter the window; curve row 2, layer row 3, geometry row 4.
 void MP_clCloudsPixel(int rescale, const int width, const int height, __global const ushort *src,
-                      __global ushort *dst, __global const struct Params *p)
+                      __global ushort *dst, __global const struct Params *p, __local float *table)
 {
+#pragma OPENCL FP_CONTRACT OFF
+    const struct MP_ClWindowKernel k = MP_clCloudsKernel(p);
+    const int columns = MP_clCloudsFillWeights(table, k, p);
     const int x = get_global_id(0);
     const int y = get_global_id(1);
     if (x >= width || y >= height)
         return;
     const int row = p->y_offset + y;
+    if (row >= p->height)
+        return;
     const size_t at = (size_t)y * width + x;
-    const int method = (int)p->p[3][0];
+    const int method = MP_clTruncToInt(p->p[3][0]);
     const float opacity = p->p[3][1] * 0.01f;
-    const int neutral = !(method > 0 || opacity < 1.0f || p->geometry_needed != 0);
+    const int full = (float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0;
+    const long3 weights = (long3)(MP_clTruncToInt(16384.0f * p->lumr), MP_clTruncToInt(16384.0f * p->lumg),
+                                  MP_clTruncToInt(16384.0f * p->lumb));
+    const int3 level = convert_int3(vload3(at, src));
+    const int first = p->y_offset;
+    const int last = p->y_offset + height - 1;
+    const float s = p->p[1][0];
+
+    if (!full) {
+        // The split task, in 16-bit units.
+        const int Yc = MP_clLuminance16(src, at, weights);
+        const float8 sums = MP_clCloudsSums(x, row, width, first, last, src, p, weights, Yc, level, k, table, columns);
+        if (!(sums.s5 > 0.0f) || !(sums.s0 > 0.0f)) {
+            vstore3(vload3(at, src), at, dst);
+            return;
+        }
+        const float sw = sums.s0;
+        const float D = MP_clCloudsResponse(rescale, sums.s1 * (1.0f / sw) * 32.0f, s);
+        const float t = MP_clCurveEntry(2, Yc, p);
+        const float3 X0 = convert_float3(level);
+        const float3 M = (float3)((float)level.x + sums.s2 / sw, (float)level.y + sums.s3 / sw,
+                                  (float)level.z + sums.s4 / sw);
+        float3 v;
+        if (rescale) {
+            const float m = 1.0f - D;
+            const float3 c1 = (float3)(M.x * m + D * X0.x, M.y * m + D * X0.y, M.z * m + D * X0.z);
+            const float q = (float)Yc / (p->lumr * c1.x + p->lumg * c1.y + p->lumb * c1.z + 0.001f);
+            const float u = 1.0f - t;
+            v = (float3)(X0.x * u + c1.x * q * t, X0.y * u + c1.y * q * t, X0.z * u + c1.z * q * t);
+        } else {
+            const float keep = 1.0f - t + t * D;
+            const float E = 1.0f - D;
+            v = (float3)(X0.x * keep + M.x * E * t, X0.y * keep + M.y * E * t, X0.z * keep + M.z * E * t);
+        }
+        vstore3((ushort3)(MP_clStore16(v.x), MP_clStore16(v.y), MP_clStore16(v.z)), at, dst);
+        return;
+    }
+
+    // The full task, in 0..1 units.
     const float3 c0 = MP_clLoadPixel(src, at);
     float o = 1.0f;
     if (p->geometry_needed != 0) {
@@ -666,30 +949,24 @@ void MP_clCloudsPixel(int rescale, const int width, const int height, __global c
         }
     }
     const float L0 = p->lumr * c0.x + p->lumg * c0.y + p->lumb * c0.z;
-    float3 mean;
-    float activity;
+    const int ic = MP_clTruncToIndex(65535.0f * L0, 65536);
+    const float8 sums = MP_clCloudsSums(x, row, width, first, last, src, p, weights, ic, level, k, table, columns);
     float3 result = c0;
-    if (MP_clCloudsWindow(x, y, width, height, src, p, c0, L0, &mean, &activity)) {
-        const float s = p->p[1][0];
-        const float a = fmin(activity, 1.0f);
-        float D;
+    if (sums.s5 > 0.0f && sums.s0 > 0.0f) {
+        const float sw = sums.s0;
+        const float D = MP_clCloudsResponse(rescale, sums.s1 * (1.0f / sw * MP_CL_INV65535) * 32.0f * 65535.0f, s);
+        const float E = 1.0f - D;
+        const float3 mean = (float3)((float)level.x + sums.s2 / sw, (float)level.y + sums.s3 / sw,
+                                     (float)level.z + sums.s4 / sw);
+        float3 c = (float3)(mean.x * MP_CL_INV65535 * E + c0.x * D, mean.y * MP_CL_INV65535 * E + c0.y * D,
+                            mean.z * MP_CL_INV65535 * E + c0.z * D);
         if (rescale) {
-            const float v = pow(a, s * 1.95f + 0.05f);
-            D = v * v;
-        } else {
-            D = pow(a, s * 1.45f + 0.05f);
+            const float q = L0 / (p->lumr * c.x + p->lumg * c.y + p->lumb * c.z + 0.001f);
+            c = (float3)(fmin(1.0f, c.x * q), fmin(1.0f, c.y * q), fmin(1.0f, c.z * q));
         }
-        float3 c1 = mean * (1.0f - D) + c0 * D;
-        if (rescale) {
-            c1 = clamp(c1, 0.001f, 1.0f);
-            c1 *= L0 / (p->lumr * c1.x + p->lumg * c1.y + p->lumb * c1.z);
-        }
-        const float t = MP_clCurve(L0, p);
-        result = c0 * (1.0f - t) + c1 * t;
-    } else if (neutral) {
-        // Nothing to average: the pixel stays as it is.
-        vstore3(vload3(at, src), at, dst);
-        return;
+        const float t = MP_clCurveEntry(2, ic, p);
+        const float u = 1.0f - t;
+        result = (float3)(c0.x * u + c.x * t, c0.y * u + c.y * t, c0.z * u + c.z * t);
     }
     float3 blended = MP_clLayerMethodOpacity(method, c0, result, opacity);
     if (o < 1.0f)
@@ -702,7 +979,8 @@ void MP_clCloudsPixel(int rescale, const int width, const int height, __global c
 __kernel void MP_calcPixelColorClouds(const int width, const int height, __global const ushort *src,
                                       __global ushort *dst, __global const struct Params *p)
 {
-    MP_clCloudsPixel(1, width, height, src, dst, p);
+    __local float table[MP_CL_CLOUDS_TABLE];
+    MP_clCloudsPixel(1, width, height, src, dst, p, table);
 }
 #endif
 
@@ -710,7 +988,8 @@ __kernel void MP_calcPixelColorClouds(const int width, const int height, __globa
 __kernel void MP_calcPixelDeNoiseBanding(const int width, const int height, __global const ushort *src,
                                          __global ushort *dst, __global const struct Params *p)
 {
-    MP_clCloudsPixel(0, width, height, src, dst, p);
+    __local float table[MP_CL_CLOUDS_TABLE];
+    MP_clCloudsPixel(0, width, height, src, dst, p, table);
 }
 #endif
 // --- end of kernels: median, colour clouds and banding ---

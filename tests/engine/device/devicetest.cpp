@@ -6,8 +6,11 @@
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <memory>
+#include <random>
 
 namespace devicetest {
 
@@ -91,6 +94,36 @@ uint16_t PatternValue(unsigned x, unsigned row, int channel)
     if (channel == 0)
         return static_cast<uint16_t>(x * 7 + row * 13);
     return static_cast<uint16_t>(x ^ (row << 3));
+}
+
+std::vector<uint16_t> PhotoLikePicture(unsigned width, unsigned height, unsigned seed)
+{
+    std::mt19937 rng(seed);
+    std::normal_distribution<double> noise(0.0, 262.0);
+    std::vector<uint16_t> picture(static_cast<size_t>(width) * height * 3);
+    const double w = std::max(1u, width), h = std::max(1u, height);
+    for (unsigned y = 0; y < height; ++y)
+        for (unsigned x = 0; x < width; ++x) {
+            const double u = x / w, v = y / h;
+            // Sky above, a darker hill with a bright house below.
+            const bool ground = v > 0.55 + 0.1 * std::sin(6.0 * u);
+            const bool house = u > 0.6 && u < 0.8 && v > 0.45 && v < 0.75;
+            const double texture =
+                2500.0 * std::sin(1.3 * x) * std::cos(0.9 * y) + 1200.0 * std::sin(0.31 * x + 0.2 * y);
+            for (int c = 0; c < 3; ++c) {
+                double value;
+                if (house)
+                    value = 52000.0 - 4000.0 * c + 0.3 * texture;
+                else if (ground)
+                    value = 14000.0 + 6000.0 * c * (1.0 - v) + 8000.0 * u + texture;
+                else
+                    value = 30000.0 + 9000.0 * c + 14000.0 * (1.0 - v) - 6000.0 * u;
+                value += noise(rng);
+                picture[(static_cast<size_t>(y) * width + x) * 3 + c] =
+                    static_cast<uint16_t>(std::clamp(value, 0.0, 65535.0));
+            }
+        }
+    return picture;
 }
 
 namespace {

@@ -46,6 +46,10 @@ const SetUpRecord &SetUp();
             GTEST_SKIP() << "no OpenCL CPU device on this machine";                                                   \
     } while (0)
 
+// A photo-like 16-bit picture: smooth shading, hard edges, fine texture and
+// sensor-like noise, the same for the same seed.
+std::vector<uint16_t> PhotoLikePicture(unsigned width, unsigned height, unsigned seed);
+
 // A record as the pipeline fills it for a picture of the given size.
 MP_Params MakeRecord(unsigned width, unsigned height);
 

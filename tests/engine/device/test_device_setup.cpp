@@ -10,6 +10,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <iterator>
+#include <vector>
 #include <string>
 
 namespace {
@@ -168,6 +169,52 @@ TEST(DeviceSetUp, SpeedComparisonTimesOnlyKernelsTheProgramHoldsAndLeavesNoBuffe
     if (copy != std::string::npos) {
         EXPECT_GE(std::stod(out.substr(copy + 17)), 0.0) << out;
     }
+}
+
+} // namespace
+
+namespace {
+
+// The speed comparison decides only for the kernels that have a flag: with
+// every flag at "CPU", as the comparison sets them on a slow device, colour
+// clouds and banding still run on the device (the registry never forces
+// them), while the flagged kernels go to the CPU road.
+TEST(DeviceSetUp, KernelsNeverForcedStayOnTheDeviceWhateverTheFlagsSay)
+{
+    ACUTIX_REQUIRE_DEVICE();
+    CDeviceStateGuard guard;
+    int *const flags[] = {&forceCPU_MP_calcPixelDeNoiseMedian, &forceCPU_MP_calcPixelDeNoiseLumHD,
+                          &forceCPU_MP_calcPixelHDLumSharpen};
+    int saved[std::size(flags)];
+    for (size_t i = 0; i < std::size(flags); ++i) {
+        saved[i] = *flags[i];
+        *flags[i] = 1;
+    }
+    struct SRoad
+    {
+        const char *kernel;
+        const char *road;
+    };
+    const SRoad roads[] = {
+        {"MP_calcPixelColorClouds", "/OCL_CPU/"},   {"MP_calcPixelDeNoiseBanding", "/OCL_CPU/"},
+        {"MP_calcPixelDeNoiseMedian", "/CPU/"},     {"MP_calcPixelDeNoiseLumHD", "/CPU/"},
+        {"MP_calcPixelHDLumSharpen", "/CPU/"},
+    };
+    constexpr unsigned w = 16, h = 12;
+    const std::vector<uint16_t> src = devicetest::PhotoLikePicture(w, h, 2);
+    for (const SRoad &r : roads) {
+        std::vector<uint16_t> dst(src.size(), 0);
+        MP_Params p = devicetest::MakeRecord(w, h);
+        p.p[0][0] = 0.02f;
+        p.p[1][0] = 0.5f;
+        MP_UI_SetShowExecuteKernelOutput(1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(devicetest::RunOnDevice(r.kernel, w, h, src.data(), dst.data(), &p), 0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find(std::string(r.kernel) + r.road), std::string::npos) << out;
+    }
+    for (size_t i = 0; i < std::size(flags); ++i)
+        *flags[i] = saved[i];
 }
 
 } // namespace

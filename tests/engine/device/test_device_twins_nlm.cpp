@@ -1,6 +1,8 @@
 // Device kernels against the CPU road: the device helpers (layer methods,
 // region shapes, curves), HD luminance sharpening and denoise, black and
-// white point.
+// white point. The presets' settings are in test_device_presets.cpp; the
+// cases here are the edges (quality 0 and 1, strength 0 and 1, layer modes,
+// region shapes, pictures of one pixel, one column, a few pixels).
 
 #include "tests/engine/device/devicetest.h"
 
@@ -246,14 +248,12 @@ void SetCurve(MP_Params &p, ECurve curve)
 struct SNlmTwin
 {
     const char *name;
-    double hFactor; // of s^2 in the filter width
-    int sharpen;    // 1: c + v (c - m); 0: c + v (m - c)
     int *forceFlag;
 };
 
 const SNlmTwin kNlmTwins[] = {
-    {"MP_calcPixelHDLumSharpen", 0.2, 1, &forceCPU_MP_calcPixelHDLumSharpen},
-    {"MP_calcPixelDeNoiseLumHD", 0.09, 0, &forceCPU_MP_calcPixelDeNoiseLumHD},
+    {"MP_calcPixelHDLumSharpen", &forceCPU_MP_calcPixelHDLumSharpen},
+    {"MP_calcPixelDeNoiseLumHD", &forceCPU_MP_calcPixelDeNoiseLumHD},
 };
 
 // Lets an operator go to the device while it lives.
@@ -269,108 +269,6 @@ private:
     int *m_flag;
     int m_saved;
 };
-
-// Double-precision model of the device twins: the same diamonds and
-// clipping, Gaussian patch weights exp(-(dx^2 + dy^2)), candidate weights
-// exp(-(D/G)^2 / h^2) computed directly, the curve from the record's spline
-// coefficients, then the layer method, the region-shape weight and the
-// clamped, truncating store.
-std::vector<uint16_t> NlmModel(const SNlmTwin &twin, unsigned width, unsigned height, const std::vector<uint16_t> &src,
-                               const MP_Params &record)
-{
-    MP_Params coeff = record;
-    const float *k = record.p[2];
-    MP_cubicSplineCoefficients(&coeff, k[0], k[2], k[4], k[6], k[8], k[10], k[1], k[3], k[5], k[7], k[9], k[11]);
-    MP_Params geo = record;
-    bool shapes = false;
-    for (int set = 0; set < MP_MAX_GEOMETRYSETS; ++set)
-        shapes = shapes || record.p[4][8 * set] != 0.0f;
-    if (shapes)
-        MP_calcPrepareGeometry(static_cast<int>(width), static_cast<int>(height), 4, &geo);
-
-    const int W = static_cast<int>(width), H = static_cast<int>(height);
-    auto colour = [&](int x, int y, int ch) { return src[(static_cast<size_t>(y) * W + x) * 3 + ch] / 65535.0; };
-    auto lum = [&](int x, int y) {
-        return record.lumr * colour(x, y, 0) + record.lumg * colour(x, y, 1) + record.lumb * colour(x, y, 2);
-    };
-    auto curve = [&](double x) {
-        int seg = 1;
-        for (int i = 6; i >= 2; --i)
-            if (coeff.xp[i] <= x) {
-                seg = i;
-                break;
-            }
-        const double v = x - coeff.xp[seg];
-        const double y = coeff.a[seg] + coeff.b[seg] * v + coeff.c[seg] * v * v + coeff.d[seg] * v * v * v;
-        return std::clamp(y, 0.0, 1.0);
-    };
-
-    const double s = record.p[0][0], f = record.previewscalingfactor;
-    const double h = 0.000001 + twin.hFactor * s * s * f * (1.0 - std::sqrt(1.0 - f));
-    const float qv = 9.0f * record.p[1][0] + 0.1f;
-    const int Q = qv >= 9.0f ? 9 : (qv > 0.0f ? static_cast<int>(qv) : 0);
-    const int K = Q < 2 ? 1 : 2, L = Q + 1;
-    const int method = static_cast<int>(record.p[3][0]);
-    const float opacity = record.p[3][1] * 0.01f;
-
-    std::vector<uint16_t> out(src.size());
-    for (int y = 0; y < H; ++y)
-        for (int x = 0; x < W; ++x) {
-            const double o = shapes ? MP_calcGeometryMethodOpacity(x, y, W, H, 4, &geo) : 1.0;
-            double c[3], r[3];
-            for (int ch = 0; ch < 3; ++ch)
-                c[ch] = colour(x, y, ch);
-            if (o > 0.0) {
-                const int ky0 = std::max(0, y - K) - y, ky1 = std::min(H - 1, y + K) - y;
-                const int kx0 = std::max(0, x - K) - x, kx1 = std::min(W - 1, x + K) - x;
-                double G = 0.0;
-                for (int dy = ky0; dy <= ky1; ++dy)
-                    for (int dx = std::max(-(K - std::abs(dy)), kx0); dx <= std::min(K - std::abs(dy), kx1); ++dx)
-                        G += std::exp(-static_cast<double>(dx * dx + dy * dy));
-                double sum[3] = {0, 0, 0}, wsum = 0.0;
-                for (int cy = std::max(0, y - L + ky0) - ky0; cy <= std::min(H - 1, y + L + ky1) - ky1; ++cy) {
-                    const int l = L - std::abs(cy - y);
-                    for (int cx = std::max(0, x - l + kx0) - kx0; cx <= std::min(W - 1, x + l + kx1) - kx1; ++cx) {
-                        double D = 0.0;
-                        for (int dy = ky0; dy <= ky1; ++dy)
-                            for (int dx = std::max(-(K - std::abs(dy)), kx0); dx <= std::min(K - std::abs(dy), kx1);
-                                 ++dx) {
-                                const double d = lum(cx + dx, cy + dy) - lum(x + dx, y + dy);
-                                D += std::exp(-static_cast<double>(dx * dx + dy * dy)) * d * d;
-                            }
-                        const double q = D / G;
-                        const double w = std::exp(-q * q / (h * h));
-                        for (int ch = 0; ch < 3; ++ch)
-                            sum[ch] += w * colour(cx, cy, ch);
-                        wsum += w;
-                    }
-                }
-                const double v = curve(lum(x, y));
-                for (int ch = 0; ch < 3; ++ch) {
-                    const double m = sum[ch] / wsum;
-                    r[ch] = twin.sharpen ? c[ch] + v * (c[ch] - m) : c[ch] + v * (m - c[ch]);
-                }
-                if (method > 0 || opacity < 1.0f) {
-                    const MP_RGBf b = MP_calcLayerMethodOpacity(
-                        method, MP_RGBf{float(c[0]), float(c[1]), float(c[2])},
-                        MP_RGBf{float(r[0]), float(r[1]), float(r[2])}, opacity);
-                    r[0] = b.r, r[1] = b.g, r[2] = b.b;
-                }
-                for (int ch = 0; ch < 3; ++ch) {
-                    r[ch] = std::clamp(r[ch], 0.0, 1.0);
-                    if (o < 1.0)
-                        r[ch] = c[ch] + (r[ch] - c[ch]) * o;
-                }
-            } else {
-                for (int ch = 0; ch < 3; ++ch)
-                    r[ch] = c[ch];
-            }
-            for (int ch = 0; ch < 3; ++ch)
-                out[(static_cast<size_t>(y) * W + x) * 3 + ch] =
-                    static_cast<uint16_t>(std::clamp(r[ch], 0.0, 1.0) * 65535.0);
-        }
-    return out;
-}
 
 struct SDiff
 {
@@ -441,11 +339,13 @@ MP_Params NlmRecord(const SNlmCase &c)
     return p;
 }
 
-// The twins against the double-precision model of their own formulas. The
-// device sums in single precision, so a channel may land on the other side
-// of a level boundary: at most 1 level for 99.9 % of the channels and 2
-// levels anywhere (measured: at most 1 level, in both twins).
-TEST(DeviceNlmTwins, MatchTheirDoublePrecisionModel)
+// The twins against the CPU road. The kernels follow the CPU's patch tasks
+// step for step (filter width 0.09 s^2, the truncated distance as the weight
+// table's index, the curve table's entry at the truncated luminance, the push
+// of 1.2 when sharpening); what is left are the last bits of the device's exp
+// against the C library's: at most 1 level apart, in at most 0.5 % of the
+// channels (measured: at most 1 level, in at most 2 channels of a case).
+TEST(DeviceNlmTwins, MatchTheCpuRoad)
 {
     ACUTIX_REQUIRE_DEVICE();
     for (const SNlmTwin &twin : kNlmTwins)
@@ -454,10 +354,20 @@ TEST(DeviceNlmTwins, MatchTheirDoublePrecisionModel)
             const std::vector<uint16_t> src = NoisyPicture(c.width, c.height, 11);
             const MP_Params p = NlmRecord(c);
             const std::vector<uint16_t> out = RunTwin(twin, c.width, c.height, src, p);
-            const SDiff d = Compare(out, NlmModel(twin, c.width, c.height, src, p));
-            EXPECT_LE(d.maxDiff, 2) << twin.name << " " << c.name;
-            EXPECT_LE(d.above1 * 1000, d.count) << twin.name << " " << c.name;
-            std::printf("%s %s: max %d, above 1: %zu of %zu\n", twin.name, c.name, d.maxDiff, d.above1, d.count);
+            std::vector<uint16_t> cpu(src.size(), 0);
+            MP_Params q = NlmRecord(c);
+            ASSERT_EQ(devicetest::RunOnCpu(twin.name, c.width, c.height, src.data(), cpu.data(), &q), 0);
+            size_t differing = 0;
+            int worst = 0;
+            for (size_t i = 0; i < out.size(); ++i) {
+                const int e = std::abs(int(out[i]) - int(cpu[i]));
+                worst = std::max(worst, e);
+                differing += e > 0;
+            }
+            std::printf("%s vs CPU %s: max %d, differing %zu of %zu\n", twin.name, c.name, worst, differing,
+                        out.size());
+            EXPECT_LE(worst, 1) << twin.name << " " << c.name;
+            EXPECT_LE(differing * 200, out.size()) << twin.name << " " << c.name;
             // The operator did something where it should.
             if (c.strength > 0.0f && c.width * c.height > 1 && c.curve != ECurve::Zero) {
                 EXPECT_NE(out, src) << twin.name << " " << c.name;
@@ -552,33 +462,41 @@ TEST(DeviceNlmTwins, PanoramaRollGivesTheRolledResultAwayFromTheSeam)
     }
 }
 
-// The denoise twin keeps the CPU's filter width; it differs from the CPU
-// road only by the table's quantisation of the patch distance (steps of
-// 1/65535 of D/G), by the curve table's steps and by float sums: within 2
-// levels for 99 % of the channels and 8 levels anywhere (measured: at most
-// 2 levels, at strength 1).
-TEST(DeviceNlmTwins, DenoiseIsCloseToTheCpuRoad)
+// A picture that does not fit the device's allocation limit runs in stripes
+// of 500 rows with the window's reach above and below each: the stripes give
+// the whole picture's result, and the whole picture the CPU's.
+TEST(DeviceNlmTwins, StripesEqualTheWholePicture)
 {
     ACUTIX_REQUIRE_DEVICE();
-    const SNlmTwin &twin = kNlmTwins[1];
-    for (const SNlmCase &c : kNlmCases) {
+    constexpr unsigned w = 24, h = 1100;
+    const std::vector<uint16_t> src = NoisyPicture(w, h, 9);
+    for (const SNlmTwin &twin : kNlmTwins) {
         CDeviceStateGuard guard;
-        const std::vector<uint16_t> src = NoisyPicture(c.width, c.height, 11);
+        const SNlmCase c{"stripes", w, h, 0.7f, 0.34f, 1.0f, ECurve::Bumpy, 0, 100, false};
+        MP_Params probe = NlmRecord(c);
+        const int k = MP_UI_getKernelSize(twin.name, &probe);
+        const std::vector<uint16_t> whole = RunTwin(twin, w, h, src, NlmRecord(c));
+        const double limit = 12.0 * w * (2 * k + 600);
+        ASSERT_LT(limit, 12.0 * w * h);
+        MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, limit);
+        MP_UI_SetShowExecuteKernelOutput(1);
+        testing::internal::CaptureStdout();
+        std::vector<uint16_t> striped(src.size(), 0);
         MP_Params p = NlmRecord(c);
-        const std::vector<uint16_t> out = RunTwin(twin, c.width, c.height, src, p);
+        {
+            CAllowDevice allow(twin.forceFlag);
+            EXPECT_EQ(devicetest::RunOnDevice(twin.name, w, h, src.data(), striped.data(), &p), 0);
+        }
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_NE(log.find(std::string(twin.name) + "/OCL_CPU/zerlegt"), std::string::npos) << log;
+        EXPECT_EQ(striped, whole) << twin.name;
         std::vector<uint16_t> cpu(src.size(), 0);
         MP_Params q = NlmRecord(c);
-        ASSERT_EQ(devicetest::RunOnCpu(twin.name, c.width, c.height, src.data(), cpu.data(), &q), 0);
-        size_t above2 = 0;
+        ASSERT_EQ(devicetest::RunOnCpu(twin.name, w, h, src.data(), cpu.data(), &q), 0);
         int worst = 0;
-        for (size_t i = 0; i < out.size(); ++i) {
-            const int e = std::abs(int(out[i]) - int(cpu[i]));
-            worst = std::max(worst, e);
-            above2 += e > 2;
-        }
-        std::printf("%s vs CPU %s: max %d, above 2: %zu of %zu\n", twin.name, c.name, worst, above2, out.size());
-        EXPECT_LE(worst, 8) << c.name;
-        EXPECT_LE(above2 * 100, out.size()) << c.name;
+        for (size_t i = 0; i < cpu.size(); ++i)
+            worst = std::max(worst, std::abs(int(whole[i]) - int(cpu[i])));
+        EXPECT_LE(worst, 1) << twin.name;
     }
 }
 

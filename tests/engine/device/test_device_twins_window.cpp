@@ -1,17 +1,14 @@
 // Device kernels against the CPU road: median, colour clouds and banding.
 //
-// The median is order statistics in integers and the same on both roads; the
-// curve is evaluated from its spline coefficients on the device and read
-// from the table at the truncated luminance on the CPU. The coefficients of
-// even a constant curve carry rounding (a curve of 1 comes out a few 1e-7
-// below 1 between its points), so a mix the CPU skips at t = 1 can move a
-// device result by one level: at most one level, exact where the curve is 0.
-//
-// Colour clouds and banding compute each pixel directly on the device
-// (Gaussian exp(-(dx^2 + dy^2) / r^2), range weights by division, float
-// luminances, the activity response with pow): they are compared with a
-// double-precision model of those formulas, and with the CPU within a wider
-// bound that the different kernel width explains.
+// The kernels follow the CPU tasks step for step. The median is order
+// statistics in integers, and its curve is the curve table's entry at the
+// truncated luminance, so both roads give the same picture. Colour clouds
+// and banding use the CPU's windowed kernel (radius, step, the weight
+// exp(-(dx^2 + dy^2) / (2 r^2)) at the table's truncated index), its 16-bit
+// luminances and range weights and, with a neutral blend, its split task in
+// 16-bit units: they differ from the CPU only where the device's exp and pow
+// round differently in the last bit. The presets' settings are in
+// test_device_presets.cpp; the cases here are the edges.
 
 #include "tests/engine/device/devicetest.h"
 
@@ -195,7 +192,7 @@ MP_Params MedianRecord(const SMedianCase &c)
 
 TEST_F(DeviceTwinsWindow, MedianMatchesTheCpu)
 {
-    // At most one level apart, in at most 2 % of the channels.
+    // The same picture on both roads.
     const SMedianCase cases[] = {
         {"plain median 48x32", 48, 32, 1.0f, kCurveOne, 0, 100, false},
         {"plain median 7x5", 7, 5, 1.0f, kCurveOne, 0, 100, false},
@@ -220,10 +217,7 @@ TEST_F(DeviceTwinsWindow, MedianMatchesTheCpu)
         onDevice(kMedian, c.width, c.height, src, device, &p);
         onCpu(kMedian, c.width, c.height, src, cpu, &q);
         const SDifference d = Compare(device, cpu);
-        EXPECT_LE(d.largest, 1);
-        EXPECT_LE(static_cast<double>(d.differing), 0.02 * static_cast<double>(d.channels));
-        if (d.largest > 0)
-            std::printf("[ median ] %s: %zu of %zu channels one level apart\n", c.label, d.differing, d.channels);
+        EXPECT_EQ(d.largest, 0) << d.differing << " of " << d.channels << " channels differ";
     }
 }
 
@@ -282,83 +276,11 @@ TEST_F(DeviceTwinsWindow, MedianInStripesEqualsTheWholePicture)
 
     MP_Params r = MedianRecord(c);
     onCpu(kMedian, kWidth, kHeight, src, cpu, &r);
-    EXPECT_LE(Compare(whole, cpu).largest, 1);
+    EXPECT_EQ(whole, cpu);
 }
 
 // ---------------------------------------------------------------------------
 // Colour clouds and banding
-
-// The twin's formulas in double precision, for the record as the run left it
-// (kernel shape, multipliers and panorama mode filled in) and a constant curve.
-std::vector<uint16_t> CloudsModel(bool rescale, unsigned width, unsigned height, const std::vector<uint16_t> &src,
-                                  const MP_Params &p, double t)
-{
-    const int w = static_cast<int>(width), h = static_cast<int>(height);
-    const float size = 500.0f * p.p[0][0] * p.previewscalingfactor * p.unit_kernel_multiplier;
-    const int r0 = static_cast<int>(size);
-    const int divisor = p.gpu_loopstep_mulitplier >= 1.0f ? static_cast<int>(p.gpu_loopstep_mulitplier) : 1;
-    const int step = std::max(1, p.loopstep + r0 / divisor);
-    const int r = std::max(1, std::min(r0 - r0 % step, MP_MAX_KERNEL_HEIGHT));
-    const bool wrap = p.panoramamode != 0;
-    const double lr = p.lumr, lg = p.lumg, lb = p.lumb;
-    const double s = p.p[1][0];
-    const double opacity = p.p[3][1] * 0.01;
-    auto colour = [&](int x, int y, int c) { return src[(static_cast<size_t>(y) * w + x) * 3 + c] / 65535.0; };
-    std::vector<uint16_t> out(src.size());
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            double c0[3] = {colour(x, y, 0), colour(x, y, 1), colour(x, y, 2)};
-            const double L0 = lr * c0[0] + lg * c0[1] + lb * c0[2];
-            int first = -r;
-            if (y + first < 0)
-                first += (-(y + first) + step - 1) / step * step;
-            const int last = y + r < h - 1 ? r : h - 1 - y;
-            double sw = 0, sd = 0, sc[3] = {0, 0, 0};
-            for (int dy = first; dy <= last; dy += step) {
-                const int hw = std::clamp(static_cast<int>(p.lx[dy + MP_MAX_KERNEL_HEIGHT]), 0, MP_MAX_KERNEL_HEIGHT);
-                int dx0 = -hw, dx1 = hw;
-                if (!wrap) {
-                    if (x + dx0 < 0)
-                        dx0 += (-(x + dx0) + step - 1) / step * step;
-                    dx1 = std::min(hw, w - 1 - x);
-                }
-                for (int dx = dx0; dx <= dx1; dx += step) {
-                    const int col = ((x + dx) % w + w) % w;
-                    const double q[3] = {colour(col, y + dy, 0), colour(col, y + dy, 1), colour(col, y + dy, 2)};
-                    const double d = std::fabs(L0 - (lr * q[0] + lg * q[1] + lb * q[2]));
-                    const double wt = std::exp(-(dx * dx + dy * dy) / static_cast<double>(r * r)) / (d + 0.01);
-                    sw += wt;
-                    sd += d * wt;
-                    for (int c = 0; c < 3; ++c)
-                        sc[c] += (q[c] - c0[c]) * wt;
-                }
-            }
-            double result[3] = {c0[0], c0[1], c0[2]};
-            if (sw > 0) {
-                const double a = std::min(32.0 * sd / sw, 1.0);
-                const double D = rescale ? std::pow(std::pow(a, s * 1.95 + 0.05), 2.0) : std::pow(a, s * 1.45 + 0.05);
-                double c1[3];
-                for (int c = 0; c < 3; ++c)
-                    c1[c] = (c0[c] + sc[c] / sw) * (1 - D) + c0[c] * D;
-                if (rescale) {
-                    for (double &v : c1)
-                        v = std::clamp(v, 0.001, 1.0);
-                    const double k = L0 / (lr * c1[0] + lg * c1[1] + lb * c1[2]);
-                    for (double &v : c1)
-                        v *= k;
-                }
-                for (int c = 0; c < 3; ++c)
-                    result[c] = c0[c] * (1 - t) + c1[c] * t;
-            }
-            for (int c = 0; c < 3; ++c) {
-                double v = std::clamp(result[c], 0.0, 1.0);
-                if (opacity < 1.0)
-                    v = std::clamp(v * opacity + c0[c] * (1 - opacity), 0.0, 1.0);
-                out[(static_cast<size_t>(y) * w + x) * 3 + c] = static_cast<uint16_t>(v * 65535.0);
-            }
-        }
-    return out;
-}
 
 struct SCloudsCase
 {
@@ -366,11 +288,8 @@ struct SCloudsCase
     unsigned width, height;
     float radius, strength;
     const float *curve;
-    double t; // the curve's constant value
     float opacity;
     bool panorama;
-    double cpuMean; // mean difference to the CPU in levels
-    int cpuLargest; // largest difference to the CPU in levels
 };
 
 MP_Params CloudsRecord(const SCloudsCase &c)
@@ -385,33 +304,29 @@ MP_Params CloudsRecord(const SCloudsCase &c)
 }
 
 const SCloudsCase kCloudsCases[] = {
-    {"48x32 radius 0.01", 48, 32, 0.01f, 0.5f, kCurveOne, 1.0, 100, false, 60, 600},
-    {"48x32 radius 0.02 strength 0.2", 48, 32, 0.02f, 0.2f, kCurveOne, 1.0, 100, false, 60, 600},
-    {"48x32 radius 0.01 curve 0.6", 48, 32, 0.01f, 0.8f, kCurveFlat, 0.6, 100, false, 60, 600},
-    {"48x32 radius 0.01 opacity 60", 48, 32, 0.01f, 0.5f, kCurveOne, 1.0, 60, false, 60, 600},
-    {"48x32 panorama", 48, 32, 0.015f, 0.5f, kCurveOne, 1.0, 100, true, 60, 600},
-    {"7x5 widest", 7, 5, 1.0f, 0.5f, kCurveOne, 1.0, 100, false, 20, 100},
-    {"7x5 widest panorama", 7, 5, 1.0f, 0.5f, kCurveOne, 1.0, 100, true, 100, 3000},
-    {"1 wide widest", 1, 40, 1.0f, 0.5f, kCurveOne, 1.0, 100, false, 20, 100},
-    {"1 wide widest panorama", 1, 40, 1.0f, 0.5f, kCurveOne, 1.0, 100, true, 700, 8000},
+    {"48x32 radius 0.01", 48, 32, 0.01f, 0.5f, kCurveOne, 100, false},
+    {"48x32 radius 0.02 strength 0.2", 48, 32, 0.02f, 0.2f, kCurveOne, 100, false},
+    {"48x32 radius 0.01 curve 0.6", 48, 32, 0.01f, 0.8f, kCurveFlat, 100, false},
+    {"48x32 radius 0.01 mid-tone curve", 48, 32, 0.01f, 0.8f, kCurveMidTones, 100, false},
+    {"48x32 radius 0.01 opacity 60", 48, 32, 0.01f, 0.5f, kCurveOne, 60, false},
+    {"48x32 panorama", 48, 32, 0.015f, 0.5f, kCurveOne, 100, true},
+    {"48x32 panorama opacity 60", 48, 32, 0.015f, 0.5f, kCurveMidTones, 60, true},
+    {"7x5 widest", 7, 5, 1.0f, 0.5f, kCurveOne, 100, false},
+    {"7x5 widest panorama", 7, 5, 1.0f, 0.5f, kCurveOne, 100, true},
+    {"1 wide widest", 1, 40, 1.0f, 0.5f, kCurveOne, 100, false},
+    {"1 wide widest panorama", 1, 40, 1.0f, 0.5f, kCurveOne, 100, true},
+    {"40x1 radius 0.02", 40, 1, 0.02f, 0.5f, kCurveOne, 100, false},
 };
 
-// Bounds. Against the model: at most 1 level (float sums and exp/pow of the
-// device against double) in all but 0.1 % of the channels, 2 levels at the
-// very most (measured: 1). Against the CPU, per case: the CPU's kernel is
-// exp(-(dx^2 + dy^2) / (2 r^2)), twice as wide, its weights and activity go
-// through 16-bit tables, and in panorama mode its window's first rows leave
-// the step grid. Measured on these pictures: a mean below 45 levels and at
-// most 362 levels on 48 x 32; at the widest reach up to a mean of 450 and
-// 5,563 levels where a panorama of one column wraps each row's 1,001 samples
-// onto one pixel and the two kernel widths weigh the rows very differently.
-constexpr int kModelLargest = 2;
-constexpr double kModelShareBeyondOne = 0.001;
+// Bound against the CPU: at most 1 level apart, in at most 1 % of the
+// channels (measured: at most 1 level, in a handful of channels).
+constexpr int kCpuLargest = 1;
+constexpr double kCpuShareDiffering = 0.01;
 
 class DeviceTwinsClouds : public DeviceTwinsWindow
 {
 protected:
-    void run(const char *name, bool rescale, const SCloudsCase &c)
+    void run(const char *name, const SCloudsCase &c)
     {
         SCOPED_TRACE(std::string(name) + " " + c.label);
         MP_UI_SetPanoramaMode(c.panorama ? 1 : 0);
@@ -421,33 +336,24 @@ protected:
         onDevice(name, c.width, c.height, src, device, &p);
         onCpu(name, c.width, c.height, src, cpu, &q);
 
-        const std::vector<uint16_t> model = CloudsModel(rescale, c.width, c.height, src, p, c.t);
-        const SDifference m = Compare(device, model);
-        EXPECT_LE(m.largest, kModelLargest);
-        EXPECT_LE(static_cast<double>(m.beyondOne), kModelShareBeyondOne * m.channels + 0.5);
-
         const SDifference d = Compare(device, cpu);
-        double sum = 0;
-        for (size_t i = 0; i < device.size(); ++i)
-            sum += std::abs(static_cast<int>(device[i]) - static_cast<int>(cpu[i]));
-        const double mean = sum / static_cast<double>(device.size());
-        EXPECT_LE(mean, c.cpuMean);
-        EXPECT_LE(d.largest, c.cpuLargest);
-        std::printf("[ %s ] %s: model largest %d (%zu beyond 1); cpu mean %.1f largest %d\n", name, c.label,
-                    m.largest, m.beyondOne, mean, d.largest);
+        EXPECT_LE(d.largest, kCpuLargest);
+        EXPECT_LE(static_cast<double>(d.differing), kCpuShareDiffering * static_cast<double>(d.channels) + 0.5);
+        std::printf("[ %s ] %s: largest %d, %zu of %zu channels differ\n", name, c.label, d.largest, d.differing,
+                    d.channels);
     }
 };
 
-TEST_F(DeviceTwinsClouds, ColorCloudsMatchesItsModelAndStaysCloseToTheCpu)
+TEST_F(DeviceTwinsClouds, ColorCloudsMatchesTheCpu)
 {
     for (const SCloudsCase &c : kCloudsCases)
-        run(kClouds, true, c);
+        run(kClouds, c);
 }
 
-TEST_F(DeviceTwinsClouds, BandingMatchesItsModelAndStaysCloseToTheCpu)
+TEST_F(DeviceTwinsClouds, BandingMatchesTheCpu)
 {
     for (const SCloudsCase &c : kCloudsCases)
-        run(kBanding, false, c);
+        run(kBanding, c);
 }
 
 TEST_F(DeviceTwinsClouds, FlatPictureStaysFlatAndCurveZeroKeepsThePicture)
@@ -464,22 +370,82 @@ TEST_F(DeviceTwinsClouds, FlatPictureStaysFlatAndCurveZeroKeepsThePicture)
         for (bool panorama : {false, true}) {
             SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
             MP_UI_SetPanoramaMode(panorama ? 1 : 0);
-            const SCloudsCase c{"flat", kWidth, kHeight, 0.02f, 0.5f, kCurveOne, 1.0, 100, panorama, 0, 0};
-            MP_Params p = CloudsRecord(c);
-            std::vector<uint16_t> out;
+            const SCloudsCase c{"flat", kWidth, kHeight, 0.02f, 0.5f, kCurveOne, 100, panorama};
+            MP_Params p = CloudsRecord(c), r = CloudsRecord(c);
+            std::vector<uint16_t> out, cpu;
             onDevice(name, kWidth, kHeight, flat, out, &p);
-            // Every pixel alike, and within the one level of the 0..1 round trip.
+            onCpu(name, kWidth, kHeight, flat, cpu, &r);
+            // Every pixel alike and the CPU's. Banding keeps the colour; colour
+            // clouds rescales to the 16-bit luminance, whose weights are cut to
+            // 1/16384, and may move a channel by a few levels.
+            EXPECT_LE(Compare(out, cpu).largest, 1);
             for (size_t i = 0; i < out.size(); ++i) {
                 ASSERT_EQ(out[i], out[i % 3]) << i;
-                ASSERT_LE(std::abs(static_cast<int>(out[i]) - static_cast<int>(flat[i])), 1) << i;
+                ASSERT_LE(std::abs(static_cast<int>(out[i]) - static_cast<int>(flat[i])), name == kBanding ? 1 : 8)
+                    << i;
             }
             // Curve 0 everywhere: nothing of the mean reaches the picture.
-            const SCloudsCase z{"curve 0", kWidth, kHeight, 0.02f, 0.5f, kCurveZero, 0.0, 100, panorama, 0, 0};
+            const SCloudsCase z{"curve 0", kWidth, kHeight, 0.02f, 0.5f, kCurveZero, 100, panorama};
             MP_Params q = CloudsRecord(z);
             onDevice(name, kWidth, kHeight, src, out, &q);
             EXPECT_LE(Compare(out, src).largest, 1);
         }
     }
+}
+
+// A picture that does not fit the device's allocation limit runs in stripes
+// of 500 rows, each uploaded with the window's reach above and below: the
+// stripes give the whole picture's result, which is the CPU's, also in
+// panorama mode where the window's first rows leave the step grid.
+TEST_F(DeviceTwinsClouds, StripesEqualTheWholePicture)
+{
+    constexpr unsigned kWidth = 32, kHeight = 1100;
+    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 12);
+    for (const char *name : {kClouds, kBanding})
+        for (bool panorama : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
+            MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+            const SCloudsCase c{"stripes", kWidth, kHeight, 0.04f, 0.5f, kCurveMidTones, 100, panorama};
+            MP_Params p = CloudsRecord(c), q = CloudsRecord(c), r = CloudsRecord(c);
+            const int k = MP_UI_getKernelSize(name, &p);
+            std::vector<uint16_t> whole, striped, cpu;
+            MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, 1.0e9);
+            onDevice(name, kWidth, kHeight, src, whole, &p);
+            const double limit = 12.0 * kWidth * 800;
+            ASSERT_GT(limit, 12.0 * kWidth * (2 * k + 500));
+            ASSERT_LT(limit, 12.0 * kWidth * kHeight);
+            MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, limit);
+            onDevice(name, kWidth, kHeight, src, striped, &q, "/OCL_CPU/zerlegt");
+            EXPECT_EQ(striped, whole);
+            onCpu(name, kWidth, kHeight, src, cpu, &r);
+            EXPECT_LE(Compare(whole, cpu).largest, kCpuLargest);
+        }
+}
+
+// A dense sampling (a high kernel sample rate: step 2 at radius 250) gives
+// windows with more offsets than a work group's weight table holds (4,096);
+// their weights are computed per sample, with the same result.
+TEST_F(DeviceTwinsClouds, WindowsBeyondTheGroupTableMatchTheCpu)
+{
+    const float rate = MP_UI_GetKernelSampleRate();
+    MP_UI_SetKernelSampleRate(8.0f);
+    for (const char *name : {kClouds, kBanding})
+        for (bool panorama : {false, true}) {
+            SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
+            MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+            const SCloudsCase c{"dense", 48, 32, 1.0f, 0.5f, kCurveMidTones, 100, panorama};
+            const std::vector<uint16_t> src = Picture(c.width, c.height, 6);
+            std::vector<uint16_t> device, cpu;
+            MP_Params p = CloudsRecord(c), q = CloudsRecord(c);
+            onDevice(name, c.width, c.height, src, device, &p);
+            onCpu(name, c.width, c.height, src, cpu, &q);
+            const int r0 = static_cast<int>(500.0f * p.previewscalingfactor * p.unit_kernel_multiplier);
+            const int step = p.loopstep + r0 / static_cast<int>(p.cpu_loopstep_mulitplier);
+            const int offsets = 2 * (r0 - r0 % step) / step + 1;
+            EXPECT_GT(offsets * offsets, 4096);
+            EXPECT_LE(Compare(device, cpu).largest, kCpuLargest);
+        }
+    MP_UI_SetKernelSampleRate(rate);
 }
 
 TEST_F(DeviceTwinsClouds, RolledPanoramaGivesTheRolledResult)
@@ -489,7 +455,7 @@ TEST_F(DeviceTwinsClouds, RolledPanoramaGivesTheRolledResult)
     const std::vector<uint16_t> src = Picture(kWidth, kHeight, 8);
     for (const char *name : {kClouds, kBanding}) {
         SCOPED_TRACE(name);
-        const SCloudsCase c{"roll", kWidth, kHeight, 0.02f, 0.5f, kCurveOne, 1.0, 100, true, 0, 0};
+        const SCloudsCase c{"roll", kWidth, kHeight, 0.02f, 0.5f, kCurveOne, 100, true};
         MP_Params p = CloudsRecord(c), q = CloudsRecord(c);
         std::vector<uint16_t> out, rolledOut;
         onDevice(name, kWidth, kHeight, src, out, &p);
