@@ -12,7 +12,7 @@
 
 MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rule)
 {
-    float slider = rule.scale * p->p[0][0];
+    float slider = rule.scale * MP_SliderFraction(p->p[0][0]);
     if (rule.divisor != 1.0f)
         slider /= rule.divisor;
     // A slider far out of range (an edited preset, infinity) must not
