@@ -46,6 +46,8 @@ const SOperatorCase kCases[] = {
     {"ColorSmooth r0.05", "MP_calcPixelColorSmooth", -1, 3,
      {{0, 0, 0.05f}, {1, 0, 0.5f}, {2, 2, 0.5f}, {2, 3, 0.6f}, {2, 4, 0.8f}}},
     {"DeNoiseRecover", "MP_calcPixelDeNoiseRecover", 2, 3, {{0, 0, 0.1f}, {1, 0, 1.0f}}},
+    // A preset's radius slider beyond its range costs what slider 1 costs.
+    {"DeNoiseVariance r10", "MP_calcPixelDeNoiseVariance", 2, 3, {{0, 0, 10.0f}, {1, 0, 0.5f}}},
 };
 
 void BM_Operator(benchmark::State &state) { RunOperatorCase(state, kCases[state.range(0)]); }

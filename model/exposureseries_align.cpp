@@ -192,6 +192,16 @@ int SeriesRules::WidenCropRect(SCropRect &rect, int width, int height)
     return count;
 }
 
+void SeriesRules::NarrowCropRect(SCropRect &crop, const SCropRect &region, int width, int height)
+{
+    width = std::max(width, 0);
+    height = std::max(height, 0);
+    crop.left = std::clamp(std::max(crop.left, region.left), 0, width);
+    crop.top = std::clamp(std::max(crop.top, region.top), 0, height);
+    crop.right = std::clamp(std::min(crop.right, region.right), crop.left, width);
+    crop.bottom = std::clamp(std::min(crop.bottom, region.bottom), crop.top, height);
+}
+
 float SeriesRules::CaptureTimeFactor(int64_t t, int64_t lo, int64_t hi)
 {
     double f = 1.0;
@@ -412,12 +422,8 @@ void CExposureSeries::Align(int firstDetailPass, bool shift, bool rotate, bool z
                 }
                 std::printf("%d to Master - from %f to %f\n", i, static_cast<double>(job->m_fCongruenceBefore),
                             static_cast<double>(job->m_fCongruenceAfter));
-                if (narrowsCrop) {
-                    crop.left = std::max(crop.left, job->m_iX0);
-                    crop.top = std::max(crop.top, job->m_iY0);
-                    crop.right = std::min(crop.right, job->m_iX1);
-                    crop.bottom = std::min(crop.bottom, job->m_iY1);
-                }
+                if (narrowsCrop)
+                    SeriesRules::NarrowCropRect(crop, {job->m_iX0, job->m_iY0, job->m_iX1, job->m_iY1}, w, h);
             }
             if (step.kind == eALIGN_DETAIL && !anySuccess)
                 detailFailed = true;

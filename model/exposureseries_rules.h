@@ -95,6 +95,15 @@ struct SCropRect
 // width and bottom at height. Returns the number of widenings.
 int WidenCropRect(SCropRect &rect, int width, int height);
 
+// Narrows the crop rectangle of a pass to the region a search reported for one
+// exposure, counting only the part of that region inside the width x height
+// picture. A shift reports its region in shifted coordinates (a shift of 2
+// columns and -1 row of a 200-row picture gives left -2 and bottom 201), and
+// on a narrow picture the shift can exceed the side, so that the region lies
+// wholly outside; the crop then stays inside the picture and is never
+// inverted (right >= left, bottom >= top).
+void NarrowCropRect(SCropRect &crop, const SCropRect &region, int width, int height);
+
 // The time factor of a candidate's capture time t against the earliest (lo)
 // and latest (hi) capture time of a series, in seconds: 1 inside, falling by
 // 1 per 1200 s outside, never below 0.

@@ -17,6 +17,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
+#include "engine/core/openclmanager.h"
 #include "model/exposure.h"
 #include "model/modelprogress.h"
 #include "model/serieshost.h"
@@ -110,6 +111,37 @@ float Clamp(float v, float lo, float hi)
 void SetDefaultBackground()
 {
     std::memset(IExposure::sm_pbBackgroundColor, MP_DEFAULT_BORDER_GREY, sizeof(IExposure::sm_pbBackgroundColor));
+}
+
+// The picture a full run was given. The chain works in place, and an operator
+// notices a cancel only between its stages, by then it may have rewritten
+// nearly the whole picture: a cancelled run puts this copy back. One copy per
+// run, not per operator, into a buffer that lives from run to run (a fresh one
+// would cost more in first touches than the copy itself).
+unsigned short *s_runInput = nullptr;
+size_t s_runInputBytes = 0;
+
+// Copies the picture into the kept buffer; null when no buffer can be had.
+const unsigned short *KeepRunInput(const unsigned short *picture, size_t bytes)
+{
+    if (bytes == 0)
+        return nullptr;
+    if (s_runInputBytes != bytes) {
+        std::free(s_runInput);
+        s_runInput = static_cast<unsigned short *>(MP_Malloc(bytes));
+        s_runInputBytes = s_runInput ? bytes : 0;
+        if (!s_runInput)
+            return nullptr;
+    }
+    std::memcpy(s_runInput, picture, bytes);
+    return s_runInput;
+}
+
+void ReleaseRunInput()
+{
+    std::free(s_runInput);
+    s_runInput = nullptr;
+    s_runInputBytes = 0;
 }
 } // namespace
 
@@ -395,6 +427,7 @@ void CPostProcessing::DeleteBuffer()
     _s_pusBuffer = nullptr;
     std::free(_s_pusPreviewBuffer);
     _s_pusPreviewBuffer = nullptr;
+    ReleaseRunInput();
 }
 
 // ---------------------------------------------------------------------------
@@ -453,14 +486,22 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
 
     const double start = MP_UI_GetActualTime();
 
-    // Original-blend kernels read the picture as it was before the chain.
-    unsigned short *beforeChain = nullptr;
+    // Only full runs can be cancelled; they keep the picture they were given.
+    const size_t bytes = PictureBytes(size.width(), size.height());
+    const unsigned short *runInput = full ? KeepRunInput(buffer, bytes) : nullptr;
+
+    // Original-blend kernels read the picture as it was before the chain: the
+    // run's input, or a copy of their own.
+    const unsigned short *beforeChain = nullptr;
+    unsigned short *ownCopy = nullptr;
     for (const SOperator &op : m_Operators) {
         if (op.bActive && MP_UI_checkKernelIsOriginalBlend(CKernelName(op.strKernel).c_str())) {
-            const size_t bytes = PictureBytes(size.width(), size.height());
-            beforeChain = static_cast<unsigned short *>(MP_Malloc(bytes));
-            if (beforeChain)
-                std::memcpy(beforeChain, buffer, bytes);
+            if (!runInput) {
+                ownCopy = static_cast<unsigned short *>(MP_Malloc(bytes));
+                if (ownCopy)
+                    std::memcpy(ownCopy, buffer, bytes);
+            }
+            beforeChain = runInput ? runInput : ownCopy;
             break;
         }
     }
@@ -506,8 +547,17 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
             WriteTime("Stencil-Paint()", MP_UI_CalcTimeDifference(stencilStart));
     }
 
-    std::free(beforeChain);
-    if (full)
+    const bool cancelled = full && MP_UI_GetIsCalculatingCancelRequest() != 0;
+    if (cancelled && runInput) {
+        // A device chain may still hold its picture; read back later, it
+        // would land on the picture given back here.
+        OpenCLManager::getInstance()->finishDeviceChain();
+        std::memcpy(buffer, runInput, bytes);
+    }
+
+    std::free(ownCopy);
+    // A cancelled run leaves the result out of date.
+    if (full && !cancelled)
         m_bParametersChanged = false;
     MP_UI_SetPanoramaMode(panoramaMode);
 

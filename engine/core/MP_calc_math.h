@@ -40,6 +40,17 @@ inline float MP_clamp(float x, float lo, float hi)
     return x;
 }
 
+// A slider value from a parameter record held to 0..1, NaN giving 0. Presets,
+// project files and add-ons can carry any number; every slider that is
+// defined on 0..1 (a radius slider above all: it sizes kernels and windows,
+// and so the cost of the run) is read through this one function.
+inline float MP_SliderFraction(float v)
+{
+    if (!(v > 0.0f))
+        return 0.0f;
+    return v < 1.0f ? v : 1.0f;
+}
+
 inline int MP_iclamp(int x, int lo, int hi)
 {
     if (x < lo)

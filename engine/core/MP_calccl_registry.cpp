@@ -257,19 +257,22 @@ int MP_UI_getKernelSize(const char *name, const MP_Params *p)
     const MP_KernelRegistryEntry &entry = MP_kernelRegistryTable[index];
     const MP_Params &record = recordOrCleared(p);
     const float value = static_cast<float>(entry.radiusValue);
-    const float slider = record.p[0][0];
+    // The window's outline follows the same held slider as the operator's
+    // radius (MP_calcWindowKernel), so the two always describe one kernel.
+    const float fraction = MP_SliderFraction(record.p[0][0]);
     const float scale = record.previewscalingfactor;
     switch (entry.radiusRule) {
     case MP_KernelRadiusRule::Pixels:
         return entry.radiusValue;
     case MP_KernelRadiusRule::SliderScaled:
-        return MP_TruncToInt(value * slider * scale);
+        return MP_TruncToInt(value * fraction * scale);
     case MP_KernelRadiusRule::SliderThirdScaled:
-        return MP_TruncToInt(value * slider / 3.0f * scale);
+        return MP_TruncToInt(value * fraction / 3.0f * scale);
     case MP_KernelRadiusRule::Scaled:
         return MP_TruncToInt(value * scale);
     case MP_KernelRadiusRule::Slider:
-        return MP_TruncToInt(slider);
+        // A slider in pixels, not a fraction.
+        return MP_TruncToInt(record.p[0][0]);
     }
     return 500;
 }

@@ -77,7 +77,8 @@ int MP_UI_getKernelGeometryIndex(const char *name);
 int MP_UI_getKernelSplineIndex(const char *name);
 
 // The operator's reach in pixels, from p[0][0] and previewscalingfactor for
-// the operators whose reach follows a slider or the preview scale.
+// the operators whose reach follows a slider or the preview scale. A radius
+// slider (a fraction) is held to 0..1 (MP_SliderFraction).
 int MP_UI_getKernelSize(const char *name, const MP_Params *p);
 
 // 0.9 for the iterative and mean-based tone-mapping kernels, else 1.0; the

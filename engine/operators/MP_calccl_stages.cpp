@@ -12,11 +12,14 @@
 
 MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rule)
 {
-    float slider = rule.scale * p->p[0][0];
+    // The slider is a fraction: a preset's 10 sizes (and costs) the window
+    // of 1, so that every operator and the dispatcher's window outline
+    // (MP_UI_getKernelSize) agree on one kernel.
+    float slider = rule.scale * MP_SliderFraction(p->p[0][0]);
     if (rule.divisor != 1.0f)
         slider /= rule.divisor;
-    // A slider far out of range (an edited preset, infinity) must not
-    // overflow the step rule; every radius that rule can see stays as it is.
+    // A damaged preview scale or kernel unit (infinity) must not overflow the
+    // step rule; every radius that rule can see stays as it is.
     constexpr int kLargestRadiusIn = 1 << 20;
     const int r0 = std::clamp(MP_TruncToInt(slider * p->previewscalingfactor * static_cast<float>(p->unit_kernel_multiplier)),
                               -kLargestRadiusIn, kLargestRadiusIn);

@@ -29,12 +29,14 @@ struct MP_WindowKernel
 };
 
 // How an operator turns its radius slider into a kernel. The standard rule:
-// r0 = trunc(scale x p[0][0] / divisor x previewscalingfactor x
+// r0 = trunc(scale x s / divisor x previewscalingfactor x
 // unit_kernel_multiplier) with scale 500, the step from MP_calcLoopstep and
 // r cut to a multiple of the step. A fixed step replaces MP_calcLoopstep
 // (loopstep is then not read); a radius that comes out at 0 or below then
 // becomes 1 with step 1. In every rule a radius below 1 becomes 1 with norm
-// 32767.5, otherwise norm = 65535 / (r x 2r).
+// 32767.5, otherwise norm = 65535 / (r x 2r). The slider s is p[0][0] held to
+// 0..1 (MP_SliderFraction): a preset with slider 10 costs and looks like
+// slider 1.
 struct MP_KernelRule
 {
     float scale = 500.0f;

@@ -359,7 +359,9 @@ void SetFocusRows(STaskParamsV &block, const MP_Params *p, int w, int h, SThresh
 {
     block.radius = MP_calcHDRWindow(p).radius;
     block.weight_gain = MP_pow(2.0f * p->p[2][0], 3.0f);
-    block.threshold = CalcThresholdByResolution(w, h, p->p[3][0] * rule.base, rule.exponent, p->p[0][0]);
+    // The threshold follows the window's radius slider, held as the window holds it.
+    block.threshold = CalcThresholdByResolution(w, h, p->p[3][0] * rule.base, rule.exponent,
+                                                MP_SliderFraction(p->p[0][0]));
 }
 
 // Points the block at a picture of w x h and at the measure planes, which lie

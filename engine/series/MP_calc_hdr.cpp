@@ -30,7 +30,7 @@ void MP_SetHDRRows(STaskParamsV &block, const MP_Params *p, float powerScale)
 MP_HDRWindow MP_calcHDRWindow(const MP_Params *p)
 {
     MP_HDRWindow w;
-    const int r0 = MP_imax(0, MP_TruncToInt(50.0f * p->p[0][0] * p->previewscalingfactor
+    const int r0 = MP_imax(0, MP_TruncToInt(50.0f * MP_SliderFraction(p->p[0][0]) * p->previewscalingfactor
                                             * p->unit_kernel_multiplier));
     w.step = MP_imax(1, MP_calcLoopstep(p->loopstep, r0, p));
     w.r = MP_imin(r0 - r0 % w.step, 500);

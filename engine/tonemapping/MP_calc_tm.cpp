@@ -62,14 +62,15 @@ struct SKernel
     float norm;
 };
 
-// The radius rule: r0 = trunc(500 p[0][0] previewscalingfactor
-// unit_kernel_multiplier), held to 0..500 so that a window never leaves the
+// The radius rule: r0 = trunc(500 s previewscalingfactor
+// unit_kernel_multiplier) with the slider s = p[0][0] held to 0..1, r0 held
+// to 0..500 so that a window never leaves the
 // weight table and the step rule below cannot overflow; the step grows with r0
 // (its divisor is at least 1), and r is cut to a multiple of the step, at
 // least 1.
 SKernel windowKernel(const MP_Params *p, ENorm norm)
 {
-    const float product = 500.0f * p->p[0][0] * p->previewscalingfactor * p->unit_kernel_multiplier;
+    const float product = 500.0f * MP_SliderFraction(p->p[0][0]) * p->previewscalingfactor * p->unit_kernel_multiplier;
     const int r0 = std::clamp(MP_TruncToInt(product), 0, MP_MAX_TM_KERNELSIZE);
     SKernel k;
     k.step = std::max(1, MP_calcLoopstep(std::clamp(p->loopstep, 0, 1 << 20), r0, p));

@@ -9,6 +9,7 @@
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_registry.h"
+#include "engine/core/kernelthreads.h"
 #include "engine/core/openclmanager.h"
 #include "model/exposure.h"
 #include "tests/model/modeltestsupport.h"
@@ -1206,3 +1207,71 @@ TEST_F(PostProcessingRunReal, FirstSystemPresetRuns)
     EXPECT_EQ(result.size(), m_picture.size());
 }
 } // namespace
+
+namespace
+{
+// Raises the engine's cancel request at the second progress message of the
+// run's category: inside the first operator, after it has written a share
+// of the picture.
+int g_runMessages = 0;
+void CancelInsideTheOperator(int category, float)
+{
+    if (category == 5 && ++g_runMessages == 2)
+        MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+SOperator InPlaceOperator(const char *kernel, int curveRow, int layerRow, std::initializer_list<float> sliders)
+{
+    SOperator op;
+    op.strKernel = QString::fromLatin1(kernel);
+    op.bActive = true;
+    op.Parameters.resize(static_cast<size_t>(layerRow + 2));
+    int row = 0;
+    for (float v : sliders)
+        op.Parameters[static_cast<size_t>(row++)].pfValues[0] = v;
+    for (int i = 0; i < 6; ++i) {
+        op.Parameters[static_cast<size_t>(curveRow)].pfValues[2 * i] = 0.2f * static_cast<float>(i);
+        op.Parameters[static_cast<size_t>(curveRow)].pfValues[2 * i + 1] = 1.0f;
+    }
+    op.Parameters[static_cast<size_t>(layerRow)].pfValues[1] = 100.0f;
+    return op;
+}
+} // namespace
+
+// Operators that work in place notice a cancel only between their stages,
+// when they have rewritten much of the picture: the run gives back the
+// picture it was given, and the result stays out of date.
+TEST_F(PostProcessingRunReal, CancelledRunLeavesThePictureAsItWas)
+{
+    const SOperator operators[] = {
+        InPlaceOperator("MP_calcPixelDeNoiseLumHD", 2, 3, {0.5f, 0.3f}),
+        InPlaceOperator("MP_calcPixelTMfattal", 5, 6, {0.02f, 0.5f, 0.5f}),
+    };
+    for (const SOperator &op : operators) {
+        SCOPED_TRACE(op.strKernel.toStdString());
+        CPostProcessing preset;
+        preset.m_Operators = {op, op};
+        preset.m_bParametersChanged = true;
+        CPostProcessing::InitBuffer(m_picture.data(), QSize(kSide, kSide), QSize(kSide, kSide), false);
+        const unsigned short *b = CPostProcessing::GetBuffer();
+        const std::vector<uint16_t> given(b, b + m_picture.size());
+
+        g_runMessages = 0;
+        const MP_ProgressSink previous = MP_GetProgressSink();
+        MP_SetProgressSink(CancelInsideTheOperator);
+        preset.Process(kSide, kSide, false);
+        MP_SetProgressSink(previous);
+
+        EXPECT_GE(g_runMessages, 2) << "the run was not cancelled inside its operator";
+        const std::vector<uint16_t> result(b, b + m_picture.size());
+        EXPECT_TRUE(result == given) << "the cancelled run changed the picture";
+        EXPECT_TRUE(preset.m_bParametersChanged);
+        EXPECT_EQ(MP_UI_GetIsCalculatingCancelRequest(), 0);
+
+        // Not cancelled, the same run changes the picture.
+        CPostProcessing::InitBuffer(m_picture.data(), QSize(kSide, kSide), QSize(kSide, kSide), false);
+        preset.Process(kSide, kSide, false);
+        EXPECT_FALSE(std::vector<uint16_t>(b, b + m_picture.size()) == given);
+        EXPECT_FALSE(preset.m_bParametersChanged);
+    }
+}

@@ -233,6 +233,58 @@ TEST(SeriesAlignRules, CropRectangleIsWidenedToMoreThan499Pixels)
     }
 }
 
+TEST(SeriesAlignRules, CropIsNarrowedOnlyByTheRegionInsideThePicture)
+{
+    struct SCase
+    {
+        const char *name;
+        SeriesRules::SCropRect crop;
+        SeriesRules::SCropRect region;
+        SeriesRules::SCropRect out;
+    };
+    // A 40 x 200 picture.
+    const SCase cases[] = {
+        {"shift (2, -1): left -2, bottom 201", {0, 0, 40, 200}, {-2, 1, 38, 201}, {0, 1, 38, 200}},
+        {"shift (-3, 2)", {0, 1, 38, 200}, {3, -2, 43, 198}, {3, 1, 38, 198}},
+        {"shift wider than the picture", {0, 0, 40, 200}, {-45, 0, -5, 200}, {0, 0, 0, 200}},
+        {"shift beyond the right edge", {0, 0, 40, 200}, {45, 0, 85, 200}, {40, 0, 40, 200}},
+        {"shift beyond the bottom", {0, 0, 40, 200}, {0, 230, 40, 430}, {0, 200, 40, 200}},
+        {"regions that do not meet", {10, 0, 20, 200}, {25, 0, 65, 200}, {25, 0, 25, 200}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        SeriesRules::SCropRect r = c.crop;
+        SeriesRules::NarrowCropRect(r, c.region, 40, 200);
+        EXPECT_EQ(r.left, c.out.left);
+        EXPECT_EQ(r.top, c.out.top);
+        EXPECT_EQ(r.right, c.out.right);
+        EXPECT_EQ(r.bottom, c.out.bottom);
+    }
+}
+
+TEST(SeriesAlign, NarrowPicturesAreAlignedAndCroppedInsideThePicture)
+{
+    // A shift search on a narrow picture can reach past its side; the
+    // automatic crop must still cut a rectangle of the picture (the
+    // sanitizer run checks every access).
+    CKernelOutput output(0);
+    CRecordingProgress progress;
+    using SSize = std::pair<int, int>;
+    for (const SSize &size : {SSize{24, 300}, SSize{300, 24}, SSize{12, 400}}) {
+        SCOPED_TRACE(size.first);
+        auto s = ShiftedSeries({{2, -1}, {-3, 2}}, size.first, size.second);
+        s.series->Align(2, true, false, false, false, false, kRadius, kQuality, true, 0, false, nullptr);
+        EXPECT_GT(s.series->m_iWidth, 0);
+        EXPECT_GT(s.series->m_iHeight, 0);
+        EXPECT_LE(s.series->m_iWidth, size.first);
+        EXPECT_LE(s.series->m_iHeight, size.second);
+        for (const CExposure *e : s.series->m_vecExposures) {
+            EXPECT_EQ(e->m_iWidth, s.series->m_iWidth);
+            EXPECT_EQ(e->m_iHeight, s.series->m_iHeight);
+        }
+    }
+}
+
 TEST(SeriesAlignRules, PassesStopOnTheMaximumOrWithoutImprovement)
 {
     const float least = 0.002f;

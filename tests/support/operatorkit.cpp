@@ -442,7 +442,7 @@ const std::vector<SOperatorEntry> kEntries = {
     // The equaliser samples every third column, so a roll changes its curve.
     {.kernel = "MP_calcPixelHistogramEqualize", .neutral = equalizeNeutral, .active = equalizeActive,
      .widest = nullptr, .identityTolerance = 1, .layerRow = 1, .neutralBlendTolerance = 1,
-     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
      .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
     {.kernel = "MP_calcPixelAdjustLuminance", .neutral = adjustLuminanceNeutral, .active = adjustLuminanceActive,
      .widest = nullptr, .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1,
@@ -451,7 +451,7 @@ const std::vector<SOperatorEntry> kEntries = {
     // --- Light, shadow, highlight and exposure ---
     {.kernel = "MP_calcPixelLightShadow", .neutral = lightShadowNeutral, .active = lightShadowActive,
      .widest = nullptr, .identityTolerance = 0, .layerRow = 4, .neutralBlendTolerance = 1,
-     .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+     .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
      .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
     {.kernel = "MP_calcPixelHighlightProtect", .neutral = highlightProtectNeutral, .active = highlightProtectActive,
      .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 0,

@@ -40,14 +40,6 @@ int MP_ColourProgressEvery(const char *kernel);
 // task engine then drops the tasks, and the operator must write nothing more.
 bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
 
-// A slider value from the record held to 0..1 (NaN gives 0): presets and
-// project files can carry any number, and the curves are built for 0..1.
-inline float MP_ColourSliderValue(float v)
-{
-    if (!(v > 0.0f))
-        return 0.0f;
-    return v < 1.0f ? v : 1.0f;
-}
 
 // Final blend task of the composite operators: from the source (block.source)
 // and the composite's working copy (block.working) into block.destination,
@@ -221,7 +213,7 @@ int MP_calcPixelAdjustLuminance(unsigned width, unsigned height, const uint16_t 
 // histogram into p[0][0..11] of the caller's record and runs
 // MP_calcPixelGradationLagrange with them. A picture whose sampled pixels all
 // lie in the left-out darkest or brightest bins gets the diagonal points.
-// Always 0.
+// 0, or -1 with dst untouched when the curve run cannot get its buffers.
 int MP_calcPixelHistogramEqualize(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                   unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 // The point step of the equaliser alone: samples every third pixel of every
@@ -250,8 +242,8 @@ void MP_Task_calcPixelAdjustLuminance(TaskFuncParams params);
 // e = (1 - slider) 1.9 + 0.05 for the lights p[2][0] and the shadows p[3][0].
 // Sliders are held to 0..1. Layer row 4, region shapes in row 5. Even the
 // neutral settings (1, 0, 0.5, 0.5) lift black by 0.0005 (32 levels). src
-// and dst may be the same. 0; also 0 with dst untouched when the colour map
-// cannot be allocated; -1 when the region shapes cannot be prepared.
+// and dst may be the same. 0, or -1 with dst untouched when the colour map
+// cannot be allocated or the region shapes cannot be prepared.
 int MP_calcPixelLightShadow(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 // Table stages over the task's index range: MP_temp_table[i] =

@@ -147,7 +147,7 @@ struct LightShadowColour
 // the curve never flattens completely.
 inline float lightShadowExponent(float slider)
 {
-    return MP_calcSaturationExponent(0.99f * MP_ColourSliderValue(slider) + 0.01f);
+    return MP_calcSaturationExponent(0.99f * MP_SliderFraction(slider) + 0.01f);
 }
 
 // --- Colour key ------------------------------------------------------------------
@@ -242,9 +242,9 @@ int runKey(const char *kernel, const SPointTasks &tasks, unsigned width, unsigne
 {
     return runPointOperator(kernel, tasks, width, height, src, dst, srcItemSize, dstItemSize, p, kLayerRow,
                             kGeometryRow, [p](STaskParamsV &block) {
-                                float kr = MP_ColourSliderValue(p->p[kKeyRow][2]) + 0.001f;
-                                float kg = MP_ColourSliderValue(p->p[kKeyRow][3]) + 0.001f;
-                                float kb = MP_ColourSliderValue(p->p[kKeyRow][4]) + 0.001f;
+                                float kr = MP_SliderFraction(p->p[kKeyRow][2]) + 0.001f;
+                                float kg = MP_SliderFraction(p->p[kKeyRow][3]) + 0.001f;
+                                float kb = MP_SliderFraction(p->p[kKeyRow][4]) + 0.001f;
                                 MP_normalize(&kr, &kg, &kb);
                                 block.key_direction[0] = kr;
                                 block.key_direction[1] = kg;
@@ -340,7 +340,7 @@ constexpr float kDaytimeTemperature[25] = {0.25f, 0.25f, 0.26f,   0.28f,   0.32f
 // factor 0.9999 keeps the hour below 24, so index + 1 stays in the table.
 inline float hourValue(const float (&table)[25], float slider)
 {
-    const float hour = 24.0f * MP_ColourSliderValue(slider) * 0.9999f;
+    const float hour = 24.0f * MP_SliderFraction(slider) * 0.9999f;
     const int i = MP_TruncToIndex(hour, 24);
     const float f = hour - static_cast<float>(i);
     return table[i] + f * (table[i + 1] - table[i]);
@@ -491,13 +491,13 @@ int MP_calcPixelBleachBypass(unsigned width, unsigned height, const uint16_t *sr
                             kBleachLayerRow, kBleachGeometryRow, [p](STaskParamsV &block) {
                                 // Contrast and bleaching held to 0..1: the S-curve
                                 // stays monotone and the colour share within 0..1.
-                                const float u = 1.0f + MP_ColourSliderValue(p->p[0][0]);
+                                const float u = 1.0f + MP_SliderFraction(p->p[0][0]);
                                 const float q2 = MP_pow(0.2f, u);
                                 const float q4 = MP_pow(0.4f, u);
                                 const float heights[6] = {0.0f, q2, q4, 1.0f - q4, 1.0f - q2, 1.0f};
                                 for (int i = 0; i < 6; ++i)
                                     block.bleach_heights[i] = heights[i];
-                                block.bleach_colour_share = 1.0f - MP_ColourSliderValue(p->p[1][0]);
+                                block.bleach_colour_share = 1.0f - MP_SliderFraction(p->p[1][0]);
                             });
 }
 

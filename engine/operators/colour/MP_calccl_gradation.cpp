@@ -506,8 +506,7 @@ int MP_calcPixelHistogramEqualize(unsigned width, unsigned height, const uint16_
 {
     CEngineLocker lock;
     MP_calcHistogramEqualizePoints(width, height, src, srcItemSize, p);
-    // The curve run's result is not passed on: callers level every exposure
-    // of a series and go on whatever one run gave.
-    MP_calcPixelGradationLagrange(width, height, src, dst, srcItemSize, dstItemSize, p);
-    return 0;
+    // A curve run that could not get its table has written nothing: the
+    // caller must not take the untouched picture for the equalised one.
+    return MP_calcPixelGradationLagrange(width, height, src, dst, srcItemSize, dstItemSize, p);
 }

@@ -374,7 +374,7 @@ int runSaturationCurve(const char *kernel, MP_TaskFunction pre1, MP_TaskFunction
 
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    const float slider = MP_ColourSliderValue(p->p[kSliderRow][0]);
+    const float slider = MP_SliderFraction(p->p[kSliderRow][0]);
     block.curve_exponent = MP_calcSaturationExponent(slider);
     block.curve_norm = 1.0f / MP_pow(MP_log(2.0f), block.curve_exponent);
     block.vibrance_slider = slider;

@@ -314,7 +314,7 @@ int MP_calcPixelLightShadow(unsigned width, unsigned height, const uint16_t *src
     const MP_Buffer16 colourMap(
         static_cast<uint16_t *>(MP_Malloc(static_cast<size_t>(width) * height * 3 * sizeof(uint16_t))));
     if (!colourMap)
-        return 0;
+        return -1;
     // Without a map (or when its smoothing failed) the record's weights serve.
     const bool withMap = MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode())
                       && MP_calcTMcalcColmap(src, colourMap.get(), w, h, static_cast<int>(srcItemSize),
@@ -325,10 +325,10 @@ int MP_calcPixelLightShadow(unsigned width, unsigned height, const uint16_t *src
 
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.highlight_cap = 0.5f + 0.5f * MP_ColourSliderValue(p->p[kCapRow][0]);
-    block.black_point = 0.5f * MP_ColourSliderValue(p->p[kBlackRow][0]);
-    block.light_exponent = lightShadowExponent(MP_ColourSliderValue(p->p[kLightsRow][0]));
-    block.shadow_exponent = lightShadowExponent(MP_ColourSliderValue(p->p[kShadowsRow][0]));
+    block.highlight_cap = 0.5f + 0.5f * MP_SliderFraction(p->p[kCapRow][0]);
+    block.black_point = 0.5f * MP_SliderFraction(p->p[kBlackRow][0]);
+    block.light_exponent = lightShadowExponent(MP_SliderFraction(p->p[kLightsRow][0]));
+    block.shadow_exponent = lightShadowExponent(MP_SliderFraction(p->p[kShadowsRow][0]));
     block.colour_map = withMap ? colourMap.get() : nullptr;
     MP_SetLayerFields(block, p, kLayerRow);
 
@@ -419,15 +419,15 @@ int MP_calcPixelHighlightProtect(unsigned width, unsigned height, const uint16_t
     if (MP_calcPrepareGeometry(w, h, kProtectGeometryRow, p) != 0)
         return -1;
 
-    const int passes = static_cast<int>(9.0f * MP_ColourSliderValue(p->p[0][0]) + 1.0f);
-    const float m = MP_sqrt(static_cast<float>(20 - passes) / 20.0f) * 0.45f * MP_ColourSliderValue(p->p[2][0])
+    const int passes = static_cast<int>(9.0f * MP_SliderFraction(p->p[0][0]) + 1.0f);
+    const float m = MP_sqrt(static_cast<float>(20 - passes) / 20.0f) * 0.45f * MP_SliderFraction(p->p[2][0])
                   + 0.25f;
 
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.curve_exponent = MP_calcSaturationExponent(m);
     block.curve_norm = 1.0f / MP_pow(MP_log(2.0f), block.curve_exponent);
-    block.highlight_strength = MP_ColourSliderValue(p->p[1][0]);
+    block.highlight_strength = MP_SliderFraction(p->p[1][0]);
     MP_SetLayerFields(block, p, kProtectLayerRow);
 
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
@@ -539,8 +539,8 @@ int MP_calcPixelHighlightRecover(unsigned width, unsigned height, const uint16_t
     if (MP_calcPrepareGeometry(w, h, kRecoverGeometryRow, p) != 0)
         return -1;
 
-    const float strength = MP_ColourSliderValue(p->p[0][0]);
-    const float size = MP_ColourSliderValue(p->p[1][0]);
+    const float strength = MP_SliderFraction(p->p[0][0]);
+    const float size = MP_SliderFraction(p->p[1][0]);
     // The slider holds the radius within the picture's size.
     const int radius =
         2 * static_cast<int>(static_cast<float>(w > h ? w : h) * (0.15f * size * size + 0.001f) * 0.5f);
@@ -550,7 +550,7 @@ int MP_calcPixelHighlightRecover(unsigned width, unsigned height, const uint16_t
     // final blend.
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, dst, dst, 6, 6);
-    block.mask_exponent = 1.0f + MP_ColourSliderValue(p->p[2][0]);
+    block.mask_exponent = 1.0f + MP_SliderFraction(p->p[2][0]);
     block.highlight_strength = strength;
     block.working = working;
     block.mask = mask.get();

@@ -464,7 +464,7 @@ int MP_calcPixelGaussSmooth(unsigned width, unsigned height, const uint16_t *src
     if (!copy)
         return -1;
     const float extent = static_cast<float>(std::min(w, h));
-    const int radius = MP_TruncToInt(std::pow(p->p[0][0], 1.3f) * extent * 0.48f);
+    const int radius = MP_TruncToInt(std::pow(MP_SliderFraction(p->p[0][0]), 1.3f) * extent * 0.48f);
     if (MP_calcPrepareGeometry(w, h, kGaussGeometryRow, p) != 0)
         return -1;
     copyPicture(width, height, src, copy, srcItemSize, 6);

@@ -1,5 +1,7 @@
 #pragma once
 // Edge enhancers and the contrast operators on the same bilateral window: enhance, colour enhance, artwork enhance, veiling glare, local contour and colour contrast.
+// The edge enhancers live in MP_calccl_edge.cpp, the contrast operators in
+// MP_calccl_edge_contrast.cpp, both over MP_calccl_edgeframe.h.
 //
 // All six weigh the samples of the windowed kernel (radius slider p[0][0])
 // by their distance and by the inverse of their luminance difference to the

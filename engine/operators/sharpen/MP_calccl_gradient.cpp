@@ -656,7 +656,7 @@ int runGradientBlend(unsigned width, unsigned height, const uint16_t *src, uint1
 
 int MP_calcGradientSharpenWindow(const MP_Params *p)
 {
-    const int f = MP_TruncToInt(24.0f * p->p[0][0] * p->previewscalingfactor);
+    const int f = MP_TruncToInt(24.0f * MP_SliderFraction(p->p[0][0]) * p->previewscalingfactor);
     return std::clamp(f, 0, MP_GRADIENT_SHARPEN_MAX_WINDOW - 1) + 1;
 }
 
@@ -731,7 +731,8 @@ int MP_calcPixelGradientSharpen(unsigned width, unsigned height, const uint16_t 
 
 int MP_calcGradientRadius(const MP_Params *p)
 {
-    const int R = MP_TruncToInt(50.0f * p->p[0][0] * p->previewscalingfactor * p->unit_kernel_multiplier);
+    const int R = MP_TruncToInt(50.0f * MP_SliderFraction(p->p[0][0]) * p->previewscalingfactor
+                                * p->unit_kernel_multiplier);
     return std::clamp(R, 1, MP_GRADIENT_MAX_RADIUS);
 }
 

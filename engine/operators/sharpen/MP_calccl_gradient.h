@@ -25,11 +25,13 @@ void MP_RegisterGradientOperators();
 int MP_calcPixelGradientSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 
-// Largest gradient window the sharpener accepts (a radius slider of 2 at
-// full scale); larger values of a damaged record are held to it.
+// Largest gradient window the sharpener accepts (the radius slider at 1 on
+// twice the full scale); a larger preview scale of a damaged record is held
+// to it.
 constexpr int MP_GRADIENT_SHARPEN_MAX_WINDOW = 49;
 
-// Gradient window f of the radius slider, 1..MP_GRADIENT_SHARPEN_MAX_WINDOW.
+// Gradient window f of the radius slider (held to 0..1),
+// 1..MP_GRADIENT_SHARPEN_MAX_WINDOW.
 int MP_calcGradientSharpenWindow(const MP_Params *p);
 // Radius of the box blur of the luminance: max(3, trunc(width 0.75
 // trunc(100 p20) / 100)), the smoothing slider held to 0..1.

@@ -402,7 +402,7 @@ MP_KernelSharpenPasses MP_calcKernelSharpenPasses(const MP_Params *p)
     MP_KernelSharpenPasses passes;
     // Sliders within 0..1 at a preview scale up to 1 give t0 in 1..50; a
     // damaged value is held there, so that the steps stay few and finite.
-    float t = 1.0f + 49.0f * p->p[0][0] * p->previewscalingfactor;
+    float t = 1.0f + 49.0f * MP_SliderFraction(p->p[0][0]) * p->previewscalingfactor;
     t = !(t > 1.0f) ? 1.0f : std::min(t, static_cast<float>(kReach));
     const float q = 0.2f + 0.6f * p->p[3][0];
     int previous = 0;
@@ -762,7 +762,7 @@ float MP_calcPixelKernelSharpenPSFtobuffer(unsigned width, unsigned height, cons
     if (!luminance || !detail || (mapped && !colourMap))
         return -1.0f;
 
-    const int t0 = MP_TruncToInt(1.0f + 49.0f * p->p[0][0] * p->previewscalingfactor);
+    const int t0 = MP_TruncToInt(1.0f + 49.0f * MP_SliderFraction(p->p[0][0]) * p->previewscalingfactor);
     const float mix = sourceMix(p);
 
     STaskParamsV &block = TaskParamsV;

@@ -273,8 +273,8 @@ struct SMaskSettings
     int show;          // m
 };
 
-// The stages shared by both entries. Returns 0, or -1 when a buffer or the
-// region shapes cannot be had (destination untouched).
+// The stages shared by both entries. Returns 0, or -1 when a buffer, the
+// min/max pre-filter or the region shapes fail (destination untouched).
 int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                      unsigned dstItemSize, MP_Params *p, const SLocalContrastRows &rows, const SMaskSettings &mask,
                      bool masked)
@@ -309,8 +309,13 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
         std::fill(std::begin(filter->p[3]), std::end(filter->p[3]), 0.0f);
         const float delta = _progressdelta;
         _progressdelta = delta / 10.0f;
-        MP_calcPixelDeNoiseMinMax(width, height, src, smoothed.get(), srcItemSize, 6, filter.get());
+        const int filtered = MP_calcPixelDeNoiseMinMax(width, height, src, smoothed.get(), srcItemSize, 6,
+                                                       filter.get());
         _progressdelta = delta;
+        // Without its scratch picture the filter wrote nothing: the detail
+        // of an unwritten picture must not reach the destination.
+        if (filtered != 0)
+            return -1;
     }
     MP_ClearBuffer();
     MP_Buffer16 luminance = MP_Malloc16(pixels);

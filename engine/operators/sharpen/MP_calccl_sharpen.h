@@ -45,9 +45,9 @@ void MP_Task_calcPixelDeNoiseMinMaxReduced(TaskFuncParams params); // neutral ma
 // Each pixel's luminance is pushed away from a bilateral local mean over the
 // windowed kernel, where the detail mask (3 x 3 variance of the min/max
 // filtered picture, stretched, blurred, stretched again) finds texture.
-// Source and destination may be the same picture. 0, or -1 when a buffer or
-// the region shapes cannot be had (destination untouched). A window without
-// samples leaves its pixel as it is.
+// Source and destination may be the same picture. 0, or -1 when a buffer,
+// the min/max pre-filter or the region shapes fail (destination untouched).
+// A window without samples leaves its pixel as it is.
 // Progress: the entry reports within _progressstart .. + _progressdelta and
 // returns with _progressstart moved on by half the share and _progressdelta
 // halved. Composite operators that call it save both before the call and

@@ -111,32 +111,32 @@ struct GoldenRow
     const char *kernel;
     int geometryRow;
     int splineRow;
-    int radius; // with p[0][0] = 2.75 and previewscalingfactor 0.5
+    int radius; // with p[0][0] = 0.55 and previewscalingfactor 0.5
 };
 
 // A sample of every kind of row and radius rule, read off the table:
-// R(500) 687, R(50) 68, R(30) 41, R(200) 275, R(50/3) 22, S(5) 2, S(25) 12,
-// S(50) 25, S(80) 40, S(100) 50, S(500) 250, P 2.
+// R(500) 137, R(50) 13, R(30) 8, R(200) 55, R(50/3) 4, S(5) 2, S(25) 12,
+// S(50) 25, S(80) 40, S(100) 50, S(500) 250, P 0.
 const GoldenRow kGoldenRows[] = {
     {"CombinedPrePass", -1, -1, 2},
     {"RAWGeometry", -1, -1, 0},
-    {"Enhance", 5, 3, 687},
-    {"ArtworkEnhance", 3, -1, 687},
-    {"TMfattal", 7, 5, 687},
-    {"TMiterHDbrillance", 7, 5, 687},
+    {"Enhance", 5, 3, 137},
+    {"ArtworkEnhance", 3, -1, 137},
+    {"TMfattal", 7, 5, 137},
+    {"TMiterHDbrillance", 7, 5, 137},
     {"SubDeNoiseAverage", -1, -1, 2},
     {"DeNoiseMedian", 3, 1, 1},
-    {"DeNoiseVariance", 4, 2, 68},
+    {"DeNoiseVariance", 4, 2, 13},
     {"MaskDeNoiseLumHD", 9, 7, 80},
     {"OriginalBlend", 3, 1, 0},
     {"ColorMix", 3, -1, 0},
     {"bwpoint", -1, -1, 0},
     {"automaticbwpoint", 1, -1, 0},
     {"ManualRGBpoint", 7, -1, 0},
-    {"ChromaticAberration", 3, -1, 41},
+    {"ChromaticAberration", 3, -1, 8},
     {"PencilPaint", 4, 2, 12},
-    {"MaskLocalContrast", 9, 2, 687},
-    {"DeNoiseColor", 4, 2, 22},
+    {"MaskLocalContrast", 9, 2, 137},
+    {"DeNoiseColor", 4, 2, 4},
     {"Sharpen", 3, 1, 1},
     {"SubSharpen", -1, -1, 1},
     {"BokehLight", 6, -1, 256},
@@ -144,28 +144,28 @@ const GoldenRow kGoldenRows[] = {
     {"GradationLagrange", 2, 0, 0},
     {"Paintbrush", 8, -1, 2},
     {"Sepia", 3, 0, 0},
-    {"Warp", 5, 3, 687},
+    {"Warp", 5, 3, 137},
     {"DirSharpen", 4, 2, 250},
     {"KernelSharpen", 8, -1, 25},
-    {"RadialBlur", 3, -1, 275},
+    {"RadialBlur", 3, -1, 55},
     {"ColorSpaceConversion", -1, -1, 0},
     {"LightBorder", 9, 7, 0},
     {"SoftBorderlight", 8, 2, 0},
-    {"Polygonize", 9, -1, 68},
+    {"Polygonize", 9, -1, 13},
     {"Doppler", 4, 2, 10},
     {"StyleButtercream", 5, -1, 25},
     {"StyleHolga", 5, -1, 40},
     {"StyleLomo", 5, -1, 50},
     {"StyleCross", 7, -1, 250},
     {"HDRaverage", -1, -1, 0},
-    {"HDRfocusstackpyramidmce", -1, -1, 68},
-    {"HDRlinBlurHorVer", -1, -1, 2},
+    {"HDRfocusstackpyramidmce", -1, -1, 13},
+    {"HDRlinBlurHorVer", -1, -1, 0},
 };
 
 TEST(RegistryTable, GoldenRowsGiveTheirRowsAndRadius)
 {
     MP_Params p = cleared();
-    p.p[0][0] = 2.75f;
+    p.p[0][0] = 0.55f;
     p.previewscalingfactor = 0.5f;
     for (const GoldenRow &row : kGoldenRows) {
         const std::string name = full(row.kernel);
@@ -190,7 +190,7 @@ TEST(RegistryTable, RadiusIsMultipliedInSinglePrecisionInTheWrittenOrder)
         {"TMfattal", 0.5f, 0.25f, 62},    // 62.5 truncated
         {"Enhance", 0.02f, 0.7f, 7},      // 500 * (0.02 * 0.7) would give 6
         {"DeNoiseColor", 0.12f, 0.5f, 1}, // 50 / 3 first would give 0
-        {"Enhance", -0.5f, 0.5f, -125},   // truncation toward zero
+        {"Enhance", 0.999f, 0.5f, 249},   // 249.75 truncated toward zero
         {"HDRlinBlurHorVer", 7.9f, 0.1f, 7},
         {"StyleHolga", 123.0f, 0.25f, 20},
     };
@@ -202,6 +202,29 @@ TEST(RegistryTable, RadiusIsMultipliedInSinglePrecisionInTheWrittenOrder)
     }
 }
 
+// A radius slider is a fraction: beyond 1 it reaches as far as 1, below 0
+// (and when it is not a number) as 0. A slider in pixels is taken as it is.
+TEST(RegistryTable, RadiusSlidersAreHeldToZeroToOne)
+{
+    struct Case
+    {
+        const char *kernel;
+        float slider;
+        int radius;
+    };
+    const Case cases[] = {
+        {"Enhance", 10.0f, 250},       {"Enhance", 1.0f, 250},        {"Enhance", -0.5f, 0},
+        {"DeNoiseVariance", 10.0f, 25}, {"DeNoiseColor", 3.0f, 8},    {"GradientSoften", 1e30f, 25},
+        {"HDRlinBlurHorVer", 7.9f, 7},
+    };
+    for (const Case &c : cases) {
+        MP_Params p = cleared();
+        p.p[0][0] = c.slider;
+        p.previewscalingfactor = 0.5f;
+        EXPECT_EQ(MP_UI_getKernelSize(full(c.kernel).c_str(), &p), c.radius) << c.kernel << " " << c.slider;
+    }
+}
+
 TEST(RegistryTable, NonFiniteSlidersGiveADefinedRadius)
 {
     MP_Params p = cleared();
@@ -209,7 +232,7 @@ TEST(RegistryTable, NonFiniteSlidersGiveADefinedRadius)
     p.p[0][0] = std::numeric_limits<float>::quiet_NaN();
     EXPECT_EQ(MP_UI_getKernelSize("MP_calcPixelEnhance", &p), 0);
     p.p[0][0] = std::numeric_limits<float>::infinity();
-    EXPECT_EQ(MP_UI_getKernelSize("MP_calcPixelEnhance", &p), std::numeric_limits<int>::max());
+    EXPECT_EQ(MP_UI_getKernelSize("MP_calcPixelEnhance", &p), 500);
     p.p[0][0] = -1e30f;
     EXPECT_EQ(MP_UI_getKernelSize("MP_calcPixelHDRlinBlurHorVer", &p), std::numeric_limits<int>::min());
     // Without a record the sliders read as 0.

@@ -339,6 +339,43 @@ TEST_P(OperatorProperties, AllocationFailureLeavesDestinationUntouched)
     EXPECT_TRUE(dst == before);
 }
 
+// A radius slider is a fraction: a preset that carries 10 must cost and look
+// like 1 (a window ten times as wide would take a hundred times as long), and
+// a value that is not a number or below 0 like 0.
+TEST_P(OperatorProperties, RadiusSliderIsHeldToZeroToOne)
+{
+    const SOperatorEntry &e = GetParam();
+    const int index = MP_FindKernelIndex(e.kernel);
+    ASSERT_GE(index, 0);
+    const MP_KernelRadiusRule rule = MP_kernelRegistryTable[index].radiusRule;
+    if (rule != MP_KernelRadiusRule::SliderScaled && rule != MP_KernelRadiusRule::SliderThirdScaled)
+        GTEST_SKIP() << "p[0][0] is not a radius slider";
+    const CPicture src = PhotoLikePicture(23, 17);
+    struct Case
+    {
+        float held;
+        float given;
+    };
+    const Case cases[] = {{1.0f, 10.0f}, {1.0f, std::numeric_limits<float>::infinity()}, {0.0f, -3.0f},
+                          {0.0f, std::numeric_limits<float>::quiet_NaN()}};
+    for (const Case &c : cases) {
+        e.active(&m_params);
+        m_params.p[0][0] = c.held;
+        CPicture expected(23, 17);
+        ASSERT_EQ(RunEntry(e, src, expected, m_params), 0);
+        e.active(&m_params);
+        m_params.p[0][0] = c.given;
+        EXPECT_EQ(MP_UI_getKernelSize(e.kernel, &m_params), [&] {
+            MP_Params held = m_params;
+            held.p[0][0] = c.held;
+            return MP_UI_getKernelSize(e.kernel, &held);
+        }()) << c.given;
+        CPicture dst(23, 17);
+        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        EXPECT_TRUE(dst == expected) << "radius slider " << c.given;
+    }
+}
+
 // Values of a damaged preset: not a number, infinite or huge in every slider,
 // curve, layer and region value the operator reads. The operator must run
 // (or refuse) without undefined behaviour, which the sanitizer run turns

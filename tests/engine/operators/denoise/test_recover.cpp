@@ -192,14 +192,13 @@ TEST_F(Recover, CasesThatLeaveTheProcessedPicture)
 TEST_F(Recover, KernelSizeRule)
 {
     // Kernel size 50 x slider: 0 to 3 give radius 1 on step 1, 4 to 7 radius
-    // 4 on step 4, and so on; the radius never passes 500.
+    // 4 on step 4, and so on.
     const struct
     {
         float kernelSize;
         int radius;
         int step;
-    } cases[] = {{0.5f, 1, 1}, {3.5f, 1, 1}, {4.5f, 4, 4}, {7.5f, 4, 4}, {8.5f, 8, 4}, {50.0f, 48, 4},
-                 {100000.0f, 500, 4}};
+    } cases[] = {{0.5f, 1, 1}, {3.5f, 1, 1}, {4.5f, 4, 4}, {7.5f, 4, 4}, {8.5f, 8, 4}};
     const CPicture picture = PhotoLikePicture(12, 8);
     // The record's kernel multiplier, as the OpenCL manager sets it.
     settings(0.1f, 1.0f, 1.0f, 100.0f);
@@ -212,6 +211,16 @@ TEST_F(Recover, KernelSizeRule)
         recover(picture, processedOf(picture));
         EXPECT_EQ(TaskParamsV.radius, c.radius);
         EXPECT_EQ(TaskParamsV.step, c.step);
+    }
+    // The slider is a fraction: beyond 1 the kernel is the one of slider 1.
+    settings(1.0f, 1.0f, 1.0f, 100.0f);
+    recover(picture, processedOf(picture));
+    const int largest = TaskParamsV.radius;
+    EXPECT_GT(largest, 8);
+    for (const float slider : {2.0f, 1.0e5f}) {
+        settings(slider, 1.0f, 1.0f, 100.0f);
+        recover(picture, processedOf(picture));
+        EXPECT_EQ(TaskParamsV.radius, largest) << slider;
     }
 }
 

@@ -52,7 +52,9 @@ std::vector<int> luminanceOf(const CPicture &src, const MP_Params &p)
 // 16-bit units). p is the record as the run completed it (its row widths).
 CPicture varianceReference(const CPicture &src, const MP_Params &p, double m, double opacity, bool panorama)
 {
-    const int r0 = static_cast<int>(50.0f * p.p[0][0] * p.previewscalingfactor
+    // The radius slider is a fraction, held to 0..1.
+    const float slider = std::isnan(p.p[0][0]) ? 0.0f : std::clamp(p.p[0][0], 0.0f, 1.0f);
+    const int r0 = static_cast<int>(50.0f * slider * p.previewscalingfactor
                                     * static_cast<float>(p.unit_kernel_multiplier));
     const int r = std::clamp(r0, 1, 500);
     const double e = 0.999f * p.p[1][0] + 0.001f;
@@ -148,14 +150,19 @@ TEST_F(VarianceDenoise, MatchesTheDoubleReference)
     }
 }
 
-// A radius slider beyond the range asks for more than the weight table
-// holds: the radius stops at 500 and the windows stay inside the tables.
-TEST_F(VarianceDenoise, RadiusIsLimitedTo500)
+// A radius slider beyond the range is held to 1: a preset with 12 costs and
+// looks like the largest radius of the slider (a radius of 600 would take
+// more than a hundred times as long and leave the weight table).
+TEST_F(VarianceDenoise, RadiusSliderBeyondOneActsAsOne)
 {
     const CPicture src = PhotoLikePicture(1100, 3);
+    varianceRecord(&m_params, 1.0f, 0.5f, 1.0f, 100.0f);
+    CPicture largest(1100, 3);
+    ASSERT_EQ(RunOperator(kVariance, src, largest, m_params), 0);
     varianceRecord(&m_params, 12.0f, 0.5f, 1.0f, 100.0f);
     CPicture dst(1100, 3);
     ASSERT_EQ(RunOperator(kVariance, src, dst, m_params), 0);
+    EXPECT_TRUE(dst == largest);
     const CPicture expected = varianceReference(src, m_params, 1.0, 1.0, false);
     EXPECT_LE(MaxDifference(dst, expected), 2);
 }

@@ -54,7 +54,8 @@ TEST(GradientValues, SharpenWindowAndBlurRadius)
     };
     // 0.01 at full scale: f = 1, the smallest (3 x 3) window.
     const Case windows[] = {{0.01f, 1.0f, 1}, {0.5f, 0.204f, 3}, {0.5f, 1.0f, 13}, {1.0f, 1.0f, 25},
-                            {std::numeric_limits<float>::quiet_NaN(), 1.0f, 1}, {3.0e38f, 1.0f, 49}};
+                            {std::numeric_limits<float>::quiet_NaN(), 1.0f, 1}, {3.0e38f, 1.0f, 25},
+                            {10.0f, 0.5f, 13}, {-2.0f, 1.0f, 1}, {1.0f, 3.0f, 49}};
     MP_Params p;
     for (const Case &c : windows) {
         MP_ClearParams(&p);

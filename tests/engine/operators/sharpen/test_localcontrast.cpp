@@ -539,3 +539,66 @@ TEST_F(LocalContrastReference, FullAndSplitTasksMatchTheReferenceAtTheBorders)
 }
 
 } // namespace
+
+namespace {
+
+// Refuses exactly one heap request: the n-th one of a given size.
+struct SRefuseOne
+{
+    static inline size_t bytes = 0;
+    static inline int nth = 0;
+    static inline int seen = 0;
+    static bool refuse(size_t size)
+    {
+        if (size != bytes)
+            return false;
+        return ++seen == nth;
+    }
+};
+
+// The min/max pre-filter is the first stage of local contrast and, through
+// it, of gradient soften and HD sharpen. When it cannot get its scratch
+// picture it writes nothing, and an operator that went on would take the
+// detail of an unwritten picture: each of them must refuse instead.
+TEST(LocalContrastPreFilter, FailureLeavesTheDestinationAndReportsIt)
+{
+    COperatorStateGuard state;
+    const unsigned w = 21;
+    const unsigned h = 13;
+    const size_t plane = static_cast<size_t>(w) * h * sizeof(uint16_t);
+    // The filter's scratch request of one luminance plane, counted among the
+    // requests of that size: after the operator's own detail mask (local
+    // contrast) or its gradient mask and detail mask (gradient operators).
+    struct Case
+    {
+        const char *kernel;
+        int nth;
+    };
+    const Case cases[] = {{kPlain, 2},
+                          {kMasked, 2},
+                          {"MP_calcPixelGradientSoften", 3},
+                          {"MP_calcPixelGradientHDSharpen", 3}};
+    const CPicture src = PhotoLikePicture(w, h);
+    const CPicture before = FlatPicture(w, h, 1, 2, 3);
+    for (const Case &c : cases) {
+        MP_Params p;
+        OperatorEntry(c.kernel).active(&p);
+        CPicture dst = before;
+        ASSERT_EQ(RunOperator(c.kernel, src, dst, p), 0) << c.kernel; // completes the record
+        ASSERT_FALSE(dst == before) << c.kernel;
+        dst = before;
+        MP_ClearBuffer(); // the filter must ask for its scratch picture
+        SRefuseOne::bytes = plane;
+        SRefuseOne::nth = c.nth;
+        SRefuseOne::seen = 0;
+        MP_SetAllocationRefusal(SRefuseOne::refuse);
+        const int result = MP_UI_executeKernel(c.kernel, w, h, src.data(), dst.data(), 6, 6, &p, -1, 0.0f, 1.0f);
+        MP_SetAllocationRefusal(nullptr);
+        EXPECT_GE(SRefuseOne::seen, c.nth) << c.kernel;
+        EXPECT_EQ(result, -1) << c.kernel;
+        EXPECT_TRUE(dst == before) << c.kernel;
+    }
+    MP_ClearBuffer();
+}
+
+} // namespace

@@ -13,6 +13,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -61,6 +62,27 @@ TEST(StageScheme, WindowKernelFromTheRadiusSlider)
     MP_Params p = windowRecord(1.0f, 1);
     p.unit_kernel_multiplier = 2.0f;
     EXPECT_LE(MP_calcWindowKernel(&p).radius, MP_KERNEL_REACH);
+}
+
+TEST(StageScheme, WindowKernelHoldsTheSliderToZeroToOne)
+{
+    // Radius and step at preview scale 0.1, where a slider beyond 1 would
+    // still fit the table and only the slider's hold keeps it at slider 1.
+    struct Case { float held; float given; };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{1.0f, 10.0f}, {1.0f, 1.0e30f}, {0.0f, -2.0f}, {0.0f, nan}};
+    for (const MP_KernelRule rule : {MP_KernelRule{}, MP_KernelRule{50.0f, 1.0f, 1}, MP_KernelRule{50.0f, 3.0f, 4}}) {
+        for (const Case &c : cases) {
+            MP_Params held = windowRecord(c.held, 1);
+            MP_Params given = windowRecord(c.given, 1);
+            held.previewscalingfactor = given.previewscalingfactor = 0.1f;
+            const MP_WindowKernel a = MP_calcWindowKernel(&held, rule);
+            const MP_WindowKernel b = MP_calcWindowKernel(&given, rule);
+            EXPECT_EQ(b.radius, a.radius) << rule.scale << " " << c.given;
+            EXPECT_EQ(b.step, a.step) << rule.scale << " " << c.given;
+            EXPECT_EQ(b.norm, a.norm) << rule.scale << " " << c.given;
+        }
+    }
 }
 
 TEST(StageScheme, WindowKernelOtherRules)
