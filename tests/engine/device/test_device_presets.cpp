@@ -134,6 +134,10 @@ const SPresetCase kCases[] = {
     {"banding 1", kBanding, kBanding, nullptr, 1.0f, WindowRows<100, 100>},
     {"banding 1 preview", kBanding, kBanding, nullptr, 0.204f, WindowRows<100, 100>},
     {"banding 1 opacity 80", kBanding, kBanding, nullptr, 1.0f, WindowRows<100, 80>},
+    // A preset or project with a radius slider beyond its range: both roads
+    // hold it to 1.
+    {"colour clouds 10 preview", kClouds, kClouds, nullptr, 0.204f, WindowRows<1000, 100>},
+    {"banding 10 preview", kBanding, kBanding, nullptr, 0.204f, WindowRows<1000, 100>},
     // The registry keeps the black and white point on the CPU road; its
     // kernel runs under a test name.
     {"black and white point", "MP_calcPixelTestbwpoint", "MP_calcPixelbwpoint", nullptr, 1.0f, LevelsRows},
