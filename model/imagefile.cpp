@@ -3,6 +3,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "model/exposure.h"
+#include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
 
@@ -46,51 +47,9 @@ int ExifOrientation(FIBITMAP *bitmap)
 // pixels once more.
 void SetRawExifOrientationUpright(FIBITMAP *bitmap)
 {
-    FITAG *raw = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", &raw) || !raw)
-        return;
-    const auto *bytes = static_cast<const unsigned char *>(FreeImage_GetTagValue(raw));
-    const DWORD length = FreeImage_GetTagLength(raw);
-    if (!bytes || length < 6 + 8)
-        return;
-    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[length]);
-    if (!copy)
-        return;
-    std::memcpy(copy.get(), bytes, length);
-    unsigned char *tiff = copy.get() + 6; // after "Exif\0\0"
-    const size_t size = length - 6;
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
-        return;
-    auto get16 = [&](size_t at) -> unsigned {
-        return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
-    };
-    auto get32 = [&](size_t at) -> size_t {
-        return little ? size_t(tiff[at]) | (size_t(tiff[at + 1]) << 8) | (size_t(tiff[at + 2]) << 16) |
-                            (size_t(tiff[at + 3]) << 24)
-                      : (size_t(tiff[at]) << 24) | (size_t(tiff[at + 1]) << 16) | (size_t(tiff[at + 2]) << 8) |
-                            size_t(tiff[at + 3]);
-    };
-    const size_t ifd = get32(4);
-    if (ifd > size - 2)
-        return;
-    const size_t entries = get16(ifd);
-    for (size_t i = 0; i < entries; ++i) {
-        const size_t at = ifd + 2 + 12 * i;
-        if (at > size - 12)
-            return;
-        if (get16(at) == kOrientationTag && get16(at + 2) == 3 && get32(at + 4) == 1) {
-            tiff[at + 8] = little ? 1 : 0;
-            tiff[at + 9] = little ? 0 : 1;
-            FITAG *tag = FreeImage_CloneTag(raw);
-            if (tag) {
-                FreeImage_SetTagValue(tag, copy.get());
-                FreeImage_SetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", tag);
-                FreeImage_DeleteTag(tag);
-            }
-            return;
-        }
-    }
+    CExifBlock block = CExifBlock::Of(bitmap);
+    if (block.SetNumber(false, kOrientationTag, 1))
+        block.StoreIn(bitmap);
 }
 
 void SetExifOrientation(FIBITMAP *bitmap, WORD orientation)
@@ -123,31 +82,16 @@ int TiffFileOrientation(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray head = file.read(8);
-    if (head.size() != 8)
+    const CTiffStructure tiff(
+        [&file](uint64_t offset, void *target, uint64_t count) {
+            return file.seek(qint64(offset)) && file.read(static_cast<char *>(target), qint64(count)) == qint64(count);
+        },
+        uint64_t(file.size()));
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *entry = first ? first->Find(kOrientationTag) : nullptr;
+    if (!entry || entry->type != 3 || entry->count != 1)
         return 0;
-    const bool little = head.startsWith("II*");
-    if (!little && !head.startsWith(QByteArray("MM\0*", 4)))
-        return 0;
-    auto get = [little](const QByteArray &b, int at, int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const uint32_t byte = static_cast<unsigned char>(b[at + (little ? bytes - 1 - i : i)]);
-            v = (v << 8) | byte;
-        }
-        return v;
-    };
-    const uint32_t ifd = get(head, 4, 4);
-    if (!file.seek(ifd))
-        return 0;
-    const QByteArray countBytes = file.read(2);
-    if (countBytes.size() != 2)
-        return 0;
-    const QByteArray entries = file.read(12 * static_cast<qint64>(get(countBytes, 0, 2)));
-    for (int at = 0; at + 12 <= entries.size(); at += 12)
-        if (get(entries, at, 2) == kOrientationTag && get(entries, at + 2, 2) == 3 && get(entries, at + 4, 4) == 1)
-            return static_cast<int>(get(entries, at + 8, 2));
-    return 0;
+    return static_cast<int>(tiff.FirstNumber(*entry).value_or(0));
 }
 
 // The average luminance of a RAW file's embedded preview (or of FreeImage's
