@@ -21,7 +21,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QtEndian>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
@@ -156,93 +155,11 @@ protected:
         return master;
     }
 
-    // A master JPEG from a camera: EXIF with a thumbnail of its own (IFD1,
-    // made before the photo was edited) and a colour profile.
     QString WriteCameraMaster()
     {
         const QString master = Path(QStringLiteral("camera.jpg"));
-        BitmapPtr bitmap(MakeMarkedBitmap(64, 48));
-        QByteArray exif = MakeExifBlock({{0, 0x010F, 2, {}, "TestCam"}, {1, 0xA002, 4, {64}, {}}});
-        AppendThumbnail(exif, StaleThumbnail());
-        EXPECT_TRUE(AttachExifBlock(bitmap.get(), exif));
-        const QByteArray icc = Profile();
-        EXPECT_TRUE(FreeImage_CreateICCProfile(bitmap.get(), const_cast<char *>(icc.constData()), icc.size()));
-        EXPECT_TRUE(SaveFixture(bitmap.get(), FIF_JPEG, master, 95));
+        EXPECT_TRUE(WriteCameraJpeg(master, 64, 48));
         return master;
-    }
-
-    // Bytes that stand for the camera's thumbnail; found in a file, they
-    // show that the thumbnail travelled.
-    static QByteArray StaleThumbnail()
-    {
-        BitmapPtr small(MakeMarkedBitmap(16, 12));
-        const char text[] = "STALE-CAMERA-THUMBNAIL";
-        FITAG *comment = FreeImage_CreateTag();
-        FreeImage_SetTagKey(comment, "Comment");
-        FreeImage_SetTagType(comment, FIDT_ASCII);
-        FreeImage_SetTagLength(comment, sizeof text);
-        FreeImage_SetTagCount(comment, sizeof text);
-        FreeImage_SetTagValue(comment, text);
-        FreeImage_SetMetadata(FIMD_COMMENTS, small.get(), "Comment", comment);
-        FreeImage_DeleteTag(comment);
-        FIMEMORY *memory = FreeImage_OpenMemory();
-        FreeImage_SaveToMemory(FIF_JPEG, small.get(), memory, 90);
-        BYTE *data = nullptr;
-        DWORD size = 0;
-        FreeImage_AcquireMemory(memory, &data, &size);
-        const QByteArray bytes(reinterpret_cast<const char *>(data), int(size));
-        FreeImage_CloseMemory(memory);
-        EXPECT_TRUE(bytes.contains(text));
-        return bytes;
-    }
-
-    // Links a second directory (IFD1) holding a JPEG thumbnail to the EXIF
-    // block's main directory, with the picture after it.
-    static void AppendThumbnail(QByteArray &block, const QByteArray &picture)
-    {
-        auto put16 = [](QByteArray &b, uint16_t v) { b.append(char(v & 0xFF)).append(char(v >> 8)); };
-        auto put32 = [&](QByteArray &b, uint32_t v) {
-            put16(b, uint16_t(v & 0xFFFF));
-            put16(b, uint16_t(v >> 16));
-        };
-        const int tiff = 6; // after "Exif\0\0"
-        const auto *d = reinterpret_cast<const uchar *>(block.constData()) + tiff;
-        const uint32_t ifd0 = d[4] | d[5] << 8 | d[6] << 16 | uint32_t(d[7]) << 24;
-        const int count = d[ifd0] | d[ifd0 + 1] << 8;
-        const int nextAt = tiff + int(ifd0) + 2 + 12 * count;
-        if (block.size() % 2)
-            block.append('\0');
-        const uint32_t ifd1 = uint32_t(block.size() - tiff);
-        QByteArray directory;
-        put16(directory, 2);
-        const uint32_t pictureAt = ifd1 + 2 + 2 * 12 + 4;
-        put16(directory, 0x0201), put16(directory, 4), put32(directory, 1), put32(directory, pictureAt);
-        put16(directory, 0x0202), put16(directory, 4), put32(directory, 1), put32(directory, uint32_t(picture.size()));
-        put32(directory, 0);
-        block.append(directory).append(picture);
-        QByteArray next;
-        put32(next, ifd1);
-        block.replace(nextAt, 4, next);
-    }
-
-    // A small but well-formed RGB display profile (header and an empty tag
-    // table), which every writer accepts.
-    static QByteArray Profile()
-    {
-        QByteArray p(132, '\0');
-        auto be32 = [&p](int at, uint32_t v) {
-            for (int i = 0; i < 4; ++i)
-                p[at + i] = char(v >> (24 - 8 * i));
-        };
-        be32(0, 132);
-        be32(8, 0x02100000);
-        std::memcpy(p.data() + 12, "mntrRGB XYZ ", 12);
-        std::memcpy(p.data() + 36, "acsp", 4);
-        be32(68, 0x0000F6D6);
-        be32(72, 0x00010000);
-        be32(76, 0x0000D32D);
-        std::memcpy(p.data() + 80, "ACTX", 4);
-        return p;
     }
 
     QTemporaryDir m_Home;
@@ -420,47 +337,12 @@ TEST_F(SaveImageTest, MasterMetadataPerFormat)
     }
 }
 
-// The colour profile a file stores, read from the file itself: FreeImage's
-// TIFF reader hands back a profile it has already freed when the file has an
-// EXIF directory, and its PNG reader drops the profile.
-QByteArray StoredProfile(const QString &path)
-{
-    const QByteArray file = ReadBytes(path);
-    if (file.startsWith("\x89PNG")) {
-        for (int at = 8; at + 12 <= file.size();) {
-            const int length = qFromBigEndian<quint32>(file.constData() + at);
-            if (length < 0 || at + 12 + length > file.size())
-                break;
-            if (file.mid(at + 4, 4) == "iCCP") {
-                const QByteArray data = file.mid(at + 8, length);
-                const int name = data.indexOf('\0');
-                QByteArray compressed(4, '\0');
-                qToBigEndian<quint32>(1u << 20, compressed.data());
-                return qUncompress(compressed + data.mid(name + 2));
-            }
-            at += 12 + length;
-        }
-        return {};
-    }
-    if (file.startsWith("\xFF\xD8")) {
-        BitmapPtr bitmap(FreeImage_Load(FIF_JPEG, QFile::encodeName(path).constData(), FIF_LOAD_NOPIXELS));
-        const FIICCPROFILE *icc = bitmap ? FreeImage_GetICCProfile(bitmap.get()) : nullptr;
-        return icc && icc->data ? QByteArray(static_cast<const char *>(icc->data), int(icc->size)) : QByteArray();
-    }
-    const CTiffStructure tiff = CTiffStructure::OfBytes(file.constData(), uint64_t(file.size()));
-    const auto first = tiff.ReadDirectory(tiff.FirstDirectory());
-    const CTiffStructure::SEntry *entry = first ? first->Find(34675) : nullptr;
-    if (!entry)
-        return {};
-    return file.mid(int(tiff.ValueOffset(*entry)), int(CTiffStructure::ValueSize(*entry)));
-}
-
 // The master's colour profile goes into every format that can hold one,
 // and a JPEG result carries no thumbnail of the unedited photo.
 TEST_F(SaveImageTest, ProfileAndCameraThumbnailOfTheMaster)
 {
     const QString master = WriteCameraMaster();
-    const QByteArray profile = Profile();
+    const QByteArray profile = MakeTestProfile();
     const int w = 48, h = 40;
     std::vector<uint16_t> picture = Picture(w, h);
     struct Case
