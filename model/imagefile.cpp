@@ -6,6 +6,7 @@
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
+#include <tiffio.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -13,10 +14,12 @@
 #include <QtCore/QFileInfo>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace
@@ -94,6 +97,15 @@ int TiffFileOrientation(const QString &path)
     return static_cast<int>(tiff.FirstNumber(*entry).value_or(0));
 }
 
+void ForwardTiffMessage(const char *module, const char *format, va_list arguments)
+{
+    if (!MP_UI_GetShowExecuteKernelOutput() || !format)
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    FreeImage_OutputMessageProc(FIF_TIFF, "%s%s%s", module ? module : "", module ? ": " : "", text);
+}
+
 // The average luminance of a RAW file's embedded preview (or of FreeImage's
 // small display decode when it has none); not a number when there is none.
 float RawPreviewLuminance(const QByteArray &name)
@@ -118,8 +130,18 @@ float RawPreviewLuminance(const QByteArray &name)
 }
 } // namespace
 
+void RouteTiffMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetWarningHandler(ForwardTiffMessage);
+        TIFFSetErrorHandler(ForwardTiffMessage);
+    });
+}
+
 int ImageFileFormat(const QString &path)
 {
+    RouteTiffMessages();
     // Only plain files: reading a pipe or a device named like a picture
     // would block or never end.
     if (!QFileInfo(path).isFile())

@@ -53,3 +53,10 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
 // bitmap itself when nothing is turned. Bitmaps that FreeImage already turned
 // while loading carry orientation 1 and are left alone.
 FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled);
+
+// Sends libtiff's warnings and errors (unknown tags, tags of an unexpected
+// type, which FreeImage's TIFF reader and writer provoke by the dozen) to
+// FreeImage's message handler while the engine's diagnostic output is on,
+// and nowhere otherwise: never straight to the terminal. Installed once;
+// every image read and write calls it.
+void RouteTiffMessages();

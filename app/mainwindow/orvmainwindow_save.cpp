@@ -433,6 +433,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
                                   int height, const QString &masterPath, SCropData *crop)
 {
     m_strLastSaveError.clear();
+    RouteTiffMessages();
     const SFormatGroup *group = FormatGroupOf(path);
     if (!group) {
         m_strLastSaveError = Translated("Das Dateiformat von %1 wird nicht unterstützt: erlaubt sind "
