@@ -126,7 +126,7 @@ uint64_t CTiffStructure::ValueOffset(const SEntry &entry) const
 std::optional<uint32_t> CTiffStructure::FirstNumber(const SEntry &entry) const
 {
     const int size = TypeSize(entry.type);
-    if (entry.count < 1 || (entry.type != 1 && entry.type != 3 && entry.type != 4))
+    if (entry.count < 1 || (entry.type != 1 && entry.type != 3 && entry.type != 4 && entry.type != 13))
         return std::nullopt;
     unsigned char v[4] = {};
     if (ValueSize(entry) <= 4)

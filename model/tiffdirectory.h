@@ -56,7 +56,7 @@ public:
     // Where the entry's value lies in the source: inside the entry when it
     // fits, else at the offset its field holds.
     uint64_t ValueOffset(const SEntry &entry) const;
-    // The first value of a BYTE, SHORT or LONG entry, read where it lies.
+    // The first value of a BYTE, SHORT, LONG or IFD entry, read where it lies.
     std::optional<uint32_t> FirstNumber(const SEntry &entry) const;
 
     uint16_t Get16(const unsigned char *p) const;

@@ -19,6 +19,7 @@
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
 #include "model/tiffdirectory.h"
+#include "model/tifflzw.h"
 #include "model/tiffexif.h"
 
 #include <FreeImage.h>
@@ -310,7 +311,15 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format, const QSt
     temporary.close();
     const QString temporaryPath = temporary.fileName();
     const QByteArray name = QFile::encodeName(temporaryPath);
-    if (!FreeImage_Save(format, bitmap, name.constData(), flags))
+    // LZW strips of 8- and 16-bit RGB pictures are compressed in parallel;
+    // FreeImage writes everything else, and anything this writer does not
+    // lay out.
+    const bool parallelLzw =
+        format == FIF_TIFF && flags == TIFF_LZW &&
+        (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
+         (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
+    if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, temporaryPath)) &&
+        !FreeImage_Save(format, bitmap, name.constData(), flags))
         return false; // QTemporaryFile removes the partial file
     // FreeImage's TIFF writer drops the camera metadata it was given.
     if (format == FIF_TIFF && !AppendExifToTiff(temporaryPath, bitmap))
