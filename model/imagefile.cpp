@@ -24,7 +24,7 @@
 
 namespace
 {
-constexpr WORD kOrientationTag = 0x0112;
+constexpr WORD kOrientationTag = TiffTag::kOrientation;
 
 // The EXIF orientation of the bitmap (1 to 8), 0 when it has none.
 int ExifOrientation(FIBITMAP *bitmap)

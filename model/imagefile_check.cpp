@@ -463,11 +463,11 @@ EImageFileCheck CheckTiff(CFileBytes &file)
             continue;
         int64_t *target = nullptr;
         switch (e.tag) {
-        case 256: target = &width; break;
-        case 257: target = &height; break;
-        case 258: target = &bits; break;
-        case 259: target = &compression; break;
-        case 277: target = &samples; break;
+        case TiffTag::kWidth: target = &width; break;
+        case TiffTag::kLength: target = &height; break;
+        case TiffTag::kBitsPerSample: target = &bits; break;
+        case TiffTag::kCompression: target = &compression; break;
+        case TiffTag::kSamplesPerPixel: target = &samples; break;
         default: continue;
         }
         if (e.count < 1)

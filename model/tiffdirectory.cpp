@@ -8,13 +8,6 @@
 namespace {
 
 constexpr int kEntrySize = 12;
-constexpr uint16_t kExifDirectoryTag = 0x8769;
-constexpr uint16_t kGpsDirectoryTag = 0x8825;
-constexpr uint16_t kInteropDirectoryTag = 0xA005;
-constexpr uint16_t kThumbnailOffsetTag = 0x0201;
-constexpr uint16_t kThumbnailLengthTag = 0x0202;
-constexpr uint16_t kStripOffsetsTag = 0x0111;
-constexpr uint16_t kStripByteCountsTag = 0x0117;
 
 // A byte range [begin, end) of the structure.
 struct SRange
@@ -187,7 +180,7 @@ bool CExifBlock::SetNumber(bool exifDirectory, uint16_t tag, uint32_t value)
     const CTiffStructure s = Structure();
     std::optional<CTiffStructure::SDirectory> d = s.ReadDirectory(s.FirstDirectory());
     if (d && exifDirectory) {
-        const CTiffStructure::SEntry *pointer = d->Find(kExifDirectoryTag);
+        const CTiffStructure::SEntry *pointer = d->Find(TiffTag::kExifDirectory);
         const std::optional<uint32_t> at = pointer ? s.FirstNumber(*pointer) : std::nullopt;
         d = at ? s.ReadDirectory(*at) : std::nullopt;
     }
@@ -227,21 +220,21 @@ bool CExifBlock::DropThumbnail()
             if (offset > 0 && length > 0 && offset < size)
                 thumbnail.push_back({offset, std::min(size, offset + length)});
         };
-        picture(kThumbnailOffsetTag, kThumbnailLengthTag);
-        picture(kStripOffsetsTag, kStripByteCountsTag);
+        picture(TiffTag::kThumbnailOffset, TiffTag::kThumbnailLength);
+        picture(TiffTag::kStripOffsets, TiffTag::kStripByteCounts);
     }
 
     // What the rest of the structure occupies.
     std::vector<SRange> kept{{0, 8}};
     AddRanges(s, *ifd0, kept);
-    for (uint16_t pointerTag : {kExifDirectoryTag, kGpsDirectoryTag}) {
+    for (uint16_t pointerTag : {TiffTag::kExifDirectory, TiffTag::kGpsDirectory}) {
         const CTiffStructure::SEntry *pointer = ifd0->Find(pointerTag);
         const std::optional<uint32_t> at = pointer ? s.FirstNumber(*pointer) : std::nullopt;
         const std::optional<CTiffStructure::SDirectory> d = at ? s.ReadDirectory(*at) : std::nullopt;
         if (!d)
             continue;
         AddRanges(s, *d, kept);
-        if (const CTiffStructure::SEntry *interop = d->Find(kInteropDirectoryTag))
+        if (const CTiffStructure::SEntry *interop = d->Find(TiffTag::kInteropDirectory))
             if (const std::optional<uint32_t> i = s.FirstNumber(*interop))
                 if (const std::optional<CTiffStructure::SDirectory> id = s.ReadDirectory(*i))
                     AddRanges(s, *id, kept);

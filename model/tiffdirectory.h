@@ -13,6 +13,28 @@
 
 struct FIBITMAP;
 
+// The tags the model reads or writes itself.
+namespace TiffTag {
+constexpr uint16_t kWidth = 0x0100;
+constexpr uint16_t kLength = 0x0101;
+constexpr uint16_t kBitsPerSample = 0x0102;
+constexpr uint16_t kCompression = 0x0103;
+constexpr uint16_t kPhotometric = 0x0106;
+constexpr uint16_t kStripOffsets = 0x0111;
+constexpr uint16_t kOrientation = 0x0112;
+constexpr uint16_t kSamplesPerPixel = 0x0115;
+constexpr uint16_t kRowsPerStrip = 0x0116;
+constexpr uint16_t kStripByteCounts = 0x0117;
+constexpr uint16_t kPlanarConfig = 0x011C;
+constexpr uint16_t kPredictor = 0x013D;
+constexpr uint16_t kSubIfd = 0x014A;
+constexpr uint16_t kThumbnailOffset = 0x0201;
+constexpr uint16_t kThumbnailLength = 0x0202;
+constexpr uint16_t kExifDirectory = 0x8769;
+constexpr uint16_t kGpsDirectory = 0x8825;
+constexpr uint16_t kInteropDirectory = 0xA005;
+} // namespace TiffTag
+
 class CTiffStructure
 {
 public:

@@ -14,8 +14,6 @@
 
 namespace {
 
-constexpr uint16_t kExifDirectoryTag = 0x8769;
-constexpr uint16_t kGpsDirectoryTag = 0x8825;
 constexpr uint16_t kLongType = 4;
 
 // Tags that describe the file's own layout (written by FreeImage for the
@@ -25,7 +23,7 @@ const std::set<uint16_t> kNeverCopied = {
     0x00FE, 0x00FF, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118,
     0x0119, 0x011A, 0x011B, 0x011C, 0x0128, 0x013D, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,
     0x0152, 0x0153, 0x0201, 0x0202, 0x0212, 0x0213, 0x02BC, 0x83BB, 0x8773, 0x927C, 0xA005,
-    kExifDirectoryTag, kGpsDirectoryTag};
+    TiffTag::kExifDirectory, TiffTag::kGpsDirectory};
 
 struct STag
 {
@@ -195,10 +193,10 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
             sub.push_back(tail.Entry(t));
         return tail.AddDirectory(sub, 0);
     };
-    if (!exifTags.empty() && !present.count(kExifDirectoryTag))
-        entries.push_back(PointerEntry(kExifDirectoryTag, subDirectory(exifTags)));
-    if (!gpsTags.empty() && !present.count(kGpsDirectoryTag))
-        entries.push_back(PointerEntry(kGpsDirectoryTag, subDirectory(gpsTags)));
+    if (!exifTags.empty() && !present.count(TiffTag::kExifDirectory))
+        entries.push_back(PointerEntry(TiffTag::kExifDirectory, subDirectory(exifTags)));
+    if (!gpsTags.empty() && !present.count(TiffTag::kGpsDirectory))
+        entries.push_back(PointerEntry(TiffTag::kGpsDirectory, subDirectory(gpsTags)));
     for (const STag &t : mainTags)
         entries.push_back(tail.Entry(t));
     std::stable_sort(entries.begin(), entries.end(),

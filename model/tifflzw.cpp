@@ -15,17 +15,6 @@
 
 namespace {
 
-constexpr uint16_t kCompressionTag = 259;
-constexpr uint16_t kPhotometricTag = 262;
-constexpr uint16_t kStripOffsetsTag = 273;
-constexpr uint16_t kSamplesTag = 277;
-constexpr uint16_t kRowsPerStripTag = 278;
-constexpr uint16_t kStripByteCountsTag = 279;
-constexpr uint16_t kPlanarTag = 284;
-constexpr uint16_t kPredictorTag = 317;
-constexpr uint16_t kSubIfdTag = 330;
-constexpr uint16_t kBitsTag = 258;
-constexpr uint16_t kWidthTag = 256;
 constexpr uint16_t kLzw = 5;
 constexpr uint16_t kHorizontalPredictor = 2;
 
@@ -252,15 +241,15 @@ bool IsLaidOutHere(const CTiffStructure::SDirectory &d, bool sub)
     for (const CTiffStructure::SEntry &e : d.entries) {
         // Pointers into the file other than the strips and the thumbnail
         // would need relocating: such a file is left to FreeImage.
-        if (e.type == 13 && e.tag != kSubIfdTag)
+        if (e.type == 13 && e.tag != TiffTag::kSubIfd)
             return false;
         switch (e.tag) {
-        case 0x8769: case 0x8825: case 0xA005: // EXIF, GPS, interoperability
+        case TiffTag::kExifDirectory: case TiffTag::kGpsDirectory: case TiffTag::kInteropDirectory:
         case 0x0144: case 0x0145:               // tiles
-        case 0x0201: case 0x0202:               // JPEG interchange
+        case TiffTag::kThumbnailOffset: case TiffTag::kThumbnailLength:
         case 0x0120: case 0x0121:               // free space
             return false;
-        case kSubIfdTag:
+        case TiffTag::kSubIfd:
             if (sub || e.count != 1)
                 return false;
             break;
@@ -305,18 +294,18 @@ bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path)
         std::optional<CTiffStructure::SDirectory> d = tiff.ReadDirectory(at);
         if (!d || !IsLaidOutHere(*d, sub))
             return false;
-        const CTiffStructure::SEntry *compression = d->Find(kCompressionTag);
-        const CTiffStructure::SEntry *photometric = d->Find(kPhotometricTag);
-        const CTiffStructure::SEntry *planar = d->Find(kPlanarTag);
-        const CTiffStructure::SEntry *offsets = d->Find(kStripOffsetsTag);
-        const CTiffStructure::SEntry *counts = d->Find(kStripByteCountsTag);
-        const CTiffStructure::SEntry *rows = d->Find(kRowsPerStripTag);
-        const CTiffStructure::SEntry *width = d->Find(kWidthTag);
-        const CTiffStructure::SEntry *bits = d->Find(kBitsTag);
-        const CTiffStructure::SEntry *samples = d->Find(kSamplesTag);
+        const CTiffStructure::SEntry *compression = d->Find(TiffTag::kCompression);
+        const CTiffStructure::SEntry *photometric = d->Find(TiffTag::kPhotometric);
+        const CTiffStructure::SEntry *planar = d->Find(TiffTag::kPlanarConfig);
+        const CTiffStructure::SEntry *offsets = d->Find(TiffTag::kStripOffsets);
+        const CTiffStructure::SEntry *counts = d->Find(TiffTag::kStripByteCounts);
+        const CTiffStructure::SEntry *rows = d->Find(TiffTag::kRowsPerStrip);
+        const CTiffStructure::SEntry *width = d->Find(TiffTag::kWidth);
+        const CTiffStructure::SEntry *bits = d->Find(TiffTag::kBitsPerSample);
+        const CTiffStructure::SEntry *samples = d->Find(TiffTag::kSamplesPerPixel);
         if (!compression || tiff.FirstNumber(*compression).value_or(0) != 1 || !photometric ||
             tiff.FirstNumber(*photometric).value_or(0) != 2 || (planar && tiff.FirstNumber(*planar).value_or(0) != 1) ||
-            !offsets || !counts || !rows || !width || !bits || !samples || d->Find(kPredictorTag))
+            !offsets || !counts || !rows || !width || !bits || !samples || d->Find(TiffTag::kPredictor))
             return false;
         const uint32_t bitsPerSample = tiff.FirstNumber(*bits).value_or(0);
         const uint32_t samplesPerPixel = tiff.FirstNumber(*samples).value_or(0);
@@ -346,7 +335,7 @@ bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path)
     };
     if (!addImage(tiff.FirstDirectory(), false))
         return false;
-    if (const CTiffStructure::SEntry *sub = images.front().directory.Find(kSubIfdTag)) {
+    if (const CTiffStructure::SEntry *sub = images.front().directory.Find(TiffTag::kSubIfd)) {
         const std::optional<uint32_t> at = tiff.FirstNumber(*sub);
         if (!at || !addImage(*at, true))
             return false;
@@ -416,15 +405,15 @@ bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path)
         const uint32_t countsAt = count32 > 1 ? longArray(counts) : counts.front();
         bool predictor = false;
         for (const CTiffStructure::SEntry &e : image.directory.entries) {
-            if (!predictor && e.tag > kPredictorTag) {
-                entries.push_back(entry(kPredictorTag, 3, 1, kHorizontalPredictor));
+            if (!predictor && e.tag > TiffTag::kPredictor) {
+                entries.push_back(entry(TiffTag::kPredictor, 3, 1, kHorizontalPredictor));
                 predictor = true;
             }
             switch (e.tag) {
-            case kCompressionTag: entries.push_back(entry(e.tag, 3, 1, kLzw)); continue;
-            case kStripOffsetsTag: entries.push_back(entry(e.tag, 4, count32, offsetsAt)); continue;
-            case kStripByteCountsTag: entries.push_back(entry(e.tag, 4, count32, countsAt)); continue;
-            case kSubIfdTag: entries.push_back(entry(e.tag, e.type, 1, images.back().newAt)); continue;
+            case TiffTag::kCompression: entries.push_back(entry(e.tag, 3, 1, kLzw)); continue;
+            case TiffTag::kStripOffsets: entries.push_back(entry(e.tag, 4, count32, offsetsAt)); continue;
+            case TiffTag::kStripByteCounts: entries.push_back(entry(e.tag, 4, count32, countsAt)); continue;
+            case TiffTag::kSubIfd: entries.push_back(entry(e.tag, e.type, 1, images.back().newAt)); continue;
             default: break;
             }
             std::vector<unsigned char> copy = entry(e.tag, e.type, e.count, 0);
@@ -446,7 +435,7 @@ bool SaveTiffWithParallelLzw(FIBITMAP *bitmap, const QString &path)
             entries.push_back(std::move(copy));
         }
         if (!predictor)
-            entries.push_back(entry(kPredictorTag, 3, 1, kHorizontalPredictor));
+            entries.push_back(entry(TiffTag::kPredictor, 3, 1, kHorizontalPredictor));
         align();
         image.newAt = uint32_t(tailStart + tail.size());
         Put16(tail, uint16_t(entries.size()));

@@ -240,11 +240,11 @@ void PatchRawExif(FIBITMAP *bitmap, int width, int height)
     CExifBlock block = CExifBlock::Of(bitmap);
     if (!block.IsValid())
         return;
-    block.SetNumber(false, 0x0112, 1);
-    for (const bool exif : {false, true}) {
-        block.SetNumber(exif, exif ? 0xA002 : 0x0100, uint32_t(width));
-        block.SetNumber(exif, exif ? 0xA003 : 0x0101, uint32_t(height));
-    }
+    block.SetNumber(false, TiffTag::kOrientation, 1);
+    block.SetNumber(false, TiffTag::kWidth, uint32_t(width));
+    block.SetNumber(false, TiffTag::kLength, uint32_t(height));
+    block.SetNumber(true, 0xA002, uint32_t(width));  // PixelXDimension
+    block.SetNumber(true, 0xA003, uint32_t(height)); // PixelYDimension
     block.DropThumbnail();
     block.StoreIn(bitmap);
 }
