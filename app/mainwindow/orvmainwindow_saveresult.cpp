@@ -18,12 +18,12 @@
 #include "app/views/orvimagepreview.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtWidgets/QFileDialog>
@@ -179,8 +179,9 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
         }
         unsigned int formatCode = kFirstSaveFormat;
         if (QFileInfo(formatFile).isFile()) {
-            const QSettings settings(formatFile, QSettings::IniFormat);
-            formatCode = settings.value(QLatin1String(kFormatKey), 0u).toUInt();
+            CIniFile settings;
+            settings.Read(formatFile);
+            formatCode = settings.Value(QLatin1String(kFormatKey), 0u).toUInt();
         }
         path = saveResultAskForPath(formatCode, bForSending);
         if (path.isEmpty())
@@ -190,10 +191,11 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
     if (!bForSending) {
         for (unsigned int code = 0; code < kFormatCount; ++code) {
             if (path.endsWith(QLatin1String(kResultFormats[code].ending), Qt::CaseSensitive)) {
-                QDir().mkpath(QFileInfo(formatFile).absolutePath());
-                QSettings settings(formatFile, QSettings::IniFormat);
-                settings.setValue(QLatin1String(kFormatKey), code);
-                settings.sync();
+                // The file also holds the remembered folder, which stays.
+                CIniFile settings;
+                settings.Read(formatFile);
+                settings.SetValue(QLatin1String(kFormatKey), code);
+                settings.Write(formatFile);
             }
         }
     }

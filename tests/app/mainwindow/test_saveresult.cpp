@@ -322,6 +322,27 @@ TEST_F(SaveResultTest, TheDialogStartsWithTheRememberedFormatAndFolder)
     }
 }
 
+// The remembered format is read without QSettings' value decoding: an
+// encoded value is left out (the file then names no format: code 0), and
+// saving keeps the remembered folder beside the new code.
+TEST_F(SaveResultTest, AnEncodedFormatValueIsLeftOut)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    QDir().mkpath(m_Home.UserFolder());
+    QFile file(UserFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nlastDialogPath=" + m_Folder.path().toUtf8() +
+               "\nlastSavedFormat=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQImage)\n");
+    file.close();
+    m_strAnswer = m_Folder.filePath(QStringLiteral("r.png"));
+    m_bRecompute = false;
+    m_pWindow->saveResultImage();
+    ASSERT_EQ(m_DialogCalls.size(), 1u);
+    EXPECT_EQ(m_DialogCalls[0].selectedFilter, QStringLiteral("TIF 8-Bit (*.tif)"));
+    EXPECT_EQ(Setting(QStringLiteral("lastSavedFormat")).toUInt(), 7u);
+    EXPECT_EQ(Setting(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+}
+
 TEST_F(SaveResultTest, TheEndingDecidesTheRememberedFormat)
 {
     struct SCase
