@@ -85,11 +85,7 @@ int TiffFileOrientation(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const CTiffStructure tiff(
-        [&file](uint64_t offset, void *target, uint64_t count) {
-            return file.seek(qint64(offset)) && file.read(static_cast<char *>(target), qint64(count)) == qint64(count);
-        },
-        uint64_t(file.size()));
+    const CTiffStructure tiff = CTiffStructure::OfFile(file);
     const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
     const CTiffStructure::SEntry *entry = first ? first->Find(kOrientationTag) : nullptr;
     if (!entry || entry->type != 3 || entry->count != 1)
@@ -235,4 +231,24 @@ FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled)
     FreeImage_Unload(bitmap);
     SetExifOrientationUpright(turned);
     return turned;
+}
+
+QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap)
+{
+    if (format != FIF_TIFF) {
+        const FIICCPROFILE *icc = bitmap ? FreeImage_GetICCProfile(bitmap) : nullptr;
+        return icc && icc->data && icc->size > 0 ? QByteArray(static_cast<const char *>(icc->data), int(icc->size))
+                                                 : QByteArray();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const CTiffStructure tiff = CTiffStructure::OfFile(file);
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *entry = first ? first->Find(TiffTag::kIccProfile) : nullptr;
+    if (!entry || (entry->type != 7 && entry->type != 1) || entry->count == 0 ||
+        uint64_t(entry->count) > uint64_t(file.size()) || !file.seek(qint64(tiff.ValueOffset(*entry))))
+        return {};
+    const QByteArray profile = file.read(qint64(entry->count));
+    return profile.size() == qint64(entry->count) ? profile : QByteArray();
 }

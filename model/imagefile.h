@@ -10,6 +10,7 @@
 
 #include "model/rawloadsettings.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -60,3 +61,10 @@ FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled);
 // and nowhere otherwise: never straight to the terminal. Installed once;
 // every image read and write calls it.
 void RouteTiffMessages();
+
+// The colour profile of an image file of the given FreeImage format that
+// FreeImage loaded into bitmap (with or without pixels); empty without one.
+// A TIFF file's profile is read from its first directory instead: FreeImage's
+// TIFF reader hands back a profile it has already freed when the file has an
+// EXIF directory.
+QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap);

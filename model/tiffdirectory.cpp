@@ -71,6 +71,15 @@ CTiffStructure CTiffStructure::OfBytes(const char *data, uint64_t size)
         size);
 }
 
+CTiffStructure CTiffStructure::OfFile(QFile &file)
+{
+    return CTiffStructure(
+        [&file](uint64_t offset, void *target, uint64_t count) {
+            return file.seek(qint64(offset)) && file.read(static_cast<char *>(target), qint64(count)) == qint64(count);
+        },
+        uint64_t(file.size()));
+}
+
 std::optional<CTiffStructure::SDirectory> CTiffStructure::ReadDirectory(uint32_t offset) const
 {
     if (!m_bValid || offset < 8)

@@ -5,6 +5,7 @@
 // directory that does not lie inside it reads as absent.
 
 #include <QtCore/QByteArray>
+#include <QtCore/QFile>
 
 #include <cstdint>
 #include <functional>
@@ -30,6 +31,7 @@ constexpr uint16_t kPredictor = 0x013D;
 constexpr uint16_t kSubIfd = 0x014A;
 constexpr uint16_t kThumbnailOffset = 0x0201;
 constexpr uint16_t kThumbnailLength = 0x0202;
+constexpr uint16_t kIccProfile = 0x8773;
 constexpr uint16_t kExifDirectory = 0x8769;
 constexpr uint16_t kGpsDirectory = 0x8825;
 constexpr uint16_t kInteropDirectory = 0xA005;
@@ -62,6 +64,8 @@ public:
     CTiffStructure(ReadAt read, uint64_t size);
     // Over bytes that outlive the object.
     static CTiffStructure OfBytes(const char *data, uint64_t size);
+    // Over an open file that outlives the object.
+    static CTiffStructure OfFile(QFile &file);
 
     // A classic TIFF header ("II*\0" or "MM\0*"); BigTIFF is not one.
     bool IsValid() const { return m_bValid; }

@@ -155,11 +155,7 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
     if (!file.open(QIODevice::ReadWrite))
         return false;
     const qint64 size = file.size();
-    const CTiffStructure tiff(
-        [&file](uint64_t offset, void *target, uint64_t count) {
-            return file.seek(qint64(offset)) && file.read(static_cast<char *>(target), qint64(count)) == qint64(count);
-        },
-        uint64_t(size));
+    const CTiffStructure tiff = CTiffStructure::OfFile(file);
     // The tail below is written little-endian.
     if (!tiff.IsValid() || !tiff.IsLittleEndian())
         return false;

@@ -515,9 +515,11 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
         FreeImage_CloneMetadata(bitmap.get(), master.get());
         // The result keeps the colours of the photo only with its profile
         // (an Adobe RGB photo read as sRGB looks dull).
-        if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get());
-            icc && icc->data && icc->size > 0 && FreeImage_FIFSupportsICCProfiles(group->format))
-            FreeImage_CreateICCProfile(bitmap.get(), icc->data, long(icc->size));
+        if (FreeImage_FIFSupportsICCProfiles(group->format)) {
+            QByteArray profile = ImageFileProfile(masterPath, ImageFileFormat(masterPath), master.get());
+            if (!profile.isEmpty())
+                FreeImage_CreateICCProfile(bitmap.get(), profile.data(), long(profile.size()));
+        }
         AlignTagsWithPicture(bitmap.get(), width, height);
         int dpi = 300;
         SetFreeImageDpi(bitmap.get(), dpi);

@@ -366,6 +366,17 @@ TEST_F(SaveImageTest, ProfileAndCameraThumbnailOfTheMaster)
         QFile::remove(written);
     }
 
+    // A TIFF result as the master of the next save (EXIF directory and
+    // profile, which FreeImage's TIFF reader hands back freed): the profile
+    // travels intact.
+    const QString tiffMaster = Path(QStringLiteral("master.tiff"));
+    ASSERT_TRUE(m_pWindow->SaveImageFile(tiffMaster, picture.data(), 100, false, w, h, master, nullptr));
+    for (const char *name : {"from-tiff.jpg", "from-tiff.png"}) {
+        const QString out = Path(QString::fromLatin1(name));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, tiffMaster, nullptr)) << name;
+        EXPECT_EQ(StoredProfile(out), profile) << name;
+    }
+
     // The JPEG keeps the camera's EXIF, and its thumbnail is the result's.
     const QString jpeg = Path(QStringLiteral("t.jpg"));
     ASSERT_TRUE(m_pWindow->SaveImageFile(jpeg, picture.data(), 100, false, w, h, master, nullptr));
