@@ -102,6 +102,12 @@ public:
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
         setOption(QFileDialog::DontUseNativeDialog);
+        // The name shown follows the type the user picks.
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+            const QString shown = selectedFiles().value(0);
+            if (!shown.isEmpty() && !QFileInfo(shown).isDir())
+                selectFile(QFileInfo(OrvMainWindow::ResultPathWithEnding(shown, filter)).fileName());
+        });
     }
 
     void accept() override

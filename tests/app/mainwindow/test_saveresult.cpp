@@ -27,6 +27,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -472,6 +473,7 @@ public:
         QString folder;
         QString proposedName;
         QString filter;
+        QString nameAfterFilter;
     };
 
     CSaveDialogFiller(QString typed, QString filter) : m_Typed(std::move(typed)), m_Filter(std::move(filter))
@@ -495,13 +497,21 @@ private:
         }
         auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
         m_Seen = {true, dialog->directory().absolutePath(), name ? name->text() : QString(),
-                  dialog->selectedNameFilter()};
+                  dialog->selectedNameFilter(), QString()};
         if (m_Typed.isEmpty() || !name) {
             dialog->reject();
             return;
         }
-        if (!m_Filter.isEmpty())
-            dialog->selectNameFilter(m_Filter);
+        if (!m_Filter.isEmpty()) {
+            // As the user picks it: the shown name takes the type's ending.
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            const int index = types ? types->findText(m_Filter) : -1;
+            if (index >= 0) {
+                types->setCurrentIndex(index);
+                emit types->activated(index);
+            }
+            m_Seen.nameAfterFilter = name->text();
+        }
         name->setText(m_Typed);
         static_cast<QDialog *>(dialog)->accept();
     }
@@ -558,6 +568,12 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
         EXPECT_EQ(filler.Seen().folder.toStdString(), m_Folder.path().toStdString());
         EXPECT_EQ(filler.Seen().proposedName.toStdString(), "IMG_0001.jpg");
         EXPECT_EQ(filler.Seen().filter.toStdString(), "Jpeg 8-Bit (*.jpg)");
+        if (*c.filter) {
+            EXPECT_EQ(filler.Seen().nameAfterFilter,
+                      QFileInfo(OrvMainWindow::ResultPathWithEnding(QStringLiteral("IMG_0001.jpg"),
+                                                                    QString::fromLatin1(c.filter)))
+                          .fileName());
+        }
 
         const QString written = m_Folder.filePath(QString::fromLatin1(c.written));
         const QByteArray name = QFile::encodeName(written);
