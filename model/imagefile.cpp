@@ -3,8 +3,10 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "model/exposure.h"
+#include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
+#include <tiffio.h>
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QElapsedTimer>
@@ -12,15 +14,17 @@
 #include <QtCore/QFileInfo>
 
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstring>
 #include <limits>
 #include <memory>
+#include <mutex>
 #include <new>
 
 namespace
 {
-constexpr WORD kOrientationTag = 0x0112;
+constexpr WORD kOrientationTag = TiffTag::kOrientation;
 
 // The EXIF orientation of the bitmap (1 to 8), 0 when it has none.
 int ExifOrientation(FIBITMAP *bitmap)
@@ -46,51 +50,9 @@ int ExifOrientation(FIBITMAP *bitmap)
 // pixels once more.
 void SetRawExifOrientationUpright(FIBITMAP *bitmap)
 {
-    FITAG *raw = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", &raw) || !raw)
-        return;
-    const auto *bytes = static_cast<const unsigned char *>(FreeImage_GetTagValue(raw));
-    const DWORD length = FreeImage_GetTagLength(raw);
-    if (!bytes || length < 6 + 8)
-        return;
-    std::unique_ptr<unsigned char[]> copy(new (std::nothrow) unsigned char[length]);
-    if (!copy)
-        return;
-    std::memcpy(copy.get(), bytes, length);
-    unsigned char *tiff = copy.get() + 6; // after "Exif\0\0"
-    const size_t size = length - 6;
-    const bool little = tiff[0] == 'I' && tiff[1] == 'I';
-    if (!little && !(tiff[0] == 'M' && tiff[1] == 'M'))
-        return;
-    auto get16 = [&](size_t at) -> unsigned {
-        return little ? tiff[at] | (tiff[at + 1] << 8) : (tiff[at] << 8) | tiff[at + 1];
-    };
-    auto get32 = [&](size_t at) -> size_t {
-        return little ? size_t(tiff[at]) | (size_t(tiff[at + 1]) << 8) | (size_t(tiff[at + 2]) << 16) |
-                            (size_t(tiff[at + 3]) << 24)
-                      : (size_t(tiff[at]) << 24) | (size_t(tiff[at + 1]) << 16) | (size_t(tiff[at + 2]) << 8) |
-                            size_t(tiff[at + 3]);
-    };
-    const size_t ifd = get32(4);
-    if (ifd > size - 2)
-        return;
-    const size_t entries = get16(ifd);
-    for (size_t i = 0; i < entries; ++i) {
-        const size_t at = ifd + 2 + 12 * i;
-        if (at > size - 12)
-            return;
-        if (get16(at) == kOrientationTag && get16(at + 2) == 3 && get32(at + 4) == 1) {
-            tiff[at + 8] = little ? 1 : 0;
-            tiff[at + 9] = little ? 0 : 1;
-            FITAG *tag = FreeImage_CloneTag(raw);
-            if (tag) {
-                FreeImage_SetTagValue(tag, copy.get());
-                FreeImage_SetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", tag);
-                FreeImage_DeleteTag(tag);
-            }
-            return;
-        }
-    }
+    CExifBlock block = CExifBlock::Of(bitmap);
+    if (block.SetNumber(false, kOrientationTag, 1))
+        block.StoreIn(bitmap);
 }
 
 void SetExifOrientation(FIBITMAP *bitmap, WORD orientation)
@@ -123,31 +85,21 @@ int TiffFileOrientation(const QString &path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 0;
-    const QByteArray head = file.read(8);
-    if (head.size() != 8)
+    const CTiffStructure tiff = CTiffStructure::OfFile(file);
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *entry = first ? first->Find(kOrientationTag) : nullptr;
+    if (!entry || entry->type != 3 || entry->count != 1)
         return 0;
-    const bool little = head.startsWith("II*");
-    if (!little && !head.startsWith(QByteArray("MM\0*", 4)))
-        return 0;
-    auto get = [little](const QByteArray &b, int at, int bytes) {
-        uint32_t v = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const uint32_t byte = static_cast<unsigned char>(b[at + (little ? bytes - 1 - i : i)]);
-            v = (v << 8) | byte;
-        }
-        return v;
-    };
-    const uint32_t ifd = get(head, 4, 4);
-    if (!file.seek(ifd))
-        return 0;
-    const QByteArray countBytes = file.read(2);
-    if (countBytes.size() != 2)
-        return 0;
-    const QByteArray entries = file.read(12 * static_cast<qint64>(get(countBytes, 0, 2)));
-    for (int at = 0; at + 12 <= entries.size(); at += 12)
-        if (get(entries, at, 2) == kOrientationTag && get(entries, at + 2, 2) == 3 && get(entries, at + 4, 4) == 1)
-            return static_cast<int>(get(entries, at + 8, 2));
-    return 0;
+    return static_cast<int>(tiff.FirstNumber(*entry).value_or(0));
+}
+
+void ForwardTiffMessage(const char *module, const char *format, va_list arguments)
+{
+    if (!MP_UI_GetShowExecuteKernelOutput() || !format)
+        return;
+    char text[1024];
+    std::vsnprintf(text, sizeof text, format, arguments);
+    FreeImage_OutputMessageProc(FIF_TIFF, "%s%s%s", module ? module : "", module ? ": " : "", text);
 }
 
 // The average luminance of a RAW file's embedded preview (or of FreeImage's
@@ -174,8 +126,18 @@ float RawPreviewLuminance(const QByteArray &name)
 }
 } // namespace
 
+void RouteTiffMessages()
+{
+    static std::once_flag once;
+    std::call_once(once, [] {
+        TIFFSetWarningHandler(ForwardTiffMessage);
+        TIFFSetErrorHandler(ForwardTiffMessage);
+    });
+}
+
 int ImageFileFormat(const QString &path)
 {
+    RouteTiffMessages();
     // Only plain files: reading a pipe or a device named like a picture
     // would block or never end.
     if (!QFileInfo(path).isFile())
@@ -269,4 +231,24 @@ FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled)
     FreeImage_Unload(bitmap);
     SetExifOrientationUpright(turned);
     return turned;
+}
+
+QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap)
+{
+    if (format != FIF_TIFF) {
+        const FIICCPROFILE *icc = bitmap ? FreeImage_GetICCProfile(bitmap) : nullptr;
+        return icc && icc->data && icc->size > 0 ? QByteArray(static_cast<const char *>(icc->data), int(icc->size))
+                                                 : QByteArray();
+    }
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const CTiffStructure tiff = CTiffStructure::OfFile(file);
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *entry = first ? first->Find(TiffTag::kIccProfile) : nullptr;
+    if (!entry || (entry->type != 7 && entry->type != 1) || entry->count == 0 ||
+        uint64_t(entry->count) > uint64_t(file.size()) || !file.seek(qint64(tiff.ValueOffset(*entry))))
+        return {};
+    const QByteArray profile = file.read(qint64(entry->count));
+    return profile.size() == qint64(entry->count) ? profile : QByteArray();
 }

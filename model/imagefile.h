@@ -10,6 +10,7 @@
 
 #include "model/rawloadsettings.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -53,3 +54,17 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
 // bitmap itself when nothing is turned. Bitmaps that FreeImage already turned
 // while loading carry orientation 1 and are left alone.
 FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled);
+
+// Sends libtiff's warnings and errors (unknown tags, tags of an unexpected
+// type, which FreeImage's TIFF reader and writer provoke by the dozen) to
+// FreeImage's message handler while the engine's diagnostic output is on,
+// and nowhere otherwise: never straight to the terminal. Installed once;
+// every image read and write calls it.
+void RouteTiffMessages();
+
+// The colour profile of an image file of the given FreeImage format that
+// FreeImage loaded into bitmap (with or without pixels); empty without one.
+// A TIFF file's profile is read from its first directory instead: FreeImage's
+// TIFF reader hands back a profile it has already freed when the file has an
+// EXIF directory.
+QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap);

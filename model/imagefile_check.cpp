@@ -1,4 +1,5 @@
 #include "model/imagefile.h"
+#include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
 
@@ -446,48 +447,35 @@ EImageFileCheck CheckTga(CFileBytes &file)
 // Compressed pictures are left to libtiff, which fails on short strips.
 EImageFileCheck CheckTiff(CFileBytes &file)
 {
-    unsigned char h[8];
-    if (!file.Read(0, h, 8))
-        return EImageFileCheck::eNotAnImage;
-    const bool little = h[0] == 'I' && h[1] == 'I';
-    if ((!little && !(h[0] == 'M' && h[1] == 'M')) || (little ? Le16(h + 2) : Be16(h + 2)) != 42)
+    const CTiffStructure tiff(
+        [&file](uint64_t offset, void *target, uint64_t count) {
+            return file.Read(static_cast<int64_t>(offset), target, static_cast<int64_t>(count));
+        },
+        static_cast<uint64_t>(file.Size()));
+    if (!tiff.IsValid())
         return EImageFileCheck::eOk; // BigTIFF and the like: left to libtiff and the size probe
-    auto get16 = [little](const unsigned char *p) { return little ? Le16(p) : Be16(p); };
-    auto get32 = [little](const unsigned char *p) {
-        return little ? Le32(p) : (static_cast<uint32_t>(Be16(p)) << 16) | Be16(p + 2);
-    };
-    const int64_t ifd = get32(h + 4);
-    unsigned char countBytes[2];
-    if (!file.Read(ifd, countBytes, 2))
-        return EImageFileCheck::eDamaged;
-    const int64_t count = get16(countBytes);
-    std::vector<unsigned char> entries(static_cast<size_t>(count) * 12);
-    if (!file.Read(ifd + 2, entries.data(), static_cast<int64_t>(entries.size())))
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    if (!first)
         return EImageFileCheck::eDamaged;
     int64_t width = 0, height = 0, bits = 1, samples = 1, compression = 1;
-    for (int64_t i = 0; i < count; ++i) {
-        const unsigned char *e = entries.data() + 12 * i;
-        const int tag = get16(e);
-        const int type = get16(e + 2);
-        const int64_t n = get32(e + 4);
-        if ((type != 3 && type != 4) || n < 1)
+    for (const CTiffStructure::SEntry &e : first->entries) {
+        if (e.type != 3 && e.type != 4)
             continue;
-        // The first value, inline or at its offset.
-        unsigned char valueBytes[4];
-        const int size = type == 3 ? 2 : 4;
-        if (n * size <= 4)
-            std::memcpy(valueBytes, e + 8, 4);
-        else if (!file.Read(get32(e + 8), valueBytes, size))
-            return EImageFileCheck::eDamaged;
-        const int64_t value = type == 3 ? get16(valueBytes) : get32(valueBytes);
-        switch (tag) {
-        case 256: width = value; break;
-        case 257: height = value; break;
-        case 258: bits = value; break;
-        case 259: compression = value; break;
-        case 277: samples = value; break;
-        default: break;
+        int64_t *target = nullptr;
+        switch (e.tag) {
+        case TiffTag::kWidth: target = &width; break;
+        case TiffTag::kLength: target = &height; break;
+        case TiffTag::kBitsPerSample: target = &bits; break;
+        case TiffTag::kCompression: target = &compression; break;
+        case TiffTag::kSamplesPerPixel: target = &samples; break;
+        default: continue;
         }
+        if (e.count < 1)
+            continue;
+        const std::optional<uint32_t> value = tiff.FirstNumber(e);
+        if (!value)
+            return EImageFileCheck::eDamaged;
+        *target = *value;
     }
     if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
         return sizeCheck;

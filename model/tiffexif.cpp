@@ -1,4 +1,5 @@
 #include "model/tiffexif.h"
+#include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
 
@@ -13,10 +14,7 @@
 
 namespace {
 
-constexpr uint16_t kExifDirectoryTag = 0x8769;
-constexpr uint16_t kGpsDirectoryTag = 0x8825;
 constexpr uint16_t kLongType = 4;
-constexpr int kEntrySize = 12;
 
 // Tags that describe the file's own layout (written by FreeImage for the
 // picture it stored), pointers into another file's layout, and maker notes,
@@ -25,18 +23,7 @@ const std::set<uint16_t> kNeverCopied = {
     0x00FE, 0x00FF, 0x0100, 0x0101, 0x0102, 0x0103, 0x0106, 0x0111, 0x0115, 0x0116, 0x0117, 0x0118,
     0x0119, 0x011A, 0x011B, 0x011C, 0x0128, 0x013D, 0x0140, 0x0142, 0x0143, 0x0144, 0x0145, 0x014A,
     0x0152, 0x0153, 0x0201, 0x0202, 0x0212, 0x0213, 0x02BC, 0x83BB, 0x8773, 0x927C, 0xA005,
-    kExifDirectoryTag, kGpsDirectoryTag};
-
-int TypeSize(uint16_t type)
-{
-    switch (type) {
-    case 1: case 2: case 6: case 7: return 1;  // byte, ASCII, signed byte, undefined
-    case 3: case 8: return 2;                  // short, signed short
-    case 4: case 9: case 11: case 13: return 4; // long, signed long, float, directory
-    case 5: case 10: case 12: return 8;        // rational, signed rational, double
-    default: return 0;
-    }
-}
+    TiffTag::kExifDirectory, TiffTag::kGpsDirectory};
 
 struct STag
 {
@@ -59,7 +46,7 @@ std::vector<STag> TagsOf(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model, const std::
         t.id = FreeImage_GetTagID(tag);
         t.type = static_cast<uint16_t>(FreeImage_GetTagType(tag));
         t.count = FreeImage_GetTagCount(tag);
-        const int size = TypeSize(t.type);
+        const int size = CTiffStructure::TypeSize(t.type);
         const DWORD length = FreeImage_GetTagLength(tag);
         const void *value = FreeImage_GetTagValue(tag);
         if (t.id == 0 || size == 0 || t.count == 0 || !value || length != t.count * static_cast<DWORD>(size) ||
@@ -168,27 +155,26 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
     if (!file.open(QIODevice::ReadWrite))
         return false;
     const qint64 size = file.size();
-    const QByteArray header = file.read(8);
-    if (header.size() != 8 || header.left(4) != QByteArray("II*\0", 4))
+    const CTiffStructure tiff = CTiffStructure::OfFile(file);
+    // The tail below is written little-endian.
+    if (!tiff.IsValid() || !tiff.IsLittleEndian())
         return false;
-    const uint32_t first = qFromLittleEndian<uint32_t>(header.constData() + 4);
-    if (first < 8 || static_cast<qint64>(first) + 2 > size || !file.seek(first))
-        return false;
-    const QByteArray countBytes = file.read(2);
-    if (countBytes.size() != 2)
-        return false;
-    const int count = qFromLittleEndian<uint16_t>(countBytes.constData());
-    const QByteArray directory = file.read(static_cast<qint64>(count) * kEntrySize + 4);
-    if (directory.size() != count * kEntrySize + 4)
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    if (!first)
         return false;
 
     std::vector<QByteArray> entries;
     std::set<uint16_t> present;
-    for (int i = 0; i < count; ++i) {
-        entries.push_back(directory.mid(i * kEntrySize, kEntrySize));
-        present.insert(EntryTag(entries.back()));
+    for (const CTiffStructure::SEntry &e : first->entries) {
+        QByteArray entry;
+        Put16(entry, e.tag);
+        Put16(entry, e.type);
+        Put32(entry, e.count);
+        entry.append(reinterpret_cast<const char *>(e.field), 4);
+        entries.push_back(entry);
+        present.insert(e.tag);
     }
-    const uint32_t next = qFromLittleEndian<uint32_t>(directory.constData() + count * kEntrySize);
+    const uint32_t next = first->next;
 
     const std::vector<STag> mainTags = TagsOf(bitmap, FIMD_EXIF_MAIN, present);
     const std::vector<STag> exifTags = TagsOf(bitmap, FIMD_EXIF_EXIF, {});
@@ -203,10 +189,10 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
             sub.push_back(tail.Entry(t));
         return tail.AddDirectory(sub, 0);
     };
-    if (!exifTags.empty() && !present.count(kExifDirectoryTag))
-        entries.push_back(PointerEntry(kExifDirectoryTag, subDirectory(exifTags)));
-    if (!gpsTags.empty() && !present.count(kGpsDirectoryTag))
-        entries.push_back(PointerEntry(kGpsDirectoryTag, subDirectory(gpsTags)));
+    if (!exifTags.empty() && !present.count(TiffTag::kExifDirectory))
+        entries.push_back(PointerEntry(TiffTag::kExifDirectory, subDirectory(exifTags)));
+    if (!gpsTags.empty() && !present.count(TiffTag::kGpsDirectory))
+        entries.push_back(PointerEntry(TiffTag::kGpsDirectory, subDirectory(gpsTags)));
     for (const STag &t : mainTags)
         entries.push_back(tail.Entry(t));
     std::stable_sort(entries.begin(), entries.end(),
@@ -224,8 +210,10 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
     const bool written = file.seek(size) && file.write(tail.Bytes()) == tail.Bytes().size() && file.flush() &&
                          file.seek(4) && file.write(pointer, 4) == 4 && file.flush();
     if (!written) {
+        char old[4];
+        qToLittleEndian(tiff.FirstDirectory(), old);
         if (file.seek(4))
-            file.write(header.constData() + 4, 4);
+            file.write(old, 4);
         file.resize(size);
         return false;
     }

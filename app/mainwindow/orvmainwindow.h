@@ -787,10 +787,14 @@ public:
 
     // @@saveresult
     // --- Saving the result image (orvmainwindow_saveresult.cpp) ---
-    // Replaces the desktop's save dialog of the result image; it gets what
-    // the dialog would show (the proposed file, the filter list and the
-    // preselected filter) and returns the chosen file, empty for a cancel.
-    // An empty function restores the desktop's dialog. For tests.
+    // The path of a file name typed in the result's save dialog, written in
+    // the type of the chosen filter: a name without that type's ending gets
+    // it, in place of an ending of another type.
+    static QString ResultPathWithEnding(const QString &path, const QString &filter);
+    // Replaces the save dialog of the result image; it gets what the dialog
+    // would show (the proposed file, the filter list and the preselected
+    // filter) and returns the chosen file, empty for a cancel. An empty
+    // function restores the dialog. For scripted saves (benchmarks).
     using ResultSaveDialog = std::function<QString(QWidget *parent, const QString &title, const QString &proposedPath,
                                                    const QString &filter, const QString &selectedFilter)>;
     static void SetResultSaveDialog(ResultSaveDialog dialog);

@@ -18,6 +18,8 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
+#include "model/tiffdirectory.h"
+#include "model/tifflzw.h"
 #include "model/tiffexif.h"
 
 #include <FreeImage.h>
@@ -229,72 +231,22 @@ void SetShortTag(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model, const char *key, WO
     FreeImage_DeleteTag(tag);
 }
 
-// The raw EXIF block (what the JPEG writer stores) carries the same tags:
-// they are changed in place, in the block's own byte order.
+// The raw EXIF block (what the JPEG writer stores) carries the same tags,
+// and the camera's thumbnail of the unedited photo (the JPEG writer stores a
+// thumbnail of the result beside it): the tags are changed in place, in the
+// block's own byte order, and the camera's thumbnail goes.
 void PatchRawExif(FIBITMAP *bitmap, int width, int height)
 {
-    FITAG *raw = nullptr;
-    if (!FreeImage_GetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", &raw) || !raw)
+    CExifBlock block = CExifBlock::Of(bitmap);
+    if (!block.IsValid())
         return;
-    const DWORD length = FreeImage_GetTagLength(raw);
-    const BYTE *value = static_cast<const BYTE *>(FreeImage_GetTagValue(raw));
-    if (!value || length < 14)
-        return;
-    std::vector<BYTE> block(value, value + length);
-    size_t base = 0;
-    if (std::memcmp(block.data(), "Exif\0\0", 6) == 0)
-        base = 6;
-    BYTE *t = block.data() + base;
-    const size_t n = block.size() - base;
-    if (n < 8)
-        return;
-    const bool le = t[0] == 'I' && t[1] == 'I';
-    if (!le && !(t[0] == 'M' && t[1] == 'M'))
-        return;
-    auto rd16 = [&](size_t o) -> uint32_t { return le ? t[o] | t[o + 1] << 8 : t[o] << 8 | t[o + 1]; };
-    auto rd32 = [&](size_t o) -> uint32_t {
-        return le ? uint32_t(t[o]) | uint32_t(t[o + 1]) << 8 | uint32_t(t[o + 2]) << 16 | uint32_t(t[o + 3]) << 24
-                  : uint32_t(t[o]) << 24 | uint32_t(t[o + 1]) << 16 | uint32_t(t[o + 2]) << 8 | uint32_t(t[o + 3]);
-    };
-    auto wr16 = [&](size_t o, uint32_t v) {
-        t[o + (le ? 0 : 1)] = BYTE(v);
-        t[o + (le ? 1 : 0)] = BYTE(v >> 8);
-    };
-    auto wr32 = [&](size_t o, uint32_t v) {
-        for (int i = 0; i < 4; ++i)
-            t[o + (le ? i : 3 - i)] = BYTE(v >> (8 * i));
-    };
-    auto patchIfd = [&](size_t ifd, auto &&self, int depth) -> void {
-        if (depth > 2 || ifd + 2 > n)
-            return;
-        const uint32_t count = rd16(ifd);
-        for (uint32_t i = 0; i < count; ++i) {
-            const size_t e = ifd + 2 + size_t(i) * 12;
-            if (e + 12 > n)
-                return;
-            const uint32_t id = rd16(e), type = rd16(e + 2), cnt = rd32(e + 4);
-            uint32_t v = 0;
-            bool set = false;
-            if (id == 0x0112) { v = 1; set = true; }
-            else if (id == 0xA002 || id == 0x0100) { v = uint32_t(width); set = true; }
-            else if (id == 0xA003 || id == 0x0101) { v = uint32_t(height); set = true; }
-            else if (id == 0x8769 && cnt == 1) self(rd32(e + 8), self, depth + 1);
-            if (set && cnt == 1) {
-                if (type == 3)
-                    wr16(e + 8, std::min<uint32_t>(v, 0xFFFF));
-                else if (type == 4)
-                    wr32(e + 8, v);
-            }
-        }
-    };
-    patchIfd(rd32(4), patchIfd, 0);
-    // The bitmap owns raw: setting it again would free it first.
-    FITAG *patched = FreeImage_CloneTag(raw);
-    if (!patched)
-        return;
-    FreeImage_SetTagValue(patched, block.data());
-    FreeImage_SetMetadata(FIMD_EXIF_RAW, bitmap, "ExifRaw", patched);
-    FreeImage_DeleteTag(patched);
+    block.SetNumber(false, TiffTag::kOrientation, 1);
+    block.SetNumber(false, TiffTag::kWidth, uint32_t(width));
+    block.SetNumber(false, TiffTag::kLength, uint32_t(height));
+    block.SetNumber(true, 0xA002, uint32_t(width));  // PixelXDimension
+    block.SetNumber(true, 0xA003, uint32_t(height)); // PixelYDimension
+    block.DropThumbnail();
+    block.StoreIn(bitmap);
 }
 
 void AlignTagsWithPicture(FIBITMAP *bitmap, int width, int height)
@@ -325,7 +277,12 @@ CBitmap LoadMaster(const QString &masterPath)
     if (format < 0 || CheckImageFile(masterPath, format) != EImageFileCheck::eOk)
         return {};
     const QByteArray name = QFile::encodeName(masterPath);
-    CBitmap master(FreeImage_Load(FREE_IMAGE_FORMAT(format), name.constData(), format == FIF_RAW ? RAW_PREVIEW : 0));
+    // Only the metadata and the colour profile are taken: the pixels, whose
+    // decoding costs most of a second on a large photo, are left unread.
+    int flags = format == FIF_RAW ? RAW_PREVIEW : 0;
+    if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format)))
+        flags |= FIF_LOAD_NOPIXELS;
+    CBitmap master(FreeImage_Load(FREE_IMAGE_FORMAT(format), name.constData(), flags));
     if (master && MP_UI_GetShowExecuteKernelOutput()) {
         std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
         if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)
@@ -354,7 +311,15 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format, const QSt
     temporary.close();
     const QString temporaryPath = temporary.fileName();
     const QByteArray name = QFile::encodeName(temporaryPath);
-    if (!FreeImage_Save(format, bitmap, name.constData(), flags))
+    // LZW strips of 8- and 16-bit RGB pictures are compressed in parallel;
+    // FreeImage writes everything else, and anything this writer does not
+    // lay out.
+    const bool parallelLzw =
+        format == FIF_TIFF && flags == TIFF_LZW &&
+        (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
+         (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
+    if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, temporaryPath)) &&
+        !FreeImage_Save(format, bitmap, name.constData(), flags))
         return false; // QTemporaryFile removes the partial file
     // FreeImage's TIFF writer drops the camera metadata it was given.
     if (format == FIF_TIFF && !AppendExifToTiff(temporaryPath, bitmap))
@@ -477,6 +442,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
                                   int height, const QString &masterPath, SCropData *crop)
 {
     m_strLastSaveError.clear();
+    RouteTiffMessages();
     const SFormatGroup *group = FormatGroupOf(path);
     if (!group) {
         m_strLastSaveError = Translated("Das Dateiformat von %1 wird nicht unterstützt: erlaubt sind "
@@ -547,6 +513,13 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
 
     if (master) {
         FreeImage_CloneMetadata(bitmap.get(), master.get());
+        // The result keeps the colours of the photo only with its profile
+        // (an Adobe RGB photo read as sRGB looks dull).
+        if (FreeImage_FIFSupportsICCProfiles(group->format)) {
+            QByteArray profile = ImageFileProfile(masterPath, ImageFileFormat(masterPath), master.get());
+            if (!profile.isEmpty())
+                FreeImage_CreateICCProfile(bitmap.get(), profile.data(), long(profile.size()));
+        }
         AlignTagsWithPicture(bitmap.get(), width, height);
         int dpi = 300;
         SetFreeImageDpi(bitmap.get(), dpi);

@@ -16,13 +16,14 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvimagepreview.h"
+#include "app/frame/GUI_LineEdit.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtWidgets/QFileDialog>
@@ -80,6 +81,46 @@ QString FilterOfFormat(unsigned int code)
 {
     return code < kFormatCount ? QString::fromLatin1(kResultFormats[code].filter) : QString();
 }
+
+// The ending the filter writes, empty for a filter of no format.
+QString EndingOfFilter(const QString &filter)
+{
+    for (const SResultFormat &format : kResultFormats)
+        if (filter == QLatin1String(format.filter))
+            return QString::fromLatin1(format.ending);
+    return {};
+}
+
+// The save dialog of the result: Qt's own, so that the name is completed
+// before the dialog asks whether an existing file is to be replaced.
+class CResultSaveDialog : public QFileDialog
+{
+public:
+    CResultSaveDialog(QWidget *parent, const QString &title, const QString &folder, const QString &filters)
+        : QFileDialog(parent, title, folder, filters)
+    {
+        setAcceptMode(QFileDialog::AcceptSave);
+        setFileMode(QFileDialog::AnyFile);
+        setOption(QFileDialog::DontUseNativeDialog);
+        // The name shown follows the type the user picks.
+        connect(this, &QFileDialog::filterSelected, this, [this](const QString &filter) {
+            const QString shown = selectedFiles().value(0);
+            if (!shown.isEmpty() && !QFileInfo(shown).isDir())
+                selectFile(QFileInfo(OrvMainWindow::ResultPathWithEnding(shown, filter)).fileName());
+        });
+    }
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QString completed = OrvMainWindow::ResultPathWithEnding(files.first(), selectedNameFilter());
+            if (completed != files.first())
+                selectFile(completed);
+        }
+        QFileDialog::accept();
+    }
+};
 
 // Stops the preset-tile previews for as long as it lives and renders the
 // tiles anew at its end; both only while the post-processing view is on.
@@ -144,8 +185,9 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
         }
         unsigned int formatCode = kFirstSaveFormat;
         if (QFileInfo(formatFile).isFile()) {
-            const QSettings settings(formatFile, QSettings::IniFormat);
-            formatCode = settings.value(QLatin1String(kFormatKey), 0u).toUInt();
+            CIniFile settings;
+            settings.Read(formatFile);
+            formatCode = settings.Value(QLatin1String(kFormatKey), 0u).toUInt();
         }
         path = saveResultAskForPath(formatCode, bForSending);
         if (path.isEmpty())
@@ -155,10 +197,11 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
     if (!bForSending) {
         for (unsigned int code = 0; code < kFormatCount; ++code) {
             if (path.endsWith(QLatin1String(kResultFormats[code].ending), Qt::CaseSensitive)) {
-                QDir().mkpath(QFileInfo(formatFile).absolutePath());
-                QSettings settings(formatFile, QSettings::IniFormat);
-                settings.setValue(QLatin1String(kFormatKey), code);
-                settings.sync();
+                // The file also holds the remembered folder, which stays.
+                CIniFile settings;
+                settings.Read(formatFile);
+                settings.SetValue(QLatin1String(kFormatKey), code);
+                settings.Write(formatFile);
             }
         }
     }
@@ -225,35 +268,68 @@ bool OrvMainWindow::saveResultPostProcessingDockShown() const
     return m_pPostProcessingDockWidget && m_pPostProcessingDockWidget->isVisible();
 }
 
+QString OrvMainWindow::ResultPathWithEnding(const QString &path, const QString &filter)
+{
+    const QString ending = EndingOfFilter(filter);
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    const QString name = path.mid(slash + 1);
+    if (ending.isEmpty() || name.isEmpty() || name.endsWith(ending, Qt::CaseSensitive))
+        return path;
+    // An ending of another type (or this one in other letters) gives way to
+    // the chosen type's; any other name keeps all it has.
+    QString base = name;
+    for (const SResultFormat &format : kResultFormats) {
+        const QLatin1String known(format.ending);
+        if (name.size() > known.size() && name.endsWith(known, Qt::CaseInsensitive)) {
+            base = name.left(name.size() - known.size());
+            break;
+        }
+    }
+    if (base == name && name.size() > 5 && name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
+        base = name.left(name.size() - 5);
+    return path.left(slash + 1) + base + ending;
+}
+
 QString OrvMainWindow::saveResultAskForPath(unsigned int formatCode, bool bForSending)
 {
     // The options' results folder, when set, always wins and is never
-    // replaced by the remembered one. A remembered folder that is gone is
-    // passed over.
-    const QString resultsFolder =
-        m_pOptionsWindow ? m_pOptionsWindow->GetPath(OrvOptionsWindow::PATH_RESULTS) : QString();
+    // replaced by the remembered one. A folder that is gone is passed over,
+    // so that the dialog never falls back on the program's working folder.
+    const QString resultsFolder = m_pOptionsWindow && m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]
+                                      ? m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->text()
+                                      : QString();
     QString startFolder = pathfromFolderSettings(QLatin1String(kDialogPathKey));
     if (!startFolder.isEmpty() && !QFileInfo(startFolder).isDir())
         startFolder.clear();
-    if (!resultsFolder.isEmpty())
+    if (!resultsFolder.isEmpty() && QFileInfo(resultsFolder).isDir())
         startFolder = resultsFolder;
     if (startFolder.isEmpty())
         startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(startFolder).isDir())
+        startFolder = QDir::homePath();
+
+    // A code whose filter is not in the list leaves the dialog on its first
+    // filter; the proposed name carries the ending of the filter shown.
+    QString selectedFilter = FilterOfFormat(formatCode);
+    const QStringList filters = m_strImageSaveFilter.split(QStringLiteral(";;"));
+    const QString shownFilter = filters.contains(selectedFilter) ? selectedFilter : filters.value(0);
 
     QString name = m_pExposureSeries ? m_pExposureSeries->GetMergedFilename(kProposedNameLength) : QString();
     if (name.isEmpty())
         name = tr("MyImage");
-    const QString proposedPath = startFolder + QLatin1Char('/') + name;
+    const QString proposedPath = startFolder + QLatin1Char('/') + name + EndingOfFilter(shownFilter);
     const QString title = tr("Ergebnisbild speichern");
 
-    // A code whose filter is not in the list leaves the dialog on its first
-    // filter.
-    QString selectedFilter = FilterOfFormat(formatCode);
     QString chosen;
-    if (ResultSaveDialogSlot())
+    if (ResultSaveDialogSlot()) {
         chosen = ResultSaveDialogSlot()(this, title, proposedPath, m_strImageSaveFilter, selectedFilter);
-    else
-        chosen = QFileDialog::getSaveFileName(this, title, proposedPath, m_strImageSaveFilter, &selectedFilter);
+    } else {
+        CResultSaveDialog dialog(this, title, startFolder, m_strImageSaveFilter);
+        dialog.selectNameFilter(shownFilter);
+        dialog.selectFile(proposedPath);
+        if (dialog.exec() == QDialog::Accepted)
+            chosen = dialog.selectedFiles().value(0);
+    }
 
     if (!chosen.isEmpty() && resultsFolder.isEmpty() && !bForSending)
         pathToFolderSettings(chosen, QLatin1String(kDialogPathKey), true);

@@ -2,7 +2,10 @@
 
 #include <FreeImage.h>
 
+#include "model/tiffdirectory.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QtEndian>
 
 #include <algorithm>
 #include <cstring>
@@ -445,3 +448,113 @@ QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation)
     }
     return file;
 }
+
+// --- camera masters ------------------------------------------------------------
+
+QByteArray MakeStaleThumbnailJpeg()
+{
+    BitmapPtr small(MakeMarkedBitmap(16, 12));
+    const char text[] = "STALE-CAMERA-THUMBNAIL";
+    FITAG *comment = FreeImage_CreateTag();
+    FreeImage_SetTagKey(comment, "Comment");
+    FreeImage_SetTagType(comment, FIDT_ASCII);
+    FreeImage_SetTagLength(comment, sizeof text);
+    FreeImage_SetTagCount(comment, sizeof text);
+    FreeImage_SetTagValue(comment, text);
+    FreeImage_SetMetadata(FIMD_COMMENTS, small.get(), "Comment", comment);
+    FreeImage_DeleteTag(comment);
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    FreeImage_SaveToMemory(FIF_JPEG, small.get(), memory, 90);
+    BYTE *data = nullptr;
+    DWORD size = 0;
+    FreeImage_AcquireMemory(memory, &data, &size);
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<int>(size));
+    FreeImage_CloseMemory(memory);
+    return bytes;
+}
+
+void AppendExifThumbnail(QByteArray &block, const QByteArray &picture)
+{
+    const int tiff = 6; // after "Exif\0\0"
+    const auto *d = reinterpret_cast<const uchar *>(block.constData()) + tiff;
+    const uint32_t ifd0 = d[4] | d[5] << 8 | d[6] << 16 | uint32_t(d[7]) << 24;
+    const int count = d[ifd0] | d[ifd0 + 1] << 8;
+    const int nextAt = tiff + static_cast<int>(ifd0) + 2 + 12 * count;
+    if (block.size() % 2)
+        block.append('\0');
+    const uint32_t ifd1 = static_cast<uint32_t>(block.size() - tiff);
+    QByteArray directory;
+    Put16(directory, 2);
+    const uint32_t pictureAt = ifd1 + 2 + 2 * 12 + 4;
+    Put16(directory, 0x0201), Put16(directory, 4), Put32(directory, 1), Put32(directory, pictureAt);
+    Put16(directory, 0x0202), Put16(directory, 4), Put32(directory, 1),
+        Put32(directory, static_cast<uint32_t>(picture.size()));
+    Put32(directory, 0);
+    block.append(directory).append(picture);
+    Set32(block, nextAt, ifd1);
+}
+
+QByteArray MakeTestProfile()
+{
+    QByteArray p(132, '\0');
+    auto be32 = [&p](int at, uint32_t v) {
+        for (int i = 0; i < 4; ++i)
+            p[at + i] = static_cast<char>(v >> (24 - 8 * i));
+    };
+    be32(0, 132);
+    be32(8, 0x02100000);
+    std::memcpy(p.data() + 12, "mntrRGB XYZ ", 12);
+    std::memcpy(p.data() + 36, "acsp", 4);
+    be32(68, 0x0000F6D6);
+    be32(72, 0x00010000);
+    be32(76, 0x0000D32D);
+    std::memcpy(p.data() + 80, "ACTX", 4);
+    return p;
+}
+
+bool WriteCameraJpeg(const QString &path, int width, int height)
+{
+    BitmapPtr bitmap(MakeMarkedBitmap(width, height));
+    QByteArray exif = MakeExifBlock({{0, 0x010F, 2, {}, "TestCam"}, {1, 0xA002, 4, {uint32_t(width)}, {}}});
+    AppendExifThumbnail(exif, MakeStaleThumbnailJpeg());
+    QByteArray icc = MakeTestProfile();
+    return bitmap && AttachExifBlock(bitmap.get(), exif) &&
+           FreeImage_CreateICCProfile(bitmap.get(), icc.data(), icc.size()) &&
+           SaveFixture(bitmap.get(), FIF_JPEG, path, 95);
+}
+
+// The colour profile a file stores, read from the file itself: FreeImage's
+// TIFF reader hands back a profile it has already freed when the file has an
+// EXIF directory, and its PNG reader drops the profile.
+QByteArray StoredProfile(const QString &path)
+{
+    const QByteArray file = ReadBytes(path);
+    if (file.startsWith("\x89PNG")) {
+        for (int at = 8; at + 12 <= file.size();) {
+            const int length = qFromBigEndian<quint32>(file.constData() + at);
+            if (length < 0 || at + 12 + length > file.size())
+                break;
+            if (file.mid(at + 4, 4) == "iCCP") {
+                const QByteArray data = file.mid(at + 8, length);
+                const int name = data.indexOf('\0');
+                QByteArray compressed(4, '\0');
+                qToBigEndian<quint32>(1u << 20, compressed.data());
+                return qUncompress(compressed + data.mid(name + 2));
+            }
+            at += 12 + length;
+        }
+        return {};
+    }
+    if (file.startsWith("\xFF\xD8")) {
+        BitmapPtr bitmap(FreeImage_Load(FIF_JPEG, QFile::encodeName(path).constData(), FIF_LOAD_NOPIXELS));
+        const FIICCPROFILE *icc = bitmap ? FreeImage_GetICCProfile(bitmap.get()) : nullptr;
+        return icc && icc->data ? QByteArray(static_cast<const char *>(icc->data), int(icc->size)) : QByteArray();
+    }
+    const CTiffStructure tiff = CTiffStructure::OfBytes(file.constData(), uint64_t(file.size()));
+    const auto first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *entry = first ? first->Find(34675) : nullptr;
+    if (!entry)
+        return {};
+    return file.mid(int(tiff.ValueOffset(*entry)), int(CTiffStructure::ValueSize(*entry)));
+}
+

@@ -96,3 +96,20 @@ QByteArray MakeMinimalDng(int rawWidth, int rawHeight, int thumbWidth, int thumb
 // An uncompressed 8-bit RGB TIFF of a 24-bit bitmap whose main directory
 // carries the orientation tag (FreeImage does not write it itself).
 QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation);
+
+// --- camera masters ---
+
+// A small JPEG whose comment reads "STALE-CAMERA-THUMBNAIL": stands for the
+// thumbnail a camera stores of the unedited photo.
+QByteArray MakeStaleThumbnailJpeg();
+// Links a second directory (IFD1) holding the JPEG picture as thumbnail to
+// the main directory of an EXIF block of MakeExifBlock.
+void AppendExifThumbnail(QByteArray &block, const QByteArray &picture);
+// A small but well-formed RGB display profile (header and an empty tag
+// table) that every writer accepts.
+QByteArray MakeTestProfile();
+// A JPEG as a camera writes it: the marked picture, EXIF (Make "TestCam")
+// with the stale thumbnail as IFD1, and the test profile.
+bool WriteCameraJpeg(const QString &path, int width, int height);
+// The colour profile a JPEG, PNG or TIFF file stores, read from the file.
+QByteArray StoredProfile(const QString &path);

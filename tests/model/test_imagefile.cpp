@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 
 #include <cmath>
 #include <cstring>
@@ -320,4 +321,42 @@ TEST(ImageFile, CheckMessagesName)
     EXPECT_EQ(ImageFileCheckMessage(EImageFileCheck::eNotAnImage), QString("Datei ist kein Bild"));
     EXPECT_FALSE(ImageFileCheckMessage(EImageFileCheck::eDamaged).isEmpty());
     EXPECT_FALSE(ImageFileCheckMessage(EImageFileCheck::eTooLarge).isEmpty());
+}
+
+namespace
+{
+QStringList g_FreeImageMessages;
+void CollectFreeImageMessage(FREE_IMAGE_FORMAT, const char *message)
+{
+    g_FreeImageMessages << QString::fromLatin1(message);
+}
+} // namespace
+
+// FreeImage's TIFF writer asks libtiff for every EXIF tag it knows, and
+// libtiff complains about each one it has no field for. The complaints reach
+// FreeImage's message handler while the diagnostic output is on, and never
+// the terminal.
+TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
+{
+    CFixtureFolder folder;
+    const QString camera = folder.Path("camera.jpg");
+    ASSERT_TRUE(WriteCameraJpeg(camera, 32, 24));
+    const int previous = MP_UI_GetShowExecuteKernelOutput();
+    FreeImage_SetOutputMessage(CollectFreeImageMessage);
+    for (const int on : {0, 1}) {
+        MP_UI_SetShowExecuteKernelOutput(on);
+        g_FreeImageMessages.clear();
+        testing::internal::CaptureStdout();
+        BitmapPtr bitmap(LoadImageFile(camera, nullptr));
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(bitmap);
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(SaveFixture(bitmap.get(), FIF_TIFF, folder.Path("camera.tif")));
+        const std::string terminal = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(terminal, "") << on;
+        EXPECT_EQ(g_FreeImageMessages.join(QLatin1Char('\n')).contains(QStringLiteral("unknown tag")), on == 1)
+            << g_FreeImageMessages.join(QLatin1Char('\n')).toStdString();
+    }
+    FreeImage_SetOutputMessage(nullptr);
+    MP_UI_SetShowExecuteKernelOutput(previous);
 }

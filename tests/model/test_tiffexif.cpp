@@ -1,4 +1,5 @@
 // Camera metadata added to TIFF files after FreeImage has written them.
+#include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 #include "tests/model/imagefixtures.h"
 
@@ -169,3 +170,55 @@ TEST_F(TiffExifTest, APictureWithoutMetadataLeavesTheFileUntouched)
 }
 
 } // namespace
+
+// The EXIF block a JPEG carries, edited where it lies.
+TEST(ExifBlock, ThumbnailGoesAndNumbersChangeInPlace)
+{
+    const QByteArray plain = MakeExifBlock({{0, 0x0112, 3, {6}, {}}, {0, 0x010F, 2, {}, "TestCam"},
+                                            {1, 0xA002, 4, {640}, {}}, {1, 0xA003, 3, {480}, {}}});
+    QByteArray withThumbnail = plain;
+    AppendExifThumbnail(withThumbnail, MakeStaleThumbnailJpeg());
+
+    CExifBlock block(withThumbnail);
+    ASSERT_TRUE(block.IsValid());
+    EXPECT_TRUE(block.SetNumber(false, 0x0112, 1));
+    EXPECT_TRUE(block.SetNumber(true, 0xA002, 48));
+    EXPECT_TRUE(block.SetNumber(true, 0xA003, 40));
+    EXPECT_FALSE(block.SetNumber(false, 0xA002, 48)); // not in the main directory
+    EXPECT_TRUE(block.DropThumbnail());
+    EXPECT_FALSE(block.DropThumbnail());
+    // The thumbnail was the end of the block: it is cut off whole.
+    EXPECT_FALSE(block.Bytes().contains("STALE-CAMERA-THUMBNAIL"));
+    EXPECT_LE(block.Bytes().size(), plain.size() + 1);
+
+    const QByteArray tiff = block.Bytes().mid(6);
+    const CTiffStructure s = CTiffStructure::OfBytes(tiff.constData(), uint64_t(tiff.size()));
+    const auto ifd0 = s.ReadDirectory(s.FirstDirectory());
+    ASSERT_TRUE(ifd0.has_value());
+    EXPECT_EQ(ifd0->next, 0u);
+    EXPECT_EQ(s.FirstNumber(*ifd0->Find(0x0112)).value_or(0), 1u);
+    const auto exif = s.ReadDirectory(s.FirstNumber(*ifd0->Find(0x8769)).value_or(0));
+    ASSERT_TRUE(exif.has_value());
+    EXPECT_EQ(s.FirstNumber(*exif->Find(0xA002)).value_or(0), 48u);
+    EXPECT_EQ(s.FirstNumber(*exif->Find(0xA003)).value_or(0), 40u);
+}
+
+// Damaged blocks are left alone: a chain pointing out of the block, a
+// directory larger than the block, no TIFF header at all.
+TEST(ExifBlock, DamagedBlocksAreLeftAsTheyAre)
+{
+    QByteArray outside = MakeOrientationExif(6);
+    outside.replace(6 + 8 + 2 + 12, 4, QByteArray("\xF0\xFF\x00\x00", 4)); // next directory far beyond the end
+    QByteArray huge = MakeOrientationExif(6);
+    huge.replace(6 + 8, 2, QByteArray("\xFF\xFF", 2)); // 65535 entries
+    const QByteArray cases[] = {outside, huge, QByteArray("Exif\0\0MM", 8), QByteArray()};
+    for (const QByteArray &bytes : cases) {
+        CExifBlock block(bytes);
+        block.DropThumbnail();
+        block.SetNumber(false, 0x0112, 1);
+        EXPECT_LE(block.Bytes().size(), bytes.size());
+    }
+    CExifBlock hugeBlock(huge);
+    EXPECT_FALSE(hugeBlock.SetNumber(false, 0x0112, 1));
+    EXPECT_EQ(hugeBlock.Bytes(), huge);
+}

@@ -10,6 +10,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "model/tiffdirectory.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
@@ -151,6 +152,13 @@ protected:
                                                {1, 0xA003, 4, {480}, {}}});
         EXPECT_TRUE(AttachExifBlock(bitmap.get(), exif));
         EXPECT_TRUE(SaveFixture(bitmap.get(), FIF_JPEG, master, 95));
+        return master;
+    }
+
+    QString WriteCameraMaster()
+    {
+        const QString master = Path(QStringLiteral("camera.jpg"));
+        EXPECT_TRUE(WriteCameraJpeg(master, 64, 48));
         return master;
     }
 
@@ -327,6 +335,67 @@ TEST_F(SaveImageTest, MasterMetadataPerFormat)
             EXPECT_EQ(ShortTag(back.get(), FIMD_EXIF_MAIN, "Orientation"), -1) << c.name;
         }
     }
+}
+
+// The master's colour profile goes into every format that can hold one,
+// and a JPEG result carries no thumbnail of the unedited photo.
+TEST_F(SaveImageTest, ProfileAndCameraThumbnailOfTheMaster)
+{
+    const QString master = WriteCameraMaster();
+    const QByteArray profile = MakeTestProfile();
+    const int w = 48, h = 40;
+    std::vector<uint16_t> picture = Picture(w, h);
+    struct Case
+    {
+        const char *name;
+        const char *written;
+        bool profile;
+    };
+    const Case cases[] = {
+        {"c.tif", "c.tif", true},   {"c.jpg", "c.jpg", true},   {"c.tiff", "c.tiff", true},
+        {"c.png", "c.png", true},   {"c.pn8", "c.png", true},   {"c.tif32", "c.tif", true},
+        {"c.ppm", "c.ppm", false},  {"c.exr", "c.exr", false},  {"c.pfm", "c.pfm", false},
+    };
+    for (const Case &c : cases) {
+        ASSERT_TRUE(m_pWindow->SaveImageFile(Path(QString::fromLatin1(c.name)), picture.data(), 100, false, w, h,
+                                             master, nullptr))
+            << c.name;
+        const QString written = Path(QString::fromLatin1(c.written));
+        EXPECT_EQ(StoredProfile(written) == profile, c.profile) << c.name;
+        EXPECT_FALSE(ReadBytes(written).contains("STALE-CAMERA-THUMBNAIL")) << c.name;
+        QFile::remove(written);
+    }
+
+    // A TIFF result as the master of the next save (EXIF directory and
+    // profile, which FreeImage's TIFF reader hands back freed): the profile
+    // travels intact.
+    const QString tiffMaster = Path(QStringLiteral("master.tiff"));
+    ASSERT_TRUE(m_pWindow->SaveImageFile(tiffMaster, picture.data(), 100, false, w, h, master, nullptr));
+    for (const char *name : {"from-tiff.jpg", "from-tiff.png"}) {
+        const QString out = Path(QString::fromLatin1(name));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, tiffMaster, nullptr)) << name;
+        EXPECT_EQ(StoredProfile(out), profile) << name;
+    }
+
+    // The JPEG keeps the camera's EXIF, and its thumbnail is the result's.
+    const QString jpeg = Path(QStringLiteral("t.jpg"));
+    ASSERT_TRUE(m_pWindow->SaveImageFile(jpeg, picture.data(), 100, false, w, h, master, nullptr));
+    BitmapPtr back = Load(jpeg);
+    ASSERT_TRUE(back);
+    FITAG *maker = nullptr;
+    ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, back.get(), "Make", &maker) && maker);
+    EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(maker)), "TestCam");
+    const CExifBlock block = CExifBlock::Of(back.get());
+    ASSERT_TRUE(block.IsValid());
+    const QByteArray tiff = block.Bytes().mid(6);
+    const CTiffStructure structure = CTiffStructure::OfBytes(tiff.constData(), uint64_t(tiff.size()));
+    const auto ifd0 = structure.ReadDirectory(structure.FirstDirectory());
+    ASSERT_TRUE(ifd0.has_value());
+    EXPECT_EQ(ifd0->next, 0u);
+    FIBITMAP *thumbnail = FreeImage_GetThumbnail(back.get());
+    ASSERT_NE(thumbnail, nullptr);
+    EXPECT_EQ(FreeImage_GetWidth(thumbnail), unsigned(w));
+    EXPECT_NEAR(PixelAt(thumbnail, w - 1, 0).g, double(0x80), 2.0);
 }
 
 TEST_F(SaveImageTest, DocumentlessFileWithoutMasterHasNoProgramTags)

@@ -13,6 +13,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
+#include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -26,6 +27,9 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -319,6 +323,27 @@ TEST_F(SaveResultTest, TheDialogStartsWithTheRememberedFormatAndFolder)
     }
 }
 
+// The remembered format is read without QSettings' value decoding: an
+// encoded value is left out (the file then names no format: code 0), and
+// saving keeps the remembered folder beside the new code.
+TEST_F(SaveResultTest, AnEncodedFormatValueIsLeftOut)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    QDir().mkpath(m_Home.UserFolder());
+    QFile file(UserFile());
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("[General]\nlastDialogPath=" + m_Folder.path().toUtf8() +
+               "\nlastSavedFormat=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQImage)\n");
+    file.close();
+    m_strAnswer = m_Folder.filePath(QStringLiteral("r.png"));
+    m_bRecompute = false;
+    m_pWindow->saveResultImage();
+    ASSERT_EQ(m_DialogCalls.size(), 1u);
+    EXPECT_EQ(m_DialogCalls[0].selectedFilter, QStringLiteral("TIF 8-Bit (*.tif)"));
+    EXPECT_EQ(Setting(QStringLiteral("lastSavedFormat")).toUInt(), 7u);
+    EXPECT_EQ(Setting(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+}
+
 TEST_F(SaveResultTest, TheEndingDecidesTheRememberedFormat)
 {
     struct SCase
@@ -435,6 +460,188 @@ TEST_F(SaveResultTest, NoQuestionWhenThePreviewIsTheFullPicture)
         EXPECT_TRUE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("plain.tiff"))));
         EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.previewFlag);
     }
+}
+
+// Fills the result's save dialog when it shows: checks what it proposes,
+// types a name, picks a filter and accepts (or cancels with an empty name).
+class CSaveDialogFiller
+{
+public:
+    struct SSeen
+    {
+        bool shown = false;
+        QString folder;
+        QString proposedName;
+        QString filter;
+        QString nameAfterFilter;
+    };
+
+    CSaveDialogFiller(QString typed, QString filter) : m_Typed(std::move(typed)), m_Filter(std::move(filter))
+    {
+        Arm();
+    }
+    const SSeen &Seen() const { return m_Seen; }
+
+private:
+    void Arm() { QTimer::singleShot(10, &m_Context, [this] { Attempt(); }); }
+    void Attempt()
+    {
+        QFileDialog *dialog = nullptr;
+        for (QWidget *widget : QApplication::topLevelWidgets())
+            if (auto *d = qobject_cast<QFileDialog *>(widget); d && d->isVisible())
+                dialog = d;
+        if (!dialog) {
+            if (++m_iAttempts < 500)
+                Arm();
+            return;
+        }
+        auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+        m_Seen = {true, dialog->directory().absolutePath(), name ? name->text() : QString(),
+                  dialog->selectedNameFilter(), QString()};
+        if (m_Typed.isEmpty() || !name) {
+            dialog->reject();
+            return;
+        }
+        if (!m_Filter.isEmpty()) {
+            // As the user picks it: the shown name takes the type's ending.
+            auto *types = dialog->findChild<QComboBox *>(QStringLiteral("fileTypeCombo"));
+            const int index = types ? types->findText(m_Filter) : -1;
+            if (index >= 0) {
+                types->setCurrentIndex(index);
+                emit types->activated(index);
+            }
+            m_Seen.nameAfterFilter = name->text();
+        }
+        name->setText(m_Typed);
+        static_cast<QDialog *>(dialog)->accept();
+    }
+
+    QString m_Typed;
+    QString m_Filter;
+    QObject m_Context;
+    int m_iAttempts = 0;
+    SSeen m_Seen;
+};
+
+// The real dialog: the proposed name carries the ending of the filter shown,
+// a typed name is written in the type of the chosen filter, and the file
+// carries the camera's metadata and profile but not its old thumbnail.
+TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
+{
+    struct SCase
+    {
+        const char *name;
+        const char *typed;   // empty: the proposed name as it stands
+        const char *filter;  // empty: the preselected one
+        const char *written;
+        FREE_IMAGE_FORMAT format;
+        FREE_IMAGE_TYPE type;
+    };
+    const SCase cases[] = {
+        {"the proposed name", "", "", "IMG_0001.jpg", FIF_JPEG, FIT_BITMAP},
+        {"a name without ending", "Ergebnis", "PNG 16-Bit (*.png)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
+        {"the 8-bit ending with TIFF 16-Bit", "Ergebnis.tif", "TIFF 16-Bit (*.tiff)", "Ergebnis.tiff", FIF_TIFF,
+         FIT_RGB16},
+        {"an ending in capitals", "Ergebnis.JPG", "Jpeg 8-Bit (*.jpg)", "Ergebnis.jpg", FIF_JPEG, FIT_BITMAP},
+        {"TIF 8-Bit with the 16-bit ending", "Ergebnis.tiff", "TIF 8-Bit (*.tif)", "Ergebnis.tif", FIF_TIFF,
+         FIT_BITMAP},
+    };
+    OrvMainWindow::SetResultSaveDialog({});
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    // The photo lies elsewhere; the results go to the options' folder.
+    QTemporaryDir photos;
+    const QString master = photos.filePath(QStringLiteral("IMG_0001.jpg"));
+    ASSERT_TRUE(WriteCameraJpeg(master, kWidth, kHeight));
+    m_pWindow->m_pExposureSeries->m_pMaster->m_sFilePath = master;
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
+
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(UserFile());
+        const QStringList before = FilesInFolder();
+        CSaveDialogFiller filler(QString::fromLatin1(*c.typed ? c.typed : "IMG_0001.jpg"),
+                                 QString::fromLatin1(c.filter));
+        m_pWindow->saveResultImage();
+
+        ASSERT_TRUE(filler.Seen().shown);
+        // A first save offers JPEG, in the options' results folder.
+        EXPECT_EQ(filler.Seen().folder.toStdString(), m_Folder.path().toStdString());
+        EXPECT_EQ(filler.Seen().proposedName.toStdString(), "IMG_0001.jpg");
+        EXPECT_EQ(filler.Seen().filter.toStdString(), "Jpeg 8-Bit (*.jpg)");
+        if (*c.filter) {
+            EXPECT_EQ(filler.Seen().nameAfterFilter,
+                      QFileInfo(OrvMainWindow::ResultPathWithEnding(QStringLiteral("IMG_0001.jpg"),
+                                                                    QString::fromLatin1(c.filter)))
+                          .fileName());
+        }
+
+        const QString written = m_Folder.filePath(QString::fromLatin1(c.written));
+        const QByteArray name = QFile::encodeName(written);
+        ASSERT_EQ(FreeImage_GetFileType(name.constData(), 0), c.format);
+        Bitmap saved(FreeImage_Load(c.format, name.constData(), FIF_LOAD_NOPIXELS));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(FreeImage_GetImageType(saved.get()), c.type);
+        EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kWidth);
+        EXPECT_EQ(StoredProfile(written), MakeTestProfile());
+        EXPECT_FALSE(ReadBytes(written).contains("STALE-CAMERA-THUMBNAIL"));
+        if (c.format != FIF_PNG) {
+            FITAG *maker = nullptr;
+            ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, saved.get(), "Make", &maker) && maker);
+            EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(maker)), "TestCam");
+        }
+        // Nothing else was written: no file under the typed name.
+        QStringList added = FilesInFolder();
+        for (const QString &f : before)
+            added.removeAll(f);
+        EXPECT_EQ(added.join(QLatin1Char(' ')).toStdString(), c.written);
+        if (QString::fromLatin1(c.written) != QStringLiteral("IMG_0001.jpg"))
+            QFile::remove(written);
+    }
+}
+
+// Without a remembered folder and with a results folder that is gone, the
+// dialog offers the user's home, never the program's working folder; a
+// cancel writes nothing.
+TEST_F(SaveResultTest, TheDialogNeverStartsInTheProgramsFolder)
+{
+    OrvMainWindow::SetResultSaveDialog({});
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(
+        m_Folder.filePath(QStringLiteral("gone")));
+    CSaveDialogFiller filler{QString(), QString()};
+    m_pWindow->saveResultImage();
+    ASSERT_TRUE(filler.Seen().shown);
+    EXPECT_NE(filler.Seen().folder.toStdString(), QDir::currentPath().toStdString());
+    EXPECT_EQ(filler.Seen().folder.toStdString(), QDir(m_Home.path()).absolutePath().toStdString());
+    EXPECT_TRUE(FilesInFolder().isEmpty());
+}
+
+TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
+{
+    struct SCase
+    {
+        const char *path;
+        const char *filter;
+        const char *expected;
+    };
+    const SCase cases[] = {
+        {"/a/b.tiff", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
+        {"/a/b", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
+        {"/a/b.tif", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
+        {"/a/b.TIFF", "TIF 8-Bit (*.tif)", "/a/b.tif"},
+        {"/a/b.jpeg", "Jpeg 8-Bit (*.jpg)", "/a/b.jpg"},
+        {"/a/b.png", "PPM 16-Bit (*.ppm)", "/a/b.ppm"},
+        {"/a/Urlaub 2024.v2", "PNG 16-Bit (*.png)", "/a/Urlaub 2024.v2.png"},
+        {"/a.tif/b", "Jpeg 16-Bit (*.jp2)", "/a.tif/b.jp2"},
+        {"/a/.tif", "TIFF 16-Bit (*.tiff)", "/a/.tif.tiff"},
+        {"/a/b.tif", "Unbekannt (*.xyz)", "/a/b.tif"},
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(OrvMainWindow::ResultPathWithEnding(QString::fromUtf8(c.path), QString::fromLatin1(c.filter))
+                      .toStdString(),
+                  c.expected)
+            << c.path << " " << c.filter;
 }
 
 TEST_F(SaveResultTest, WithoutADocumentTheSaveReportsAndWritesNothing)
