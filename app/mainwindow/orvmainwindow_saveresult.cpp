@@ -24,6 +24,7 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtWidgets/QFileDialog>
@@ -122,38 +123,6 @@ public:
     }
 };
 
-// Stops the preset-tile previews for as long as it lives and renders the
-// tiles anew at its end; both only while the post-processing view is on.
-class CPresetPreviewPause
-{
-public:
-    CPresetPreviewPause(const QAction *postProcessingAct, OrvPresetsDockWidget *presets)
-        : m_pAct(postProcessingAct), m_pPresets(presets)
-    {
-        Stop();
-    }
-    ~CPresetPreviewPause()
-    {
-        if (Active())
-            m_pPresets->CreateAllPreviews(true);
-    }
-    CPresetPreviewPause(const CPresetPreviewPause &) = delete;
-    CPresetPreviewPause &operator=(const CPresetPreviewPause &) = delete;
-
-    // A recomputation may have started tiles again.
-    void Stop()
-    {
-        if (Active())
-            m_pPresets->StopAllPreviews();
-    }
-
-private:
-    bool Active() const { return m_pAct && m_pAct->isChecked() && m_pPresets; }
-
-    const QAction *m_pAct;
-    OrvPresetsDockWidget *m_pPresets;
-};
-
 } // namespace
 
 void OrvMainWindow::SetResultSaveDialog(ResultSaveDialog dialog) { ResultSaveDialogSlot() = std::move(dialog); }
@@ -169,7 +138,9 @@ void OrvMainWindow::saveResultImage(QString path) { saveResultImage(std::move(pa
 
 void OrvMainWindow::saveResultImage(QString path, bool bForSending)
 {
-    CPresetPreviewPause previews(m_pPostProcessingAct, m_pPresetsDockWidget);
+    // The tiles wait while the result is saved and are rendered anew at the end.
+    pausePresetPreviews();
+    const auto resumePreviews = qScopeGuard([this] { resumePresetPreviews(); });
 
     const QString formatFile = m_strUserPath + QLatin1String(kFormatSettingsFile);
 
@@ -226,7 +197,8 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
         removePointOfInterestNow = false;
     }
 
-    previews.Stop();
+    // A recomputation may have started tiles again.
+    pausePresetPreviews();
 
     if (removePointOfInterestNow && saveResultPostProcessingDockShown()) {
         // Still to come: m_pPostProcessingDockWidget->PreparePOIforSaveImage(true) once the dock has it.
