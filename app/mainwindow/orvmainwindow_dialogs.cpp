@@ -123,6 +123,10 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
         start = fallbackFolder;
     if (IsExistingFolder(overridingFolder))
         start = overridingFolder;
+    // A missing folder would reach the dialog as a proposed file name (a
+    // user without a pictures folder would be offered "Pictures").
+    if (!IsExistingFolder(start))
+        start = QDir::homePath();
 
     QString chosen;
     if (FileDialogChooserSlot()) {

@@ -22,6 +22,10 @@
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
+#include <QtCore/QFileInfo>
+#include <QtCore/QDir>
+#include <QtWidgets/QLineEdit>
+#include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
@@ -409,6 +413,27 @@ TEST_F(OpeningTest, TheOpenDialogsStartOnTheRememberedFileTypeAndRememberTheChos
     });
     Window().loadImageFromAction();
     EXPECT_EQ(offered, Window().m_strImageLoadFilter.section(QStringLiteral(";;"), 0, 0));
+}
+
+TEST_F(OpeningTest, WithoutAPicturesFolderTheOpenDialogStartsAtHomeWithNoNameProposed)
+{
+    // The temporary home has no pictures folder, nothing is remembered and
+    // the options name no folder.
+    ASSERT_FALSE(QFileInfo(QStandardPaths::writableLocation(QStandardPaths::PicturesLocation)).isDir());
+    QString folder;
+    QString name = QStringLiteral("(no name field)");
+    CFileDialogDriver driver([&](QFileDialog &dialog) {
+        folder = dialog.directory().canonicalPath();
+        if (const auto *edit = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name = edit->text();
+        dialog.reject();
+    });
+
+    Window().m_pLoadImageAct->trigger();
+
+    ASSERT_EQ(driver.Shown(), 1);
+    EXPECT_EQ(folder, QDir(m_Home.path()).canonicalPath());
+    EXPECT_EQ(name, QString());
 }
 
 TEST_F(OpeningTest, AFileChosenInTheRealDialogOpens)
