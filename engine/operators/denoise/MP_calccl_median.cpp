@@ -164,13 +164,42 @@ void medianTask(TaskFuncParams params)
     const float s = block->strength;
     const float keep = 1.0f - s;
     const float lumr = p->lumr, lumg = p->lumg, lumb = p->lumb;
+    const bool flat = block->curve_flat != 0;
+    const float flatValue = block->curve_value;
+    // The curve at a luminance in 16-bit units.
+    auto curveAt = [&](float lum) { return flat ? flatValue : MP_temp2_table[lumIndex(lum)]; };
     int colFirst, colEnd;
     columnRange(params, w, colFirst, colEnd);
 
     uint16_t med[kChunk * 3];
     const uint16_t *rows[3];
-    for (int y = std::max(params.First(), 0); y < std::min(params.End(), h); ++y) {
-        windowRows(block, y, rows);
+    const int yFirst = std::max(params.First(), 0);
+    const int yEnd = std::min(params.End(), h);
+    // In place (see the entry): the rows just outside the range were saved
+    // before the pass, the original of each row is kept before it is written.
+    const bool inPlace = block->saved_rows != nullptr;
+    const size_t rowValues = static_cast<size_t>(w) * static_cast<size_t>(srcStep);
+    const uint16_t *savedAbove = nullptr, *savedBelow = nullptr;
+    uint16_t *own[2] = {nullptr, nullptr};
+    if (inPlace) {
+        const size_t task = static_cast<size_t>(params.spare3);
+        const size_t slot = static_cast<size_t>(block->saved_row_tasks) * 2 + static_cast<size_t>(params.spare4) * 2;
+        savedAbove = block->saved_rows + 2 * task * rowValues;
+        savedBelow = savedAbove + rowValues;
+        own[0] = block->saved_rows + slot * rowValues;
+        own[1] = own[0] + rowValues;
+    }
+    for (int y = yFirst; y < yEnd; ++y) {
+        if (inPlace) {
+            uint16_t *original = own[(y - yFirst) & 1];
+            const uint16_t *previous = own[((y - yFirst) & 1) ^ 1];
+            std::memcpy(original, block->DestinationRow(y), rowValues * sizeof(uint16_t));
+            rows[0] = y == 0 ? original : (y == yFirst ? savedAbove : previous);
+            rows[1] = original;
+            rows[2] = y == h - 1 ? original : (y + 1 == yEnd ? savedBelow : block->DestinationRow(y + 1));
+        } else {
+            windowRows(block, y, rows);
+        }
         const uint16_t *src = rows[1];
         uint16_t *dst = block->DestinationRow(y);
         if (!Full && block->median_only != 0 && dstStep == 3) {
@@ -199,9 +228,11 @@ void medianTask(TaskFuncParams params)
                         }
                     }
                     const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
-                    MP_v8f t;
-                    for (int j = 0; j < MP_V8; ++j)
-                        t[j] = MP_temp2_table[lumIndex(lum[j])];
+                    MP_v8f t = MP_Splat<MP_v8f>(flatValue);
+                    if (!flat) {
+                        for (int j = 0; j < MP_V8; ++j)
+                            t[j] = MP_temp2_table[lumIndex(lum[j])];
+                    }
                     const auto mix = t < one;
                     for (int c = 0; c < 3; ++c) {
                         const MP_v8f m = md[c] * vs + ch[c] * vkeep;
@@ -228,7 +259,7 @@ void medianTask(TaskFuncParams params)
                         }
                     }
                     const MP_RGBf a = MP_LoadPixel(sp);
-                    const float t = MP_temp2_table[lumIndex((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f)];
+                    const float t = curveAt((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
                     const float ch[3] = {a.r, a.g, a.b};
                     float res[3];
                     for (int c = 0; c < 3; ++c) {
@@ -238,7 +269,7 @@ void medianTask(TaskFuncParams params)
                     MP_FinishPixel(sp, MP_RGBf{res[0], res[1], res[2]}, block->layer_method, block->opacity, o, dp);
                 } else {
                     const float r = sp[0], g = sp[1], b = sp[2];
-                    const float t = MP_temp2_table[lumIndex(lumr * r + lumg * g + lumb * b)];
+                    const float t = curveAt(lumr * r + lumg * g + lumb * b);
                     if (s == 1.0f && t >= 1.0f) {
                         // The full median: med * 1 + c * 0 is the median exactly.
                         dp[0] = mp[0];
@@ -267,6 +298,93 @@ MP_HOT_TASK void MP_Task_calcPixelDeNoiseMedianReducedPanorama(TaskFuncParams pa
     medianTask<false, true>(params);
 }
 
+namespace {
+
+bool overlaps(const void *a, size_t aBytes, const void *b, size_t bBytes)
+{
+    const auto *pa = static_cast<const unsigned char *>(a);
+    const auto *pb = static_cast<const unsigned char *>(b);
+    return pa < pb + bBytes && pb < pa + aBytes;
+}
+
+// Number of the tasks of a block stage.
+class CRangeCounter : public IStageVisitor
+{
+public:
+    void Range(int, int) override { ++count; }
+    int count = 0;
+};
+
+// Main pass of a picture filtered in place: first saves the rows just above
+// and below every task's range (the picture's own edge row where there is
+// none), then queues the tasks block by block with their number (word 3) and
+// their place in the block (word 4), waits after each block and reports
+// progress after the blocks whose index is a multiple of reportEvery. The
+// tasks are queued also when a cancel request is raised (see the entry).
+class CInPlaceQueuer : public IStageVisitor
+{
+public:
+    CInPlaceQueuer(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, uint16_t *savedRows,
+                   size_t rowValues)
+        : m_task(task), m_params(params), m_height(height), m_every(std::max(1, reportEvery)),
+          m_saved(savedRows), m_rowValues(rowValues)
+    {
+        // The rows around each range, saved before any task writes.
+        class CSaver : public IStageVisitor
+        {
+        public:
+            CSaver(const STaskParamsV *block, uint16_t *saved, size_t rowValues)
+                : m_block(block), m_saved(saved), m_rowValues(rowValues)
+            {
+            }
+            void Range(int first, int end) override
+            {
+                const int h = m_block->height;
+                const int above = std::clamp(first - 1, 0, h - 1);
+                const int below = std::clamp(end, 0, h - 1);
+                std::memcpy(m_saved, m_block->SourceRow(above), m_rowValues * sizeof(uint16_t));
+                std::memcpy(m_saved + m_rowValues, m_block->SourceRow(below), m_rowValues * sizeof(uint16_t));
+                m_saved += 2 * m_rowValues;
+            }
+
+        private:
+            const STaskParamsV *m_block;
+            uint16_t *m_saved;
+            size_t m_rowValues;
+        } saver(static_cast<const STaskParamsV *>(params.block), m_saved, m_rowValues);
+        MP_SplitBlockStage(height, std::max(1, MP_UI_GetIdealThreadCount()), saver);
+    }
+
+    void Range(int first, int end) override
+    {
+        m_params.SetRange(first, end);
+        m_params.spare3 = static_cast<uint64_t>(m_taskIndex++);
+        m_params.spare4 = static_cast<uint64_t>(m_slot++);
+        CKernelThreads::AddTask(m_task, m_params);
+    }
+
+    void BlockDone(int block, int end) override
+    {
+        C_WaitTasks();
+        m_slot = 0;
+        if (block % m_every == 0 && m_height > 0)
+            C_AddMessage(_category,
+                         _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+private:
+    MP_TaskFunction m_task;
+    TaskFuncParams m_params;
+    int m_height;
+    int m_every;
+    uint16_t *m_saved;
+    size_t m_rowValues;
+    int m_taskIndex = 0;
+    int m_slot = 0;
+};
+
+} // namespace
+
 int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
@@ -276,18 +394,42 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
     if (w <= 0 || h <= 0)
         return 0;
     const size_t bytes = static_cast<size_t>(width) * height * dstItemSize;
-    // The window reads the rows above and below a task's range, which another
-    // task may already have written: a picture filtered in place is staged.
-    // Separate pictures need no stage, and the copy of 6 bytes per pixel
-    // would cost more than the median itself.
-    const auto *srcBytes = reinterpret_cast<const unsigned char *>(src);
-    const auto *dstBytes = reinterpret_cast<const unsigned char *>(dst);
     const size_t srcSize = static_cast<size_t>(width) * height * srcItemSize;
-    const bool overlap = srcBytes < dstBytes + bytes && dstBytes < srcBytes + srcSize;
-    MP_Buffer16 work;
-    if (overlap) {
-        work.reset(static_cast<uint16_t *>(MP_Malloc(bytes)));
-        if (!work)
+    // The window reads the rows above and below a task's range, which another
+    // task may already have written. A picture filtered in place keeps, in
+    // the engine's scratch buffer, the two rows around each task's range
+    // (saved before the pass) and two rows per task, the original of the row
+    // it writes and of the one above: a few rows instead of a second picture,
+    // whose first touch and copy back would cost more than the median. Such a
+    // pass always runs to its end (a cancel request waits for it, tens of
+    // milliseconds at most), so that the picture is never left half
+    // filtered. Pictures that overlap otherwise are staged whole.
+    const bool inPlace = src == dst && srcItemSize == dstItemSize;
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    uint16_t *stage = nullptr;
+    uint16_t *savedRows = nullptr;
+    int tasks = 0;
+    MP_Buffer16 ownStage;
+    if (inPlace) {
+        CRangeCounter counter;
+        MP_SplitBlockStage(h, n, counter);
+        tasks = counter.count;
+        const size_t rowBytes = static_cast<size_t>(width) * srcItemSize;
+        const size_t savedBytes = (2 * static_cast<size_t>(tasks) + 2 * static_cast<size_t>(n)) * rowBytes;
+        // A picture that lies in the scratch buffer itself (which growing
+        // would free) keeps its rows elsewhere.
+        if (MP_buffer && overlaps(MP_buffer, MP_buffer_size, dst, bytes)) {
+            ownStage.reset(static_cast<uint16_t *>(MP_Malloc(savedBytes)));
+            savedRows = ownStage.get();
+        } else {
+            savedRows = static_cast<uint16_t *>(MP_UpdateBuffer(savedBytes));
+        }
+        if (!savedRows)
+            return -1;
+    } else if (overlaps(src, srcSize, dst, bytes)) {
+        ownStage.reset(static_cast<uint16_t *>(MP_Malloc(bytes)));
+        stage = ownStage.get();
+        if (!stage)
             return -1;
     }
     if (MP_calcPrepareGeometry(w, h, kMedianGeometryRow, p) != 0)
@@ -295,24 +437,41 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
 
     STaskParamsV &block = TaskParamsV;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(MP_TaskPre2_calcPixelDeNoiseMedian, params);
+    // A flat curve (the hot-pixel removal's, the RAW adjustment's at its
+    // ends) is one value everywhere: no table needs filling or reading.
+    float curveValue = 0.0f;
+    const bool flat = MP_IsFlatCurveRow(p->p[kMedianCurveRow], &curveValue);
+    if (!flat)
+        MP_RunTableStage(MP_TaskPre2_calcPixelDeNoiseMedian, params);
 
     const bool full = MP_IsFullBlend(p, kMedianLayerRow);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
     MP_TaskFunction task = full ? (panorama ? MP_Task_calcPixelDeNoiseMedianPanorama : MP_Task_calcPixelDeNoiseMedian)
                                 : (panorama ? MP_Task_calcPixelDeNoiseMedianReducedPanorama
                                             : MP_Task_calcPixelDeNoiseMedianReduced);
-    block.SetPictures(width, height, src, work ? work.get() : dst, srcItemSize, dstItemSize);
+    block.SetPictures(width, height, src, stage ? stage : dst, srcItemSize, dstItemSize);
     block.radius = 1;
     block.strength = p->p[0][0];
+    block.curve_flat = flat ? 1 : 0;
+    block.curve_value = curveValue;
     block.median_only = block.strength == 1.0f
-                     && std::all_of(MP_temp2_table, MP_temp2_table + MP_TABLE_SIZE, [](float t) { return t >= 1.0f; });
+                     && (flat ? curveValue >= 1.0f
+                              : std::all_of(MP_temp2_table, MP_temp2_table + MP_TABLE_SIZE,
+                                            [](float t) { return t >= 1.0f; }));
     MP_SetLayerFields(block, p, kMedianLayerRow);
+    block.saved_rows = savedRows;
+    block.saved_row_tasks = tasks;
     params.extra = static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32; // columns 0..width
+    if (inPlace) {
+        CInPlaceQueuer queuer(task, params, h, 8, savedRows, static_cast<size_t>(width) * (srcItemSize / 2));
+        MP_SplitBlockStage(h, n, queuer);
+        block.saved_rows = nullptr;
+        return 0;
+    }
     MP_RunMainPass(task, params, h, 8);
     // Rows of a cancelled pass were never written to the stage.
-    if (work && MP_UI_GetIsCalculatingCancelRequest() == 0)
-        std::memcpy(dst, work.get(), bytes);
+    if (stage && MP_UI_GetIsCalculatingCancelRequest() == 0)
+        MP_RunCopyStage(dst, stage, bytes);
     return 0;
 }
 
