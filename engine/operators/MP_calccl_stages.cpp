@@ -127,7 +127,7 @@ public:
     void Range(int first, int end) override
     {
         m_params.SetRange(first, end);
-        C_AddTask(m_task, m_params);
+        C_AddTaskOrRun(m_task, m_params);
     }
 
     void BlockDone(int block, int end) override

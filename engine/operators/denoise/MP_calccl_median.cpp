@@ -360,7 +360,11 @@ public:
         m_params.SetRange(first, end);
         m_params.spare3 = static_cast<uint64_t>(m_taskIndex++);
         m_params.spare4 = static_cast<uint64_t>(m_slot++);
-        CKernelThreads::AddTask(m_task, m_params);
+        // With one thread the calling thread runs the task (see C_AddTaskOrRun).
+        if (MP_UI_GetIdealThreadCount() <= 1 && CKernelThreads::QueuedTasks() == 0)
+            m_task(m_params);
+        else
+            CKernelThreads::AddTask(m_task, m_params);
     }
 
     void BlockDone(int block, int end) override
