@@ -181,7 +181,7 @@ struct STaskParamsV
     int curve_flat = 0;                    // median: 1 when the curve has one value everywhere (no table is filled)
     float curve_value = 0.0f;              // median: that value, 0..1
     uint16_t *saved_rows = nullptr;        // median in place: the rows around each task's range (two per task, in
-                                           // queue order), then two rows of its own per task of a block
+                                           // queue order), then three rows of its own per task of a block
     int saved_row_tasks = 0;               // median in place: tasks of the pass (rows of the first part / 2)
     // --- end of denoise: artifact removal, median and gap fill ---
 

@@ -134,12 +134,79 @@ __attribute__((always_inline)) inline void medianRow(const uint16_t *const rows[
         scalarPixel(x);
 }
 
+// The medians of two rows at once: rows holds the four picture rows of
+// their windows (the window of the upper row is rows 0..2, that of the lower
+// one rows 1..3). The two middle rows are sorted pairwise once for both, and
+// each row is loaded once for both: a fifth fewer operations and a third
+// fewer loads than two single rows, and the same values.
+__attribute__((always_inline)) inline void medianRowPair(const uint16_t *const rows[4], int width, int step,
+                                                         int first, int end, bool panorama, uint16_t *out0,
+                                                         uint16_t *out1)
+{
+    const uint16_t *const upper[3] = {rows[0], rows[1], rows[2]};
+    const uint16_t *const lower[3] = {rows[1], rows[2], rows[3]};
+    const int inFirst = std::max(first, 1);
+    const int inEnd = std::min(end, width - 1);
+    if (inFirst >= inEnd || step != 3 || (inEnd - inFirst) * 3 < kLanes) {
+        medianRow(upper, width, step, first, end, panorama, out0);
+        medianRow(lower, width, step, first, end, panorama, out1);
+        return;
+    }
+    // The edge columns, one row at a time.
+    medianRow(upper, width, step, first, inFirst, panorama, out0);
+    medianRow(lower, width, step, first, inFirst, panorama, out1);
+    const size_t right = static_cast<size_t>(inEnd - first) * 3;
+    medianRow(upper, width, step, inEnd, end, panorama, out0 + right);
+    medianRow(lower, width, step, inEnd, end, panorama, out1 + right);
+
+    const int iBegin = inFirst * 3;
+    const int iEnd = inEnd * 3;
+    uint16_t *o0 = out0 - static_cast<ptrdiff_t>(first) * 3;
+    uint16_t *o1 = out1 - static_cast<ptrdiff_t>(first) * 3;
+    auto block = [&](int i) {
+        v16u16 lo[3], mid[3], hi[3];
+        v16u16 a[3], d[3], p[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            const int at = i + 3 * (k - 1);
+            a[k] = load16(rows[0] + at);
+            const v16u16 b = load16(rows[1] + at);
+            const v16u16 c = load16(rows[2] + at);
+            d[k] = load16(rows[3] + at);
+            p[k] = MP_Min(b, c);
+            q[k] = MP_Max(b, c);
+        }
+        // A column of three sorted from the sorted pair p <= q and a third value.
+        auto sortColumns = [&](const v16u16 (&third)[3]) {
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = MP_Min(third[k], p[k]);
+                hi[k] = MP_Max(third[k], q[k]);
+                mid[k] = MP_Max(p[k], MP_Min(third[k], q[k]));
+            }
+            return MP_Median3(MP_Max(MP_Max(lo[0], lo[1]), lo[2]), MP_Median3(mid[0], mid[1], mid[2]),
+                              MP_Min(MP_Min(hi[0], hi[1]), hi[2]));
+        };
+        store16(o0 + i, sortColumns(a));
+        store16(o1 + i, sortColumns(d));
+    };
+    int i = iBegin;
+    for (; i + kLanes <= iEnd; i += kLanes)
+        block(i);
+    if (i < iEnd)
+        block(iEnd - kLanes); // overlaps the last block; writes the same values again
+}
+
 } // namespace
 
 void MP_calcMedianRow(const uint16_t *const rows[3], int width, int step, int first, int end, bool panorama,
                       uint16_t *out)
 {
     medianRow(rows, width, step, first, end, panorama, out);
+}
+
+void MP_calcMedianRowPair(const uint16_t *const rows[4], int width, int step, int first, int end, bool panorama,
+                          uint16_t *out0, uint16_t *out1)
+{
+    medianRowPair(rows, width, step, first, end, panorama, out0, out1);
 }
 
 // ---------------------------------------------------------------------------
@@ -171,120 +238,154 @@ void medianTask(TaskFuncParams params)
     int colFirst, colEnd;
     columnRange(params, w, colFirst, colEnd);
 
-    uint16_t med[kChunk * 3];
-    const uint16_t *rows[3];
+    uint16_t med[2][kChunk * 3];
     const int yFirst = std::max(params.First(), 0);
     const int yEnd = std::min(params.End(), h);
     // In place (see the entry): the rows just outside the range were saved
-    // before the pass, the original of each row is kept before it is written.
+    // before the pass, the originals of the rows are kept before they are
+    // written, in three rows of the task's own (the row above and the two
+    // rows of a step).
     const bool inPlace = block->saved_rows != nullptr;
     const size_t rowValues = static_cast<size_t>(w) * static_cast<size_t>(srcStep);
+    const size_t rowBytes = rowValues * sizeof(uint16_t);
     const uint16_t *savedAbove = nullptr, *savedBelow = nullptr;
-    uint16_t *own[2] = {nullptr, nullptr};
+    uint16_t *own[3] = {nullptr, nullptr, nullptr};
     if (inPlace) {
         const size_t task = static_cast<size_t>(params.spare3);
-        const size_t slot = static_cast<size_t>(block->saved_row_tasks) * 2 + static_cast<size_t>(params.spare4) * 2;
+        const size_t slot = static_cast<size_t>(block->saved_row_tasks) * 2 + static_cast<size_t>(params.spare4) * 3;
         savedAbove = block->saved_rows + 2 * task * rowValues;
         savedBelow = savedAbove + rowValues;
-        own[0] = block->saved_rows + slot * rowValues;
-        own[1] = own[0] + rowValues;
+        for (int k = 0; k < 3; ++k)
+            own[k] = block->saved_rows + (slot + static_cast<size_t>(k)) * rowValues;
     }
-    for (int y = yFirst; y < yEnd; ++y) {
-        if (inPlace) {
-            uint16_t *original = own[(y - yFirst) & 1];
-            const uint16_t *previous = own[((y - yFirst) & 1) ^ 1];
-            std::memcpy(original, block->DestinationRow(y), rowValues * sizeof(uint16_t));
-            rows[0] = y == 0 ? original : (y == yFirst ? savedAbove : previous);
-            rows[1] = original;
-            rows[2] = y == h - 1 ? original : (y + 1 == yEnd ? savedBelow : block->DestinationRow(y + 1));
-        } else {
-            windowRows(block, y, rows);
-        }
-        const uint16_t *src = rows[1];
-        uint16_t *dst = block->DestinationRow(y);
-        if (!Full && block->median_only != 0 && dstStep == 3) {
-            // Strength 1 and a curve at 1: med * 1 + c * 0 is the median
-            // exactly, so the medians go straight into the row.
-            medianRow(rows, w, srcStep, colFirst, colEnd, Panorama, dst + static_cast<size_t>(colFirst) * 3);
-            continue;
-        }
-        for (int x0 = colFirst; x0 < colEnd; x0 += kChunk) {
-            const int x1 = std::min(x0 + kChunk, colEnd);
-            medianRow(rows, w, srcStep, x0, x1, Panorama, med);
-            int x = x0;
-            if constexpr (!Full) {
-                // Eight pixels at a time with the scalar path's operations,
-                // lane by lane; only the curve is read per lane.
-                const MP_v8f vs = MP_Splat<MP_v8f>(s), vkeep = MP_Splat<MP_v8f>(keep);
-                const MP_v8f one = MP_Splat<MP_v8f>(1.0f), top = MP_Splat<MP_v8f>(65535.0f);
-                for (; x + MP_V8 <= x1; x += MP_V8) {
-                    MP_v8f ch[3], md[3];
-                    for (int j = 0; j < MP_V8; ++j) {
-                        const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
-                        const uint16_t *mp = med + (x + j - x0) * 3;
-                        for (int c = 0; c < 3; ++c) {
-                            ch[c][j] = sp[c];
-                            md[c][j] = mp[c];
-                        }
-                    }
-                    const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
-                    MP_v8f t = MP_Splat<MP_v8f>(flatValue);
-                    if (!flat) {
-                        for (int j = 0; j < MP_V8; ++j)
-                            t[j] = MP_temp2_table[lumIndex(lum[j])];
-                    }
-                    const auto mix = t < one;
+    // Strength 1 and a curve at 1: med * 1 + c * 0 is the median exactly,
+    // so the medians go straight into the rows.
+    const bool direct = !Full && block->median_only != 0 && dstStep == 3;
+
+    // Mixes the medians of pixels x0..x1-1 of row y (med[0] for pixel x0)
+    // with their own values src into dst.
+    auto blend = [&](int y, const uint16_t *src, uint16_t *dst, const uint16_t *med, int x0, int x1) {
+        int x = x0;
+        if constexpr (!Full) {
+            // Eight pixels at a time with the scalar path's operations,
+            // lane by lane; only the curve is read per lane.
+            const MP_v8f vs = MP_Splat<MP_v8f>(s), vkeep = MP_Splat<MP_v8f>(keep);
+            const MP_v8f one = MP_Splat<MP_v8f>(1.0f), top = MP_Splat<MP_v8f>(65535.0f);
+            for (; x + MP_V8 <= x1; x += MP_V8) {
+                MP_v8f ch[3], md[3];
+                for (int j = 0; j < MP_V8; ++j) {
+                    const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
+                    const uint16_t *mp = med + (x + j - x0) * 3;
                     for (int c = 0; c < 3; ++c) {
-                        const MP_v8f m = md[c] * vs + ch[c] * vkeep;
-                        MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
-                        v = v > 0.0f ? v : MP_v8f{}; // NaN too
-                        v = v < top ? v : top;
-                        const MP_v8i level = __builtin_convertvector(v, MP_v8i);
-                        for (int j = 0; j < MP_V8; ++j)
-                            dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
+                        ch[c][j] = sp[c];
+                        md[c][j] = mp[c];
                     }
                 }
+                const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
+                MP_v8f t = MP_Splat<MP_v8f>(flatValue);
+                if (!flat) {
+                    for (int j = 0; j < MP_V8; ++j)
+                        t[j] = MP_temp2_table[lumIndex(lum[j])];
+                }
+                const auto mix = t < one;
+                for (int c = 0; c < 3; ++c) {
+                    const MP_v8f m = md[c] * vs + ch[c] * vkeep;
+                    MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
+                    v = v > 0.0f ? v : MP_v8f{}; // NaN too
+                    v = v < top ? v : top;
+                    const MP_v8i level = __builtin_convertvector(v, MP_v8i);
+                    for (int j = 0; j < MP_V8; ++j)
+                        dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
+                }
             }
-            for (; x < x1; ++x) {
-                const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
-                uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
-                const uint16_t *mp = med + (x - x0) * 3;
-                if constexpr (Full) {
-                    float o = 1.0f;
-                    if (p->geometry_needed != 0) {
-                        o = MP_calcGeometryMethodOpacity(x, y, w, h, kMedianGeometryRow, p);
-                        if (!(o > 0.0f)) {
-                            MP_WriteSourcePixel(sp, dp);
-                            continue;
-                        }
-                    }
-                    const MP_RGBf a = MP_LoadPixel(sp);
-                    const float t = curveAt((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
-                    const float ch[3] = {a.r, a.g, a.b};
-                    float res[3];
-                    for (int c = 0; c < 3; ++c) {
-                        const float m = static_cast<float>(mp[c]) * kC * s + ch[c] * keep;
-                        res[c] = t < 1.0f ? m * t + ch[c] * (1.0f - t) : m;
-                    }
-                    MP_FinishPixel(sp, MP_RGBf{res[0], res[1], res[2]}, block->layer_method, block->opacity, o, dp);
-                } else {
-                    const float r = sp[0], g = sp[1], b = sp[2];
-                    const float t = curveAt(lumr * r + lumg * g + lumb * b);
-                    if (s == 1.0f && t >= 1.0f) {
-                        // The full median: med * 1 + c * 0 is the median exactly.
-                        dp[0] = mp[0];
-                        dp[1] = mp[1];
-                        dp[2] = mp[2];
+        }
+        for (; x < x1; ++x) {
+            const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
+            uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
+            const uint16_t *mp = med + (x - x0) * 3;
+            if constexpr (Full) {
+                float o = 1.0f;
+                if (p->geometry_needed != 0) {
+                    o = MP_calcGeometryMethodOpacity(x, y, w, h, kMedianGeometryRow, p);
+                    if (!(o > 0.0f)) {
+                        MP_WriteSourcePixel(sp, dp);
                         continue;
                     }
-                    const float ch[3] = {r, g, b};
-                    for (int c = 0; c < 3; ++c) {
-                        const float m = static_cast<float>(mp[c]) * s + ch[c] * keep;
-                        dp[c] = MP_StoreLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
-                    }
+                }
+                const MP_RGBf a = MP_LoadPixel(sp);
+                const float t = curveAt((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
+                const float ch[3] = {a.r, a.g, a.b};
+                float res[3];
+                for (int c = 0; c < 3; ++c) {
+                    const float m = static_cast<float>(mp[c]) * kC * s + ch[c] * keep;
+                    res[c] = t < 1.0f ? m * t + ch[c] * (1.0f - t) : m;
+                }
+                MP_FinishPixel(sp, MP_RGBf{res[0], res[1], res[2]}, block->layer_method, block->opacity, o, dp);
+            } else {
+                const float r = sp[0], g = sp[1], b = sp[2];
+                const float t = curveAt(lumr * r + lumg * g + lumb * b);
+                if (s == 1.0f && t >= 1.0f) {
+                    // The full median: med * 1 + c * 0 is the median exactly.
+                    dp[0] = mp[0];
+                    dp[1] = mp[1];
+                    dp[2] = mp[2];
+                    continue;
+                }
+                const float ch[3] = {r, g, b};
+                for (int c = 0; c < 3; ++c) {
+                    const float m = static_cast<float>(mp[c]) * s + ch[c] * keep;
+                    dp[c] = MP_StoreLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
                 }
             }
         }
+    };
+
+    // Two rows at a time where the range has them.
+    int previous = 2; // own row holding the original of the row above (after the first step)
+    for (int y = yFirst; y < yEnd;) {
+        const bool pair = y + 1 < yEnd;
+        const int last = pair ? y + 1 : y;
+        const uint16_t *rows[4] = {nullptr, nullptr, nullptr, nullptr};
+        if (inPlace) {
+            uint16_t *upper = own[(previous + 1) % 3];
+            uint16_t *lower = own[(previous + 2) % 3];
+            std::memcpy(upper, block->DestinationRow(y), rowBytes);
+            if (pair)
+                std::memcpy(lower, block->DestinationRow(y + 1), rowBytes);
+            const uint16_t *lastOriginal = pair ? lower : upper;
+            const uint16_t *below = last == h - 1 ? lastOriginal
+                                                  : (last + 1 == yEnd ? savedBelow : block->DestinationRow(last + 1));
+            rows[0] = y == 0 ? upper : (y == yFirst ? savedAbove : own[previous]);
+            rows[1] = upper;
+            rows[2] = pair ? lower : below;
+            rows[3] = below;
+            previous = (previous + (pair ? 2 : 1)) % 3;
+        } else {
+            windowRows(block, y, rows);
+            rows[3] = block->SourceRow(std::min(y + 2, h - 1));
+        }
+        uint16_t *dst0 = block->DestinationRow(y);
+        uint16_t *dst1 = block->DestinationRow(last);
+        if (direct) {
+            const size_t at = static_cast<size_t>(colFirst) * 3;
+            if (pair)
+                medianRowPair(rows, w, srcStep, colFirst, colEnd, Panorama, dst0 + at, dst1 + at);
+            else
+                medianRow(rows, w, srcStep, colFirst, colEnd, Panorama, dst0 + at);
+        } else {
+            for (int x0 = colFirst; x0 < colEnd; x0 += kChunk) {
+                const int x1 = std::min(x0 + kChunk, colEnd);
+                if (pair) {
+                    medianRowPair(rows, w, srcStep, x0, x1, Panorama, med[0], med[1]);
+                    blend(y, rows[1], dst0, med[0], x0, x1);
+                    blend(y + 1, rows[2], dst1, med[1], x0, x1);
+                } else {
+                    medianRow(rows, w, srcStep, x0, x1, Panorama, med[0]);
+                    blend(y, rows[1], dst0, med[0], x0, x1);
+                }
+            }
+        }
+        y = last + 1;
     }
 }
 
@@ -402,8 +503,8 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
     // The window reads the rows above and below a task's range, which another
     // task may already have written. A picture filtered in place keeps, in
     // the engine's scratch buffer, the two rows around each task's range
-    // (saved before the pass) and two rows per task, the original of the row
-    // it writes and of the one above: a few rows instead of a second picture,
+    // (saved before the pass) and three rows per task, the originals of the
+    // rows it writes and of the one above: a few rows instead of a second picture,
     // whose first touch and copy back would cost more than the median. Such a
     // pass always runs to its end (a cancel request waits for it, tens of
     // milliseconds at most), so that the picture is never left half
@@ -419,7 +520,7 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
         MP_SplitBlockStage(h, n, counter);
         tasks = counter.count;
         const size_t rowBytes = static_cast<size_t>(width) * srcItemSize;
-        const size_t savedBytes = (2 * static_cast<size_t>(tasks) + 2 * static_cast<size_t>(n)) * rowBytes;
+        const size_t savedBytes = (2 * static_cast<size_t>(tasks) + 3 * static_cast<size_t>(n)) * rowBytes;
         // A picture that lies in the scratch buffer itself (which growing
         // would free) keeps its rows elsewhere.
         if (MP_buffer && overlaps(MP_buffer, MP_buffer_size, dst, bytes)) {

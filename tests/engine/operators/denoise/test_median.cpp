@@ -83,6 +83,27 @@ TEST(MedianRow, EqualsSortingAtEveryColumn)
     }
 }
 
+// Two rows at once give what each row gives alone, also over column ranges
+// that start or end inside the row.
+TEST(MedianRow, APairOfRowsEqualsTheRowsOneByOne)
+{
+    for (int w : {1, 2, 3, 6, 7, 8, 12, 40, 97}) {
+        for (bool panorama : {false, true}) {
+            const CPicture pic = NoisePicture(w, 4, 5 + w);
+            const uint16_t *rows[4] = {pic.data(), pic.data() + w * 3, pic.data() + w * 6, pic.data() + w * 9};
+            for (const auto &[first, end] : {std::pair{0, w}, {w / 3, w}, {0, w - w / 4}}) {
+                const size_t n = static_cast<size_t>(end - first) * 3;
+                std::vector<uint16_t> upper(n + 1), lower(n + 1), single0(n + 1), single1(n + 1);
+                MP_calcMedianRowPair(rows, w, 3, first, end, panorama, upper.data(), lower.data());
+                MP_calcMedianRow(rows, w, 3, first, end, panorama, single0.data());
+                MP_calcMedianRow(rows + 1, w, 3, first, end, panorama, single1.data());
+                EXPECT_EQ(upper, single0) << w << " " << panorama << " " << first << ".." << end;
+                EXPECT_EQ(lower, single1) << w << " " << panorama << " " << first << ".." << end;
+            }
+        }
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The operator against a reference
 
