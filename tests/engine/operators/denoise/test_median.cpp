@@ -239,6 +239,25 @@ TEST_F(MedianTest, InPlaceInTheScratchBufferGivesTheResultOfSeparatePictures)
     EXPECT_EQ(std::memcmp(scratch, separate.data(), bytes), 0);
 }
 
+// Pictures that overlap without being one picture (the destination a few
+// rows further on in the same memory) are staged whole and copied back.
+TEST_F(MedianTest, OverlappingPicturesGiveTheResultOfSeparatePictures)
+{
+    const CPicture src = NoisePicture(300, 90, 8); // more than one 64 KiB piece of the copy back
+    setMedian(0.9f, 1.0f, 100.0f);
+    const CPicture separate = run("MP_calcPixelDeNoiseMedian", src);
+    const size_t values = static_cast<size_t>(src.width) * src.height * 3;
+    const size_t shift = static_cast<size_t>(src.width) * 3 * 5; // five rows
+    std::vector<uint16_t> memory(values + shift);
+    std::memcpy(memory.data(), src.data(), values * sizeof(uint16_t));
+    setMedian(0.9f, 1.0f, 100.0f);
+    ASSERT_EQ(OpenCLManager::getInstance()->executeKernel("MP_calcPixelDeNoiseMedian", 300, 90, memory.data(),
+                                                          memory.data() + shift, 6, 6, &m_params, -1, 0.0f, 1.0f,
+                                                          true, true),
+              0);
+    EXPECT_EQ(std::memcmp(memory.data() + shift, separate.data(), values * sizeof(uint16_t)), 0);
+}
+
 TEST_F(MedianTest, InPlaceWithoutItsStageRefusesAndLeavesThePicture)
 {
     const CPicture before = NoisePicture(16, 8, 9);
