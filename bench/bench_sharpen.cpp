@@ -48,6 +48,18 @@ const SOperatorCase kCases[] = {
     {"HDSharpen q0.3", "MP_calcPixelHDSharpen", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.3f}}},
     {"MaskHDLumSharpen q0.3", "MP_calcPixelMaskHDLumSharpen", 7, 8,
      {{0, 0, 0.5f}, {1, 0, 0.3f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
+    // The colour-basis sharpening presets ("farbstarkes Bild schärfen",
+    // "Foto - farbenfroh") as the sharpening pass runs them: quality 0.112
+    // (patch radius 1, search radius 2), layer method 6.
+    {"HDSharpen q0.112 layer 6", "MP_calcPixelHDSharpen", 2, 3, {{0, 0, 0.4f}, {1, 0, 0.112f}, {3, 0, 6.0f}}},
+    // The masked sharpener at the sharpening presets' qualities 0.112, 0.223
+    // and 0.334 (search radius 2 to 4).
+    {"MaskHDLumSharpen q0.112", "MP_calcPixelMaskHDLumSharpen", 7, 8,
+     {{0, 0, 0.5f}, {1, 0, 0.112f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
+    {"MaskHDLumSharpen q0.223", "MP_calcPixelMaskHDLumSharpen", 7, 8,
+     {{0, 0, 0.5f}, {1, 0, 0.223f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
+    {"MaskHDLumSharpen q0.334", "MP_calcPixelMaskHDLumSharpen", 7, 8,
+     {{0, 0, 0.5f}, {1, 0, 0.334f}, {2, 0, 0.8f}, {3, 0, 0.4f}, {4, 0, 0.5f}}},
     // The denoisers at the presets' quality 0.112 (patch radius 1, search
     // radius 2); the UHD denoiser at its cheapest (patch 2, search 11).
     {"DeNoiseLumHD q0.112", "MP_calcPixelDeNoiseLumHD", 2, 3, {{0, 0, 0.5f}, {1, 0, 0.112f}}},

@@ -18,6 +18,7 @@
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/core/openclmanager.h"
+#include "engine/operators/MP_calccl_nlm.h"
 #include "model/exposure.h"
 #include "model/modelprogress.h"
 #include "model/serieshost.h"
@@ -28,6 +29,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <optional>
 
 unsigned short *CPostProcessing::_s_pusBuffer = nullptr;
 unsigned short *CPostProcessing::_s_pusPreviewBuffer = nullptr;
@@ -465,10 +467,17 @@ void CPostProcessing::Process(unsigned int fullWidth, unsigned int fullHeight, b
     MP_UI_SetPOIAllowMode(full ? 1 : 0);
     const bool banners = full && DiagnosticsOn() && !Animating();
 
+    // A full run brings the scratch buffer to the size of the largest
+    // working copy its operators take (the non-local-means float copy) and
+    // keeps it there until the run ends: left to the operators, it would be
+    // released by local contrast and grown again on fresh memory by the first
+    // non-local-means operator of every run, whose first touch costs more
+    // than the operator. The buffer stays for the next full run.
+    std::optional<CScratchBufferReservation> reservation;
     if (full) {
         if (banners)
             WriteLine("BEGIN");
-        MP_ClearBuffer();
+        reservation.emplace(MP_NlmFloatCopyBytes(size.width(), size.height()));
         MP_UI_SetIsCalculatingMode(1);
         MP_UI_SetIsCalculatingCancelRequest(0);
         if (host) {

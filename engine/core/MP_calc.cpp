@@ -114,6 +114,7 @@ void MP_UI_Release()
     // One engine operation: a computation still running on a worker keeps
     // its buffers until it has ended.
     CEngineLocker lock;
+    MP_EndBufferReservation();
     MP_ClearBuffer();
     MP_UI_FreeTexturesData();
     MP_geometryFreeBuffers();

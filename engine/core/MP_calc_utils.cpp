@@ -1,7 +1,10 @@
 #include "engine/core/MP_calc_utils.h"
 
 #include "engine/core/kernelthreads.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -217,12 +220,63 @@ void *MP_UpdateBuffer(size_t size)
     return MP_buffer;
 }
 
+namespace {
+
+bool s_bufferReserved = false;
+
+// First touch of the pages of a fresh buffer, one byte per 4 KiB page, over
+// the 2 MiB pieces of a row stage's range.
+constexpr size_t kTouchPiece = size_t{2} << 20;
+
+struct STouchJob
+{
+    unsigned char *bytes;
+    size_t size;
+};
+
+void touchPiecesTask(TaskFuncParams params)
+{
+    const auto *job = static_cast<const STouchJob *>(params.block);
+    const size_t first = static_cast<size_t>(std::max(params.First(), 0)) * kTouchPiece;
+    const size_t end = std::min(static_cast<size_t>(std::max(params.End(), 0)) * kTouchPiece, job->size);
+    for (size_t i = first; i < end; i += 4096)
+        job->bytes[i] = 0;
+}
+
+} // namespace
+
 void MP_ClearBuffer()
 {
     CEngineLocker lock;
+    if (s_bufferReserved)
+        return;
     std::free(MP_buffer);
     MP_buffer = nullptr;
     MP_buffer_size = 0;
+}
+
+bool MP_ReserveBuffer(size_t size)
+{
+    CEngineLocker lock;
+    s_bufferReserved = false;
+    if (MP_buffer_size != size)
+        MP_ClearBuffer();
+    const bool fresh = MP_buffer == nullptr;
+    if (!MP_UpdateBuffer(size))
+        return false;
+    const size_t pieces = (size + kTouchPiece - 1) / kTouchPiece;
+    if (fresh && pieces > 1 && pieces <= static_cast<size_t>(std::numeric_limits<int>::max())) {
+        STouchJob job{static_cast<unsigned char *>(MP_buffer), size};
+        MP_RunRowStage(touchPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+    }
+    s_bufferReserved = true;
+    return true;
+}
+
+void MP_EndBufferReservation()
+{
+    CEngineLocker lock;
+    s_bufferReserved = false;
 }
 
 void MP_SetAllocationRefusal(bool (*refuse)(size_t bytes))

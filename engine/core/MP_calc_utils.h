@@ -101,8 +101,30 @@ extern size_t MP_buffer_size;
 // tries again) and for size 0 when no buffer is held.
 void *MP_UpdateBuffer(size_t size);
 
-// Releases the scratch buffer.
+// Releases the scratch buffer; while a reservation holds it, it stays.
 void MP_ClearBuffer();
+
+// Reserves the scratch buffer for a run whose operators ask for up to size
+// bytes: it is brought to exactly size at once (kept as it is when it already
+// has that size, as after the previous run of the same picture), the pages of
+// a new buffer touched by all cores, and until MP_EndBufferReservation
+// MP_ClearBuffer leaves it in place, so that no operator of the run frees it
+// and the next one grows it again on fresh, slowly touched memory. False (no
+// reservation, no buffer held) when the buffer cannot be had; the operators
+// then ask for their buffers as without one. A reservation replaces an
+// earlier one; MP_UI_Release ends it.
+bool MP_ReserveBuffer(size_t size);
+void MP_EndBufferReservation();
+
+// A reservation for the lifetime of a scope.
+class CScratchBufferReservation
+{
+public:
+    explicit CScratchBufferReservation(size_t size) { MP_ReserveBuffer(size); }
+    ~CScratchBufferReservation() { MP_EndBufferReservation(); }
+    CScratchBufferReservation(const CScratchBufferReservation &) = delete;
+    CScratchBufferReservation &operator=(const CScratchBufferReservation &) = delete;
+};
 
 // The engine's heap allocation for working buffers: null when the request
 // cannot be met (or a test refuses it, see below); blocks of 2 MiB and more

@@ -169,6 +169,14 @@ void MP_cubicSplineTable(int first, int end, float *table, float /*x0*/, float x
         table[i] = Clamp01(Evaluate(s, static_cast<float>(i) * step));
 }
 
+bool MP_IsFlatCurveRow(const float *row, float *value)
+{
+    if (!IsFlat(row[1], row[3], row[5], row[7], row[9], row[11]))
+        return false;
+    *value = Clamp01(row[1]);
+    return true;
+}
+
 float MP_cubicSpline(int clamp, float x, float /*x0*/, float x1, float x2, float x3, float x4, float /*x5*/,
                      float y0, float y1, float y2, float y3, float y4, float y5)
 {

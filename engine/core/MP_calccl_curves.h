@@ -33,6 +33,12 @@ inline void MP_cubicSplineTableFromRow(int first, int end, float *table, const f
                         row[7], row[9], row[11]);
 }
 
+// True when the six points of a parameter row (y at indices 1, 3, ..., 11)
+// share one y: its table (MP_cubicSplineTableFromRow) then holds that y
+// clamped to 0..1 at every index, which is stored in value. A NaN y is never
+// flat.
+bool MP_IsFlatCurveRow(const float *row, float *value);
+
 // The curve at x. A flat curve (all y equal) returns y0 as it is, never
 // clamped; otherwise the value is clamped to 0..1 when clamp is non-zero.
 float MP_cubicSpline(int clamp, float x, float x0, float x1, float x2, float x3, float x4, float x5, float y0,

@@ -178,6 +178,11 @@ struct STaskParamsV
     float gap_threshold = 0.0f;            // gap fill: threshold s_j of the running iteration (luminance 0..1)
     float mean_share = 0.0f;               // gap fill: m_j, weight of the window mean against its median
     int median_only = 0;                   // median: 1 when strength and curve are 1 everywhere (the plain median)
+    int curve_flat = 0;                    // median: 1 when the curve has one value everywhere (no table is filled)
+    float curve_value = 0.0f;              // median: that value, 0..1
+    uint16_t *saved_rows = nullptr;        // median in place: the rows around each task's range (two per task, in
+                                           // queue order), then three rows of its own per task of a block
+    int saved_row_tasks = 0;               // median in place: tasks of the pass (rows of the first part / 2)
     // --- end of denoise: artifact removal, median and gap fill ---
 
     // --- Denoise: windowed smoothing ---

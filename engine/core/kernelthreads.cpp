@@ -97,6 +97,17 @@ void C_AddTask(MP_TaskFunction task, TaskFuncParams params)
     CKernelThreads::AddTask(task, params);
 }
 
+void C_AddTaskOrRun(MP_TaskFunction task, TaskFuncParams params)
+{
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return;
+    if (MP_UI_GetIdealThreadCount() <= 1 && CKernelThreads::QueuedTasks() == 0) {
+        task(params);
+        return;
+    }
+    CKernelThreads::AddTask(task, params);
+}
+
 void C_WaitTasks()
 {
     CKernelThreads::WaitTasks();

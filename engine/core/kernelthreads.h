@@ -55,6 +55,11 @@ typedef void (*MP_TaskFunction)(TaskFuncParams);
 // case the task is dropped: neither run nor queued.
 void C_AddTask(MP_TaskFunction task, TaskFuncParams params);
 
+// As C_AddTask, except that with one thread (MP_UI_GetIdealThreadCount()
+// 1) and no task queued the calling thread runs the task at once: handing it
+// to a pool thread and waiting for it would only add two thread switches.
+void C_AddTaskOrRun(MP_TaskFunction task, TaskFuncParams params);
+
 // Waits for every queued task in the process, in the order they were added.
 void C_WaitTasks();
 

@@ -13,12 +13,20 @@
 #include <cmath>
 #include <limits>
 
+size_t MP_NlmFloatCopyBytes(int width, int height)
+{
+    if (width <= 0 || height <= 0)
+        return 0;
+    const size_t planes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
+    return (planes + 2 * MP_NLM_COPY_MARGIN) * sizeof(float);
+}
+
 float *MP_NlmFloatCopyBuffer(int width, int height)
 {
     if (width <= 0 || height <= 0)
         return nullptr;
     const size_t planes = static_cast<size_t>(width) * static_cast<size_t>(height) * 4;
-    auto *buffer = static_cast<float *>(MP_UpdateBuffer((planes + 2 * MP_NLM_COPY_MARGIN) * sizeof(float)));
+    auto *buffer = static_cast<float *>(MP_UpdateBuffer(MP_NlmFloatCopyBytes(width, height)));
     if (!buffer)
         return nullptr;
     std::fill(buffer, buffer + MP_NLM_COPY_MARGIN, 0.0f);

@@ -50,6 +50,11 @@ struct MP_NlmPlanes
     size_t at(int x, int row) const { return static_cast<size_t>(x) * static_cast<size_t>(height) + row; }
 };
 
+// Bytes of the scratch buffer the float copy of a width x height picture
+// takes, margins included: the largest working copy any operator asks for,
+// which a full-size run reserves when it starts. 0 for an empty picture.
+size_t MP_NlmFloatCopyBytes(int width, int height);
+
 // Takes the scratch buffer for the float copy of a width x height picture,
 // zeroes its margins and returns the first entry of the red plane; null (and
 // nothing changed) when the buffer cannot be had.

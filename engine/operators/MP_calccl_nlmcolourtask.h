@@ -38,36 +38,27 @@ template <int K, float Push>
 class CNlmColourPixel : public MP_NlmPatchWindow<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS>
 {
     using Base = MP_NlmPatchWindow<K, MP_NLM_COLOUR_MAX_SEARCH_RADIUS>;
-    using Base::AbsInt;
-    using Base::m_weights;
     using Base::m_planes;
     using Base::m_L;
     using Base::m_offset;
     using Base::m_g;
     using Base::m_candidate;
-    using Base::m_cdx;
-    using Base::m_cdy;
     using Base::m_candidates;
-    using Base::m_xLast;
     using Base::m_yLast;
 
 public:
     using Base::kPatch;
     using Base::Base;
-
-
-    // Pixels whose patch lies inside the picture use the normalised weights;
-    // their candidates are those whose patch lies inside as well.
-    bool WholePatchColumn(int x) const { return x >= K && x <= m_xLast; }
-    bool WholePatchRow(int y) const { return y >= K && y <= m_yLast; }
-    int FirstWholePatchRow() const { return K; }
-    int WholePatchRowEnd() const { return m_yLast + 1; }
+    using Base::WholePatch;
+    using Base::WholePatchColumn;
+    using Base::FirstWholePatchRow;
+    using Base::WholePatchRowEnd;
 
     // The result of pixel (x, y) with value c.
     MP_RGBf Filter(int x, int y, MP_RGBf c) const
     {
         MP_NlmColourSums<float> sums;
-        if (WholePatchColumn(x) && WholePatchRow(y))
+        if (WholePatch(x, y))
             wholePatch(x, y, sums);
         else
             border(x, y, c, sums);
@@ -114,19 +105,11 @@ private:
         const T cr = MP_Lanes<T>(red);
         const T cg = MP_Lanes<T>(green);
         const T cb = MP_Lanes<T>(blue);
-        const bool rowsInside = y - m_L >= K && y + kLanes - 1 + m_L <= m_yLast;
+        const bool rowsInside = Base::WindowRowsInside(y, kLanes);
         for (int n = 0; n < m_candidates; ++n) {
-            const int xc = x + m_cdx[n];
-            if (xc < K || xc > m_xLast)
-                continue;
             int first = 0, last = kLanes - 1;
-            if (!rowsInside) {
-                const int yc = y + m_cdy[n];
-                first = std::max(0, K - yc);
-                last = std::min(kLanes - 1, m_yLast - yc);
-                if (first > last)
-                    continue;
-            }
+            if (!Base::CandidateLanes(x, y, n, kLanes, rowsInside, first, last))
+                continue;
             const ptrdiff_t o = m_candidate[n];
             const float *cr0 = red + o;
             const float *cg0 = green + o;
@@ -164,61 +147,36 @@ private:
     // candidate's patch lies inside, divided by the weights actually used.
     void border(int x, int y, MP_RGBf c, MP_NlmColourSums<float> &sums) const
     {
-        const int w = m_planes.width;
-        const int h = m_planes.height;
-        const int ky0 = std::max(0, y - K) - y;
-        const int ky1 = std::min(h - 1, y + K) - y;
-        const int kx0 = std::max(0, x - K) - x;
-        const int kx1 = std::min(w - 1, x + K) - x;
-        ptrdiff_t offset[kPatch];
-        float g[kPatch];
-        float pr[kPatch], pg[kPatch], pb[kPatch];
-        int count = 0;
-        float sum = 0.0f;
+        typename Base::SClippedPatch patch;
+        Base::ClipPatch(x, y, patch);
         const size_t centre = m_planes.at(x, y);
-        for (int dy = ky0; dy <= ky1; ++dy) {
-            const int half = K - AbsInt(dy);
-            for (int dx = std::max(-half, kx0); dx <= std::min(half, kx1); ++dx) {
-                offset[count] = static_cast<ptrdiff_t>(dx) * h + dy;
-                g[count] = m_weights.at(dx, dy);
-                pr[count] = m_planes.r[centre + offset[count]];
-                pg[count] = m_planes.g[centre + offset[count]];
-                pb[count] = m_planes.b[centre + offset[count]];
-                sum += g[count];
-                ++count;
-            }
+        float pr[kPatch], pg[kPatch], pb[kPatch];
+        for (int i = 0; i < patch.count; ++i) {
+            pr[i] = m_planes.r[centre + patch.offset[i]];
+            pg[i] = m_planes.g[centre + patch.offset[i]];
+            pb[i] = m_planes.b[centre + patch.offset[i]];
         }
-        const float scale = 65535.0f / sum;
-        const int yFirst = std::max(0, y - m_L + ky0) - ky0;
-        const int yLast = std::min(h - 1, y + m_L + ky1) - ky1;
-        for (int yc = yFirst; yc <= yLast; ++yc) {
-            const int l = m_L - AbsInt(yc - y);
-            const int xFirst = std::max(0, x - l + kx0) - kx0;
-            const int xLast = std::min(w - 1, x + l + kx1) - kx1;
-            for (int xc = xFirst; xc <= xLast; ++xc) {
-                const size_t at = m_planes.at(xc, yc);
-                float dr = 0.0f, dg = 0.0f, db = 0.0f;
-                for (int i = 0; i < count; ++i) {
-                    const float er = m_planes.r[at + offset[i]] - pr[i];
-                    const float eg = m_planes.g[at + offset[i]] - pg[i];
-                    const float eb = m_planes.b[at + offset[i]] - pb[i];
-                    dr += g[i] * (er * er);
-                    dg += g[i] * (eg * eg);
-                    db += g[i] * (eb * eb);
-                }
-                const float wr = MP_NlmLookupWeight(dr * scale);
-                const float wg = MP_NlmLookupWeight(dg * scale);
-                const float wb = MP_NlmLookupWeight(db * scale);
-                sums.wr += wr;
-                sums.wg += wg;
-                sums.wb += wb;
-                sums.r += wr * (m_planes.r[at] - c.r);
-                sums.g += wg * (m_planes.g[at] - c.g);
-                sums.b += wb * (m_planes.b[at] - c.b);
+        Base::ForEachClippedCandidate(x, y, patch, [&](size_t at) {
+            float dr = 0.0f, dg = 0.0f, db = 0.0f;
+            for (int i = 0; i < patch.count; ++i) {
+                const float er = m_planes.r[at + patch.offset[i]] - pr[i];
+                const float eg = m_planes.g[at + patch.offset[i]] - pg[i];
+                const float eb = m_planes.b[at + patch.offset[i]] - pb[i];
+                dr += patch.g[i] * (er * er);
+                dg += patch.g[i] * (eg * eg);
+                db += patch.g[i] * (eb * eb);
             }
-        }
+            const float wr = MP_NlmLookupWeight(dr * patch.scale);
+            const float wg = MP_NlmLookupWeight(dg * patch.scale);
+            const float wb = MP_NlmLookupWeight(db * patch.scale);
+            sums.wr += wr;
+            sums.wg += wg;
+            sums.wb += wb;
+            sums.r += wr * (m_planes.r[at] - c.r);
+            sums.g += wg * (m_planes.g[at] - c.g);
+            sums.b += wb * (m_planes.b[at] - c.b);
+        });
     }
-
 };
 
 template <int K, bool Full, float Push>

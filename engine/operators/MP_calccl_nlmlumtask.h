@@ -37,32 +37,21 @@ template <int K, float Push>
 class CNlmLumPixel : public MP_NlmPatchWindow<K, MP_NLM_MAX_SEARCH_RADIUS>
 {
     using Base = MP_NlmPatchWindow<K, MP_NLM_MAX_SEARCH_RADIUS>;
-    using Base::AbsInt;
-    using Base::m_weights;
     using Base::m_planes;
     using Base::m_L;
     using Base::m_offset;
     using Base::m_g;
     using Base::m_candidate;
-    using Base::m_cdx;
-    using Base::m_cdy;
     using Base::m_candidates;
-    using Base::m_xLast;
     using Base::m_yLast;
 
 public:
     using Base::kPatch;
     using Base::Base;
-
-
-    // True when the patch of pixel (x, y) lies inside the picture. Such
-    // pixels use the normalised patch weights; their window holds the
-    // candidates whose patch lies inside the picture as well (all of them
-    // away from the border).
-    bool WholePatch(int x, int y) const { return x >= K && x <= m_xLast && y >= K && y <= m_yLast; }
-    bool WholePatchColumn(int x) const { return x >= K && x <= m_xLast; }
-    int FirstWholePatchRow() const { return K; }
-    int WholePatchRowEnd() const { return m_yLast + 1; }
+    using Base::WholePatch;
+    using Base::WholePatchColumn;
+    using Base::FirstWholePatchRow;
+    using Base::WholePatchRowEnd;
 
     // The result of pixel (x, y): r = c + Push v (m - c) with m the non-local
     // average of its window. The average is accumulated as differences to c,
@@ -114,20 +103,12 @@ private:
         T pv[kPatch];
         for (int i = 0; i < kPatch; ++i)
             pv[i] = MP_Lanes<T>(lum + m_offset[i]);
-        const bool rowsInside = y - m_L >= K && y + kLanes - 1 + m_L <= m_yLast;
+        const bool rowsInside = Base::WindowRowsInside(y, kLanes);
         for (int n = 0; n < m_candidates; ++n) {
-            const int xc = x + m_cdx[n];
-            if (xc < K || xc > m_xLast)
-                continue;
             // Lanes first .. last of this candidate lie inside.
             int first = 0, last = kLanes - 1;
-            if (!rowsInside) {
-                const int yc = y + m_cdy[n];
-                first = std::max(0, K - yc);
-                last = std::min(kLanes - 1, m_yLast - yc);
-                if (first > last)
-                    continue;
-            }
+            if (!Base::CandidateLanes(x, y, n, kLanes, rowsInside, first, last))
+                continue;
             const ptrdiff_t o = m_candidate[n];
             const float *cand = lum + o;
             T d{};
@@ -150,53 +131,27 @@ private:
     void border(int x, int y, MP_RGBf c, MP_NlmLumSums<float> &sums) const
     {
         // Patch clipped to the picture; the same offsets serve every candidate.
-        const int w = m_planes.width;
-        const int h = m_planes.height;
-        const int ky0 = std::max(0, y - K) - y;
-        const int ky1 = std::min(h - 1, y + K) - y;
-        const int kx0 = std::max(0, x - K) - x;
-        const int kx1 = std::min(w - 1, x + K) - x;
-        ptrdiff_t offset[kPatch];
-        float g[kPatch];
-        float pv[kPatch];
-        int count = 0;
-        float sum = 0.0f;
+        typename Base::SClippedPatch patch;
+        Base::ClipPatch(x, y, patch);
         const float *lum = m_planes.y;
         const size_t centre = m_planes.at(x, y);
-        for (int dy = ky0; dy <= ky1; ++dy) {
-            const int half = K - AbsInt(dy);
-            for (int dx = std::max(-half, kx0); dx <= std::min(half, kx1); ++dx) {
-                offset[count] = static_cast<ptrdiff_t>(dx) * h + dy;
-                g[count] = m_weights.at(dx, dy);
-                pv[count] = lum[centre + offset[count]];
-                sum += g[count];
-                ++count;
+        float pv[kPatch];
+        for (int i = 0; i < patch.count; ++i)
+            pv[i] = lum[centre + patch.offset[i]];
+        Base::ForEachClippedCandidate(x, y, patch, [&](size_t at) {
+            const float *cand = lum + at;
+            float d = 0.0f;
+            for (int i = 0; i < patch.count; ++i) {
+                const float diff = cand[patch.offset[i]] - pv[i];
+                d += patch.g[i] * (diff * diff);
             }
-        }
-        const float scale = 65535.0f / sum;
-        const int yFirst = std::max(0, y - m_L + ky0) - ky0;
-        const int yLast = std::min(h - 1, y + m_L + ky1) - ky1;
-        for (int yc = yFirst; yc <= yLast; ++yc) {
-            const int l = m_L - AbsInt(yc - y);
-            const int xFirst = std::max(0, x - l + kx0) - kx0;
-            const int xLast = std::min(w - 1, x + l + kx1) - kx1;
-            for (int xc = xFirst; xc <= xLast; ++xc) {
-                const size_t at = m_planes.at(xc, yc);
-                const float *cand = lum + at;
-                float d = 0.0f;
-                for (int i = 0; i < count; ++i) {
-                    const float diff = cand[offset[i]] - pv[i];
-                    d += g[i] * (diff * diff);
-                }
-                const float weight = MP_NlmLookupWeight(d * scale);
-                sums.w += weight;
-                sums.r += weight * (m_planes.r[at] - c.r);
-                sums.g += weight * (m_planes.g[at] - c.g);
-                sums.b += weight * (m_planes.b[at] - c.b);
-            }
-        }
+            const float weight = MP_NlmLookupWeight(d * patch.scale);
+            sums.w += weight;
+            sums.r += weight * (m_planes.r[at] - c.r);
+            sums.g += weight * (m_planes.g[at] - c.g);
+            sums.b += weight * (m_planes.b[at] - c.b);
+        });
     }
-
 };
 
 template <int K, bool Full, float Push>

@@ -9,6 +9,7 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/operators/MP_calccl_nlm.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -113,6 +114,96 @@ public:
     }
 
     const MP_NlmPlanes &Planes() const { return m_planes; }
+
+    // True when the patch of pixel (x, y) lies inside the picture. Such
+    // pixels use the normalised patch weights; their window holds the
+    // candidates whose patch lies inside the picture as well (all of them
+    // away from the border).
+    bool WholePatch(int x, int y) const { return WholePatchColumn(x) && y >= K && y <= m_yLast; }
+    bool WholePatchColumn(int x) const { return x >= K && x <= m_xLast; }
+    int FirstWholePatchRow() const { return K; }
+    int WholePatchRowEnd() const { return m_yLast + 1; }
+
+    // The patch of a pixel near the picture's edges, clipped to the picture:
+    // the offsets of its pixels into the planes, their weights and the scale
+    // 65535 / (sum of those weights) of the distances measured with them.
+    struct SClippedPatch
+    {
+        ptrdiff_t offset[kPatch];
+        float g[kPatch];
+        int count = 0;
+        float scale = 0.0f;
+        int ky0 = 0, ky1 = 0, kx0 = 0, kx1 = 0; // the clipped row and column offsets
+    };
+
+    // Clips the patch of pixel (x, y): rows ky0 = max(0, y - K) - y ..
+    // ky1 = min(height - 1, y + K) - y, row dy holding the columns from
+    // max(-(K - |dy|), kx0) to min(K - |dy|, kx1), kx0 and kx1 clipped alike.
+    void ClipPatch(int x, int y, SClippedPatch &patch) const
+    {
+        const int w = m_planes.width;
+        const int h = m_planes.height;
+        patch.ky0 = std::max(0, y - K) - y;
+        patch.ky1 = std::min(h - 1, y + K) - y;
+        patch.kx0 = std::max(0, x - K) - x;
+        patch.kx1 = std::min(w - 1, x + K) - x;
+        int count = 0;
+        float sum = 0.0f;
+        for (int dy = patch.ky0; dy <= patch.ky1; ++dy) {
+            const int half = K - AbsInt(dy);
+            for (int dx = std::max(-half, patch.kx0); dx <= std::min(half, patch.kx1); ++dx) {
+                patch.offset[count] = static_cast<ptrdiff_t>(dx) * h + dy;
+                patch.g[count] = m_weights.at(dx, dy);
+                sum += patch.g[count];
+                ++count;
+            }
+        }
+        patch.count = count;
+        patch.scale = 65535.0f / sum;
+    }
+
+    // Calls visit(at) with the plane index of every candidate of the window
+    // of pixel (x, y) whose patch, taken with the clipped offsets, lies
+    // inside the picture: rows from max(0, y - L + ky0) - ky0 to
+    // min(height - 1, y + L + ky1) - ky1, in row y' with l = L - |y' - y| the
+    // columns from max(0, x - l + kx0) - kx0 to min(width - 1, x + l + kx1) -
+    // kx1; row by row from the top, each row from the left.
+    template <typename F>
+    void ForEachClippedCandidate(int x, int y, const SClippedPatch &patch, F &&visit) const
+    {
+        const int w = m_planes.width;
+        const int h = m_planes.height;
+        const int yFirst = std::max(0, y - m_L + patch.ky0) - patch.ky0;
+        const int yLast = std::min(h - 1, y + m_L + patch.ky1) - patch.ky1;
+        for (int yc = yFirst; yc <= yLast; ++yc) {
+            const int l = m_L - AbsInt(yc - y);
+            const int xFirst = std::max(0, x - l + patch.kx0) - patch.kx0;
+            const int xLast = std::min(w - 1, x + l + patch.kx1) - patch.kx1;
+            for (int xc = xFirst; xc <= xLast; ++xc)
+                visit(m_planes.at(xc, yc));
+        }
+    }
+
+    // For the lanes rows y .. y + lanes - 1 of column x, all with whole
+    // patches: whether candidate n of the window has a whole patch for any
+    // lane, and the lanes first .. last for which it has. rowsInside tells
+    // that the windows of all lanes stay clear of the top and bottom rows
+    // (WindowRowsInside).
+    bool CandidateLanes(int x, int y, int n, int lanes, bool rowsInside, int &first, int &last) const
+    {
+        const int xc = x + m_cdx[n];
+        if (xc < K || xc > m_xLast)
+            return false;
+        first = 0;
+        last = lanes - 1;
+        if (!rowsInside) {
+            const int yc = y + m_cdy[n];
+            first = std::max(0, K - yc);
+            last = std::min(lanes - 1, m_yLast - yc);
+        }
+        return first <= last;
+    }
+    bool WindowRowsInside(int y, int lanes) const { return y - m_L >= K && y + lanes - 1 + m_L <= m_yLast; }
 
 protected:
     static int AbsInt(int v) { return v < 0 ? -v : v; }

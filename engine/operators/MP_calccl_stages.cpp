@@ -9,6 +9,8 @@
 #include "engine/core/kernelthreads.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 
 MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rule)
 {
@@ -128,7 +130,7 @@ public:
     void Range(int first, int end) override
     {
         m_params.SetRange(first, end);
-        C_AddTask(m_task, m_params);
+        C_AddTaskOrRun(m_task, m_params);
     }
 
     void BlockDone(int block, int end) override
@@ -147,6 +149,42 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+struct SCopyJob
+{
+    unsigned char *dst;
+    const unsigned char *src;
+    size_t bytes;
+};
+
+constexpr size_t kCopyPiece = size_t{1} << 16;
+
+void copyPiecesTask(TaskFuncParams params)
+{
+    const auto *job = static_cast<const SCopyJob *>(params.block);
+    const size_t first = static_cast<size_t>(std::max(params.First(), 0)) * kCopyPiece;
+    const size_t end = std::min(static_cast<size_t>(std::max(params.End(), 0)) * kCopyPiece, job->bytes);
+    if (first < end)
+        std::memcpy(job->dst + first, job->src + first, end - first);
+}
+
+} // namespace
+
+void MP_RunCopyStage(void *dst, const void *src, size_t bytes)
+{
+    const size_t pieces = (bytes + kCopyPiece - 1) / kCopyPiece;
+    if (pieces <= 1 || pieces > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        if (bytes > 0)
+            std::memcpy(dst, src, bytes);
+        return;
+    }
+    SCopyJob job{static_cast<unsigned char *>(dst), static_cast<const unsigned char *>(src), bytes};
+    MP_RunRowStage(copyPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        std::memcpy(dst, src, bytes);
+}
 
 void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
 {

@@ -104,6 +104,12 @@ void MP_RunKernelRowStage(TaskFuncParams params, int radius);
 // blocks whose index is a multiple of reportEvery (1: every block).
 void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
 
+// Copies bytes from src to dst (buffers that do not overlap) in the tasks of
+// a row stage over 64 KiB pieces, so that a staged picture goes back at the
+// speed of every core. The copy is whole also when a cancel request drops
+// some of its tasks: the calling thread then copies again.
+void MP_RunCopyStage(void *dst, const void *src, size_t bytes);
+
 // Row offsets of the window of picture row y: dy = first, first + step, ...
 // up to last (none when first > last). Outside panorama mode the first row
 // is raised on the step grid until it lies inside the picture; in panorama

@@ -11,6 +11,7 @@
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/core/openclmanager.h"
+#include "engine/operators/MP_calccl_nlm.h"
 #include "model/exposure.h"
 #include "tests/model/modeltestsupport.h"
 
@@ -18,6 +19,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -413,6 +415,69 @@ TEST_F(PostProcessingRun, FullRunsCallTheHostHooksAndPreviewRunsOnlyStencilAndSt
         EXPECT_EQ(MP_UI_GetPOIAllowMode(), 0);
         PostProcessingSeams::RegisterHost(&host);
     }
+}
+
+// A full run holds the scratch buffer at the size of the largest working
+// copy (the non-local-means float copy) from its start to its end: an
+// operator that releases it inside the run does not, and the next full run
+// of the same picture finds it and asks for no memory. A preview run leaves
+// it alone.
+class CClearingExecutor : public CRecordingExecutor
+{
+public:
+    int executeKernel(const char *name, unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned a,
+                      unsigned b, MP_Params *p, int category, float start, float delta, bool upload,
+                      bool readBack) override
+    {
+        MP_ClearBuffer();
+        held.push_back(MP_buffer_size);
+        return CRecordingExecutor::executeKernel(name, w, h, src, dst, a, b, p, category, start, delta, upload,
+                                                 readBack);
+    }
+    std::vector<size_t> held;
+};
+
+std::vector<size_t> g_heapRequests;
+bool RecordHeapRequest(size_t bytes)
+{
+    g_heapRequests.push_back(bytes);
+    return false;
+}
+
+TEST_F(PostProcessingRun, FullRunsHoldTheScratchBufferAtTheLargestWorkingCopy)
+{
+    CClearingExecutor clearing;
+    PostProcessingSeams::RegisterExecutor(&clearing);
+    const size_t copyBytes = MP_NlmFloatCopyBytes(40, 30);
+    MP_ClearBuffer();
+    for (int run = 0; run < 2; ++run) {
+        MakeBuffer(40, 30, false);
+        g_heapRequests.clear();
+        MP_SetAllocationRefusal(RecordHeapRequest);
+        clearing.held.clear();
+        CPostProcessing preset;
+        preset.m_Operators.append(MakeOperator("MP_calcPixelHDSharpen", 0.5f));
+        ::testing::internal::CaptureStdout();
+        preset.Process(40, 30, false);
+        ::testing::internal::GetCapturedStdout();
+        MP_SetAllocationRefusal(nullptr);
+        ASSERT_FALSE(clearing.held.empty());
+        for (size_t held : clearing.held)
+            EXPECT_EQ(held, copyBytes) << run;
+        const long asked = std::count(g_heapRequests.begin(), g_heapRequests.end(), copyBytes);
+        EXPECT_EQ(asked, run == 0 ? 1 : 0) << run;
+    }
+    // The run has ended: releasing works again, and a preview run keeps nothing.
+    MP_ClearBuffer();
+    EXPECT_EQ(MP_buffer_size, 0u);
+    MakeBuffer(40, 30, true);
+    clearing.held.clear();
+    CPostProcessing preset;
+    preset.m_Operators.append(MakeOperator("MP_calcPixelHDSharpen", 0.5f));
+    preset.Process(40, 30, true);
+    for (size_t held : clearing.held)
+        EXPECT_EQ(held, 0u);
+    PostProcessingSeams::RegisterExecutor(&executor);
 }
 
 TEST_F(PostProcessingRun, PanoramaModeIsOffBelow500PixelsAndRestored)

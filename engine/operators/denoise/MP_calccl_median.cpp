@@ -134,12 +134,79 @@ __attribute__((always_inline)) inline void medianRow(const uint16_t *const rows[
         scalarPixel(x);
 }
 
+// The medians of two rows at once: rows holds the four picture rows of
+// their windows (the window of the upper row is rows 0..2, that of the lower
+// one rows 1..3). The two middle rows are sorted pairwise once for both, and
+// each row is loaded once for both: a fifth fewer operations and a third
+// fewer loads than two single rows, and the same values.
+__attribute__((always_inline)) inline void medianRowPair(const uint16_t *const rows[4], int width, int step,
+                                                         int first, int end, bool panorama, uint16_t *out0,
+                                                         uint16_t *out1)
+{
+    const uint16_t *const upper[3] = {rows[0], rows[1], rows[2]};
+    const uint16_t *const lower[3] = {rows[1], rows[2], rows[3]};
+    const int inFirst = std::max(first, 1);
+    const int inEnd = std::min(end, width - 1);
+    if (inFirst >= inEnd || step != 3 || (inEnd - inFirst) * 3 < kLanes) {
+        medianRow(upper, width, step, first, end, panorama, out0);
+        medianRow(lower, width, step, first, end, panorama, out1);
+        return;
+    }
+    // The edge columns, one row at a time.
+    medianRow(upper, width, step, first, inFirst, panorama, out0);
+    medianRow(lower, width, step, first, inFirst, panorama, out1);
+    const size_t right = static_cast<size_t>(inEnd - first) * 3;
+    medianRow(upper, width, step, inEnd, end, panorama, out0 + right);
+    medianRow(lower, width, step, inEnd, end, panorama, out1 + right);
+
+    const int iBegin = inFirst * 3;
+    const int iEnd = inEnd * 3;
+    uint16_t *o0 = out0 - static_cast<ptrdiff_t>(first) * 3;
+    uint16_t *o1 = out1 - static_cast<ptrdiff_t>(first) * 3;
+    auto block = [&](int i) {
+        v16u16 lo[3], mid[3], hi[3];
+        v16u16 a[3], d[3], p[3], q[3];
+        for (int k = 0; k < 3; ++k) {
+            const int at = i + 3 * (k - 1);
+            a[k] = load16(rows[0] + at);
+            const v16u16 b = load16(rows[1] + at);
+            const v16u16 c = load16(rows[2] + at);
+            d[k] = load16(rows[3] + at);
+            p[k] = MP_Min(b, c);
+            q[k] = MP_Max(b, c);
+        }
+        // A column of three sorted from the sorted pair p <= q and a third value.
+        auto sortColumns = [&](const v16u16 (&third)[3]) {
+            for (int k = 0; k < 3; ++k) {
+                lo[k] = MP_Min(third[k], p[k]);
+                hi[k] = MP_Max(third[k], q[k]);
+                mid[k] = MP_Max(p[k], MP_Min(third[k], q[k]));
+            }
+            return MP_Median3(MP_Max(MP_Max(lo[0], lo[1]), lo[2]), MP_Median3(mid[0], mid[1], mid[2]),
+                              MP_Min(MP_Min(hi[0], hi[1]), hi[2]));
+        };
+        store16(o0 + i, sortColumns(a));
+        store16(o1 + i, sortColumns(d));
+    };
+    int i = iBegin;
+    for (; i + kLanes <= iEnd; i += kLanes)
+        block(i);
+    if (i < iEnd)
+        block(iEnd - kLanes); // overlaps the last block; writes the same values again
+}
+
 } // namespace
 
 void MP_calcMedianRow(const uint16_t *const rows[3], int width, int step, int first, int end, bool panorama,
                       uint16_t *out)
 {
     medianRow(rows, width, step, first, end, panorama, out);
+}
+
+void MP_calcMedianRowPair(const uint16_t *const rows[4], int width, int step, int first, int end, bool panorama,
+                          uint16_t *out0, uint16_t *out1)
+{
+    medianRowPair(rows, width, step, first, end, panorama, out0, out1);
 }
 
 // ---------------------------------------------------------------------------
@@ -164,96 +231,161 @@ void medianTask(TaskFuncParams params)
     const float s = block->strength;
     const float keep = 1.0f - s;
     const float lumr = p->lumr, lumg = p->lumg, lumb = p->lumb;
+    const bool flat = block->curve_flat != 0;
+    const float flatValue = block->curve_value;
+    // The curve at a luminance in 16-bit units.
+    auto curveAt = [&](float lum) { return flat ? flatValue : MP_temp2_table[lumIndex(lum)]; };
     int colFirst, colEnd;
     columnRange(params, w, colFirst, colEnd);
 
-    uint16_t med[kChunk * 3];
-    const uint16_t *rows[3];
-    for (int y = std::max(params.First(), 0); y < std::min(params.End(), h); ++y) {
-        windowRows(block, y, rows);
-        const uint16_t *src = rows[1];
-        uint16_t *dst = block->DestinationRow(y);
-        if (!Full && block->median_only != 0 && dstStep == 3) {
-            // Strength 1 and a curve at 1: med * 1 + c * 0 is the median
-            // exactly, so the medians go straight into the row.
-            medianRow(rows, w, srcStep, colFirst, colEnd, Panorama, dst + static_cast<size_t>(colFirst) * 3);
-            continue;
-        }
-        for (int x0 = colFirst; x0 < colEnd; x0 += kChunk) {
-            const int x1 = std::min(x0 + kChunk, colEnd);
-            medianRow(rows, w, srcStep, x0, x1, Panorama, med);
-            int x = x0;
-            if constexpr (!Full) {
-                // Eight pixels at a time with the scalar path's operations,
-                // lane by lane; only the curve is read per lane.
-                const MP_v8f vs = MP_Splat<MP_v8f>(s), vkeep = MP_Splat<MP_v8f>(keep);
-                const MP_v8f one = MP_Splat<MP_v8f>(1.0f), top = MP_Splat<MP_v8f>(65535.0f);
-                for (; x + MP_V8 <= x1; x += MP_V8) {
-                    MP_v8f ch[3], md[3];
-                    for (int j = 0; j < MP_V8; ++j) {
-                        const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
-                        const uint16_t *mp = med + (x + j - x0) * 3;
-                        for (int c = 0; c < 3; ++c) {
-                            ch[c][j] = sp[c];
-                            md[c][j] = mp[c];
-                        }
+    uint16_t med[2][kChunk * 3];
+    const int yFirst = std::max(params.First(), 0);
+    const int yEnd = std::min(params.End(), h);
+    // In place (see the entry): the rows just outside the range were saved
+    // before the pass, the originals of the rows are kept before they are
+    // written, in three rows of the task's own (the row above and the two
+    // rows of a step).
+    const bool inPlace = block->saved_rows != nullptr;
+    const size_t rowValues = static_cast<size_t>(w) * static_cast<size_t>(srcStep);
+    const size_t rowBytes = rowValues * sizeof(uint16_t);
+    const uint16_t *savedAbove = nullptr, *savedBelow = nullptr;
+    uint16_t *own[3] = {nullptr, nullptr, nullptr};
+    if (inPlace) {
+        const size_t task = static_cast<size_t>(params.spare3);
+        const size_t slot = static_cast<size_t>(block->saved_row_tasks) * 2 + static_cast<size_t>(params.spare4) * 3;
+        savedAbove = block->saved_rows + 2 * task * rowValues;
+        savedBelow = savedAbove + rowValues;
+        for (int k = 0; k < 3; ++k)
+            own[k] = block->saved_rows + (slot + static_cast<size_t>(k)) * rowValues;
+    }
+    // Strength 1 and a curve at 1: med * 1 + c * 0 is the median exactly,
+    // so the medians go straight into the rows.
+    const bool direct = !Full && block->median_only != 0 && dstStep == 3;
+
+    // Mixes the medians of pixels x0..x1-1 of row y (med[0] for pixel x0)
+    // with their own values src into dst.
+    auto blend = [&](int y, const uint16_t *src, uint16_t *dst, const uint16_t *med, int x0, int x1) {
+        int x = x0;
+        if constexpr (!Full) {
+            // Eight pixels at a time with the scalar path's operations,
+            // lane by lane; only the curve is read per lane.
+            const MP_v8f vs = MP_Splat<MP_v8f>(s), vkeep = MP_Splat<MP_v8f>(keep);
+            const MP_v8f one = MP_Splat<MP_v8f>(1.0f), top = MP_Splat<MP_v8f>(65535.0f);
+            for (; x + MP_V8 <= x1; x += MP_V8) {
+                MP_v8f ch[3], md[3];
+                for (int j = 0; j < MP_V8; ++j) {
+                    const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
+                    const uint16_t *mp = med + (x + j - x0) * 3;
+                    for (int c = 0; c < 3; ++c) {
+                        ch[c][j] = sp[c];
+                        md[c][j] = mp[c];
                     }
-                    const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
-                    MP_v8f t;
+                }
+                const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
+                MP_v8f t = MP_Splat<MP_v8f>(flatValue);
+                if (!flat) {
                     for (int j = 0; j < MP_V8; ++j)
                         t[j] = MP_temp2_table[lumIndex(lum[j])];
-                    const auto mix = t < one;
-                    for (int c = 0; c < 3; ++c) {
-                        const MP_v8f m = md[c] * vs + ch[c] * vkeep;
-                        MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
-                        v = v > 0.0f ? v : MP_v8f{}; // NaN too
-                        v = v < top ? v : top;
-                        const MP_v8i level = __builtin_convertvector(v, MP_v8i);
-                        for (int j = 0; j < MP_V8; ++j)
-                            dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
-                    }
                 }
-            }
-            for (; x < x1; ++x) {
-                const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
-                uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
-                const uint16_t *mp = med + (x - x0) * 3;
-                if constexpr (Full) {
-                    float o = 1.0f;
-                    if (p->geometry_needed != 0) {
-                        o = MP_calcGeometryMethodOpacity(x, y, w, h, kMedianGeometryRow, p);
-                        if (!(o > 0.0f)) {
-                            MP_WriteSourcePixel(sp, dp);
-                            continue;
-                        }
-                    }
-                    const MP_RGBf a = MP_LoadPixel(sp);
-                    const float t = MP_temp2_table[lumIndex((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f)];
-                    const float ch[3] = {a.r, a.g, a.b};
-                    float res[3];
-                    for (int c = 0; c < 3; ++c) {
-                        const float m = static_cast<float>(mp[c]) * kC * s + ch[c] * keep;
-                        res[c] = t < 1.0f ? m * t + ch[c] * (1.0f - t) : m;
-                    }
-                    MP_FinishPixel(sp, MP_RGBf{res[0], res[1], res[2]}, block->layer_method, block->opacity, o, dp);
-                } else {
-                    const float r = sp[0], g = sp[1], b = sp[2];
-                    const float t = MP_temp2_table[lumIndex(lumr * r + lumg * g + lumb * b)];
-                    if (s == 1.0f && t >= 1.0f) {
-                        // The full median: med * 1 + c * 0 is the median exactly.
-                        dp[0] = mp[0];
-                        dp[1] = mp[1];
-                        dp[2] = mp[2];
-                        continue;
-                    }
-                    const float ch[3] = {r, g, b};
-                    for (int c = 0; c < 3; ++c) {
-                        const float m = static_cast<float>(mp[c]) * s + ch[c] * keep;
-                        dp[c] = MP_StoreLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
-                    }
+                const auto mix = t < one;
+                for (int c = 0; c < 3; ++c) {
+                    const MP_v8f m = md[c] * vs + ch[c] * vkeep;
+                    MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
+                    v = v > 0.0f ? v : MP_v8f{}; // NaN too
+                    v = v < top ? v : top;
+                    const MP_v8i level = __builtin_convertvector(v, MP_v8i);
+                    for (int j = 0; j < MP_V8; ++j)
+                        dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
                 }
             }
         }
+        for (; x < x1; ++x) {
+            const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
+            uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
+            const uint16_t *mp = med + (x - x0) * 3;
+            if constexpr (Full) {
+                float o = 1.0f;
+                if (p->geometry_needed != 0) {
+                    o = MP_calcGeometryMethodOpacity(x, y, w, h, kMedianGeometryRow, p);
+                    if (!(o > 0.0f)) {
+                        MP_WriteSourcePixel(sp, dp);
+                        continue;
+                    }
+                }
+                const MP_RGBf a = MP_LoadPixel(sp);
+                const float t = curveAt((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
+                const float ch[3] = {a.r, a.g, a.b};
+                float res[3];
+                for (int c = 0; c < 3; ++c) {
+                    const float m = static_cast<float>(mp[c]) * kC * s + ch[c] * keep;
+                    res[c] = t < 1.0f ? m * t + ch[c] * (1.0f - t) : m;
+                }
+                MP_FinishPixel(sp, MP_RGBf{res[0], res[1], res[2]}, block->layer_method, block->opacity, o, dp);
+            } else {
+                const float r = sp[0], g = sp[1], b = sp[2];
+                const float t = curveAt(lumr * r + lumg * g + lumb * b);
+                if (s == 1.0f && t >= 1.0f) {
+                    // The full median: med * 1 + c * 0 is the median exactly.
+                    dp[0] = mp[0];
+                    dp[1] = mp[1];
+                    dp[2] = mp[2];
+                    continue;
+                }
+                const float ch[3] = {r, g, b};
+                for (int c = 0; c < 3; ++c) {
+                    const float m = static_cast<float>(mp[c]) * s + ch[c] * keep;
+                    dp[c] = MP_StoreLevel(t < 1.0f ? m * t + ch[c] * (1.0f - t) : m);
+                }
+            }
+        }
+    };
+
+    // Two rows at a time where the range has them.
+    int previous = 2; // own row holding the original of the row above (after the first step)
+    for (int y = yFirst; y < yEnd;) {
+        const bool pair = y + 1 < yEnd;
+        const int last = pair ? y + 1 : y;
+        const uint16_t *rows[4] = {nullptr, nullptr, nullptr, nullptr};
+        if (inPlace) {
+            uint16_t *upper = own[(previous + 1) % 3];
+            uint16_t *lower = own[(previous + 2) % 3];
+            std::memcpy(upper, block->DestinationRow(y), rowBytes);
+            if (pair)
+                std::memcpy(lower, block->DestinationRow(y + 1), rowBytes);
+            const uint16_t *lastOriginal = pair ? lower : upper;
+            const uint16_t *below = last == h - 1 ? lastOriginal
+                                                  : (last + 1 == yEnd ? savedBelow : block->DestinationRow(last + 1));
+            rows[0] = y == 0 ? upper : (y == yFirst ? savedAbove : own[previous]);
+            rows[1] = upper;
+            rows[2] = pair ? lower : below;
+            rows[3] = below;
+            previous = (previous + (pair ? 2 : 1)) % 3;
+        } else {
+            windowRows(block, y, rows);
+            rows[3] = block->SourceRow(std::min(y + 2, h - 1));
+        }
+        uint16_t *dst0 = block->DestinationRow(y);
+        uint16_t *dst1 = block->DestinationRow(last);
+        if (direct) {
+            const size_t at = static_cast<size_t>(colFirst) * 3;
+            if (pair)
+                medianRowPair(rows, w, srcStep, colFirst, colEnd, Panorama, dst0 + at, dst1 + at);
+            else
+                medianRow(rows, w, srcStep, colFirst, colEnd, Panorama, dst0 + at);
+        } else {
+            for (int x0 = colFirst; x0 < colEnd; x0 += kChunk) {
+                const int x1 = std::min(x0 + kChunk, colEnd);
+                if (pair) {
+                    medianRowPair(rows, w, srcStep, x0, x1, Panorama, med[0], med[1]);
+                    blend(y, rows[1], dst0, med[0], x0, x1);
+                    blend(y + 1, rows[2], dst1, med[1], x0, x1);
+                } else {
+                    medianRow(rows, w, srcStep, x0, x1, Panorama, med[0]);
+                    blend(y, rows[1], dst0, med[0], x0, x1);
+                }
+            }
+        }
+        y = last + 1;
     }
 }
 
@@ -267,6 +399,97 @@ MP_HOT_TASK void MP_Task_calcPixelDeNoiseMedianReducedPanorama(TaskFuncParams pa
     medianTask<false, true>(params);
 }
 
+namespace {
+
+bool overlaps(const void *a, size_t aBytes, const void *b, size_t bBytes)
+{
+    const auto *pa = static_cast<const unsigned char *>(a);
+    const auto *pb = static_cast<const unsigned char *>(b);
+    return pa < pb + bBytes && pb < pa + aBytes;
+}
+
+// Number of the tasks of a block stage.
+class CRangeCounter : public IStageVisitor
+{
+public:
+    void Range(int, int) override { ++count; }
+    int count = 0;
+};
+
+// Main pass of a picture filtered in place: first saves the rows just above
+// and below every task's range (the picture's own edge row where there is
+// none), then queues the tasks block by block with their number (word 3) and
+// their place in the block (word 4), waits after each block and reports
+// progress after the blocks whose index is a multiple of reportEvery. The
+// tasks are queued also when a cancel request is raised (see the entry).
+class CInPlaceQueuer : public IStageVisitor
+{
+public:
+    CInPlaceQueuer(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, uint16_t *savedRows,
+                   size_t rowValues)
+        : m_task(task), m_params(params), m_height(height), m_every(std::max(1, reportEvery)),
+          m_saved(savedRows), m_rowValues(rowValues)
+    {
+        // The rows around each range, saved before any task writes.
+        class CSaver : public IStageVisitor
+        {
+        public:
+            CSaver(const STaskParamsV *block, uint16_t *saved, size_t rowValues)
+                : m_block(block), m_saved(saved), m_rowValues(rowValues)
+            {
+            }
+            void Range(int first, int end) override
+            {
+                const int h = m_block->height;
+                const int above = std::clamp(first - 1, 0, h - 1);
+                const int below = std::clamp(end, 0, h - 1);
+                std::memcpy(m_saved, m_block->SourceRow(above), m_rowValues * sizeof(uint16_t));
+                std::memcpy(m_saved + m_rowValues, m_block->SourceRow(below), m_rowValues * sizeof(uint16_t));
+                m_saved += 2 * m_rowValues;
+            }
+
+        private:
+            const STaskParamsV *m_block;
+            uint16_t *m_saved;
+            size_t m_rowValues;
+        } saver(static_cast<const STaskParamsV *>(params.block), m_saved, m_rowValues);
+        MP_SplitBlockStage(height, std::max(1, MP_UI_GetIdealThreadCount()), saver);
+    }
+
+    void Range(int first, int end) override
+    {
+        m_params.SetRange(first, end);
+        m_params.spare3 = static_cast<uint64_t>(m_taskIndex++);
+        m_params.spare4 = static_cast<uint64_t>(m_slot++);
+        // With one thread the calling thread runs the task (see C_AddTaskOrRun).
+        if (MP_UI_GetIdealThreadCount() <= 1 && CKernelThreads::QueuedTasks() == 0)
+            m_task(m_params);
+        else
+            CKernelThreads::AddTask(m_task, m_params);
+    }
+
+    void BlockDone(int block, int end) override
+    {
+        C_WaitTasks();
+        m_slot = 0;
+        if (block % m_every == 0 && m_height > 0)
+            C_AddMessage(_category,
+                         _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+private:
+    MP_TaskFunction m_task;
+    TaskFuncParams m_params;
+    int m_height;
+    int m_every;
+    uint16_t *m_saved;
+    size_t m_rowValues;
+    int m_taskIndex = 0;
+    int m_slot = 0;
+};
+
+} // namespace
+
 int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
@@ -276,18 +499,42 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
     if (w <= 0 || h <= 0)
         return 0;
     const size_t bytes = static_cast<size_t>(width) * height * dstItemSize;
-    // The window reads the rows above and below a task's range, which another
-    // task may already have written: a picture filtered in place is staged.
-    // Separate pictures need no stage, and the copy of 6 bytes per pixel
-    // would cost more than the median itself.
-    const auto *srcBytes = reinterpret_cast<const unsigned char *>(src);
-    const auto *dstBytes = reinterpret_cast<const unsigned char *>(dst);
     const size_t srcSize = static_cast<size_t>(width) * height * srcItemSize;
-    const bool overlap = srcBytes < dstBytes + bytes && dstBytes < srcBytes + srcSize;
-    MP_Buffer16 work;
-    if (overlap) {
-        work.reset(static_cast<uint16_t *>(MP_Malloc(bytes)));
-        if (!work)
+    // The window reads the rows above and below a task's range, which another
+    // task may already have written. A picture filtered in place keeps, in
+    // the engine's scratch buffer, the two rows around each task's range
+    // (saved before the pass) and three rows per task, the originals of the
+    // rows it writes and of the one above: a few rows instead of a second picture,
+    // whose first touch and copy back would cost more than the median. Such a
+    // pass always runs to its end (a cancel request waits for it, tens of
+    // milliseconds at most), so that the picture is never left half
+    // filtered. Pictures that overlap otherwise are staged whole.
+    const bool inPlace = src == dst && srcItemSize == dstItemSize;
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    uint16_t *stage = nullptr;
+    uint16_t *savedRows = nullptr;
+    int tasks = 0;
+    MP_Buffer16 ownStage;
+    if (inPlace) {
+        CRangeCounter counter;
+        MP_SplitBlockStage(h, n, counter);
+        tasks = counter.count;
+        const size_t rowBytes = static_cast<size_t>(width) * srcItemSize;
+        const size_t savedBytes = (2 * static_cast<size_t>(tasks) + 3 * static_cast<size_t>(n)) * rowBytes;
+        // A picture that lies in the scratch buffer itself (which growing
+        // would free) keeps its rows elsewhere.
+        if (MP_buffer && overlaps(MP_buffer, MP_buffer_size, dst, bytes)) {
+            ownStage.reset(static_cast<uint16_t *>(MP_Malloc(savedBytes)));
+            savedRows = ownStage.get();
+        } else {
+            savedRows = static_cast<uint16_t *>(MP_UpdateBuffer(savedBytes));
+        }
+        if (!savedRows)
+            return -1;
+    } else if (overlaps(src, srcSize, dst, bytes)) {
+        ownStage.reset(static_cast<uint16_t *>(MP_Malloc(bytes)));
+        stage = ownStage.get();
+        if (!stage)
             return -1;
     }
     if (MP_calcPrepareGeometry(w, h, kMedianGeometryRow, p) != 0)
@@ -295,24 +542,41 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
 
     STaskParamsV &block = TaskParamsV;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(MP_TaskPre2_calcPixelDeNoiseMedian, params);
+    // A flat curve (the hot-pixel removal's, the RAW adjustment's at its
+    // ends) is one value everywhere: no table needs filling or reading.
+    float curveValue = 0.0f;
+    const bool flat = MP_IsFlatCurveRow(p->p[kMedianCurveRow], &curveValue);
+    if (!flat)
+        MP_RunTableStage(MP_TaskPre2_calcPixelDeNoiseMedian, params);
 
     const bool full = MP_IsFullBlend(p, kMedianLayerRow);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
     MP_TaskFunction task = full ? (panorama ? MP_Task_calcPixelDeNoiseMedianPanorama : MP_Task_calcPixelDeNoiseMedian)
                                 : (panorama ? MP_Task_calcPixelDeNoiseMedianReducedPanorama
                                             : MP_Task_calcPixelDeNoiseMedianReduced);
-    block.SetPictures(width, height, src, work ? work.get() : dst, srcItemSize, dstItemSize);
+    block.SetPictures(width, height, src, stage ? stage : dst, srcItemSize, dstItemSize);
     block.radius = 1;
     block.strength = p->p[0][0];
+    block.curve_flat = flat ? 1 : 0;
+    block.curve_value = curveValue;
     block.median_only = block.strength == 1.0f
-                     && std::all_of(MP_temp2_table, MP_temp2_table + MP_TABLE_SIZE, [](float t) { return t >= 1.0f; });
+                     && (flat ? curveValue >= 1.0f
+                              : std::all_of(MP_temp2_table, MP_temp2_table + MP_TABLE_SIZE,
+                                            [](float t) { return t >= 1.0f; }));
     MP_SetLayerFields(block, p, kMedianLayerRow);
+    block.saved_rows = savedRows;
+    block.saved_row_tasks = tasks;
     params.extra = static_cast<uint64_t>(static_cast<uint32_t>(w)) << 32; // columns 0..width
+    if (inPlace) {
+        CInPlaceQueuer queuer(task, params, h, 8, savedRows, static_cast<size_t>(width) * (srcItemSize / 2));
+        MP_SplitBlockStage(h, n, queuer);
+        block.saved_rows = nullptr;
+        return 0;
+    }
     MP_RunMainPass(task, params, h, 8);
     // Rows of a cancelled pass were never written to the stage.
-    if (work && MP_UI_GetIsCalculatingCancelRequest() == 0)
-        std::memcpy(dst, work.get(), bytes);
+    if (stage && MP_UI_GetIsCalculatingCancelRequest() == 0)
+        MP_RunCopyStage(dst, stage, bytes);
     return 0;
 }
 

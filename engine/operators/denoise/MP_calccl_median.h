@@ -60,6 +60,12 @@ inline T MP_Median9(T a0, T a1, T a2, T b0, T b1, T b2, T c0, T c1, T c2)
 void MP_calcMedianRow(const uint16_t *const rows[3], int width, int step, int first, int end, bool panorama,
                       uint16_t *out);
 
+// The same for two rows at once: rows holds four picture rows, the window of
+// the upper row being rows 0..2, that of the lower row rows 1..3; their
+// medians go to out0 and out1.
+void MP_calcMedianRowPair(const uint16_t *const rows[4], int width, int step, int first, int end, bool panorama,
+                          uint16_t *out0, uint16_t *out1);
+
 // Table pre-pass: curve row 1 into MP_temp2_table.
 void MP_TaskPre2_calcPixelDeNoiseMedian(TaskFuncParams params);
 // Main tasks of the median (full, neutral, and their wrap-around forms).

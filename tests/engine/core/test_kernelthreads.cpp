@@ -64,6 +64,52 @@ TEST(TaskEngine, CancelRequestDropsTasks)
     EXPECT_EQ(s_finished.load(), 0);
 }
 
+// With one thread the caller runs the task itself, unless tasks are already
+// queued (they keep their order); with more it is queued as by C_AddTask, and
+// a cancel request drops it either way.
+std::thread::id s_ranOn;
+void recordThread(TaskFuncParams)
+{
+    s_ranOn = std::this_thread::get_id();
+    s_finished.fetch_add(1);
+}
+
+TEST(TaskEngine, AddTaskOrRunRunsOnTheCallerWithOneThread)
+{
+    const int threads = MP_UI_GetIdealThreadCount();
+    struct Case
+    {
+        int threads;
+        bool queuedBefore;
+        bool cancel;
+        int queued;   // tasks queued after the call
+        bool caller;  // the task ran on the calling thread before the call returned
+        int finished; // tasks finished after the wait
+    };
+    const Case cases[] = {
+        {1, false, false, 0, true, 1},  {1, true, false, 2, false, 2}, {4, false, false, 1, false, 1},
+        {1, false, true, 0, false, 0},  {4, false, true, 0, false, 0},
+    };
+    for (const Case &c : cases) {
+        MP_UI_SetIdealThreadCount(c.threads);
+        s_finished = 0;
+        s_ranOn = std::thread::id();
+        if (c.queuedBefore)
+            C_AddTask(sleepThenCount, sleepingTask(5));
+        MP_UI_SetIsCalculatingCancelRequest(c.cancel ? 1 : 0);
+        C_AddTaskOrRun(recordThread, TaskFuncParams{});
+        EXPECT_EQ(CKernelThreads::QueuedTasks(), c.queued) << c.threads << " " << c.queuedBefore << " " << c.cancel;
+        if (c.caller) {
+            EXPECT_EQ(s_ranOn, std::this_thread::get_id());
+            EXPECT_EQ(s_finished.load(), 1);
+        }
+        C_WaitTasks();
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        EXPECT_EQ(s_finished.load(), c.finished) << c.threads << " " << c.queuedBefore << " " << c.cancel;
+    }
+    MP_UI_SetIdealThreadCount(threads);
+}
+
 TEST(TaskEngine, MoreThanTheInlineRoomAreAllWaitedFor)
 {
     s_finished = 0;

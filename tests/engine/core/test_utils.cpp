@@ -362,6 +362,48 @@ TEST_F(ScratchBuffer, GrowsOnlyWhenARequestIsLarger)
     EXPECT_EQ(s_requests, (std::vector<size_t>{100, 200}));
 }
 
+// A reservation brings the buffer to its size once, keeps it through the
+// releases of the operators inside it, keeps it as it is for the next
+// reservation of the same size, and leaves releasing to MP_ClearBuffer again
+// when it ends.
+TEST_F(ScratchBuffer, AReservationKeepsTheBufferUntilItEnds)
+{
+    constexpr size_t kSize = size_t{5} << 20; // more than one piece of the first touch
+    ASSERT_NE(MP_UpdateBuffer(100), nullptr);
+    ASSERT_TRUE(MP_ReserveBuffer(kSize));
+    void *reserved = MP_buffer;
+    EXPECT_EQ(MP_buffer_size, kSize);
+    MP_ClearBuffer();
+    EXPECT_EQ(MP_buffer, reserved);
+    EXPECT_EQ(MP_UpdateBuffer(kSize / 2), reserved);
+    MP_EndBufferReservation();
+
+    ASSERT_TRUE(MP_ReserveBuffer(kSize));
+    EXPECT_EQ(MP_buffer, reserved);
+    MP_EndBufferReservation();
+    MP_ClearBuffer();
+    EXPECT_EQ(MP_buffer, nullptr);
+    // Heap requests: the 100 bytes before, the reserved size once.
+    EXPECT_EQ(s_requests, (std::vector<size_t>{100, kSize}));
+
+    // A different size replaces the buffer, also a larger one.
+    ASSERT_NE(MP_UpdateBuffer(3 * kSize), nullptr);
+    ASSERT_TRUE(MP_ReserveBuffer(kSize));
+    EXPECT_EQ(MP_buffer_size, kSize);
+    MP_EndBufferReservation();
+}
+
+TEST_F(ScratchBuffer, ARefusedReservationHoldsNothing)
+{
+    s_refuseFrom = 1000;
+    EXPECT_FALSE(MP_ReserveBuffer(5000));
+    EXPECT_EQ(MP_buffer, nullptr);
+    ASSERT_NE(MP_UpdateBuffer(100), nullptr);
+    MP_ClearBuffer(); // no reservation holds it
+    EXPECT_EQ(MP_buffer, nullptr);
+    MP_EndBufferReservation();
+}
+
 TEST_F(ScratchBuffer, SizeZeroWithoutBufferGivesNull)
 {
     EXPECT_EQ(MP_UpdateBuffer(0), nullptr);

@@ -3,6 +3,7 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/openclmanager.h"
 #include "engine/operators/denoise/MP_calccl_median.h"
 
 #include <gtest/gtest.h>
@@ -10,6 +11,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <numeric>
 #include <vector>
 
@@ -76,6 +78,27 @@ TEST(MedianRow, EqualsSortingAtEveryColumn)
                     std::nth_element(v.begin(), v.begin() + 4, v.end());
                     ASSERT_EQ(out[x * 3 + c], v[4]) << w << " " << panorama << " " << x << " " << c;
                 }
+            }
+        }
+    }
+}
+
+// Two rows at once give what each row gives alone, also over column ranges
+// that start or end inside the row.
+TEST(MedianRow, APairOfRowsEqualsTheRowsOneByOne)
+{
+    for (int w : {1, 2, 3, 6, 7, 8, 12, 40, 97}) {
+        for (bool panorama : {false, true}) {
+            const CPicture pic = NoisePicture(w, 4, 5 + w);
+            const uint16_t *rows[4] = {pic.data(), pic.data() + w * 3, pic.data() + w * 6, pic.data() + w * 9};
+            for (const auto &[first, end] : {std::pair{0, w}, {w / 3, w}, {0, w - w / 4}}) {
+                const size_t n = static_cast<size_t>(end - first) * 3;
+                std::vector<uint16_t> upper(n + 1), lower(n + 1), single0(n + 1), single1(n + 1);
+                MP_calcMedianRowPair(rows, w, 3, first, end, panorama, upper.data(), lower.data());
+                MP_calcMedianRow(rows, w, 3, first, end, panorama, single0.data());
+                MP_calcMedianRow(rows + 1, w, 3, first, end, panorama, single1.data());
+                EXPECT_EQ(upper, single0) << w << " " << panorama << " " << first << ".." << end;
+                EXPECT_EQ(lower, single1) << w << " " << panorama << " " << first << ".." << end;
             }
         }
     }
@@ -198,11 +221,50 @@ TEST_F(MedianTest, InPlaceGivesTheResultOfSeparatePictures)
     }
 }
 
+// A picture that lies in the engine's scratch buffer, where the rows an
+// in-place pass saves would otherwise go, is filtered as any other.
+TEST_F(MedianTest, InPlaceInTheScratchBufferGivesTheResultOfSeparatePictures)
+{
+    const CPicture src = NoisePicture(41, 23, 5);
+    setMedian(1.0f, 1.0f, 100.0f);
+    const CPicture separate = run("MP_calcPixelDeNoiseMedian", src);
+    const size_t bytes = static_cast<size_t>(src.width) * src.height * 6;
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
+    ASSERT_NE(scratch, nullptr);
+    std::memcpy(scratch, src.data(), bytes);
+    setMedian(1.0f, 1.0f, 100.0f);
+    ASSERT_EQ(OpenCLManager::getInstance()->executeKernel("MP_calcPixelDeNoiseMedian", 41, 23, scratch, scratch, 6, 6,
+                                                          &m_params, -1, 0.0f, 1.0f, true, true),
+              0);
+    EXPECT_EQ(std::memcmp(scratch, separate.data(), bytes), 0);
+}
+
+// Pictures that overlap without being one picture (the destination a few
+// rows further on in the same memory) are staged whole and copied back.
+TEST_F(MedianTest, OverlappingPicturesGiveTheResultOfSeparatePictures)
+{
+    const CPicture src = NoisePicture(300, 90, 8); // more than one 64 KiB piece of the copy back
+    setMedian(0.9f, 1.0f, 100.0f);
+    const CPicture separate = run("MP_calcPixelDeNoiseMedian", src);
+    const size_t values = static_cast<size_t>(src.width) * src.height * 3;
+    const size_t shift = static_cast<size_t>(src.width) * 3 * 5; // five rows
+    std::vector<uint16_t> memory(values + shift);
+    std::memcpy(memory.data(), src.data(), values * sizeof(uint16_t));
+    setMedian(0.9f, 1.0f, 100.0f);
+    ASSERT_EQ(OpenCLManager::getInstance()->executeKernel("MP_calcPixelDeNoiseMedian", 300, 90, memory.data(),
+                                                          memory.data() + shift, 6, 6, &m_params, -1, 0.0f, 1.0f,
+                                                          true, true),
+              0);
+    EXPECT_EQ(std::memcmp(memory.data() + shift, separate.data(), values * sizeof(uint16_t)), 0);
+}
+
 TEST_F(MedianTest, InPlaceWithoutItsStageRefusesAndLeavesThePicture)
 {
     const CPicture before = NoisePicture(16, 8, 9);
     CPicture picture = before;
     setMedian(1.0f, 1.0f, 100.0f);
+    // The stage is the engine's scratch buffer: none is held, and none can be had.
+    MP_ClearBuffer();
     MP_SetAllocationRefusal([](size_t) { return true; });
     EXPECT_EQ(RunOperatorInPlace("MP_calcPixelDeNoiseMedian", picture, m_params), -1);
     MP_SetAllocationRefusal(nullptr);
@@ -244,6 +306,88 @@ TEST_F(MedianTest, LuminanceAboveWhiteReadsTheLastCurveEntry)
         const CPicture dst = run("MP_calcPixelDeNoiseMedian", white);
         EXPECT_NEAR(dst.at(5, 2, 0), full ? 64879 : 65535, 1) << full; // 99 % of the median over 1 % of 0
     }
+}
+
+// The operator's output does not depend on how it gets there: the fast
+// paths (a flat curve without its table, the plain median written straight
+// into the row, a picture filtered in place with a few saved rows, the 16-lane
+// interior against the scalar edges and the scalar path of 8-byte pixels)
+// and any thread count give, bit for bit, what the operator gave before
+// these paths existed. The checksums were taken from that operator, over
+// the sizes below (tiny, narrow, one and several row blocks, rows longer
+// than a chunk) in both edge modes.
+TEST_F(MedianTest, EveryPathGivesTheEarlierOperatorsResult)
+{
+    struct Case
+    {
+        const char *name;
+        float strength;
+        float curve[6]; // y of the six points; all equal is a flat curve
+        float opacity;  // per cent; below 100 runs the full task
+        uint64_t checksum[2]; // without and with panorama mode
+    };
+    const Case cases[] = {
+        {"plain median", 1.0f, {1, 1, 1, 1, 1, 1}, 100.0f, {13533933746388213218ull, 17574753290605984950ull}},
+        {"flat curve 0.8", 0.6f, {0.8f, 0.8f, 0.8f, 0.8f, 0.8f, 0.8f}, 100.0f, {7627176947002729708ull, 12386050918477284714ull}},
+        {"curve", 0.7f, {0.1f, 0.5f, 0.9f, 1.0f, 1.0f, 0.3f}, 100.0f, {12003479911474506166ull, 17456180580021739438ull}},
+        {"curve, opacity 75", 0.8f, {0.1f, 0.5f, 0.9f, 1.0f, 1.0f, 0.3f}, 75.0f, {17496030588199005458ull, 17184341366101566255ull}},
+        {"plain median, opacity 60", 1.0f, {1, 1, 1, 1, 1, 1}, 60.0f, {8336160293641622281ull, 85056305551594913ull}},
+    };
+    const std::pair<int, int> sizes[] = {{1, 1},  {2, 2},   {1, 13},  {17, 1},   {5, 2},
+                                         {7, 3},  {20, 9},  {33, 17}, {200, 130}, {530, 70}};
+    auto checksum = [](uint64_t hash, const CPicture &pic) {
+        for (int y = 0; y < pic.height; ++y)
+            for (int x = 0; x < pic.width; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    hash = (hash ^ pic.at(x, y, c)) * 1099511628211ull;
+                }
+        return hash;
+    };
+    for (const Case &k : cases)
+        for (bool panorama : {false, true}) {
+            uint64_t first = 0;
+            // Ways: 0 separate pictures, 1 in place, 2 an 8-byte source (scalar path throughout).
+            for (int way = 0; way < 3; ++way)
+                for (int threads : {1, 3, 8}) {
+                    MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+                    MP_UI_SetIdealThreadCount(threads);
+                    uint64_t hash = 14695981039346656037ull;
+                    for (const auto &[w, h] : sizes) {
+                        const CPicture src = NoisePicture(w, h, static_cast<unsigned>(w * 7 + h * 131));
+                        SetOperatorDefaults(&m_params, 2);
+                        m_params.p[0][0] = k.strength;
+                        for (int i = 0; i < 6; ++i) {
+                            m_params.p[1][2 * i] = 0.2f * static_cast<float>(i);
+                            m_params.p[1][2 * i + 1] = k.curve[i];
+                        }
+                        m_params.p[2][1] = k.opacity;
+                        CPicture dst(w, h);
+                        int result = -1;
+                        if (way == 0) {
+                            result = RunOperator("MP_calcPixelDeNoiseMedian", src, dst, m_params);
+                        } else if (way == 1) {
+                            dst = src;
+                            result = RunOperatorInPlace("MP_calcPixelDeNoiseMedian", dst, m_params);
+                        } else {
+                            std::vector<uint16_t> wide(static_cast<size_t>(w) * h * 4, 7);
+                            for (int y = 0; y < h; ++y)
+                                for (int x = 0; x < w; ++x)
+                                    for (int c = 0; c < 3; ++c)
+                                        wide[(static_cast<size_t>(y) * w + x) * 4 + c] = src.at(x, y, c);
+                            result = OpenCLManager::getInstance()->executeKernel(
+                                "MP_calcPixelDeNoiseMedian", static_cast<unsigned>(w), static_cast<unsigned>(h),
+                                wide.data(), dst.data(), 8, 6, &m_params, -1, 0.0f, 1.0f, true, true);
+                        }
+                        ASSERT_EQ(result, 0) << k.name << " " << w << "x" << h;
+                        hash = checksum(hash, dst);
+                    }
+                    if (way == 0 && threads == 1)
+                        first = hash;
+                    EXPECT_EQ(hash, first) << k.name << " panorama " << panorama << " way " << way << " threads "
+                                           << threads;
+                }
+            EXPECT_EQ(first, k.checksum[panorama ? 1 : 0]) << k.name << " panorama " << panorama;
+        }
 }
 
 // ---------------------------------------------------------------------------
