@@ -48,6 +48,9 @@ protected:
         m_bHadHome = qEnvironmentVariableIsSet("HOME");
         m_OldHome = qgetenv("HOME");
         qputenv("HOME", QFile::encodeName(m_Home.path()));
+        // The pictures folder exists, as on a usual desktop; without one the
+        // dialogs start at home (tested with the real dialog).
+        ASSERT_TRUE(QDir().mkpath(PicturesFolder()));
         OrvMainWindow::SetFileDialogChooser([this](QWidget *parent, Mode mode, const QString &title,
                                                    const QString &start, const QString &filter) {
             m_Shown.push_back({parent, mode, title, start, filter});
