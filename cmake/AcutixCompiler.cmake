@@ -5,6 +5,14 @@ if(ACUTIX_CCACHE)
   set(CMAKE_CXX_COMPILER_LAUNCHER ${ACUTIX_CCACHE})
 endif()
 
+# lld links the many test executables several times faster than the default
+# linker (tools/deps installs it).
+option(ACUTIX_LLD "Link with lld when it is installed" ON)
+find_program(ACUTIX_LLD_PROGRAM ld.lld)
+if(ACUTIX_LLD AND ACUTIX_LLD_PROGRAM)
+  add_link_options(-fuse-ld=lld)
+endif()
+
 # Results must not depend on the optimiser: no fused multiply-add contraction,
 # no fast-math. The engine's arithmetic is single precision as written.
 # -Wno-psabi: the engine passes eight-lane vectors between inline helpers only,

@@ -4,6 +4,9 @@ export CCACHE_BASEDIR="$root"
 export CCACHE_DIR="${CCACHE_DIR:-$HOME/.cache/acutix-ccache}"
 export CCACHE_SLOPPINESS="pch_defines,time_macros,include_file_mtime,include_file_ctime"
 export CCACHE_COMPILERCHECK=content
+# PoCL's compiled device programs of the device tests, kept like the compiler
+# cache across build trees (PoCL keys them by source, options and device).
+pocl_cache="${ACUTIX_POCL_CACHE:-$HOME/.cache/acutix-pocl}"
 jobs=$(nproc 2>/dev/null || echo 2)
 build="$root/build/release"
 
@@ -11,7 +14,7 @@ build="$root/build/release"
 # targets (everything when none is given).
 build_targets() {
   cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
-        -DACUTIX_BUILD_TESTS=ON -DACUTIX_BUILD_BENCHMARKS=ON >/dev/null
+        -DACUTIX_BUILD_TESTS=ON -DACUTIX_BUILD_BENCHMARKS=ON -DACUTIX_POCL_CACHE="$pocl_cache" >/dev/null
   local args=()
   for t in "$@"; do args+=(--target "$t"); done
   cmake --build "$build" -j "$jobs" "${args[@]}"

@@ -516,34 +516,4 @@ TEST_F(StartupTest, StartupLogLosesItsLinesWhenTheFileCannotBeMade)
     }
 }
 
-// Screenshots of the start screen and of the window in post-processing mode
-// without a document, written to the folder named by ACUTIX_SCREENSHOT_DIR.
-TEST_F(StartupTest, Screenshots)
-{
-    const QString strFolder = qEnvironmentVariable("ACUTIX_SCREENSHOT_DIR");
-    if (strFolder.isEmpty())
-        GTEST_SKIP() << "ACUTIX_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(strFolder));
-
-    QStringList saved;
-    Run({}, [&](OrvMainWindow &window) {
-        window.resize(1280, 800);
-        window.show();
-        QCoreApplication::processEvents();
-        const QString strStart = strFolder + QStringLiteral("/startscreen.png");
-        if (window.grab().save(strStart))
-            saved << strStart;
-
-        window.updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
-        QCoreApplication::processEvents();
-        const QString strPost = strFolder + QStringLiteral("/postprocessing.png");
-        if (window.grab().save(strPost))
-            saved << strPost;
-        return 0;
-    });
-    EXPECT_EQ(saved.size(), 2);
-    for (const QString &strPath : saved)
-        EXPECT_GT(QFileInfo(strPath).size(), 0);
-}
-
 } // namespace

@@ -451,30 +451,6 @@ TEST_F(OptionsFrame, ProjectSettingsReachTheEngineAtOnce)
     }
 }
 
-// Writes the four tabs as pictures into the folder named by
-// ACUTIX_SCREENSHOT_DIR, for a look at the layout.
-TEST_F(OptionsFrame, ScreenshotsOfTheFourTabs)
-{
-    const QString folder = qEnvironmentVariable("ACUTIX_SCREENSHOT_DIR");
-    if (folder.isEmpty())
-        GTEST_SKIP() << "ACUTIX_SCREENSHOT_DIR is not set";
-    ASSERT_TRUE(QDir().mkpath(folder));
-    OrvOptionsWindow &window = Window();
-    window.show();
-    const char *names[] = {"options_programm.png", "options_export.png", "options_speicherformate.png",
-                           "options_automatiken.png"};
-    ASSERT_EQ(window.m_pTabWidget->count(), 4);
-    for (int i = 0; i < 4; ++i) {
-        window.m_pTabWidget->setCurrentIndex(i);
-        QCoreApplication::processEvents();
-        const QPixmap picture = window.grab();
-        ASSERT_FALSE(picture.isNull()) << names[i];
-        EXPECT_TRUE(picture.save(folder + QStringLiteral("/") + QLatin1String(names[i]))) << names[i];
-    }
-    window.hide();
-    m_Boxes.Take();
-}
-
 // ---------------------------------------------------------------------------
 // Reactions to edits
 
