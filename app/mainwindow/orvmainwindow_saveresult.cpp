@@ -116,8 +116,13 @@ public:
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
             const QString completed = OrvMainWindow::ResultPathWithEnding(files.first(), selectedNameFilter());
-            if (completed != files.first())
+            if (completed != files.first()) {
+                // selectFile leaves the name field as it is while the field
+                // has the focus, which it has when the user typed the name.
+                if (QWidget *focused = focusWidget())
+                    focused->clearFocus();
                 selectFile(completed);
+            }
         }
         QFileDialog::accept();
     }

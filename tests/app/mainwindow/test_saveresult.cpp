@@ -26,8 +26,10 @@
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QDialogButtonBox>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
@@ -474,9 +476,14 @@ public:
         QString proposedName;
         QString filter;
         QString nameAfterFilter;
+        bool nameHadFocus = false;
     };
 
-    CSaveDialogFiller(QString typed, QString filter) : m_Typed(std::move(typed)), m_Filter(std::move(filter))
+    // How the user ends the dialog once the name is typed.
+    enum class EEnd { Accept, ReturnKey, SaveButton };
+
+    CSaveDialogFiller(QString typed, QString filter, EEnd end = EEnd::Accept)
+        : m_Typed(std::move(typed)), m_Filter(std::move(filter)), m_End(end)
     {
         Arm();
     }
@@ -512,12 +519,36 @@ private:
             }
             m_Seen.nameAfterFilter = name->text();
         }
-        name->setText(m_Typed);
-        static_cast<QDialog *>(dialog)->accept();
+        if (m_End == EEnd::Accept) {
+            name->setText(m_Typed);
+        } else {
+            // Typed key by key into the focused name field, as the user does.
+            QApplication::setActiveWindow(dialog);
+            name->setFocus(Qt::MouseFocusReason);
+            m_Seen.nameHadFocus = name->hasFocus();
+            name->selectAll();
+            QTest::keyClicks(name, m_Typed);
+        }
+        switch (m_End) {
+        case EEnd::Accept:
+            static_cast<QDialog *>(dialog)->accept();
+            break;
+        case EEnd::ReturnKey:
+            QTest::keyClick(name, Qt::Key_Return);
+            break;
+        case EEnd::SaveButton:
+            if (auto *box = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox")))
+                if (QPushButton *save = box->button(QDialogButtonBox::Save))
+                    QTest::mouseClick(save, Qt::LeftButton);
+            break;
+        }
+        if (dialog->isVisible())
+            dialog->reject();
     }
 
     QString m_Typed;
     QString m_Filter;
+    EEnd m_End;
     QObject m_Context;
     int m_iAttempts = 0;
     SSeen m_Seen;
@@ -596,6 +627,41 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
         EXPECT_EQ(added.join(QLatin1Char(' ')).toStdString(), c.written);
         if (QString::fromLatin1(c.written) != QStringLiteral("IMG_0001.jpg"))
             QFile::remove(written);
+    }
+}
+
+// The user ends the dialog with the Return key in the name field or with
+// the Save button: the name is still written in the chosen type.
+TEST_F(SaveResultTest, TheReturnKeyAndTheSaveButtonSaveInTheChosenType)
+{
+    OrvMainWindow::SetResultSaveDialog({});
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
+    // The proposed name is that of a file already in the folder, which the
+    // dialog shows selected.
+    {
+        CSaveDialogFiller look{QString(), QString()};
+        m_pWindow->saveResultImage();
+        ASSERT_TRUE(look.Seen().shown);
+        QFile existing(m_Folder.filePath(look.Seen().proposedName));
+        ASSERT_TRUE(existing.open(QIODevice::WriteOnly));
+    }
+    const CSaveDialogFiller::EEnd ends[] = {CSaveDialogFiller::EEnd::ReturnKey, CSaveDialogFiller::EEnd::SaveButton};
+    for (const CSaveDialogFiller::EEnd end : ends) {
+        SCOPED_TRACE(end == CSaveDialogFiller::EEnd::ReturnKey ? "Return key" : "Save button");
+        const QString written = m_Folder.filePath(QStringLiteral("Ergebnis.tiff"));
+        QFile::remove(written);
+        CSaveDialogFiller filler(QStringLiteral("Ergebnis.tif"), QStringLiteral("TIFF 16-Bit (*.tiff)"), end);
+        m_pWindow->saveResultImage();
+
+        ASSERT_TRUE(filler.Seen().shown);
+        EXPECT_TRUE(filler.Seen().nameHadFocus);
+        EXPECT_FALSE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("Ergebnis.tif"))));
+        const QByteArray name = QFile::encodeName(written);
+        ASSERT_EQ(FreeImage_GetFileType(name.constData(), 0), FIF_TIFF);
+        Bitmap saved(FreeImage_Load(FIF_TIFF, name.constData(), FIF_LOAD_NOPIXELS));
+        ASSERT_TRUE(saved);
+        EXPECT_EQ(FreeImage_GetImageType(saved.get()), FIT_RGB16);
     }
 }
 
