@@ -128,14 +128,9 @@ void SettleTiles()
     }
 }
 
-void BM_Slider(benchmark::State &state)
+// Moves the brightness slider back and forth, one preview computation a move.
+void TimeSliderChanges(benchmark::State &state, OrvMainWindow &window)
 {
-    OrvMainWindow &window = Window();
-    if (!window.m_pExposureSeries && !OpenPhoto(window)) {
-        state.SkipWithError("the photo did not open");
-        return;
-    }
-    SettleTiles();
     OrvSlider *slider = window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
     int value = 60;
     for (auto _ : state) {
@@ -148,6 +143,17 @@ void BM_Slider(benchmark::State &state)
             break;
         }
     }
+}
+
+void BM_Slider(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    if (!window.m_pExposureSeries && !OpenPhoto(window)) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    SettleTiles();
+    TimeSliderChanges(state, window);
 }
 BENCHMARK(BM_Slider)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
@@ -168,18 +174,7 @@ void BM_SliderSecondPhoto(benchmark::State &state)
         return;
     }
     SettleTiles();
-    OrvSlider *slider = window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
-    int value = 60;
-    for (auto _ : state) {
-        const int before = g_iMainComputations;
-        value = value == 60 ? 70 : 60;
-        slider->InnerSlider()->setValue(value);
-        QCoreApplication::processEvents();
-        if (g_iMainComputations != before + 1) {
-            state.SkipWithError("a slider change did not compute the preview once");
-            break;
-        }
-    }
+    TimeSliderChanges(state, window);
     state.SetLabel(previewMode->isChecked() ? "preview mode" : "full size");
 }
 BENCHMARK(BM_SliderSecondPhoto)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
