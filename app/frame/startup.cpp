@@ -10,6 +10,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/inifile.h"
 #include "engine/core/openclmanager.h"
 
 #include <QtCore/QDir>
@@ -18,7 +19,6 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QProcess>
-#include <QtCore/QSettings>
 #include <QtCore/QStringList>
 #include <QtCore/QSysInfo>
 #include <QtCore/QThread>
@@ -34,9 +34,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 #include <fstream>
+#include <initializer_list>
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
 
 namespace
 {
@@ -108,6 +110,38 @@ void AppendToStartupLog(const std::string& line)
     std::ofstream log(QFile::encodeName(path).constData(), std::ios::out | std::ios::app);
     if (log.is_open())
         log << line << std::endl;
+}
+
+// Reads one of the small settings files of the start. The files lie in
+// folders that other programs and the user can write to, so they go through
+// the project's own reader, which decodes no "@Variant" value; only a regular
+// file is opened (a named pipe would block the start). Empty when there is no
+// such file or it cannot be read.
+CIniFile ReadSettingsFile(const QString& strPath)
+{
+    CIniFile ini;
+    if (QFileInfo(strPath).isFile())
+        (void)ini.Read(strPath);
+    return ini;
+}
+
+// Writes a settings file read by ReadSettingsFile back; the file is replaced
+// only once the new one is complete. A failure leaves the old file and is
+// written to standard error: nothing else at start-up depends on these files.
+void WriteSettingsFile(const CIniFile& ini, const QString& strPath)
+{
+    if (!ini.Write(strPath))
+        std::cerr << "Could not write " << QDir::toNativeSeparators(strPath).toStdString() << std::endl;
+}
+
+// Sets keys in a settings file and keeps the keys it held before, as a
+// rewrite always did.
+void UpdateSettingsFile(const QString& strPath, std::initializer_list<std::pair<const char*, QVariant>> values)
+{
+    CIniFile ini = ReadSettingsFile(strPath);
+    for (const auto& [key, value] : values)
+        ini.SetValue(QLatin1String(key), value);
+    WriteSettingsFile(ini, strPath);
 }
 
 // Standard output's own buffer while the log has taken its place.
@@ -248,50 +282,40 @@ void StopLogging()
 
 void WriteVersionIni(const QString& strExecutableFolder)
 {
-    QSettings entry(StartupInfo::FamilyEntryPath(), QSettings::IniFormat);
-    entry.setValue(QStringLiteral("Path"), strExecutableFolder);
     // Without an application bundle there is no property list to take the
     // display name and the bundle identifier from; those keys stay out.
-    entry.setValue(QStringLiteral("Version_Family"), kVersionFamily);
-    entry.setValue(QStringLiteral("Version_Version"), kVersionVersion);
-    entry.setValue(QStringLiteral("Version_Major"), kVersionMajor);
-    entry.setValue(QStringLiteral("Version_Minor"), kVersionMinor);
-    entry.setValue(QStringLiteral("Version_Build"), kVersionBuild);
-    entry.sync();
+    UpdateSettingsFile(StartupInfo::FamilyEntryPath(), {{"Path", strExecutableFolder},
+                                                        {"Version_Family", kVersionFamily},
+                                                        {"Version_Version", kVersionVersion},
+                                                        {"Version_Major", kVersionMajor},
+                                                        {"Version_Minor", kVersionMinor},
+                                                        {"Version_Build", kVersionBuild}});
 }
 
 void WritePluginIni(const QString& strExecutableFolder)
 {
-    QSettings plugin(StartupInfo::UserFolder() + QStringLiteral("plugin.ini"), QSettings::IniFormat);
-    plugin.setValue(QStringLiteral("ApplicationPath"), strExecutableFolder);
-    plugin.setValue(QStringLiteral("MaxImages"), 1);
-    plugin.sync();
+    UpdateSettingsFile(StartupInfo::UserFolder() + QStringLiteral("plugin.ini"),
+                       {{"ApplicationPath", strExecutableFolder}, {"MaxImages", 1}});
 }
 
 bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<void(const QUrl&)>& opener)
 {
     const QString strLinkFile = strInstallationFolder + QStringLiteral("/settings/") + QStringLiteral("link_acutix.ini");
-    if (!QFileInfo::exists(strLinkFile))
-        return false;
-    const QString strPage =
-        QSettings(strLinkFile, QSettings::IniFormat).value(QStringLiteral("openbrowserpage")).toString();
+    const QString strPage = ReadSettingsFile(strLinkFile).Value(QStringLiteral("openbrowserpage")).toString();
     if (strPage.isEmpty())
         return false;
 
     bool bOpen = true;
+    uint uiLoaded = 1;
     const QString strOemFile = StartupInfo::UserFolder() + QStringLiteral("oem.ini");
-    QSettings oem(strOemFile, QSettings::IniFormat);
+    CIniFile oem = ReadSettingsFile(strOemFile);
     if (QFileInfo::exists(strOemFile))
     {
-        const uint uiLoaded = oem.value(QStringLiteral("loaded")).toUInt() + 1;
-        oem.setValue(QStringLiteral("loaded"), uiLoaded);
+        uiLoaded = oem.Value(QStringLiteral("loaded")).toUInt() + 1;
         bOpen = uiLoaded <= 2;
     }
-    else
-    {
-        oem.setValue(QStringLiteral("loaded"), 1u);
-    }
-    oem.sync();
+    oem.SetValue(QStringLiteral("loaded"), uiLoaded);
+    WriteSettingsFile(oem, strOemFile);
 
     // The file lies beside the program, but whatever it names is handed to
     // the desktop: nothing but a web page is opened.
@@ -377,9 +401,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
         const QString strLanguage = argc > 2 ? LanguageOfSwitch(QString::fromLocal8Bit(argv[2])) : QString();
         if (!strLanguage.isEmpty())
         {
-            QSettings language(COptions::LanguageIniPath(), QSettings::IniFormat);
-            language.setValue(QStringLiteral("locale"), strLanguage);
-            language.sync();
+            UpdateSettingsFile(COptions::LanguageIniPath(), {{"locale", strLanguage}});
         }
         step("release application object");
         return 0;
@@ -479,10 +501,11 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     QPointer<OrvMainWindow> pWindow = new OrvMainWindow(iOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
 
     // 17. Splash off and window on after the same delay. Both timers belong to
-    // their objects, so neither fires after its object is gone.
+    // their objects, so neither fires after its object is gone. Precise
+    // timers: a coarse one of this length may fire up to 5 % early.
     step("timers");
-    QTimer::singleShot(kSplashDelayMs, pSplash.get(), &QWidget::close);
-    QTimer::singleShot(kSplashDelayMs, pWindow.data(), [pShown = pWindow.data(), dStartTime] {
+    QTimer::singleShot(kSplashDelayMs, Qt::PreciseTimer, pSplash.get(), &QWidget::close);
+    QTimer::singleShot(kSplashDelayMs, Qt::PreciseTimer, pWindow.data(), [pShown = pWindow.data(), dStartTime] {
         pShown->show();
         AppendToStartupLog("Window shown after: " + std::to_string(static_cast<int>(MP_UI_CalcTimeDifference(dStartTime)))
                            + " ms");

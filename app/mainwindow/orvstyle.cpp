@@ -1,15 +1,17 @@
 #include "app/mainwindow/orvstyle.h"
 
+#include "engine/core/inifile.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtGui/QAction>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
 #include <cstdio>
+#include <iostream>
 #include <utility>
 
 namespace {
@@ -22,12 +24,23 @@ constexpr const char *kStyleFontSizeKey = "stylefontsize";
 // The style of a first start, before the file exists.
 constexpr GUI::SStyleState kFirstStartStyle = {2, 0x5f5f5f, false, 1};
 
+// The style file lies in the per-user folder, where other programs can write
+// too: it is read by the project's own reader, which decodes no "@Variant"
+// value, and only when it is a regular file (a named pipe would block). A
+// value left out reads as a missing key.
+CIniFile ReadStyleFile(const QString &file)
+{
+    CIniFile settings;
+    if (QFileInfo(file).isFile())
+        (void)settings.Read(file);
+    return settings;
+}
+
 QVariant ReadKey(const QString &file, const char *key, const QVariant &withoutFile, const QVariant &withoutKey)
 {
     if (!QFileInfo::exists(file))
         return withoutFile;
-    const QSettings settings(file, QSettings::IniFormat);
-    return settings.value(QLatin1String(key), withoutKey);
+    return ReadStyleFile(file).Value(QLatin1String(key), withoutKey);
 }
 
 void LogLine(const QByteArray &line)
@@ -133,13 +146,15 @@ GUI::SStyleState ReadStyleState(const QString &file)
 
 void WriteStyleState(const QString &file, const GUI::SStyleState &state)
 {
-    QDir().mkpath(QFileInfo(file).absolutePath());
-    QSettings settings(file, QSettings::IniFormat);
-    settings.setValue(QLatin1String(kStyleCodeKey), state.code);
-    settings.setValue(QLatin1String(kStyleColorKey), state.colour);
-    settings.setValue(QLatin1String(kStyleBorderKey), state.rounded);
-    settings.setValue(QLatin1String(kStyleFontSizeKey), state.fontSize);
-    settings.sync();
+    // Other keys of the file are kept; the file is replaced only once the new
+    // one is complete (the folder is made when missing).
+    CIniFile settings = ReadStyleFile(file);
+    settings.SetValue(QLatin1String(kStyleCodeKey), state.code);
+    settings.SetValue(QLatin1String(kStyleColorKey), state.colour);
+    settings.SetValue(QLatin1String(kStyleBorderKey), state.rounded);
+    settings.SetValue(QLatin1String(kStyleFontSizeKey), state.fontSize);
+    if (!settings.Write(file))
+        std::cerr << "Could not write " << QDir::toNativeSeparators(file).toStdString() << std::endl;
 }
 
 void InstallStyleResolver(std::function<GUI::SStyleState()> currentState)

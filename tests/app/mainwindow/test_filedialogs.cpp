@@ -7,6 +7,7 @@
 
 #include "app/frame/GUI_LineEdit.h"
 #include "app/options/orvoptionswindow.h"
+#include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -239,6 +240,67 @@ TEST_F(FileDialogsTest, DamagedSettingsFilesReadAsNothingUsable)
     EXPECT_EQ(window.ImageFileDialog(), QString());
     ASSERT_EQ(m_Shown.size(), 1u);
     EXPECT_EQ(m_Shown[0].start, PicturesFolder());
+}
+
+// Both memories when a key holds an encoded value (QSettings would decode
+// it, nested deep enough to exhaust its stack): that key reads as missing, the
+// file's other keys as written, and storing over the file keeps them while
+// the encoded values go.
+TEST_F(FileDialogsTest, EncodedValuesReadAsMissingKeys)
+{
+    OrvMainWindow &window = Window();
+    ASSERT_TRUE(QDir().mkpath(UserFolder()));
+    const QByteArray hostile = testsupport::NestedVariantLists(25000);
+    const QString remembered = MakeFolder(QStringLiteral("remembered"));
+
+    struct Case
+    {
+        const char *name;
+        QString file;
+        QString key;
+        std::function<QString()> read;
+        std::function<void(const QString &)> store;
+        QString stored;
+    };
+    const std::vector<Case> cases = {
+        {"lastsaveformat.ini", FolderFile(), QStringLiteral("lastDialogPath"),
+         [&window] { return window.pathfromFolderSettings(QStringLiteral("lastDialogPath")); },
+         [&window](const QString &path) { window.pathToFolderSettings(path, QStringLiteral("lastDialogPath"), true); },
+         remembered},
+        {"lastfilefilter.ini", FilterFile(), QStringLiteral("FileFilter"),
+         [&window] { return window.fileFilterFromSettings(); },
+         [&window](const QString &filter) { window.fileFilterToSettings(filter); }, QStringLiteral("PNG (*.png)")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QByteArray content = "[General]\n" + c.key.toUtf8() + '=' + hostile +
+                                   "\nbatchSource=/two/b\nlastSavedFormat=7\n[Other]\nnested=" + hostile + "\n";
+        QFile out(c.file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(content), content.size());
+        out.close();
+
+        EXPECT_EQ(c.read(), QString());
+        if (c.key == QLatin1String("lastDialogPath")) {
+            EXPECT_EQ(window.pathfromFolderSettings(QStringLiteral("batchSource")), QStringLiteral("/two/b"));
+            // The image dialog starts in its own fallback folder.
+            m_Shown.clear();
+            EXPECT_EQ(window.ImageFileDialog(), QString());
+            ASSERT_EQ(m_Shown.size(), 1u);
+            EXPECT_EQ(m_Shown[0].start, PicturesFolder());
+        }
+
+        c.store(c.key == QLatin1String("lastDialogPath") ? remembered + QStringLiteral("/a.tif") : c.stored);
+        EXPECT_EQ(c.read(), c.stored);
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(out.readAll().contains("@Variant"));
+        out.close();
+        const QSettings settings(c.file, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(c.key).toString(), c.stored);
+        EXPECT_EQ(settings.value(QStringLiteral("batchSource")).toString(), QStringLiteral("/two/b"));
+        EXPECT_EQ(settings.value(QStringLiteral("lastSavedFormat")).toInt(), 7);
+        EXPECT_FALSE(settings.contains(QStringLiteral("Other/nested")));
+    }
 }
 
 TEST_F(FileDialogsTest, AnUnwritableUserFolderStoresNothingAndReportsNothing)

@@ -15,6 +15,7 @@
 #include "model/postprocessing.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
+#include "tests/support/settingsfile.h"
 #include "tests/support/temporaryhome.h"
 
 #include <FreeImage.h>
@@ -326,24 +327,33 @@ TEST_F(SaveResultTest, TheDialogStartsWithTheRememberedFormatAndFolder)
 }
 
 // The remembered format is read without QSettings' value decoding: an
-// encoded value is left out (the file then names no format: code 0), and
-// saving keeps the remembered folder beside the new code.
+// encoded value (a picture, or lists nested deep enough to exhaust QSettings'
+// stack) is left out (the file then names no format: code 0), and saving
+// keeps the remembered folder beside the new code.
 TEST_F(SaveResultTest, AnEncodedFormatValueIsLeftOut)
 {
+    const std::pair<const char *, QByteArray> values[] = {
+        {"a picture", "@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQImage)"},
+        {"nested lists", testsupport::NestedVariantLists(25000)},
+    };
     ASSERT_NO_FATAL_FAILURE(OpenDocument());
     QDir().mkpath(m_Home.UserFolder());
-    QFile file(UserFile());
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write("[General]\nlastDialogPath=" + m_Folder.path().toUtf8() +
-               "\nlastSavedFormat=@Variant(\\0\\0\\0\\x7f\\0\\0\\0\\aQImage)\n");
-    file.close();
-    m_strAnswer = m_Folder.filePath(QStringLiteral("r.png"));
     m_bRecompute = false;
-    m_pWindow->saveResultImage();
-    ASSERT_EQ(m_DialogCalls.size(), 1u);
-    EXPECT_EQ(m_DialogCalls[0].selectedFilter, QStringLiteral("TIF 8-Bit (*.tif)"));
-    EXPECT_EQ(Setting(QStringLiteral("lastSavedFormat")).toUInt(), 7u);
-    EXPECT_EQ(Setting(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+    for (const auto &[name, value] : values) {
+        SCOPED_TRACE(name);
+        m_strAnswer = m_Folder.filePath(QString::fromLatin1(name).replace(QLatin1Char(' '), QLatin1Char('_')) +
+                                        QStringLiteral(".png"));
+        QFile file(UserFile());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write("[General]\nlastDialogPath=" + m_Folder.path().toUtf8() + "\nlastSavedFormat=" + value + "\n");
+        file.close();
+        m_DialogCalls.clear();
+        m_pWindow->saveResultImage();
+        ASSERT_EQ(m_DialogCalls.size(), 1u);
+        EXPECT_EQ(m_DialogCalls[0].selectedFilter, QStringLiteral("TIF 8-Bit (*.tif)"));
+        EXPECT_EQ(Setting(QStringLiteral("lastSavedFormat")).toUInt(), 7u);
+        EXPECT_EQ(Setting(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+    }
 }
 
 TEST_F(SaveResultTest, TheEndingDecidesTheRememberedFormat)

@@ -1,13 +1,16 @@
 // The program's start and end: the start order with its log and timing
 // lines, the initialise-and-exit mode of the built program, the plug-in and
 // family files, the browser page of the link file, the start-up log's
-// failure, and screenshots of the start screen and the post-processing view.
+// failure, the start's settings files when they hold encoded values, and
+// screenshots of the start screen and the post-processing view.
 // HOME lies in a temporary folder; the offscreen platform is used.
 
 #include "app/frame/options.h"
+#include "app/frame/guistyle.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "tests/app/mainwindow/continuepresser.h"
+#include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QCoreApplication>
@@ -30,6 +33,7 @@
 #include <functional>
 #include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #ifndef ACUTIX_TEST_EXECUTABLE
@@ -47,6 +51,35 @@ QStringList ReadLines(const QString &strPath)
     if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
         return {};
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
+}
+
+QByteArray ReadBytes(const QString &strPath)
+{
+    QFile file(strPath);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteBytes(const QString &strPath, const QByteArray &content)
+{
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(strPath).absolutePath()));
+    QFile file(strPath);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    ASSERT_EQ(file.write(content), content.size());
+}
+
+// A value that QSettings decodes as soon as any key of its section is read,
+// nested deep enough to exhaust its stack.
+QByteArray HostileValue()
+{
+    return testsupport::NestedVariantLists(25000);
+}
+
+// A settings file whose key holds the hostile value, beside ordinary keys in
+// its own section and in a group that holds a hostile value too.
+QByteArray FileWithHostileKey(const char *key)
+{
+    return QByteArray("[General]\n") + key + '=' + HostileValue() + "\nKept=kept text\n[Other]\nnested=" +
+           HostileValue() + "\nnumber=7\n";
 }
 
 // The arguments of one in-process start, kept alive for RunAcutix.
@@ -514,6 +547,168 @@ TEST_F(StartupTest, StartupLogLosesItsLinesWhenTheFileCannotBeMade)
         EXPECT_EQ(console.str(), std::string("after the log\n"));
         EXPECT_EQ(ReadLines(strLog).contains(QStringLiteral("inside the log")), c.bLogged);
     }
+}
+
+// The files the start rewrites are read before they are written; one that
+// holds encoded values must neither crash the start nor keep them, while its
+// other keys stay. A second start reads the rewritten file back.
+TEST_F(StartupTest, OwnFilesWithEncodedValuesAreRewrittenWithoutThem)
+{
+    QTemporaryDir installation;
+    ASSERT_TRUE(installation.isValid());
+    WriteBytes(installation.path() + QStringLiteral("/settings/link_acutix.ini"),
+               "[General]\nopenbrowserpage=https://example.org/welcome\n");
+    int iOpened = 0;
+
+    struct Case
+    {
+        const char *name;
+        QString strPath;
+        const char *key;
+        std::function<void()> write;
+        // The key's value after the first and the second write.
+        QString strFirst;
+        QString strSecond;
+    };
+    const Case cases[] = {
+        {"family entry", StartupInfo::FamilyEntryPath(), "Path", [this] { WriteVersionIni(ExecutableFolder()); },
+         ExecutableFolder(), ExecutableFolder()},
+        {"plugin.ini", UserFolder() + QStringLiteral("plugin.ini"), "ApplicationPath",
+         [this] { WritePluginIni(ExecutableFolder()); }, ExecutableFolder(), ExecutableFolder()},
+        // The counter falls back to no start at all, so the page opens.
+        {"oem.ini", UserFolder() + QStringLiteral("oem.ini"), "loaded",
+         [&] { OpenBrowserPage(installation.path(), [&iOpened](const QUrl &) { ++iOpened; }); },
+         QStringLiteral("1"), QStringLiteral("2")},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(c.strPath, FileWithHostileKey(c.key)));
+        for (const QString &strExpected : {c.strFirst, c.strSecond})
+        {
+            c.write();
+            EXPECT_FALSE(ReadBytes(c.strPath).contains("@Variant"));
+            const QSettings settings(c.strPath, QSettings::IniFormat);
+            EXPECT_EQ(settings.value(QLatin1String(c.key)).toString(), strExpected);
+            EXPECT_EQ(settings.value(QStringLiteral("Kept")).toString(), QStringLiteral("kept text"));
+            EXPECT_EQ(settings.value(QStringLiteral("Other/number")).toInt(), 7);
+            EXPECT_FALSE(settings.contains(QStringLiteral("Other/nested")));
+        }
+    }
+    EXPECT_EQ(iOpened, 2);
+
+    // What the writers set besides the key of the table.
+    const QSettings family(StartupInfo::FamilyEntryPath(), QSettings::IniFormat);
+    EXPECT_EQ(family.value(QStringLiteral("Version_Build")).toInt(), 2653);
+    EXPECT_EQ(QSettings(UserFolder() + QStringLiteral("plugin.ini"), QSettings::IniFormat)
+                  .value(QStringLiteral("MaxImages"))
+                  .toInt(),
+              1);
+}
+
+TEST_F(StartupTest, AnEncodedValueInTheLinkFileIsNoPage)
+{
+    struct Case
+    {
+        const char *name;
+        QByteArray content;
+        bool bOpened;
+    };
+    const Case cases[] = {
+        {"encoded page", "[General]\nopenbrowserpage=" + HostileValue() + "\ncaptiontext=Willkommen\n", false},
+        {"encoded neighbour",
+         "[General]\nopenbrowserpage=https://example.org/welcome\ncaptiontext=" + HostileValue() + "\n", true},
+    };
+    for (const Case &c : cases)
+    {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir installation;
+        ASSERT_TRUE(installation.isValid());
+        QFile::remove(UserFolder() + QStringLiteral("oem.ini"));
+        const QString strLinkFile = installation.path() + QStringLiteral("/settings/link_acutix.ini");
+        ASSERT_NO_FATAL_FAILURE(WriteBytes(strLinkFile, c.content));
+        QList<QUrl> opened;
+        EXPECT_EQ(OpenBrowserPage(installation.path(), [&opened](const QUrl &url) { opened << url; }), c.bOpened);
+        EXPECT_EQ(opened, c.bOpened ? QList<QUrl>{QUrl(QStringLiteral("https://example.org/welcome"))} : QList<QUrl>{});
+        // Without a page the counter is not even made.
+        EXPECT_EQ(QFileInfo::exists(UserFolder() + QStringLiteral("oem.ini")), c.bOpened);
+    }
+}
+
+// The built program in its initialise-and-exit mode over files that hold
+// encoded values: it ends normally and writes its keys beside the others.
+TEST_F(StartupTest, InitializeAndExitRewritesFilesWithEncodedValues)
+{
+    const QString strProgram = QStringLiteral(ACUTIX_TEST_EXECUTABLE);
+    const QString strUser = UserFolder();
+    const QString strFamily = m_Home.path() + QStringLiteral("/Veltro Series/Acutix Pro.ini");
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(strUser + QStringLiteral("plugin.ini"), FileWithHostileKey("ApplicationPath")));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(strUser + QStringLiteral("language.ini"), FileWithHostileKey("locale")));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(strFamily, FileWithHostileKey("Path")));
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_Home.path());
+    process.setProcessEnvironment(environment);
+    process.start(strProgram, {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_FR")});
+    ASSERT_TRUE(process.waitForFinished(-1));
+    // A crashed program leaves the files as they were: not to be read here.
+    ASSERT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0) << process.readAllStandardError().toStdString();
+
+    const QString strProgramFolder = QFileInfo(strProgram).absolutePath();
+    const std::tuple<QString, const char *, QString> files[] = {
+        {strUser + QStringLiteral("plugin.ini"), "ApplicationPath", strProgramFolder},
+        {strUser + QStringLiteral("language.ini"), "locale", QStringLiteral("fr_FR")},
+        {strFamily, "Path", strProgramFolder},
+    };
+    for (const auto &[strPath, key, strExpected] : files)
+    {
+        SCOPED_TRACE(key);
+        EXPECT_FALSE(ReadBytes(strPath).contains("@Variant"));
+        const QSettings settings(strPath, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QLatin1String(key)).toString(), strExpected);
+        EXPECT_EQ(settings.value(QStringLiteral("Kept")).toString(), QStringLiteral("kept text"));
+        EXPECT_EQ(settings.value(QStringLiteral("Other/number")).toInt(), 7);
+    }
+}
+
+// A whole start over per-user files that hold encoded values: the start
+// reads them, takes their ordinary keys and ends normally.
+TEST_F(StartupTest, StartsOverSettingsFilesWithEncodedValues)
+{
+    const QByteArray hostile = HostileValue();
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(UserFolder() + QStringLiteral("plugin.ini"), FileWithHostileKey("MaxImages")));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(StartupInfo::FamilyEntryPath(), FileWithHostileKey("Version_Build")));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(UserFolder() + QStringLiteral("language.ini"),
+                                       "[General]\nlocale=de_DE\nstyle=" + hostile + "\n"));
+    ASSERT_NO_FATAL_FAILURE(WriteBytes(UserFolder() + QStringLiteral("stylecode.ini"),
+                                       "[General]\nstylecode=" + hostile +
+                                           "\nstylecolor=1193046\nstyleborder=true\nstylefontsize=2\n"));
+
+    GUI::SStyleState style;
+    const int iExitCode = Run({}, [&style](OrvMainWindow &window) {
+        style = {window.m_iStyleCode, window.m_iStyleColor, window.m_bStyleBorder, window.m_iStyleFontSize};
+        return 5;
+    });
+
+    EXPECT_EQ(iExitCode, 5);
+    EXPECT_EQ(m_Steps.last(), QStringLiteral("release application object"));
+    const QStringList log = ReadLines(UserFolder() + QStringLiteral("startup.log"));
+    EXPECT_TRUE(log.contains(QStringLiteral("Selected Locale: de_DE")));
+    // The encoded style code reads as a missing key; the others as written.
+    EXPECT_EQ(style.code, 0);
+    EXPECT_EQ(style.colour, 0x123456);
+    EXPECT_TRUE(style.rounded);
+    EXPECT_EQ(style.fontSize, 2);
+    EXPECT_EQ(QSettings(UserFolder() + QStringLiteral("plugin.ini"), QSettings::IniFormat)
+                  .value(QStringLiteral("MaxImages"))
+                  .toInt(),
+              1);
+    EXPECT_EQ(QSettings(StartupInfo::FamilyEntryPath(), QSettings::IniFormat)
+                  .value(QStringLiteral("Version_Build"))
+                  .toInt(),
+              2653);
 }
 
 } // namespace

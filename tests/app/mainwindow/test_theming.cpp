@@ -1,15 +1,20 @@
 // The interface style: style codes and their colours for every style, the
 // engine's drawing colours, font sizes and corners, the fixed sheets, the style
-// and font-size menus, the style file, and the icons the window asks for.
+// and font-size menus, the style file (also with encoded values), and the
+// icons the window asks for.
 #include "app/mainwindow/orvstyle.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "tests/support/settingsfile.h"
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
@@ -347,6 +352,55 @@ TEST(Theming, StyleFileReadersAndWriter)
     EXPECT_EQ(state.colour, 0);
     EXPECT_FALSE(state.rounded);
     EXPECT_EQ(state.fontSize, 0);
+}
+
+// A style file holding an encoded value (QSettings would decode it, nested
+// deep enough to exhaust its stack): that key reads as missing, the others as
+// written, and writing the style over the file drops the encoded values but
+// keeps the keys it does not know.
+TEST(Theming, StyleFileWithEncodedValues)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString file = OrvStyle::StyleSettingsFile(home.path() + QStringLiteral("/Acutix Pro/"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const QByteArray hostile = testsupport::NestedVariantLists(25000);
+    const GUI::SStyleState written = {99, 0x123456, true, 2};
+    const GUI::SStyleState missing = {0, 0, false, 0};  // a file without the keys
+
+    const char *const keys[] = {"stylecode", "stylecolor", "styleborder", "stylefontsize"};
+    for (int hostileKey = 0; hostileKey < 4; ++hostileKey) {
+        SCOPED_TRACE(keys[hostileKey]);
+        QByteArray content = "[General]\n";
+        const QByteArray values[] = {"99", "1193046", "true", "2"};
+        for (int k = 0; k < 4; ++k)
+            content += QByteArray(keys[k]) + '=' + (k == hostileKey ? hostile : values[k]) + '\n';
+        content += "kept=1\n[Other]\nnested=" + hostile + "\n";
+        QFile out(file);
+        ASSERT_TRUE(out.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(out.write(content), content.size());
+        out.close();
+
+        const GUI::SStyleState state = OrvStyle::ReadStyleState(file);
+        EXPECT_EQ(state.code, hostileKey == 0 ? missing.code : written.code);
+        EXPECT_EQ(state.colour, hostileKey == 1 ? missing.colour : written.colour);
+        EXPECT_EQ(state.rounded, hostileKey == 2 ? missing.rounded : written.rounded);
+        EXPECT_EQ(state.fontSize, hostileKey == 3 ? missing.fontSize : written.fontSize);
+
+        // The round trip: what is written over the file reads back.
+        OrvStyle::WriteStyleState(file, {4, 0x654321, false, 0});
+        ASSERT_TRUE(out.open(QIODevice::ReadOnly));
+        EXPECT_FALSE(out.readAll().contains("@Variant"));
+        out.close();
+        const GUI::SStyleState back = OrvStyle::ReadStyleState(file);
+        EXPECT_EQ(back.code, 4);
+        EXPECT_EQ(back.colour, 0x654321);
+        EXPECT_FALSE(back.rounded);
+        EXPECT_EQ(back.fontSize, 0);
+        const QSettings settings(file, QSettings::IniFormat);
+        EXPECT_EQ(settings.value(QStringLiteral("kept")).toInt(), 1);
+        EXPECT_FALSE(settings.contains(QStringLiteral("Other/nested")));
+    }
 }
 
 TEST(Theming, InstalledResolverFollowsTheCurrentStyle)
