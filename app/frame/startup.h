@@ -66,7 +66,10 @@ void StartLogging();
 void StopLogging();
 
 // Writes the family registry entry through which the family's other programs
-// find this one: "Path" and the five version numbers.
+// find this one: "Path" and the five version numbers. Like every settings
+// file the start rewrites, the file's other keys stay, values the settings
+// reader leaves out ("@Variant" and the like) are dropped, and the file is
+// replaced only once the new one is complete.
 void WriteVersionIni(const QString& strExecutableFolder);
 
 // Writes "plugin.ini" for the host plug-ins: the executable's folder and the

@@ -29,6 +29,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <iostream>
 #include <functional>
 #include <sstream>
@@ -671,6 +673,43 @@ TEST_F(StartupTest, InitializeAndExitRewritesFilesWithEncodedValues)
         EXPECT_EQ(settings.value(QStringLiteral("Kept")).toString(), QStringLiteral("kept text"));
         EXPECT_EQ(settings.value(QStringLiteral("Other/number")).toInt(), 7);
     }
+}
+
+// Named pipes in the places of the files the start rewrites are not opened
+// (opening one blocks until something writes to it); they are replaced by the
+// written files.
+TEST_F(StartupTest, InitializeAndExitReplacesNamedPipes)
+{
+    const QString strUser = UserFolder();
+    const QStringList pipes = {strUser + QStringLiteral("plugin.ini"), strUser + QStringLiteral("language.ini"),
+                               m_Home.path() + QStringLiteral("/Veltro Series/Acutix Pro.ini")};
+    for (const QString &strPipe : pipes)
+    {
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(strPipe).absolutePath()));
+        ASSERT_EQ(::mkfifo(QFile::encodeName(strPipe).constData(), 0600), 0);
+    }
+
+    QProcess process;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("HOME"), m_Home.path());
+    process.setProcessEnvironment(environment);
+    process.start(QStringLiteral(ACUTIX_TEST_EXECUTABLE),
+                  {QStringLiteral("-InitializeAndExit"), QStringLiteral("-Lang_EN")});
+    // A program blocked on a pipe is ended rather than waited for forever.
+    if (!process.waitForFinished(60000))
+    {
+        process.kill();
+        process.waitForFinished();
+        FAIL() << "the program did not end";
+    }
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
+    for (const QString &strPipe : pipes)
+        EXPECT_TRUE(QFileInfo(strPipe).isFile()) << strPipe.toStdString();
+    EXPECT_EQ(QSettings(strUser + QStringLiteral("language.ini"), QSettings::IniFormat)
+                  .value(QStringLiteral("locale"))
+                  .toString(),
+              QStringLiteral("en_GB"));
 }
 
 // A whole start over per-user files that hold encoded values: the start
