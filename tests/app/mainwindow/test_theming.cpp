@@ -21,8 +21,14 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
 
+#include <atomic>
 #include <memory>
 #include <set>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -401,6 +407,43 @@ TEST(Theming, StyleFileWithEncodedValues)
         EXPECT_EQ(settings.value(QStringLiteral("kept")).toInt(), 1);
         EXPECT_FALSE(settings.contains(QStringLiteral("Other/nested")));
     }
+}
+
+// A named pipe in the style file's place is not opened: opening one blocks
+// until something writes to it. The test plays the writer whenever a reader
+// waits at the pipe, so a reader that opens it is counted instead of hanging.
+TEST(Theming, StyleFileThatIsANamedPipeIsNotOpened)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString file = OrvStyle::StyleSettingsFile(home.path() + QStringLiteral("/Acutix Pro/"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(file).absolutePath()));
+    const QByteArray name = QFile::encodeName(file);
+    ASSERT_EQ(::mkfifo(name.constData(), 0600), 0);
+
+    std::atomic<bool> done{false};
+    GUI::SStyleState state;
+    std::thread reader([&] {
+        state = OrvStyle::ReadStyleState(file);
+        done = true;
+    });
+    int opened = 0;
+    while (!done) {
+        const int fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (fd >= 0) {
+            ++opened;
+            ::close(fd);
+        } else {
+            std::this_thread::yield();
+        }
+    }
+    reader.join();
+    EXPECT_EQ(opened, 0);
+    // An unreadable file reads as one without the keys.
+    EXPECT_EQ(state.code, 0);
+    EXPECT_EQ(state.colour, 0);
+    EXPECT_FALSE(state.rounded);
+    EXPECT_EQ(state.fontSize, 0);
 }
 
 TEST(Theming, InstalledResolverFollowsTheCurrentStyle)
