@@ -83,7 +83,7 @@ void SetExifOrientationUpright(FIBITMAP *bitmap)
 int TiffFileOrientation(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return 0;
     const CTiffStructure tiff = CTiffStructure::OfFile(file);
     const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
@@ -246,7 +246,7 @@ QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap)
                                                  : QByteArray();
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return {};
     const CTiffStructure tiff = CTiffStructure::OfFile(file);
     const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
