@@ -200,13 +200,11 @@ void CExposure::LoadExif()
     m_Exif.m_mapTable.clear();
 
     const QByteArray path = QFile::encodeName(m_sFilePath);
-    FREE_IMAGE_FORMAT format = FreeImage_GetFileType(path.constData(), 0);
-    if (format == FIF_UNKNOWN)
-        format = FreeImage_GetFIFFromFilename(path.constData());
-    // The file is outside input like every picture: it is read only when its
-    // header holds up.
-    if (format != FIF_UNKNOWN && FreeImage_FIFSupportsReading(format) &&
-        CheckImageFile(m_sFilePath, format) == EImageFileCheck::eOk) {
+    // The file is outside input like every picture: only a regular file is
+    // looked at (FreeImage's own detection would wait forever on a named
+    // pipe), and it is read only when its header holds up.
+    const auto format = static_cast<FREE_IMAGE_FORMAT>(ImageFileFormat(m_sFilePath));
+    if (format != FIF_UNKNOWN && CheckImageFile(m_sFilePath, format) == EImageFileCheck::eOk) {
         FIBITMAP *bitmap = nullptr;
         switch (format) {
         case FIF_JPEG:
@@ -326,15 +324,19 @@ void CExposure::ParseMetadata(FIBITMAP *bitmap, const char *title, int model)
                 SetGPSData(QString(), QString(), QString(), value);
             }
 
+            // Keys, values and descriptions are the file's text: escaped, so
+            // that markup in them is shown as written and never rendered
+            // (a tag text may hold "<img src=...>" or a link).
             const char *description = FreeImage_GetTagDescription(tag);
             if (description)
                 table += QStringLiteral("<TR><TD width=\"125\">%1</TD><TD width=\"200\">%2</TD>"
                                         "<TD width=\"200\">%3</TD></TR>")
-                             .arg(key, value, QString::fromUtf8(description));
+                             .arg(key.toHtmlEscaped(), value.toHtmlEscaped(),
+                                  QString::fromUtf8(description).toHtmlEscaped());
             else
                 table += QStringLiteral("<TR><TD width=\"125\">%1</TD><TD width=\"200\">%2</TD>"
                                         "<TD width=\"200\">&nbsp;</TD></TR>")
-                             .arg(key, text);
+                             .arg(key.toHtmlEscaped(), text.toHtmlEscaped());
         } while (FreeImage_FindNextMetadata(search, &tag));
         table += QStringLiteral("</table>");
         FreeImage_FindCloseMetadata(search);

@@ -83,7 +83,7 @@ void SetExifOrientationUpright(FIBITMAP *bitmap)
 int TiffFileOrientation(const QString &path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return 0;
     const CTiffStructure tiff = CTiffStructure::OfFile(file);
     const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
@@ -135,12 +135,17 @@ void RouteTiffMessages()
     });
 }
 
+bool IsRegularFile(const QString &path)
+{
+    // QFileInfo follows symbolic links and tells regular files from pipes,
+    // sockets and devices by the file's type, without opening it.
+    return !path.isEmpty() && QFileInfo(path).isFile();
+}
+
 int ImageFileFormat(const QString &path)
 {
     RouteTiffMessages();
-    // Only plain files: reading a pipe or a device named like a picture
-    // would block or never end.
-    if (!QFileInfo(path).isFile())
+    if (!IsRegularFile(path))
         return -1;
     const QByteArray name = QFile::encodeName(path);
     FREE_IMAGE_FORMAT fif = FreeImage_GetFileType(name.constData(), 0);
@@ -241,7 +246,7 @@ QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap)
                                                  : QByteArray();
     }
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return {};
     const CTiffStructure tiff = CTiffStructure::OfFile(file);
     const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());

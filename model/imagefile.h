@@ -29,6 +29,13 @@ enum class EImageFileCheck
     eTooLarge,     // more than kMaxImagePixels pixels
 };
 
+// True when path names a regular file, directly or through symbolic links.
+// Whatever the program opens for reading from a name it did not make itself
+// (pictures, their metadata, projects) must pass this first: reading a named
+// pipe blocks until some writer appears, a device may never end, and a
+// folder is no file at all.
+bool IsRegularFile(const QString &path);
+
 // The FreeImage format of a file (from its contents, else its name), -1 when
 // unknown or not readable.
 int ImageFileFormat(const QString &path);

@@ -4,7 +4,6 @@
 #include <FreeImage.h>
 
 #include <QtCore/QFile>
-#include <QtCore/QFileInfo>
 
 #include <algorithm>
 #include <array>
@@ -562,7 +561,7 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
 
 EImageFileCheck CheckImageFile(const QString &path, int format)
 {
-    if (format < 0 || !QFileInfo(path).isFile())
+    if (format < 0 || !IsRegularFile(path))
         return EImageFileCheck::eNotAnImage;
     EImageFileCheck check = EImageFileCheck::eOk;
     {

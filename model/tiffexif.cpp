@@ -1,4 +1,5 @@
 #include "model/tiffexif.h"
+#include "model/imagefile.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -149,7 +150,7 @@ QByteArray PointerEntry(uint16_t id, uint32_t offset)
 
 bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
 {
-    if (!bitmap)
+    if (!bitmap || !IsRegularFile(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadWrite))

@@ -21,6 +21,10 @@ OrvMessageBox::OrvMessageBox(QWidget *parent, QMessageBox::Icon icon, const QStr
     setWindowFlags(kFixedDialogFlags);
     setIcon(icon);
     setWindowTitle(title);
+    // Messages carry names from files (paths of a hand-over file, of a
+    // project): shown as written, never as rich text, which would render
+    // markup in them and load the images it names.
+    setTextFormat(Qt::PlainText);
     setText(text);
     setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
     if (!yesText.isEmpty())

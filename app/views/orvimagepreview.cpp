@@ -207,8 +207,14 @@ OrvImagePreview::OrvImagePreview(QWidget *pParent, QToolBar *pToolBar, QToolBar 
     auto *leftSpacer = new QLabel(statusRow);
     leftSpacer->setFixedWidth(4);
     leftGroup->addWidget(leftSpacer);
+    // The file name and the camera come from the file: shown as written,
+    // never as rich text (which would render markup and load images named
+    // in it).
     for (int i = 0; i < eStatusLabelCount; ++i)
+    {
         m_pStatusLabel[i] = new QLabel(statusRow);
+        m_pStatusLabel[i]->setTextFormat(Qt::PlainText);
+    }
     for (EStatusLabel e : {eFileAndSize, eCamera})
     {
         m_pStatusLabel[e]->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);

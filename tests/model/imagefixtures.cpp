@@ -8,8 +8,15 @@
 #include <QtCore/QtEndian>
 
 #include <algorithm>
+#include <chrono>
 #include <cstring>
+#include <future>
 #include <map>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -211,6 +218,28 @@ QByteArray ReadBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// --- special files ---
+
+bool MakeNamedPipe(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }
+
+bool EndsWithoutWaitingOnPipe(const QString &fifo, const std::function<void()> &work)
+{
+    using namespace std::chrono_literals;
+    std::packaged_task<void()> task(work);
+    std::future<void> ended = task.get_future();
+    std::thread runner(std::move(task));
+    const bool onItsOwn = ended.wait_for(10s) == std::future_status::ready;
+    const QByteArray name = QFile::encodeName(fifo);
+    while (ended.wait_for(50ms) != std::future_status::ready) {
+        // Succeeds only while a reader has the pipe open, and wakes it.
+        const int writer = ::open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            ::close(writer);
+    }
+    runner.join();
+    return onItsOwn;
 }
 
 // --- loader fixtures ---

@@ -7,6 +7,7 @@
 #include <QtCore/QTemporaryDir>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -67,6 +68,17 @@ private:
 
 // Writes raw bytes to a file.
 bool WriteBytes(const QString &path, const QByteArray &bytes);
+
+// --- special files ---
+
+// Makes a named pipe at path.
+bool MakeNamedPipe(const QString &path);
+// Runs work on a thread of its own and tells whether it ended without ever
+// waiting on the named pipe at fifo. Should it still run after a few
+// seconds, it is taken to wait on the pipe: the pipe's writing end is opened
+// and closed again until the work has ended (an end of file to the reader),
+// so that a test of a reader that blocks fails instead of hanging.
+bool EndsWithoutWaitingOnPipe(const QString &fifo, const std::function<void()> &work);
 // Reads a whole file.
 QByteArray ReadBytes(const QString &path);
 

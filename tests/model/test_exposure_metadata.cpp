@@ -3,19 +3,23 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
+#include "model/tiffexif.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 
 #include <FreeImage.h>
 
 #include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimeZone>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <memory>
+#include <tuple>
 
 namespace
 {
@@ -155,6 +159,24 @@ TEST(ExposureMetadata, TableRowsShowTheRewrittenValueOnlyWithADescription)
               kTableStart + Row("ExposureTime", "10/2500 sec", "&nbsp;") + Row("FNumber", "F8", "The F number") +
                   "</table>");
     EXPECT_FLOAT_EQ(exposure.m_fExposureTime, 0.004f);
+}
+
+// Key, value and description are the file's text and reach the dock as HTML:
+// markup in them is escaped, so it shows as written and is never rendered.
+TEST(ExposureMetadata, MarkupInKeysValuesAndDescriptionsIsEscaped)
+{
+    BitmapPtr bitmap = SmallBitmap();
+    AddTextTag(bitmap.get(), FIMD_COMMENTS, "<a href=\"https://example.org/\">Link</a>", "<img src=x>",
+               "<b>fett</b> & mehr");
+    AddTextTag(bitmap.get(), FIMD_COMMENTS, "Comment", "<b>ohne</b> Beschreibung");
+    CExposure exposure;
+    exposure.ParseMetadata(bitmap.get(), "Comments", FIMD_COMMENTS);
+    // FreeImage keeps the tags of a model sorted by key.
+    EXPECT_EQ(exposure.m_Exif.m_mapTable.value(FIMD_COMMENTS),
+              kTableStart +
+                  Row("&lt;a href=&quot;https://example.org/&quot;&gt;Link&lt;/a&gt;", "&lt;img src=x&gt;",
+                      "&lt;b&gt;fett&lt;/b&gt; &amp; mehr") +
+                  Row("Comment", "&lt;b&gt;ohne&lt;/b&gt; Beschreibung", "&nbsp;") + "</table>");
 }
 
 TEST(ExposureMetadata, ParseMetadataOfAModelWithoutTagsStoresEmptyTexts)
@@ -478,6 +500,130 @@ TEST(ExposureMetadata, UnreadableFilesLeaveAnEmptyRecordMarkedLoaded)
         EXPECT_TRUE(exposure.m_Exif.m_mapTable.isEmpty());
         EXPECT_EQ(exposure.m_iSourceDPI, 72);
     }
+}
+
+// Tags as damaged files carried them, in every container the dock reads:
+// EXIF and IPTC of a JPEG, EXIF of a TIFF, a PNG text whose keyword is markup.
+TEST(ExposureMetadata, MarkupFromFilesReachesTheTablesEscaped)
+{
+    const char *image = "<img src=x>";
+    const char *link = "<a href=\"https://example.org/\">Seite</a>";
+    const char *bold = "<b>fett</b>";
+    const std::vector<SExifTag> tags = {
+        {0, 0x010E, 2, {}, bold},  // ImageDescription
+        {0, 0x010F, 2, {}, image}, // Make
+        {0, 0x0110, 2, {}, link},  // Model
+    };
+    CFixtureFolder folder;
+
+    const QString jpeg = folder.Path("markup.jpg");
+    {
+        BitmapPtr bitmap(MakeMarkedBitmap(16, 16));
+        ASSERT_TRUE(AttachExifBlock(bitmap.get(), MakeExifBlock(tags)));
+        FITAG *caption = FreeImage_CreateTag();
+        ASSERT_NE(caption, nullptr);
+        const DWORD length = static_cast<DWORD>(std::strlen(link) + 1);
+        FreeImage_SetTagKey(caption, "Caption-Abstract");
+        FreeImage_SetTagID(caption, 0x0278);
+        FreeImage_SetTagType(caption, FIDT_ASCII);
+        FreeImage_SetTagCount(caption, length);
+        FreeImage_SetTagLength(caption, length);
+        FreeImage_SetTagValue(caption, link);
+        FreeImage_SetMetadata(FIMD_IPTC, bitmap.get(), "Caption-Abstract", caption);
+        FreeImage_DeleteTag(caption);
+        ASSERT_TRUE(FreeImage_Save(FIF_JPEG, bitmap.get(), QFile::encodeName(jpeg).constData(), 0));
+    }
+    const QString tiff = folder.Path("markup.tif");
+    {
+        BitmapPtr bitmap(MakeMarkedBitmap(16, 16));
+        ASSERT_TRUE(FreeImage_Save(FIF_TIFF, bitmap.get(), QFile::encodeName(tiff).constData(), TIFF_NONE));
+        BitmapPtr source(MakeMarkedBitmap(16, 16));
+        for (const auto &[key, id, text] : {std::tuple{"Make", WORD(0x010F), image},
+                                            std::tuple{"Model", WORD(0x0110), link},
+                                            std::tuple{"ImageDescription", WORD(0x010E), bold}}) {
+            FITAG *tag = FreeImage_CreateTag();
+            ASSERT_NE(tag, nullptr);
+            const DWORD length = static_cast<DWORD>(std::strlen(text) + 1);
+            FreeImage_SetTagKey(tag, key);
+            FreeImage_SetTagID(tag, id);
+            FreeImage_SetTagType(tag, FIDT_ASCII);
+            FreeImage_SetTagCount(tag, length);
+            FreeImage_SetTagLength(tag, length);
+            FreeImage_SetTagValue(tag, text);
+            FreeImage_SetMetadata(FIMD_EXIF_MAIN, source.get(), key, tag);
+            FreeImage_DeleteTag(tag);
+        }
+        ASSERT_TRUE(AppendExifToTiff(tiff, source.get()));
+    }
+    const QString png = folder.Path("markup.png");
+    {
+        BitmapPtr bitmap(MakeMarkedBitmap(8, 8));
+        AddTextTag(bitmap.get(), FIMD_COMMENTS, bold, image);
+        ASSERT_TRUE(FreeImage_Save(FIF_PNG, bitmap.get(), QFile::encodeName(png).constData(), 0));
+    }
+
+    struct SCase
+    {
+        QString path;
+        int model;
+        std::vector<QString> shown; // escaped texts the table must hold
+    };
+    const QString escapedImage = QStringLiteral("&lt;img src=x&gt;");
+    const QString escapedLink = QStringLiteral("&lt;a href=&quot;https://example.org/&quot;&gt;Seite&lt;/a&gt;");
+    const QString escapedBold = QStringLiteral("&lt;b&gt;fett&lt;/b&gt;");
+    const SCase cases[] = {
+        {jpeg, FIMD_EXIF_MAIN, {escapedImage, escapedLink, escapedBold}},
+        {jpeg, FIMD_IPTC, {escapedLink}},
+        {tiff, FIMD_EXIF_MAIN, {escapedImage, escapedLink, escapedBold}},
+        {png, FIMD_COMMENTS, {escapedBold, escapedImage}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 model %2").arg(QFileInfo(c.path).fileName()).arg(c.model).toStdString());
+        CExposure exposure;
+        exposure.m_sFilePath = c.path;
+        exposure.LoadExif();
+        const QString table = exposure.m_Exif.m_mapTable.value(static_cast<unsigned int>(c.model));
+        ASSERT_TRUE(table.startsWith(kTableStart));
+        for (const QString &text : c.shown)
+            EXPECT_TRUE(table.contains(QStringLiteral(">") + text + QStringLiteral("<"))) << table.toStdString();
+        for (const char *markup : {"<img", "<a ", "<b>", "</b>", "</a>"})
+            EXPECT_FALSE(table.contains(QLatin1String(markup), Qt::CaseInsensitive)) << markup;
+        // The fields keep the text itself.
+        if (c.model == FIMD_EXIF_MAIN) {
+            EXPECT_EQ(exposure.m_sCameraMaker, QString::fromLatin1(image));
+            EXPECT_EQ(exposure.m_sCameraModel, QString::fromLatin1(link));
+        }
+    }
+}
+
+// Only regular files are opened for their metadata: a named pipe, a folder
+// or a device named like a picture gives the empty record at once.
+TEST(ExposureMetadata, OnlyRegularFilesAreOpened)
+{
+    CFixtureFolder folder;
+    const QString camera = folder.Path("kamera.jpg");
+    ASSERT_TRUE(SaveJpeg(camera, CameraTags()));
+    ASSERT_TRUE(MakeNamedPipe(folder.Path("pipe.jpg")));
+    ASSERT_TRUE(QDir(folder.Path(QString())).mkdir("ordner.jpg"));
+    ASSERT_TRUE(QFile::link("/dev/null", folder.Path("geraet.jpg")));
+    ASSERT_TRUE(QFile::link(folder.Path("pipe.jpg"), folder.Path("verweis-pipe.tif")));
+    ASSERT_TRUE(QFile::link(camera, folder.Path("verweis.jpg")));
+
+    for (const char *name : {"pipe.jpg", "ordner.jpg", "geraet.jpg", "verweis-pipe.tif"}) {
+        SCOPED_TRACE(name);
+        CExposure exposure;
+        exposure.m_sFilePath = folder.Path(name);
+        EXPECT_TRUE(EndsWithoutWaitingOnPipe(folder.Path("pipe.jpg"), [&exposure] { exposure.LoadExif(); }));
+        EXPECT_TRUE(exposure.m_bExifLoaded);
+        EXPECT_TRUE(exposure.m_Exif.m_mapTable.isEmpty());
+        EXPECT_TRUE(exposure.m_sCameraMaker.isEmpty());
+    }
+    // A link to a picture is as good as the picture.
+    CExposure linked;
+    linked.m_sFilePath = folder.Path("verweis.jpg");
+    linked.LoadExif();
+    EXPECT_EQ(linked.m_sCameraMaker, QStringLiteral("Canon"));
+    EXPECT_EQ(linked.m_Exif.m_mapCategory.size(), 3);
 }
 
 TEST(ExposureMetadata, GetExifReadsTheFileOnce)

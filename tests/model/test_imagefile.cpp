@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
 
@@ -313,6 +314,60 @@ TEST(ImageFile, TimingLineOnlyWithDiagnosticOutput)
         EXPECT_EQ(out.find(" ms Load: ") != std::string::npos, on == 1) << out;
     }
     MP_UI_SetShowExecuteKernelOutput(previous);
+}
+
+// Only regular files (or links to them) are read: a named pipe would block
+// the reader until some writer appears, a device may never end.
+TEST(ImageFile, OnlyRegularFilesAreRead)
+{
+    CFixtureFolder folder;
+    const QString photo = folder.Path("foto.tif");
+    ASSERT_TRUE(WritePicture(photo, FIF_TIFF, FIT_BITMAP, 8, 6));
+    const QString pipe = folder.Path("pipe.tif");
+    ASSERT_TRUE(MakeNamedPipe(pipe));
+    ASSERT_TRUE(QDir(folder.Path(QString())).mkdir("ordner.tif"));
+    ASSERT_TRUE(QFile::link(photo, folder.Path("verweis.tif")));
+    ASSERT_TRUE(QFile::link(pipe, folder.Path("verweis-pipe.tif")));
+    ASSERT_TRUE(QFile::link(folder.Path("ordner.tif"), folder.Path("verweis-ordner.tif")));
+    ASSERT_TRUE(QFile::link("/dev/null", folder.Path("geraet.tif")));
+    ASSERT_TRUE(QFile::link(folder.Path("fehlt.tif"), folder.Path("tot.tif")));
+
+    struct SCase
+    {
+        const char *name;
+        bool regular;
+    } const cases[] = {
+        {"foto.tif", true},          {"verweis.tif", true},         {"pipe.tif", false},
+        {"verweis-pipe.tif", false}, {"ordner.tif", false},         {"verweis-ordner.tif", false},
+        {"geraet.tif", false},       {"tot.tif", false},            {"fehlt.tif", false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        EXPECT_EQ(IsRegularFile(path), c.regular);
+        if (c.regular) {
+            EXPECT_EQ(ImageFileFormat(path), FIF_TIFF);
+            BitmapPtr bitmap(LoadImageFile(path, nullptr));
+            EXPECT_NE(bitmap, nullptr);
+            continue;
+        }
+        int format = 0;
+        EImageFileCheck check = EImageFileCheck::eOk, loadCheck = EImageFileCheck::eOk;
+        FIBITMAP *bitmap = nullptr;
+        QByteArray profile("alt");
+        EXPECT_TRUE(EndsWithoutWaitingOnPipe(pipe, [&] {
+            format = ImageFileFormat(path);
+            check = CheckImageFile(path, FIF_TIFF);
+            bitmap = LoadImageFile(path, nullptr, &loadCheck);
+            profile = ImageFileProfile(path, FIF_TIFF, nullptr);
+        }));
+        EXPECT_EQ(format, -1);
+        EXPECT_EQ(check, EImageFileCheck::eNotAnImage);
+        EXPECT_EQ(bitmap, nullptr);
+        EXPECT_EQ(loadCheck, EImageFileCheck::eNotAnImage);
+        EXPECT_TRUE(profile.isEmpty());
+    }
+    EXPECT_FALSE(IsRegularFile(QString()));
 }
 
 TEST(ImageFile, CheckMessagesName)

@@ -6,6 +6,9 @@
 
 #include <FreeImage.h>
 
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -150,6 +153,46 @@ TEST(ImageLoader, CheckModeGivesMarkerOrErrorWithoutDecoding)
     EXPECT_EQ(errors.size(), 4u);
     EXPECT_EQ(std::count_if(errors.begin(), errors.end(), [](const QString &t) { return t.startsWith("riesig.ppm: "); }),
               1);
+}
+
+// A named pipe, a folder or a device named like a picture is refused at once
+// with the usual message, whether it is checked or loaded.
+TEST(ImageLoader, SpecialFilesAreNoImages)
+{
+    CFixtureFolder folder;
+    const QString pipe = folder.Path("pipe.jpg");
+    ASSERT_TRUE(MakeNamedPipe(pipe));
+    ASSERT_TRUE(QDir(folder.Path(QString())).mkdir("ordner.jpg"));
+    ASSERT_TRUE(QFile::link("/dev/zero", folder.Path("geraet.jpg")));
+    ASSERT_TRUE(WriteOrientedJpeg(folder.Path("foto.jpg"), 32, 16, 1));
+    ASSERT_TRUE(QFile::link(folder.Path("foto.jpg"), folder.Path("verweis.jpg")));
+
+    const char *const special[] = {"pipe.jpg", "ordner.jpg", "geraet.jpg"};
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "check");
+        CImageLoader loader;
+        for (const char *name : special)
+            loader.Enqueue(folder.Path(name), load);
+        loader.Enqueue(folder.Path("verweis.jpg"), load);
+        CRecordingProgress progress;
+        EXPECT_TRUE(EndsWithoutWaitingOnPipe(pipe, [&loader] { loader.Load(); }));
+        ASSERT_EQ(loader.m_vecBitmaps.size(), 4);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(special[i]);
+            EXPECT_EQ(loader.m_vecBitmaps[i], nullptr);
+            EXPECT_EQ(progress.CountMessagesEndingWith(QString(special[i]) + ": Datei ist kein Bild",
+                                                       ModelProgress::kError),
+                      1);
+        }
+        // A link to a picture is as good as the picture.
+        ASSERT_NE(loader.m_vecBitmaps[3], nullptr);
+        if (load)
+            EXPECT_EQ(FreeImage_GetWidth(loader.m_vecBitmaps[3]), 32u);
+        else
+            EXPECT_EQ(loader.m_vecBitmaps[3], kImageCheckMarker);
+        EXPECT_EQ(progress.Messages(ModelProgress::kError).size(), 3u);
+        UnloadResults(loader);
+    }
 }
 
 TEST(ImageLoader, LoadsRawTiffNonAsciiAndDamagedFiles)

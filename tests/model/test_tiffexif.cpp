@@ -157,6 +157,10 @@ TEST_F(TiffExifTest, AFileThatIsNoLittleEndianTiffStaysAsItWas)
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
     }
     EXPECT_FALSE(AppendExifToTiff(m_folder.Path(QStringLiteral("missing.tif")), m_result.get()));
+    // Nor is anything but a regular file opened for writing.
+    const QString pipe = m_folder.Path(QStringLiteral("pipe.tif"));
+    ASSERT_TRUE(MakeNamedPipe(pipe));
+    EXPECT_TRUE(EndsWithoutWaitingOnPipe(pipe, [&] { EXPECT_FALSE(AppendExifToTiff(pipe, m_result.get())); }));
 }
 
 TEST_F(TiffExifTest, APictureWithoutMetadataLeavesTheFileUntouched)

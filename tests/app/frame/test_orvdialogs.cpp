@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QImage>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QBoxLayout>
@@ -76,6 +78,28 @@ TEST(OrvMessageBox, AnswerFollowsTheButtonThatClosedTheBox)
         RunModal(box, [&box] { return box.exec(); }, [&box, &c] { c.answer(box); });
         EXPECT_EQ(box.YesClicked(), c.expectedYes) << c.question;
     }
+}
+
+// A message may name a path from a file (a hand-over file's export folder):
+// markup in it is shown as written, and no picture it names is loaded.
+TEST(OrvMessageBox, TextIsShownAsWrittenNeverAsRichText)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("gross.png"));
+    QImage image(400, 300, QImage::Format_RGB32);
+    image.fill(Qt::red);
+    ASSERT_TRUE(image.save(picture));
+    const QString text = QStringLiteral("Der Exportordner \"<img src=\"%1\"><b>fett</b>\" existiert nicht.").arg(picture);
+
+    OrvMessageBox box(nullptr, QMessageBox::Information, QStringLiteral("Acutix"), text, QString(),
+                      QStringLiteral("Ok"));
+    auto *label = box.findChild<QLabel *>(QStringLiteral("qt_msgbox_label"));
+    ASSERT_NE(label, nullptr);
+    EXPECT_EQ(label->text(), text);
+    EXPECT_EQ(label->textFormat(), Qt::PlainText);
+    // A rendered picture would make the text 300 pixels high.
+    EXPECT_LT(label->sizeHint().height(), 150);
 }
 
 TEST(OrvMessageBox, PlainMessageHasOnlyTheDefaultNoButton)

@@ -392,6 +392,32 @@ TEST_F(ImagePreviewTest, StatusBarShowsFileSizeCameraPositionAndColour)
     EXPECT_TRUE(m_pPreview->StatusLabel(OrvImagePreview::eCamera)->text().isEmpty());
 }
 
+// The camera model and the path come from the file: markup in them is shown
+// as written, and no picture it names is loaded into the status bar.
+TEST_F(ImagePreviewTest, StatusBarShowsFileTextsAsWritten)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picture = folder.filePath(QStringLiteral("gross.png"));
+    ASSERT_TRUE(Picture(400, 300).save(picture));
+    const QByteArray model = QStringLiteral("<img src=\"%1\"><b>X100</b>").arg(picture).toUtf8();
+    const QString path = folder.filePath(QStringLiteral("<img src=\"gross.png\">.jpg"));
+    ASSERT_TRUE(WriteCameraJpeg(path, -1, model.constData()));
+    std::unique_ptr<CExposureSeries> series = OpenSeries(path, 400, 300, 400, 300);
+
+    m_pPreview->updateStatusBar(QPoint(1, 1), qRgb(1, 2, 3));
+    const QLabel *camera = m_pPreview->StatusLabel(OrvImagePreview::eCamera);
+    const QLabel *file = m_pPreview->StatusLabel(OrvImagePreview::eFileAndSize);
+    EXPECT_EQ(camera->text(), QStringLiteral(" - ") + QString::fromUtf8(model));
+    EXPECT_TRUE(file->text().startsWith(path));
+    for (const QLabel *label : {camera, file})
+    {
+        EXPECT_EQ(label->textFormat(), Qt::PlainText);
+        // A rendered picture would make the line 300 pixels high.
+        EXPECT_LT(label->sizeHint().height(), 150);
+    }
+}
+
 TEST_F(ImagePreviewTest, RefreshButtonFollowsPendingChangesAndIgnoreFlag)
 {
     int changes = 0;
