@@ -1,5 +1,7 @@
 #include "model/handoverfile.h"
 
+#include "model/imagefile.h"
+
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -71,6 +73,16 @@ bool ParseImageCount(const QString &text, int &count)
     return true;
 }
 
+// A refused file hands out nothing but why.
+SHandOverFile Refused(const QString &why, bool invalidToken = false)
+{
+    SHandOverFile file;
+    file.imageCount = 0;
+    file.invalidToken = invalidToken;
+    file.refusal = why;
+    return file;
+}
+
 } // namespace
 
 QString SHandOverFile::exportTarget() const
@@ -83,16 +95,23 @@ QString SHandOverFile::exportTarget() const
 SHandOverFile ParseHandOverFile(const QByteArray &data)
 {
     SHandOverFile file;
-    auto refuse = [&file](const QString &why) {
-        if (file.refusal.isEmpty())
-            file.refusal = why;
+    QString refusal;
+    auto refuse = [&refusal](const QString &why) {
+        if (refusal.isEmpty())
+            refusal = why;
     };
 
+    // Every value and picture element stands once in what the plug-in
+    // writes; a second one would let the file name two folders or two
+    // targets, and which of them counts would depend on the order.
+    QStringList seen;
     QXmlStreamReader reader(data);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
-        if (token == QXmlStreamReader::Invalid) {
-            file.invalidToken = true;
+        if (token == QXmlStreamReader::DTD) {
+            // The plug-in writes no document type; entity declarations only
+            // serve to build values out of sight.
+            reader.raiseError(QStringLiteral("document type declaration"));
             break;
         }
         if (token != QXmlStreamReader::StartElement)
@@ -106,13 +125,15 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
                            name == QLatin1String("ExportImage") || name == QLatin1String("SourcePath");
         if (!known)
             continue;
+        if (seen.contains(name))
+            refuse(HandOverFile::tr("Das Element %1 steht mehr als einmal in der Datei.").arg(name));
+        seen.append(name);
 
         // A value element holds text only; an element inside it is markup.
         const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed();
         if (reader.hasError()) {
             if (reader.error() == QXmlStreamReader::UnexpectedElementError)
                 refuse(HandOverFile::tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
-            file.invalidToken = true;
             break;
         }
         if (!IsPlainText(text)) {
@@ -138,16 +159,22 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
         } else if (name == QLatin1String("SourcePath")) {
             file.sourcePath = text == QLatin1String("NA") ? QString() : text + QLatin1Char('/');
         } else if (imageIndex < file.imageCount) {
-            if (!IsBareFileName(text)) {
+            if (!IsBareFileName(text))
                 refuse(HandOverFile::tr("Der Bildname \"%1\" ist kein einfacher Dateiname.").arg(text));
-            } else if (file.importPath.isEmpty() || !QDir::isAbsolutePath(file.importPath)) {
+            else if (file.importPath.isEmpty() || !QDir::isAbsolutePath(file.importPath))
                 refuse(HandOverFile::tr("Das Bild %1 steht vor einem gültigen Importordner.").arg(text));
-            } else if (file.images.size() >= file.imageCount) {
-                refuse(HandOverFile::tr("Die Datei nennt mehr Bilder als ihre Bildanzahl."));
-            } else {
+            else
                 file.images.append(file.importPath + QLatin1Char('/') + text);
-            }
         }
+    }
+
+    // A file cut short (a full disk, a copy broken off) or damaged anywhere
+    // is not taken in part: what stood before the damage may be only half of
+    // what the plug-in meant.
+    if (reader.hasError()) {
+        file.invalidToken = true;
+        if (reader.error() != QXmlStreamReader::UnexpectedElementError)
+            refusal = ImageFileCheckMessage(EImageFileCheck::eDamaged);
     }
 
     if (!file.exportImage.isEmpty() || !file.exportPath.isEmpty()) {
@@ -159,8 +186,8 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
     if (file.pluginType == QLatin1String("FILTER") && file.exportImage.isEmpty())
         refuse(HandOverFile::tr("Die Datei nennt kein Exportbild."));
 
-    if (!file.accepted())
-        file.images.clear();
+    if (!refusal.isEmpty())
+        return Refused(refusal, file.invalidToken);
     return file;
 }
 
@@ -185,22 +212,20 @@ bool CheckHandOverTargets(SHandOverFile &file)
             file.refusal = HandOverFile::tr("Der Quellordner \"%1\" existiert nicht.").arg(folder);
     }
     if (!file.accepted())
-        file.images.clear();
+        file = Refused(file.refusal);
     return file.accepted();
 }
 
 SHandOverFile ReadHandOverFile(const QString &path)
 {
-    QByteArray data;
+    // Only a plain file: opening a pipe named like a hand-over file would wait
+    // for a writer for ever. What cannot be opened names no picture.
     QFile input(path);
-    if (input.open(QIODevice::ReadOnly)) {
-        if (input.size() > SHandOverFile::kMaxFileSize) {
-            SHandOverFile file;
-            file.refusal = HandOverFile::tr("Die Übergabedatei ist zu groß.");
-            return file;
-        }
-        data = input.read(SHandOverFile::kMaxFileSize + 1);
-    }
+    if (!QFileInfo(path).isFile() || !input.open(QIODevice::ReadOnly))
+        return SHandOverFile();
+    const QByteArray data = input.read(SHandOverFile::kMaxFileSize + 1);
+    if (data.size() > SHandOverFile::kMaxFileSize)
+        return Refused(HandOverFile::tr("Die Übergabedatei ist zu groß."));
     SHandOverFile file = ParseHandOverFile(data);
     CheckHandOverTargets(file);
     return file;

@@ -6,9 +6,11 @@
 //
 // The file comes from outside and can be damaged or hostile, so reading it is
 // split in two: ParseHandOverFile turns the bytes into values and refuses
-// what no plug-in writes (rich text, counts out of range, picture names that
-// climb out of their folder), without touching anything; CheckHandOverTargets
-// then checks the folders the values name against the file system.
+// what no plug-in writes (damaged XML, a document type, an element twice, rich
+// text, counts out of range, picture names that climb out of their folder),
+// without touching anything; CheckHandOverTargets then checks the folders the
+// values name against the file system. A refused file hands out nothing but
+// the reason: no picture and no value.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -33,8 +35,8 @@ struct SHandOverFile
     // Import path + "/" + name, in document order.
     QStringList images;
 
-    // The token walk stopped at something that is not XML; what was read
-    // before it stays.
+    // The document is not well-formed XML (cut short, damaged, or carrying a
+    // document type); such a file is refused as a whole.
     bool invalidToken = false;
     // Why the file is refused; empty when it was accepted.
     QString refusal;
@@ -49,7 +51,8 @@ struct SHandOverFile
 // matched by local name wherever they stand, in document order; an element's
 // text is taken as plain XML character data with its ends trimmed. A picture
 // element "Image" + four digits counts when its index is below the image count
-// in force when it is read. Pure: touches no file.
+// in force when it is read. The whole document is read before anything is
+// handed out. Pure: touches no file.
 SHandOverFile ParseHandOverFile(const QByteArray &data);
 
 // Checks what the values name on disk: the export target must be a plain
@@ -57,6 +60,7 @@ SHandOverFile ParseHandOverFile(const QByteArray &data);
 // refusal of a file that fails; returns whether the file is still accepted.
 bool CheckHandOverTargets(SHandOverFile &file);
 
-// Reads, parses and checks the file at path. A file that cannot be opened
-// reads as empty (no pictures); one larger than kMaxFileSize is refused.
+// Reads, parses and checks the file at path. A file that cannot be opened,
+// or is no plain file, reads as empty (no pictures); one larger than
+// kMaxFileSize is refused.
 SHandOverFile ReadHandOverFile(const QString &path);

@@ -3133,6 +3133,10 @@
 <context>
     <name>HandOverFile</name>
     <message>
+        <source>Das Element %1 steht mehr als einmal in der Datei.</source>
+        <translation>The element %1 occurs more than once in the file.</translation>
+    </message>
+    <message>
         <source>Der Wert von %1 ist kein einfacher Text.</source>
         <translation>The value of %1 is not plain text.</translation>
     </message>
@@ -3147,10 +3151,6 @@
     <message>
         <source>Das Bild %1 steht vor einem gültigen Importordner.</source>
         <translation>The image %1 is named before a valid import folder.</translation>
-    </message>
-    <message>
-        <source>Die Datei nennt mehr Bilder als ihre Bildanzahl.</source>
-        <translation>The file names more images than its image count.</translation>
     </message>
     <message>
         <source>Der Exportname &quot;%1&quot; ist kein einfacher Dateiname.</source>

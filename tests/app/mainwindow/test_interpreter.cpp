@@ -403,6 +403,41 @@ TEST_F(InterpreterWindowTest, AHostileHandOverIsRefusedWithItsReason)
     EXPECT_TRUE(m_Messages[0].startsWith(QStringLiteral("Ladevorgang abgelehnt: ")));
 }
 
+TEST_F(InterpreterWindowTest, ADamagedHandOverChangesNothing)
+{
+    OrvMainWindow &window = Window();
+    window.InterpretReceivedMessage(WriteFilterHandOver("EXPORT"), false);
+    ASSERT_EQ(m_Opened.size(), 1u);
+    ASSERT_EQ(window.m_strPluginType, QStringLiteral("EXPORT"));
+    const QStringList counted = m_Counts;
+
+    // The filter's file, cut short before its last line: everything it names
+    // was read before the cut, but the file is not whole.
+    const QString path = WriteFilterHandOver();
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    QByteArray data = file.readAll();
+    file.close();
+    data.truncate(data.indexOf("</General>") + 5);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    file.write(data);
+    file.close();
+
+    window.m_bWelcomeShown = 0;
+    window.InterpretReceivedMessage(path, true);
+    EXPECT_EQ(m_Opened.size(), 1u);
+    EXPECT_FALSE(window.IsFilterPluginMode());
+    EXPECT_EQ(window.m_strPluginType, QStringLiteral("EXPORT"));
+    EXPECT_EQ(window.m_strImportApplication, QStringLiteral("Photoshop"));
+    EXPECT_EQ(window.m_strExportPath, m_Exchange);
+    EXPECT_EQ(window.m_strExportImage, QStringLiteral("Unknown_Processed.ppm"));
+    EXPECT_EQ(window.m_bWelcomeShown, 0);
+    EXPECT_EQ(m_Counts, counted);
+    EXPECT_EQ(m_Messages,
+              QStringList{QStringLiteral("Ladevorgang abgelehnt: Datei ist beschädigt oder unvollständig")});
+    EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 1);
+}
+
 TEST_F(InterpreterWindowTest, NothingIsLoadedWhileACalculationRuns)
 {
     OrvMainWindow &window = Window();

@@ -1,6 +1,7 @@
 // The hand-over file a host's filter plug-in writes: reading it as the
 // plug-in writes it, and refusing what no plug-in writes.
 #include "model/handoverfile.h"
+#include "model/imagefile.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +9,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
+#include <chrono>
+#include <fcntl.h>
+#include <future>
 #include <string>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -55,6 +61,65 @@ QByteArray FilterFile(const QString &folder, const QByteArray &count = "1", cons
         "</ImageList>",
         "<ExportPath>" + f + "</ExportPath>",
         "<ExportImage>" + exportImage + "</ExportImage>",
+        "</General>",
+    };
+    QByteArray data;
+    for (const QByteArray &line : lines)
+        data += line + "\r\n";
+    return data;
+}
+
+// A refused file hands out its reason and nothing else.
+void ExpectNothingHandedOut(const SHandOverFile &file)
+{
+    EXPECT_FALSE(file.accepted());
+    EXPECT_FALSE(file.refusal.isEmpty());
+    EXPECT_TRUE(file.images.isEmpty());
+    EXPECT_EQ(file.imageCount, 0);
+    EXPECT_TRUE(file.sourceApplication.isEmpty());
+    EXPECT_TRUE(file.pluginType.isEmpty());
+    EXPECT_TRUE(file.importPath.isEmpty());
+    EXPECT_TRUE(file.exportPath.isEmpty());
+    EXPECT_TRUE(file.exportImage.isEmpty());
+    EXPECT_TRUE(file.sourcePath.isEmpty());
+    EXPECT_TRUE(file.exportTarget().isEmpty());
+}
+
+// A file that was taken carries everything the plug-in wrote.
+void ExpectSameFile(const SHandOverFile &read, const SHandOverFile &full)
+{
+    EXPECT_TRUE(read.accepted()) << read.refusal.toStdString();
+    EXPECT_FALSE(read.invalidToken);
+    EXPECT_EQ(read.sourceApplication, full.sourceApplication);
+    EXPECT_EQ(read.pluginType, full.pluginType);
+    EXPECT_EQ(read.imageCount, full.imageCount);
+    EXPECT_EQ(read.importPath, full.importPath);
+    EXPECT_EQ(read.exportPath, full.exportPath);
+    EXPECT_EQ(read.exportImage, full.exportImage);
+    EXPECT_EQ(read.sourcePath, full.sourcePath);
+    EXPECT_EQ(read.images, full.images);
+}
+
+// A hand-over of two pictures as the export kind writes it: its elements in
+// the filter's order, so that a file cut after its pictures names no export
+// target that would be missed, and only the XML itself decides.
+QByteArray TwoPictureFile(const QString &folder)
+{
+    const QByteArray f = Escaped(folder);
+    const QList<QByteArray> lines = {
+        "<?xml version=\"1.0\"?>",
+        "<General>",
+        "<SourceApplication>Photoshop</SourceApplication>",
+        "<PluginType>EXPORT</PluginType>",
+        "<ImageCount>2</ImageCount>",
+        "<ImportPath>" + f + "</ImportPath>",
+        "<SourcePath>NA</SourcePath>",
+        "<ImageList>",
+        "<Image0000>Unknown.ppm</Image0000>",
+        "<Image0001>Second.ppm</Image0001>",
+        "</ImageList>",
+        "<ExportPath>" + f + "</ExportPath>",
+        "<ExportImage>Unknown_Processed.ppm</ExportImage>",
         "</General>",
     };
     QByteArray data;
@@ -159,10 +224,7 @@ TEST_P(HandOverHostileTable, IsRefusedAndNamesNoPicture)
 {
     QByteArray data = GetParam().data;
     data.replace("%F", Escaped(m_Folder));
-    const SHandOverFile file = ReadHandOverFile(WriteHandOver(data));
-    EXPECT_FALSE(file.accepted());
-    EXPECT_FALSE(file.refusal.isEmpty());
-    EXPECT_TRUE(file.images.isEmpty());
+    ExpectNothingHandedOut(ReadHandOverFile(WriteHandOver(data)));
 }
 
 const QByteArray kHead = "<?xml version=\"1.0\"?>\r\n<General>\r\n<PluginType>FILTER</PluginType>\r\n"
@@ -212,7 +274,34 @@ INSTANTIATE_TEST_SUITE_P(
                      kHead + "<Image0000><![CDATA[<i>Unknown.ppm</i>]]></Image0000>" + kExport + kTail},
         SHostileCase{"line_break_in_name", kHead + "<Image0000>Unknown&#10;.ppm</Image0000>" + kExport + kTail},
         SHostileCase{"rich_application",
-                     "<General><SourceApplication><a href=\"x\">Photoshop</a></SourceApplication>" + kTail}),
+                     "<General><SourceApplication><a href=\"x\">Photoshop</a></SourceApplication>" + kTail},
+        SHostileCase{"picture_twice", "<General><ImageCount>2</ImageCount><ImportPath>%F</ImportPath>"
+                                      "<Image0000>Unknown.ppm</Image0000><Image0000>Unknown.ppm</Image0000>" +
+                                          kExport + kTail},
+        SHostileCase{"plugin_type_twice",
+                     kHead + "<Image0000>Unknown.ppm</Image0000>" + kExport + "<PluginType>EXPORT</PluginType>" + kTail},
+        SHostileCase{"export_image_twice",
+                     kHead + "<Image0000>Unknown.ppm</Image0000>" + kExport + "<ExportImage>x.ppm</ExportImage>" + kTail},
+        SHostileCase{"document_type", "<?xml version=\"1.0\"?>\r\n<!DOCTYPE General>\r\n" + kHead.mid(23) +
+                                          "<Image0000>Unknown.ppm</Image0000>" + kExport + kTail},
+        SHostileCase{"entity_builds_the_folder",
+                     "<!DOCTYPE General [<!ENTITY f \"%F\">]><General><ImageCount>1</ImageCount>"
+                     "<ImportPath>&f;</ImportPath><Image0000>Unknown.ppm</Image0000>" + kTail},
+        SHostileCase{"entity_expansion",
+                     "<!DOCTYPE General [<!ENTITY a \"aaaaaaaaaaaaaaaa\"><!ENTITY b \"&a;&a;&a;&a;&a;&a;&a;&a;\">"
+                     "<!ENTITY c \"&b;&b;&b;&b;&b;&b;&b;&b;\"><!ENTITY d \"&c;&c;&c;&c;&c;&c;&c;&c;\">"
+                     "<!ENTITY e \"&d;&d;&d;&d;&d;&d;&d;&d;\"><!ENTITY f \"&e;&e;&e;&e;&e;&e;&e;&e;\">]>"
+                     "<General><SourceApplication>&f;</SourceApplication><ImageCount>1</ImageCount>"
+                     "<ImportPath>%F</ImportPath><Image0000>Unknown.ppm</Image0000>" + kTail},
+        SHostileCase{"recursive_entity",
+                     "<!DOCTYPE General [<!ENTITY a \"&b;\"><!ENTITY b \"&a;\">]><General><ImportPath>%F</ImportPath>"
+                     "<Image0000>Unknown.ppm</Image0000><SourceApplication>&a;</SourceApplication>" + kTail},
+        SHostileCase{"external_entity",
+                     "<!DOCTYPE General [<!ENTITY e SYSTEM \"file:///etc/hostname\">]><General>"
+                     "<ImportPath>%F</ImportPath><Image0000>Unknown.ppm&e;</Image0000>" + kTail},
+        SHostileCase{"undeclared_entity",
+                     "<General><ImportPath>%F</ImportPath><Image0000>Unknown&e;.ppm</Image0000>" + kTail},
+        SHostileCase{"second_document_after_the_end", FilterFile("%F") + "<General></General>\r\n"}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(HandOverFileTest, ElementsCountInDocumentOrderWhereverTheyStand)
@@ -238,25 +327,99 @@ TEST_F(HandOverFileTest, BeforeTheCountOnlyTheFirstPictureCounts)
     EXPECT_EQ(file.images, QStringList{m_Folder + QStringLiteral("/a.ppm")});
 }
 
-TEST_F(HandOverFileTest, AnInvalidTokenEndsTheWalkAndKeepsWhatWasRead)
+// A damaged copy of the two-picture file: cut after the first occurrence of
+// cutAfter, or with insert placed after the first occurrence of insertAfter.
+struct SDamageCase
 {
-    QByteArray data = FilterFile(m_Folder);
-    data.truncate(data.indexOf("</General>"));
-    data += "<<garbage";
-    const SHandOverFile file = ParseHandOverFile(data);
-    EXPECT_TRUE(file.invalidToken);
-    EXPECT_TRUE(file.accepted()) << file.refusal.toStdString();
-    EXPECT_EQ(file.images, QStringList{m_Folder + QStringLiteral("/Unknown.ppm")});
-    EXPECT_EQ(file.exportImage, QStringLiteral("Unknown_Processed.ppm"));
+    const char *name;
+    QByteArray cutAfter;
+    QByteArray insertAfter;
+    QByteArray insert;  // "%F" stands for the exchange folder
+    const char *refusalNames;  // an element the refusal names; empty: the damage text
+};
 
-    // Broken off before its export target, a filter file names nothing.
-    QByteArray early = FilterFile(m_Folder);
-    early.truncate(early.indexOf("</ImageList>"));
-    early += "<<garbage";
-    const SHandOverFile broken = ParseHandOverFile(early);
-    EXPECT_TRUE(broken.invalidToken);
-    EXPECT_FALSE(broken.accepted());
-    EXPECT_TRUE(broken.images.isEmpty());
+class HandOverDamageTable : public HandOverFileTest, public ::testing::WithParamInterface<SDamageCase>
+{
+};
+
+TEST_P(HandOverDamageTable, IsRefusedAsAWholeOrReadFully)
+{
+    const SDamageCase &c = GetParam();
+    const QByteArray full = TwoPictureFile(m_Folder);
+    QByteArray data = full;
+    if (!c.cutAfter.isEmpty()) {
+        const qsizetype at = data.indexOf(c.cutAfter);
+        ASSERT_GE(at, 0);
+        data.truncate(at + c.cutAfter.size());
+    }
+    if (!c.insertAfter.isEmpty()) {
+        const qsizetype at = data.indexOf(c.insertAfter);
+        ASSERT_GE(at, 0);
+        data.insert(at + c.insertAfter.size(), QByteArray(c.insert).replace("%F", Escaped(m_Dir.path())));
+    }
+    const SHandOverFile file = ReadHandOverFile(WriteHandOver(data));
+
+    if (data == full) {
+        ExpectSameFile(file, ParseHandOverFile(full));
+        EXPECT_EQ(file.images, QStringList({m_Folder + QStringLiteral("/Unknown.ppm"),
+                                            m_Folder + QStringLiteral("/Second.ppm")}));
+        EXPECT_EQ(file.exportTarget(), m_Folder + QStringLiteral("/Unknown_Processed.ppm"));
+        return;
+    }
+    ExpectNothingHandedOut(file);
+    if (*c.refusalNames == 0) {
+        EXPECT_TRUE(file.invalidToken);
+        EXPECT_EQ(file.refusal, ImageFileCheckMessage(EImageFileCheck::eDamaged));
+    } else {
+        EXPECT_TRUE(file.refusal.contains(QLatin1String(c.refusalNames))) << file.refusal.toStdString();
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Damage, HandOverDamageTable,
+    ::testing::Values(
+        SDamageCase{"good_file", "", "", "", ""},
+        SDamageCase{"cut_in_picture_start_tag", "<Image00", "", "", ""},
+        SDamageCase{"cut_in_picture_name", "<Image0001>Seco", "", "", ""},
+        SDamageCase{"cut_in_picture_end_tag", "Second.ppm</Imag", "", "", ""},
+        SDamageCase{"cut_after_picture", "</Image0001>", "", "", ""},
+        SDamageCase{"cut_in_image_count", "<ImageCount>", "", "", ""},
+        SDamageCase{"cut_in_image_count_end_tag", "<ImageCount>2</Image", "", "", ""},
+        SDamageCase{"cut_in_import_path", "<ImportPath>", "", "", ""},
+        SDamageCase{"cut_in_import_path_end_tag", "</ImportPa", "", "", ""},
+        SDamageCase{"cut_in_export_path", "<ExportPath>", "", "", ""},
+        SDamageCase{"cut_in_export_path_end_tag", "</ExportPa", "", "", ""},
+        SDamageCase{"cut_before_the_end", "</ExportImage>\r\n</Gen", "", "", ""},
+        SDamageCase{"junk_after_the_end", "", "</General>\r\n", "junk", ""},
+        SDamageCase{"image_count_twice", "", "</ImageList>\r\n", "<ImageCount>1</ImageCount>\r\n", "ImageCount"},
+        SDamageCase{"import_path_twice", "", "</ImageList>\r\n", "<ImportPath>%F</ImportPath>\r\n", "ImportPath"},
+        SDamageCase{"export_path_twice", "", "</ExportImage>\r\n", "<ExportPath>%F</ExportPath>\r\n", "ExportPath"},
+        SDamageCase{"export_path_twice_before", "", "<General>\r\n", "<ExportPath>%F</ExportPath>\r\n",
+                    "ExportPath"}),
+    [](const auto &info) { return std::string(info.param.name); });
+
+// Every way of cutting a file short: each prefix of what the plug-ins write
+// is refused with nothing handed out, or, when nothing but the line end is
+// missing, read in full.
+TEST_F(HandOverFileTest, EveryCutIsRefusedAsAWholeOrReadFully)
+{
+    for (const QByteArray &full : {FilterFile(m_Folder), TwoPictureFile(m_Folder)}) {
+        const SHandOverFile whole = ParseHandOverFile(full);
+        ASSERT_TRUE(whole.accepted()) << whole.refusal.toStdString();
+        const qsizetype complete = full.indexOf("</General>") + qsizetype(sizeof("</General>") - 1);
+        for (qsizetype length = 0; length < full.size(); ++length) {
+            SCOPED_TRACE(full.left(length).toStdString());
+            const SHandOverFile cut = ParseHandOverFile(full.left(length));
+            if (length >= complete) {
+                ExpectSameFile(cut, whole);
+            } else {
+                ExpectNothingHandedOut(cut);
+                EXPECT_TRUE(cut.invalidToken);
+            }
+            if (HasFailure())
+                return;
+        }
+    }
 }
 
 struct SSourceCase
@@ -300,6 +463,31 @@ TEST_F(HandOverFileTest, UnreadableOrEmptyFilesNameNoPicture)
     const SHandOverFile notXml = ReadHandOverFile(WriteHandOver("GIF89a\x01\x02 not xml at all"));
     EXPECT_TRUE(notXml.images.isEmpty());
     EXPECT_TRUE(notXml.invalidToken);
+}
+
+TEST_F(HandOverFileTest, AnEmptyFileIsRefusedAsDamaged)
+{
+    ExpectNothingHandedOut(ReadHandOverFile(WriteHandOver(QByteArray())));
+}
+
+TEST_F(HandOverFileTest, APipeNamedLikeAHandOverFileIsNotWaitedFor)
+{
+    const QString path = m_Folder + QStringLiteral("/Data.lif");
+    const QByteArray name = QFile::encodeName(path);
+    ASSERT_EQ(mkfifo(name.constData(), 0600), 0);
+
+    auto reading = std::async(std::launch::async, [path]() { return ReadHandOverFile(path); });
+    if (reading.wait_for(std::chrono::seconds(30)) != std::future_status::ready) {
+        // Let the reader go, so that the failure does not hang the run.
+        const int writer = open(name.constData(), O_WRONLY | O_NONBLOCK);
+        if (writer >= 0)
+            close(writer);
+        reading.wait();
+        FAIL() << "the reader waited for a writer of the pipe";
+    }
+    const SHandOverFile file = reading.get();
+    EXPECT_TRUE(file.images.isEmpty());
+    EXPECT_TRUE(file.pluginType.isEmpty());
 }
 
 TEST_F(HandOverFileTest, AnOversizedFileIsNotRead)
