@@ -8,6 +8,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "tests/support/settingsfile.h"
 
 #include "tests/model/modeltestsupport.h"
@@ -812,27 +813,23 @@ TEST_F(PresetFileTest, AppendingKeepsHeaderAndOperators)
     ExpectSameOperators(expected, preset.m_Operators, EValues::eThroughFile);
 }
 
-namespace
-{
-bool s_hookCalled = false;
-bool FailReplace(const QString &temporaryPath)
-{
-    s_hookCalled = QFile::exists(temporaryPath);
-    return false;
-}
-} // namespace
-
 TEST_F(PresetFileTest, FailedWritesLeaveTheOldFile)
 {
     const QString path = Path("old.ini");
     WriteText(path, "old content\n");
     CPostProcessing preset = RichPreset(path);
 
-    s_hookCalled = false;
-    PostProcessingFile::ReplaceHook previous = PostProcessingFile::SetReplaceHook(&FailReplace);
-    EXPECT_FALSE(preset.ToSettings(false));
-    PostProcessingFile::SetReplaceHook(previous);
-    EXPECT_TRUE(s_hookCalled);
+    // The complete staged file is changed just before it would replace the
+    // old one: the writer notices and keeps the old file.
+    bool staged = false;
+    {
+        const auto fault = CStagedFileFault::ChangeStaged([&staged](const QString &name) {
+            staged = QFile::exists(name);
+            QFile::remove(name);
+        });
+        EXPECT_FALSE(preset.ToSettings(false));
+    }
+    EXPECT_TRUE(staged);
     EXPECT_EQ(ReadText(path), "old content\n");
     // No temporary file is left behind.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.ini"});
