@@ -1,6 +1,7 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
@@ -347,6 +348,19 @@ TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas)
         EXPECT_EQ(Bytes(path), old);
         EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
                   QStringList({QFileInfo(path).fileName()}));
+    }
+
+    // The file system cuts QSettings' own writes short, which it reports as
+    // a success more often than not.
+    for (const qint64 limit : {size - 2, size / 2, qint64(10)}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        bool written = true;
+        {
+            const testsupport::CFileSizeLimit cut(static_cast<rlim_t>(limit));
+            written = NewSettings().Write(path);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(Bytes(path), old);
     }
 
     // With room for it the new file is written and reads back.
