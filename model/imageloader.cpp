@@ -28,7 +28,12 @@ void CLoadThread::run()
             m_pBitmap = kImageCheckMarker;
     } else {
         float luminance = -1.0f;
-        FIBITMAP *bitmap = LoadImageFile(m_sFilePath, &luminance, &check);
+        const ImageReadProgress progress = [this](float share) {
+            m_fReadShare.store(share);
+            if (m_ReadObserver)
+                m_ReadObserver();
+        };
+        FIBITMAP *bitmap = LoadImageFile(m_sFilePath, &luminance, &check, progress);
         m_fPreviewLuminance = luminance;
         m_pBitmap = RotateFreeImageByExifOrientation(bitmap, m_Settings.orientation);
         // A file that passed the header check and still gave no picture is
@@ -65,8 +70,10 @@ void CImageLoader::Load()
     // the same settings.
     const SRawLoadSettings settings = RawLoadSettings();
     for (CLoadThread *thread : m_vecThreads)
-        if (thread && !thread->isRunning() && !thread->isFinished())
+        if (thread && !thread->isRunning() && !thread->isFinished()) {
             thread->SetSettings(settings);
+            thread->SetReadObserver([this] { UpdateProgressBar(); });
+        }
 
     QVector<CLoadThread *> batch;
     while (!AllFinished()) {
@@ -125,11 +132,18 @@ void CImageLoader::UpdateProgressBar()
 {
     if (m_vecThreads.isEmpty())
         return;
-    int finished = 0;
-    for (const CLoadThread *thread : m_vecThreads)
+    // The read is most of a decode, not all of it: a running thread stays
+    // below its whole share until it has ended.
+    constexpr float kReadWeight = 0.9f;
+    const std::lock_guard<std::mutex> lock(m_ProgressMutex);
+    float done = 0.0f;
+    for (const CLoadThread *thread : m_vecThreads) {
         if (!thread || thread->isFinished())
-            ++finished;
-    ModelProgress::AddProgress(1, static_cast<float>(finished) / static_cast<float>(m_vecThreads.size()));
+            done += 1.0f;
+        else if (thread->isRunning())
+            done += kReadWeight * thread->ReadShare();
+    }
+    ModelProgress::AddProgress(1, done / static_cast<float>(m_vecThreads.size()));
 }
 
 void CImageLoader::DestroyThreads()
