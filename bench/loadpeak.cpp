@@ -2,7 +2,8 @@
 //
 //   acutix-loadpeak make <file.jpg> <width> <height>   writes a textured JPEG
 //   acutix-loadpeak load <file>                        the image loader only
-//   acutix-loadpeak open <file>                        the loader and the series (AddSeries)
+//   acutix-loadpeak open <file> [percent]              the loader and the series (AddSeries),
+//                                                      at the RAW window's scaling (default 100)
 //
 // Prints the result's size, the wall time and the process's peak resident
 // memory (getrusage ru_maxrss), so each measurement needs a process of its own.
@@ -11,6 +12,7 @@
 #include "model/exposureseries.h"
 #include "model/imageloader.h"
 #include "model/modelprogress.h"
+#include "model/rawloadsettings.h"
 
 #include <FreeImage.h>
 
@@ -22,6 +24,7 @@
 
 #include <atomic>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -85,6 +88,11 @@ int main(int argc, char **argv)
     MP_UI_Init("", QThread::idealThreadCount());
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
     MP_UI_SetShowExecuteKernelOutput(0);
+    if (open && argc >= 4) {
+        SRawLoadSettings settings = RawLoadSettings();
+        settings.scalePercent = std::atof(argv[3]);
+        SetRawLoadSettings(settings);
+    }
     CProgressCounter progress;
     ModelProgress::Install(&progress);
     const long before = PeakKiB();
