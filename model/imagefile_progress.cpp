@@ -15,6 +15,7 @@ struct SReadState
 {
     std::FILE *file = nullptr;
     int64_t size = 0;
+    int64_t position = 0; // kept here: some readers fetch byte by byte
     int64_t furthest = 0; // the end of the furthest read: readers seek back and forth
     int reported = 0;     // hundredths
     const ImageReadProgress *progress = nullptr;
@@ -26,8 +27,9 @@ unsigned DLL_CALLCONV ReadProc(void *buffer, unsigned size, unsigned count, fi_h
 {
     SReadState &state = StateOf(handle);
     const unsigned read = static_cast<unsigned>(std::fread(buffer, size, count, state.file));
-    if (state.progress && state.size > 0) {
-        state.furthest = std::max<int64_t>(state.furthest, ftello(state.file));
+    if (state.progress) {
+        state.position += static_cast<int64_t>(read) * size;
+        state.furthest = std::max(state.furthest, state.position);
         const int hundredths = static_cast<int>(std::min<int64_t>(100, state.furthest * 100 / state.size));
         if (hundredths > state.reported) {
             state.reported = hundredths;
@@ -41,7 +43,10 @@ unsigned DLL_CALLCONV WriteProc(void *, unsigned, unsigned, fi_handle) { return 
 
 int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin)
 {
-    return fseeko(StateOf(handle).file, offset, origin);
+    SReadState &state = StateOf(handle);
+    const int result = fseeko(state.file, offset, origin);
+    state.position = ftello(state.file);
+    return result;
 }
 
 long DLL_CALLCONV TellProc(fi_handle handle) { return static_cast<long>(ftello(StateOf(handle).file)); }
