@@ -589,7 +589,11 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
     if (!haveFrame)
         return EImageFileCheck::eDamaged;
     // A frame larger than its coded data can describe is a lie: libjpeg
-    // would pad it with grey instead of failing.
+    // would pad it with grey instead of failing. A progressive picture
+    // begins with its DC scan; libjpeg only warns when it does not, and an
+    // AC scan can code any number of empty blocks in a few bytes.
+    if (frameHeader.marker == 0xC2 && firstScan.spectralStart != 0)
+        return EImageFileCheck::eDamaged;
     if (JpegMinimumScanBytes(frameHeader, firstScan) > file.Size() - scanAt)
         return EImageFileCheck::eDamaged;
 

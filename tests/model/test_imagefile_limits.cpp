@@ -82,7 +82,14 @@ TEST(ImageFileLimits, JpegFrameLargerThanItsScanIsRefused)
         const char *name;
         QByteArray bytes;
     };
+    // A progressive picture whose first scan claims to be an AC scan, which
+    // would escape the bound of the DC scan.
+    QByteArray acFirst = JpegBytes(colour.get(), JPEG_QUALITYNORMAL | JPEG_PROGRESSIVE, folder);
+    const int sos = acFirst.indexOf("\xFF\xDA");
+    ASSERT_GT(sos, 0);
+    acFirst[sos + 5 + 2 * acFirst[sos + 4]] = 1; // Ss
     const SCase cases[] = {
+        {"acfirst.jpg", acFirst},
         {"baseline.jpg", WithFrameSize(JpegBytes(grey.get(), JPEG_QUALITYNORMAL, folder), 26000, 26000)},
         {"colour.jpg", WithFrameSize(JpegBytes(colour.get(), JPEG_QUALITYNORMAL, folder), 26000, 26000)},
         {"progressive.jpg",
