@@ -6,21 +6,41 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdio>
 #include <limits>
 
 namespace
 {
 std::atomic<uint64_t> s_budgetOverride{0};
 
-// Half of the physical memory leaves room for the program's other buffers,
-// the post-processing result and the system; 4 GiB when it cannot be read.
+// The limit of the control group the program runs in (a container), 0 when
+// there is none.
+uint64_t ControlGroupLimit()
+{
+    for (const char *path : {"/sys/fs/cgroup/memory.max", "/sys/fs/cgroup/memory/memory.limit_in_bytes"}) {
+        std::FILE *file = std::fopen(path, "r");
+        if (!file)
+            continue;
+        unsigned long long limit = 0;
+        const bool read = std::fscanf(file, "%llu", &limit) == 1; // "max" reads as no number
+        std::fclose(file);
+        if (read && limit > 0)
+            return limit;
+    }
+    return 0;
+}
+
+// Half of the memory leaves room for the program's other buffers, the
+// post-processing result and the system; 4 GiB when it cannot be read.
 uint64_t MachineBudget()
 {
     const long pages = sysconf(_SC_PHYS_PAGES);
     const long pageSize = sysconf(_SC_PAGESIZE);
     if (pages <= 0 || pageSize <= 0)
         return uint64_t(4) << 30;
-    const uint64_t total = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    uint64_t total = static_cast<uint64_t>(pages) * static_cast<uint64_t>(pageSize);
+    if (const uint64_t limit = ControlGroupLimit(); limit > 0)
+        total = std::min(total, limit);
     return total / 2;
 }
 

@@ -50,7 +50,8 @@ int64_t JpegMinimumScanBytes(const SJpegFrame &frame, const SJpegScan &scan);
 uint64_t ImageDecodeBytes(int64_t width, int64_t height, int64_t pitch);
 
 // The memory a picture may take while it is opened, in bytes: half of the
-// machine's physical memory, unless set. 0 restores the machine's figure.
+// machine's physical memory (or of the container's limit, when lower),
+// unless set. 0 restores the machine's figure.
 uint64_t ImageMemoryBudget();
 void SetImageMemoryBudget(uint64_t bytes);
 
