@@ -69,10 +69,11 @@ void CImageLoader::Load()
     // One snapshot for the whole list, so that every file of one load sees
     // the same settings.
     const SRawLoadSettings settings = RawLoadSettings();
+    m_fPostedShare.store(0.0f);
     for (CLoadThread *thread : m_vecThreads)
         if (thread && !thread->isRunning() && !thread->isFinished()) {
             thread->SetSettings(settings);
-            thread->SetReadObserver([this] { UpdateProgressBar(); });
+            thread->SetReadObserver([this] { PostReadProgress(); });
         }
 
     QVector<CLoadThread *> batch;
@@ -132,10 +133,18 @@ void CImageLoader::UpdateProgressBar()
 {
     if (m_vecThreads.isEmpty())
         return;
+    const float share = DoneShare();
+    float posted = m_fPostedShare.load();
+    while (share > posted && !m_fPostedShare.compare_exchange_weak(posted, share)) {
+    }
+    ModelProgress::AddProgress(1, share);
+}
+
+float CImageLoader::DoneShare() const
+{
     // The read is most of a decode, not all of it: a running thread stays
     // below its whole share until it has ended.
     constexpr float kReadWeight = 0.9f;
-    const std::lock_guard<std::mutex> lock(m_ProgressMutex);
     float done = 0.0f;
     for (const CLoadThread *thread : m_vecThreads) {
         if (!thread || thread->isFinished())
@@ -143,7 +152,20 @@ void CImageLoader::UpdateProgressBar()
         else if (thread->isRunning())
             done += kReadWeight * thread->ReadShare();
     }
-    ModelProgress::AddProgress(1, done / static_cast<float>(m_vecThreads.size()));
+    return done / static_cast<float>(m_vecThreads.size());
+}
+
+void CImageLoader::PostReadProgress()
+{
+    // Several threads read at once: only a share above every one posted so
+    // far goes out, so the bar does not step back.
+    const float share = DoneShare();
+    float posted = m_fPostedShare.load();
+    do {
+        if (share <= posted)
+            return;
+    } while (!m_fPostedShare.compare_exchange_weak(posted, share));
+    ModelProgress::AddProgress(1, share);
 }
 
 void CImageLoader::DestroyThreads()

@@ -18,7 +18,6 @@
 
 #include <atomic>
 #include <functional>
-#include <mutex>
 
 struct FIBITMAP;
 
@@ -71,7 +70,7 @@ public:
     bool HasNext() const;
     // Posts the share of the queue done: finished threads count whole,
     // running ones by the share of their file read (a large picture takes
-    // seconds to decode). Callable from the loading threads.
+    // seconds to decode).
     void UpdateProgressBar();
     void DestroyThreads();
 
@@ -81,6 +80,10 @@ public:
     QVector<float> m_vecLuminances;
 
 private:
-    // Shares are computed and posted one at a time, so the bar never steps back.
-    std::mutex m_ProgressMutex;
+    float DoneShare() const;
+    // From a loading thread whose read has come further.
+    void PostReadProgress();
+
+    // The largest share posted during the running Load.
+    std::atomic<float> m_fPostedShare{0.0f};
 };
