@@ -171,7 +171,8 @@ QString ImageFileCheckMessage(EImageFileCheck check)
     return QString();
 }
 
-FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check)
+FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check,
+                        const ImageReadProgress &progress)
 {
     if (previewLuminance)
         *previewLuminance = -1.0f;
@@ -195,7 +196,7 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
 
     QElapsedTimer timer;
     timer.start();
-    FIBITMAP *bitmap = FreeImage_Load(fif, name.constData(), flags);
+    FIBITMAP *bitmap = LoadFreeImageFile(fif, path, flags, progress);
     if (MP_UI_GetShowExecuteKernelOutput())
         std::printf("%6.2f ms Load: %s\n", timer.nsecsElapsed() / 1.0e6, name.constData());
 

@@ -8,6 +8,7 @@
 // EXR reader does not stop at the end of a truncated file). Paths reach
 // FreeImage in the file system's own encoding, so names with umlauts load.
 
+#include "model/imagefile_progress.h"
 #include "model/rawloadsettings.h"
 
 #include <QtCore/QByteArray>
@@ -53,8 +54,10 @@ QString ImageFileCheckMessage(EImageFileCheck check);
 // (written to previewLuminance when given; -1 for other formats, not a
 // number when the preview cannot be read), every other format with its
 // native pixel type. Null on any failure, with the reason in check when
-// given (eOk when FreeImage itself failed).
-FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check = nullptr);
+// given (eOk when FreeImage itself failed). progress, when given, hears how
+// far the read of a large file has come.
+FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check = nullptr,
+                        const ImageReadProgress &progress = {});
 
 // Turns a bitmap upright by its EXIF orientation (orientations 3, 6 and 8)
 // when enabled; returns the new bitmap and unloads the old one, or the

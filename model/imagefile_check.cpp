@@ -1,4 +1,5 @@
 #include "model/imagefile.h"
+#include "model/imagefile_limits.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -488,6 +489,49 @@ EImageFileCheck CheckTiff(CFileBytes &file)
 
 // --- JPEG ----------------------------------------------------------------------
 
+// The frame header of the segment at pos (its length field) of the given
+// length: size and the components with their sampling factors.
+bool ReadJpegFrame(CFileBytes &file, int64_t pos, int64_t length, int marker, SJpegFrame &frame)
+{
+    const QByteArray bytes = file.ReadUpTo(pos + 2, length - 2);
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    if (bytes.size() != length - 2 || bytes.size() < 6)
+        return false;
+    const int count = b[5];
+    if (count < 1 || bytes.size() < 6 + 3 * count)
+        return false;
+    frame.marker = marker;
+    frame.height = Be16(b + 1);
+    frame.width = Be16(b + 3);
+    frame.components.clear();
+    for (int i = 0; i < count; ++i) {
+        const unsigned char *c = b + 6 + 3 * i;
+        const int h = c[1] >> 4, v = c[1] & 0x0f;
+        if (h < 1 || h > 4 || v < 1 || v > 4)
+            return false;
+        frame.components.push_back({c[0], h, v});
+    }
+    return true;
+}
+
+// The scan header of the segment at pos: its components and where its
+// spectral selection starts.
+bool ReadJpegScan(CFileBytes &file, int64_t pos, int64_t length, SJpegScan &scan)
+{
+    const QByteArray bytes = file.ReadUpTo(pos + 2, length - 2);
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
+    if (bytes.size() != length - 2 || bytes.size() < 1)
+        return false;
+    const int count = b[0];
+    if (count < 1 || count > 4 || bytes.size() < 1 + 2 * count + 3)
+        return false;
+    scan.componentIds.clear();
+    for (int i = 0; i < count; ++i)
+        scan.componentIds.push_back(b[1 + 2 * i]);
+    scan.spectralStart = b[1 + 2 * count];
+    return true;
+}
+
 // The segments up to the first scan must lie inside the file, the frame
 // size must be sane, and the coded data must end with the end-of-image
 // marker: libjpeg pads a truncated file with grey and calls it a picture.
@@ -499,6 +543,8 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
     int64_t pos = 2;
     int64_t scanAt = -1;
     bool haveFrame = false;
+    SJpegFrame frameHeader;
+    SJpegScan firstScan;
     while (scanAt < 0) {
         unsigned char b = 0;
         if (!file.Read(pos, &b, 1) || b != 0xFF)
@@ -528,13 +574,26 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
             if (const EImageFileCheck sizeCheck = CheckPixelCount(Be16(f + 3), Be16(f + 1));
                 sizeCheck != EImageFileCheck::eOk)
                 return sizeCheck;
+            if (!ReadJpegFrame(file, pos, length, marker, frameHeader))
+                return EImageFileCheck::eDamaged;
             haveFrame = true;
         }
-        if (marker == 0xDA)
+        if (marker == 0xDA) {
+            if (!ReadJpegScan(file, pos, length, firstScan))
+                return EImageFileCheck::eDamaged;
             scanAt = pos + length;
+        }
         pos += length;
     }
     if (!haveFrame)
+        return EImageFileCheck::eDamaged;
+    // A frame larger than its coded data can describe is a lie: libjpeg
+    // would pad it with grey instead of failing. A progressive picture
+    // begins with its DC scan; libjpeg only warns when it does not, and an
+    // AC scan can code any number of empty blocks in a few bytes.
+    if (frameHeader.marker == 0xC2 && firstScan.spectralStart != 0)
+        return EImageFileCheck::eDamaged;
+    if (JpegMinimumScanBytes(frameHeader, firstScan) > file.Size() - scanAt)
         return EImageFileCheck::eDamaged;
 
     // Coded data never holds FF D9 (a coded FF is followed by 00 or a restart
@@ -616,6 +675,8 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
                                                                  : EImageFileCheck::eNotAnImage;
     }
     check = CheckPixelCount(FreeImage_GetWidth(header), FreeImage_GetHeight(header));
+    if (check == EImageFileCheck::eOk)
+        check = CheckImageMemoryBudget(header);
     FreeImage_Unload(header);
     return check;
 }

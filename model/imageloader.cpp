@@ -28,7 +28,12 @@ void CLoadThread::run()
             m_pBitmap = kImageCheckMarker;
     } else {
         float luminance = -1.0f;
-        FIBITMAP *bitmap = LoadImageFile(m_sFilePath, &luminance, &check);
+        const ImageReadProgress progress = [this](float share) {
+            m_fReadShare.store(share);
+            if (m_ReadObserver)
+                m_ReadObserver();
+        };
+        FIBITMAP *bitmap = LoadImageFile(m_sFilePath, &luminance, &check, progress);
         m_fPreviewLuminance = luminance;
         m_pBitmap = RotateFreeImageByExifOrientation(bitmap, m_Settings.orientation);
         // A file that passed the header check and still gave no picture is
@@ -64,9 +69,12 @@ void CImageLoader::Load()
     // One snapshot for the whole list, so that every file of one load sees
     // the same settings.
     const SRawLoadSettings settings = RawLoadSettings();
+    m_fPostedShare.store(0.0f);
     for (CLoadThread *thread : m_vecThreads)
-        if (thread && !thread->isRunning() && !thread->isFinished())
+        if (thread && !thread->isRunning() && !thread->isFinished()) {
             thread->SetSettings(settings);
+            thread->SetReadObserver([this] { PostReadProgress(); });
+        }
 
     QVector<CLoadThread *> batch;
     while (!AllFinished()) {
@@ -125,11 +133,39 @@ void CImageLoader::UpdateProgressBar()
 {
     if (m_vecThreads.isEmpty())
         return;
-    int finished = 0;
-    for (const CLoadThread *thread : m_vecThreads)
+    const float share = DoneShare();
+    float posted = m_fPostedShare.load();
+    while (share > posted && !m_fPostedShare.compare_exchange_weak(posted, share)) {
+    }
+    ModelProgress::AddProgress(1, share);
+}
+
+float CImageLoader::DoneShare() const
+{
+    // The read is most of a decode, not all of it: a running thread stays
+    // below its whole share until it has ended.
+    constexpr float kReadWeight = 0.9f;
+    float done = 0.0f;
+    for (const CLoadThread *thread : m_vecThreads) {
         if (!thread || thread->isFinished())
-            ++finished;
-    ModelProgress::AddProgress(1, static_cast<float>(finished) / static_cast<float>(m_vecThreads.size()));
+            done += 1.0f;
+        else if (thread->isRunning())
+            done += kReadWeight * thread->ReadShare();
+    }
+    return done / static_cast<float>(m_vecThreads.size());
+}
+
+void CImageLoader::PostReadProgress()
+{
+    // Several threads read at once: only a share above every one posted so
+    // far goes out, so the bar does not step back.
+    const float share = DoneShare();
+    float posted = m_fPostedShare.load();
+    do {
+        if (share <= posted)
+            return;
+    } while (!m_fPostedShare.compare_exchange_weak(posted, share));
+    ModelProgress::AddProgress(1, share);
 }
 
 void CImageLoader::DestroyThreads()

@@ -16,6 +16,9 @@
 #include <QtCore/QThread>
 #include <QtCore/QVector>
 
+#include <atomic>
+#include <functional>
+
 struct FIBITMAP;
 
 // The result of a file queued for checking that is a readable image. It is
@@ -30,6 +33,11 @@ public:
 
     // Replaces the settings snapshot; only before the thread starts.
     void SetSettings(const SRawLoadSettings &settings) { m_Settings = settings; }
+    // Called from the thread whenever its read has come a hundredth further;
+    // only before the thread starts.
+    void SetReadObserver(std::function<void()> observer) { m_ReadObserver = std::move(observer); }
+    // The share of its file the thread has read, 0 to 1 (0 for small files).
+    float ReadShare() const { return m_fReadShare.load(); }
 
     QString m_sFilePath;
     bool m_bLoad;
@@ -41,6 +49,8 @@ protected:
 
 private:
     SRawLoadSettings m_Settings;
+    std::function<void()> m_ReadObserver;
+    std::atomic<float> m_fReadShare{0.0f};
 };
 
 class CImageLoader
@@ -58,6 +68,9 @@ public:
     void Load();
     bool AllFinished() const;
     bool HasNext() const;
+    // Posts the share of the queue done: finished threads count whole,
+    // running ones by the share of their file read (a large picture takes
+    // seconds to decode).
     void UpdateProgressBar();
     void DestroyThreads();
 
@@ -65,4 +78,12 @@ public:
     QVector<CLoadThread *> m_vecThreads;
     QVector<FIBITMAP *> m_vecBitmaps;
     QVector<float> m_vecLuminances;
+
+private:
+    float DoneShare() const;
+    // From a loading thread whose read has come further.
+    void PostReadProgress();
+
+    // The largest share posted during the running Load.
+    std::atomic<float> m_fPostedShare{0.0f};
 };

@@ -1,5 +1,6 @@
 #include "model/imageloader.h"
 
+#include "model/imagefile_progress.h"
 #include "model/rawloadsettings.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
@@ -284,4 +285,45 @@ TEST(ImageLoader, OrientationFollowsTheSettingsAndTurnsJpegsOnce)
         EXPECT_EQ(FreeImage_GetWidth(loader.m_vecBitmaps[1]), orientation ? 32u : 48u);
         UnloadResults(loader);
     }
+}
+
+// A large picture takes seconds to decode: the bar follows the read of its
+// file instead of standing at 0 until the file has ended, and never steps back.
+TEST(ImageLoader, ProgressMovesWhileALargeFileIsRead)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("gross.jpg");
+    {
+        // Noise compresses badly: a file of a few megabytes from a small picture.
+        BitmapPtr noise(FreeImage_Allocate(1200, 900, 24));
+        ASSERT_TRUE(noise);
+        uint32_t state = 1;
+        for (unsigned y = 0; y < 900; ++y) {
+            BYTE *row = FreeImage_GetScanLine(noise.get(), static_cast<int>(y));
+            for (unsigned x = 0; x < 1200 * 3; ++x) {
+                state = state * 1664525u + 1013904223u;
+                row[x] = static_cast<BYTE>(state >> 24);
+            }
+        }
+        ASSERT_TRUE(SaveFixture(noise.get(), FIF_JPEG, path, JPEG_QUALITYSUPERB | JPEG_SUBSAMPLING_444));
+    }
+    ASSERT_GE(ReadBytes(path).size(), kImageReadProgressMinimumBytes);
+
+    CImageLoader loader;
+    loader.Enqueue(path, true);
+    CRecordingProgress progress;
+    loader.Load();
+    ASSERT_EQ(loader.m_vecBitmaps.size(), 1);
+    EXPECT_NE(loader.m_vecBitmaps[0], nullptr);
+    UnloadResults(loader);
+
+    std::vector<float> shares;
+    for (const auto &e : progress.Entries())
+        if (e.kind == CRecordingProgress::eProgress && e.category == 1)
+            shares.push_back(e.progress);
+    ASSERT_FALSE(shares.empty());
+    EXPECT_FLOAT_EQ(shares.back(), 1.0f);
+    const auto between = std::count_if(shares.begin(), shares.end(), [](float s) { return s > 0.0f && s < 1.0f; });
+    EXPECT_GE(between, 20);
+    EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
 }

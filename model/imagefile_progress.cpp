@@ -1,0 +1,72 @@
+#include "model/imagefile_progress.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QFile>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <memory>
+
+namespace
+{
+struct SReadState
+{
+    std::FILE *file = nullptr;
+    int64_t size = 0;
+    int64_t position = 0; // kept here: some readers fetch byte by byte
+    int64_t furthest = 0; // the end of the furthest read: readers seek back and forth
+    int reported = 0;     // hundredths
+    const ImageReadProgress *progress = nullptr;
+};
+
+SReadState &StateOf(fi_handle handle) { return *static_cast<SReadState *>(handle); }
+
+unsigned DLL_CALLCONV ReadProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
+{
+    SReadState &state = StateOf(handle);
+    const unsigned read = static_cast<unsigned>(std::fread(buffer, size, count, state.file));
+    if (state.progress) {
+        state.position += static_cast<int64_t>(read) * size;
+        state.furthest = std::max(state.furthest, state.position);
+        const int hundredths = static_cast<int>(std::min<int64_t>(100, state.furthest * 100 / state.size));
+        if (hundredths > state.reported) {
+            state.reported = hundredths;
+            (*state.progress)(static_cast<float>(hundredths) / 100.0f);
+        }
+    }
+    return read;
+}
+
+unsigned DLL_CALLCONV WriteProc(void *, unsigned, unsigned, fi_handle) { return 0; }
+
+int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin)
+{
+    SReadState &state = StateOf(handle);
+    const int result = fseeko(state.file, offset, origin);
+    state.position = ftello(state.file);
+    return result;
+}
+
+long DLL_CALLCONV TellProc(fi_handle handle) { return static_cast<long>(ftello(StateOf(handle).file)); }
+} // namespace
+
+FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress)
+{
+    const QByteArray name = QFile::encodeName(path);
+    std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(name.constData(), "rb"), &std::fclose);
+    if (!file)
+        return nullptr;
+    SReadState state;
+    state.file = file.get();
+    if (progress && fseeko(state.file, 0, SEEK_END) == 0) {
+        state.size = ftello(state.file);
+        if (state.size >= kImageReadProgressMinimumBytes)
+            state.progress = &progress;
+    }
+    if (fseeko(state.file, 0, SEEK_SET) != 0)
+        return nullptr;
+    FreeImageIO io{&ReadProc, &WriteProc, &SeekProc, &TellProc};
+    return FreeImage_LoadFromHandle(static_cast<FREE_IMAGE_FORMAT>(format), &io, &state, flags);
+}

@@ -1,0 +1,25 @@
+#pragma once
+// Reading an image file through FreeImage while reporting how far the read
+// has come.
+//
+// FreeImage has no progress callback, but its readers pull the file through
+// the I/O functions they are given, a few kilobytes at a time, as they
+// decode: the share of the file read so far is the share of the decode done.
+
+#include <QtCore/QString>
+
+#include <functional>
+
+struct FIBITMAP;
+
+// Called with the share of the file read so far (0 to 1), from the thread
+// that loads, at most once per hundredth.
+using ImageReadProgress = std::function<void(float)>;
+
+// Files smaller than this load in a moment; they report nothing.
+constexpr qint64 kImageReadProgressMinimumBytes = qint64(1) << 20;
+
+// FreeImage_Load of the file in the given FreeImage format with flags, the
+// path in the file system's encoding; null when the file cannot be opened
+// or FreeImage fails.
+FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress);
