@@ -1,4 +1,5 @@
 #include "model/imagefile.h"
+#include "model/imagefile_psd.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -595,6 +596,11 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
             break;
         case FIF_TIFF:
             check = CheckTiff(file);
+            break;
+        case FIF_PSD:
+            check = CheckPsd([&file](int64_t offset, void *target, int64_t count) {
+                return file.Read(offset, target, count);
+            }, file.Size());
             break;
         default:
             break;
