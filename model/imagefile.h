@@ -24,8 +24,9 @@ constexpr int64_t kMaxImagePixels = 715827882;
 enum class EImageFileCheck
 {
     eOk,
-    eNotAnImage,   // unknown format, or one FreeImage cannot read
-    eDamaged,      // the header is inconsistent or declares more than the file holds
+    eNotAnImage,   // unknown format, one FreeImage cannot read, or one without a header check
+    eDamaged,      // the header is inconsistent or declares more than the file holds, or
+                   // FreeImage reported damage while it read the picture
     eTooLarge,     // more than kMaxImagePixels pixels
 };
 
@@ -46,7 +47,8 @@ QString ImageFileCheckMessage(EImageFileCheck check);
 // (written to previewLuminance when given; -1 for other formats, not a
 // number when the preview cannot be read), every other format with its
 // native pixel type. Null on any failure, with the reason in check when
-// given (eOk when FreeImage itself failed).
+// given (eOk when FreeImage itself failed without a word, eDamaged when it
+// reported damage: a JPEG that ends early, a TIFF strip it could not read).
 FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check = nullptr);
 
 // Turns a bitmap upright by its EXIF orientation (orientations 3, 6 and 8)

@@ -1,4 +1,4 @@
-#include "model/imagefile_psd.h"
+#include "model/imagefile_formats.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -1,6 +1,7 @@
 #include "model/imagefile.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "model/freeimagemessages.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>
@@ -342,7 +343,7 @@ TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
     const QString camera = folder.Path("camera.jpg");
     ASSERT_TRUE(WriteCameraJpeg(camera, 32, 24));
     const int previous = MP_UI_GetShowExecuteKernelOutput();
-    FreeImage_SetOutputMessage(CollectFreeImageMessage);
+    SetFreeImageMessageHandler(CollectFreeImageMessage);
     for (const int on : {0, 1}) {
         MP_UI_SetShowExecuteKernelOutput(on);
         g_FreeImageMessages.clear();
@@ -357,6 +358,121 @@ TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
         EXPECT_EQ(g_FreeImageMessages.join(QLatin1Char('\n')).contains(QStringLiteral("unknown tag")), on == 1)
             << g_FreeImageMessages.join(QLatin1Char('\n')).toStdString();
     }
-    FreeImage_SetOutputMessage(nullptr);
+    SetFreeImageMessageHandler(nullptr);
     MP_UI_SetShowExecuteKernelOutput(previous);
+}
+
+namespace
+{
+// A JPEG cut in the middle of its coded data and closed with the end marker,
+// as a broken transfer leaves it: the header check finds nothing wrong, and
+// libjpeg pads the missing blocks with grey.
+QByteArray CutJpegScan(const QByteArray &jpeg)
+{
+    const int scan = jpeg.indexOf("\xFF\xDA");
+    EXPECT_GT(scan, 0);
+    const int data = scan + 2 + ((uchar(jpeg[scan + 2]) << 8) | uchar(jpeg[scan + 3]));
+    return jpeg.left(data + (jpeg.size() - data) / 3) + QByteArray("\xFF\xD9", 2);
+}
+} // namespace
+
+// Only formats with a header check of their own reach FreeImage; the ones the
+// program offers and writes still load.
+TEST(ImageFile, FormatsWithoutAHeaderCheckAreNoImages)
+{
+    CFixtureFolder folder;
+    struct SCase
+    {
+        const char *name;
+        FREE_IMAGE_FORMAT format;
+        FREE_IMAGE_TYPE type;
+        EImageFileCheck expected;
+    };
+    const SCase cases[] = {
+        {"picture.ico", FIF_ICO, FIT_BITMAP, EImageFileCheck::eNotAnImage},
+        {"picture.xpm", FIF_XPM, FIT_BITMAP, EImageFileCheck::eNotAnImage},
+        {"picture.wbmp", FIF_WBMP, FIT_BITMAP, EImageFileCheck::eNotAnImage},
+        {"picture.png", FIF_PNG, FIT_BITMAP, EImageFileCheck::eOk},
+        {"picture.hdr", FIF_HDR, FIT_RGBF, EImageFileCheck::eOk},
+        {"picture.jp2", FIF_JP2, FIT_RGB16, EImageFileCheck::eOk},
+        {"picture.j2k", FIF_J2K, FIT_BITMAP, EImageFileCheck::eOk},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        BitmapPtr marked(MakeMarkedBitmap(48, 48));
+        BitmapPtr picture(c.format == FIF_WBMP   ? FreeImage_Threshold(marked.get(), 128)
+                          : c.type == FIT_BITMAP ? FreeImage_Clone(marked.get())
+                                                 : FreeImage_ConvertToType(marked.get(), c.type));
+        ASSERT_TRUE(SaveFixture(picture.get(), c.format, path));
+        ASSERT_GE(ImageFileFormat(path), 0);
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        EXPECT_EQ(check, c.expected);
+        EXPECT_EQ(bool(bitmap), c.expected == EImageFileCheck::eOk);
+    }
+
+    // A GIF, read for its comments, passes its check too.
+    const QString gif = folder.Path("picture.gif");
+    BitmapPtr marked(MakeMarkedBitmap(40, 36));
+    BitmapPtr palette(FreeImage_ColorQuantize(marked.get(), FIQ_WUQUANT));
+    ASSERT_TRUE(SaveFixture(palette.get(), FIF_GIF, gif));
+    EXPECT_EQ(CheckImageFile(gif, FIF_GIF), EImageFileCheck::eOk);
+}
+
+// FreeImage's readers report damage through its message handler and still
+// hand back a picture; such a load fails.
+TEST(ImageFile, DamageFreeImageReportsFailsTheLoad)
+{
+    CFixtureFolder folder;
+    const QString scratch = folder.Path("scratch");
+    ASSERT_TRUE(WritePicture(scratch, FIF_JPEG, FIT_BITMAP, 64, 48, JPEG_QUALITYSUPERB));
+    const QByteArray jpeg = ReadBytes(scratch);
+    ASSERT_TRUE(WritePicture(scratch, FIF_TIFF, FIT_BITMAP, 64, 48, TIFF_LZW));
+    QByteArray lzw = ReadBytes(scratch);
+    // libtiff writes the strips first; garble the middle of the first one.
+    ASSERT_GT(lzw.size(), 400);
+    for (int i = 40; i < 120; ++i)
+        lzw[i] = char(0xFF);
+
+    struct SCase
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const SCase cases[] = {
+        {"cut.jpg", CutJpegScan(jpeg)},
+        {"garbled.tif", lzw},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        EXPECT_FALSE(bitmap);
+        EXPECT_EQ(check, EImageFileCheck::eDamaged);
+    }
+}
+
+TEST(ImageFile, OnlyMessagesThatCostPixelsFailALoad)
+{
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Premature end of JPEG file"));
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Corrupt JPEG data: premature end of data segment"));
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Corrupt JPEG data: bad Huffman code"));
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Warning: parsing error. Image may be incomplete or contain invalid data !"));
+    EXPECT_TRUE(IsHarmlessFreeImageMessage("Corrupt JPEG data: 2 extraneous bytes before marker 0xd9"));
+    EXPECT_TRUE(IsHarmlessFreeImageMessage("Invalid SOS parameters for sequential JPEG"));
+
+    // Scopes collect on their own thread only, the innermost alone.
+    CFreeImageMessages outer;
+    {
+        CFreeImageMessages inner;
+        FreeImage_OutputMessageProc(FIF_JPEG, "Premature end of JPEG file");
+        EXPECT_TRUE(inner.Failed());
+    }
+    EXPECT_FALSE(outer.Failed());
+    FreeImage_OutputMessageProc(FIF_JPEG, "Invalid SOS parameters for sequential JPEG");
+    EXPECT_FALSE(outer.Failed());
+    EXPECT_EQ(outer.Messages().size(), 1u);
 }
