@@ -599,6 +599,8 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
             break;
         case FIF_TIFF:
             check = CheckTiff(file);
+            if (check == EImageFileCheck::eOk)
+                check = CheckTiffMainPicture(read, file.Size());
             break;
         case FIF_PSD:
             check = CheckPsd(read, file.Size());

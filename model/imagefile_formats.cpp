@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 #include <string>
 
 namespace
@@ -225,6 +226,28 @@ EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize)
         pos += length;
     }
     return Check::eDamaged;
+}
+
+EImageFileCheck CheckTiffMainPicture(const ImageFileRead &read, int64_t fileSize)
+{
+    constexpr uint16_t kNewSubfileType = 254;
+    constexpr uint16_t kDngVersion = 50706;
+    const CTiffStructure tiff(
+        [&read](uint64_t offset, void *target, uint64_t count) {
+            return read(static_cast<int64_t>(offset), target, static_cast<int64_t>(count));
+        },
+        static_cast<uint64_t>(fileSize));
+    const std::optional<CTiffStructure::SDirectory> first =
+        tiff.IsValid() ? tiff.ReadDirectory(tiff.FirstDirectory()) : std::nullopt;
+    if (!first)
+        return Check::eOk; // left to the TIFF check and libtiff
+    // A DNG reaches the TIFF reader only when LibRaw could not take its
+    // sensor data; what the TIFF reader would show is its preview.
+    if (first->Find(kDngVersion))
+        return Check::eDamaged;
+    const CTiffStructure::SEntry *kind = first->Find(kNewSubfileType);
+    const std::optional<uint32_t> value = kind ? tiff.FirstNumber(*kind) : std::nullopt;
+    return value && (*value & 1) ? Check::eDamaged : Check::eOk;
 }
 
 EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize)

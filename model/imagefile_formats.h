@@ -37,6 +37,12 @@ EImageFileCheck CheckHdr(const ImageFileRead &read, int64_t fileSize);
 // size segment, and its end marker at the end.
 EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize);
 
+// The first directory of a TIFF, which FreeImage's TIFF reader shows, must
+// be the file's own picture: not a reduced-resolution copy (NewSubfileType
+// bit 0), and not the preview of a DNG whose sensor data LibRaw could not
+// read (such a file falls back from the RAW reader to the TIFF reader).
+EImageFileCheck CheckTiffMainPicture(const ImageFileRead &read, int64_t fileSize);
+
 // A camera RAW file built on TIFF (DNG and most others): its first
 // directory must lie inside the file. Other containers are left to LibRaw's
 // own identification.

@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "model/freeimagemessages.h"
+#include "model/tiffdirectory.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>
@@ -15,6 +16,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -475,4 +477,74 @@ TEST(ImageFile, OnlyMessagesThatCostPixelsFailALoad)
     FreeImage_OutputMessageProc(FIF_JPEG, "Invalid SOS parameters for sequential JPEG");
     EXPECT_FALSE(outer.Failed());
     EXPECT_EQ(outer.Messages().size(), 1u);
+}
+
+// When LibRaw cannot take a DNG's sensor data, FreeImage no longer knows the
+// file as RAW and opens it with its TIFF reader, which shows the first
+// directory: the 32 x 24 preview. Such a file is refused.
+TEST(ImageFile, DamagedDngIsRefusedInsteadOfOpeningItsPreview)
+{
+    CFixtureFolder folder;
+    const QByteArray good = MakeMinimalDng(64, 48, 32, 24);
+    const CTiffStructure tiff = CTiffStructure::OfBytes(good.constData(), good.size());
+    const std::optional<CTiffStructure::SDirectory> main = tiff.ReadDirectory(tiff.FirstDirectory());
+    ASSERT_TRUE(main && main->Find(TiffTag::kSubIfd));
+    const uint32_t rawAt = tiff.FirstNumber(*main->Find(TiffTag::kSubIfd)).value_or(0);
+    const std::optional<CTiffStructure::SDirectory> raw = tiff.ReadDirectory(rawAt);
+    ASSERT_TRUE(raw);
+    // The value field of an entry of the sensor data's directory.
+    auto put = [&](QByteArray &bytes, uint16_t tag, uint32_t value, int size) {
+        const CTiffStructure::SEntry *entry = tag == TiffTag::kSubIfd ? main->Find(tag) : raw->Find(tag);
+        ASSERT_TRUE(entry);
+        for (int i = 0; i < size; ++i)
+            bytes[int(entry->at) + 8 + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    using Edit = std::function<void(QByteArray &)>;
+    struct SCase
+    {
+        const char *name;
+        Edit edit;
+    };
+    const SCase cases[] = {
+        {"99 bits a sample", [&](QByteArray &b) { put(b, TiffTag::kBitsPerSample, 99, 2); }},
+        {"unknown compression", [&](QByteArray &b) { put(b, TiffTag::kCompression, 99, 2); }},
+        {"no width", [&](QByteArray &b) { put(b, TiffTag::kWidth, 0, 4); }},
+        {"RGB instead of a mosaic", [&](QByteArray &b) { put(b, TiffTag::kPhotometric, 2, 2); }},
+        {"sensor directory outside the file", [&](QByteArray &b) { put(b, TiffTag::kSubIfd, 0x500000, 4); }},
+        {"sensor directory without entries", [&](QByteArray &b) { b[int(rawAt)] = b[int(rawAt) + 1] = 0; }},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        c.edit(bytes);
+        const QString path = folder.Path("kaputt.dng");
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        EXPECT_EQ(ImageFileFormat(path), FIF_TIFF);
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        EXPECT_FALSE(bitmap) << FreeImage_GetWidth(bitmap.get()) << " x " << FreeImage_GetHeight(bitmap.get());
+        EXPECT_EQ(check, EImageFileCheck::eDamaged);
+    }
+
+    // A plain TIFF whose first picture calls itself a reduced copy.
+    BitmapPtr small(MakeMarkedBitmap(32, 24));
+    QByteArray reduced = MakeOrientedTiff(small.get(), 1);
+    const CTiffStructure plain = CTiffStructure::OfBytes(reduced.constData(), reduced.size());
+    const std::optional<CTiffStructure::SDirectory> first = plain.ReadDirectory(plain.FirstDirectory());
+    ASSERT_TRUE(first && first->Find(TiffTag::kOrientation));
+    // The orientation entry becomes a NewSubfileType of 1 (the entries stay
+    // sorted: 254 would belong first, and readers do not mind).
+    const int entry = int(first->Find(TiffTag::kOrientation)->at);
+    reduced[entry] = char(254);
+    reduced[entry + 1] = 0;
+    const QString path = folder.Path("vorschau.tif");
+    ASSERT_TRUE(WriteBytes(path, reduced));
+    EXPECT_EQ(CheckImageFile(path, FIF_TIFF), EImageFileCheck::eDamaged);
+
+    // The intact DNG still loads as the sensor picture.
+    const QString intact = folder.Path("heil.dng");
+    ASSERT_TRUE(WriteBytes(intact, good));
+    BitmapPtr bitmap(LoadImageFile(intact, nullptr));
+    ASSERT_TRUE(bitmap);
+    EXPECT_GT(FreeImage_GetWidth(bitmap.get()), 40u);
 }
