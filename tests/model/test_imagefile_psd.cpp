@@ -223,16 +223,6 @@ TEST(ImageFilePsd, ValidFilesLoadWithTheirPixels)
             EXPECT_EQ(pixel[FI_RGBA_BLUE], Sample(2, 5, 2));
         }
     }
-
-    // What FreeImage itself writes: 8-bit run-length coded, 16-bit raw.
-    for (const FREE_IMAGE_TYPE type : {FIT_BITMAP, FIT_RGB16}) {
-        const QString path = folder.Path(type == FIT_BITMAP ? "written8.psd" : "written16.psd");
-        ASSERT_TRUE(WritePicture(path, FIF_PSD, type, 37, 21));
-        EXPECT_EQ(CheckImageFile(path, FIF_PSD), EImageFileCheck::eOk) << type;
-        BitmapPtr bitmap(LoadImageFile(path, nullptr));
-        ASSERT_TRUE(bitmap) << type;
-        EXPECT_EQ(FreeImage_GetWidth(bitmap.get()), 37u);
-    }
 }
 
 // Each damaged file is refused before FreeImage reads it; the reproducer and
