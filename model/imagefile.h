@@ -5,8 +5,10 @@
 // file's header is checked: the declared size must fit the series' limit and,
 // for formats stored without compression, the bytes the file really holds;
 // an EXR file's header and chunk table must lie inside the file (FreeImage's
-// EXR reader does not stop at the end of a truncated file). Paths reach
-// FreeImage in the file system's own encoding, so names with umlauts load.
+// EXR reader does not stop at the end of a truncated file). A format without
+// such a check is not read at all, and a read during which FreeImage reports
+// damage fails (model/freeimagemessages.h). Paths reach FreeImage in the file
+// system's own encoding, so names with umlauts load.
 
 #include "model/rawloadsettings.h"
 

@@ -548,3 +548,61 @@ TEST(ImageFile, DamagedDngIsRefusedInsteadOfOpeningItsPreview)
     ASSERT_TRUE(bitmap);
     EXPECT_GT(FreeImage_GetWidth(bitmap.get()), 40u);
 }
+
+// The formats whose checks came with the rule that every format needs one:
+// a damaged file of each is refused before FreeImage reads it.
+TEST(ImageFile, DamagedPngGifRadianceAndJpeg2000AreRefused)
+{
+    CFixtureFolder folder;
+    auto bytesOf = [&](FREE_IMAGE_FORMAT format, FIBITMAP *bitmap) {
+        const QString scratch = folder.Path("scratch");
+        EXPECT_TRUE(SaveFixture(bitmap, format, scratch));
+        return ReadBytes(scratch);
+    };
+    BitmapPtr marked(MakeMarkedBitmap(48, 40));
+    BitmapPtr palette(FreeImage_ColorQuantize(marked.get(), FIQ_WUQUANT));
+    BitmapPtr floats(FreeImage_ConvertToType(marked.get(), FIT_RGBF));
+    const QByteArray png = bytesOf(FIF_PNG, marked.get());
+    const QByteArray gif = bytesOf(FIF_GIF, palette.get());
+    const QByteArray hdr = bytesOf(FIF_HDR, floats.get());
+    const QByteArray jp2 = bytesOf(FIF_JP2, marked.get());
+    QByteArray badDepth = png;
+    badDepth[24] = 3; // 3 bits for RGB
+    QByteArray tallHdr = hdr;
+    tallHdr.replace("-Y 40 +X 48", "-Y 4000 +X 48");
+    // The LZW code size byte follows the picture's descriptor and its
+    // colour table; the blocks before it are extensions.
+    auto tableBytes = [](char flags) { return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0; };
+    int at = 13 + tableBytes(gif[10]);
+    while (at < gif.size() && gif[at] == '!') {
+        at += 2;
+        while (at < gif.size() && gif[at] != 0)
+            at += 1 + uchar(gif[at]);
+        ++at;
+    }
+    ASSERT_LT(at + 10, gif.size());
+    ASSERT_EQ(gif[at], ',');
+    QByteArray gifCodeSize = gif;
+    gifCodeSize[at + 10 + tableBytes(gif[at + 9])] = 12;
+    struct SCase
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const SCase cases[] = {
+        {"cut.png", Truncated(png, 0.7)},
+        {"depth.png", badDepth},
+        {"cut.gif", Truncated(gif, 0.5)},
+        {"codesize.gif", gifCodeSize},
+        {"tall.hdr", tallHdr},
+        {"cut.jp2", Truncated(jp2, 0.8)},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        const int format = ImageFileFormat(path);
+        ASSERT_GE(format, 0);
+        EXPECT_EQ(CheckImageFile(path, format), EImageFileCheck::eDamaged);
+    }
+}
