@@ -121,10 +121,10 @@ EImageFileCheck CheckGif(const ImageFileRead &read, int64_t fileSize)
     int64_t pos = 13 + GifColourTableBytes(h[10]);
     int pictures = 0;
     for (;;) {
+        // A file cut short lacks the trailer.
         unsigned char block = 0;
         if (!read(pos, &block, 1))
-            // FreeImage ends its walk at the end of the file as at the trailer.
-            return pictures > 0 ? Check::eOk : Check::eDamaged;
+            return Check::eDamaged;
         if (block == 0x3B)
             return pictures > 0 ? Check::eOk : Check::eDamaged;
         if (block == 0x21) {

@@ -26,7 +26,7 @@ EImageFileCheck CheckPsd(const ImageFileRead &read, int64_t fileSize);
 EImageFileCheck CheckPng(const ImageFileRead &read, int64_t fileSize);
 
 // A GIF: screen descriptor, colour tables, and blocks inside the file up to
-// the first picture, whose data must end inside the file too.
+// the trailer, each picture with a code size its decoder can take.
 EImageFileCheck CheckGif(const ImageFileRead &read, int64_t fileSize);
 
 // A Radiance picture: its text header with the size line FreeImage reads,
