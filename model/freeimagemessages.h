@@ -42,6 +42,7 @@ public:
     bool Failed() const { return m_bFailed; }
     const std::vector<std::string> &Messages() const { return m_vecMessages; }
 
+    // Called by the program's handler for a message given on this thread.
     void Add(const char *message);
 
 private:
