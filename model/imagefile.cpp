@@ -3,6 +3,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "model/exposure.h"
+#include "model/freeimagemessages.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -99,7 +100,11 @@ void ForwardTiffMessage(const char *module, const char *format, va_list argument
         return;
     char text[1024];
     std::vsnprintf(text, sizeof text, format, arguments);
-    FreeImage_OutputMessageProc(FIF_TIFF, "%s%s%s", module ? module : "", module ? ": " : "", text);
+    char line[1100];
+    std::snprintf(line, sizeof line, "%s%s%s", module ? module : "", module ? ": " : "", text);
+    // Shown only: FreeImage's TIFF reader reports the failures that matter
+    // itself, and these warnings must not fail a read.
+    ShowFreeImageMessage(FIF_TIFF, line);
 }
 
 // The average luminance of a RAW file's embedded preview (or of FreeImage's
@@ -196,9 +201,24 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
 
     QElapsedTimer timer;
     timer.start();
-    FIBITMAP *bitmap = LoadFreeImageFile(fif, path, flags, progress);
+    FIBITMAP *bitmap = nullptr;
+    bool damaged = false;
+    {
+        // A reader that reports damage often still hands back a picture,
+        // padded with whatever its buffers held.
+        const CFreeImageMessages messages;
+        bitmap = LoadFreeImageFile(fif, path, flags, progress);
+        damaged = messages.Failed();
+    }
     if (MP_UI_GetShowExecuteKernelOutput())
         std::printf("%6.2f ms Load: %s\n", timer.nsecsElapsed() / 1.0e6, name.constData());
+    if (damaged) {
+        if (bitmap)
+            FreeImage_Unload(bitmap);
+        if (check)
+            *check = EImageFileCheck::eDamaged;
+        return nullptr;
+    }
 
     // FreeImage has turned the pixels already; the tag must say so.
     if (bitmap && (flags & JPEG_EXIFROTATE))

@@ -5,8 +5,10 @@
 // file's header is checked: the declared size must fit the series' limit and,
 // for formats stored without compression, the bytes the file really holds;
 // an EXR file's header and chunk table must lie inside the file (FreeImage's
-// EXR reader does not stop at the end of a truncated file). Paths reach
-// FreeImage in the file system's own encoding, so names with umlauts load.
+// EXR reader does not stop at the end of a truncated file). A format without
+// such a check is not read at all, and a read during which FreeImage reports
+// damage fails (model/freeimagemessages.h). Paths reach FreeImage in the file
+// system's own encoding, so names with umlauts load.
 
 #include "model/imagefile_progress.h"
 #include "model/rawloadsettings.h"
@@ -25,8 +27,9 @@ constexpr int64_t kMaxImagePixels = 715827882;
 enum class EImageFileCheck
 {
     eOk,
-    eNotAnImage,   // unknown format, or one FreeImage cannot read
-    eDamaged,      // the header is inconsistent or declares more than the file holds
+    eNotAnImage,   // unknown format, one FreeImage cannot read, or one without a header check
+    eDamaged,      // the header is inconsistent or declares more than the file holds, or
+                   // FreeImage reported damage while it read the picture
     eTooLarge,     // more than kMaxImagePixels pixels
 };
 
@@ -54,8 +57,9 @@ QString ImageFileCheckMessage(EImageFileCheck check);
 // (written to previewLuminance when given; -1 for other formats, not a
 // number when the preview cannot be read), every other format with its
 // native pixel type. Null on any failure, with the reason in check when
-// given (eOk when FreeImage itself failed). progress, when given, hears how
-// far the read of a large file has come.
+// given (eOk when FreeImage itself failed without a word, eDamaged when it
+// reported damage: a JPEG that ends early, a TIFF strip it could not read).
+// progress, when given, hears how far the read of a large file has come.
 FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFileCheck *check = nullptr,
                         const ImageReadProgress &progress = {});
 

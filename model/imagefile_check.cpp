@@ -1,5 +1,6 @@
 #include "model/imagefile.h"
 #include "model/imagefile_limits.h"
+#include "model/imagefile_formats.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -627,6 +628,9 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
         CFileBytes file(path);
         if (!file.IsOpen() || file.Size() == 0)
             return EImageFileCheck::eNotAnImage;
+        const ImageFileRead read = [&file](int64_t offset, void *target, int64_t count) {
+            return file.Read(offset, target, count);
+        };
         switch (static_cast<FREE_IMAGE_FORMAT>(format)) {
         case FIF_EXR:
             check = CheckExr(file);
@@ -653,8 +657,31 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
             break;
         case FIF_TIFF:
             check = CheckTiff(file);
+            if (check == EImageFileCheck::eOk)
+                check = CheckTiffMainPicture(read, file.Size());
+            break;
+        case FIF_PSD:
+            check = CheckPsd(read, file.Size());
+            break;
+        case FIF_PNG:
+            check = CheckPng(read, file.Size());
+            break;
+        case FIF_GIF:
+            check = CheckGif(read, file.Size());
+            break;
+        case FIF_HDR:
+            check = CheckHdr(read, file.Size());
+            break;
+        case FIF_J2K:
+        case FIF_JP2:
+            check = CheckJpeg2000(read, file.Size());
+            break;
+        case FIF_RAW:
+            check = CheckRaw(read, file.Size());
             break;
         default:
+            // FreeImage reads a format only after a check of its own.
+            check = EImageFileCheck::eNotAnImage;
             break;
         }
     }

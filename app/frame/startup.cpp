@@ -12,6 +12,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
 #include "engine/core/openclmanager.h"
+#include "model/freeimagemessages.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -486,7 +487,7 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
 
     // 14. FreeImage's messages.
     step("FreeImage message handler");
-    FreeImage_SetOutputMessage(FreeImageErrorHandler);
+    SetFreeImageMessageHandler(FreeImageErrorHandler);
 
     // 15. The text to open.
     step("text to open");

@@ -1,6 +1,8 @@
 #include "model/imagefile.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "model/freeimagemessages.h"
+#include "model/tiffdirectory.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>
@@ -15,6 +17,7 @@
 #include <cstring>
 #include <functional>
 #include <memory>
+#include <optional>
 
 namespace
 {
@@ -397,7 +400,7 @@ TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
     const QString camera = folder.Path("camera.jpg");
     ASSERT_TRUE(WriteCameraJpeg(camera, 32, 24));
     const int previous = MP_UI_GetShowExecuteKernelOutput();
-    FreeImage_SetOutputMessage(CollectFreeImageMessage);
+    SetFreeImageMessageHandler(CollectFreeImageMessage);
     for (const int on : {0, 1}) {
         MP_UI_SetShowExecuteKernelOutput(on);
         g_FreeImageMessages.clear();
@@ -412,6 +415,249 @@ TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
         EXPECT_EQ(g_FreeImageMessages.join(QLatin1Char('\n')).contains(QStringLiteral("unknown tag")), on == 1)
             << g_FreeImageMessages.join(QLatin1Char('\n')).toStdString();
     }
-    FreeImage_SetOutputMessage(nullptr);
+    SetFreeImageMessageHandler(nullptr);
     MP_UI_SetShowExecuteKernelOutput(previous);
+}
+
+namespace
+{
+// A JPEG cut in the middle of its coded data and closed with the end marker,
+// as a broken transfer leaves it: the header check finds nothing wrong, and
+// libjpeg pads the missing blocks with grey.
+QByteArray CutJpegScan(const QByteArray &jpeg)
+{
+    const int scan = jpeg.indexOf("\xFF\xDA");
+    EXPECT_GT(scan, 0);
+    const int data = scan + 2 + ((uchar(jpeg[scan + 2]) << 8) | uchar(jpeg[scan + 3]));
+    return jpeg.left(data + (jpeg.size() - data) / 3) + QByteArray("\xFF\xD9", 2);
+}
+} // namespace
+
+// Only formats with a header check of their own reach FreeImage; the ones the
+// program offers and writes still load.
+TEST(ImageFile, FormatsWithoutAHeaderCheckAreNoImages)
+{
+    CFixtureFolder folder;
+    struct SCase
+    {
+        const char *name;
+        FREE_IMAGE_FORMAT format;
+        FREE_IMAGE_TYPE type;
+        EImageFileCheck expected;
+    };
+    const SCase cases[] = {
+        {"picture.ico", FIF_ICO, FIT_BITMAP, EImageFileCheck::eNotAnImage},
+        {"picture.xpm", FIF_XPM, FIT_BITMAP, EImageFileCheck::eNotAnImage},
+        {"picture.wbmp", FIF_WBMP, FIT_BITMAP, EImageFileCheck::eNotAnImage},
+        {"picture.png", FIF_PNG, FIT_BITMAP, EImageFileCheck::eOk},
+        {"picture.hdr", FIF_HDR, FIT_RGBF, EImageFileCheck::eOk},
+        {"picture.jp2", FIF_JP2, FIT_RGB16, EImageFileCheck::eOk},
+        {"picture.j2k", FIF_J2K, FIT_BITMAP, EImageFileCheck::eOk},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        BitmapPtr marked(MakeMarkedBitmap(48, 48));
+        BitmapPtr picture(c.format == FIF_WBMP   ? FreeImage_Threshold(marked.get(), 128)
+                          : c.type == FIT_BITMAP ? FreeImage_Clone(marked.get())
+                                                 : FreeImage_ConvertToType(marked.get(), c.type));
+        ASSERT_TRUE(SaveFixture(picture.get(), c.format, path));
+        ASSERT_GE(ImageFileFormat(path), 0);
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        EXPECT_EQ(check, c.expected);
+        EXPECT_EQ(bool(bitmap), c.expected == EImageFileCheck::eOk);
+    }
+
+    // A GIF, read for its comments, passes its check too.
+    const QString gif = folder.Path("picture.gif");
+    BitmapPtr marked(MakeMarkedBitmap(40, 36));
+    BitmapPtr palette(FreeImage_ColorQuantize(marked.get(), FIQ_WUQUANT));
+    ASSERT_TRUE(SaveFixture(palette.get(), FIF_GIF, gif));
+    EXPECT_EQ(CheckImageFile(gif, FIF_GIF), EImageFileCheck::eOk);
+}
+
+// FreeImage's readers report damage through its message handler and still
+// hand back a picture; such a load fails.
+TEST(ImageFile, DamageFreeImageReportsFailsTheLoad)
+{
+    CFixtureFolder folder;
+    const QString scratch = folder.Path("scratch");
+    ASSERT_TRUE(WritePicture(scratch, FIF_JPEG, FIT_BITMAP, 64, 48, JPEG_QUALITYSUPERB));
+    const QByteArray jpeg = ReadBytes(scratch);
+    ASSERT_TRUE(WritePicture(scratch, FIF_TIFF, FIT_BITMAP, 64, 48, TIFF_LZW));
+    QByteArray lzw = ReadBytes(scratch);
+    // libtiff writes the strips first; garble the middle of the first one.
+    ASSERT_GT(lzw.size(), 400);
+    for (int i = 40; i < 120; ++i)
+        lzw[i] = char(0xFF);
+
+    struct SCase
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const SCase cases[] = {
+        {"cut.jpg", CutJpegScan(jpeg)},
+        {"garbled.tif", lzw},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        EXPECT_FALSE(bitmap);
+        EXPECT_EQ(check, EImageFileCheck::eDamaged);
+    }
+}
+
+TEST(ImageFile, OnlyMessagesThatCostPixelsFailALoad)
+{
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Premature end of JPEG file"));
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Corrupt JPEG data: premature end of data segment"));
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Corrupt JPEG data: bad Huffman code"));
+    EXPECT_FALSE(IsHarmlessFreeImageMessage("Warning: parsing error. Image may be incomplete or contain invalid data !"));
+    EXPECT_TRUE(IsHarmlessFreeImageMessage("Corrupt JPEG data: 2 extraneous bytes before marker 0xd9"));
+    EXPECT_TRUE(IsHarmlessFreeImageMessage("Invalid SOS parameters for sequential JPEG"));
+
+    // Scopes collect on their own thread only, the innermost alone.
+    CFreeImageMessages outer;
+    {
+        CFreeImageMessages inner;
+        FreeImage_OutputMessageProc(FIF_JPEG, "Premature end of JPEG file");
+        EXPECT_TRUE(inner.Failed());
+    }
+    EXPECT_FALSE(outer.Failed());
+    FreeImage_OutputMessageProc(FIF_JPEG, "Invalid SOS parameters for sequential JPEG");
+    EXPECT_FALSE(outer.Failed());
+    EXPECT_EQ(outer.Messages().size(), 1u);
+}
+
+// When LibRaw cannot take a DNG's sensor data, FreeImage no longer knows the
+// file as RAW and opens it with its TIFF reader, which shows the first
+// directory: the 32 x 24 preview. Such a file is refused.
+TEST(ImageFile, DamagedDngIsRefusedInsteadOfOpeningItsPreview)
+{
+    CFixtureFolder folder;
+    const QByteArray good = MakeMinimalDng(64, 48, 32, 24);
+    const CTiffStructure tiff = CTiffStructure::OfBytes(good.constData(), good.size());
+    const std::optional<CTiffStructure::SDirectory> main = tiff.ReadDirectory(tiff.FirstDirectory());
+    ASSERT_TRUE(main && main->Find(TiffTag::kSubIfd));
+    const uint32_t rawAt = tiff.FirstNumber(*main->Find(TiffTag::kSubIfd)).value_or(0);
+    const std::optional<CTiffStructure::SDirectory> raw = tiff.ReadDirectory(rawAt);
+    ASSERT_TRUE(raw);
+    // The value field of an entry of the sensor data's directory.
+    auto put = [&](QByteArray &bytes, uint16_t tag, uint32_t value, int size) {
+        const CTiffStructure::SEntry *entry = tag == TiffTag::kSubIfd ? main->Find(tag) : raw->Find(tag);
+        ASSERT_TRUE(entry);
+        for (int i = 0; i < size; ++i)
+            bytes[int(entry->at) + 8 + i] = char((value >> (8 * i)) & 0xFF);
+    };
+    using Edit = std::function<void(QByteArray &)>;
+    struct SCase
+    {
+        const char *name;
+        Edit edit;
+    };
+    const SCase cases[] = {
+        {"99 bits a sample", [&](QByteArray &b) { put(b, TiffTag::kBitsPerSample, 99, 2); }},
+        {"unknown compression", [&](QByteArray &b) { put(b, TiffTag::kCompression, 99, 2); }},
+        {"no width", [&](QByteArray &b) { put(b, TiffTag::kWidth, 0, 4); }},
+        {"RGB instead of a mosaic", [&](QByteArray &b) { put(b, TiffTag::kPhotometric, 2, 2); }},
+        {"sensor directory outside the file", [&](QByteArray &b) { put(b, TiffTag::kSubIfd, 0x500000, 4); }},
+        {"sensor directory without entries", [&](QByteArray &b) { b[int(rawAt)] = b[int(rawAt) + 1] = 0; }},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QByteArray bytes = good;
+        c.edit(bytes);
+        const QString path = folder.Path("kaputt.dng");
+        ASSERT_TRUE(WriteBytes(path, bytes));
+        EXPECT_EQ(ImageFileFormat(path), FIF_TIFF);
+        EImageFileCheck check = EImageFileCheck::eOk;
+        BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        EXPECT_FALSE(bitmap) << FreeImage_GetWidth(bitmap.get()) << " x " << FreeImage_GetHeight(bitmap.get());
+        EXPECT_EQ(check, EImageFileCheck::eDamaged);
+    }
+
+    // A plain TIFF whose first picture calls itself a reduced copy.
+    BitmapPtr small(MakeMarkedBitmap(32, 24));
+    QByteArray reduced = MakeOrientedTiff(small.get(), 1);
+    const CTiffStructure plain = CTiffStructure::OfBytes(reduced.constData(), reduced.size());
+    const std::optional<CTiffStructure::SDirectory> first = plain.ReadDirectory(plain.FirstDirectory());
+    ASSERT_TRUE(first && first->Find(TiffTag::kOrientation));
+    // The orientation entry becomes a NewSubfileType of 1 (the entries stay
+    // sorted: 254 would belong first, and readers do not mind).
+    const int entry = int(first->Find(TiffTag::kOrientation)->at);
+    reduced[entry] = char(254);
+    reduced[entry + 1] = 0;
+    const QString path = folder.Path("vorschau.tif");
+    ASSERT_TRUE(WriteBytes(path, reduced));
+    EXPECT_EQ(CheckImageFile(path, FIF_TIFF), EImageFileCheck::eDamaged);
+
+    // The intact DNG still loads as the sensor picture.
+    const QString intact = folder.Path("heil.dng");
+    ASSERT_TRUE(WriteBytes(intact, good));
+    BitmapPtr bitmap(LoadImageFile(intact, nullptr));
+    ASSERT_TRUE(bitmap);
+    EXPECT_GT(FreeImage_GetWidth(bitmap.get()), 40u);
+}
+
+// The formats whose checks came with the rule that every format needs one:
+// a damaged file of each is refused before FreeImage reads it.
+TEST(ImageFile, DamagedPngGifRadianceAndJpeg2000AreRefused)
+{
+    CFixtureFolder folder;
+    auto bytesOf = [&](FREE_IMAGE_FORMAT format, FIBITMAP *bitmap) {
+        const QString scratch = folder.Path("scratch");
+        EXPECT_TRUE(SaveFixture(bitmap, format, scratch));
+        return ReadBytes(scratch);
+    };
+    BitmapPtr marked(MakeMarkedBitmap(48, 40));
+    BitmapPtr palette(FreeImage_ColorQuantize(marked.get(), FIQ_WUQUANT));
+    BitmapPtr floats(FreeImage_ConvertToType(marked.get(), FIT_RGBF));
+    const QByteArray png = bytesOf(FIF_PNG, marked.get());
+    const QByteArray gif = bytesOf(FIF_GIF, palette.get());
+    const QByteArray hdr = bytesOf(FIF_HDR, floats.get());
+    const QByteArray jp2 = bytesOf(FIF_JP2, marked.get());
+    QByteArray badDepth = png;
+    badDepth[24] = 3; // 3 bits for RGB
+    QByteArray tallHdr = hdr;
+    tallHdr.replace("-Y 40 +X 48", "-Y 4000 +X 48");
+    // The LZW code size byte follows the picture's descriptor and its
+    // colour table; the blocks before it are extensions.
+    auto tableBytes = [](char flags) { return (flags & 0x80) ? 3 << ((flags & 7) + 1) : 0; };
+    int at = 13 + tableBytes(gif[10]);
+    while (at < gif.size() && gif[at] == '!') {
+        at += 2;
+        while (at < gif.size() && gif[at] != 0)
+            at += 1 + uchar(gif[at]);
+        ++at;
+    }
+    ASSERT_LT(at + 10, gif.size());
+    ASSERT_EQ(gif[at], ',');
+    QByteArray gifCodeSize = gif;
+    gifCodeSize[at + 10 + tableBytes(gif[at + 9])] = 12;
+    struct SCase
+    {
+        const char *name;
+        QByteArray bytes;
+    };
+    const SCase cases[] = {
+        {"cut.png", Truncated(png, 0.7)},
+        {"depth.png", badDepth},
+        {"cut.gif", Truncated(gif, 0.5)},
+        {"codesize.gif", gifCodeSize},
+        {"tall.hdr", tallHdr},
+        {"cut.jp2", Truncated(jp2, 0.8)},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(c.name);
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        const int format = ImageFileFormat(path);
+        ASSERT_GE(format, 0);
+        EXPECT_EQ(CheckImageFile(path, format), EImageFileCheck::eDamaged);
+    }
 }

@@ -327,3 +327,39 @@ TEST(ImageLoader, ProgressMovesWhileALargeFileIsRead)
     EXPECT_GE(between, 20);
     EXPECT_TRUE(std::is_sorted(shares.begin(), shares.end()));
 }
+
+// FreeImage has one message handler for the process: a damaged file read on
+// one thread must not fail the good file read beside it, nor the other way.
+TEST(ImageLoader, ParallelLoadsEachGetTheirOwnResult)
+{
+    CFixtureFolder folder;
+    const QString good = folder.Path("gut.jpg");
+    const QString bad = folder.Path("abgeschnitten.jpg");
+    ASSERT_TRUE(WritePicture(good, FIF_JPEG, FIT_BITMAP, 640, 480, JPEG_QUALITYSUPERB));
+    const QByteArray jpeg = ReadBytes(good);
+    const int scan = jpeg.indexOf("\xFF\xDA");
+    ASSERT_GT(scan, 0);
+    // Cut in the coded data, closed with the end marker.
+    ASSERT_TRUE(WriteBytes(bad, jpeg.left(scan + (jpeg.size() - scan) / 2) + QByteArray("\xFF\xD9", 2)));
+
+    CRecordingProgress progress;
+    for (int round = 0; round < 8; ++round) {
+        SCOPED_TRACE(round);
+        CImageLoader loader;
+        loader.m_iMaxThreads = 4;
+        for (int i = 0; i < 4; ++i)
+            loader.Enqueue(i % 2 ? bad : good, true);
+        loader.Load();
+        ASSERT_EQ(loader.m_vecBitmaps.size(), 4);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_EQ(loader.m_vecBitmaps[i] != nullptr, i % 2 == 0) << i;
+        UnloadResults(loader);
+    }
+    int refusals = 0;
+    for (const auto &e : progress.Entries())
+        if (e.kind == CRecordingProgress::eMessage && e.type == 2) {
+            EXPECT_TRUE(e.text.startsWith("abgeschnitten.jpg: ")) << e.text.toStdString();
+            ++refusals;
+        }
+    EXPECT_EQ(refusals, 16);
+}

@@ -1,0 +1,49 @@
+#pragma once
+// Header checks of CheckImageFile that read the file through a callback:
+// Photoshop files (imagefile_psd.cpp), PNG, GIF, Radiance, JPEG 2000 and
+// camera RAW files (imagefile_formats.cpp). Each reads only what FreeImage would trust
+// and answers eOk only when the file's structure holds together.
+
+#include "model/imagefile.h"
+
+#include <cstdint>
+#include <functional>
+
+// Exactly count bytes at offset of the file being checked into target, or
+// false when the file does not hold them.
+using ImageFileRead = std::function<bool(int64_t offset, void *target, int64_t count)>;
+
+// FreeImage's PSD reader trusts every length and count a file declares: it
+// decodes run-length rows past the end of its row buffer, reads resource
+// blocks by the sizes they claim and allocates what the header asks for. So
+// a PSD reaches it only when its whole structure holds together: header,
+// colour mode data, image resources, layers and masks, and every row of the
+// merged picture it decodes.
+EImageFileCheck CheckPsd(const ImageFileRead &read, int64_t fileSize);
+
+// A PNG: signature, header chunk, and a chain of chunks inside the file up
+// to the end chunk, with picture data.
+EImageFileCheck CheckPng(const ImageFileRead &read, int64_t fileSize);
+
+// A GIF: screen descriptor, colour tables, and blocks inside the file up to
+// the trailer, each picture with a code size its decoder can take.
+EImageFileCheck CheckGif(const ImageFileRead &read, int64_t fileSize);
+
+// A Radiance picture: its text header with the size line FreeImage reads,
+// and at least the bytes the smallest coding of that many rows takes.
+EImageFileCheck CheckHdr(const ImageFileRead &read, int64_t fileSize);
+
+// A JPEG 2000 file or bare codestream: the boxes up to the codestream, its
+// size segment, and its end marker at the end.
+EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize);
+
+// The first directory of a TIFF, which FreeImage's TIFF reader shows, must
+// be the file's own picture: not a reduced-resolution copy (NewSubfileType
+// bit 0), and not the preview of a DNG whose sensor data LibRaw could not
+// read (such a file falls back from the RAW reader to the TIFF reader).
+EImageFileCheck CheckTiffMainPicture(const ImageFileRead &read, int64_t fileSize);
+
+// A camera RAW file built on TIFF (DNG and most others): its first
+// directory must lie inside the file. Other containers are left to LibRaw's
+// own identification.
+EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize);
