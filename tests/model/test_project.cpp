@@ -806,10 +806,10 @@ TEST(SeriesProjectJobs, ExposureKindsStoreAndRestoreSideFiles)
 TEST(SeriesProjectLoad, NestedVariantSizeIsNotDecoded)
 {
     QByteArray file("[ExposureSeries]\nSize=@Variant(");
-    // One level: type 9 (a list), not null, one item.
-    const char level[] = {0, 0, 0, 9, 0, 0, 0, 0, 1};
-    // The innermost item: type 2 (an int), not null, 5.
-    const char innermost[] = {0, 0, 0, 2, 0, 0, 0, 0, 5};
+    // In the stream form QSettings reads (that of Qt 4.0): one level is
+    // type 9 (a list) and one item, the innermost item type 2 (an int), 5.
+    const char level[] = {0, 0, 0, 9, 0, 0, 0, 1};
+    const char innermost[] = {0, 0, 0, 2, 0, 0, 0, 5};
     for (int i = 0; i < 25000; ++i)
         file.append(level, sizeof level);
     file.append(innermost, sizeof innermost);
