@@ -85,11 +85,6 @@ uint32_t PostProcessingOperatorId(const QString &kernel);
 
 namespace PostProcessingFile
 {
-// Called by the preset writer with the complete temporary file just before
-// it replaces the old file; returning false makes the write fail there (the
-// temporary file is removed, the old file stays). For tests; null by default.
-using ReplaceHook = bool (*)(const QString &temporaryPath);
-ReplaceHook SetReplaceHook(ReplaceHook hook);
 // A value as the writer stores it: thousandths, truncated toward zero;
 // negative and NaN give 0, values beyond the format's range its largest.
 uint32_t ToFileValue(float value);

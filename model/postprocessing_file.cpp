@@ -8,8 +8,9 @@
 // Preset files come from outside (imports, add-ons, projects) and may be
 // damaged or hostile. The reader parses into a fresh record and hands it
 // over only when the file was read completely; every number from the file is
-// range-checked before it is used. The writer writes a temporary file beside
-// the target and renames it over the old one only when it is complete.
+// range-checked before it is used. The writer hands the keys to CIniFile,
+// which stages the file beside the target and renames it over the old one
+// only when it is complete and reads back.
 
 #include "model/postprocessing.h"
 
@@ -22,8 +23,6 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QHash>
-#include <QtCore/QSettings>
-#include <QtCore/QTemporaryFile>
 
 #include <algorithm>
 #include <cmath>
@@ -43,8 +42,6 @@ constexpr float kHighestOpacity = 100.0f;
 
 // Values a group type keeps from a file, by type 0 .. 6.
 constexpr int kValuesByType[] = {1, 2, 12, 5, 4, 2, 256};
-
-PostProcessingFile::ReplaceHook s_replaceHook = nullptr;
 
 void WriteLine(const QString &line)
 {
@@ -339,10 +336,12 @@ void ReportUnreadable(const QString &path)
     WriteLine(path + QStringLiteral(" - preset file missing or damaged, not loaded"));
 }
 
-// Writes one parameter group into the current settings group.
-void WriteParameterGroup(QSettings &settings, const SParameter &group)
+// Sets the keys of one parameter group under prefix ("Operator_000000/
+// Parameter_0/"), as the settings class lays out an array: its size under
+// "pfValues/size" and entry i under "pfValues/<i + 1>/uiValue".
+void WriteParameterGroup(CIniFile &file, const QString &prefix, const SParameter &group)
 {
-    settings.setValue(QStringLiteral("eType"), group.eType);
+    file.SetValue(prefix + QStringLiteral("eType"), group.eType);
     int size = 0;
     for (int i = SParameter::kValueCount - 1; i >= 0; --i) {
         if (group.pfValues[i] != 0.0f) {
@@ -350,26 +349,17 @@ void WriteParameterGroup(QSettings &settings, const SParameter &group)
             break;
         }
     }
-    settings.beginWriteArray(QStringLiteral("pfValues"), size);
+    file.SetValue(prefix + QStringLiteral("pfValues/size"), size);
     for (int i = 0; i < size; ++i) {
         if (group.pfValues[i] == 0.0f)
             continue;
-        settings.setArrayIndex(i);
-        settings.setValue(QStringLiteral("uiValue"), ToFileValue(group.pfValues[i]));
+        file.SetValue(prefix + QStringLiteral("pfValues/%1/uiValue").arg(i + 1), ToFileValue(group.pfValues[i]));
     }
-    settings.endArray();
 }
 } // namespace
 
 namespace PostProcessingFile
 {
-ReplaceHook SetReplaceHook(ReplaceHook hook)
-{
-    ReplaceHook previous = s_replaceHook;
-    s_replaceHook = hook;
-    return previous;
-}
-
 uint32_t ToFileValue(float value)
 {
     return ::ToFileValue(value);
@@ -381,76 +371,45 @@ bool CPostProcessing::ToSettings(bool exportAsUser)
     const QString target = m_strSettingsPath;
     if (target.isEmpty())
         return false;
+    // Presets go only into folders that exist: the dock and the file
+    // management decide where they lie.
     const QFileInfo targetInfo(target);
-    if (targetInfo.exists() && !targetInfo.isFile())
+    if ((targetInfo.exists() && !targetInfo.isFile()) || !targetInfo.absoluteDir().exists())
         return false;
-
-    // Reserve a fresh name beside the target, so the rename stays on one
-    // file system.
-    QString temporaryPath;
-    {
-        QTemporaryFile reserve(targetInfo.absolutePath() + QStringLiteral("/.") + targetInfo.fileName()
-                               + QStringLiteral(".XXXXXX"));
-        reserve.setAutoRemove(false);
-        if (!reserve.open())
-            return false;
-        reserve.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup
-                               | QFileDevice::ReadOther);
-        temporaryPath = reserve.fileName();
-    }
 
     const bool asUser = exportAsUser && m_strCategory != QLatin1String("user");
-    {
-        QSettings settings(temporaryPath, QSettings::IniFormat);
-        settings.clear();
-        const uint32_t stamp = asUser ? static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch())
-                                      : static_cast<uint32_t>(m_iTimeStamp);
-        settings.setValue(QStringLiteral("TimeStamp"), stamp);
-        settings.setValue(QStringLiteral("DisplayName"), m_strDisplayName);
-        settings.setValue(QStringLiteral("Category"), asUser ? QStringLiteral("user") : m_strCategory);
-        settings.setValue(QStringLiteral("SearchTag"), m_strSearchTag);
-        settings.setValue(QStringLiteral("VersionMajor"), kVersionMajor);
-        settings.setValue(QStringLiteral("VersionMinor"), kVersionMinor);
-        settings.setValue(QStringLiteral("VersionBuild"), kVersionBuild);
-        settings.setValue(QStringLiteral("VersionFamily"), kVersionFamily);
+    CIniFile file;
+    const uint32_t stamp =
+        asUser ? static_cast<uint32_t>(QDateTime::currentSecsSinceEpoch()) : static_cast<uint32_t>(m_iTimeStamp);
+    file.SetValue(QStringLiteral("TimeStamp"), stamp);
+    file.SetValue(QStringLiteral("DisplayName"), m_strDisplayName);
+    file.SetValue(QStringLiteral("Category"), asUser ? QStringLiteral("user") : m_strCategory);
+    file.SetValue(QStringLiteral("SearchTag"), m_strSearchTag);
+    file.SetValue(QStringLiteral("VersionMajor"), kVersionMajor);
+    file.SetValue(QStringLiteral("VersionMinor"), kVersionMinor);
+    file.SetValue(QStringLiteral("VersionBuild"), kVersionBuild);
+    file.SetValue(QStringLiteral("VersionFamily"), kVersionFamily);
 
-        for (int i = 0; i < m_Operators.size(); ++i) {
-            const SOperator &op = m_Operators.at(i);
-            settings.beginGroup(OperatorGroupName(i));
-            settings.setValue(QStringLiteral("Kernel"), op.strKernel);
-            settings.setValue(QStringLiteral("eType"), op.eType);
-            settings.setValue(QStringLiteral("bActive"), op.bActive);
-            settings.setValue(QStringLiteral("iprecalcSmooth"), op.iprecalcSmooth);
-            settings.setValue(QStringLiteral("bReadBWPoint"), op.bReadBWPoint);
-            settings.setValue(QStringLiteral("bCalcBW"), op.bCalcBW);
-            settings.setValue(QStringLiteral("bCalcGradation"), op.bCalcGradation);
-            // Group names exist for 16 groups; the program never makes more
-            // than the record's rows.
-            const int groups = std::min<int>(op.ParameterCount(), 16);
-            for (int g = 0; g < groups; ++g) {
-                settings.beginGroup(GetGroupNameByIndex(g));
-                WriteParameterGroup(settings, op.Parameters[static_cast<size_t>(g)]);
-                settings.endGroup();
-            }
-            settings.endGroup();
-        }
-        settings.sync();
-        if (settings.status() != QSettings::NoError) {
-            QFile::remove(temporaryPath);
-            return false;
-        }
+    for (int i = 0; i < m_Operators.size(); ++i) {
+        const SOperator &op = m_Operators.at(i);
+        const QString group = OperatorGroupName(i) + QLatin1Char('/');
+        file.SetValue(group + QStringLiteral("Kernel"), op.strKernel);
+        file.SetValue(group + QStringLiteral("eType"), op.eType);
+        file.SetValue(group + QStringLiteral("bActive"), op.bActive);
+        file.SetValue(group + QStringLiteral("iprecalcSmooth"), op.iprecalcSmooth);
+        file.SetValue(group + QStringLiteral("bReadBWPoint"), op.bReadBWPoint);
+        file.SetValue(group + QStringLiteral("bCalcBW"), op.bCalcBW);
+        file.SetValue(group + QStringLiteral("bCalcGradation"), op.bCalcGradation);
+        // Group names exist for 16 groups; the program never makes more
+        // than the record's rows.
+        const int groups = std::min<int>(op.ParameterCount(), 16);
+        for (int g = 0; g < groups; ++g)
+            WriteParameterGroup(file, group + GetGroupNameByIndex(g) + QLatin1Char('/'),
+                                op.Parameters[static_cast<size_t>(g)]);
     }
-
-    if (s_replaceHook && !s_replaceHook(temporaryPath)) {
-        QFile::remove(temporaryPath);
-        return false;
-    }
-    // rename() replaces the old file in one step.
-    if (std::rename(QFile::encodeName(temporaryPath).constData(), QFile::encodeName(target).constData()) != 0) {
-        QFile::remove(temporaryPath);
-        return false;
-    }
-    return true;
+    // The old file is replaced only by one that was written completely and
+    // reads back to every key: a full disk leaves it as it was.
+    return file.Write(target);
 }
 
 bool CPostProcessing::ToSettings(const QString &path, bool exportAsUser)

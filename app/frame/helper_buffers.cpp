@@ -3,6 +3,7 @@
 #include "app/frame/helper_utils.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/stagedfile.h"
 
 #include <QByteArray>
 #include <QColor>
@@ -25,7 +26,6 @@
 #include <thread>
 #include <vector>
 
-#include <unistd.h>
 #include <zlib.h>
 
 namespace Helper {
@@ -246,12 +246,6 @@ QString reserveName(const QString &path, const char *suffix)
 
 bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFile &pending)
 {
-    QTemporaryFile file(entry.file + QLatin1String(".XXXXXX.part"));
-    if (!file.open())
-        return false;
-    pending.temporary = file.fileName();
-    file.setAutoRemove(false);
-
     QByteArray packed;
     const char *bytes = reinterpret_cast<const char *>(entry.buffer);
     qint64 length = entry.length;
@@ -264,27 +258,16 @@ bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFil
     }
     if (faultInjected(EBufferFileStep::eWRITE, entry.file))
         return false;
-    if (file.write(bytes, length) != length || !file.flush())
-        return false;
-    // The set replaces a good one only after its bytes are on the disk.
-    if (::fsync(file.handle()) != 0)
-        return false;
-    // Temporary files are private to their owner; buffer files get the
-    // permissions the file they replace had, or those of a new file.
-    const QFileInfo previous(entry.file);
-    const QFileDevice::Permissions permissions =
-        previous.exists() ? previous.permissions()
-                          : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
-                                QFileDevice::ReadOther;
-    file.setPermissions(permissions);
-    file.close();
-    return file.error() == QFileDevice::NoError;
+    // The set replaces a good one only after every file's bytes are on the
+    // disk; the staged file has the permissions of the file it replaces.
+    pending.temporary = StagedFile::Write(entry.file, QByteArrayView(bytes, length));
+    return !pending.temporary.isEmpty();
 }
 
+// Moves a file under another name; the name's old file, if any, is replaced.
 bool renameOver(const QString &from, const QString &to)
 {
-    // rename(2) replaces the target atomically; QFile::rename refuses to.
-    return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
+    return StagedFile::Commit(from, to);
 }
 
 // Moves every temporary file into place, keeping each previous file as a
@@ -304,7 +287,7 @@ bool commitSet(std::vector<SPendingFile> &pending)
                 break;
             }
         }
-        if (faultInjected(EBufferFileStep::eCOMMIT, file.target) || !renameOver(file.temporary, file.target)) {
+        if (faultInjected(EBufferFileStep::eCOMMIT, file.target) || !StagedFile::Commit(file.temporary, file.target)) {
             if (!file.backup.isEmpty() && renameOver(file.backup, file.target))
                 file.backup.clear();
             ok = false;

@@ -161,7 +161,9 @@ enum class EBufferFileStep
 // fail(step, final path), and a true answer makes that step fail as a full
 // disk would. Tests run as root, where read-only folders do not refuse writes.
 // nullptr restores normal saving. Returns the previous hook. The hook is
-// called from the save's worker threads.
+// called from the save's worker threads. A disk that fills in the middle of
+// a file is CStagedFileFault's (engine/core/stagedfile.h), which the buffer
+// files' staged writes honour as well.
 using BufferFileFault = bool (*)(EBufferFileStep step, const QString &path);
 BufferFileFault SetBufferFileFault(BufferFileFault fail);
 

@@ -239,13 +239,6 @@ private:
     // @@calc helpers
     // @@end calc helpers
     // @@values helpers
-public:
-    // Looks at the finished temporary options file before it replaces
-    // "options.ini"; returning false makes the write fail as a full disk
-    // would. Null (the default) accepts every file. For tests.
-    using OptionsFileCheck = bool (*)(const QString &temporaryFile);
-    static void SetOptionsFileCheck(OptionsFileCheck check);
-
 private:
     // Writes every stored value to the options file in one step; false when
     // the file could not be replaced (the old file then stays as it was).

@@ -25,7 +25,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QTemporaryFile>
 #include <QtCore/QThread>
 #include <QtGui/QShowEvent>
 #include <QtWidgets/QCheckBox>
@@ -58,8 +57,6 @@ constexpr int iDEFAULT_FIRST_IMAGE = 1;      // tone mapping / post-processing
 // none: every entry starts empty, so the first entry is the chosen one.
 const char *const DEFAULT_EXTERNALS[OrvOptionsWindow::EXTERNAL_COUNT] = {"", "", "", ""};
 const char DEFAULT_EXPORT_SUFFIX[] = "Acutix";
-
-OrvOptionsWindow::OptionsFileCheck s_optionsFileCheck = nullptr;
 
 // How a stored value is written and checked.
 enum class EValue
@@ -318,11 +315,6 @@ QString OrvOptionsWindow::OptionsFilePath()
     return UserFolder() + QStringLiteral("options.ini");
 }
 
-void OrvOptionsWindow::SetOptionsFileCheck(OptionsFileCheck check)
-{
-    s_optionsFileCheck = check;
-}
-
 void OrvOptionsWindow::FromSettings()
 {
     const CValuesFromCode fromCode(this);
@@ -430,20 +422,9 @@ bool OrvOptionsWindow::WriteOptionsFile()
     for (const SStoredValue &value : StoredValues(*this))
         ini.SetValue(QString::fromLatin1(value.key), Stored(*this, value));
 
-    const QString path = OptionsFilePath();
-    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
-        return false;
-    // The whole new file is written beside the old one first and then takes
-    // its place in one rename; the staging file goes away in any case.
-    QTemporaryFile staging(path + QStringLiteral(".XXXXXX"));
-    if (!staging.open())
-        return false;
-    staging.close();
-    if (!ini.Write(staging.fileName()))
-        return false;
-    if (s_optionsFileCheck && !s_optionsFileCheck(staging.fileName()))
-        return false;
-    return std::rename(QFile::encodeName(staging.fileName()).constData(), QFile::encodeName(path).constData()) == 0;
+    // CIniFile replaces the old file only with one that was written
+    // completely and reads back.
+    return ini.Write(OptionsFilePath());
 }
 
 void OrvOptionsWindow::applyClicked()

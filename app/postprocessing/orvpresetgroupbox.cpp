@@ -253,7 +253,10 @@ void OrvPresetGroupBox::reloadClicked(bool bForceUpdate, bool askforreload)
 
 void OrvPresetGroupBox::saveClicked()
 {
-    m_pPostProcessing->ToSettings(false);
+    // A preset the disk did not take (a full disk leaves the old file) stays
+    // modified, so that it can be saved again.
+    if (!m_pPostProcessing->ToSettings(false))
+        return;
     m_pReloadButton->setEnabled(false);
     SetEnabledIf(m_pSaveButton, false);
 }

@@ -1,10 +1,11 @@
 #include "engine/core/inifile.h"
 
+#include "engine/core/stagedfile.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSaveFile>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryFile>
 
@@ -417,36 +418,68 @@ bool CIniFile::Write(const QString &path) const
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
 
-    // QSettings only ever sees this fresh file, which holds nothing it could
-    // decode; the result then replaces the real file in one step. It lies
-    // beside the real file: the program writes only to folders it owns.
-    QTemporaryFile staging(path + QStringLiteral(".XXXXXX"));
-    if (!staging.open())
-        return false;
-    staging.close();
+    // QSettings lays the content out in a fresh scratch file, which holds
+    // nothing it could decode. It lies beside the real file: the program
+    // writes only to folders it owns. What QSettings wrote is not trusted to
+    // be complete (it reports a write that a full disk cut short as a
+    // success): the staged copy of it must read back to every key.
+    QByteArray content;
     {
-        QSettings settings(staging.fileName(), QSettings::IniFormat);
-        for (const auto &[key, value] : m_Entries) {
-            if (value.isValid())
-                settings.setValue(key, value);
+        QTemporaryFile scratch(path + QStringLiteral(".XXXXXX"));
+        if (!scratch.open())
+            return false;
+        scratch.close();
+        {
+            QSettings settings(scratch.fileName(), QSettings::IniFormat);
+            for (const auto &[key, value] : m_Entries) {
+                if (value.isValid())
+                    settings.setValue(key, value);
+            }
+            settings.sync();
+            if (settings.status() != QSettings::NoError)
+                return false;
         }
-        settings.sync();
-        if (settings.status() != QSettings::NoError)
+        QFile written(scratch.fileName());
+        if (!written.open(QIODevice::ReadOnly))
+            return false;
+        content = written.readAll();
+        if (written.error() != QFileDevice::NoError)
             return false;
     }
 
-    QFile staged(staging.fileName());
-    if (!staged.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray content = staged.readAll();
-    staged.close();
+    return StagedFile::Save(path, content, [this](const QString &staged) { return ReadsBackFrom(staged); });
+}
 
-    QSaveFile target(path);
-    if (!target.open(QIODevice::WriteOnly))
+bool CIniFile::ReadsBackFrom(const QString &path) const
+{
+    CIniFile file;
+    if (!file.Read(path) || file.HasFormatError())
         return false;
-    if (target.write(content) != content.size()) {
-        target.cancelWriting();
-        return false;
+
+    // What a reader must find: QSettings drops empty parts of a key
+    // ("a//b", "/a/"), and the last value set for a key is the one written.
+    QHash<QString, QVariant> expected;
+    for (const auto &[key, value] : m_Entries) {
+        if (value.isValid())
+            expected.insert(key.split(u'/', Qt::SkipEmptyParts).join(u'/'), value);
     }
-    return target.commit();
+
+    qsizetype present = 0;
+    for (auto it = expected.cbegin(); it != expected.cend(); ++it) {
+        const QVariant &value = *it;
+        const QVariant back = file.Value(it.key());
+        if (const int type = value.metaType().id(); type == QMetaType::QStringList || type == QMetaType::QVariantList) {
+            // One item reads back as a text, an empty list as no key at all.
+            const QStringList items = value.toStringList();
+            if (items.isEmpty() ? back.isValid() : back.toStringList() != items)
+                return false;
+            present += items.isEmpty() ? 0 : 1;
+            continue;
+        }
+        // Numbers, booleans and texts are written as their text.
+        if (back.metaType().id() != QMetaType::QString || back.toString() != value.toString())
+            return false;
+        ++present;
+    }
+    return file.Keys().size() == present;
 }

@@ -15,8 +15,10 @@
 //
 // Writing stays with QSettings, so files keep the look they always had; but
 // QSettings parses the file it writes into, so it is only ever given a fresh
-// file that holds nothing but what this reader accepted, and that file then
-// replaces the real one in one step.
+// file that holds nothing but what this reader accepted. That file then
+// replaces the real one in one step (engine/core/stagedfile.h), and only
+// once its staged copy was written completely and reads back, with this
+// reader, to every key with the value written.
 
 #include <QtCore/QByteArrayView>
 #include <QtCore/QHash>
@@ -60,13 +62,17 @@ public:
     // Writes every key of the object to path (the folder is created when
     // missing) through QSettings, which orders them by name within each group
     // as it does for any new file, and replaces the file only when the whole
-    // new content was written. False when anything failed; the file is then
-    // as it was.
+    // new content was written and reads back to every key with its value.
+    // False when anything failed (a full disk, a value that does not read
+    // back as written); the file is then as it was.
     bool Write(const QString &path) const;
 
 private:
     void Parse(QByteArrayView data, const QString &path);
     void Store(const QString &key, const QVariant &value);
+    // True when the file at path holds exactly the keys of this object, each
+    // reading back with the value set.
+    bool ReadsBackFrom(const QString &path) const;
 
     QList<std::pair<QString, QVariant>> m_Entries;
     QHash<QString, qsizetype> m_Index; // key -> position in m_Entries

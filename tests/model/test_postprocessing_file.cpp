@@ -8,6 +8,8 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
+#include "tests/support/filesizelimit.h"
 #include "tests/support/settingsfile.h"
 
 #include "tests/model/modeltestsupport.h"
@@ -22,10 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 #include <memory>
 #include <set>
+#include <string>
 
 namespace
 {
@@ -812,27 +816,23 @@ TEST_F(PresetFileTest, AppendingKeepsHeaderAndOperators)
     ExpectSameOperators(expected, preset.m_Operators, EValues::eThroughFile);
 }
 
-namespace
-{
-bool s_hookCalled = false;
-bool FailReplace(const QString &temporaryPath)
-{
-    s_hookCalled = QFile::exists(temporaryPath);
-    return false;
-}
-} // namespace
-
 TEST_F(PresetFileTest, FailedWritesLeaveTheOldFile)
 {
     const QString path = Path("old.ini");
     WriteText(path, "old content\n");
     CPostProcessing preset = RichPreset(path);
 
-    s_hookCalled = false;
-    PostProcessingFile::ReplaceHook previous = PostProcessingFile::SetReplaceHook(&FailReplace);
-    EXPECT_FALSE(preset.ToSettings(false));
-    PostProcessingFile::SetReplaceHook(previous);
-    EXPECT_TRUE(s_hookCalled);
+    // The complete staged file is changed just before it would replace the
+    // old one: the writer notices and keeps the old file.
+    bool staged = false;
+    {
+        const auto fault = CStagedFileFault::ChangeStaged([&staged](const QString &name) {
+            staged = QFile::exists(name);
+            QFile::remove(name);
+        });
+        EXPECT_FALSE(preset.ToSettings(false));
+    }
+    EXPECT_TRUE(staged);
     EXPECT_EQ(ReadText(path), "old content\n");
     // No temporary file is left behind.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{"old.ini"});
@@ -851,6 +851,77 @@ TEST_F(PresetFileTest, FailedWritesLeaveTheOldFile)
     // And an ordinary write replaces it.
     EXPECT_TRUE(preset.ToSettings(false));
     EXPECT_TRUE(ReadText(path).contains("[Operator_000001]"));
+}
+
+TEST_F(PresetFileTest, AFullDiskLeavesTheOldPresetAsItWas)
+{
+    // The good preset on the disk, and the edited one that is to replace it.
+    const QString path = Path("acutixpp_vu_000001.ini");
+    CPostProcessing edited = RichPreset(path);
+    CPostProcessing old = edited;
+    old.m_Operators.resize(1);
+    ASSERT_TRUE(old.ToSettings(false));
+    const QByteArray oldBytes = ReadText(path);
+    ASSERT_FALSE(oldBytes.isEmpty());
+
+    // The size of the edited preset's file, from a write with room enough.
+    ASSERT_TRUE(edited.ToSettings(Path("sized.ini"), false));
+    const qint64 size = ReadText(Path("sized.ini")).size();
+    ASSERT_TRUE(QFile::remove(Path("sized.ini")));
+
+    const auto expectOldFile = [&] {
+        EXPECT_EQ(ReadText(path), oldBytes);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList{"acutixpp_vu_000001.ini"});
+    };
+    // The disk fills while the staged file is written.
+    for (const qint64 bytesFree : {qint64(0), qint64(1), size / 2, size - 1}) {
+        SCOPED_TRACE("bytes free " + std::to_string(bytesFree));
+        const auto full = CStagedFileFault::DiskFull(bytesFree);
+        EXPECT_FALSE(edited.ToSettings(false));
+        expectOldFile();
+    }
+    // The file system cuts QSettings' own writes short. It reports most of
+    // these cuts as a success, which the preset writer used to believe.
+    for (const qint64 limit : {size - 2, size - 100, size / 2, qint64(100)}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        bool written = true;
+        {
+            const testsupport::CFileSizeLimit cut(static_cast<rlim_t>(limit));
+            written = edited.ToSettings(false);
+        }
+        EXPECT_FALSE(written);
+        expectOldFile();
+    }
+
+    // With room for it the edited preset replaces the old one and reads back.
+    {
+        const auto full = CStagedFileFault::DiskFull(size);
+        ASSERT_TRUE(edited.ToSettings(false));
+    }
+    CPostProcessing back;
+    back.SetSettingsPath(path);
+    ASSERT_TRUE(back.FromSettings());
+    ExpectSameHeader(edited, back);
+    ExpectSameOperators(edited.m_Operators, back.m_Operators, EValues::eThroughFile);
+}
+
+TEST_F(PresetFileTest, AStagedPresetCutBeforeItsCommitIsNotCommitted)
+{
+    const QString path = Path("preset.ini");
+    WriteText(path, "old content\n");
+    const CPostProcessing preset = RichPreset(path);
+    // From the last value's last digit (the final line break alone changes
+    // no key) down to nothing.
+    for (const qint64 cut : {qint64(2), qint64(40), qint64(1000)}) {
+        SCOPED_TRACE("cut " + std::to_string(cut));
+        const auto changed = CStagedFileFault::ChangeStaged([cut](const QString &staged) {
+            QFile file(staged);
+            ASSERT_TRUE(file.resize(std::max<qint64>(file.size() - cut, 0)));
+        });
+        EXPECT_FALSE(CPostProcessing(preset).ToSettings(false));
+        EXPECT_EQ(ReadText(path), "old content\n");
+    }
 }
 
 // ---- the installed presets ------------------------------------------------------------

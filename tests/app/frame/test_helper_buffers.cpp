@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/stagedfile.h"
 
 #include <QByteArray>
 #include <QDir>
@@ -405,6 +406,57 @@ TEST_F(BufferFiles, FailedSaveKeepsThePreviousSet)
         EXPECT_TRUE(Same(image2.Data(), m_image.Data(), m_image.Capacity()));
         EXPECT_TRUE(Same(mask2.Data(), m_mask.Data(), m_mask.Capacity()));
     }
+}
+
+TEST_F(BufferFiles, ADiskThatFillsKeepsThePreviousSet)
+{
+    // Raw files: the image takes 210 bytes, the mask 70, the set 280.
+    MP_UI_SetBufferCompressionMode(0);
+    const qint64 cases[] = {0, 1, 210, 279};
+    for (const int multithreading : {0, 1}) {
+        MP_UI_SetUseMultithreadingMode(multithreading);
+        for (const qint64 bytesFree : cases) {
+            SCOPED_TRACE("threads " + std::to_string(multithreading) + ", bytes free " + std::to_string(bytesFree));
+            Paint(1);
+            Save();
+            Paint(2);
+            {
+                const auto full = CStagedFileFault::DiskFull(bytesFree);
+                EXPECT_THROW(Save(), CExceptionIOFailure);
+            }
+            EXPECT_EQ(Files(), QStringList({"image.raw", "mask.raw"}));
+            Paint(1);
+            CRGB48Buffer image2;
+            CMono16Buffer mask2;
+            image2.Create(m_image.Size());
+            mask2.Create(m_mask.Size());
+            CImageBufferIOBase io;
+            List(io, image2, mask2);
+            io.tLoadIOBuffer();
+            EXPECT_TRUE(Same(image2.Data(), m_image.Data(), m_image.Capacity()));
+            EXPECT_TRUE(Same(mask2.Data(), m_mask.Data(), m_mask.Capacity()));
+        }
+    }
+
+    // Exactly enough room for the set; a single file one byte short.
+    Paint(3);
+    {
+        const auto full = CStagedFileFault::DiskFull(280);
+        EXPECT_NO_THROW(Save());
+        EXPECT_EQ(full.BytesFree(), 0);
+    }
+    const QByteArray single(100, 'x');
+    const QString path = Path("single.raw");
+    ASSERT_TRUE(Helper::WriteBufferFile(path, reinterpret_cast<const unsigned char *>(single.constData()), 100));
+    {
+        const auto full = CStagedFileFault::DiskFull(99);
+        const QByteArray other(100, 'y');
+        EXPECT_FALSE(Helper::WriteBufferFile(path, reinterpret_cast<const unsigned char *>(other.constData()), 100));
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), single);
+    EXPECT_EQ(Files(), QStringList({"image.raw", "mask.raw", "single.raw"}));
 }
 
 TEST_F(BufferFiles, DamagedFilesThrowAndLeaveEveryBuffer)

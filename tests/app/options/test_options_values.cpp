@@ -12,6 +12,7 @@
 #include "app/options/orvoptionswindow_choosers.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "model/serieshost.h"
 #include "tests/support/settingsfile.h"
 
@@ -210,7 +211,6 @@ protected:
 
     void TearDown() override
     {
-        OrvOptionsWindow::SetOptionsFileCheck(nullptr);
         OptionsChoosers::SetDiskSpaceProbe({});
         MP_UI_SetCalcForceMode(m_iForceMode);
         MP_UI_SetCompressionLevel(m_iCompression);
@@ -501,21 +501,25 @@ TEST_F(OptionsFile, FailedWriteIsReportedAndKeepsTheOldFile)
     const QByteArray before = OptionsFileBytes();
     ASSERT_FALSE(before.isEmpty());
 
-    // The new content is complete when the write fails at the last step.
-    static QByteArray s_staged;
-    s_staged.clear();
-    OrvOptionsWindow::SetOptionsFileCheck([](const QString &temporaryFile) {
-        QFile file(temporaryFile);
-        if (file.open(QIODevice::ReadOnly))
-            s_staged = file.readAll();
-        return false;
-    });
-    window->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(QStringLiteral("/data/new results"));
-    window->m_pApplyButton->setEnabled(true);
-    m_Messages.Clear();
-    window->applyClicked();
+    // The new content is complete when the write fails at the last step:
+    // the staged file goes before it can replace the old one.
+    QByteArray staged;
+    {
+        const auto fault = CStagedFileFault::ChangeStaged(
+            [&staged](const QString &name) {
+                QFile file(name);
+                if (file.open(QIODevice::ReadOnly))
+                    staged = file.readAll();
+                QFile::remove(name);
+            },
+            QStringLiteral("options.ini"));
+        window->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(QStringLiteral("/data/new results"));
+        window->m_pApplyButton->setEnabled(true);
+        m_Messages.Clear();
+        window->applyClicked();
+    }
 
-    EXPECT_TRUE(s_staged.contains("/data/new results"));
+    EXPECT_TRUE(staged.contains("/data/new results"));
     EXPECT_EQ(OptionsFileBytes(), before);
     ASSERT_EQ(m_Messages.Texts().size(), 1);
     EXPECT_TRUE(m_Messages.Texts().first().contains(QStringLiteral("nicht gespeichert")));
@@ -526,7 +530,6 @@ TEST_F(OptionsFile, FailedWriteIsReportedAndKeepsTheOldFile)
     EXPECT_EQ(files, QStringList() << QStringLiteral("options.ini"));
 
     // Once the disk takes it again, the same apply succeeds.
-    OrvOptionsWindow::SetOptionsFileCheck(nullptr);
     window->applyClicked();
     EXPECT_EQ(StoredFile().Value(QStringLiteral("paths/results")).toString(), QStringLiteral("/data/new results"));
     EXPECT_FALSE(window->m_pApplyButton->isEnabled());

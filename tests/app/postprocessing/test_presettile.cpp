@@ -5,6 +5,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/views/orvexposurelabel.h"
+#include "engine/core/stagedfile.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
 
@@ -330,6 +331,24 @@ TEST_F(PresetTileTest, SaveWritesThePresetAndClearsModified)
     reread.SetSettingsPath(path);
     ASSERT_TRUE(reread.FromSettings());
     EXPECT_TRUE(reread.m_Operators.isEmpty());
+}
+
+TEST_F(PresetTileTest, ASaveTheDiskDoesNotTakeKeepsThePresetModified)
+{
+    const QString path = WritePreset(QStringLiteral("acutixpp_vu_001_look.ini"), "Mein Look");
+    auto tile = ModifiedUserTile(path);
+    tile->m_pPostProcessing->m_strDisplayName = QStringLiteral("Neu");
+    {
+        const auto full = CStagedFileFault::DiskFull(0);
+        tile->saveClicked();
+    }
+    EXPECT_EQ(DisplayNameInFile(path), QStringLiteral("Mein Look"));
+    EXPECT_TRUE(tile->m_pReloadButton->isEnabled());
+    EXPECT_TRUE(tile->m_pSaveButton->isEnabled());
+
+    tile->saveClicked();
+    EXPECT_EQ(DisplayNameInFile(path), QStringLiteral("Neu"));
+    EXPECT_FALSE(tile->m_pSaveButton->isEnabled());
 }
 
 TEST_F(PresetTileTest, RenameWritesTheFileOrChangesNothingOnCancel)

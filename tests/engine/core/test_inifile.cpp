@@ -1,5 +1,7 @@
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 
+#include "tests/support/filesizelimit.h"
 #include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
@@ -308,6 +310,150 @@ TEST_F(IniFileTest, FailedWriteLeavesTheFileAsItWas)
     // Nothing of the attempt is left behind.
     EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
               QStringList({"folder.ini"}));
+}
+
+// The keys of a settings file before and after a change the user made.
+CIniFile OldSettings()
+{
+    CIniFile ini;
+    ini.SetValue(QStringLiteral("locale"), QStringLiteral("de_DE"));
+    ini.SetValue(QStringLiteral("Window/width"), 800);
+    return ini;
+}
+
+CIniFile NewSettings()
+{
+    CIniFile ini;
+    for (const auto &[key, value] : WrittenValues())
+        ini.SetValue(key, value);
+    return ini;
+}
+
+TEST_F(IniFileTest, AFullDiskLeavesTheOldFileAsItWas)
+{
+    // The size of the new file, from a write with room enough.
+    const QString sized = NewPath();
+    ASSERT_TRUE(NewSettings().Write(sized));
+    const qint64 size = Bytes(sized).size();
+    ASSERT_TRUE(QFile::remove(sized));
+
+    const QString path = NewPath();
+    ASSERT_TRUE(OldSettings().Write(path));
+    const QByteArray old = Bytes(path);
+    const qint64 cases[] = {0, 1, size / 2, size - 1};
+    for (const qint64 bytesFree : cases) {
+        SCOPED_TRACE("bytes free " + std::to_string(bytesFree));
+        const auto full = CStagedFileFault::DiskFull(bytesFree);
+        EXPECT_FALSE(NewSettings().Write(path));
+        EXPECT_EQ(Bytes(path), old);
+        EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                  QStringList({QFileInfo(path).fileName()}));
+    }
+
+    // The file system cuts QSettings' own writes short, which it reports as
+    // a success more often than not.
+    for (const qint64 limit : {size - 2, size / 2, qint64(10)}) {
+        SCOPED_TRACE("file size limit " + std::to_string(limit));
+        bool written = true;
+        {
+            const testsupport::CFileSizeLimit cut(static_cast<rlim_t>(limit));
+            written = NewSettings().Write(path);
+        }
+        EXPECT_FALSE(written);
+        EXPECT_EQ(Bytes(path), old);
+    }
+
+    // With room for it the new file is written and reads back.
+    {
+        const auto full = CStagedFileFault::DiskFull(size);
+        ASSERT_TRUE(NewSettings().Write(path));
+    }
+    CIniFile back;
+    ASSERT_TRUE(back.Read(path));
+    for (const auto &[key, value] : WrittenValues()) {
+        SCOPED_TRACE(key.toStdString());
+        if (value.metaType().id() == QMetaType::QStringList)
+            EXPECT_EQ(back.Value(key).toStringList(), value.toStringList());
+        else
+            EXPECT_EQ(back.Value(key).toString(), value.toString());
+    }
+}
+
+TEST_F(IniFileTest, AStagedFileThatDoesNotReadBackIsNotCommitted)
+{
+    // What becomes of the staged file between its write and its commit.
+    struct SCase
+    {
+        const char *name;
+        void (*change)(const QString &staged);
+        bool committed;
+    };
+    const SCase cases[] = {
+        {"emptied", [](const QString &staged) { QFile(staged).resize(0); }, false},
+        {"cut in half", [](const QString &staged) { QFile(staged).resize(QFileInfo(staged).size() / 2); }, false},
+        // "... percent%25key=50%\n" loses its last value character.
+        {"last value cut", [](const QString &staged) { QFile(staged).resize(QFileInfo(staged).size() - 2); }, false},
+        {"value changed",
+         [](const QString &staged) {
+             QFile file(staged);
+             ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+             QByteArray bytes = file.readAll();
+             bytes.replace("counter=19", "counter=18");
+             file.seek(0);
+             file.write(bytes);
+         },
+         false},
+        {"key added",
+         [](const QString &staged) {
+             QFile file(staged);
+             ASSERT_TRUE(file.open(QIODevice::Append));
+             file.write("extra=1\n");
+         },
+         false},
+        {"removed", [](const QString &staged) { QFile::remove(staged); }, false},
+        // Only the last line break goes: every key still reads back the same.
+        {"line break cut", [](const QString &staged) { QFile(staged).resize(QFileInfo(staged).size() - 1); }, true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = NewPath();
+        ASSERT_TRUE(OldSettings().Write(path));
+        const QByteArray old = Bytes(path);
+        {
+            const auto changed = CStagedFileFault::ChangeStaged(c.change);
+            EXPECT_EQ(NewSettings().Write(path), c.committed);
+        }
+        if (!c.committed) {
+            EXPECT_EQ(Bytes(path), old);
+        } else {
+            EXPECT_NE(Bytes(path), old);
+        }
+        EXPECT_EQ(QDir(m_dir.path()).entryList({QStringLiteral("*.part"), QStringLiteral("*.ini.*")},
+                                               QDir::Files | QDir::Hidden),
+                  QStringList());
+    }
+}
+
+TEST_F(IniFileTest, AValueThatCannotBeReadBackMakesTheWriteFail)
+{
+    // QSettings would store these as encodings that no reader of ours takes.
+    const QVariant values[] = {QByteArray("bytes"), QVariant::fromValue(QStringList()) /* reads as missing: fine */,
+                               QString(QChar(0))};
+    const bool written[] = {false, true, false};
+    for (std::size_t i = 0; i < std::size(values); ++i) {
+        SCOPED_TRACE(i);
+        const QString path = NewPath();
+        ASSERT_TRUE(OldSettings().Write(path));
+        const QByteArray old = Bytes(path);
+        CIniFile ini = OldSettings();
+        ini.SetValue(QStringLiteral("odd"), values[i]);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(ini.Write(path), written[i]);
+        testing::internal::GetCapturedStdout();
+        if (!written[i]) {
+            EXPECT_EQ(Bytes(path), old);
+        }
+    }
 }
 
 } // namespace

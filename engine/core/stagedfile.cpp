@@ -1,0 +1,152 @@
+#include "engine/core/stagedfile.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryFile>
+
+#include <algorithm>
+#include <cstdio>
+#include <mutex>
+
+#include <unistd.h>
+
+namespace {
+
+std::mutex s_faultMutex; // guards s_fault and the chain of previous faults
+CStagedFileFault *s_fault = nullptr;
+
+} // namespace
+
+// The writer's view of the active fault.
+struct SStagedFileFaultAccess
+{
+    // The fault that applies to target, if any; s_faultMutex is held.
+    static CStagedFileFault *Active(const QString &target)
+    {
+        CStagedFileFault *fault = s_fault;
+        if (fault == nullptr || (!fault->m_targetSuffix.isEmpty() && !target.endsWith(fault->m_targetSuffix)))
+            return nullptr;
+        return fault;
+    }
+
+    // Bytes of wanted that the simulated disk takes for target.
+    static qint64 Take(const QString &target, qint64 wanted)
+    {
+        const std::lock_guard<std::mutex> lock(s_faultMutex);
+        CStagedFileFault *fault = Active(target);
+        if (fault == nullptr)
+            return wanted;
+        const qint64 free = fault->m_bytesFree.load();
+        if (free < 0)
+            return wanted;
+        const qint64 taken = std::min(free, wanted);
+        fault->m_bytesFree.store(free - taken);
+        return taken;
+    }
+
+    static void Change(const QString &target, const QString &staged)
+    {
+        std::function<void(const QString &)> change;
+        {
+            const std::lock_guard<std::mutex> lock(s_faultMutex);
+            const CStagedFileFault *fault = Active(target);
+            if (fault == nullptr)
+                return;
+            change = fault->m_change;
+        }
+        if (change)
+            change(staged);
+    }
+};
+
+CStagedFileFault::CStagedFileFault(qint64 bytesFree, std::function<void(const QString &)> change,
+                                   const QString &targetSuffix)
+    : m_bytesFree(bytesFree), m_change(std::move(change)), m_targetSuffix(targetSuffix)
+{
+    const std::lock_guard<std::mutex> lock(s_faultMutex);
+    m_previous = s_fault;
+    s_fault = this;
+}
+
+CStagedFileFault::~CStagedFileFault()
+{
+    const std::lock_guard<std::mutex> lock(s_faultMutex);
+    // Faults end in the reverse order of their start; one that ends out of
+    // order is taken out of the chain wherever it stands.
+    CStagedFileFault **link = &s_fault;
+    while (*link != nullptr && *link != this)
+        link = &(*link)->m_previous;
+    if (*link == this)
+        *link = m_previous;
+}
+
+CStagedFileFault CStagedFileFault::DiskFull(qint64 bytesFree, const QString &targetSuffix)
+{
+    return CStagedFileFault(std::max<qint64>(bytesFree, 0), {}, targetSuffix);
+}
+
+CStagedFileFault CStagedFileFault::ChangeStaged(std::function<void(const QString &)> change,
+                                                const QString &targetSuffix)
+{
+    return CStagedFileFault(-1, std::move(change), targetSuffix);
+}
+
+namespace StagedFile
+{
+QString Write(const QString &target, QByteArrayView content)
+{
+    const QFileInfo info(target);
+    if (info.fileName().isEmpty())
+        return QString();
+    QTemporaryFile file(info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
+    if (!file.open())
+        return QString();
+
+    const qint64 size = content.size();
+    const qint64 taken = SStagedFileFaultAccess::Take(target, size);
+    // QFile returns the bytes the file system took, without an error when
+    // that is fewer than asked for: a short count is the full disk.
+    if (taken > 0 && file.write(content.data(), taken) != taken)
+        return QString();
+    if (taken < size || !file.flush())
+        return QString();
+    // The old file is replaced only by one whose bytes are on the disk; on
+    // some file systems a full disk shows only here.
+    if (::fsync(file.handle()) != 0)
+        return QString();
+
+    // Temporary files are private to their owner; the new file gets the
+    // permissions of the file it replaces, or those of a new file.
+    const QFileDevice::Permissions permissions =
+        info.exists() ? info.permissions()
+                      : QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                            QFileDevice::ReadOther;
+    file.setPermissions(permissions);
+    file.close();
+    if (file.error() != QFileDevice::NoError)
+        return QString();
+
+    const QString staged = file.fileName();
+    SStagedFileFaultAccess::Change(target, staged);
+    file.setAutoRemove(false);
+    return staged;
+}
+
+bool Commit(const QString &staged, const QString &target)
+{
+    // rename(2) replaces the target atomically; QFile::rename refuses to.
+    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+}
+
+bool Save(const QString &target, QByteArrayView content, const std::function<bool(const QString &staged)> &check)
+{
+    const QString staged = Write(target, content);
+    if (staged.isEmpty())
+        return false;
+    if ((check && !check(staged)) || !Commit(staged, target)) {
+        QFile::remove(staged);
+        return false;
+    }
+    return true;
+}
+} // namespace StagedFile

@@ -1,0 +1,90 @@
+#pragma once
+// Files that replace an older one in one step.
+//
+// A file the program saves over a good one is first written completely under
+// a fresh name beside it (the staged file, "<target>.XXXXXX.part", so that the
+// final rename stays on one file system), and only then renamed over the
+// target. "Completely" means: every byte taken by the file system, the file
+// flushed, synced to the disk and closed, each step checked. Qt's own
+// devices do not give this by themselves: a write that the file system cuts
+// short on a full disk returns the bytes it took without an error, and
+// QSaveFile ignores the result of the sync; both let a truncated file be
+// committed as a success.
+//
+// Settings files (CIniFile::Write, the preset writer) and buffer files
+// (Helper::WriteBufferFile and the buffer sets) are staged here.
+//
+// Tests: CStagedFileFault below stands in for a full disk or for a staged
+// file changed behind the writer's back. Tests run as root, where read-only
+// folders refuse nothing, so this is the one way to make such a write fail.
+
+#include <QtCore/QByteArrayView>
+#include <QtCore/QString>
+
+#include <atomic>
+#include <functional>
+
+namespace StagedFile
+{
+// Writes content to a fresh staged file beside target (the folder must
+// exist). The staged file gets the permissions of the file it will replace,
+// or rw-r--r-- when there is none. Returns the staged file's name; an empty
+// name when anything failed, and no staged file is then left behind.
+QString Write(const QString &target, QByteArrayView content);
+
+// Renames the staged file over target in one step (an existing target is
+// replaced, a link at target itself rather than the file it points to).
+// False when that failed; the staged file is then still there.
+bool Commit(const QString &staged, const QString &target);
+
+// Write, then check(staged name) when given, then Commit: the usual way to
+// save one file. The check reads the staged file back and answers whether it
+// holds what was meant to be written. False when any step failed or the
+// check said no; target is then as it was and no staged file is left.
+bool Save(const QString &target, QByteArrayView content,
+          const std::function<bool(const QString &staged)> &check = {});
+} // namespace StagedFile
+
+// For tests: a fault in the staged writes, active while the object lives.
+// Faults nest: the newest one is active, and its end brings back the one
+// before. Each applies to the staged files whose target path ends with
+// targetSuffix, or to every staged file when targetSuffix is empty. Staged
+// writes may run on worker threads (buffer sets); the fault must outlive
+// the writes it is meant for.
+//
+//   const auto full = CStagedFileFault::DiskFull(0);      // nothing fits
+//   const auto cut = CStagedFileFault::DiskFull(100, ".ini"); // 100 bytes
+//   const auto changed = CStagedFileFault::ChangeStaged(
+//       [](const QString &staged) { QFile(staged).resize(10); });
+class CStagedFileFault
+{
+public:
+    // A disk with bytesFree bytes left. The staged writes it applies to draw
+    // on them together, as files do on a real disk: a write that needs more
+    // than is left stores what fits and then fails, as a write fails with
+    // ENOSPC. DiskFull(0) makes every such write fail before its first byte.
+    [[nodiscard]] static CStagedFileFault DiskFull(qint64 bytesFree, const QString &targetSuffix = QString());
+
+    // change(staged name) runs after a staged file was written completely and
+    // before it is checked and committed, as if another program or a failing
+    // disk changed it there.
+    [[nodiscard]] static CStagedFileFault ChangeStaged(std::function<void(const QString &staged)> change,
+                                                        const QString &targetSuffix = QString());
+
+    ~CStagedFileFault();
+    CStagedFileFault(const CStagedFileFault &) = delete;
+    CStagedFileFault &operator=(const CStagedFileFault &) = delete;
+
+    // Bytes of the disk still free (DiskFull), -1 for a fault without limit.
+    qint64 BytesFree() const { return m_bytesFree.load(); }
+
+private:
+    CStagedFileFault(qint64 bytesFree, std::function<void(const QString &)> change, const QString &targetSuffix);
+
+    friend struct SStagedFileFaultAccess;
+
+    std::atomic<qint64> m_bytesFree; // -1: no limit
+    std::function<void(const QString &)> m_change;
+    QString m_targetSuffix;
+    CStagedFileFault *m_previous;
+};

@@ -1,0 +1,171 @@
+#include "engine/core/stagedfile.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace {
+
+class StagedFileTest : public ::testing::Test
+{
+protected:
+    void SetUp() override { ASSERT_TRUE(m_dir.isValid()); }
+
+    QString Path(const char *name) const { return m_dir.filePath(QString::fromLatin1(name)); }
+
+    static void Put(const QString &path, const QByteArray &bytes)
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        ASSERT_EQ(file.write(bytes), bytes.size());
+    }
+
+    static QByteArray Bytes(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+    }
+
+    QStringList Entries() const
+    {
+        return QDir(m_dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+    }
+
+    QTemporaryDir m_dir;
+};
+
+// Permission bits of owner, group and others (QFile also reports the bits
+// of the current user, which repeat the owner's here).
+constexpr int kOwnerGroupOther = 0x7077;
+
+const QByteArray kOld = "the good old content\n";
+const QByteArray kNew = QByteArray("new content that is longer than the old one\n").repeated(7);
+
+TEST_F(StagedFileTest, SaveReplacesTheFileAndKeepsItsPermissions)
+{
+    const QString path = Path("file.ini");
+    Put(path, kOld);
+    const auto permissions = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(path, permissions));
+
+    EXPECT_TRUE(StagedFile::Save(path, kNew));
+    EXPECT_EQ(Bytes(path), kNew);
+    EXPECT_EQ(QFile::permissions(path) & kOwnerGroupOther, permissions & kOwnerGroupOther);
+    EXPECT_EQ(Entries(), QStringList{"file.ini"});
+
+    // A new file is readable by everyone and writable by its owner.
+    const QString fresh = Path("fresh.ini");
+    EXPECT_TRUE(StagedFile::Save(fresh, kOld));
+    const auto everyone =
+        QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther;
+    EXPECT_EQ(QFile::permissions(fresh) & kOwnerGroupOther, everyone & kOwnerGroupOther);
+    // No folder, no file.
+    EXPECT_FALSE(StagedFile::Save(Path("missing/file.ini"), kOld));
+    EXPECT_EQ(Entries(), QStringList({"file.ini", "fresh.ini"}));
+}
+
+TEST_F(StagedFileTest, AFullDiskCutsTheWriteAndLeavesTheOldFile)
+{
+    const QString path = Path("file.ini");
+    const qint64 size = kNew.size();
+    const qint64 cases[] = {0, 1, size / 2, size - 1};
+    for (const qint64 bytesFree : cases) {
+        SCOPED_TRACE("bytes free " + std::to_string(bytesFree));
+        Put(path, kOld);
+        bool checked = false;
+        {
+            const auto full = CStagedFileFault::DiskFull(bytesFree);
+            EXPECT_FALSE(StagedFile::Save(path, kNew, [&checked](const QString &) { return checked = true; }));
+            EXPECT_EQ(full.BytesFree(), 0);
+            // A staged file of its own is no way around it.
+            EXPECT_TRUE(StagedFile::Write(Path("other.ini"), kNew).isEmpty());
+        }
+        EXPECT_FALSE(checked);
+        EXPECT_EQ(Bytes(path), kOld);
+        EXPECT_EQ(Entries(), QStringList{"file.ini"});
+    }
+
+    // Exactly enough room, and once the fault has ended, no limit.
+    {
+        const auto full = CStagedFileFault::DiskFull(size);
+        EXPECT_TRUE(StagedFile::Save(path, kNew));
+        EXPECT_EQ(full.BytesFree(), 0);
+    }
+    EXPECT_EQ(Bytes(path), kNew);
+    EXPECT_TRUE(StagedFile::Save(path, kOld));
+    EXPECT_EQ(Bytes(path), kOld);
+}
+
+TEST_F(StagedFileTest, FilesShareTheFreeBytesAndTheSuffixChoosesTheFiles)
+{
+    const QString settings = Path("a.ini");
+    const QString buffer = Path("b.dat");
+    Put(settings, kOld);
+    Put(buffer, kOld);
+    {
+        const auto full = CStagedFileFault::DiskFull(kNew.size() + 10, QStringLiteral(".ini"));
+        EXPECT_TRUE(StagedFile::Save(settings, kNew));
+        EXPECT_EQ(full.BytesFree(), 10);
+        EXPECT_TRUE(StagedFile::Save(buffer, kNew)); // not a ".ini": untouched
+        EXPECT_FALSE(StagedFile::Save(settings, kOld + kOld));
+        EXPECT_EQ(full.BytesFree(), 0);
+    }
+    EXPECT_EQ(Bytes(settings), kNew);
+    EXPECT_EQ(Bytes(buffer), kNew);
+}
+
+TEST_F(StagedFileTest, FaultsNestAndEndInAnyOrder)
+{
+    const QString path = Path("file.ini");
+    Put(path, kOld);
+    {
+        const auto outer = CStagedFileFault::DiskFull(0);
+        {
+            const auto inner = CStagedFileFault::DiskFull(kNew.size());
+            EXPECT_TRUE(StagedFile::Save(path, kNew)); // the newest fault holds
+        }
+        EXPECT_FALSE(StagedFile::Save(path, kOld)); // the outer one again
+    }
+    EXPECT_TRUE(StagedFile::Save(path, kOld));
+
+    // Ended out of order (a fault kept in a test fixture, say): the other
+    // still holds, and nothing is left once both have gone.
+    auto *first = new CStagedFileFault(CStagedFileFault::DiskFull(0));
+    auto *second = new CStagedFileFault(CStagedFileFault::ChangeStaged([](const QString &) {}));
+    delete first;
+    EXPECT_TRUE(StagedFile::Save(path, kNew)); // only the change fault, which changes nothing
+    delete second;
+    EXPECT_TRUE(StagedFile::Save(path, kOld));
+    EXPECT_EQ(Bytes(path), kOld);
+}
+
+TEST_F(StagedFileTest, AStagedFileChangedBeforeTheCommitIsCaughtByTheCheck)
+{
+    const QString path = Path("file.ini");
+    Put(path, kOld);
+    QString seen;
+    const auto changed = CStagedFileFault::ChangeStaged([&seen](const QString &staged) {
+        seen = staged;
+        QFile file(staged);
+        ASSERT_TRUE(file.resize(5));
+    });
+    const auto holdsNew = [](const QString &staged) { return Bytes(staged) == kNew; };
+
+    EXPECT_FALSE(StagedFile::Save(path, kNew, holdsNew));
+    EXPECT_TRUE(seen.startsWith(path + QLatin1Char('.')));
+    EXPECT_TRUE(seen.endsWith(QLatin1String(".part")));
+    EXPECT_EQ(Bytes(path), kOld);
+    EXPECT_EQ(Entries(), QStringList{"file.ini"});
+
+    // Without a check the changed file is what gets committed: the check is
+    // the writer's only guard against it.
+    EXPECT_TRUE(StagedFile::Save(path, kNew));
+    EXPECT_EQ(Bytes(path), kNew.left(5));
+}
+
+} // namespace
