@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "model/alignmentthreads.h"
 #include "model/exposureseries.h"
 #include "model/project.h"
@@ -905,13 +906,26 @@ TEST(SeriesProjectSave, ARelativeImagePathIsStoredAbsolute)
 // the project, which still opens as the picture it held.
 TEST(SeriesProjectSave, AFullDiskLeavesTheOldProjectThatStillLoads)
 {
-    for (const bool compressed : {false, true}) {
-        SCOPED_TRACE(compressed ? "compressed" : "raw");
-        CCompressionScope compression(compressed);
+    const struct
+    {
+        const char *name;
+        bool compressed;
+        qint64 bytesFree;
+    } cases[] = {
+        {"nothing free, raw", false, 0},
+        {"nothing free, compressed", true, 0},
+        // The new picture fits, its weight map does not.
+        {"room for the picture only", false, 80 * 60 * 6 + 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CCompressionScope compression(c.compressed);
         SProjectFiles files;
         auto old = MakeSeries(64, 48, 1);
         ASSERT_TRUE(Save(*old, files));
         const QByteArray oldFile = ReadAll(files.ini());
+        const QByteArray oldPicture = ReadAll(files.picture());
+        const QByteArray oldMap = ReadAll(files.map());
 
         CExposureSeries document(true);
         auto newer = MakeSeries(80, 60, 2);
@@ -926,8 +940,10 @@ TEST(SeriesProjectSave, AFullDiskLeavesTheOldProjectThatStillLoads)
         CIniFile project = ReadProject(files);
         CRecordingProgress progress;
         {
-            CFaultScope full([](Helper::EBufferFileStep, const QString &) { return true; });
+            const auto disk = CStagedFileFault::DiskFull(c.bytesFree);
             EXPECT_FALSE(IProject::Save(project, files.folder()));
+            // Nor could the project file itself be replaced on that disk.
+            EXPECT_FALSE(project.Write(files.ini()));
         }
         EXPECT_TRUE(HasMessage(progress, 9, kWriteError, 2));
         EXPECT_FALSE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
@@ -935,16 +951,21 @@ TEST(SeriesProjectSave, AFullDiskLeavesTheOldProjectThatStillLoads)
         EXPECT_EQ(project.Value(QStringLiteral("ExposureSeries/Height")).toInt(), 48);
         EXPECT_EQ(project.Value(QStringLiteral("Exposure0000/FileName")).toString(), QStringLiteral("IMG_1.tif"));
         EXPECT_EQ(ReadAll(files.ini()), oldFile);
+        EXPECT_EQ(ReadAll(files.picture()), oldPicture);
+        EXPECT_EQ(ReadAll(files.map()), oldMap);
+        EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files).size(), 2);
 
-        // Even a writer that stored the keys it holds now would keep a
-        // project that opens.
-        WriteProject(project, files);
         auto loaded = Load(files);
         ASSERT_EQ(loaded->m_vecExposures.size(), 1);
         EXPECT_EQ(loaded->m_iWidth, 64);
         EXPECT_EQ(loaded->m_iHeight, 48);
         const std::vector<uint16_t> expected = PictureAfterProject(*old->m_vecExposures.first());
         EXPECT_TRUE(std::equal(expected.begin(), expected.end(), loaded->m_vecExposures.first()->m_pusBuffer));
+
+        // Even a writer that stored the keys the project holds now would
+        // keep a project that opens as it was.
+        WriteProject(project, files);
+        EXPECT_EQ(Load(files)->m_iWidth, 64);
     }
 }
 
