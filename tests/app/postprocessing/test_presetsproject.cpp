@@ -1,6 +1,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "model/postprocessing.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
@@ -281,21 +282,40 @@ TEST_F(PresetsProjectTest, AFailedCopyKeepsTheProjectsCopiesAndKeys)
     System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"), 1);
     System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"), 2);
     const QString data = DataFolder();
-    WritePreset(data + QStringLiteral("/acutixpp_v3_0.ini"), QStringLiteral("natural"), QStringLiteral("kept"), 1);
-    // Where the copy of the second preset goes, something else is in the way.
-    ASSERT_TRUE(QDir().mkpath(data + QStringLiteral("/acutixpp_v3_1.ini")));
+    const QString kept = data + QStringLiteral("/acutixpp_v3_0.ini");
+    const QString copy = data + QStringLiteral("/acutixpp_v3_1.ini");
 
-    OrvPresetsDockWidget &dock = MakeDock();
-    OrvPresetGroupBox *tile = dock.GetPresetGroupBox(1);
-    ASSERT_NE(tile->m_pReloadButton, nullptr);
-    tile->m_pReloadButton->setEnabled(true);
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "a folder in the copy's place");
+        QDir(copy).removeRecursively();
+        QFile::remove(copy);
+        WritePreset(kept, QStringLiteral("natural"), QStringLiteral("kept"), 1);
+        if (fullDisk)
+            WritePreset(copy, QStringLiteral("natural"), QStringLiteral("old copy"), 2);
+        else
+            ASSERT_TRUE(QDir().mkpath(copy));
 
-    CIniFile project;
-    project.SetValue(QStringLiteral("PresetsDock/Selected"), 0);
-    EXPECT_FALSE(dock.SaveProject(project, data));
-    EXPECT_EQ(DisplayNameIn(data + QStringLiteral("/acutixpp_v3_0.ini")), QStringLiteral("kept"));
-    EXPECT_EQ(project.Keys(), QStringList{QStringLiteral("PresetsDock/Selected")});
-    EXPECT_EQ(project.Value(QStringLiteral("PresetsDock/Selected")).toInt(), 0);
+        OrvPresetsDockWidget &dock = MakeDock();
+        OrvPresetGroupBox *tile = dock.GetPresetGroupBox(1);
+        ASSERT_NE(tile->m_pReloadButton, nullptr);
+        tile->m_pReloadButton->setEnabled(true);
+        tile->m_pPostProcessing->m_strDisplayName = QStringLiteral("changed");
+
+        CIniFile project;
+        project.SetValue(QStringLiteral("PresetsDock/Selected"), 0);
+        if (fullDisk) {
+            const auto disk = CStagedFileFault::DiskFull(0);
+            EXPECT_FALSE(dock.SaveProject(project, data));
+        } else {
+            EXPECT_FALSE(dock.SaveProject(project, data));
+        }
+        EXPECT_EQ(DisplayNameIn(kept), QStringLiteral("kept"));
+        if (fullDisk) {
+            EXPECT_EQ(DisplayNameIn(copy), QStringLiteral("old copy"));
+        }
+        EXPECT_EQ(project.Keys(), QStringList{QStringLiteral("PresetsDock/Selected")});
+        EXPECT_EQ(project.Value(QStringLiteral("PresetsDock/Selected")).toInt(), 0);
+    }
 }
 
 // An add-on preset copy in a project whose time stamp is a QVariant list
