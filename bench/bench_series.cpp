@@ -12,11 +12,11 @@
 
 #include "app/frame/options.h"
 #include "engine/core/MP_calc.h"
+#include "engine/core/inifile.h"
 #include "model/exposureseries.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -91,9 +91,11 @@ void BM_ProjectSave(benchmark::State &state)
     const QString folder = WorkDir().filePath(QStringLiteral("project"));
     QDir().mkpath(folder);
     for (auto _ : state) {
-        QSettings settings(WorkDir().filePath(QStringLiteral("project.ini")), QSettings::IniFormat);
-        series->SaveProject(settings, folder);
-        settings.sync();
+        CIniFile project;
+        if (!series->SaveProject(project, folder) || !project.Write(WorkDir().filePath(QStringLiteral("project.ini")))) {
+            state.SkipWithError("the project was not written");
+            break;
+        }
     }
     MP_UI_SetBufferCompressionMode(1);
 }
@@ -108,13 +110,17 @@ void BM_ProjectLoad(benchmark::State &state)
     const QString file = WorkDir().filePath(QStringLiteral("project.ini"));
     {
         std::unique_ptr<CExposureSeries> series = OpenSeries(PhotoFile(1));
-        QSettings settings(file, QSettings::IniFormat);
-        series->SaveProject(settings, folder);
+        CIniFile project;
+        if (!series->SaveProject(project, folder) || !project.Write(file)) {
+            state.SkipWithError("the project was not written");
+            return;
+        }
     }
     for (auto _ : state) {
         CExposureSeries series(false);
-        QSettings settings(file, QSettings::IniFormat);
-        series.LoadProject(settings, folder);
+        CIniFile project;
+        project.Read(file);
+        series.LoadProject(project, folder);
         if (series.m_vecExposures.size() != 1) {
             state.SkipWithError("the project did not load");
             break;

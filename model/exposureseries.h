@@ -28,7 +28,6 @@
 #include <cstdint>
 
 struct FIBITMAP;
-class QSettings;
 
 // The size a freshly loaded bitmap is brought to before it becomes an
 // exposure.
@@ -132,8 +131,11 @@ public:
     float CalcCongruence(CExposure *candidate);
 
     // --- Project (exposureseries_project.cpp) ---
-    void SaveProject(QSettings &settings, const QString &folder) const override;
-    void LoadProject(QSettings &settings, const QString &folder) override;
+    // SaveProject sets the series' keys only once both side files are in
+    // place; LoadProject leaves the series empty (and the engine's preview
+    // scaling factor as it was) when the project cannot be taken.
+    bool SaveProject(CIniFile &project, const QString &folder) const override;
+    void LoadProject(const CIniFile &project, const QString &folder) override;
     // Both return true on failure (an error flag, not a success flag).
     static bool SaveDataBuffer(const char *data, unsigned length, const QString &path);
     static bool LoadDataBuffer(char *data, unsigned length, const QString &path);

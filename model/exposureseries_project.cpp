@@ -8,7 +8,9 @@
 #include "engine/core/MP_calc_compress.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/inifile.h"
 #include "model/alignmentthreads.h"
+#include "model/imagefile.h"
 #include "model/modelprogress.h"
 #include "model/serieshost.h"
 
@@ -16,7 +18,6 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryFile>
 
 #include <algorithm>
@@ -95,11 +96,17 @@ public:
     {
         for (const QString &file : files) {
             SFile entry{file, QString(), QFileInfo::exists(file)};
-            if (entry.existed)
+            if (entry.existed) {
                 entry.backup = Keep(file);
+                m_ready = m_ready && !entry.backup.isEmpty();
+            }
             m_files.push_back(entry);
         }
     }
+
+    // False when an old file could not be kept: the save must then not
+    // begin, since a failure could not give that file back.
+    bool Ready() const { return m_ready; }
 
     // Every job succeeded: the backups go.
     void Commit()
@@ -156,6 +163,7 @@ private:
     }
 
     std::vector<SFile> m_files;
+    bool m_ready = true;
     bool m_committed = false;
 };
 
@@ -180,41 +188,65 @@ struct SStoredSeries
     float avgLuminance = 0.0f;
 };
 
-int ReadInt(QSettings &settings, const QString &key)
+int ReadInt(const CIniFile &project, const QString &key)
 {
     bool ok = false;
-    const int value = settings.value(key).toInt(&ok);
+    const int value = project.Value(key).toInt(&ok);
     return ok ? value : 0;
 }
 
-float ReadFloat(QSettings &settings, const QString &key, bool &finite)
+float ReadFloat(const CIniFile &project, const QString &key, bool &finite)
 {
-    const float value = settings.value(key).toFloat();
+    const float value = project.Value(key).toFloat();
     finite = finite && std::isfinite(value);
     return value;
 }
 
-bool ReadBool(QSettings &settings, const QString &key) { return settings.value(key).toBool(); }
+bool ReadBool(const CIniFile &project, const QString &key) { return project.Value(key).toBool(); }
+
+// The picture of a project comes from its side files; the path of the image
+// it was loaded from is kept for the title, the metadata and a later reload,
+// which open it. Only an absolute path is taken, and only one that names a
+// regular file or nothing at all (the image may have been moved since): a
+// named pipe or a device would block or never end when opened.
+bool SourcePathAcceptable(const QString &path)
+{
+    if (path.isEmpty())
+        return true;
+    if (!QDir::isAbsolutePath(path))
+        return false;
+    const QFileInfo info(path);
+    return !info.exists() || IsRegularFile(path);
+}
 
 // The exposure's keys of a project with at least one exposure; false when a
 // value is one the series cannot hold.
-bool ReadExposureKeys(QSettings &settings, int index, SStoredSeries &stored)
+bool ReadExposureKeys(const CIniFile &project, int index, SStoredSeries &stored)
 {
-    stored.fileName = settings.value(ExposureKey(index, "FileName")).toString();
-    stored.filePath = settings.value(ExposureKey(index, "FilePath")).toString();
-    stored.active = ReadBool(settings, ExposureKey(index, "Active"));
-    stored.master = ReadBool(settings, ExposureKey(index, "Master"));
-    stored.dark = settings.contains(ExposureKey(index, "Dark")) && ReadBool(settings, ExposureKey(index, "Dark"));
-    stored.flat = settings.contains(ExposureKey(index, "Flat")) && ReadBool(settings, ExposureKey(index, "Flat"));
-    stored.synthetic = ReadBool(settings, ExposureKey(index, "Synthetic"));
+    stored.fileName = project.Value(ExposureKey(index, "FileName")).toString();
+    stored.filePath = project.Value(ExposureKey(index, "FilePath")).toString();
+    stored.active = ReadBool(project, ExposureKey(index, "Active"));
+    stored.master = ReadBool(project, ExposureKey(index, "Master"));
+    stored.dark = project.Contains(ExposureKey(index, "Dark")) && ReadBool(project, ExposureKey(index, "Dark"));
+    stored.flat = project.Contains(ExposureKey(index, "Flat")) && ReadBool(project, ExposureKey(index, "Flat"));
+    stored.synthetic = ReadBool(project, ExposureKey(index, "Synthetic"));
     bool finite = true;
-    stored.globalWeight = ReadFloat(settings, ExposureKey(index, "GlobalWeight"), finite);
-    stored.exposureValue = ReadFloat(settings, ExposureKey(index, "ExposureValue"), finite);
-    stored.avgLuminance = ReadFloat(settings, ExposureKey(index, "AvgLuminance"), finite);
+    stored.globalWeight = ReadFloat(project, ExposureKey(index, "GlobalWeight"), finite);
+    stored.exposureValue = ReadFloat(project, ExposureKey(index, "ExposureValue"), finite);
+    stored.avgLuminance = ReadFloat(project, ExposureKey(index, "AvgLuminance"), finite);
     // The sole exposure of a series is its loaded image: a synthetic one would
     // be derived from a master that is not there (by reading the file its
     // path names), an inactive one would leave nothing to merge.
-    return finite && stored.active && !stored.synthetic;
+    return finite && stored.active && !stored.synthetic && SourcePathAcceptable(stored.filePath);
+}
+
+// A stored preview scaling factor the engine can work with: the preview is
+// at most as large as the picture and not empty.
+bool UsableScalingFactor(const QVariant &value, float &factor)
+{
+    bool ok = false;
+    factor = value.toFloat(&ok);
+    return ok && std::isfinite(factor) && factor > 0.0f && factor <= 1.0f;
 }
 
 // Full size inside the series' limits; the preview size is then the one the
@@ -266,18 +298,23 @@ bool CExposureSeries::LoadDataBuffer(char *data, unsigned length, const QString 
     return !Helper::ReadBufferFile(path, reinterpret_cast<unsigned char *>(data), length);
 }
 
-void CExposureSeries::SaveProject(QSettings &settings, const QString &folder) const
+bool CExposureSeries::SaveProject(CIniFile &project, const QString &folder) const
 {
     const double start = MP_UI_GetActualTime();
     Message(kSaveCategory, Tr("Speichere Projektdatei."), ModelProgress::kNormal);
 
+    // The keys go into the project only once the side files they describe
+    // are in place: a project whose keys name a picture its files do not
+    // hold could not be opened again.
     const int count = static_cast<int>(m_vecExposures.size());
-    settings.setValue(QStringLiteral("ExposureSeries/Size"), static_cast<unsigned int>(count));
-    settings.setValue(QStringLiteral("ExposureSeries/Width"), StoredSize(m_iWidth));
-    settings.setValue(QStringLiteral("ExposureSeries/Height"), StoredSize(m_iHeight));
-    settings.setValue(QStringLiteral("ExposureSeries/WidthPrev"), StoredSize(m_iPreviewWidth));
-    settings.setValue(QStringLiteral("ExposureSeries/HeightPrev"), StoredSize(m_iPreviewHeight));
-    settings.setValue(QStringLiteral("ExposureSeries/ScalingFactor"), MP_UI_GetPreviewScalingFactor());
+    QList<std::pair<QString, QVariant>> keys{
+        {QStringLiteral("ExposureSeries/Size"), static_cast<unsigned int>(count)},
+        {QStringLiteral("ExposureSeries/Width"), StoredSize(m_iWidth)},
+        {QStringLiteral("ExposureSeries/Height"), StoredSize(m_iHeight)},
+        {QStringLiteral("ExposureSeries/WidthPrev"), StoredSize(m_iPreviewWidth)},
+        {QStringLiteral("ExposureSeries/HeightPrev"), StoredSize(m_iPreviewHeight)},
+        {QStringLiteral("ExposureSeries/ScalingFactor"), MP_UI_GetPreviewScalingFactor()},
+    };
 
     PrintHeading("Save Project");
     MP_ClearBuffer();
@@ -300,21 +337,32 @@ void CExposureSeries::SaveProject(QSettings &settings, const QString &folder) co
         written << mapFile;
     }
 
+    const QString error = Tr("Dateifehler:") + QLatin1Char(' ') + Tr("Eine Datei konnte nicht geschrieben werden");
     bool failed = false;
     {
         CSideFileGuard guard(written);
         CAlignmentScheduler scheduler;
-        if (exposure) {
-            settings.setValue(ExposureKey(0, "FileName"), exposure->m_sFileName);
-            settings.setValue(ExposureKey(0, "FilePath"), exposure->m_sFilePath);
-            settings.setValue(ExposureKey(0, "Active"), exposure->m_bActive);
-            settings.setValue(ExposureKey(0, "Master"), exposure->m_bMaster);
-            settings.setValue(ExposureKey(0, "Dark"), exposure->m_bDark);
-            settings.setValue(ExposureKey(0, "Flat"), exposure->m_bFlat);
-            settings.setValue(ExposureKey(0, "Synthetic"), exposure->m_bSynthetic);
-            settings.setValue(ExposureKey(0, "GlobalWeight"), exposure->m_fGlobalWeight);
-            settings.setValue(ExposureKey(0, "ExposureValue"), exposure->m_fExposureValue);
-            settings.setValue(ExposureKey(0, "AvgLuminance"), exposure->m_fAvgLuminance);
+        if (!guard.Ready()) {
+            // Without a second name for an old file a failed save could not
+            // give it back: nothing is written.
+            failed = true;
+            Message(kSaveCategory, error, ModelProgress::kError);
+        } else if (exposure) {
+            // The path is stored absolute: a project is only opened with
+            // one, whatever folder the program runs in then.
+            const QString path = exposure->m_sFilePath.isEmpty() || QDir::isAbsolutePath(exposure->m_sFilePath)
+                                     ? exposure->m_sFilePath
+                                     : QFileInfo(exposure->m_sFilePath).absoluteFilePath();
+            keys.append({ExposureKey(0, "FileName"), exposure->m_sFileName});
+            keys.append({ExposureKey(0, "FilePath"), path});
+            keys.append({ExposureKey(0, "Active"), exposure->m_bActive});
+            keys.append({ExposureKey(0, "Master"), exposure->m_bMaster});
+            keys.append({ExposureKey(0, "Dark"), exposure->m_bDark});
+            keys.append({ExposureKey(0, "Flat"), exposure->m_bFlat});
+            keys.append({ExposureKey(0, "Synthetic"), exposure->m_bSynthetic});
+            keys.append({ExposureKey(0, "GlobalWeight"), exposure->m_fGlobalWeight});
+            keys.append({ExposureKey(0, "ExposureValue"), exposure->m_fExposureValue});
+            keys.append({ExposureKey(0, "AvgLuminance"), exposure->m_fAvgLuminance});
 
             if (CAlignmentThread *job = scheduler.Enqueue(eSAVE_EXPOSURE)) {
                 // The job reads the exposure only; the picture is coded in a
@@ -324,17 +372,16 @@ void CExposureSeries::SaveProject(QSettings &settings, const QString &folder) co
                 job->m_strFileName2 = mapFile;
             } else {
                 failed = true;
+                Message(kSaveCategory, error, ModelProgress::kError);
             }
             Message(kSaveCategory, StepText("Belichtungsreihenbild wird komprimiert", 1, count), ModelProgress::kNormal,
                     0.75f / static_cast<float>(count));
         }
 
-        Message(kSaveCategory, Tr("Bitte Geduld"), ModelProgress::kWarning);
-        scheduler.Process();
-
-        const QString error = Tr("Dateifehler:") + QLatin1Char(' ') + Tr("Eine Datei konnte nicht geschrieben werden");
-        if (failed)
-            Message(kSaveCategory, error, ModelProgress::kError);
+        if (!failed) {
+            Message(kSaveCategory, Tr("Bitte Geduld"), ModelProgress::kWarning);
+            scheduler.Process();
+        }
         for (const CAlignmentThread *job : scheduler.m_vecThreads) {
             if (job->m_iResult != 0) {
                 Message(kSaveCategory, error, ModelProgress::kError);
@@ -346,34 +393,42 @@ void CExposureSeries::SaveProject(QSettings &settings, const QString &folder) co
     }
 
     if (!failed) {
+        for (const auto &[key, value] : std::as_const(keys))
+            project.SetValue(key, value);
         for (const QString &file : stale)
             QFile::remove(file);
         Message(kSaveCategory, Tr("Projekt gespeichert"), ModelProgress::kNormal);
     }
     PrintElapsed(start, "Save Project time");
+    return !failed;
 }
 
-void CExposureSeries::LoadProject(QSettings &settings, const QString &folder)
+void CExposureSeries::LoadProject(const CIniFile &project, const QString &folder)
 {
     const double start = MP_UI_GetActualTime();
     Message(kLoadCategory, Tr("Lade Projektdatei."), ModelProgress::kNormal);
 
     SStoredSeries stored;
-    stored.count = ReadInt(settings, QStringLiteral("ExposureSeries/Size"));
-    stored.width = ReadInt(settings, QStringLiteral("ExposureSeries/Width"));
-    stored.height = ReadInt(settings, QStringLiteral("ExposureSeries/Height"));
-    stored.previewWidth = ReadInt(settings, QStringLiteral("ExposureSeries/WidthPrev"));
-    stored.previewHeight = ReadInt(settings, QStringLiteral("ExposureSeries/HeightPrev"));
-    const float scaling = settings.value(QStringLiteral("ExposureSeries/ScalingFactor")).toFloat();
-    if (std::isfinite(scaling))
+    stored.count = ReadInt(project, QStringLiteral("ExposureSeries/Size"));
+    stored.width = ReadInt(project, QStringLiteral("ExposureSeries/Width"));
+    stored.height = ReadInt(project, QStringLiteral("ExposureSeries/Height"));
+    stored.previewWidth = ReadInt(project, QStringLiteral("ExposureSeries/WidthPrev"));
+    stored.previewHeight = ReadInt(project, QStringLiteral("ExposureSeries/HeightPrev"));
+    // A factor of 0, above 1 or not a number would size previews and
+    // kernel radii from nothing; such a value leaves the engine's own.
+    const float previousScaling = MP_UI_GetPreviewScalingFactor();
+    float scaling = previousScaling;
+    if (UsableScalingFactor(project.Value(QStringLiteral("ExposureSeries/ScalingFactor")), scaling))
         MP_UI_SetPreviewScalingFactor(scaling);
 
     PrintHeading("Load Project");
     MP_ClearBuffer();
 
     const int previous[4] = {m_iWidth, m_iHeight, m_iPreviewWidth, m_iPreviewHeight};
-    // Whatever went wrong, the series ends empty, keeps its sizes and says so.
+    // Whatever went wrong, the series ends empty, keeps its sizes and says
+    // so, and the engine keeps the preview scale of the picture it had.
     auto refuse = [&] {
+        MP_UI_SetPreviewScalingFactor(previousScaling);
         for (CExposure *exposure : std::as_const(m_vecExposures)) {
             if (exposure == m_pMaster)
                 m_pMaster = nullptr;
@@ -395,7 +450,7 @@ void CExposureSeries::LoadProject(QSettings &settings, const QString &folder)
             static_cast<std::uint64_t>(std::max(stored.width, 0)) * static_cast<std::uint64_t>(std::max(stored.height, 0));
         // Everything the side files must match is checked before a buffer is
         // sized from the keys.
-        if (!CheckSizes(stored) || !ReadExposureKeys(settings, 0, stored) ||
+        if (!CheckSizes(stored) || !ReadExposureKeys(project, 0, stored) ||
             !KnownSaveMode(SeriesSettings().bufferCodingFlags) ||
             !PictureFileReadable(pictureFile, static_cast<qint64>(pixels * 6)) ||
             Helper::ProbeBufferFile(mapFile, static_cast<qint64>(pixels * 2)) == Helper::EBufferFileForm::eNONE) {

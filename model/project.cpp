@@ -42,22 +42,23 @@ IProject::~IProject()
         *slot = nullptr;
 }
 
-void IProject::Save(QSettings &settings, const QString &folder)
+bool IProject::Save(CIniFile &project, const QString &folder)
 {
     CFlagScope saving(s_bSaving);
     for (int i = 0; i < kSlots; ++i) {
-        if (IProject *participant = s_ppPtr[i])
-            participant->SaveProject(settings, folder);
+        if (IProject *participant = s_ppPtr[i]; participant && !participant->SaveProject(project, folder))
+            return false;
     }
+    return true;
 }
 
-void IProject::Load(QSettings &settings, const QString &folder)
+void IProject::Load(const CIniFile &project, const QString &folder)
 {
     CFlagScope loading(s_bLoading);
     // Each slot is read when its turn comes, so a participant that leaves
     // during the walk is not called.
     for (int i = 0; i < kSlots; ++i) {
         if (IProject *participant = s_ppPtr[i])
-            participant->LoadProject(settings, folder);
+            participant->LoadProject(project, folder);
     }
 }

@@ -25,7 +25,6 @@ class OrvPresetGroupBox;
 class QGridLayout;
 class QResizeEvent;
 class QScrollArea;
-class QSettings;
 class QShowEvent;
 
 // A category button: the category key it filters for and its display text.
@@ -98,9 +97,10 @@ public:
     void SetDynamicStyleSheets();
     void GetInfoText(QString &text) override;
 
-    // Project state.
-    void SaveProject(QSettings &settings, const QString &folder) const override;
-    void LoadProject(QSettings &settings, const QString &folder) override;
+    // Project state. SaveProject returns false when a preset copy could not
+    // be written; the project's keys and earlier copies then stay.
+    bool SaveProject(CIniFile &project, const QString &folder) const override;
+    void LoadProject(const CIniFile &project, const QString &folder) override;
 
     // For tests and the timer-stop scope.
     QTimer &PreviewTimer() { return m_PreviewTimer; }

@@ -1,12 +1,12 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include "app/postprocessing/orvpresetgroupbox.h"
+#include "engine/core/inifile.h"
 #include "model/postprocessing.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -54,14 +54,39 @@ bool IsModified(const OrvPresetGroupBox *tile)
 
 int32_t TimeStampOf(const QString &path)
 {
-    const QSettings copy(path, QSettings::IniFormat);
+    // A copy comes with the project, from wherever the project came from:
+    // it is read like every settings file, without decoding encoded values.
+    CIniFile copy;
+    copy.Read(path);
     // Written unsigned, compared as the preset reader stores it.
-    return static_cast<int32_t>(static_cast<uint32_t>(copy.value(QStringLiteral("TimeStamp"), 0).toLongLong()));
+    return static_cast<int32_t>(static_cast<uint32_t>(copy.Value(QStringLiteral("TimeStamp"), 0).toLongLong()));
 }
 } // namespace
 
-void OrvPresetsDockWidget::SaveProject(QSettings &settings, const QString &folder) const
+bool OrvPresetsDockWidget::SaveProject(CIniFile &project, const QString &folder) const
 {
+    // An empty folder would mean the current directory: never write there.
+    if (!folder.isEmpty()) {
+        // Each copy replaces its predecessor only when written completely.
+        QStringList written;
+        for (const OrvPresetGroupBox *tile : m_PresetGroupBoxes) {
+            if (!IsModified(tile) || !tile->m_pPostProcessing)
+                continue;
+            const QString name = FileNameOf(tile);
+            if (!tile->m_pPostProcessing->ToSettings(folder + QLatin1Char('/') + name, false))
+                return false;
+            written << name;
+        }
+        // Copies of an earlier save whose presets are no longer modified
+        // go once the new ones are in place; the other participants' files
+        // stay.
+        QDir dir(folder);
+        for (const QString &name : ProjectPresetFiles(folder)) {
+            if (!written.contains(name))
+                dir.remove(name);
+        }
+    }
+
     int selected = -1;
     for (int k = m_PresetGroupBoxes.size() - 1; k >= 0; --k) {
         if (m_PresetGroupBoxes.at(k)->IsLabelHighlighted()) {
@@ -69,39 +94,24 @@ void OrvPresetsDockWidget::SaveProject(QSettings &settings, const QString &folde
             break;
         }
     }
-    settings.setValue(kSelectedKey, selected);
-    settings.setValue(kScrollVerKey, m_pScrollArea->verticalScrollBar()->value());
-    settings.setValue(kScrollHorKey, m_pScrollArea->horizontalScrollBar()->value());
+    project.SetValue(kSelectedKey, selected);
+    project.SetValue(kScrollVerKey, m_pScrollArea->verticalScrollBar()->value());
+    project.SetValue(kScrollHorKey, m_pScrollArea->horizontalScrollBar()->value());
     for (int i = 0; i < m_FilterButtons.size(); ++i)
-        settings.setValue(FilterButtonKey(i), m_FilterButtons.at(i)->isChecked());
-
-    // An empty folder would mean the current directory: never write there.
-    if (folder.isEmpty())
-        return;
-
-    // Copies of an earlier save whose presets are no longer modified must
-    // go; the other participants' files stay.
-    QDir dir(folder);
-    for (const QString &name : ProjectPresetFiles(folder))
-        dir.remove(name);
-
-    for (const OrvPresetGroupBox *tile : m_PresetGroupBoxes) {
-        if (!IsModified(tile) || !tile->m_pPostProcessing)
-            continue;
-        tile->m_pPostProcessing->ToSettings(folder + QLatin1Char('/') + FileNameOf(tile), false);
-    }
+        project.SetValue(FilterButtonKey(i), m_FilterButtons.at(i)->isChecked());
+    return true;
 }
 
-void OrvPresetsDockWidget::LoadProject(QSettings &settings, const QString &folder)
+void OrvPresetsDockWidget::LoadProject(const CIniFile &project, const QString &folder)
 {
-    const int selected = settings.value(kSelectedKey, 0).toInt();
+    const int selected = project.Value(kSelectedKey, 0).toInt();
     for (int j = 0; j < m_PresetGroupBoxes.size(); ++j) {
         m_PresetGroupBoxes.at(j)->m_bCalculated = (j == selected);
         m_PresetGroupBoxes.at(j)->SetLabelHighlight(false);
     }
 
-    m_iPendingScrollVer = settings.value(kScrollVerKey, 0).toInt();
-    m_iPendingScrollHor = settings.value(kScrollHorKey, 0).toInt();
+    m_iPendingScrollVer = project.Value(kScrollVerKey, 0).toInt();
+    m_iPendingScrollHor = project.Value(kScrollHorKey, 0).toInt();
 
     const QStringList copies = folder.isEmpty() ? QStringList() : ProjectPresetFiles(folder);
     for (const QString &name : copies) {
@@ -159,7 +169,7 @@ void OrvPresetsDockWidget::LoadProject(QSettings &settings, const QString &folde
     }
 
     for (int j = 0; j < m_FilterButtons.size(); ++j)
-        m_FilterButtons.at(j)->setChecked(settings.value(FilterButtonKey(j), false).toBool());
+        m_FilterButtons.at(j)->setChecked(project.Value(FilterButtonKey(j), false).toBool());
 
     EnableFilterButtons();
     _QPushButton *all = m_FilterButtons.value(0);

@@ -5,6 +5,8 @@
 #include "engine/core/MP_calc_compress.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "model/alignmentthreads.h"
 #include "model/exposureseries.h"
 #include "model/project.h"
@@ -16,10 +18,12 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cmath>
@@ -40,13 +44,14 @@ public:
         : IProject(participate), m_pOrder(order), m_iId(id)
     {
     }
-    void SaveProject(QSettings &, const QString &) const override
+    bool SaveProject(CIniFile &, const QString &) const override
     {
         ++m_iSaves;
         m_bSawSaving = IProject::s_bSaving && !IProject::s_bLoading;
         m_pOrder->push_back(m_iId);
+        return !m_bFail;
     }
-    void LoadProject(QSettings &, const QString &) override
+    void LoadProject(const CIniFile &, const QString &) override
     {
         ++m_iLoads;
         m_bSawLoading = IProject::s_bLoading && !IProject::s_bSaving;
@@ -55,6 +60,7 @@ public:
 
     std::vector<int> *m_pOrder;
     int m_iId;
+    bool m_bFail = false;
     mutable int m_iSaves = 0;
     int m_iLoads = 0;
     mutable bool m_bSawSaving = false;
@@ -96,6 +102,19 @@ public:
 
 private:
     SSeriesSettings m_saved;
+};
+
+class CScalingFactorScope
+{
+public:
+    explicit CScalingFactorScope(float factor) : m_saved(MP_UI_GetPreviewScalingFactor())
+    {
+        MP_UI_SetPreviewScalingFactor(factor);
+    }
+    ~CScalingFactorScope() { MP_UI_SetPreviewScalingFactor(m_saved); }
+
+private:
+    float m_saved;
 };
 
 class CFaultScope
@@ -158,18 +177,30 @@ struct SProjectFiles
     SProjectFiles() { QDir(dir.path()).mkpath(QStringLiteral("data")); }
 };
 
-void Save(const CExposureSeries &series, const SProjectFiles &files)
+CIniFile ReadProject(const SProjectFiles &files)
 {
-    QSettings settings(files.ini(), QSettings::IniFormat);
-    series.SaveProject(settings, files.folder());
-    settings.sync();
+    CIniFile project;
+    project.Read(files.ini());
+    return project;
+}
+
+void WriteProject(const CIniFile &project, const SProjectFiles &files) { EXPECT_TRUE(project.Write(files.ini())); }
+
+// As the project writer saves: the project file is replaced only when the
+// participant succeeded.
+bool Save(const CExposureSeries &series, const SProjectFiles &files)
+{
+    CIniFile project = ReadProject(files);
+    if (!series.SaveProject(project, files.folder()))
+        return false;
+    WriteProject(project, files);
+    return true;
 }
 
 std::unique_ptr<CExposureSeries> Load(const SProjectFiles &files)
 {
     auto series = std::make_unique<CExposureSeries>(false);
-    QSettings settings(files.ini(), QSettings::IniFormat);
-    series->LoadProject(settings, files.folder());
+    series->LoadProject(ReadProject(files), files.folder());
     return series;
 }
 
@@ -231,8 +262,8 @@ TEST(ProjectParticipants, NinthIsLeftOutAndAFreedSlotIsTakenAgain)
     EXPECT_EQ(SlotOf(&outsider), -1);
 
     QTemporaryDir dir;
-    QSettings settings(dir.filePath(QStringLiteral("p.ini")), QSettings::IniFormat);
-    IProject::Save(settings, dir.path());
+    CIniFile project;
+    EXPECT_TRUE(IProject::Save(project, dir.path()));
     EXPECT_FALSE(IProject::s_bSaving);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7}));
     for (int i = 0; i < 8; ++i) {
@@ -249,7 +280,7 @@ TEST(ProjectParticipants, NinthIsLeftOutAndAFreedSlotIsTakenAgain)
     EXPECT_EQ(SlotOf(participants[3].get()), 3);
 
     order.clear();
-    IProject::Load(settings, dir.path());
+    IProject::Load(project, dir.path());
     EXPECT_FALSE(IProject::s_bLoading);
     EXPECT_EQ(order, (std::vector<int>{0, 1, 2, 30, 4, 5, 6, 7}));
     EXPECT_TRUE(participants[3]->m_bSawLoading);
@@ -258,6 +289,25 @@ TEST(ProjectParticipants, NinthIsLeftOutAndAFreedSlotIsTakenAgain)
     participants.clear();
     for (IProject *slot : IProject::s_ppPtr)
         EXPECT_EQ(slot, nullptr);
+}
+
+TEST(ProjectParticipants, SaveReportsAFailureAndCallsNoLaterParticipant)
+{
+    std::vector<int> order;
+    CCountingParticipant first(&order, 0);
+    CCountingParticipant failing(&order, 1);
+    CCountingParticipant last(&order, 2);
+    failing.m_bFail = true;
+
+    CIniFile project;
+    EXPECT_FALSE(IProject::Save(project, QStringLiteral("/tmp")));
+    EXPECT_FALSE(IProject::s_bSaving);
+    EXPECT_EQ(order, (std::vector<int>{0, 1}));
+
+    failing.m_bFail = false;
+    order.clear();
+    EXPECT_TRUE(IProject::Save(project, QStringLiteral("/tmp")));
+    EXPECT_EQ(order, (std::vector<int>{0, 1, 2}));
 }
 
 TEST(ProjectParticipants, OnlyTheDocumentSeriesTakesPart)
@@ -295,26 +345,25 @@ TEST_P(SeriesProjectRoundTrip, KeysSideFilesAndBuffersComeBack)
     const std::vector<uint16_t> picture(original->m_pusBuffer, original->m_pusBuffer + pixels * 3);
 
     SProjectFiles files;
-    Save(*series, files);
+    ASSERT_TRUE(Save(*series, files));
     // The save leaves the live picture as it was.
     EXPECT_TRUE(std::equal(picture.begin(), picture.end(), original->m_pusBuffer));
     EXPECT_TRUE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
     EXPECT_EQ(progress.CountMessagesEndingWith(QStringLiteral(" ... 1/1"), 0), 1);
 
     {
-        QSettings keys(files.ini(), QSettings::IniFormat);
-        EXPECT_EQ(keys.value(QStringLiteral("ExposureSeries/Size")).toInt(), 1);
-        EXPECT_EQ(keys.value(QStringLiteral("ExposureSeries/Width")).toInt(), 4000);
-        EXPECT_EQ(keys.value(QStringLiteral("ExposureSeries/Height")).toInt(), 3000);
-        EXPECT_EQ(keys.value(QStringLiteral("ExposureSeries/WidthPrev")).toInt(), series->m_iPreviewWidth);
-        EXPECT_EQ(keys.value(QStringLiteral("ExposureSeries/HeightPrev")).toInt(), series->m_iPreviewHeight);
-        EXPECT_FLOAT_EQ(keys.value(QStringLiteral("ExposureSeries/ScalingFactor")).toFloat(),
+        const CIniFile keys = ReadProject(files);
+        EXPECT_EQ(keys.Value(QStringLiteral("ExposureSeries/Size")).toInt(), 1);
+        EXPECT_EQ(keys.Value(QStringLiteral("ExposureSeries/Width")).toInt(), 4000);
+        EXPECT_EQ(keys.Value(QStringLiteral("ExposureSeries/Height")).toInt(), 3000);
+        EXPECT_EQ(keys.Value(QStringLiteral("ExposureSeries/WidthPrev")).toInt(), series->m_iPreviewWidth);
+        EXPECT_EQ(keys.Value(QStringLiteral("ExposureSeries/HeightPrev")).toInt(), series->m_iPreviewHeight);
+        EXPECT_FLOAT_EQ(keys.Value(QStringLiteral("ExposureSeries/ScalingFactor")).toFloat(),
                         MP_UI_GetPreviewScalingFactor());
-        keys.beginGroup(QStringLiteral("Exposure0000"));
-        EXPECT_EQ(keys.childKeys().size(), 10);
-        EXPECT_EQ(keys.value(QStringLiteral("FileName")).toString(), original->m_sFileName);
-        EXPECT_EQ(keys.value(QStringLiteral("FilePath")).toString(), original->m_sFilePath);
-        EXPECT_FLOAT_EQ(keys.value(QStringLiteral("GlobalWeight")).toFloat(), 0.75f);
+        EXPECT_EQ(keys.Keys().filter(QRegularExpression(QStringLiteral("^Exposure0000/"))).size(), 10);
+        EXPECT_EQ(keys.Value(QStringLiteral("Exposure0000/FileName")).toString(), original->m_sFileName);
+        EXPECT_EQ(keys.Value(QStringLiteral("Exposure0000/FilePath")).toString(), original->m_sFilePath);
+        EXPECT_FLOAT_EQ(keys.Value(QStringLiteral("Exposure0000/GlobalWeight")).toFloat(), 0.75f);
     }
 
     const QByteArray pictureBytes = ReadAll(files.picture());
@@ -399,6 +448,8 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
         {"synthetic", eSetKey, "Exposure0000/Synthetic", true, false},
         {"global weight not a number", eSetKey, "Exposure0000/GlobalWeight", QStringLiteral("nan"), false},
         {"exposure value infinite", eSetKey, "Exposure0000/ExposureValue", QStringLiteral("inf"), false},
+        {"relative image path", eSetKey, "Exposure0000/FilePath", QStringLiteral("photos/IMG_1.tif"), false},
+        {"image path that names nothing now", eSetKey, "Exposure0000/FilePath", QStringLiteral("/nowhere/x.tif"), true},
         {"scaling factor not a number", eSetKey, "ExposureSeries/ScalingFactor", QStringLiteral("nan"), true},
         {"preview size off the rule", eSetKey, "ExposureSeries/WidthPrev", 77, true},
     };
@@ -408,7 +459,7 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
         CCompressionScope compression(c.edit != eOtherCompression);
         SProjectFiles files;
         auto series = MakeSeries(600, 500);
-        Save(*series, files);
+        ASSERT_TRUE(Save(*series, files));
 
         SSeriesSettings seriesSettings = SeriesSettings();
         if (c.edit == eUnknownSaveMode)
@@ -433,8 +484,9 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
             break;
         }
         case eSetKey: {
-            QSettings settings(files.ini(), QSettings::IniFormat);
-            settings.setValue(QString::fromLatin1(c.key), c.value);
+            CIniFile project = ReadProject(files);
+            project.SetValue(QString::fromLatin1(c.key), c.value);
+            WriteProject(project, files);
             break;
         }
         case eOtherCompression:
@@ -495,7 +547,7 @@ TEST(SeriesProjectSave, FailedWriteKeepsTheOldFilesAndReports)
             CCompressionScope compression(compressed);
             SProjectFiles files;
             auto first = MakeSeries(600, 500, 1);
-            Save(*first, files);
+            ASSERT_TRUE(Save(*first, files));
             const QByteArray oldPicture = ReadAll(files.picture());
             const QByteArray oldMap = ReadAll(files.map());
             ASSERT_FALSE(oldPicture.isEmpty());
@@ -503,9 +555,10 @@ TEST(SeriesProjectSave, FailedWriteKeepsTheOldFilesAndReports)
             auto second = MakeSeries(600, 500, 2);
             std::fill_n(second->m_vecExposures.first()->m_pusMWeight, 600 * 500, int16_t(7));
             CRecordingProgress progress;
+            CIniFile project = ReadProject(files);
             {
                 CFaultScope fault(c.fault);
-                Save(*second, files);
+                EXPECT_FALSE(second->SaveProject(project, files.folder()));
             }
             EXPECT_TRUE(HasMessage(progress, 9, kWriteError, 2));
             EXPECT_FALSE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
@@ -514,9 +567,8 @@ TEST(SeriesProjectSave, FailedWriteKeepsTheOldFilesAndReports)
             // Nothing of the failed save is left behind.
             EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files).size(), 2)
                 << QDir(files.folder()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
-            // The keys are written all the same.
-            QSettings keys(files.ini(), QSettings::IniFormat);
-            EXPECT_EQ(keys.value(QStringLiteral("Exposure0000/FileName")).toString(), QStringLiteral("IMG_2.tif"));
+            // The keys stay those of the files that are there.
+            EXPECT_EQ(project.Value(QStringLiteral("Exposure0000/FileName")).toString(), QStringLiteral("IMG_1.tif"));
         }
     }
 }
@@ -524,19 +576,19 @@ TEST(SeriesProjectSave, FailedWriteKeepsTheOldFilesAndReports)
 TEST(SeriesProjectSave, EmptySeriesWritesSizeZeroAndItsProjectLoadsEmpty)
 {
     SProjectFiles files;
-    Save(*MakeSeries(600, 500), files);
+    ASSERT_TRUE(Save(*MakeSeries(600, 500), files));
     ASSERT_TRUE(QFileInfo::exists(files.picture()));
 
     CRecordingProgress progress;
     CExposureSeries empty(false);
-    Save(empty, files);
+    ASSERT_TRUE(Save(empty, files));
     EXPECT_TRUE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
     EXPECT_FALSE(QFileInfo::exists(files.picture()));
     EXPECT_FALSE(QFileInfo::exists(files.map()));
     {
-        QSettings keys(files.ini(), QSettings::IniFormat);
-        EXPECT_EQ(keys.value(QStringLiteral("ExposureSeries/Size")).toInt(), 0);
-        EXPECT_TRUE(keys.contains(QStringLiteral("ExposureSeries/ScalingFactor")));
+        const CIniFile keys = ReadProject(files);
+        EXPECT_EQ(keys.Value(QStringLiteral("ExposureSeries/Size")).toInt(), 0);
+        EXPECT_TRUE(keys.Contains(QStringLiteral("ExposureSeries/ScalingFactor")));
     }
 
     auto loaded = Load(files);
@@ -551,13 +603,13 @@ TEST(SeriesProjectSave, EmptySeriesWritesSizeZeroAndItsProjectLoadsEmpty)
 TEST(SeriesProjectSave, SyntheticFirstExposureWritesOnlyItsMap)
 {
     SProjectFiles files;
-    Save(*MakeSeries(600, 500), files);
+    ASSERT_TRUE(Save(*MakeSeries(600, 500), files));
     ASSERT_TRUE(QFileInfo::exists(files.picture()));
 
     auto series = MakeSeries(600, 500, 3);
     series->m_vecExposures.first()->m_bSynthetic = true;
     CRecordingProgress progress;
-    Save(*series, files);
+    ASSERT_TRUE(Save(*series, files));
     EXPECT_TRUE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
     EXPECT_FALSE(QFileInfo::exists(files.picture()));
     EXPECT_GT(QFileInfo(files.map()).size(), 0);
@@ -569,11 +621,15 @@ TEST(SeriesProjectLoad, MissingDarkAndFlatKeysReadFalse)
     auto series = MakeSeries(600, 500);
     series->m_vecExposures.first()->m_bDark = true;
     series->m_vecExposures.first()->m_bFlat = true;
-    Save(*series, files);
+    ASSERT_TRUE(Save(*series, files));
     {
-        QSettings settings(files.ini(), QSettings::IniFormat);
-        settings.remove(QStringLiteral("Exposure0000/Dark"));
-        settings.remove(QStringLiteral("Exposure0000/Flat"));
+        const CIniFile saved = ReadProject(files);
+        CIniFile project;
+        for (const QString &key : saved.Keys()) {
+            if (!key.endsWith(QLatin1String("/Dark")) && !key.endsWith(QLatin1String("/Flat")))
+                project.SetValue(key, saved.Value(key));
+        }
+        WriteProject(project, files);
     }
     CRecordingProgress progress;
     auto loaded = Load(files);
@@ -740,4 +796,237 @@ TEST(SeriesProjectJobs, ExposureKindsStoreAndRestoreSideFiles)
         EXPECT_NE(job->m_iResult, 0);
     }
     EXPECT_EQ(std::memcmp(target->m_pusMWeight, synthetic->m_pusMWeight, 600u * 500u * 2u), 0);
+}
+
+// --- hostile and damaged projects --------------------------------------------
+
+// A project file as another program could leave it: its series size is a
+// QVariant list nested 25,000 levels deep, which QSettings decodes
+// recursively until the stack is gone. The project reads as one without a
+// size: an empty series, loaded.
+TEST(SeriesProjectLoad, NestedVariantSizeIsNotDecoded)
+{
+    QByteArray file("[ExposureSeries]\nSize=@Variant(");
+    // In the stream form QSettings reads (that of Qt 4.0): one level is
+    // type 9 (a list) and one item, the innermost item type 2 (an int), 5.
+    const char level[] = {0, 0, 0, 9, 0, 0, 0, 1};
+    const char innermost[] = {0, 0, 0, 2, 0, 0, 0, 5};
+    for (int i = 0; i < 25000; ++i)
+        file.append(level, sizeof level);
+    file.append(innermost, sizeof innermost);
+    file.append(")\nWidth=64\nHeight=48\nWidthPrev=64\nHeightPrev=48\n");
+
+    SProjectFiles files;
+    ASSERT_TRUE(Save(*MakeSeries(64, 48), files));
+    WriteAll(files.ini(), file);
+
+    CRecordingProgress progress;
+    CExposureSeries document(true);
+    CIniFile project;
+    ASSERT_TRUE(project.Read(files.ini()));
+    EXPECT_FALSE(project.Contains(QStringLiteral("ExposureSeries/Size")));
+    EXPECT_EQ(project.Value(QStringLiteral("ExposureSeries/Width")).toInt(), 64);
+    IProject::Load(project, files.folder());
+    EXPECT_TRUE(document.m_vecExposures.isEmpty());
+    EXPECT_TRUE(HasMessage(progress, 10, QStringLiteral("Projekt geladen"), 0));
+}
+
+// The image a project names is opened later (metadata, reload): only an
+// absolute path is taken, and only one that names a regular file or nothing.
+// A named pipe would block the program at the first read.
+TEST(SeriesProjectLoad, ImagePathIsAbsoluteAndNamesNoSpecialFile)
+{
+    QTemporaryDir places;
+    const QString pipe = places.filePath(QStringLiteral("IMG_1.tif"));
+    ASSERT_EQ(::mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString linkToPipe = places.filePath(QStringLiteral("IMG_2.tif"));
+    ASSERT_TRUE(QFile::link(pipe, linkToPipe));
+    const QString folder = places.filePath(QStringLiteral("IMG_3.tif"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    const QString regular = places.filePath(QStringLiteral("IMG_4.tif"));
+    WriteAll(regular, QByteArray("not read"));
+
+    const struct
+    {
+        const char *name;
+        QString path;
+        bool loads;
+    } cases[] = {
+        {"named pipe", pipe, false},
+        {"link to a named pipe", linkToPipe, false},
+        {"folder", folder, false},
+        {"relative path", QStringLiteral("IMG_4.tif"), false},
+        {"dot path", QStringLiteral("./IMG_4.tif"), false},
+        {"regular file", regular, true},
+        {"nothing there", places.filePath(QStringLiteral("moved.tif")), true},
+        {"no path", QString(), true},
+    };
+    const QString current = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(places.path()));
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SProjectFiles files;
+        ASSERT_TRUE(Save(*MakeSeries(64, 48), files));
+        CIniFile project = ReadProject(files);
+        project.SetValue(QStringLiteral("Exposure0000/FilePath"), c.path);
+        if (c.path.isEmpty()) {
+            CIniFile without;
+            for (const QString &key : project.Keys()) {
+                if (key != QLatin1String("Exposure0000/FilePath"))
+                    without.SetValue(key, project.Value(key));
+            }
+            project = without;
+        }
+
+        CRecordingProgress progress;
+        auto loaded = std::make_unique<CExposureSeries>(false);
+        loaded->LoadProject(project, files.folder());
+        EXPECT_EQ(loaded->m_vecExposures.size(), c.loads ? 1 : 0);
+        EXPECT_EQ(HasMessage(progress, 10, kNotLoaded, 2), !c.loads);
+        if (c.loads) {
+            EXPECT_EQ(loaded->m_vecExposures.first()->m_sFilePath, c.path);
+        }
+    }
+    QDir::setCurrent(current);
+}
+
+TEST(SeriesProjectSave, ARelativeImagePathIsStoredAbsolute)
+{
+    auto series = MakeSeries(64, 48);
+    series->m_vecExposures.first()->m_sFilePath = QStringLiteral("IMG_1.tif");
+    SProjectFiles files;
+    CIniFile project;
+    ASSERT_TRUE(series->SaveProject(project, files.folder()));
+    EXPECT_EQ(project.Value(QStringLiteral("Exposure0000/FilePath")).toString(),
+              QDir::current().absoluteFilePath(QStringLiteral("IMG_1.tif")));
+    EXPECT_EQ(series->m_vecExposures.first()->m_sFilePath, QStringLiteral("IMG_1.tif"));
+}
+
+// A series saved over a project on a full disk: nothing of the save reaches
+// the project, which still opens as the picture it held.
+TEST(SeriesProjectSave, AFullDiskLeavesTheOldProjectThatStillLoads)
+{
+    const struct
+    {
+        const char *name;
+        bool compressed;
+        qint64 bytesFree;
+    } cases[] = {
+        {"nothing free, raw", false, 0},
+        {"nothing free, compressed", true, 0},
+        // The new picture fits, its weight map does not.
+        {"room for the picture only", false, 80 * 60 * 6 + 100},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        CCompressionScope compression(c.compressed);
+        SProjectFiles files;
+        auto old = MakeSeries(64, 48, 1);
+        ASSERT_TRUE(Save(*old, files));
+        const QByteArray oldFile = ReadAll(files.ini());
+        const QByteArray oldPicture = ReadAll(files.picture());
+        const QByteArray oldMap = ReadAll(files.map());
+
+        CExposureSeries document(true);
+        auto newer = MakeSeries(80, 60, 2);
+        document.m_vecExposures.append(newer->m_vecExposures.takeFirst());
+        document.m_pMaster = document.m_vecExposures.first();
+        newer->m_pMaster = nullptr;
+        document.m_iWidth = 80;
+        document.m_iHeight = 60;
+        document.m_iPreviewWidth = newer->m_iPreviewWidth;
+        document.m_iPreviewHeight = newer->m_iPreviewHeight;
+
+        CIniFile project = ReadProject(files);
+        CRecordingProgress progress;
+        {
+            const auto disk = CStagedFileFault::DiskFull(c.bytesFree);
+            EXPECT_FALSE(IProject::Save(project, files.folder()));
+            // Nor could the project file itself be replaced on that disk.
+            EXPECT_FALSE(project.Write(files.ini()));
+        }
+        EXPECT_TRUE(HasMessage(progress, 9, kWriteError, 2));
+        EXPECT_FALSE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
+        EXPECT_EQ(project.Value(QStringLiteral("ExposureSeries/Width")).toInt(), 64);
+        EXPECT_EQ(project.Value(QStringLiteral("ExposureSeries/Height")).toInt(), 48);
+        EXPECT_EQ(project.Value(QStringLiteral("Exposure0000/FileName")).toString(), QStringLiteral("IMG_1.tif"));
+        EXPECT_EQ(ReadAll(files.ini()), oldFile);
+        EXPECT_EQ(ReadAll(files.picture()), oldPicture);
+        EXPECT_EQ(ReadAll(files.map()), oldMap);
+        EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files).size(), 2);
+
+        auto loaded = Load(files);
+        ASSERT_EQ(loaded->m_vecExposures.size(), 1);
+        EXPECT_EQ(loaded->m_iWidth, 64);
+        EXPECT_EQ(loaded->m_iHeight, 48);
+        const std::vector<uint16_t> expected = PictureAfterProject(*old->m_vecExposures.first());
+        EXPECT_TRUE(std::equal(expected.begin(), expected.end(), loaded->m_vecExposures.first()->m_pusBuffer));
+
+        // Even a writer that stored the keys the project holds now would
+        // keep a project that opens as it was.
+        WriteProject(project, files);
+        EXPECT_EQ(Load(files)->m_iWidth, 64);
+    }
+}
+
+// The engine's preview scaling factor: a stored one is taken only when the
+// engine can work with it, and a refused project leaves the engine's own.
+TEST(SeriesProjectLoad, ScalingFactorIsTakenOnlyInRangeAndRestoredOnRefusal)
+{
+    CScalingFactorScope engine(0.7f);
+    SProjectFiles empty;
+    ASSERT_TRUE(Save(CExposureSeries(false), empty));
+    const struct
+    {
+        const char *stored;
+        float expected;
+    } values[] = {
+        {"nan", 0.7f}, {"inf", 0.7f}, {"-inf", 0.7f}, {"0", 0.7f},  {"-1", 0.7f},
+        {"1.5", 0.7f}, {"wide", 0.7f}, {"0.5", 0.5f}, {"1", 1.0f},
+    };
+    for (const auto &v : values) {
+        SCOPED_TRACE(v.stored);
+        MP_UI_SetPreviewScalingFactor(0.7f);
+        CIniFile project = ReadProject(empty);
+        project.SetValue(QStringLiteral("ExposureSeries/ScalingFactor"), QString::fromLatin1(v.stored));
+        CRecordingProgress progress;
+        CExposureSeries series(false);
+        series.LoadProject(project, empty.folder());
+        EXPECT_TRUE(HasMessage(progress, 10, QStringLiteral("Projekt geladen"), 0));
+        EXPECT_FLOAT_EQ(MP_UI_GetPreviewScalingFactor(), v.expected);
+    }
+
+    // A picture larger than the preview limit: its preview scale differs
+    // from the factor the engine holds.
+    const int width = 1500;
+    const int height = 1000;
+    ASSERT_GT(static_cast<float>(width) * height, MP_UI_GetPreviewSize() * 1000000.0f);
+    const struct
+    {
+        const char *name;
+        const char *key;
+        QVariant value;
+    } refusals[] = {
+        {"missing picture", nullptr, {}},
+        {"inactive", "Exposure0000/Active", false},
+        {"relative image path", "Exposure0000/FilePath", QStringLiteral("IMG_1.tif")},
+    };
+    for (const auto &r : refusals) {
+        SCOPED_TRACE(r.name);
+        SProjectFiles files;
+        ASSERT_TRUE(Save(*MakeSeries(width, height), files));
+        CIniFile project = ReadProject(files);
+        project.SetValue(QStringLiteral("ExposureSeries/ScalingFactor"), 0.25f);
+        if (r.key)
+            project.SetValue(QString::fromLatin1(r.key), r.value);
+        else
+            ASSERT_TRUE(QFile::remove(files.picture()));
+
+        MP_UI_SetPreviewScalingFactor(0.7f);
+        CRecordingProgress progress;
+        CExposureSeries series(false);
+        series.LoadProject(project, files.folder());
+        EXPECT_TRUE(HasMessage(progress, 10, kNotLoaded, 2));
+        EXPECT_FLOAT_EQ(MP_UI_GetPreviewScalingFactor(), 0.7f);
+    }
 }

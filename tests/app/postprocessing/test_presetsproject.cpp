@@ -1,12 +1,13 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "model/postprocessing.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QPushButton>
 
@@ -26,7 +27,9 @@ QStringList Entries(const QString &folder)
 
 QString DisplayNameIn(const QString &path)
 {
-    return QSettings(path, QSettings::IniFormat).value(QStringLiteral("DisplayName")).toString();
+    CIniFile file;
+    file.Read(path);
+    return file.Value(QStringLiteral("DisplayName")).toString();
 }
 
 class PresetsProjectTest : public PresetsDockTest
@@ -65,19 +68,21 @@ TEST_F(PresetsProjectTest, KeysRoundTripAndTheSelectionComesBackOnTheNextRender)
             dock.resetLabelHighlights();
             if (c.highlighted >= 0)
                 dock.GetPresetGroupBox(c.highlighted)->SetLabelHighlight(true);
-            QSettings project(ProjectFile(), QSettings::IniFormat);
-            project.clear();
-            dock.SaveProject(project, DataFolder());
-            EXPECT_EQ(project.value(QStringLiteral("PresetsDock/Selected")).toInt(), c.highlighted) << c.name;
-            EXPECT_TRUE(project.contains(QStringLiteral("PresetsDock/ScrollVerPos"))) << c.name;
-            EXPECT_TRUE(project.contains(QStringLiteral("PresetsDock/ScrollHorPos"))) << c.name;
+            CIniFile project;
+            EXPECT_TRUE(dock.SaveProject(project, DataFolder())) << c.name;
+            ASSERT_TRUE(project.Write(ProjectFile()));
+            ASSERT_TRUE(project.Read(ProjectFile()));
+            EXPECT_EQ(project.Value(QStringLiteral("PresetsDock/Selected")).toInt(), c.highlighted) << c.name;
+            EXPECT_TRUE(project.Contains(QStringLiteral("PresetsDock/ScrollVerPos"))) << c.name;
+            EXPECT_TRUE(project.Contains(QStringLiteral("PresetsDock/ScrollHorPos"))) << c.name;
             for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
-                EXPECT_EQ(project.value(QStringLiteral("Filter/Button%1").arg(i)).toBool(), i == c.button)
+                EXPECT_EQ(project.Value(QStringLiteral("Filter/Button%1").arg(i)).toBool(), i == c.button)
                     << c.name << " " << i;
         }
 
         OrvPresetsDockWidget &dock = MakeDock();
-        QSettings project(ProjectFile(), QSettings::IniFormat);
+        CIniFile project;
+        ASSERT_TRUE(project.Read(ProjectFile()));
         dock.LoadProject(project, DataFolder());
         for (int k = 0; k < 4; ++k) {
             EXPECT_EQ(dock.GetPresetGroupBox(k)->m_bCalculated, k == c.highlighted) << c.name << " " << k;
@@ -107,8 +112,7 @@ TEST_F(PresetsProjectTest, AProjectWithoutKeysSelectsTheFirstTileAndChecksNoButt
     System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"));
     System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"));
     OrvPresetsDockWidget &dock = MakeDock();
-    QSettings project(ProjectFile(), QSettings::IniFormat);
-    project.clear();
+    const CIniFile project;
 
     dock.LoadProject(project, DataFolder());
 
@@ -148,8 +152,8 @@ TEST_F(PresetsProjectTest, SaveReplacesOnlyPresetCopiesAndWritesModifiedPresetsO
     }
     const QString systemOwnPath = system->m_pPostProcessing->m_strSettingsPath;
 
-    QSettings project(ProjectFile(), QSettings::IniFormat);
-    dock.SaveProject(project, data);
+    CIniFile project;
+    EXPECT_TRUE(dock.SaveProject(project, data));
 
     EXPECT_EQ(Entries(data), (QStringList{QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("acutixpp_vu_000004.ini"),
                                           QStringLiteral("notes.txt"), QStringLiteral("painting")}));
@@ -174,11 +178,11 @@ TEST_F(PresetsProjectTest, AnEmptyDataFolderWritesKeysButNoFiles)
     WritePreset(current.path() + QStringLiteral("/acutixpp_v3_5.ini"), QStringLiteral("natural"), QStringLiteral("x"), 5);
     const QString savedCurrent = QDir::currentPath();
     ASSERT_TRUE(QDir::setCurrent(current.path()));
-    QSettings project(ProjectFile(), QSettings::IniFormat);
-    dock.SaveProject(project, QString());
+    CIniFile project;
+    EXPECT_TRUE(dock.SaveProject(project, QString()));
     QDir::setCurrent(savedCurrent);
 
-    EXPECT_EQ(project.value(QStringLiteral("PresetsDock/Selected")).toInt(), -1);
+    EXPECT_EQ(project.Value(QStringLiteral("PresetsDock/Selected")).toInt(), -1);
     EXPECT_EQ(Entries(current.path()), QStringList{QStringLiteral("acutixpp_v3_5.ini")});
 }
 
@@ -218,9 +222,8 @@ TEST_F(PresetsProjectTest, CopiesFindTheirTilesByFileNameThenTimeStamp)
     for (const OrvPresetGroupBox *tile : dock.m_PresetGroupBoxes)
         ownPaths << tile->m_pPostProcessing->m_strSettingsPath;
 
-    QSettings project(ProjectFile(), QSettings::IniFormat);
-    project.clear();
-    project.setValue(QStringLiteral("Filter/Button0"), true);
+    CIniFile project;
+    project.SetValue(QStringLiteral("Filter/Button0"), true);
     dock.LoadProject(project, data);
 
     const struct
@@ -260,9 +263,8 @@ TEST_F(PresetsProjectTest, TheUserButtonFallsBackToAllWhenNoUserPresetIsLeft)
     } cases[] = {{1, 0}, {6, 6}};
     for (const auto &c : cases) {
         OrvPresetsDockWidget &dock = MakeDock();
-        QSettings project(ProjectFile(), QSettings::IniFormat);
-        project.clear();
-        project.setValue(QStringLiteral("Filter/Button%1").arg(c.checked), true);
+        CIniFile project;
+        project.SetValue(QStringLiteral("Filter/Button%1").arg(c.checked), true);
         dock.LoadProject(project, DataFolder());
         for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
             EXPECT_EQ(dock.FilterButton(i)->isChecked(), i == c.expected) << c.checked << " " << i;
@@ -270,5 +272,87 @@ TEST_F(PresetsProjectTest, TheUserButtonFallsBackToAllWhenNoUserPresetIsLeft)
         const bool allChecked = c.expected == 0;
         EXPECT_TRUE(dock.GetPresetGroupBox(0)->m_bInFilter == allChecked);
         EXPECT_TRUE(dock.GetPresetGroupBox(1)->m_bInFilter);
+    }
+}
+
+// A copy that cannot be written: the save reports it, keeps the copies of the
+// project that are there and sets none of its keys.
+TEST_F(PresetsProjectTest, AFailedCopyKeepsTheProjectsCopiesAndKeys)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"), 1);
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"), 2);
+    const QString data = DataFolder();
+    const QString kept = data + QStringLiteral("/acutixpp_v3_0.ini");
+    const QString copy = data + QStringLiteral("/acutixpp_v3_1.ini");
+
+    for (const bool fullDisk : {false, true}) {
+        SCOPED_TRACE(fullDisk ? "full disk" : "a folder in the copy's place");
+        QDir(copy).removeRecursively();
+        QFile::remove(copy);
+        WritePreset(kept, QStringLiteral("natural"), QStringLiteral("kept"), 1);
+        if (fullDisk)
+            WritePreset(copy, QStringLiteral("natural"), QStringLiteral("old copy"), 2);
+        else
+            ASSERT_TRUE(QDir().mkpath(copy));
+
+        OrvPresetsDockWidget &dock = MakeDock();
+        OrvPresetGroupBox *tile = dock.GetPresetGroupBox(1);
+        ASSERT_NE(tile->m_pReloadButton, nullptr);
+        tile->m_pReloadButton->setEnabled(true);
+        tile->m_pPostProcessing->m_strDisplayName = QStringLiteral("changed");
+
+        CIniFile project;
+        project.SetValue(QStringLiteral("PresetsDock/Selected"), 0);
+        if (fullDisk) {
+            const auto disk = CStagedFileFault::DiskFull(0);
+            EXPECT_FALSE(dock.SaveProject(project, data));
+        } else {
+            EXPECT_FALSE(dock.SaveProject(project, data));
+        }
+        EXPECT_EQ(DisplayNameIn(kept), QStringLiteral("kept"));
+        if (fullDisk) {
+            EXPECT_EQ(DisplayNameIn(copy), QStringLiteral("old copy"));
+        }
+        EXPECT_EQ(project.Keys(), QStringList{QStringLiteral("PresetsDock/Selected")});
+        EXPECT_EQ(project.Value(QStringLiteral("PresetsDock/Selected")).toInt(), 0);
+    }
+}
+
+// An add-on preset copy in a project whose time stamp is a QVariant list
+// nested 25,000 levels deep: QSettings decodes it recursively until the
+// stack is gone. The copy reads as one without a time stamp and matches no
+// tile.
+TEST_F(PresetsProjectTest, ANestedVariantTimeStampInACopyIsNotDecoded)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"), 100);
+    ASSERT_TRUE(QDir().mkpath(AddonFolder()));
+    WritePreset(AddonFolder() + QStringLiteral("pack_va_1.ini"), QStringLiteral("surreal"), QStringLiteral("pack"), 700);
+    OrvPresetsDockWidget::SetAddonPresetSource(
+        {[](int i) { return i == 0; }, [](int) { return QStringLiteral("pack_va_"); }, UserFolder()});
+
+    QByteArray copy("TimeStamp=@Variant(");
+    // In the stream form QSettings reads (that of Qt 4.0): one level is
+    // type 9 (a list) and one item, the innermost item type 2 (an int), 5.
+    const char level[] = {0, 0, 0, 9, 0, 0, 0, 1};
+    const char innermost[] = {0, 0, 0, 2, 0, 0, 0, 5};
+    for (int i = 0; i < 25000; ++i)
+        copy.append(level, sizeof level);
+    copy.append(innermost, sizeof innermost);
+    copy.append(")\nCategory=surreal\nDisplayName=copy\nVersionMajor=1\n");
+    QFile file(DataFolder() + QStringLiteral("/x_va_y.ini"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(copy), copy.size());
+    file.close();
+
+    OrvPresetsDockWidget &dock = MakeDock();
+    ASSERT_EQ(dock.GetPresetGroupBoxCount(), 2);
+    CIniFile project;
+    project.SetValue(QStringLiteral("Filter/Button0"), true);
+    dock.LoadProject(project, DataFolder());
+    for (int k = 0; k < 2; ++k) {
+        const OrvPresetGroupBox *tile = dock.GetPresetGroupBox(k);
+        EXPECT_NE(tile->m_pPostProcessing->m_strDisplayName, QStringLiteral("copy")) << k;
+        ASSERT_NE(tile->m_pReloadButton, nullptr);
+        EXPECT_FALSE(tile->m_pReloadButton->isEnabledTo(const_cast<OrvPresetGroupBox *>(tile))) << k;
     }
 }
