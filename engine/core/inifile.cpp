@@ -288,6 +288,12 @@ bool CIniFile::Read(const QString &path)
     if (!file.exists())
         return false;
     const QByteArray name = QDir::toNativeSeparators(path).toUtf8();
+    // Opening a named pipe waits for a writer, and a device or folder holds
+    // no settings: only regular files (or links to them) are read.
+    if (!QFileInfo(path).isFile()) {
+        std::printf("%s: settings file is not a regular file, not read\n", name.constData());
+        return false;
+    }
     if (!file.open(QIODevice::ReadOnly)) {
         std::printf("%s: settings file could not be opened, not read\n", name.constData());
         return false;

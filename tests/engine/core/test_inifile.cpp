@@ -13,6 +13,14 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
 #include <string>
 #include <utility>
 #include <vector>
@@ -237,6 +245,47 @@ TEST_F(IniFileTest, MissingFileIsNotReadQuietly)
     EXPECT_FALSE(ini.Read(m_dir.filePath(QStringLiteral("none.ini"))));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_TRUE(ini.Keys().isEmpty());
+}
+
+// A named pipe in a settings file's place would block the reader until some
+// writer came; a folder or device is no settings file either. Should the pipe
+// be opened all the same, the test opens its other end after a while so that
+// it fails instead of hanging.
+TEST_F(IniFileTest, OnlyRegularFilesAreRead)
+{
+    const QString pipe = m_dir.filePath(QStringLiteral("pipe.ini"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    const QString link = m_dir.filePath(QStringLiteral("link.ini"));
+    ASSERT_TRUE(QFile::link(WriteBytes("[General]\nlocale=en_GB\n"), link));
+
+    std::atomic<bool> done{false};
+    std::thread release([&] {
+        for (int i = 0; i < 200 && !done; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        if (!done) {
+            const int fd = open(QFile::encodeName(pipe).constData(), O_WRONLY | O_NONBLOCK);
+            if (fd >= 0)
+                close(fd);
+        }
+    });
+    const struct
+    {
+        QString path;
+        bool read;
+    } cases[] = {{pipe, false}, {m_dir.path(), false}, {QStringLiteral("/dev/null"), false}, {link, true}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path.toStdString());
+        testing::internal::CaptureStdout();
+        CIniFile ini;
+        EXPECT_EQ(ini.Read(c.path), c.read);
+        const std::string output = testing::internal::GetCapturedStdout();
+        if (!c.read)
+            EXPECT_NE(output.find(": settings file is not a regular file, not read"), std::string::npos) << output;
+        else
+            EXPECT_EQ(ini.Value(QStringLiteral("locale")).toString(), QStringLiteral("en_GB"));
+    }
+    done = true;
+    release.join();
 }
 
 TEST_F(IniFileTest, HandWrittenFilesAsQSettingsReadsThem)
