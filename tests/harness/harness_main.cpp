@@ -21,6 +21,22 @@
 #include <string>
 #include <vector>
 
+// Sanitizer settings of the harness unless ASAN_OPTIONS / UBSAN_OPTIONS say
+// otherwise (the runtimes read them before main, and the workers are forked
+// from this process): a report ends the worker with exit code 1, which the
+// supervisor counts; leaks are not reported (a worker reads thousands of
+// inputs); an allocation larger than any machine could give fails as it
+// does without the sanitizer, instead of ending the worker.
+extern "C" __attribute__((used, visibility("default"))) const char *__asan_default_options()
+{
+    return "detect_leaks=0:allocator_may_return_null=1:handle_abort=1:exitcode=1";
+}
+
+extern "C" __attribute__((used, visibility("default"))) const char *__ubsan_default_options()
+{
+    return "print_stacktrace=1:halt_on_error=1";
+}
+
 namespace
 {
 int Usage()

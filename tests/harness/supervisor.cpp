@@ -16,6 +16,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -53,31 +54,36 @@ std::uint64_t ResidentBytes(pid_t pid)
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// The first line a sanitizer ends its report with, or what ended the process:
-// inputs with the same line are one finding.
+// The line a sanitizer sums its report up with, and the first frame of the
+// report's stack that lies outside the sanitizer's own interceptors (a
+// memcpy out of bounds is told apart by its caller); or what ended the
+// process. Inputs with the same signature are one finding.
 std::string Signature(const std::string &log, int status)
 {
     std::ifstream in(log);
-    std::string line;
+    std::string line, summary, frame;
     while (std::getline(in, line)) {
-        if (line.rfind("SUMMARY: ", 0) == 0)
-            return line;
+        if (line.rfind("SUMMARY: ", 0) == 0) {
+            summary = line;
+            break;
+        }
+        const std::size_t hash = line.find_first_not_of(' ');
+        const bool isFrame =
+            hash != std::string::npos && line.compare(hash, 1, "#") == 0 && line.find(" in ") != std::string::npos;
+        if (isFrame && frame.empty()) {
+            const std::string where = line.substr(line.find(" in ") + 4);
+            if (where.find("__interceptor_") == std::string::npos && where.find("libsanitizer") == std::string::npos &&
+                where.find("__asan") == std::string::npos && where.find("__ubsan") == std::string::npos)
+                frame = where;
+        }
     }
+    if (!summary.empty())
+        return frame.empty() ? summary : summary + " <- " + frame;
     if (WIFSIGNALED(status))
         return std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
     if (WIFEXITED(status))
         return "exit code " + std::to_string(WEXITSTATUS(status));
     return "unknown end";
-}
-
-// Sanitizer settings for the workers unless the caller gave their own: a
-// report ends the worker with exit code 1 (the supervisor counts it), leaks
-// are not reported (a worker reads thousands of inputs), and an allocation
-// the machine could not give fails as it would without the sanitizer.
-void SetSanitizerDefaults()
-{
-    setenv("ASAN_OPTIONS", "detect_leaks=0:allocator_may_return_null=1:handle_abort=1:exitcode=1", 0);
-    setenv("UBSAN_OPTIONS", "print_stacktrace=1:halt_on_error=1", 0);
 }
 
 // --- the worker ---------------------------------------------------------------------
@@ -95,6 +101,8 @@ struct SWorkerSetup
 
 std::string InputFolder(const std::string &workerFolder) { return workerFolder + "/input"; }
 std::string LogFile(const std::string &workerFolder) { return workerFolder + "/log.txt"; }
+// The name of the seed the current input was made from.
+std::string SeedFile(const std::string &workerFolder) { return workerFolder + "/seed.txt"; }
 
 void WriteAll(int fd, const void *data, std::size_t size)
 {
@@ -114,6 +122,8 @@ void WriteAll(int fd, const void *data, std::size_t size)
 // input, so that the supervisor knows which input a crash or hang belongs to.
 [[noreturn]] void RunWorker(const SWorkerSetup &setup, int pipe)
 {
+    // A worker never outlives its supervisor (stopped by hand, or crashed).
+    prctl(PR_SET_PDEATHSIG, SIGKILL);
     const int devNull = open("/dev/null", O_RDONLY);
     if (devNull >= 0) {
         dup2(devNull, STDIN_FILENO);
@@ -150,6 +160,7 @@ void WriteAll(int fd, const void *data, std::size_t size)
         const SInput made = MakeInput(*setup.reader, seeds, setup.runSeed, iteration, setup.extraValues);
         if (!WriteInput(made, input))
             _exit(5);
+        std::ofstream(SeedFile(setup.folder), std::ios::trunc) << made.seed;
         setup.reader->read(made, input);
     }
     std::fflush(stdout);
@@ -339,9 +350,10 @@ void CRun::Keep(const SWorker &worker, const char *kind, const std::string &sign
             std::printf("%s: %s at iteration %llu: %s\n", m_reader.name, kind,
                         static_cast<unsigned long long>(worker.current), signature.c_str());
     }
-    const SInput input = ReadInput(InputFolder(worker.folder));
+    SInput input = ReadInput(InputFolder(worker.folder));
     if (input.files.empty())
         return;
+    std::getline(std::ifstream(SeedFile(worker.folder)), input.seed);
     std::uint64_t size = 0;
     for (const SFile &file : input.files)
         size += file.bytes.size();
@@ -469,7 +481,6 @@ SSummary CRun::Run()
 {
     m_summary.reader = m_reader.name;
     m_start = Clock::now();
-    SetSanitizerDefaults();
     if (!Prepare()) {
         m_summary.failed = true;
         return m_summary;
