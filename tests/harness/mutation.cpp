@@ -57,6 +57,56 @@ std::uint64_t GetNumber(const Bytes &bytes, std::size_t at, int size, bool bigEn
     return value;
 }
 
+// A field that holds one of the seeds' sides: where it is, its width in
+// bytes and its byte order.
+struct SSizeField
+{
+    std::size_t at;
+    int size;
+    bool bigEndian;
+};
+
+bool IsSeedSide(std::uint64_t value)
+{
+    return std::any_of(std::begin(kSeedSides), std::end(kSeedSides),
+                       [value](std::uint32_t side) { return value == side || value + 1 == side; });
+}
+
+std::vector<SSizeField> SizeFields(const Bytes &bytes)
+{
+    // Headers lie at the start; the first 64 KB hold every header of the
+    // seeds (a TIFF's directory follows its small picture).
+    const std::size_t end = std::min<std::size_t>(bytes.size(), 64u << 10);
+    std::vector<SSizeField> fields;
+    for (std::size_t at = 0; at + 2 <= end; ++at) {
+        for (int size : {2, 4}) {
+            if (at + static_cast<std::size_t>(size) > end)
+                continue;
+            for (bool bigEndian : {false, true}) {
+                if (IsSeedSide(GetNumber(bytes, at, size, bigEndian)))
+                    fields.push_back({at, size, bigEndian});
+            }
+        }
+    }
+    return fields;
+}
+
+// Sets one or two size fields to a large or odd value: the picture then
+// claims a size its bytes do not hold.
+void MutateSizeFields(Bytes &bytes, CRandom &random)
+{
+    const std::vector<SSizeField> fields = SizeFields(bytes);
+    if (fields.empty())
+        return;
+    static constexpr std::uint32_t kSides[] = {0, 1, 26000, 30000, 0x7FFF, 0x8000, 0xFFFF, 65500, 0x10000,
+                                               0x7FFFFFFF, 0x80000000, 0xFFFFFFFF, 100000, 1000000};
+    const std::uint64_t count = 1 + random.Below(2);
+    for (std::uint64_t i = 0; i < count; ++i) {
+        const SSizeField &field = fields[random.Below(fields.size())];
+        PutNumber(bytes, field.at, kSides[random.Below(std::size(kSides))], field.size, field.bigEndian);
+    }
+}
+
 void MutateBytesOnce(Bytes &bytes, CRandom &random)
 {
     if (bytes.empty()) {
@@ -65,7 +115,10 @@ void MutateBytesOnce(Bytes &bytes, CRandom &random)
     }
     const std::size_t at = Position(bytes, random);
     const bool bigEndian = random.OneIn(2);
-    switch (random.Below(10)) {
+    switch (random.Below(11)) {
+    case 10:
+        MutateSizeFields(bytes, random);
+        break;
     case 0:
         bytes[at] ^= static_cast<std::uint8_t>(1u << random.Below(8));
         break;

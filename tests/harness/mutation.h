@@ -28,6 +28,12 @@ private:
     std::uint64_t m_state;
 };
 
+// The sides the pictures of the seeds are written with (and each less one,
+// as in a last row or column index): the binary mutations look for these
+// numbers to find a file's size fields and make the picture lie about its
+// size, in every format without knowing any.
+inline constexpr std::uint32_t kSeedSides[] = {12, 16, 24, 32, 48, 64};
+
 // The generator of one iteration of one reader's run.
 CRandom IterationRandom(std::uint64_t runSeed, std::uint64_t iteration);
 

@@ -54,10 +54,21 @@ std::uint64_t ResidentBytes(pid_t pid)
     return resident * static_cast<std::uint64_t>(sysconf(_SC_PAGESIZE));
 }
 
-// The line a sanitizer sums its report up with, and the first frame of the
-// report's stack that lies outside the sanitizer's own interceptors (a
-// memcpy out of bounds is told apart by its caller); or what ended the
-// process. Inputs with the same signature are one finding.
+// Where a report points into the sanitizer's runtime or the C library (an
+// interceptor, memcpy, abort), not at the code that went wrong.
+bool RuntimeFrame(const std::string &where)
+{
+    static const char *const kRuntime[] = {"__interceptor_", "libsanitizer", "__asan", "__ubsan", "__sanitizer",
+                                           "/sysdeps/",      "nptl/",        "libc.so", "raise",  "abort"};
+    return std::any_of(std::begin(kRuntime), std::end(kRuntime),
+                       [&](const char *part) { return where.find(part) != std::string::npos; });
+}
+
+// The kind of fault a sanitizer sums its report up with, and the first frame
+// of the report's stack outside the runtime (a memcpy out of bounds is told
+// apart by its caller, a stack overflow by the recursion, not by where the
+// stack ran out); or what ended the process. Inputs with the same signature
+// are one finding.
 std::string Signature(const std::string &log, int status)
 {
     std::ifstream in(log);
@@ -67,18 +78,30 @@ std::string Signature(const std::string &log, int status)
             summary = line;
             break;
         }
+        // "    #1 0x7f12 in function file:line" or "    #1 0x7f12 (module+0x1234)".
         const std::size_t hash = line.find_first_not_of(' ');
-        const bool isFrame =
-            hash != std::string::npos && line.compare(hash, 1, "#") == 0 && line.find(" in ") != std::string::npos;
-        if (isFrame && frame.empty()) {
-            const std::string where = line.substr(line.find(" in ") + 4);
-            if (where.find("__interceptor_") == std::string::npos && where.find("libsanitizer") == std::string::npos &&
-                where.find("__asan") == std::string::npos && where.find("__ubsan") == std::string::npos)
-                frame = where;
-        }
+        if (!frame.empty() || hash == std::string::npos || line.compare(hash, 1, "#") != 0)
+            continue;
+        const std::size_t address = line.find(" 0x", hash);
+        const std::size_t after = address == std::string::npos ? std::string::npos : line.find(' ', address + 1);
+        if (after == std::string::npos)
+            continue;
+        std::string where = line.substr(after + 1);
+        if (where.rfind("in ", 0) == 0)
+            where.erase(0, 3);
+        if (!RuntimeFrame(where))
+            frame = where;
     }
-    if (!summary.empty())
+    if (!summary.empty()) {
+        // "SUMMARY: AddressSanitizer: kind location": the location goes when
+        // it lies in the runtime.
+        std::istringstream words(summary);
+        std::string sanitizer, tool, kind;
+        words >> sanitizer >> tool >> kind;
+        if (RuntimeFrame(summary))
+            summary = sanitizer + " " + tool + " " + kind;
         return frame.empty() ? summary : summary + " <- " + frame;
+    }
     if (WIFSIGNALED(status))
         return std::string("signal ") + std::to_string(WTERMSIG(status)) + " (" + strsignal(WTERMSIG(status)) + ")";
     if (WIFEXITED(status))
