@@ -84,9 +84,10 @@ std::string Signature(const std::string &log, int status)
             continue;
         const std::size_t address = line.find(" 0x", hash);
         const std::size_t after = address == std::string::npos ? std::string::npos : line.find(' ', address + 1);
-        if (after == std::string::npos)
+        const std::size_t start = after == std::string::npos ? after : line.find_first_not_of(' ', after);
+        if (start == std::string::npos)
             continue;
-        std::string where = line.substr(after + 1);
+        std::string where = line.substr(start);
         if (where.rfind("in ", 0) == 0)
             where.erase(0, 3);
         if (!RuntimeFrame(where))
@@ -226,7 +227,7 @@ private:
     bool NextRange(std::uint64_t &from, std::uint64_t &to);
     void Read(SWorker &worker);
     void Ended(SWorker &worker, int status, const rusage &usage);
-    void Keep(const SWorker &worker, const char *kind, const std::string &signature);
+    void Keep(const SWorker &worker, const char *kind, std::string signature);
     void Watch(Clock::time_point now);
 
     const SReader &m_reader;
@@ -362,8 +363,14 @@ void CRun::Read(SWorker &worker)
     }
 }
 
-void CRun::Keep(const SWorker &worker, const char *kind, const std::string &signature)
+void CRun::Keep(const SWorker &worker, const char *kind, std::string signature)
 {
+    std::string seed;
+    std::getline(std::ifstream(SeedFile(worker.folder)), seed);
+    // A hang or a memory hog has no report to tell its cause: the format it
+    // was made from does.
+    if (std::strcmp(kind, "crash") != 0)
+        signature += " (" + seed + ")";
     const std::uint64_t count = ++m_counts[signature];
     if (count == 1) {
         std::ofstream(m_out + "/findings.txt", std::ios::app)
@@ -376,7 +383,7 @@ void CRun::Keep(const SWorker &worker, const char *kind, const std::string &sign
     SInput input = ReadInput(InputFolder(worker.folder));
     if (input.files.empty())
         return;
-    std::getline(std::ifstream(SeedFile(worker.folder)), input.seed);
+    input.seed = seed;
     std::uint64_t size = 0;
     for (const SFile &file : input.files)
         size += file.bytes.size();
@@ -425,12 +432,12 @@ void CRun::Ended(SWorker &worker, int status, const rusage &usage)
     } else if (worker.end == SWorker::eHang) {
         ++m_summary.inputs;
         ++m_summary.hangs;
-        Keep(worker, "hang", "hang: longer than " + std::to_string(int(m_options.timeLimit)) + " s");
+        Keep(worker, "hang", "longer than " + std::to_string(int(m_options.timeLimit)) + " s");
         restart = worker.current + 1;
     } else if (worker.end == SWorker::eMemory) {
         ++m_summary.inputs;
         ++m_summary.overMemory;
-        Keep(worker, "memory", "memory: more than " + std::to_string(m_options.memoryMb) + " MB resident");
+        Keep(worker, "memory", "more than " + std::to_string(m_options.memoryMb) + " MB resident");
         restart = worker.current + 1;
     } else if (WIFEXITED(status) && WEXITSTATUS(status) == 0) {
         if (worker.current != kNone)
