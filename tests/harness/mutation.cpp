@@ -107,6 +107,12 @@ void MutateSizeFields(Bytes &bytes, CRandom &random)
     }
 }
 
+// The length of a chunk from at: 1 to 512 bytes, within the input.
+std::size_t ChunkLength(const Bytes &bytes, std::size_t at, CRandom &random)
+{
+    return 1 + static_cast<std::size_t>(random.Below(std::min<std::size_t>(bytes.size() - at, 512)));
+}
+
 void MutateBytesOnce(Bytes &bytes, CRandom &random)
 {
     if (bytes.empty()) {
@@ -151,7 +157,7 @@ void MutateBytesOnce(Bytes &bytes, CRandom &random)
         break;
     case 7: {
         // A chunk repeated: segments, chunks or directories twice.
-        const std::size_t length = 1 + static_cast<std::size_t>(random.Below(std::min<std::size_t>(bytes.size() - at, 512)));
+        const std::size_t length = ChunkLength(bytes, at, random);
         if (bytes.size() + length > kMaxInputSize)
             break;
         const Bytes chunk(bytes.begin() + static_cast<std::ptrdiff_t>(at),
@@ -162,7 +168,7 @@ void MutateBytesOnce(Bytes &bytes, CRandom &random)
     }
     case 8: {
         // A chunk missing.
-        const std::size_t length = 1 + static_cast<std::size_t>(random.Below(std::min<std::size_t>(bytes.size() - at, 512)));
+        const std::size_t length = ChunkLength(bytes, at, random);
         bytes.erase(bytes.begin() + static_cast<std::ptrdiff_t>(at),
                     bytes.begin() + static_cast<std::ptrdiff_t>(at + length));
         break;

@@ -62,7 +62,8 @@ void AddFileSeed(std::vector<SInput> &seeds, const QString &path)
         std::fprintf(stderr, "harness: no seed %s\n", qPrintable(path));
         return;
     }
-    seeds.push_back({QFileInfo(path).fileName().toStdString(), {{QFileInfo(path).fileName().toStdString(), ToBytes(data)}}});
+    const std::string name = QFileInfo(path).fileName().toStdString();
+    seeds.push_back({name, {{name, ToBytes(data)}}});
 }
 
 void AddBytesSeed(std::vector<SInput> &seeds, const std::string &name, const QByteArray &data)
@@ -203,7 +204,8 @@ bool WriteExifJpeg(const QString &path)
         {2, 0x0004, 5, {8, 1, 30, 1, 0, 1}, {}},
     });
     BitmapPtr bitmap(MakeMarkedBitmap(kWidth, kHeight));
-    return bitmap && AttachExifBlock(bitmap.get(), block) && SaveFixture(bitmap.get(), FIF_JPEG, path, JPEG_QUALITYGOOD);
+    return bitmap && AttachExifBlock(bitmap.get(), block) &&
+           SaveFixture(bitmap.get(), FIF_JPEG, path, JPEG_QUALITYGOOD);
 }
 
 // A PNG and a JPEG with text metadata (comments, IPTC).

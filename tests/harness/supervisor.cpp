@@ -423,9 +423,7 @@ void CRun::Keep(const SWorker &worker, const char *kind, std::string signature)
 void CRun::Ended(SWorker &worker, int status, const rusage &usage)
 {
     m_summary.peakMb = std::max(m_summary.peakMb, static_cast<double>(usage.ru_maxrss) / 1024.0);
-    const pid_t pid = worker.pid;
     worker.pid = -1;
-    (void)pid;
     std::uint64_t restart = kNone;
     if (worker.end == SWorker::eStopped) {
         // Ended by the run's time: its input was not read to the end.
@@ -518,7 +516,8 @@ SSummary CRun::Run()
     m_timed = m_options.minutes > 0.0;
     m_next = m_options.first;
     m_end = m_timed ? kNone : m_options.first + m_options.iterations;
-    m_deadline = m_start + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(m_options.minutes * 60.0));
+    m_deadline = m_start + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(m_options.minutes * 60.0));
 
     m_workers.resize(static_cast<std::size_t>(std::max(1, m_options.jobs)));
     for (std::size_t i = 0; i < m_workers.size(); ++i) {
@@ -597,7 +596,8 @@ int ReplayIteration(const SReader &reader, const SRunOptions &options, std::uint
     const SInput input = MakeInput(reader, LoadSeeds(scratch + "/seeds"), options.seed, iteration, extra);
     std::error_code error;
     fs::create_directories(options.out, error);
-    const std::string folder = options.out + "/" + reader.name + "-replay-" + std::to_string(iteration) + "-" + input.seed;
+    const std::string folder =
+        options.out + "/" + reader.name + "-replay-" + std::to_string(iteration) + "-" + input.seed;
     WriteInput(input, folder);
     std::printf("%s: iteration %llu (seed %llu) from %s, written to %s\n", reader.name,
                 static_cast<unsigned long long>(iteration), static_cast<unsigned long long>(options.seed),
