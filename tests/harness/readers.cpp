@@ -1,0 +1,776 @@
+// The readers of outside files, their seeds and how each input is read.
+//
+// Seeds are written by the program's own writers (FreeImage for pictures,
+// CIniFile::Write for settings files, the preset writer, the series as a
+// project participant) or, where the program has no writer, byte by byte in
+// the form the other program writes (PSD, DNG, the filter plug-in's hand-over
+// file). Reading goes through the entry points the program calls.
+
+#include "tests/harness/readers.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
+#include "engine/core/inifile.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "model/handoverfile.h"
+#include "model/imagefile.h"
+#include "model/postprocessing.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/model/seriesfixtures.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QDirIterator>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
+
+#include <algorithm>
+#include <cmath>
+#include <memory>
+#include <new>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <chrono>
+#include <thread>
+#include <unistd.h>
+
+namespace harness
+{
+namespace
+{
+Bytes ToBytes(const QByteArray &data) { return Bytes(data.begin(), data.end()); }
+
+QByteArray FromBytes(const Bytes &data)
+{
+    return QByteArray(reinterpret_cast<const char *>(data.data()), static_cast<qsizetype>(data.size()));
+}
+
+QString Q(const std::string &text) { return QString::fromStdString(text); }
+
+// A seed of one file, read back from where its writer put it; left out when
+// the writer failed.
+void AddFileSeed(std::vector<SInput> &seeds, const QString &path)
+{
+    const QByteArray data = ReadBytes(path);
+    if (data.isEmpty()) {
+        std::fprintf(stderr, "harness: no seed %s\n", qPrintable(path));
+        return;
+    }
+    const std::string name = QFileInfo(path).fileName().toStdString();
+    seeds.push_back({name, {{name, ToBytes(data)}}});
+}
+
+void AddBytesSeed(std::vector<SInput> &seeds, const std::string &name, const QByteArray &data)
+{
+    seeds.push_back({name, {{name, ToBytes(data)}}});
+}
+
+// --- pictures -------------------------------------------------------------------
+
+constexpr int kWidth = 48;
+constexpr int kHeight = 32;
+
+bool SaveConverted(const QString &path, int format, FIBITMAP *(*convert)(FIBITMAP *), int flags)
+{
+    BitmapPtr marked(MakeMarkedBitmap(kWidth, kHeight));
+    BitmapPtr converted(convert(marked.get()));
+    return converted && SaveFixture(converted.get(), format, path, flags);
+}
+
+FIBITMAP *Grey(FIBITMAP *bitmap) { return FreeImage_ConvertToGreyscale(bitmap); }
+FIBITMAP *Palette(FIBITMAP *bitmap) { return FreeImage_ColorQuantize(bitmap, FIQ_WUQUANT); }
+FIBITMAP *Rgba(FIBITMAP *bitmap) { return FreeImage_ConvertTo32Bits(bitmap); }
+
+void BigEndian(QByteArray &b, std::uint64_t value, int size)
+{
+    for (int i = size - 1; i >= 0; --i)
+        b.append(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+// One image resource block of a PSD file ("8BIM", id, empty name, data).
+QByteArray PsdResource(std::uint16_t id, const QByteArray &data)
+{
+    QByteArray block("8BIM");
+    BigEndian(block, id, 2);
+    block.append(2, '\0'); // empty Pascal name, padded to even length
+    BigEndian(block, static_cast<std::uint64_t>(data.size()), 4);
+    block.append(data);
+    if (data.size() % 2)
+        block.append('\0');
+    return block;
+}
+
+// A flattened PSD file as an image editor writes one: header, no colour
+// table, image resources (resolution, optionally a JPEG thumbnail), no
+// layers, and the merged picture raw or PackBits-compressed. FreeImage has
+// no PSD writer.
+QByteArray MakePsd(int channels, int depth, bool rle, bool thumbnail)
+{
+    const int width = kWidth;
+    const int height = kHeight;
+    QByteArray psd("8BPS");
+    BigEndian(psd, 1, 2);
+    psd.append(6, '\0');
+    BigEndian(psd, static_cast<std::uint64_t>(channels), 2);
+    BigEndian(psd, static_cast<std::uint64_t>(height), 4);
+    BigEndian(psd, static_cast<std::uint64_t>(width), 4);
+    BigEndian(psd, static_cast<std::uint64_t>(depth), 2);
+    BigEndian(psd, channels >= 3 ? 3 : 1, 2); // RGB or greyscale
+    BigEndian(psd, 0, 4);                     // colour mode data
+
+    QByteArray resources;
+    QByteArray resolution;
+    for (int axis = 0; axis < 2; ++axis) {
+        BigEndian(resolution, 72u << 16, 4);
+        BigEndian(resolution, 1, 2);
+        BigEndian(resolution, 1, 2);
+    }
+    resources.append(PsdResource(0x03ED, resolution));
+    if (thumbnail) {
+        const QString path = QDir::temp().filePath(QStringLiteral("acutix-harness-thumb-%1.jpg").arg(getpid()));
+        WritePicture(path, FIF_JPEG, FIT_BITMAP, 16, 12);
+        const QByteArray jpeg = ReadBytes(path);
+        QFile::remove(path);
+        QByteArray data;
+        BigEndian(data, 1, 4); // JPEG RGB
+        BigEndian(data, 16, 4);
+        BigEndian(data, 12, 4);
+        BigEndian(data, 48, 4); // bytes per row, padded to 4
+        BigEndian(data, 48 * 12, 4);
+        BigEndian(data, static_cast<std::uint64_t>(jpeg.size()), 4);
+        BigEndian(data, 24, 2);
+        BigEndian(data, 1, 2);
+        data.append(jpeg);
+        resources.append(PsdResource(0x040C, data));
+    }
+    BigEndian(psd, static_cast<std::uint64_t>(resources.size()), 4);
+    psd.append(resources);
+    BigEndian(psd, 0, 4); // layer and mask information
+
+    const int bytes = depth / 8;
+    auto sample = [&](int channel, int x, int y) {
+        return static_cast<std::uint64_t>((channel * 85 + x * 5 + y * 7) % 256) * (bytes == 2 ? 257 : 1);
+    };
+    BigEndian(psd, rle ? 1 : 0, 2);
+    if (!rle) {
+        for (int c = 0; c < channels; ++c)
+            for (int y = 0; y < height; ++y)
+                for (int x = 0; x < width; ++x)
+                    BigEndian(psd, sample(c, x, y), bytes);
+        return psd;
+    }
+    // PackBits: one literal run per row (rows are shorter than 128 bytes).
+    QByteArray counts;
+    QByteArray rows;
+    for (int c = 0; c < channels; ++c) {
+        for (int y = 0; y < height; ++y) {
+            QByteArray row;
+            row.append(static_cast<char>(width * bytes - 1));
+            for (int x = 0; x < width; ++x)
+                BigEndian(row, sample(c, x, y), bytes);
+            BigEndian(counts, static_cast<std::uint64_t>(row.size()), 2);
+            rows.append(row);
+        }
+    }
+    psd.append(counts);
+    psd.append(rows);
+    return psd;
+}
+
+// A JPEG carrying what a camera writes into EXIF: maker and model, capture
+// date, exposure time, ISO, resolution and a GPS position.
+bool WriteExifJpeg(const QString &path)
+{
+    auto text = [](int ifd, std::uint16_t tag, const char *value) { return SExifTag{ifd, tag, 2, {}, value}; };
+    const QByteArray block = MakeExifBlock({
+        text(0, 0x010F, "NIKON CORPORATION"),
+        text(0, 0x0110, "NIKON D800"),
+        text(0, 0x0132, "2012:03:01 10:20:30"),
+        {0, 0x011A, 5, {300, 1}, {}},
+        {0, 0x011B, 5, {300, 1}, {}},
+        {0, 0x0112, 3, {6}, {}},
+        {1, 0x829A, 5, {1, 250}, {}},
+        {1, 0x8827, 3, {200}, {}},
+        text(1, 0x9003, "2012:03:01 10:20:30"),
+        text(2, 0x0001, "N"),
+        {2, 0x0002, 5, {12, 1, 12, 1, 3050, 100}, {}},
+        text(2, 0x0003, "E"),
+        {2, 0x0004, 5, {8, 1, 30, 1, 0, 1}, {}},
+    });
+    BitmapPtr bitmap(MakeMarkedBitmap(kWidth, kHeight));
+    return bitmap && AttachExifBlock(bitmap.get(), block) &&
+           SaveFixture(bitmap.get(), FIF_JPEG, path, JPEG_QUALITYGOOD);
+}
+
+// A PNG and a JPEG with text metadata (comments, IPTC).
+bool WriteTextMetadata(const QString &path, int format)
+{
+    BitmapPtr bitmap(MakeMarkedBitmap(kWidth, kHeight));
+    if (!bitmap)
+        return false;
+    if (format == FIF_PNG) {
+        FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, bitmap.get(), "Title", "Harness seed");
+        FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, bitmap.get(), "Author", "Acutix");
+    } else {
+        FreeImage_SetMetadataKeyValue(FIMD_IPTC, bitmap.get(), "ObjectName", "Harness seed");
+        FreeImage_SetMetadataKeyValue(FIMD_IPTC, bitmap.get(), "By-line", "Acutix");
+        FreeImage_SetMetadataKeyValue(FIMD_IPTC, bitmap.get(), "Keywords", "one;two;three");
+    }
+    return SaveFixture(bitmap.get(), format, path);
+}
+
+std::vector<SInput> MetadataSeeds(const std::string &scratch)
+{
+    const QString dir = Q(scratch);
+    std::vector<SInput> seeds;
+    auto file = [&](const char *name) { return dir + QLatin1Char('/') + QLatin1String(name); };
+    if (WriteCameraJpeg(file("camera.jpg"), kWidth, kHeight))
+        AddFileSeed(seeds, file("camera.jpg"));
+    if (WriteExifJpeg(file("exif-gps.jpg")))
+        AddFileSeed(seeds, file("exif-gps.jpg"));
+    if (WriteTextMetadata(file("iptc.jpg"), FIF_JPEG))
+        AddFileSeed(seeds, file("iptc.jpg"));
+    if (WriteTextMetadata(file("comments.png"), FIF_PNG))
+        AddFileSeed(seeds, file("comments.png"));
+    BitmapPtr marked(MakeMarkedBitmap(kWidth, kHeight));
+    AddBytesSeed(seeds, "oriented.tif", MakeOrientedTiff(marked.get(), 6));
+    AddBytesSeed(seeds, "minimal.dng", MakeMinimalDng(32, 24, 16, 12));
+    return seeds;
+}
+
+std::vector<SInput> ImageSeeds(const std::string &scratch)
+{
+    const QString dir = Q(scratch);
+    std::vector<SInput> seeds;
+    auto file = [&](const char *name) { return dir + QLatin1Char('/') + QLatin1String(name); };
+    struct SPicture
+    {
+        const char *name;
+        int format;
+        int type;
+        int flags;
+    };
+    static const SPicture pictures[] = {
+        {"plain.jpg", FIF_JPEG, FIT_BITMAP, JPEG_QUALITYNORMAL},
+        {"progressive.jpg", FIF_JPEG, FIT_BITMAP, JPEG_PROGRESSIVE | JPEG_SUBSAMPLING_420},
+        {"plain.png", FIF_PNG, FIT_BITMAP, 0},
+        {"rgb16.png", FIF_PNG, FIT_RGB16, 0},
+        {"rgba16.png", FIF_PNG, FIT_RGBA16, 0},
+        {"rgb8.tif", FIF_TIFF, FIT_BITMAP, TIFF_NONE},
+        {"rgb8-lzw.tif", FIF_TIFF, FIT_BITMAP, TIFF_LZW},
+        {"rgb16.tif", FIF_TIFF, FIT_RGB16, TIFF_NONE},
+        {"rgb16-lzw.tif", FIF_TIFF, FIT_RGB16, TIFF_LZW},
+        {"rgbf.tif", FIF_TIFF, FIT_RGBF, TIFF_NONE},
+        {"plain.bmp", FIF_BMP, FIT_BITMAP, 0},
+        {"plain.tga", FIF_TARGA, FIT_BITMAP, 0},
+        {"rle.tga", FIF_TARGA, FIT_BITMAP, TARGA_SAVE_RLE},
+        {"raw.ppm", FIF_PPM, FIT_BITMAP, PNM_SAVE_RAW},
+        {"ascii.ppm", FIF_PPM, FIT_BITMAP, PNM_SAVE_ASCII},
+        {"rgb16.ppm", FIF_PPM, FIT_RGB16, PNM_SAVE_RAW},
+        {"rgbf.pfm", FIF_PFM, FIT_RGBF, 0},
+        {"half.exr", FIF_EXR, FIT_RGBF, EXR_DEFAULT},
+        {"float-none.exr", FIF_EXR, FIT_RGBF, EXR_FLOAT | EXR_NONE},
+        {"rgbf.hdr", FIF_HDR, FIT_RGBF, 0},
+    };
+    for (const SPicture &p : pictures) {
+        if (WritePicture(file(p.name), p.format, p.type, kWidth, kHeight, p.flags))
+            AddFileSeed(seeds, file(p.name));
+    }
+    struct SConverted
+    {
+        const char *name;
+        int format;
+        FIBITMAP *(*convert)(FIBITMAP *);
+        int flags;
+    };
+    static const SConverted converted[] = {
+        {"grey.jpg", FIF_JPEG, Grey, 0},          {"palette.png", FIF_PNG, Palette, 0},
+        {"rgba.png", FIF_PNG, Rgba, 0},           {"palette-rle.bmp", FIF_BMP, Palette, BMP_SAVE_RLE},
+        {"grey.pgm", FIF_PGM, Grey, PNM_SAVE_RAW}, {"palette.gif", FIF_GIF, Palette, 0},
+        {"palette.tif", FIF_TIFF, Palette, TIFF_LZW},
+    };
+    for (const SConverted &c : converted) {
+        if (SaveConverted(file(c.name), c.format, c.convert, c.flags))
+            AddFileSeed(seeds, file(c.name));
+    }
+    AddBytesSeed(seeds, "rgb8.psd", MakePsd(3, 8, false, false));
+    AddBytesSeed(seeds, "rgb8-rle.psd", MakePsd(3, 8, true, true));
+    AddBytesSeed(seeds, "rgb16.psd", MakePsd(3, 16, false, false));
+    AddBytesSeed(seeds, "grey-rle.psd", MakePsd(1, 8, true, false));
+    for (SInput &seed : MetadataSeeds(scratch))
+        seeds.push_back(std::move(seed));
+    return seeds;
+}
+
+EMutation BinaryFiles(const std::string &) { return EMutation::eBinary; }
+
+void ReadImage(const SInput &input, const std::string &folder)
+{
+    const QString path = Q(folder) + QLatin1Char('/') + Q(MainFile(input).path);
+    // As the image loader opens a photo: the header check, the load with its
+    // EXIF turn, the colour profile, and the conversion into the exposure's
+    // 16-bit picture.
+    float luminance = -1.0f;
+    EImageFileCheck check = EImageFileCheck::eOk;
+    FIBITMAP *bitmap = RotateFreeImageByExifOrientation(LoadImageFile(path, &luminance, &check), true);
+    if (!bitmap)
+        return;
+    (void)ImageFileProfile(path, ImageFileFormat(path), bitmap);
+    const std::uint64_t pixels = std::uint64_t(FreeImage_GetWidth(bitmap)) * FreeImage_GetHeight(bitmap);
+    if (pixels > 0 && pixels <= std::uint64_t(kMaxImagePixels)) {
+        std::unique_ptr<std::uint16_t[]> picture(new (std::nothrow) std::uint16_t[pixels * 3]);
+        if (picture)
+            CExposure::own_FreeImage_ConvertToRGB16(bitmap, picture.get(), false);
+    }
+    FreeImage_Unload(bitmap);
+}
+
+void ReadMetadata(const SInput &input, const std::string &folder)
+{
+    CExposure exposure;
+    exposure.SetFilePath(Q(folder) + QLatin1Char('/') + Q(MainFile(input).path));
+    exposure.GetExif();
+    (void)exposure.GetGPSNSvalue();
+    (void)exposure.GetGPSWEvalue();
+}
+
+// --- settings files ---------------------------------------------------------------
+
+std::vector<SInput> IniSeeds(const std::string &scratch)
+{
+    std::vector<SInput> seeds;
+    const QString options = Q(scratch) + QStringLiteral("/options.ini");
+    CIniFile ini;
+    ini.SetValue(QStringLiteral("Version"), 3);
+    ini.SetValue(QStringLiteral("Language"), QStringLiteral("de"));
+    ini.SetValue(QStringLiteral("General/Threads"), 8);
+    ini.SetValue(QStringLiteral("General/PreviewSize"), 1.25);
+    ini.SetValue(QStringLiteral("General/UseOpenCL"), true);
+    ini.SetValue(QStringLiteral("Paths/LastFolder"), QStringLiteral("/home/fotograf/Bilder/Urlaub, Sommer"));
+    ini.SetValue(QStringLiteral("Paths/Übergabe"), QStringLiteral("Ärger \"in\" Anführung; mit = und \\"));
+    ini.SetValue(QStringLiteral("Window/Geometry"), QStringLiteral("10,20,1280,800"));
+    ini.SetValue(QStringLiteral("Window/State"), QStringLiteral("@ein Text, der mit @ beginnt"));
+    ini.SetValue(QStringLiteral("Export/Format"), QStringLiteral("TIFF (*.tif *.tiff)"));
+    ini.SetValue(QStringLiteral("Export/Quality"), -1);
+    if (ini.Write(options))
+        AddFileSeed(seeds, options);
+    const QString small = Q(scratch) + QStringLiteral("/lastsaveformat.ini");
+    CIniFile last;
+    last.SetValue(QStringLiteral("LastSaveFormat"), QStringLiteral("JPEG"));
+    last.SetValue(QStringLiteral("LastFileFilter"), QStringLiteral("*.jpg *.jpeg"));
+    if (last.Write(small))
+        AddFileSeed(seeds, small);
+    return seeds;
+}
+
+EMutation IniFiles(const std::string &) { return EMutation::eIni; }
+
+void ReadIni(const SInput &input, const std::string &folder)
+{
+    CIniFile ini;
+    ini.Read(Q(folder) + QLatin1Char('/') + Q(MainFile(input).path));
+    // Every key and value as a caller asks for them.
+    for (const QString &key : ini.Keys()) {
+        const QVariant value = ini.Value(key);
+        (void)value.toString();
+        (void)value.toStringList();
+        (void)value.toInt();
+        (void)value.toDouble();
+    }
+}
+
+std::vector<SInput> PresetSeeds(const std::string &scratch)
+{
+    std::vector<SInput> seeds;
+    // The installed presets as the preset writer writes them back.
+    const QDir installed(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR));
+    for (const QString &name : installed.entryList({QStringLiteral("acutixpp_v3_*.ini")}, QDir::Files, QDir::Name)) {
+        CPostProcessing preset;
+        preset.SetSettingsPath(installed.filePath(name));
+        const QString target = Q(scratch) + QLatin1Char('/') + name;
+        if (preset.FromSettings() && preset.ToSettings(target, false))
+            AddFileSeed(seeds, target);
+    }
+    // Every group type, with values in all of a type's places.
+    CPostProcessing preset;
+    preset.m_strDisplayName = QStringLiteral("Alle Gruppen, \"zitiert\"");
+    preset.m_strCategory = QStringLiteral("user");
+    preset.m_strSearchTag = QStringLiteral("Landschaft");
+    preset.m_iTimeStamp = 1700000000;
+    SOperator op;
+    op.strKernel = QStringLiteral("MP_calcPixelSharpen");
+    op.uiID = PostProcessingOperatorId(op.strKernel);
+    op.bActive = true;
+    op.iprecalcSmooth = 2;
+    for (std::uint32_t type = eSLIDER; type <= eGEO; ++type) {
+        SParameter group;
+        group.eType = type;
+        for (int i = 0; i < (type == eGEO ? 40 : 12); ++i)
+            group.pfValues[i] = 0.125f * static_cast<float>(i + 1);
+        op.Parameters.push_back(group);
+    }
+    preset.m_Operators.append(op);
+    op.strKernel = QStringLiteral("MP_calcPixelDeNoiseLumHD");
+    op.uiID = PostProcessingOperatorId(op.strKernel);
+    op.Parameters.resize(2);
+    preset.m_Operators.append(op);
+    const QString groups = Q(scratch) + QStringLiteral("/acutixpp_user_groups.ini");
+    if (preset.ToSettings(groups, false))
+        AddFileSeed(seeds, groups);
+    return seeds;
+}
+
+void ReadPreset(const SInput &input, const std::string &folder)
+{
+    CPostProcessing preset;
+    preset.SetSettingsPath(Q(folder) + QLatin1Char('/') + Q(MainFile(input).path));
+    preset.FromSettings();
+    (void)preset.GetDisplayNameWithCategory();
+    for (int row = 0; row < preset.m_Operators.size(); ++row)
+        (void)preset.GetLayerIconIndex(row);
+    // And appended to a preset that has operators already.
+    CPostProcessing other(preset);
+    other.FromSettings(preset.m_strSettingsPath);
+}
+
+// --- projects ---------------------------------------------------------------------
+
+const char kProjectFile[] = "project.ini";
+const char kProjectData[] = "data";
+
+// The project file as the project writer and reader hand it to the series,
+// in one place: the settings class the participants take is the project
+// file's reader.
+void SaveSeriesProject(const CExposureSeries &series, const QString &file, const QString &folder)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    series.SaveProject(settings, folder);
+    settings.sync();
+}
+
+void LoadSeriesProject(CExposureSeries &series, const QString &file, const QString &folder)
+{
+    QSettings settings(file, QSettings::IniFormat);
+    series.LoadProject(settings, folder);
+}
+
+// The compression mode of a project: the picture files are coded with it,
+// and it must be the same when they are read.
+bool CompressedSeed(const std::string &seed) { return seed.find("compressed") != std::string::npos; }
+
+std::vector<SInput> ProjectSeeds(const std::string &scratch)
+{
+    std::vector<SInput> seeds;
+    const int previousMode = MP_UI_GetBufferCompressionMode();
+    for (const char *name : {"plain", "compressed"}) {
+        MP_UI_SetBufferCompressionMode(CompressedSeed(name) ? 1 : 0);
+        const QString root = Q(scratch) + QLatin1Char('/') + QLatin1String(name);
+        QDir().mkpath(root + QLatin1Char('/') + QLatin1String(kProjectData));
+        CExposureSeries series(false);
+        CExposure *exposure = seriesfixtures::MakeSizedExposure(64, 48);
+        if (!exposure)
+            continue;
+        seriesfixtures::FillPicture(exposure->m_pusBuffer, 64, 48, seriesfixtures::Shifted(0, 0));
+        for (int i = 0; i < 64 * 48; ++i)
+            exposure->m_pusMWeight[i] = static_cast<std::int16_t>(i % 4001 - 2000);
+        exposure->m_sFileName = QStringLiteral("IMG_0001.tif");
+        exposure->m_sFilePath = root + QStringLiteral("/IMG_0001.tif");
+        exposure->m_bActive = true;
+        exposure->m_bMaster = true;
+        exposure->m_fGlobalWeight = 0.75f;
+        exposure->m_fExposureValue = 0.4f;
+        exposure->m_fAvgLuminance = 0.3125f;
+        series.m_vecExposures.append(exposure);
+        series.m_pMaster = exposure;
+        series.m_iWidth = exposure->m_iWidth;
+        series.m_iHeight = exposure->m_iHeight;
+        series.m_iPreviewWidth = exposure->m_iPreviewWidth;
+        series.m_iPreviewHeight = exposure->m_iPreviewHeight;
+        // The picture the project names, so that its metadata can be read.
+        WriteCameraJpeg(exposure->m_sFilePath, 64, 48);
+        SaveSeriesProject(series, root + QLatin1Char('/') + QLatin1String(kProjectFile),
+                          root + QLatin1Char('/') + QLatin1String(kProjectData));
+        SInput seed{name, {}};
+        for (const char *file : {"project.ini", "data/CMap0000.dat", "data/MWMap0000.dat"}) {
+            const QByteArray data = ReadBytes(root + QLatin1Char('/') + QLatin1String(file));
+            if (!data.isEmpty())
+                seed.files.push_back({file, ToBytes(data)});
+        }
+        if (seed.files.size() == 3)
+            seeds.push_back(std::move(seed));
+    }
+    MP_UI_SetBufferCompressionMode(previousMode);
+    return seeds;
+}
+
+EMutation ProjectFiles(const std::string &path)
+{
+    return path == kProjectFile ? EMutation::eIni : EMutation::eBinary;
+}
+
+void ReadProject(const SInput &input, const std::string &folder)
+{
+    const int previousMode = MP_UI_GetBufferCompressionMode();
+    MP_UI_SetBufferCompressionMode(CompressedSeed(input.seed) ? 1 : 0);
+    CExposureSeries series(false);
+    LoadSeriesProject(series, Q(folder) + QLatin1Char('/') + QLatin1String(kProjectFile),
+                      Q(folder) + QLatin1Char('/') + QLatin1String(kProjectData));
+    // The document shows the metadata of the picture the project names.
+    for (CExposure *exposure : std::as_const(series.m_vecExposures))
+        exposure->GetExif();
+    MP_UI_SetBufferCompressionMode(previousMode);
+}
+
+// --- the hand-over file -----------------------------------------------------------
+
+// The hand-over file as the filter plug-in writes it: CRLF-ended lines, one
+// element a line, pictures in a list, the folders the plug-in exchanges
+// through.
+QByteArray HandOverFile(const QString &folder, const QByteArray &application, const QByteArray &type,
+                        const QList<QByteArray> &images, const QByteArray &source)
+{
+    const QByteArray f = folder.toUtf8().replace("&", "&amp;");
+    QList<QByteArray> lines = {
+        "<?xml version=\"1.0\"?>",
+        "<General>",
+        "<SourceApplication>" + application + "</SourceApplication>",
+        "<PluginType>" + type + "</PluginType>",
+        "<ImageCount>" + QByteArray::number(images.size()) + "</ImageCount>",
+        "<ImportPath>" + f + "</ImportPath>",
+        "<SourcePath>" + source + "</SourcePath>",
+        "<ImageList>",
+    };
+    for (int i = 0; i < images.size(); ++i)
+        lines << QByteArray("<Image") + QByteArray::number(i).rightJustified(4, '0') + ">" + images[i] + "</Image" +
+                     QByteArray::number(i).rightJustified(4, '0') + ">";
+    lines << "</ImageList>"
+          << "<ExportPath>" + f + "</ExportPath>"
+          << "<ExportImage>Unknown_Processed.ppm</ExportImage>"
+          << "</General>";
+    QByteArray data;
+    for (const QByteArray &line : std::as_const(lines))
+        data += line + "\r\n";
+    return data;
+}
+
+std::vector<SInput> HandOverSeeds(const std::string &scratch)
+{
+    const QString folder = Q(scratch) + QStringLiteral("/acutix & filter Übergabe");
+    QDir().mkpath(folder);
+    for (const char *name : {"Unknown.ppm", "Second.ppm", "Third.ppm"})
+        WritePicture(folder + QLatin1Char('/') + QLatin1String(name), FIF_PPM, FIT_RGB16, 8, 6, PNM_SAVE_RAW);
+    std::vector<SInput> seeds;
+    AddBytesSeed(seeds, "filter.lif", HandOverFile(folder, "Photoshop", "FILTER", {"Unknown.ppm"}, "NA"));
+    AddBytesSeed(seeds, "automate.lif",
+                 HandOverFile(folder, "Lightroom", "AUTOMATE", {"Unknown.ppm", "Second.ppm", "Third.ppm"},
+                              folder.toUtf8().replace("&", "&amp;")));
+    return seeds;
+}
+
+EMutation XmlFiles(const std::string &) { return EMutation::eXml; }
+
+void ReadHandOver(const SInput &input, const std::string &folder)
+{
+    const SHandOverFile file = ReadHandOverFile(Q(folder) + QLatin1Char('/') + Q(MainFile(input).path));
+    (void)file.exportTarget();
+}
+
+void NoPreparation() {}
+
+// Starts what the program's readers need: the application object
+// (translations), the engine (project buffers, conversions).
+void PrepareProcess()
+{
+    static int argc = 1;
+    static char name[] = "acutix-harness";
+    static char *argv[] = {name, nullptr};
+    if (!QCoreApplication::instance())
+        new QCoreApplication(argc, argv); // kept until the process ends
+    // Two engine threads: the harness runs several workers side by side.
+    MP_UI_Init("", 2);
+}
+
+// --- the self-test reader -------------------------------------------------------------
+
+std::vector<SInput> SelfTestSeeds(const std::string &)
+{
+    std::vector<SInput> seeds;
+    AddBytesSeed(seeds, "selftest.ini", "[General]\nKey=Value\nOther=1\n");
+    return seeds;
+}
+
+void ReadSelfTest(const SInput &input, const std::string &)
+{
+    switch (SelfTestOutcome(input)) {
+    case ESelfTestOutcome::eCrash:
+        std::raise(SIGSEGV);
+        break;
+    case ESelfTestOutcome::eExitCode:
+        std::fprintf(stderr, "SUMMARY: self-test: a sanitizer's report\n");
+        std::fflush(stderr);
+        _exit(1);
+    case ESelfTestOutcome::eHang:
+        for (;;)
+            std::this_thread::sleep_for(std::chrono::seconds(1));
+    case ESelfTestOutcome::eMemory: {
+        constexpr std::size_t kSize = std::size_t(400) << 20;
+        // Written through a volatile pointer, so that the compiler keeps the
+        // block it never reads.
+        volatile char *block = static_cast<volatile char *>(std::malloc(kSize));
+        for (std::size_t i = 0; block && i < kSize; i += 4096)
+            block[i] = 1;
+        std::this_thread::sleep_for(std::chrono::seconds(20));
+        std::free(const_cast<char *>(block));
+        break;
+    }
+    case ESelfTestOutcome::eNone:
+        break;
+    }
+}
+
+const SReader kSelfTest = {"selftest", "the supervisor's own check", SelfTestSeeds, BinaryFiles, NoPreparation,
+                           ReadSelfTest};
+} // namespace
+
+ESelfTestOutcome SelfTestOutcome(const SInput &input)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (std::uint8_t b : MainFile(input).bytes)
+        hash = (hash ^ b) * 1099511628211ull;
+    switch (hash % 61) {
+    case 0:
+        return ESelfTestOutcome::eCrash;
+    case 1:
+        return ESelfTestOutcome::eExitCode;
+    case 2:
+        return ESelfTestOutcome::eHang;
+    case 3:
+        return ESelfTestOutcome::eMemory;
+    default:
+        return ESelfTestOutcome::eNone;
+    }
+}
+
+std::size_t MainFileIndex(const SInput &input)
+{
+    for (std::size_t i = 0; i < input.files.size(); ++i)
+        if (input.files[i].path.find('/') == std::string::npos)
+            return i;
+    return 0;
+}
+
+const SFile &MainFile(const SInput &input) { return input.files[MainFileIndex(input)]; }
+
+const std::vector<SReader> &Readers()
+{
+    static const std::vector<SReader> readers = {
+        {"image", "image files through the loader (JPEG, PNG, TIFF, BMP, TGA, PNM, PFM, EXR, HDR, GIF, PSD, DNG)",
+         ImageSeeds, BinaryFiles, PrepareProcess, ReadImage},
+        {"metadata", "the metadata of image files (EXIF, GPS, IPTC, comments, maker notes)", MetadataSeeds,
+         BinaryFiles, PrepareProcess, ReadMetadata},
+        {"ini", "settings files through CIniFile", IniSeeds, IniFiles, PrepareProcess, ReadIni},
+        {"preset", "preset files", PresetSeeds, IniFiles, PrepareProcess, ReadPreset},
+        {"project", "the series' project keys and side files", ProjectSeeds, ProjectFiles, PrepareProcess,
+         ReadProject},
+        {"handover", "the filter plug-in's hand-over file", HandOverSeeds, XmlFiles, PrepareProcess, ReadHandOver},
+    };
+    return readers;
+}
+
+const SReader *FindReader(const std::string &name)
+{
+    for (const SReader &reader : Readers())
+        if (name == reader.name)
+            return &reader;
+    return name == kSelfTest.name ? &kSelfTest : nullptr;
+}
+
+SInput MakeInput(const SReader &reader, const std::vector<SInput> &seeds, std::uint64_t runSeed,
+                 std::uint64_t iteration, const std::vector<std::string> &extraValues)
+{
+    CRandom random = IterationRandom(runSeed, iteration);
+    SInput input = seeds[static_cast<std::size_t>(random.Below(seeds.size()))];
+    // The reader's own file most of the time, a side file now and then.
+    std::size_t target = MainFileIndex(input);
+    if (input.files.size() > 1 && random.OneIn(4))
+        target = static_cast<std::size_t>(random.Below(input.files.size()));
+    SFile &file = input.files[target];
+    Mutate(file.bytes, reader.mutation(file.path), random, extraValues);
+    return input;
+}
+
+bool WriteInput(const SInput &input, const std::string &folder)
+{
+    QDir dir(Q(folder));
+    if (dir.exists() && !dir.removeRecursively())
+        return false;
+    for (const SFile &file : input.files) {
+        const QString path = Q(folder) + QLatin1Char('/') + Q(file.path);
+        if (!QDir().mkpath(QFileInfo(path).absolutePath()) || !WriteBytes(path, FromBytes(file.bytes)))
+            return false;
+    }
+    return true;
+}
+
+SInput ReadInput(const std::string &path)
+{
+    SInput input;
+    const QFileInfo info(Q(path));
+    if (info.isFile()) {
+        input.seed = info.fileName().toStdString();
+        input.files.push_back({info.fileName().toStdString(), ToBytes(ReadBytes(info.absoluteFilePath()))});
+        return input;
+    }
+    // A folder: the seed name is kept in its name ("project-plain-1234").
+    input.seed = info.fileName().toStdString();
+    const QDir root(info.absoluteFilePath());
+    QStringList files;
+    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << root.relativeFilePath(it.next());
+    files.sort();
+    for (const QString &file : std::as_const(files))
+        input.files.push_back({file.toStdString(), ToBytes(ReadBytes(root.filePath(file)))});
+    return input;
+}
+
+bool WriteSeeds(const SReader &reader, const std::string &folder)
+{
+    reader.prepare();
+    const QString root = Q(folder);
+    const QString written = root + QStringLiteral("/written");
+    if (!QDir().mkpath(written))
+        return false;
+    const std::vector<SInput> seeds = reader.makeSeeds(written.toStdString());
+    QByteArray list;
+    for (std::size_t i = 0; i < seeds.size(); ++i) {
+        const QString name = QString::number(i).rightJustified(3, QLatin1Char('0'));
+        if (!WriteInput(seeds[i], (root + QLatin1Char('/') + name).toStdString()))
+            return false;
+        list += name.toUtf8() + ' ' + QByteArray::fromStdString(seeds[i].seed) + '\n';
+    }
+    return !seeds.empty() && WriteBytes(root + QStringLiteral("/seeds.txt"), list);
+}
+
+std::vector<SInput> LoadSeeds(const std::string &folder)
+{
+    std::vector<SInput> seeds;
+    const QString root = Q(folder);
+    for (const QByteArray &line : ReadBytes(root + QStringLiteral("/seeds.txt")).split('\n')) {
+        const qsizetype blank = line.indexOf(' ');
+        if (blank <= 0)
+            continue;
+        SInput seed = ReadInput((root + QLatin1Char('/') + QString::fromUtf8(line.left(blank))).toStdString());
+        seed.seed = line.mid(blank + 1).toStdString();
+        if (!seed.files.empty())
+            seeds.push_back(std::move(seed));
+    }
+    return seeds;
+}
+} // namespace harness
