@@ -26,7 +26,6 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 
 #include <algorithm>
 #include <cmath>
@@ -449,14 +448,15 @@ const char kProjectData[] = "data";
 // file's reader.
 void SaveSeriesProject(const CExposureSeries &series, const QString &file, const QString &folder)
 {
-    QSettings settings(file, QSettings::IniFormat);
-    series.SaveProject(settings, folder);
-    settings.sync();
+    CIniFile settings;
+    if (series.SaveProject(settings, folder))
+        settings.Write(file);
 }
 
 void LoadSeriesProject(CExposureSeries &series, const QString &file, const QString &folder)
 {
-    QSettings settings(file, QSettings::IniFormat);
+    CIniFile settings;
+    settings.Read(file);
     series.LoadProject(settings, folder);
 }
 
