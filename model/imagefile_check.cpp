@@ -490,22 +490,29 @@ EImageFileCheck CheckTiff(CFileBytes &file)
 
 // --- JPEG ----------------------------------------------------------------------
 
+// The payload of the segment at pos (its length field) of the given length.
+bool ReadJpegSegment(const ImageFileRead &read, int64_t pos, int64_t length, std::string &bytes)
+{
+    bytes.assign(static_cast<size_t>(std::max<int64_t>(length - 2, 0)), '\0');
+    return read(pos + 2, bytes.data(), length - 2);
+}
+
 // The frame header of the segment at pos (its length field) of the given
 // length: size and the components with their sampling factors.
-bool ReadJpegFrame(CFileBytes &file, int64_t pos, int64_t length, int marker, SJpegFrame &frame)
+bool ReadJpegFrame(const ImageFileRead &read, int64_t pos, int64_t length, int marker, SJpegFrame &frame)
 {
-    const QByteArray bytes = file.ReadUpTo(pos + 2, length - 2);
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
-    if (bytes.size() != length - 2 || bytes.size() < 6)
+    std::string bytes;
+    if (!ReadJpegSegment(read, pos, length, bytes) || bytes.size() < 6)
         return false;
-    const int count = b[5];
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t count = b[5];
     if (count < 1 || bytes.size() < 6 + 3 * count)
         return false;
     frame.marker = marker;
     frame.height = Be16(b + 1);
     frame.width = Be16(b + 3);
     frame.components.clear();
-    for (int i = 0; i < count; ++i) {
+    for (size_t i = 0; i < count; ++i) {
         const unsigned char *c = b + 6 + 3 * i;
         const int h = c[1] >> 4, v = c[1] & 0x0f;
         if (h < 1 || h > 4 || v < 1 || v > 4)
@@ -517,42 +524,45 @@ bool ReadJpegFrame(CFileBytes &file, int64_t pos, int64_t length, int marker, SJ
 
 // The scan header of the segment at pos: its components and where its
 // spectral selection starts.
-bool ReadJpegScan(CFileBytes &file, int64_t pos, int64_t length, SJpegScan &scan)
+bool ReadJpegScan(const ImageFileRead &read, int64_t pos, int64_t length, SJpegScan &scan)
 {
-    const QByteArray bytes = file.ReadUpTo(pos + 2, length - 2);
-    const auto *b = reinterpret_cast<const unsigned char *>(bytes.constData());
-    if (bytes.size() != length - 2 || bytes.size() < 1)
+    std::string bytes;
+    if (!ReadJpegSegment(read, pos, length, bytes) || bytes.size() < 1)
         return false;
-    const int count = b[0];
+    const auto *b = reinterpret_cast<const unsigned char *>(bytes.data());
+    const size_t count = b[0];
     if (count < 1 || count > 4 || bytes.size() < 1 + 2 * count + 3)
         return false;
     scan.componentIds.clear();
-    for (int i = 0; i < count; ++i)
+    for (size_t i = 0; i < count; ++i)
         scan.componentIds.push_back(b[1 + 2 * i]);
     scan.spectralStart = b[1 + 2 * count];
     return true;
 }
+} // namespace
 
 // The segments up to the first scan must lie inside the file, the frame
-// size must be sane, and the coded data must end with the end-of-image
-// marker: libjpeg pads a truncated file with grey and calls it a picture.
-EImageFileCheck CheckJpeg(CFileBytes &file)
+// size must be sane, the application segments FreeImage parses must hold
+// together, and the coded data must end with the end-of-image marker:
+// libjpeg pads a truncated file with grey and calls it a picture.
+EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size)
 {
     unsigned char m[2];
-    if (!file.Read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8)
+    if (!read(0, m, 2) || m[0] != 0xFF || m[1] != 0xD8)
         return EImageFileCheck::eNotAnImage;
     int64_t pos = 2;
     int64_t scanAt = -1;
     bool haveFrame = false;
     SJpegFrame frameHeader;
     SJpegScan firstScan;
+    std::string segment;
     while (scanAt < 0) {
         unsigned char b = 0;
-        if (!file.Read(pos, &b, 1) || b != 0xFF)
+        if (!read(pos, &b, 1) || b != 0xFF)
             return EImageFileCheck::eDamaged;
         // Fill bytes before a marker.
         do {
-            if (!file.Read(++pos, &b, 1))
+            if (!read(++pos, &b, 1))
                 return EImageFileCheck::eDamaged;
         } while (b == 0xFF);
         const int marker = b;
@@ -562,25 +572,31 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
         if (marker == 0xD9 || marker == 0xD8 || marker == 0x00)
             return EImageFileCheck::eDamaged;
         unsigned char len[2];
-        if (!file.Read(pos, len, 2))
+        if (!read(pos, len, 2))
             return EImageFileCheck::eDamaged;
         const int64_t length = Be16(len);
-        if (length < 2 || length > file.Size() - pos)
+        if (length < 2 || length > size - pos)
             return EImageFileCheck::eDamaged;
         const bool frame = marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
         if (frame) {
             unsigned char f[5];
-            if (length < 7 || !file.Read(pos + 2, f, 5))
+            if (length < 7 || !read(pos + 2, f, 5))
                 return EImageFileCheck::eDamaged;
             if (const EImageFileCheck sizeCheck = CheckPixelCount(Be16(f + 3), Be16(f + 1));
                 sizeCheck != EImageFileCheck::eOk)
                 return sizeCheck;
-            if (!ReadJpegFrame(file, pos, length, marker, frameHeader))
+            if (!ReadJpegFrame(read, pos, length, marker, frameHeader))
                 return EImageFileCheck::eDamaged;
             haveFrame = true;
         }
+        if (marker >= 0xE0 && marker <= 0xEF) {
+            if (!ReadJpegSegment(read, pos, length, segment) ||
+                !JpegAppSegmentFits(marker, reinterpret_cast<const unsigned char *>(segment.data()),
+                                    static_cast<int64_t>(segment.size())))
+                return EImageFileCheck::eDamaged;
+        }
         if (marker == 0xDA) {
-            if (!ReadJpegScan(file, pos, length, firstScan))
+            if (!ReadJpegScan(read, pos, length, firstScan))
                 return EImageFileCheck::eDamaged;
             scanAt = pos + length;
         }
@@ -594,21 +610,22 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
     // AC scan can code any number of empty blocks in a few bytes.
     if (frameHeader.marker == 0xC2 && firstScan.spectralStart != 0)
         return EImageFileCheck::eDamaged;
-    if (JpegMinimumScanBytes(frameHeader, firstScan) > file.Size() - scanAt)
+    if (JpegMinimumScanBytes(frameHeader, firstScan) > size - scanAt)
         return EImageFileCheck::eDamaged;
 
     // Coded data never holds FF D9 (a coded FF is followed by 00 or a restart
     // marker), so the last such pair of the file must come after the scan
     // header. Searched from the end: trailing bytes after it are common.
     constexpr int64_t kBlock = 65536;
-    int64_t end = file.Size();
+    int64_t end = size;
+    std::string block;
     while (end - scanAt >= 2) {
         const int64_t start = std::max(scanAt, end - kBlock);
-        const QByteArray block = file.ReadUpTo(start, end - start);
-        if (block.size() != end - start)
+        block.assign(static_cast<size_t>(end - start), '\0');
+        if (!read(start, block.data(), end - start))
             return EImageFileCheck::eDamaged;
-        const auto *bytes = reinterpret_cast<const unsigned char *>(block.constData());
-        for (int64_t i = block.size() - 2; i >= 0; --i)
+        const auto *bytes = reinterpret_cast<const unsigned char *>(block.data());
+        for (int64_t i = static_cast<int64_t>(block.size()) - 2; i >= 0; --i)
             if (bytes[i] == 0xFF && bytes[i + 1] == 0xD9)
                 return EImageFileCheck::eOk;
         if (start == scanAt)
@@ -617,7 +634,6 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
     }
     return EImageFileCheck::eDamaged;
 }
-} // namespace
 
 EImageFileCheck CheckImageFile(const QString &path, int format)
 {
@@ -653,7 +669,7 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
             check = CheckTga(file);
             break;
         case FIF_JPEG:
-            check = CheckJpeg(file);
+            check = CheckJpeg(read, file.Size());
             break;
         case FIF_TIFF:
             check = CheckTiff(file);

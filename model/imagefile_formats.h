@@ -1,6 +1,7 @@
 #pragma once
 // Header checks of CheckImageFile that read the file through a callback:
-// Photoshop files (imagefile_psd.cpp), PNG, GIF, Radiance, JPEG 2000 and
+// Photoshop files (imagefile_psd.cpp), JPEG (imagefile_check.cpp, its
+// application segments in imagefile_exif.cpp), PNG, GIF, Radiance, JPEG 2000 and
 // camera RAW files (imagefile_formats.cpp). Each reads only what FreeImage would trust
 // and answers eOk only when the file's structure holds together.
 
@@ -20,6 +21,17 @@ using ImageFileRead = std::function<bool(int64_t offset, void *target, int64_t c
 // colour mode data, image resources, layers and masks, and every row of the
 // merged picture it decodes.
 EImageFileCheck CheckPsd(const ImageFileRead &read, int64_t fileSize);
+
+// A JPEG file, or a JPEG held inside another one (a thumbnail): the
+// segments up to the first scan, the application segments FreeImage parses
+// (JpegAppSegmentFits), a frame its scan can code, and the end marker.
+EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size);
+
+// Whether the payload of an application segment (marker 0xE0 to 0xEF; the
+// bytes after its length field) holds the structure FreeImage's JPEG reader
+// trusts: EXIF directories and their thumbnail, a JFXX thumbnail, IPTC
+// records (model/imagefile_exif.cpp).
+bool JpegAppSegmentFits(int marker, const unsigned char *data, int64_t length);
 
 // A PNG: signature, header chunk, and a chain of chunks inside the file up
 // to the end chunk, with picture data.
