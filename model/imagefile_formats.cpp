@@ -1,5 +1,6 @@
 #include "model/imagefile_formats.h"
 
+#include "model/imagefile_limits.h"
 #include "model/tiffdirectory.h"
 
 #include <algorithm>
@@ -34,20 +35,44 @@ bool PngDepthFits(int colourType, int depth)
 }
 
 // The sub-blocks of a GIF block from pos on: sizes and data up to the empty
-// block. pos ends after it.
-bool GifSubBlocksFit(const ImageFileRead &read, int64_t size, int64_t &pos)
+// block. pos ends after it; dataBytes, when given, receives the bytes of data
+// they hold.
+bool GifSubBlocksFit(const ImageFileRead &read, int64_t size, int64_t &pos, int64_t *dataBytes = nullptr)
 {
+    int64_t data = 0;
     for (;;) {
         unsigned char n = 0;
         if (!read(pos, &n, 1))
             return false;
         ++pos;
-        if (n == 0)
+        if (n == 0) {
+            if (dataBytes)
+                *dataBytes = data;
             return true;
+        }
         if (n > size - pos)
             return false;
         pos += n;
+        data += n;
     }
+}
+
+// A GIF picture whose coded data cannot hold its pixels is a lie: FreeImage
+// allocates the declared size and leaves what the codes do not reach black.
+// Every LZW code is at least codeSize + 1 bits long and stands for at most
+// one string of the 4096-entry table, which is shorter than 4096 pixels. The
+// first picture, the one FreeImage loads, must also fit the memory budget as
+// a bitmap of at most 8 bits per pixel (GIF has no header-only load there).
+Check CheckGifPicture(int64_t width, int64_t height, int codeSize, int64_t dataBytes, bool first)
+{
+    const int64_t codes = dataBytes * 8 / (codeSize + 1);
+    if (width * height > codes * 4096)
+        return Check::eDamaged;
+    if (!first)
+        return Check::eOk;
+    if (width * height > kMaxImagePixels)
+        return Check::eTooLarge;
+    return CheckImageMemoryBudget(width, height, 8);
 }
 
 uint16_t Be16(const unsigned char *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
@@ -141,8 +166,12 @@ EImageFileCheck CheckGif(const ImageFileRead &read, int64_t fileSize)
             if (!read(pos, &codeSize, 1) || codeSize < 2 || codeSize > 8)
                 return Check::eDamaged;
             ++pos;
-            if (!GifSubBlocksFit(read, fileSize, pos))
+            int64_t dataBytes = 0;
+            if (!GifSubBlocksFit(read, fileSize, pos, &dataBytes))
                 return Check::eDamaged;
+            if (const Check picture = CheckGifPicture(Le16(d + 5), Le16(d + 7), codeSize, dataBytes, pictures == 0);
+                picture != Check::eOk)
+                return picture;
             ++pictures;
         } else {
             return Check::eDamaged;

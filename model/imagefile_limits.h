@@ -56,5 +56,12 @@ uint64_t ImageMemoryBudget();
 void SetImageMemoryBudget(uint64_t bytes);
 
 // eTooLarge when a bitmap of the header's size, type and depth plus its
-// working copy exceed the budget; header is a header-only load.
+// working copy exceed the budget; header is a header-only load. A bitmap of
+// fewer than 24 bits per pixel (palette, grey, 16-bit colours) also counts
+// the 24-bit copy its conversion into the working copy makes.
 EImageFileCheck CheckImageMemoryBudget(FIBITMAP *header);
+
+// The same for a picture known only by its size and the bits per pixel of
+// the bitmap FreeImage will make, plus decoderBytes the format's decoder
+// holds while it reads (its line and chunk buffers).
+EImageFileCheck CheckImageMemoryBudget(int64_t width, int64_t height, int bitsPerPixel, uint64_t decoderBytes = 0);
