@@ -644,6 +644,14 @@ bool ReadJpegScan(CFileBytes &file, int64_t pos, int64_t length, SJpegScan &scan
     return true;
 }
 
+// The bitmap FreeImage decodes a JPEG into (grey or 24-bit colour), its
+// working copy and libjpeg's coefficient buffer must fit the memory budget.
+EImageFileCheck CheckJpegBudget(const SJpegFrame &frame, const SJpegScan &firstScan)
+{
+    return CheckImageMemoryBudget(frame.width, frame.height, frame.components.size() == 1 ? 8 : 24,
+                                  JpegCoefficientBytes(frame, firstScan));
+}
+
 // The segments up to the first scan must lie inside the file, the frame
 // size must be sane, and the coded data must end with the end-of-image
 // marker: libjpeg pads a truncated file with grey and calls it a picture.
@@ -707,6 +715,8 @@ EImageFileCheck CheckJpeg(CFileBytes &file)
         return EImageFileCheck::eDamaged;
     if (JpegMinimumScanBytes(frameHeader, firstScan) > file.Size() - scanAt)
         return EImageFileCheck::eDamaged;
+    if (const EImageFileCheck budget = CheckJpegBudget(frameHeader, firstScan); budget != EImageFileCheck::eOk)
+        return budget;
 
     // Coded data never holds FF D9 (a coded FF is followed by 00 or a restart
     // marker), so the last such pair of the file must come after the scan

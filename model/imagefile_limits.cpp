@@ -83,6 +83,28 @@ int64_t JpegMinimumScanBytes(const SJpegFrame &frame, const SJpegScan &scan)
     return blocks * bitsPerBlock / 8;
 }
 
+uint64_t JpegCoefficientBytes(const SJpegFrame &frame, const SJpegScan &firstScan)
+{
+    const bool progressive = frame.marker == 0xC2 || frame.marker == 0xCA;
+    const bool scanPerComponent = firstScan.componentIds.size() < frame.components.size();
+    if ((!progressive && !scanPerComponent) || frame.width <= 0 || frame.height <= 0)
+        return 0;
+    int hMax = 1, vMax = 1;
+    for (const SJpegFrame::SComponent &c : frame.components) {
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
+    // libjpeg pads every component to whole blocks of the largest sampling
+    // (an MCU), so the buffer holds at least these blocks.
+    uint64_t blocks = 0;
+    for (const SJpegFrame::SComponent &c : frame.components) {
+        const int64_t columns = CeilDiv(CeilDiv(frame.width * c.h, hMax), 8);
+        const int64_t rows = CeilDiv(CeilDiv(frame.height * c.v, vMax), 8);
+        blocks += static_cast<uint64_t>(columns * rows);
+    }
+    return blocks * 128;
+}
+
 uint64_t ImageDecodeBytes(int64_t width, int64_t height, int64_t pitch)
 {
     if (width <= 0 || height <= 0 || pitch <= 0)

@@ -45,6 +45,13 @@ struct SJpegScan
 // with at least one bit per block.
 int64_t JpegMinimumScanBytes(const SJpegFrame &frame, const SJpegScan &scan);
 
+// The bytes of the coefficient buffer libjpeg keeps for the whole frame
+// while it decodes a picture coded in more than one scan (progressive, or
+// sequential with a scan per component): 64 coefficients of two bytes per
+// block of every component. 0 for a single interleaved scan, which is
+// decoded row of blocks by row of blocks.
+uint64_t JpegCoefficientBytes(const SJpegFrame &frame, const SJpegScan &firstScan);
+
 // The bytes a picture costs while it is opened: the decoded bitmap (pitch
 // bytes per row) and the 16-bit RGB working copy made from it.
 uint64_t ImageDecodeBytes(int64_t width, int64_t height, int64_t pitch);

@@ -182,6 +182,16 @@ TEST(ImageFileLimits, MinimumScanBytesPerFrameKind)
     }
 }
 
+TEST(ImageFileLimits, CoefficientBytesOfMultiScanFrames)
+{
+    SJpegFrame frame{0xC0, 4000, 3000, {{1, 2, 2}, {2, 1, 1}, {3, 1, 1}}};
+    const uint64_t blocks = 500 * 375 + 2 * 250 * 188;
+    EXPECT_EQ(JpegCoefficientBytes(frame, SJpegScan{{1, 2, 3}, 0}), 0u); // one interleaved scan
+    EXPECT_EQ(JpegCoefficientBytes(frame, SJpegScan{{1}, 0}), blocks * 128);
+    frame.marker = 0xC2;
+    EXPECT_EQ(JpegCoefficientBytes(frame, SJpegScan{{1, 2, 3}, 0}), blocks * 128);
+}
+
 // A picture whose bitmap and working copy exceed the budget is refused
 // before it is decoded, with the loader's message.
 TEST(ImageFileLimits, PictureBeyondTheBudgetIsRefusedAsTooLarge)
@@ -414,9 +424,10 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
 
 // The budget counts what a format costs besides the bitmap and the working
 // copy: the 24-bit copy a palette picture is widened through, OpenEXR's
-// chunk buffers, and a GIF (which FreeImage cannot read header-only) is held
-// to it at all. Each picture is refused at the budget of its bitmap and
-// working copy alone, and loads when the budget holds the rest as well.
+// chunk buffers, libjpeg's coefficients of a progressive picture, and a GIF
+// (which FreeImage cannot read header-only) is held to it at all. Each such
+// picture is refused at the budget of its bitmap and working copy alone, and
+// loads when the budget holds the rest as well; a baseline JPEG needs no more.
 TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
 {
     EnsureCoreApplication();
@@ -429,6 +440,7 @@ TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
     ASSERT_TRUE(floats);
     const uint64_t palettePicture = ImageDecodeBytes(kWidth, kHeight, kWidth);
     const uint64_t floatPicture = ImageDecodeBytes(kWidth, kHeight, kWidth * 12);
+    const uint64_t colourPicture = ImageDecodeBytes(kWidth, kHeight, kWidth * 3);
     struct SCase
     {
         const char *name;
@@ -436,12 +448,15 @@ TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
         int format;
         int flags;
         uint64_t pictureBytes;
+        bool buffers;
     };
     const SCase cases[] = {
-        {"palette.bmp", palette.get(), FIF_BMP, 0, palettePicture},
-        {"palette.gif", palette.get(), FIF_GIF, 0, palettePicture},
-        {"piz.exr", floats.get(), FIF_EXR, EXR_PIZ, floatPicture},
-        {"zip.exr", floats.get(), FIF_EXR, EXR_ZIP, floatPicture},
+        {"palette.bmp", palette.get(), FIF_BMP, 0, palettePicture, true},
+        {"palette.gif", palette.get(), FIF_GIF, 0, palettePicture, true},
+        {"piz.exr", floats.get(), FIF_EXR, EXR_PIZ, floatPicture, true},
+        {"zip.exr", floats.get(), FIF_EXR, EXR_ZIP, floatPicture, true},
+        {"progressive.jpg", colour.get(), FIF_JPEG, JPEG_PROGRESSIVE, colourPicture, true},
+        {"baseline.jpg", colour.get(), FIF_JPEG, 0, colourPicture, false},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -449,7 +464,7 @@ TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
         ASSERT_TRUE(SaveFixture(c.bitmap, c.format, path, c.flags));
         {
             CBudgetScope budget(c.pictureBytes);
-            EXPECT_EQ(Load(path).check, EImageFileCheck::eTooLarge);
+            EXPECT_EQ(Load(path).check, c.buffers ? EImageFileCheck::eTooLarge : EImageFileCheck::eOk);
         }
         CBudgetScope budget(c.pictureBytes + (uint64_t(4) << 20));
         const SLoaded loaded = Load(path);
