@@ -102,6 +102,36 @@ bool Jpeg2000CodestreamFits(const ImageFileRead &read, int64_t at, int64_t end)
     return read(end - 2, last, 2) && last[0] == 0xFF && last[1] == 0xD9;
 }
 
+// FreeImage cannot read a JPEG 2000 file header-only, so its size is held
+// to the pixel limit and the memory budget here, from the size segment of a
+// codestream that fits (at its start): OpenJPEG decodes every component into
+// 32-bit samples (subsampled by its factors) before FreeImage copies them
+// into a bitmap of 8 or 16 bits per channel.
+Check Jpeg2000Budget(const ImageFileRead &read, int64_t at)
+{
+    unsigned char s[42];
+    if (!read(at, s, 42))
+        return Check::eDamaged;
+    const int64_t width = static_cast<int64_t>(Be32(s + 8)) - Be32(s + 16);
+    const int64_t height = static_cast<int64_t>(Be32(s + 12)) - Be32(s + 20);
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+        return Check::eTooLarge;
+    const int64_t components = Be16(s + 40);
+    std::string sizes(static_cast<size_t>(3 * components), '\0');
+    if (!read(at + 42, sizes.data(), 3 * components))
+        return Check::eDamaged;
+    uint64_t samples = 0;
+    bool wide = false;
+    for (int64_t c = 0; c < components; ++c) {
+        const auto *component = reinterpret_cast<const unsigned char *>(sizes.data()) + 3 * c;
+        wide = wide || (component[0] & 0x7F) >= 8; // more than 8 bits
+        samples += static_cast<uint64_t>((width + component[1] - 1) / component[1]) *
+                   static_cast<uint64_t>((height + component[2] - 1) / component[2]);
+    }
+    const int channels = components >= 3 ? 3 : 1;
+    return CheckImageMemoryBudget(width, height, channels * (wide ? 16 : 8), samples * 4);
+}
+
 int64_t GifColourTableBytes(unsigned char flags) { return (flags & 0x80) ? int64_t(3) << ((flags & 7) + 1) : 0; }
 } // namespace
 
@@ -224,7 +254,7 @@ EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize)
     if (!read(0, h, 4))
         return Check::eNotAnImage;
     if (Be16(h) == 0xFF4F)
-        return Jpeg2000CodestreamFits(read, 0, fileSize) ? Check::eOk : Check::eDamaged;
+        return Jpeg2000CodestreamFits(read, 0, fileSize) ? Jpeg2000Budget(read, 0) : Check::eDamaged;
     if (!read(0, h, 12) || std::memcmp(h, kSignatureBox, 12) != 0)
         return Check::eNotAnImage;
     // Boxes follow each other; the header box comes before the codestream.
@@ -251,7 +281,8 @@ EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize)
         if (std::memcmp(b + 4, "jp2h", 4) == 0)
             header = true;
         else if (std::memcmp(b + 4, "jp2c", 4) == 0)
-            return header && Jpeg2000CodestreamFits(read, content, pos + length) ? Check::eOk : Check::eDamaged;
+            return header && Jpeg2000CodestreamFits(read, content, pos + length) ? Jpeg2000Budget(read, content)
+                                                                                  : Check::eDamaged;
         pos += length;
     }
     return Check::eDamaged;

@@ -424,8 +424,9 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
 
 // The budget counts what a format costs besides the bitmap and the working
 // copy: the 24-bit copy a palette picture is widened through, OpenEXR's
-// chunk buffers, libjpeg's coefficients of a progressive picture, and a GIF
-// (which FreeImage cannot read header-only) is held to it at all. Each such
+// chunk buffers, libjpeg's coefficients of a progressive picture, OpenJPEG's
+// 32-bit samples, and GIF and JPEG 2000 (which FreeImage cannot read
+// header-only) are held to it at all. Each such
 // picture is refused at the budget of its bitmap and working copy alone, and
 // loads when the budget holds the rest as well; a baseline JPEG needs no more.
 TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
@@ -457,6 +458,8 @@ TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
         {"zip.exr", floats.get(), FIF_EXR, EXR_ZIP, floatPicture, true},
         {"progressive.jpg", colour.get(), FIF_JPEG, JPEG_PROGRESSIVE, colourPicture, true},
         {"baseline.jpg", colour.get(), FIF_JPEG, 0, colourPicture, false},
+        {"colour.j2k", colour.get(), FIF_J2K, 0, colourPicture, true},
+        {"colour.jp2", colour.get(), FIF_JP2, 0, colourPicture, true},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
