@@ -128,6 +128,8 @@ Check Jpeg2000Budget(const ImageFileRead &read, int64_t at)
         samples += static_cast<uint64_t>((width + component[1] - 1) / component[1]) *
                    static_cast<uint64_t>((height + component[2] - 1) / component[2]);
     }
+    // At least the colour channels; a 16-bit grey bitmap is counted as if
+    // it were widened to 24 bits like an 8-bit one, a little more than it costs.
     const int channels = components >= 3 ? 3 : 1;
     return CheckImageMemoryBudget(width, height, channels * (wide ? 16 : 8), samples * 4);
 }
