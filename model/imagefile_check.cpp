@@ -11,6 +11,7 @@
 #include <array>
 #include <cctype>
 #include <cstring>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -170,6 +171,91 @@ int64_t ExrChunkCount(int64_t width, int64_t height, int compression, bool tiled
     return count > limit ? -1 : count;
 }
 
+// A channel of an EXR channel list: bytes per sample and its sampling.
+struct SExrChannel
+{
+    int64_t bytes = 0;
+    int64_t xSampling = 1;
+    int64_t ySampling = 1;
+};
+
+// The channels of a "chlist" value: a name, a pixel type (unsigned int,
+// half, float), a linear flag, three reserved bytes and the sampling per
+// channel, ended by an empty name. False on a malformed list.
+bool ReadExrChannels(const QByteArray &value, std::vector<SExrChannel> &channels)
+{
+    const auto *b = reinterpret_cast<const unsigned char *>(value.constData());
+    const int64_t size = value.size();
+    channels.clear();
+    for (int64_t pos = 0; pos < size;) {
+        const auto *end = static_cast<const unsigned char *>(std::memchr(b + pos, 0, static_cast<size_t>(size - pos)));
+        if (!end)
+            return false;
+        if (end == b + pos)
+            return !channels.empty();
+        pos = end - b + 1;
+        if (size - pos < 16)
+            return false;
+        const uint32_t type = Le32(b + pos);
+        const int64_t xSampling = static_cast<int32_t>(Le32(b + pos + 8));
+        const int64_t ySampling = static_cast<int32_t>(Le32(b + pos + 12));
+        if (type > 2 || xSampling < 1 || ySampling < 1)
+            return false;
+        channels.push_back({type == 1 ? 2 : 4, xSampling, ySampling});
+        pos += 16;
+    }
+    return false;
+}
+
+// The fewest bytes uncompressed chunks can hold the picture in: every
+// channel has a sample on at least every xSampling-th column of every
+// ySampling-th row.
+int64_t ExrUncompressedBytes(const std::vector<SExrChannel> &channels, int64_t width, int64_t height)
+{
+    int64_t bytes = 0;
+    for (const SExrChannel &c : channels)
+        bytes += (width / c.xSampling) * (height / c.ySampling) * c.bytes;
+    return bytes;
+}
+
+// About what OpenEXR holds besides FreeImage's bitmap while it reads: a
+// chunk of uncompressed lines or a tile three times over (its line buffer
+// and the decompressor's two), and for a tiled file a row of tiles across
+// the picture.
+uint64_t ExrDecoderBytes(const std::vector<SExrChannel> &channels, int64_t width, int compression, bool tiled,
+                         const unsigned char *tiles)
+{
+    int64_t pixelBytes = 0;
+    for (const SExrChannel &c : channels)
+        pixelBytes += c.bytes;
+    // Tile sizes come from the file: the products are made wide enough.
+    using Wide = unsigned __int128;
+    const Wide p = static_cast<Wide>(pixelBytes);
+    Wide bytes = 0;
+    if (!tiled) {
+        bytes = 3 * static_cast<Wide>(width) * static_cast<Wide>(ExrLinesPerChunk(compression)) * p;
+    } else {
+        const Wide tileX = Le32(tiles), tileY = Le32(tiles + 4);
+        bytes = (3 * tileX * tileY + static_cast<Wide>(width) * tileY) * p;
+    }
+    return bytes > std::numeric_limits<uint64_t>::max() ? std::numeric_limits<uint64_t>::max()
+                                                         : static_cast<uint64_t>(bytes);
+}
+
+// Uncompressed chunks must hold every sample of the picture; and the
+// bitmap (one float channel, or at least three) with its working copy and
+// the decoder's buffers must fit the memory budget before FreeImage opens
+// the file, since OpenEXR allocates its buffers on opening, even for a
+// header-only load.
+EImageFileCheck CheckExrData(const std::vector<SExrChannel> &channels, int64_t width, int64_t height,
+                             int compression, bool tiled, const unsigned char *tiles, int64_t chunkBytes)
+{
+    if (compression == 0 && chunkBytes < ExrUncompressedBytes(channels, width, height))
+        return EImageFileCheck::eDamaged;
+    return CheckImageMemoryBudget(width, height, channels.size() == 1 ? 32 : 96,
+                                  ExrDecoderBytes(channels, width, compression, tiled, tiles));
+}
+
 EImageFileCheck CheckExr(CFileBytes &file)
 {
     unsigned char head[8];
@@ -204,6 +290,7 @@ EImageFileCheck CheckExr(CFileBytes &file)
     int64_t width = 0, height = 0;
     int compression = -1;
     unsigned char tiles[9] = {};
+    std::vector<SExrChannel> channels;
     for (;;) {
         std::string name, type;
         if (!readName(name))
@@ -236,6 +323,10 @@ EImageFileCheck CheckExr(CFileBytes &file)
             if (size != 9 || !file.Read(pos, tiles, 9))
                 return EImageFileCheck::eDamaged;
             haveTiles = true;
+        } else if (name == "channels") {
+            const QByteArray value = file.ReadUpTo(pos, size);
+            if (type != "chlist" || value.size() != size || !ReadExrChannels(value, channels))
+                return EImageFileCheck::eDamaged;
         } else if (name == "type") {
             // Only the plain picture types; deep data needs a reader FreeImage lacks.
             const QByteArray value = file.ReadUpTo(pos, size);
@@ -244,7 +335,7 @@ EImageFileCheck CheckExr(CFileBytes &file)
         }
         pos += size;
     }
-    if (!haveWindow || !haveCompression || (tiled && !haveTiles))
+    if (!haveWindow || !haveCompression || (tiled && !haveTiles) || channels.empty())
         return EImageFileCheck::eDamaged;
     if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
         return sizeCheck;
@@ -262,6 +353,7 @@ EImageFileCheck CheckExr(CFileBytes &file)
         return EImageFileCheck::eDamaged;
     const int64_t tableEnd = tableAt + chunks * 8;
     const int chunkHeader = tiled ? 20 : 8; // tile x, y, level x, y, or line; then the data size
+    int64_t chunkBytes = 0;
     for (int64_t i = 0; i < chunks; ++i) {
         const uint64_t offset = Le64(table.data() + 8 * i);
         if (offset < static_cast<uint64_t>(tableEnd) || offset > static_cast<uint64_t>(file.Size() - chunkHeader))
@@ -272,8 +364,9 @@ EImageFileCheck CheckExr(CFileBytes &file)
         const int64_t dataSize = static_cast<int32_t>(Le32(header + chunkHeader - 4));
         if (dataSize < 0 || dataSize > file.Size() - static_cast<int64_t>(offset) - chunkHeader)
             return EImageFileCheck::eDamaged;
+        chunkBytes += dataSize;
     }
-    return EImageFileCheck::eOk;
+    return CheckExrData(channels, width, height, compression, tiled, tiles, chunkBytes);
 }
 
 // --- Portable any-map and float map ------------------------------------------
@@ -380,6 +473,25 @@ EImageFileCheck CheckPfm(CFileBytes &file)
 
 // --- BMP and Targa -------------------------------------------------------------
 
+// Run-length coding exists for 8 and 4 bits per pixel only. Its data has
+// no size to check before decoding: delta and end codes may legally skip
+// pixels, so there the memory budget is the guard.
+bool BmpRunLength(int64_t bits, int64_t compression)
+{
+    return (compression == 1 && bits == 8) || (compression == 2 && bits == 4);
+}
+
+// Whether FreeImage reads the data as rows of plain pixels. It ignores the
+// compression of 16-, 24- and 32-bit pictures (bit fields are masks over
+// plain pixels), so a run-length code declared there cannot make their data
+// shorter.
+bool BmpDataIsUncompressed(int64_t bits, int64_t compression)
+{
+    if (bits >= 16)
+        return true;
+    return compression == 0;
+}
+
 EImageFileCheck CheckBmp(CFileBytes &file)
 {
     unsigned char h[54] = {};
@@ -411,9 +523,8 @@ EImageFileCheck CheckBmp(CFileBytes &file)
         return EImageFileCheck::eDamaged;
     if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
         return sizeCheck;
-    // Run-length coded data has no size to check before decoding.
-    if (compression != 0 && compression != 3 && compression != 6)
-        return EImageFileCheck::eOk;
+    if (!BmpDataIsUncompressed(bits, compression))
+        return bits <= 8 && BmpRunLength(bits, compression) ? EImageFileCheck::eOk : EImageFileCheck::eDamaged;
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
     if (dataAt < 14 + infoSize || dataAt > file.Size() || file.Size() - dataAt < rowBytes * height)
         return EImageFileCheck::eDamaged;
@@ -541,6 +652,14 @@ bool ReadJpegScan(const ImageFileRead &read, int64_t pos, int64_t length, SJpegS
 }
 } // namespace
 
+// The bitmap FreeImage decodes a JPEG into (grey or 24-bit colour), its
+// working copy and libjpeg's coefficient buffer must fit the memory budget.
+EImageFileCheck CheckJpegBudget(const SJpegFrame &frame, const SJpegScan &firstScan)
+{
+    return CheckImageMemoryBudget(frame.width, frame.height, frame.components.size() == 1 ? 8 : 24,
+                                  JpegCoefficientBytes(frame, firstScan));
+}
+
 // The segments up to the first scan must lie inside the file, the frame
 // size must be sane, the application segments FreeImage parses must hold
 // together, and the coded data must end with the end-of-image marker:
@@ -612,6 +731,8 @@ EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size)
         return EImageFileCheck::eDamaged;
     if (JpegMinimumScanBytes(frameHeader, firstScan) > size - scanAt)
         return EImageFileCheck::eDamaged;
+    if (const EImageFileCheck budget = CheckJpegBudget(frameHeader, firstScan); budget != EImageFileCheck::eOk)
+        return budget;
 
     // Coded data never holds FF D9 (a coded FF is followed by 00 or a restart
     // marker), so the last such pair of the file must come after the scan

@@ -1,5 +1,6 @@
 #include "model/imagefile_formats.h"
 
+#include "model/imagefile_limits.h"
 #include "model/tiffdirectory.h"
 
 #include <algorithm>
@@ -34,20 +35,44 @@ bool PngDepthFits(int colourType, int depth)
 }
 
 // The sub-blocks of a GIF block from pos on: sizes and data up to the empty
-// block. pos ends after it.
-bool GifSubBlocksFit(const ImageFileRead &read, int64_t size, int64_t &pos)
+// block. pos ends after it; dataBytes, when given, receives the bytes of data
+// they hold.
+bool GifSubBlocksFit(const ImageFileRead &read, int64_t size, int64_t &pos, int64_t *dataBytes = nullptr)
 {
+    int64_t data = 0;
     for (;;) {
         unsigned char n = 0;
         if (!read(pos, &n, 1))
             return false;
         ++pos;
-        if (n == 0)
+        if (n == 0) {
+            if (dataBytes)
+                *dataBytes = data;
             return true;
+        }
         if (n > size - pos)
             return false;
         pos += n;
+        data += n;
     }
+}
+
+// A GIF picture whose coded data cannot hold its pixels is a lie: FreeImage
+// allocates the declared size and leaves what the codes do not reach black.
+// Every LZW code is at least codeSize + 1 bits long and stands for at most
+// one string of the 4096-entry table, which is shorter than 4096 pixels. The
+// first picture, the one FreeImage loads, must also fit the memory budget as
+// a bitmap of at most 8 bits per pixel (GIF has no header-only load there).
+Check CheckGifPicture(int64_t width, int64_t height, int codeSize, int64_t dataBytes, bool first)
+{
+    const int64_t codes = dataBytes * 8 / (codeSize + 1);
+    if (width * height > codes * 4096)
+        return Check::eDamaged;
+    if (!first)
+        return Check::eOk;
+    if (width * height > kMaxImagePixels)
+        return Check::eTooLarge;
+    return CheckImageMemoryBudget(width, height, 8);
 }
 
 uint16_t Be16(const unsigned char *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
@@ -75,6 +100,38 @@ bool Jpeg2000CodestreamFits(const ImageFileRead &read, int64_t at, int64_t end)
     }
     unsigned char last[2];
     return read(end - 2, last, 2) && last[0] == 0xFF && last[1] == 0xD9;
+}
+
+// FreeImage cannot read a JPEG 2000 file header-only, so its size is held
+// to the pixel limit and the memory budget here, from the size segment of a
+// codestream that fits (at its start): OpenJPEG decodes every component into
+// 32-bit samples (subsampled by its factors) before FreeImage copies them
+// into a bitmap of 8 or 16 bits per channel.
+Check Jpeg2000Budget(const ImageFileRead &read, int64_t at)
+{
+    unsigned char s[42];
+    if (!read(at, s, 42))
+        return Check::eDamaged;
+    const int64_t width = static_cast<int64_t>(Be32(s + 8)) - Be32(s + 16);
+    const int64_t height = static_cast<int64_t>(Be32(s + 12)) - Be32(s + 20);
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+        return Check::eTooLarge;
+    const int64_t components = Be16(s + 40);
+    std::string sizes(static_cast<size_t>(3 * components), '\0');
+    if (!read(at + 42, sizes.data(), 3 * components))
+        return Check::eDamaged;
+    uint64_t samples = 0;
+    bool wide = false;
+    for (int64_t c = 0; c < components; ++c) {
+        const auto *component = reinterpret_cast<const unsigned char *>(sizes.data()) + 3 * c;
+        wide = wide || (component[0] & 0x7F) >= 8; // more than 8 bits
+        samples += static_cast<uint64_t>((width + component[1] - 1) / component[1]) *
+                   static_cast<uint64_t>((height + component[2] - 1) / component[2]);
+    }
+    // At least the colour channels; a 16-bit grey bitmap is counted as if
+    // it were widened to 24 bits like an 8-bit one, a little more than it costs.
+    const int channels = components >= 3 ? 3 : 1;
+    return CheckImageMemoryBudget(width, height, channels * (wide ? 16 : 8), samples * 4);
 }
 
 int64_t GifColourTableBytes(unsigned char flags) { return (flags & 0x80) ? int64_t(3) << ((flags & 7) + 1) : 0; }
@@ -141,8 +198,12 @@ EImageFileCheck CheckGif(const ImageFileRead &read, int64_t fileSize)
             if (!read(pos, &codeSize, 1) || codeSize < 2 || codeSize > 8)
                 return Check::eDamaged;
             ++pos;
-            if (!GifSubBlocksFit(read, fileSize, pos))
+            int64_t dataBytes = 0;
+            if (!GifSubBlocksFit(read, fileSize, pos, &dataBytes))
                 return Check::eDamaged;
+            if (const Check picture = CheckGifPicture(Le16(d + 5), Le16(d + 7), codeSize, dataBytes, pictures == 0);
+                picture != Check::eOk)
+                return picture;
             ++pictures;
         } else {
             return Check::eDamaged;
@@ -195,7 +256,7 @@ EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize)
     if (!read(0, h, 4))
         return Check::eNotAnImage;
     if (Be16(h) == 0xFF4F)
-        return Jpeg2000CodestreamFits(read, 0, fileSize) ? Check::eOk : Check::eDamaged;
+        return Jpeg2000CodestreamFits(read, 0, fileSize) ? Jpeg2000Budget(read, 0) : Check::eDamaged;
     if (!read(0, h, 12) || std::memcmp(h, kSignatureBox, 12) != 0)
         return Check::eNotAnImage;
     // Boxes follow each other; the header box comes before the codestream.
@@ -222,7 +283,8 @@ EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize)
         if (std::memcmp(b + 4, "jp2h", 4) == 0)
             header = true;
         else if (std::memcmp(b + 4, "jp2c", 4) == 0)
-            return header && Jpeg2000CodestreamFits(read, content, pos + length) ? Check::eOk : Check::eDamaged;
+            return header && Jpeg2000CodestreamFits(read, content, pos + length) ? Jpeg2000Budget(read, content)
+                                                                                  : Check::eDamaged;
         pos += length;
     }
     return Check::eDamaged;

@@ -83,6 +83,28 @@ int64_t JpegMinimumScanBytes(const SJpegFrame &frame, const SJpegScan &scan)
     return blocks * bitsPerBlock / 8;
 }
 
+uint64_t JpegCoefficientBytes(const SJpegFrame &frame, const SJpegScan &firstScan)
+{
+    const bool progressive = frame.marker == 0xC2 || frame.marker == 0xCA;
+    const bool scanPerComponent = firstScan.componentIds.size() < frame.components.size();
+    if ((!progressive && !scanPerComponent) || frame.width <= 0 || frame.height <= 0)
+        return 0;
+    int hMax = 1, vMax = 1;
+    for (const SJpegFrame::SComponent &c : frame.components) {
+        hMax = std::max(hMax, c.h);
+        vMax = std::max(vMax, c.v);
+    }
+    // libjpeg pads every component to whole blocks of the largest sampling
+    // (an MCU), so the buffer holds at least these blocks.
+    uint64_t blocks = 0;
+    for (const SJpegFrame::SComponent &c : frame.components) {
+        const int64_t columns = CeilDiv(CeilDiv(frame.width * c.h, hMax), 8);
+        const int64_t rows = CeilDiv(CeilDiv(frame.height * c.v, vMax), 8);
+        blocks += static_cast<uint64_t>(columns * rows);
+    }
+    return blocks * 128;
+}
+
 uint64_t ImageDecodeBytes(int64_t width, int64_t height, int64_t pitch)
 {
     if (width <= 0 || height <= 0 || pitch <= 0)
@@ -106,14 +128,47 @@ uint64_t ImageMemoryBudget()
 
 void SetImageMemoryBudget(uint64_t bytes) { s_budgetOverride.store(bytes); }
 
+namespace
+{
+constexpr uint64_t kMaxBytes = std::numeric_limits<uint64_t>::max();
+
+uint64_t AddBytes(uint64_t a, uint64_t b) { return a > kMaxBytes - b ? kMaxBytes : a + b; }
+
+// The bitmap, its working copy and, for a standard bitmap of fewer than 24
+// bits per pixel, the 24-bit copy the conversion makes on the way.
+uint64_t PictureBytes(int64_t width, int64_t height, int bits, bool widened)
+{
+    auto pitchOf = [width](int64_t b) { return (width * b + 31) / 32 * 4; };
+    uint64_t bytes = ImageDecodeBytes(width, height, pitchOf(bits));
+    if (widened) {
+        const uint64_t pitch = static_cast<uint64_t>(pitchOf(24));
+        const uint64_t h = static_cast<uint64_t>(height);
+        bytes = AddBytes(bytes, h > kMaxBytes / pitch ? kMaxBytes : pitch * h);
+    }
+    return bytes;
+}
+} // namespace
+
+EImageFileCheck CheckImageMemoryBudget(int64_t width, int64_t height, int bitsPerPixel, uint64_t decoderBytes)
+{
+    if (width <= 0 || height <= 0 || bitsPerPixel <= 0)
+        return EImageFileCheck::eOk;
+    const uint64_t bytes = AddBytes(PictureBytes(width, height, bitsPerPixel, bitsPerPixel < 24), decoderBytes);
+    return bytes > ImageMemoryBudget() ? EImageFileCheck::eTooLarge : EImageFileCheck::eOk;
+}
+
 EImageFileCheck CheckImageMemoryBudget(FIBITMAP *header)
 {
     if (!header)
         return EImageFileCheck::eOk;
     const int64_t width = FreeImage_GetWidth(header);
     const int64_t height = FreeImage_GetHeight(header);
-    // The pitch FreeImage would give the bitmap: rows aligned to 4 bytes.
-    const int64_t pitch = (width * FreeImage_GetBPP(header) + 31) / 32 * 4;
-    return ImageDecodeBytes(width, height, pitch) > ImageMemoryBudget() ? EImageFileCheck::eTooLarge
-                                                                          : EImageFileCheck::eOk;
+    if (width <= 0 || height <= 0)
+        return EImageFileCheck::eOk;
+    // Only standard bitmaps are widened to 24 bits on their way into the
+    // working copy; 16-bit and float types are converted directly.
+    const int bits = static_cast<int>(FreeImage_GetBPP(header));
+    const bool widened = FreeImage_GetImageType(header) == FIT_BITMAP && bits < 24;
+    return PictureBytes(width, height, bits, widened) > ImageMemoryBudget() ? EImageFileCheck::eTooLarge
+                                                                            : EImageFileCheck::eOk;
 }

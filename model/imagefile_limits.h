@@ -45,6 +45,13 @@ struct SJpegScan
 // with at least one bit per block.
 int64_t JpegMinimumScanBytes(const SJpegFrame &frame, const SJpegScan &scan);
 
+// The bytes of the coefficient buffer libjpeg keeps for the whole frame
+// while it decodes a picture coded in more than one scan (progressive, or
+// sequential with a scan per component): 64 coefficients of two bytes per
+// block of every component. 0 for a single interleaved scan, which is
+// decoded row of blocks by row of blocks.
+uint64_t JpegCoefficientBytes(const SJpegFrame &frame, const SJpegScan &firstScan);
+
 // The bytes a picture costs while it is opened: the decoded bitmap (pitch
 // bytes per row) and the 16-bit RGB working copy made from it.
 uint64_t ImageDecodeBytes(int64_t width, int64_t height, int64_t pitch);
@@ -56,5 +63,12 @@ uint64_t ImageMemoryBudget();
 void SetImageMemoryBudget(uint64_t bytes);
 
 // eTooLarge when a bitmap of the header's size, type and depth plus its
-// working copy exceed the budget; header is a header-only load.
+// working copy exceed the budget; header is a header-only load. A bitmap of
+// fewer than 24 bits per pixel (palette, grey, 16-bit colours) also counts
+// the 24-bit copy its conversion into the working copy makes.
 EImageFileCheck CheckImageMemoryBudget(FIBITMAP *header);
+
+// The same for a picture known only by its size and the bits per pixel of
+// the bitmap FreeImage will make, plus decoderBytes the format's decoder
+// holds while it reads (its line and chunk buffers).
+EImageFileCheck CheckImageMemoryBudget(int64_t width, int64_t height, int bitsPerPixel, uint64_t decoderBytes = 0);

@@ -11,6 +11,10 @@
 // A run prints one line per reader (inputs, crashes, hangs, inputs over the
 // memory limit, peak memory, seconds), keeps each failing input with its
 // log in the output folder and ends with 1 when anything was found.
+//
+// The image, metadata and project readers open pictures with a memory budget
+// of 512 MiB instead of half the machine's memory, so that a worker above the
+// memory limit (2 GB) shows a read that escapes the budget.
 
 #include "tests/harness/readers.h"
 #include "tests/harness/supervisor.h"

@@ -15,6 +15,7 @@
 #include "model/exposureseries.h"
 #include "model/handoverfile.h"
 #include "model/imagefile.h"
+#include "model/imagefile_limits.h"
 #include "model/postprocessing.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
@@ -583,10 +584,16 @@ void ReadHandOver(const SInput &input, const std::string &folder)
 
 void NoPreparation() {}
 
+constexpr std::uint64_t kHarnessImageBudget = std::uint64_t(512) << 20;
+
 // Starts what the program's readers need: the application object
-// (translations), the engine (project buffers, conversions).
+// (translations), the engine (project buffers, conversions), and a picture
+// memory budget far below the supervisor's memory limit: a worker that still
+// grows far beyond it has met a read the budget does not guard, not a
+// legitimately large picture.
 void PrepareProcess()
 {
+    SetImageMemoryBudget(kHarnessImageBudget);
     static int argc = 1;
     static char name[] = "acutix-harness";
     static char *argv[] = {name, nullptr};

@@ -182,6 +182,16 @@ TEST(ImageFileLimits, MinimumScanBytesPerFrameKind)
     }
 }
 
+TEST(ImageFileLimits, CoefficientBytesOfMultiScanFrames)
+{
+    SJpegFrame frame{0xC0, 4000, 3000, {{1, 2, 2}, {2, 1, 1}, {3, 1, 1}}};
+    const uint64_t blocks = 500 * 375 + 2 * 250 * 188;
+    EXPECT_EQ(JpegCoefficientBytes(frame, SJpegScan{{1, 2, 3}, 0}), 0u); // one interleaved scan
+    EXPECT_EQ(JpegCoefficientBytes(frame, SJpegScan{{1}, 0}), blocks * 128);
+    frame.marker = 0xC2;
+    EXPECT_EQ(JpegCoefficientBytes(frame, SJpegScan{{1, 2, 3}, 0}), blocks * 128);
+}
+
 // A picture whose bitmap and working copy exceed the budget is refused
 // before it is decoded, with the loader's message.
 TEST(ImageFileLimits, PictureBeyondTheBudgetIsRefusedAsTooLarge)
@@ -253,4 +263,215 @@ TEST(ImageFileLimits, DecodeBytesNeverOverflow)
     EXPECT_EQ(ImageDecodeBytes(int64_t(1) << 40, int64_t(1) << 40, int64_t(1) << 42), ~uint64_t(0));
     // The machine's own budget is some share of a real memory.
     EXPECT_GT(ImageMemoryBudget(), uint64_t(64) << 20);
+}
+
+namespace
+{
+void PutLe16(QByteArray &bytes, qsizetype at, int value)
+{
+    bytes[at] = static_cast<char>(value & 0xFF);
+    bytes[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void PutLe32(QByteArray &bytes, qsizetype at, uint32_t value)
+{
+    for (int i = 0; i < 4; ++i)
+        bytes[at + i] = static_cast<char>((value >> (8 * i)) & 0xFF);
+}
+
+// The offset of the first image descriptor of a GIF, -1 when there is none.
+qsizetype GifImageDescriptor(const QByteArray &gif)
+{
+    const auto flags = static_cast<unsigned char>(gif.at(10));
+    qsizetype pos = 13 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
+    while (pos < gif.size()) {
+        if (gif.at(pos) == 0x2C)
+            return pos;
+        if (gif.at(pos) != 0x21)
+            return -1;
+        pos += 2;
+        while (pos < gif.size() && gif.at(pos) != 0)
+            pos += 1 + static_cast<unsigned char>(gif.at(pos));
+        ++pos;
+    }
+    return -1;
+}
+
+// The offset of the box of an EXR's data window (xMin, yMin, xMax, yMax).
+qsizetype ExrDataWindow(const QByteArray &exr)
+{
+    static const char kName[] = "dataWindow\0box2i\0";
+    const qsizetype at = exr.indexOf(QByteArray(kName, sizeof kName - 1));
+    return at < 0 ? -1 : at + qsizetype(sizeof kName - 1) + 4;
+}
+
+QByteArray WrittenBytes(FIBITMAP *bitmap, int format, int flags, CFixtureFolder &folder)
+{
+    const QString path = folder.Path("written");
+    EXPECT_TRUE(SaveFixture(bitmap, format, path, flags));
+    return ReadBytes(path);
+}
+
+// An 8-bit BMP of one palette index, run-length coded: a run per row, an
+// end-of-line code between rows and the end-of-bitmap code after the last.
+// (FreeImage's own run-length writer ends the last row with an end-of-line
+// code too, which its reader refuses.)
+QByteArray RunLengthBmp(FIBITMAP *palette, int index, CFixtureFolder &folder)
+{
+    QByteArray bmp = WrittenBytes(palette, FIF_BMP, 0, folder);
+    const auto *h = reinterpret_cast<const unsigned char *>(bmp.constData());
+    const uint32_t dataAt = h[10] | (h[11] << 8) | (h[12] << 16) | (uint32_t(h[13]) << 24);
+    const int width = static_cast<int>(FreeImage_GetWidth(palette));
+    const int height = static_cast<int>(FreeImage_GetHeight(palette));
+    bmp.truncate(dataAt);
+    PutLe32(bmp, 30, 1); // BI_RLE8
+    for (int y = 0; y < height; ++y) {
+        bmp.append(static_cast<char>(width));
+        bmp.append(static_cast<char>(index));
+        bmp.append('\0');
+        bmp.append(y + 1 < height ? '\0' : '\1');
+    }
+    return bmp;
+}
+
+struct SLoaded
+{
+    EImageFileCheck check = EImageFileCheck::eOk;
+    unsigned width = 0;
+    unsigned height = 0;
+};
+
+SLoaded Load(const QString &path)
+{
+    SLoaded loaded;
+    BitmapPtr bitmap(LoadImageFile(path, nullptr, &loaded.check));
+    if (bitmap) {
+        loaded.width = FreeImage_GetWidth(bitmap.get());
+        loaded.height = FreeImage_GetHeight(bitmap.get());
+    }
+    return loaded;
+}
+} // namespace
+
+// Small files whose headers declare more pixels than their data can hold
+// (found by the harness as workers of gigabytes): a 24-bit BMP claiming
+// run-length coding, which FreeImage ignores for 24 bits and reads as plain
+// rows; a GIF picture larger than its LZW codes can reach; uncompressed EXR
+// chunks shorter than the lines they claim. The files FreeImage writes in
+// the same formats still load.
+TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
+{
+    EnsureCoreApplication();
+    CFixtureFolder folder;
+    BitmapPtr colour(MakeMarkedBitmap(48, 32));
+    BitmapPtr palette = FlatBitmap(48, 32, 8, 77);
+    ASSERT_TRUE(colour && palette);
+    BitmapPtr floats(FreeImage_ConvertToType(colour.get(), FIT_RGBF));
+    ASSERT_TRUE(floats);
+
+    const QByteArray bmp = WrittenBytes(colour.get(), FIF_BMP, 0, folder);
+    QByteArray runLengthBmp = bmp;
+    PutLe32(runLengthBmp, 30, 1); // BI_RLE8
+    QByteArray wideRunLengthBmp = runLengthBmp;
+    PutLe32(wideRunLengthBmp, 18, 20000);
+
+    const QByteArray gif = WrittenBytes(palette.get(), FIF_GIF, 0, folder);
+    const qsizetype descriptor = GifImageDescriptor(gif);
+    ASSERT_GT(descriptor, 0);
+    QByteArray largeGif = gif;
+    PutLe16(largeGif, descriptor + 5, 2000);
+    PutLe16(largeGif, descriptor + 7, 2000);
+
+    struct SCase
+    {
+        const char *name;
+        QByteArray bytes;
+        EImageFileCheck expected;
+    };
+    std::vector<SCase> cases = {
+        {"plain.bmp", bmp, EImageFileCheck::eOk},
+        {"plain-rle-flag.bmp", runLengthBmp, EImageFileCheck::eOk}, // the flag alone: the rows are all there
+        {"plain-rle-wide.bmp", wideRunLengthBmp, EImageFileCheck::eDamaged},
+        {"rle.bmp", RunLengthBmp(palette.get(), 77, folder), EImageFileCheck::eOk},
+        {"palette.gif", gif, EImageFileCheck::eOk},
+        {"palette-large.gif", largeGif, EImageFileCheck::eDamaged},
+    };
+    for (const int flags : {EXR_NONE, EXR_NONE | EXR_FLOAT}) {
+        const QByteArray exr = WrittenBytes(floats.get(), FIF_EXR, flags, folder);
+        const qsizetype box = ExrDataWindow(exr);
+        ASSERT_GT(box, 0);
+        QByteArray wide = exr;
+        PutLe32(wide, box + 8, 3999); // xMax: 4000 columns in chunks of 48
+        const bool half = !(flags & EXR_FLOAT);
+        cases.push_back({half ? "half-none.exr" : "float-none.exr", exr, EImageFileCheck::eOk});
+        cases.push_back({half ? "half-none-wide.exr" : "float-none-wide.exr", wide, EImageFileCheck::eDamaged});
+    }
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 20000);
+        const QString path = folder.Path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(WriteBytes(path, c.bytes));
+        const SLoaded loaded = Load(path);
+        EXPECT_EQ(loaded.check, c.expected);
+        if (c.expected == EImageFileCheck::eOk) {
+            EXPECT_EQ(loaded.width, 48u);
+            EXPECT_EQ(loaded.height, 32u);
+        } else {
+            EXPECT_EQ(loaded.width, 0u);
+        }
+    }
+}
+
+// The budget counts what a format costs besides the bitmap and the working
+// copy: the 24-bit copy a palette picture is widened through, OpenEXR's
+// chunk buffers, libjpeg's coefficients of a progressive picture, OpenJPEG's
+// 32-bit samples, and GIF and JPEG 2000 (which FreeImage cannot read
+// header-only) are held to it at all. Each such
+// picture is refused at the budget of its bitmap and working copy alone, and
+// loads when the budget holds the rest as well; a baseline JPEG needs no more.
+TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
+{
+    EnsureCoreApplication();
+    CFixtureFolder folder;
+    constexpr int kWidth = 600, kHeight = 400;
+    BitmapPtr palette = FlatBitmap(kWidth, kHeight, 8, 77);
+    BitmapPtr colour(MakeMarkedBitmap(kWidth, kHeight));
+    ASSERT_TRUE(palette && colour);
+    BitmapPtr floats(FreeImage_ConvertToType(colour.get(), FIT_RGBF));
+    ASSERT_TRUE(floats);
+    const uint64_t palettePicture = ImageDecodeBytes(kWidth, kHeight, kWidth);
+    const uint64_t floatPicture = ImageDecodeBytes(kWidth, kHeight, kWidth * 12);
+    const uint64_t colourPicture = ImageDecodeBytes(kWidth, kHeight, kWidth * 3);
+    struct SCase
+    {
+        const char *name;
+        FIBITMAP *bitmap;
+        int format;
+        int flags;
+        uint64_t pictureBytes;
+        bool buffers;
+    };
+    const SCase cases[] = {
+        {"palette.bmp", palette.get(), FIF_BMP, 0, palettePicture, true},
+        {"palette.gif", palette.get(), FIF_GIF, 0, palettePicture, true},
+        {"piz.exr", floats.get(), FIF_EXR, EXR_PIZ, floatPicture, true},
+        {"zip.exr", floats.get(), FIF_EXR, EXR_ZIP, floatPicture, true},
+        {"progressive.jpg", colour.get(), FIF_JPEG, JPEG_PROGRESSIVE, colourPicture, true},
+        {"baseline.jpg", colour.get(), FIF_JPEG, 0, colourPicture, false},
+        {"colour.j2k", colour.get(), FIF_J2K, 0, colourPicture, true},
+        {"colour.jp2", colour.get(), FIF_JP2, 0, colourPicture, true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder.Path(QString::fromLatin1(c.name));
+        ASSERT_TRUE(SaveFixture(c.bitmap, c.format, path, c.flags));
+        {
+            CBudgetScope budget(c.pictureBytes);
+            EXPECT_EQ(Load(path).check, c.buffers ? EImageFileCheck::eTooLarge : EImageFileCheck::eOk);
+        }
+        CBudgetScope budget(c.pictureBytes + (uint64_t(4) << 20));
+        const SLoaded loaded = Load(path);
+        EXPECT_EQ(loaded.check, EImageFileCheck::eOk);
+        EXPECT_EQ(loaded.width, unsigned(kWidth));
+    }
 }
