@@ -108,6 +108,10 @@ public:
     bool Walk()
     {
         uint32_t at = m_Tiff.FirstDirectory();
+        if (m_bRaw) {
+            const std::optional<CTiffStructure::SDirectory> first = m_Tiff.ReadDirectory(at);
+            m_bDng = first && first->Find(kDngVersion);
+        }
         do {
             std::optional<CTiffStructure::SDirectory> d;
             if (!Visit(at, d) || !WalkDirectory(*d, 0))
@@ -134,6 +138,8 @@ private:
     static constexpr uint32_t kPhotometricLinearRaw = 34892;
     static constexpr uint16_t kTileWidth = 322, kTileLength = 323, kTileOffsets = 324, kTileByteCounts = 325;
     static constexpr uint16_t kColourMap = 320;
+    static constexpr uint16_t kDngVersion = 50706;
+    static constexpr uint16_t kSampleFormat = 339;
 
     // Reads the directory at offset once: a directory met twice is a loop.
     bool Visit(uint32_t at, std::optional<CTiffStructure::SDirectory> &d)
@@ -229,7 +235,17 @@ private:
         }
         if (bits < 1 || bits > (m_bRaw ? 32 : 64))
             return false;
-        const bool sensor = photometric == kPhotometricCfa || photometric == kPhotometricLinearRaw;
+        // Unsigned, signed, floating point or undefined; floating point only
+        // in the widths there are numbers for.
+        int64_t sampleFormat = 1;
+        if (!Single(d, kSampleFormat, 1, sampleFormat) || sampleFormat < 1 || sampleFormat > 4 ||
+            (sampleFormat == 3 && bits != 16 && bits != 24 && bits != 32 && bits != 64))
+            return false;
+        // Other camera formats mark their sensor data by its depth alone, and
+        // some declare no compression for data their maker compressed.
+        const bool foreignRaw = m_bRaw && !m_bDng;
+        const bool sensor =
+            photometric == kPhotometricCfa || photometric == kPhotometricLinearRaw || (foreignRaw && bits > 8);
         switch (photometric) {
         case 2: // RGB
         case kPhotometricYCbCr:
@@ -287,7 +303,7 @@ private:
         for (size_t i = 0; i < offsets.size(); ++i)
             if (offsets[i] > m_iSize || counts[i] > m_iSize - offsets[i])
                 return false;
-        if (compression != 1)
+        if (compression != 1 || (foreignRaw && sensor))
             return true;
         // Uncompressed: every block holds its rows in full.
         const int64_t sampleBits = bits * (planar == 2 ? 1 : samples);
@@ -310,6 +326,7 @@ private:
     const ImageFileRead &m_Read;
     const int64_t m_iSize;
     const bool m_bRaw;
+    bool m_bDng = false;
     const CTiffStructure m_Tiff;
     std::unordered_set<uint32_t> m_Visited;
     int64_t m_iSensorWidth = 0, m_iSensorHeight = 0, m_iSensorSamples = 1;
@@ -496,12 +513,27 @@ EImageFileCheck CheckTiffStructure(const ImageFileRead &read, int64_t fileSize)
 
 EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize)
 {
-    unsigned char m[4];
-    if (!read(0, m, 4))
+    unsigned char head[32] = {};
+    if (!read(0, head, std::min<int64_t>(fileSize, 32)))
         return Check::eNotAnImage;
-    if (std::memcmp(m, "II*\0", 4) != 0 && std::memcmp(m, "MM\0*", 4) != 0)
+    // LibRaw reads every file that starts with a byte order as a classic
+    // TIFF, whatever its magic number says (BigTIFF's too), except Canon's
+    // CIFF and Phase One's containers.
+    const bool little = head[0] == 'I' && head[1] == 'I';
+    if ((!little && (head[0] != 'M' || head[1] != 'M')) || std::memcmp(head + 6, "HEAPCCDR", 8) == 0)
         return Check::eOk;
-    CTiffWalk walk(read, fileSize, true);
+    for (int i = 0; i + 4 <= 32; ++i)
+        if (std::memcmp(head + i, "IIII", 4) == 0 || std::memcmp(head + i, "MMMM", 4) == 0)
+            return Check::eOk;
+    const unsigned char *classic = reinterpret_cast<const unsigned char *>(little ? "II*\0" : "MM\0*");
+    const ImageFileRead asLibRawReads = [&read, classic](int64_t offset, void *target, int64_t count) {
+        if (!read(offset, target, count))
+            return false;
+        for (int64_t i = std::max<int64_t>(offset, 2); i < std::min<int64_t>(offset + count, 4); ++i)
+            static_cast<unsigned char *>(target)[i - offset] = classic[i];
+        return true;
+    };
+    CTiffWalk walk(asLibRawReads, fileSize, true);
     if (!walk.IsTiff() || !walk.Walk())
         return Check::eDamaged;
     // LibRaw's working size: the sensor data as read, its four-channel

@@ -50,9 +50,12 @@ EImageFileCheck CheckTiffMainPicture(const ImageFileRead &read, int64_t fileSize
 // map of the size its depth needs, and strips or tiles inside the file that
 // hold an uncompressed picture in full.
 EImageFileCheck CheckTiffStructure(const ImageFileRead &read, int64_t fileSize);
-// A camera RAW file built on TIFF (DNG and most others): the structure as
-// CheckTiffStructure checks it; an uncompressed preview must be the 8-bit
-// RGB bitmap FreeImage copies LibRaw's thumbnail as; the largest sensor
-// picture must fit the pixel limit and the memory budget of its decode
-// (eTooLarge). Other containers are left to LibRaw's own identification.
+// A camera RAW file built on TIFF (DNG and most others; LibRaw takes any
+// file that starts with a byte order for one): the structure as
+// CheckTiffStructure checks it, sensor data of other makers than DNG
+// excepted from the uncompressed sizes; an uncompressed preview must be the
+// 8-bit RGB bitmap FreeImage copies LibRaw's thumbnail as; the largest
+// sensor picture must fit the pixel limit and the memory budget of its
+// decode (eTooLarge). Other containers are left to LibRaw's own
+// identification.
 EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize);

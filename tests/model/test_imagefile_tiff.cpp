@@ -115,6 +115,11 @@ TEST(ImageFileTiff, DamagedDngDirectoriesAreRefused)
     ASSERT_FALSE(sensor.entries.empty());
     const SDamage damages[] = {
         {"preview wider than its strip", CTiffEditor::Field(preview, TiffTag::kWidth, 65500, 4)},
+        {"preview wider than its strip, behind BigTIFF's magic number",
+         [&](QByteArray &b) {
+             b[2] = '+';
+             CTiffEditor::Field(preview, TiffTag::kWidth, 32768, 4)(b);
+         }},
         {"preview taller than its strip", CTiffEditor::Field(preview, TiffTag::kLength, 65535, 4)},
         {"preview strip shorter than its rows", CTiffEditor::Field(preview, TiffTag::kStripByteCounts, 100, 4)},
         {"preview strip outside the file", CTiffEditor::Field(preview, TiffTag::kStripOffsets, 0xF00000, 4)},
@@ -200,6 +205,7 @@ TEST(ImageFileTiff, DamagedTiffDirectoriesAreRefused)
         {"strip outside the file", CTiffEditor::Field(first, TiffTag::kStripOffsets, 0x100000, 4)},
         {"no strips", CTiffEditor::Entry(first, TiffTag::kStripOffsets, 0x9000, 2, 0)},
         {"compression zero", CTiffEditor::Field(first, TiffTag::kCompression, 0, 2)},
+        {"floating point bytes", CTiffEditor::Entry(first, TiffTag::kPlanarConfig, 339, 3, 3)},
         {"directory without entries", [&](QByteArray &b) { CTiffEditor::Put(b, first.at, 0, 2); }},
     };
     for (const SDamage &d : damages) {
