@@ -795,6 +795,8 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
         case FIF_TIFF:
             check = CheckTiff(file);
             if (check == EImageFileCheck::eOk)
+                check = CheckTiffStructure(read, file.Size());
+            if (check == EImageFileCheck::eOk)
                 check = CheckTiffMainPicture(read, file.Size());
             break;
         case FIF_PSD:

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <optional>
 #include <string>
+#include <unordered_set>
+#include <vector>
 
 namespace
 {
@@ -135,6 +137,256 @@ Check Jpeg2000Budget(const ImageFileRead &read, int64_t at)
 }
 
 int64_t GifColourTableBytes(unsigned char flags) { return (flags & 0x80) ? int64_t(3) << ((flags & 7) + 1) : 0; }
+
+// --- TIFF structure ----------------------------------------------------------
+
+// FreeImage's TIFF reader, its EXIF reader and LibRaw's TIFF parser take the
+// directories of a TIFF-based file as they are: values are read at the
+// offsets they name, and pictures are copied by the sizes their directories
+// declare. The walk below visits every directory they reach and answers
+// false at the first structure that does not hold together.
+class CTiffWalk
+{
+public:
+    CTiffWalk(const ImageFileRead &read, int64_t fileSize, bool raw)
+        : m_Read(read), m_iSize(fileSize), m_bRaw(raw),
+          m_Tiff(
+              [&read](uint64_t offset, void *target, uint64_t count) {
+                  return read(static_cast<int64_t>(offset), target, static_cast<int64_t>(count));
+              },
+              static_cast<uint64_t>(fileSize))
+    {
+    }
+
+    bool IsTiff() const { return m_Tiff.IsValid(); }
+
+    // The chain of main directories with everything they point to.
+    bool Walk()
+    {
+        uint32_t at = m_Tiff.FirstDirectory();
+        if (m_bRaw) {
+            const std::optional<CTiffStructure::SDirectory> first = m_Tiff.ReadDirectory(at);
+            m_bDng = first && first->Find(kDngVersion);
+        }
+        do {
+            std::optional<CTiffStructure::SDirectory> d;
+            if (!Visit(at, d) || !WalkDirectory(*d, 0))
+                return false;
+            at = d->next;
+        } while (at != 0);
+        return true;
+    }
+
+    // The largest sensor picture met: width x height x samples.
+    int64_t SensorWidth() const { return m_iSensorWidth; }
+    int64_t SensorHeight() const { return m_iSensorHeight; }
+    int64_t SensorSamples() const { return m_iSensorSamples; }
+
+private:
+    static constexpr int kMaxDirectories = 256;
+    static constexpr int kMaxDepth = 4;
+    static constexpr uint32_t kMaxEntries = 4096;
+    static constexpr uint32_t kMaxValues = 1u << 22;
+    static constexpr uint32_t kPhotometricPalette = 3;
+    static constexpr uint32_t kPhotometricCmyk = 5;
+    static constexpr uint32_t kPhotometricYCbCr = 6;
+    static constexpr uint32_t kPhotometricCfa = 32803;
+    static constexpr uint32_t kPhotometricLinearRaw = 34892;
+    static constexpr uint16_t kTileWidth = 322, kTileLength = 323, kTileOffsets = 324, kTileByteCounts = 325;
+    static constexpr uint16_t kColourMap = 320;
+    static constexpr uint16_t kDngVersion = 50706;
+    static constexpr uint16_t kSampleFormat = 339;
+
+    // Reads the directory at offset once: a directory met twice is a loop.
+    bool Visit(uint32_t at, std::optional<CTiffStructure::SDirectory> &d)
+    {
+        if (static_cast<int>(m_Visited.size()) >= kMaxDirectories || !m_Visited.insert(at).second)
+            return false;
+        d = m_Tiff.ReadDirectory(at);
+        return d && !d->entries.empty() && d->entries.size() <= kMaxEntries;
+    }
+
+    // Every value of a BYTE, SHORT, LONG or IFD entry.
+    bool Numbers(const CTiffStructure::SEntry &e, std::vector<uint32_t> &values) const
+    {
+        const int size = CTiffStructure::TypeSize(e.type);
+        if ((e.type != 1 && e.type != 3 && e.type != 4 && e.type != 13) || e.count < 1 || e.count > kMaxValues)
+            return false;
+        std::vector<unsigned char> bytes(static_cast<size_t>(CTiffStructure::ValueSize(e)));
+        if (!m_Read(static_cast<int64_t>(m_Tiff.ValueOffset(e)), bytes.data(), static_cast<int64_t>(bytes.size())))
+            return false;
+        values.resize(e.count);
+        for (uint32_t i = 0; i < e.count; ++i) {
+            const unsigned char *v = bytes.data() + size_t(i) * size;
+            values[i] = size == 1 ? v[0] : size == 2 ? m_Tiff.Get16(v) : m_Tiff.Get32(v);
+        }
+        return true;
+    }
+
+    // The single value of an entry, or fallback when the directory has none.
+    bool Single(const CTiffStructure::SDirectory &d, uint16_t tag, int64_t fallback, int64_t &value) const
+    {
+        const CTiffStructure::SEntry *e = d.Find(tag);
+        if (!e) {
+            value = fallback;
+            return true;
+        }
+        std::vector<uint32_t> values;
+        if (!Numbers(*e, values))
+            return false;
+        value = values[0];
+        return true;
+    }
+
+    bool WalkDirectory(const CTiffStructure::SDirectory &d, int depth)
+    {
+        // Each value lies inside the file, in a type TIFF defines.
+        for (const CTiffStructure::SEntry &e : d.entries) {
+            const uint64_t size = CTiffStructure::ValueSize(e);
+            if (CTiffStructure::TypeSize(e.type) == 0 || size > static_cast<uint64_t>(m_iSize) ||
+                m_Tiff.ValueOffset(e) > static_cast<uint64_t>(m_iSize) - size)
+                return false;
+        }
+        if (d.Find(TiffTag::kWidth) || d.Find(TiffTag::kLength))
+            if (!PictureHolds(d))
+                return false;
+        // Sub-directories: reduced pictures and sensor data (SubIFDs), the
+        // EXIF, GPS and interoperability directories.
+        for (const CTiffStructure::SEntry &e : d.entries) {
+            if (e.tag != TiffTag::kSubIfd && e.tag != TiffTag::kExifDirectory && e.tag != TiffTag::kGpsDirectory &&
+                e.tag != TiffTag::kInteropDirectory)
+                continue;
+            std::vector<uint32_t> offsets;
+            if (depth >= kMaxDepth || !Numbers(e, offsets))
+                return false;
+            for (uint32_t at : offsets) {
+                std::optional<CTiffStructure::SDirectory> sub;
+                if (!Visit(at, sub) || !WalkDirectory(*sub, depth + 1))
+                    return false;
+            }
+        }
+        return true;
+    }
+
+    // A picture's size, sample layout and the strips or tiles that hold it.
+    bool PictureHolds(const CTiffStructure::SDirectory &d)
+    {
+        int64_t width = 0, height = 0, samples = 1, compression = 1, photometric = -1, planar = 1;
+        if (!Single(d, TiffTag::kWidth, 0, width) || !Single(d, TiffTag::kLength, 0, height) ||
+            !Single(d, TiffTag::kSamplesPerPixel, 1, samples) || !Single(d, TiffTag::kCompression, 1, compression) ||
+            !Single(d, TiffTag::kPhotometric, -1, photometric) || !Single(d, TiffTag::kPlanarConfig, 1, planar))
+            return false;
+        if (width < 1 || height < 1 || samples < 1 || samples > 16 || compression == 0 || planar < 1 || planar > 2)
+            return false;
+        // One depth for all samples: the readers take the first for all.
+        int64_t bits = 1;
+        if (const CTiffStructure::SEntry *e = d.Find(TiffTag::kBitsPerSample)) {
+            std::vector<uint32_t> values;
+            if (!Numbers(*e, values))
+                return false;
+            bits = values[0];
+            for (uint32_t v : values)
+                if (v != bits)
+                    return false;
+        }
+        if (bits < 1 || bits > (m_bRaw ? 32 : 64))
+            return false;
+        // Unsigned, signed, floating point or undefined; floating point only
+        // in the widths there are numbers for.
+        int64_t sampleFormat = 1;
+        if (!Single(d, kSampleFormat, 1, sampleFormat) || sampleFormat < 1 || sampleFormat > 4 ||
+            (sampleFormat == 3 && bits != 16 && bits != 24 && bits != 32 && bits != 64))
+            return false;
+        // Other camera formats mark their sensor data by its depth alone, and
+        // some declare no compression for data their maker compressed.
+        const bool foreignRaw = m_bRaw && !m_bDng;
+        const bool sensor =
+            photometric == kPhotometricCfa || photometric == kPhotometricLinearRaw || (foreignRaw && bits > 8);
+        switch (photometric) {
+        case 2: // RGB
+        case kPhotometricYCbCr:
+            if (samples < 3)
+                return false;
+            break;
+        case kPhotometricPalette: {
+            const CTiffStructure::SEntry *map = d.Find(kColourMap);
+            if (samples != 1 || bits > 16 || !map || map->type != 3 || map->count != (uint32_t(3) << bits))
+                return false;
+            break;
+        }
+        case kPhotometricCmyk:
+            if (samples < 4)
+                return false;
+            break;
+        default:
+            break;
+        }
+        // LibRaw hands an uncompressed 8-bit preview to FreeImage as a bitmap
+        // that FreeImage copies as three bytes a pixel, whatever it holds.
+        if (m_bRaw && !sensor && compression == 1 && bits <= 8 && (bits != 8 || samples != 3))
+            return false;
+        if (sensor && static_cast<uint64_t>(width) * static_cast<uint64_t>(height) >
+                          static_cast<uint64_t>(m_iSensorWidth) * static_cast<uint64_t>(m_iSensorHeight)) {
+            m_iSensorWidth = width;
+            m_iSensorHeight = height;
+            m_iSensorSamples = samples;
+        }
+
+        const bool tiled = d.Find(kTileOffsets) || d.Find(kTileWidth);
+        int64_t blockWidth = width, blockHeight = height;
+        if (tiled) {
+            if (!Single(d, kTileWidth, 0, blockWidth) || !Single(d, kTileLength, 0, blockHeight) || blockWidth < 1 ||
+                blockHeight < 1 || blockWidth > 65536 || blockHeight > 65536)
+                return false;
+        } else if (!Single(d, TiffTag::kRowsPerStrip, height, blockHeight)) {
+            return false;
+        }
+        blockHeight = std::clamp<int64_t>(blockHeight, 1, height);
+        const int64_t across = (width + blockWidth - 1) / blockWidth;
+        const int64_t down = (height + blockHeight - 1) / blockHeight;
+        const int64_t planes = planar == 2 ? samples : 1;
+        if (across > kMaxValues || down > kMaxValues)
+            return false;
+        const CTiffStructure::SEntry *offsetsEntry = d.Find(tiled ? kTileOffsets : TiffTag::kStripOffsets);
+        const CTiffStructure::SEntry *countsEntry = d.Find(tiled ? kTileByteCounts : TiffTag::kStripByteCounts);
+        // An old-style JPEG thumbnail names its data by the thumbnail tags.
+        if (!offsetsEntry && !countsEntry && compression == 6 && d.Find(TiffTag::kThumbnailOffset))
+            return true;
+        std::vector<uint32_t> offsets, counts;
+        if (!offsetsEntry || !countsEntry || !Numbers(*offsetsEntry, offsets) || !Numbers(*countsEntry, counts) ||
+            offsets.size() != counts.size() || static_cast<int64_t>(offsets.size()) < across * down * planes)
+            return false;
+        for (size_t i = 0; i < offsets.size(); ++i)
+            if (offsets[i] > m_iSize || counts[i] > m_iSize - offsets[i])
+                return false;
+        if (compression != 1 || (foreignRaw && sensor))
+            return true;
+        // Uncompressed: every block holds its rows in full.
+        const int64_t sampleBits = bits * (planar == 2 ? 1 : samples);
+        const int64_t blockBytes = (blockWidth * sampleBits + 7) / 8 * blockHeight;
+        if (tiled) {
+            for (uint32_t count : counts)
+                if (count < blockBytes)
+                    return false;
+            return true;
+        }
+        // The last strip of each plane may be shorter. Sizes come from the
+        // file: the product of the picture's rows is compared by division.
+        const int64_t rowBytes = (width * sampleBits + 7) / 8 * planes;
+        int64_t total = 0;
+        for (uint32_t count : counts)
+            total += count;
+        return total / rowBytes >= height;
+    }
+
+    const ImageFileRead &m_Read;
+    const int64_t m_iSize;
+    const bool m_bRaw;
+    bool m_bDng = false;
+    const CTiffStructure m_Tiff;
+    std::unordered_set<uint32_t> m_Visited;
+    int64_t m_iSensorWidth = 0, m_iSensorHeight = 0, m_iSensorSamples = 1;
+};
 } // namespace
 
 EImageFileCheck CheckPng(const ImageFileRead &read, int64_t fileSize)
@@ -312,17 +564,49 @@ EImageFileCheck CheckTiffMainPicture(const ImageFileRead &read, int64_t fileSize
     return value && (*value & 1) ? Check::eDamaged : Check::eOk;
 }
 
+EImageFileCheck CheckTiffStructure(const ImageFileRead &read, int64_t fileSize)
+{
+    CTiffWalk walk(read, fileSize, false);
+    if (!walk.IsTiff())
+        return Check::eOk; // BigTIFF: left to libtiff
+    return walk.Walk() ? Check::eOk : Check::eDamaged;
+}
+
 EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize)
 {
-    unsigned char m[4];
-    if (!read(0, m, 4))
+    unsigned char head[32] = {};
+    if (!read(0, head, std::min<int64_t>(fileSize, 32)))
         return Check::eNotAnImage;
-    if (std::memcmp(m, "II*\0", 4) != 0 && std::memcmp(m, "MM\0*", 4) != 0)
+    // LibRaw reads every file that starts with a byte order as a classic
+    // TIFF, whatever its magic number says (BigTIFF's too), except Canon's
+    // CIFF and Phase One's containers.
+    const bool little = head[0] == 'I' && head[1] == 'I';
+    if ((!little && (head[0] != 'M' || head[1] != 'M')) || std::memcmp(head + 6, "HEAPCCDR", 8) == 0)
         return Check::eOk;
-    const CTiffStructure tiff(
-        [&read](uint64_t offset, void *target, uint64_t count) {
-            return read(static_cast<int64_t>(offset), target, static_cast<int64_t>(count));
-        },
-        static_cast<uint64_t>(fileSize));
-    return tiff.IsValid() && tiff.ReadDirectory(tiff.FirstDirectory()) ? Check::eOk : Check::eDamaged;
+    for (int i = 0; i + 4 <= 32; ++i)
+        if (std::memcmp(head + i, "IIII", 4) == 0 || std::memcmp(head + i, "MMMM", 4) == 0)
+            return Check::eOk;
+    const unsigned char *classic = reinterpret_cast<const unsigned char *>(little ? "II*\0" : "MM\0*");
+    const ImageFileRead asLibRawReads = [&read, classic](int64_t offset, void *target, int64_t count) {
+        if (!read(offset, target, count))
+            return false;
+        for (int64_t i = std::max<int64_t>(offset, 2); i < std::min<int64_t>(offset + count, 4); ++i)
+            static_cast<unsigned char *>(target)[i - offset] = classic[i];
+        return true;
+    };
+    CTiffWalk walk(asLibRawReads, fileSize, true);
+    if (!walk.IsTiff() || !walk.Walk())
+        return Check::eDamaged;
+    // LibRaw's working size: the sensor data as read, its four-channel
+    // picture and the bitmap made from it, before the reader's header says
+    // how large the visible picture is.
+    const int64_t width = walk.SensorWidth(), height = walk.SensorHeight();
+    if (width == 0)
+        return Check::eOk;
+    if (width > kMaxImagePixels || height > kMaxImagePixels || width * height > kMaxImagePixels)
+        return Check::eTooLarge;
+    const uint64_t pixels = static_cast<uint64_t>(width * height);
+    const uint64_t sensor = pixels * 2 * static_cast<uint64_t>(walk.SensorSamples());
+    const uint64_t decode = ImageDecodeBytes(width, height, (width * 48 + 31) / 32 * 4);
+    return sensor + pixels * 8 + decode > ImageMemoryBudget() ? Check::eTooLarge : Check::eOk;
 }

@@ -55,7 +55,19 @@ EImageFileCheck CheckJpeg2000(const ImageFileRead &read, int64_t fileSize);
 // read (such a file falls back from the RAW reader to the TIFF reader).
 EImageFileCheck CheckTiffMainPicture(const ImageFileRead &read, int64_t fileSize);
 
-// A camera RAW file built on TIFF (DNG and most others): its first
-// directory must lie inside the file. Other containers are left to LibRaw's
-// own identification.
+// Every directory of a TIFF that FreeImage's TIFF and EXIF readers reach:
+// the chain without loops, the sub-directories (SubIFDs, EXIF, GPS,
+// interoperability), each entry's value inside the file, and of each
+// picture a sample layout its photometric interpretation can hold, a colour
+// map of the size its depth needs, and strips or tiles inside the file that
+// hold an uncompressed picture in full.
+EImageFileCheck CheckTiffStructure(const ImageFileRead &read, int64_t fileSize);
+// A camera RAW file built on TIFF (DNG and most others; LibRaw takes any
+// file that starts with a byte order for one): the structure as
+// CheckTiffStructure checks it, sensor data of other makers than DNG
+// excepted from the uncompressed sizes; an uncompressed preview must be the
+// 8-bit RGB bitmap FreeImage copies LibRaw's thumbnail as; the largest
+// sensor picture must fit the pixel limit and the memory budget of its
+// decode (eTooLarge). Other containers are left to LibRaw's own
+// identification.
 EImageFileCheck CheckRaw(const ImageFileRead &read, int64_t fileSize);
