@@ -240,6 +240,15 @@ private:
 
     bool WalkDirectory(const CTiffStructure::SDirectory &d, int depth)
     {
+        // libtiff takes the first entry of a tag named twice, LibRaw the last
+        // one: a directory that names a tag twice is read differently by the
+        // walk here and by the reader that copies the pixels.
+        m_Tags.clear();
+        for (const CTiffStructure::SEntry &e : d.entries)
+            m_Tags.push_back(e.tag);
+        std::sort(m_Tags.begin(), m_Tags.end());
+        if (std::adjacent_find(m_Tags.begin(), m_Tags.end()) != m_Tags.end())
+            return false;
         // Each value lies inside the file, in a type TIFF defines.
         for (const CTiffStructure::SEntry &e : d.entries) {
             const uint64_t size = CTiffStructure::ValueSize(e);
@@ -386,6 +395,7 @@ private:
     const CTiffStructure m_Tiff;
     std::unordered_set<uint32_t> m_Visited;
     int64_t m_iSensorWidth = 0, m_iSensorHeight = 0, m_iSensorSamples = 1;
+    std::vector<uint16_t> m_Tags; // scratch of WalkDirectory
 };
 } // namespace
 

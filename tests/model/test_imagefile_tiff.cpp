@@ -137,6 +137,8 @@ TEST(ImageFileTiff, DamagedDngDirectoriesAreRefused)
         {"EXIF directory outside the file",
          CTiffEditor::Entry(preview, TiffTag::kOrientation, TiffTag::kExifDirectory, 4, 0x100000)},
         {"sub-directory that is the main one", CTiffEditor::Field(preview, TiffTag::kSubIfd, preview.at, 4)},
+        {"preview width named twice, the second wider than its strip",
+         CTiffEditor::Entry(preview, 272, TiffTag::kWidth, 4, 65500)},
         {"sensor larger than its strip",
          [&](QByteArray &b) {
              CTiffEditor::Field(sensor, TiffTag::kWidth, 16960, 4)(b);
