@@ -280,6 +280,10 @@ bool IptcFits(const unsigned char *data, int64_t length)
 }
 } // namespace
 
+bool ExifBlockFits(const unsigned char *tiff, int64_t length) { return ExifFits(tiff, length); }
+
+bool IptcRecordsFit(const unsigned char *data, int64_t length) { return IptcFits(data, length); }
+
 bool JpegAppSegmentFits(int marker, const unsigned char *data, int64_t length)
 {
     switch (marker) {

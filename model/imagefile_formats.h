@@ -33,6 +33,12 @@ EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size);
 // records (model/imagefile_exif.cpp).
 bool JpegAppSegmentFits(int marker, const unsigned char *data, int64_t length);
 
+// The EXIF directories of a TIFF-ordered block (as in an APP1 "Exif" segment
+// after its six-byte name, or a Photoshop EXIF resource), and a block of IPTC
+// records, as FreeImage's metadata readers walk them.
+bool ExifBlockFits(const unsigned char *tiff, int64_t length);
+bool IptcRecordsFit(const unsigned char *data, int64_t length);
+
 // A PNG: signature, header chunk, and a chain of chunks inside the file up
 // to the end chunk, with picture data.
 EImageFileCheck CheckPng(const ImageFileRead &read, int64_t fileSize);

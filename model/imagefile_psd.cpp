@@ -53,6 +53,9 @@ enum EResource
     eGlobalAngle = 1037,    // 4 bytes
     eIndexedColours = 1046, // 2 bytes
     eTransparency = 1047,   // 2 bytes
+    eIptc = 1028,           // IPTC records, parsed
+    eExif1 = 1058,          // EXIF directories, parsed
+    eExif3 = 1059,          // EXIF directories; FreeImage aborts on one without eExif1
 };
 
 // FreeImage decodes a thumbnail at full size; it is never meant to be large.
@@ -307,6 +310,8 @@ bool ResourcesFit(const SPsd &psd, int64_t at, int64_t length)
 {
     const int64_t end = at + length;
     int64_t pos = at;
+    bool exif1 = false, exif3 = false;
+    std::vector<unsigned char> data;
     while (pos < end) {
         unsigned char b[7];
         if (end - pos < 7 || !psd.read(pos, b, 7) || std::memcmp(b, "8BIM", 4) != 0)
@@ -347,9 +352,20 @@ bool ResourcesFit(const SPsd &psd, int64_t at, int64_t length)
             if ((id == eThumbnail || id == eThumbnailOld) && !ThumbnailFits(psd, pos, size))
                 return false;
         }
+        // FreeImage's metadata readers walk these blocks by the offsets and
+        // sizes they hold, an empty one included.
+        if (id == eIptc || id == eExif1) {
+            data.resize(static_cast<size_t>(declared));
+            if (declared > 0 && !psd.read(pos, data.data(), declared))
+                return false;
+            if (id == eIptc ? !IptcRecordsFit(data.data(), declared) : !ExifBlockFits(data.data(), declared))
+                return false;
+        }
+        exif1 = exif1 || id == eExif1;
+        exif3 = exif3 || id == eExif3;
         pos += size;
     }
-    return pos == end;
+    return pos == end && (exif1 || !exif3);
 }
 
 // --- layers and masks ------------------------------------------------------

@@ -172,6 +172,24 @@ int MergedAt(const SPsd &p)
 void Put16(QByteArray &bytes, int at, int v) { bytes.replace(at, 2, Be16(v)); }
 void Put32(QByteArray &bytes, int at, uint32_t v) { bytes.replace(at, 4, Be32(v)); }
 
+// A little-endian EXIF block with one directory at directoryAt holding the
+// camera maker "abc".
+QByteArray ExifBlock(uint32_t directoryAt)
+{
+    auto le16 = [](uint16_t v) { return QByteArray(1, char(v & 0xFF)) + char(v >> 8); };
+    auto le32 = [&](uint32_t v) { return le16(uint16_t(v & 0xFFFF)) + le16(uint16_t(v >> 16)); };
+    return QByteArray("II*\0", 4) + le32(directoryAt) + le16(1) + le16(0x010F) + le16(2) + le32(4) +
+           QByteArray("abc\0", 4) + le32(0);
+}
+
+// The full valid file with more resources behind its own.
+QByteArray WithResources(const QByteArray &blocks)
+{
+    SPsd p = FullPsd();
+    p.resources += blocks;
+    return MakePsd(p);
+}
+
 EImageFileCheck CheckBytes(const QString &path, const QByteArray &bytes)
 {
     EXPECT_TRUE(WriteBytes(path, bytes));
@@ -301,6 +319,15 @@ TEST(ImageFilePsd, DamagedFilesAreRefusedBeforeFreeImageReadsThem)
              b.chop(1);
          },
          damaged},
+        {"EXIF resource of the second kind without the first",
+         [&](QByteArray &b) { b = WithResources(ResourceBlock(1059, ExifBlock(8))); }, damaged},
+        {"EXIF directory outside its resource",
+         [&](QByteArray &b) { b = WithResources(ResourceBlock(1058, ExifBlock(0x7FFFFFF0u))); }, damaged},
+        {"IPTC record longer than its resource",
+         [&](QByteArray &b) { b = WithResources(ResourceBlock(1028, QByteArray("\x1c\x02\x05\x00\x40" "abc", 8))); },
+         damaged},
+        {"empty IPTC resource", [&](QByteArray &b) { b = WithResources(ResourceBlock(1028, QByteArray())); },
+         damaged},
         {"declares 30000 x 30000 raw",
          [](QByteArray &b) {
              SPsd raw;
@@ -312,6 +339,15 @@ TEST(ImageFilePsd, DamagedFilesAreRefusedBeforeFreeImageReadsThem)
          EImageFileCheck::eTooLarge},
     };
     ASSERT_EQ(CheckBytes(folder.Path("good.psd"), good), EImageFileCheck::eOk);
+    // Sound metadata resources pass: EXIF of both kinds, IPTC records.
+    {
+        const QString path = folder.Path("metadata.psd");
+        EXPECT_EQ(CheckBytes(path, WithResources(ResourceBlock(1058, ExifBlock(8)) + ResourceBlock(1059, ExifBlock(8)) +
+                                                 ResourceBlock(1028, QByteArray("\x1c\x02\x05\x00\x03" "abc", 8)))),
+                  EImageFileCheck::eOk);
+        BitmapPtr bitmap(LoadImageFile(path, nullptr));
+        EXPECT_TRUE(bitmap);
+    }
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         QByteArray bytes = good;
