@@ -145,7 +145,8 @@ int64_t ExrChunkCount(int64_t width, int64_t height, int compression, bool tiled
         const int lines = ExrLinesPerChunk(compression);
         if (lines == 0)
             return -1;
-        return (height + lines - 1) / lines;
+        const int64_t count = (height + lines - 1) / lines;
+        return count > limit ? -1 : count;
     }
     const int64_t tileX = Le32(tiles);
     const int64_t tileY = Le32(tiles + 4);

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QStringList>
@@ -168,6 +170,32 @@ TEST(ImageFile, BadFilesAreRefusedWithTheirReason)
             EXPECT_EQ(check, c.expected);
         }
     }
+}
+
+// An uncompressed EXR of one column and half a billion rows needs an offset
+// table of 4 GB, which a 1 KB file cannot hold: it is refused by comparing
+// the table's size with the file's, without reading (or allocating) it.
+TEST(ImageFile, AnExrTableLongerThanTheFileIsNeitherReadNorAllocated)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("lines.exr");
+    ASSERT_TRUE(WritePicture(path, FIF_EXR, FIT_RGBF, 4, 4, EXR_FLOAT | EXR_NONE));
+    QByteArray bytes = ReadBytes(path);
+    const QByteArray attribute("dataWindow\0box2i\0", 17);
+    const int at = bytes.indexOf(attribute);
+    ASSERT_GT(at, 0);
+    const int box = at + attribute.size() + 4;
+    const qint32 window[4] = {0, 0, 0, 496566272};
+    std::memcpy(bytes.data() + box, window, sizeof(window));
+    ASSERT_TRUE(WriteBytes(path, bytes));
+
+    rusage before{};
+    getrusage(RUSAGE_SELF, &before);
+    EXPECT_EQ(CheckImageFile(path, FIF_EXR), EImageFileCheck::eDamaged);
+    rusage after{};
+    getrusage(RUSAGE_SELF, &after);
+    // ru_maxrss is the process's peak in KiB.
+    EXPECT_LT(after.ru_maxrss - before.ru_maxrss, 256 * 1024);
 }
 
 TEST(ImageFile, EveryOffsetOfTheExrTableMustPointIntoTheFile)
