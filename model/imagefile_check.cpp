@@ -1,6 +1,8 @@
 #include "model/imagefile.h"
-#include "model/imagefile_limits.h"
+
+#include "model/byteorder.h"
 #include "model/imagefile_formats.h"
+#include "model/imagefile_limits.h"
 #include "model/tiffdirectory.h"
 
 #include <FreeImage.h>
@@ -61,21 +63,6 @@ private:
     QFile m_file;
     int64_t m_size = 0;
 };
-
-uint32_t Le32(const unsigned char *p)
-{
-    return static_cast<uint32_t>(p[0]) | (static_cast<uint32_t>(p[1]) << 8) | (static_cast<uint32_t>(p[2]) << 16) |
-           (static_cast<uint32_t>(p[3]) << 24);
-}
-
-uint16_t Le16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
-
-uint16_t Be16(const unsigned char *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-uint64_t Le64(const unsigned char *p)
-{
-    return static_cast<uint64_t>(Le32(p)) | (static_cast<uint64_t>(Le32(p + 4)) << 32);
-}
 
 EImageFileCheck CheckPixelCount(int64_t width, int64_t height)
 {

@@ -1,5 +1,6 @@
 #include "model/imagefile_formats.h"
 
+#include "model/byteorder.h"
 #include "model/imagefile_limits.h"
 #include "model/tiffdirectory.h"
 
@@ -14,14 +15,6 @@
 namespace
 {
 using Check = EImageFileCheck;
-
-uint32_t Be32(const unsigned char *p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-
-uint16_t Le16(const unsigned char *p) { return static_cast<uint16_t>(p[0] | (p[1] << 8)); }
 
 // Whether the bit depth is one PNG allows for the colour type.
 bool PngDepthFits(int colourType, int depth)
@@ -76,8 +69,6 @@ Check CheckGifPicture(int64_t width, int64_t height, int codeSize, int64_t dataB
         return Check::eTooLarge;
     return CheckImageMemoryBudget(width, height, 8);
 }
-
-uint16_t Be16(const unsigned char *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
 
 // A JPEG 2000 codestream in [at, end): its size marker segment with a
 // picture inside the reference grid and sane components, and the end marker

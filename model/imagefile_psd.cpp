@@ -1,5 +1,7 @@
 #include "model/imagefile_formats.h"
 
+#include "model/byteorder.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
@@ -18,16 +20,6 @@
 namespace
 {
 using Check = EImageFileCheck;
-
-uint16_t Be16(const unsigned char *p) { return static_cast<uint16_t>((p[0] << 8) | p[1]); }
-
-uint32_t Be32(const unsigned char *p)
-{
-    return (static_cast<uint32_t>(p[0]) << 24) | (static_cast<uint32_t>(p[1]) << 16) |
-           (static_cast<uint32_t>(p[2]) << 8) | static_cast<uint32_t>(p[3]);
-}
-
-uint64_t Be64(const unsigned char *p) { return (static_cast<uint64_t>(Be32(p)) << 32) | Be32(p + 4); }
 
 enum EColourMode
 {
