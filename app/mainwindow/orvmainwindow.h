@@ -823,6 +823,52 @@ private:
 public:
     // @@end saveresult
 
+    // @@history
+    // --- History of processed images (orvmainwindow_history.cpp; the files
+    // and their rules are model/history.h) ---
+    // bProject: a project entry (after a project save), else an image entry
+    // (after images were loaded). Nothing in batch mode or while an entry is
+    // being reopened.
+    void HistoryCreateEntry(bool bProject);
+    // The history folder of the per-user folder, ending in "/".
+    QString GetHistoryPath() const;
+    // The newest entry number (the highest entry on disk; 0 when empty).
+    int GetHistoryIndex() const;
+    void SetHistoryIndex(int n);
+    void HistoryRemoveDoubleEntriesByIndex(int n);
+    void CleanupHistoryEntries();
+    void HistoryClearAll();
+    bool IsHistoryEntryValid(const QString &entryPath) const;
+    bool IsHistoryEntryValid(int n) const;
+    bool IsHistoryEntryProject(int n) const;
+    // Appends the valid entries' paths (ascending) to the lists given; with
+    // bProgress under a progress window.
+    void CreateHistoryLists(QStringList *projects, QStringList *images, bool bProjects, bool bImages,
+                            bool bProgress);
+    QString GetHistoryEntryProjectPath(const QString &entryPath) const;
+    int GetHistoryEntryImages(const QString &entryPath) const;
+    QStringList GetHistoryEntryFilePaths(const QString &entryPath) const;
+    int GetHistoryEntryWidth(const QString &entryPath) const;
+    int GetHistoryEntryHeight(const QString &entryPath) const;
+    QString GetHistoryEntryCameraData(const QString &entryPath) const;
+    int GetHistoryEntryJulianDay(const QString &entryPath) const;
+    QString GetHistoryEntryTimeDate(const QString &entryPath) const;
+    // Opens the project or the images of an entry again, writing no entry.
+    void LoadFromHistoryEntry(const QString &entryPath);
+
+public slots:
+    void historyShow();
+
+private:
+    // The thumbnail of the current result under writerPath (".pn8").
+    void historyWriteThumbnail(const QString &writerPath);
+    // What follows the browser: the chosen entry is opened, or, with none
+    // chosen, the preset previews go on.
+    void historyOpenChosen(const QString &entryPath);
+
+public:
+    // @@end history
+
 signals:
     void CreatePixmapThreadSafeSignal();
 

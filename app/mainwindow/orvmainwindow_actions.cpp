@@ -105,6 +105,7 @@ void OrvMainWindow::createActions()
     connect(m_pLoadImageAct, &QAction::triggered, this, [this] { loadImageFromAction(); });
     m_pExposureSeriesBrowseAct = waiting(make("batchbrowser", tr("Bilddaten-Browser...")));
     m_pHistoryShowAct = waiting(make("History", tr("History anzeigen...")));
+    connect(m_pHistoryShowAct, &QAction::triggered, this, &OrvMainWindow::historyShow);
     // Enabled while a document is open.
     m_pSaveResultImageAct = waiting(make("saveResultImage", tr("Ergebnisbild speichern...")));
     connect(m_pSaveResultImageAct, &QAction::triggered, this, [this] { saveResultImage(); });
@@ -483,6 +484,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pPropertiesAct, m_pOptionsWindow != nullptr, false, false},
         {m_pRestoreDefaultWindowStateAct, true, false, true},
         {m_pCompareWindowAct, m_pCompareDock != nullptr, false, false},
+        {m_pHistoryShowAct, m_pHistoryView != nullptr, false, false},
         {m_pHomepageAct, IsWebAddressText(HomepageAddress()), false, false},
         {m_pUpdatePageAct, IsWebAddressText(UpdatePageAddress()), false, false},
         {m_pSaveResultImageAct, true, true, false},

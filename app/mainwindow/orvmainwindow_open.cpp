@@ -195,7 +195,7 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
 
     // Still to come: count "m_iRawDevMotiv0".."m_iRawDevMotiv9" by the RAW development window's image type once statistics and that window exist
     postLoad(false, false);
-    // Still to come: call HistoryCreateEntry(false) once it exists
+    HistoryCreateEntry(false);
 }
 
 bool OrvMainWindow::prepareExposureSeries()
