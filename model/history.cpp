@@ -94,6 +94,34 @@ bool RemoveFile(const QString &path)
     return QFile::remove(path);
 }
 
+// The validity test on an entry as read.
+bool IsValid(const CEntryFile &entry)
+{
+    if (!entry.Contains(kIsProjectKey))
+        return false;
+    if (!entry.Contains(kProductFamilyKey) || entry.Int(kProductFamilyKey, 0) != CHistory::kProductFamily)
+        return false;
+    if (entry.Bool(kIsProjectKey)) {
+        if (!entry.Contains(kProjectPathKey))
+            return false;
+        const QString project = entry.Text(kProjectPathKey);
+        return !project.isEmpty() && QFileInfo(project).isFile();
+    }
+    if (!entry.Contains(kImagesKey))
+        return false;
+    const int images = entry.Int(kImagesKey, 0);
+    for (int k = 0; k < images; ++k) {
+        // Stops at the first missing key, so a damaged count costs nothing.
+        const QString key = ImagePathKey(k);
+        if (!entry.Contains(key))
+            return false;
+        const QString path = entry.Text(key);
+        if (path.isEmpty() || !QFileInfo(path).isFile())
+            return false;
+    }
+    return true;
+}
+
 bool KernelOutput()
 {
     return MP_UI_GetShowExecuteKernelOutput() != 0;
@@ -265,8 +293,9 @@ void CHistory::CleanupEntries() const
     // One pass over the entries: each file is read once.
     std::vector<int> projects, images, invalidProjects, invalidImages;
     for (const int n : EntryNumbers()) {
-        const bool project = IsEntryProject(n);
-        if (IsEntryValid(n))
+        const CEntryFile entry(EntryPath(n));
+        const bool project = entry.Bool(kIsProjectKey);
+        if (IsValid(entry))
             (project ? projects : images).push_back(n);
         else
             (project ? invalidProjects : invalidImages).push_back(n);
@@ -309,30 +338,7 @@ void CHistory::ClearAll() const
 
 bool CHistory::IsEntryValid(const QString &entryPath) const
 {
-    const CEntryFile entry(entryPath);
-    if (!entry.Contains(kIsProjectKey))
-        return false;
-    if (!entry.Contains(kProductFamilyKey) || entry.Int(kProductFamilyKey, 0) != kProductFamily)
-        return false;
-    if (entry.Bool(kIsProjectKey)) {
-        if (!entry.Contains(kProjectPathKey))
-            return false;
-        const QString project = entry.Text(kProjectPathKey);
-        return !project.isEmpty() && QFileInfo(project).isFile();
-    }
-    if (!entry.Contains(kImagesKey))
-        return false;
-    const int images = entry.Int(kImagesKey, 0);
-    for (int k = 0; k < images; ++k) {
-        // Stops at the first missing key, so a damaged count costs nothing.
-        const QString key = ImagePathKey(k);
-        if (!entry.Contains(key))
-            return false;
-        const QString path = entry.Text(key);
-        if (path.isEmpty() || !QFileInfo(path).isFile())
-            return false;
-    }
-    return true;
+    return IsValid(CEntryFile(entryPath));
 }
 
 bool CHistory::IsEntryProject(int n) const
@@ -353,8 +359,9 @@ void CHistory::CreateLists(QStringList *projects, QStringList *images, bool want
     for (size_t i = 0; i < count; ++i) {
         const int n = numbers[i];
         const QString path = EntryPath(n);
-        if (IsEntryValid(path)) {
-            const bool project = IsEntryProject(n);
+        const CEntryFile entry(path);
+        if (IsValid(entry)) {
+            const bool project = entry.Bool(kIsProjectKey);
             if (project && wantProjects && projects)
                 projects->append(path);
             else if (!project && wantImages && images)
