@@ -44,14 +44,19 @@ int IntValue(const CIniFile &ini, const char *key)
     return ok ? value : 0;
 }
 
+// A file name of its own: no folder part, not "." or "..", not empty.
+bool IsPlainFileName(const QString &name)
+{
+    return !name.isEmpty() && name != QLatin1String(".") && name != QLatin1String("..") &&
+           !name.contains(QLatin1Char('/')) && !name.contains(QLatin1Char('\\'));
+}
+
 // The names the clean-up may delete: a plain file name of a TIFF or JPEG
 // kind, as the files sent are.
 bool IsDeletableName(const QString &name)
 {
-    if (name.isEmpty() || name == QLatin1String(".") || name == QLatin1String("..") ||
-        name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')))
-        return false;
-    return QDir::match(QStringList{QStringLiteral("*.ti*"), QStringLiteral("*.jp*")}, name);
+    return IsPlainFileName(name) &&
+           QDir::match(QStringList{QStringLiteral("*.ti*"), QStringLiteral("*.jp*")}, name);
 }
 
 QString ListFailure(const QString &folder)
@@ -88,10 +93,11 @@ SFamilyProducts FindFamilyProducts(const QString &folder)
                 if (entry.family != family || entry.version != version ||
                     (family == kOwnFamily && version == kOwnVersion))
                     continue;
-                // Only a regular executable file is ever started; a folder
-                // (an entry without a display name) or a missing file is no
+                // Only a regular executable file in the entry's own folder is
+                // ever started; a folder (an entry without a display name), a
+                // name reaching into another folder or a missing file is no
                 // installed product.
-                if (entry.displayName.isEmpty())
+                if (!IsPlainFileName(entry.displayName))
                     continue;
                 const QString executable = entry.path + QLatin1Char('/') + entry.displayName;
                 const QFileInfo info(executable);

@@ -69,13 +69,23 @@ TEST(FamilyProducts, OfferedInFamilyThenDescendingVersionOrder)
             ASSERT_NO_FATAL_FAILURE(WriteFile(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n",
                                               e.executable));
     }
-    // An entry without a display name names the folder, which is no program.
+    // An entry without a display name names the folder, which is no
+    // program; one whose name climbs into another folder names a program
+    // that is not its own.
     {
         QSettings ini(folder + QStringLiteral("folder.ini"), QSettings::IniFormat);
         ini.setValue(QStringLiteral("Path"), programs);
         ini.setValue(QStringLiteral("Version_Family"), 1);
         ini.setValue(QStringLiteral("Version_Version"), 1);
     }
+    {
+        QSettings ini(folder + QStringLiteral("climbing.ini"), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Path"), programs + QStringLiteral("/sub"));
+        ini.setValue(QStringLiteral("Display_Name"), QStringLiteral("../Gamma"));
+        ini.setValue(QStringLiteral("Version_Family"), 1);
+        ini.setValue(QStringLiteral("Version_Version"), 1);
+    }
+    ASSERT_TRUE(QDir().mkpath(programs + QStringLiteral("/sub")));
 
     const SFamilyProducts found = FindFamilyProducts(folder);
     EXPECT_EQ(found.names, (QStringList{QStringLiteral("Gamma"), QStringLiteral("Beta"), QStringLiteral("Alpha")}));
