@@ -113,7 +113,6 @@ public:
     // The argument lists of the starts so far, once count of them are there.
     QList<QStringList> WaitForCalls(int count) const
     {
-        QList<QStringList> calls;
         for (int i = 0; i < 2000 && Calls().size() < count; ++i)
             QTest::qWait(10);
         return Calls();
