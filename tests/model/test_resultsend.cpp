@@ -65,9 +65,10 @@ TEST(FamilyProducts, OfferedInFamilyThenDescendingVersionOrder)
         ini.setValue(QStringLiteral("Version_Family"), e.family);
         ini.setValue(QStringLiteral("Version_Version"), e.version);
         ini.sync();
-        if (e.installed)
+        if (e.installed) {
             ASSERT_NO_FATAL_FAILURE(WriteFile(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n",
                                               e.executable));
+        }
     }
     // An entry without a display name names the folder, which is no
     // program; one whose name climbs into another folder names a program
