@@ -230,3 +230,24 @@ SHandOverFile ReadHandOverFile(const QString &path)
     CheckHandOverTargets(file);
     return file;
 }
+
+bool SplitHandOverExportImage(const QString &exportImage, QString *name, QString *ending)
+{
+    static const char *const kEndings[] = {".tif", ".tiff", ".jpg", ".png", ".jp2", ".ppm", ".hdr", ".exr", ".pfm"};
+    if (!IsBareFileName(exportImage) || !IsPlainText(exportImage))
+        return false;
+    const qsizetype dot = exportImage.lastIndexOf(QLatin1Char('.'));
+    if (dot <= 0)
+        return false;
+    const QString found = exportImage.mid(dot);
+    for (const char *known : kEndings) {
+        if (found == QLatin1String(known)) {
+            if (name)
+                *name = exportImage.left(dot);
+            if (ending)
+                *ending = found;
+            return true;
+        }
+    }
+    return false;
+}

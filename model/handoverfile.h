@@ -64,3 +64,11 @@ bool CheckHandOverTargets(SHandOverFile &file);
 // or is no plain file, reads as empty (no pictures); one larger than
 // kMaxFileSize is refused.
 SHandOverFile ReadHandOverFile(const QString &path);
+
+// The export image of a hand-over file split into its name and its ending
+// (with the dot), when it is a plain file name whose ending is one the
+// result is written in (".tif", ".tiff", ".jpg", ".png", ".jp2", ".ppm",
+// ".hdr", ".exr", ".pfm", as the writer spells them). False otherwise: a
+// name with a folder part, without an ending, or with another one is no
+// place to write the result to.
+bool SplitHandOverExportImage(const QString &exportImage, QString *name, QString *ending);

@@ -635,6 +635,22 @@
         <source>Speichern wird vorbereitet.</source>
         <translation>Preparing to save.</translation>
     </message>
+    <message>
+        <source>Export nicht möglich</source>
+        <translation>Export not possible</translation>
+    </message>
+    <message>
+        <source>Beispielprojekte können nicht exportiert werden.</source>
+        <translation>Example projects cannot be exported.</translation>
+    </message>
+    <message>
+        <source>Das Exportbild &quot;%1&quot; ist kein einfacher Dateiname mit einer bekannten Endung.</source>
+        <translation>The export image &quot;%1&quot; is not a plain file name with a known ending.</translation>
+    </message>
+    <message>
+        <source>App konnte nicht gestartet werden.</source>
+        <translation>The application could not be started.</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
@@ -3183,6 +3199,21 @@
     <message>
         <source>Die Übergabedatei ist zu groß.</source>
         <translation>The hand-over file is too large.</translation>
+    </message>
+</context>
+<context>
+    <name>ResultSend</name>
+    <message>
+        <source>Der Exportordner %1 ist kein eigener Ordner.</source>
+        <translation>The export folder %1 is not a folder of its own.</translation>
+    </message>
+    <message>
+        <source>Der Exportordner %1 konnte nicht angelegt werden.</source>
+        <translation>The export folder %1 could not be created.</translation>
+    </message>
+    <message>
+        <source>Die Liste der gesendeten Dateien in %1 konnte nicht gespeichert werden.</source>
+        <translation>The list of sent files in %1 could not be saved.</translation>
     </message>
 </context>
 <context>

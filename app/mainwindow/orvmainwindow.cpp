@@ -106,6 +106,11 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strPluginType.clear();
     m_strExportImage.clear();
 
+    // Step 4: the installed family products, which the tool bar offers.
+    double stepStart = MP_UI_GetActualTime();
+    LoadAllVeltroSeriesIniInformation();
+    writeTimingLine(stepStart, "LoadAllVeltroSeriesIniInformation");
+
     // Step 6, its first half: the add-on lists start empty.
     m_ImportedAddons.clear();
     m_RemovedAddons.clear();
@@ -116,7 +121,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             Qt::AutoConnection);
 
     // Step 9: the icon theme of every action and tool bar.
-    double stepStart = MP_UI_GetActualTime();
+    stepStart = MP_UI_GetActualTime();
     applyStyleFromFolderSettings();
     QIcon::setThemeName(QStringLiteral("silk"));
     writeTimingLine(stepStart, "setStyleSheetFromCSS");

@@ -808,7 +808,8 @@ public slots:
     // Writes the current result image. An empty path asks the user for one
     // (and remembers format and folder); bForSending marks a save for handing
     // the file to another program: no dialog, nothing remembered.
-    void saveResultImage(QString path, bool bForSending);
+    // True when the file was written.
+    bool saveResultImage(QString path, bool bForSending);
     void saveResultImage(QString path);
     void saveResultImage();
 
@@ -868,6 +869,50 @@ private:
 
 public:
     // @@end history
+
+    // @@docsend
+    // --- Sending the result to other programs (orvmainwindow_send.cpp) ---
+    // Fills the family-product lists from the family registry folder (home
+    // folder + "/Veltro Series/"); the constructor calls it once.
+    void LoadAllVeltroSeriesIniInformation();
+    // Remembers the family product chosen in the combo box, and chooses the
+    // remembered one again.
+    void SaveSelectedVeltroVersionToIni();
+    void LoadSelectedVeltroVersionFromIni();
+    // Writes the result under a name made from the document (into the
+    // private export folder, or next to the source picture when
+    // bOriginalPath is set) in the type the ending names, and starts program
+    // with it; in filter-plug-in mode writes it to the hand-over file's
+    // export target instead and closes the window. Nothing is started,
+    // counted or closed when the write failed. True when the file was
+    // written.
+    bool saveResultImageAndSendTo(QString program, bool bOriginalPath, QString ending);
+    // Starts program (a path, or a name found on the search path) with the
+    // arguments, each handed over as it is, without a shell; warns when it
+    // cannot be started. True when it was started.
+    bool startExternalProgram(QString program, const QStringList &arguments);
+    // The folder sent files wait in: the per-user folder + "AcutixExport/".
+    QString ExportFolderPath() const;
+
+public slots:
+    void SelectedVeltroComboBoxChanged(int index);
+    void sendResultImageToVeltro();
+    void sendResultImageTo();
+    void sendResultImageToNo1();
+    void sendResultImageToNo2();
+    void sendResultImageToNo3();
+    void sendResultImageToNo4();
+    void SendToImportApplication();
+
+private:
+    // Shows why an example project is not sent; true when one is open.
+    bool refuseExampleExport();
+    void sendResultImageToEntry(unsigned int entry);
+    // A send that cannot be made: a warning box with the reason.
+    void showSendWarning(const QString &text);
+
+public:
+    // @@end docsend
 
 signals:
     void CreatePixmapThreadSafeSignal();

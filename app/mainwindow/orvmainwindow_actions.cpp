@@ -110,9 +110,11 @@ void OrvMainWindow::createActions()
     m_pSaveResultImageAct = waiting(make("saveResultImage", tr("Ergebnisbild speichern...")));
     connect(m_pSaveResultImageAct, &QAction::triggered, this, [this] { saveResultImage(); });
     m_pPrintResultImageAct = waiting(make("ErgebnisbildDrucken", tr("Ergebnisbild drucken...")));
+    // Enabled while a document is open and a family product is installed.
     m_pSendResultImageToVeltroAct = waiting(make(
         "sendResultImageToVeltro",
         FamilyToolTip(tr("Überträgt das aktuelle Bild an die ausgewählte Anwendung der 'Veltro'-Produktfamilie."))));
+    connect(m_pSendResultImageToVeltroAct, &QAction::triggered, this, &OrvMainWindow::sendResultImageToVeltro);
 
     m_pVeltroComboBox = new GUI::CComboBox(nullptr);
     m_pVeltroComboBox->setObjectName(QStringLiteral("veltroComboBox"));
@@ -123,8 +125,15 @@ void OrvMainWindow::createActions()
     m_pVeltroComboBox->adjustSize();
     m_pVeltroComboBox->setFixedWidth(m_pVeltroComboBox->width());
     m_pVeltroComboBox->setMaxVisibleItems(30);
+    // Restored before the change signal is connected, so restoring writes
+    // nothing.
+    LoadSelectedVeltroVersionFromIni();
+    connect(m_pVeltroComboBox, &QComboBox::currentIndexChanged, this, &OrvMainWindow::SelectedVeltroComboBoxChanged);
 
+    // Enabled while a document is open and an external program is set (or,
+    // in filter-plug-in mode, where the result goes back to the plug-in).
     m_pSendResultImageToAct = waiting(make("sendResultImageTo_menu", tr("Ergebnisbild extern öffnen")));
+    connect(m_pSendResultImageToAct, &QAction::triggered, this, &OrvMainWindow::sendResultImageTo);
     m_pSendResultImageToMenu = new QMenu();
     m_pSendResultImageToMenu->setObjectName(QStringLiteral("sendResultImageToMenu"));
     for (int i = 0; i < OrvOptionsWindow::EXTERNAL_COUNT; ++i) {
@@ -135,6 +144,12 @@ void OrvMainWindow::createActions()
         entry->setEnabled(false);
         m_pSendResultImageToMenu->addAction(entry);
     }
+    const std::array<void (OrvMainWindow::*)(), OrvOptionsWindow::EXTERNAL_COUNT> entrySlots = {
+        &OrvMainWindow::sendResultImageToNo1, &OrvMainWindow::sendResultImageToNo2,
+        &OrvMainWindow::sendResultImageToNo3, &OrvMainWindow::sendResultImageToNo4};
+    const QList<QAction *> entries = m_pSendResultImageToMenu->actions();
+    for (qsizetype i = 0; i < entries.size() && i < qsizetype(entrySlots.size()); ++i)
+        connect(entries[i], &QAction::triggered, this, entrySlots[size_t(i)]);
     OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, StyleStateOf(*this));
     m_pSendResultImageToAct->setMenu(m_pSendResultImageToMenu);
 
@@ -503,6 +518,25 @@ void OrvMainWindow::UpdateActionStates()
             use.action->setEnabled(use.works && (document || !use.needsDocument)
                                    && !(interfaceHidden && use.onInterface));
     }
+
+    // Sending: to an external program that is set, to an installed family
+    // product, or in filter-plug-in mode back to the plug-in, whatever the
+    // program.
+    const bool filterMode = IsFilterPluginMode();
+    bool anyExternal = false;
+    if (m_pSendResultImageToMenu) {
+        const QList<QAction *> entries = m_pSendResultImageToMenu->actions();
+        for (qsizetype i = 0; i < entries.size(); ++i) {
+            const bool set = m_pOptionsWindow &&
+                             !m_pOptionsWindow->GetExternal(static_cast<OrvOptionsWindow::EExternals>(i)).isEmpty();
+            anyExternal = anyExternal || set;
+            entries[i]->setEnabled(document && (set || filterMode));
+        }
+    }
+    if (m_pSendResultImageToAct)
+        m_pSendResultImageToAct->setEnabled(document && (anyExternal || filterMode));
+    if (m_pSendResultImageToVeltroAct)
+        m_pSendResultImageToVeltroAct->setEnabled(document && !m_listVeltroSeriesNames.isEmpty());
 }
 
 // --- Kept without function --------------------------------------------------

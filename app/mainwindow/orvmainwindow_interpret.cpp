@@ -415,6 +415,8 @@ void OrvMainWindow::openHandOverFile(const QString &path, bool bFromStartup)
     m_strExportPath = file.exportPath;
     SetImportApplication(file.sourceApplication, file.pluginType);
     updateWindowTitle();
+    // Filter-plug-in mode sends back to the plug-in.
+    UpdateActionStates();
 }
 
 void OrvMainWindow::dragEnterEvent(QDragEnterEvent *event)

@@ -141,7 +141,7 @@ void OrvMainWindow::saveResultImage() { saveResultImage(QString(), false); }
 
 void OrvMainWindow::saveResultImage(QString path) { saveResultImage(std::move(path), false); }
 
-void OrvMainWindow::saveResultImage(QString path, bool bForSending)
+bool OrvMainWindow::saveResultImage(QString path, bool bForSending)
 {
     // The tiles wait while the result is saved and are rendered anew at the end.
     pausePresetPreviews();
@@ -167,7 +167,7 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
         }
         path = saveResultAskForPath(formatCode, bForSending);
         if (path.isEmpty())
-            return;
+            return false;
     }
 
     if (!bForSending) {
@@ -222,13 +222,14 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
         // Still to come: m_pOrvStatistic->HandleValue("m_iImagesSaved", 1) once OrvStatistic exists.
     }
 
+    bool written = false;
     {
         OrvProgressThread progress(1, 0);
         OrvProgressThread::OpenCategory(kSaveCategory, false);
         OrvProgressThread::AddMessage(kSaveCategory, tr("Speichern wird vorbereitet."), eMESSAGE_NORMAL);
         OrvProgressThread::SetTitle(ePROGRESS_TITLE_SAVE_IMAGE);
         // The writer reports its own failures in the progress window.
-        SaveImageFile(path, buffer, kImageQuality, hdrResult, width, height, masterPath,
+        written = SaveImageFile(path, buffer, kImageQuality, hdrResult, width, height, masterPath,
                       cropHandedOn ? &crop : nullptr);
         progress.Quit();
     }
@@ -238,6 +239,7 @@ void OrvMainWindow::saveResultImage(QString path, bool bForSending)
     if (removePointOfInterest && saveResultPostProcessingDockShown()) {
         // Still to come: m_pPostProcessingDockWidget->RecoverPOIforSaveImage(true) once the dock has it.
     }
+    return written;
 }
 
 bool OrvMainWindow::saveResultPostProcessingDockShown() const

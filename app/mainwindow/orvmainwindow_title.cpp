@@ -90,6 +90,8 @@ void OrvMainWindow::properties()
         CEngineGuard::CScope engineBusy(*EngineGuard());
         m_pOptionsWindow->exec();
     }
+    // The external programs decide which send actions do something.
+    UpdateActionStates();
     if (!m_pExposureSeries)
         return;
     const bool applied = m_pOptionsWindow->m_bApplied;
