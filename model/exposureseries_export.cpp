@@ -14,9 +14,9 @@
 namespace ExposureSeriesExport
 {
 const SCountChoice kCountChoices[kChoiceCount] = {
-    {3, 4.0f, 0.25f, "Drei (-2, 0 EV, +2)"},
-    {5, 4.0f, 0.5f, "Fünf (-2 .. 0 EV .. +2)"},
-    {9, 16.0f, 0.5f, "Neun (-4 .. 0 EV .. +4)"},
+    {3, 4.0f, 0.25f, QT_TRANSLATE_NOOP("CExposureSeries", "Drei (-2, 0 EV, +2)")},
+    {5, 4.0f, 0.5f, QT_TRANSLATE_NOOP("CExposureSeries", "Fünf (-2 .. 0 EV .. +2)")},
+    {9, 16.0f, 0.5f, QT_TRANSLATE_NOOP("CExposureSeries", "Neun (-4 .. 0 EV .. +4)")},
 };
 
 std::vector<float> Exponents(const SCountChoice &choice)

@@ -60,12 +60,12 @@ int OrvMainWindow::askExposureSeriesCount()
 {
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
-    box.setText(SeriesText("Belichtungsreihe erzeugen"));
-    box.setInformativeText(SeriesText("Wie viele Belichtungen soll die Belichtungsreihe beinhalten?"));
+    box.setText(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Belichtungsreihe erzeugen")));
+    box.setInformativeText(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Wie viele Belichtungen soll die Belichtungsreihe beinhalten?")));
     QPushButton *buttons[ExposureSeriesExport::kChoiceCount] = {};
     for (int i = 0; i < ExposureSeriesExport::kChoiceCount; ++i)
         buttons[i] = box.addButton(SeriesText(ExposureSeriesExport::kCountChoices[i].button), QMessageBox::ActionRole);
-    box.addButton(SeriesText("Abbrechen"), QMessageBox::RejectRole);
+    box.addButton(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Abbrechen")), QMessageBox::RejectRole);
     box.setStyleSheet(GUI::ReplaceStyleSheetCodes(QString::fromLatin1(kCountBoxSheet)));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
         const QRect r = screen->geometry();
