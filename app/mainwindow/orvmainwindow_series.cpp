@@ -119,10 +119,16 @@ QString OrvMainWindow::askExposureSeriesPath()
         return {};
     if (resultsFolder.isEmpty())
         pathToFolderSettings(chosen, QLatin1String(kDialogPathKey), true);
-    // A name without an ending is written in the type of the chosen filter.
-    if (!QFileInfo(chosen).fileName().contains(QLatin1Char('.')))
-        return chosen + QLatin1Char('.') + EndingOfSeriesFilter(dialog.selectedNameFilter());
-    return chosen;
+    // A name without an ending of the dialog's types is written in the type
+    // of the chosen filter ("bild", "my.photo" and "bild." alike); the
+    // dialog does not add it.
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return chosen;
+    QString base = chosen;
+    while (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    return base + QLatin1Char('.') + EndingOfSeriesFilter(dialog.selectedNameFilter());
 }
 
 bool OrvMainWindow::askReplaceSeriesFiles(const QStringList &existing)

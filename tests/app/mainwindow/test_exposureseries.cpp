@@ -322,7 +322,42 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     EXPECT_EQ(settings.Value(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
 }
 
-// The ending comes from the file name; a name without one gets the filter's.
+// The ending comes from the file name; a name without one of the dialog's
+// types gets the chosen filter's.
+TEST_F(ExposureSeriesTest, NamesTypedInTheDialogGiveTheseFiles)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
+    struct SCase
+    {
+        const char *typed;
+        const char *filter;
+        const char *first; // the first of three files; "" for none
+    };
+    const SCase cases[] = {
+        {"bild.tif", "TIFF 16-Bit (*.tiff)", "bild_01.tif"},
+        {"bild.tiff", "TIF 8-Bit (*.tif)", "bild_01.tiff"},
+        {"bild", "TIF 8-Bit (*.tif)", "bild_01.tif"},
+        {"bild.", "TIFF 16-Bit (*.tiff)", "bild_01.tiff"},
+        {"my.photo", "TIFF 16-Bit (*.tiff)", "my.photo_01.tiff"},
+        {"a.b.c.tif", "TIFF 16-Bit (*.tiff)", "a.b.c_01.tif"},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.typed);
+        CUserAnswers user({{kThree, {}, {}}, {{}, QString::fromUtf8(c.typed), QString::fromUtf8(c.filter)}});
+        m_pWindow->createExposureSeries();
+        EXPECT_TRUE(user.AllAnswered());
+        const QStringList files = Files();
+        ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(files.first().toStdString(), c.first);
+        Bitmap first = Load(m_Folder.filePath(files.first()));
+        ASSERT_TRUE(first);
+        EXPECT_EQ(FreeImage_GetBPP(first.get()), files.first().endsWith(QLatin1String(".tif")) ? 24u : 48u);
+        for (const QString &file : files)
+            QFile::remove(m_Folder.filePath(file));
+    }
+}
+
 TEST_F(ExposureSeriesTest, NameWithoutEndingInADottedFolderTakesTheFiltersEnding)
 {
     ASSERT_NO_FATAL_FAILURE(OpenDocument());
