@@ -103,6 +103,11 @@ void BM_FiveSeriesFilesBesideThePhoto(benchmark::State &state)
         QFile::remove(name);
     compression->setCurrentIndex(defaultCompression);
 }
-BENCHMARK(BM_FiveSeriesFilesBesideThePhoto)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FiveSeriesFilesBesideThePhoto)
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 } // namespace

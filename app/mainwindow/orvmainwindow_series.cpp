@@ -61,10 +61,13 @@ int OrvMainWindow::askExposureSeriesCount()
     QMessageBox box;
     box.setIcon(QMessageBox::Question);
     box.setText(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Belichtungsreihe erzeugen")));
-    box.setInformativeText(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Wie viele Belichtungen soll die Belichtungsreihe beinhalten?")));
+    const char *const question =
+        QT_TRANSLATE_NOOP("CExposureSeries", "Wie viele Belichtungen soll die Belichtungsreihe beinhalten?");
+    box.setInformativeText(SeriesText(question));
     QPushButton *buttons[ExposureSeriesExport::kChoiceCount] = {};
     for (int i = 0; i < ExposureSeriesExport::kChoiceCount; ++i)
-        buttons[i] = box.addButton(SeriesText(ExposureSeriesExport::kCountChoices[i].button), QMessageBox::ActionRole);
+        buttons[i] =
+            box.addButton(SeriesText(ExposureSeriesExport::kCountChoices[i].button), QMessageBox::ActionRole);
     box.addButton(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Abbrechen")), QMessageBox::RejectRole);
     box.setStyleSheet(GUI::ReplaceStyleSheetCodes(QString::fromLatin1(kCountBoxSheet)));
     if (const QScreen *screen = QGuiApplication::primaryScreen()) {
@@ -136,9 +139,9 @@ bool OrvMainWindow::askReplaceSeriesFiles(const QStringList &existing)
     QStringList shown;
     for (const QString &file : existing)
         shown << QDir::toNativeSeparators(file);
-    OrvMessageBox box(this, QMessageBox::Question, tr("Belichtungsreihe exportieren"),
-                      tr("Diese Dateien gibt es schon:\n%1\nSollen sie ersetzt werden?").arg(shown.join(QLatin1Char('\n'))),
-                      tr("Ja"), tr("Nein"));
+    const QString text =
+        tr("Diese Dateien gibt es schon:\n%1\nSollen sie ersetzt werden?").arg(shown.join(QLatin1Char('\n')));
+    OrvMessageBox box(this, QMessageBox::Question, tr("Belichtungsreihe exportieren"), text, tr("Ja"), tr("Nein"));
     box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
     box.exec();
     return box.YesClicked();
@@ -161,8 +164,8 @@ void OrvMainWindow::createExposureSeries(QString path)
         if (path.isEmpty())
             return;
     }
-    const QStringList names = ExposureSeriesExport::FileNames(path, EndingOfSeriesFilter(QLatin1String(kPreselectedFilter)),
-                                                              choice.images);
+    const QStringList names = ExposureSeriesExport::FileNames(
+        path, EndingOfSeriesFilter(QLatin1String(kPreselectedFilter)), choice.images);
     if (names.isEmpty())
         return;
     const QStringList existing = ExposureSeriesExport::ExistingFiles(names);

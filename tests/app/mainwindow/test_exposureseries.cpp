@@ -113,8 +113,9 @@ private:
             }
             if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
                 auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                m_Seen.push_back({QStringLiteral("dialog"), dialog->windowTitle(), {}, dialog->directory().absolutePath(),
-                                  name ? name->text() : QString(), dialog->selectedNameFilter()});
+                m_Seen.push_back({QStringLiteral("dialog"), dialog->windowTitle(), {},
+                                  dialog->directory().absolutePath(), name ? name->text() : QString(),
+                                  dialog->selectedNameFilter()});
                 const SAnswer answer = Next();
                 if (answer.name.isEmpty() || !name) {
                     dialog->reject();
@@ -133,7 +134,11 @@ private:
                 return;
             }
             if (auto *box = qobject_cast<QMessageBox *>(widget)) {
-                SSeen seen{QStringLiteral("box"), box->text() + QLatin1Char('|') + box->informativeText(), {}, {}, {}, {}};
+                SSeen seen{QStringLiteral("box"), box->text() + QLatin1Char('|') + box->informativeText(),
+                           {},
+                           {},
+                           {},
+                           {}};
                 for (QAbstractButton *button : box->buttons())
                     seen.buttons << button->text();
                 m_Seen.push_back(seen);
