@@ -651,6 +651,30 @@
         <source>App konnte nicht gestartet werden.</source>
         <translation>The application could not be started.</translation>
     </message>
+    <message>
+        <source>Belichtungsreihe exportieren</source>
+        <translation>Export exposure series</translation>
+    </message>
+    <message>
+        <source>Diese Dateien gibt es schon:
+%1
+Sollen sie ersetzt werden?</source>
+        <translation>These files already exist:
+%1
+Do you want to replace them?</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihe wird erzeugt.</source>
+        <translation>Creating the exposure series.</translation>
+    </message>
+    <message>
+        <source>Nicht genug Arbeitsspeicher für die Belichtungsreihe verfügbar.</source>
+        <translation>Not enough memory available for the exposure series.</translation>
+    </message>
+    <message>
+        <source>Die Belichtungsreihe wurde nicht gespeichert: %1 konnte nicht erstellt werden.</source>
+        <translation>The exposure series was not saved: %1 could not be created.</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
@@ -3144,6 +3168,30 @@
     <message>
         <source>wurde erfolgreich ausgerichtet</source>
         <translation>was aligned successfully</translation>
+    </message>
+    <message>
+        <source>Drei (-2, 0 EV, +2)</source>
+        <translation>Three (-2, 0 EV, +2)</translation>
+    </message>
+    <message>
+        <source>Fünf (-2 .. 0 EV .. +2)</source>
+        <translation>Five (-2 .. 0 EV .. +2)</translation>
+    </message>
+    <message>
+        <source>Neun (-4 .. 0 EV .. +4)</source>
+        <translation>Nine (-4 .. 0 EV .. +4)</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihe erzeugen</source>
+        <translation>Create exposure series</translation>
+    </message>
+    <message>
+        <source>Wie viele Belichtungen soll die Belichtungsreihe beinhalten?</source>
+        <translation>How many exposures should the exposure series contain?</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
     </message>
 </context>
 <context>

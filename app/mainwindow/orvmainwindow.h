@@ -914,6 +914,25 @@ private:
 public:
     // @@end docsend
 
+    // @@series
+    // --- Exposure series from the result (orvmainwindow_series.cpp) ---
+public slots:
+    // Derives 3, 5 or 9 pictures, darker to brighter, from the result and
+    // writes them as numbered files beside path (empty: ask for it).
+    void createExposureSeries(QString path);
+    void createExposureSeries();
+
+private:
+    // The count box: the index of the chosen count, -1 for none.
+    int askExposureSeriesCount();
+    // The save dialog; empty when it was cancelled.
+    QString askExposureSeriesPath();
+    // Whether files of the series that exist already may be replaced.
+    bool askReplaceSeriesFiles(const QStringList &existing);
+
+public:
+    // @@end series
+
 signals:
     void CreatePixmapThreadSafeSignal();
 

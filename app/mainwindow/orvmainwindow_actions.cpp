@@ -153,7 +153,9 @@ void OrvMainWindow::createActions()
     OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, StyleStateOf(*this));
     m_pSendResultImageToAct->setMenu(m_pSendResultImageToMenu);
 
+    // Enabled while a document is open.
     m_pCreateExposureSeriesAct = waiting(make("BelichtungsreiheErzeugen", tr("Belichtungsreihe erzeugen...")));
+    connect(m_pCreateExposureSeriesAct, &QAction::triggered, this, [this] { createExposureSeries(); });
     m_pSetUndoAct = waiting(make("UndoSpeichern", tr("Undopunkt setzen")));
     m_pGetUndoAct = waiting(make("UndoLaden", tr("Undopunkt holen")));
 
@@ -503,6 +505,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pHomepageAct, IsWebAddressText(HomepageAddress()), false, false},
         {m_pUpdatePageAct, IsWebAddressText(UpdatePageAddress()), false, false},
         {m_pSaveResultImageAct, true, true, false},
+        {m_pCreateExposureSeriesAct, true, true, false},
         {m_pPostProcessingAct, true, true, true},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},

@@ -999,7 +999,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
 
     // Their windows, links or roads are not in this program.
     const QAction *const mustStayDisabled[] = {
-        window.m_pCreateExposureSeriesAct, window.m_pSendResultImageToAct, window.m_pExifAct,
+        window.m_pSendResultImageToAct,    window.m_pExifAct,
         window.m_pSetUndoAct,              window.m_pGetUndoAct,           window.m_pTimelineWindowAct,
         window.m_pHistogramAct,            window.m_pHistogramMenuAct,     window.m_pSaveProjectAct,
         window.m_pSaveProjectAsAct,        window.m_pOpenProjectAct,       window.m_pHomepageAct,
@@ -1022,7 +1022,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 9) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 10) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

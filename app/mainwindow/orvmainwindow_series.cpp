@@ -1,0 +1,224 @@
+// Creating an exposure series from the result image: the count question, the
+// save dialog, the numbered files written all or not at all, and the
+// question before files that exist already are replaced.
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/frame/guistyle.h"
+#include "app/frame/options.h"
+#include "app/frame/orvdialogs.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/frame/GUI_LineEdit.h"
+#include "engine/core/MP_calc_settings.h"
+#include "model/exposureseries.h"
+#include "model/exposureseries_export.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
+#include <QtCore/QStandardPaths>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+namespace {
+
+constexpr unsigned int kSeriesCategory = 18;
+constexpr int kImageQuality = 100;
+constexpr int kProposedNameLength = 30;
+const char *const kDialogPathKey = "lastDialogPath";
+const char *const kFilters[] = {"TIF 8-Bit (*.tif)", "TIFF 16-Bit (*.tiff)"};
+const char *const kPreselectedFilter = "TIFF 16-Bit (*.tiff)";
+
+const char *const kCountBoxSheet =
+    "QLabel { color: #STYLE_TEXTCOLOR; } QMessageBox { background-color: #STYLE_BACKGROUND; } QPushButton { "
+    "min-width:160px; min-height: 20px;  background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
+    "#STYLE_BACKGROUND+3, stop: 1 #STYLE_BACKGROUND+2); border: 1px solid qlineargradient(x1: 0, y1: 0, x2: 0, y2: "
+    "1, stop: 0 #STYLE_BORDERCOLOR+1, stop: 1 #STYLE_BORDERCOLOR+3); border-radius: STYLE_BORDERRADIUS-1; color: "
+    "#STYLE_TEXTCOLOR+1; } QPushButton:hover { background-color: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: "
+    "0 #STYLE_MAINCOLOR-2, stop: 1 #STYLE_MAINCOLOR-2); border-radius: STYLE_BORDERRADIUS-1; border: 1px solid "
+    "#STYLE_MAINCOLOR+3; }";
+
+QString SeriesText(const char *text) { return QCoreApplication::translate("CExposureSeries", text); }
+
+// The ending a filter of the dialog writes, without its dot.
+QString EndingOfSeriesFilter(const QString &filter)
+{
+    const qsizetype open = filter.indexOf(QStringLiteral("(*."));
+    const qsizetype close = filter.indexOf(QLatin1Char(')'), open);
+    return open >= 0 && close > open ? filter.mid(open + 3, close - open - 3) : QStringLiteral("tiff");
+}
+
+} // namespace
+
+void OrvMainWindow::createExposureSeries() { createExposureSeries(QString()); }
+
+int OrvMainWindow::askExposureSeriesCount()
+{
+    QMessageBox box;
+    box.setIcon(QMessageBox::Question);
+    box.setText(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Belichtungsreihe erzeugen")));
+    const char *const question =
+        QT_TRANSLATE_NOOP("CExposureSeries", "Wie viele Belichtungen soll die Belichtungsreihe beinhalten?");
+    box.setInformativeText(SeriesText(question));
+    QPushButton *buttons[ExposureSeriesExport::kChoiceCount] = {};
+    for (int i = 0; i < ExposureSeriesExport::kChoiceCount; ++i)
+        buttons[i] =
+            box.addButton(SeriesText(ExposureSeriesExport::kCountChoices[i].button), QMessageBox::ActionRole);
+    box.addButton(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Abbrechen")), QMessageBox::RejectRole);
+    box.setStyleSheet(GUI::ReplaceStyleSheetCodes(QString::fromLatin1(kCountBoxSheet)));
+    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
+        const QRect r = screen->geometry();
+        const int cx = r.left() + (r.right() - r.left() + 1) / 2;
+        const int cy = r.top() + (r.bottom() - r.top() + 1) / 2;
+        box.move(cx - 50, cy - 428);
+    }
+    box.exec();
+    for (int i = 0; i < ExposureSeriesExport::kChoiceCount; ++i)
+        if (box.clickedButton() == buttons[i])
+            return i;
+    return -1;
+}
+
+QString OrvMainWindow::askExposureSeriesPath()
+{
+    const QString resultsFolder = m_pOptionsWindow && m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]
+                                      ? m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->text()
+                                      : QString();
+    // A remembered folder that is gone is passed over, so that the dialog
+    // never falls back on the program's working folder.
+    QString startFolder = pathfromFolderSettings(QLatin1String(kDialogPathKey));
+    if (!startFolder.isEmpty() && !QFileInfo(startFolder).isDir())
+        startFolder.clear();
+    if (!resultsFolder.isEmpty() && QFileInfo(resultsFolder).isDir())
+        startFolder = resultsFolder;
+    if (startFolder.isEmpty())
+        startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!QFileInfo(startFolder).isDir())
+        startFolder = QDir::homePath();
+
+    QString name = m_pExposureSeries ? m_pExposureSeries->GetMergedFilename(kProposedNameLength) : QString();
+    if (name.isEmpty())
+        name = tr("MyImage");
+
+    QFileDialog dialog(this, tr("Belichtungsreihe exportieren"), startFolder,
+                       QStringLiteral("%1;;%2").arg(QLatin1String(kFilters[0]), QLatin1String(kFilters[1])));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    // Qt's own dialog, so that the name is read as typed. The chosen name is
+    // never written itself, so the dialog does not ask about it; the files
+    // that are written are asked about once, together.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    dialog.selectNameFilter(QLatin1String(kPreselectedFilter));
+    dialog.selectFile(startFolder + QLatin1Char('/') + name);
+    if (dialog.exec() != QDialog::Accepted)
+        return {};
+    const QString chosen = dialog.selectedFiles().value(0);
+    if (chosen.isEmpty() || QFileInfo(chosen).isDir())
+        return {};
+    if (resultsFolder.isEmpty())
+        pathToFolderSettings(chosen, QLatin1String(kDialogPathKey), true);
+    // A name without an ending of the dialog's types is written in the type
+    // of the chosen filter ("bild", "my.photo" and "bild." alike); the
+    // dialog does not add it.
+    const QString suffix = QFileInfo(chosen).suffix();
+    if (suffix == QLatin1String("tif") || suffix == QLatin1String("tiff"))
+        return chosen;
+    QString base = chosen;
+    while (base.endsWith(QLatin1Char('.')))
+        base.chop(1);
+    return base + QLatin1Char('.') + EndingOfSeriesFilter(dialog.selectedNameFilter());
+}
+
+bool OrvMainWindow::askReplaceSeriesFiles(const QStringList &existing)
+{
+    QStringList shown;
+    for (const QString &file : existing)
+        shown << QDir::toNativeSeparators(file);
+    const QString text =
+        tr("Diese Dateien gibt es schon:\n%1\nSollen sie ersetzt werden?").arg(shown.join(QLatin1Char('\n')));
+    OrvMessageBox box(this, QMessageBox::Question, tr("Belichtungsreihe exportieren"), text, tr("Ja"), tr("Nein"));
+    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+    box.exec();
+    return box.YesClicked();
+}
+
+void OrvMainWindow::createExposureSeries(QString path)
+{
+    int width = 0;
+    int height = 0;
+    if (!GetActualResultBuffer(&width, &height))
+        return;
+
+    const int choiceIndex = askExposureSeriesCount();
+    if (choiceIndex < 0)
+        return;
+    const ExposureSeriesExport::SCountChoice &choice = ExposureSeriesExport::kCountChoices[choiceIndex];
+
+    if (path.isEmpty()) {
+        path = askExposureSeriesPath();
+        if (path.isEmpty())
+            return;
+    }
+    const QStringList names = ExposureSeriesExport::FileNames(
+        path, EndingOfSeriesFilter(QLatin1String(kPreselectedFilter)), choice.images);
+    if (names.isEmpty())
+        return;
+    const QStringList existing = ExposureSeriesExport::ExistingFiles(names);
+    if (!existing.isEmpty() && !askReplaceSeriesFiles(existing))
+        return;
+
+    // The tiles wait while the series is written.
+    pausePresetPreviews();
+    bool switched = false;
+    if (COptions::getInstance()->m_bUsePreviewBuffers && MP_UI_GetPreviewScalingFactor() < 1.0f) {
+        saveResultTogglePreviewMode();
+        switched = true;
+        pausePresetPreviews();
+    }
+
+    {
+        OrvProgressThread progress(1, 0);
+        OrvProgressThread::OpenCategory(kSeriesCategory, true);
+        OrvProgressThread::SetTitle(ePROGRESS_TITLE_CREATE_SERIES);
+        OrvProgressThread::AddMessage(kSeriesCategory, tr("Belichtungsreihe wird erzeugt."), eMESSAGE_NORMAL, 0.0f);
+
+        // Read after the switch above: the full-size result, in its own size.
+        unsigned short *source = GetActualResultBuffer(&width, &height);
+        QString failed;
+        const auto result = ExposureSeriesExport::Write(
+            source, width, height, choice, names,
+            [this, width, height](const QString &file, const unsigned short *picture) {
+                return SaveImageFile(file, const_cast<unsigned short *>(picture), kImageQuality, false, width, height,
+                                     QString(), nullptr);
+            },
+            [&choice](int k) { OrvProgressThread::AddMessage(kSeriesCategory, float(k) / float(choice.images)); },
+            &failed);
+        switch (result) {
+        case ExposureSeriesExport::EWriteResult::eWritten:
+            OrvProgressThread::AddMessage(kSeriesCategory, 1.0f);
+            break;
+        case ExposureSeriesExport::EWriteResult::eNoMemory:
+            OrvProgressThread::AddMessage(kSeriesCategory,
+                                          tr("Nicht genug Arbeitsspeicher für die Belichtungsreihe verfügbar."),
+                                          eMESSAGE_ERROR, 1.0f);
+            break;
+        case ExposureSeriesExport::EWriteResult::eWriteFailed:
+            OrvProgressThread::AddMessage(
+                kSeriesCategory,
+                tr("Die Belichtungsreihe wurde nicht gespeichert: %1 konnte nicht erstellt werden.")
+                    .arg(QDir::toNativeSeparators(failed)),
+                eMESSAGE_ERROR, 1.0f);
+            break;
+        }
+        progress.Quit();
+    }
+
+    if (switched)
+        saveResultTogglePreviewMode();
+    resumePresetPreviews();
+}
