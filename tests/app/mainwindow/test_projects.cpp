@@ -287,3 +287,22 @@ TEST_F(ProjectTest, IncompleteOrIncompatibleProjectLeavesAnEmptyDocument)
     EXPECT_EQ(Window().m_pExposureSeries, nullptr);
     EXPECT_TRUE(Window().m_strProjectPath.isEmpty());
 }
+
+// A project handed to the window by its road (the command line, a message)
+// opens also in filter-plug-in mode; only the open command refuses there.
+TEST_F(ProjectTest, ProjectRoadOpensAlsoInFilterMode)
+{
+    OpenChangedDocument();
+    const QString path = m_Files.Path(QStringLiteral("Filter.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProject());
+    Window().newProject();
+    ASSERT_EQ(Window().m_pExposureSeries, nullptr);
+
+    Window().m_strPluginType = QStringLiteral("FILTER");
+    const auto road = OrvMainWindow::InterpreterRoads().openProject;
+    ASSERT_TRUE(road);
+    EXPECT_TRUE(road(path));
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_strProjectPath, path);
+}
