@@ -172,14 +172,15 @@ int OrvMainWindow::askToSaveProject(bool ask)
         QMessageBox box(QMessageBox::Question, tr("Warnung"), tr("Warnung"));
         box.setInformativeText(tr("Projekt nicht gespeichert. Speichern?"));
         QPushButton *yes = box.addButton(tr("Ja"), QMessageBox::ActionRole);
-        QPushButton *no = box.addButton(tr("Nein"), QMessageBox::ActionRole);
+        box.addButton(tr("Nein"), QMessageBox::ActionRole);
         QPushButton *cancel = box.addButton(tr("Abbrechen"), QMessageBox::ActionRole);
-        Q_UNUSED(no);
         box.setStyleSheet(GUI::ReplaceStyleSheetCodes(QStringLiteral(
             "QLabel { color: #STYLE_TEXTCOLOR; } QMessageBox { background: #STYLE_BACKGROUND; } "
             "QPushButton { min-width: 85px; min-height: 20px; "
-            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #STYLE_BACKGROUND+3, stop:1 #STYLE_BACKGROUND+2); "
-            "border: 1px solid qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #STYLE_BORDERCOLOR+1, stop:1 #STYLE_BORDERCOLOR+3); "
+            "background: qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+            "stop:0 #STYLE_BACKGROUND+3, stop:1 #STYLE_BACKGROUND+2); "
+            "border: 1px solid qlineargradient(x1:0, y1:0, x2:0, y2:1, "
+            "stop:0 #STYLE_BORDERCOLOR+1, stop:1 #STYLE_BORDERCOLOR+3); "
             "border-radius: STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; } "
             "QPushButton:hover { background: #STYLE_MAINCOLOR-2; border: 1px solid #STYLE_MAINCOLOR+3; }")));
         box.exec();
