@@ -555,7 +555,8 @@ private:
     // With rememberFilter the dialog opens on the file type last chosen and
     // remembers the one chosen now, also when it is cancelled.
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
-                       const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false);
+                       const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
+                       const QString &proposedName = QString());
 
 public:
     // @@end docdialogs
@@ -677,12 +678,14 @@ public:
     // Takes back the roads RegisterDocumentRoads set (the destructor).
     void UnregisterDocumentRoads();
     bool m_bDocumentRoadsSet = false;
+    bool m_bProjectRoadSet = false;
     // The start text as the start-up hands it over: one path a line, every
     // path whole. Opens them through InterpretReceivedPaths.
     void InterpretStartText(const QString &startText);
 
     // The question whether to save the open project before it is closed:
-    // 1 "Ja", 0 "Nein", -1 "Abbrechen". Not set: the question is not asked.
+    // 1 "Ja", 0 "Nein", -1 "Abbrechen". askToSaveProject asks it instead of
+    // its message box; the document reset asks only while one is set.
     using SaveProjectQuestion = std::function<int()>;
     static void SetSaveProjectQuestion(SaveProjectQuestion question);
 
@@ -693,6 +696,36 @@ public slots:
 
 public:
     // @@end docopen
+
+    // @@docproject
+    // --- Projects (orvmainwindow_project.cpp) ---
+    // Writes the project named by the project path, with its data folder, as
+    // one transaction; true when everything was written. On failure the
+    // project on disk is as it was, the progress window says so and the
+    // document stays unsaved.
+    bool saveProjectFile();
+    // Opens the project named by the project path into the freshly reset
+    // document.
+    void openProjectFile();
+    // Resets the document and opens path; an empty path asks for a file.
+    void openProject(QString path = QString());
+    // Saves under the project path, or asks for one; true when written.
+    bool saveProject();
+    // Asks for a path and saves; true when written.
+    bool saveProjectAs();
+    // Before an unsaved document goes: 1 saved, 0 not saved, -1 keep it
+    // (cancelled, or the save did not write). Without ask nothing is asked
+    // and 0 is returned.
+    int askToSaveProject(bool ask = true);
+
+public slots:
+    void openProjectFromAction(QString path = QString());
+
+private:
+    static SaveProjectQuestion &SaveProjectQuestionSlot();
+
+public:
+    // @@end docproject
 
     // @@docpreview
     // --- Preview and post-processing control (orvmainwindow_preview.cpp) ---

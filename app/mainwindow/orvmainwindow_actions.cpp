@@ -94,13 +94,18 @@ void OrvMainWindow::createActions()
 
     m_pNewProjectAct = make("newProject", tr("Startseite"));
     connect(m_pNewProjectAct, &QAction::triggered, this, &OrvMainWindow::newProjectFromAction);
-    m_pOpenProjectAct = waiting(make("openProject", tr("Projekt öffnen...")));
+    m_pOpenProjectAct = make("openProject", tr("Projekt öffnen..."));
+    connect(m_pOpenProjectAct, &QAction::triggered, this, [this] { openProjectFromAction(); });
     for (size_t i = 0; i < m_apExampleAct.size(); ++i) {
         const QByteArray icon = "Example" + QByteArray::number(int(i) + 1);
         m_apExampleAct[i] = waiting(make(icon.constData(), tr("Beispiel laden")));
     }
+    // Enabled while the open document has changes a save would keep.
     m_pSaveProjectAct = waiting(make("saveProject", tr("Projekt speichern")));
+    connect(m_pSaveProjectAct, &QAction::triggered, this, [this] { saveProject(); });
+    // Enabled while a document is open.
     m_pSaveProjectAsAct = waiting(make("saveProjectAs", tr("Projekt speichern unter...")));
+    connect(m_pSaveProjectAsAct, &QAction::triggered, this, [this] { saveProjectAs(); });
     m_pLoadImageAct = make("loadImage", tr("Acutix Einzelbild laden..."));
     connect(m_pLoadImageAct, &QAction::triggered, this, [this] { loadImageFromAction(); });
     m_pExposureSeriesBrowseAct = waiting(make("batchbrowser", tr("Bilddaten-Browser...")));
@@ -490,6 +495,10 @@ struct SActionUse
 void OrvMainWindow::SetProjectChanged(bool changed)
 {
     m_bProjectChanged = changed;
+    if (m_pSaveProjectAct) {
+        const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
+        m_pSaveProjectAct->setEnabled(changed && document);
+    }
 }
 
 void OrvMainWindow::UpdateActionStates()
@@ -497,6 +506,9 @@ void OrvMainWindow::UpdateActionStates()
     const SActionUse uses[] = {
         {m_pNewProjectAct, true, false, false},
         {m_pLoadImageAct, true, false, false},
+        {m_pOpenProjectAct, true, false, false},
+        {m_pSaveProjectAct, m_bProjectChanged, true, false},
+        {m_pSaveProjectAsAct, true, true, false},
         {m_pExitAct, true, false, false},
         {m_pPropertiesAct, m_pOptionsWindow != nullptr, false, false},
         {m_pRestoreDefaultWindowStateAct, true, false, true},

@@ -105,7 +105,8 @@ QString OrvMainWindow::fileFilterFromSettings() const
 }
 
 QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
-                                  const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter)
+                                  const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter,
+                                  const QString &proposedName)
 {
     // The start folder: the remembered one, replaced by the options window's
     // folder of this kind when one is set, else the fallback; a folder given
@@ -127,6 +128,9 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
     // user without a pictures folder would be offered "Pictures").
     if (!IsExistingFolder(start))
         start = QDir::homePath();
+    // A save dialog may propose a name in that folder.
+    if (!proposedName.isEmpty())
+        start += QLatin1Char('/') + proposedName;
 
     QString chosen;
     if (FileDialogChooserSlot()) {

@@ -45,12 +45,6 @@ constexpr unsigned int kCheckProgressDelayMs = 1000;
 // window is part of the program.
 constexpr unsigned int kSeriesLoadPhases = 3;
 
-OrvMainWindow::SaveProjectQuestion &SaveQuestionSlot()
-{
-    static OrvMainWindow::SaveProjectQuestion question;
-    return question;
-}
-
 // A dialog that may hand back several files gives them one a line.
 QStringList SplitChosenFiles(const QString &chosen)
 {
@@ -70,9 +64,15 @@ bool IsActionChecked(const QAction *action)
 
 } // namespace
 
+OrvMainWindow::SaveProjectQuestion &OrvMainWindow::SaveProjectQuestionSlot()
+{
+    static SaveProjectQuestion question;
+    return question;
+}
+
 void OrvMainWindow::SetSaveProjectQuestion(SaveProjectQuestion question)
 {
-    SaveQuestionSlot() = std::move(question);
+    SaveProjectQuestionSlot() = std::move(question);
 }
 
 bool OrvMainWindow::newProjectFromAction()
@@ -300,12 +300,10 @@ bool OrvMainWindow::newProject()
     MP_UI_SetDisplayGammaHDRMode(0);
     // Still to come: m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment() once the RAW development window exists
 
-    if (MP_UI_GetAskForSaveProjectMode() != 0 && HasUnsavedChanges() &&
-        SaveQuestionSlot()) {
-        // Still to come: ask through askToSaveProject(true) once it exists (it saves on "Ja")
-        if (SaveQuestionSlot()() == -1)
-            return false;
-    }
+    // Still to come: ask with the message box also when no question is installed, once every window test answers it by default (today a test that discards a changed document would wait on the box)
+    if (MP_UI_GetAskForSaveProjectMode() != 0 && HasUnsavedChanges() && SaveProjectQuestionSlot() &&
+        askToSaveProject(true) == -1)
+        return false;
 
     if (IsActionChecked(m_pPostProcessingAct) && m_pPresetsDockWidget)
         m_pPresetsDockWidget->StopAllPreviews();
@@ -410,6 +408,17 @@ void OrvMainWindow::RegisterDocumentRoads()
             window->loadExposureLatitude(paths, true);
         return window && window->m_pExposureSeries != nullptr;
     };
+    // A project named on the command line or in a message opens also in
+    // filter-plug-in mode, which only the open command refuses.
+    if (!roads.openProject) {
+        roads.openProject = [window](const QString &path) {
+            if (!window)
+                return false;
+            window->openProject(path);
+            return window && window->m_pExposureSeries != nullptr;
+        };
+        m_bProjectRoadSet = true;
+    }
     SetInterpreterRoads(std::move(roads));
     m_bDocumentRoadsSet = true;
 }
@@ -420,8 +429,11 @@ void OrvMainWindow::UnregisterDocumentRoads()
         return;
     SInterpreterRoads roads = InterpreterRoads();
     roads.openImages = nullptr;
+    if (m_bProjectRoadSet)
+        roads.openProject = nullptr;
     SetInterpreterRoads(std::move(roads));
     m_bDocumentRoadsSet = false;
+    m_bProjectRoadSet = false;
 }
 
 void OrvMainWindow::InterpretStartText(const QString &startText)

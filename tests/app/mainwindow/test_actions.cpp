@@ -347,7 +347,7 @@ std::vector<SActionCase> ActionCases()
          eNOT_CHECKABLE},
         {"createExposureSeries", [](W w) { return w.m_pCreateExposureSeriesAct; }, "Belichtungsreihe erzeugen...", "",
          false, eNOT_CHECKABLE},
-        {"openProject", [](W w) { return w.m_pOpenProjectAct; }, "Projekt öffnen...", "", false, eNOT_CHECKABLE},
+        {"openProject", [](W w) { return w.m_pOpenProjectAct; }, "Projekt öffnen...", "", true, eNOT_CHECKABLE},
         {"saveProject", [](W w) { return w.m_pSaveProjectAct; }, "Projekt speichern", "Ctrl+S", false, eNOT_CHECKABLE},
         {"saveProjectAs", [](W w) { return w.m_pSaveProjectAsAct; }, "Projekt speichern unter...", "", false,
          eNOT_CHECKABLE},
@@ -1001,8 +1001,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
     const QAction *const mustStayDisabled[] = {
         window.m_pSendResultImageToAct,    window.m_pExifAct,
         window.m_pSetUndoAct,              window.m_pGetUndoAct,           window.m_pTimelineWindowAct,
-        window.m_pHistogramAct,            window.m_pHistogramMenuAct,     window.m_pSaveProjectAct,
-        window.m_pSaveProjectAsAct,        window.m_pOpenProjectAct,       window.m_pHomepageAct,
+        window.m_pHistogramAct,            window.m_pHistogramMenuAct,     window.m_pHomepageAct,
         window.m_pUpdatePageAct,           window.m_pCompareWindowAct,     window.m_pInfoAct,
         window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
     };
@@ -1010,9 +1009,12 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
     for (const QAction *entry : window.m_pSendResultImageToMenu->actions())
         EXPECT_FALSE(entry->isEnabled()) << Name(entry).toStdString();
-    // A calculation ran: the document counts as changed, yet nothing can
-    // save it as a project.
+    // A calculation ran: the document counts as changed, and a project
+    // save would keep it.
     EXPECT_TRUE(window.HasUnsavedChanges());
+    EXPECT_TRUE(window.m_pSaveProjectAct->isEnabled());
+    EXPECT_TRUE(window.m_pSaveProjectAsAct->isEnabled());
+    EXPECT_TRUE(window.m_pOpenProjectAct->isEnabled());
 
     const QList<QAction *> actions = window.findChildren<QAction *>(QString(), Qt::FindDirectChildrenOnly);
     ASSERT_GE(actions.size(), 55);
@@ -1022,7 +1024,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 10) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 13) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

@@ -126,8 +126,8 @@ TEST_F(OpeningTest, OneImageBecomesADocumentShownInThePostProcessingView)
     EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("one.jpg"));
     ASSERT_NE(Window().m_pPostProcessingDockWidget, nullptr);
     EXPECT_FALSE(Window().m_pPostProcessingDockWidget->isHidden());
-    // Projects cannot be saved in this program.
-    EXPECT_FALSE(Window().m_pSaveProjectAsAct->isEnabled());
+    // The new document can be saved as a project.
+    EXPECT_TRUE(Window().m_pSaveProjectAsAct->isEnabled());
     EXPECT_TRUE(Window().m_pFrameColorAct->isEnabled());
     // The view tool bar with the preview's controls shows with the picture.
     ASSERT_NE(Window().m_pImageToolBar, nullptr);
@@ -250,7 +250,8 @@ TEST_F(OpeningTest, NewProjectClosesTheDocumentUnlessTheSaveQuestionIsCancelled)
         EXPECT_EQ(Window().m_pImageToolBar->isHidden(), c.closed);
         EXPECT_EQ(Window().m_strProjectPath.isEmpty(), c.closed);
         EXPECT_EQ(Window().m_bFirstCalculation, c.closed);
-        OrvMainWindow::SetSaveProjectQuestion({});
+        // Back to an empty window: "Nein" to the question.
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         Window().newProject();
     }
 }
@@ -371,7 +372,8 @@ TEST_F(OpeningTest, ACancelledOpenDialogLeavesThePhotoAndItsSettings)
         EXPECT_EQ(BrightnessSlider()->GetValueInt(), brightness);
         EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
         EXPECT_FALSE(Window().m_pImageToolBar->isHidden());
-        OrvMainWindow::SetSaveProjectQuestion({});
+        // Back to an empty window: "Nein" to the question.
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         Window().newProject();
     }
 }
@@ -493,7 +495,8 @@ TEST_F(OpeningTest, AFileThatCannotBeOpenedLeavesTheOpenPhoto)
         EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("open.jpg"));
         EXPECT_EQ(BrightnessSlider()->GetValueInt(), brightness);
         EXPECT_FALSE(Window().m_pImageToolBar->isHidden());
-        OrvMainWindow::SetSaveProjectQuestion({});
+        // Back to an empty window: "Nein" to the question.
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         Window().newProject();
     }
 }

@@ -338,8 +338,8 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     SeriesHost::Installed()->MergeStarted();
     EXPECT_EQ(m_pWindow->m_iChangeCounter, changes + 1);
     EXPECT_TRUE(m_pWindow->HasUnsavedChanges());
-    // Projects cannot be saved in this program: the action stays disabled.
-    EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
+    // A new merge is a change a project save would keep.
+    EXPECT_TRUE(m_pWindow->m_pSaveProjectAct->isEnabled());
 
     // The fit waits until the view shows a picture of the document's size;
     // then it fits once.

@@ -1,0 +1,410 @@
+// The project file and its data folder on disk.
+
+#include "model/projectfile.h"
+
+#include "app/frame/helper_utils.h"
+#include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
+#include "model/project.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <algorithm>
+#include <cstdio>
+#include <filesystem>
+#include <system_error>
+
+namespace ProjectFile
+{
+namespace
+{
+SwapStepHook &Hook()
+{
+    static SwapStepHook hook;
+    return hook;
+}
+
+bool Continue(int step)
+{
+    return !Hook() || Hook()(step);
+}
+
+QString StagingFolder(const QString &dataFolder)
+{
+    return dataFolder + QLatin1String(".saving");
+}
+
+QString OldFolder(const QString &dataFolder)
+{
+    return dataFolder + QLatin1String(".old");
+}
+
+QString StagedProject(const QString &projectPath)
+{
+    return projectPath + QLatin1String(".saving");
+}
+
+QString TimelineFile(const QString &dataFolder)
+{
+    return dataFolder + QLatin1String("/timeline.ini");
+}
+
+QString WithoutTrailingSeparator(QString folder)
+{
+    while (folder.size() > 1 && folder.endsWith(QLatin1Char('/')))
+        folder.chop(1);
+    return folder;
+}
+
+// An entry that is there, as a link or otherwise (a dangling link counts).
+bool EntryExists(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
+
+bool IsRealFolder(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isDir() && !info.isSymLink();
+}
+
+// Renames an entry itself (a link stays a link); fails when target exists as
+// a folder that is not empty.
+bool RenameEntry(const QString &from, const QString &to)
+{
+    std::error_code ec;
+    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    return !ec;
+}
+
+// The path with the links of its parent folders resolved, its last name
+// kept as it is: where a deletion of path really takes place.
+QString Anchor(const QString &path)
+{
+    const QFileInfo info(QDir::cleanPath(QDir(path).absolutePath()));
+    const QString parent = QFileInfo(info.absolutePath()).canonicalFilePath();
+    if (parent.isEmpty())
+        return QString();
+    return parent == QLatin1String("/") ? parent + info.fileName() : parent + QLatin1Char('/') + info.fileName();
+}
+
+bool LiesInside(const QString &path, const QStringList &roots)
+{
+    const QString anchor = Anchor(path);
+    if (anchor.isEmpty())
+        return false;
+    for (const QString &root : roots) {
+        const QString rootAnchor = Anchor(WithoutTrailingSeparator(root));
+        if (rootAnchor.isEmpty())
+            continue;
+        if (anchor == rootAnchor || anchor.startsWith(rootAnchor + QLatin1Char('/')))
+            return true;
+    }
+    return false;
+}
+
+bool RemoveTree(const QString &path)
+{
+    const QFileInfo info(path);
+    if (info.isSymLink() || !info.isDir())
+        return QFile::remove(path) || !EntryExists(path);
+    const QFileInfoList entries = QDir(path).entryInfoList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+    for (const QFileInfo &entry : entries) {
+        if (!RemoveTree(entry.filePath()))
+            return false;
+    }
+    return QDir(info.absolutePath()).rmdir(info.fileName());
+}
+
+// Removes leftovers of the transaction that are not the project's own.
+void RemoveQuietly(const QString &path, const QStringList &roots)
+{
+    if (EntryExists(path))
+        RemoveDir(path, roots);
+}
+
+// Copies the undo folders 0 .. level of userFolder into the staging folder
+// and removes the ones above level up to the first gap; then "timeline.ini".
+bool StageTimeline(const QString &staging, const QString &userFolder, int level, QString &failedPath)
+{
+    const QStringList roots{staging};
+    for (int i = 0; i <= level; ++i) {
+        const QString source = UndoFolder(userFolder, i);
+        const QString destination = UndoFolder(staging, i);
+        std::printf("copyDir: %s -> %s\n", qPrintable(source), qPrintable(destination));
+        // An undo point the per-user folder no longer holds keeps the copy
+        // the project had.
+        if (!IsRealFolder(source))
+            continue;
+        if (!RemoveDir(destination, roots) || !CopyDir(source, destination, true)) {
+            failedPath = destination;
+            return false;
+        }
+    }
+    for (int j = std::max(level + 1, 0); j < kMaxUndoFolders; ++j) {
+        const QString stale = UndoFolder(staging, j);
+        if (!EntryExists(stale))
+            break;
+        std::printf("removeDir: %s\n", qPrintable(stale));
+        if (!RemoveDir(stale, roots)) {
+            failedPath = stale;
+            return false;
+        }
+    }
+    std::fflush(stdout);
+    CIniFile timeline;
+    timeline.SetValue(QStringLiteral("undolevel"), level);
+    if (!timeline.Write(TimelineFile(staging))) {
+        failedPath = TimelineFile(staging);
+        return false;
+    }
+    return true;
+}
+
+SSaveOutcome Failed(ESaveResult result, const QString &path, const QString &staging, const QString &stagedProject,
+                    const QStringList &roots)
+{
+    QFile::remove(stagedProject);
+    RemoveQuietly(staging, roots);
+    return {result, path};
+}
+} // namespace
+
+QString ProjectEnding()
+{
+    return QStringLiteral(".acutixProject");
+}
+
+QString DataEnding()
+{
+    return QStringLiteral(".acutixdata");
+}
+
+QString DataFolder(const QString &projectPath)
+{
+    const QFileInfo info(projectPath);
+    const QString name = info.fileName();
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString base = dot > 0 ? name.left(dot) : name;
+    const QString folder = info.path();
+    return (folder == QLatin1String(".") && !projectPath.startsWith(QLatin1String("./")) ? QString()
+                                                                                        : folder + QLatin1Char('/')) +
+           base + DataEnding();
+}
+
+QString WithProjectEnding(const QString &chosenPath)
+{
+    return chosenPath.endsWith(ProjectEnding()) ? chosenPath : chosenPath + ProjectEnding();
+}
+
+QString UndoFolder(const QString &folder, int index)
+{
+    return WithoutTrailingSeparator(folder) + QLatin1Char('/') + QStringLiteral("temp%1").arg(index);
+}
+
+bool RemoveDir(const QString &path, const QStringList &roots)
+{
+    if (!EntryExists(path))
+        return true;
+    if (!LiesInside(path, roots))
+        return false;
+    return RemoveTree(path);
+}
+
+bool CopyDir(const QString &source, const QString &destination, bool overwrite)
+{
+    if (!IsRealFolder(source))
+        return false;
+    const QFileInfo target(QDir::cleanPath(destination));
+    if (!QDir().mkpath(target.absolutePath()))
+        return false;
+    return Helper::CopyPath(source, destination, overwrite);
+}
+
+bool ReplaceDir(const QString &source, const QString &destination, const QStringList &roots)
+{
+    if (!IsRealFolder(source))
+        return false;
+    const QString part = destination + QLatin1String(".part");
+    if (!RemoveDir(part, roots))
+        return false;
+    if (!CopyDir(source, part, true)) {
+        RemoveDir(part, roots);
+        return false;
+    }
+    if (!RemoveDir(destination, roots) || !RenameEntry(part, destination)) {
+        RemoveDir(part, roots);
+        return false;
+    }
+    return true;
+}
+
+bool RecoverInterruptedSave(const QString &projectPath)
+{
+    const QString data = DataFolder(projectPath);
+    const QString staging = StagingFolder(data);
+    const QString old = OldFolder(data);
+    const QString stagedProject = StagedProject(projectPath);
+    const QStringList roots{staging, old};
+
+    if (QFileInfo(stagedProject).isFile() && !QFileInfo(stagedProject).isSymLink()) {
+        // The new project was complete: finish the swap.
+        if (EntryExists(staging)) {
+            if (EntryExists(data) && !EntryExists(old) && !RenameEntry(data, old))
+                return false;
+            if (EntryExists(data) || !RenameEntry(staging, data))
+                return false;
+        }
+        if (!StagedFile::Commit(stagedProject, projectPath))
+            return false;
+        RemoveQuietly(old, roots);
+        return true;
+    }
+    // No complete new project: roll back.
+    QFile::remove(stagedProject);
+    RemoveQuietly(staging, roots);
+    if (EntryExists(old)) {
+        if (!EntryExists(data))
+            return RenameEntry(old, data);
+        RemoveQuietly(old, roots);
+    }
+    return true;
+}
+
+SSaveOutcome Save(const SSaveRequest &request)
+{
+    const QString &path = request.projectPath;
+    const QString data = DataFolder(path);
+    const QString staging = StagingFolder(data);
+    const QString old = OldFolder(data);
+    const QString stagedProject = StagedProject(path);
+    const QStringList roots{staging, old};
+
+    RecoverInterruptedSave(path);
+    RemoveQuietly(staging, roots);
+    QFile::remove(stagedProject);
+
+    if (!QDir().mkpath(QFileInfo(path).absolutePath()))
+        return {ESaveResult::ProjectFileError, path};
+    if (EntryExists(data) && !IsRealFolder(data))
+        return {ESaveResult::DataFolderError, data};
+    // The participants replace their own files; everything else the data
+    // folder held stays.
+    const bool seeded = IsRealFolder(data) ? CopyDir(data, staging, true) : QDir().mkpath(staging);
+    if (!seeded || !IsRealFolder(staging))
+        return Failed(ESaveResult::DataFolderError, data, staging, stagedProject, roots);
+
+    // A fresh settings object: keys an earlier version held and no
+    // participant writes again are gone.
+    CIniFile project;
+    project.SetValue(QStringLiteral("Version"), kVersion);
+    project.SetValue(QStringLiteral("PostProcessing"), request.postProcessing);
+    project.SetValue(QStringLiteral("SaveMode"), kSaveMode);
+    project.SetValue(QStringLiteral("IsActualProjectUndo"), request.undoCopy);
+    if (!IProject::Save(project, staging))
+        return Failed(ESaveResult::ParticipantError, path, staging, stagedProject, roots);
+
+    if (request.saveTimeline) {
+        const int level = std::clamp(request.undoLevel, -1, kMaxUndoFolders - 1);
+        QString failedPath;
+        if (!StageTimeline(staging, request.userFolder, level, failedPath))
+            return Failed(ESaveResult::TimelineError, failedPath, staging, stagedProject, roots);
+    }
+
+    if (!project.Write(stagedProject))
+        return Failed(ESaveResult::ProjectFileError, path, staging, stagedProject, roots);
+
+    // The swap. From here on the complete new project file beside the
+    // project tells an interrupted swap to be finished.
+    if (!Continue(1))
+        return {ESaveResult::Interrupted, path};
+    const bool hadData = EntryExists(data);
+    if (hadData && !RenameEntry(data, old))
+        return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots);
+    if (!Continue(2))
+        return {ESaveResult::Interrupted, path};
+    if (!RenameEntry(staging, data)) {
+        if (hadData)
+            RenameEntry(old, data);
+        return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots);
+    }
+    if (!Continue(3))
+        return {ESaveResult::Interrupted, path};
+    if (!StagedFile::Commit(stagedProject, path)) {
+        // Put the old data folder back beside the old project file.
+        if (RenameEntry(data, staging) && (!hadData || RenameEntry(old, data)))
+            return Failed(ESaveResult::SwapError, path, staging, stagedProject, roots);
+        return {ESaveResult::SwapError, path};
+    }
+    if (!Continue(4))
+        return {ESaveResult::Interrupted, path};
+    RemoveQuietly(old, roots);
+    return {};
+}
+
+int TimelineLevel(const QString &dataFolder)
+{
+    const QString file = TimelineFile(dataFolder);
+    if (!QFileInfo(file).isFile())
+        return -1;
+    CIniFile timeline;
+    timeline.Read(file);
+    bool ok = false;
+    const qlonglong stored = timeline.Value(QStringLiteral("undolevel"), 0).toLongLong(&ok);
+    const qlonglong wanted = ok ? stored : 0;
+    if (wanted < 0)
+        return -1;
+    int present = 0;
+    while (present < kMaxUndoFolders && present <= wanted && IsRealFolder(UndoFolder(dataFolder, present)))
+        ++present;
+    return static_cast<int>(std::min<qlonglong>(wanted, present - 1));
+}
+
+bool RestoreUndoFolders(const QString &dataFolder, const QString &userFolder, int level)
+{
+    const QStringList roots{WithoutTrailingSeparator(userFolder)};
+    bool ok = true;
+    for (int i = 0; i <= std::min(level, kMaxUndoFolders - 1); ++i) {
+        const QString source = UndoFolder(dataFolder, i);
+        const QString destination = UndoFolder(userFolder, i);
+        std::printf("copyDir: %s -> %s\n", qPrintable(source), qPrintable(destination));
+        if (!ReplaceDir(source, destination, roots))
+            ok = false;
+    }
+    std::fflush(stdout);
+    return ok;
+}
+
+EOpenResult Read(const QString &projectPath, CIniFile &project, SProjectInfo &info)
+{
+    RecoverInterruptedSave(projectPath);
+    const QString data = DataFolder(projectPath);
+    if (!QFileInfo(projectPath).isFile() || !QFileInfo(data).isDir())
+        return EOpenResult::Incomplete;
+    project.Read(projectPath);
+
+    info = SProjectInfo();
+    bool ok = false;
+    const int mode = project.Value(QStringLiteral("SaveMode")).toInt(&ok);
+    info.saveMode = ok ? mode : kDefaultLoadSaveMode;
+    std::printf("Loading with Mode: %d\n", info.saveMode);
+    std::fflush(stdout);
+    const qlonglong version = project.Value(QStringLiteral("Version"), 0).toLongLong(&ok);
+    if (ok && version > kVersion)
+        return EOpenResult::Incompatible;
+    info.postProcessing = project.Value(QStringLiteral("PostProcessing"), false).toBool();
+    info.undoCopy = project.Value(QStringLiteral("IsActualProjectUndo"), false).toBool();
+    info.hasTimeline = QFileInfo(TimelineFile(data)).isFile();
+    info.undoLevel = TimelineLevel(data);
+    return EOpenResult::Opened;
+}
+
+void SetSwapStepHook(SwapStepHook hook)
+{
+    Hook() = std::move(hook);
+}
+} // namespace ProjectFile

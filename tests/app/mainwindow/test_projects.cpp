@@ -1,0 +1,308 @@
+// Projects from the window's side: saved and opened through the real file
+// dialogs, the question before an unsaved document goes, and a failed save
+// that keeps both the old project and the document.
+
+#include "app/frame/orvslider.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
+#include "model/exposureseries.h"
+#include "model/projectfile.h"
+#include "tests/app/mainwindow/continuepresser.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/support/temporaryhome.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace
+{
+// Acts on the file dialog or message box the window shows, once it is on the
+// screen, as the user would.
+template <typename Dialog>
+class CDialogDriver
+{
+public:
+    explicit CDialogDriver(std::function<void(Dialog &)> action) : m_Action(std::move(action))
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this]() {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *dialog = qobject_cast<Dialog *>(widget);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                m_Timer.stop();
+                ++m_iShown;
+                m_strTitle = dialog->windowTitle();
+                if (auto *name = dialog->template findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+                    m_strProposed = name->text();
+                m_Action(*dialog);
+                return;
+            }
+        });
+        m_Timer.start(10);
+    }
+    int Shown() const { return m_iShown; }
+    QString Title() const { return m_strTitle; }
+    QString Proposed() const { return m_strProposed; }
+
+private:
+    std::function<void(Dialog &)> m_Action;
+    QTimer m_Timer;
+    int m_iShown = 0;
+    QString m_strTitle;
+    QString m_strProposed;
+};
+
+std::function<void(QFileDialog &)> Choose(const QString &path)
+{
+    return [path](QFileDialog &dialog) {
+        dialog.selectFile(path);
+        static_cast<QDialog &>(dialog).accept();
+    };
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The keys of a project file with their values.
+std::vector<std::pair<QString, QString>> Keys(const QString &path)
+{
+    CIniFile project;
+    EXPECT_TRUE(project.Read(path));
+    std::vector<std::pair<QString, QString>> keys;
+    for (const QString &key : project.Keys())
+        keys.emplace_back(key, project.Value(key).toStringList().join(QLatin1Char(',')));
+    return keys;
+}
+
+class ProjectTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        m_iAskForSave = MP_UI_GetAskForSaveProjectMode();
+        m_iCompression = MP_UI_GetBufferCompressionMode();
+        // The buffers come back exactly without the lossy coding.
+        MP_UI_SetBufferCompressionMode(0);
+        m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+    }
+
+    void TearDown() override
+    {
+        m_pWindow.reset();
+        OrvMainWindow::SetSaveProjectQuestion({});
+        MP_UI_SetAskForSaveProjectMode(m_iAskForSave);
+        MP_UI_SetBufferCompressionMode(m_iCompression);
+    }
+
+    QString Jpeg(const QString &name)
+    {
+        const QString path = m_Files.Path(name);
+        EXPECT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
+        return path;
+    }
+
+    // A document with a change a save would keep.
+    void OpenChangedDocument()
+    {
+        Window().loadImage(Jpeg(QStringLiteral("trip.jpg")));
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        OrvSlider *slider = Window().m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
+        slider->SetValueInt(slider->GetValueInt() + 7);
+        Window().SetProjectChanged(true);
+    }
+
+    std::vector<uint16_t> Picture()
+    {
+        const CExposure *e = Window().m_pExposureSeries->m_vecExposures.first();
+        return std::vector<uint16_t>(e->m_pusBuffer,
+                                     e->m_pusBuffer + static_cast<size_t>(e->m_iWidth) * e->m_iHeight * 3);
+    }
+
+    OrvMainWindow &Window() { return *m_pWindow; }
+
+    CTemporaryHome m_Home;
+    CFixtureFolder m_Files;
+    CContinuePresser m_Continue;
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+    int m_iAskForSave = 1;
+    int m_iCompression = 0;
+};
+} // namespace
+
+// Saved under a new name and opened again through the real dialogs: the
+// picture and every participant's keys come back.
+TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
+{
+    OpenChangedDocument();
+    EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
+    EXPECT_TRUE(Window().m_pSaveProjectAsAct->isEnabled());
+    const std::vector<uint16_t> picture = Picture();
+
+    const QString first = m_Files.Path(QStringLiteral("Trip"));
+    {
+        CDialogDriver<QFileDialog> driver(Choose(first));
+        Window().m_pSaveProjectAsAct->trigger();
+        EXPECT_EQ(driver.Shown(), 1);
+        EXPECT_EQ(driver.Title(), QStringLiteral("Projekt speichern"));
+        EXPECT_EQ(driver.Proposed(), Window().m_pExposureSeries->GetMergedFilename(30, false));
+    }
+    const QString saved = first + QStringLiteral(".acutixProject");
+    EXPECT_EQ(Window().m_strProjectPath, saved);
+    ASSERT_TRUE(QFileInfo(saved).isFile());
+    ASSERT_TRUE(QFileInfo(m_Files.Path(QStringLiteral("Trip.acutixdata"))).isDir());
+    EXPECT_FALSE(Window().m_pSaveProjectAct->isEnabled());
+    const auto keys = Keys(saved);
+    const auto has = [&keys](const char *prefix) {
+        return std::any_of(keys.begin(), keys.end(),
+                           [prefix](const auto &key) { return key.first.startsWith(QLatin1String(prefix)); });
+    };
+    EXPECT_TRUE(has("Version"));
+    EXPECT_TRUE(has("ExposureSeries/"));
+    EXPECT_TRUE(has("PresetsDock/"));
+
+    Window().newProject();
+    ASSERT_EQ(Window().m_pExposureSeries, nullptr);
+    {
+        CDialogDriver<QFileDialog> driver(Choose(saved));
+        Window().m_pOpenProjectAct->trigger();
+        EXPECT_EQ(driver.Shown(), 1);
+        EXPECT_EQ(driver.Title(), QStringLiteral("Projekt laden"));
+    }
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_strProjectPath, saved);
+    EXPECT_EQ(Picture(), picture);
+    EXPECT_FALSE(Window().m_pSaveProjectAct->isEnabled());
+
+    // Saved again elsewhere, the opened document gives the same keys.
+    const QString second = m_Files.Path(QStringLiteral("Again.acutixProject"));
+    {
+        CDialogDriver<QFileDialog> driver(Choose(second));
+        EXPECT_TRUE(Window().saveProjectAs());
+    }
+    EXPECT_EQ(Keys(second), keys);
+}
+
+// "Ja" saves before the document goes; a save that cannot write keeps the
+// document, the old project byte for byte, and "Projekt speichern" enabled.
+TEST_F(ProjectTest, SaveQuestionSavesOrKeepsTheDocument)
+{
+    MP_UI_SetAskForSaveProjectMode(1);
+    OpenChangedDocument();
+    const QString path = m_Files.Path(QStringLiteral("Kept.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProject());
+    const QByteArray oldProject = ReadAll(path);
+    Window().SetProjectChanged(true);
+    OrvMainWindow::SetSaveProjectQuestion([] { return 1; });
+    {
+        const auto full = CStagedFileFault::DiskFull(0);
+        EXPECT_FALSE(Window().newProject());
+    }
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
+    EXPECT_EQ(ReadAll(path), oldProject);
+    EXPECT_FALSE(QFileInfo::exists(ProjectFile::DataFolder(path) + QStringLiteral(".saving")));
+
+    EXPECT_TRUE(Window().newProject());
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(QFileInfo(path).isFile());
+}
+
+// The real question box: its text and buttons, "Abbrechen" keeps the
+// document, and an example project is discarded without a question.
+TEST_F(ProjectTest, QuestionBoxOffersJaNeinAbbrechen)
+{
+    OpenChangedDocument();
+    QStringList buttons;
+    QString informative;
+    {
+        CDialogDriver<QMessageBox> driver([&](QMessageBox &box) {
+            informative = box.informativeText();
+            for (QAbstractButton *button : box.buttons())
+                buttons << button->text();
+            for (QAbstractButton *button : box.buttons())
+                if (button->text() == QStringLiteral("Abbrechen"))
+                    button->click();
+        });
+        EXPECT_EQ(Window().askToSaveProject(), -1);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(informative, QStringLiteral("Projekt nicht gespeichert. Speichern?"));
+    EXPECT_EQ(buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein"), QStringLiteral("Abbrechen")}));
+    EXPECT_EQ(Window().askToSaveProject(false), 0);
+    Window().m_bExampleProject = true;
+    EXPECT_EQ(Window().askToSaveProject(), 0);
+}
+
+// A project whose files are incomplete or too new leaves an empty document.
+TEST_F(ProjectTest, IncompleteOrIncompatibleProjectLeavesAnEmptyDocument)
+{
+    const QString path = m_Files.Path(QStringLiteral("New.acutixProject"));
+    CIniFile project;
+    project.SetValue(QStringLiteral("Version"), 301);
+    ASSERT_TRUE(project.Write(path));
+    {
+        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        Window().openProject(path);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(Window().m_strProjectPath.isEmpty());
+
+    ASSERT_TRUE(QDir().mkpath(ProjectFile::DataFolder(path)));
+    QString text;
+    {
+        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+            text = box.text();
+            box.reject();
+        });
+        Window().openProject(path);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(text, QStringLiteral("Projektdateien sind nicht kompatibel."));
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(Window().m_strProjectPath.isEmpty());
+}
+
+// A project handed to the window by its road (the command line, a message)
+// opens also in filter-plug-in mode; only the open command refuses there.
+TEST_F(ProjectTest, ProjectRoadOpensAlsoInFilterMode)
+{
+    OpenChangedDocument();
+    const QString path = m_Files.Path(QStringLiteral("Filter.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProject());
+    Window().newProject();
+    ASSERT_EQ(Window().m_pExposureSeries, nullptr);
+
+    Window().m_strPluginType = QStringLiteral("FILTER");
+    const auto road = OrvMainWindow::InterpreterRoads().openProject;
+    ASSERT_TRUE(road);
+    EXPECT_TRUE(road(path));
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_strProjectPath, path);
+}
