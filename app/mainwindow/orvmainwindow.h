@@ -704,6 +704,8 @@ public:
     // project on disk is as it was, the progress window says so and the
     // document stays unsaved.
     bool saveProjectFile();
+    // saveProjectFile, then a project entry in the history when it wrote.
+    bool saveProjectFileWithHistory();
     // Opens the project named by the project path into the freshly reset
     // document.
     void openProjectFile();

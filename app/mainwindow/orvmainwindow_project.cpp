@@ -145,7 +145,7 @@ bool OrvMainWindow::saveProject()
         box.exec();
         return false;
     }
-    return saveProjectFile();
+    return saveProjectFileWithHistory();
 }
 
 bool OrvMainWindow::saveProjectAs()
@@ -158,7 +158,17 @@ bool OrvMainWindow::saveProjectAs()
     if (chosen.isEmpty())
         return false;
     m_strProjectPath = ProjectFile::WithProjectEnding(chosen);
-    return saveProjectFile();
+    return saveProjectFileWithHistory();
+}
+
+// A project the user saved becomes a history entry; a save that failed
+// leaves the history as it was.
+bool OrvMainWindow::saveProjectFileWithHistory()
+{
+    if (!saveProjectFile())
+        return false;
+    HistoryCreateEntry(true);
+    return true;
 }
 
 int OrvMainWindow::askToSaveProject(bool ask)

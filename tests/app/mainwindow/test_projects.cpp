@@ -173,6 +173,8 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     const QString saved = first + QStringLiteral(".acutixProject");
     EXPECT_EQ(Window().m_strProjectPath, saved);
     ASSERT_TRUE(QFileInfo(saved).isFile());
+    // The saved project is the history's newest entry.
+    EXPECT_TRUE(Window().IsHistoryEntryProject(Window().GetHistoryIndex()));
     ASSERT_TRUE(QFileInfo(m_Files.Path(QStringLiteral("Trip.acutixdata"))).isDir());
     EXPECT_FALSE(Window().m_pSaveProjectAct->isEnabled());
     const auto keys = Keys(saved);
@@ -218,10 +220,13 @@ TEST_F(ProjectTest, SaveQuestionSavesOrKeepsTheDocument)
     const QByteArray oldProject = ReadAll(path);
     Window().SetProjectChanged(true);
     OrvMainWindow::SetSaveProjectQuestion([] { return 1; });
+    const int historyBefore = Window().GetHistoryIndex();
     {
         const auto full = CStagedFileFault::DiskFull(0);
         EXPECT_FALSE(Window().newProject());
     }
+    // A save that failed writes no history entry.
+    EXPECT_EQ(Window().GetHistoryIndex(), historyBefore);
     EXPECT_NE(Window().m_pExposureSeries, nullptr);
     EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
     EXPECT_EQ(ReadAll(path), oldProject);
