@@ -37,26 +37,6 @@
 namespace
 {
 
-QTemporaryDir &Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString PhotoPath()
-{
-    static QString path;
-    if (path.isEmpty()) {
-        if (const char *photo = std::getenv("ACUTIX_BENCH_PHOTO"))
-            path = QString::fromLocal8Bit(photo);
-        else {
-            path = Folder().filePath(QStringLiteral("photo.tif"));
-            SaveToolPicture(path.toLocal8Bit().constData(), MakeToolTestPicture(6000, 4000));
-        }
-    }
-    return path;
-}
-
 int g_iMainComputations = 0;
 int g_iTileComputations = 0;
 
@@ -64,7 +44,7 @@ OrvMainWindow &Window()
 {
     static OrvMainWindow *window = nullptr;
     if (!window) {
-        window = MakeBenchWindow(Folder().path(), [] {
+        window = MakeBenchWindow(BenchFolder().path(), [] {
             MP_RegisterEngineOperators();
             OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/"));
         });
@@ -87,7 +67,7 @@ OrvMainWindow &Window()
 bool OpenPhoto(OrvMainWindow &window)
 {
     const int before = g_iMainComputations;
-    window.loadImage(PhotoPath());
+    window.loadImage(BenchPhotoPath());
     QCoreApplication::processEvents();
     return window.m_pExposureSeries && g_iMainComputations > before;
 }
@@ -107,7 +87,7 @@ void BM_Open(benchmark::State &state)
             break;
         }
     }
-    state.SetLabel(PhotoPath().toStdString());
+    state.SetLabel(BenchPhotoPath().toStdString());
 }
 BENCHMARK(BM_Open)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -192,7 +172,7 @@ void BM_SaveTiff(benchmark::State &state)
     const int defaultCompression = compression->currentIndex();
     if (state.range(0) == 1)
         compression->setCurrentIndex(0);
-    const QString target = Folder().filePath(QStringLiteral("result.tiff"));
+    const QString target = BenchFolder().filePath(QStringLiteral("result.tiff"));
     OrvMainWindow::SetResultSaveDialog(
         [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
     for (auto _ : state) {

@@ -27,29 +27,9 @@
 namespace
 {
 
-QTemporaryDir &Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString PhotoPath()
-{
-    static QString path;
-    if (path.isEmpty()) {
-        if (const char *photo = std::getenv("ACUTIX_BENCH_PHOTO"))
-            path = QString::fromLocal8Bit(photo);
-        else {
-            path = Folder().filePath(QStringLiteral("photo.tif"));
-            SaveToolPicture(path.toLocal8Bit().constData(), MakeToolTestPicture(6000, 4000));
-        }
-    }
-    return path;
-}
-
 OrvMainWindow &Window()
 {
-    static OrvMainWindow *window = MakeBenchWindow(Folder().path());
+    static OrvMainWindow *window = MakeBenchWindow(BenchFolder().path());
     return *window;
 }
 
@@ -61,9 +41,9 @@ void BM_FiveSeriesFilesBesideThePhoto(benchmark::State &state)
     if (state.range(0) == 1)
         compression->setCurrentIndex(0);
     // Beside the photo when its folder takes files, else in the temporary folder.
-    QString folder = QFileInfo(PhotoPath()).absolutePath();
+    QString folder = QFileInfo(BenchPhotoPath()).absolutePath();
     if (!QFileInfo(folder).isWritable())
-        folder = Folder().path();
+        folder = BenchFolder().path();
     const ExposureSeriesExport::SCountChoice &five = ExposureSeriesExport::kCountChoices[1];
     const QStringList names =
         ExposureSeriesExport::FileNames(folder + QStringLiteral("/acutix_series_bench.tiff"), {}, five.images);
@@ -76,7 +56,7 @@ void BM_FiveSeriesFilesBesideThePhoto(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         SToolPicture photo;
-        if (!LoadToolPicture(QFile::encodeName(PhotoPath()).constData(), photo)) {
+        if (!LoadToolPicture(QFile::encodeName(BenchPhotoPath()).constData(), photo)) {
             state.SkipWithError("the photo could not be read");
             break;
         }

@@ -36,35 +36,15 @@
 namespace
 {
 
-QTemporaryDir &Folder()
-{
-    static QTemporaryDir dir;
-    return dir;
-}
-
-QString PhotoPath()
-{
-    static QString path;
-    if (path.isEmpty()) {
-        if (const char *photo = std::getenv("ACUTIX_BENCH_PHOTO"))
-            path = QString::fromLocal8Bit(photo);
-        else {
-            path = Folder().filePath(QStringLiteral("photo.tif"));
-            SaveToolPicture(path.toLocal8Bit().constData(), MakeToolTestPicture(6000, 4000));
-        }
-    }
-    return path;
-}
-
 OrvMainWindow &Window()
 {
     static OrvMainWindow *window = nullptr;
     if (!window) {
-        window = MakeBenchWindow(Folder().path(), [] { MP_RegisterEngineOperators(); });
+        window = MakeBenchWindow(BenchFolder().path(), [] { MP_RegisterEngineOperators(); });
         window->resize(1600, 1000);
         window->show();
         OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
-        window->loadImage(PhotoPath());
+        window->loadImage(BenchPhotoPath());
         QCoreApplication::processEvents();
     }
     return *window;
@@ -76,7 +56,7 @@ bool PrepareHistory(OrvMainWindow &window, int index, int entries)
 {
     const CHistory history(window.GetHistoryPath());
     history.ClearAll();
-    const QString sources = Folder().filePath(QStringLiteral("sources/"));
+    const QString sources = BenchFolder().filePath(QStringLiteral("sources/"));
     if (!QDir().mkpath(history.Folder()) || !QDir().mkpath(sources))
         return false;
     for (int i = 0; i < entries; ++i) {
@@ -123,7 +103,7 @@ void BM_HistoryCreateEntry(benchmark::State &state)
     // Each entry replaces the photo's previous one (duplicate rule), so the
     // folder keeps its size while Index grows by one per iteration.
     state.counters["files"] = double(CHistory(window.GetHistoryPath()).EntryNumbers().size());
-    state.SetLabel(PhotoPath().toStdString());
+    state.SetLabel(BenchPhotoPath().toStdString());
 }
 BENCHMARK(BM_HistoryCreateEntry)
     ->Args({10, 10, 1})

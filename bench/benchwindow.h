@@ -8,10 +8,14 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc.h"
 
+#include "tools/imagefile.h"
+
 #include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
 
+#include <cstdlib>
 #include <functional>
 
 // prepare runs once after the engine has started, before the window exists.
@@ -29,4 +33,27 @@ inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<v
     if (prepare)
         prepare();
     return new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+}
+
+// The benchmark's temporary folder, removed when the process ends.
+inline QTemporaryDir &BenchFolder()
+{
+    static QTemporaryDir dir;
+    return dir;
+}
+
+// The photo of the benchmarks: ACUTIX_BENCH_PHOTO when set (the peers' 24 MP
+// TIFF), else a 6000 x 4000 test picture written once into BenchFolder.
+inline QString BenchPhotoPath()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        if (const char *photo = std::getenv("ACUTIX_BENCH_PHOTO"))
+            path = QString::fromLocal8Bit(photo);
+        else {
+            path = BenchFolder().filePath(QStringLiteral("photo.tif"));
+            SaveToolPicture(path.toLocal8Bit().constData(), MakeToolTestPicture(6000, 4000));
+        }
+    }
+    return path;
 }
