@@ -855,6 +855,10 @@ private:
     void saveResultTogglePreviewMode();
     // The save dialog; empty when it was cancelled.
     QString saveResultAskForPath(unsigned int formatCode, bool bForSending);
+    // The folder a dialog that saves results opens in, and the options'
+    // results folder (empty when unset), which then wins over the remembered
+    // one and keeps the dialog's folder from being remembered.
+    QString resultDialogStartFolder(QString *resultsFolder) const;
 
 public:
     // @@end saveresult

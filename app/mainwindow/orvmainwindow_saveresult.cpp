@@ -269,23 +269,30 @@ QString OrvMainWindow::ResultPathWithEnding(const QString &path, const QString &
     return path.left(slash + 1) + base + ending;
 }
 
-QString OrvMainWindow::saveResultAskForPath(unsigned int formatCode, bool bForSending)
+QString OrvMainWindow::resultDialogStartFolder(QString *resultsFolder) const
 {
     // The options' results folder, when set, always wins and is never
     // replaced by the remembered one. A folder that is gone is passed over,
     // so that the dialog never falls back on the program's working folder.
-    const QString resultsFolder = m_pOptionsWindow && m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]
-                                      ? m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->text()
-                                      : QString();
+    *resultsFolder = m_pOptionsWindow && m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]
+                         ? m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->text()
+                         : QString();
     QString startFolder = pathfromFolderSettings(QLatin1String(kDialogPathKey));
     if (!startFolder.isEmpty() && !QFileInfo(startFolder).isDir())
         startFolder.clear();
-    if (!resultsFolder.isEmpty() && QFileInfo(resultsFolder).isDir())
-        startFolder = resultsFolder;
+    if (!resultsFolder->isEmpty() && QFileInfo(*resultsFolder).isDir())
+        startFolder = *resultsFolder;
     if (startFolder.isEmpty())
         startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
     if (!QFileInfo(startFolder).isDir())
         startFolder = QDir::homePath();
+    return startFolder;
+}
+
+QString OrvMainWindow::saveResultAskForPath(unsigned int formatCode, bool bForSending)
+{
+    QString resultsFolder;
+    const QString startFolder = resultDialogStartFolder(&resultsFolder);
 
     // A code whose filter is not in the list leaves the dialog on its first
     // filter; the proposed name carries the ending of the filter shown.

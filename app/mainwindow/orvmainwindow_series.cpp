@@ -17,7 +17,6 @@
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QStandardPaths>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
 #include <QtWidgets/QFileDialog>
@@ -85,20 +84,8 @@ int OrvMainWindow::askExposureSeriesCount()
 
 QString OrvMainWindow::askExposureSeriesPath()
 {
-    const QString resultsFolder = m_pOptionsWindow && m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]
-                                      ? m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->text()
-                                      : QString();
-    // A remembered folder that is gone is passed over, so that the dialog
-    // never falls back on the program's working folder.
-    QString startFolder = pathfromFolderSettings(QLatin1String(kDialogPathKey));
-    if (!startFolder.isEmpty() && !QFileInfo(startFolder).isDir())
-        startFolder.clear();
-    if (!resultsFolder.isEmpty() && QFileInfo(resultsFolder).isDir())
-        startFolder = resultsFolder;
-    if (startFolder.isEmpty())
-        startFolder = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!QFileInfo(startFolder).isDir())
-        startFolder = QDir::homePath();
+    QString resultsFolder;
+    const QString startFolder = resultDialogStartFolder(&resultsFolder);
 
     QString name = m_pExposureSeries ? m_pExposureSeries->GetMergedFilename(kProposedNameLength) : QString();
     if (name.isEmpty())
