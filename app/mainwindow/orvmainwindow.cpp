@@ -22,6 +22,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
 
@@ -188,6 +189,15 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strWelcomeText.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL, Qt::CaseInsensitive);
     m_strStartText = m_strWelcomeText;
     writeTimingLine(stepStart, "createStartScreen");
+
+    // Step 40: the benchmark window, hidden until its action runs it. Its
+    // report names the system the window was started on.
+    stepStart = MP_UI_GetActualTime();
+    m_pBenchmarkWindow = new OrvBenchmarkWindow(this);
+    m_pBenchmarkWindow->setObjectName(QStringLiteral("benchmark_window"));
+    m_pBenchmarkWindow->m_fnOSDescription = [this] { return m_strOSDescription; };
+    m_pBenchmarkWindow->m_fnOpenCLDescription = [this] { return m_strOpenCLDescription; };
+    writeTimingLine(stepStart, "createBenchmarkWindow");
 
     // Step 44: the main image preview, the window's central widget; its
     // buttons sit in the view tool bar.

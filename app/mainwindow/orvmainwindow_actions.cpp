@@ -198,6 +198,7 @@ void OrvMainWindow::createActions()
 
     m_pStatisticAct = waiting(make("Statistic", tr("Statistik")));
     m_pBenchmarkAct = waiting(make("Benchmark", tr("Benchmark")));
+    connect(m_pBenchmarkAct, &QAction::triggered, this, &OrvMainWindow::benchmark);
     m_pAboutAct = waiting(make("About", tr("Über Acutix...")));
     m_pShortcutAct = waiting(make("ShortCutWindow", tr("Shortcut Window...")));
     m_pRawformatAct = waiting(make("RawFormatWindow", tr("Rawformat Window...")));
@@ -525,6 +526,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pHistogramMenuAct, m_pHistogramDock != nullptr, true, true},
         {m_pTimelineWindowAct, m_pTimelineDock != nullptr, true, false},
         {m_pInfoAct, m_pInfoDockWidget != nullptr, true, true},
+        {m_pBenchmarkAct, m_pBenchmarkWindow != nullptr, false, false},
     };
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();

@@ -18,6 +18,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
@@ -286,7 +287,9 @@ bool OrvMainWindow::newProject()
     // Tool windows close under control, so that none of them reports a result.
     if (m_pOptionsWindow && m_pOptionsWindow->isVisible())
         m_pOptionsWindow->CloseControlled();
-    // Still to come: close the about, shortcut, RAW-format, gradient, benchmark windows, the history view and the algorithm browser when visible, and always the RAW adjust module, sequence player, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pBenchmarkWindow && m_pBenchmarkWindow->isVisible())
+        m_pBenchmarkWindow->CloseControlled();
+    // Still to come: close the about, shortcut, RAW-format, gradient windows, the history view and the algorithm browser when visible, and always the RAW adjust module, sequence player, selective painter, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))

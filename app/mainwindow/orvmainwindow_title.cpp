@@ -10,6 +10,7 @@
 #include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
@@ -21,6 +22,8 @@
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QMenu>
+
+#include <cstdio>
 
 namespace {
 
@@ -102,6 +105,23 @@ void OrvMainWindow::properties()
             return;
         if (applied)
             applyOptionsToDocument();
+        resumePresetPreviews();
+    });
+}
+
+void OrvMainWindow::benchmark()
+{
+    if (!m_pBenchmarkWindow)
+        return;
+    // Still to come: m_pOrvStatistic->HandleValue("m_iBenchmarkOpened", 1) once OrvStatistic exists.
+    // The benchmark changes process-wide engine settings for each frame: it
+    // waits for a running operation, and nothing else starts one while it
+    // is open.
+    EngineGuard()->Run([this] {
+        std::printf("IsPostProcessingModeActive(): %d\n", m_pPostProcessingAct && m_pPostProcessingAct->isChecked() ? 1 : 0);
+        std::fflush(stdout);
+        pausePresetPreviews();
+        m_pBenchmarkWindow->exec();
         resumePresetPreviews();
     });
 }

@@ -12,6 +12,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -369,7 +370,7 @@ std::vector<SActionCase> ActionCases()
          eNOT_CHECKABLE},
         {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", false,
          eNOT_CHECKABLE},
-        {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", false, eNOT_CHECKABLE},
+        {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", true, eNOT_CHECKABLE},
         {"properties", [](W w) { return w.m_pPropertiesAct; }, "Einstellungen...", "Ctrl+,", true, eNOT_CHECKABLE},
         {"setUndo", [](W w) { return w.m_pSetUndoAct; }, "Undopunkt setzen", "", false, eNOT_CHECKABLE},
         {"timelineWindow", [](W w) { return w.m_pTimelineWindowAct; }, "Timeline", "Space", false, eUNCHECKED},
@@ -843,6 +844,45 @@ TEST_F(ActionsTest, OptionsWithoutDocumentChangeNothingAndHoldEngineRequests)
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(window.m_pExposureSeries, nullptr);
     EXPECT_EQ(window.windowTitle(), title);
+    ProcessEventsAsProgressWindow();
+    EXPECT_EQ(ran, std::vector<int>{1});
+}
+
+// The menu entry runs the benchmark window modally on the engine; while it
+// is open no other engine operation starts, and a new project closes it.
+TEST_F(ActionsTest, BenchmarkRunsFromTheMenuUntilANewProjectClosesIt)
+{
+    OrvMainWindow &window = Window();
+    auto *benchmark = window.findChild<OrvBenchmarkWindow *>(QStringLiteral("benchmark_window"));
+    ASSERT_NE(benchmark, nullptr);
+    EXPECT_EQ(benchmark, window.m_pBenchmarkWindow);
+    EXPECT_FALSE(benchmark->isVisible());
+    ASSERT_TRUE(window.m_pBenchmarkAct->isEnabled());
+    EXPECT_TRUE(window.m_pExtrasMenu->actions().contains(window.m_pBenchmarkAct));
+
+    bool shown = false;
+    bool requestRanAtOnce = true;
+    std::vector<int> ran;
+    QString report;
+    QTimer::singleShot(0, benchmark, [&] {
+        shown = benchmark->isVisible();
+        requestRanAtOnce = window.EngineGuard()->Run([&] { ran.push_back(1); });
+        // A few frames on the engine, then a new document.
+        QTimer::singleShot(100, benchmark, [&] {
+            report = benchmark->ReportText();
+            window.newProject();
+        });
+    });
+    window.m_pBenchmarkAct->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(benchmark->isVisible());
+    EXPECT_TRUE(benchmark->findChildren<QTimer *>().isEmpty());
+    EXPECT_EQ(benchmark->PictureLabel()->m_fShownAngle, -120.0f);
+    EXPECT_TRUE(benchmark->HasPicture());
+    EXPECT_TRUE(report.contains(QStringLiteral("Linux (x64 Client) - "))) << report.toStdString();
+    EXPECT_GE(benchmark->FamilyFrames(0), 1.0f);
+    EXPECT_FALSE(requestRanAtOnce);
+    EXPECT_TRUE(ran.empty());
     ProcessEventsAsProgressWindow();
     EXPECT_EQ(ran, std::vector<int>{1});
 }
