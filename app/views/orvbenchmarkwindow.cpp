@@ -146,10 +146,7 @@ OrvBenchmarkWindow::OrvBenchmarkWindow(QWidget *parent)
     : OrvInfoDialog(parent), m_strPicturePath(QStringLiteral(":/images/Benchmark1.png"))
 {
     m_fnClock = [] { return MP_UI_GetActualTime(); };
-    m_fnRunKernel = [](const char *name, uint16_t *picture, MP_Params *params) {
-        return OpenCLManager::getInstance()->executeKernel(name, kFrameSize, kFrameSize, picture, picture, 6, 6,
-                                                           params, -1, 0.0f, 0.0f, true, true);
-    };
+    m_fnRunKernel = &OrvBenchmarkWindow::RunOnEngine;
     m_dStartTime = m_fnClock();
     setWindowTitle(tr("Benchmark Window Title"));
 
@@ -186,6 +183,12 @@ OrvBenchmarkWindow::OrvBenchmarkWindow(QWidget *parent)
 }
 
 OrvBenchmarkWindow::~OrvBenchmarkWindow() = default;
+
+int OrvBenchmarkWindow::RunOnEngine(const char *name, uint16_t *picture, MP_Params *params)
+{
+    return OpenCLManager::getInstance()->executeKernel(name, kFrameSize, kFrameSize, picture, picture, 6, 6, params,
+                                                       -1, 0.0f, 0.0f, true, true);
+}
 
 void OrvBenchmarkWindow::SetClock(Clock clock)
 {

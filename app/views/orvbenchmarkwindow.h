@@ -98,6 +98,10 @@ public:
     // The HTML of the five stars and the rating text (" (3.75/5)") of a score.
     static QString StarLine(float score);
 
+    // The default runner: the operator through the OpenCL manager, which
+    // chooses the device or the CPU per call, without progress messages.
+    static int RunOnEngine(const char *name, uint16_t *picture, MP_Params *params);
+
     // --- Seams, for tests; the defaults are the engine's ---
     void SetClock(Clock clock);
     void SetKernelRunner(KernelRunner runner);

@@ -6,6 +6,8 @@
 #include "app/views/orvbenchmarkwindow.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_params.h"
 
 #include <QtCore/QDate>
@@ -18,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 #include <memory>
@@ -540,6 +543,44 @@ TEST(BenchmarkWindow, WrongBenchmarkPictureLeavesFramesUnfilled)
             EXPECT_FALSE(report.contains(QStringLiteral("Megapixel/Sekunde")));
             EXPECT_TRUE(bench.window.PictureLabel()->pixmap().isNull());
         }
+    }
+}
+
+// Every phase on the engine's own operators: each call succeeds and the
+// measured ones change the picture. The show phase's rotation and warp are
+// not built yet; until they are, that phase only pans.
+TEST(BenchmarkWindow, PhasesRunOnTheEngine)
+{
+    EngineSettings keep;
+    MP_UI_Init("", MP_UI_GetIdealThreadCount());
+    struct SResult
+    {
+        std::string name;
+        int result;
+        bool changed;
+    };
+    std::vector<SResult> results;
+    {
+        Bench bench;
+        bench.window.SetKernelRunner([&](const char *name, uint16_t *picture, MP_Params *p) {
+            const std::vector<uint16_t> before(picture, picture + size_t(512) * 512 * 3);
+            const int result = OrvBenchmarkWindow::RunOnEngine(name, picture, p);
+            results.push_back({name, result, !std::equal(before.begin(), before.end(), picture)});
+            return result;
+        });
+        for (const double t : {3000.0, 10000.0, 18000.0, 26000.0, 34000.0, 40000.0})
+            bench.FrameAt(t);
+    }
+    MP_UI_Release();
+    ASSERT_EQ(results.size(), 12u);
+    for (const SResult &r : results) {
+        SCOPED_TRACE(r.name);
+        EXPECT_EQ(r.result, 0);
+        const bool built = MP_IsKernelAvailable(r.name.c_str());
+        if (r.name == "MP_calcPixelRotate" || r.name == "MP_calcPixelWarp")
+            EXPECT_EQ(r.changed, built);
+        else
+            EXPECT_TRUE(built && r.changed);
     }
 }
 
