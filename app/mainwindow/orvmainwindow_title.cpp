@@ -118,7 +118,8 @@ void OrvMainWindow::benchmark()
     // waits for a running operation, and nothing else starts one while it
     // is open.
     EngineGuard()->Run([this] {
-        std::printf("IsPostProcessingModeActive(): %d\n", m_pPostProcessingAct && m_pPostProcessingAct->isChecked() ? 1 : 0);
+        const bool postProcessing = m_pPostProcessingAct && m_pPostProcessingAct->isChecked();
+        std::printf("IsPostProcessingModeActive(): %d\n", postProcessing ? 1 : 0);
         std::fflush(stdout);
         pausePresetPreviews();
         m_pBenchmarkWindow->exec();

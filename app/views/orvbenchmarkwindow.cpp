@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 
 namespace {
@@ -63,6 +64,14 @@ struct SEngineSettings
 // The frame's settings: a quick quality, so that a frame measures the
 // operators rather than their largest radii, and no timing lines.
 constexpr SEngineSettings kFrameSettings = {0.25f, 0.45f, 3.5f, 0, 0};
+
+// Rows 0, 1, ... of the record take the values, each in its first place.
+void SetRows(MP_Params *p, std::initializer_list<float> values)
+{
+    int row = 0;
+    for (float v : values)
+        p->p[row++][0] = v;
+}
 
 void SetCurve(MP_Params *p, int row, const float (&points)[12])
 {
@@ -314,45 +323,44 @@ void OrvBenchmarkWindow::RunMeasured(const char *kernel, int shapeRow, float t)
 void OrvBenchmarkWindow::RunPhase(int phase, float t)
 {
     MP_Params *p = m_pParams.get();
-    auto row = [p](int r, float v) { p->p[r][0] = v; };
     if (phase >= 1 && phase <= kFamilies)
         m_fTargetOffset = kPhaseOffsets[phase - 1];
 
     switch (phase) {
     case 1:
-        row(0, 0.25f), row(1, 0.0f), row(2, 1.0f), row(3, 0.25f), row(4, 0.5f), row(5, 0.75f), row(6, 0.5f);
+        SetRows(p, {0.25f, 0.0f, 1.0f, 0.25f, 0.5f, 0.75f, 0.5f});
         SetLayer(p, 7, 0.0f, 100.0f);
         RunMeasured("MP_calcPixelKernelSharpen", 8, t);
         break;
     case 2:
     case 5:
-        row(0, 0.1875f);
+        SetRows(p, {0.1875f});
         SetLayer(p, 1, 0.0f, 75.0f);
         RunMeasured("MP_calcPixelWeighedBW", 2, t);
-        row(0, 1.0f), row(1, 0.0f), row(2, 0.125f), row(3, 0.5f);
+        SetRows(p, {1.0f, 0.0f, 0.125f, 0.5f});
         SetLayer(p, 4, 0.0f, 100.0f);
         RunMeasured("MP_calcPixelLightShadow", 5, t);
         if (phase == 2)
             break;
-        row(0, 0.2f), row(1, 0.875f);
+        SetRows(p, {0.2f, 0.875f});
         SetCurve(p, 2, kIdentityCurve);
         SetLayer(p, 3, 0.0f, 100.0f);
         RunMeasured("MP_calcPixelLocalContrast", 4, t);
-        row(0, 0.75f), row(1, 0.223f);
+        SetRows(p, {0.75f, 0.223f});
         SetCurve(p, 2, kFlatCurve);
         SetLayer(p, 3, 0.0f, 100.0f);
         RunMeasured("MP_calcPixelHDLumSharpen", 4, t);
         break;
     case 3:
-        row(0, 0.2f);
+        SetRows(p, {0.2f});
         SetLayer(p, 1, 0.0f, 80.0f);
         RunMeasured("MP_calcPixelWeighedBW", 2, t);
-        row(0, 0.4f);
+        SetRows(p, {0.4f});
         SetLayer(p, 1, 0.0f, 100.0f);
         RunMeasured("MP_calcPixelHistogramEqualize", 2, t);
         break;
     case 4:
-        row(0, 0.2f), row(1, 0.5f), row(2, 0.5f), row(3, 0.75f), row(4, 0.35f), row(5, 0.5f);
+        SetRows(p, {0.2f, 0.5f, 0.5f, 0.75f, 0.35f, 0.5f});
         SetLayer(p, 6, 0.0f, 100.0f);
         RunMeasured("MP_calcPixelGradientSharpen", 7, t);
         break;
@@ -362,12 +370,12 @@ void OrvBenchmarkWindow::RunPhase(int phase, float t)
                              * 2047.0f;
         m_fCurrentOffset = offset;
         m_fTargetOffset = offset;
-        row(0, 0.5f), row(1, 0.5f + 0.05f * std::sin(0.00031f * t)), row(2, 0.3f + 0.1f * std::sin(0.00043f * t));
+        SetRows(p, {0.5f, 0.5f + 0.05f * std::sin(0.00031f * t), 0.3f + 0.1f * std::sin(0.00043f * t)});
         SetLayer(p, 3, 0.5f, 0.5f);
         SetLayer(p, 4, 0.0f, 100.0f);
         std::fill(std::begin(p->p[5]), std::end(p->p[5]), 0.0f);
         m_fnRunKernel("MP_calcPixelRotate", m_pWorkingPicture.get(), p);
-        row(0, 0.4f), row(1, 0.9f);
+        SetRows(p, {0.4f, 0.9f});
         SetLayer(p, 2, 0.5f + 0.35f * std::sin(0.00051f * t), 0.5f + 0.35f * std::cos(0.00063f * t));
         SetCurve(p, 3, kFlatCurve);
         SetLayer(p, 4, 0.0f, 100.0f);
@@ -413,6 +421,7 @@ void OrvBenchmarkWindow::calcView()
     const double t = m_fnClock() - m_dStartTime;
     m_dElapsedTime = t;
 
+    float frameTime = 0.0f;
     if (canCompute) {
         const double frameStart = m_fnClock();
         MP_Params *p = m_pParams.get();
@@ -421,7 +430,7 @@ void OrvBenchmarkWindow::calcView()
         p->lummax = 0.9f;
         const int phase = PhaseAt(t);
         RunPhase(phase, static_cast<float>(t));
-        const float frameTime = static_cast<float>(m_fnClock() - frameStart);
+        frameTime = static_cast<float>(m_fnClock() - frameStart);
 
         ShowFrame();
         PanTowardTarget(frameTime);
@@ -429,11 +438,10 @@ void OrvBenchmarkWindow::calcView()
             m_afFamilyFrames[static_cast<size_t>(phase - 1)] += 1.0f;
             m_afFamilyTime[static_cast<size_t>(phase - 1)] += frameTime;
         }
-        SetText();
-        m_pPictureLabel->m_fFrameTime = frameTime;
-    } else {
-        SetText();
     }
+    SetText();
+    if (canCompute)
+        m_pPictureLabel->m_fFrameTime = frameTime;
     // Every setting gets its saved value back, the timing output too: the
     // user's choice outlives the benchmark.
     saved.Apply();

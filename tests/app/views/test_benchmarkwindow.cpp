@@ -303,7 +303,8 @@ TEST(BenchmarkWindow, StarsByScore)
         SCOPED_TRACE(c.score);
         QString expected;
         for (const char *q = c.stars; *q; ++q)
-            expected += QStringLiteral("<img src=\":images/Star%1.png\">").arg((*q - '0') * 25, 3, 10, QLatin1Char('0'));
+            expected += QStringLiteral("<img src=\":images/Star%1.png\">")
+                            .arg((*q - '0') * 25, 3, 10, QLatin1Char('0'));
         EXPECT_EQ(OrvBenchmarkWindow::StarLine(c.score), expected + QLatin1String(c.text));
     }
 }
