@@ -986,6 +986,7 @@ public slots:
     void showInfoClickedExternal(bool checked);
     void infoDockClosed();
     void exifDockClosed();
+    void showExifClicked();
     void histogramDockClosed();
     void showHistogramClicked();
     void OnTimelineWindowAct();
