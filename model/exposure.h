@@ -21,6 +21,7 @@
 
 #include <QtCore/QMap>
 #include <QtCore/QString>
+#include <QtGui/QImage>
 
 #include <cstdint>
 
@@ -75,6 +76,36 @@ public:
 
     // Frame colour of the last rendered picture (red, green, blue).
     static unsigned char sm_pbBackgroundColor[3];
+
+    // ---- display pictures (exposure_pictures.cpp) ------------------------
+    // Pictures are rendered directly at their size into the shared display
+    // buffer and copied out as images: the caller makes the pixmap on the GUI
+    // thread. Each is null when the buffer it reads is absent or a size has
+    // no area.
+
+    // The whole RGB48 buffer of width x height scaled to the target size
+    // (held to the display limits of MP_UI_CalcImageSize), with the HDR
+    // gamma when the options window shows pictures with it.
+    static QImage CreatePicture(const uint16_t *buffer, unsigned int width, unsigned int height,
+                                unsigned int targetWidth, unsigned int targetHeight);
+    // This object's picture fitted into the box. Pictures with a side below
+    // 500 come from the preview buffer whatever the preview option says. No
+    // box (both sides <= 0): the picture at the option's own size, and its
+    // mean border colour becomes the frame colour.
+    QImage CreatePicture(int width, int height) const;
+
+    // Histogram picture of an RGB48 buffer, at most as large as the buffer;
+    // the flags choose the luminance, red, green and blue curves and the
+    // cumulative form. The frame colour becomes the neutral grey.
+    static QImage CreateHistogramPicture(const uint16_t *buffer, unsigned int width, unsigned int height,
+                                         unsigned int targetWidth, unsigned int targetHeight, bool luminance,
+                                         bool red, bool green, bool blue, bool cumulative);
+    // The histogram of this object's picture; both sides negative ask for
+    // the buffer's own size. Small histograms come from the preview buffer.
+    QImage CreateHistogramPicture(int width, int height, bool luminance, bool red, bool green, bool blue,
+                                  bool cumulative) const;
+    // The frame colour becomes the mean border colour of an ARGB32 picture.
+    static void SetBackgroundColorFromPicture(const QImage &picture);
 
 protected:
     // The preview size the engine's preview rule gives for the full size,
@@ -147,6 +178,11 @@ public:
     // Any FreeImage bitmap into RGB48 (destination of the bitmap's size). The
     // threaded form runs on the engine's task pool.
     static void own_FreeImage_ConvertToRGB16(FIBITMAP *bitmap, uint16_t *destination, bool threaded);
+
+    // Picture of the automatic weight map and the manual one over it, of
+    // the size the preview option chooses, fitted into the box (no box: the
+    // maps' own size, and the frame colour follows the picture's border).
+    QImage CreatePictureFromWeightmap(int width, int height) const;
 
     // Metadata, read lazily from the file.
     SExifData *GetExif();

@@ -8,9 +8,7 @@
 #include "model/postprocessing_runsupport.h"
 
 #include "engine/core/MP_calc_display.h"
-#include "engine/core/MP_calc_histogram.h"
 #include "engine/core/MP_calc_math.h"
-#include "engine/core/MP_calc_previewviews.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"
@@ -78,30 +76,17 @@ void Fatal()
     (s_fatalHandler ? s_fatalHandler : DefaultFatalHandler)(title, text);
 }
 
-// The display picture of a buffer, rendered into the image model's shared
-// display buffer as every picture of the program is, and copied out of it.
+// The display picture of a buffer at its own size.
 QImage RenderPicture(const unsigned short *buffer, const QSize &size, bool borderFromImage)
 {
     if (!buffer || size.width() <= 0 || size.height() <= 0)
         return QImage();
-    unsigned targetWidth = 0, targetHeight = 0;
-    MP_UI_CalcImageSize(size.width(), size.height(), &targetWidth, &targetHeight);
-    uint32_t *display = IExposure::DisplayBuffer(static_cast<size_t>(targetWidth) * targetHeight);
-    if (!display || targetWidth == 0 || targetHeight == 0)
-        return QImage();
-    const int gamma = SeriesSettings().gammaView && MP_UI_GetDisplayGammaHDRMode() != 0 ? 1 : 0;
-    MP_UI_previewColor(buffer, display, gamma, static_cast<float>(targetWidth), static_cast<float>(targetHeight),
-                       static_cast<float>(targetWidth), static_cast<float>(size.width()),
-                       static_cast<float>(size.height()), 0.0f, 0.0f, static_cast<float>(size.width()),
-                       static_cast<float>(size.height()));
-    if (borderFromImage) {
-        MP_UI_GetBorderColorFromBuffer(static_cast<int>(targetWidth), static_cast<int>(targetHeight), display,
-                                       &IExposure::sm_pbBackgroundColor[0], &IExposure::sm_pbBackgroundColor[1],
-                                       &IExposure::sm_pbBackgroundColor[2]);
-    }
-    return QImage(reinterpret_cast<const uchar *>(display), static_cast<int>(targetWidth),
-                  static_cast<int>(targetHeight), static_cast<qsizetype>(targetWidth) * 4, QImage::Format_ARGB32)
-        .copy();
+    const auto width = static_cast<unsigned int>(size.width());
+    const auto height = static_cast<unsigned int>(size.height());
+    QImage picture = IExposure::CreatePicture(buffer, width, height, width, height);
+    if (borderFromImage)
+        IExposure::SetBackgroundColorFromPicture(picture);
+    return picture;
 }
 
 // v held to lo..hi; a value that is not a number gives hi.
@@ -386,24 +371,13 @@ QPixmap CPostProcessing::CreatePixmap(bool borderColorFromImage, bool preview)
 QImage CPostProcessing::CreateHistogramPicture(int maxWidth, int maxHeight, bool luminance, bool red, bool green,
                                                bool blue, bool cumulative)
 {
-    if (!_s_pusBuffer || _s_Size.width() <= 0 || _s_Size.height() <= 0)
+    if (!_s_pusBuffer || _s_Size.width() <= 0 || _s_Size.height() <= 0 || maxWidth <= 0 || maxHeight <= 0)
         return QImage();
-    const double start = MP_UI_GetActualTime();
-    unsigned width = 0, height = 0;
-    MP_UI_CalcImageSize(std::min(_s_Size.width(), maxWidth), std::min(_s_Size.height(), maxHeight), &width, &height);
-    if (width == 0 || height == 0)
-        return QImage();
-    uint32_t *display = IExposure::DisplayBuffer(static_cast<size_t>(width) * height);
-    if (!display)
-        return QImage();
-    MP_UI_calcHistogram(_s_pusBuffer, display, static_cast<int>(width), _s_Size.width(), _s_Size.height(),
-                        static_cast<int>(width), static_cast<int>(height), luminance, red, green, blue, cumulative, 1);
-    if (PostProcessingRun::DiagnosticsOn())
-        PostProcessingRun::WriteTime("MP_UI_calcHistogram", MP_UI_CalcTimeDifference(start));
-    SetDefaultBackground();
-    return QImage(reinterpret_cast<const uchar *>(display), static_cast<int>(width), static_cast<int>(height),
-                  static_cast<qsizetype>(width) * 4, QImage::Format_ARGB32)
-        .copy();
+    return IExposure::CreateHistogramPicture(_s_pusBuffer, static_cast<unsigned int>(_s_Size.width()),
+                                             static_cast<unsigned int>(_s_Size.height()),
+                                             static_cast<unsigned int>(maxWidth),
+                                             static_cast<unsigned int>(maxHeight), luminance, red, green, blue,
+                                             cumulative);
 }
 
 QPixmap CPostProcessing::CreateHistogram(int maxWidth, int maxHeight, bool luminance, bool red, bool green, bool blue,

@@ -1053,6 +1053,36 @@
     </message>
 </context>
 <context>
+    <name>OrvHistogramDockWidget</name>
+    <message>
+        <source>tooltip Histogramm Luminanz</source>
+        <translation>Die Luminanzkurve zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Rotanteil</source>
+        <translation>Die Kurve des Rotanteils zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Grünanteil</source>
+        <translation>Die Kurve des Grünanteils zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Blauanteil</source>
+        <translation>Die Kurve des Blauanteils zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm kumulativ</source>
+        <translation>Die Kurven als laufende Summen zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>OrvExifDockwidget</name>
+    <message>
+        <source>tooltip GPS auf Google Maps öffnen</source>
+        <translation>Öffnet den Aufnahmeort in OpenStreetMap im Webbrowser</translation>
+    </message>
+</context>
+<context>
     <name>OrvBenchmarkWindow</name>
     <message>
         <source>Benchmark Window Title</source>

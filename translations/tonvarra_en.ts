@@ -707,6 +707,14 @@ Do you want to replace them?</translation>
         <source>Die Belichtungsreihe wurde nicht gespeichert: %1 konnte nicht erstellt werden.</source>
         <translation>The exposure series was not saved: %1 could not be created.</translation>
     </message>
+    <message>
+        <source>Exif-Informationen</source>
+        <translation>Exif information</translation>
+    </message>
+    <message>
+        <source>HDR-Histogramm</source>
+        <translation>HDR histogram</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
@@ -2467,6 +2475,60 @@ Do you want to replace them?</translation>
     <message>
         <source>Sekunden</source>
         <translation>seconds</translation>
+    </message>
+</context>
+<context>
+    <name>OrvHistogramDockWidget</name>
+    <message>
+        <source>Luminanz</source>
+        <translation>Luminance</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Luminanz</source>
+        <translation>Show the luminance curve</translation>
+    </message>
+    <message>
+        <source>R</source>
+        <translation>R</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Rotanteil</source>
+        <translation>Show the red curve</translation>
+    </message>
+    <message>
+        <source>G</source>
+        <translation>G</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Grünanteil</source>
+        <translation>Show the green curve</translation>
+    </message>
+    <message>
+        <source>B</source>
+        <translation>B</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm Blauanteil</source>
+        <translation>Show the blue curve</translation>
+    </message>
+    <message>
+        <source>kumulativ</source>
+        <translation>cumulative</translation>
+    </message>
+    <message>
+        <source>tooltip Histogramm kumulativ</source>
+        <translation>Show the curves as running sums</translation>
+    </message>
+</context>
+<context>
+    <name>OrvExifDockwidget</name>
+    <message>
+        <source>GPS auf Google Maps öffnen</source>
+        <translation>Open GPS position in a web map</translation>
+    </message>
+    <message>
+        <source>tooltip GPS auf Google Maps öffnen</source>
+        <translation>Opens the position where the photo was taken in OpenStreetMap in your web browser</translation>
     </message>
 </context>
 <context>

@@ -23,8 +23,11 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
+#include "app/views/orvexifdockwidget.h"
+#include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
+#include "model/exposureseries.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -148,6 +151,26 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pOrvOperatorDock->hide();
     connect(m_pOrvOperatorDock, &QDockWidget::visibilityChanged, this, &OrvMainWindow::dockVisibilityChanged);
     writeTimingLine(stepStart, "createOrvOperatorDock");
+
+    // Step 14: the EXIF dock; its map button asks for the master exposure
+    // when clicked.
+    stepStart = MP_UI_GetActualTime();
+    m_pExifDock = new OrvExifDockwidget(tr("Exif-Informationen"), this, Qt::WindowFlags());
+    m_pExifDock->setObjectName(QStringLiteral("m_pExifDock"));
+    m_pExifDock->hide();
+    m_pExifDock->m_fnMasterExposure = [this] { return m_pExposureSeries ? m_pExposureSeries->m_pMaster : nullptr; };
+    connect(m_pExifDock, &OrvExifDockwidget::closeClicked, this, &OrvMainWindow::exifDockClosed);
+    writeTimingLine(stepStart, "createExifDock");
+
+    // Step 15.
+    stepStart = MP_UI_GetActualTime();
+    m_pHistogramDock = new OrvHistogramDockWidget(tr("HDR-Histogramm"), this, Qt::WindowFlags());
+    m_pHistogramDock->setObjectName(QStringLiteral("m_pHistogramDock"));
+    m_pHistogramDock->hide();
+    connect(m_pHistogramDock, &OrvHistogramDockWidget::updateHistogram, this, &OrvMainWindow::updateHistogram);
+    connect(m_pHistogramDock, &OrvHistogramDockWidget::showHistogram, this, &OrvMainWindow::showHistogram);
+    connect(m_pHistogramDock, &OrvHistogramDockWidget::closeClicked, this, &OrvMainWindow::histogramDockClosed);
+    writeTimingLine(stepStart, "createHistogramDock");
 
     // Step 16: the main control panel, hidden until the post-processing
     // stage; its panels' open state comes from the per-user folder.

@@ -987,6 +987,7 @@ public slots:
     void showInfoClickedExternal(bool checked);
     void infoDockClosed();
     void exifDockClosed();
+    void showExifClicked();
     void histogramDockClosed();
     void showHistogramClicked();
     void OnTimelineWindowAct();

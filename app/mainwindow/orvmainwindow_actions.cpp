@@ -207,6 +207,7 @@ void OrvMainWindow::createActions()
     connect(m_pInfoAct, &QAction::triggered, this, &OrvMainWindow::showInfoClicked);
 
     m_pExifAct = waiting(checkable(make("showExifInfo", tr("Exif")), false));
+    connect(m_pExifAct, &QAction::triggered, this, &OrvMainWindow::showExifClicked);
 
     m_pHistogramAct = waiting(checkable(make("histogramm", tr("Histogramm")), false));
     connect(m_pHistogramAct, &QAction::triggered, this, &OrvMainWindow::showHistogramClicked);
@@ -522,6 +523,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pPostProcessingAct, true, true, true},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},
+        {m_pExifAct, m_pExifDock != nullptr, true, true},
         {m_pHistogramAct, m_pHistogramDock != nullptr, true, true},
         {m_pHistogramMenuAct, m_pHistogramDock != nullptr, true, true},
         {m_pTimelineWindowAct, m_pTimelineDock != nullptr, true, false},

@@ -14,6 +14,8 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/views/orvexifdockwidget.h"
+#include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "model/project.h"
@@ -38,6 +40,8 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     docks.operatorDock = m_pOrvOperatorDock;
     docks.presets = m_pPresetsDockWidget;
     docks.postProcessing = m_pPostProcessingDockWidget;
+    docks.exif = m_pExifDock;
+    docks.histogram = m_pHistogramDock;
     docks.preview = m_pImagePreview;
     return docks;
 }
@@ -395,6 +399,12 @@ void OrvMainWindow::infoDockClosed()
 void OrvMainWindow::exifDockClosed()
 {
     SetChecked(m_pExifAct, false);
+}
+
+void OrvMainWindow::showExifClicked()
+{
+    // Still to come: count "m_iExifViewed" while the action is checked once the usage statistics exist
+    SetVisible(layoutDocks().exif, IsChecked(m_pExifAct));
 }
 
 void OrvMainWindow::histogramDockClosed()

@@ -19,6 +19,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
+#include "app/views/orvexifdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
@@ -223,7 +224,8 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
 
     MP_UI_SetDisplayGammaHDRMode(0);
     updateExposureDisplay(false, true, false);
-    // Still to come: m_pExifDock->UpdateExif(master exposure) once the EXIF dock exists
+    if (m_pExifDock)
+        m_pExifDock->UpdateExif(m_pExposureSeries ? m_pExposureSeries->m_pMaster : nullptr);
 
     if (docks.exposure)
         docks.exposure->setVisible(hdrView);
@@ -333,8 +335,11 @@ bool OrvMainWindow::newProject()
     m_bFirstCalculation = true;
     ClearAllSelectedExposureDockStates();
 
-    // Nothing may point into the series once it is gone.
+    // Nothing may point into the series once it is gone; the EXIF dock's
+    // return to its default categories also drops the master's record.
     m_pSelectedExposure = nullptr;
+    if (m_pExifDock)
+        m_pExifDock->ShowDefaultCategories();
     delete m_pExposureSeries;
     m_pExposureSeries = nullptr;
     m_iChangeCounter = 0;
@@ -367,7 +372,7 @@ bool OrvMainWindow::newProject()
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();
     }
-    // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
+    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

@@ -18,6 +18,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexposurelabel.h"
+#include "app/views/orvexifdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
@@ -459,7 +460,8 @@ void OrvMainWindow::postProcessing()
     if (m_pPresetsDockWidget)
         m_pPresetsDockWidget->CreateAllPreviews(true);
     disableRefreshUnlessStale();
-    // Still to come: m_pExifDock shows the series' master exposure once OrvExifDockwidget exists.
+    if (m_pExifDock && m_pExposureSeries)
+        m_pExifDock->UpdateExif(m_pExposureSeries->m_pMaster);
     updateDockWidgets(ePRESETS_DOCK);
     UpdateCompareWindow();
     // Still to come: m_pPostProcessingDockWidget->UpdateRadarLabel(-1, -1) once the magnifier exists.

@@ -12,6 +12,8 @@
 #include "app/frame/options.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvexifdockwidget.h"
+#include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
@@ -19,8 +21,10 @@
 #include "model/postprocessing.h"
 
 #include <QtGui/QIcon>
+#include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
 
 namespace
 {
@@ -60,7 +64,8 @@ unsigned short *PipelineBuffer(int *width, int *height)
     return buffer;
 }
 
-// The histogram dock's switches: luminance, red, green, blue, cumulative.
+// The histogram dock's switches: luminance, red, green, blue, cumulative;
+// without the dock every curve of the plain form.
 struct SHistogramSwitches
 {
     bool luminance = true;
@@ -69,6 +74,31 @@ struct SHistogramSwitches
     bool blue = true;
     bool cumulative = false;
 };
+
+SHistogramSwitches SwitchesOf(const OrvHistogramDockWidget *dock)
+{
+    SHistogramSwitches switches;
+    if (!dock)
+        return switches;
+    switches.luminance = dock->m_pLuminanceCheckBox->isChecked();
+    switches.red = dock->m_pRedCheckBox->isChecked();
+    switches.green = dock->m_pGreenCheckBox->isChecked();
+    switches.blue = dock->m_pBlueCheckBox->isChecked();
+    switches.cumulative = dock->m_pCumulativeCheckBox->isChecked();
+    return switches;
+}
+
+// A pixmap of a model picture; null for a null picture.
+QPixmap PixmapOf(const QImage &picture)
+{
+    return picture.isNull() ? QPixmap() : QPixmap::fromImage(picture);
+}
+
+// The weight maps of an exposure at their own size.
+QPixmap WeightmapPixmap(const CExposure *exposure)
+{
+    return PixmapOf(exposure->CreatePictureFromWeightmap(-1, -1));
+}
 
 constexpr int kSmallHistogramWidth = 32;
 constexpr int kSmallHistogramHeight = 28;
@@ -136,9 +166,9 @@ QPixmap OrvMainWindow::GetResultImage()
         if (m_bShowExposureColour) {
             const unsigned short *buffer = OptionBuffer(m_pSelectedExposure, &width, &height);
             CreatePixmap(pixmap, buffer, width, height);
+        } else {
+            pixmap = WeightmapPixmap(m_pSelectedExposure);
         }
-        // Still to come: the weight-map picture (CreatePixmapFromWeightmap at the exposure's own size) once the
-        // model draws weight maps.
     } else if (m_pExposureSeries && m_pExposureSeriesDock) {
         const unsigned short *buffer = GetActualHDRBuffer(&width, &height);
         CreatePixmap(pixmap, buffer, width, height);
@@ -154,14 +184,15 @@ unsigned int OrvMainWindow::getProgressThreadDelay() const
 void OrvMainWindow::updateHistogramDisplay(IExposure *exposure, bool postProcessingResult, int width, int height,
                                            bool intoDock)
 {
-    // Still to come: read the five switches ("Luminanz", "R", "G", "B", "kumulativ") from m_pHistogramDock once
-    // OrvHistogramDockWidget exists.
-    const SHistogramSwitches switches;
+    const SHistogramSwitches switches = SwitchesOf(m_pHistogramDock);
     QPixmap big;
     QPixmap small;
     if (exposure) {
-        // Still to come: the exposure's histogram pictures (width x height and 32 x 28) once the model draws
-        // exposure histograms.
+        big = PixmapOf(exposure->CreateHistogramPicture(width, height, switches.luminance, switches.red,
+                                                        switches.green, switches.blue, switches.cumulative));
+        small = PixmapOf(exposure->CreateHistogramPicture(kSmallHistogramWidth, kSmallHistogramHeight,
+                                                          switches.luminance, switches.red, switches.green,
+                                                          switches.blue, switches.cumulative));
     } else if (postProcessingResult) {
         big = CPostProcessing::CreateHistogram(width, height, switches.luminance, switches.red, switches.green,
                                                switches.blue, switches.cumulative);
@@ -170,7 +201,8 @@ void OrvMainWindow::updateHistogramDisplay(IExposure *exposure, bool postProcess
     }
     if (!big.isNull()) {
         if (intoDock) {
-            // Still to come: m_pHistogramDock->SetPixmap(big) once OrvHistogramDockWidget exists.
+            if (m_pHistogramDock)
+                m_pHistogramDock->SetPixmap(big);
         } else if (m_pImagePreview) {
             m_pImagePreview->SetPixmap(big);
         }
@@ -233,7 +265,8 @@ void OrvMainWindow::showResultImage()
 {
     if (m_pExposureSeries) {
         showSeriesPicture();
-        // Still to come: m_pExifDock shows the series' master exposure once OrvExifDockwidget exists.
+        if (m_pExifDock)
+            m_pExifDock->UpdateExif(m_pExposureSeries->m_pMaster);
         updateHistogramDisplay(m_pExposureSeries, false, kHistogramPictureWidth, kHistogramPictureHeight, true);
         m_pSelectedExposure = nullptr;
     }
@@ -252,12 +285,13 @@ void OrvMainWindow::displayExposureWeightmap(CExposure *pExposure)
     if (!pExposure)
         return;
     if (pExposure != m_pSelectedExposure || m_bShowExposureColour) {
-        // Still to come: the preview shows the exposure's weight maps (CreatePixmapFromWeightmap, manual and
-        // automatic, own size) once the model draws weight maps.
+        if (m_pImagePreview)
+            m_pImagePreview->SetPixmap(WeightmapPixmap(pExposure));
         updateHistogramDisplay(pExposure, false, kHistogramPictureWidth, kHistogramPictureHeight, true);
         m_pSelectedExposure = pExposure;
         m_bShowExposureColour = false;
-        // Still to come: m_pExifDock shows pExposure once OrvExifDockwidget exists.
+        if (m_pExifDock)
+            m_pExifDock->UpdateExif(pExposure);
     } else {
         showResultImage();
     }
@@ -282,7 +316,8 @@ void OrvMainWindow::displayExposureColour(CExposure *pExposure)
         updateHistogramDisplay(pExposure, false, kHistogramPictureWidth, kHistogramPictureHeight, true);
         m_pSelectedExposure = pExposure;
         m_bShowExposureColour = true;
-        // Still to come: m_pExifDock shows pExposure once OrvExifDockwidget exists.
+        if (m_pExifDock)
+            m_pExifDock->UpdateExif(pExposure);
     }
     updateDockWidgets(eEXPOSURE_DOCK);
 }
@@ -310,7 +345,8 @@ void OrvMainWindow::updateExposureDisplay(bool keepSelection, bool redraw, bool 
                 m_pImagePreview->SetPixmap(pixmap);
             }
         } else if (redraw) {
-            // Still to come: the preview shows the selected exposure's weight maps once the model draws them.
+            if (m_pImagePreview)
+                m_pImagePreview->SetPixmap(WeightmapPixmap(m_pSelectedExposure));
             updateHistogramDisplay(m_pSelectedExposure, false, kHistogramPictureWidth, kHistogramPictureHeight,
                                    true);
         }

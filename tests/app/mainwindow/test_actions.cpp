@@ -1039,9 +1039,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
 
     // Their windows, links or roads are not in this program.
     const QAction *const mustStayDisabled[] = {
-        window.m_pSendResultImageToAct,    window.m_pExifAct,
+        window.m_pSendResultImageToAct,
         window.m_pSetUndoAct,              window.m_pGetUndoAct,           window.m_pTimelineWindowAct,
-        window.m_pHistogramAct,            window.m_pHistogramMenuAct,     window.m_pHomepageAct,
+        window.m_pHomepageAct,
         window.m_pUpdatePageAct,           window.m_pCompareWindowAct,     window.m_pInfoAct,
         window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
     };
@@ -1064,7 +1064,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 14) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 17) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
@@ -1103,14 +1103,17 @@ TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesTh
     EXPECT_TRUE(window.isFullScreen());
     EXPECT_FALSE(window.m_pPostProcessingAct->isEnabled());
     EXPECT_FALSE(window.m_pRestoreDefaultWindowStateAct->isEnabled());
+    EXPECT_FALSE(window.m_pExifAct->isEnabled());
+    EXPECT_FALSE(window.m_pHistogramAct->isEnabled());
+    EXPECT_FALSE(window.m_pHistogramMenuAct->isEnabled());
     EXPECT_TRUE(window.m_pSaveResultImageAct->isEnabled());
     window.m_pFullscreenAct->trigger();
     EXPECT_FALSE(window.isFullScreen());
     EXPECT_TRUE(window.m_pPostProcessingAct->isEnabled());
     EXPECT_TRUE(window.m_pRestoreDefaultWindowStateAct->isEnabled());
-    // Still none of the actions without a window.
-    EXPECT_FALSE(window.m_pExifAct->isEnabled());
-    EXPECT_FALSE(window.m_pHistogramAct->isEnabled());
+    EXPECT_TRUE(window.m_pExifAct->isEnabled());
+    EXPECT_TRUE(window.m_pHistogramAct->isEnabled());
+    EXPECT_TRUE(window.m_pHistogramMenuAct->isEnabled());
 }
 
 TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)

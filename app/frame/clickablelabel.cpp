@@ -1,0 +1,7 @@
+#include "app/frame/clickablelabel.h"
+
+void _QLabel::mousePressEvent(QMouseEvent *event)
+{
+    QLabel::mousePressEvent(event);
+    emit clicked();
+}
