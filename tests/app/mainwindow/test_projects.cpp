@@ -263,6 +263,61 @@ TEST_F(ProjectTest, QuestionBoxOffersJaNeinAbbrechen)
     EXPECT_EQ(Window().askToSaveProject(), 0);
 }
 
+// The document reset asks with the real box while the document holds
+// changes: "Abbrechen" keeps it, "Ja" saves it under its project path before
+// it goes, "Nein" lets it go unsaved; an unchanged document goes unasked.
+TEST_F(ProjectTest, TheResetAsksWithTheBoxAndFollowsTheAnswer)
+{
+    MP_UI_SetAskForSaveProjectMode(1);
+    const auto press = [](const char *text) {
+        return [text](QMessageBox &box) {
+            for (QAbstractButton *button : box.buttons())
+                if (button->text() == QLatin1String(text))
+                    button->click();
+        };
+    };
+    OpenChangedDocument();
+    const QString kept = m_Files.Path(QStringLiteral("Asked.acutixProject"));
+    Window().m_strProjectPath = kept;
+    {
+        CDialogDriver<QMessageBox> driver(press("Abbrechen"));
+        EXPECT_FALSE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    {
+        CDialogDriver<QMessageBox> driver(press("Ja"));
+        EXPECT_TRUE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(QFileInfo(kept).isFile());
+    EXPECT_TRUE(QFileInfo(ProjectFile::DataFolder(kept)).isDir());
+    EXPECT_TRUE(Window().IsHistoryEntryProject(Window().GetHistoryIndex()));
+
+    OpenChangedDocument();
+    const QString dropped = m_Files.Path(QStringLiteral("Dropped.acutixProject"));
+    Window().m_strProjectPath = dropped;
+    {
+        CDialogDriver<QMessageBox> driver(press("Nein"));
+        EXPECT_TRUE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(dropped));
+
+    OpenChangedDocument();
+    Window().SetProjectChanged(false);
+    {
+        CDialogDriver<QMessageBox> driver(press("Ja"));
+        EXPECT_TRUE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 0);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+}
+
 // A project whose files are incomplete or too new leaves an empty document.
 TEST_F(ProjectTest, IncompleteOrIncompatibleProjectLeavesAnEmptyDocument)
 {
