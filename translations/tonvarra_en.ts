@@ -707,6 +707,14 @@ Do you want to replace them?</translation>
         <source>Die Belichtungsreihe wurde nicht gespeichert: %1 konnte nicht erstellt werden.</source>
         <translation>The exposure series was not saved: %1 could not be created.</translation>
     </message>
+    <message>
+        <source>Automatisch öffnen</source>
+        <translation>Open automatically</translation>
+    </message>
+    <message>
+        <source>Soll die erzeugte Belichtungsreihe in Ihrem externen Editor geöffnet werden?</source>
+        <translation>Do you want to open the exposure series in your external editor?</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>
