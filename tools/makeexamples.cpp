@@ -85,7 +85,9 @@ QImage DrawScene(EScene scene)
     sky.setColorAt(0.0, dusk ? QColor(28, 40, 92) : QColor(58, 112, 190));
     sky.setColorAt(0.6, dusk ? QColor(150, 92, 120) : QColor(132, 176, 224));
     sky.setColorAt(1.0, dusk ? QColor(250, 168, 84) : QColor(214, 230, 244));
-    painter.fillRect(QRectF(0, 0, kWidth, horizon + 2), sky);
+    // The whole picture first: where a ridge dips, the sky near the horizon
+    // shows through.
+    painter.fillRect(image.rect(), sky);
 
     const QPointF sun(kWidth * (dusk ? 0.62 : 0.8), dusk ? horizon - 40 : kHeight * 0.16);
     QRadialGradient glow(sun, dusk ? 260 : 180);
