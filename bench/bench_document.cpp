@@ -57,7 +57,6 @@ OrvMainWindow &Window()
                 ++g_iTileComputations;
         });
         OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
-        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
     }
     return *window;
 }

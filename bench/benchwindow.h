@@ -32,6 +32,9 @@ inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<v
     MP_UI_SetShowExecuteKernelOutput(0);
     if (prepare)
         prepare();
+    // A benchmark that opens the photo again discards the changed one
+    // unsaved, as after "Nein".
+    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
     return new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
 }
 

@@ -715,6 +715,14 @@ Do you want to replace them?</translation>
         <source>HDR-Histogramm</source>
         <translation>HDR histogram</translation>
     </message>
+    <message>
+        <source>Automatisch öffnen</source>
+        <translation>Open automatically</translation>
+    </message>
+    <message>
+        <source>Soll die erzeugte Belichtungsreihe in Ihrem externen Editor geöffnet werden?</source>
+        <translation>Do you want to open the exposure series in your external editor?</translation>
+    </message>
 </context>
 <context>
     <name>OrvInfoDialog</name>

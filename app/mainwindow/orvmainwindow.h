@@ -686,7 +686,8 @@ public:
 
     // The question whether to save the open project before it is closed:
     // 1 "Ja", 0 "Nein", -1 "Abbrechen". askToSaveProject asks it instead of
-    // its message box; the document reset asks only while one is set.
+    // its message box (tests and benchmarks answer through it); empty: the
+    // box asks.
     using SaveProjectQuestion = std::function<int()>;
     static void SetSaveProjectQuestion(SaveProjectQuestion question);
 
@@ -720,9 +721,19 @@ public:
     // (cancelled, or the save did not write). Without ask nothing is asked
     // and 0 is returned.
     int askToSaveProject(bool ask = true);
+    // The built-in example project number (1 to 3): "examples/acutix/"
+    // + number + ".acutixProject" in the installation folder.
+    static QString ExampleProjectPath(int number);
+    // Tests: the folder the example projects are taken from; empty: the
+    // installation's.
+    static void SetExampleFolder(const QString &folder);
 
 public slots:
     void openProjectFromAction(QString path = QString());
+    // Opens example project number (1 to 3, the "Beispiel laden" commands)
+    // as an example: saving over it is refused and it goes without the save
+    // question.
+    void exampleProject(int number);
 
 private:
     static SaveProjectQuestion &SaveProjectQuestionSlot();
@@ -933,6 +944,8 @@ public:
     bool startExternalProgram(QString program, const QStringList &arguments);
     // The folder sent files wait in: the per-user folder + "AcutixExport/".
     QString ExportFolderPath() const;
+    // The external program of the options' chosen entry; empty without one.
+    QString selectedExternalProgram() const;
 
 public slots:
     void SelectedVeltroComboBoxChanged(int index);
@@ -969,6 +982,9 @@ private:
     QString askExposureSeriesPath();
     // Whether files of the series that exist already may be replaced.
     bool askReplaceSeriesFiles(const QStringList &existing);
+    // "Automatisch öffnen": whether the written series goes to the external
+    // editor.
+    bool askOpenSeriesInEditor();
 
 public:
     // @@end series

@@ -19,6 +19,7 @@
 #include "app/views/orvimagepreview.h"
 #include "model/exposureseries.h"
 
+#include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
 #include <QtGui/QShortcut>
@@ -96,9 +97,12 @@ void OrvMainWindow::createActions()
     connect(m_pNewProjectAct, &QAction::triggered, this, &OrvMainWindow::newProjectFromAction);
     m_pOpenProjectAct = make("openProject", tr("Projekt öffnen..."));
     connect(m_pOpenProjectAct, &QAction::triggered, this, [this] { openProjectFromAction(); });
+    // In no menu; enabled while the example is installed.
     for (size_t i = 0; i < m_apExampleAct.size(); ++i) {
-        const QByteArray icon = "Example" + QByteArray::number(int(i) + 1);
+        const int number = int(i) + 1;
+        const QByteArray icon = "Example" + QByteArray::number(number);
         m_apExampleAct[i] = waiting(make(icon.constData(), tr("Beispiel laden")));
+        connect(m_apExampleAct[i], &QAction::triggered, this, [this, number] { exampleProject(number); });
     }
     // Enabled while the open document has changes a save would keep.
     m_pSaveProjectAct = waiting(make("saveProject", tr("Projekt speichern")));
@@ -536,6 +540,10 @@ void OrvMainWindow::UpdateActionStates()
         if (use.action)
             use.action->setEnabled(use.works && (document || !use.needsDocument)
                                    && !(interfaceHidden && use.onInterface));
+    }
+    for (size_t i = 0; i < m_apExampleAct.size(); ++i) {
+        if (m_apExampleAct[i])
+            m_apExampleAct[i]->setEnabled(QFileInfo(ExampleProjectPath(int(i) + 1)).isFile());
     }
 
     // Sending: to an external program that is set, to an installed family

@@ -305,9 +305,7 @@ bool OrvMainWindow::newProject()
     MP_UI_SetDisplayGammaHDRMode(0);
     // Still to come: m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment() once the RAW development window exists
 
-    // Still to come: ask with the message box also when no question is installed, once every window test answers it by default (today a test that discards a changed document would wait on the box)
-    if (MP_UI_GetAskForSaveProjectMode() != 0 && HasUnsavedChanges() && SaveProjectQuestionSlot() &&
-        askToSaveProject(true) == -1)
+    if (MP_UI_GetAskForSaveProjectMode() != 0 && HasUnsavedChanges() && askToSaveProject(true) == -1)
         return false;
 
     if (IsActionChecked(m_pPostProcessingAct) && m_pPresetsDockWidget)

@@ -6,6 +6,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/guistyle.h"
+#include "app/frame/helper_utils.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/options/orvoptionswindow.h"
@@ -23,6 +24,12 @@ namespace
 {
 constexpr unsigned int kSaveProjectCategory = 9;
 constexpr unsigned int kLoadProjectCategory = 10;
+
+QString &ExampleFolderOverride()
+{
+    static QString folder;
+    return folder;
+}
 } // namespace
 
 bool OrvMainWindow::saveProjectFile()
@@ -132,6 +139,37 @@ void OrvMainWindow::openProjectFromAction(QString path)
         return;
     }
     openProject(path);
+}
+
+QString OrvMainWindow::ExampleProjectPath(int number)
+{
+    const QString folder = ExampleFolderOverride().isEmpty()
+                               ? Helper::InstallationFolder() + QStringLiteral("/examples/acutix")
+                               : ExampleFolderOverride();
+    return folder + QLatin1Char('/') + QString::number(number) + ProjectFile::ProjectEnding();
+}
+
+void OrvMainWindow::SetExampleFolder(const QString &folder)
+{
+    ExampleFolderOverride() = folder;
+}
+
+void OrvMainWindow::exampleProject(int number)
+{
+    if (IsFilterPluginMode()) {
+        ShowFilterPluginModeInformation(1);
+        return;
+    }
+    // The flag belongs to the example from the moment the reset went
+    // through, so that the opened example carries it.
+    if (m_pExposureSeries && !newProject())
+        return;
+    m_bExampleProject = true;
+    openProject(ExampleProjectPath(number));
+    // An example that did not open must not mark the next document, which
+    // would then refuse to be saved or sent.
+    if (!m_pExposureSeries)
+        m_bExampleProject = false;
 }
 
 bool OrvMainWindow::saveProject()

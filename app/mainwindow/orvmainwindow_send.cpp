@@ -127,14 +127,18 @@ void OrvMainWindow::sendResultImageToVeltro()
     saveResultImageAndSendTo(program, originalPath, SendEndingOfFormat(format));
 }
 
+QString OrvMainWindow::selectedExternalProgram() const
+{
+    if (!m_pOptionsWindow)
+        return {};
+    return m_pOptionsWindow->GetExternal(static_cast<OrvOptionsWindow::EExternals>(m_pOptionsWindow->m_uiExternalIndex));
+}
+
 void OrvMainWindow::sendResultImageTo()
 {
     if (refuseExampleExport())
         return;
-    QString program;
-    if (m_pOptionsWindow)
-        program = m_pOptionsWindow->GetExternal(
-            static_cast<OrvOptionsWindow::EExternals>(m_pOptionsWindow->m_uiExternalIndex));
+    const QString program = selectedExternalProgram();
     const int format = m_pOptionsWindow ? m_pOptionsWindow->m_pExportFormatComboBox->currentIndex() : 2;
     const bool originalPath = m_pOptionsWindow && m_pOptionsWindow->m_pExportOriginalPathCheckBox->isChecked();
     saveResultImageAndSendTo(program, originalPath, SendEndingOfFormat(format));

@@ -1,6 +1,7 @@
 // Creating an exposure series from the result image: the count question, the
-// save dialog, the numbered files written all or not at all, and the
-// question before files that exist already are replaced.
+// save dialog, the numbered files written all or not at all, the question
+// before files that exist already are replaced, and the offer to open the
+// written series in the external editor.
 
 #include "app/mainwindow/orvmainwindow.h"
 
@@ -168,6 +169,7 @@ void OrvMainWindow::createExposureSeries(QString path)
         pausePresetPreviews();
     }
 
+    auto result = ExposureSeriesExport::EWriteResult::eWriteFailed;
     {
         OrvProgressThread progress(1, 0);
         OrvProgressThread::OpenCategory(kSeriesCategory, true);
@@ -177,7 +179,7 @@ void OrvMainWindow::createExposureSeries(QString path)
         // Read after the switch above: the full-size result, in its own size.
         unsigned short *source = GetActualResultBuffer(&width, &height);
         QString failed;
-        const auto result = ExposureSeriesExport::Write(
+        result = ExposureSeriesExport::Write(
             source, width, height, choice, names,
             [this, width, height](const QString &file, const unsigned short *picture) {
                 return SaveImageFile(file, const_cast<unsigned short *>(picture), kImageQuality, false, width, height,
@@ -208,4 +210,22 @@ void OrvMainWindow::createExposureSeries(QString path)
     if (switched)
         saveResultTogglePreviewMode();
     resumePresetPreviews();
+
+    // Only a series that is there is handed on.
+    if (result != ExposureSeriesExport::EWriteResult::eWritten || !askOpenSeriesInEditor())
+        return;
+    QStringList files;
+    for (const QString &name : names)
+        files << QDir::toNativeSeparators(name);
+    startExternalProgram(QDir::toNativeSeparators(selectedExternalProgram()), files);
+}
+
+bool OrvMainWindow::askOpenSeriesInEditor()
+{
+    OrvMessageBox box(this, QMessageBox::Question, tr("Automatisch öffnen"),
+                      tr("Soll die erzeugte Belichtungsreihe in Ihrem externen Editor geöffnet werden?"), tr("Ja"),
+                      tr("Nein"));
+    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+    box.exec();
+    return box.YesClicked();
 }

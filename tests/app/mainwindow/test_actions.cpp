@@ -408,6 +408,7 @@ std::vector<SActionCase> ActionCases()
         cases.push_back({fontNames[i], [i](W w) { return w.m_apFontSizeAct[size_t(i)]; },
                          QStringLiteral("Fontsize %1").arg(i + 1), "", false, eCHECKABLE});
     }
+    // No example project is installed beside the test executable.
     static const char *const exampleNames[] = {"example1", "example2", "example3"};
     for (int i = 0; i < 3; ++i) {
         cases.push_back({exampleNames[i], [i](W w) { return w.m_apExampleAct[size_t(i)]; },

@@ -1,6 +1,7 @@
 // Creating an exposure series from the result through the window: the real
 // count box, save dialog and replace question driven as the user answers
-// them, and the files read back.
+// them, the files read back, and the written series handed to the external
+// editor when the user wants it.
 
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
@@ -14,6 +15,7 @@
 #include "model/exposureseries.h"
 #include "model/exposureseries_export.h"
 #include "model/postprocessing.h"
+#include "tests/app/mainwindow/fakeprogram.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -274,6 +276,8 @@ protected:
 const QString kThree = QStringLiteral("Drei (-2, 0 EV, +2)");
 const QString kFive = QStringLiteral("Fünf (-2 .. 0 EV .. +2)");
 const QString kNine = QStringLiteral("Neun (-4 .. 0 EV .. +4)");
+// The last question, after the series was written: not into the editor.
+const CUserAnswers::SAnswer kNotOpened{QStringLiteral("Nein"), {}, {}};
 
 } // namespace
 
@@ -297,11 +301,12 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     remembered.SetValue(QStringLiteral("lastDialogPath"), m_Folder.path());
     ASSERT_TRUE(remembered.Write(m_Home.UserFolder() + QStringLiteral("lastsaveformat.ini")));
 
-    CUserAnswers user({{kThree, {}, {}}, {{}, QStringLiteral("bild.tif"), QStringLiteral("TIF 8-Bit (*.tif)")}});
+    CUserAnswers user(
+        {{kThree, {}, {}}, {{}, QStringLiteral("bild.tif"), QStringLiteral("TIF 8-Bit (*.tif)")}, kNotOpened});
     m_pWindow->m_pCreateExposureSeriesAct->trigger();
 
     EXPECT_TRUE(user.AllAnswered());
-    ASSERT_EQ(user.Seen().size(), 2u);
+    ASSERT_EQ(user.Seen().size(), 3u);
     EXPECT_EQ(user.Seen()[0].text, QStringLiteral("Belichtungsreihe erzeugen|Wie viele Belichtungen soll die "
                                                   "Belichtungsreihe beinhalten?"));
     QStringList buttons = user.Seen()[0].buttons;
@@ -311,6 +316,9 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     EXPECT_EQ(user.Seen()[1].folder, m_Folder.path());
     EXPECT_EQ(user.Seen()[1].proposedName, QStringLiteral("IMG_0001"));
     EXPECT_EQ(user.Seen()[1].filter, QStringLiteral("TIFF 16-Bit (*.tiff)"));
+    EXPECT_EQ(user.Seen()[2].text,
+              QStringLiteral("Soll die erzeugte Belichtungsreihe in Ihrem externen Editor geöffnet werden?|"));
+    EXPECT_EQ(user.Seen()[2].buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
 
     EXPECT_EQ(Files(), (QStringList{QStringLiteral("bild_01.tif"), QStringLiteral("bild_02.tif"),
                                     QStringLiteral("bild_03.tif")}));
@@ -349,7 +357,8 @@ TEST_F(ExposureSeriesTest, NamesTypedInTheDialogGiveTheseFiles)
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.typed);
-        CUserAnswers user({{kThree, {}, {}}, {{}, QString::fromUtf8(c.typed), QString::fromUtf8(c.filter)}});
+        CUserAnswers user(
+            {{kThree, {}, {}}, {{}, QString::fromUtf8(c.typed), QString::fromUtf8(c.filter)}, kNotOpened});
         m_pWindow->createExposureSeries();
         EXPECT_TRUE(user.AllAnswered());
         const QStringList files = Files();
@@ -371,7 +380,7 @@ TEST_F(ExposureSeriesTest, NameWithoutEndingInADottedFolderTakesTheFiltersEnding
     ASSERT_TRUE(QDir().mkpath(folder));
     m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(folder);
 
-    CUserAnswers user({{kNine, {}, {}}, {{}, QStringLiteral("bild"), {}}});
+    CUserAnswers user({{kNine, {}, {}}, {{}, QStringLiteral("bild"), {}}, kNotOpened});
     m_pWindow->createExposureSeries();
 
     EXPECT_TRUE(user.AllAnswered());
@@ -424,10 +433,14 @@ TEST_F(ExposureSeriesTest, ExistingFilesAreReplacedOnlyAfterOneQuestion)
     };
     for (const SCase c : {SCase{"Nein", 2}, SCase{"Ja", 5}}) {
         SCOPED_TRACE(c.answer);
-        CUserAnswers user({{kFive, {}, {}}, {QString::fromUtf8(c.answer), {}, {}}});
+        std::deque<CUserAnswers::SAnswer> answers{{kFive, {}, {}}, {QString::fromUtf8(c.answer), {}, {}}};
+        // Only a written series is offered to the editor.
+        if (c.files == 5)
+            answers.push_back(kNotOpened);
+        CUserAnswers user(answers);
         m_pWindow->createExposureSeries(path);
         EXPECT_TRUE(user.AllAnswered());
-        ASSERT_EQ(user.Seen().size(), 2u);
+        ASSERT_EQ(user.Seen().size(), answers.size());
         EXPECT_TRUE(user.Seen()[1].text.contains(second)) << user.Seen()[1].text.toStdString();
         EXPECT_TRUE(user.Seen()[1].text.contains(third));
         EXPECT_EQ(Files().size(), c.files);
@@ -460,4 +473,41 @@ TEST_F(ExposureSeriesTest, AFailedWriteLeavesNothingHalfWritten)
     EXPECT_EQ(Files(), QStringList{QStringLiteral("bild_01.tiff")});
     EXPECT_EQ(ReadAll(first), QByteArray("old"));
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+}
+
+// "Ja" to the last question starts the options' chosen external program with
+// every file of the series in order, one argument each, names with blanks
+// kept whole; "Nein" starts nothing.
+TEST_F(ExposureSeriesTest, TheWrittenSeriesOpensInTheExternalEditorOnlyAfterJa)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    QTemporaryDir programs;
+    ASSERT_TRUE(programs.isValid());
+    CFakeProgram editor(programs.path(), QStringLiteral("editor"), QStringLiteral("editor"));
+    OrvOptionsWindow &options = *m_pWindow->m_pOptionsWindow;
+    options.m_pExternalLineEdit[1]->setText(editor.Path());
+    options.SetExternalCheckboxByIndex(1);
+
+    const QString declined = m_Folder.filePath(QStringLiteral("declined/bild.tiff"));
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(declined).path()));
+    {
+        CUserAnswers user({{kThree, {}, {}}, kNotOpened});
+        m_pWindow->createExposureSeries(declined);
+        EXPECT_TRUE(user.AllAnswered());
+    }
+    const QString folder = m_Folder.filePath(QStringLiteral("Meine Reihe"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    {
+        CUserAnswers user({{kFive, {}, {}}, {QStringLiteral("Ja"), {}, {}}});
+        m_pWindow->createExposureSeries(folder + QStringLiteral("/Abend am See.tiff"));
+        EXPECT_TRUE(user.AllAnswered());
+    }
+    QStringList expected;
+    for (int k = 1; k <= 5; ++k)
+        expected << QDir::toNativeSeparators(folder + QStringLiteral("/Abend am See_%1.tiff").arg(k, 2, 10, QLatin1Char('0')));
+    const QList<QStringList> calls = editor.WaitForCalls(1);
+    ASSERT_EQ(calls.size(), 1);
+    EXPECT_EQ(calls.first(), expected);
+    for (const QString &file : expected)
+        EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }

@@ -32,6 +32,9 @@ protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Home.isValid());
+        // A changed photo that the next one replaces goes unsaved, as after
+        // "Nein".
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
     }
 
@@ -40,6 +43,7 @@ protected:
         m_pWindow.reset();
         OrvMainWindow::SetInterpreterRoads({});
         OrvMainWindow::SetFileDialogChooser({});
+        OrvMainWindow::SetSaveProjectQuestion({});
         MP_UI_SetIsBatchMode(0);
         MP_UI_SetCreateHistoryMode(1);
     }

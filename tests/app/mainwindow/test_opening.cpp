@@ -85,6 +85,9 @@ protected:
     {
         ASSERT_TRUE(m_Home.isValid());
         m_iAskForSave = MP_UI_GetAskForSaveProjectMode();
+        // A changed photo that the next one replaces goes unsaved, as after
+        // "Nein"; the tests that look at the question install their own.
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
     }
 

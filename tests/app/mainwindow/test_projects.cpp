@@ -24,6 +24,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -114,6 +115,7 @@ protected:
     {
         m_pWindow.reset();
         OrvMainWindow::SetSaveProjectQuestion({});
+        OrvMainWindow::SetExampleFolder({});
         MP_UI_SetAskForSaveProjectMode(m_iAskForSave);
         MP_UI_SetBufferCompressionMode(m_iCompression);
     }
@@ -130,6 +132,14 @@ protected:
     {
         Window().loadImage(Jpeg(QStringLiteral("trip.jpg")));
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        OrvSlider *slider = Window().m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
+        slider->SetValueInt(slider->GetValueInt() + 7);
+        Window().SetProjectChanged(true);
+    }
+
+    // A change of the open document a save would keep.
+    void ChangeDocument()
+    {
         OrvSlider *slider = Window().m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider;
         slider->SetValueInt(slider->GetValueInt() + 7);
         Window().SetProjectChanged(true);
@@ -263,6 +273,61 @@ TEST_F(ProjectTest, QuestionBoxOffersJaNeinAbbrechen)
     EXPECT_EQ(Window().askToSaveProject(), 0);
 }
 
+// The document reset asks with the real box while the document holds
+// changes: "Abbrechen" keeps it, "Ja" saves it under its project path before
+// it goes, "Nein" lets it go unsaved; an unchanged document goes unasked.
+TEST_F(ProjectTest, TheResetAsksWithTheBoxAndFollowsTheAnswer)
+{
+    MP_UI_SetAskForSaveProjectMode(1);
+    const auto press = [](const char *text) {
+        return [text](QMessageBox &box) {
+            for (QAbstractButton *button : box.buttons())
+                if (button->text() == QLatin1String(text))
+                    button->click();
+        };
+    };
+    OpenChangedDocument();
+    const QString kept = m_Files.Path(QStringLiteral("Asked.acutixProject"));
+    Window().m_strProjectPath = kept;
+    {
+        CDialogDriver<QMessageBox> driver(press("Abbrechen"));
+        EXPECT_FALSE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
+    EXPECT_FALSE(QFileInfo::exists(kept));
+    {
+        CDialogDriver<QMessageBox> driver(press("Ja"));
+        EXPECT_TRUE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(QFileInfo(kept).isFile());
+    EXPECT_TRUE(QFileInfo(ProjectFile::DataFolder(kept)).isDir());
+    EXPECT_TRUE(Window().IsHistoryEntryProject(Window().GetHistoryIndex()));
+
+    OpenChangedDocument();
+    const QString dropped = m_Files.Path(QStringLiteral("Dropped.acutixProject"));
+    Window().m_strProjectPath = dropped;
+    {
+        CDialogDriver<QMessageBox> driver(press("Nein"));
+        EXPECT_TRUE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_FALSE(QFileInfo::exists(dropped));
+
+    OpenChangedDocument();
+    Window().SetProjectChanged(false);
+    {
+        CDialogDriver<QMessageBox> driver(press("Ja"));
+        EXPECT_TRUE(Window().newProject());
+        EXPECT_EQ(driver.Shown(), 0);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+}
+
 // A project whose files are incomplete or too new leaves an empty document.
 TEST_F(ProjectTest, IncompleteOrIncompatibleProjectLeavesAnEmptyDocument)
 {
@@ -310,4 +375,107 @@ TEST_F(ProjectTest, ProjectRoadOpensAlsoInFilterMode)
     EXPECT_TRUE(road(path));
     EXPECT_NE(Window().m_pExposureSeries, nullptr);
     EXPECT_EQ(Window().m_strProjectPath, path);
+}
+
+// The examples the build made open from their three commands, each as an
+// example, one after another without a save question.
+TEST_F(ProjectTest, TheThreeExamplesOpenFromTheirCommands)
+{
+    // The examples are saved in the program's default buffer coding.
+    MP_UI_SetBufferCompressionMode(1);
+    MP_UI_SetAskForSaveProjectMode(1);
+    OrvMainWindow::SetExampleFolder(QStringLiteral(ACUTIX_TEST_EXAMPLES_DIR));
+    Window().UpdateActionStates();
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i + 1);
+        QAction *action = Window().m_apExampleAct[size_t(i)];
+        ASSERT_TRUE(action->isEnabled());
+        for (const QMenu *menu : Window().findChildren<QMenu *>())
+            EXPECT_FALSE(menu->actions().contains(action)) << menu->title().toStdString();
+        {
+            CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+            action->trigger();
+            EXPECT_EQ(driver.Shown(), 0);
+        }
+        ASSERT_NE(Window().m_pExposureSeries, nullptr);
+        EXPECT_TRUE(Window().m_bExampleProject);
+        EXPECT_EQ(Window().m_strProjectPath,
+                  QStringLiteral(ACUTIX_TEST_EXAMPLES_DIR "/%1.acutixProject").arg(i + 1));
+        const CExposure *picture = Window().m_pExposureSeries->m_vecExposures.first();
+        EXPECT_EQ(picture->m_iWidth, 1200);
+        EXPECT_EQ(picture->m_iHeight, 800);
+        EXPECT_FALSE(Window().m_pSaveProjectAct->isEnabled());
+        ChangeDocument();
+    }
+}
+
+// An example is never saved over: a plain save shows why and writes
+// nothing, also after it was saved under a new name, which works.
+TEST_F(ProjectTest, AnExampleIsSavedOnlyUnderANewName)
+{
+    MP_UI_SetBufferCompressionMode(1);
+    OrvMainWindow::SetExampleFolder(QStringLiteral(ACUTIX_TEST_EXAMPLES_DIR));
+    const QString example = OrvMainWindow::ExampleProjectPath(2);
+    const QByteArray exampleBytes = ReadAll(example);
+    Window().exampleProject(2);
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    ChangeDocument();
+
+    const auto refused = [this] {
+        QString text;
+        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+            text = box.text();
+            box.buttons().first()->click();
+        });
+        EXPECT_FALSE(Window().saveProject());
+        EXPECT_EQ(driver.Shown(), 1);
+        EXPECT_EQ(text, QStringLiteral("Beispielprojekte können nicht überschrieben werden."));
+    };
+    refused();
+    EXPECT_EQ(ReadAll(example), exampleBytes);
+    EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
+
+    const QString copy = m_Files.Path(QStringLiteral("Mein Tal.acutixProject"));
+    {
+        CDialogDriver<QFileDialog> driver(Choose(copy));
+        EXPECT_TRUE(Window().saveProjectAs());
+    }
+    EXPECT_EQ(Window().m_strProjectPath, copy);
+    ASSERT_TRUE(QFileInfo(copy).isFile());
+    EXPECT_TRUE(Window().m_bExampleProject);
+    const QByteArray copyBytes = ReadAll(copy);
+    ChangeDocument();
+    refused();
+    EXPECT_EQ(ReadAll(copy), copyBytes);
+    EXPECT_EQ(ReadAll(example), exampleBytes);
+}
+
+// An example that cannot be opened, or is asked for in filter-plug-in mode,
+// leaves no example mark behind: the next photo saves as any other.
+TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
+{
+    OrvMainWindow::SetExampleFolder(m_Files.Path(QStringLiteral("no examples here")));
+    {
+        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        Window().exampleProject(1);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_FALSE(Window().m_bExampleProject);
+
+    OrvMainWindow::SetExampleFolder(QStringLiteral(ACUTIX_TEST_EXAMPLES_DIR));
+    Window().m_strPluginType = QStringLiteral("FILTER");
+    {
+        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.buttons().first()->click(); });
+        Window().exampleProject(1);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_FALSE(Window().m_bExampleProject);
+    Window().m_strPluginType.clear();
+
+    OpenChangedDocument();
+    Window().m_strProjectPath = m_Files.Path(QStringLiteral("Own.acutixProject"));
+    EXPECT_TRUE(Window().saveProject());
+    EXPECT_TRUE(QFileInfo(Window().m_strProjectPath).isFile());
 }
