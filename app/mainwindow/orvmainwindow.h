@@ -1031,6 +1031,7 @@ private:
     void applyStyleFromFolderSettings();
     // The main image preview as the window's central widget, with its
     // connections.
+    void createCompareDock();
     void createImagePreview();
 };
 

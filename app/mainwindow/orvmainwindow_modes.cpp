@@ -14,7 +14,9 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvinfodockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "model/project.h"
 
@@ -39,6 +41,9 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     docks.presets = m_pPresetsDockWidget;
     docks.postProcessing = m_pPostProcessingDockWidget;
     docks.preview = m_pImagePreview;
+    docks.info = m_pInfoDockWidget;
+    docks.infoStart = m_pInfoDockWidgetStart;
+    docks.compare = m_pCompareDock;
     return docks;
 }
 
@@ -209,6 +214,8 @@ void OrvMainWindow::restoreDefaultWindowState()
         addDockWidget(Qt::BottomDockWidgetArea, docks.info);
         docks.info->setVisible(IsChecked(m_pInfoAct));
     }
+    if (m_pInfoDockWidget)
+        m_pInfoDockWidget->EnableFixedSize(m_pExposureSeries != nullptr);
     if (docks.infoStart) {
         docks.infoStart->setFloating(false);
         addDockWidget(Qt::TopDockWidgetArea, docks.infoStart);
@@ -244,6 +251,8 @@ void OrvMainWindow::restoreDefaultWindowState()
         addDockWidget(Qt::LeftDockWidgetArea, docks.compare);
         docks.compare->setVisible(IsChecked(m_pCompareWindowAct));
         docks.compare->move(windowX + 40, windowY + 120);
+        if (m_pCompareDock)
+            m_pCompareDock->SetDefaultSizing(true);
     }
     if (docks.timeline) {
         docks.timeline->setFloating(false);
