@@ -34,10 +34,13 @@ int RoundAway(double value)
     return static_cast<int>(std::lround(value));
 }
 
-// Wraps an ARGB buffer of the engine into the label's pixmap.
+// Wraps an ARGB buffer of the engine into the label's pixmap. The engine
+// writes every pixel opaque, so the buffer is read as RGB32 (the same
+// 0xFFRRGGBB words): the pixmap then skips the search for transparent
+// pixels, a pass over the whole picture on every mouse move.
 void ShowArgb(QLabel *label, const unsigned int *pixels, int width, int height)
 {
-    const QImage image(reinterpret_cast<const uchar *>(pixels), width, height, width * 4, QImage::Format_ARGB32);
+    const QImage image(reinterpret_cast<const uchar *>(pixels), width, height, width * 4, QImage::Format_RGB32);
     label->setPixmap(QPixmap::fromImage(image));
 }
 
