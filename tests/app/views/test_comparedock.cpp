@@ -424,6 +424,31 @@ TEST_F(CompareLabelTest, SplitColumnShowsTheFirstPictureLeftOfIt)
     }
 }
 
+TEST_F(CompareLabelTest, MarksOnlyWithALuminanceMode)
+{
+    // Red has the luminance 65535 / 4, between the default thresholds: mode
+    // 2 hatches it with its inverse (cyan), mode 0 leaves it.
+    CLuminanceLabel bar;
+    label.SetOrientation(CCompareDivider::eVERTICAL);
+    const auto count = [this](QRgb colour) {
+        const QImage image = label.pixmap().toImage();
+        int n = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                n += image.pixel(x, y) == colour;
+        return n;
+    };
+    const QRgb cyan = 0xFF00FFFF;
+    label.Update(0, false, false, &bar);
+    EXPECT_EQ(count(cyan), 0);
+    label.Update(2, false, false, &bar);
+    EXPECT_GT(count(cyan), 0);
+    // Thresholds above red's luminance: nothing to mark.
+    bar.SetHandlePos(0, 0.5f);
+    label.Update(2, false, false, &bar);
+    EXPECT_EQ(count(cyan), 0);
+}
+
 TEST_F(CompareLabelTest, BuffersFollowTheStage)
 {
     int w = 0, h = 0;
