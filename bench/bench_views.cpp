@@ -1,8 +1,10 @@
 // The view renderers on a 1224 x 816 preview, as they run on every slider
 // move: the colour preview, the compare view, the geometry view, the crop
 // view, the histogram, the position box, the panorama view and the sequence
-// blend, each into a view of the size its window uses.
+// blend, each into a view of the size its window uses. The compare dock's
+// Update (every mouse move over its picture) runs whole, offscreen.
 
+#include "app/views/OrvCompareDockWidget.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_histogram.h"
@@ -11,9 +13,12 @@
 #include "tools/imagefile.h"
 
 #include <QtCore/QThread>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
 
 #include <benchmark/benchmark.h>
 
+#include <memory>
 #include <vector>
 
 namespace
@@ -123,5 +128,58 @@ void BM_SequenceBlend(benchmark::State &state)
                                    v.target.data(), 0, 1);
 }
 BENCHMARK(BM_SequenceBlend)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The compare dock on the preview pair (before: the picture, after: its
+// darker copy), diagonal divider and luminance mode 2, docked at its fixed
+// 312 x 312 (range 0 = 0) or floating at 1600 x 1000 (range 0 = 1); range 1
+// is the thread count, 0 for all.
+void BM_CompareDockUpdate(benchmark::State &state)
+{
+    SViews &v = Views();
+    static int argc = 1;
+    static char name[] = "bench_views";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    const int saved = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(state.range(1) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(1)));
+
+    auto dock = std::make_unique<CCompareDockWidget>();
+    CCompareLabel *label = dock->GetCompareLabel();
+    label->m_fnIsPostProcessingStage = [] { return true; };
+    label->m_fnHDRBuffer = [&v](int *w, int *h) {
+        *w = kWidth;
+        *h = kHeight;
+        return v.picture.pixels.data();
+    };
+    label->m_fnPPBuffer = [&v](int *w, int *h) {
+        *w = kWidth;
+        *h = kHeight;
+        return v.darker.data();
+    };
+    dock->show();
+    if (state.range(0) == 1)
+        dock->resize(1600, 1000);
+    QCoreApplication::processEvents();
+    dock->GetOrientationButton(2)->click();
+    dock->GetLuminanceButton()->click();
+    dock->GetLuminanceModeButton()->click();
+    if (!dock->GetCompareLabel()->IsCompareAvailable()) {
+        state.SkipWithError("no compare picture");
+        return;
+    }
+    for (auto _ : state)
+        dock->Update();
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
+    state.counters["label_px"] = label->width() * label->height();
+    MP_UI_SetIdealThreadCount(saved);
+}
+BENCHMARK(BM_CompareDockUpdate)
+    ->ArgsProduct({{0, 1}, {1, 0}})
+    ->ArgNames({"floating", "threads"})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 } // namespace

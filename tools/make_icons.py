@@ -1042,6 +1042,65 @@ DRAWINGS += [
 # --- end main image view tool bar --------------------------------------------
 
 
+# --- compare dock --------------------------------------------------------------
+# The picture split by the divider: the "before" side as it is, the "after"
+# side shaded; the flipped forms shade the other side.
+
+def compare_split(after_side, line):
+    def draw(c):
+        photo(c, 1, 2, 15, 14)
+        c.layer(intersection(rect(2, 3, 14, 13), after_side), (0, 0, 0, 110))
+        c.layer(line, WHITE)
+    return draw
+
+
+def compare_icons():
+    right = lambda x, y: x >= 8.0
+    below = lambda x, y: y >= 8.0
+    # Diagonal 1 runs from the top-right to the bottom-left corner, diagonal 2
+    # from the top-left to the bottom-right; the before side lies left of it.
+    right_of_1 = lambda x, y: x + (y - 2.0) * 14.0 / 12.0 >= 15.0
+    right_of_2 = lambda x, y: x - (y - 2.0) * 14.0 / 12.0 >= 1.0
+    lines = {
+        "CompareVertikal": (right, rect(7.5, 1, 8.5, 15)),
+        "CompareHorizontal": (below, rect(1, 7.5, 15, 8.5)),
+        "CompareDiagonal1": (right_of_1, capsule(14.5, 2.5, 1.5, 13.5, 1.0)),
+        "CompareDiagonal2": (right_of_2, capsule(1.5, 2.5, 14.5, 13.5, 1.0)),
+    }
+    icons = []
+    for name, (after, line) in lines.items():
+        icons.append((name, compare_split(after, line)))
+        icons.append((name + "Flipped", compare_split(lambda x, y, a=after: not a(x, y), line)))
+    return icons
+
+
+def draw_compare_flip(c):
+    c.layer(polygon([(1, 5), (6, 1.5), (6, 3.8), (14, 3.8), (14, 6.2), (6, 6.2), (6, 8.5)]), BLUE)
+    c.layer(polygon([(15, 11), (10, 7.5), (10, 9.8), (2, 9.8), (2, 12.2), (10, 12.2), (10, 14.5)]), LIGHT)
+
+
+def luminance_ramp(c, marked):
+    """A grey ramp from black to white; the marked columns carry a hatch."""
+    c.layer(rect(0.5, 3.5, 15.5, 12.5), RIM)
+    for i in range(14):
+        grey = round(255 * i / 13)
+        c.layer(rect(1 + i, 4.5, 2 + i, 11.5), (grey, grey, grey, 255))
+        if marked(i):
+            inverted = 255 - grey
+            c.layer(intersection(rect(1 + i, 4.5, 2 + i, 11.5), lambda x, y: int(x + y) % 3 == 0),
+                    (inverted, inverted, inverted, 255))
+
+
+DRAWINGS += compare_icons() + [
+    ("CompareBufferFlip", draw_compare_flip),
+    ("CompareLuminanceSelectOnOff", lambda c: luminance_ramp(c, lambda i: i % 4 == 1)),
+    ("CompareLuminanceSelect1", lambda c: luminance_ramp(c, lambda i: i in (3, 4, 9, 10))),
+    ("CompareLuminanceSelect2", lambda c: luminance_ramp(c, lambda i: 4 <= i <= 9)),
+    ("CompareLuminanceSelect3", lambda c: luminance_ramp(c, lambda i: i < 4 or i > 9)),
+]
+# --- end compare dock ----------------------------------------------------------
+
+
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
 
 

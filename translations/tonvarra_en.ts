@@ -264,6 +264,10 @@
         <translation>Compare window</translation>
     </message>
     <message>
+        <source>Informationen</source>
+        <translation>Information</translation>
+    </message>
+    <message>
         <source>Beenden</source>
         <translation>Exit</translation>
     </message>
@@ -3643,6 +3647,45 @@ Do you want to replace them?</translation>
     <message>
         <source>Entropie</source>
         <translation>Entropy</translation>
+    </message>
+</context>
+<context>
+    <name>CCompareDockWidget</name>
+    <message>
+        <source>Compare Window</source>
+        <translation>Compare window</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Vertikal</source>
+        <translation>Vertical divider: before on the left, after on the right</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Horizontal</source>
+        <translation>Horizontal divider: before at the top, after at the bottom</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Diagonal1</source>
+        <translation>Diagonal divider from the top right to the bottom left</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Diagonal2</source>
+        <translation>Diagonal divider from the top left to the bottom right</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Buffer Flip</source>
+        <translation>Swap the two sides</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Luminance Toggle</source>
+        <translation>Mark a range of luminances in the picture</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Luminance Mode</source>
+        <translation>Which luminances are marked: around both thresholds, between them, or outside them</translation>
+    </message>
+    <message>
+        <source>tooltip Compare Window Luminance Thresholds</source>
+        <translation>The lower and the upper luminance threshold; drag the handles, a double click returns a handle to its default</translation>
     </message>
 </context>
 </TS>

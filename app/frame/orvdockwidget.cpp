@@ -3,6 +3,8 @@
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
 
+IInfoDock *g_pInfoDockWidget = nullptr;
+
 OrvDockWidget::OrvDockWidget(const QString &title, QWidget *parent, Qt::WindowFlags flags)
     : QDockWidget(title, parent, flags)
     , m_strTitle(title)
@@ -49,4 +51,6 @@ void OrvDockWidget::SetHighlighted(bool highlighted)
     }
     QString text;
     GetInfoText(text);
+    if (g_pInfoDockWidget)
+        g_pInfoDockWidget->UpdateText(text);
 }

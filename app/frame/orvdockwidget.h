@@ -11,6 +11,27 @@
 
 class QScrollArea;
 
+// The dock that shows the help texts of the other docks and of the tool
+// windows: the main info dock implements it. Besides the text it shows it
+// keeps one text to give back: a tool window shown over the dock stores the
+// current text there and shows it again when it closes.
+class IInfoDock
+{
+public:
+    // Keeps the text (HTML) and shows it.
+    virtual void UpdateText(const QString &text) = 0;
+    virtual const QString &GetText() const = 0;
+    virtual void SetRestoreText(const QString &text) = 0;
+    virtual const QString &GetRestoreText() const = 0;
+
+protected:
+    ~IInfoDock() = default;
+};
+
+// The main info dock; set by the main window when it builds that dock, null
+// before and after (the dock clears it when it goes).
+extern IInfoDock *g_pInfoDockWidget;
+
 class OrvDockWidget : public QDockWidget
 {
     Q_OBJECT
@@ -27,8 +48,9 @@ public:
     virtual void GetInfoText(QString &text) = 0;
 
     // The main window calls this whenever it switches its dock view: true for
-    // the dock brought to the front, which is asked for its help text, false
-    // for the one behind it, whose title bar shows the kept title again.
+    // the dock brought to the front, whose help text the main info dock then
+    // shows, false for the one behind it, whose title bar shows the kept
+    // title again.
     void SetHighlighted(bool highlighted);
 
 protected:

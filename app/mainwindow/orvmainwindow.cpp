@@ -25,7 +25,9 @@
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
+#include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 
@@ -35,6 +37,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMessageBox>
 
 #include <cstdio>
@@ -213,6 +216,29 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strStartText = m_strWelcomeText;
     writeTimingLine(stepStart, "createStartScreen");
 
+    // Step 19: the main info dock, where every dock shows its help text.
+    stepStart = MP_UI_GetActualTime();
+    m_pInfoDockWidget = new OrvInfoDockWidget(tr("Informationen"), this, Qt::WindowFlags());
+    m_pInfoDockWidget->setObjectName(QStringLiteral("m_pInfoDockWidget"));
+    m_pInfoDockWidget->hide();
+    connect(m_pInfoDockWidget, &OrvInfoDockWidget::closeClicked, this, &OrvMainWindow::infoDockClosed);
+    g_pInfoDockWidget = m_pInfoDockWidget;
+    writeTimingLine(stepStart, "createInfoDock");
+
+    // Step 20: the title screen, an info dock without title bar.
+    stepStart = MP_UI_GetActualTime();
+    m_pInfoDockWidgetStart = new OrvInfoDockWidget(QString(), this, Qt::WindowFlags());
+    m_pInfoDockWidgetStart->setObjectName(QStringLiteral("m_pInfoDockWidgetStart"));
+    m_pInfoDockWidgetStart->SetIsTitleScreen(true);
+    m_pInfoDockWidgetStart->setTitleBarWidget(new QWidget);
+    m_pInfoDockWidgetStart->EnableFixedSize(false);
+    writeTimingLine(stepStart, "createInfoDockStart");
+
+    // Step 33: the before/after compare dock.
+    stepStart = MP_UI_GetActualTime();
+    createCompareDock();
+    writeTimingLine(stepStart, "createCompareDock");
+
     // Step 40: the benchmark window, hidden until its action runs it. Its
     // report names the system the window was started on.
     stepStart = MP_UI_GetActualTime();
@@ -249,6 +275,8 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     setAcceptDrops(true);
     restoreDefaultWindowState();
     hideAllSubWindows();
+    m_pInfoDockWidget->UpdateText(m_strWelcomeText);
+    m_pInfoDockWidgetStart->UpdateText(m_strWelcomeText);
     writeTimingLine(constructionStart, "MainWindow Init");
 
     // Step 48.
@@ -361,6 +389,25 @@ void OrvMainWindow::applyStyleFromFolderSettings()
             OrvStyle::InstallStyleResolver(nullptr);
     });
     OrvStyle::ApplyApplicationStyleSheet(this, state);
+}
+
+void OrvMainWindow::createCompareDock()
+{
+    m_pCompareDock = new CCompareDockWidget(this, Qt::WindowFlags());
+    m_pCompareDock->setObjectName(QStringLiteral("compare_window"));
+    m_pCompareDock->hide();
+    connect(m_pCompareDock, &CCompareDockWidget::SigClosed, this, &OrvMainWindow::OnCompareWindowClosed);
+    // The dock compares what the window's stage shows: the fused result with
+    // the post-processed one, or the master exposure with the fused result.
+    CCompareLabel *label = m_pCompareDock->GetCompareLabel();
+    label->m_fnIsPostProcessingStage = [this] { return m_pPostProcessingAct && m_pPostProcessingAct->isChecked(); };
+    label->m_fnMasterBuffer = [this](int *width, int *height) { return GetActualMasterBuffer(width, height); };
+    label->m_fnHDRBuffer = [this](int *width, int *height) { return GetActualHDRBuffer(width, height); };
+    label->m_fnPPBuffer = [this](int *width, int *height) { return GetActualPPBuffer(width, height); };
+    label->m_fnHDRGammaShown = [this] {
+        return m_pOptionsWindow && m_pOptionsWindow->m_pGammaViewCheckBox &&
+               m_pOptionsWindow->m_pGammaViewCheckBox->isChecked();
+    };
 }
 
 void OrvMainWindow::createImagePreview()

@@ -1047,6 +1047,8 @@ private:
     // Reads the interface style from "stylecode.ini" in the per-user folder
     // and applies the window's style sheet.
     void applyStyleFromFolderSettings();
+    // The compare dock with the pictures it compares.
+    void createCompareDock();
     // The main image preview as the window's central widget, with its
     // connections.
     void createImagePreview();

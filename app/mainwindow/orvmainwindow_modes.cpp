@@ -16,7 +16,9 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
+#include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvinfodockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "model/project.h"
 
@@ -43,6 +45,9 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     docks.exif = m_pExifDock;
     docks.histogram = m_pHistogramDock;
     docks.preview = m_pImagePreview;
+    docks.info = m_pInfoDockWidget;
+    docks.infoStart = m_pInfoDockWidgetStart;
+    docks.compare = m_pCompareDock;
     return docks;
 }
 
@@ -213,6 +218,8 @@ void OrvMainWindow::restoreDefaultWindowState()
         addDockWidget(Qt::BottomDockWidgetArea, docks.info);
         docks.info->setVisible(IsChecked(m_pInfoAct));
     }
+    if (m_pInfoDockWidget)
+        m_pInfoDockWidget->EnableFixedSize(m_pExposureSeries != nullptr);
     if (docks.infoStart) {
         docks.infoStart->setFloating(false);
         addDockWidget(Qt::TopDockWidgetArea, docks.infoStart);
@@ -248,6 +255,8 @@ void OrvMainWindow::restoreDefaultWindowState()
         addDockWidget(Qt::LeftDockWidgetArea, docks.compare);
         docks.compare->setVisible(IsChecked(m_pCompareWindowAct));
         docks.compare->move(windowX + 40, windowY + 120);
+        if (m_pCompareDock)
+            m_pCompareDock->SetDefaultSizing(true);
     }
     if (docks.timeline) {
         docks.timeline->setFloating(false);

@@ -20,7 +20,9 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
@@ -259,7 +261,9 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
         m_pExposureSeries->HasStateChanged(true);
     }
 
-    // Still to come: scroll the exposure dock to its centre and give the info dock its fixed size once those docks exist
+    // Still to come: scroll the exposure dock to its centre once that dock exists
+    if (m_pInfoDockWidget)
+        m_pInfoDockWidget->EnableFixedSize(true);
     if (docks.info)
         docks.info->setVisible(IsActionChecked(m_pInfoAct));
     if (docks.infoStart)
@@ -370,7 +374,9 @@ bool OrvMainWindow::newProject()
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();
     }
-    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
+    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows and the timeline dock, and clear the stencil painter, sequence player and selective painter once they exist
+    if (m_pCompareDock)
+        m_pCompareDock->Reset();
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
@@ -383,13 +389,16 @@ bool OrvMainWindow::newProject()
     setupToolBar(false);
     updateDockWidgets(eNO_DOCK);
 
-    const SLayoutDocks docks = layoutDocks();
-    // Still to come: release the info dock's fixed size and set m_strWelcomeText into both info docks once they exist
-    if (docks.info)
-        docks.info->hide();
+    if (m_pInfoDockWidget) {
+        m_pInfoDockWidget->EnableFixedSize(false);
+        m_pInfoDockWidget->hide();
+        m_pInfoDockWidget->UpdateText(m_strWelcomeText);
+    }
     SetActionEnabled(m_pInfoAct, false);
-    if (docks.infoStart)
-        docks.infoStart->show();
+    if (m_pInfoDockWidgetStart) {
+        m_pInfoDockWidgetStart->UpdateText(m_strWelcomeText);
+        m_pInfoDockWidgetStart->show();
+    }
 
     updateWindowTitle();
     if (MP_UI_GetShowExecuteKernelOutput() != 0)

@@ -19,6 +19,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexposurelabel.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
@@ -35,6 +36,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <iostream>
 #include <utility>
 
 namespace
@@ -566,8 +568,10 @@ void OrvMainWindow::UpdateCompareWindow()
 {
     if (!m_pCompareDock)
         return;
-    // Still to come: once CCompareDockWidget exists: when the operator dock or the post-processing dock is
-    // visible, m_pCompareDock->Refresh(), and when it redrew write "m_pCompareDock->Refresh()" to stdout.
+    const bool documentDock = (m_pOrvOperatorDock && m_pOrvOperatorDock->isVisible()) ||
+                              (m_pPostProcessingDockWidget && m_pPostProcessingDockWidget->isVisible());
+    if (documentDock && m_pCompareDock->Refresh())
+        std::cout << "m_pCompareDock->Refresh()" << std::endl;
 }
 
 void OrvMainWindow::presetCombineClicked()

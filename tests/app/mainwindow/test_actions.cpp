@@ -384,8 +384,8 @@ std::vector<SActionCase> ActionCases()
         {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
         {"sendResultImageToVeltro", [](W w) { return w.m_pSendResultImageToVeltroAct; }, veltro, "", false,
          eNOT_CHECKABLE},
-        // The window has no compare dock to show.
-        {"compareWindow", [](W w) { return w.m_pCompareWindowAct; }, "Compare Window", "", false, eUNCHECKED},
+        // The compare dock opens also without a document (it stays empty then).
+        {"compareWindow", [](W w) { return w.m_pCompareWindowAct; }, "Compare Window", "", true, eUNCHECKED},
         {"showHistogram", [](W w) { return w.m_pHistogramAct; }, "Histogramm", "", false, eUNCHECKED},
         {"printResultImage", [](W w) { return w.m_pPrintResultImageAct; }, "Ergebnisbild drucken...", "", false,
          eNOT_CHECKABLE},
@@ -1042,8 +1042,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
     const QAction *const mustStayDisabled[] = {
         window.m_pSendResultImageToAct,
         window.m_pSetUndoAct,              window.m_pGetUndoAct,           window.m_pTimelineWindowAct,
-        window.m_pHomepageAct,
-        window.m_pUpdatePageAct,           window.m_pCompareWindowAct,     window.m_pInfoAct,
+        window.m_pHomepageAct,             window.m_pUpdatePageAct,
         window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
     };
     for (const QAction *action : mustStayDisabled)
@@ -1065,7 +1064,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 17) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 19) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
