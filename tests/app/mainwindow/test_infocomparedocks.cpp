@@ -26,7 +26,7 @@
 
 namespace {
 
-class ViewDocksTest : public ::testing::Test
+class InfoCompareDocksTest : public ::testing::Test
 {
 protected:
     void SetUp() override
@@ -60,7 +60,7 @@ protected:
     int m_iAskForSave = 1;
 };
 
-TEST_F(ViewDocksTest, ConstructionBuildsBothInfoDocksAndTheCompareDock)
+TEST_F(InfoCompareDocksTest, ConstructionBuildsBothInfoDocksAndTheCompareDock)
 {
     OrvMainWindow &window = Window();
     ASSERT_NE(window.m_pInfoDockWidget, nullptr);
@@ -94,7 +94,7 @@ TEST_F(ViewDocksTest, ConstructionBuildsBothInfoDocksAndTheCompareDock)
     EXPECT_EQ(g_pInfoDockWidget, nullptr);
 }
 
-TEST_F(ViewDocksTest, DocumentFixesTheInfoDockAndShowsTheHighlightedDocksHelp)
+TEST_F(InfoCompareDocksTest, DocumentFixesTheInfoDockAndShowsTheHighlightedDocksHelp)
 {
     OrvMainWindow &window = Window();
     OpenPhoto();
@@ -137,7 +137,7 @@ TEST_F(ViewDocksTest, DocumentFixesTheInfoDockAndShowsTheHighlightedDocksHelp)
     EXPECT_FALSE(window.m_pInfoDockWidgetStart->isHidden());
 }
 
-TEST_F(ViewDocksTest, CompareDockShowsTheDocumentAndResetsWithANewProject)
+TEST_F(InfoCompareDocksTest, CompareDockShowsTheDocumentAndResetsWithANewProject)
 {
     OrvMainWindow &window = Window();
     window.show();
