@@ -1,5 +1,6 @@
 #include "model/alignmentthreads.h"
 
+#include "app/frame/helper_buffers.h"
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_compress.h"
 #include "engine/core/MP_calc_display.h"
@@ -153,9 +154,14 @@ bool ReadPicture(CExposure &exposure, const QString &path)
     unsigned length = 0;
     if (!exposure.m_pusBuffer || pixels == 0 || !FileLength(pixels, 6, length))
         return true;
-    if (CExposureSeries::LoadDataBuffer(reinterpret_cast<char *>(exposure.m_pusBuffer), length, path))
+    // The coding goes with the compressed form (WritePicture), so the file's
+    // own form says whether it is to be undone, whatever the compression
+    // option says now: a project written before the option changed still
+    // reads as the picture it holds.
+    Helper::EBufferFileForm form = Helper::EBufferFileForm::eNONE;
+    if (!Helper::ReadBufferFile(path, reinterpret_cast<unsigned char *>(exposure.m_pusBuffer), length, &form))
         return true;
-    if (!MP_UI_GetBufferCompressionMode())
+    if (form != Helper::EBufferFileForm::eCOMPRESSED)
         return false;
     const int stages = SeriesSettings().bufferCodingFlags & kCodingStages;
     return MP_UI_ConvertFromCompress(exposure.m_pusBuffer, width, height, stages) != 0;

@@ -273,17 +273,6 @@ bool KnownSaveMode(int flags)
     return flags >= 0 && (flags & ~kStages) == 0;
 }
 
-// The picture file must be in the form the current compression mode makes:
-// the coding of a compressed picture is undone only while the mode is on, so
-// a picture of the other form would load as a wrong picture.
-bool PictureFileReadable(const QString &path, qint64 length)
-{
-    const Helper::EBufferFileForm form = Helper::ProbeBufferFile(path, length);
-    if (form == Helper::EBufferFileForm::eEITHER)
-        return true;
-    return form == (MP_UI_GetBufferCompressionMode() != 0 ? Helper::EBufferFileForm::eCOMPRESSED
-                                                          : Helper::EBufferFileForm::eRAW);
-}
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -452,7 +441,7 @@ void CExposureSeries::LoadProject(const CIniFile &project, const QString &folder
         // sized from the keys.
         if (!CheckSizes(stored) || !ReadExposureKeys(project, 0, stored) ||
             !KnownSaveMode(SeriesSettings().bufferCodingFlags) ||
-            !PictureFileReadable(pictureFile, static_cast<qint64>(pixels * 6)) ||
+            Helper::ProbeBufferFile(pictureFile, static_cast<qint64>(pixels * 6)) == Helper::EBufferFileForm::eNONE ||
             Helper::ProbeBufferFile(mapFile, static_cast<qint64>(pixels * 2)) == Helper::EBufferFileForm::eNONE) {
             refuse();
             return;

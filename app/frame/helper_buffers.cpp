@@ -511,7 +511,7 @@ bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 leng
     return ok;
 }
 
-bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length)
+bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length, EBufferFileForm *form)
 {
     if (data == nullptr || length < 1)
         return false;
@@ -520,9 +520,11 @@ bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length)
         return false;
     const qint64 size = file.size();
     QByteArray content;
+    EBufferFileForm read = EBufferFileForm::eCOMPRESSED;
     try {
         if (!readCompressed(file, size, length, content)) {
             content = QByteArray();
+            read = EBufferFileForm::eRAW;
             if (!file.seek(0) || !readRaw(file, size, length, content))
                 return false;
         }
@@ -530,6 +532,8 @@ bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length)
         return false;
     }
     std::memcpy(data, content.constData(), static_cast<std::size_t>(length));
+    if (form)
+        *form = read;
     return true;
 }
 

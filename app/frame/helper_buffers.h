@@ -177,8 +177,10 @@ bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 leng
 // from the content, whatever the current mode: Qt's compressed form when the
 // length prefix names exactly length and the stream inflates to exactly that,
 // else a file of exactly length raw bytes. False, with data untouched, for a
-// missing or unreadable file or one that holds neither.
-bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length);
+// missing or unreadable file or one that holds neither. When form is given,
+// it receives the form that was read (eCOMPRESSED or eRAW).
+enum class EBufferFileForm;
+bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length, EBufferFileForm *form = nullptr);
 // A cheap look at a buffer file of length bytes (its size and length prefix
 // only), before a buffer is allocated for it or to learn its form: eNONE when
 // the file is missing or can be neither form, eEITHER when it could be both.

@@ -418,7 +418,8 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
         eTruncatePicture,
         eGarbagePicture,
         eSetKey,
-        eOtherCompression,
+        eSavedUncompressed, // read back with compression on
+        eSavedCompressed,   // read back with compression off
         eUnknownSaveMode,
         eNoMemory,
     };
@@ -435,7 +436,10 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
         {"missing map", eRemoveMap, nullptr, {}, false},
         {"truncated picture", eTruncatePicture, nullptr, {}, false},
         {"picture of the right size but no stream", eGarbagePicture, nullptr, {}, false},
-        {"written in the other compression mode", eOtherCompression, nullptr, {}, false},
+        // The picture file says which form it has: a project stays readable
+        // after the compression option changed.
+        {"written uncompressed, read with compression on", eSavedUncompressed, nullptr, {}, true},
+        {"written compressed, read with compression off", eSavedCompressed, nullptr, {}, true},
         {"unknown save mode", eUnknownSaveMode, nullptr, {}, false},
         {"no memory for the picture", eNoMemory, nullptr, {}, false},
         {"width -1", eSetKey, "ExposureSeries/Width", -1, false},
@@ -456,10 +460,12 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
 
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        CCompressionScope compression(c.edit != eOtherCompression);
+        CCompressionScope compression(c.edit != eSavedUncompressed);
         SProjectFiles files;
         auto series = MakeSeries(600, 500);
         ASSERT_TRUE(Save(*series, files));
+        // What the file holds, in the mode it was written in.
+        const std::vector<uint16_t> expected = PictureAfterProject(*series->m_vecExposures.first());
 
         SSeriesSettings seriesSettings = SeriesSettings();
         if (c.edit == eUnknownSaveMode)
@@ -489,8 +495,9 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
             WriteProject(project, files);
             break;
         }
-        case eOtherCompression:
-            otherMode = std::make_unique<CCompressionScope>(true);
+        case eSavedUncompressed:
+        case eSavedCompressed:
+            otherMode = std::make_unique<CCompressionScope>(c.edit == eSavedUncompressed);
             break;
         default:
             break;
@@ -507,7 +514,6 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
             EXPECT_EQ(loaded->m_iPreviewWidth, series->m_iPreviewWidth);
             EXPECT_EQ(loaded->m_iPreviewHeight, series->m_iPreviewHeight);
             EXPECT_TRUE(std::isfinite(MP_UI_GetPreviewScalingFactor()));
-            const std::vector<uint16_t> expected = PictureAfterProject(*series->m_vecExposures.first());
             EXPECT_TRUE(std::equal(expected.begin(), expected.end(), loaded->m_vecExposures.first()->m_pusBuffer));
             EXPECT_EQ(std::memcmp(loaded->m_vecExposures.first()->m_pusMWeight,
                                   series->m_vecExposures.first()->m_pusMWeight, 600u * 500u * 2u),
