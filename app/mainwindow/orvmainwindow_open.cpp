@@ -20,6 +20,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
@@ -259,7 +260,9 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
         m_pExposureSeries->HasStateChanged(true);
     }
 
-    // Still to come: scroll the exposure dock to its centre and give the info dock its fixed size once those docks exist
+    if (m_pExposureSeriesDock)
+        m_pExposureSeriesDock->ScrollToCenter();
+    // Still to come: give the info dock its fixed size once that dock exists
     if (docks.info)
         docks.info->setVisible(IsActionChecked(m_pInfoAct));
     if (docks.infoStart)
@@ -372,7 +375,9 @@ bool OrvMainWindow::newProject()
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();
     }
-    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
+    if (m_pExposureSeriesDock)
+        m_pExposureSeriesDock->ResetPresetToIndex(OrvExposureDockWidget::eWP_EQUAL);
+    // Still to come: reset the panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
