@@ -1099,6 +1099,15 @@ DRAWINGS += compare_icons() + [
     ("CompareLuminanceSelect3", lambda c: luminance_ramp(c, lambda i: i < 4 or i > 9)),
 ]
 # --- end compare dock ----------------------------------------------------------
+def draw_exposure_delete(c):
+    # A photo taken out of its series.
+    photo(c, 1, 2, 12, 11)
+    minus_badge(c, 11.5, 11.5)
+
+
+DRAWINGS += [
+    ("ExposureDelete", draw_exposure_delete),
+]
 
 
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars

@@ -1083,6 +1083,75 @@
     </message>
 </context>
 <context>
+    <name>OrvExposureDockWidget</name>
+    <message>
+        <source>HDR WeightPresets</source>
+        <translation>HDR-Gewichtungen</translation>
+    </message>
+    <message>
+        <source>tooltip HDRWeightPreset Groupbox</source>
+        <translation>Setzt die globalen Gewichte aller Belichtungen der Reihe auf einmal</translation>
+    </message>
+    <message>
+        <source>HDR WeightPreset custom</source>
+        <translation>Eigene Gewichtung</translation>
+    </message>
+    <message>
+        <source>HDR WeightPreset equal</source>
+        <translation>Gleiche Gewichtung</translation>
+    </message>
+    <message>
+        <source>HDR WeightPreset Luminance</source>
+        <translation>Nach Helligkeit gewichtet</translation>
+    </message>
+    <message>
+        <source>HDR WeightPreset Congruence</source>
+        <translation>Nach Übereinstimmung mit dem Master gewichtet</translation>
+    </message>
+    <message>
+        <source>HDR WeightPreset LuminanceCongruence</source>
+        <translation>Nach Helligkeit und Übereinstimmung gewichtet</translation>
+    </message>
+    <message>
+        <source>tooltip Belichtungsreihenbild an/aus</source>
+        <translation>Die Belichtung für die Fusion ein- oder ausschalten</translation>
+    </message>
+    <message numerus="yes">
+        <source>Belichtungsreihe mit %n Bild(ern)</source>
+        <translation>
+            <numerusform>Belichtungsreihe mit %n Bild</numerusform>
+            <numerusform>Belichtungsreihe mit %n Bildern</numerusform>
+        </translation>
+    </message>
+    <message>
+        <source>OrvExposureDockWidget acutix</source>
+        <translation>&lt;p&gt;&lt;b&gt;Belichtungsreihe&lt;/b&gt;: die erste Belichtung der Reihe mit ihrem Bild und ihrem Gewichtungsbild. Ein Klick auf ein Vorschaubild zeigt es in der Vorschau; mit dem Häkchen schalten Sie die Belichtung für die Fusion ein oder aus, mit den Reglern setzen Sie ihr globales Gewicht und ihren Belichtungswert.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>OrvExposureGroupBox</name>
+    <message>
+        <source>tooltip Belichtungsreihenbild</source>
+        <translation>Diese Belichtung in der Vorschau zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Gewichtungsbild</source>
+        <translation>Das Gewichtungsbild dieser Belichtung in der Vorschau zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Synthetisch checkbox</source>
+        <translation>Eine synthetische Belichtung aus dem Master ableiten</translation>
+    </message>
+    <message>
+        <source>tooltip Global weight slider</source>
+        <translation>Wie stark diese Belichtung in die Fusion eingeht</translation>
+    </message>
+    <message>
+        <source>tooltip EV slider</source>
+        <translation>Macht diese Belichtung dunkler oder heller</translation>
+    </message>
+</context>
+<context>
     <name>OrvBenchmarkWindow</name>
     <message>
         <source>Benchmark Window Title</source>

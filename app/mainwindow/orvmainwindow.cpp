@@ -24,6 +24,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
@@ -146,6 +147,18 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     createToolBar();
     writeTimingLine(stepStart, "createToolBars");
     setContextMenuPolicy(Qt::NoContextMenu);
+
+    // Step 12: the exposure dock. It asks for the open series and clears its
+    // selection marks through the window; its group box's signals stay
+    // unconnected here.
+    stepStart = MP_UI_GetActualTime();
+    m_pExposureSeriesDock = new OrvExposureDockWidget(tr("Belichtungsreihe"), this, Qt::WindowFlags());
+    m_pExposureSeriesDock->setObjectName(QStringLiteral("m_pExposureSeriesDock"));
+    m_pExposureSeriesDock->hide();
+    m_pExposureSeriesDock->m_fnSeries = [this] { return m_pExposureSeries; };
+    m_pExposureSeriesDock->m_fnClearSelectedStates = [this] { ClearAllSelectedExposureDockStates(); };
+    connect(m_pExposureSeriesDock, &QDockWidget::visibilityChanged, this, &OrvMainWindow::dockVisibilityChanged);
+    writeTimingLine(stepStart, "createExposureDock");
 
     // Step 13: the fusion-operator dock.
     stepStart = MP_UI_GetActualTime();

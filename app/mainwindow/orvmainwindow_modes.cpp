@@ -15,6 +15,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
@@ -39,6 +40,7 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     // Docks whose classes are not part of the program yet stay null; each
     // joins here with its class.
     SLayoutDocks docks;
+    docks.exposure = m_pExposureSeriesDock;
     docks.operatorDock = m_pOrvOperatorDock;
     docks.presets = m_pPresetsDockWidget;
     docks.postProcessing = m_pPostProcessingDockWidget;

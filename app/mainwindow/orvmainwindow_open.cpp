@@ -21,6 +21,7 @@
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_settings.h"
@@ -261,7 +262,8 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
         m_pExposureSeries->HasStateChanged(true);
     }
 
-    // Still to come: scroll the exposure dock to its centre once that dock exists
+    if (m_pExposureSeriesDock)
+        m_pExposureSeriesDock->ScrollToCenter();
     if (m_pInfoDockWidget)
         m_pInfoDockWidget->EnableFixedSize(true);
     if (docks.info)
@@ -374,9 +376,11 @@ bool OrvMainWindow::newProject()
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();
     }
-    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows and the timeline dock, and clear the stencil painter, sequence player and selective painter once they exist
+    if (m_pExposureSeriesDock)
+        m_pExposureSeriesDock->ResetPresetToIndex(OrvExposureDockWidget::eWP_EQUAL);
     if (m_pCompareDock)
         m_pCompareDock->Reset();
+    // Still to come: reset the panorama view (resetClicked), both crop windows and the timeline dock, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

@@ -20,6 +20,7 @@
 #include "app/views/orvexposurelabel.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
@@ -392,7 +393,8 @@ void OrvMainWindow::runUpdatePostProcessing(CPostProcessing *pPostProcessing, Or
             m_pImagePreview->SetPixmap(CPostProcessing::CreatePixmap(true, false));
         pPostProcessing->m_bForceRecalculation = false;
     }
-    // Still to come: m_pExposureSeriesDock->resetLabelHighlights() once OrvExposureDockWidget exists.
+    if (m_pExposureSeriesDock)
+        m_pExposureSeriesDock->resetLabelHighlights();
 }
 
 void OrvMainWindow::updatePostProcessing(CPostProcessing *pPostProcessing, OrvPresetGroupBox *pPresetGroupBox)

@@ -13,6 +13,7 @@
 #include "app/frame/orvdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
@@ -106,8 +107,6 @@ constexpr int kSmallHistogramHeight = 28;
 
 bool OrvMainWindow::IsHDRView() const
 {
-    // The exposure dock joins the layout docks with its class; until then the
-    // window is always in the post-processing view.
     const OrvDockWidget *exposureDock = layoutDocks().exposure;
     return exposureDock && exposureDock->isVisibleTo(this);
 }
@@ -270,7 +269,8 @@ void OrvMainWindow::showResultImage()
         updateHistogramDisplay(m_pExposureSeries, false, kHistogramPictureWidth, kHistogramPictureHeight, true);
         m_pSelectedExposure = nullptr;
     }
-    // Still to come: m_pExposureSeriesDock->resetLabelHighlights() once OrvExposureDockWidget exists.
+    if (m_pExposureSeriesDock)
+        m_pExposureSeriesDock->resetLabelHighlights();
     if (m_pPresetsDockWidget && m_pPresetsDockWidget->isVisible())
         m_pPresetsDockWidget->resetLabelHighlights();
 }
@@ -324,7 +324,6 @@ void OrvMainWindow::displayExposureColour(CExposure *pExposure)
 
 void OrvMainWindow::updateExposureDisplay(bool keepSelection, bool redraw, bool fullDockUpdate)
 {
-    (void)fullDockUpdate; // the exposure dock's full update; see below
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     if (document) {
         if (!keepSelection || !m_pSelectedExposure) {
@@ -334,7 +333,8 @@ void OrvMainWindow::updateExposureDisplay(bool keepSelection, bool redraw, bool 
                                        true);
             }
             m_pSelectedExposure = nullptr;
-            // Still to come: m_pExposureSeriesDock->resetLabelHighlights() once OrvExposureDockWidget exists.
+            if (m_pExposureSeriesDock)
+                m_pExposureSeriesDock->resetLabelHighlights();
         } else if (m_bShowExposureColour) {
             if (redraw && m_pImagePreview) {
                 int width = 0;
@@ -350,13 +350,17 @@ void OrvMainWindow::updateExposureDisplay(bool keepSelection, bool redraw, bool 
             updateHistogramDisplay(m_pSelectedExposure, false, kHistogramPictureWidth, kHistogramPictureHeight,
                                    true);
         }
-        // Still to come: m_pExposureSeriesDock->UpdateDisplay(m_pExposureSeries, fullDockUpdate) once
-        // OrvExposureDockWidget exists.
+        // The full update of a weight or exposure-value change only draws the
+        // dock's thumbnails again: its controls already show the new values.
+        if (m_pExposureSeriesDock)
+            m_pExposureSeriesDock->UpdateDisplay(m_pExposureSeries, fullDockUpdate);
     } else {
         if (m_pImagePreview)
             m_pImagePreview->Clear();
-        // Still to come: m_pExposureSeriesDock->UpdateDisplay(nullptr, fullDockUpdate) and
-        // resetLabelHighlights() once OrvExposureDockWidget exists.
+        if (m_pExposureSeriesDock) {
+            m_pExposureSeriesDock->UpdateDisplay(nullptr, fullDockUpdate);
+            m_pExposureSeriesDock->resetLabelHighlights();
+        }
     }
 
     UpdateActionStates();
@@ -385,6 +389,5 @@ void OrvMainWindow::ClearAllSelectedExposureDockStates()
 {
     if (!m_pExposureSeriesDock || !m_pExposureSeries)
         return;
-    // Still to come: m_pExposureSeriesDock->ClearAllSelectedStates(m_pExposureSeries) once OrvExposureDockWidget
-    // exists.
+    m_pExposureSeriesDock->ClearAllSelectedStates(m_pExposureSeries);
 }

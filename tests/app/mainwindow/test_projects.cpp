@@ -5,6 +5,8 @@
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
@@ -171,6 +173,8 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
     EXPECT_TRUE(Window().m_pSaveProjectAsAct->isEnabled());
     const std::vector<uint16_t> picture = Picture();
+    QComboBox *weightPresets = Window().m_pExposureSeriesDock->PresetComboBox();
+    Window().m_pExposureSeriesDock->ResetPresetToIndex(OrvExposureDockWidget::eWP_CONGRUENCE);
 
     const QString first = m_Files.Path(QStringLiteral("Trip"));
     {
@@ -195,9 +199,11 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     EXPECT_TRUE(has("Version"));
     EXPECT_TRUE(has("ExposureSeries/"));
     EXPECT_TRUE(has("PresetsDock/"));
+    EXPECT_TRUE(has("ExposureDock/Preset"));
 
     Window().newProject();
     ASSERT_EQ(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(weightPresets->currentIndex(), OrvExposureDockWidget::eWP_EQUAL);
     {
         CDialogDriver<QFileDialog> driver(Choose(saved));
         Window().m_pOpenProjectAct->trigger();
@@ -207,6 +213,7 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     ASSERT_NE(Window().m_pExposureSeries, nullptr);
     EXPECT_EQ(Window().m_strProjectPath, saved);
     EXPECT_EQ(Picture(), picture);
+    EXPECT_EQ(weightPresets->currentIndex(), OrvExposureDockWidget::eWP_CONGRUENCE);
     EXPECT_FALSE(Window().m_pSaveProjectAct->isEnabled());
 
     // Saved again elsewhere, the opened document gives the same keys.

@@ -120,7 +120,11 @@ TEST_F(ResultBuffersTest, BeforeAndAfterPicturesFollowThePostProcessingAction)
     m_pWindow->m_pPostProcessingAct->setChecked(false);
     EXPECT_EQ(m_pWindow->GetSourceImage().size(),
               QSize(series->m_pMaster->m_iPreviewWidth, series->m_pMaster->m_iPreviewHeight));
-    EXPECT_TRUE(m_pWindow->GetResultImage().isNull()); // nothing selected and no exposure dock
+    // Nothing selected: the merged result of the series.
+    int mergedWidth = 0;
+    int mergedHeight = 0;
+    ASSERT_NE(m_pWindow->GetActualHDRBuffer(&mergedWidth, &mergedHeight), nullptr);
+    EXPECT_EQ(m_pWindow->GetResultImage().size(), QSize(mergedWidth, mergedHeight));
     m_pWindow->displayExposureColour(series->m_pMaster);
     EXPECT_EQ(m_pWindow->GetResultImage().size(),
               QSize(series->m_pMaster->m_iPreviewWidth, series->m_pMaster->m_iPreviewHeight));

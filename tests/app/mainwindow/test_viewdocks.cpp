@@ -1,13 +1,18 @@
-// The histogram and EXIF docks in the main window: built at construction,
-// the histogram drawn with the dock's switches, the weight maps and the EXIF
-// record of the exposure shown, and a new project that leaves the EXIF dock
-// nothing of the closed document.
+// The histogram, EXIF and exposure docks in the main window: built at
+// construction, the histogram drawn with the dock's switches, the weight maps
+// and the EXIF record of the exposure shown, the exposure dock following the
+// document, and a new project that leaves the docks nothing of the closed
+// document.
 
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include "app/frame/clickablelabel.h"
 #include "app/frame/orvcollapsible.h"
+#include "app/frame/GUI_ComboBox.h"
 #include "app/views/orvexifdockwidget.h"
+#include "app/views/orvexposuredockwidget.h"
+#include "app/views/orvexposuregroupbox.h"
+#include "app/views/orvexposurelabel.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvpreviewlabel.h"
 
@@ -72,6 +77,7 @@ TEST_F(ViewDocksTest, ConstructionBuildsBothDocksHidden)
     const SCase cases[] = {
         {m_pWindow->m_pExifDock, "m_pExifDock", "Exif-Informationen"},
         {m_pWindow->m_pHistogramDock, "m_pHistogramDock", "HDR-Histogramm"},
+        {m_pWindow->m_pExposureSeriesDock, "m_pExposureSeriesDock", "Belichtungsreihe"},
     };
     for (const SCase &c : cases) {
         ASSERT_NE(c.dock, nullptr) << c.objectName;
@@ -207,3 +213,40 @@ TEST_F(ViewDocksTest, ANewProjectLeavesTheExifDockNoRecordOfTheClosedDocument)
 } // namespace
 
 #include "test_viewdocks.moc"
+
+// The exposure dock shows the document's first exposure, is the HDR view
+// while shown, loses its thumbnail marks when the window shows the result,
+// and a new project empties it and returns it to equal weights.
+TEST_F(ViewDocksTest, TheExposureDockFollowsTheDocument)
+{
+    OrvExposureDockWidget &dock = *m_pWindow->m_pExposureSeriesDock;
+    OpenDocument();
+    m_pWindow->updateExposureDisplay(false, true, false);
+    OrvExposureGroupBox &box = *dock.GroupBox();
+    EXPECT_EQ(box.GetExposure(), FirstExposure());
+    EXPECT_EQ(dock.windowTitle(), QStringLiteral("Belichtungsreihe mit 1 Bild(ern)"));
+
+    m_pWindow->updateDockWidgets(OrvMainWindow::eEXPOSURE_DOCK);
+    EXPECT_TRUE(dock.isVisibleTo(m_pWindow.get()));
+    int width = 0;
+    int height = 0;
+    // The HDR view's result is the merged series.
+    EXPECT_EQ(m_pWindow->GetActualResultBuffer(&width, &height), m_pWindow->GetActualHDRBuffer(&width, &height));
+
+    // A thumbnail click marks the box selected after the window cleared the
+    // marks; the window's clearing and its result display undo both.
+    QTest::mouseClick(box.m_pPictureLabel, Qt::LeftButton);
+    EXPECT_TRUE(box.IsSelected());
+    EXPECT_TRUE(box.m_pPictureLabel->m_bChecked);
+    m_pWindow->ClearAllSelectedExposureDockStates();
+    EXPECT_FALSE(box.IsSelected());
+    m_pWindow->showResultImage();
+    EXPECT_FALSE(box.m_pPictureLabel->m_bChecked);
+
+    dock.ResetPresetToIndex(OrvExposureDockWidget::eWP_CUSTOM);
+    m_pWindow->newProject();
+    EXPECT_EQ(box.GetExposure(), nullptr);
+    EXPECT_EQ(dock.windowTitle(), QStringLiteral("Belichtungsreihe"));
+    EXPECT_EQ(dock.PresetComboBox()->currentIndex(), OrvExposureDockWidget::eWP_EQUAL);
+    EXPECT_FALSE(dock.isVisibleTo(m_pWindow.get()));
+}
