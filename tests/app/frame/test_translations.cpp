@@ -409,7 +409,8 @@ std::map<SKey, QString> Translations(const QString &path)
             {
                 const QString type = xml.attributes().value(QLatin1String("type")).toString();
                 finished = type.isEmpty();
-                translation = xml.readElementText();
+                // A plural text holds its forms as child elements.
+                translation = xml.readElementText(QXmlStreamReader::IncludeChildElements).trimmed();
             }
             else if (xml.name() == QLatin1String("message"))
             {
