@@ -22,6 +22,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
 
@@ -189,6 +190,22 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strStartText = m_strWelcomeText;
     writeTimingLine(stepStart, "createStartScreen");
 
+    // Step 34: the undo timeline, hidden until it has entries. It asks the
+    // window for the change counter and the undo level.
+    stepStart = MP_UI_GetActualTime();
+    m_pTimelineDock = new OrvTimelineDockWidget(tr("Timeline Window"), this, Qt::WindowFlags());
+    m_pTimelineDock->setObjectName(QStringLiteral("timeline_window"));
+    m_pTimelineDock->hide();
+    connect(m_pTimelineDock, &OrvTimelineDockWidget::SigClosed, this, &OrvMainWindow::OnTimelineWindowClosed);
+    {
+        OrvTimelineDockWidget::SHost host;
+        host.changeCounter = [this] { return m_iChangeCounter; };
+        host.undoLevel = [this] { return m_iUndoLevel; };
+        // Still to come: setUndoLevel, SaveUndo, RestoreTimeline and SetTimelineVisibleByEntryAmount join the host with the undo road
+        m_pTimelineDock->SetHost(std::move(host));
+    }
+    writeTimingLine(stepStart, "createTimelineDock");
+
     // Step 44: the main image preview, the window's central widget; its
     // buttons sit in the view tool bar.
     stepStart = MP_UI_GetActualTime();
@@ -340,7 +357,7 @@ void OrvMainWindow::createImagePreview()
     connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
     connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
         SetProjectChanged(true);
-        ++m_iChangeCounter;
+        CountChange();
         updateWindowTitle();
     });
     // Before/after while the right mouse button is held.
