@@ -130,8 +130,10 @@ void OrvTimelineDockWidget::AddItem(const uint16_t *rgb48, int width, int height
     thumbnail->SetChecked(false);
 
     QString hover;
+    // A picture whose lines or pixels cannot be counted gets no pixels, as one
+    // that finds no memory.
     const bool sized = rgb48 && width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4 &&
-                       static_cast<size_t>(width) <= std::numeric_limits<size_t>::max() / 4 / static_cast<size_t>(height);
+                       size_t(width) <= std::numeric_limits<size_t>::max() / 4 / size_t(height);
     std::unique_ptr<uint32_t[]> pixels(sized ? new (std::nothrow) uint32_t[size_t(width) * size_t(height)] : nullptr);
     if (pixels) {
         MP_UI_ConvertRGB48toARGB8888(width, height, rgb48, pixels.get());

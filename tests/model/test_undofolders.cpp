@@ -161,6 +161,19 @@ TEST(UndoFoldersRemove, IndexOutsideChangesNothing)
     EXPECT_EQ(Markers(user.path(), 3), (QStringList{"0", "1", "2"}));
 }
 
+TEST(UndoFoldersRemove, FolderLostEarlierDoesNotBlockTheOthers)
+{
+    QTemporaryDir user;
+    MakeFolders(user.path(), 4);
+    ASSERT_TRUE(QDir(ProjectFile::UndoFolder(user.path(), 2)).removeRecursively());
+    CRenames renames;
+    const UndoFolders::SRemoveResult result = UndoFolders::Remove(user.path(), 1, 4);
+    EXPECT_TRUE(result.removed);
+    EXPECT_EQ(result.order, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(renames.log, (QStringList{"temp1>temp1.trash", "temp3>temp2"}));
+    EXPECT_EQ(Markers(user.path(), 4), (QStringList{"0", "-", "3", "-"}));
+}
+
 TEST(UndoFoldersRemove, TrashLeftByAnInterruptedRemovalIsCleared)
 {
     QTemporaryDir user;

@@ -585,3 +585,25 @@ TEST_F(TimelineDock, ClosingReportsBeforeTheDockCloses)
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(m_pDock->isVisible());
 }
+
+TEST_F(TimelineDock, EntryWithoutPixelsHasNeitherPictureNorHoverText)
+{
+    SaveUndo(QStringLiteral("T0"));
+    ASSERT_TRUE(QDir().mkpath(Folder(1)));
+    // No picture, or one whose size cannot be counted.
+    m_pDock->AddItem(nullptr, 160, 120, 1, QStringLiteral("T1"), true);
+    const uint16_t pixel[3] = {0, 0, 0};
+    m_pDock->AddItem(pixel, INT_MAX, INT_MAX, 2, QStringLiteral("T2"), true);
+    m_iLevel = 2;
+    EXPECT_EQ(m_pDock->GetEntryAmount(), 3);
+    EXPECT_EQ(Titles(), (QStringList{"T0", "T1", "T2"}));
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(Thumbnail(i)->pixmap().isNull());
+        EXPECT_TRUE(Thumbnail(i)->toolTip().isEmpty());
+    }
+    // Still the newest selected, and it can be deleted like any other.
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(m_pDock->DeleteItem(1));
+    EXPECT_EQ(Titles(), (QStringList{"T0", "T2"}));
+    EXPECT_TRUE(Thumbnail(1)->toolTip().isEmpty());
+}
