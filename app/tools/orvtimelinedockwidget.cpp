@@ -195,10 +195,13 @@ void OrvTimelineDockWidget::keepEntries(const std::vector<int> &order)
     for (int i = 0; i < count; ++i) {
         if (kept[size_t(i)])
             continue;
-        delete m_vecThumbnails[size_t(i)];
-        delete m_vecLoadButtons[size_t(i)];
-        delete m_vecDeleteButtons[size_t(i)];
-        delete m_vecEntryFrames[size_t(i)];
+        // The entry leaves the row at once; its widgets go once control is
+        // back in the event loop, since the delete button that asked for
+        // this is still inside its click.
+        QGroupBox *frame = m_vecEntryFrames[size_t(i)];
+        m_pEntryRow->removeWidget(frame);
+        frame->hide();
+        frame->deleteLater();
     }
 
     std::vector<OrvExposureLabel *> thumbnails;

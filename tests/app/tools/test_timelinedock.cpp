@@ -11,6 +11,7 @@
 #include "model/projectfile.h"
 #include "model/undofolders.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QFile>
@@ -23,6 +24,7 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -179,8 +181,11 @@ protected:
     std::vector<QGroupBox *> Frames() const
     {
         std::vector<QGroupBox *> frames;
-        for (QGroupBox *frame : m_pDock->findChildren<QGroupBox *>())
-            frames.push_back(frame);
+        // An entry that went is hidden at once and deleted a little later.
+        for (QGroupBox *frame : m_pDock->findChildren<QGroupBox *>()) {
+            if (!frame->isHidden())
+                frames.push_back(frame);
+        }
         return frames;
     }
     QStringList Titles() const
@@ -372,7 +377,10 @@ TEST_F(TimelineDock, DeleteAsksOnlyWhileSafetyPromptsAreOn)
     for (const char *title : {"T0", "T1"})
         SaveUndo(QString::fromLatin1(title));
     SMessageBoxAnswer answer(QStringLiteral("Nein"));
-    Button(0, 1)->click();
+    // Pressed with the mouse: the button goes while it handles its own click.
+    m_pDock->show();
+    QTest::mouseClick(Button(0, 1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(answer.asked);
     EXPECT_EQ(Titles(), (QStringList{"T1"}));
     EXPECT_EQ(Markers(2), (QStringList{"T1", "-"}));
@@ -571,7 +579,9 @@ TEST_F(TimelineDock, ResetKeepsTheEntriesOnlyWhileRestoring)
     m_pDock->Reset();
     EXPECT_EQ(m_pDock->GetEntryAmount(), 0);
     EXPECT_TRUE(Frames().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_pDock->findChildren<OrvExposureLabel *>().isEmpty());
+    EXPECT_TRUE(m_pDock->findChildren<QPushButton *>().isEmpty());
     EXPECT_EQ(m_pDock->windowTitle(), QStringLiteral("Timeline Window"));
     // No folder is touched.
     EXPECT_EQ(Markers(3), (QStringList{"T0", "T1", "T2"}));
