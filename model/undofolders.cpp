@@ -35,10 +35,17 @@ RenameSeam &Seam()
 }
 
 // An entry that is there, as a link or otherwise (a dangling link counts).
+std::filesystem::path NativePath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// An entry that is there, as a link or otherwise (a dangling link counts):
+// one lstat, since the clean-up asks this for every folder it moves.
 bool EntryExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(NativePath(path), ec));
 }
 
 // Renames the entry itself: a link stays a link. Never replaces an entry
@@ -50,7 +57,7 @@ bool RenameEntry(const QString &from, const QString &to)
     if (EntryExists(to))
         return false;
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    std::filesystem::rename(NativePath(from), NativePath(to), ec);
     return !ec;
 }
 
