@@ -209,9 +209,11 @@ void OrvTimelineDockWidget::keepEntries(const std::vector<int> &order)
     std::vector<QPushButton *> deletes;
     std::vector<QGroupBox *> frames;
     std::vector<QString> hovers;
+    std::vector<int> formers;
     for (int former : order) {
         if (former < 0 || former >= count)
             continue;
+        formers.push_back(former);
         thumbnails.push_back(m_vecThumbnails[size_t(former)]);
         loads.push_back(m_vecLoadButtons[size_t(former)]);
         deletes.push_back(m_vecDeleteButtons[size_t(former)]);
@@ -226,7 +228,7 @@ void OrvTimelineDockWidget::keepEntries(const std::vector<int> &order)
 
     // An entry that moved now lives in another folder: its picture is there.
     for (size_t i = 0; i < m_vecHoverTexts.size(); ++i) {
-        if (order[i] == static_cast<int>(i) || m_vecHoverTexts[i].isEmpty())
+        if (formers[i] == static_cast<int>(i) || m_vecHoverTexts[i].isEmpty())
             continue;
         m_vecHoverTexts[i] = hoverText(static_cast<int>(i), m_vecEntryFrames[i]->title());
         m_vecThumbnails[i]->setToolTip(m_vecHoverTexts[i]);
