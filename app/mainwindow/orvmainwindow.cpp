@@ -27,6 +27,7 @@
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_utils.h"
@@ -252,6 +253,22 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     createCompareDock();
     writeTimingLine(stepStart, "createCompareDock");
 
+    // Step 34: the undo timeline, hidden until it has entries. It asks the
+    // window for the change counter and the undo level.
+    stepStart = MP_UI_GetActualTime();
+    m_pTimelineDock = new OrvTimelineDockWidget(tr("Timeline Window"), this, Qt::WindowFlags());
+    m_pTimelineDock->setObjectName(QStringLiteral("timeline_window"));
+    m_pTimelineDock->hide();
+    connect(m_pTimelineDock, &OrvTimelineDockWidget::SigClosed, this, &OrvMainWindow::OnTimelineWindowClosed);
+    {
+        OrvTimelineDockWidget::SHost host;
+        host.changeCounter = [this] { return m_iChangeCounter; };
+        host.undoLevel = [this] { return m_iUndoLevel; };
+        // Still to come: setUndoLevel, SaveUndo, RestoreTimeline and SetTimelineVisibleByEntryAmount join the host with the undo road
+        m_pTimelineDock->SetHost(std::move(host));
+    }
+    writeTimingLine(stepStart, "createTimelineDock");
+
     // Step 40: the benchmark window, hidden until its action runs it. Its
     // report names the system the window was started on.
     stepStart = MP_UI_GetActualTime();
@@ -433,7 +450,7 @@ void OrvMainWindow::createImagePreview()
     connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
     connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
         SetProjectChanged(true);
-        ++m_iChangeCounter;
+        CountChange();
         updateWindowTitle();
     });
     // Before/after while the right mouse button is held.

@@ -21,6 +21,7 @@
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "model/project.h"
 
 #include <QtCore/QSignalBlocker>
@@ -46,6 +47,7 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     docks.postProcessing = m_pPostProcessingDockWidget;
     docks.exif = m_pExifDock;
     docks.histogram = m_pHistogramDock;
+    docks.timeline = m_pTimelineDock;
     docks.preview = m_pImagePreview;
     docks.info = m_pInfoDockWidget;
     docks.infoStart = m_pInfoDockWidgetStart;
@@ -265,6 +267,7 @@ void OrvMainWindow::restoreDefaultWindowState()
         addDockWidget(Qt::BottomDockWidgetArea, docks.timeline);
         docks.timeline->setVisible(IsChecked(m_pTimelineWindowAct));
         docks.timeline->move(windowX + 40, windowY + 120);
+        m_pTimelineDock->SetDefaultSizing(true);
     }
     if (docks.timeline && docks.info)
         tabifyDockWidget(docks.timeline, docks.info);
