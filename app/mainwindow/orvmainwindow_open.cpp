@@ -369,9 +369,11 @@ bool OrvMainWindow::newProject()
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
     m_strProjectPath.clear();
-    // Still to come: call SetTimelineVisibleByEntryAmount(), setUndoLevel(-1) and reset the undo-save state once the undo road exists
+    // The undo points of the old document stay on disk until they are
+    // overwritten or the window closes; the new document starts without.
+    setUndoLevel(-1);
+    m_bIsActualProjectUndo = false;
     SetActionEnabled(m_pSetUndoAct, false);
-    SetActionEnabled(m_pGetUndoAct, false);
     SetActionEnabled(m_pTimelineWindowAct, false);
 
     setupToolBar(false);
@@ -386,6 +388,7 @@ bool OrvMainWindow::newProject()
         docks.infoStart->show();
 
     updateWindowTitle();
+    SetTimelineVisibleByEntryAmount();
     if (MP_UI_GetShowExecuteKernelOutput() != 0)
         std::cout << "newProject() - " << static_cast<int>(MP_UI_CalcTimeDifference(start)) << " ms" << std::endl;
     return true;

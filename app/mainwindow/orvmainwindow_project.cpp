@@ -108,6 +108,8 @@ void OrvMainWindow::openProjectFile()
     postLoad(true, info.postProcessing, false);
     SetProjectChanged(false);
     UpdateActionStates();
+    if (info.hasTimeline)
+        restoreProjectTimeline(ProjectFile::DataFolder(m_strProjectPath), info.undoLevel);
     updateWindowTitle();
 }
 
@@ -167,6 +169,8 @@ bool OrvMainWindow::saveProjectFileWithHistory()
 {
     if (!saveProjectFile())
         return false;
+    // The recovered work is safe in the user's project now.
+    ReleaseRecoveryFiles();
     HistoryCreateEntry(true);
     return true;
 }
