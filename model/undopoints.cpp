@@ -8,7 +8,6 @@
 #include "model/projectfile.h"
 
 #include <QtCore/QByteArray>
-#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -79,23 +78,6 @@ std::unique_ptr<QLockFile> TryLock(const QString &path)
     return lock;
 }
 
-QString PrivateFolders(const QString &userFolder)
-{
-    return userFolder + QStringLiteral("Undo");
-}
-
-// Folders below "Undo/" whose instance is gone: their lock can be taken.
-void RemoveAbandonedFolders(const QString &userFolder)
-{
-    const QString parent = PrivateFolders(userFolder);
-    const QFileInfoList entries =
-        QDir(parent).entryInfoList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-    for (const QFileInfo &entry : entries) {
-        const std::unique_ptr<QLockFile> lock = TryLock(entry.absoluteFilePath() + QStringLiteral(".lock"));
-        if (lock)
-            ProjectFile::RemoveDir(entry.absoluteFilePath(), {parent});
-    }
-}
 } // namespace
 
 QString Folder(const QString &root, int index)
@@ -292,42 +274,12 @@ int RemoveAll(const QString &root, const std::function<void(int done, int count)
     return failed;
 }
 
-CUndoFolderClaim::CUndoFolderClaim(const QString &userFolder) : m_strUserFolder(WithSeparator(userFolder))
+CUndoFolderClaim::CUndoFolderClaim(const QString &userFolder)
 {
-    QDir().mkpath(m_strUserFolder);
-    m_pLock = TryLock(m_strUserFolder + QStringLiteral("undo.lock"));
-    if (m_pLock) {
-        m_strRoot = m_strUserFolder;
-        m_bOwnsUserFolder = true;
-        return;
-    }
-    RemoveAbandonedFolders(m_strUserFolder);
-    const QString parent = PrivateFolders(m_strUserFolder) + QLatin1Char('/');
-    QDir().mkpath(parent);
-    // A number of an ended instance that a living one reuses keeps its old
-    // lock file; the next name is taken then.
-    const QString pid = QString::number(QCoreApplication::applicationPid());
-    for (int attempt = 0; attempt < 100 && !m_pLock; ++attempt) {
-        const QString name = pid + QLatin1Char('-') + QString::number(attempt);
-        m_pLock = TryLock(parent + name + QStringLiteral(".lock"));
-        if (m_pLock) {
-            m_strRoot = parent + name + QLatin1Char('/');
-            // Whatever an ended instance left under this name is not ours.
-            ProjectFile::RemoveDir(WithoutSeparator(m_strRoot), {WithoutSeparator(parent)});
-        }
-    }
-    // Without any lock there is no other place to go; the per-user folder
-    // at least keeps undo working.
-    if (!m_pLock)
-        m_strRoot = m_strUserFolder;
-    QDir().mkpath(m_strRoot);
+    const QString folder = WithSeparator(userFolder);
+    QDir().mkpath(folder);
+    m_pLock = TryLock(folder + QStringLiteral("undo.lock"));
 }
 
-CUndoFolderClaim::~CUndoFolderClaim()
-{
-    if (m_pLock && !m_bOwnsUserFolder) {
-        RemoveAll(m_strRoot);
-        ProjectFile::RemoveDir(WithoutSeparator(m_strRoot), {PrivateFolders(m_strUserFolder)});
-    }
-}
+CUndoFolderClaim::~CUndoFolderClaim() = default;
 } // namespace UndoPoints

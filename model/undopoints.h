@@ -6,10 +6,10 @@
 // shows entry i for folder i, so a point is either written whole, with an
 // entry, or not at all.
 //
-// The undo folder is the per-user folder for the one instance that holds its
-// lock (CUndoFolderClaim). Two instances of the program may run at once on
-// this platform; without the lock the second one would overwrite the first
-// one's points and delete them when it closes.
+// Undo folders belong to the one instance that holds the per-user folder's
+// undo lock (CUndoFolderClaim). Two instances of the program may run at once
+// on this platform; without the lock the second one would overwrite the
+// first one's points and delete them when it closes.
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
@@ -96,11 +96,11 @@ bool IsRestorable(const QString &root, int index);
 // removed.
 int RemoveAll(const QString &root, const std::function<void(int done, int count)> &progress = {});
 
-// The undo folder of this instance. The first instance locks the per-user
-// folder ("undo.lock") and keeps its points there; an instance that finds it
-// locked keeps its points in a folder of its own below "Undo/", locked as
-// well, and removes that folder when it ends. Folders below "Undo/" whose
-// instance is gone are removed when the next claim is made.
+// The claim of an instance on the undo folders of a per-user folder: held
+// by the first instance that asks ("undo.lock"), for as long as the claim
+// lives; no age makes it stale, only the end of the process that holds it.
+// An instance without the claim keeps no undo points and touches no undo
+// folder.
 class CUndoFolderClaim
 {
 public:
@@ -109,15 +109,9 @@ public:
     CUndoFolderClaim(const CUndoFolderClaim &) = delete;
     CUndoFolderClaim &operator=(const CUndoFolderClaim &) = delete;
 
-    // The folder that holds this instance's "temp<i>", ending in "/".
-    const QString &Root() const { return m_strRoot; }
-    // True when this instance holds the per-user folder itself.
-    bool OwnsUserFolder() const { return m_bOwnsUserFolder; }
+    bool Held() const { return m_pLock != nullptr; }
 
 private:
-    QString m_strUserFolder;
-    QString m_strRoot;
-    bool m_bOwnsUserFolder = false;
     std::unique_ptr<QLockFile> m_pLock;
 };
 } // namespace UndoPoints

@@ -764,16 +764,16 @@ public:
     // unter..." enabled) the project is written to path, without questions,
     // boxes or a history entry. True only when it was written.
     bool SaveProjectFromFilePath(const QString &path);
-    // The folder that holds this instance's undo points "temp<i>", ending in
-    // "/": the per-user folder for the instance that claims it first, a
-    // folder of its own for any other (model/undopoints.h).
-    QString UndoFolderPath();
+    // Whether this instance holds the undo folders "temp<i>" of the per-user
+    // folder: the first instance to ask does, for as long as its window
+    // lives (model/undopoints.h). Another one keeps no undo points.
+    bool HoldsUndoFolders();
     // Brings the undo points of an opened project back: its copies temp0 ..
     // level (level already bounded by the folders there) replace this
     // instance's folders and the timeline is rebuilt from them. A copy that
     // fails ends the points there, so entries and folders stay in step.
     void restoreProjectTimeline(const QString &dataFolder, int level);
-    // The undo folder is claimed when first needed.
+    // The undo folders are claimed when first asked for.
     std::unique_ptr<UndoPoints::CUndoFolderClaim> m_pUndoFolderClaim;
     // The recovered document's project: its files stay until that document
     // was saved or the window closes.

@@ -522,7 +522,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pUpdatePageAct, IsWebAddressText(UpdatePageAddress()), false, false},
         {m_pSaveResultImageAct, true, true, false},
         {m_pCreateExposureSeriesAct, true, true, false},
-        {m_pSetUndoAct, true, true, false},
+        {m_pSetUndoAct, HoldsUndoFolders(), true, false},
         {m_pPostProcessingAct, true, true, true},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},

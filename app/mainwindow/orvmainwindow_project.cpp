@@ -32,7 +32,9 @@ bool OrvMainWindow::saveProjectFile()
     request.projectPath = m_strProjectPath;
     request.postProcessing = (m_pPostProcessingAct && m_pPostProcessingAct->isChecked());
     request.undoCopy = m_bIsActualProjectUndo;
-    request.saveTimeline = MP_UI_GetSaveTimeLineMode() != 0;
+    // Another instance's undo folders are not this document's: without the
+    // claim the data folder's timeline stays as it was.
+    request.saveTimeline = MP_UI_GetSaveTimeLineMode() != 0 && HoldsUndoFolders();
     request.undoLevel = m_iUndoLevel;
     request.userFolder = m_strUserPath;
 

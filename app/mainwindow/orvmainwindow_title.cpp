@@ -249,8 +249,8 @@ OrvMainWindow::~OrvMainWindow()
 
     // Undo points end with the window that took them; a recovered document
     // that was never saved gives its recovery project up now.
-    if (m_pUndoFolderClaim)
-        UndoPoints::RemoveAll(m_pUndoFolderClaim->Root());
+    if (m_pUndoFolderClaim && m_pUndoFolderClaim->Held())
+        UndoPoints::RemoveAll(m_strUserPath);
     m_pUndoFolderClaim.reset();
     ReleaseRecoveryFiles();
 

@@ -5,10 +5,12 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
@@ -28,6 +30,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <utility>
 #include <vector>
 
 namespace
@@ -44,11 +47,11 @@ QString DateTimeText()
 }
 } // namespace
 
-QString OrvMainWindow::UndoFolderPath()
+bool OrvMainWindow::HoldsUndoFolders()
 {
     if (!m_pUndoFolderClaim)
         m_pUndoFolderClaim = std::make_unique<UndoPoints::CUndoFolderClaim>(m_strUserPath);
-    return m_pUndoFolderClaim->Root();
+    return m_pUndoFolderClaim->Held();
 }
 
 void OrvMainWindow::setUndoLevel(int level)
@@ -78,9 +81,9 @@ bool OrvMainWindow::SaveUndo()
 {
     // An undo point keeps a document; without one there is nothing to take
     // back to.
-    if (!m_pExposureSeries || m_pExposureSeries->m_vecExposures.isEmpty())
+    if (!m_pExposureSeries || m_pExposureSeries->m_vecExposures.isEmpty() || !HoldsUndoFolders())
         return false;
-    const QString root = UndoFolderPath();
+    const QString &root = m_strUserPath;
     const int level = m_iUndoLevel + 1;
     if (level >= ProjectFile::kMaxUndoFolders)
         return false;
@@ -130,6 +133,9 @@ bool OrvMainWindow::SaveUndo()
         if (thumbnail.empty())
             thumbnail = UndoPoints::BlankThumbnail(background);
         (void)UndoPoints::WriteThumbnail(root, level, thumbnail);
+        if (m_pTimelineDock)
+            m_pTimelineDock->AddItem(thumbnail.data(), UndoPoints::kThumbnailWidth, UndoPoints::kThumbnailHeight,
+                                     level, DateTimeText(), true);
         (void)UndoPoints::WriteDateTime(root, level, DateTimeText());
     } else {
         // The project saving has said why; nothing of the point stays.
@@ -159,9 +165,12 @@ void OrvMainWindow::SetUndo()
 
 bool OrvMainWindow::RestoreTimeline(int n)
 {
-    const QString root = UndoFolderPath();
+    const QString &root = m_strUserPath;
     // The open document is given up only for a point that can be opened.
-    if (!UndoPoints::IsRestorable(root, n)) {
+    if (!HoldsUndoFolders() || !UndoPoints::IsRestorable(root, n)) {
+        // No reset follows that would end the timeline's restoring.
+        if (m_pTimelineDock)
+            m_pTimelineDock->SetRestoring(false);
         QMessageBox::warning(this, tr("Warnung"), tr("Projektdateien unvollständig."), QMessageBox::Cancel);
         return false;
     }
@@ -177,6 +186,7 @@ bool OrvMainWindow::RestoreTimeline(int n)
     const int compression = MP_UI_GetBufferCompressionMode();
     MP_UI_SetBufferCompressionMode(1);
     const int level = m_iUndoLevel;
+    const int lastIndex = m_pTimelineDock ? m_pTimelineDock->GetLastIndex() : -1;
     const QString importTexts[] = {m_strImportApplication, m_strPluginType, m_strSourcePath,
                                    m_strExportImage,       m_strImportPath, m_strExportPath};
 
@@ -194,6 +204,8 @@ bool OrvMainWindow::RestoreTimeline(int n)
     const bool restored = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
 
     setUndoLevel(level);
+    if (m_pTimelineDock)
+        m_pTimelineDock->SetLastIndex(lastIndex);
     MP_UI_SetBufferCompressionMode(compression);
     MP_UI_SetAskForSaveProjectMode(askMode);
     SetProjectChanged(changed);
@@ -204,6 +216,8 @@ bool OrvMainWindow::RestoreTimeline(int n)
         m_bExampleProject = exampleProject;
     }
     updateWindowTitle();
+    if (m_pTimelineDock)
+        m_pTimelineDock->SetTitle();
     return restored;
 }
 
@@ -212,42 +226,87 @@ void OrvMainWindow::getUndo()
     const int level = m_iUndoLevel;
     if (level < 0)
         return;
+    if (m_pTimelineDock)
+        m_pTimelineDock->SetRestoring(true);
     // A point that could not be restored stays: it may be all that is left
     // of that state.
     if (!RestoreTimeline(level))
         return;
-    UndoPoints::Discard(UndoFolderPath(), level);
-    setUndoLevel(level - 1);
+    if (m_pTimelineDock) {
+        // Its folder and entry go together; the level follows.
+        m_pTimelineDock->DeleteItem(level);
+    } else if (UndoPoints::Discard(m_strUserPath, level)) {
+        // The newest point: no later folder moves down.
+        setUndoLevel(level - 1);
+    }
 }
 
 void OrvMainWindow::AutoDeleteTimeline(bool ask)
 {
-    Q_UNUSED(ask);
+    if (!m_pTimelineDock || !m_pOptionsWindow)
+        return;
+    const auto limits = [this] {
+        return std::pair(UndoPoints::MaximumAmount(m_pOptionsWindow->m_pUndoMaxAmount->currentIndex()),
+                         m_pOptionsWindow->m_pUndoSafetyMemSpinBox->value());
+    };
+    const auto [maximum, minimumFree] = limits();
+    const int amount = m_pTimelineDock->GetAutoDeleteAmount(maximum, minimumFree);
+    if (amount < 1)
+        return;
+    if (ask && m_pOptionsWindow->m_pAutoSafeBoxCheckBox->isChecked()) {
+        OrvMessageBox box(this, QMessageBox::Question, tr("Undo-Speicherplatz"),
+                          tr("Es steht nur noch wenig Speicher für weitere Undo-Punkte zur Verfügung. Wollen Sie "
+                             "die Undo-Punkte automatisch bereinigen lassen?"),
+                          tr("Ja"), tr("Nein"));
+        box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+        box.SetYesIsStandardButton();
+        box.exec();
+        if (!box.YesClicked())
+            return;
+    }
+    OrvProgressThread progress(1, 0);
+    OrvProgressThread::OpenCategory(kUndoCleanupCategory, false);
+    OrvProgressThread::SetTitle(ePROGRESS_TITLE_UNDO_CLEANUP);
+    // The question may have taken its time: the limits as they are now.
+    const auto [maximumNow, minimumFreeNow] = limits();
+    m_pTimelineDock->AutoDeleteCheck(maximumNow, minimumFreeNow, amount);
+    progress.Quit();
 }
 
 void OrvMainWindow::clearUndo()
 {
-    const QString root = UndoFolderPath();
-    {
+    if (HoldsUndoFolders()) {
         OrvProgressThread progress(1, 0);
         OrvProgressThread::OpenCategory(kUndoCleanupCategory, false);
         OrvProgressThread::SetTitle(ePROGRESS_TITLE_UNDO_CLEANUP);
-        UndoPoints::RemoveAll(root, [](int done, int count) {
+        UndoPoints::RemoveAll(m_strUserPath, [](int done, int count) {
             OrvProgressThread::AddMessage(kUndoCleanupCategory, float(done) / float(count));
         });
         progress.Quit();
     }
     m_iUndoLevelMax = -1;
+    if (m_pTimelineDock)
+        m_pTimelineDock->Reset();
 }
 
-void OrvMainWindow::SetTimelineVisibleByEntryAmount() {}
+void OrvMainWindow::SetTimelineVisibleByEntryAmount()
+{
+    if (!m_pTimelineDock || !m_pTimelineWindowAct)
+        return;
+    const bool entries = m_pTimelineDock->GetEntryAmount() > 0;
+    // The action toggles the window.
+    if (entries != m_pTimelineWindowAct->isChecked())
+        m_pTimelineWindowAct->trigger();
+}
 
 void OrvMainWindow::restoreProjectTimeline(const QString &dataFolder, int level)
 {
     const bool previews = m_pPostProcessingAct && m_pPostProcessingAct->isChecked() && m_pPresetsDockWidget;
     if (previews)
         m_pPresetsDockWidget->StopAllPreviews();
-    const QString root = UndoFolderPath();
+    if (!HoldsUndoFolders())
+        return;
+    const QString &root = m_strUserPath;
     int restored = -1;
     {
         OrvProgressThread progress(1, 0);
@@ -265,6 +324,16 @@ void OrvMainWindow::restoreProjectTimeline(const QString &dataFolder, int level)
         }
         std::fflush(stdout);
         setUndoLevel(restored);
+        if (m_pTimelineDock) {
+            m_pTimelineDock->Reset();
+            for (int i = 0; i <= restored; ++i) {
+                const std::vector<uint16_t> thumbnail = UndoPoints::ReadThumbnail(dataFolder, i);
+                m_pTimelineDock->AddItem(thumbnail.data(), UndoPoints::kThumbnailWidth,
+                                         UndoPoints::kThumbnailHeight, i, UndoPoints::ReadDateTime(dataFolder, i),
+                                         i == restored);
+                OrvProgressThread::AddMessage(kUndoRecoveryCategory, 0.8f + 0.2f * float(i + 1) / float(restored + 1));
+            }
+        }
         OrvProgressThread::AddMessage(kUndoRecoveryCategory, 1.0f);
         progress.Quit();
     }

@@ -238,41 +238,20 @@ TEST(UndoPointFiles, RemoveAllTakesOnlyUndoFolders)
     EXPECT_EQ(ReadAll(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
 }
 
-// Two instances on one per-user folder: the first keeps its points there,
-// the second gets a folder of its own that it removes when it ends, and
-// neither touches the other's points.
-TEST(UndoFolderClaim, SecondInstanceNeverUsesTheFirstOnesFolders)
+// Two instances on one per-user folder: only the first holds the undo
+// folders, until its claim ends; then the next one may.
+TEST(UndoFolderClaim, OnlyOneInstanceHoldsTheUndoFolders)
 {
     QTemporaryDir dir;
     const QString user = dir.filePath(QStringLiteral("Acutix Pro/"));
-    const auto first = std::make_unique<CUndoFolderClaim>(user);
-    EXPECT_TRUE(first->OwnsUserFolder());
-    EXPECT_EQ(first->Root(), user);
-    ASSERT_TRUE(WriteAll(ThumbnailPath(first->Root(), 0), "first"));
-
-    QString secondRoot;
+    auto first = std::make_unique<CUndoFolderClaim>(user);
+    EXPECT_TRUE(first->Held());
     {
         CUndoFolderClaim second(user);
-        EXPECT_FALSE(second.OwnsUserFolder());
-        secondRoot = second.Root();
-        EXPECT_TRUE(secondRoot.startsWith(user + QStringLiteral("Undo/")));
-        EXPECT_TRUE(secondRoot.endsWith(QLatin1Char('/')));
-        ASSERT_TRUE(WriteAll(ThumbnailPath(secondRoot, 0), "second"));
-        EXPECT_EQ(RemoveAll(second.Root()), 0);
-        ASSERT_TRUE(WriteAll(ThumbnailPath(secondRoot, 0), "second"));
-        EXPECT_EQ(ReadAll(ThumbnailPath(first->Root(), 0)), QByteArray("first"));
+        EXPECT_FALSE(second.Held());
     }
-    EXPECT_FALSE(QFileInfo::exists(secondRoot));
-    EXPECT_EQ(ReadAll(ThumbnailPath(first->Root(), 0)), QByteArray("first"));
-
-    // What an instance that ended without cleaning up left is removed by the
-    // next one that needs a folder of its own.
-    const QString abandoned = user + QStringLiteral("Undo/999999-0");
-    ASSERT_TRUE(WriteAll(abandoned + QStringLiteral("/temp0/undo.dat"), "gone"));
-    {
-        CUndoFolderClaim third(user);
-        EXPECT_FALSE(third.OwnsUserFolder());
-    }
-    EXPECT_FALSE(QFileInfo::exists(abandoned));
-    EXPECT_EQ(ReadAll(ThumbnailPath(first->Root(), 0)), QByteArray("first"));
+    // The second one's end does not free the first one's claim.
+    EXPECT_FALSE(CUndoFolderClaim(user).Held());
+    first.reset();
+    EXPECT_TRUE(CUndoFolderClaim(user).Held());
 }

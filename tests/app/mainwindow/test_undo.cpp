@@ -4,12 +4,16 @@
 // crash-recovery save with the recovery files it leaves for the next start.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
+#include "model/undofolders.h"
 #include "model/undopoints.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/dialogdriver.h"
@@ -23,6 +27,10 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtWidgets/QAbstractButton>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMessageBox>
 
 #include <gtest/gtest.h>
@@ -93,7 +101,7 @@ protected:
         EXPECT_LT(difference / double(actual.size()), 0.01 * 65535.0);
     }
 
-    QString Root() { return Window().UndoFolderPath(); }
+    QString Root() { return m_Home.UserFolder(); }
     QString IconName() { return Window().m_pGetUndoAct->icon().name(); }
 
     OrvMainWindow &Window() { return *m_pWindow; }
@@ -125,7 +133,6 @@ TEST_F(UndoTest, SetAndGetUndoPointThroughTheActions)
 
     Window().m_pSetUndoAct->trigger();
     const QString root = Root();
-    EXPECT_EQ(root, m_Home.UserFolder());
     EXPECT_EQ(Window().m_iUndoLevel, 0);
     EXPECT_TRUE(Window().m_pGetUndoAct->isEnabled());
     EXPECT_EQ(IconName(), QStringLiteral("UndoLaden01"));
@@ -270,24 +277,48 @@ TEST_F(UndoTest, ClearUndoRemovesOnlyUndoFolders)
     EXPECT_TRUE(QFileInfo(root + QStringLiteral("History")).isDir());
 }
 
-// Another instance holds the per-user folder: this window keeps its points
-// in a folder of its own and never touches the other one's.
-TEST_F(UndoTest, SecondInstanceKeepsItsOwnPoints)
+// Another instance holds the undo folders: this window keeps no undo
+// points and never touches that instance's folders, nor the timeline its
+// projects carry.
+TEST_F(UndoTest, SecondInstanceLeavesTheFirstOnesPointsAlone)
 {
     m_pWindow.reset();
     UndoPoints::CUndoFolderClaim other(m_Home.UserFolder());
-    ASSERT_TRUE(QDir().mkpath(UndoPoints::Folder(other.Root(), 0)));
-    ASSERT_TRUE(UndoPoints::WriteDateTime(other.Root(), 0, QStringLiteral("other instance")));
+    ASSERT_TRUE(other.Held());
+    ASSERT_TRUE(QDir().mkpath(UndoPoints::Folder(Root(), 0)));
+    ASSERT_TRUE(UndoPoints::WriteDateTime(Root(), 0, QStringLiteral("other instance")));
     MakeWindow();
     OpenPhoto();
-    ASSERT_TRUE(Window().SaveUndo());
-    const QString root = Root();
-    EXPECT_NE(root, m_Home.UserFolder());
-    EXPECT_TRUE(QFileInfo(UndoPoints::ProjectPath(root, 0)).isFile());
+    EXPECT_FALSE(Window().HoldsUndoFolders());
+    EXPECT_FALSE(Window().m_pSetUndoAct->isEnabled());
+    EXPECT_FALSE(Window().SaveUndo());
+    {
+        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        EXPECT_FALSE(Window().RestoreTimeline(0));
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_NE(Window().m_pExposureSeries, nullptr);
     Window().clearUndo();
+
+    // A project saved here with the timeline mode on keeps the undo copies
+    // it had, and opening it copies nothing over the other's folders.
+    const QString path = m_Files.Path(QStringLiteral("Other.acutixProject"));
+    const QString data = ProjectFile::DataFolder(path);
+    ASSERT_TRUE(QDir().mkpath(UndoPoints::Folder(data, 0)));
+    ASSERT_TRUE(UndoPoints::WriteDateTime(data, 0, QStringLiteral("project's own")));
+    CIniFile timeline;
+    timeline.SetValue(QStringLiteral("undolevel"), 0);
+    ASSERT_TRUE(timeline.Write(data + QStringLiteral("/timeline.ini")));
+    MP_UI_SetSaveTimeLineMode(1);
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+    EXPECT_EQ(UndoPoints::ReadDateTime(data, 0), QStringLiteral("project's own"));
+    Window().openProject(path);
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_iUndoLevel, -1);
+
     m_pWindow.reset();
-    EXPECT_EQ(UndoPoints::ReadDateTime(other.Root(), 0), QStringLiteral("other instance"));
-    EXPECT_FALSE(QFileInfo::exists(root));
+    EXPECT_EQ(UndoPoints::ReadDateTime(Root(), 0), QStringLiteral("other instance"));
 }
 
 // A project saved with its timeline brings its points back when opened; a
@@ -395,4 +426,129 @@ TEST_F(UndoTest, RecoveryFilesStayUntilTheRecoveredDocumentIsSaved)
     ASSERT_TRUE(Window().SaveProjectFromFilePath(recovery));
     m_pWindow.reset();
     EXPECT_TRUE(QFileInfo(recovery).isFile());
+}
+
+namespace
+{
+// The window with its undo timeline, as the window's construction will make
+// it, answering to the window's undo road.
+class UndoTimelineTest : public UndoTest
+{
+protected:
+    void SetUp() override
+    {
+        UndoTest::SetUp();
+        UndoFolders::SetFreeSpaceProbe([this](const QString &) { return m_dFreeGB; });
+        AttachTimeline();
+    }
+    void TearDown() override
+    {
+        UndoTest::TearDown();
+        UndoFolders::SetFreeSpaceProbe(nullptr);
+    }
+    void AttachTimeline()
+    {
+        OrvMainWindow &w = Window();
+        w.m_pTimelineDock = new OrvTimelineDockWidget(QStringLiteral("Timeline Window"), &w);
+        OrvTimelineDockWidget::SHost host;
+        host.changeCounter = [&w] { return w.m_iChangeCounter; };
+        host.undoLevel = [&w] { return w.m_iUndoLevel; };
+        host.setUndoLevel = [&w](int level) { w.setUndoLevel(level); };
+        host.saveUndo = [&w] { w.SaveUndo(); };
+        host.restoreTimeline = [&w](int index) { return w.RestoreTimeline(index); };
+        host.setTimelineVisibleByEntryAmount = [&w] { w.SetTimelineVisibleByEntryAmount(); };
+        w.m_pTimelineDock->SetHost(std::move(host));
+    }
+    OrvTimelineDockWidget &Timeline() { return *Window().m_pTimelineDock; }
+
+    double m_dFreeGB = 1000.0;
+};
+} // namespace
+
+// Entry i stays folder i: each point adds its entry, taking back the newest
+// removes entry and folder together, a new document empties the timeline.
+TEST_F(UndoTimelineTest, EntriesFollowThePoints)
+{
+    OpenPhoto();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Window().SaveUndo());
+    EXPECT_EQ(Timeline().GetEntryAmount(), 3);
+    EXPECT_EQ(Timeline().GetLastIndex(), 2);
+
+    Window().getUndo();
+    EXPECT_EQ(Window().m_iUndoLevel, 1);
+    EXPECT_EQ(IconName(), QStringLiteral("UndoLaden02"));
+    EXPECT_EQ(Timeline().GetEntryAmount(), 2);
+    EXPECT_EQ(Timeline().GetLastIndex(), 1);
+    EXPECT_FALSE(Timeline().IsRestoring());
+    EXPECT_FALSE(QFileInfo::exists(UndoPoints::Folder(Root(), 2)));
+    EXPECT_TRUE(QFileInfo::exists(UndoPoints::Folder(Root(), 1)));
+
+    // A broken point: the restoring ends, entries and points stay.
+    ASSERT_TRUE(QFile::remove(UndoPoints::ProjectPath(Root(), 1)));
+    {
+        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        Window().getUndo();
+    }
+    EXPECT_FALSE(Timeline().IsRestoring());
+    EXPECT_EQ(Timeline().GetEntryAmount(), 2);
+
+    Window().newProject();
+    EXPECT_EQ(Timeline().GetEntryAmount(), 0);
+    EXPECT_EQ(Window().m_iUndoLevel, -1);
+}
+
+// The options' limits: with at most one point the clean-up keeps the newest;
+// asked and answered "Nein" it deletes nothing and asks again next time.
+TEST_F(UndoTimelineTest, LimitsDeleteTheOldestPointsAfterTheQuestion)
+{
+    OpenPhoto();
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(Window().SaveUndo());
+    OrvOptionsWindow &options = *Window().m_pOptionsWindow;
+    options.m_pUndoMaxAmount->setCurrentIndex(0);
+    options.m_pUndoSafetyMemSpinBox->setValue(1.0);
+    options.m_pAutoSafeBoxCheckBox->setChecked(true);
+    const QString newest = UndoPoints::ReadDateTime(Root(), 2);
+
+    QString title;
+    for (int round = 0; round < 2; ++round) {
+        CDialogDriver<QMessageBox> driver([&title](QMessageBox &box) {
+            title = box.windowTitle();
+            for (QAbstractButton *button : box.buttons())
+                if (button->text() == QStringLiteral("Nein"))
+                    button->click();
+        });
+        Window().AutoDeleteTimeline(true);
+        EXPECT_EQ(driver.Shown(), 1);
+        EXPECT_EQ(Window().m_iUndoLevel, 2);
+    }
+    EXPECT_EQ(title, QStringLiteral("Undo-Speicherplatz"));
+
+    Window().AutoDeleteTimeline(false);
+    EXPECT_EQ(Window().m_iUndoLevel, 0);
+    EXPECT_EQ(Timeline().GetEntryAmount(), 1);
+    EXPECT_EQ(UndoPoints::ReadDateTime(Root(), 0), newest);
+    EXPECT_FALSE(QFileInfo::exists(UndoPoints::Folder(Root(), 1)));
+}
+
+// An opened project rebuilds one entry per restored point, the newest
+// selected, with the thumbnails and titles its copies carry.
+TEST_F(UndoTimelineTest, OpenedProjectRebuildsTheTimeline)
+{
+    OpenPhoto();
+    ASSERT_TRUE(Window().SaveUndo());
+    ASSERT_TRUE(Window().SaveUndo());
+    MP_UI_SetSaveTimeLineMode(1);
+    const QString path = m_Files.Path(QStringLiteral("Timeline.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+    Window().newProject();
+    Window().clearUndo();
+    ASSERT_EQ(Timeline().GetEntryAmount(), 0);
+
+    Window().openProject(path);
+    EXPECT_EQ(Window().m_iUndoLevel, 1);
+    EXPECT_EQ(Timeline().GetEntryAmount(), 2);
+    EXPECT_EQ(Timeline().GetLastIndex(), 1);
 }
