@@ -968,6 +968,17 @@
     </message>
 </context>
 <context>
+    <name>OrvTimelineDockWidget</name>
+    <message>
+        <source>tooltip Timeline-Punkt einladen</source>
+        <translation>Lädt diesen Undo-Punkt: das Bild und alle Einstellungen, wie sie beim Speichern des Punktes waren.</translation>
+    </message>
+    <message>
+        <source>tooltip Timeline-Punkt löschen</source>
+        <translation>Löscht diesen Undo-Punkt.</translation>
+    </message>
+</context>
+<context>
     <name>PPPresetCategory</name>
     <message>
         <source>user</source>

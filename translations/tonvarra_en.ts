@@ -648,6 +648,10 @@
         <translation>HDR algorithms</translation>
     </message>
     <message>
+        <source>Timeline Window</source>
+        <translation>Timeline Window</translation>
+    </message>
+    <message>
         <source>acutix Einzelbild laden</source>
         <translation>Load single image</translation>
     </message>
@@ -2326,6 +2330,45 @@ Do you want to replace them?</translation>
     <message>
         <source>OrvPresetsDockWidget acutix</source>
         <translation>&lt;p&gt;&lt;b&gt;Presets&lt;/b&gt;: each tile shows a preview of your image with one preset. The buttons at the top filter the presets by category; clicking a preview applies the preset. Save your own settings as a user preset, which you can later rename, duplicate or delete.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>OrvTimelineDockWidget</name>
+    <message>
+        <source>tooltip Timeline-Punkt einladen</source>
+        <translation>Loads this undo point: the picture and all settings as they were when it was saved.</translation>
+    </message>
+    <message>
+        <source>tooltip Timeline-Punkt löschen</source>
+        <translation>Deletes this undo point.</translation>
+    </message>
+    <message>
+        <source>Undo-Eintrag</source>
+        <translation>undo entry</translation>
+    </message>
+    <message>
+        <source>Undo-Einträge</source>
+        <translation>undo entries</translation>
+    </message>
+    <message>
+        <source>verfügbar</source>
+        <translation>available</translation>
+    </message>
+    <message>
+        <source>Löschen eines Undo-Punktes</source>
+        <translation>Deleting an undo point</translation>
+    </message>
+    <message>
+        <source>Soll dieser Undo-Punkt wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete this undo point?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
     </message>
 </context>
 <context>

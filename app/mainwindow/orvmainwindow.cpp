@@ -22,6 +22,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/undopoints.h"
@@ -190,6 +191,26 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strStartText = m_strWelcomeText;
     writeTimingLine(stepStart, "createStartScreen");
 
+    // Step 34: the undo timeline, hidden until it has entries. Its entries
+    // are the window's undo points: it saves, restores and renumbers them
+    // through the window's undo road.
+    stepStart = MP_UI_GetActualTime();
+    m_pTimelineDock = new OrvTimelineDockWidget(tr("Timeline Window"), this, Qt::WindowFlags());
+    m_pTimelineDock->setObjectName(QStringLiteral("timeline_window"));
+    m_pTimelineDock->hide();
+    connect(m_pTimelineDock, &OrvTimelineDockWidget::SigClosed, this, &OrvMainWindow::OnTimelineWindowClosed);
+    {
+        OrvTimelineDockWidget::SHost host;
+        host.changeCounter = [this] { return m_iChangeCounter; };
+        host.undoLevel = [this] { return m_iUndoLevel; };
+        host.setUndoLevel = [this](int level) { setUndoLevel(level); };
+        host.saveUndo = [this] { SaveUndo(); };
+        host.restoreTimeline = [this](int index) { return RestoreTimeline(index); };
+        host.setTimelineVisibleByEntryAmount = [this] { SetTimelineVisibleByEntryAmount(); };
+        m_pTimelineDock->SetHost(std::move(host));
+    }
+    writeTimingLine(stepStart, "createTimelineDock");
+
     // Step 44: the main image preview, the window's central widget; its
     // buttons sit in the view tool bar.
     stepStart = MP_UI_GetActualTime();
@@ -343,7 +364,7 @@ void OrvMainWindow::createImagePreview()
     connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
     connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
         SetProjectChanged(true);
-        ++m_iChangeCounter;
+        CountChange();
         updateWindowTitle();
     });
     // Before/after while the right mouse button is held.

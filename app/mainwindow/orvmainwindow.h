@@ -377,6 +377,10 @@ public:
     // while projects can be saved.
     bool m_bProjectChanged = false;
     void SetProjectChanged(bool changed);
+    // One more change of the picture: the change counter rises, and past the
+    // second change no undo point shows the picture any longer, so the
+    // timeline selects none.
+    void CountChange();
 
     // Enables every action whose slot has something to work on now and
     // disables the rest: the window or dock it shows exists, its link is a

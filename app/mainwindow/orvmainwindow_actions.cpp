@@ -16,6 +16,7 @@
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "model/exposureseries.h"
 
@@ -503,6 +504,13 @@ void OrvMainWindow::SetProjectChanged(bool changed)
         const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
         m_pSaveProjectAct->setEnabled(changed && document);
     }
+}
+
+void OrvMainWindow::CountChange()
+{
+    ++m_iChangeCounter;
+    if (m_iChangeCounter > 2 && m_pTimelineDock)
+        m_pTimelineDock->SetAllUnselected();
 }
 
 void OrvMainWindow::UpdateActionStates()

@@ -16,6 +16,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "model/project.h"
 
 #include <QtCore/QSignalBlocker>
@@ -38,6 +39,7 @@ OrvMainWindow::SLayoutDocks OrvMainWindow::layoutDocks() const
     docks.operatorDock = m_pOrvOperatorDock;
     docks.presets = m_pPresetsDockWidget;
     docks.postProcessing = m_pPostProcessingDockWidget;
+    docks.timeline = m_pTimelineDock;
     docks.preview = m_pImagePreview;
     return docks;
 }
@@ -250,6 +252,7 @@ void OrvMainWindow::restoreDefaultWindowState()
         addDockWidget(Qt::BottomDockWidgetArea, docks.timeline);
         docks.timeline->setVisible(IsChecked(m_pTimelineWindowAct));
         docks.timeline->move(windowX + 40, windowY + 120);
+        m_pTimelineDock->SetDefaultSizing(true);
     }
     if (docks.timeline && docks.info)
         tabifyDockWidget(docks.timeline, docks.info);

@@ -377,6 +377,8 @@ bool OrvMainWindow::newProject()
     // Keeps its entries while an undo point is being restored.
     if (m_pTimelineDock)
         m_pTimelineDock->Reset();
+    // While its action still works.
+    SetTimelineVisibleByEntryAmount();
     SetActionEnabled(m_pSetUndoAct, false);
     SetActionEnabled(m_pTimelineWindowAct, false);
 
@@ -392,7 +394,6 @@ bool OrvMainWindow::newProject()
         docks.infoStart->show();
 
     updateWindowTitle();
-    SetTimelineVisibleByEntryAmount();
     if (MP_UI_GetShowExecuteKernelOutput() != 0)
         std::cout << "newProject() - " << static_cast<int>(MP_UI_CalcTimeDifference(start)) << " ms" << std::endl;
     return true;

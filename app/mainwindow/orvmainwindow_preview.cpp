@@ -209,8 +209,7 @@ private:
     static void MarkCalculation(OrvMainWindow *w)
     {
         w->SetProjectChanged(true);
-        ++w->m_iChangeCounter;
-        // Still to come: past the second change unselect the undo timeline once it exists.
+        w->CountChange();
         w->updateWindowTitle();
     }
 

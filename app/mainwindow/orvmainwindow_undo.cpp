@@ -23,7 +23,6 @@
 #include <QtGui/QGuiApplication>
 #include <QtGui/QIcon>
 #include <QtGui/QScreen>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMessageBox>
@@ -232,13 +231,9 @@ void OrvMainWindow::getUndo()
     // of that state.
     if (!RestoreTimeline(level))
         return;
-    if (m_pTimelineDock) {
-        // Its folder and entry go together; the level follows.
+    // Its folder and entry go together; the level follows.
+    if (m_pTimelineDock)
         m_pTimelineDock->DeleteItem(level);
-    } else if (UndoPoints::Discard(m_strUserPath, level)) {
-        // The newest point: no later folder moves down.
-        setUndoLevel(level - 1);
-    }
 }
 
 void OrvMainWindow::AutoDeleteTimeline(bool ask)
@@ -253,7 +248,7 @@ void OrvMainWindow::AutoDeleteTimeline(bool ask)
     const int amount = m_pTimelineDock->GetAutoDeleteAmount(maximum, minimumFree);
     if (amount < 1)
         return;
-    if (ask && m_pOptionsWindow->m_pAutoSafeBoxCheckBox->isChecked()) {
+    if (ask && OrvOptionsWindow::SafetyPromptsWanted()) {
         OrvMessageBox box(this, QMessageBox::Question, tr("Undo-Speicherplatz"),
                           tr("Es steht nur noch wenig Speicher für weitere Undo-Punkte zur Verfügung. Wollen Sie "
                              "die Undo-Punkte automatisch bereinigen lassen?"),

@@ -79,6 +79,10 @@ public:
     void SetLuminanceRGBSliderValues(float red, float green, float blue);
     void SetLuminanceRGBBySliderValues();
     void CloseControlled();
+    // "Sicherheitsabfragen immer anzeigen": whether deletions and clean-ups
+    // ask first. True without an options window, since then nobody has
+    // switched the questions off.
+    static bool SafetyPromptsWanted();
 
     bool m_bApplied = false;
     QWidget *m_pProgramWidget = nullptr;

@@ -611,6 +611,13 @@ QString OrvOptionsWindow::GetExternal(EExternals entry) const
     return m_pExternalLineEdit[entry]->text();
 }
 
+bool OrvOptionsWindow::SafetyPromptsWanted()
+{
+    if (!g_pOptionsWindow || !g_pOptionsWindow->m_pAutoSafeBoxCheckBox)
+        return true;
+    return g_pOptionsWindow->m_pAutoSafeBoxCheckBox->isChecked();
+}
+
 void OrvOptionsWindow::SetExternalCheckboxByIndex(unsigned int entry)
 {
     if (entry >= EXTERNAL_COUNT)

@@ -10,7 +10,6 @@
 #include <QtGui/QIcon>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QBoxLayout>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -35,14 +34,6 @@ OrvPresetGroupBox::InputHook &InputOverride()
 {
     static OrvPresetGroupBox::InputHook hook;
     return hook;
-}
-
-// Without an options window nobody has switched the prompts off, so ask.
-bool SafetyPromptsWanted()
-{
-    if (!g_pOptionsWindow || !g_pOptionsWindow->m_pAutoSafeBoxCheckBox)
-        return true;
-    return g_pOptionsWindow->m_pAutoSafeBoxCheckBox->isChecked();
 }
 
 void SetVisibleIf(QPushButton *button, bool visible)
@@ -237,7 +228,7 @@ void OrvPresetGroupBox::reloadButtonClicked()
 
 void OrvPresetGroupBox::reloadClicked(bool bForceUpdate, bool askforreload)
 {
-    if (askforreload && SafetyPromptsWanted()) {
+    if (askforreload && OrvOptionsWindow::SafetyPromptsWanted()) {
         const QString text = tr("Soll die Voreinstellung \"%1\" wirklich zurückgesetzt werden?")
                                  .arg(m_pPostProcessing->GetDisplayName());
         if (!AskQuestion(this, tr("Voreinstellung zurücksetzen"), text))
@@ -274,7 +265,7 @@ void OrvPresetGroupBox::copyClicked()
 
 void OrvPresetGroupBox::deleteClicked()
 {
-    if (SafetyPromptsWanted()) {
+    if (OrvOptionsWindow::SafetyPromptsWanted()) {
         const QString text =
             tr("Soll die Voreinstellung \"%1\" wirklich gelöscht werden?").arg(m_pPostProcessing->GetDisplayName());
         if (!AskQuestion(this, tr("Voreinstellung löschen"), text))

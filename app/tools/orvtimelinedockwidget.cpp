@@ -19,7 +19,6 @@
 #include <QtGui/QCloseEvent>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
-#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QPushButton>
@@ -41,14 +40,6 @@ constexpr int kThumbnailWidth = 160;
 constexpr int kThumbnailHeight = 120;
 constexpr int kButtonSize = 24;
 constexpr size_t kReservedEntries = 100;
-
-// Without an options window nobody has switched the prompts off, so ask.
-bool SafetyPromptsWanted()
-{
-    if (!g_pOptionsWindow || !g_pOptionsWindow->m_pAutoSafeBoxCheckBox)
-        return true;
-    return g_pOptionsWindow->m_pAutoSafeBoxCheckBox->isChecked();
-}
 
 template <typename T>
 int PositionOf(const std::vector<T *> &items, const QObject *item)
@@ -139,7 +130,7 @@ void OrvTimelineDockWidget::AddItem(const uint16_t *rgb48, int width, int height
     thumbnail->SetChecked(false);
 
     QString hover;
-    const bool sized = rgb48 && width > 0 && height > 0 &&
+    const bool sized = rgb48 && width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4 &&
                        static_cast<size_t>(width) <= std::numeric_limits<size_t>::max() / 4 / static_cast<size_t>(height);
     std::unique_ptr<uint32_t[]> pixels(sized ? new (std::nothrow) uint32_t[size_t(width) * size_t(height)] : nullptr);
     if (pixels) {
@@ -161,22 +152,21 @@ void OrvTimelineDockWidget::AddItem(const uint16_t *rgb48, int width, int height
 
     auto *buttons = new QVBoxLayout;
     frameLayout->addLayout(buttons);
-    auto *load = new QPushButton(this);
-    buttons->addWidget(load, 0, Qt::AlignTop | Qt::AlignHCenter);
-    load->setIcon(GUI::ThemeIcon(QStringLiteral("TimelineLoad")));
-    load->setToolTip(GUI::RichToolTip(tr("tooltip Timeline-Punkt einladen")));
-    load->setCheckable(false);
-    load->setFixedSize(kButtonSize, kButtonSize);
-    connect(load, &QPushButton::clicked, this, &OrvTimelineDockWidget::loadButtonClicked);
-    m_vecLoadButtons.push_back(load);
-    auto *remove = new QPushButton(this);
-    buttons->addWidget(remove, 0, Qt::AlignBottom | Qt::AlignHCenter);
-    remove->setIcon(GUI::ThemeIcon(QStringLiteral("TimelineDelete")));
-    remove->setToolTip(GUI::RichToolTip(tr("tooltip Timeline-Punkt löschen")));
-    remove->setCheckable(false);
-    remove->setFixedSize(kButtonSize, kButtonSize);
-    connect(remove, &QPushButton::clicked, this, &OrvTimelineDockWidget::deleteButtonClicked);
-    m_vecDeleteButtons.push_back(remove);
+    const auto addButton = [this, buttons](Qt::Alignment alignment, const char *icon, const QString &toolTip,
+                                           void (OrvTimelineDockWidget::*slot)()) {
+        auto *button = new QPushButton(this);
+        buttons->addWidget(button, 0, alignment | Qt::AlignHCenter);
+        button->setIcon(GUI::ThemeIcon(QLatin1String(icon)));
+        button->setToolTip(GUI::RichToolTip(toolTip));
+        button->setCheckable(false);
+        button->setFixedSize(kButtonSize, kButtonSize);
+        connect(button, &QPushButton::clicked, this, slot);
+        return button;
+    };
+    m_vecLoadButtons.push_back(addButton(Qt::AlignTop, "TimelineLoad", tr("tooltip Timeline-Punkt einladen"),
+                                         &OrvTimelineDockWidget::loadButtonClicked));
+    m_vecDeleteButtons.push_back(addButton(Qt::AlignBottom, "TimelineDelete", tr("tooltip Timeline-Punkt löschen"),
+                                           &OrvTimelineDockWidget::deleteButtonClicked));
 
     for (OrvExposureLabel *label : m_vecThumbnails)
         label->SetChecked(label == thumbnail);
@@ -386,7 +376,7 @@ void OrvTimelineDockWidget::loadButtonClicked()
 
 bool OrvTimelineDockWidget::deletionConfirmed()
 {
-    if (!SafetyPromptsWanted())
+    if (!OrvOptionsWindow::SafetyPromptsWanted())
         return true;
     OrvMessageBox box(this, QMessageBox::Question, tr("Löschen eines Undo-Punktes"),
                       tr("Soll dieser Undo-Punkt wirklich gelöscht werden?"), tr("Ja"), tr("Nein"));

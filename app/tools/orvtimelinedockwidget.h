@@ -40,7 +40,9 @@ public:
         std::function<void(int level)> setUndoLevel;
         // Saves the current state as the next undo point (which adds its entry).
         std::function<void()> saveUndo;
-        // Loads undo point index; false when it could not be loaded.
+        // Loads undo point index; false when it could not be loaded. The dock
+        // has set its restoring flag, so the reset of the new document keeps
+        // the entries; the window writes the last index back afterwards.
         std::function<bool(int index)> restoreTimeline;
         // Shows the dock exactly when it has entries.
         std::function<void()> setTimelineVisibleByEntryAmount;

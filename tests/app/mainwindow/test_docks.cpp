@@ -1,6 +1,8 @@
 // The post-processing and presets docks as the main window builds them: both
 // exist after construction, the pipeline reads the post-processing dock's
 // values through its seam. (tools/screenshots.cpp takes pictures of them.)
+// The undo timeline: where the window puts it, its action, and the changes
+// that end the selection of its entries.
 
 #include "app/mainwindow/orvmainwindow.h"
 
@@ -8,10 +10,14 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
+#include "app/views/orvexposurelabel.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
+#include "model/serieshost.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -22,11 +28,13 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QTranslator>
+#include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -71,6 +79,61 @@ TEST_F(DocksTest, TheWindowBuildsBothDocksWithTheInstalledPresets)
     EXPECT_EQ(values.sharpenCategory, 1); // deblur
     EXPECT_FLOAT_EQ(values.color, 0.5f);
     EXPECT_FLOAT_EQ(values.cat2Radius, 0.5f);
+}
+
+TEST_F(DocksTest, TheTimelineSitsAtTheBottomHiddenAndFollowsItsAction)
+{
+    OrvMainWindow &window = *m_pWindow;
+    OrvTimelineDockWidget *timeline = window.m_pTimelineDock;
+    ASSERT_NE(timeline, nullptr);
+    EXPECT_EQ(timeline->objectName(), QStringLiteral("timeline_window"));
+    EXPECT_EQ(timeline->windowTitle(), QStringLiteral("Timeline Window"));
+    EXPECT_EQ(timeline->UserFolder(), window.m_strUserPath);
+    EXPECT_EQ(window.dockWidgetArea(timeline), Qt::BottomDockWidgetArea);
+    EXPECT_FALSE(timeline->isFloating());
+    EXPECT_EQ(timeline->GetEntryAmount(), 0);
+
+    window.show();
+    EXPECT_FALSE(timeline->isVisible());
+    window.m_pTimelineWindowAct->setEnabled(true);
+    window.m_pTimelineWindowAct->trigger();
+    EXPECT_TRUE(timeline->isVisible());
+    // Closed by its own button: the action follows.
+    timeline->close();
+    EXPECT_FALSE(timeline->isVisible());
+    EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+}
+
+TEST_F(DocksTest, EditsAfterTheSecondChangeEndTheTimelinesSelection)
+{
+    OrvMainWindow &window = *m_pWindow;
+    OrvTimelineDockWidget *timeline = window.m_pTimelineDock;
+    ASSERT_NE(timeline, nullptr);
+    const std::vector<uint16_t> picture(160 * 120 * 3, 0x8000);
+    const auto selected = [timeline] {
+        int count = 0;
+        for (const OrvExposureLabel *label : timeline->findChildren<OrvExposureLabel *>())
+            count += label->m_bChecked ? 1 : 0;
+        return count;
+    };
+
+    // The preview's edits and the calculations both count.
+    const std::function<void()> changes[] = {
+        [&] { emit window.m_pImagePreview->SigChangeMarked(); },
+        [&] { SeriesHost::Installed()->MergeStarted(); },
+    };
+    for (const std::function<void()> &change : changes) {
+        timeline->Reset();
+        timeline->AddItem(picture.data(), 160, 120, 0, QStringLiteral("T0"), true);
+        // Right after an undo point the counter stands at 2.
+        window.m_iChangeCounter = 1;
+        change();
+        EXPECT_EQ(window.m_iChangeCounter, 2);
+        EXPECT_EQ(selected(), 1);
+        change();
+        EXPECT_EQ(window.m_iChangeCounter, 3);
+        EXPECT_EQ(selected(), 0);
+    }
 }
 
 } // namespace

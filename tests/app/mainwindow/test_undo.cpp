@@ -51,6 +51,8 @@ protected:
         m_iCompression = MP_UI_GetBufferCompressionMode();
         m_iTimeline = MP_UI_GetSaveTimeLineMode();
         MP_UI_SetBufferCompressionMode(0);
+        // A disk with room to spare: only the number of points limits them.
+        UndoFolders::SetFreeSpaceProbe([](const QString &) { return 1000.0; });
         MakeWindow();
     }
 
@@ -61,6 +63,7 @@ protected:
         MP_UI_SetAskForSaveProjectMode(m_iAskForSave);
         MP_UI_SetBufferCompressionMode(m_iCompression);
         MP_UI_SetSaveTimeLineMode(m_iTimeline);
+        UndoFolders::SetFreeSpaceProbe(nullptr);
     }
 
     void MakeWindow()
@@ -430,38 +433,11 @@ TEST_F(UndoTest, RecoveryFilesStayUntilTheRecoveredDocumentIsSaved)
 
 namespace
 {
-// The window with its undo timeline, as the window's construction will make
-// it, answering to the window's undo road.
+// The window's undo timeline.
 class UndoTimelineTest : public UndoTest
 {
 protected:
-    void SetUp() override
-    {
-        UndoTest::SetUp();
-        UndoFolders::SetFreeSpaceProbe([this](const QString &) { return m_dFreeGB; });
-        AttachTimeline();
-    }
-    void TearDown() override
-    {
-        UndoTest::TearDown();
-        UndoFolders::SetFreeSpaceProbe(nullptr);
-    }
-    void AttachTimeline()
-    {
-        OrvMainWindow &w = Window();
-        w.m_pTimelineDock = new OrvTimelineDockWidget(QStringLiteral("Timeline Window"), &w);
-        OrvTimelineDockWidget::SHost host;
-        host.changeCounter = [&w] { return w.m_iChangeCounter; };
-        host.undoLevel = [&w] { return w.m_iUndoLevel; };
-        host.setUndoLevel = [&w](int level) { w.setUndoLevel(level); };
-        host.saveUndo = [&w] { w.SaveUndo(); };
-        host.restoreTimeline = [&w](int index) { return w.RestoreTimeline(index); };
-        host.setTimelineVisibleByEntryAmount = [&w] { w.SetTimelineVisibleByEntryAmount(); };
-        w.m_pTimelineDock->SetHost(std::move(host));
-    }
     OrvTimelineDockWidget &Timeline() { return *Window().m_pTimelineDock; }
-
-    double m_dFreeGB = 1000.0;
 };
 } // namespace
 
