@@ -12,6 +12,7 @@
 #include "engine/core/stagedfile.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "model/undofolders.h"
 #include "model/undopoints.h"
@@ -378,6 +379,13 @@ TEST_F(UndoTest, RecoverySaveWritesOnlyWithADocumentAndSaysWhetherItWrote)
     EXPECT_TRUE(QFileInfo(OrvMainWindow::RecoveryDataFolder(m_Home.UserFolder())).isDir());
     EXPECT_EQ(Window().GetHistoryIndex(), history);
     EXPECT_TRUE(Window().m_strProjectPath.isEmpty());
+
+    // The pipeline's fatal end saves the same recovery project.
+    ASSERT_TRUE(QFile::remove(recovery));
+    IPostProcessingHost *host = PostProcessingSeams::Host();
+    ASSERT_NE(host, nullptr);
+    host->RecoverySave();
+    EXPECT_TRUE(QFileInfo(recovery).isFile());
 }
 
 // The recovered document's files stay until it is saved, or until the window
