@@ -296,28 +296,22 @@ void OrvMainWindow::SetTimelineVisibleByEntryAmount()
 
 void OrvMainWindow::restoreProjectTimeline(const QString &dataFolder, int level)
 {
+    // The undo folders are another instance's: the project keeps its
+    // timeline on disk, this window shows none.
+    if (!HoldsUndoFolders())
+        return;
     const bool previews = m_pPostProcessingAct && m_pPostProcessingAct->isChecked() && m_pPresetsDockWidget;
     if (previews)
         m_pPresetsDockWidget->StopAllPreviews();
-    if (!HoldsUndoFolders())
-        return;
-    const QString &root = m_strUserPath;
-    int restored = -1;
     {
         OrvProgressThread progress(1, 0);
         OrvProgressThread::OpenCategory(kUndoRecoveryCategory, false);
         OrvProgressThread::SetTitle(ePROGRESS_TITLE_UNDO_RECOVERY);
         OrvProgressThread::AddMessage(kUndoRecoveryCategory, 0.0f);
-        for (int i = 0; i <= level; ++i) {
-            const QString source = UndoPoints::Folder(dataFolder, i);
-            const QString destination = UndoPoints::Folder(root, i);
-            std::printf("copyDir: %s -> %s\n", qPrintable(source), qPrintable(destination));
-            if (!ProjectFile::ReplaceDir(source, destination, {root}))
-                break;
-            restored = i;
+        // A copy that fails ends the points there: entry i stays folder i.
+        const int restored = ProjectFile::RestoreUndoFolders(dataFolder, m_strUserPath, level, [level](int i) {
             OrvProgressThread::AddMessage(kUndoRecoveryCategory, 0.8f * float(i + 1) / float(level + 1));
-        }
-        std::fflush(stdout);
+        });
         setUndoLevel(restored);
         if (m_pTimelineDock) {
             m_pTimelineDock->Reset();
