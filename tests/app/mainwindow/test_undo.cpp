@@ -170,8 +170,9 @@ TEST_F(UndoTest, SetAndGetUndoPointThroughTheActions)
 }
 
 // Restoring a point after another photo was opened brings back the first
-// photo's pixels and values; the eleventh point shows "UndoLaden10p", and a
-// new document starts at no point while the folders stay.
+// photo's pixels and values, in filter-plug-in mode too; the eleventh point
+// shows "UndoLaden10p", and a new document starts at no point while the
+// folders stay.
 TEST_F(UndoTest, RestoreBringsBackPictureAndValuesIconsCountPoints)
 {
     OpenPhoto(QStringLiteral("first.jpg"), 320);
@@ -197,11 +198,16 @@ TEST_F(UndoTest, RestoreBringsBackPictureAndValuesIconsCountPoints)
     EXPECT_TRUE(QFileInfo(UndoPoints::ProjectPath(Root(), 10)).isFile());
     ASSERT_NE(Picture().size(), first.size());
 
+    // Started as a filter plug-in, the window stays one through the restore.
+    Window().m_strPluginType = QStringLiteral("FILTER");
+    Window().m_strExportPath = m_Files.Path(QStringLiteral("handover.tif"));
     EXPECT_TRUE(Window().RestoreTimeline(3));
     ExpectCloseTo(Picture(), first);
     EXPECT_FLOAT_EQ(First()->m_fGlobalWeight, 0.25f);
     EXPECT_EQ(Window().m_iUndoLevel, -1);
     EXPECT_TRUE(QFileInfo(UndoPoints::ProjectPath(Root(), 3)).isFile());
+    EXPECT_TRUE(Window().IsFilterPluginMode());
+    EXPECT_EQ(Window().m_strExportPath, m_Files.Path(QStringLiteral("handover.tif")));
 }
 
 // A broken newest point: the current document stays and so does the point.
