@@ -35,10 +35,17 @@ RenameSeam &Seam()
 }
 
 // An entry that is there, as a link or otherwise (a dangling link counts).
+std::filesystem::path NativePath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// An entry that is there, as a link or otherwise (a dangling link counts):
+// one lstat, since the clean-up asks this for every folder it moves.
 bool EntryExists(const QString &path)
 {
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
+    std::error_code ec;
+    return std::filesystem::exists(std::filesystem::symlink_status(NativePath(path), ec));
 }
 
 // Renames the entry itself: a link stays a link. Never replaces an entry
@@ -50,8 +57,15 @@ bool RenameEntry(const QString &from, const QString &to)
     if (EntryExists(to))
         return false;
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
+    std::filesystem::rename(NativePath(from), NativePath(to), ec);
     return !ec;
+}
+
+// Moves an undo folder. One that is not there counts as moved, so that a
+// folder lost earlier does not block the removal of the others.
+bool MoveFolder(const QString &from, const QString &to)
+{
+    return !EntryExists(from) || RenameEntry(from, to);
 }
 
 QString TrashPrefix(const QString &userFolder, int index)
@@ -171,8 +185,7 @@ SRemoveResult Remove(const QString &userFolder, int index, int count)
     RemoveLeftoverTrash(userFolder);
     const auto folder = [&userFolder](int i) { return ProjectFile::UndoFolder(userFolder, i); };
     const QString trash = TrashFolder(userFolder, index);
-    const bool aside = EntryExists(folder(index));
-    if (aside && !RenameEntry(folder(index), trash)) {
+    if (!MoveFolder(folder(index), trash)) {
         result.order = holds;
         return result;
     }
@@ -180,7 +193,7 @@ SRemoveResult Remove(const QString &userFolder, int index, int count)
 
     int b = index;
     for (; b < count - 1; ++b) {
-        if (!RenameEntry(folder(b + 1), folder(b)))
+        if (!MoveFolder(folder(b + 1), folder(b)))
             break;
         holds[size_t(b)] = holds[size_t(b) + 1];
         holds[size_t(b) + 1] = -1;
@@ -189,15 +202,13 @@ SRemoveResult Remove(const QString &userFolder, int index, int count)
         // Refused: the folders go back to where they were.
         bool back = true;
         for (int c = b - 1; c >= index && back; --c) {
-            back = RenameEntry(folder(c), folder(c + 1));
+            back = MoveFolder(folder(c), folder(c + 1));
             if (back) {
                 holds[size_t(c) + 1] = holds[size_t(c)];
                 holds[size_t(c)] = -1;
             }
         }
-        if (back && aside)
-            back = RenameEntry(trash, folder(index));
-        if (back) {
+        if (back && MoveFolder(trash, folder(index))) {
             // Nothing has changed.
             std::iota(holds.begin(), holds.end(), 0);
             result.order = holds;
@@ -205,8 +216,7 @@ SRemoveResult Remove(const QString &userFolder, int index, int count)
         }
     }
 
-    if (aside)
-        ProjectFile::RemoveDir(trash, {userFolder});
+    ProjectFile::RemoveDir(trash, {userFolder});
     result.removed = true;
     for (int f : holds) {
         if (f < 0)

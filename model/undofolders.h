@@ -56,7 +56,8 @@ struct SRemoveResult
 
 // Removes undo point index of the count points 0 .. count - 1 and moves the
 // later ones down by one (above). An index outside 0 .. count - 1 changes
-// nothing. A folder that is missing counts as already moved aside.
+// nothing. A folder that is missing counts as moved, so that one lost
+// earlier does not block the others.
 SRemoveResult Remove(const QString &userFolder, int index, int count);
 
 // The name the folder of undo point index goes to before it is removed.

@@ -130,8 +130,10 @@ void OrvTimelineDockWidget::AddItem(const uint16_t *rgb48, int width, int height
     thumbnail->SetChecked(false);
 
     QString hover;
+    // A picture whose lines or pixels cannot be counted gets no pixels, as one
+    // that finds no memory.
     const bool sized = rgb48 && width > 0 && height > 0 && width <= std::numeric_limits<int>::max() / 4 &&
-                       static_cast<size_t>(width) <= std::numeric_limits<size_t>::max() / 4 / static_cast<size_t>(height);
+                       size_t(width) <= std::numeric_limits<size_t>::max() / 4 / size_t(height);
     std::unique_ptr<uint32_t[]> pixels(sized ? new (std::nothrow) uint32_t[size_t(width) * size_t(height)] : nullptr);
     if (pixels) {
         MP_UI_ConvertRGB48toARGB8888(width, height, rgb48, pixels.get());
@@ -193,10 +195,13 @@ void OrvTimelineDockWidget::keepEntries(const std::vector<int> &order)
     for (int i = 0; i < count; ++i) {
         if (kept[size_t(i)])
             continue;
-        delete m_vecThumbnails[size_t(i)];
-        delete m_vecLoadButtons[size_t(i)];
-        delete m_vecDeleteButtons[size_t(i)];
-        delete m_vecEntryFrames[size_t(i)];
+        // The entry leaves the row at once; its widgets go once control is
+        // back in the event loop, since the delete button that asked for
+        // this is still inside its click.
+        QGroupBox *frame = m_vecEntryFrames[size_t(i)];
+        m_pEntryRow->removeWidget(frame);
+        frame->hide();
+        frame->deleteLater();
     }
 
     std::vector<OrvExposureLabel *> thumbnails;
@@ -204,9 +209,11 @@ void OrvTimelineDockWidget::keepEntries(const std::vector<int> &order)
     std::vector<QPushButton *> deletes;
     std::vector<QGroupBox *> frames;
     std::vector<QString> hovers;
+    std::vector<int> formers;
     for (int former : order) {
         if (former < 0 || former >= count)
             continue;
+        formers.push_back(former);
         thumbnails.push_back(m_vecThumbnails[size_t(former)]);
         loads.push_back(m_vecLoadButtons[size_t(former)]);
         deletes.push_back(m_vecDeleteButtons[size_t(former)]);
@@ -221,7 +228,7 @@ void OrvTimelineDockWidget::keepEntries(const std::vector<int> &order)
 
     // An entry that moved now lives in another folder: its picture is there.
     for (size_t i = 0; i < m_vecHoverTexts.size(); ++i) {
-        if (order[i] == static_cast<int>(i) || m_vecHoverTexts[i].isEmpty())
+        if (formers[i] == static_cast<int>(i) || m_vecHoverTexts[i].isEmpty())
             continue;
         m_vecHoverTexts[i] = hoverText(static_cast<int>(i), m_vecEntryFrames[i]->title());
         m_vecThumbnails[i]->setToolTip(m_vecHoverTexts[i]);

@@ -161,6 +161,19 @@ TEST(UndoFoldersRemove, IndexOutsideChangesNothing)
     EXPECT_EQ(Markers(user.path(), 3), (QStringList{"0", "1", "2"}));
 }
 
+TEST(UndoFoldersRemove, FolderLostEarlierDoesNotBlockTheOthers)
+{
+    QTemporaryDir user;
+    MakeFolders(user.path(), 4);
+    ASSERT_TRUE(QDir(ProjectFile::UndoFolder(user.path(), 2)).removeRecursively());
+    CRenames renames;
+    const UndoFolders::SRemoveResult result = UndoFolders::Remove(user.path(), 1, 4);
+    EXPECT_TRUE(result.removed);
+    EXPECT_EQ(result.order, (std::vector<int>{0, 2, 3}));
+    EXPECT_EQ(renames.log, (QStringList{"temp1>temp1.trash", "temp3>temp2"}));
+    EXPECT_EQ(Markers(user.path(), 4), (QStringList{"0", "-", "3", "-"}));
+}
+
 TEST(UndoFoldersRemove, TrashLeftByAnInterruptedRemovalIsCleared)
 {
     QTemporaryDir user;
@@ -181,25 +194,30 @@ TEST(UndoFoldersLinks, LinkedFolderIsNeitherCountedNorFollowed)
 {
     QTemporaryDir user;
     QTemporaryDir outside;
-    MakeFolders(user.path(), 3);
+    MakeFolders(user.path(), 4);
     WriteFile(outside.path() + QStringLiteral("/precious"), QByteArray(1000, 'x'));
     WriteFile(outside.path() + QStringLiteral("/marker"), "outside");
-    // temp1 is a link to a folder outside; temp2 holds a linked file.
-    const QString temp1 = ProjectFile::UndoFolder(user.path(), 1);
-    ASSERT_TRUE(QDir(temp1).removeRecursively());
-    ASSERT_TRUE(QFile::link(outside.path(), temp1));
+    // temp3 is a link to a folder outside; temp2 holds a linked file.
+    const QString temp3 = ProjectFile::UndoFolder(user.path(), 3);
+    ASSERT_TRUE(QDir(temp3).removeRecursively());
+    ASSERT_TRUE(QFile::link(outside.path(), temp3));
     ASSERT_TRUE(QFile::link(outside.path() + QStringLiteral("/precious"),
                             ProjectFile::UndoFolder(user.path(), 2) + QStringLiteral("/linked")));
 
-    // Only the markers of temp0 and temp2 (one byte each) count.
-    EXPECT_EQ(UndoFolders::UsedBytes(user.path(), 2), 2);
+    // Only the markers of temp0 to temp2 (one byte each) count.
+    EXPECT_EQ(UndoFolders::UsedBytes(user.path(), 3), 3);
 
-    const UndoFolders::SRemoveResult result = UndoFolders::Remove(user.path(), 1, 3);
-    EXPECT_TRUE(result.removed);
-    EXPECT_FALSE(QFileInfo(temp1).isSymLink());
-    EXPECT_EQ(Marker(temp1), QStringLiteral("2"));
+    // The link moves down as a link ...
+    EXPECT_TRUE(UndoFolders::Remove(user.path(), 1, 4).removed);
+    const QString temp2 = ProjectFile::UndoFolder(user.path(), 2);
+    EXPECT_TRUE(QFileInfo(temp2).isSymLink());
+    EXPECT_EQ(Marker(ProjectFile::UndoFolder(user.path(), 1)), QStringLiteral("2"));
+    // ... and goes as a link: what it points to stays.
+    EXPECT_TRUE(UndoFolders::Remove(user.path(), 2, 3).removed);
+    EXPECT_FALSE(QFileInfo(temp2).exists() || QFileInfo(temp2).isSymLink());
     EXPECT_TRUE(QFileInfo::exists(outside.path() + QStringLiteral("/precious")));
     EXPECT_EQ(Marker(outside.path()), QStringLiteral("outside"));
+    EXPECT_EQ(QDir(user.path()).entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot).size(), 2);
 }
 
 TEST(UndoFoldersSpace, DiskUseCountsFromMinusOneByte)

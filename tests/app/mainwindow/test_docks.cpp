@@ -124,6 +124,7 @@ TEST_F(DocksTest, EditsAfterTheSecondChangeEndTheTimelinesSelection)
     };
     for (const std::function<void()> &change : changes) {
         timeline->Reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
         timeline->AddItem(picture.data(), 160, 120, 0, QStringLiteral("T0"), true);
         // Right after an undo point the counter stands at 2.
         window.m_iChangeCounter = 1;

@@ -11,6 +11,7 @@
 #include "model/projectfile.h"
 #include "model/undofolders.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QFile>
@@ -23,6 +24,7 @@
 #include <QtGui/QTextDocument>
 #include <QtGui/QTextFragment>
 #include <QtTest/QSignalSpy>
+#include <QtTest/QTest>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
@@ -179,8 +181,11 @@ protected:
     std::vector<QGroupBox *> Frames() const
     {
         std::vector<QGroupBox *> frames;
-        for (QGroupBox *frame : m_pDock->findChildren<QGroupBox *>())
-            frames.push_back(frame);
+        // An entry that went is hidden at once and deleted a little later.
+        for (QGroupBox *frame : m_pDock->findChildren<QGroupBox *>()) {
+            if (!frame->isHidden())
+                frames.push_back(frame);
+        }
         return frames;
     }
     QStringList Titles() const
@@ -372,7 +377,10 @@ TEST_F(TimelineDock, DeleteAsksOnlyWhileSafetyPromptsAreOn)
     for (const char *title : {"T0", "T1"})
         SaveUndo(QString::fromLatin1(title));
     SMessageBoxAnswer answer(QStringLiteral("Nein"));
-    Button(0, 1)->click();
+    // Pressed with the mouse: the button goes while it handles its own click.
+    m_pDock->show();
+    QTest::mouseClick(Button(0, 1), Qt::LeftButton);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_FALSE(answer.asked);
     EXPECT_EQ(Titles(), (QStringList{"T1"}));
     EXPECT_EQ(Markers(2), (QStringList{"T1", "-"}));
@@ -571,7 +579,9 @@ TEST_F(TimelineDock, ResetKeepsTheEntriesOnlyWhileRestoring)
     m_pDock->Reset();
     EXPECT_EQ(m_pDock->GetEntryAmount(), 0);
     EXPECT_TRUE(Frames().empty());
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     EXPECT_TRUE(m_pDock->findChildren<OrvExposureLabel *>().isEmpty());
+    EXPECT_TRUE(m_pDock->findChildren<QPushButton *>().isEmpty());
     EXPECT_EQ(m_pDock->windowTitle(), QStringLiteral("Timeline Window"));
     // No folder is touched.
     EXPECT_EQ(Markers(3), (QStringList{"T0", "T1", "T2"}));
@@ -584,4 +594,26 @@ TEST_F(TimelineDock, ClosingReportsBeforeTheDockCloses)
     m_pDock->close();
     EXPECT_EQ(closed.count(), 1);
     EXPECT_FALSE(m_pDock->isVisible());
+}
+
+TEST_F(TimelineDock, EntryWithoutPixelsHasNeitherPictureNorHoverText)
+{
+    SaveUndo(QStringLiteral("T0"));
+    ASSERT_TRUE(QDir().mkpath(Folder(1)));
+    // No picture, or one whose size cannot be counted.
+    m_pDock->AddItem(nullptr, 160, 120, 1, QStringLiteral("T1"), true);
+    const uint16_t pixel[3] = {0, 0, 0};
+    m_pDock->AddItem(pixel, INT_MAX, INT_MAX, 2, QStringLiteral("T2"), true);
+    m_iLevel = 2;
+    EXPECT_EQ(m_pDock->GetEntryAmount(), 3);
+    EXPECT_EQ(Titles(), (QStringList{"T0", "T1", "T2"}));
+    for (int i : {1, 2}) {
+        EXPECT_TRUE(Thumbnail(i)->pixmap().isNull());
+        EXPECT_TRUE(Thumbnail(i)->toolTip().isEmpty());
+    }
+    // Still the newest selected, and it can be deleted like any other.
+    EXPECT_EQ(Checked(), (std::vector<bool>{false, false, true}));
+    EXPECT_TRUE(m_pDock->DeleteItem(1));
+    EXPECT_EQ(Titles(), (QStringList{"T0", "T2"}));
+    EXPECT_TRUE(Thumbnail(1)->toolTip().isEmpty());
 }
