@@ -364,19 +364,23 @@ int TimelineLevel(const QString &dataFolder)
     return static_cast<int>(std::min<qlonglong>(wanted, present - 1));
 }
 
-bool RestoreUndoFolders(const QString &dataFolder, const QString &userFolder, int level)
+int RestoreUndoFolders(const QString &dataFolder, const QString &userFolder, int level,
+                       const std::function<void(int index)> &progress)
 {
     const QStringList roots{WithoutTrailingSeparator(userFolder)};
-    bool ok = true;
+    int restored = -1;
     for (int i = 0; i <= std::min(level, kMaxUndoFolders - 1); ++i) {
         const QString source = UndoFolder(dataFolder, i);
         const QString destination = UndoFolder(userFolder, i);
         std::printf("copyDir: %s -> %s\n", qPrintable(source), qPrintable(destination));
         if (!ReplaceDir(source, destination, roots))
-            ok = false;
+            break;
+        restored = i;
+        if (progress)
+            progress(i);
     }
     std::fflush(stdout);
-    return ok;
+    return restored;
 }
 
 EOpenResult Read(const QString &projectPath, CIniFile &project, SProjectInfo &info)

@@ -121,8 +121,11 @@ int TimelineLevel(const QString &dataFolder);
 
 // Copies the undo folders temp0 .. level of the data folder into the
 // per-user folder, each replacing the one there only once its copy is
-// complete. False when any copy failed.
-bool RestoreUndoFolders(const QString &dataFolder, const QString &userFolder, int level);
+// complete; progress(i) after folder i. The first copy that fails ends the
+// restore, so that the points restored stay numbered without a gap. Returns
+// the highest index restored (-1 for none).
+int RestoreUndoFolders(const QString &dataFolder, const QString &userFolder, int level,
+                       const std::function<void(int index)> &progress = {});
 
 // Copies the folder tree source into destination (created with its missing
 // parents), existing files replaced only with overwrite. Symbolic links are

@@ -25,7 +25,7 @@ import math
 import os
 import sys
 
-from pngdraw import (REPOSITORY, capsule, disc, generate, intersection, mirrored_vertically, png, polygon,
+from pngdraw import (REPOSITORY, box, capsule, disc, generate, intersection, mirrored_vertically, png, polygon,
                      ring, shifted, union)
 
 SIZE = 16
@@ -473,6 +473,27 @@ def draw_undo_load(c):
     curved_arrow(c, BLUE)
 
 
+# Digits of three by five pixels, row by row, for counts drawn into icons.
+COUNT_GLYPHS = {
+    "0": "111101101101111", "1": "010110010010111", "2": "111001111100111", "3": "111001111001111",
+    "4": "101101111001001", "5": "111100111001111", "6": "111100111101111", "7": "111001010010010",
+    "8": "111101111101111", "9": "111101111001111", "+": "000010111010000",
+}
+
+
+def draw_undo_load_count(text):
+    """The undo-load arrow with the number of undo points in a red badge at
+    the bottom right."""
+    def draw(c):
+        draw_undo_load(c)
+        left = 16 - (len(text) * 4 + 1)
+        c.layer(box(left, 9, 15, 15), RED)
+        cells = [box(left + 1 + k * 4 + i % 3, 10 + i // 3, left + 1 + k * 4 + i % 3, 10 + i // 3)
+                 for k, ch in enumerate(text) for i, bit in enumerate(COUNT_GLYPHS[ch]) if bit == "1"]
+        c.layer(union(*cells), WHITE)
+    return draw
+
+
 def draw_timeline(c):
     c.layer(capsule(1.5, 9, 14.5, 9, 1.4), DARK)
     for x in (3, 8, 13):
@@ -646,6 +667,8 @@ SHELL_DRAWINGS = [
     ("Example3", draw_example(3)),
     ("ErgebnisbildDrucken", draw_print),
     ("UndoLaden", draw_undo_load),
+] + [("UndoLaden%02d" % n, draw_undo_load_count(str(n))) for n in range(1, 11)] + [
+    ("UndoLaden10p", draw_undo_load_count("10+")),
     ("SequencePlayer", draw_sequence_player),
     ("panorama", draw_panorama),
     ("Statistic", draw_statistic),

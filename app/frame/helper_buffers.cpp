@@ -194,9 +194,9 @@ std::vector<SEntry> collectEntries(const QVarLengthArray<QString, 256> &files,
 // engine's multithreading is off) and returns when all have ended. Jobs do
 // not throw.
 template <typename Job>
-void runJobs(std::size_t count, const Job &job)
+void runJobs(std::size_t count, const Job &job, std::size_t maximum = 32)
 {
-    const std::size_t limit = MP_UI_GetUseMultithreadingMode() != 0 ? 32 : 1;
+    const std::size_t limit = MP_UI_GetUseMultithreadingMode() != 0 ? maximum : 1;
     const std::size_t threads = std::min(count, limit);
     if (threads <= 1) {
         for (std::size_t i = 0; i < count; ++i)
@@ -222,6 +222,12 @@ void runJobs(std::size_t count, const Job &job)
         thread.join();
 }
 
+// The threads the engine is set to use.
+std::size_t EngineThreads()
+{
+    return static_cast<std::size_t>(std::max(1, MP_UI_GetIdealThreadCount()));
+}
+
 // One buffer's file on its way into place: written under a temporary name
 // beside the final one, then renamed over it. The previous file is kept
 // under a backup name until the whole set is in place.
@@ -244,13 +250,95 @@ QString reserveName(const QString &path, const char *suffix)
     return file.fileName();
 }
 
-bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFile &pending)
+// Pieces of a large buffer that are deflated side by side.
+constexpr qint64 kDeflatePiece = qint64(4) << 20;
+
+// qCompress's form, the length as four big-endian bytes and one zlib stream,
+// made on up to threads threads: every piece is deflated on its own into raw
+// deflate blocks that end on a byte boundary (the last piece's block is the
+// final one), so the pieces joined are one deflate stream, and the pieces'
+// checksums combine into the stream's. Any zlib reader takes it as it takes
+// qCompress's. Empty when zlib refused.
+QByteArray deflatePieces(const unsigned char *data, qint64 length, int level, std::size_t threads)
+{
+    const std::size_t pieces = static_cast<std::size_t>((length + kDeflatePiece - 1) / kDeflatePiece);
+    if (pieces < 2 || threads < 2 || level < 0 || level > 9)
+        return qCompress(data, length, level);
+    std::vector<QByteArray> packed(pieces);
+    std::vector<uLong> checksums(pieces, 0);
+    std::atomic<bool> failed{false};
+    runJobs(
+        pieces,
+        [&](std::size_t i) {
+            const qint64 begin = qint64(i) * kDeflatePiece;
+            const qint64 size = std::min(kDeflatePiece, length - begin);
+            const bool last = i + 1 == pieces;
+            z_stream stream{};
+            if (deflateInit2(&stream, level, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+                failed = true;
+                return;
+            }
+            try {
+                // The bound covers a finished stream; a sync flush adds an
+                // empty stored block of at most six bytes.
+                packed[i].resize(qsizetype(deflateBound(&stream, uLong(size)) + 16));
+            } catch (const std::bad_alloc &) {
+                deflateEnd(&stream);
+                failed = true;
+                return;
+            }
+            stream.next_in = const_cast<Bytef *>(data + begin);
+            stream.avail_in = uInt(size);
+            stream.next_out = reinterpret_cast<Bytef *>(packed[i].data());
+            stream.avail_out = uInt(packed[i].size());
+            const int result = deflate(&stream, last ? Z_FINISH : Z_SYNC_FLUSH);
+            const bool done = last ? result == Z_STREAM_END : (result == Z_OK && stream.avail_in == 0);
+            packed[i].resize(qsizetype(stream.total_out));
+            deflateEnd(&stream);
+            if (!done)
+                failed = true;
+            checksums[i] = adler32_z(adler32_z(0, nullptr, 0), data + begin, z_size_t(size));
+        },
+        threads);
+    if (failed)
+        return QByteArray();
+
+    uLong checksum = checksums[0];
+    for (std::size_t i = 1; i < pieces; ++i) {
+        const qint64 size = std::min(kDeflatePiece, length - qint64(i) * kDeflatePiece);
+        checksum = adler32_combine(checksum, checksums[i], z_off_t(size));
+    }
+    qsizetype total = 4 + 2 + 4;
+    for (const QByteArray &piece : packed)
+        total += piece.size();
+    QByteArray out;
+    out.reserve(total);
+    const auto appendBigEndian = [&out](std::uint32_t value) {
+        for (int shift = 24; shift >= 0; shift -= 8)
+            out.append(char((value >> shift) & 0xFF));
+    };
+    appendBigEndian(std::uint32_t(length));
+    // The zlib header: deflate with a 32 KiB window; the level hint as
+    // compress2 gives it, and the check bits that make it a multiple of 31.
+    const int levelHint = level < 2 ? 0 : level < 6 ? 1 : level == 6 ? 2 : 3;
+    int flags = levelHint << 6;
+    flags += 31 - ((0x78 * 256 + flags) % 31);
+    out.append(char(0x78));
+    out.append(char(flags));
+    for (const QByteArray &piece : packed)
+        out.append(piece);
+    appendBigEndian(std::uint32_t(checksum));
+    return out;
+}
+
+bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFile &pending,
+                    std::size_t threads = 1)
 {
     QByteArray packed;
     const char *bytes = reinterpret_cast<const char *>(entry.buffer);
     qint64 length = entry.length;
     if (compressed) {
-        packed = qCompress(entry.buffer, entry.length, level);
+        packed = deflatePieces(entry.buffer, entry.length, level, threads);
         if (packed.isEmpty())
             return false;
         bytes = packed.constData();
@@ -446,7 +534,12 @@ void CImageBufferIOBase::tSaveIOBuffer() const
     runJobs(entries.size(), [&](std::size_t i) {
         pending[i].target = entries[i].file;
         try {
-            written[i] = writeTemporary(entries[i], compressed, level, pending[i]) ? 1 : 0;
+            // One buffer alone is deflated in pieces side by side; several
+            // are written side by side already.
+            written[i] =
+                writeTemporary(entries[i], compressed, level, pending[i], entries.size() == 1 ? EngineThreads() : 1)
+                    ? 1
+                    : 0;
         } catch (const std::bad_alloc &) {
             written[i] = 0;
         }
@@ -502,7 +595,8 @@ bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 leng
     pending[0].target = path;
     bool ok = false;
     try {
-        ok = writeTemporary(entry, compressed, MP_UI_GetCompressionLevel(), pending[0]) && commitSet(pending);
+        ok = writeTemporary(entry, compressed, MP_UI_GetCompressionLevel(), pending[0], EngineThreads()) &&
+             commitSet(pending);
     } catch (const std::bad_alloc &) {
         ok = false;
     }

@@ -32,6 +32,7 @@
 #include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
+#include "model/undopoints.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -253,8 +254,9 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     createCompareDock();
     writeTimingLine(stepStart, "createCompareDock");
 
-    // Step 34: the undo timeline, hidden until it has entries. It asks the
-    // window for the change counter and the undo level.
+    // Step 34: the undo timeline, hidden until it has entries. Its entries
+    // are the window's undo points: it saves, restores and renumbers them
+    // through the window's undo road.
     stepStart = MP_UI_GetActualTime();
     m_pTimelineDock = new OrvTimelineDockWidget(tr("Timeline Window"), this, Qt::WindowFlags());
     m_pTimelineDock->setObjectName(QStringLiteral("timeline_window"));
@@ -264,7 +266,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         OrvTimelineDockWidget::SHost host;
         host.changeCounter = [this] { return m_iChangeCounter; };
         host.undoLevel = [this] { return m_iUndoLevel; };
-        // Still to come: setUndoLevel, SaveUndo, RestoreTimeline and SetTimelineVisibleByEntryAmount join the host with the undo road
+        host.setUndoLevel = [this](int level) { setUndoLevel(level); };
+        host.saveUndo = [this] { SaveUndo(); };
+        host.restoreTimeline = [this](int index) { return RestoreTimeline(index); };
+        host.setTimelineVisibleByEntryAmount = [this] { SetTimelineVisibleByEntryAmount(); };
         m_pTimelineDock->SetHost(std::move(host));
     }
     writeTimingLine(stepStart, "createTimelineDock");
@@ -313,9 +318,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_dInitDoneTime = MP_UI_GetActualTime();
 
     // Steps 49 to 51: the crash-recovery project is offered only when there
-    // is nothing else to open. It is deleted after the user declined it, or
-    // once it has been loaded; a "Ja" that did not open it keeps it on disk,
-    // so a failed load never loses the recovered work.
+    // is nothing else to open. It is deleted after the user declined it. A
+    // loaded one stays on disk until the recovered document was saved or the
+    // window closes, and a "Ja" that did not open it keeps it as well: until
+    // then it is the only copy of the recovered work.
     const QString recoveryProject = RecoveryProjectPath(m_strUserPath);
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
@@ -331,11 +337,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
     if (askedForRecovery) {
         const bool loaded = recoveryAccepted && m_pExposureSeries != nullptr;
-        if (!recoveryAccepted || loaded) {
-            QFile::remove(recoveryProject);
-            QDir(RecoveryDataFolder(m_strUserPath)).removeRecursively();
+        if (!recoveryAccepted) {
+            m_bRecoveryFilesPending = true;
+            ReleaseRecoveryFiles();
         }
         if (loaded) {
+            m_bRecoveryFilesPending = true;
             m_strProjectPath.clear();
             updateWindowTitle();
             SetProjectChanged(true);

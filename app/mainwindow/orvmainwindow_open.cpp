@@ -22,6 +22,7 @@
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvexposuredockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_settings.h"
@@ -380,14 +381,21 @@ bool OrvMainWindow::newProject()
         m_pExposureSeriesDock->ResetPresetToIndex(OrvExposureDockWidget::eWP_EQUAL);
     if (m_pCompareDock)
         m_pCompareDock->Reset();
-    // Still to come: reset the panorama view (resetClicked), both crop windows and the timeline dock, and clear the stencil painter, sequence player and selective painter once they exist
+    // Still to come: reset the panorama view (resetClicked) and both crop windows, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
     m_strProjectPath.clear();
-    // Still to come: call SetTimelineVisibleByEntryAmount(), setUndoLevel(-1) and reset the undo-save state once the undo road exists
+    // The undo points of the old document stay on disk until they are
+    // overwritten or the window closes; the new document starts without.
+    setUndoLevel(-1);
+    m_bIsActualProjectUndo = false;
+    // Keeps its entries while an undo point is being restored.
+    if (m_pTimelineDock)
+        m_pTimelineDock->Reset();
+    // While its action still works.
+    SetTimelineVisibleByEntryAmount();
     SetActionEnabled(m_pSetUndoAct, false);
-    SetActionEnabled(m_pGetUndoAct, false);
     SetActionEnabled(m_pTimelineWindowAct, false);
 
     setupToolBar(false);

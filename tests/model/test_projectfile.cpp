@@ -336,7 +336,18 @@ TEST(ProjectFileTimeline, SavedCopiesStaleOnesRemovedAndRestored)
 
     ASSERT_TRUE(QDir(folder.user()).removeRecursively());
     ASSERT_TRUE(WriteAll(UndoFolder(folder.user(), 1) + QStringLiteral("/undo.dat"), "replaced"));
-    EXPECT_TRUE(RestoreUndoFolders(folder.data(), folder.user(), info.undoLevel));
+    EXPECT_EQ(RestoreUndoFolders(folder.data(), folder.user(), info.undoLevel), 2);
+
+    // A copy that fails (a link where temp1 was) ends the restore there: the
+    // points restored stay numbered without a gap.
+    const QString saved = folder.dir.filePath(QStringLiteral("temp1.saved"));
+    ASSERT_TRUE(QDir().rename(UndoFolder(folder.data(), 1), saved));
+    ASSERT_TRUE(QFile::link(saved, UndoFolder(folder.data(), 1)));
+    std::vector<int> reported;
+    EXPECT_EQ(RestoreUndoFolders(folder.data(), folder.user(), 2, [&reported](int i) { reported.push_back(i); }), 0);
+    EXPECT_EQ(reported, std::vector<int>{0});
+    ASSERT_TRUE(QFile::remove(UndoFolder(folder.data(), 1)));
+    ASSERT_TRUE(QDir().rename(saved, UndoFolder(folder.data(), 1)));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(ReadAll(UndoFolder(folder.user(), i) + QStringLiteral("/undo.dat")), QByteArray::number(i));
 

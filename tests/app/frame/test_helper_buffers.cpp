@@ -708,3 +708,40 @@ TEST_F(BufferFiles, MissingFolderFailsTheSave)
 }
 
 } // namespace
+
+// A buffer of several pieces is deflated side by side into one zlib stream:
+// zlib's own inflate reads it back (as it reads qCompress's), for every level,
+// for one thread and many, and for data that deflate cannot shrink.
+TEST_F(BufferFiles, LargeBufferDeflatedInPiecesIsOneZlibStream)
+{
+    const int threads = MP_UI_GetIdealThreadCount();
+    MP_UI_SetBufferCompressionMode(1);
+    MP_UI_SetUseMultithreadingMode(1);
+    const qint64 length = (qint64(9) << 20) + 12345;
+    QByteArray data(length, Qt::Uninitialized);
+    unsigned int state = 12345;
+    for (qint64 i = 0; i < length; ++i) {
+        state = state * 1103515245u + 12345u;
+        // The second half does not shrink: stored blocks, the worst case.
+        data[i] = i < length / 2 ? char((i / 3) % 251) : char(state >> 24);
+    }
+    const struct
+    {
+        int level, threads;
+    } cases[] = {{1, 4}, {5, 4}, {0, 4}, {1, 1}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE("level " + std::to_string(c.level) + " threads " + std::to_string(c.threads));
+        MP_UI_SetCompressionLevel(c.level);
+        MP_UI_SetIdealThreadCount(c.threads);
+        const QString path = Path("large.raw");
+        ASSERT_TRUE(Helper::WriteBufferFile(path, reinterpret_cast<const unsigned char *>(data.constData()), length));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray stored = file.readAll();
+        EXPECT_EQ(qUncompress(stored), data);
+        QByteArray back(length, '\0');
+        ASSERT_TRUE(Helper::ReadBufferFile(path, reinterpret_cast<unsigned char *>(back.data()), length));
+        EXPECT_EQ(back, data);
+    }
+    MP_UI_SetIdealThreadCount(threads);
+}

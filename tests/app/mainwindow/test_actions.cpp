@@ -1041,7 +1041,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
     // Their windows, links or roads are not in this program.
     const QAction *const mustStayDisabled[] = {
         window.m_pSendResultImageToAct,
-        window.m_pSetUndoAct,              window.m_pGetUndoAct,
+        window.m_pGetUndoAct,
         window.m_pHomepageAct,             window.m_pUpdatePageAct,
         window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
     };
@@ -1064,7 +1064,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 20) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 21) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
