@@ -1,9 +1,10 @@
 // acutix-killtrial: the real program (RunAcutix, with its own home folder and
 // a generated photo) driven through its event loop the way a photographer
-// works: move a slider, save the project, save the result over the last one,
-// and again. test_killtrials.cpp kills it at random moments or where it
-// pauses at a rename, and then starts it once more to look at what the disk
-// holds.
+// works: click another preset tile (a change the project keeps: the selected
+// preset, and what the picture looks like), save the project, save the
+// result over the last one, and again. test_killtrials.cpp kills it at
+// random moments or where it pauses at a rename, and then starts it once
+// more to look at what the disk holds.
 //
 //   acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND]
 //   acutix-killtrial FOLDER check
