@@ -580,6 +580,14 @@
         <translation>Cancel</translation>
     </message>
     <message>
+        <source>Undo-Speicherplatz</source>
+        <translation>Undo storage space</translation>
+    </message>
+    <message>
+        <source>Es steht nur noch wenig Speicher für weitere Undo-Punkte zur Verfügung. Wollen Sie die Undo-Punkte automatisch bereinigen lassen?</source>
+        <translation>Only little storage space is left for further undo points. Do you want the undo points to be cleaned up automatically?</translation>
+    </message>
+    <message>
         <source>Speichern erfolgreich</source>
         <translation>Saved successfully</translation>
     </message>

@@ -24,6 +24,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
+#include "model/undopoints.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -222,9 +223,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_dInitDoneTime = MP_UI_GetActualTime();
 
     // Steps 49 to 51: the crash-recovery project is offered only when there
-    // is nothing else to open. It is deleted after the user declined it, or
-    // once it has been loaded; a "Ja" that did not open it keeps it on disk,
-    // so a failed load never loses the recovered work.
+    // is nothing else to open. It is deleted after the user declined it. A
+    // loaded one stays on disk until the recovered document was saved or the
+    // window closes, and a "Ja" that did not open it keeps it as well: until
+    // then it is the only copy of the recovered work.
     const QString recoveryProject = RecoveryProjectPath(m_strUserPath);
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
@@ -240,11 +242,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
     if (askedForRecovery) {
         const bool loaded = recoveryAccepted && m_pExposureSeries != nullptr;
-        if (!recoveryAccepted || loaded) {
-            QFile::remove(recoveryProject);
-            QDir(RecoveryDataFolder(m_strUserPath)).removeRecursively();
+        if (!recoveryAccepted) {
+            m_bRecoveryFilesPending = true;
+            ReleaseRecoveryFiles();
         }
         if (loaded) {
+            m_bRecoveryFilesPending = true;
             m_strProjectPath.clear();
             updateWindowTitle();
             SetProjectChanged(true);

@@ -24,6 +24,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 
 class QAction;
 class QComboBox;
@@ -82,6 +83,10 @@ class OrvStatistic;
 class OrvStatisticWindow;
 class OrvStyleSelectWindow;
 class OrvTimelineDockWidget;
+namespace UndoPoints
+{
+class CUndoFolderClaim;
+}
 class OrvWelcomeWindow;
 
 class OrvMainWindow : public QMainWindow
@@ -728,6 +733,66 @@ private:
 
 public:
     // @@end docproject
+
+    // @@docundo
+    // --- Undo points and the crash-recovery save (orvmainwindow_undo.cpp;
+    // the files are the model's, model/undopoints.h) ---
+    // Sets the undo level (negative: -1) and "Undopunkt holen": enabled from
+    // level 0, its icon by the number of points.
+    void setUndoLevel(int level);
+    // Writes undo point undo level + 1 with its timeline entry (a blank
+    // thumbnail when no picture can be made). False when its project copy
+    // could not be written: the point is then removed again and the level,
+    // the project path and "Projekt speichern" are as before.
+    bool SaveUndo();
+    // Replaces the document by undo point n; the points stay. The point is
+    // checked first: false, with the document kept, when it cannot be
+    // opened; also false when opening it left no document.
+    bool RestoreTimeline(int n);
+    // Deletes the oldest undo points as the options' limits demand; with ask
+    // (and the safety prompts on) the user is asked first.
+    void AutoDeleteTimeline(bool ask);
+    // Removes every undo folder of this instance; the undo level stays.
+    void clearUndo();
+    // Saves the project copy of an undo point under the project path.
+    bool saveProjectUndo();
+    // Shows the timeline window exactly when it has entries.
+    void SetTimelineVisibleByEntryAmount();
+    // The size of an undo point's picture "undo.png".
+    void GetTimeLineImageSize(int *width, int *height);
+    // The crash guard's save: while a document is loaded ("Projekt speichern
+    // unter..." enabled) the project is written to path, without questions,
+    // boxes or a history entry. True only when it was written.
+    bool SaveProjectFromFilePath(const QString &path);
+    // Whether this instance holds the undo folders "temp<i>" of the per-user
+    // folder: the first instance to ask does, for as long as its window
+    // lives (model/undopoints.h). Another one keeps no undo points.
+    bool HoldsUndoFolders();
+    // Brings the undo points of an opened project back: its copies temp0 ..
+    // level (level already bounded by the folders there) replace this
+    // instance's folders and the timeline is rebuilt from them. A copy that
+    // fails ends the points there, so entries and folders stay in step.
+    void restoreProjectTimeline(const QString &dataFolder, int level);
+    // The undo folders are claimed when first asked for.
+    std::unique_ptr<UndoPoints::CUndoFolderClaim> m_pUndoFolderClaim;
+    // The recovered document's project: its files stay until that document
+    // was saved or the window closes.
+    bool m_bRecoveryFilesPending = false;
+    // Deletes the recovery project and its data folder while they are
+    // pending.
+    void ReleaseRecoveryFiles();
+
+public slots:
+    // Writes an undo point, then applies the limits, asking when the
+    // options say so.
+    void setUndo();
+    void SetUndo();
+    // Takes back the newest undo point: restored, and deleted only when the
+    // restore worked.
+    void getUndo();
+
+public:
+    // @@end docundo
 
     // @@docpreview
     // --- Preview and post-processing control (orvmainwindow_preview.cpp) ---

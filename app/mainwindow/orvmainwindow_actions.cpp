@@ -161,8 +161,12 @@ void OrvMainWindow::createActions()
     // Enabled while a document is open.
     m_pCreateExposureSeriesAct = waiting(make("BelichtungsreiheErzeugen", tr("Belichtungsreihe erzeugen...")));
     connect(m_pCreateExposureSeriesAct, &QAction::triggered, this, [this] { createExposureSeries(); });
+    // Enabled while a document is open.
     m_pSetUndoAct = waiting(make("UndoSpeichern", tr("Undopunkt setzen")));
+    connect(m_pSetUndoAct, &QAction::triggered, this, &OrvMainWindow::setUndo);
+    // Enabled while there is an undo point (setUndoLevel).
     m_pGetUndoAct = waiting(make("UndoLaden", tr("Undopunkt holen")));
+    connect(m_pGetUndoAct, &QAction::triggered, this, &OrvMainWindow::getUndo);
 
     m_pTimelineWindowAct = waiting(checkable(make("Timeline", tr("Timeline")), false));
     connect(m_pTimelineWindowAct, &QAction::triggered, this, &OrvMainWindow::OnTimelineWindowAct);
@@ -518,6 +522,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pUpdatePageAct, IsWebAddressText(UpdatePageAddress()), false, false},
         {m_pSaveResultImageAct, true, true, false},
         {m_pCreateExposureSeriesAct, true, true, false},
+        {m_pSetUndoAct, HoldsUndoFolders(), true, false},
         {m_pPostProcessingAct, true, true, true},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},

@@ -203,6 +203,7 @@ void OrvMainWindow::RegisterApplicationHooks()
     hooks.interpretReceivedMessage = [this](const QString &text, bool bFromStartup) {
         InterpretReceivedMessage(text, bFromStartup);
     };
+    hooks.saveProjectFromFilePath = [this](const QString &path) { return SaveProjectFromFilePath(path); };
     OrvApplication::SetMainWindowHooks(std::move(hooks));
 }
 

@@ -18,6 +18,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
@@ -364,14 +365,19 @@ bool OrvMainWindow::newProject()
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();
     }
-    // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows, compare and timeline docks, and clear the stencil painter, sequence player and selective painter once they exist
+    // Still to come: reset the exposure dock (preset index 1), EXIF dock, panorama view (resetClicked), both crop windows and the compare dock, and clear the stencil painter, sequence player and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
     m_strProjectPath.clear();
-    // Still to come: call SetTimelineVisibleByEntryAmount(), setUndoLevel(-1) and reset the undo-save state once the undo road exists
+    // The undo points of the old document stay on disk until they are
+    // overwritten or the window closes; the new document starts without.
+    setUndoLevel(-1);
+    m_bIsActualProjectUndo = false;
+    // Keeps its entries while an undo point is being restored.
+    if (m_pTimelineDock)
+        m_pTimelineDock->Reset();
     SetActionEnabled(m_pSetUndoAct, false);
-    SetActionEnabled(m_pGetUndoAct, false);
     SetActionEnabled(m_pTimelineWindowAct, false);
 
     setupToolBar(false);
@@ -386,6 +392,7 @@ bool OrvMainWindow::newProject()
         docks.infoStart->show();
 
     updateWindowTitle();
+    SetTimelineVisibleByEntryAmount();
     if (MP_UI_GetShowExecuteKernelOutput() != 0)
         std::cout << "newProject() - " << static_cast<int>(MP_UI_CalcTimeDifference(start)) << " ms" << std::endl;
     return true;

@@ -182,7 +182,11 @@ public:
     }
     void RecoverySave() override
     {
-        // Still to come: save the crash-recovery project once project saving exists.
+        // Only the GUI thread owns the document; from any other thread the
+        // program ends before a queued save would run, and waiting for the
+        // GUI thread could wait on the very run that failed.
+        if (QThread::currentThread() == m_pWindow->thread())
+            (void)m_pWindow->SaveProjectFromFilePath(OrvMainWindow::RecoveryProjectPath(m_pWindow->m_strUserPath));
     }
 
     // --- series ---

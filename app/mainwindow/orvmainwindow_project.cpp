@@ -32,7 +32,9 @@ bool OrvMainWindow::saveProjectFile()
     request.projectPath = m_strProjectPath;
     request.postProcessing = (m_pPostProcessingAct && m_pPostProcessingAct->isChecked());
     request.undoCopy = m_bIsActualProjectUndo;
-    request.saveTimeline = MP_UI_GetSaveTimeLineMode() != 0;
+    // Another instance's undo folders are not this document's: without the
+    // claim the data folder's timeline stays as it was.
+    request.saveTimeline = MP_UI_GetSaveTimeLineMode() != 0 && HoldsUndoFolders();
     request.undoLevel = m_iUndoLevel;
     request.userFolder = m_strUserPath;
 
@@ -108,6 +110,8 @@ void OrvMainWindow::openProjectFile()
     postLoad(true, info.postProcessing, false);
     SetProjectChanged(false);
     UpdateActionStates();
+    if (info.hasTimeline)
+        restoreProjectTimeline(ProjectFile::DataFolder(m_strProjectPath), info.undoLevel);
     updateWindowTitle();
 }
 
@@ -167,6 +171,8 @@ bool OrvMainWindow::saveProjectFileWithHistory()
 {
     if (!saveProjectFile())
         return false;
+    // The recovered work is safe in the user's project now.
+    ReleaseRecoveryFiles();
     HistoryCreateEntry(true);
     return true;
 }

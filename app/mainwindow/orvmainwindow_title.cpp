@@ -14,6 +14,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
+#include "model/undopoints.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
@@ -90,6 +91,8 @@ void OrvMainWindow::properties()
         CEngineGuard::CScope engineBusy(*EngineGuard());
         m_pOptionsWindow->exec();
     }
+    // The undo limits may have become narrower.
+    AutoDeleteTimeline(false);
     // The external programs decide which send actions do something.
     UpdateActionStates();
     if (!m_pExposureSeries)
@@ -243,6 +246,13 @@ OrvMainWindow::~OrvMainWindow()
 
     // The preset is a tile's and goes with the presets dock.
     m_pCurrentPostProcessing = nullptr;
+
+    // Undo points end with the window that took them; a recovered document
+    // that was never saved gives its recovery project up now.
+    if (m_pUndoFolderClaim && m_pUndoFolderClaim->Held())
+        UndoPoints::RemoveAll(m_strUserPath);
+    m_pUndoFolderClaim.reset();
+    ReleaseRecoveryFiles();
 
     // Children in reverse order of creation: later windows may refer to
     // earlier ones, never the other way round.

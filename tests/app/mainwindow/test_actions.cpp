@@ -1000,7 +1000,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
     // Their windows, links or roads are not in this program.
     const QAction *const mustStayDisabled[] = {
         window.m_pSendResultImageToAct,    window.m_pExifAct,
-        window.m_pSetUndoAct,              window.m_pGetUndoAct,           window.m_pTimelineWindowAct,
+        window.m_pGetUndoAct,              window.m_pTimelineWindowAct,
         window.m_pHistogramAct,            window.m_pHistogramMenuAct,     window.m_pHomepageAct,
         window.m_pUpdatePageAct,           window.m_pCompareWindowAct,     window.m_pInfoAct,
         window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
@@ -1024,7 +1024,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 13) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 14) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
