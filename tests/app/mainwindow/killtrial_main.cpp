@@ -17,9 +17,11 @@
 // Before a round writes anything over the user's files it saves the same
 // document once more as its reference, "ref/N/" (project and result), so
 // that whatever a kill leaves can be compared with a complete old and a
-// complete new state. The journal says how far each round came; a line is
-// written only after what it reports is on the disk, so a killed driver's
-// journal never claims more than was done.
+// complete new state. The journal says how far each round came: a save's
+// "begin" line before it starts, its "done" line once it returned, so a
+// killed driver's journal never claims more than was done; the check adds
+// the "done" lines of what it found, which may be a save that completed
+// just before the kill.
 //
 // drive: opens the project when there is one (the start's own road, as a
 // double-click would), the photo otherwise, and goes round until it is
@@ -44,6 +46,7 @@
 #include "app/views/orvexposurelabel.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
@@ -69,8 +72,11 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <thread>
 #include <vector>
+
+#include <unistd.h>
 
 #ifndef ACUTIX_KILLTRIAL_INSTALLATION_DIR
 #error "ACUTIX_KILLTRIAL_INSTALLATION_DIR must name the build tree's installation folder"
@@ -82,7 +88,7 @@ namespace
 // for a save to take a fraction of a second.
 constexpr int kPhotoWidth = 480;
 constexpr int kPhotoHeight = 360;
-// A driver that is never killed stops after this many rounds.
+// A driver that is never killed stops after running this many rounds.
 constexpr int kMaxRounds = 400;
 // A paused driver that nobody kills ends on its own.
 constexpr auto kPauseLimit = std::chrono::seconds(120);
@@ -100,13 +106,22 @@ struct SFolder
     QString ReferenceProject(int round) const { return Reference(round) + QStringLiteral("/Trip.acutixProject"); }
     QString ReferenceResult(int round) const { return Reference(round) + QStringLiteral("/result.tiff"); }
     QString Rendered() const { return root + QStringLiteral("/rendered.tiff"); }
+    // The crash guard's project in the per-user folder.
+    QString Recovery() const { return OrvMainWindow::RecoveryProjectPath(Home() + QStringLiteral("/Acutix Pro/")); }
 };
+
+// The test's channel: the process's standard output as it was at the start.
+// The start sends standard output into its log for a while; the lines of
+// the trial must reach the test also from there (the recovery question is
+// asked in the middle of the start).
+int g_markerChannel = STDOUT_FILENO;
 
 void Say(const QString &line)
 {
     const QByteArray text = "KILLTRIAL " + line.toUtf8() + '\n';
-    std::fwrite(text.constData(), 1, static_cast<size_t>(text.size()), stdout);
-    std::fflush(stdout);
+    // One write per line, so that the test never sees half of one.
+    if (::write(g_markerChannel, text.constData(), static_cast<size_t>(text.size())) != text.size())
+        std::_Exit(2);
 }
 
 // The preset a round selects: consecutive rounds always differ.
@@ -127,6 +142,8 @@ struct SJournal
     int projectBegun = 0;       // last round whose project save started
     int resultDone = 0;
     int resultBegun = 0;
+    int crash = 0;              // last round that threw
+    int recoveryDone = 0;       // last round whose recovery save wrote
 
     static SJournal Read(const QString &path)
     {
@@ -154,6 +171,10 @@ struct SJournal
                 journal.resultBegun = round;
             else if (words[0] == "result-done")
                 journal.resultDone = round;
+            else if (words[0] == "crash")
+                journal.crash = round;
+            else if (words[0] == "recovery-done")
+                journal.recoveryDone = round;
             if (words[0] != "seed")
                 journal.lastRound = std::max(journal.lastRound, round);
         }
@@ -177,16 +198,20 @@ void AppendToJournal(const QString &path, const QByteArray &what, int round)
 
 struct SPause
 {
-    enum class EWhere { None, ProjectSwap, ResultRename } where = EWhere::None;
+    enum class EWhere { None, ProjectSwap, ResultRename, RecoveryStaged, RecoverySwap } where = EWhere::None;
     int round = 0;
     int step = 0;
 };
 
 SPause g_pause;
+// The round in which the driver throws; 0: none.
+int g_crashRound = 0;
 // The round whose real (not reference) save is running; 0 between them.
 int g_realProjectSaveRound = 0;
 QString g_resultPath;
 int g_realResultRound = 0;
+// Set when the driver throws: the save that follows is the crash guard's.
+bool g_recoverySaving = false;
 
 [[noreturn]] void PauseForTheKill(const QString &where)
 {
@@ -202,6 +227,8 @@ void InstallPauses()
         if (g_pause.where == SPause::EWhere::ProjectSwap && g_realProjectSaveRound == g_pause.round &&
             step == g_pause.step)
             PauseForTheKill(QStringLiteral("project %1 step %2").arg(g_pause.round).arg(step));
+        if (g_pause.where == SPause::EWhere::RecoverySwap && g_recoverySaving && step == g_pause.step)
+            PauseForTheKill(QStringLiteral("recovery step %1").arg(step));
         return true;
     });
     OrvMainWindow::SetImageWriteFault([](const QString &, const QString &finalPath) {
@@ -212,10 +239,35 @@ void InstallPauses()
     });
 }
 
-bool ParsePause(const QString &text, SPause &pause)
+// Where the crash guard's save pauses before its project file is complete:
+// after the staged file was written, before it gets the name that tells the
+// project complete. Lives until the process ends.
+void PauseBeforeTheRecoveryProjectIsComplete(const QString &recoveryProject)
+{
+    new CStagedFileFault(CStagedFileFault::ChangeStaged(
+        [](const QString &) { PauseForTheKill(QStringLiteral("recovery staged")); },
+        QFileInfo(recoveryProject).fileName() + QStringLiteral(".saving")));
+}
+
+// project:ROUND:STEP, result:ROUND, crash:ROUND, recovery:staged,
+// recovery:STEP.
+bool ParseOption(const QString &text, SPause &pause)
 {
     const QStringList parts = text.split(QLatin1Char(':'));
     bool ok = false;
+    if (parts.size() == 2 && parts[0] == QLatin1String("crash")) {
+        g_crashRound = parts[1].toInt(&ok);
+        return ok && g_crashRound > 0;
+    }
+    if (parts.size() == 2 && parts[0] == QLatin1String("recovery")) {
+        if (parts[1] == QLatin1String("staged")) {
+            pause.where = SPause::EWhere::RecoveryStaged;
+            return true;
+        }
+        pause.where = SPause::EWhere::RecoverySwap;
+        pause.step = parts[1].toInt(&ok);
+        return ok && pause.step >= 1 && pause.step <= 4;
+    }
     if (parts.size() == 3 && parts[0] == QLatin1String("project")) {
         pause.where = SPause::EWhere::ProjectSwap;
         pause.round = parts[1].toInt(&ok);
@@ -308,7 +360,7 @@ private:
 
     void Round()
     {
-        if (m_iRound > kMaxRounds) {
+        if (++m_iRoundsRun > kMaxRounds) {
             QCoreApplication::exit(0);
             return;
         }
@@ -352,7 +404,22 @@ private:
         for (const QString &name : references.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             if (name.toInt() < oldest)
                 QDir(references.filePath(name)).removeRecursively();
-        Next(m_Window, [this] { SaveProject(); });
+        if (m_iRound == g_crashRound)
+            Next(m_Window, [this] { Crash(); });
+        else
+            Next(m_Window, [this] { SaveProject(); });
+    }
+
+    // The change is not saved yet when an event handler fails: the crash
+    // guard's recovery project is all that keeps it.
+    void Crash()
+    {
+        AppendToJournal(m_Folder.Journal(), "crash", m_iRound);
+        g_recoverySaving = true;
+        if (g_pause.where == SPause::EWhere::RecoveryStaged)
+            PauseBeforeTheRecoveryProjectIsComplete(m_Folder.Recovery());
+        Say(QStringLiteral("crash %1").arg(m_iRound));
+        throw std::runtime_error("an event handler of the kill trial failed");
     }
 
     void SaveProject()
@@ -397,6 +464,7 @@ private:
     int m_iRound;
     int m_iProjectDone;
     int m_iResultDone;
+    int m_iRoundsRun = 0;
 };
 
 // ---------------------------------------------------------------------------
@@ -428,6 +496,12 @@ public:
         if (const QString failed = CheckResult(journal, resultState); !failed.isEmpty())
             return failed;
         m_strSummary = QStringLiteral("project %1 result %2").arg(projectState, resultState);
+        // What was found is what the next kill can fall back to, also where
+        // the killed save had completed without its journal line.
+        if (projectState != QLatin1String("none"))
+            AppendToJournal(m_Folder.Journal(), "project-done", projectState.toInt());
+        if (resultState != QLatin1String("none"))
+            AppendToJournal(m_Folder.Journal(), "result-done", resultState.toInt());
         return {};
     }
     QString Summary() const { return m_strSummary; }
@@ -524,6 +598,66 @@ private:
 };
 
 // ---------------------------------------------------------------------------
+// recover
+
+// The start after a crash: was the recovery project offered, and does the
+// document "Ja" loaded show the round that crashed (or, when the crash
+// guard's save was killed before it was complete, the earlier recovery)?
+class CRecoveryChecker
+{
+public:
+    CRecoveryChecker(OrvMainWindow &window, const SFolder &folder) : m_Window(window), m_Folder(folder) {}
+
+    // "ok ROUND", "none" (nothing offered) or "failed: why".
+    QString Check(bool asked) const
+    {
+        const QString recovery = m_Folder.Recovery();
+        const QString data = OrvMainWindow::RecoveryDataFolder(m_Window.m_strUserPath);
+        for (const QString &left : {recovery + QStringLiteral(".saving"), data + QStringLiteral(".saving"),
+                                    data + QStringLiteral(".old")})
+            if (QFileInfo::exists(left))
+                return QStringLiteral("failed: left over after the start: ") + left;
+        if (!asked)
+            return QFileInfo::exists(recovery) ? QStringLiteral("failed: a recovery project was not offered")
+                                               : QStringLiteral("none");
+        const SJournal journal = SJournal::Read(m_Folder.Journal());
+        std::vector<int> rounds;
+        if (journal.recoveryDone > 0)
+            rounds.push_back(journal.recoveryDone);
+        if (journal.crash > journal.recoveryDone)
+            rounds.push_back(journal.crash);
+        // The recovered document's project stays until it is saved.
+        const QMap<QString, QString> keys = ProjectKeys(recovery);
+        int round = -1;
+        for (int candidate : rounds)
+            if (!keys.isEmpty() && ProjectKeys(m_Folder.ReferenceProject(candidate)) == keys)
+                round = candidate;
+        if (round < 0)
+            return QStringLiteral("failed: the recovery project is that of no crashed round");
+        if (!m_Window.m_pExposureSeries)
+            return QStringLiteral("failed: \"Ja\" loaded no document");
+        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
+        const int wanted = PresetIndex(journal.seed, round, presets->GetPresetGroupBoxCount());
+        if (presets->GetSelectedPresetGroupBox() != presets->GetPresetGroupBox(static_cast<unsigned>(wanted)))
+            return QStringLiteral("failed: the recovered document does not show preset %1 of round %2")
+                .arg(wanted)
+                .arg(round);
+        QFile::remove(m_Folder.Rendered());
+        if (!m_Window.saveResultImage(m_Folder.Rendered(), false))
+            return QStringLiteral("failed: the recovered document renders nothing");
+        const QByteArray rendered = TiffPixels(m_Folder.Rendered());
+        if (rendered.isEmpty() || rendered != TiffPixels(m_Folder.ReferenceResult(round)))
+            return QStringLiteral("failed: the recovered document renders other pixels than round %1").arg(round);
+        AppendToJournal(m_Folder.Journal(), "recovery-done", round);
+        return QStringLiteral("ok %1").arg(round);
+    }
+
+private:
+    OrvMainWindow &m_Window;
+    SFolder m_Folder;
+};
+
+// ---------------------------------------------------------------------------
 
 // argv for RunAcutix: the program's name and the path to open, if any.
 class CArguments
@@ -573,8 +707,10 @@ private:
 
 int Usage()
 {
-    std::fputs("usage: acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND]\n"
-               "       acutix-killtrial FOLDER check\n",
+    std::fputs("usage: acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND] [crash:ROUND\n"
+               "                                          [recovery:staged | recovery:STEP]]\n"
+               "       acutix-killtrial FOLDER check\n"
+               "       acutix-killtrial FOLDER recover [close]\n",
                stderr);
     return 64;
 }
@@ -588,12 +724,18 @@ int main(int argc, char **argv)
     const SFolder folder{QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()};
     const QString mode = QString::fromLocal8Bit(argv[2]);
     const bool drive = mode == QLatin1String("drive");
-    if (!drive && mode != QLatin1String("check"))
+    const bool recover = mode == QLatin1String("recover");
+    if (!drive && !recover && mode != QLatin1String("check"))
         return Usage();
     if (drive && argc < 4)
         return Usage();
-    if (drive && argc > 4 && !ParsePause(QString::fromLocal8Bit(argv[4]), g_pause))
-        return Usage();
+    for (int i = 4; drive && i < argc; ++i)
+        if (!ParseOption(QString::fromLocal8Bit(argv[i]), g_pause))
+            return Usage();
+    const bool closeAfterRecovery = recover && argc > 3 && QByteArray(argv[3]) == "close";
+    g_markerChannel = ::dup(STDOUT_FILENO);
+    if (g_markerChannel < 0)
+        return 2;
 
     if (!QDir().mkpath(folder.Home()) || !QDir().mkpath(folder.Bin()))
         return 2;
@@ -617,8 +759,9 @@ int main(int argc, char **argv)
     // The driver opens the project through the start, as a double-click
     // does; the check opens it itself, so that it also sees a project whose
     // first save was interrupted before the file appeared.
+    // A recovery project is offered only to a start with nothing to open.
     QString open;
-    if (drive)
+    if (drive && !QFileInfo::exists(folder.Recovery()))
         open = QFileInfo(folder.Project()).isFile() ? folder.Project() : folder.Photo();
     CArguments arguments(argv[0], open);
 
@@ -626,6 +769,22 @@ int main(int argc, char **argv)
     // the executable does not lie in its program folder.
     OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_KILLTRIAL_INSTALLATION_DIR "/settings/"));
     OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
+    // The user takes the recovered work ("Ja") whenever it is offered.
+    static bool asked = false;
+    OrvMainWindow::SetRecoveryQuestion([] {
+        asked = true;
+        Say(QStringLiteral("asked for the recovery project"));
+        return true;
+    });
+    // The crash box, which would wait for its button.
+    OrvApplication::SetErrorBoxPresenter([&folder](const QString &text) {
+        const bool saved = text.contains(QCoreApplication::translate(
+            "OrvApplication", "Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem nächsten "
+                              "regulären Programmstart automatisch geladen."));
+        if (saved)
+            AppendToJournal(folder.Journal(), "recovery-done", g_crashRound);
+        Say(saved ? QStringLiteral("crash box: saved") : QStringLiteral("crash box: not saved"));
+    });
     SStartupEnvironment environment;
     environment.strExecutableFolder = folder.Bin();
     environment.strInstallationFolder = QStringLiteral(ACUTIX_KILLTRIAL_INSTALLATION_DIR);
@@ -647,6 +806,22 @@ int main(int argc, char **argv)
             CDriver driver(window, folder, journal);
             Say(QStringLiteral("ready"));
             driver.Start();
+            return QApplication::exec();
+        };
+    } else if (recover) {
+        environment.eventLoop = [&](OrvMainWindow &window) {
+            CRecoveryChecker checker(window, folder);
+            Next(window, [&] {
+                const QString verdict = checker.Check(asked);
+                Say(QStringLiteral("recover ") + verdict);
+                status = verdict.startsWith(QLatin1String("failed")) ? 1 : 0;
+                // Without "close" the start waits to be killed with the
+                // recovered document open, as a user's program may be.
+                if (closeAfterRecovery || !asked || status != 0)
+                    QCoreApplication::exit(status);
+                else
+                    QTimer::singleShot(kPauseLimit, &window, [] { QCoreApplication::exit(3); });
+            });
             return QApplication::exec();
         };
     } else {

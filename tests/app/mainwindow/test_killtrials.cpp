@@ -60,21 +60,26 @@ public:
     // A failed trial keeps its folder for a look at the disk.
     void Keep() { m_Folder.setAutoRemove(false); }
 
-    // Starts the driver; stop(line, elapsed ms since "ready", rounds done)
-    // is asked after every line of it and at least every 5 ms, and a true
-    // answer kills it. Returns what went wrong, empty when it was killed as
-    // meant. The driver's lines are kept in Lines().
-    QString DriveAndKill(unsigned seed, const QString &pause,
-                         const std::function<bool(const QString &line, qint64 sinceReady, int roundsDone)> &stop)
+    // How a start of the driver ended: failure says what went wrong.
+    struct SRun
+    {
+        QString failure;
+        bool killed = false;
+        int exitCode = -1;
+    };
+    using Stop = std::function<bool(const QString &line, qint64 sinceReady, int roundsDone)>;
+
+    // Starts acutix-killtrial with the trial folder and arguments; stop(line,
+    // ms since "ready", rounds done) is asked after each of its lines and at
+    // least every 5 ms, and a true answer kills it. Its lines are kept in
+    // Lines().
+    SRun Run(const QStringList &arguments, const Stop &stop)
     {
         QProcess driver;
         driver.setProcessChannelMode(QProcess::MergedChannels);
-        QStringList arguments{Folder(), QStringLiteral("drive"), QString::number(seed)};
-        if (!pause.isEmpty())
-            arguments << pause;
-        driver.start(QStringLiteral(ACUTIX_KILLTRIAL_EXECUTABLE), arguments);
+        driver.start(QStringLiteral(ACUTIX_KILLTRIAL_EXECUTABLE), QStringList{Folder()} + arguments);
         if (!driver.waitForStarted())
-            return QStringLiteral("the driver does not start");
+            return {QStringLiteral("the driver does not start")};
         m_Lines.clear();
         QByteArray pending;
         QElapsedTimer sinceReady;
@@ -84,29 +89,67 @@ public:
         for (;;) {
             driver.waitForReadyRead(5);
             pending += driver.readAll();
-            QString line;
             for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
                 const QString text = QString::fromUtf8(pending.left(end));
                 if (!text.startsWith(QLatin1String("KILLTRIAL ")))
                     continue;
-                line = text.mid(10);
+                const QString line = text.mid(10);
                 m_Lines << line;
                 if (line == QLatin1String("ready"))
                     sinceReady.start();
                 if (line.endsWith(QLatin1String(" done")))
                     ++roundsDone;
                 if (line.startsWith(QLatin1String("driver failed")) || line.startsWith(QLatin1String("progress error")))
-                    return Stop(driver, line);
-                if (stop(line, sinceReady.isValid() ? sinceReady.elapsed() : -1, roundsDone))
-                    return Kill(driver);
+                {
+                    Kill(driver);
+                    return {line};
+                }
+                if (stop(line, sinceReady.isValid() ? sinceReady.elapsed() : -1, roundsDone)) {
+                    Kill(driver);
+                    return {QString(), true};
+                }
             }
-            if (stop(QString(), sinceReady.isValid() ? sinceReady.elapsed() : -1, roundsDone))
-                return Kill(driver);
-            if (driver.state() == QProcess::NotRunning)
-                return QStringLiteral("the driver ended on its own");
-            if (sinceStart.elapsed() > kStuckMs)
-                return Stop(driver, QStringLiteral("the driver is stuck"));
+            if (driver.state() == QProcess::NotRunning) {
+                if (driver.exitStatus() != QProcess::NormalExit)
+                    return {QStringLiteral("the driver crashed")};
+                return {QString(), false, driver.exitCode()};
+            }
+            if (stop(QString(), sinceReady.isValid() ? sinceReady.elapsed() : -1, roundsDone)) {
+                Kill(driver);
+                return {QString(), true};
+            }
+            if (sinceStart.elapsed() > kStuckMs) {
+                Kill(driver);
+                return {QStringLiteral("the driver is stuck")};
+            }
         }
+    }
+
+    // Drives rounds until stop says to kill; empty when it was killed so.
+    QString DriveAndKill(unsigned seed, const QStringList &options, const Stop &stop)
+    {
+        const SRun run = Run(QStringList{QStringLiteral("drive"), QString::number(seed)} + options, stop);
+        if (!run.failure.isEmpty() || run.killed)
+            return run.failure;
+        return QStringLiteral("the driver ended on its own (exit code %1)").arg(run.exitCode);
+    }
+
+    // Killed at the "paused" line of a pausing seam.
+    QString DriveUntilPaused(unsigned seed, const QStringList &options)
+    {
+        return DriveAndKill(seed, options, [](const QString &line, qint64, int) {
+            return line.startsWith(QLatin1String("paused "));
+        });
+    }
+
+    // The line of the run that begins with prefix, without it; a null
+    // string when there is none.
+    QString LineAfter(const QString &prefix) const
+    {
+        for (const QString &line : m_Lines)
+            if (line.startsWith(prefix))
+                return line.mid(prefix.size());
+        return {};
     }
 
     // A fresh start looks at the disk. Returns its verdict line ("check ok
@@ -135,16 +178,10 @@ public:
     const QStringList &Lines() const { return m_Lines; }
 
 private:
-    static QString Kill(QProcess &driver)
+    static void Kill(QProcess &driver)
     {
         ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
         driver.waitForFinished();
-        return {};
-    }
-    static QString Stop(QProcess &driver, const QString &why)
-    {
-        Kill(driver);
-        return why;
     }
 
     QTemporaryDir m_Folder;
@@ -197,12 +234,10 @@ TEST(KillTrial, KilledAtEachRenameTheNextStartFindsTheOldOrTheNewState)
         for (int round : {1, 3}) {
             const QString pause = seam.arg(round);
             SCOPED_TRACE(("pause " + pause + " in " + trial.Folder()).toStdString());
-            const QString failed = trial.DriveAndKill(kDefaultSeed, pause, [](const QString &line, qint64, int) {
-                return line.startsWith(QLatin1String("paused "));
-            });
+            const QString failed = trial.DriveUntilPaused(kDefaultSeed, {pause});
             if (!failed.isEmpty())
                 trial.Keep();
-            ASSERT_EQ(failed, QString()) << trial.Lines().join(QLatin1Char('\n')).toStdString();
+            ASSERT_EQ(failed.toStdString(), "") << trial.Lines().join(QLatin1Char('\n')).toStdString();
             const QString verdict = trial.Check();
             QString project, result;
             if (!ParseVerdict(verdict, project, result))
@@ -210,10 +245,10 @@ TEST(KillTrial, KilledAtEachRenameTheNextStartFindsTheOldOrTheNewState)
             ASSERT_TRUE(ParseVerdict(verdict, project, result)) << verdict.toStdString();
             const bool resultPause = seam.startsWith(QLatin1String("result"));
             // The project of the paused round was complete before its swap.
-            EXPECT_EQ(project, QString::number(round));
+            EXPECT_EQ(project.toStdString(), std::to_string(round));
             // Killed before its rename the result is the last complete one.
             const QString oldResult = round == 1 ? QStringLiteral("none") : QString::number(round - 1);
-            EXPECT_EQ(result, oldResult) << (resultPause ? "at the result's rename" : "in the project's swap");
+            EXPECT_EQ(result.toStdString(), oldResult.toStdString()) << (resultPause ? "at the result's rename" : "in the project's swap");
         }
     }
 }
@@ -245,7 +280,7 @@ TEST(KillTrial, KilledAtRandomMomentsTheNextStartFindsTheOldOrTheNewState)
         qint64 deadline = -1;
         qint64 lastDone = 0;
         const QString failed =
-            trial.DriveAndKill(seed, QString(), [&](const QString &line, qint64 sinceReady, int roundsDone) {
+            trial.DriveAndKill(seed, {}, [&](const QString &line, qint64 sinceReady, int roundsDone) {
                 if (sinceReady < 0)
                     return false;
                 if (line.endsWith(QLatin1String(" done"))) {
@@ -259,7 +294,7 @@ TEST(KillTrial, KilledAtRandomMomentsTheNextStartFindsTheOldOrTheNewState)
             });
         if (!failed.isEmpty())
             trial.Keep();
-        ASSERT_EQ(failed, QString()) << trial.Lines().join(QLatin1Char('\n')).toStdString();
+        ASSERT_EQ(failed.toStdString(), "") << trial.Lines().join(QLatin1Char('\n')).toStdString();
         const QString verdict = trial.Check();
         QString project, result;
         if (!ParseVerdict(verdict, project, result))
@@ -276,4 +311,84 @@ TEST(KillTrial, KilledAtRandomMomentsTheNextStartFindsTheOldOrTheNewState)
     std::cout << "Kill trial, seed " << seed << ", " << rounds << " kills, every start found the old or the new state:\n";
     for (const auto &[outcome, count] : outcomes)
         std::cout << "  " << count << " x " << outcome.toStdString() << '\n';
+}
+
+// After a crash: the driver's round changes the document and an event
+// handler throws before it is saved; the crash guard saves the recovery
+// project. Each later start answers "Ja" and must show that round's preset
+// and picture. A kill during the crash guard's save keeps the earlier
+// recovery project until the new one is complete, a kill with the recovered
+// document open offers it again, and a window closed without saving it
+// lets it go.
+TEST(KillTrial, AfterACrashTheNextStartOffersTheRecoveredWork)
+{
+    CKillTrial trial;
+    ASSERT_TRUE(trial.IsValid());
+    // Each start with "Ja": its verdict, the start killed with the recovered
+    // document open (or, with close, ended as the user ends the program).
+    const auto recover = [&trial](bool close = false) {
+        const CKillTrial::SRun run =
+            trial.Run(close ? QStringList{QStringLiteral("recover"), QStringLiteral("close")}
+                            : QStringList{QStringLiteral("recover")},
+                      [close](const QString &line, qint64, int) {
+                          return !close && line.startsWith(QLatin1String("recover ok"));
+                      });
+        if (!run.failure.isEmpty())
+            return run.failure;
+        QString verdict = trial.LineAfter(QStringLiteral("recover "));
+        if (verdict.startsWith(QLatin1String("ok")) && trial.LineAfter(QStringLiteral("asked")).isNull())
+            verdict += QStringLiteral(" without the question");
+        return verdict;
+    };
+    const auto keepOnFailure = [&trial] {
+        if (::testing::Test::HasFailure())
+            trial.Keep();
+    };
+    SCOPED_TRACE(("folder " + trial.Folder()).toStdString());
+
+    // The first round crashes, and its recovery save is killed in its swap,
+    // its project file complete but not yet in place: the next start
+    // finishes the save and offers it.
+    ASSERT_EQ(
+        trial.DriveUntilPaused(kDefaultSeed, {QStringLiteral("crash:1"), QStringLiteral("recovery:3")}).toStdString(),
+        "");
+    EXPECT_EQ(recover().toStdString(), "ok 1");
+    keepOnFailure();
+
+    // Round 2 (the driver took the recovered document) crashes and the
+    // guard saves it before the crash box; the start offers it, and after a
+    // kill with it open, offers it again.
+    {
+        const CKillTrial::SRun run =
+            trial.Run({QStringLiteral("drive"), QString::number(kDefaultSeed), QStringLiteral("crash:2")},
+                      [](const QString &, qint64, int) { return false; });
+        ASSERT_EQ(run.failure.toStdString(), "");
+        EXPECT_FALSE(run.killed);
+        EXPECT_EQ(run.exitCode, 0);
+        EXPECT_EQ(trial.LineAfter(QStringLiteral("crash box: ")).toStdString(), "saved");
+    }
+    EXPECT_EQ(recover().toStdString(), "ok 2");
+    EXPECT_EQ(recover().toStdString(), "ok 2");
+    keepOnFailure();
+
+    // Round 3 crashes and is killed before its recovery project is
+    // complete: round 2's stays.
+    ASSERT_EQ(trial.DriveUntilPaused(kDefaultSeed, {QStringLiteral("crash:3"), QStringLiteral("recovery:staged")})
+                  .toStdString(),
+              "");
+    EXPECT_EQ(recover().toStdString(), "ok 2");
+
+    // Round 4 is killed where its new recovery data folder is being moved
+    // in: complete, so it is the one offered.
+    ASSERT_EQ(
+        trial.DriveUntilPaused(kDefaultSeed, {QStringLiteral("crash:4"), QStringLiteral("recovery:2")}).toStdString(),
+        "");
+    EXPECT_EQ(recover().toStdString(), "ok 4");
+    keepOnFailure();
+
+    // Closed without saving the recovered document: its recovery project
+    // goes with the window and the next start offers nothing.
+    EXPECT_EQ(recover(true).toStdString(), "ok 4");
+    EXPECT_EQ(recover().toStdString(), "none");
+    keepOnFailure();
 }
