@@ -1042,6 +1042,30 @@ DRAWINGS += [
 # --- end main image view tool bar --------------------------------------------
 
 
+# --- undo timeline entries ----------------------------------------------------
+
+def draw_timeline_load(c):
+    # The undo point's picture, brought back.
+    photo(c, 1, 1, 13, 11)
+    # A dark rim keeps the arrow apart from the picture below it.
+    c.layer(union(capsule(11.5, 6.5, 11.5, 12.5, 2.6), polygon([(8.0, 11.0), (11.5, 15.5), (15.0, 11.0)])), RIM)
+    arrow_down(c, 11.5, 7.0, 14.5, BLUE, width=1.6, head=2.6)
+
+
+def draw_timeline_delete(c):
+    # The undo point's picture, crossed out.
+    photo(c, 1, 1, 13, 11)
+    framed_disc(c, 11.5, 11.5, 4.0, RED)
+    c.layer(union(capsule(9.9, 9.9, 13.1, 13.1, 1.3), capsule(9.9, 13.1, 13.1, 9.9, 1.3)), WHITE)
+
+
+DRAWINGS += [
+    ("TimelineLoad", draw_timeline_load),
+    ("TimelineDelete", draw_timeline_delete),
+]
+# --- end undo timeline entries ------------------------------------------------
+
+
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
 
 
