@@ -22,7 +22,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
+#include <functional>
 #include <iostream>
 #include <map>
 #include <random>
@@ -53,8 +55,6 @@ unsigned EnvironmentNumber(const char *name, unsigned fallback)
 class CKillTrial
 {
 public:
-    CKillTrial() { m_Folder.setAutoRemove(true); }
-
     bool IsValid() const { return m_Folder.isValid(); }
     QString Folder() const { return m_Folder.path(); }
     // A failed trial keeps its folder for a look at the disk.
@@ -152,27 +152,17 @@ public:
         return {};
     }
 
-    // A fresh start looks at the disk. Returns its verdict line ("check ok
-    // project P result R" or "check failed: ...").
+    // A fresh start looks at the disk. Returns its verdict ("check ok
+    // project P result R" or "check failed: ..."); Lines() are then its.
     QString Check()
     {
-        QProcess check;
-        check.setProcessChannelMode(QProcess::MergedChannels);
-        check.start(QStringLiteral(ACUTIX_KILLTRIAL_EXECUTABLE), {Folder(), QStringLiteral("check")});
-        if (!check.waitForFinished(kStuckMs)) {
-            check.kill();
-            check.waitForFinished();
-            return QStringLiteral("check failed: the check is stuck");
-        }
-        QString verdict = QStringLiteral("check failed: no verdict");
-        for (const QByteArray &raw : check.readAll().split('\n')) {
-            const QString text = QString::fromUtf8(raw);
-            if (text.startsWith(QLatin1String("KILLTRIAL check ")) || text.startsWith(QLatin1String("KILLTRIAL progress")))
-                verdict = text.mid(10);
-        }
-        if (check.exitStatus() != QProcess::NormalExit || (check.exitCode() != 0) != verdict.startsWith(QLatin1String("check failed")))
-            verdict = QStringLiteral("check failed: exit code %1 with \"%2\"").arg(check.exitCode()).arg(verdict);
-        return verdict;
+        const SRun run = Run({QStringLiteral("check")}, [](const QString &, qint64, int) { return false; });
+        if (!run.failure.isEmpty())
+            return QStringLiteral("check failed: ") + run.failure;
+        const QString verdict = LineAfter(QStringLiteral("check "));
+        if (verdict.isNull() || (run.exitCode != 0) != verdict.startsWith(QLatin1String("failed")))
+            return QStringLiteral("check failed: exit code %1 with \"%2\"").arg(run.exitCode).arg(verdict);
+        return QStringLiteral("check ") + verdict;
     }
 
     const QStringList &Lines() const { return m_Lines; }
@@ -248,7 +238,8 @@ TEST(KillTrial, KilledAtEachRenameTheNextStartFindsTheOldOrTheNewState)
             EXPECT_EQ(project.toStdString(), std::to_string(round));
             // Killed before its rename the result is the last complete one.
             const QString oldResult = round == 1 ? QStringLiteral("none") : QString::number(round - 1);
-            EXPECT_EQ(result.toStdString(), oldResult.toStdString()) << (resultPause ? "at the result's rename" : "in the project's swap");
+            EXPECT_EQ(result.toStdString(), oldResult.toStdString())
+                << (resultPause ? "at the result's rename" : "in the project's swap");
         }
     }
 }
@@ -295,6 +286,7 @@ TEST(KillTrial, KilledAtRandomMomentsTheNextStartFindsTheOldOrTheNewState)
         if (!failed.isEmpty())
             trial.Keep();
         ASSERT_EQ(failed.toStdString(), "") << trial.Lines().join(QLatin1Char('\n')).toStdString();
+        const QString killedRound = QString::number(RoundsNamed(trial.Lines()));
         const QString verdict = trial.Check();
         QString project, result;
         if (!ParseVerdict(verdict, project, result))
@@ -303,12 +295,12 @@ TEST(KillTrial, KilledAtRandomMomentsTheNextStartFindsTheOldOrTheNewState)
         // Where the kill fell, from what the start found of the round the
         // driver was in: both saves still old, the project new and the
         // result old, or both new.
-        const QString killedRound = QString::number(RoundsNamed(trial.Lines()));
         ++outcomes[QStringLiteral("project %1, result %2")
                        .arg(project == killedRound ? QStringLiteral("new") : QStringLiteral("old"),
                             result == killedRound ? QStringLiteral("new") : QStringLiteral("old"))];
     }
-    std::cout << "Kill trial, seed " << seed << ", " << rounds << " kills, every start found the old or the new state:\n";
+    std::cout << "Kill trial, seed " << seed << ", " << rounds
+              << " kills, every start found the old or the new state:\n";
     for (const auto &[outcome, count] : outcomes)
         std::cout << "  " << count << " x " << outcome.toStdString() << '\n';
 }
