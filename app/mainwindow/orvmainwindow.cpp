@@ -32,6 +32,7 @@
 #include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
+#include "model/projectfile.h"
 #include "model/undopoints.h"
 
 #include <QtCore/QCoreApplication>
@@ -323,6 +324,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // window closes, and a "Ja" that did not open it keeps it as well: until
     // then it is the only copy of the recovered work.
     const QString recoveryProject = RecoveryProjectPath(m_strUserPath);
+    // A crash guard's save cut off in its swap is settled first: finished
+    // when its new project was complete, which may be before the project
+    // file had its name (the first recovery project of all); the recovered
+    // work is then offered like any other.
+    if (startText.isEmpty())
+        ProjectFile::RecoverInterruptedSave(recoveryProject);
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
     // to one.

@@ -1,0 +1,851 @@
+// acutix-killtrial: the real program (RunAcutix, with its own home folder and
+// a generated photo) driven through its event loop the way a photographer
+// works: click another preset tile (a change the project keeps: the selected
+// preset, and what the picture looks like), save the project, save the
+// result over the last one, and again. test_killtrials.cpp kills it at
+// random moments or where it pauses at a rename, and then starts it once
+// more to look at what the disk holds.
+//
+//   acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND]
+//   acutix-killtrial FOLDER check
+//
+// FOLDER holds everything of one trial: "home" (HOME), "bin" (the
+// executable's folder: empty, so the start finds no OpenCL check program and
+// computes on the CPU), "photo.jpg", the project "Trip.acutixProject" with
+// its data folder, the result "result.tiff", and the driver's journal.
+//
+// Before a round writes anything over the user's files it saves the same
+// document once more as its reference, "ref/N/" (project and result), so
+// that whatever a kill leaves can be compared with a complete old and a
+// complete new state. The journal says how far each round came: a save's
+// "begin" line before it starts, its "done" line once it returned, so a
+// killed driver's journal never claims more than was done; the check adds
+// the "done" lines of what it found, which may be a save that completed
+// just before the kill.
+//
+// drive: opens the project when there is one (the start's own road, as a
+// double-click would), the photo otherwise, and goes round until it is
+// killed. With a pause it stops before the given step of the project's swap
+// (ProjectFile::SetSwapStepHook: 1 old data folder aside, 2 new one in, 3
+// project file committed, 4 old data folder removed) or before the result is
+// renamed into place, in the round given, says so with a "KILLTRIAL paused"
+// line and waits to be killed.
+//
+// check: a fresh start opens the project as the program does (settling an
+// interrupted save on the way), compares its keys and what it renders with
+// the reference of the old or the new round, and the result file with the
+// old or new reference; prints "KILLTRIAL check ok ..." or
+// "KILLTRIAL check failed: ..." and exits with 0 or 1.
+
+#include "app/frame/orvapplication.h"
+#include "app/frame/orvprogresswindow.h"
+#include "app/frame/startup.h"
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
+#include "app/views/orvexposurelabel.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
+#include "model/exposureseries.h"
+#include "model/projectfile.h"
+#include "tests/model/imagefixtures.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QByteArray>
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QMap>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtTest/QTest>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextEdit>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include <unistd.h>
+
+#ifndef ACUTIX_KILLTRIAL_INSTALLATION_DIR
+#error "ACUTIX_KILLTRIAL_INSTALLATION_DIR must name the build tree's installation folder"
+#endif
+
+namespace
+{
+// The photo's size: large enough for the engine's real paths, small enough
+// for a save to take a fraction of a second.
+constexpr int kPhotoWidth = 480;
+constexpr int kPhotoHeight = 360;
+// A driver that is never killed stops after running this many rounds.
+constexpr int kMaxRounds = 400;
+// A paused driver that nobody kills ends on its own.
+constexpr auto kPauseLimit = std::chrono::seconds(120);
+
+struct SFolder
+{
+    QString root;
+    QString Home() const { return root + QStringLiteral("/home"); }
+    QString Bin() const { return root + QStringLiteral("/bin"); }
+    QString Photo() const { return root + QStringLiteral("/photo.jpg"); }
+    QString Project() const { return root + QStringLiteral("/Trip.acutixProject"); }
+    QString Result() const { return root + QStringLiteral("/result.tiff"); }
+    QString Journal() const { return root + QStringLiteral("/journal.txt"); }
+    QString Reference(int round) const { return root + QStringLiteral("/ref/%1").arg(round); }
+    QString ReferenceProject(int round) const { return Reference(round) + QStringLiteral("/Trip.acutixProject"); }
+    QString ReferenceResult(int round) const { return Reference(round) + QStringLiteral("/result.tiff"); }
+    QString Rendered() const { return root + QStringLiteral("/rendered.tiff"); }
+    // The crash guard's project in the per-user folder.
+    QString Recovery() const { return OrvMainWindow::RecoveryProjectPath(Home() + QStringLiteral("/Acutix Pro/")); }
+};
+
+// The test's channel: the process's standard output as it was at the start.
+// The start sends standard output into its log for a while; the lines of
+// the trial must reach the test also from there (the recovery question is
+// asked in the middle of the start).
+int g_markerChannel = STDOUT_FILENO;
+
+void Say(const QString &line)
+{
+    const QByteArray text = "KILLTRIAL " + line.toUtf8() + '\n';
+    // One write per line, so that the test never sees half of one.
+    if (::write(g_markerChannel, text.constData(), static_cast<size_t>(text.size())) != text.size())
+        std::_Exit(2);
+}
+
+// The preset a round selects: consecutive rounds always differ.
+int PresetIndex(unsigned seed, int round, int count)
+{
+    return static_cast<int>((seed + static_cast<unsigned>(round)) % static_cast<unsigned>(count));
+}
+
+// ---------------------------------------------------------------------------
+// The journal: one line per finished step, "<what> <round>".
+
+struct SJournal
+{
+    unsigned seed = 0;
+    int lastRound = 0;          // highest round named at all
+    int lastReference = 0;      // complete references up to here
+    int projectDone = 0;        // last round whose project save returned
+    int projectBegun = 0;       // last round whose project save started
+    int resultDone = 0;
+    int resultBegun = 0;
+    int crash = 0;              // last round that threw
+    int recoveryDone = 0;       // last round whose recovery save wrote
+
+    static SJournal Read(const QString &path)
+    {
+        SJournal journal;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return journal;
+        for (const QByteArray &raw : file.readAll().split('\n')) {
+            const QList<QByteArray> words = raw.trimmed().split(' ');
+            if (words.size() != 2)
+                continue;
+            bool ok = false;
+            const int round = words[1].toInt(&ok);
+            if (!ok)
+                continue;
+            if (words[0] == "seed")
+                journal.seed = static_cast<unsigned>(round);
+            else if (words[0] == "reference")
+                journal.lastReference = round;
+            else if (words[0] == "project-begin")
+                journal.projectBegun = round;
+            else if (words[0] == "project-done")
+                journal.projectDone = round;
+            else if (words[0] == "result-begin")
+                journal.resultBegun = round;
+            else if (words[0] == "result-done")
+                journal.resultDone = round;
+            else if (words[0] == "crash")
+                journal.crash = round;
+            else if (words[0] == "recovery-done")
+                journal.recoveryDone = round;
+            if (words[0] != "seed")
+                journal.lastRound = std::max(journal.lastRound, round);
+        }
+        return journal;
+    }
+};
+
+void AppendToJournal(const QString &path, const QByteArray &what, int round)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append)) {
+        Say(QStringLiteral("journal cannot be written"));
+        std::_Exit(2);
+    }
+    file.write(what + ' ' + QByteArray::number(round) + '\n');
+    file.flush();
+}
+
+// ---------------------------------------------------------------------------
+// Pausing seams.
+
+struct SPause
+{
+    enum class EWhere { None, ProjectSwap, ResultRename, RecoveryStaged, RecoverySwap } where = EWhere::None;
+    int round = 0;
+    int step = 0;
+};
+
+SPause g_pause;
+// The round in which the driver throws; 0: none.
+int g_crashRound = 0;
+// The round whose real (not reference) save is running; 0 between them.
+int g_realProjectSaveRound = 0;
+QString g_resultPath;
+int g_realResultRound = 0;
+// Set when the driver throws: the save that follows is the crash guard's.
+bool g_recoverySaving = false;
+
+[[noreturn]] void PauseForTheKill(const QString &where)
+{
+    Say(QStringLiteral("paused ") + where);
+    std::this_thread::sleep_for(kPauseLimit);
+    Say(QStringLiteral("pause was never ended"));
+    std::_Exit(3);
+}
+
+void InstallPauses()
+{
+    ProjectFile::SetSwapStepHook([](int step) {
+        if (g_pause.where == SPause::EWhere::ProjectSwap && g_realProjectSaveRound == g_pause.round &&
+            step == g_pause.step)
+            PauseForTheKill(QStringLiteral("project %1 step %2").arg(g_pause.round).arg(step));
+        if (g_pause.where == SPause::EWhere::RecoverySwap && g_recoverySaving && step == g_pause.step)
+            PauseForTheKill(QStringLiteral("recovery step %1").arg(step));
+        return true;
+    });
+    OrvMainWindow::SetImageWriteFault([](const QString &, const QString &finalPath) {
+        if (g_pause.where == SPause::EWhere::ResultRename && g_realResultRound == g_pause.round &&
+            finalPath == g_resultPath)
+            PauseForTheKill(QStringLiteral("result %1").arg(g_pause.round));
+        return false;
+    });
+}
+
+// Where the crash guard's save pauses before its project file is complete:
+// after the staged file was written, before it gets the name that tells the
+// project complete. Lives until the process ends.
+void PauseBeforeTheRecoveryProjectIsComplete(const QString &recoveryProject)
+{
+    new CStagedFileFault(CStagedFileFault::ChangeStaged(
+        [](const QString &) { PauseForTheKill(QStringLiteral("recovery staged")); },
+        QFileInfo(recoveryProject).fileName() + QStringLiteral(".saving")));
+}
+
+// project:ROUND:STEP, result:ROUND, crash:ROUND, recovery:staged,
+// recovery:STEP.
+bool ParseOption(const QString &text, SPause &pause)
+{
+    const QStringList parts = text.split(QLatin1Char(':'));
+    bool ok = false;
+    if (parts.size() == 2 && parts[0] == QLatin1String("crash")) {
+        g_crashRound = parts[1].toInt(&ok);
+        return ok && g_crashRound > 0;
+    }
+    if (parts.size() == 2 && parts[0] == QLatin1String("recovery")) {
+        if (parts[1] == QLatin1String("staged")) {
+            pause.where = SPause::EWhere::RecoveryStaged;
+            return true;
+        }
+        pause.where = SPause::EWhere::RecoverySwap;
+        pause.step = parts[1].toInt(&ok);
+        return ok && pause.step >= 1 && pause.step <= 4;
+    }
+    if (parts.size() == 3 && parts[0] == QLatin1String("project")) {
+        pause.where = SPause::EWhere::ProjectSwap;
+        pause.round = parts[1].toInt(&ok);
+        const bool stepOk = (pause.step = parts[2].toInt()) >= 1 && pause.step <= 4;
+        return ok && stepOk;
+    }
+    if (parts.size() == 2 && parts[0] == QLatin1String("result")) {
+        pause.where = SPause::EWhere::ResultRename;
+        pause.round = parts[1].toInt(&ok);
+        return ok;
+    }
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// What the window holds.
+
+// Every key of a project file with its value.
+QMap<QString, QString> ProjectKeys(const QString &path)
+{
+    QMap<QString, QString> keys;
+    CIniFile project;
+    if (!project.Read(path))
+        return keys;
+    for (const QString &key : project.Keys())
+        keys.insert(key, project.Value(key).toStringList().join(QLatin1Char(',')));
+    return keys;
+}
+
+QByteArray FileBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The pixels of a 16-bit TIFF as bytes, empty when it cannot be read.
+QByteArray TiffPixels(const QString &path)
+{
+    FIBITMAP *bitmap = FreeImage_Load(FIF_TIFF, QFile::encodeName(path).constData(), 0);
+    if (!bitmap)
+        return {};
+    QByteArray pixels;
+    const unsigned height = FreeImage_GetHeight(bitmap);
+    const unsigned lineBytes = FreeImage_GetLine(bitmap);
+    pixels.reserve(static_cast<qsizetype>(height) * lineBytes + 16);
+    pixels += QByteArray::number(FreeImage_GetWidth(bitmap)) + 'x' + QByteArray::number(height) + ':';
+    for (unsigned y = 0; y < height; ++y)
+        pixels.append(reinterpret_cast<const char *>(FreeImage_GetScanLine(bitmap, static_cast<int>(y))),
+                      static_cast<qsizetype>(lineBytes));
+    FreeImage_Unload(bitmap);
+    return pixels;
+}
+
+bool WritePhoto(const QString &path)
+{
+    FIBITMAP *photo = MakeMarkedBitmap(kPhotoWidth, kPhotoHeight);
+    const bool written = photo && SaveFixture(photo, FIF_JPEG, path, JPEG_QUALITYSUPERB);
+    if (photo)
+        FreeImage_Unload(photo);
+    return written;
+}
+
+// Runs then from the event loop, after what is pending there: a step is
+// one event, as a user's action is.
+void Next(OrvMainWindow &window, std::function<void()> then)
+{
+    QTimer::singleShot(0, &window, std::move(then));
+}
+
+// ---------------------------------------------------------------------------
+// drive
+
+class CDriver
+{
+public:
+    CDriver(OrvMainWindow &window, const SFolder &folder, const SJournal &journal)
+        : m_Window(window), m_Folder(folder), m_uSeed(journal.seed), m_iRound(journal.lastRound + 1),
+          m_iProjectDone(journal.projectDone), m_iResultDone(journal.resultDone)
+    {
+    }
+
+    void Start() { Next(m_Window, [this] { Round(); }); }
+
+private:
+    [[noreturn]] void Fail(const QString &why)
+    {
+        Say(QStringLiteral("driver failed: ") + why);
+        std::_Exit(2);
+    }
+
+    void Round()
+    {
+        if (++m_iRoundsRun > kMaxRounds) {
+            QCoreApplication::exit(0);
+            return;
+        }
+        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
+        if (!m_Window.m_pExposureSeries || !presets || presets->GetPresetGroupBoxCount() < 2)
+            Fail(QStringLiteral("no document or no presets"));
+        const int index = PresetIndex(m_uSeed, m_iRound, presets->GetPresetGroupBoxCount());
+        OrvPresetGroupBox *tile = presets->GetPresetGroupBox(static_cast<unsigned>(index));
+        QTest::mouseClick(tile->m_pPictureLabel, Qt::LeftButton, {}, tile->m_pPictureLabel->rect().center());
+        if (presets->GetSelectedPresetGroupBox() != tile)
+            Fail(QStringLiteral("the click did not select preset %1").arg(index));
+        Say(QStringLiteral("round %1 preset %2").arg(m_iRound).arg(index));
+        // What the click started in the event loop comes before the saves.
+        Next(m_Window, [this] { SaveReference(); });
+    }
+
+    void SaveReference()
+    {
+        const QString reference = m_Folder.Reference(m_iRound);
+        QDir(reference).removeRecursively();
+        if (!QDir().mkpath(reference))
+            Fail(QStringLiteral("no reference folder"));
+        // The reference is the same document through the same writers, under
+        // another name; the window's own project stays as it is.
+        ProjectFile::SSaveRequest request;
+        request.projectPath = m_Folder.ReferenceProject(m_iRound);
+        request.postProcessing = m_Window.m_pPostProcessingAct && m_Window.m_pPostProcessingAct->isChecked();
+        request.undoCopy = m_Window.m_bIsActualProjectUndo;
+        request.saveTimeline = MP_UI_GetSaveTimeLineMode() != 0;
+        request.undoLevel = m_Window.m_iUndoLevel;
+        request.userFolder = m_Window.m_strUserPath;
+        if (!ProjectFile::Save(request).Ok())
+            Fail(QStringLiteral("reference project not saved"));
+        if (!m_Window.saveResultImage(m_Folder.ReferenceResult(m_iRound), false))
+            Fail(QStringLiteral("reference result not saved"));
+        AppendToJournal(m_Folder.Journal(), "reference", m_iRound);
+        // The disk may hold any round from the last one done on: older
+        // references are of no more use.
+        const int oldest = std::min(m_iProjectDone, m_iResultDone);
+        const QDir references(m_Folder.root + QStringLiteral("/ref"));
+        for (const QString &name : references.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            if (name.toInt() < oldest)
+                QDir(references.filePath(name)).removeRecursively();
+        if (m_iRound == g_crashRound)
+            Next(m_Window, [this] { Crash(); });
+        else
+            Next(m_Window, [this] { SaveProject(); });
+    }
+
+    // The change is not saved yet when an event handler fails: the crash
+    // guard's recovery project is all that keeps it.
+    void Crash()
+    {
+        AppendToJournal(m_Folder.Journal(), "crash", m_iRound);
+        g_recoverySaving = true;
+        if (g_pause.where == SPause::EWhere::RecoveryStaged)
+            PauseBeforeTheRecoveryProjectIsComplete(m_Folder.Recovery());
+        Say(QStringLiteral("crash %1").arg(m_iRound));
+        throw std::runtime_error("an event handler of the kill trial failed");
+    }
+
+    void SaveProject()
+    {
+        if (m_Window.m_strProjectPath.isEmpty())
+            m_Window.m_strProjectPath = m_Folder.Project();
+        // A document whose change the window did not notice would not be
+        // saved by the action: the trial would test nothing.
+        if (!m_Window.m_pSaveProjectAct->isEnabled())
+            Fail(QStringLiteral("\"Projekt speichern\" is not enabled after a change"));
+        AppendToJournal(m_Folder.Journal(), "project-begin", m_iRound);
+        g_realProjectSaveRound = m_iRound;
+        m_Window.m_pSaveProjectAct->trigger();
+        g_realProjectSaveRound = 0;
+        if (m_Window.m_pSaveProjectAct->isEnabled())
+            Fail(QStringLiteral("the project was not saved"));
+        AppendToJournal(m_Folder.Journal(), "project-done", m_iRound);
+        m_iProjectDone = m_iRound;
+        Next(m_Window, [this] { SaveResult(); });
+    }
+
+    void SaveResult()
+    {
+        OrvMainWindow::SetResultSaveDialog([this](QWidget *, const QString &, const QString &, const QString &,
+                                                  const QString &) { return m_Folder.Result(); });
+        AppendToJournal(m_Folder.Journal(), "result-begin", m_iRound);
+        g_realResultRound = m_iRound;
+        m_Window.m_pSaveResultImageAct->trigger();
+        g_realResultRound = 0;
+        if (!m_Window.m_strLastSaveError.isEmpty() || !QFileInfo(m_Folder.Result()).isFile())
+            Fail(QStringLiteral("the result was not saved: ") + m_Window.m_strLastSaveError);
+        AppendToJournal(m_Folder.Journal(), "result-done", m_iRound);
+        m_iResultDone = m_iRound;
+        Say(QStringLiteral("round %1 done").arg(m_iRound));
+        ++m_iRound;
+        Next(m_Window, [this] { Round(); });
+    }
+
+    OrvMainWindow &m_Window;
+    SFolder m_Folder;
+    unsigned m_uSeed;
+    int m_iRound;
+    int m_iProjectDone;
+    int m_iResultDone;
+    int m_iRoundsRun = 0;
+};
+
+// ---------------------------------------------------------------------------
+// check
+
+class CChecker
+{
+public:
+    CChecker(OrvMainWindow &window, const SFolder &folder) : m_Window(window), m_Folder(folder) {}
+
+    // Opens the project as the user does; the opening settles an
+    // interrupted save first. The project file itself may still be missing
+    // where a first save was interrupted: its opening settles that too.
+    void Open()
+    {
+        const QString project = m_Folder.Project();
+        if (QFileInfo::exists(project) || QFileInfo::exists(project + QStringLiteral(".saving")))
+            m_Window.openProject(project);
+    }
+
+    // Empty when the disk holds a complete old or new state.
+    QString Check()
+    {
+        const SJournal journal = SJournal::Read(m_Folder.Journal());
+        QString projectState;
+        if (const QString failed = CheckProject(journal, projectState); !failed.isEmpty())
+            return failed;
+        QString resultState;
+        if (const QString failed = CheckResult(journal, resultState); !failed.isEmpty())
+            return failed;
+        m_strSummary = QStringLiteral("project %1 result %2").arg(projectState, resultState);
+        // What was found is what the next kill can fall back to, also where
+        // the killed save had completed without its journal line.
+        if (projectState != QLatin1String("none"))
+            AppendToJournal(m_Folder.Journal(), "project-done", projectState.toInt());
+        if (resultState != QLatin1String("none"))
+            AppendToJournal(m_Folder.Journal(), "result-done", resultState.toInt());
+        return {};
+    }
+    QString Summary() const { return m_strSummary; }
+
+private:
+    // The rounds the disk may hold: the last one done ("old") and, when the
+    // next had begun, that one ("new"). 0 stands for nothing saved yet.
+    static std::vector<int> Candidates(int done, int begun)
+    {
+        std::vector<int> rounds{done};
+        if (begun > done)
+            rounds.push_back(begun);
+        return rounds;
+    }
+
+    QString Leftovers() const
+    {
+        const QString project = m_Folder.Project();
+        const QString data = ProjectFile::DataFolder(project);
+        for (const QString &left : {project + QStringLiteral(".saving"), data + QStringLiteral(".saving"),
+                                    data + QStringLiteral(".old")})
+            if (QFileInfo::exists(left))
+                return QStringLiteral("left over after opening: ") + left;
+        return {};
+    }
+
+    QString CheckProject(const SJournal &journal, QString &state)
+    {
+        const std::vector<int> rounds = Candidates(journal.projectDone, journal.projectBegun);
+        const QString project = m_Folder.Project();
+        if (const QString left = Leftovers(); !left.isEmpty())
+            return left;
+
+        if (!QFileInfo::exists(project)) {
+            if (rounds.front() != 0)
+                return QStringLiteral("project %1 was saved but is gone").arg(rounds.front());
+            if (QFileInfo::exists(ProjectFile::DataFolder(project)))
+                return QStringLiteral("a data folder without its project");
+            state = QStringLiteral("none");
+            return {};
+        }
+        if (!m_Window.m_pExposureSeries)
+            return QStringLiteral("the project does not open");
+
+        const QMap<QString, QString> keys = ProjectKeys(project);
+        int round = -1;
+        for (int candidate : rounds)
+            if (candidate > 0 && ProjectKeys(m_Folder.ReferenceProject(candidate)) == keys)
+                round = candidate;
+        if (round < 0) {
+            QString rounds_;
+            for (int candidate : rounds)
+                rounds_ += QLatin1Char(' ') + QString::number(candidate);
+            return QStringLiteral("the project's keys are those of neither round:") + rounds_;
+        }
+        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
+        const int wanted = PresetIndex(journal.seed, round, presets->GetPresetGroupBoxCount());
+        if (presets->GetSelectedPresetGroupBox() != presets->GetPresetGroupBox(static_cast<unsigned>(wanted)))
+            return QStringLiteral("the opened project does not show preset %1 of round %2").arg(wanted).arg(round);
+        // What the opened project renders is what the complete round rendered.
+        QFile::remove(m_Folder.Rendered());
+        if (!m_Window.saveResultImage(m_Folder.Rendered(), false))
+            return QStringLiteral("the opened project renders nothing");
+        const QByteArray rendered = TiffPixels(m_Folder.Rendered());
+        if (rendered.isEmpty() || rendered != TiffPixels(m_Folder.ReferenceResult(round)))
+            return QStringLiteral("the opened project renders other pixels than round %1").arg(round);
+        state = QString::number(round);
+        return {};
+    }
+
+    QString CheckResult(const SJournal &journal, QString &state) const
+    {
+        const std::vector<int> rounds = Candidates(journal.resultDone, journal.resultBegun);
+        const QString result = m_Folder.Result();
+        if (!QFileInfo::exists(result)) {
+            if (rounds.front() != 0)
+                return QStringLiteral("result %1 was saved but is gone").arg(rounds.front());
+            state = QStringLiteral("none");
+            return {};
+        }
+        const QByteArray bytes = FileBytes(result);
+        for (int candidate : rounds) {
+            if (candidate > 0 && bytes == FileBytes(m_Folder.ReferenceResult(candidate))) {
+                state = QString::number(candidate);
+                return {};
+            }
+        }
+        return QStringLiteral("the result file is neither round's (%1 bytes)").arg(bytes.size());
+    }
+
+    OrvMainWindow &m_Window;
+    SFolder m_Folder;
+    QString m_strSummary;
+};
+
+// ---------------------------------------------------------------------------
+// recover
+
+// The start after a crash: was the recovery project offered, and does the
+// document "Ja" loaded show the round that crashed (or, when the crash
+// guard's save was killed before it was complete, the earlier recovery)?
+class CRecoveryChecker
+{
+public:
+    CRecoveryChecker(OrvMainWindow &window, const SFolder &folder) : m_Window(window), m_Folder(folder) {}
+
+    // "ok ROUND", "none" (nothing offered) or "failed: why".
+    QString Check(bool asked) const
+    {
+        const QString recovery = m_Folder.Recovery();
+        const QString data = OrvMainWindow::RecoveryDataFolder(m_Window.m_strUserPath);
+        for (const QString &left : {recovery + QStringLiteral(".saving"), data + QStringLiteral(".saving"),
+                                    data + QStringLiteral(".old")})
+            if (QFileInfo::exists(left))
+                return QStringLiteral("failed: left over after the start: ") + left;
+        if (!asked)
+            return QFileInfo::exists(recovery) ? QStringLiteral("failed: a recovery project was not offered")
+                                               : QStringLiteral("none");
+        const SJournal journal = SJournal::Read(m_Folder.Journal());
+        std::vector<int> rounds;
+        if (journal.recoveryDone > 0)
+            rounds.push_back(journal.recoveryDone);
+        if (journal.crash > journal.recoveryDone)
+            rounds.push_back(journal.crash);
+        // The recovered document's project stays until it is saved.
+        const QMap<QString, QString> keys = ProjectKeys(recovery);
+        int round = -1;
+        for (int candidate : rounds)
+            if (!keys.isEmpty() && ProjectKeys(m_Folder.ReferenceProject(candidate)) == keys)
+                round = candidate;
+        if (round < 0)
+            return QStringLiteral("failed: the recovery project is that of no crashed round");
+        if (!m_Window.m_pExposureSeries)
+            return QStringLiteral("failed: \"Ja\" loaded no document");
+        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
+        const int wanted = PresetIndex(journal.seed, round, presets->GetPresetGroupBoxCount());
+        if (presets->GetSelectedPresetGroupBox() != presets->GetPresetGroupBox(static_cast<unsigned>(wanted)))
+            return QStringLiteral("failed: the recovered document does not show preset %1 of round %2")
+                .arg(wanted)
+                .arg(round);
+        QFile::remove(m_Folder.Rendered());
+        if (!m_Window.saveResultImage(m_Folder.Rendered(), false))
+            return QStringLiteral("failed: the recovered document renders nothing");
+        const QByteArray rendered = TiffPixels(m_Folder.Rendered());
+        if (rendered.isEmpty() || rendered != TiffPixels(m_Folder.ReferenceResult(round)))
+            return QStringLiteral("failed: the recovered document renders other pixels than round %1").arg(round);
+        AppendToJournal(m_Folder.Journal(), "recovery-done", round);
+        return QStringLiteral("ok %1").arg(round);
+    }
+
+private:
+    OrvMainWindow &m_Window;
+    SFolder m_Folder;
+};
+
+// ---------------------------------------------------------------------------
+
+// argv for RunAcutix: the program's name and the path to open, if any.
+class CArguments
+{
+public:
+    explicit CArguments(const char *program, const QString &open)
+    {
+        m_Storage.push_back(QByteArray(program));
+        if (!open.isEmpty())
+            m_Storage.push_back(QFile::encodeName(open));
+        for (QByteArray &argument : m_Storage)
+            m_Pointers.push_back(argument.data());
+        m_Pointers.push_back(nullptr);
+        m_iCount = static_cast<int>(m_Storage.size());
+    }
+    int &Count() { return m_iCount; }
+    char **Vector() { return m_Pointers.data(); }
+
+private:
+    std::vector<QByteArray> m_Storage;
+    std::vector<char *> m_Pointers;
+    int m_iCount = 0;
+};
+
+// The user's part when a progress window stops at an error: its log is
+// reported and the continue button pressed.
+class CProgressErrorReporter
+{
+public:
+    CProgressErrorReporter()
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [] {
+            OrvProgressThread *progress = OrvProgressThread::s_pInstance.load();
+            OrvProgressWindow *window = progress ? progress->Window() : nullptr;
+            if (!window || !window->ContinueButton() || window->ContinueButton()->isHidden())
+                return;
+            Say(QStringLiteral("progress error: ") +
+                window->Log()->toPlainText().replace(QLatin1Char('\n'), QLatin1String(" | ")));
+            window->ContinueButton()->click();
+        });
+        m_Timer.start(20);
+    }
+
+private:
+    QTimer m_Timer;
+};
+
+int Usage()
+{
+    std::fputs("usage: acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND] [crash:ROUND\n"
+               "                                          [recovery:staged | recovery:STEP]]\n"
+               "       acutix-killtrial FOLDER check\n"
+               "       acutix-killtrial FOLDER recover [close]\n",
+               stderr);
+    return 64;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 3)
+        return Usage();
+    const SFolder folder{QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()};
+    const QString mode = QString::fromLocal8Bit(argv[2]);
+    const bool drive = mode == QLatin1String("drive");
+    const bool recover = mode == QLatin1String("recover");
+    if (!drive && !recover && mode != QLatin1String("check"))
+        return Usage();
+    if (drive && argc < 4)
+        return Usage();
+    for (int i = 4; drive && i < argc; ++i)
+        if (!ParseOption(QString::fromLocal8Bit(argv[i]), g_pause))
+            return Usage();
+    const bool closeAfterRecovery = recover && argc > 3 && QByteArray(argv[3]) == "close";
+    g_markerChannel = ::dup(STDOUT_FILENO);
+    if (g_markerChannel < 0)
+        return 2;
+
+    if (!QDir().mkpath(folder.Home()) || !QDir().mkpath(folder.Bin()))
+        return 2;
+    qputenv("HOME", QFile::encodeName(folder.Home()));
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.Home() + QStringLiteral("/.config")));
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+
+    SJournal journal = SJournal::Read(folder.Journal());
+    if (drive) {
+        const unsigned seed = static_cast<unsigned>(QByteArray(argv[3]).toULong());
+        if (journal.lastRound == 0 && journal.seed == 0) {
+            AppendToJournal(folder.Journal(), "seed", static_cast<int>(seed));
+            journal.seed = seed;
+        }
+    }
+    if (!QFileInfo(folder.Photo()).isFile() && !WritePhoto(folder.Photo()))
+        return 2;
+    g_resultPath = folder.Result();
+
+    // The driver opens the project through the start, as a double-click
+    // does; the check opens it itself, so that it also sees a project whose
+    // first save was interrupted before the file appeared.
+    // A recovery project is offered only to a start with nothing to open.
+    QString open;
+    if (drive && !QFileInfo::exists(folder.Recovery()))
+        open = QFileInfo(folder.Project()).isFile() ? folder.Project() : folder.Photo();
+    CArguments arguments(argv[0], open);
+
+    // As the test executables do: the build tree is the installation, but
+    // the executable does not lie in its program folder.
+    OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_KILLTRIAL_INSTALLATION_DIR "/settings/"));
+    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
+    // The user takes the recovered work ("Ja") whenever it is offered.
+    static bool asked = false;
+    OrvMainWindow::SetRecoveryQuestion([] {
+        asked = true;
+        Say(QStringLiteral("asked for the recovery project"));
+        return true;
+    });
+    // The crash box, which would wait for its button.
+    OrvApplication::SetErrorBoxPresenter([&folder](const QString &text) {
+        const bool saved = text.contains(QCoreApplication::translate(
+            "OrvApplication", "Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem nächsten "
+                              "regulären Programmstart automatisch geladen."));
+        if (saved)
+            AppendToJournal(folder.Journal(), "recovery-done", g_crashRound);
+        Say(saved ? QStringLiteral("crash box: saved") : QStringLiteral("crash box: not saved"));
+    });
+    SStartupEnvironment environment;
+    environment.strExecutableFolder = folder.Bin();
+    environment.strInstallationFolder = QStringLiteral(ACUTIX_KILLTRIAL_INSTALLATION_DIR);
+    environment.openUrl = [](const QUrl &) {};
+
+    // The buffers are coded without loss (the engine's start switches the
+    // lossy coding on; the window's construction opens the first document):
+    // only then does a project opened again give back exactly the pixels it
+    // was saved with, and "the same picture" can be checked to the bit.
+    environment.stepRecorder = [](const QString &step) {
+        if (step == QLatin1String("OrvMainWindow"))
+            MP_UI_SetBufferCompressionMode(0);
+    };
+
+    int status = 0;
+    if (drive) {
+        InstallPauses();
+        environment.eventLoop = [&](OrvMainWindow &window) {
+            CDriver driver(window, folder, journal);
+            Say(QStringLiteral("ready"));
+            driver.Start();
+            return QApplication::exec();
+        };
+    } else if (recover) {
+        environment.eventLoop = [&](OrvMainWindow &window) {
+            CRecoveryChecker checker(window, folder);
+            Next(window, [&] {
+                const QString verdict = checker.Check(asked);
+                Say(QStringLiteral("recover ") + verdict);
+                status = verdict.startsWith(QLatin1String("failed")) ? 1 : 0;
+                // Without "close" the start waits to be killed with the
+                // recovered document open, as a user's program may be.
+                if (closeAfterRecovery || !asked || status != 0)
+                    QCoreApplication::exit(status);
+                else
+                    QTimer::singleShot(kPauseLimit, &window, [] { QCoreApplication::exit(3); });
+            });
+            return QApplication::exec();
+        };
+    } else {
+        environment.eventLoop = [&](OrvMainWindow &window) {
+            CChecker checker(window, folder);
+            Next(window, [&] {
+                checker.Open();
+                Next(window, [&] {
+                    const QString failed = checker.Check();
+                    if (failed.isEmpty())
+                        Say(QStringLiteral("check ok ") + checker.Summary());
+                    else
+                        Say(QStringLiteral("check failed: ") + failed);
+                    status = failed.isEmpty() ? 0 : 1;
+                    QCoreApplication::exit(status);
+                });
+            });
+            return QApplication::exec();
+        };
+    }
+    // The application object comes first, as in main() of the program, so
+    // that the error reporter also watches the progress windows of the start.
+    OrvApplication application(arguments.Count(), arguments.Vector(), StartupInfo::ApplicationId());
+    CProgressErrorReporter errors;
+    const int exitCode = RunAcutix(arguments.Count(), arguments.Vector(), environment);
+    return drive ? exitCode : status;
+}
