@@ -55,6 +55,9 @@ protected:
         COptions::getInstance()->m_bAutoRecalculate = true;
         COptions::getInstance()->m_bUsePreviewBuffers = true;
         m_pPreviousExecutor = PostProcessingSeams::RegisterExecutor(&m_Executor);
+        // A changed document that a new project replaces goes unsaved, as
+        // after "Nein".
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
 
         m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
         OrvMainWindow &window = *m_pWindow;
@@ -68,6 +71,7 @@ protected:
     {
         OrvMainWindow::SetComputationObserver({});
         m_pWindow.reset();
+        OrvMainWindow::SetSaveProjectQuestion({});
         PostProcessingSeams::RegisterExecutor(m_pPreviousExecutor);
         COptions::getInstance()->m_bAutoRecalculate = m_bSavedAuto;
         COptions::getInstance()->m_bUsePreviewBuffers = m_bSavedPreview;

@@ -54,6 +54,9 @@ protected:
         MP_UI_SetBufferCompressionMode(0);
         // A disk with room to spare: only the number of points limits them.
         UndoFolders::SetFreeSpaceProbe([](const QString &) { return 1000.0; });
+        // A changed document that the next photo replaces goes unsaved, as
+        // after "Nein".
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         MakeWindow();
     }
 
@@ -61,6 +64,7 @@ protected:
     {
         m_pWindow.reset();
         OrvMainWindow::SetRecoveryQuestion({});
+        OrvMainWindow::SetSaveProjectQuestion({});
         MP_UI_SetAskForSaveProjectMode(m_iAskForSave);
         MP_UI_SetBufferCompressionMode(m_iCompression);
         MP_UI_SetSaveTimeLineMode(m_iTimeline);
