@@ -23,6 +23,7 @@
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
+#include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
@@ -295,7 +296,9 @@ bool OrvMainWindow::newProject()
         m_pOptionsWindow->CloseControlled();
     if (m_pBenchmarkWindow && m_pBenchmarkWindow->isVisible())
         m_pBenchmarkWindow->CloseControlled();
-    // Still to come: close the about, shortcut, RAW-format, gradient windows, the history view and the algorithm browser when visible, and always the RAW adjust module, sequence player, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pSequencePlayer)
+        m_pSequencePlayer->CloseControlled();
+    // Still to come: close the about, shortcut, RAW-format, gradient windows, the history view and the algorithm browser when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -374,9 +377,11 @@ bool OrvMainWindow::newProject()
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();
     }
-    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows and the timeline dock, and clear the stencil painter, sequence player and selective painter once they exist
+    // Still to come: reset the exposure dock (preset index 1), panorama view (resetClicked), both crop windows and the timeline dock, and clear the stencil painter and selective painter once they exist
     if (m_pCompareDock)
         m_pCompareDock->Reset();
+    if (m_pSequencePlayer)
+        m_pSequencePlayer->Clear();
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
