@@ -5,6 +5,10 @@
 // Update (every mouse move over its picture) runs whole, offscreen.
 
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/views/OrvSequencePlayer.h"
+#include "app/frame/options.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_histogram.h"
@@ -13,11 +17,14 @@
 #include "tools/imagefile.h"
 
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -181,5 +188,61 @@ BENCHMARK(BM_CompareDockUpdate)
     ->ArgNames({"floating", "threads"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// The sequence player's picture as it is recomputed on a due tick: three
+// exposures of the preview size, blended with their weight maps into the
+// player of a 1920 x 1080 screen (1536 x 864), half-way between the first
+// two; range 0 is the thread count, 0 for all.
+void BM_SequencePlayerBlend(benchmark::State &state)
+{
+    SViews &v = Views();
+    static int argc = 1;
+    static char name[] = "bench_views";
+    static char *argv[] = {name, nullptr};
+    if (!QApplication::instance()) {
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+        new QApplication(argc, argv);
+    }
+    const int saved = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(state.range(0) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(0)));
+    COptions::getInstance()->m_bUsePreviewBuffers = true;
+
+    CExposureSeries series(false);
+    for (int i = 0; i < 3; ++i) {
+        auto *exposure = new CExposure;
+        exposure->m_iWidth = exposure->m_iPreviewWidth = kWidth;
+        exposure->m_iHeight = exposure->m_iPreviewHeight = kHeight;
+        if (!exposure->CreateBuffer()) {
+            delete exposure;
+            state.SkipWithError("no exposure buffers");
+            return;
+        }
+        const std::vector<uint16_t> &picture = i == 1 ? v.darker : v.picture.pixels;
+        std::copy(picture.begin(), picture.end(), exposure->m_pusPreviewBuffer);
+        std::copy(v.weights.begin(), v.weights.end(), exposure->m_pusAWeightPreview);
+        std::copy(v.adjust.begin(), v.adjust.end(), exposure->m_pusMWeightPreview);
+        series.AddExposure(exposure);
+    }
+
+    auto player = std::make_unique<CSequencePlayer>();
+    player->m_fnSeries = [&series] { return &series; };
+    player->setFixedSize(1536, 864);
+    player->show();
+    player->Timer()->stop();
+    emit player->TimelineLabel()->SigSequencePosRel(0.25f);
+    player->Update(false, true);
+    if (player->ImageLabel()->pixmap().isNull()) {
+        state.SkipWithError("no player picture");
+        return;
+    }
+    for (auto _ : state)
+        player->Update(false, true);
+    const QRectF drawn = player->ImageLabel()->DrawingRect();
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
+    state.counters["picture_px"] = std::round(drawn.width()) * std::round(drawn.height());
+    player.reset();
+    MP_UI_SetIdealThreadCount(saved);
+}
+BENCHMARK(BM_SequencePlayerBlend)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -1155,6 +1155,52 @@ DRAWINGS += [
 # --- end undo timeline entries ------------------------------------------------
 
 
+# --- sequence player -----------------------------------------------------------
+# Light arrows on the dark window: the play modes as their paths, the blend
+# switch as two overlapping frames.
+
+
+def play_triangle(x0, y0, x1, y1):
+    return polygon([(x0, y0), (x1, (y0 + y1) / 2.0), (x0, y1)])
+
+
+def draw_sequence_play(c):
+    c.layer(play_triangle(4, 2.5, 13, 13.5), GREEN)
+
+
+def draw_sequence_forward(c):
+    c.layer(play_triangle(2, 4, 8, 12), LIGHT)
+    c.layer(play_triangle(8, 4, 14, 12), LIGHT)
+
+
+def draw_sequence_backward(c):
+    c.layer(polygon([(14, 4), (8, 8), (14, 12)]), LIGHT)
+    c.layer(polygon([(8, 4), (2, 8), (8, 12)]), LIGHT)
+
+
+def draw_sequence_flip_flop(c):
+    c.layer(rect(5, 7.25, 11, 8.75), LIGHT)
+    c.layer(polygon([(1, 8), (6, 4), (6, 12)]), LIGHT)
+    c.layer(polygon([(15, 8), (10, 4), (10, 12)]), LIGHT)
+
+
+def draw_sequence_blend(c):
+    c.layer(rect(1, 2, 11, 11), RIM)
+    c.layer(rect(2, 3, 10, 10), BLUE)
+    c.layer(rect(5, 5, 15, 14), RIM)
+    c.layer(rect(6, 6, 14, 13), (120, 180, 236, 170))
+
+
+DRAWINGS += [
+    ("SequencePlay", draw_sequence_play),
+    ("SequenceForward", draw_sequence_forward),
+    ("SequenceBackward", draw_sequence_backward),
+    ("SequenceFlipFlop", draw_sequence_flip_flop),
+    ("SequenceEnableBlend", draw_sequence_blend),
+]
+# --- end sequence player -------------------------------------------------------
+
+
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
 
 

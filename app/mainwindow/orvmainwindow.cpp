@@ -30,6 +30,7 @@
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
+#include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
@@ -249,6 +250,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pInfoDockWidgetStart->setTitleBarWidget(new QWidget);
     m_pInfoDockWidgetStart->EnableFixedSize(false);
     writeTimingLine(stepStart, "createInfoDockStart");
+
+    // Step 32: the sequence player, hidden until its action runs it. It asks
+    // for the current series whenever it needs it and keeps none itself.
+    stepStart = MP_UI_GetActualTime();
+    m_pSequencePlayer = new CSequencePlayer(this);
+    m_pSequencePlayer->setObjectName(QStringLiteral("sequence_player_window"));
+    m_pSequencePlayer->m_fnSeries = [this] { return m_pExposureSeries; };
+    writeTimingLine(stepStart, "createSequencePlayerWindow");
 
     // Step 33: the before/after compare dock.
     stepStart = MP_UI_GetActualTime();

@@ -408,6 +408,7 @@ public slots:
     // --- Tool windows, title and frame colour (orvmainwindow_title.cpp) ---
     void properties();
     void benchmark();
+    void sequencePlayer();
     void frameColorClicked(bool checked);
     void exit();
     void pushToFront();

@@ -18,6 +18,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/OrvSequencePlayer.h"
 #include "model/exposureseries.h"
 
 #include <QtCore/QFileInfo>
@@ -177,6 +178,7 @@ void OrvMainWindow::createActions()
     connect(m_pTimelineWindowAct, &QAction::triggered, this, &OrvMainWindow::OnTimelineWindowAct);
 
     m_pSequencePlayerAct = waiting(make("SequencePlayer", tr("Bildsequenz Player")));
+    connect(m_pSequencePlayerAct, &QAction::triggered, this, &OrvMainWindow::sequencePlayer);
     m_pPanoramaViewAct = waiting(make("panorama", tr("Panorama Viewer")));
 
     m_pCompareWindowAct = checkable(make("CompareWindow", tr("Compare Window")), false);
@@ -546,6 +548,8 @@ void OrvMainWindow::UpdateActionStates()
         {m_pTimelineWindowAct, m_pTimelineDock != nullptr, true, false},
         {m_pInfoAct, m_pInfoDockWidget != nullptr, true, true},
         {m_pBenchmarkAct, m_pBenchmarkWindow != nullptr, false, false},
+        // The player has something to play from two exposures on.
+        {m_pSequencePlayerAct, m_pSequencePlayer && m_pSequencePlayer->IsEnabled(), true, false},
     };
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();

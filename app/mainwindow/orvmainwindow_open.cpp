@@ -25,6 +25,7 @@
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
+#include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
@@ -298,7 +299,9 @@ bool OrvMainWindow::newProject()
         m_pOptionsWindow->CloseControlled();
     if (m_pBenchmarkWindow && m_pBenchmarkWindow->isVisible())
         m_pBenchmarkWindow->CloseControlled();
-    // Still to come: close the about, shortcut, RAW-format, gradient windows, the history view and the algorithm browser when visible, and always the RAW adjust module, sequence player, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pSequencePlayer)
+        m_pSequencePlayer->CloseControlled();
+    // Still to come: close the about, shortcut, RAW-format, gradient windows, the history view and the algorithm browser when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -381,7 +384,9 @@ bool OrvMainWindow::newProject()
         m_pExposureSeriesDock->ResetPresetToIndex(OrvExposureDockWidget::eWP_EQUAL);
     if (m_pCompareDock)
         m_pCompareDock->Reset();
-    // Still to come: reset the panorama view (resetClicked) and both crop windows, and clear the stencil painter, sequence player and selective painter once they exist
+    if (m_pSequencePlayer)
+        m_pSequencePlayer->Clear();
+    // Still to come: reset the panorama view (resetClicked) and both crop windows, and clear the stencil painter and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

@@ -12,6 +12,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/OrvSequencePlayer.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
@@ -126,6 +127,20 @@ void OrvMainWindow::benchmark()
         std::fflush(stdout);
         pausePresetPreviews();
         m_pBenchmarkWindow->exec();
+        resumePresetPreviews();
+    });
+}
+
+void OrvMainWindow::sequencePlayer()
+{
+    if (!m_pSequencePlayer)
+        return;
+    // Still to come: m_pOrvStatistic->HandleValue("m_iSequencePlayerOpened", 1) once OrvStatistic exists.
+    // The player renders through the engine on every tick: it waits for a
+    // running operation, and nothing else starts one while it is open.
+    EngineGuard()->Run([this] {
+        pausePresetPreviews();
+        m_pSequencePlayer->Show();
         resumePresetPreviews();
     });
 }

@@ -15,7 +15,9 @@
 #include "app/views/orvexposurelabel.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvpreviewlabel.h"
+#include "app/views/OrvSequencePlayer.h"
 
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
@@ -208,6 +210,49 @@ TEST_F(ViewDocksTest, ANewProjectLeavesTheExifDockNoRecordOfTheClosedDocument)
     ExifDock().show();
     QTest::mouseClick(ExifDock().m_apCategory[1]->Header(), Qt::LeftButton);
     EXPECT_FALSE(ExifDock().m_pGPSButton->isVisible());
+}
+
+// The player plays from two exposures on; a new project closes it under
+// program control and gives it fresh play parameters.
+TEST_F(ViewDocksTest, TheSequencePlayerRunsFromTwoExposuresUntilANewProjectClosesIt)
+{
+    auto *player = m_pWindow->findChild<CSequencePlayer *>(QStringLiteral("sequence_player_window"));
+    ASSERT_NE(player, nullptr);
+    EXPECT_EQ(player, m_pWindow->m_pSequencePlayer);
+    EXPECT_FALSE(player->isVisible());
+
+    OpenDocument();
+    m_pWindow->UpdateActionStates();
+    EXPECT_FALSE(m_pWindow->m_pSequencePlayerAct->isEnabled());
+    CExposure *second =
+        seriesfixtures::MakeExposure(kWidth, kHeight, seriesfixtures::Shifted(3, 3), QStringLiteral("b"));
+    ASSERT_NE(second, nullptr);
+    m_pWindow->m_pExposureSeries->AddExposure(second);
+    m_pWindow->UpdateActionStates();
+    ASSERT_TRUE(m_pWindow->m_pSequencePlayerAct->isEnabled());
+
+    bool shown = false;
+    bool played = false;
+    QTimer::singleShot(0, player, [&] {
+        shown = player->isVisible();
+        player->ModeButton(2)->click();
+        player->PlayButton()->click();
+        QTimer::singleShot(120, player, [&] {
+            played = !player->ImageLabel()->pixmap().isNull() && player->PlayParam().m_fPosition < 1.0f;
+            m_pWindow->SetProjectChanged(false);
+            m_pWindow->newProject();
+        });
+    });
+    m_pWindow->m_pSequencePlayerAct->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(played);
+    EXPECT_FALSE(player->isVisible());
+    EXPECT_FALSE(player->Timer()->isActive());
+    EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
+    EXPECT_EQ(player->PlayParam().m_eMode, SPlayParam::ePM_PINGPONG);
+    EXPECT_FALSE(player->IsPlaying());
+    EXPECT_FALSE(player->IsEnabled());
+    EXPECT_FALSE(m_pWindow->m_pSequencePlayerAct->isEnabled());
 }
 
 } // namespace
