@@ -125,15 +125,18 @@ void historyviewQLabel::paintEvent(QPaintEvent *)
 
 QSize OrvHistoryView::CarouselSize(const QSize &screen)
 {
-    float f = 0.9f;
+    // The factor f = 0.9, 0.85, 0.8 ... in hundredths, so that the whole
+    // parts are exact (0.9 lowered twice by 0.05 in binary floating point
+    // falls just below 0.8 and would cut a pixel off).
+    int hundredths = 90;
     int width = 0;
     int height = 0;
     for (int computation = 0; computation < 17; ++computation) {
-        width = int(f * float(screen.width()));
-        height = int(f * float(screen.width()) * 0.5f);
+        width = int(qint64(screen.width()) * hundredths / 100);
+        height = int(qint64(screen.width()) * hundredths / 200);
         if (height < screen.height())
             break;
-        f -= 0.05f;
+        hundredths -= 5;
     }
     return QSize(width, height);
 }
@@ -211,6 +214,8 @@ OrvHistoryView::OrvHistoryView(QWidget *parent, const QSize &screenSize) : OrvIn
 
     m_pScrollArea = new historyviewQScrollArea;
     m_pScrollArea->setFixedSize(m_iWidth, m_iHeight);
+    // No frame: the carousel fills the area to its edges.
+    m_pScrollArea->setFrameShape(QFrame::NoFrame);
     m_pScrollArea->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pScrollArea->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pScrollArea->setAlignment(Qt::AlignCenter);
@@ -743,8 +748,10 @@ void OrvHistoryView::calcView()
         m_PressingBand = {0, int(0.96f * h) - 10, W, H + 10};
         painter.end();
 
-        // The GUI thread makes its pixmap at once.
-        m_pLabel->setPixmap(QPixmap::fromImage(frame));
+        // The GUI thread makes its pixmap at once, from a copy: a pixmap
+        // made of the picture itself would keep showing the scratch buffer,
+        // which the next engine operation overwrites.
+        m_pLabel->setPixmap(QPixmap::fromImage(frame.copy()));
     }
 
     m_strHoveredEntry = hovered;
