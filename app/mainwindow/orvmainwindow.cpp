@@ -22,6 +22,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/views/Orvhistoryview.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_utils.h"
@@ -32,6 +33,7 @@
 #include <QtCore/QFileInfo>
 #include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QMessageBox>
 
 #include <cstdio>
@@ -189,6 +191,21 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strWelcomeText.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL, Qt::CaseInsensitive);
     m_strStartText = m_strWelcomeText;
     writeTimingLine(stepStart, "createStartScreen");
+
+    // Step 28: the history browser, hidden until its action runs it. It
+    // lists and clears the history through the window.
+    stepStart = MP_UI_GetActualTime();
+    m_pHistoryView = new OrvHistoryView(this);
+    m_pHistoryView->setObjectName(QStringLiteral("history_window"));
+    m_pHistoryView->m_fnCreateHistoryLists = [this](QStringList *projects, QStringList *images) {
+        CreateHistoryLists(projects, images, true, true, true);
+    };
+    m_pHistoryView->m_fnHistoryClearAll = [this] { HistoryClearAll(); };
+    m_pHistoryView->m_fnSafetyPromptsWanted = [this] {
+        return !m_pOptionsWindow || !m_pOptionsWindow->m_pAutoSafeBoxCheckBox
+               || m_pOptionsWindow->m_pAutoSafeBoxCheckBox->isChecked();
+    };
+    writeTimingLine(stepStart, "createHistoryWindow");
 
     // Step 40: the benchmark window, hidden until its action runs it. Its
     // report names the system the window was started on.

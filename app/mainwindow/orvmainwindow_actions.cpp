@@ -16,6 +16,7 @@
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/views/Orvhistoryview.h"
 #include "app/views/orvimagepreview.h"
 #include "model/exposureseries.h"
 
@@ -473,6 +474,9 @@ void OrvMainWindow::createShortcuts()
     }
     if (m_pMagnifierLockShortcut)
         m_pMagnifierLockShortcut->setEnabled(false);
+
+    if (m_pHistoryView)
+        m_pHistoryView->CreateShortcuts(m_pShortcutHelper);
 
     delete m_pShortcutHelper;
     m_pShortcutHelper = nullptr;

@@ -385,7 +385,21 @@ void OrvHistoryView::filterEntryLists(int days)
 
 void OrvHistoryView::showEvent(QShowEvent *event)
 {
+    // The lists are read under a progress window, which lets events through:
+    // one of them may close the view before its modal run has begun.
+    // Such a close waits until the view is shown: a dialog hidden while it
+    // is being shown would leave its modal run waiting for ever.
+    m_bShowing = true;
+    m_bClosedWhileShowing = false;
     resetData();
+    m_bShowing = false;
+    if (m_bClosedWhileShowing) {
+        QDialog::showEvent(event);
+        const int result = m_iClosedResult;
+        QMetaObject::invokeMethod(
+            this, [this, result] { done(result); }, Qt::QueuedConnection);
+        return;
+    }
     // Six drawings; the first may read thumbnails, so the last five measure.
     float sum = 0.0f;
     for (int k = 0; k < 6; ++k) {
@@ -407,6 +421,11 @@ void OrvHistoryView::showEvent(QShowEvent *event)
 
 void OrvHistoryView::done(int r)
 {
+    if (m_bShowing) {
+        m_bClosedWhileShowing = true;
+        m_iClosedResult = r;
+        return;
+    }
     delete m_pTimer;
     m_pTimer = nullptr;
     QDialog::done(r);

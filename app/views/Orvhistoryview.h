@@ -250,6 +250,9 @@ private:
     float m_fProjectMax = -1.0f;
     float m_fSwingPhase = 0.0f;
 
+    bool m_bShowing = false;            // inside showEvent
+    bool m_bClosedWhileShowing = false; // closed from there, with
+    int m_iClosedResult = 0;            // this result
     float m_fFrameInterval = 1.0f; // T, ms
     QTimer *m_pTimer = nullptr;    // made at show, destroyed by done
 

@@ -771,3 +771,29 @@ TEST_F(HistoryViewTest, ShownFrameOutlivesTheScratchBuffer)
     EXPECT_EQ(m_pView->LastFrame(), shown);
     EXPECT_EQ(shown.pixel(5, 5), qRgb(23, 23, 23));
 }
+
+// Reading the lists lets events through (the progress window); a close that
+// arrives then must still end the modal run instead of leaving it waiting.
+TEST_F(HistoryViewTest, ClosedWhileItsListsAreReadEndsTheModalRun)
+{
+    m_Folder.Add(1, {});
+    m_pView->m_fnCreateHistoryLists = [this](QStringList *projects, QStringList *images) {
+        m_Folder.Lists(projects, images);
+        m_pView->CloseControlled();
+    };
+    bool hung = false;
+    QTimer watchdog;
+    watchdog.setSingleShot(true);
+    QObject::connect(&watchdog, &QTimer::timeout, [&] {
+        // A hidden dialog ends its run only by being shown and closed.
+        hung = true;
+        m_pView->m_fnCreateHistoryLists = {};
+        m_pView->QDialog::setVisible(true);
+        m_pView->QDialog::done(QDialog::Rejected);
+    });
+    watchdog.start(3000);
+    EXPECT_EQ(m_pView->exec(), int(QDialog::Rejected));
+    EXPECT_FALSE(hung);
+    EXPECT_FALSE(m_pView->isVisible());
+    EXPECT_TRUE(m_pView->findChildren<QTimer *>().isEmpty());
+}
