@@ -246,3 +246,93 @@ void BM_SequencePlayerBlend(benchmark::State &state)
 BENCHMARK(BM_SequencePlayerBlend)->Arg(1)->Arg(0)->ArgName("threads")->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
+
+// --- The history browser's frame ------------------------------------------------
+// One carousel frame (OrvHistoryView::calcView, every timer tick while the
+// browser is open) of the 1728 x 864 carousel a 1920 x 1080 screen gives, over
+// a generated history folder of 40 image entries with 273 x 182 thumbnails
+// (a 6000 x 4000 result's), the pointer on the middle entry so that its text
+// is drawn too. The thumbnails are decoded before timing (the 500-slot cache
+// keeps them), so a frame reads no file. Argument: engine threads (0: all).
+
+#include "app/views/Orvhistoryview.h"
+#include "engine/core/MP_calc_settings.h"
+#include "model/history.h"
+
+#include <QtCore/QDate>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QApplication>
+
+#include <memory>
+
+namespace
+{
+struct SHistoryFrameBench
+{
+    SHistoryFrameBench()
+    {
+        // The compare dock's benchmarks may have made the application first.
+        if (!QCoreApplication::instance()) {
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+            static int argc = 1;
+            static char name[] = "bench_views";
+            static char *argv[] = {name, nullptr};
+            new QApplication(argc, argv);
+        }
+        Views(); // the engine
+        MP_UI_SetShowExecuteKernelOutput(0);
+        const QString history = folder.filePath(QStringLiteral("History/"));
+        QDir().mkpath(history);
+        QImage thumbnail(273, 182, QImage::Format_RGB32);
+        for (int y = 0; y < thumbnail.height(); ++y)
+            for (int x = 0; x < thumbnail.width(); ++x)
+                thumbnail.setPixel(x, y, qRgb(x * 255 / 272, y * 255 / 181, 96));
+        const CHistory files(history);
+        const qint64 today = QDate::currentDate().toJulianDay();
+        for (int n = 1; n <= 40; ++n) {
+            const QString photo = folder.filePath(QStringLiteral("photo%1.jpg").arg(n));
+            QFile(photo).open(QIODevice::WriteOnly);
+            QFile entry(files.EntryPath(n));
+            entry.open(QIODevice::WriteOnly);
+            entry.write("[General]\nIsProject=false\nDate=Freitag, 18. Dezember 2026\nTime=04:00:00\nNumberOfDay="
+                        + QByteArray::number(today - n) + "\nProductFamily=11\nImagePath_00000=" + photo.toUtf8()
+                        + "\nImages=1\nCameraData=Canon EOS 5D Mark IV\nWidth=6000\nHeight=4000\n");
+            entry.close();
+            thumbnail.save(files.ThumbnailPath(n), "PNG");
+        }
+        view = std::make_unique<OrvHistoryView>(nullptr, QSize(1920, 1080));
+        view->m_fnCreateHistoryLists = [history](QStringList *projects, QStringList *images) {
+            CHistory(history).CreateLists(projects, images, true, true);
+        };
+        view->show();
+        view->toPrev(); // a fraction of an entry from the middle, as while gliding
+        for (int k = 0; k < 200; ++k)
+            view->calcView();
+        const QPointF middle(view->CarouselWidth() / 2, 0.65 * view->CarouselHeight() - 5);
+        QWidget *viewport = view->ScrollArea()->viewport();
+        QMouseEvent move(QEvent::MouseMove, middle, viewport->mapToGlobal(middle), Qt::NoButton, Qt::NoButton,
+                         Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+    }
+    QTemporaryDir folder;
+    std::unique_ptr<OrvHistoryView> view;
+};
+
+void BM_HistoryFrame(benchmark::State &state)
+{
+    static SHistoryFrameBench bench;
+    const int saved = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(state.range(0) == 0 ? QThread::idealThreadCount() : int(state.range(0)));
+    for (auto _ : state)
+        bench.view->calcView();
+    MP_UI_SetIdealThreadCount(saved);
+    if (bench.view->HoveredEntry().isEmpty())
+        state.SkipWithError("no entry under the pointer");
+}
+BENCHMARK(BM_HistoryFrame)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+} // namespace

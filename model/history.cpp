@@ -2,6 +2,9 @@
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
+#include "model/imagefile.h"
+
+#include <FreeImage.h>
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -10,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <iostream>
 #include <limits>
 
@@ -417,6 +421,77 @@ QString CHistory::EntryTimeDate(const QString &entryPath)
 {
     const CEntryFile entry(entryPath);
     return entry.Text(kDateKey) + QStringLiteral(", ") + entry.Text(kTimeKey);
+}
+
+CHistory::SEntryFacts CHistory::ReadEntryFacts(const QString &entryPath)
+{
+    const CEntryFile entry(entryPath);
+    SEntryFacts facts;
+    facts.projectPath = entry.Text(kProjectPathKey);
+    facts.images = entry.Int(kImagesKey, 1);
+    const int images = entry.BoundedImages(0);
+    facts.filePaths.reserve(images);
+    for (int k = 0; k < images; ++k)
+        facts.filePaths.append(entry.Text(ImagePathKey(k)));
+    facts.width = entry.Int(kWidthKey, -1);
+    facts.height = entry.Int(kHeightKey, -1);
+    facts.cameraData = entry.Text(kCameraDataKey);
+    facts.julianDay = entry.Int(kNumberOfDayKey, kNoJulianDay);
+    facts.timeDate = entry.Text(kDateKey) + QStringLiteral(", ") + entry.Text(kTimeKey);
+    return facts;
+}
+
+QString CHistory::ThumbnailPathOf(const QString &entryPath)
+{
+    const QFileInfo info(entryPath);
+    QString name = info.fileName();
+    name.replace(QLatin1String("hist"), QLatin1String("image"));
+    name.replace(QLatin1String(".ini"), QLatin1String(".png"));
+    return info.dir().filePath(name);
+}
+
+QImage CHistory::LoadThumbnail(const QString &path)
+{
+    if (ImageFileFormat(path) != FIF_PNG || CheckImageFile(path, FIF_PNG) != EImageFileCheck::eOk)
+        return QImage();
+    // The declared size first: only a picture of a thumbnail's size is decoded.
+    const QByteArray name = QFile::encodeName(path);
+    FIBITMAP *header = FreeImage_Load(FIF_PNG, name.constData(), FIF_LOAD_NOPIXELS);
+    if (!header)
+        return QImage();
+    const int64_t declared = int64_t(FreeImage_GetWidth(header)) * int64_t(FreeImage_GetHeight(header));
+    FreeImage_Unload(header);
+    if (declared < 1 || declared > kMaxThumbnailPixels)
+        return QImage();
+
+    FIBITMAP *bitmap = LoadImageFile(path, nullptr);
+    if (!bitmap)
+        return QImage();
+    FIBITMAP *rgba = FreeImage_ConvertTo32Bits(bitmap);
+    FreeImage_Unload(bitmap);
+    if (!rgba)
+        return QImage();
+    const int width = int(FreeImage_GetWidth(rgba));
+    const int height = int(FreeImage_GetHeight(rgba));
+    QImage picture;
+    // The decoded size is checked again: the header read and the decode are
+    // two reads of a file that may change in between.
+    if (width > 0 && height > 0 && int64_t(width) * height <= kMaxThumbnailPixels)
+        picture = QImage(width, height, QImage::Format_RGB32);
+    if (!picture.isNull()) {
+        // FreeImage keeps rows bottom-up, each pixel as B, G, R, A bytes,
+        // which on this little-endian machine is QImage's 0xAARRGGBB; the
+        // alpha is made opaque, as the format requires.
+        static_assert(FREEIMAGE_COLORORDER == FREEIMAGE_COLORORDER_BGR, "pixels are copied as 0xAARRGGBB");
+        for (int y = 0; y < height; ++y) {
+            const auto *from = reinterpret_cast<const uint32_t *>(FreeImage_GetScanLine(rgba, height - 1 - y));
+            auto *to = reinterpret_cast<uint32_t *>(picture.scanLine(y));
+            for (int x = 0; x < width; ++x)
+                to[x] = from[x] | 0xFF000000u;
+        }
+    }
+    FreeImage_Unload(rgba);
+    return picture;
 }
 
 void CHistory::ThumbnailSize(int width, int height, int &thumbWidth, int &thumbHeight)

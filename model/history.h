@@ -24,6 +24,7 @@
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtGui/QImage>
 
 #include <functional>
 #include <vector>
@@ -40,6 +41,10 @@ public:
     static constexpr int kNoJulianDay = 0x7FFFFFF;
     // The thumbnail's size in pixels, about.
     static constexpr float kThumbnailPixels = 50000.0f;
+    // The largest thumbnail that is read, in pixels: twice what is written.
+    // A browser keeps hundreds of them decoded, so a picture put in the
+    // folder by another hand must not cost more than a thumbnail.
+    static constexpr int kMaxThumbnailPixels = 100000;
 
     // folder: the history folder, ending in "/".
     explicit CHistory(QString folder);
@@ -128,6 +133,29 @@ public:
     static QString EntryCameraData(const QString &entryPath);   // empty
     static int EntryJulianDay(const QString &entryPath);        // kNoJulianDay
     static QString EntryTimeDate(const QString &entryPath);     // ", " at worst
+
+    // Everything the getters above give of one entry, from one read of its
+    // file, each with the same missing value.
+    struct SEntryFacts
+    {
+        QString projectPath;
+        int images = 1;
+        QStringList filePaths;
+        int width = -1;
+        int height = -1;
+        QString cameraData;
+        int julianDay = kNoJulianDay;
+        QString timeDate;
+    };
+    static SEntryFacts ReadEntryFacts(const QString &entryPath);
+
+    // The thumbnail of an entry file: "hist" in its file name becomes
+    // "image" and ".ini" ".png", in the same folder.
+    static QString ThumbnailPathOf(const QString &entryPath);
+    // Reads a thumbnail as an opaque 32-bit picture (QImage::Format_RGB32).
+    // Null when the file is missing, no PNG, damaged, or larger than
+    // kMaxThumbnailPixels.
+    static QImage LoadThumbnail(const QString &path);
 
     // The thumbnail's size for a result of width x height (about
     // kThumbnailPixels, aspect kept); 0 x 0 for an empty result.

@@ -1185,6 +1185,33 @@
     </message>
 </context>
 <context>
+    <name>OrvHistoryView</name>
+    <message>
+        <source>tooltip Histoyview ImageButton</source>
+        <translation>Die geladenen Bilder anzeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Histoyview ProjectButton</source>
+        <translation>Die gespeicherten Projekte anzeigen</translation>
+    </message>
+    <message>
+        <source>Tooltip History Daysback</source>
+        <translation>Nur die Einträge des gewählten Zeitraums anzeigen</translation>
+    </message>
+    <message>
+        <source>tooltip History löschen</source>
+        <translation>Die gesamte History löschen</translation>
+    </message>
+    <message>
+        <source>tooltip History automatisch</source>
+        <translation>Automatisch durch die Einträge schwenken</translation>
+    </message>
+    <message>
+        <source>tooltip Historyview verlassen</source>
+        <translation>History Viewer verlassen</translation>
+    </message>
+</context>
+<context>
     <name>OrvOperatorDockWidget</name>
     <message>
         <source>HDR Presets</source>

@@ -22,6 +22,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/views/Orvhistoryview.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/orvexposuredockwidget.h"
@@ -250,6 +251,18 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pInfoDockWidgetStart->setTitleBarWidget(new QWidget);
     m_pInfoDockWidgetStart->EnableFixedSize(false);
     writeTimingLine(stepStart, "createInfoDockStart");
+
+    // Step 28: the history browser, hidden until its action runs it. It
+    // lists and clears the history through the window.
+    stepStart = MP_UI_GetActualTime();
+    m_pHistoryView = new OrvHistoryView(this);
+    m_pHistoryView->setObjectName(QStringLiteral("history_window"));
+    m_pHistoryView->m_fnCreateHistoryLists = [this](QStringList *projects, QStringList *images) {
+        CreateHistoryLists(projects, images, true, true, true);
+    };
+    m_pHistoryView->m_fnHistoryClearAll = [this] { HistoryClearAll(); };
+    m_pHistoryView->m_fnSafetyPromptsWanted = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
+    writeTimingLine(stepStart, "createHistoryWindow");
 
     // Step 32: the sequence player, hidden until its action runs it. It asks
     // for the current series whenever it needs it and keeps none itself.

@@ -17,6 +17,7 @@
 #include "app/mainwindow/orvstyle.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
+#include "app/views/Orvhistoryview.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/OrvSequencePlayer.h"
 #include "model/exposureseries.h"
@@ -485,6 +486,9 @@ void OrvMainWindow::createShortcuts()
     }
     if (m_pMagnifierLockShortcut)
         m_pMagnifierLockShortcut->setEnabled(false);
+
+    if (m_pHistoryView)
+        m_pHistoryView->CreateShortcuts(m_pShortcutHelper);
 
     delete m_pShortcutHelper;
     m_pShortcutHelper = nullptr;

@@ -8,6 +8,8 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/orvprogresswindow.h"
+#include "app/mainwindow/engineguard.h"
+#include "app/views/Orvhistoryview.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
@@ -18,6 +20,7 @@
 #include <QtCore/QDate>
 #include <QtCore/QLocale>
 #include <QtCore/QScopeGuard>
+#include <QtCore/QTimer>
 #include <QtCore/QTime>
 
 #include <algorithm>
@@ -70,7 +73,8 @@ void OrvMainWindow::HistoryCreateEntry(bool bProject)
         if (document)
             historyWriteThumbnail(writerPath);
     });
-    // Still to come: m_pHistoryView->ResetPosition(bProject) once the history browser exists
+    if (m_pHistoryView)
+        m_pHistoryView->ResetPosition(bProject);
 }
 
 void OrvMainWindow::historyWriteThumbnail(const QString &writerPath)
@@ -218,14 +222,19 @@ void OrvMainWindow::historyShow()
         ShowFilterPluginModeInformation(3);
         return;
     }
-    // Nothing to show before the history browser exists (the action stays
-    // disabled until then).
     if (!m_pHistoryView)
         return;
     // Still to come: m_pOrvStatistic->HandleValue("m_iHistoryBrowserOpened", 1) once the usage statistics exist
-    pausePresetPreviews();
-    // Still to come: run m_pHistoryView modally and take the path of the entry it chose once the history browser exists
-    historyOpenChosen(QString());
+    // The browser draws its frames in the engine's scratch buffer: it waits
+    // for a running operation, and nothing else starts one while it is open.
+    EngineGuard()->Run([this] {
+        pausePresetPreviews();
+        m_pHistoryView->exec();
+        const QString chosen = m_pHistoryView->ChosenEntry();
+        // Opening the entry starts engine operations of its own, so it
+        // follows once this one has ended.
+        QTimer::singleShot(0, this, [this, chosen] { historyOpenChosen(chosen); });
+    });
 }
 
 void OrvMainWindow::historyOpenChosen(const QString &entryPath)

@@ -18,6 +18,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/Orvhistoryview.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
@@ -301,7 +302,9 @@ bool OrvMainWindow::newProject()
         m_pBenchmarkWindow->CloseControlled();
     if (m_pSequencePlayer)
         m_pSequencePlayer->CloseControlled();
-    // Still to come: close the about, shortcut, RAW-format, gradient windows, the history view and the algorithm browser when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pHistoryView && m_pHistoryView->isVisible())
+        m_pHistoryView->CloseControlled();
+    // Still to come: close the about, shortcut, RAW-format, gradient windows and the algorithm browser when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))

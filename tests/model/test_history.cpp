@@ -4,12 +4,16 @@
 
 #include "engine/core/stagedfile.h"
 #include "model/history.h"
+#include "tests/model/imagefixtures.h"
+
+#include <FreeImage.h>
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -528,4 +532,101 @@ TEST_F(HistoryTest, ListingReportsProgress)
     QStringList none;
     history.CreateLists(nullptr, &none, true, false);
     EXPECT_TRUE(none.isEmpty());
+}
+
+// --- what the history browser reads: an entry's facts and its thumbnail -----
+
+TEST_F(HistoryTest, FactsOfAnEntryAreWhatTheGettersGive)
+{
+    CHistory history(m_folder);
+    const QByteArray files[] = {
+        "[General]\nIsProject=true\nProjectPath=/p/a.acutixProject\nDate=Freitag\nTime=02:00\nNumberOfDay=2461393\n"
+        "ProductFamily=11\nImagePath_00000=/a.jpg\nImagePath_00001=/b.jpg\nImages=2\nCameraData=Canon\n"
+        "Width=6000\nHeight=4000\n",
+        // No keys at all, and a damaged count with one path.
+        "[General]\n",
+        "[General]\nImages=2000000000\nImagePath_00000=/a.jpg\nWidth=x\nNumberOfDay=-2147483648\n",
+    };
+    int n = 0;
+    for (const QByteArray &content : files) {
+        SCOPED_TRACE(++n);
+        Put(Name("hist_%1.ini", n), content);
+        const QString entry = history.EntryPath(n);
+        const CHistory::SEntryFacts facts = CHistory::ReadEntryFacts(entry);
+        EXPECT_EQ(facts.projectPath, CHistory::EntryProjectPath(entry));
+        EXPECT_EQ(facts.images, CHistory::EntryImages(entry));
+        EXPECT_EQ(facts.filePaths, CHistory::EntryFilePaths(entry));
+        EXPECT_EQ(facts.width, CHistory::EntryWidth(entry));
+        EXPECT_EQ(facts.height, CHistory::EntryHeight(entry));
+        EXPECT_EQ(facts.cameraData, CHistory::EntryCameraData(entry));
+        EXPECT_EQ(facts.julianDay, CHistory::EntryJulianDay(entry));
+        EXPECT_EQ(facts.timeDate, CHistory::EntryTimeDate(entry));
+    }
+    const CHistory::SEntryFacts full = CHistory::ReadEntryFacts(history.EntryPath(1));
+    EXPECT_EQ(full.filePaths, (QStringList{QStringLiteral("/a.jpg"), QStringLiteral("/b.jpg")}));
+    EXPECT_EQ(full.timeDate, QStringLiteral("Freitag, 02:00"));
+    const CHistory::SEntryFacts none = CHistory::ReadEntryFacts(history.EntryPath(2));
+    EXPECT_EQ(none.images, 1);
+    EXPECT_EQ(none.julianDay, CHistory::kNoJulianDay);
+    EXPECT_EQ(none.width, -1);
+}
+
+TEST(HistoryThumbnail, PathOfAnEntry)
+{
+    EXPECT_EQ(CHistory::ThumbnailPathOf(QStringLiteral("/h/History/hist_000000042.ini")),
+              QStringLiteral("/h/History/image_000000042.png"));
+    // Only the file name is changed, never the folders.
+    EXPECT_EQ(CHistory::ThumbnailPathOf(QStringLiteral("/hist.ini/hist_000000001.ini")),
+              QStringLiteral("/hist.ini/image_000000001.png"));
+}
+
+TEST(HistoryThumbnail, ReadAsAnOpaquePictureTheRightWayUp)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path(QStringLiteral("image_000000001.png"));
+    ASSERT_TRUE(WritePicture(path, FIF_PNG, FIT_BITMAP, 273, 182));
+    const QImage picture = CHistory::LoadThumbnail(path);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_EQ(picture.size(), QSize(273, 182));
+    EXPECT_EQ(picture.format(), QImage::Format_RGB32);
+    // The white corner is at the top left; red grows to the right, green
+    // downwards.
+    EXPECT_EQ(picture.pixel(0, 0), qRgb(255, 255, 255));
+    EXPECT_EQ(picture.pixel(272, 10), qRgb(255, 255 * 10 / 181, 0));
+    EXPECT_EQ(picture.pixel(10, 181), qRgb(255 * 10 / 272, 255, 0));
+
+    // A 16-bit picture and one with alpha are read too, opaque.
+    const QString deep = folder.Path(QStringLiteral("deep.png"));
+    ASSERT_TRUE(WritePicture(deep, FIF_PNG, FIT_RGBA16, 30, 20));
+    const QImage read = CHistory::LoadThumbnail(deep);
+    ASSERT_EQ(read.size(), QSize(30, 20));
+    EXPECT_EQ(qAlpha(read.pixel(5, 5)), 255);
+}
+
+TEST(HistoryThumbnail, BadFilesGiveNoPicture)
+{
+    CFixtureFolder folder;
+    const QString large = folder.Path(QStringLiteral("large.png"));
+    ASSERT_TRUE(WritePicture(large, FIF_PNG, FIT_BITMAP, 400, 300)); // 120,000 pixels
+    const QString jpeg = folder.Path(QStringLiteral("jpeg.png"));
+    ASSERT_TRUE(WritePicture(jpeg, FIF_JPEG, FIT_BITMAP, 64, 48));
+    const QString text = folder.Path(QStringLiteral("text.png"));
+    ASSERT_TRUE(WriteBytes(text, "png"));
+    const QString cut = folder.Path(QStringLiteral("cut.png"));
+    ASSERT_TRUE(WritePicture(cut, FIF_PNG, FIT_BITMAP, 200, 150));
+    QByteArray bytes = ReadBytes(cut);
+    ASSERT_GT(bytes.size(), 200);
+    ASSERT_TRUE(WriteBytes(cut, bytes.left(bytes.size() / 2)));
+    const QString folderNamedPng = folder.Path(QStringLiteral("folder.png"));
+    ASSERT_TRUE(QDir().mkpath(folderNamedPng));
+
+    for (const QString &path : {large, jpeg, text, cut, folderNamedPng, folder.Path(QStringLiteral("missing.png")),
+                                QString()}) {
+        SCOPED_TRACE(path.toStdString());
+        EXPECT_TRUE(CHistory::LoadThumbnail(path).isNull());
+    }
+    // Just inside the limit still reads.
+    const QString limit = folder.Path(QStringLiteral("limit.png"));
+    ASSERT_TRUE(WritePicture(limit, FIF_PNG, FIT_BITMAP, 400, 250));
+    EXPECT_EQ(CHistory::LoadThumbnail(limit).size(), QSize(400, 250));
 }

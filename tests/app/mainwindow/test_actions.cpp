@@ -341,7 +341,7 @@ std::vector<SActionCase> ActionCases()
         {"loadImage", [](W w) { return w.m_pLoadImageAct; }, "Acutix Einzelbild laden...", open, true, eNOT_CHECKABLE},
         {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", false,
          eNOT_CHECKABLE},
-        {"historyShow", [](W w) { return w.m_pHistoryShowAct; }, "History anzeigen...", "", false, eNOT_CHECKABLE},
+        {"historyShow", [](W w) { return w.m_pHistoryShowAct; }, "History anzeigen...", "", true, eNOT_CHECKABLE},
         {"saveResultImage", [](W w) { return w.m_pSaveResultImageAct; }, "Ergebnisbild speichern...", "", false,
          eNOT_CHECKABLE},
         {"sendResultImageTo", [](W w) { return w.m_pSendResultImageToAct; }, "Ergebnisbild extern öffnen", "", false,
@@ -1064,7 +1064,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 21) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 22) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

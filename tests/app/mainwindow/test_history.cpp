@@ -1,9 +1,12 @@
 // The main window's side of the history: an entry with its thumbnail after
 // images were loaded, none in batch mode or while an entry is reopened,
-// reopening image and project entries, and the browser slot's refusal in
-// filter-plug-in mode.
+// reopening image and project entries, the browser slot's refusal in
+// filter-plug-in mode, and the history browser run from its menu entry.
 
+#include "app/frame/ShortcutHelper.h"
+#include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/views/Orvhistoryview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/exposure.h"
@@ -18,10 +21,15 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtGui/QMouseEvent>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 namespace {
@@ -62,6 +70,19 @@ protected:
     }
 
     OrvMainWindow &Window() { return *m_pWindow; }
+
+    // Runs work once the history browser runs: its show first lists the
+    // history under a progress window, which lets events through, and then
+    // starts its frame timer.
+    static void WhenShown(OrvHistoryView *view, std::function<void()> work)
+    {
+        QTimer::singleShot(10, view, [view, work] {
+            if (view->isVisible() && view->findChild<QTimer *>())
+                work();
+            else
+                WhenShown(view, work);
+        });
+    }
 
     CTemporaryHome m_Home;
     CFixtureFolder m_Files;
@@ -224,6 +245,104 @@ TEST_F(HistoryWindowTest, BrowserIsRefusedInFilterPluginMode)
     Window().m_strPluginType = QStringLiteral("FILTER");
     Window().historyShow();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Bildbrowser können im Filter-Plugin-Modus nicht verwendet werden.")});
-    // Without the browser the action has nothing to show.
-    EXPECT_FALSE(Window().m_pHistoryShowAct->isEnabled());
+    EXPECT_FALSE(Window().m_pHistoryView->isVisible());
+}
+
+// The browser, made at start, runs from its menu entry over the history
+// folder: the older of two entries is chosen by the keys and opened by a
+// double click, and the window then loads its image without writing an
+// entry for it. A new entry starts the image list at its newest again.
+TEST_F(HistoryWindowTest, BrowserOpensTheChosenEntry)
+{
+    OrvMainWindow &window = Window();
+    auto *view = window.findChild<OrvHistoryView *>(QStringLiteral("history_window"));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view, window.m_pHistoryView);
+    EXPECT_FALSE(view->isVisible());
+    ASSERT_TRUE(window.m_pHistoryShowAct->isEnabled());
+
+    const QString older = Jpeg(QStringLiteral("older.jpg"), 320, 200);
+    const QString newer = Jpeg(QStringLiteral("newer.jpg"), 320, 200);
+    window.loadImage(older);
+    window.loadImage(newer);
+    window.newProject();
+    ASSERT_EQ(window.GetHistoryIndex(), 2);
+    EXPECT_EQ(view->CurrentPosition(false), -1.0f);
+
+    QStringList shown;
+    bool engineWasBusy = false;
+    WhenShown(view, [&] {
+        shown = view->FilteredImages();
+        engineWasBusy = window.EngineGuard()->IsBusy();
+        view->toStart();
+        for (int k = 0; k < 300; ++k)
+            view->calcView();
+        // The pointer on the middle entry of the carousel.
+        const QPoint middle(view->CarouselWidth() / 2, int(0.65f * float(view->CarouselHeight())) - 5);
+        QWidget *viewport = view->ScrollArea()->viewport();
+        QMouseEvent move(QEvent::MouseMove, QPointF(middle), viewport->mapToGlobal(QPointF(middle)), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &move);
+        view->calcView();
+        QMouseEvent click(QEvent::MouseButtonDblClick, QPointF(middle), viewport->mapToGlobal(QPointF(middle)),
+                          Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &click);
+    });
+    window.m_pHistoryShowAct->trigger();
+    EXPECT_EQ(shown, (QStringList{HistoryFile("hist_000000001.ini"), HistoryFile("hist_000000002.ini")}));
+    EXPECT_TRUE(engineWasBusy);
+    EXPECT_FALSE(view->isVisible());
+    EXPECT_TRUE(view->findChildren<QTimer *>().isEmpty());
+    EXPECT_EQ(view->ChosenEntry(), HistoryFile("hist_000000001.ini"));
+
+    // The entry opens once the browser's operation has ended.
+    QCoreApplication::processEvents();
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    ASSERT_EQ(window.m_pExposureSeries->m_vecExposures.size(), 1);
+    EXPECT_EQ(window.m_pExposureSeries->m_vecExposures.front()->m_sFilePath, older);
+    EXPECT_EQ(window.GetHistoryIndex(), 2);
+    EXPECT_GE(view->CurrentPosition(false), 0.0f);
+
+    window.loadImage(newer);
+    EXPECT_EQ(view->CurrentPosition(false), -1.0f);
+}
+
+TEST_F(HistoryWindowTest, NewProjectClosesTheBrowser)
+{
+    OrvMainWindow &window = Window();
+    bool shown = false;
+    WhenShown(window.m_pHistoryView, [&] {
+        shown = window.m_pHistoryView->isVisible();
+        window.newProject();
+    });
+    window.historyShow();
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(window.m_pHistoryView->isVisible());
+    EXPECT_TRUE(window.m_pHistoryView->ChosenEntry().isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(window.m_pExposureSeries, nullptr);
+}
+
+// The six navigation keys of the shortcut file act in the browser.
+TEST(HistoryWindowShortcuts, BrowserKeysComeFromTheShortcutFile)
+{
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    const QString path = home.UserFolder() + QStringLiteral("shortcuts.ini");
+    const QString category = QStringLiteral("HistoryViewer");
+    QList<CShortcutHelper::SConfiguredShortcut> entries;
+    for (const char *name : {"previousPage", "nextPage", "toStart", "toEnd", "toPrev", "toNext"})
+        entries.append({category, QString::fromLatin1(name), QStringLiteral("Ctrl+F%1").arg(entries.size() + 1)});
+    ASSERT_TRUE(QDir().mkpath(home.UserFolder()));
+    ASSERT_TRUE(CShortcutHelper::WriteShortcutFile(path, entries));
+    OrvMainWindow::SetShortcutFilePath(path);
+    {
+        OrvMainWindow window(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        QStringList keys;
+        for (const QShortcut *shortcut : window.m_pHistoryView->findChildren<QShortcut *>())
+            keys.append(shortcut->key().toString(QKeySequence::PortableText));
+        keys.sort();
+        EXPECT_EQ(keys, (QStringList{"Ctrl+F1", "Ctrl+F2", "Ctrl+F3", "Ctrl+F4", "Ctrl+F5", "Ctrl+F6"}));
+    }
+    OrvMainWindow::SetShortcutFilePath(QString());
 }
