@@ -398,6 +398,7 @@ public:
 public slots:
     // --- Tool windows, title and frame colour (orvmainwindow_title.cpp) ---
     void properties();
+    void about();
     void benchmark();
     void frameColorClicked(bool checked);
     void exit();
