@@ -26,7 +26,8 @@ OrvGradientWindow::OrvGradientWindow(QWidget *parent) : OrvInfoDialog(parent)
         auto *button = new QPushButton;
         button->setFixedSize(72, 72);
         button->setToolTip(tooltip);
-        button->setIcon(GUI::ThemeIcon(QStringLiteral("Gradient%1").arg(i + 1, 2, 10, QLatin1Char('0'))));
+        const QString icon = QStringLiteral("Gradient%1").arg(i + 1, 2, 10, QLatin1Char('0'));
+        button->setIcon(GUI::ThemeIcon(icon));
         // The preset pictures fill their buttons.
         button->setIconSize(QSize(64, 64));
         connect(button, &QPushButton::clicked, this, &OrvGradientWindow::gradientButtonClicked);
