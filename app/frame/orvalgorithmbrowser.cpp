@@ -412,6 +412,7 @@ void OrvAlgorithmBrowser::calcView()
     QPainter painter(&canvas);
     QFont font(QStringLiteral("Arial"));
     font.setStyleStrategy(QFont::NoAntialias);
+    int fontSize = -1;
 
     for (int k = 0; k < m_iCols * m_iRows; ++k) {
         const float col = float(k % m_iCols);
@@ -472,8 +473,15 @@ void OrvAlgorithmBrowser::calcView()
         const QString name = k < m_NameList.size() ? m_NameList.at(k) : QString();
         if (name.isEmpty())
             continue;
-        font.setPointSize(std::max(1, int(float(W) / 240.0f + std::min(hovered ? 14.0f : 12.0f, float(w) / 70.0f))));
-        painter.setFont(font);
+        const int pointSize =
+            std::max(1, int(float(W) / 240.0f + std::min(hovered ? 14.0f : 12.0f, float(w) / 70.0f)));
+        // Most names share one size: a font change per tile would look the
+        // font up again each time.
+        if (pointSize != fontSize) {
+            fontSize = pointSize;
+            font.setPointSize(pointSize);
+            painter.setFont(font);
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
         const QRect box(int(xc) - int(0.4f * float(W)), int(yc - 0.45f * float(h)) - int(0.05f * float(H)), textWidth,
                         textHeight);
