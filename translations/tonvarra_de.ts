@@ -1658,7 +1658,7 @@
     <name>OrvAboutWindow</name>
     <message>
         <source>ACUTIX About copyright text &amp; links</source>
-        <translation>&lt;/H4&gt;&lt;p&gt;&amp;#169; 2026 Velmora. Alle Rechte vorbehalten.&lt;/p&gt;&lt;p&gt;Acutix schärft, entrauscht und vollendet Ihre Fotos. Homepage: &lt;a href="CODE_HOMEPAGEURL"&gt;CODE_HOMEPAGEURL&lt;/a&gt;&lt;/p&gt;</translation>
+        <translation>&lt;/H4&gt;&lt;p&gt;&amp;#169; 2026 Velmora. Alle Rechte vorbehalten.&lt;/p&gt;&lt;p&gt;Acutix schärft, entrauscht und vollendet Ihre Fotos.&lt;/p&gt;&lt;p&gt;&lt;a href="CODE_HOMEPAGEURL"&gt;CODE_HOMEPAGEURL&lt;/a&gt;&lt;/p&gt;</translation>
     </message>
     <message>
         <source>About Groupbox Credits</source>

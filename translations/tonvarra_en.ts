@@ -3707,7 +3707,7 @@ Do you want to replace them?</translation>
     <name>OrvAboutWindow</name>
     <message>
         <source>ACUTIX About copyright text &amp; links</source>
-        <translation>&lt;/H4&gt;&lt;p&gt;&amp;#169; 2026 Velmora. All rights reserved.&lt;/p&gt;&lt;p&gt;Acutix sharpens, denoises and finishes your photos. Homepage: &lt;a href="CODE_HOMEPAGEURL"&gt;CODE_HOMEPAGEURL&lt;/a&gt;&lt;/p&gt;</translation>
+        <translation>&lt;/H4&gt;&lt;p&gt;&amp;#169; 2026 Velmora. All rights reserved.&lt;/p&gt;&lt;p&gt;Acutix sharpens, denoises and finishes your photos.&lt;/p&gt;&lt;p&gt;&lt;a href="CODE_HOMEPAGEURL"&gt;CODE_HOMEPAGEURL&lt;/a&gt;&lt;/p&gt;</translation>
     </message>
     <message>
         <source>About Groupbox Credits</source>

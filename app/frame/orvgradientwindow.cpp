@@ -28,8 +28,8 @@ OrvGradientWindow::OrvGradientWindow(QWidget *parent) : OrvInfoDialog(parent)
         button->setToolTip(tooltip);
         const QString icon = QStringLiteral("Gradient%1").arg(i + 1, 2, 10, QLatin1Char('0'));
         button->setIcon(GUI::ThemeIcon(icon));
-        // The preset pictures fill their buttons.
-        button->setIconSize(QSize(64, 64));
+        // The presets' large pictures, not the 16-pixel ones of menus.
+        button->setIconSize(QSize(32, 32));
         connect(button, &QPushButton::clicked, this, &OrvGradientWindow::gradientButtonClicked);
         row->addWidget(button, 0, Qt::AlignRight | Qt::AlignBottom);
         m_apPresetButtons[size_t(i)] = button;

@@ -139,7 +139,7 @@ TEST(OrvGradientWindow, EveryPresetButtonShowsItsGradientIcon)
         ASSERT_NE(button, nullptr) << i;
         EXPECT_EQ(button->size(), QSize(72, 72));
         const QString name = QStringLiteral("Gradient%1").arg(i + 1, 2, 10, QLatin1Char('0'));
-        EXPECT_FALSE(GUI::ThemeIcon(name).pixmap(64, 64).isNull()) << name.toStdString();
+        EXPECT_FALSE(GUI::ThemeIcon(name).pixmap(32, 32).isNull()) << name.toStdString();
         EXPECT_FALSE(button->icon().isNull()) << i;
     }
     EXPECT_EQ(window.PresetButton(56), nullptr);
