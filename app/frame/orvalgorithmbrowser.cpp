@@ -395,8 +395,8 @@ void OrvAlgorithmBrowser::calcView()
     m_fMarginX = 0.5f / float(std::max(1, m_iCols));
     m_fMarginY = 0.5f / float(std::max(1, m_iRows));
 
-    const int textWidth = int(0.8f * float(W));
-    const int textHeight = int(0.1f * float(H));
+    const double textWidth = int(0.8f * float(W));
+    const double textHeight = int(0.1f * float(H));
     const int cellWidth = W / m_iCols;
     const int cellHeight = H / m_iRows;
     const QPoint mouse = m_pViewArea->CurrentMousePosition();
@@ -482,14 +482,24 @@ void OrvAlgorithmBrowser::calcView()
             font.setPointSize(pointSize);
             painter.setFont(font);
         }
+        SNameText &label = m_aNameTexts[size_t(k)];
+        if (label.pointSize != pointSize || label.name != name) {
+            label.name = name;
+            label.pointSize = pointSize;
+            label.text.setTextFormat(Qt::PlainText);
+            label.text.setText(name);
+            label.text.prepare(QTransform(), font);
+        }
         painter.setCompositionMode(QPainter::CompositionMode_SourceOver);
-        const QRect box(int(xc) - int(0.4f * float(W)), int(yc - 0.45f * float(h)) - int(0.05f * float(H)), textWidth,
-                        textHeight);
+        // Centred in the text box, as a centred line of text would be.
+        const QSizeF size = label.text.size();
+        const QPointF box(int(xc) - int(0.4f * float(W)), int(yc - 0.45f * float(h)) - int(0.05f * float(H)));
+        const QPointF topLeft = box + QPointF(0.5 * (textWidth - size.width()), 0.5 * (textHeight - size.height()));
         painter.setPen(QColor(16, 16, 16));
-        painter.drawText(box.translated(2, 2), Qt::AlignCenter, name);
+        painter.drawStaticText(topLeft + QPointF(2, 2), label.text);
         const int grey = hovered ? 255 : 176;
         painter.setPen(QColor(grey, grey, grey));
-        painter.drawText(box, Qt::AlignCenter, name);
+        painter.drawStaticText(topLeft, label.text);
     }
 
     // The caller's preselected tile, until the mouse points at one.

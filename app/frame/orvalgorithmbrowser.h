@@ -10,6 +10,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QSize>
 #include <QtCore/QStringList>
+#include <QtGui/QStaticText>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 
@@ -189,6 +190,15 @@ private:
 
     std::array<STile, AlgorithmBrowser::kMaxTiles> m_aTiles{};
     std::array<QRect, AlgorithmBrowser::kMaxTiles> m_aTileRects{};
+    // Each tile's name laid out once for its font size: laying out hundreds
+    // of names again in every frame would cost most of the frame.
+    struct SNameText
+    {
+        QString name;
+        int pointSize = 0;
+        QStaticText text;
+    };
+    std::array<SNameText, AlgorithmBrowser::kMaxTiles> m_aNameTexts{};
     int m_iHoverIndex = -1;
     int m_iViewWidth = 0;
     int m_iViewHeight = 0;
