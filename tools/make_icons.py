@@ -10,7 +10,8 @@ settings, take the red of the toolkit's modified marks and a dot. The build does
 drawing and commit the pictures.
 
 The main window's icons are drawn a second time at 32 x 32 into
-resources/icons/silk/32 for the tool bars, and the pictures of the
+resources/icons/silk/32 for the tool bars (and the gradient presets, for the
+large buttons of the gradient window), and the pictures of the
 application style sheet (check-box indicators, combo-box arrows) go to
 resources/styles/pictures.
 
@@ -1201,6 +1202,60 @@ DRAWINGS += [
 # --- end sequence player -------------------------------------------------------
 
 
+# ---------------------------------------------------------------------------
+# The gradient window's 56 presets: eight colour ramps in seven shapes.
+# Preset i takes ramp i % 8 and shape i // 8, so that each of the window's
+# seven rows of eight buttons shows one shape in all ramps.
+
+GRADIENT_RAMPS = [
+    [(0, 0, 0), (255, 255, 255)],
+    [(20, 40, 120), (250, 200, 90)],
+    [(60, 10, 80), (240, 110, 60), (255, 230, 150)],
+    [(10, 60, 40), (150, 210, 120)],
+    [(120, 20, 20), (255, 180, 120)],
+    [(10, 90, 160), (230, 245, 255)],
+    [(255, 120, 0), (255, 0, 120), (90, 0, 200)],
+    [(40, 40, 40), (180, 160, 120), (250, 245, 230)],
+]
+
+
+def ramp_colour(stops, t):
+    t = min(1.0, max(0.0, t))
+    pos = t * (len(stops) - 1)
+    i = min(int(pos), len(stops) - 2)
+    f = pos - i
+    a, b = stops[i], stops[i + 1]
+    return tuple(round(a[k] + (b[k] - a[k]) * f) for k in range(3)) + (255,)
+
+
+GRADIENT_SHAPES = [
+    lambda x, y: x,                                    # left to right
+    lambda x, y: y,                                    # top to bottom
+    lambda x, y: (x + y) / 2,                          # diagonal
+    lambda x, y: (1 - x + y) / 2,                      # the other diagonal
+    lambda x, y: min(1.0, math.hypot(x - 0.5, y - 0.5) / 0.7071),  # radial
+    lambda x, y: 1 - abs(2 * x - 1),                   # mirrored
+    lambda x, y: (math.atan2(y - 0.5, x - 0.5) / math.pi + 1) / 2,  # conical
+]
+
+
+def draw_gradient(index):
+    stops = GRADIENT_RAMPS[index % len(GRADIENT_RAMPS)]
+    shape = GRADIENT_SHAPES[index // len(GRADIENT_RAMPS)]
+
+    def draw(c):
+        n = c.size
+        for y in range(n):
+            for x in range(n):
+                rim = x == 0 or y == 0 or x == n - 1 or y == n - 1
+                colour = ramp_colour(stops, shape((x + 0.5) / n, (y + 0.5) / n))
+                c.pixels[y][x] = (30, 30, 30, 255) if rim else colour
+    return draw
+
+
+GRADIENT_DRAWINGS = [("Gradient%02d" % (i + 1), draw_gradient(i)) for i in range(56)]
+
+
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
 
 
@@ -1209,9 +1264,10 @@ def main(argv):
     args = [a for a in argv[1:] if a != "--preview"]
     silk = args[0] if args else os.path.join(REPOSITORY, "resources", "icons", "silk")
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
-    generate([argv[0], os.path.join(silk, "16")] + preview, None, DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS,
+    generate([argv[0], os.path.join(silk, "16")] + preview, None,
+             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + GRADIENT_DRAWINGS,
              Canvas, "%s.png")
-    generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS,
+    generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")
     return generate([argv[0], styles] + preview, None, STYLE_PICTURES, Canvas, "%s.png")
 

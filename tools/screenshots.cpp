@@ -7,6 +7,12 @@
 //                            with a photo: the window after opening it, once
 //                            every preset tile is rendered, and its two docks
 //   options_*.png            the four tabs of the options dialog
+//   about.png                the about window, opened by its menu entry
+//   gradient.png             the gradient-preset window
+//   variantbrowser_marked.png, variantbrowser.png
+//                            the variant browser with 24 generated tiles and
+//                            one marked: the marked one framed while no tile
+//                            is hovered, then one hovered
 //
 //   acutix-screenshots FOLDER [PHOTO]
 //
@@ -14,6 +20,9 @@
 // offscreen platform (QT_QPA_PLATFORM=offscreen) or xvfb-run -a; tools/run
 // --screenshots FOLDER [IMAGE] builds and runs it.
 
+#include "app/frame/orvaboutwindow.h"
+#include "app/frame/orvalgorithmbrowser.h"
+#include "app/frame/orvgradientwindow.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
@@ -25,6 +34,10 @@
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtGui/QColor>
+#include <QtGui/QMouseEvent>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QWidget>
 
@@ -62,6 +75,64 @@ bool AllTilesReady(const OrvPresetsDockWidget &dock)
         if (!dock.GetPresetGroupBox(i)->m_bPreviewReady)
             return false;
     return true;
+}
+
+// The windows of the application frame's periphery.
+void TakePeripheryPictures(OrvMainWindow &window)
+{
+    if (OrvAboutWindow *pAbout = window.m_pAboutWindow) {
+        QTimer::singleShot(0, pAbout, [pAbout] {
+            Settle();
+            Save(pAbout, "about.png");
+            pAbout->CloseControlled();
+        });
+        window.m_pAboutAct->trigger();
+    }
+    if (OrvGradientWindow *pGradient = window.m_pGradientWindow) {
+        pGradient->show();
+        Settle();
+        Save(pGradient, "gradient.png");
+        pGradient->CloseControlled();
+    }
+    OrvAlgorithmBrowser *pBrowser = window.m_pAlgorithmBrowser;
+    if (!pBrowser)
+        return;
+    // 24 variants: the hues of a colour circle, each shaded top to bottom.
+    constexpr int kTiles = 24;
+    constexpr int kWidth = 306;
+    constexpr int kHeight = 204;
+    std::vector<std::vector<unsigned char>> pictures(kTiles);
+    for (int k = 0; k < kTiles; ++k) {
+        pictures[size_t(k)].resize(size_t(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y) {
+            const QColor colour = QColor::fromHsv(k * 15, 160, 255 - y * 150 / kHeight);
+            for (int x = 0; x < kWidth; ++x) {
+                unsigned char *p = &pictures[size_t(k)][(size_t(y) * kWidth + size_t(x)) * 3];
+                p[0] = uchar(colour.red());
+                p[1] = uchar(colour.green());
+                p[2] = uchar(colour.blue());
+            }
+        }
+        pBrowser->SetImageBufferPointer(pictures[size_t(k)].data(), k, kWidth, kHeight);
+    }
+    pBrowser->m_NameList.clear();
+    for (int k = 0; k < kTiles; ++k)
+        pBrowser->m_NameList.push_back(QStringLiteral("Variante %1").arg(k + 1));
+    pBrowser->m_iNumImages = kTiles;
+    pBrowser->m_iMarkedIndex = 3;
+    QTimer::singleShot(0, pBrowser, [pBrowser] {
+        for (int i = 0; i < 60; ++i)
+            pBrowser->calcView();
+        Save(pBrowser, "variantbrowser_marked.png");
+        const QPointF over(pBrowser->TileRect(14).center());
+        QMouseEvent move(QEvent::MouseMove, over, over, pBrowser->ViewLabel()->mapToGlobal(over), Qt::NoButton,
+                         Qt::NoButton, Qt::NoModifier);
+        QCoreApplication::sendEvent(pBrowser->ViewLabel(), &move);
+        pBrowser->calcView();
+        Save(pBrowser, "variantbrowser.png");
+        pBrowser->CloseControlled();
+    });
+    pBrowser->exec();
 }
 
 int TakePictures(OrvMainWindow &window)
@@ -118,6 +189,7 @@ int TakePictures(OrvMainWindow &window)
         Save(pOptions, names[i]);
     }
     pOptions->hide();
+    TakePeripheryPictures(window);
     return g_iFailures == 0 ? 0 : 1;
 }
 

@@ -1755,6 +1755,55 @@
     </message>
 </context>
 <context>
+    <name>OrvAlgorithmBrowser</name>
+    <message>
+        <source>tooltip VariantenBrowser schließen</source>
+        <translation>Schließt den Varianten-Browser, ohne eine Variante zu wählen</translation>
+    </message>
+</context>
+<context>
+    <name>OrvAboutWindow</name>
+    <message>
+        <source>ACUTIX About copyright text &amp; links</source>
+        <translation>&lt;/H4&gt;&lt;p&gt;&amp;#169; 2026 Velmora. Alle Rechte vorbehalten.&lt;/p&gt;&lt;p&gt;Acutix schärft, entrauscht und vollendet Ihre Fotos.&lt;/p&gt;&lt;p&gt;&lt;a href="CODE_HOMEPAGEURL"&gt;CODE_HOMEPAGEURL&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Groupbox Credits</source>
+        <translation>Danksagung</translation>
+    </message>
+    <message>
+        <source>About Groupbox License</source>
+        <translation>Lizenzen</translation>
+    </message>
+    <message>
+        <source>About Groupbox Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>About License Liste</source>
+        <translation>&lt;ul&gt;&lt;li&gt;Qt 6: GNU Lesser General Public License, Version 3&lt;/li&gt;&lt;li&gt;FreeImage: FreeImage Public License, Version 1.0&lt;/li&gt;&lt;li&gt;LibTIFF: LibTIFF-Lizenz (BSD-artig)&lt;/li&gt;&lt;li&gt;libjpeg-turbo: IJG-Lizenz und modifizierte BSD-Lizenz; libpng: PNG-Reference-Library-Lizenz&lt;/li&gt;&lt;li&gt;LibRaw: GNU LGPL 2.1 oder CDDL 1.0; OpenEXR: BSD 3-Klausel; OpenJPEG: BSD 2-Klausel; libwebp: BSD 3-Klausel&lt;/li&gt;&lt;li&gt;zlib: zlib-Lizenz&lt;/li&gt;&lt;li&gt;OpenCL-Header: Apache License 2.0&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;Die Lizenztexte finden Sie unter &lt;a href="https://www.gnu.org/licenses/lgpl-3.0.html"&gt;gnu.org&lt;/a&gt; und &lt;a href="https://freeimage.sourceforge.io/freeimage-license.txt"&gt;freeimage.sourceforge.io&lt;/a&gt;.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About credits Liste</source>
+        <translation>&lt;p&gt;Acutix verwendet:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Qt 6 (Core, Gui, Widgets, Concurrent) &amp;#8211; The Qt Company und Mitwirkende&lt;/li&gt;&lt;li&gt;FreeImage 3.18 &amp;#8211; das FreeImage-Projekt, mit den Bibliotheken, mit denen es Bilddateien liest und schreibt: LibTIFF, libjpeg-turbo, libpng, LibRaw, OpenEXR, OpenJPEG und libwebp&lt;/li&gt;&lt;li&gt;zlib &amp;#8211; Jean-loup Gailly und Mark Adler&lt;/li&gt;&lt;li&gt;OpenCL-Header &amp;#8211; The Khronos Group; die OpenCL-Bibliothek des Systems wird zur Laufzeit geladen&lt;/li&gt;&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>About verlassen</source>
+        <translation>Fenster „Über Acutix“ schließen</translation>
+    </message>
+</context>
+<context>
+    <name>OrvGradientWindow</name>
+    <message>
+        <source>Select a Gradient Preset</source>
+        <translation>Verlaufsvorlage auswählen</translation>
+    </message>
+    <message>
+        <source>Tooltip GradientButtonPreset auswählen</source>
+        <translation>Diese Verlaufsvorlage wählen</translation>
+    </message>
+</context>
+<context>
     <name>CSequencePlayer</name>
     <message>
         <source>tooltip Sequence Player Window Enable Image Blend</source>

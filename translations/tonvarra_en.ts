@@ -3968,6 +3968,79 @@ Do you want to replace them?</translation>
     </message>
 </context>
 <context>
+    <name>OrvAlgorithmBrowser</name>
+    <message>
+        <source>Browser schließen</source>
+        <translation>Close browser</translation>
+    </message>
+    <message>
+        <source>Varianten-Browser</source>
+        <translation>Variant browser</translation>
+    </message>
+    <message>
+        <source>tooltip VariantenBrowser schließen</source>
+        <translation>Closes the variant browser without choosing a variant</translation>
+    </message>
+</context>
+<context>
+    <name>OrvAboutWindow</name>
+    <message>
+        <source>ACUTIX About copyright text &amp; links</source>
+        <translation>&lt;/H4&gt;&lt;p&gt;&amp;#169; 2026 Velmora. All rights reserved.&lt;/p&gt;&lt;p&gt;Acutix sharpens, denoises and finishes your photos.&lt;/p&gt;&lt;p&gt;&lt;a href="CODE_HOMEPAGEURL"&gt;CODE_HOMEPAGEURL&lt;/a&gt;&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About Groupbox Credits</source>
+        <translation>Credits</translation>
+    </message>
+    <message>
+        <source>About Groupbox License</source>
+        <translation>Licences</translation>
+    </message>
+    <message>
+        <source>About Groupbox Version</source>
+        <translation>Version</translation>
+    </message>
+    <message>
+        <source>About License Liste</source>
+        <translation>&lt;ul&gt;&lt;li&gt;Qt 6: GNU Lesser General Public License, version 3&lt;/li&gt;&lt;li&gt;FreeImage: FreeImage Public License, version 1.0&lt;/li&gt;&lt;li&gt;LibTIFF: the LibTIFF licence (BSD style)&lt;/li&gt;&lt;li&gt;libjpeg-turbo: IJG licence and modified BSD licence; libpng: PNG Reference Library licence&lt;/li&gt;&lt;li&gt;LibRaw: GNU LGPL 2.1 or CDDL 1.0; OpenEXR: BSD 3-clause; OpenJPEG: BSD 2-clause; libwebp: BSD 3-clause&lt;/li&gt;&lt;li&gt;zlib: zlib licence&lt;/li&gt;&lt;li&gt;OpenCL headers: Apache License 2.0&lt;/li&gt;&lt;/ul&gt;&lt;p&gt;The licence texts are at &lt;a href="https://www.gnu.org/licenses/lgpl-3.0.html"&gt;gnu.org&lt;/a&gt; and &lt;a href="https://freeimage.sourceforge.io/freeimage-license.txt"&gt;freeimage.sourceforge.io&lt;/a&gt;.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>About credits Liste</source>
+        <translation>&lt;p&gt;Acutix is built with:&lt;/p&gt;&lt;ul&gt;&lt;li&gt;Qt 6 (Core, Gui, Widgets, Concurrent) &amp;#8211; The Qt Company and contributors&lt;/li&gt;&lt;li&gt;FreeImage 3.18 &amp;#8211; the FreeImage project, with the libraries it reads and writes image files with: LibTIFF, libjpeg-turbo, libpng, LibRaw, OpenEXR, OpenJPEG and libwebp&lt;/li&gt;&lt;li&gt;zlib &amp;#8211; Jean-loup Gailly and Mark Adler&lt;/li&gt;&lt;li&gt;OpenCL headers &amp;#8211; The Khronos Group; the OpenCL library of the system is loaded at run time&lt;/li&gt;&lt;/ul&gt;</translation>
+    </message>
+    <message>
+        <source>About verlassen</source>
+        <translation>Close the about window</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Über Acutix</source>
+        <translation>About Acutix</translation>
+    </message>
+</context>
+<context>
+    <name>OrvGradientWindow</name>
+    <message>
+        <source>Fenster schließen</source>
+        <translation>Close the window</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Select a Gradient Preset</source>
+        <translation>Select a Gradient Preset</translation>
+    </message>
+    <message>
+        <source>Tooltip GradientButtonPreset auswählen</source>
+        <translation>Choose this gradient preset</translation>
+    </message>
+</context>
+<context>
     <name>CSequencePlayer</name>
     <message>
         <source>Sequence Player</source>

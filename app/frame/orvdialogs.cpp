@@ -1,6 +1,7 @@
 #include "app/frame/orvdialogs.h"
 
 #include "app/frame/guistyle.h"
+#include "app/frame/helper_utils.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
@@ -74,8 +75,7 @@ void _QTextBrowser::OpenLink(const QUrl &url)
         scrollToAnchor(url.fragment());
         return;
     }
-    const QString scheme = url.scheme().toLower();
-    if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
+    if (Helper::IsWebAddress(url))
         QDesktopServices::openUrl(url);
 }
 

@@ -16,7 +16,10 @@
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
 #include "app/mainwindow/orvstyle.h"
+#include "app/frame/orvaboutwindow.h"
+#include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvdialogs.h"
+#include "app/frame/orvgradientwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -252,6 +255,18 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pInfoDockWidgetStart->EnableFixedSize(false);
     writeTimingLine(stepStart, "createInfoDockStart");
 
+    // Step 22: the about window, run from the information menu.
+    stepStart = MP_UI_GetActualTime();
+    m_pAboutWindow = new OrvAboutWindow(this, m_strHomepageURL);
+    m_pAboutWindow->setObjectName(QStringLiteral("about_window"));
+    writeTimingLine(stepStart, "createAboutWindow");
+
+    // Step 25: the gradient-preset picker; nothing opens it yet.
+    stepStart = MP_UI_GetActualTime();
+    m_pGradientWindow = new OrvGradientWindow(this);
+    m_pGradientWindow->setObjectName(QStringLiteral("gradient_window"));
+    writeTimingLine(stepStart, "createGradientWindow");
+
     // Step 28: the history browser, hidden until its action runs it. It
     // lists and clears the history through the window.
     stepStart = MP_UI_GetActualTime();
@@ -263,6 +278,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pHistoryView->m_fnHistoryClearAll = [this] { HistoryClearAll(); };
     m_pHistoryView->m_fnSafetyPromptsWanted = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
     writeTimingLine(stepStart, "createHistoryWindow");
+
+    // Step 29: the variant browser, which the browsers of the docks run.
+    stepStart = MP_UI_GetActualTime();
+    m_pAlgorithmBrowser = new OrvAlgorithmBrowser(this);
+    m_pAlgorithmBrowser->setObjectName(QStringLiteral("Orvalgorithmbrowser"));
+    writeTimingLine(stepStart, "createAlgorithmBrowserWindow");
 
     // Step 32: the sequence player, hidden until its action runs it. It asks
     // for the current series whenever it needs it and keeps none itself.

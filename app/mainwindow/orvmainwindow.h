@@ -407,6 +407,7 @@ public:
 public slots:
     // --- Tool windows, title and frame colour (orvmainwindow_title.cpp) ---
     void properties();
+    void about();
     void benchmark();
     void sequencePlayer();
     void frameColorClicked(bool checked);

@@ -10,6 +10,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/orvalgorithmbrowser.h"
+
 #include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/ShortcutHelper.h"
@@ -211,7 +213,8 @@ void OrvMainWindow::createActions()
     m_pStatisticAct = waiting(make("Statistic", tr("Statistik")));
     m_pBenchmarkAct = waiting(make("Benchmark", tr("Benchmark")));
     connect(m_pBenchmarkAct, &QAction::triggered, this, &OrvMainWindow::benchmark);
-    m_pAboutAct = waiting(make("About", tr("Über Acutix...")));
+    m_pAboutAct = make("About", tr("Über Acutix..."));
+    connect(m_pAboutAct, &QAction::triggered, this, &OrvMainWindow::about);
     m_pShortcutAct = waiting(make("ShortCutWindow", tr("Shortcut Window...")));
     m_pRawformatAct = waiting(make("RawFormatWindow", tr("Rawformat Window...")));
 
@@ -487,6 +490,9 @@ void OrvMainWindow::createShortcuts()
     if (m_pMagnifierLockShortcut)
         m_pMagnifierLockShortcut->setEnabled(false);
 
+    // The sub-windows' own keys, each under its category.
+    if (m_pAlgorithmBrowser)
+        m_pAlgorithmBrowser->CreateShortcuts(m_pShortcutHelper);
     if (m_pHistoryView)
         m_pHistoryView->CreateShortcuts(m_pShortcutHelper);
 
@@ -554,6 +560,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pBenchmarkAct, m_pBenchmarkWindow != nullptr, false, false},
         // The player has something to play from two exposures on.
         {m_pSequencePlayerAct, m_pSequencePlayer && m_pSequencePlayer->IsEnabled(), true, false},
+        {m_pAboutAct, m_pAboutWindow != nullptr, false, false},
     };
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();

@@ -11,6 +11,9 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/orvaboutwindow.h"
+#include "app/frame/orvalgorithmbrowser.h"
+#include "app/frame/orvgradientwindow.h"
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdockwidget.h"
@@ -304,7 +307,13 @@ bool OrvMainWindow::newProject()
         m_pSequencePlayer->CloseControlled();
     if (m_pHistoryView && m_pHistoryView->isVisible())
         m_pHistoryView->CloseControlled();
-    // Still to come: close the about, shortcut, RAW-format, gradient windows and the algorithm browser when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pAboutWindow && m_pAboutWindow->isVisible())
+        m_pAboutWindow->CloseControlled();
+    if (m_pGradientWindow && m_pGradientWindow->isVisible())
+        m_pGradientWindow->CloseControlled();
+    if (m_pAlgorithmBrowser && m_pAlgorithmBrowser->isVisible())
+        m_pAlgorithmBrowser->CloseControlled();
+    // Still to come: close the shortcut and RAW-format windows when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))

@@ -5,6 +5,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/helper_utils.h"
+#include "app/frame/orvaboutwindow.h"
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
@@ -111,6 +112,14 @@ void OrvMainWindow::properties()
             applyOptionsToDocument();
         resumePresetPreviews();
     });
+}
+
+void OrvMainWindow::about()
+{
+    if (!m_pAboutWindow)
+        return;
+    // Still to come: m_pOrvStatistic->HandleValue("m_iAboutOpened", 1) once OrvStatistic exists.
+    m_pAboutWindow->exec();
 }
 
 void OrvMainWindow::benchmark()

@@ -5,6 +5,9 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/ShortcutHelper.h"
+#include "app/frame/orvaboutwindow.h"
+#include "app/frame/orvalgorithmbrowser.h"
+#include "app/frame/orvgradientwindow.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
@@ -14,6 +17,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvinfodockwidget.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
 #include "tests/model/imagefixtures.h"
@@ -248,6 +252,8 @@ const QList<CShortcutHelper::SConfiguredShortcut> kShortcutFile = {
     {QStringLiteral("Other"), QStringLiteral("aboutAct"), QStringLiteral("Ctrl+A")},
     {QStringLiteral("Other"), QStringLiteral("zoomIn"), QStringLiteral("Ctrl++")},
     {QStringLiteral("Other"), QStringLiteral("magnifierLock"), QStringLiteral("M")},
+    {QStringLiteral("OrvAlgorithmBrowser"), QStringLiteral("zoomIn"), QStringLiteral("Qt::Key_Plus")},
+    {QStringLiteral("OrvAlgorithmBrowser"), QStringLiteral("select"), QStringLiteral("Return")},
 };
 
 class DeliveredUrls : public QObject
@@ -378,7 +384,7 @@ std::vector<SActionCase> ActionCases()
         {"homepage", [](W w) { return w.m_pHomepageAct; }, "Acutix Homepage", "", false, eNOT_CHECKABLE},
         {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", false, eNOT_CHECKABLE},
         {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", false, eNOT_CHECKABLE},
-        {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", false, eNOT_CHECKABLE},
+        {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", true, eNOT_CHECKABLE},
         {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", false, eNOT_CHECKABLE},
         {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", false, eNOT_CHECKABLE},
         {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
@@ -888,6 +894,70 @@ TEST_F(ActionsTest, BenchmarkRunsFromTheMenuUntilANewProjectClosesIt)
     EXPECT_EQ(ran, std::vector<int>{1});
 }
 
+// The information menu runs the about window modally; it leaves the
+// show-info action and the info dock as they were.
+TEST_F(ActionsTest, AboutRunsFromTheInformationMenuAndLeavesTheShowInfoActionAlone)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    auto *about = window.findChild<OrvAboutWindow *>(QStringLiteral("about_window"));
+    ASSERT_NE(about, nullptr);
+    EXPECT_EQ(about, window.m_pAboutWindow);
+    ASSERT_TRUE(window.m_pAboutAct->isEnabled());
+    EXPECT_TRUE(window.m_pInfoMenu->actions().contains(window.m_pAboutAct));
+    const bool infoChecked = window.m_pInfoAct->isChecked();
+    const bool infoVisible = window.m_pInfoDockWidget->isVisible();
+
+    bool shown = false;
+    bool infoUnchangedWhileOpen = false;
+    QTimer::singleShot(0, about, [&] {
+        shown = about->isVisible() && about->isModal();
+        infoUnchangedWhileOpen =
+            window.m_pInfoAct->isChecked() == infoChecked && window.m_pInfoDockWidget->isVisible() == infoVisible;
+        about->findChild<QPushButton *>()->click();
+    });
+    window.m_pAboutAct->trigger();
+    EXPECT_TRUE(shown);
+    EXPECT_TRUE(infoUnchangedWhileOpen);
+    EXPECT_FALSE(about->isVisible());
+    EXPECT_EQ(window.m_pInfoAct->isChecked(), infoChecked);
+    EXPECT_EQ(window.m_pInfoDockWidget->isVisible(), infoVisible);
+}
+
+// The gradient window and the variant browser exist from the start; nothing
+// opens them here. A new project closes all three under control: the
+// browser then reports -2, so its caller does nothing.
+TEST_F(ActionsTest, ANewProjectClosesTheAboutGradientAndVariantWindows)
+{
+    OrvMainWindow &window = Window();
+    auto *gradient = window.findChild<OrvGradientWindow *>(QStringLiteral("gradient_window"));
+    auto *browser = window.findChild<OrvAlgorithmBrowser *>(QStringLiteral("Orvalgorithmbrowser"));
+    ASSERT_NE(gradient, nullptr);
+    ASSERT_NE(browser, nullptr);
+    EXPECT_EQ(gradient, window.m_pGradientWindow);
+    EXPECT_EQ(browser, window.m_pAlgorithmBrowser);
+
+    // The browser's keys come from the window's shortcut file, under its own
+    // category; a name without a key gives none.
+    const auto &keys = browser->Shortcuts();
+    ASSERT_NE(keys[0], nullptr);
+    EXPECT_EQ(keys[0]->key(), QKeySequence(Qt::Key_Plus));
+    ASSERT_NE(keys[8], nullptr);
+    EXPECT_EQ(keys[8]->key(), QKeySequence(Qt::Key_Return));
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_EQ(keys[i], nullptr) << i;
+
+    for (QDialog *dialog : std::initializer_list<QDialog *>{window.m_pAboutWindow, gradient, browser}) {
+        int result = 99;
+        QTimer::singleShot(0, dialog, [&] { window.newProject(); });
+        result = dialog->exec();
+        EXPECT_EQ(result, QDialog::Rejected) << dialog->objectName().toStdString();
+        EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
+    }
+    EXPECT_EQ(browser->m_iSelectedIndex, -2);
+    EXPECT_EQ(gradient->ChosenPreset(), -1);
+}
+
 TEST_F(ActionsTest, ExitClosesTheWindow)
 {
     OrvMainWindow &window = Window();
@@ -1064,7 +1134,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
             enabled << Name(action);
     }
     // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 22) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 23) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
