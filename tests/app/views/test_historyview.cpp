@@ -75,8 +75,9 @@ public:
         text += "CameraData=" + e.camera.toUtf8() + "\n" + e.size.toUtf8();
         const CHistory history(m_strFolder);
         EXPECT_TRUE(WriteBytes(history.EntryPath(n), text));
-        if (e.thumbnail)
+        if (e.thumbnail) {
             EXPECT_TRUE(WritePicture(history.ThumbnailPath(n), FIF_PNG, FIT_BITMAP, 273, 182));
+        }
         return history.EntryPath(n);
     }
 
@@ -84,8 +85,9 @@ public:
     QString Photo(const QString &name)
     {
         const QString path = m_Dir.filePath(QStringLiteral("photos/") + name);
-        if (!QFileInfo::exists(path))
+        if (!QFileInfo::exists(path)) {
             EXPECT_TRUE(WriteBytes(path, "x"));
+        }
         return path;
     }
 
