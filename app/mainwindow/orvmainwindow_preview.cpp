@@ -17,6 +17,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/postprocessing/postprocessingdockhost.h"
 #include "app/views/orvexposurelabel.h"
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
@@ -118,7 +119,10 @@ void ShowFatalAndExit(const QString &title, const QString &text)
 // The window's answers to what the pipeline and the series ask of it. The
 // series may ask from a job thread; whatever touches a widget is queued to
 // the GUI thread.
-class CMainWindowModelHosts : public QObject, public IPostProcessingHost, public ISeriesHost
+class CMainWindowModelHosts : public QObject,
+                              public IPostProcessingHost,
+                              public ISeriesHost,
+                              public IPostProcessingDockHost
 {
 public:
     explicit CMainWindowModelHosts(OrvMainWindow *window) : QObject(window), m_pWindow(window) {}
@@ -128,6 +132,7 @@ public:
     {
         PostProcessingSeams::RegisterHost(this);
         SeriesHost::Install(this);
+        PostProcessingDockHost::Register(this);
         m_PreviousFatal = CPostProcessing::SetFatalHandler(&ShowFatalAndExit);
         m_bInstalled = true;
     }
@@ -141,6 +146,8 @@ public:
             PostProcessingSeams::RegisterHost(nullptr);
         if (SeriesHost::Installed() == this)
             SeriesHost::Install(nullptr);
+        if (PostProcessingDockHost::Host() == this)
+            PostProcessingDockHost::Register(nullptr);
         CPostProcessing::SetFatalHandler(m_PreviousFatal);
     }
 
@@ -192,6 +199,25 @@ public:
         if (QThread::currentThread() == m_pWindow->thread())
             (void)m_pWindow->SaveProjectFromFilePath(OrvMainWindow::RecoveryProjectPath(m_pWindow->m_strUserPath));
     }
+
+    // --- post-processing dock ---
+    unsigned short *GetActualResultBuffer(int *width, int *height) override
+    {
+        return m_pWindow->GetActualResultBuffer(width, height);
+    }
+    unsigned short *GetActualHDRBuffer(int *width, int *height) override
+    {
+        return m_pWindow->GetActualHDRBuffer(width, height);
+    }
+    unsigned short *GetActualPPBuffer(int *width, int *height) override
+    {
+        return m_pWindow->GetActualPPBuffer(width, height);
+    }
+    QString SplineSaveFileDialog() override { return m_pWindow->SplineSaveFileDialog(); }
+    QString SplineLoadFileDialog() override { return m_pWindow->SplineLoadFileDialog(); }
+    void SendToImportApplication() override { m_pWindow->SendToImportApplication(); }
+    void Exit() override { m_pWindow->exit(); }
+    void SetUndo() override { m_pWindow->SetUndo(); }
 
     // --- series ---
     void MergeStarted() override { OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); }); }

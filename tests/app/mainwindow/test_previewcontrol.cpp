@@ -5,6 +5,7 @@
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include "app/mainwindow/engineguard.h"
+#include "app/postprocessing/postprocessingdockhost.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtGui/QAction>
@@ -334,6 +335,23 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     EXPECT_EQ(size, QSize(m_pWindow->m_pExposureSeries->m_iPreviewWidth, m_pWindow->m_pExposureSeries->m_iPreviewHeight));
     EXPECT_EQ(host->GetStencilRawData(), nullptr);
 
+    // The dock reaches the same buffers through its own host.
+    IPostProcessingDockHost *dockHost = PostProcessingDockHost::Host();
+    ASSERT_NE(dockHost, nullptr);
+    int width = -1;
+    int height = -1;
+    int windowWidth = -2;
+    int windowHeight = -2;
+    EXPECT_EQ(dockHost->GetActualHDRBuffer(&width, &height),
+              m_pWindow->GetActualHDRBuffer(&windowWidth, &windowHeight));
+    EXPECT_EQ(QSize(width, height), QSize(windowWidth, windowHeight));
+    EXPECT_EQ(dockHost->GetActualResultBuffer(&width, &height),
+              m_pWindow->GetActualResultBuffer(&windowWidth, &windowHeight));
+    EXPECT_EQ(QSize(width, height), QSize(windowWidth, windowHeight));
+    EXPECT_EQ(dockHost->GetActualPPBuffer(&width, &height),
+              m_pWindow->GetActualPPBuffer(&windowWidth, &windowHeight));
+    EXPECT_EQ(QSize(width, height), QSize(windowWidth, windowHeight));
+
     const int changes = m_pWindow->m_iChangeCounter;
     SeriesHost::Installed()->MergeStarted();
     EXPECT_EQ(m_pWindow->m_iChangeCounter, changes + 1);
@@ -354,6 +372,7 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     m_pWindow->UnregisterModelHosts();
     EXPECT_NE(PostProcessingSeams::Host(), host);
     EXPECT_NE(SeriesHost::Installed(), seriesHost);
+    EXPECT_EQ(PostProcessingDockHost::Host(), nullptr);
 }
 
 } // namespace

@@ -1,0 +1,39 @@
+#pragma once
+// What the post-processing dock asks of the main window. The dock's library
+// links no main-window code: the window registers its answers here at
+// construction and takes them back when it goes; tests register a fake.
+// Every call is made on the GUI thread.
+
+#include <QtCore/QString>
+
+class IPostProcessingDockHost
+{
+public:
+    virtual ~IPostProcessingDockHost() = default;
+
+    // Each buffer getter writes width and height; without a buffer it
+    // returns null and 0 x 0.
+    virtual unsigned short *GetActualResultBuffer(int *width, int *height) = 0;
+    virtual unsigned short *GetActualHDRBuffer(int *width, int *height) = 0;
+    // The post-processing result: null outside the post-processing view.
+    virtual unsigned short *GetActualPPBuffer(int *width, int *height) = 0;
+
+    // The chosen curve file; empty when the dialog was cancelled.
+    virtual QString SplineSaveFileDialog() = 0;
+    virtual QString SplineLoadFileDialog() = 0;
+
+    // Hands the result to the application that started this one.
+    virtual void SendToImportApplication() = 0;
+    // Closes the main window the way its exit action does.
+    virtual void Exit() = 0;
+    // Writes an undo point of the open document.
+    virtual void SetUndo() = 0;
+};
+
+namespace PostProcessingDockHost
+{
+// Installs host (null removes it) and returns the one it replaces.
+IPostProcessingDockHost *Register(IPostProcessingDockHost *host);
+// The installed host; null when none is.
+IPostProcessingDockHost *Host();
+} // namespace PostProcessingDockHost

@@ -1,0 +1,64 @@
+#pragma once
+// A stand-in for the main window behind the post-processing dock: it
+// answers with buffers and file names the test sets and counts the calls
+// that have no answer. Installed for its lifetime; the host it replaced
+// comes back afterwards.
+
+#include "app/postprocessing/postprocessingdockhost.h"
+
+#include <vector>
+
+class CFakeDockHost : public IPostProcessingDockHost
+{
+public:
+    CFakeDockHost() : m_pPrevious(PostProcessingDockHost::Register(this)) {}
+    ~CFakeDockHost() override { PostProcessingDockHost::Register(m_pPrevious); }
+    CFakeDockHost(const CFakeDockHost &) = delete;
+    CFakeDockHost &operator=(const CFakeDockHost &) = delete;
+
+    struct SBuffer
+    {
+        std::vector<unsigned short> data; // RGB, 3 values a pixel
+        int width = 0;
+        int height = 0;
+    };
+
+    unsigned short *GetActualResultBuffer(int *width, int *height) override { return Answer(result, width, height); }
+    unsigned short *GetActualHDRBuffer(int *width, int *height) override { return Answer(hdr, width, height); }
+    unsigned short *GetActualPPBuffer(int *width, int *height) override { return Answer(postProcessed, width, height); }
+    QString SplineSaveFileDialog() override
+    {
+        ++saveDialogs;
+        return saveFile;
+    }
+    QString SplineLoadFileDialog() override
+    {
+        ++loadDialogs;
+        return loadFile;
+    }
+    void SendToImportApplication() override { ++sends; }
+    void Exit() override { ++exits; }
+    void SetUndo() override { ++undoPoints; }
+
+    SBuffer result;
+    SBuffer hdr;
+    SBuffer postProcessed;
+    QString saveFile;
+    QString loadFile;
+    int saveDialogs = 0;
+    int loadDialogs = 0;
+    int sends = 0;
+    int exits = 0;
+    int undoPoints = 0;
+
+private:
+    static unsigned short *Answer(SBuffer &buffer, int *width, int *height)
+    {
+        const bool empty = buffer.data.empty();
+        *width = empty ? 0 : buffer.width;
+        *height = empty ? 0 : buffer.height;
+        return empty ? nullptr : buffer.data.data();
+    }
+
+    IPostProcessingDockHost *m_pPrevious;
+};
