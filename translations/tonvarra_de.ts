@@ -840,6 +840,14 @@
         <source>ShPr: tiefes Schwarz/Weiß</source>
         <translation>Tiefes Schwarzweiß</translation>
     </message>
+    <message>
+        <source>Lupe</source>
+        <translation>Lupe</translation>
+    </message>
+    <message>
+        <source>tooltip Radar groupBox</source>
+        <translation>Zeigt einen Ausschnitt in Originalgröße unter dem Mauszeiger, links vor und rechts nach der Bearbeitung. %1 hält die Lupe an ihrer Stelle fest; ein Klick auf die Lupe wechselt die Ansicht.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

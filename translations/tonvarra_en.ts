@@ -2229,6 +2229,14 @@ Do you want to replace them?</translation>
         <source>ShPr: tiefes Schwarz/Weiß</source>
         <translation>Deep black and white</translation>
     </message>
+    <message>
+        <source>Lupe</source>
+        <translation>Magnifier</translation>
+    </message>
+    <message>
+        <source>tooltip Radar groupBox</source>
+        <translation>Shows a detail at actual size under the mouse pointer, before editing on the left and after on the right. %1 holds the magnifier in place; a click on the magnifier switches the layout.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

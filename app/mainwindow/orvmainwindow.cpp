@@ -512,6 +512,11 @@ void OrvMainWindow::createImagePreview()
     });
     // Before/after while the right mouse button is held.
     m_pImagePreview->m_fnSwapPicture = [this](bool source) { return source ? GetSourceImage() : GetResultImage(); };
+    // The magnifier follows the mouse over the picture.
+    m_pImagePreview->m_fnUpdateMagnifier = [this](float x, float y) {
+        if (m_pPostProcessingDockWidget)
+            m_pPostProcessingDockWidget->UpdateRadarLabel(x, y);
+    };
     if (m_pFrameColorAct)
         connect(m_pFrameColorAct, &QAction::toggled, m_pImagePreview, &OrvImagePreview::updateFrameColor);
 }

@@ -18,6 +18,7 @@
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/Orvhistoryview.h"
 #include "app/views/orvimagepreview.h"
@@ -462,9 +463,8 @@ void OrvMainWindow::createShortcuts()
     // Selected, with nothing registered under it.
     m_pShortcutHelper->SetCategory(QStringLiteral("PaintToolBar"));
 
-    // The preview's zoom keys act anywhere in the window. The magnifier the
-    // lock key belongs to has no place in this window, so that shortcut is
-    // made but never fires.
+    // The preview's zoom keys and the magnifier's lock key act anywhere in
+    // the window.
     m_pShortcutHelper->SetCategory(QStringLiteral("Other"));
     const std::pair<QShortcut **, const char *> windowKeys[] = {
         {&m_pZoomInShortcut, "zoomIn"},
@@ -487,8 +487,16 @@ void OrvMainWindow::createShortcuts()
         else
             shortcut->setEnabled(false);
     }
-    if (m_pMagnifierLockShortcut)
-        m_pMagnifierLockShortcut->setEnabled(false);
+    if (m_pMagnifierLockShortcut) {
+        if (m_pPostProcessingDockWidget) {
+            connect(m_pMagnifierLockShortcut, &QShortcut::activated, m_pPostProcessingDockWidget,
+                    &OrvPostProcessingDockWidget::OnRadarLock);
+            m_pPostProcessingDockWidget->UpdateRadarTooltip(
+                m_pMagnifierLockShortcut->key().toString(QKeySequence::NativeText));
+        } else {
+            m_pMagnifierLockShortcut->setEnabled(false);
+        }
+    }
 
     // The sub-windows' own keys, each under its category.
     if (m_pAlgorithmBrowser)

@@ -387,7 +387,11 @@ bool OrvMainWindow::newProject()
         m_pPresetsDockWidget->ClearAllPreviews();
     }
 
-    // Still to come: reset the post-processing dock's filter buttons, radar label, selective-painter area and point-of-interest area once it offers them
+    if (m_pPostProcessingDockWidget) {
+        m_pPostProcessingDockWidget->ResetRadarLabel();
+        m_pPostProcessingDockWidget->ClearRadarLabel();
+    }
+    // Still to come: reset the post-processing dock's filter buttons, selective-painter area and point-of-interest area once it offers them
     if (m_pOrvOperatorDock) {
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();

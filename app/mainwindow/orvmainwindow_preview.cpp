@@ -370,7 +370,8 @@ void OrvMainWindow::runCurrentPostProcessing()
     }
 
     UpdateCompareWindow();
-    // Still to come: m_pPostProcessingDockWidget->UpdateRadarLabel(-1, -1) once the magnifier exists.
+    if (m_pPostProcessingDockWidget)
+        m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
     // Still to come: m_pGeometryPainter->Refresh() once CGeometryPainter exists.
     preset->m_bNoPresetChange = false;
 }
@@ -417,7 +418,8 @@ void OrvMainWindow::runUpdatePostProcessing(CPostProcessing *pPostProcessing, Or
         }
 
         UpdateCompareWindow();
-        // Still to come: m_pPostProcessingDockWidget->UpdateRadarLabel(-1, -1) once the magnifier exists.
+        if (m_pPostProcessingDockWidget)
+            m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
         if (!bPreview && m_pImagePreview && m_pImagePreview->m_bIsHistogram)
             m_pImagePreview->SetPixmap(CPostProcessing::CreatePixmap(true, false));
         pPostProcessing->m_bForceRecalculation = false;
@@ -497,7 +499,8 @@ void OrvMainWindow::postProcessing()
         m_pExifDock->UpdateExif(m_pExposureSeries->m_pMaster);
     updateDockWidgets(ePRESETS_DOCK);
     UpdateCompareWindow();
-    // Still to come: m_pPostProcessingDockWidget->UpdateRadarLabel(-1, -1) once the magnifier exists.
+    if (m_pPostProcessingDockWidget)
+        m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
 }
 
 void OrvMainWindow::refreshClicked()
@@ -576,7 +579,8 @@ void OrvMainWindow::runPreviewMode(bool bEnabled)
                 notifyComputation(EComputation::eMAIN, preset);
             }
             UpdateCompareWindow();
-            // Still to come: m_pPostProcessingDockWidget->UpdateRadarLabel(-1, -1) once the magnifier exists.
+            if (m_pPostProcessingDockWidget)
+                m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
         }
     }
 

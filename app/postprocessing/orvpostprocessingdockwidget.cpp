@@ -1,7 +1,9 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 
 #include "app/frame/guistyle.h"
+#include "app/frame/orvcollapsible.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/inifile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QMetaObject>
@@ -96,6 +98,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     start = MP_UI_GetActualTime();
     InitializeEditingMode();
     PrintStepTime(start, "InitializeEditingMode");
+
+    start = MP_UI_GetActualTime();
+    InitializeRadarLabel();
+    PrintStepTime(start, "InitializeRadarLabel");
 
     start = MP_UI_GetActualTime();
     InitializeExpertInfoArea();
@@ -326,15 +332,27 @@ void OrvPostProcessingDockWidget::SetInitialUserPath(const QString &path)
 
 void OrvPostProcessingDockWidget::CollapsiblesFromSettings()
 {
-    // "collapsibles.ini" (m_strUserPath + "collapsibles.ini") keeps only the
-    // magnifier's open state under "PostProcessingDock/Radar"; while the dock
-    // has no magnifier there is nothing to restore.
+    // "collapsibles.ini" keeps only the magnifier's open state; a missing
+    // file or key leaves the magnifier as built.
+    if (!m_pRadarCollapsible)
+        return;
+    CIniFile ini;
+    const QString key = QStringLiteral("PostProcessingDock/Radar");
+    if (ini.Read(m_strUserPath + QStringLiteral("collapsibles.ini")) && ini.Contains(key))
+        m_pRadarCollapsible->Collapse(ini.Value(key).toBool());
 }
 
 void OrvPostProcessingDockWidget::CollapsiblesToSettings()
 {
-    // Nothing is written while the dock has no magnifier, so an existing
-    // state in the file survives until the magnifier can use it again.
+    // The file's other keys are kept; a failed write leaves the file as it
+    // was and is not reported.
+    if (!m_pRadarCollapsible)
+        return;
+    CIniFile ini;
+    const QString path = m_strUserPath + QStringLiteral("collapsibles.ini");
+    (void)ini.Read(path);
+    ini.SetValue(QStringLiteral("PostProcessingDock/Radar"), m_pRadarCollapsible->IsOpened());
+    (void)ini.Write(path);
 }
 
 void OrvPostProcessingDockWidget::GetInfoText(QString &text)

@@ -12,6 +12,7 @@
 //   orvpostprocessingdockwidget_sharpenarea.cpp   building the sharpening area
 //   orvpostprocessingdockwidget_sharpen.cpp       the sharpening panel's logic
 //   orvpostprocessingdockwidget_sharpenpresets.cpp the built-in sharpening presets
+//   orvpostprocessingdockwidget_radar.cpp         the magnifier
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -24,10 +25,12 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
 #include <QtGui/QColor>
+#include <QtWidgets/QLabel>
 
 #include <array>
 #include <functional>
 
+class OrvCollapsible;
 class OrvSlider;
 class QGroupBox;
 class QLabel;
@@ -39,6 +42,22 @@ class QShowEvent;
 namespace GUI {
 class CComboBox;
 } // namespace GUI
+
+// The magnifier's picture: tells of every mouse press after the label's own
+// handling.
+class _QRadarLabel : public QLabel
+{
+    Q_OBJECT
+
+public:
+    using QLabel::QLabel;
+
+signals:
+    void clicked();
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+};
 
 class OrvPostProcessingDockWidget : public OrvDockWidget, public IPostProcessingPanel, public IKernelCatalogue
 {
@@ -184,6 +203,21 @@ public:
     void SetSharpenPresetByComboBoxIndex();
     void SetSharpenDefaultCategory();
 
+    // ---- the magnifier (orvpostprocessingdockwidget_radar.cpp) ----
+    // The size of the magnifier's picture.
+    static constexpr int kRadarWidth = 262;
+    static constexpr int kRadarHeight = 196;
+    void InitializeRadarLabel();
+    void SetRadarPosition(float x, float y);
+    // Centred, unlocked, split layout; the last position centred too.
+    void ResetRadarLabel();
+    // The empty picture shown until the next update.
+    void ClearRadarLabel();
+    // x, y: the mouse's relative position in the picture; negative values
+    // only redraw. Without both pictures the label keeps its picture.
+    void UpdateRadarLabel(float x, float y);
+    void UpdateRadarTooltip(const QString &text);
+
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
 
@@ -219,6 +253,17 @@ public:
     std::array<SOptimizer, 5> m_Optimizers{};
     float m_fStructureValues[11][4] = {};
     float m_fGeometryClipboard[256] = {};
+
+    // The magnifier: layout 0 split, 1 side by side; positions relative
+    // 0..1; the last position handed in, (-1, -1) after a mere redraw.
+    OrvCollapsible *m_pRadarCollapsible = nullptr;
+    _QRadarLabel *m_pRadarLabel = nullptr;
+    int m_iRadarMode = 0;
+    float m_fRadarActualX = 0.5f;
+    float m_fRadarActualY = 0.5f;
+    bool m_bRadarLocked = false;
+    float m_fRadarLastX = 0.5f;
+    float m_fRadarLastY = 0.5f;
 
     // Measures the sharpening pass reports.
     float m_fImageSharpness = 0.0f;
@@ -333,6 +378,9 @@ public slots:
     void SharpenCat3ResetButtonClicked();
     void SharpenGeneralResetButtonClicked();
     void SharpenPresetComboBoxChanged(int index);
+    // Magnifier.
+    void RadarLabelClicked();
+    void OnRadarLock();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -11,12 +11,14 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
+#include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvpreviewlabel.h"
 #include "app/views/orvinfodockwidget.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -482,8 +484,7 @@ TEST_F(ActionsTest, OtherShortcutsAreMadeOnlyWhenConfigured)
         {"zoomIn", window.m_pZoomInShortcut, QStringLiteral("Ctrl++"), true},
         {"zoomOut", window.m_pZoomOutShortcut, QString(), false},
         {"zoomActualSize", window.m_pZoomActualSizeShortcut, QString(), false},
-        // The window has no magnifier to lock.
-        {"magnifierLock", window.m_pMagnifierLockShortcut, QStringLiteral("M"), false},
+        {"magnifierLock", window.m_pMagnifierLockShortcut, QStringLiteral("M"), true},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -1213,9 +1214,46 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
         QTest::keyClick(&window, k.key, Qt::ControlModifier);
         EXPECT_EQ(preview->GetZoomValue(), k.zoomAfter);
     }
-    // The magnifier lock has nothing to lock in this window.
+    // The magnifier follows the mouse over the picture; its lock key acts
+    // only while the mouse is over the picture.
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    ASSERT_NE(dock, nullptr);
     ASSERT_NE(window.m_pMagnifierLockShortcut, nullptr);
-    EXPECT_FALSE(window.m_pMagnifierLockShortcut->isEnabled());
+    EXPECT_TRUE(window.m_pMagnifierLockShortcut->isEnabled());
+    dock->show();
+    ASSERT_TRUE(dock->isVisible());
+    const QKeySequence lockKey = window.m_pMagnifierLockShortcut->key();
+    ASSERT_EQ(lockKey.toString(QKeySequence::PortableText), QStringLiteral("Ctrl+M"));
+    ASSERT_TRUE(preview->m_fnUpdateMagnifier);
+    preview->m_fnUpdateMagnifier(0.25f, 0.75f);
+    EXPECT_FLOAT_EQ(dock->m_fRadarActualX, 0.25f);
+    EXPECT_FLOAT_EQ(dock->m_fRadarActualY, 0.75f);
+    struct SLock
+    {
+        bool inside;
+        bool lockedAfter;
+    };
+    for (const SLock l : {SLock{false, false}, SLock{true, true}, SLock{false, true}, SLock{true, false}}) {
+        preview->PreviewLabel()->m_bMouseInside = l.inside;
+        QTest::keySequence(&window, lockKey);
+        EXPECT_EQ(dock->m_bRadarLocked, l.lockedAfter) << l.inside;
+    }
+    preview->PreviewLabel()->m_bMouseInside = true;
+    QTest::keySequence(&window, lockKey);
+    preview->m_fnUpdateMagnifier(0.5f, 0.5f);
+    EXPECT_FLOAT_EQ(dock->m_fRadarActualX, 0.25f);
+    preview->PreviewLabel()->m_bMouseInside = false;
+
+    // A new project unlocks and centres it.
+    const int askMode = MP_UI_GetAskForSaveProjectMode();
+    MP_UI_SetAskForSaveProjectMode(0);
+    const bool started = window.newProject();
+    MP_UI_SetAskForSaveProjectMode(askMode);
+    ASSERT_TRUE(started);
+    EXPECT_FALSE(dock->m_bRadarLocked);
+    EXPECT_FLOAT_EQ(dock->m_fRadarActualX, 0.5f);
+    EXPECT_FLOAT_EQ(dock->m_fRadarActualY, 0.5f);
+    EXPECT_EQ(dock->m_iRadarMode, 0);
 }
 
 // --- Options OK with a document open -------------------------------------------

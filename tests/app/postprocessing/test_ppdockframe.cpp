@@ -3,6 +3,7 @@
 // request and the pipeline seams.
 
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "engine/core/inifile.h"
 #include "model/postprocessing.h"
 
 #include <QtCore/QDir>
@@ -137,6 +138,7 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("Clear Data"),
         QStringLiteral("SetupOptimizerTrends"),
         QStringLiteral("InitializeEditingMode"),
+        QStringLiteral("InitializeRadarLabel"),
         QStringLiteral("InitializeExpertInfoArea"),
         QStringLiteral("InitializeSharpenArea"),
         QStringLiteral("AddEffectsToStackedWidget"),
@@ -496,10 +498,11 @@ TEST_F(DockFrame, InfoTextStyleSheetAndEmptyEntryPoints)
 
     dock->SetInitialUserPath(m_User.path() + QLatin1Char('/'));
     EXPECT_EQ(dock->m_strUserPath, m_User.path() + QLatin1Char('/'));
-    // No magnifier yet: nothing to restore and no file written.
-    dock->CollapsiblesFromSettings();
+    // Only the magnifier's open state is kept.
     dock->CollapsiblesToSettings();
-    EXPECT_FALSE(QFile::exists(m_User.path() + QStringLiteral("/collapsibles.ini")));
+    CIniFile ini;
+    ASSERT_TRUE(ini.Read(m_User.path() + QStringLiteral("/collapsibles.ini")));
+    EXPECT_EQ(ini.Keys(), QStringList{QStringLiteral("PostProcessingDock/Radar")});
 }
 
 TEST_F(DockFrame, ContentLayoutFrame)
