@@ -848,6 +848,38 @@
         <source>tooltip Radar groupBox</source>
         <translation>Zeigt einen Ausschnitt in Originalgröße unter dem Mauszeiger, links vor und rechts nach der Bearbeitung. %1 hält die Lupe an ihrer Stelle fest; ein Klick auf die Lupe wechselt die Ansicht.</translation>
     </message>
+    <message>
+        <source>Point of Interest</source>
+        <translation>Point of Interest</translation>
+    </message>
+    <message>
+        <source>tooltip Point of Interest</source>
+        <translation>Betont die Bearbeitung rund um einen Bildpunkt, den Sie festlegen.</translation>
+    </message>
+    <message>
+        <source>Tooltip POIResetButton</source>
+        <translation>Setzt den Point of Interest auf Bildmitte und mittlere Größe zurück und schaltet ihn aus.</translation>
+    </message>
+    <message>
+        <source>Point of Interest aktivieren</source>
+        <translation>Point of Interest aktivieren</translation>
+    </message>
+    <message>
+        <source>tooltip Point of Interest aktivieren</source>
+        <translation>Schaltet den Point of Interest ein oder aus; die Vorschau springt zum Punkt.</translation>
+    </message>
+    <message>
+        <source>Tooltip POIOnSaveRemove Button</source>
+        <translation>Lässt den Point of Interest beim Speichern des Bildes weg und schaltet ihn danach wieder ein.</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>tooltip POISize Slider</source>
+        <translation>Größe des Bereichs um den Point of Interest.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

@@ -2237,6 +2237,38 @@ Do you want to replace them?</translation>
         <source>tooltip Radar groupBox</source>
         <translation>Shows a detail at actual size under the mouse pointer, before editing on the left and after on the right. %1 holds the magnifier in place; a click on the magnifier switches the layout.</translation>
     </message>
+    <message>
+        <source>Point of Interest</source>
+        <translation>Point of interest</translation>
+    </message>
+    <message>
+        <source>tooltip Point of Interest</source>
+        <translation>Emphasises the processing around an image point you choose.</translation>
+    </message>
+    <message>
+        <source>Tooltip POIResetButton</source>
+        <translation>Returns the point of interest to the image centre and the middle size and switches it off.</translation>
+    </message>
+    <message>
+        <source>Point of Interest aktivieren</source>
+        <translation>Activate point of interest</translation>
+    </message>
+    <message>
+        <source>tooltip Point of Interest aktivieren</source>
+        <translation>Switches the point of interest on or off; the preview moves to the point.</translation>
+    </message>
+    <message>
+        <source>Tooltip POIOnSaveRemove Button</source>
+        <translation>Leaves the point of interest out when the image is saved and switches it on again afterwards.</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>tooltip POISize Slider</source>
+        <translation>Size of the area around the point of interest.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

@@ -184,17 +184,17 @@ bool OrvMainWindow::saveResultImage(QString path, bool bForSending)
 
     // Whether a point of interest shown in the dock is to be left out of the
     // saved image.
-    // Still to come: set when saveResultPostProcessingDockShown() and both the dock's point-of-interest
-    // button ("PostProcessingDock/POIActive") and its remove-on-saving button
-    // ("PostProcessingDock/POIOnSaveActive") are checked; the dock has neither button yet.
-    const bool removePointOfInterest = false;
+    const OrvPostProcessingDockWidget *dock = m_pPostProcessingDockWidget;
+    const bool removePointOfInterest = saveResultPostProcessingDockShown() && dock && dock->m_pPOIButton &&
+                                       dock->m_pPOIButton->isChecked() && dock->m_pPOIOnSaveButton &&
+                                       dock->m_pPOIOnSaveButton->isChecked();
     bool removePointOfInterestNow = removePointOfInterest;
 
     bool recomputed = false;
     if (COptions::getInstance()->m_bUsePreviewBuffers && MP_UI_GetPreviewScalingFactor() < 1.0f &&
         saveResultAskRecompute(bForSending)) {
         if (removePointOfInterest && saveResultPostProcessingDockShown()) {
-            // Still to come: m_pPostProcessingDockWidget->PreparePOIforSaveImage(false) once the dock has it.
+            m_pPostProcessingDockWidget->PreparePOIforSaveImage(false);
         }
         saveResultTogglePreviewMode();
         recomputed = true;
@@ -206,7 +206,7 @@ bool OrvMainWindow::saveResultImage(QString path, bool bForSending)
     pausePresetPreviews();
 
     if (removePointOfInterestNow && saveResultPostProcessingDockShown()) {
-        // Still to come: m_pPostProcessingDockWidget->PreparePOIforSaveImage(true) once the dock has it.
+        m_pPostProcessingDockWidget->PreparePOIforSaveImage(true);
     }
 
     // Read after the switch above: the buffer is the one just computed, in
@@ -237,7 +237,7 @@ bool OrvMainWindow::saveResultImage(QString path, bool bForSending)
     if (recomputed)
         saveResultTogglePreviewMode();
     if (removePointOfInterest && saveResultPostProcessingDockShown()) {
-        // Still to come: m_pPostProcessingDockWidget->RecoverPOIforSaveImage(true) once the dock has it.
+        m_pPostProcessingDockWidget->RecoverPOIforSaveImage(true);
     }
     return written;
 }

@@ -104,6 +104,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     PrintStepTime(start, "InitializeRadarLabel");
 
     start = MP_UI_GetActualTime();
+    InitializePointOfInterestArea();
+    PrintStepTime(start, "InitializePointOfInterestArea");
+
+    start = MP_UI_GetActualTime();
     InitializeExpertInfoArea();
     PrintStepTime(start, "InitializeExpertInfoArea");
 

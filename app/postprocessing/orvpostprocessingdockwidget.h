@@ -13,6 +13,7 @@
 //   orvpostprocessingdockwidget_sharpen.cpp       the sharpening panel's logic
 //   orvpostprocessingdockwidget_sharpenpresets.cpp the built-in sharpening presets
 //   orvpostprocessingdockwidget_radar.cpp         the magnifier
+//   orvpostprocessingdockwidget_poi.cpp           the point of interest
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -21,6 +22,7 @@
 #include "model/ppdefinitions.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QPointF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 #include <QtCore/QVector>
@@ -218,6 +220,25 @@ public:
     void UpdateRadarLabel(float x, float y);
     void UpdateRadarTooltip(const QString &text);
 
+    // ---- the point of interest (orvpostprocessingdockwidget_poi.cpp) ----
+    void InitializePointOfInterestArea();
+    // Shows the size control only while the point is on, hands on/off, point
+    // and size to the engine and enables the reset button when anything is
+    // off its default.
+    void UpdatePOIArea();
+    // Off, centred, size at the centre, remove-on-save checked.
+    void ResetPOIArea();
+    // Switch the point off for saving and on again afterwards; with
+    // recompute the result follows.
+    void PreparePOIforSaveImage(bool recompute);
+    void RecoverPOIforSaveImage(bool recompute);
+    // The point (relative 0..1) and the size (0..1 of the slider's range).
+    QPointF POIPosition() const;
+    float POISize() const;
+    // Whether the reset has something to do: a point or size more than
+    // 0.001 off its default.
+    static bool POIResetNeeded(float x, float y, float size, float centreSize);
+
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
 
@@ -264,6 +285,13 @@ public:
     bool m_bRadarLocked = false;
     float m_fRadarLastX = 0.5f;
     float m_fRadarLastY = 0.5f;
+
+    // The point of interest.
+    QGroupBox *m_pPOIGroupBox = nullptr;
+    QPushButton *m_pPOIButton = nullptr;
+    QPushButton *m_pPOIResetButton = nullptr;
+    QPushButton *m_pPOIOnSaveButton = nullptr;
+    OrvSlider *m_pPOISizeSlider = nullptr;
 
     // Measures the sharpening pass reports.
     float m_fImageSharpness = 0.0f;
@@ -381,6 +409,10 @@ public slots:
     // Magnifier.
     void RadarLabelClicked();
     void OnRadarLock();
+    // Point of interest.
+    void POIButtonClicked();
+    void POISliderChanged();
+    void POIResetButtonClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -1244,7 +1244,11 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
     EXPECT_FLOAT_EQ(dock->m_fRadarActualX, 0.25f);
     preview->PreviewLabel()->m_bMouseInside = false;
 
-    // A new project unlocks and centres it.
+    // A new project unlocks and centres it and switches the point of
+    // interest off.
+    dock->m_pPOIButton->setChecked(true);
+    dock->m_pPOIOnSaveButton->setChecked(false);
+    dock->UpdatePOIArea();
     const int askMode = MP_UI_GetAskForSaveProjectMode();
     MP_UI_SetAskForSaveProjectMode(0);
     const bool started = window.newProject();
@@ -1254,6 +1258,12 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
     EXPECT_FLOAT_EQ(dock->m_fRadarActualX, 0.5f);
     EXPECT_FLOAT_EQ(dock->m_fRadarActualY, 0.5f);
     EXPECT_EQ(dock->m_iRadarMode, 0);
+    EXPECT_FALSE(dock->m_pPOIButton->isChecked());
+    EXPECT_TRUE(dock->m_pPOIOnSaveButton->isChecked());
+    int poiOn = -1;
+    float poiX = 0, poiY = 0, poiSize = 0;
+    MP_UI_GetPOIData(&poiOn, &poiX, &poiY, &poiSize);
+    EXPECT_EQ(poiOn, 0);
 }
 
 // --- Options OK with a document open -------------------------------------------

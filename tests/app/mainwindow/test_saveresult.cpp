@@ -6,6 +6,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -472,6 +473,70 @@ TEST_F(SaveResultTest, NoQuestionWhenThePreviewIsTheFullPicture)
         EXPECT_TRUE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("plain.tiff"))));
         EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.previewFlag);
     }
+}
+
+// A point of interest with its remove-on-save button is switched off while
+// the image is computed for saving and on again afterwards; otherwise the
+// save leaves it alone.
+TEST_F(SaveResultTest, ThePointOfInterestIsLeftOutOfTheSavedImageAndComesBack)
+{
+    struct SCase
+    {
+        const char *name;
+        bool dockShown;
+        bool removeOnSave;
+        bool removed;
+    };
+    const SCase cases[] = {
+        {"removed and back", true, true, true},
+        {"kept: remove-on-save unchecked", true, false, false},
+        {"kept: dock hidden", false, true, false},
+    };
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+    m_pWindow->show();
+    OrvPostProcessingDockWidget *dock = m_pWindow->m_pPostProcessingDockWidget;
+    ASSERT_NE(dock, nullptr);
+    dock->SetCurrentPostProcessing(&m_Preset);
+    std::vector<int> active;
+    OrvMainWindow::SetComputationObserver([&](OrvMainWindow::EComputation kind, CPostProcessing *) {
+        if (kind != OrvMainWindow::EComputation::eMAIN)
+            return;
+        int on = -1;
+        float x = 0, y = 0, size = 0;
+        MP_UI_GetPOIData(&on, &x, &y, &size);
+        active.push_back(on);
+    });
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        dock->setVisible(c.dockShown);
+        dock->ResetPOIArea();
+        dock->m_pPOIButton->setChecked(true);
+        dock->m_pPOIOnSaveButton->setChecked(c.removeOnSave);
+        dock->UpdatePOIArea();
+        ASSERT_EQ(dock->isVisible(), c.dockShown);
+        active.clear();
+        const QString path = m_Folder.filePath(QStringLiteral("poi.tiff"));
+        m_pWindow->saveResultImage(path);
+        EXPECT_TRUE(QFileInfo::exists(path));
+        // The computation for the file is made without the point; every
+        // one after it with the point again.
+        if (!c.removed) {
+            EXPECT_TRUE(active.empty());
+        } else {
+            ASSERT_GE(active.size(), 2u);
+            EXPECT_EQ(active.front(), 0);
+            for (size_t i = 1; i < active.size(); ++i)
+                EXPECT_EQ(active[i], 1) << i;
+        }
+        EXPECT_TRUE(dock->m_pPOIButton->isChecked());
+        int on = -1;
+        float x = 0, y = 0, size = 0;
+        MP_UI_GetPOIData(&on, &x, &y, &size);
+        EXPECT_EQ(on, 1);
+    }
+    OrvMainWindow::SetComputationObserver({});
+    dock->ResetPOIArea();
 }
 
 // Fills the result's save dialog when it shows: checks what it proposes,

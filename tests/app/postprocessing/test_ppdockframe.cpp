@@ -139,6 +139,7 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("SetupOptimizerTrends"),
         QStringLiteral("InitializeEditingMode"),
         QStringLiteral("InitializeRadarLabel"),
+        QStringLiteral("InitializePointOfInterestArea"),
         QStringLiteral("InitializeExpertInfoArea"),
         QStringLiteral("InitializeSharpenArea"),
         QStringLiteral("AddEffectsToStackedWidget"),
