@@ -865,6 +865,30 @@ def draw_preset_delete(c):
         c.layer(capsule(x, 7.3, x, 12.5, 0.9), DARK)
 
 
+
+def draw_point_of_interest(c):
+    # A target: the point the processing centres on.
+    c.layer(ring(8, 8, 6.2, 1.6), RIM)
+    c.layer(ring(8, 8, 5.6, 0.9), WHITE)
+    c.layer(disc(8, 8, 2.2), RED)
+
+
+def draw_poi_reset(c):
+    # The target's dot with the turning arrow of the resets around it.
+    shape = turning_arrow(8.0, 8.8, 5.0, 2.2)
+    c.layer(shifted(shape, 0.0, 0.8), SHADOW)
+    c.layer(shape, LIGHT)
+    c.layer(disc(8, 8.8, 1.6), RED)
+
+
+def draw_poi_on_save_remove(c):
+    # A disk with the target struck out: saved without the point.
+    floppy(c)
+    c.layer(disc(11.5, 11.5, 3.6), RIM)
+    c.layer(disc(11.5, 11.5, 2.8), WHITE)
+    c.layer(disc(11.5, 11.5, 1.2), RED)
+    c.layer(capsule(8.6, 14.4, 14.4, 8.6, 0.7), DARK)
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -888,6 +912,9 @@ PANEL_DRAWINGS = [
     ("DeNoiseRGB_blau", draw_colour_dot(BLUE)),
     ("DeNoiseRGB_violett", draw_colour_dot(VIOLET)),
     ("ResetOptimizer", draw_reset_optimizer),
+    ("PointOfInterest", draw_point_of_interest),
+    ("POIReset", draw_poi_reset),
+    ("POIOnSaveRemove", draw_poi_on_save_remove),
     ("PresetCopy", draw_preset_copy),
     ("PresetToDefault", draw_preset_to_default),
     ("PresetSave", draw_preset_save),
