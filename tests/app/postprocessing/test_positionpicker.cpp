@@ -300,6 +300,18 @@ TEST(PositionPickerSpline, PresetChoiceAndRecognition)
     }
 }
 
+// A float as Qt 4's QSettings wrote it: "@Variant(" + type 135 + the four
+// bytes, big-endian, every byte escaped.
+QByteArray Qt4Float(float value)
+{
+    quint32 bits = 0;
+    std::memcpy(&bits, &value, sizeof bits);
+    QByteArray text = "@Variant(\\0\\0\\0\\x87";
+    for (int shift = 24; shift >= 0; shift -= 8)
+        text += "\\x" + QByteArray::number((bits >> shift) & 0xFF, 16);
+    return text + ")";
+}
+
 class PositionPickerFiles : public ::testing::Test
 {
 protected:
@@ -336,6 +348,23 @@ TEST_F(PositionPickerFiles, RoundTripAndClipboardBetweenPickers)
         EXPECT_EQ(a[i], b[i]) << i;
     EXPECT_EQ(second->m_pEffectCombo->currentIndex(), 3) << "the combo keeps its text";
     Picker::s_strUserFolder = saved;
+}
+
+TEST_F(PositionPickerFiles, CurveFileOfQt4IsRead)
+{
+    const float curve[6][2] = {{0, 0.1f}, {0.2f, 0.3f}, {0.4f, 0.45f}, {0.6f, 0.7f}, {0.8f, 0.85f}, {1, 0.95f}};
+    QByteArray text = "[General]\n";
+    for (int k = 1; k <= 6; ++k)
+        text += "x" + QByteArray::number(k) + "=" + Qt4Float(curve[k - 1][0]) + "\ny" + QByteArray::number(k) + "=" +
+                Qt4Float(curve[k - 1][1]) + "\n";
+    auto picker = Make(Picker::eSpline);
+    ASSERT_TRUE(picker->SplineFromSettings(Write(text)));
+    float values[256];
+    picker->GetValues(values);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_EQ(values[2 * i], curve[i][0]) << i;
+        EXPECT_EQ(values[2 * i + 1], curve[i][1]) << i;
+    }
 }
 
 TEST_F(PositionPickerFiles, HostileAndPartialFiles)
