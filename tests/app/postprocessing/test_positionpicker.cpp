@@ -264,6 +264,70 @@ TEST(PositionPicker, PositionPickOnPreview)
     g_pPreviewImage = previous;
 }
 
+TEST(PositionPicker, PressOnAPreviewWithoutAreaPicksNothing)
+{
+    auto picker = Make(Picker::ePoint);
+    _QPreviewLabel preview(nullptr);
+    _QPreviewLabel *previous = g_pPreviewImage;
+    g_pPreviewImage = &preview;
+    preview.setFixedSize(0, 50);
+    picker->SetPos(0.3f, 0.4f, 0);
+    QSignalSpy updated(picker.get(), &Picker::valueUpdated);
+    picker->m_pPositionButton->click();
+    Press(&preview, Qt::LeftButton, QPoint(0, 10));
+    float x = 0, y = 0;
+    picker->GetPos(&x, &y, 0);
+    EXPECT_EQ(x, 0.3f);
+    EXPECT_EQ(y, 0.4f);
+    EXPECT_EQ(updated.size(), 0);
+    EXPECT_EQ(Picker::s_ePickingMode, 0) << "the press is still taken";
+    picker.reset();
+    EXPECT_EQ(Picker::s_ePickingMode, -1);
+    g_pPreviewImage = previous;
+}
+
+TEST(PositionPicker, ResetAndBoxPicture)
+{
+    struct Case { Picker::EMode mode; unsigned points; };
+    for (const Case c : {Case{Picker::ePoint, 1}, Case{Picker::eTwoPoints, 2}, Case{Picker::eThreePoints, 3},
+                         Case{Picker::eGeometry, 128}}) {
+        SCOPED_TRACE(c.mode);
+        auto picker = Make(c.mode);
+        for (unsigned i = 0; i < 128; ++i) {
+            picker->SetDefaultValue(0.01f * (i % 90), 0.5f, i);
+            picker->SetPos(0.9f, 0.9f, i);
+        }
+        picker->ResetToDefaultValues(true);
+        float x = 0;
+        picker->GetPos(&x, nullptr, c.points - 1);
+        EXPECT_EQ(x, 0.01f * ((c.points - 1) % 90));
+        if (c.points < 128) {
+            picker->GetPos(&x, nullptr, c.points);
+            EXPECT_EQ(x, 0.9f) << "points beyond the mode's keep their value";
+        }
+        if (picker->m_pLabel) {
+            const QPixmap pixmap = picker->m_pLabel->pixmap();
+            EXPECT_EQ(pixmap.size(), QSize(262, 262));
+        }
+    }
+    // A curve resets to its default preset and takes the current curve as default.
+    auto curve = Make(Picker::eSpline);
+    curve->m_pGradationCombo->setCurrentIndex(11);
+    curve->ResetToDefaultValues(false);
+    EXPECT_EQ(curve->m_pGradationCombo->currentIndex(), 1);
+    float values[256], defaults[256];
+    curve->GetValues(values);
+    curve->GetDefaultValues(defaults);
+    EXPECT_EQ(values[1], 0.0f);
+    EXPECT_EQ(std::memcmp(values, defaults, sizeof values), 0);
+    // A drag of a curve point shows "custom".
+    curve->mouseMove(0.4f, 0.6f); // point 2 at (0.4, 0.4), y upwards
+    curve->mouseDrag(0.4f, 0.5f);
+    EXPECT_EQ(curve->m_pGradationCombo->currentIndex(), 0);
+    curve->GetValues(values);
+    EXPECT_FLOAT_EQ(values[5], 0.5f);
+}
+
 TEST(PositionPickerSpline, PresetChoiceAndRecognition)
 {
     auto picker = Make(Picker::eSpline);
