@@ -21,9 +21,11 @@
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvgradientwindow.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvpreviewlabel.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/Orvhistoryview.h"
 #include "app/views/orvbenchmarkwindow.h"
@@ -203,6 +205,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pPostProcessingDockWidget->setObjectName(QStringLiteral("m_pPostProcessingDockWidget"));
     m_pPostProcessingDockWidget->hide();
     m_pPostProcessingDockWidget->SetInitialUserPath(m_strUserPath);
+    // The pickers' curve clipboard lies in the user folder; the preview shows
+    // its colour loupe while a picker's pipette is picking.
+    OrvPositionPicker::s_strUserFolder = m_strUserPath;
+    _QPreviewLabel::s_fnColorPickActive = [] { return OrvPositionPicker::s_ePickingMode == OrvPositionPicker::eColor; };
     m_pPostProcessingDockWidget->CollapsiblesFromSettings();
     writeTimingLine(stepStart, "createPostProcessingDock");
 

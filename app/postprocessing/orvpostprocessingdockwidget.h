@@ -45,21 +45,8 @@ namespace GUI {
 class CComboBox;
 } // namespace GUI
 
-// The magnifier's picture: tells of every mouse press after the label's own
-// handling.
-class _QRadarLabel : public QLabel
-{
-    Q_OBJECT
-
-public:
-    using QLabel::QLabel;
-
-signals:
-    void clicked();
-
-protected:
-    void mousePressEvent(QMouseEvent *event) override;
-};
+// The magnifier's picture (orvpositionpicker.h).
+class _QRadarLabel;
 
 class OrvPostProcessingDockWidget : public OrvDockWidget, public IPostProcessingPanel, public IKernelCatalogue
 {

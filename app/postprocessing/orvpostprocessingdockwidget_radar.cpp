@@ -6,6 +6,7 @@
 #include "app/frame/orvcollapsible.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/postprocessingdockhost.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"
 #include "engine/core/MP_calc_settingpics.h"
@@ -16,12 +17,6 @@
 
 #include <algorithm>
 #include <vector>
-
-void _QRadarLabel::mousePressEvent(QMouseEvent *event)
-{
-    QLabel::mousePressEvent(event);
-    emit clicked();
-}
 
 namespace
 {

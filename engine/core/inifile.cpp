@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 
 namespace {
 
@@ -263,6 +264,45 @@ bool IsEncoded(const QString &text)
     return text.startsWith(u'@') && !text.startsWith(QLatin1String("@@"));
 }
 
+// The one encoded form read back: a single float or double as QSettings
+// writes it ("@Variant(" + type id + value, both big-endian, in the Qt 4.0
+// stream form without a null flag). Qt 4 wrote float values so (type 135);
+// Qt 5 and 6 do for float-typed values (type 38). Nothing is decoded beyond
+// these fixed twelve or eight bytes, so no nesting can follow.
+bool DecodeNumberVariant(const QString &text, QString &number)
+{
+    static const QLatin1String kPrefix("@Variant(");
+    if (!text.startsWith(kPrefix) || !text.endsWith(u')'))
+        return false;
+    const QStringView inner = QStringView(text).sliced(kPrefix.size(), text.size() - kPrefix.size() - 1);
+    if (inner.size() != 8 && inner.size() != 12)
+        return false;
+    unsigned char bytes[12];
+    for (qsizetype i = 0; i < inner.size(); ++i) {
+        if (inner[i].unicode() > 0xFF)
+            return false;
+        bytes[i] = static_cast<unsigned char>(inner[i].unicode());
+    }
+    const quint32 type = (quint32(bytes[0]) << 24) | (quint32(bytes[1]) << 16) | (quint32(bytes[2]) << 8) | bytes[3];
+    quint64 bits = 0;
+    for (qsizetype i = 4; i < inner.size(); ++i)
+        bits = (bits << 8) | bytes[i];
+    if (inner.size() == 8 && (type == 135 || type == 38)) {
+        float value = 0;
+        const quint32 word = static_cast<quint32>(bits);
+        std::memcpy(&value, &word, sizeof value);
+        number = QString::number(value, 'g', 9);
+        return true;
+    }
+    if (inner.size() == 12 && type == 6) {
+        double value = 0;
+        std::memcpy(&value, &bits, sizeof value);
+        number = QString::number(value, 'g', 17);
+        return true;
+    }
+    return false;
+}
+
 // A key as it can be shown on one line of the log.
 QByteArray Printable(const QString &key)
 {
@@ -353,6 +393,10 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
         QStringList items;
         const bool isList = UnescapeValue(text.sliced(equals + 1), value, items);
         const bool encoded = isList ? std::any_of(items.cbegin(), items.cend(), IsEncoded) : IsEncoded(value);
+        if (QString number; encoded && !isList && DecodeNumberVariant(value, number)) {
+            Store(key, number);
+            continue;
+        }
         if (encoded) {
             std::printf("%s: value of \"%s\" ignored: only plain numbers and texts are read\n",
                         QDir::toNativeSeparators(path).toUtf8().constData(), Printable(key).constData());

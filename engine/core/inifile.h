@@ -11,7 +11,9 @@
 // which understands QSettings' escapes, quotes, lists, groups and key
 // encoding but decodes no such value: a value that starts with "@" (other
 // than a text escaped as "@@") is left out with a diagnostic line on
-// standard output.
+// standard output. The one exception is a single float or double variant
+// (the fixed-size form Qt 4 wrote for every float value), which is read as
+// the number's decimal text.
 //
 // Writing stays with QSettings, so files keep the look they always had; but
 // QSettings parses the file it writes into, so it is only ever given a fresh

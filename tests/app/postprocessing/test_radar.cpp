@@ -2,6 +2,7 @@
 // its open state in "collapsibles.ini".
 
 #include "app/frame/orvcollapsible.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"
 #include "engine/core/MP_calc_settings.h"

@@ -199,6 +199,48 @@ TEST_F(IniFileTest, EncodedValuesAreLeftOutWithADiagnosticLine)
     }
 }
 
+// Qt 4 wrote every float as a fixed-size variant; curve files and projects of
+// that time still read, as QSettings reads them, and nothing longer does.
+TEST_F(IniFileTest, SingleFloatAndDoubleVariantsReadAsNumbers)
+{
+    struct SCase
+    {
+        const char *what;
+        QByteArray value;
+        bool read;
+    };
+    const SCase cases[] = {
+        {"Qt 4 float", "@Variant(\\0\\0\\0\\x87=\\xcc\\xcc\\xcd)", true},
+        {"Qt 6 float", "@Variant(\\0\\0\\0&?@\\0\\0)", true},
+        {"double", "@Variant(\\0\\0\\0\\x6?\\xe0\\0\\0\\0\\0\\0\\0)", true},
+        {"int", "@Variant(\\0\\0\\0\\x2\\0\\0\\0\\x1)", false},
+        {"float with a null flag", "@Variant(\\0\\0\\0\\x87\\0=\\xcc\\xcc\\xcd)", false},
+        {"float cut short", "@Variant(\\0\\0\\0\\x87=\\xcc)", false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteBytes("[General]\nx1=" + c.value + "\n");
+        testing::internal::CaptureStdout();
+        CIniFile ini;
+        ASSERT_TRUE(ini.Read(path));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ini.Contains(QStringLiteral("x1")), c.read);
+        EXPECT_EQ(output.empty(), c.read);
+        if (!c.read)
+            continue;
+        const QSettings settings(path, QSettings::IniFormat);
+        const QVariant qt = settings.value(QStringLiteral("x1"));
+        if (qt.typeId() == QMetaType::Float)
+            EXPECT_EQ(ini.Value(QStringLiteral("x1")).toString().toFloat(), qt.toFloat());
+        else
+            EXPECT_EQ(ini.Value(QStringLiteral("x1")).toString().toDouble(), qt.toDouble());
+    }
+    const QString path = WriteBytes("x=@Variant(\\0\\0\\0\\x87=\\xcc\\xcc\\xcd)\n");
+    CIniFile ini;
+    ASSERT_TRUE(ini.Read(path));
+    EXPECT_EQ(ini.Value(QStringLiteral("x")).toString().toFloat(), 0.1f);
+}
+
 TEST_F(IniFileTest, AnEncodedValueLaterInTheFileHidesAnEarlierOne)
 {
     const QString path = WriteBytes("key=1\nkey=@ByteArray(x)\nother=2\nother=3\n");
