@@ -664,24 +664,24 @@ void OrvPositionPicker::spinboxEditingFinished()
 
 // --- Picking from the preview ---
 
-void OrvPositionPicker::pipetteButtonClicked()
+void OrvPositionPicker::PickButtonClicked(bool &underMouse, QPushButton *pButton)
 {
-    if (m_bPipetteUnderMouse) {
-        m_bPipetteUnderMouse = false;
-        m_pPipetteButton->setChecked(false);
-    } else if (m_pPipetteButton->isChecked()) {
+    if (underMouse) {
+        underMouse = false;
+        pButton->setChecked(false);
+    } else if (pButton->isChecked()) {
         CGlobalState::Activate(this);
     }
 }
 
+void OrvPositionPicker::pipetteButtonClicked()
+{
+    PickButtonClicked(m_bPipetteUnderMouse, m_pPipetteButton);
+}
+
 void OrvPositionPicker::OnPositionButtonClicked()
 {
-    if (m_bPositionUnderMouse) {
-        m_bPositionUnderMouse = false;
-        m_pPositionButton->setChecked(false);
-    } else if (m_pPositionButton->isChecked()) {
-        CGlobalState::Activate(this);
-    }
+    PickButtonClicked(m_bPositionUnderMouse, m_pPositionButton);
 }
 
 void OrvPositionPicker::eventActivate()

@@ -153,6 +153,11 @@ public slots:
 protected:
     void showEvent(QShowEvent *pEvent) override;
 
+private:
+    // A pick button's click: ends a pick started by that button's own press
+    // under the mouse, else starts one while the button is down.
+    void PickButtonClicked(bool &underMouse, QPushButton *pButton);
+
 public:
     bool m_bFirstShow = false;
     int32_t m_eMode = -1;
