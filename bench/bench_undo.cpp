@@ -31,7 +31,6 @@ OrvMainWindow &Window()
         window = MakeBenchWindow(BenchFolder().path(), [] { MP_RegisterEngineOperators(); });
         window->resize(1600, 1000);
         window->show();
-        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
         window->loadImage(BenchPhotoPath());
         QCoreApplication::processEvents();
     }
