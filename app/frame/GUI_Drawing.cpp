@@ -6,6 +6,7 @@
 #include <QtCore/QRectF>
 #include <QtGui/QFont>
 #include <QtGui/QFontMetrics>
+#include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtGui/QPen>
 #include <QtGui/QPixmap>
@@ -227,6 +228,14 @@ bool IsPixmapValid(const QPixmap *pixmap)
 bool IsPixmapValid(const QPixmap &pixmap)
 {
     return !pixmap.isNull();
+}
+
+QPixmap PixmapFromRgb32(const void *pixels, int width, int height)
+{
+    if (!pixels || width < 1 || height < 1)
+        return QPixmap();
+    const QImage image(static_cast<const uchar *>(pixels), width, height, width * 4, QImage::Format_RGB32);
+    return QPixmap::fromImage(image.copy());
 }
 
 } // namespace GUI

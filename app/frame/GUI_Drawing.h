@@ -77,4 +77,10 @@ bool IsContextButtonPressed(Qt::MouseButtons buttons);
 bool IsPixmapValid(const QPixmap *pixmap);
 bool IsPixmapValid(const QPixmap &pixmap);
 
+// A pixmap with its own copy of width x height opaque 0xFFRRGGBB words (the
+// engine's display buffers). A raster pixmap made from an RGB32 image over
+// foreign memory goes on reading that memory, which the next picture
+// overwrites or a growing buffer frees. Null for an empty area.
+QPixmap PixmapFromRgb32(const void *pixels, int width, int height);
+
 } // namespace GUI

@@ -1,5 +1,6 @@
 #include "app/frame/orvalgorithmbrowser.h"
 
+#include "app/frame/GUI_Drawing.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/frame/guistyle.h"
 #include "engine/core/MP_calc_settings.h"
@@ -513,7 +514,9 @@ void OrvAlgorithmBrowser::calcView()
     painter.end();
 
     m_iHoverIndex = hover;
-    m_pViewLabel->setPixmap(QPixmap::fromImage(canvas));
+    // The canvas lives in the engine's scratch buffer, which the next engine
+    // operation overwrites or moves: the pixmap takes a copy.
+    m_pViewLabel->setPixmap(GUI::PixmapFromRgb32(buffer, W, H));
 }
 
 void OrvAlgorithmBrowser::doubleClick()

@@ -34,15 +34,9 @@ int RoundAway(double value)
     return static_cast<int>(std::lround(value));
 }
 
-// Wraps an ARGB buffer of the engine into the label's pixmap. The engine
-// writes every pixel opaque, so the buffer is read as RGB32 (the same
-// 0xFFRRGGBB words): the pixmap then skips the search for transparent
-// pixels, a pass over the whole picture on every mouse move.
-void ShowArgb(QLabel *label, const unsigned int *pixels, int width, int height)
-{
-    const QImage image(reinterpret_cast<const uchar *>(pixels), width, height, width * 4, QImage::Format_RGB32);
-    label->setPixmap(QPixmap::fromImage(image));
-}
+// The engine writes every pixel opaque, so its ARGB buffer is read as RGB32
+// (the same 0xFFRRGGBB words): the pixmap then skips the search for
+// transparent pixels, a pass over the whole picture on every mouse move.
 
 // Room for width x height pixels in a buffer counted in unsigned int, or
 // false when the area cannot be counted there.
@@ -486,7 +480,7 @@ void CLuminanceLabel::Update(unsigned int modeValue)
     const int done = MP_UI_previewCompareViewBarLumMode(width, height, m_Buffer.Data(), static_cast<int>(modeValue), 2,
                                                         GetPosRel(0).Get(), GetPosRel(1).Get());
     if (done != 0)
-        ShowArgb(this, m_Buffer.Data(), width, height);
+        setPixmap(GUI::PixmapFromRgb32(m_Buffer.Data(), width, height));
 }
 
 Helper::SRangedValueRel CLuminanceLabel::GetPosRel(unsigned int handle) const
@@ -752,7 +746,7 @@ void CCompareLabel::Update(unsigned int modeValue, bool flip, bool grey, const C
         lower, upper, right, GetLeftShowGamma() ? 1 : 0, GetRightShowGamma() ? 1 : 0, flip ? 1 : 0,
         static_cast<int>(modeValue), grey ? 0 : 1);
     if (done != 0)
-        ShowArgb(this, m_Buffer.Data(), width, height);
+        setPixmap(GUI::PixmapFromRgb32(m_Buffer.Data(), width, height));
 }
 
 void CCompareLabel::Reset()

@@ -48,14 +48,6 @@ bool GrowFor(Helper::CGrowingBuffer<unsigned int> &buffer, int width, int height
     return !buffer.IsEmpty();
 }
 
-// The pixmap gets its own copy: a raster pixmap made from an image over
-// foreign memory keeps pointing into it, and the buffer is overwritten by the
-// next picture or freed when it grows.
-void ShowArgb(QLabel *label, const unsigned int *pixels, int width, int height)
-{
-    const QImage image(reinterpret_cast<const uchar *>(pixels), width, height, width * 4, QImage::Format_RGB32);
-    label->setPixmap(QPixmap::fromImage(image.copy()));
-}
 
 // The exposure's picture size in the buffers the options choose.
 bool HasBufferSize(const CExposure *exposure, bool preview, int width, int height)
@@ -291,7 +283,7 @@ void CSequenceImageLabel::Update()
                                                 metric.m_fFraction, param.m_fWeight, weightB, adjustB, pixelWidth,
                                                 pixelHeight, m_Buffer.Data(), 1, param.m_bBlend ? 1 : 0);
     if (done == 0)
-        ShowArgb(this, m_Buffer.Data(), pixelWidth, pixelHeight);
+        setPixmap(GUI::PixmapFromRgb32(m_Buffer.Data(), pixelWidth, pixelHeight));
 }
 
 void CSequenceImageLabel::OnShowFileName(bool bState)
@@ -385,7 +377,7 @@ void CSequenceTimelineLabel::Update()
             && MP_UI_previewSequenceTimeline(imageWidth, imageHeight, pixelWidth, pixelHeight, n, frames,
                                              m_Buffer.Data(), m_pPlayer->PlayParam().m_bBlend ? 1 : 0)
                    == 0)
-            ShowArgb(this, m_Buffer.Data(), pixelWidth, pixelHeight);
+            setPixmap(GUI::PixmapFromRgb32(m_Buffer.Data(), pixelWidth, pixelHeight));
         m_bNeedsUpdate = false;
     }
     update();

@@ -4,6 +4,7 @@
 #include "app/views/Orvhistoryview.h"
 
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/GUI_Drawing.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcursor.h"
@@ -767,10 +768,9 @@ void OrvHistoryView::calcView()
         m_PressingBand = {0, int(0.96f * h) - 10, W, H + 10};
         painter.end();
 
-        // The GUI thread makes its pixmap at once, from a copy: a pixmap
-        // made of the picture itself would keep showing the scratch buffer,
-        // which the next engine operation overwrites.
-        m_pLabel->setPixmap(QPixmap::fromImage(frame.copy()));
+        // The frame lives in the scratch buffer, which the next engine
+        // operation overwrites: the pixmap takes a copy.
+        m_pLabel->setPixmap(GUI::PixmapFromRgb32(buffer, W, H));
     }
 
     m_strHoveredEntry = hovered;

@@ -2,6 +2,7 @@
 
 #include "app/views/orvbenchmarkwindow.h"
 
+#include "app/frame/GUI_Drawing.h"
 #include "app/frame/guistyle.h"
 #include "engine/core/MP_calc_previewviews.h"
 #include "engine/core/MP_calc_settings.h"
@@ -393,10 +394,7 @@ void OrvBenchmarkWindow::ShowFrame()
 {
     MP_UI_previewColorSimple(m_pWorkingPicture.get(), m_pDisplayPicture.get(), kFrameSize, kFrameSize, kFrameSize,
                              kFrameSize, kFrameSize, 0.0f, 0.0f, kFrameSize, kFrameSize);
-    const QImage frame(reinterpret_cast<const uchar *>(m_pDisplayPicture.get()), kFrameSize, kFrameSize,
-                       kFrameSize * 4, QImage::Format_RGB32);
-    // The benchmark runs on the GUI thread, where a pixmap is made at once.
-    m_pPictureLabel->setPixmap(QPixmap::fromImage(frame));
+    m_pPictureLabel->setPixmap(GUI::PixmapFromRgb32(m_pDisplayPicture.get(), kFrameSize, kFrameSize));
 }
 
 void OrvBenchmarkWindow::PanTowardTarget(float frameTime)

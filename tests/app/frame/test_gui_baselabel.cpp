@@ -10,6 +10,7 @@
 #include <QtGui/QPainter>
 #include <QtGui/QPixmap>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -101,6 +102,23 @@ TEST(GuiBaseLabel, PixmapRectangleOnlyForAValidPixmap)
     const QPixmap nullPixmap;
     EXPECT_FALSE(GUI::IsPixmapValid(&nullPixmap));
     EXPECT_TRUE(GUI::IsPixmapValid(&picture));
+}
+
+// The engine's display buffers are reused for the next picture and moved
+// when they grow: the pixmap made of one must keep its own pixels.
+TEST(GuiDrawing, PixmapFromRgb32KeepsItsOwnCopy)
+{
+    std::vector<unsigned int> pixels(6 * 4, 0xFFFF0000u);
+    pixels[7] = 0xFF00FF00u;
+    const QPixmap pixmap = GUI::PixmapFromRgb32(pixels.data(), 6, 4);
+    std::fill(pixels.begin(), pixels.end(), 0xFF0000FFu);
+    const QImage shown = pixmap.toImage();
+    ASSERT_EQ(shown.size(), QSize(6, 4));
+    EXPECT_EQ(shown.pixel(0, 0), 0xFFFF0000u);
+    EXPECT_EQ(shown.pixel(1, 1), 0xFF00FF00u);
+
+    EXPECT_TRUE(GUI::PixmapFromRgb32(nullptr, 6, 4).isNull());
+    EXPECT_TRUE(GUI::PixmapFromRgb32(pixels.data(), 0, 4).isNull());
 }
 
 TEST(GuiBaseLabel, MousePositionRelativeToTheContentsSize)

@@ -5,6 +5,7 @@
 #include "app/frame/orvalgorithmbrowser.h"
 
 #include "app/frame/ShortcutHelper.h"
+#include "engine/core/MP_calc_utils.h"
 #include "tests/app/frame/modal_driver.h"
 #include "tests/support/gui_input.h"
 
@@ -14,6 +15,7 @@
 #include <QtWidgets/QPushButton>
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -283,6 +285,30 @@ TEST(OrvAlgorithmBrowser, OneLandscapeTileFills95PercentAndTheMaximumZoomShowsIt
         const unsigned char *p = &picture[(size_t(y) * kWidth + size_t(x)) * 3];
         EXPECT_EQ(frame.pixel(at), qRgb(p[0], p[1], p[2])) << at.x() << "," << at.y();
     }
+    browser.CloseControlled();
+}
+
+// The frame is drawn in the engine's scratch buffer; the next engine
+// operation fills that buffer with its own data (or moves it when it grows),
+// and the view must go on showing the frame it was given.
+TEST(OrvAlgorithmBrowser, TheShownFrameOutlivesTheScratchBuffer)
+{
+    OrvAlgorithmBrowser browser(nullptr, kScreen);
+    CBrowserRun run(browser, 4);
+    browser.show();
+    Frames(browser, 5);
+    // A deep copy: a frame read back from a pixmap over the buffer would
+    // change with it.
+    const QImage before = Frame(browser).copy();
+    ASSERT_FALSE(before.isNull());
+
+    const size_t bytes = MP_buffer_size;
+    void *scratch = MP_UpdateBuffer(bytes);
+    ASSERT_NE(scratch, nullptr);
+    std::memset(scratch, 0x5A, bytes);
+    EXPECT_EQ(Frame(browser), before);
+    ASSERT_NE(MP_UpdateBuffer(bytes * 4), nullptr);
+    EXPECT_EQ(Frame(browser), before);
     browser.CloseControlled();
 }
 
