@@ -889,6 +889,38 @@ def draw_poi_on_save_remove(c):
     c.layer(disc(11.5, 11.5, 1.2), RED)
     c.layer(capsule(8.6, 14.4, 14.4, 8.6, 0.7), DARK)
 
+def draw_selective_painter_open(c):
+    # A photo with the brush that paints the local masks.
+    photo(c, 1, 2, 13, 12)
+    pencil(c)
+
+
+def draw_selective_painter_optimize(c):
+    # A mask, half kept and half painted, with the upward arrow of refining.
+    c.layer(rect(1, 3, 12, 14), RIM)
+    c.layer(polygon([(2, 4), (11, 4), (2, 13)]), PAPER)
+    c.layer(polygon([(11, 4), (11, 13), (2, 13)]), GREY)
+    c.layer(union(capsule(13.0, 14.0, 13.0, 5.0, 1.8), polygon([(10.2, 5.6), (13.0, 1.6), (15.8, 5.6)])), GREEN)
+
+
+def draw_stencil_view(c):
+    # An eye: whether the painted corrections are seen in the result.
+    eye = intersection(disc(8, 13.5, 9.0), disc(8, 2.5, 9.0))
+    c.layer(eye, RIM)
+    c.layer(intersection(disc(8, 13.5, 8.0), disc(8, 2.5, 8.0)), WHITE)
+    c.layer(disc(8, 8, 2.9), BLUE)
+    c.layer(disc(8, 8, 1.3), RIM)
+
+
+def draw_anim_web(c):
+    # A globe with the play sign of an animation.
+    framed_disc(c, 7, 7, 6.0, SKY)
+    c.layer(intersection(disc(7, 7, 5.0), ring(7, 7, 2.6, 0.8)), BLUE)
+    c.layer(intersection(disc(7, 7, 5.0), capsule(1.5, 7, 12.5, 7, 0.8)), BLUE)
+    c.layer(polygon([(9, 8), (15.5, 11.75), (9, 15.5)]), RIM)
+    c.layer(polygon([(10, 9.7), (13.6, 11.75), (10, 13.8)]), GREEN)
+
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -915,6 +947,10 @@ PANEL_DRAWINGS = [
     ("PointOfInterest", draw_point_of_interest),
     ("POIReset", draw_poi_reset),
     ("POIOnSaveRemove", draw_poi_on_save_remove),
+    ("SP_open", draw_selective_painter_open),
+    ("SP_optimize", draw_selective_painter_optimize),
+    ("StencilView", draw_stencil_view),
+    ("AnimWeb", draw_anim_web),
     ("PresetCopy", draw_preset_copy),
     ("PresetToDefault", draw_preset_to_default),
     ("PresetSave", draw_preset_save),

@@ -880,6 +880,98 @@
         <source>tooltip POISize Slider</source>
         <translation>Größe des Bereichs um den Point of Interest.</translation>
     </message>
+    <message>
+        <source>lokale Anpassungen</source>
+        <translation>lokale Anpassungen</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter</source>
+        <translation>Masken malen, die Effekte nur auf Teile des Bildes anwenden.</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter Optimizer an/aus</source>
+        <translation>Schaltet die Optimierung der gemalten Masken ein oder aus.</translation>
+    </message>
+    <message>
+        <source>Lokale Anpassungen öffnen</source>
+        <translation>Lokale Anpassungen öffnen</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter Öffnen</source>
+        <translation>Öffnet das Fenster, in dem die Masken der lokalen Anpassungen gemalt werden.</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter an/aus</source>
+        <translation>Wendet die gemalten Masken auf das Ergebnis an oder lässt sie weg.</translation>
+    </message>
+    <message>
+        <source>Kratzer/Sensorverunreinigungen</source>
+        <translation>Kratzer/Sensorverunreinigungen</translation>
+    </message>
+    <message>
+        <source>tooltip Kratzer &amp; Sensorfehler</source>
+        <translation>Entfernt Kratzer und Flecken von Sensorstaub, indem benachbarte Bildbereiche darüber kopiert werden.</translation>
+    </message>
+    <message>
+        <source>Korrekturfenster Öffnen</source>
+        <translation>Korrekturfenster Öffnen</translation>
+    </message>
+    <message>
+        <source>tooltip Korrekturfenster Öffnen</source>
+        <translation>Öffnet das Fenster, in dem Kratzer und Sensorflecken korrigiert werden.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil an/aus</source>
+        <translation>Wendet die Korrekturen von Kratzern und Sensorflecken auf das Ergebnis an oder lässt sie weg.</translation>
+    </message>
+    <message>
+        <source>Web-Animationen</source>
+        <translation>Web-Animationen</translation>
+    </message>
+    <message>
+        <source>tooltip Web-Animationen</source>
+        <translation>Speichert das Bild als Animation für eine Webseite.</translation>
+    </message>
+    <message>
+        <source>Titel:</source>
+        <translation>Titel:</translation>
+    </message>
+    <message>
+        <source>Tooltip WebAnim Title</source>
+        <translation>Titel, der auf der Seite der Animation steht.</translation>
+    </message>
+    <message>
+        <source>Autor:</source>
+        <translation>Autor:</translation>
+    </message>
+    <message>
+        <source>Tooltip WebAnim Autor</source>
+        <translation>Autor, der auf der Seite der Animation genannt wird.</translation>
+    </message>
+    <message>
+        <source>Jpg-Qualität</source>
+        <translation>Jpg-Qualität</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>gering</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>hoch</translation>
+    </message>
+    <message>
+        <source>tooltip Jpg-Qualität</source>
+        <translation>Qualität der JPEG-Bilder der Animation: höhere Werte ergeben größere Dateien.</translation>
+    </message>
+    <message>
+        <source>Web-Animation speichern</source>
+        <translation>Web-Animation speichern</translation>
+    </message>
+    <message>
+        <source>tooltip Web-Animation speichern</source>
+        <translation>Speichert die Web-Animation in einen Ordner.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

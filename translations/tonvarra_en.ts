@@ -2269,6 +2269,98 @@ Do you want to replace them?</translation>
         <source>tooltip POISize Slider</source>
         <translation>Size of the area around the point of interest.</translation>
     </message>
+    <message>
+        <source>lokale Anpassungen</source>
+        <translation>Local adjustments</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter</source>
+        <translation>Paint masks that apply effects to parts of the image only.</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter Optimizer an/aus</source>
+        <translation>Switches the optimisation of the painted masks on or off.</translation>
+    </message>
+    <message>
+        <source>Lokale Anpassungen öffnen</source>
+        <translation>Open local adjustments</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter Öffnen</source>
+        <translation>Opens the window in which the masks of the local adjustments are painted.</translation>
+    </message>
+    <message>
+        <source>tooltip SelectivePainter an/aus</source>
+        <translation>Applies the painted masks to the result or leaves them out.</translation>
+    </message>
+    <message>
+        <source>Kratzer/Sensorverunreinigungen</source>
+        <translation>Scratches/sensor dust</translation>
+    </message>
+    <message>
+        <source>tooltip Kratzer &amp; Sensorfehler</source>
+        <translation>Removes scratches and spots of sensor dust by copying neighbouring image areas over them.</translation>
+    </message>
+    <message>
+        <source>Korrekturfenster Öffnen</source>
+        <translation>Open correction window</translation>
+    </message>
+    <message>
+        <source>tooltip Korrekturfenster Öffnen</source>
+        <translation>Opens the window in which scratches and sensor spots are corrected.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil an/aus</source>
+        <translation>Applies the corrections of scratches and sensor spots to the result or leaves them out.</translation>
+    </message>
+    <message>
+        <source>Web-Animationen</source>
+        <translation>Web animations</translation>
+    </message>
+    <message>
+        <source>tooltip Web-Animationen</source>
+        <translation>Saves the image as an animation for a web page.</translation>
+    </message>
+    <message>
+        <source>Titel:</source>
+        <translation>Title:</translation>
+    </message>
+    <message>
+        <source>Tooltip WebAnim Title</source>
+        <translation>Title shown on the page of the animation.</translation>
+    </message>
+    <message>
+        <source>Autor:</source>
+        <translation>Author:</translation>
+    </message>
+    <message>
+        <source>Tooltip WebAnim Autor</source>
+        <translation>Author named on the page of the animation.</translation>
+    </message>
+    <message>
+        <source>Jpg-Qualität</source>
+        <translation>JPEG quality</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>tooltip Jpg-Qualität</source>
+        <translation>Quality of the JPEG pictures of the animation: higher values give larger files.</translation>
+    </message>
+    <message>
+        <source>Web-Animation speichern</source>
+        <translation>Save web animation</translation>
+    </message>
+    <message>
+        <source>tooltip Web-Animation speichern</source>
+        <translation>Saves the web animation into a folder.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

@@ -390,9 +390,10 @@ bool OrvMainWindow::newProject()
     if (m_pPostProcessingDockWidget) {
         m_pPostProcessingDockWidget->ResetRadarLabel();
         m_pPostProcessingDockWidget->ClearRadarLabel();
+        m_pPostProcessingDockWidget->ResetSelectivePainterArea();
         m_pPostProcessingDockWidget->ResetPOIArea();
     }
-    // Still to come: reset the post-processing dock's filter buttons and selective-painter area once it offers them
+    // Still to come: reset the post-processing dock's filter buttons once it offers them
     if (m_pOrvOperatorDock) {
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();

@@ -10,6 +10,7 @@
 #include <QtCore/QMutexLocker>
 #include <QtCore/QThread>
 #include <QtGui/QPixmap>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
@@ -114,6 +115,18 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     start = MP_UI_GetActualTime();
     InitializeSharpenArea();
     PrintStepTime(start, "InitializeSharpenArea");
+
+    start = MP_UI_GetActualTime();
+    InitializeSelectivePainter();
+    PrintStepTime(start, "InitializeSelectivePainter");
+
+    start = MP_UI_GetActualTime();
+    InitializeStencilPainter();
+    PrintStepTime(start, "InitializeStencilPainter");
+
+    start = MP_UI_GetActualTime();
+    InitializeWebAnimArea();
+    PrintStepTime(start, "InitializeWebAnimArea");
 
     // The built-in document first, so that its kernels win over an add-on's;
     // the registry prints the documents' lines and the two timing lines.
@@ -245,11 +258,19 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
     {
         if (m_pParameterStack)
             m_pParameterStack->setVisible(m_pChosenFilterList && m_pChosenFilterList->count() > 0);
+        for (QGroupBox *panel : {m_pStencilGroupBox, m_pSelectivePainterGroupBox, m_pWebAnimGroupBox})
+            if (panel)
+                panel->hide();
     }
     if (m_pFinishModeButton && m_pFinishModeButton->isChecked())
     {
         if (m_pParameterStack)
             m_pParameterStack->hide();
+        for (QGroupBox *panel : {m_pStencilGroupBox, m_pSelectivePainterGroupBox})
+            if (panel)
+                panel->show();
+        if (m_pWebAnimGroupBox)
+            m_pWebAnimGroupBox->hide();
     }
 }
 
@@ -419,7 +440,8 @@ void OrvPostProcessingDockWidget::RefreshPanelSnapshot() const
     values.cat3Feinheit = GetSharpenCat3FeinheitValue();
     values.cat3DeNoise = GetSharpenCat3DeNoiseValue();
     values.autoColorBasis = m_pSharpenRGB0Button && m_pSharpenRGB0Button->isChecked();
-    values.selectivePainterOptimize = false;
+    values.selectivePainterOptimize =
+        m_pSelectivePainterOptimizerButton && m_pSelectivePainterOptimizerButton->isChecked();
     values.hasPositionPicker = false;
 
     QMutexLocker lock(&m_SnapshotMutex);

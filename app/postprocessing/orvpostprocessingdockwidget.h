@@ -14,6 +14,8 @@
 //   orvpostprocessingdockwidget_sharpenpresets.cpp the built-in sharpening presets
 //   orvpostprocessingdockwidget_radar.cpp         the magnifier
 //   orvpostprocessingdockwidget_poi.cpp           the point of interest
+//   orvpostprocessingdockwidget_localedit.cpp     local adjustments, stencils,
+//                                                 web animations
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -43,6 +45,7 @@ class QPushButton;
 class QShowEvent;
 namespace GUI {
 class CComboBox;
+class QLineEditExt;
 } // namespace GUI
 
 // The magnifier's picture (orvpositionpicker.h).
@@ -226,6 +229,32 @@ public:
     // 0.001 off its default.
     static bool POIResetNeeded(float x, float y, float size, float centreSize);
 
+    // ---- local adjustments, stencils, web animations (orvpostprocessingdockwidget_localedit.cpp) ----
+    void InitializeSelectivePainter();
+    void InitializeStencilPainter();
+    void InitializeWebAnimArea();
+    // The switches' checked states to the engine's mask and stencil flags.
+    void SetSelectiveCalcModefromButton();
+    void SetStencilActiveModefromButton();
+    // Optimizer off, masks on; the engine flag is left to the caller.
+    void ResetSelectivePainterArea();
+    // The modal windows the open buttons run. Each answers false when its
+    // window was closed under program control or could not start. The
+    // stencil window gets the post-processing result (null and 0 x 0
+    // without one). An open button is enabled only while its window is set.
+    using SelectivePainterWindow = std::function<bool()>;
+    using StencilPainterWindow = std::function<bool(unsigned short *buffer, int width, int height)>;
+    void SetSelectivePainterWindow(SelectivePainterWindow show);
+    void SetStencilPainterWindow(StencilPainterWindow show);
+    // Entry points of the web-animation panel that do nothing.
+    void webAnimResetButtonClicked();
+    void SetWebAnimDetailsByButtonsState();
+    void webAnimDetailsButtonClicked();
+    void webAnimAnaglyphButtonClicked();
+    void webAnim3DButtonClicked();
+    void webAnimLightButtonClicked();
+    void webAnimFocusButtonClicked();
+
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
 
@@ -279,6 +308,20 @@ public:
     QPushButton *m_pPOIResetButton = nullptr;
     QPushButton *m_pPOIOnSaveButton = nullptr;
     OrvSlider *m_pPOISizeSlider = nullptr;
+
+    // Local adjustments, stencils and web animations.
+    QGroupBox *m_pSelectivePainterGroupBox = nullptr;
+    QPushButton *m_pSelectivePainterOptimizerButton = nullptr;
+    QPushButton *m_pSelectivePainterOpenButton = nullptr;
+    QPushButton *m_pSelectivePainterActiveButton = nullptr;
+    QGroupBox *m_pStencilGroupBox = nullptr;
+    QPushButton *m_pStencilOpenButton = nullptr;
+    QPushButton *m_pStencilActiveButton = nullptr;
+    QGroupBox *m_pWebAnimGroupBox = nullptr;
+    GUI::QLineEditExt *m_pWebAnimTitleEdit = nullptr;
+    GUI::QLineEditExt *m_pWebAnimAuthorEdit = nullptr;
+    OrvSlider *m_pWebAnimQualitySlider = nullptr;
+    QPushButton *m_pWebAnimSaveButton = nullptr;
 
     // Measures the sharpening pass reports.
     float m_fImageSharpness = 0.0f;
@@ -400,6 +443,12 @@ public slots:
     void POIButtonClicked();
     void POISliderChanged();
     void POIResetButtonClicked();
+    // Local adjustments and stencils.
+    void selectivePainterActiveButtonClicked();
+    void selectivePainterOptimizerButtonClicked();
+    void selectivePainterOpenButtonClicked();
+    void stencilActiveButtonClicked();
+    void stencilOpenButtonClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -411,6 +460,14 @@ private:
     // The last film-type table handed out (empty until the film-type panel
     // exists).
     QVector<SFilmTypeRecord> m_FilmTypes;
+    // The local-editing windows; unset while the program has none.
+    SelectivePainterWindow m_fnShowSelectivePainter;
+    StencilPainterWindow m_fnShowStencilPainter;
+    // Set while an open button's handler runs (it processes events).
+    bool m_bLocalEditRunning = false;
+    // After a local-editing window: the recompute that fits the preview mode
+    // the handler started with.
+    void FinishLocalEdit(bool previewBuffersBefore);
 };
 
 // The one post-processing dock; set by its constructor before any panel is

@@ -1244,8 +1244,10 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
     EXPECT_FLOAT_EQ(dock->m_fRadarActualX, 0.25f);
     preview->PreviewLabel()->m_bMouseInside = false;
 
-    // A new project unlocks and centres it and switches the point of
-    // interest off.
+    // A new project unlocks and centres it, switches the point of interest
+    // off and the local adjustments' switches back.
+    dock->m_pSelectivePainterOptimizerButton->setChecked(true);
+    dock->m_pSelectivePainterActiveButton->setChecked(false);
     dock->m_pPOIButton->setChecked(true);
     dock->m_pPOIOnSaveButton->setChecked(false);
     dock->UpdatePOIArea();
@@ -1260,6 +1262,8 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
     EXPECT_EQ(dock->m_iRadarMode, 0);
     EXPECT_FALSE(dock->m_pPOIButton->isChecked());
     EXPECT_TRUE(dock->m_pPOIOnSaveButton->isChecked());
+    EXPECT_FALSE(dock->m_pSelectivePainterOptimizerButton->isChecked());
+    EXPECT_TRUE(dock->m_pSelectivePainterActiveButton->isChecked());
     int poiOn = -1;
     float poiX = 0, poiY = 0, poiSize = 0;
     MP_UI_GetPOIData(&poiOn, &poiX, &poiY, &poiSize);
