@@ -246,14 +246,6 @@ public:
     using StencilPainterWindow = std::function<bool(unsigned short *buffer, int width, int height)>;
     void SetSelectivePainterWindow(SelectivePainterWindow show);
     void SetStencilPainterWindow(StencilPainterWindow show);
-    // Entry points of the web-animation panel that do nothing.
-    void webAnimResetButtonClicked();
-    void SetWebAnimDetailsByButtonsState();
-    void webAnimDetailsButtonClicked();
-    void webAnimAnaglyphButtonClicked();
-    void webAnim3DButtonClicked();
-    void webAnimLightButtonClicked();
-    void webAnimFocusButtonClicked();
 
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;

@@ -170,14 +170,6 @@ void OrvPostProcessingDockWidget::InitializeWebAnimArea()
     m_pWebAnimGroupBox->hide();
 }
 
-void OrvPostProcessingDockWidget::webAnimResetButtonClicked() {}
-void OrvPostProcessingDockWidget::SetWebAnimDetailsByButtonsState() {}
-void OrvPostProcessingDockWidget::webAnimDetailsButtonClicked() {}
-void OrvPostProcessingDockWidget::webAnimAnaglyphButtonClicked() {}
-void OrvPostProcessingDockWidget::webAnim3DButtonClicked() {}
-void OrvPostProcessingDockWidget::webAnimLightButtonClicked() {}
-void OrvPostProcessingDockWidget::webAnimFocusButtonClicked() {}
-
 // ---- the switches -------------------------------------------------------------
 
 void OrvPostProcessingDockWidget::SetSelectiveCalcModefromButton()
