@@ -880,6 +880,14 @@
         <source>tooltip POISize Slider</source>
         <translation>Größe des Bereichs um den Point of Interest.</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>tooltip POI Position</source>
+        <translation>Wo der Point of Interest liegt: den Punkt im Bild ziehen oder in der Vorschau aufnehmen.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>
@@ -1885,6 +1893,18 @@
 <context>
     <name>QWidget</name>
     <message>
+        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Kurvendatei einladen</source>
+        <translation>Kurvendatei einladen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
         <source>Pipette</source>
         <translation>Farbe aus dem Bild aufnehmen</translation>
     </message>
@@ -1985,8 +2005,16 @@
         <translation>Unterbelichtet</translation>
     </message>
     <message>
+        <source>tooltip LoadSpline</source>
+        <translation>Kurve aus einer Datei laden</translation>
+    </message>
+    <message>
         <source>tooltip Position Picker Position Pick Button</source>
         <translation>Position durch einen Klick ins Bild wählen</translation>
+    </message>
+    <message>
+        <source>tooltip SaveSpline</source>
+        <translation>Kurve in einer Datei speichern</translation>
     </message>
     <message>
         <source>tooltip SplineFromClipboard</source>

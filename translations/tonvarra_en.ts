@@ -2269,6 +2269,14 @@ Do you want to replace them?</translation>
         <source>tooltip POISize Slider</source>
         <translation>Size of the area around the point of interest.</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>tooltip POI Position</source>
+        <translation>Where the point of interest lies: drag the point in the picture or pick it in the preview.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>
@@ -4146,6 +4154,18 @@ Do you want to replace them?</translation>
 <context>
     <name>QWidget</name>
     <message>
+        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>The file holds no valid curve. The curve stays as it was.</translation>
+    </message>
+    <message>
+        <source>Kurvendatei einladen</source>
+        <translation>Load curve file</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
         <source>Pipette</source>
         <translation>Pick a colour from the image</translation>
     </message>
@@ -4246,8 +4266,16 @@ Do you want to replace them?</translation>
         <translation>Underexposed</translation>
     </message>
     <message>
+        <source>tooltip LoadSpline</source>
+        <translation>Load a curve from a file</translation>
+    </message>
+    <message>
         <source>tooltip Position Picker Position Pick Button</source>
         <translation>Choose the position with a click into the image</translation>
+    </message>
+    <message>
+        <source>tooltip SaveSpline</source>
+        <translation>Save the curve to a file</translation>
     </message>
     <message>
         <source>tooltip SplineFromClipboard</source>

@@ -2,6 +2,7 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcollapsible.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
 
@@ -420,7 +421,7 @@ void OrvPostProcessingDockWidget::RefreshPanelSnapshot() const
     values.cat3DeNoise = GetSharpenCat3DeNoiseValue();
     values.autoColorBasis = m_pSharpenRGB0Button && m_pSharpenRGB0Button->isChecked();
     values.selectivePainterOptimize = false;
-    values.hasPositionPicker = false;
+    values.hasPositionPicker = m_pPOIPositionPicker != nullptr;
 
     QMutexLocker lock(&m_SnapshotMutex);
     m_PanelSnapshot = values;
@@ -488,7 +489,13 @@ void OrvPostProcessingDockWidget::SetPSFResultPicture(const QImage &picture)
 
 void OrvPostProcessingDockWidget::UpdatePositionPicker()
 {
-    // The dock has no point-of-interest picker to redraw.
+    // The box shows the series' preview, which the run has just renewed.
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this]() { UpdatePositionPicker(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pPOIPositionPicker)
+        m_pPOIPositionPicker->UpdateDisplay();
 }
 
 // ---- events ------------------------------------------------------------------------------

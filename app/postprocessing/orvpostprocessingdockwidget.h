@@ -45,8 +45,9 @@ namespace GUI {
 class CComboBox;
 } // namespace GUI
 
-// The magnifier's picture (orvpositionpicker.h).
+// The magnifier's picture and the point's picker (orvpositionpicker.h).
 class _QRadarLabel;
+class OrvPositionPicker;
 
 class OrvPostProcessingDockWidget : public OrvDockWidget, public IPostProcessingPanel, public IKernelCatalogue
 {
@@ -278,6 +279,7 @@ public:
     QPushButton *m_pPOIButton = nullptr;
     QPushButton *m_pPOIResetButton = nullptr;
     QPushButton *m_pPOIOnSaveButton = nullptr;
+    OrvPositionPicker *m_pPOIPositionPicker = nullptr;
     OrvSlider *m_pPOISizeSlider = nullptr;
 
     // Measures the sharpening pass reports.
@@ -398,6 +400,7 @@ public slots:
     void OnRadarLock();
     // Point of interest.
     void POIButtonClicked();
+    void POIPositionChanged();
     void POISliderChanged();
     void POIResetButtonClicked();
 
