@@ -97,6 +97,18 @@ TEST(RadarLabel, AnyPressIsOneClickReleaseNothing)
     EXPECT_EQ(clicked.size(), 1);
 }
 
+TEST(PositionPicker, ButtonsCarryTheirIcons)
+{
+    auto point = Make(Picker::ePoint);
+    auto colour = Make(Picker::eColor);
+    auto curve = Make(Picker::eSpline);
+    for (QPushButton *pButton : {point->m_pPositionButton, colour->m_pPipetteButton, curve->m_pToClipboardButton,
+                                 curve->m_pFromClipboardButton, curve->m_pSaveButton, curve->m_pLoadButton}) {
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_FALSE(pButton->icon().isNull()) << pButton->toolTip().toStdString();
+    }
+}
+
 TEST(PositionPicker, ClampMinDistPerMode)
 {
     struct Case { Picker::EMode mode; unsigned point; float x, y; float wantX, wantY; };
