@@ -2,11 +2,14 @@
 // to do, and the switch around saving.
 
 #include "app/frame/orvslider.h"
+#include "app/frame/globalstate.h"
 #include "app/postprocessing/orvpositionpicker.h"
+#include "app/views/orvpreviewlabel.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtTest/QTest>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QSpinBox>
@@ -178,6 +181,33 @@ TEST_F(POITest, ThePickersPointGoesToTheEngine)
     EXPECT_EQ(y, 0.5f);
     EXPECT_FLOAT_EQ(EngineData().x, 0.5f);
     EXPECT_FALSE(dock().m_pPOIResetButton->isEnabled());
+}
+
+// Picking the point in the main preview moves the point of interest and
+// recomputes; Escape ends the pick.
+TEST_F(POITest, ThePointIsPickedInThePreview)
+{
+    OrvPositionPicker &picker = *dock().m_pPOIPositionPicker;
+    dock().m_pPOIButton->click();
+    _QPreviewLabel preview(nullptr);
+    _QPreviewLabel *previous = g_pPreviewImage;
+    g_pPreviewImage = &preview;
+    preview.resize(400, 200);
+    picker.m_pPositionButton->click();
+    ASSERT_EQ(OrvPositionPicker::s_ePickingMode, 0);
+    const int before = Recomputes();
+    QTest::mousePress(&preview, Qt::LeftButton, {}, QPoint(100, 150));
+    QTest::mouseRelease(&preview, Qt::LeftButton, {}, QPoint(100, 150));
+    EXPECT_FLOAT_EQ(EngineData().x, 0.25f);
+    EXPECT_FLOAT_EQ(EngineData().y, 0.75f);
+    EXPECT_TRUE(dock().m_pPOIResetButton->isEnabled());
+    EXPECT_EQ(Recomputes() - before, 1);
+    EXPECT_EQ(OrvPositionPicker::s_ePickingMode, 0) << "the pick goes on";
+    QTest::keyClick(&preview, Qt::Key_Escape);
+    EXPECT_EQ(OrvPositionPicker::s_ePickingMode, -1);
+    EXPECT_FALSE(picker.m_pPositionButton->isChecked());
+    CGlobalState::DeleteInstance();
+    g_pPreviewImage = previous;
 }
 
 // The pipeline sees the picker and lets it redraw after a full run, also
