@@ -3,6 +3,9 @@
 //             (loading, the series, the selected preset's chain on the preview);
 //   Slider    one post-processing slider change until the preview is updated
 //             (real-time mode: the default preset's chain on the preview);
+//   SliderMagnifierPOI the same with the point of interest on (moved off the
+//             centre with its picker) and the magnifier placed on the
+//             picture, both redrawn after every computation;
 //   SliderSecondPhoto  the same after the user switched preview mode on and
 //             opened the next photo (the mode the user chose carries over);
 //   SaveTiff  "Ergebnisbild speichern..." as 16-bit TIFF with the full-size
@@ -15,6 +18,7 @@
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvimagepreview.h"
@@ -27,6 +31,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 
@@ -135,6 +140,33 @@ void BM_Slider(benchmark::State &state)
     TimeSliderChanges(state, window);
 }
 BENCHMARK(BM_Slider)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
+
+void BM_SliderMagnifierPOI(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    if (!window.m_pExposureSeries && !OpenPhoto(window)) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    // As the user does: the point on with its button, then placed in the
+    // picker's box; the magnifier where the mouse last was over the preview.
+    if (!dock->m_pPOIButton->isChecked())
+        dock->m_pPOIButton->click();
+    dock->m_pPOIPositionPicker->mousePress(0.3f, 0.6f);
+    dock->m_pPOIPositionPicker->mouseRelease(0.3f, 0.6f);
+    dock->UpdateRadarLabel(0.4f, 0.5f);
+    SettleTiles();
+    const QPixmap radarBefore = dock->m_pRadarLabel->pixmap();
+    TimeSliderChanges(state, window);
+    if (dock->m_pRadarLabel->pixmap().cacheKey() == radarBefore.cacheKey())
+        state.SkipWithError("the magnifier was not redrawn");
+    state.SetLabel(window.m_pImagePreview->m_pPreviewModeButton->isChecked() ? "preview mode" : "full size");
+    dock->ResetPOIArea();
+    dock->UpdatePostProcessing(true, true);
+    QCoreApplication::processEvents();
+}
+BENCHMARK(BM_SliderMagnifierPOI)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(10);
 
 void BM_SliderSecondPhoto(benchmark::State &state)
 {

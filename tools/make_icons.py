@@ -921,6 +921,51 @@ def draw_anim_web(c):
     c.layer(polygon([(10, 9.7), (13.6, 11.75), (10, 13.8)]), GREEN)
 
 
+def draw_pipette(c):
+    # A dropper held slanted, its tip on a drop of colour.
+    c.layer(capsule(4.0, 12.0, 10.5, 5.5, 2.6), RIM)
+    c.layer(capsule(4.4, 11.6, 10.2, 5.8, 1.4), PAPER)
+    c.layer(capsule(10.0, 6.0, 13.0, 3.0, 3.6), RIM)
+    c.layer(capsule(10.2, 5.8, 12.8, 3.2, 2.2), DARK)
+    c.layer(capsule(2.2, 13.8, 4.2, 11.8, 1.2), RIM)
+    c.layer(disc(2.6, 13.4, 1.6), RED)
+
+
+def draw_position_picker(c):
+    # Cross hairs over the target: a point taken from the image.
+    c.layer(ring(8, 8, 4.6, 1.4), RIM)
+    c.layer(ring(8, 8, 4.6, 0.6), WHITE)
+    for shape in (box(7, 0, 8, 5), box(7, 11, 8, 15), box(0, 7, 5, 8), box(11, 7, 15, 8)):
+        c.layer(shape, LIGHT)
+    c.layer(disc(8, 8, 1.6), RED)
+
+
+def curve_card(c):
+    # A small curve on a card, the picture of a tone curve.
+    framed(c, 1.5, 1.5, 11.5, 11.5, PAPER)
+    c.layer(union(capsule(3, 10, 6, 7.5, 1.1), capsule(6, 7.5, 10, 3, 1.1)), BLUE)
+
+
+def draw_spline_to_clipboard(c):
+    curve_card(c)
+    arrow_right(c, 8, 12.5, 15.5, GREEN, 2.0, 2.8)
+
+
+def draw_spline_from_clipboard(c):
+    curve_card(c)
+    c.layer(union(capsule(15.0, 12.5, 9.0, 12.5, 2.0), polygon([(10.8, 9.7), (7.5, 12.5), (10.8, 15.3)])), GREEN)
+
+
+def draw_spline_save(c):
+    floppy(c, 4, 4, 16, 16)
+    c.layer(union(capsule(0.8, 9, 3.2, 5, 1.1), capsule(3.2, 5, 6.5, 1.2, 1.1)), RED)
+
+
+def draw_spline_load(c):
+    folder(c, True)
+    c.layer(union(capsule(5, 12, 8, 9.5, 1.1), capsule(8, 9.5, 12, 6, 1.1)), RED)
+
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -951,6 +996,12 @@ PANEL_DRAWINGS = [
     ("SP_optimize", draw_selective_painter_optimize),
     ("StencilView", draw_stencil_view),
     ("AnimWeb", draw_anim_web),
+    ("Pipette", draw_pipette),
+    ("PositionPicker", draw_position_picker),
+    ("Spline_toClipboard", draw_spline_to_clipboard),
+    ("Spline_fromClipboard", draw_spline_from_clipboard),
+    ("Spline_save", draw_spline_save),
+    ("Spline_load", draw_spline_load),
     ("PresetCopy", draw_preset_copy),
     ("PresetToDefault", draw_preset_to_default),
     ("PresetSave", draw_preset_save),

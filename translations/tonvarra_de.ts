@@ -972,6 +972,14 @@
         <source>tooltip Web-Animation speichern</source>
         <translation>Speichert die Web-Animation in einen Ordner.</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>tooltip POI Position</source>
+        <translation>Wo der Point of Interest liegt: den Punkt im Bild ziehen oder in der Vorschau aufnehmen.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>
@@ -2087,6 +2095,26 @@
     <message>
         <source>tooltip SplineToClipboard</source>
         <translation>Kurve in die Zwischenablage der Kurven kopieren</translation>
+    </message>
+    <message>
+        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
+    </message>
+    <message>
+        <source>Kurvendatei einladen</source>
+        <translation>Kurvendatei einladen</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>tooltip LoadSpline</source>
+        <translation>Kurve aus einer Datei laden</translation>
+    </message>
+    <message>
+        <source>tooltip SaveSpline</source>
+        <translation>Kurve in einer Datei speichern</translation>
     </message>
 </context>
 </TS>

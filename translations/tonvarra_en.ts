@@ -2361,6 +2361,14 @@ Do you want to replace them?</translation>
         <source>tooltip Web-Animation speichern</source>
         <translation>Saves the web animation into a folder.</translation>
     </message>
+    <message>
+        <source>Position</source>
+        <translation>Position</translation>
+    </message>
+    <message>
+        <source>tooltip POI Position</source>
+        <translation>Where the point of interest lies: drag the point in the picture or pick it in the preview.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>
@@ -4348,6 +4356,26 @@ Do you want to replace them?</translation>
     <message>
         <source>tooltip SplineToClipboard</source>
         <translation>Copy the curve to the curve clipboard</translation>
+    </message>
+    <message>
+        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>The file holds no valid curve. The curve stays as it was.</translation>
+    </message>
+    <message>
+        <source>Kurvendatei einladen</source>
+        <translation>Load curve file</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>tooltip LoadSpline</source>
+        <translation>Load a curve from a file</translation>
+    </message>
+    <message>
+        <source>tooltip SaveSpline</source>
+        <translation>Save the curve to a file</translation>
     </message>
 </context>
 </TS>

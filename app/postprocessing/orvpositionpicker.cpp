@@ -227,8 +227,8 @@ void OrvPositionPicker::EndPickIfOurs()
 
 void OrvPositionPicker::BuildFileButtons(QVBoxLayout *pLayout)
 {
-    // The save and load buttons need the host's file dialogs; the two that
-    // share a curve through the user folder work on their own.
+    // Left the two that share a curve between pickers through the user
+    // folder, right the two that save and load a file the user chooses.
     auto *pRow = new QHBoxLayout;
     pRow->setContentsMargins(0, 0, 0, 0);
     auto makeButton = [&](const char *icon, const QString &tip) {
@@ -240,13 +240,20 @@ void OrvPositionPicker::BuildFileButtons(QVBoxLayout *pLayout)
     };
     m_pToClipboardButton = makeButton("Spline_toClipboard", QWidget::tr("tooltip SplineToClipboard"));
     m_pFromClipboardButton = makeButton("Spline_fromClipboard", QWidget::tr("tooltip SplineFromClipboard"));
+    m_pSaveButton = makeButton("Spline_save", QWidget::tr("tooltip SaveSpline"));
+    m_pLoadButton = makeButton("Spline_load", QWidget::tr("tooltip LoadSpline"));
     pRow->addWidget(m_pToClipboardButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     pRow->addSpacing(8);
     pRow->addWidget(m_pFromClipboardButton, 0, Qt::AlignLeft | Qt::AlignVCenter);
     pRow->addStretch(1);
+    pRow->addWidget(m_pSaveButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    pRow->addSpacing(8);
+    pRow->addWidget(m_pLoadButton, 0, Qt::AlignRight | Qt::AlignVCenter);
     pLayout->addLayout(pRow);
     connect(m_pToClipboardButton, &QPushButton::clicked, this, &OrvPositionPicker::toClipboardButtonClicked);
     connect(m_pFromClipboardButton, &QPushButton::clicked, this, &OrvPositionPicker::fromClipboardButtonClicked);
+    connect(m_pSaveButton, &QPushButton::clicked, this, &OrvPositionPicker::saveButtonClicked);
+    connect(m_pLoadButton, &QPushButton::clicked, this, &OrvPositionPicker::loadButtonClicked);
 }
 
 void OrvPositionPicker::SetMode(EMode mode)

@@ -149,6 +149,10 @@ public slots:
     void OnPositionButtonClicked();
     void toClipboardButtonClicked();
     void fromClipboardButtonClicked();
+    // Through the dock host's curve file dialogs; a file whose curve is
+    // refused leaves the curve as it was and says so.
+    void saveButtonClicked();
+    void loadButtonClicked();
 
 protected:
     void showEvent(QShowEvent *pEvent) override;
@@ -179,6 +183,8 @@ public:
     GUI::CComboBox *m_pEffectCombo = nullptr;
     QPushButton *m_pToClipboardButton = nullptr;
     QPushButton *m_pFromClipboardButton = nullptr;
+    QPushButton *m_pSaveButton = nullptr;
+    QPushButton *m_pLoadButton = nullptr;
     OrvPositionPickerLabel *m_pLabel = nullptr;
     QWidget *m_pFirstPage = nullptr;
     bool m_bPickPress = false;

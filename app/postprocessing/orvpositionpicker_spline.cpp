@@ -4,6 +4,8 @@
 #include "app/postprocessing/orvpositionpicker.h"
 
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/orvdialogs.h"
+#include "app/postprocessing/postprocessingdockhost.h"
 #include "engine/core/inifile.h"
 
 #include <QtCore/QDir>
@@ -201,6 +203,33 @@ void OrvPositionPicker::toClipboardButtonClicked()
 void OrvPositionPicker::fromClipboardButtonClicked()
 {
     SplineFromSettings(ClipboardFile());
+    UpdateDisplay();
+    ForceValueUpdate();
+}
+
+void OrvPositionPicker::saveButtonClicked()
+{
+    IPostProcessingDockHost *pHost = PostProcessingDockHost::Host();
+    const QString path = pHost ? pHost->SplineSaveFileDialog() : QString();
+    if (!path.isEmpty())
+        SplineToSettings(path);
+}
+
+void OrvPositionPicker::loadButtonClicked()
+{
+    IPostProcessingDockHost *pHost = PostProcessingDockHost::Host();
+    const QString path = pHost ? pHost->SplineLoadFileDialog() : QString();
+    if (path.isEmpty())
+        return;
+    // The user chose this file, so a refusal must not pass unnoticed; the
+    // curve the operator works with stays as it was, and nothing recomputes.
+    if (!SplineFromSettings(path)) {
+        OrvMessageBox box(this, QMessageBox::Warning, QWidget::tr("Kurvendatei einladen"),
+                          QWidget::tr("Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert."),
+                          QString(), QWidget::tr("OK"));
+        box.exec();
+        return;
+    }
     UpdateDisplay();
     ForceValueUpdate();
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcollapsible.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
 
@@ -442,7 +443,7 @@ void OrvPostProcessingDockWidget::RefreshPanelSnapshot() const
     values.autoColorBasis = m_pSharpenRGB0Button && m_pSharpenRGB0Button->isChecked();
     values.selectivePainterOptimize =
         m_pSelectivePainterOptimizerButton && m_pSelectivePainterOptimizerButton->isChecked();
-    values.hasPositionPicker = false;
+    values.hasPositionPicker = m_pPOIPositionPicker != nullptr;
 
     QMutexLocker lock(&m_SnapshotMutex);
     m_PanelSnapshot = values;
@@ -510,7 +511,13 @@ void OrvPostProcessingDockWidget::SetPSFResultPicture(const QImage &picture)
 
 void OrvPostProcessingDockWidget::UpdatePositionPicker()
 {
-    // The dock has no point-of-interest picker to redraw.
+    // The box shows the series' preview, which the run has just renewed.
+    if (!OnGuiThread()) {
+        QMetaObject::invokeMethod(this, [this]() { UpdatePositionPicker(); }, Qt::QueuedConnection);
+        return;
+    }
+    if (m_pPOIPositionPicker)
+        m_pPOIPositionPicker->UpdateDisplay();
 }
 
 // ---- events ------------------------------------------------------------------------------

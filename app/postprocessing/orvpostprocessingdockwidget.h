@@ -48,8 +48,9 @@ class CComboBox;
 class QLineEditExt;
 } // namespace GUI
 
-// The magnifier's picture (orvpositionpicker.h).
+// The magnifier's picture and the point's picker (orvpositionpicker.h).
 class _QRadarLabel;
+class OrvPositionPicker;
 
 class OrvPostProcessingDockWidget : public OrvDockWidget, public IPostProcessingPanel, public IKernelCatalogue
 {
@@ -299,6 +300,7 @@ public:
     QPushButton *m_pPOIButton = nullptr;
     QPushButton *m_pPOIResetButton = nullptr;
     QPushButton *m_pPOIOnSaveButton = nullptr;
+    OrvPositionPicker *m_pPOIPositionPicker = nullptr;
     OrvSlider *m_pPOISizeSlider = nullptr;
 
     // Local adjustments, stencils and web animations.
@@ -433,6 +435,7 @@ public slots:
     void OnRadarLock();
     // Point of interest.
     void POIButtonClicked();
+    void POIPositionChanged();
     void POISliderChanged();
     void POIResetButtonClicked();
     // Local adjustments and stencils.

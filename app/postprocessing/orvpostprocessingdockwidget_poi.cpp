@@ -5,6 +5,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
@@ -78,15 +79,28 @@ void OrvPostProcessingDockWidget::InitializePointOfInterestArea()
     connect(m_pPOISizeSlider, &OrvSlider::valueUpdated, this, &OrvPostProcessingDockWidget::POISliderChanged);
     pArea->addWidget(m_pPOISizeSlider);
 
-    // Still to come: the position picker (mode 0, "Position") for the point
-    // once OrvPositionPicker exists; until then the point stays centred.
+    m_pPOIPositionPicker = new OrvPositionPicker(OrvPositionPicker::ePoint, tr("Position"), this);
+    m_pPOIPositionPicker->setFixedWidth(253);
+    pArea->addWidget(m_pPOIPositionPicker);
+    m_pPOIPositionPicker->setToolTip(tooltip(QT_TR_NOOP("tooltip POI Position")));
+    m_pPOIPositionPicker->show();
+    m_pPOIPositionPicker->setEnabled(true);
+    m_pPOIPositionPicker->SetPositionType(0);
+    m_pPOIPositionPicker->SetDefaultValue(0.5f, 0.5f, 0u);
+    m_pPOIPositionPicker->SetSpinBoxesVisible(false);
+    m_pPOIPositionPicker->ResetToDefaultValues(true);
+    connect(m_pPOIPositionPicker, &OrvPositionPicker::valueUpdated, this,
+            &OrvPostProcessingDockWidget::POIPositionChanged);
 
     ResetPOIArea();
 }
 
 QPointF OrvPostProcessingDockWidget::POIPosition() const
 {
-    return {0.5, 0.5};
+    float x = 0.5f, y = 0.5f;
+    if (m_pPOIPositionPicker)
+        m_pPOIPositionPicker->GetPos(&x, &y, 0);
+    return {x, y};
 }
 
 float OrvPostProcessingDockWidget::POISize() const
@@ -105,6 +119,8 @@ void OrvPostProcessingDockWidget::UpdatePOIArea()
         return;
     const bool on = m_pPOIButton->isChecked();
     m_pPOISizeSlider->setVisible(on);
+    if (m_pPOIPositionPicker)
+        m_pPOIPositionPicker->setVisible(on);
     const QPointF point = POIPosition();
     const float size = POISize();
     MP_UI_SetPOIData(on ? 1 : 0, float(point.x()), float(point.y()), size);
@@ -117,6 +133,8 @@ void OrvPostProcessingDockWidget::ResetPOIArea()
     if (!m_pPOIButton)
         return;
     m_pPOIButton->setChecked(false);
+    if (m_pPOIPositionPicker)
+        m_pPOIPositionPicker->ResetToDefaultValues(true);
     m_pPOISizeSlider->SetToCenterValue();
     m_pPOIOnSaveButton->setChecked(true);
     UpdatePOIArea();
@@ -137,6 +155,16 @@ void OrvPostProcessingDockWidget::POIButtonClicked()
     else
         UpdatePostProcessing(true, true);
     if (on && g_pOrvImagePreview) {
+        const QPointF point = POIPosition();
+        g_pOrvImagePreview->MoveToPosition(float(point.x()), float(point.y()));
+    }
+}
+
+void OrvPostProcessingDockWidget::POIPositionChanged()
+{
+    UpdatePOIArea();
+    UpdatePostProcessing(true, true);
+    if (g_pOrvImagePreview) {
         const QPointF point = POIPosition();
         g_pOrvImagePreview->MoveToPosition(float(point.x()), float(point.y()));
     }

@@ -5,8 +5,11 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpositionpicker.h"
+#include "engine/core/inifile.h"
 #include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
@@ -17,6 +20,12 @@
 #include <QtCore/QSettings>
 #include <QtCore/QStandardPaths>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QFileDialog>
+#include <QtWidgets/QLineEdit>
+#include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
 
@@ -543,6 +552,69 @@ TEST_F(FileDialogsTest, ACancelledDialogStoresNothing)
         EXPECT_EQ(Ask(window, dialog), QString());
         EXPECT_EQ(window.pathfromFolderSettings(QStringLiteral("lastDialogPath")), remembered);
     }
+}
+
+// A curve picker's save and load buttons reach the window's real dialogs:
+// what they propose, and the curve that goes through the chosen file.
+TEST_F(FileDialogsTest, CurveButtonsOfAPickerUseTheRealDialogs)
+{
+    OrvMainWindow &window = Window();
+    OrvMainWindow::SetFileDialogChooser({});
+    ASSERT_TRUE(QDir().mkpath(UserFolder()));
+    const QString chosen = MakeFolder(QStringLiteral("Kurven äö")) + QStringLiteral("/mein Kontrast.ini");
+
+    struct SSeen
+    {
+        QString title, folder, proposedName, filter;
+        QStringList filters;
+    };
+    std::vector<SSeen> seen;
+    QTimer filler;
+    QObject::connect(&filler, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *dialog = qobject_cast<QFileDialog *>(widget);
+            if (!dialog || !dialog->isVisible())
+                continue;
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            seen.push_back({dialog->windowTitle(), dialog->directory().absolutePath(), name ? name->text() : QString(),
+                            dialog->selectedNameFilter(), dialog->nameFilters()});
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(chosen);
+            static_cast<QDialog *>(dialog)->accept();
+            return;
+        }
+    });
+    filler.start(10);
+
+    OrvPositionPicker saving(OrvPositionPicker::eSpline, QStringLiteral("Kurve"), nullptr);
+    saving.m_pGradationCombo->setCurrentIndex(4); // "compress"
+    saving.m_pSaveButton->click();
+    ASSERT_EQ(seen.size(), 1u);
+    EXPECT_EQ(seen[0].title, Translated("Kurvendatei speichern"));
+    EXPECT_EQ(seen[0].folder, QDir(UserFolder()).absolutePath());
+    EXPECT_EQ(seen[0].proposedName, QString());
+    EXPECT_EQ(seen[0].filter, OrvMainWindow::CurveFileFilter());
+    EXPECT_EQ(seen[0].filters, QStringList{OrvMainWindow::CurveFileFilter()});
+    CIniFile file;
+    ASSERT_TRUE(file.Read(chosen));
+    EXPECT_FLOAT_EQ(file.Value(QStringLiteral("y2")).toFloat(), 0.26f);
+    EXPECT_FLOAT_EQ(file.Value(QStringLiteral("x6")).toFloat(), 1.0f);
+
+    OrvPositionPicker loading(OrvPositionPicker::eSpline, QStringLiteral("Kurve"), nullptr);
+    loading.m_pGradationCombo->setCurrentIndex(11); // "inverted"
+    loading.m_pLoadButton->click();
+    ASSERT_EQ(seen.size(), 2u);
+    EXPECT_EQ(seen[1].title, Translated("Kurvendatei einladen"));
+    EXPECT_EQ(seen[1].folder, QFileInfo(chosen).absolutePath()) << "the folder of the saved curve";
+    EXPECT_EQ(seen[1].filter, OrvMainWindow::CurveFileFilter());
+    float saved[256], loaded[256];
+    saving.GetValues(saved);
+    loading.GetValues(loaded);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(loaded[i], saved[i]) << i;
 }
 
 } // namespace

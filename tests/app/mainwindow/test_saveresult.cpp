@@ -6,6 +6,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -509,8 +510,13 @@ TEST_F(SaveResultTest, ThePointOfInterestIsLeftOutOfTheSavedImageAndComesBack)
     });
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
-        dock->setVisible(c.dockShown);
         dock->ResetPOIArea();
+        // The point off the centre, placed in its picker's box (its
+        // recomputation done before the dock is shown or hidden).
+        dock->m_pPOIPositionPicker->mousePress(0.3f, 0.6f);
+        dock->m_pPOIPositionPicker->mouseRelease(0.3f, 0.6f);
+        QCoreApplication::processEvents();
+        dock->setVisible(c.dockShown);
         dock->m_pPOIButton->setChecked(true);
         dock->m_pPOIOnSaveButton->setChecked(c.removeOnSave);
         dock->UpdatePOIArea();
@@ -534,6 +540,8 @@ TEST_F(SaveResultTest, ThePointOfInterestIsLeftOutOfTheSavedImageAndComesBack)
         float x = 0, y = 0, size = 0;
         MP_UI_GetPOIData(&on, &x, &y, &size);
         EXPECT_EQ(on, 1);
+        EXPECT_FLOAT_EQ(x, 0.3f);
+        EXPECT_FLOAT_EQ(y, 0.6f);
     }
     OrvMainWindow::SetComputationObserver({});
     dock->ResetPOIArea();

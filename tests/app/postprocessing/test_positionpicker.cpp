@@ -6,17 +6,21 @@
 #include "app/frame/globalstate.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/views/orvpreviewlabel.h"
+#include "tests/app/postprocessing/fakedockhost.h"
 #include "model/exposureseries.h"
 #include "tests/support/temporaryhome.h"
 
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSpinBox>
 
@@ -91,6 +95,18 @@ TEST(RadarLabel, AnyPressIsOneClickReleaseNothing)
     QTest::mousePress(&label, Qt::MiddleButton, {}, QPoint(5, 5));
     QTest::mouseRelease(&label, Qt::MiddleButton, {}, QPoint(5, 5));
     EXPECT_EQ(clicked.size(), 1);
+}
+
+TEST(PositionPicker, ButtonsCarryTheirIcons)
+{
+    auto point = Make(Picker::ePoint);
+    auto colour = Make(Picker::eColor);
+    auto curve = Make(Picker::eSpline);
+    for (QPushButton *pButton : {point->m_pPositionButton, colour->m_pPipetteButton, curve->m_pToClipboardButton,
+                                 curve->m_pFromClipboardButton, curve->m_pSaveButton, curve->m_pLoadButton}) {
+        ASSERT_NE(pButton, nullptr);
+        EXPECT_FALSE(pButton->icon().isNull()) << pButton->toolTip().toStdString();
+    }
 }
 
 TEST(PositionPicker, ClampMinDistPerMode)
@@ -464,6 +480,73 @@ TEST_F(PositionPickerFiles, HostileAndPartialFiles)
             EXPECT_EQ(after[3], 0.3f);
         }
     }
+}
+
+// Answers every message box that shows with its only button and keeps its
+// text.
+class CMessageAnswerer
+{
+public:
+    CMessageAnswerer()
+    {
+        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
+            for (QWidget *pWidget : QApplication::topLevelWidgets()) {
+                auto *pBox = qobject_cast<QMessageBox *>(pWidget);
+                if (pBox && pBox->isVisible()) {
+                    texts << pBox->text();
+                    pBox->buttons().first()->click();
+                }
+            }
+        });
+        m_Timer.start(5);
+    }
+    QStringList texts;
+
+private:
+    QTimer m_Timer;
+};
+
+// The save and load buttons through the dock host's dialogs: a cancelled
+// dialog does nothing, a saved curve loads into another picker, and a chosen
+// file with a refused curve leaves the curve and says so.
+TEST_F(PositionPickerFiles, SaveAndLoadButtonsThroughTheHost)
+{
+    CFakeDockHost host;
+    auto first = Make(Picker::eSpline);
+    first->m_pGradationCombo->setCurrentIndex(10);
+    auto second = Make(Picker::eSpline, Picker::eSplineEffect);
+    second->m_pEffectCombo->setCurrentIndex(3);
+    QSignalSpy updated(second.get(), &Picker::valueUpdated);
+    float before[256], after[256];
+    second->GetValues(before);
+
+    first->m_pSaveButton->click();
+    second->m_pLoadButton->click();
+    EXPECT_EQ(host.saveDialogs, 1);
+    EXPECT_EQ(host.loadDialogs, 1);
+    EXPECT_TRUE(QDir(m_dir.path()).entryList(QDir::Files).isEmpty());
+    EXPECT_EQ(updated.size(), 0);
+
+    host.saveFile = m_dir.filePath(QStringLiteral("artwork.ini"));
+    host.loadFile = host.saveFile;
+    first->m_pSaveButton->click();
+    second->m_pLoadButton->click();
+    EXPECT_EQ(updated.size(), 1);
+    float a[256];
+    first->GetValues(a);
+    second->GetValues(after);
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(after[i], a[i]) << i;
+
+    second->GetValues(before);
+    host.loadFile = Write("x1=0\ny1=0\nx2=0.2\ny2=nan\nx3=0.4\ny3=0.4\nx4=0.6\ny4=0.6\nx5=0.8\ny5=0.8\nx6=1\ny6=1\n");
+    CMessageAnswerer answers;
+    second->m_pLoadButton->click();
+    ASSERT_EQ(answers.texts.size(), 1);
+    EXPECT_EQ(answers.texts[0], QWidget::tr("Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert."));
+    second->GetValues(after);
+    EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
+    EXPECT_EQ(updated.size(), 1) << "nothing to recompute";
 }
 
 } // namespace

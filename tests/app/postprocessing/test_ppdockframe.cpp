@@ -405,7 +405,7 @@ TEST_F(DockFrame, WorkerThreadsGetTheLastSnapshot)
     std::thread worker([&] { seen = PostProcessingSeams::Panel()->PanelValues(); });
     worker.join();
     EXPECT_TRUE(seen.autoColorBasis);
-    EXPECT_FALSE(seen.hasPositionPicker);
+    EXPECT_TRUE(seen.hasPositionPicker) << "the point of interest's picker";
     EXPECT_EQ(seen.filmType, 0);
     EXPECT_FLOAT_EQ(seen.filmIntensity, SPostProcessingPanelValues().filmIntensity);
 
