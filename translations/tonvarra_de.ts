@@ -581,6 +581,22 @@
         <translation>Automatisch einstellen</translation>
     </message>
     <message>
+        <source>Korrektur nicht notwendig</source>
+        <translation>Korrektur nicht notwendig</translation>
+    </message>
+    <message>
+        <source>Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst &amp; Nebelkorrektur wird abgeraten.</source>
+        <translation>Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst &amp; Nebelkorrektur wird abgeraten.</translation>
+    </message>
+    <message>
+        <source>Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, um den Eindruck der Überschärfung zu vermeiden.</source>
+        <translation>Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, um den Eindruck der Überschärfung zu vermeiden.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
         <source>Methode</source>
         <translation>Methode</translation>
     </message>

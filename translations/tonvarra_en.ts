@@ -1970,6 +1970,22 @@ Do you want to replace them?</translation>
         <translation>Set automatically</translation>
     </message>
     <message>
+        <source>Korrektur nicht notwendig</source>
+        <translation>No correction needed</translation>
+    </message>
+    <message>
+        <source>Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst &amp; Nebelkorrektur wird abgeraten.</source>
+        <translation>The photo already looks brilliant. A haze and fog correction is not advised.</translation>
+    </message>
+    <message>
+        <source>Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, um den Eindruck der Überschärfung zu vermeiden.</source>
+        <translation>Your photo already looks sharp. A blur correction is not advised, so that it does not look over-sharpened.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
         <source>Methode</source>
         <translation>Method</translation>
     </message>

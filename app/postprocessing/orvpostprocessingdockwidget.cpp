@@ -445,7 +445,7 @@ QVector<SFilmTypeRecord> OrvPostProcessingDockWidget::FilmTypes() const
 void OrvPostProcessingDockWidget::SetImageSharpness(float value)
 {
     QMutexLocker lock(&m_SnapshotMutex);
-    m_fImageSharpness = value;
+    m_fBlurEstimate = value;
 }
 
 void OrvPostProcessingDockWidget::SetResultSharpness(float value)

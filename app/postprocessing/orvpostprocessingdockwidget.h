@@ -12,6 +12,7 @@
 //   orvpostprocessingdockwidget_sharpenarea.cpp   building the sharpening area
 //   orvpostprocessingdockwidget_sharpen.cpp       the sharpening panel's logic
 //   orvpostprocessingdockwidget_sharpenpresets.cpp the built-in sharpening presets
+//   orvpostprocessingdockwidget_sharpenauto.cpp   the Auto buttons' choice of a preset
 //   orvpostprocessingdockwidget_radar.cpp         the magnifier
 //   orvpostprocessingdockwidget_poi.cpp           the point of interest
 // Panels whose code is not part of the program yet are not built; their
@@ -192,6 +193,32 @@ public:
     void SetSharpenPresetByComboBoxIndex();
     void SetSharpenDefaultCategory();
 
+    // ---- the Auto buttons (orvpostprocessingdockwidget_sharpenauto.cpp) ----
+    // What an Auto button does: select a row of the preset combo box, or
+    // explain that the picture needs no correction (sharp enough, or already
+    // brilliant).
+    enum class ESharpenAutoNote
+    {
+        eNone,
+        eSharp,
+        eBrilliant
+    };
+    struct SSharpenAutoChoice
+    {
+        int row = -1; // -1 with a note
+        ESharpenAutoNote note = ESharpenAutoNote::eNone;
+    };
+    // H of the luminance percentiles: high for a flat picture whose dark
+    // point is high, light point low and mid-tones away from 0.5.
+    static float SharpenHazeMeasure(float p5, float p50, float p95);
+    // method 0 general, 1 deblur, 2 portrait; category 1..7 of the checked
+    // category button (anything else: none checked); blur is B.
+    static SSharpenAutoChoice SharpenAutoChoice(int method, int category, float blur, float p5, float p50,
+                                                float p95);
+    // The choice of the method's button for the last measures of the picture,
+    // carried out.
+    void SharpenAutoButtonClicked(int method);
+
     // ---- the magnifier (orvpostprocessingdockwidget_radar.cpp) ----
     // The size of the magnifier's picture.
     static constexpr int kRadarWidth = 262;
@@ -280,8 +307,10 @@ public:
     QPushButton *m_pPOIOnSaveButton = nullptr;
     OrvSlider *m_pPOISizeSlider = nullptr;
 
-    // Measures the sharpening pass reports.
-    float m_fImageSharpness = 0.0f;
+    // Measures the sharpening pass reports (the Auto buttons read them): B,
+    // the blur estimate of the picture before sharpening, and the luminance
+    // percentiles. All 0 until the first full run.
+    float m_fBlurEstimate = 0.0f;
     float m_fResultSharpness = 0.0f;
     float m_fLuminancePercentile5 = 0.0f;
     float m_fLuminancePercentile50 = 0.0f;
@@ -393,6 +422,9 @@ public slots:
     void SharpenCat3ResetButtonClicked();
     void SharpenGeneralResetButtonClicked();
     void SharpenPresetComboBoxChanged(int index);
+    void SharpenCat1AutoButtonClicked();
+    void SharpenCat2AutoButtonClicked();
+    void SharpenCat3AutoButtonClicked();
     // Magnifier.
     void RadarLabelClicked();
     void OnRadarLock();
