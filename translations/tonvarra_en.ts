@@ -1738,6 +1738,38 @@ Do you want to replace them?</translation>
         <translation>Shows additional tools for fine-tuning the image in detail.</translation>
     </message>
     <message>
+        <source>Export -&gt; Lightroom</source>
+        <translation>Export -&gt; Lightroom</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to LR</source>
+        <translation>Finishes the image and sends the result back to Lightroom.</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop</source>
+        <translation>Export -&gt; Photoshop</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop</source>
+        <translation>Finishes the image and sends the result back to Photoshop.</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop Elements</source>
+        <translation>Export -&gt; Photoshop Elements</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop Elements</source>
+        <translation>Finishes the image and sends the result back to Photoshop Elements.</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>tooltip Export Abbrechen</source>
+        <translation>Ends the program without handing a result back.</translation>
+    </message>
+    <message>
         <source>OrvPostProcessingDockWidget acutix VERSION_PRO</source>
         <translation>&lt;p&gt;&lt;b&gt;Post-processing&lt;/b&gt;: give the image its finishing touch. Choose a category at the top and a sharpening preset below it, or set the method, sharpness, quality and noise reduction yourself. The photographic settings remove haze and change brilliance, brightness, colour and structure. Each section returns to its starting values with its reset button.&lt;/p&gt;</translation>
     </message>

@@ -15,6 +15,7 @@
 //   orvpostprocessingdockwidget_sharpenauto.cpp   the Auto buttons' choice of a preset
 //   orvpostprocessingdockwidget_radar.cpp         the magnifier
 //   orvpostprocessingdockwidget_poi.cpp           the point of interest
+//   orvpostprocessingdockwidget_export.cpp        sending the result back to the host program
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -219,6 +220,15 @@ public:
     // carried out.
     void SharpenAutoButtonClicked(int method);
 
+    // ---- export to the host program (orvpostprocessingdockwidget_export.cpp) ----
+    // The four buttons under the editing-mode row, hidden until a hand-over
+    // names a host.
+    void InitializeExportArea();
+    // Shows the button of the host the picture came from ("Lightroom",
+    // "Photoshop", "Photoshop Elements", compared exactly) and, for plug-in
+    // type "FILTER", the cancel button; hides every other.
+    void SetExportAreaByImportApplication(const QString &application, const QString &pluginType);
+
     // ---- the magnifier (orvpostprocessingdockwidget_radar.cpp) ----
     // The size of the magnifier's picture.
     static constexpr int kRadarWidth = 262;
@@ -263,8 +273,13 @@ public:
     // Editing-mode row.
     QPushButton *m_pFinishModeButton = nullptr;
     QPushButton *m_pExpertModeButton = nullptr;
-    // The title bar that carries the editing-mode row.
+    // The title bar that carries the editing-mode row and the export area.
     QWidget *m_pTitleBarWidget = nullptr;
+    // Export to the host program.
+    QPushButton *m_pExportLRButton = nullptr;
+    QPushButton *m_pExportPSButton = nullptr;
+    QPushButton *m_pExportPSEButton = nullptr;
+    QPushButton *m_pExportCancelButton = nullptr;
 
     // Operator definitions read at construction; their kernel names.
     COperatorDefinitions m_OperatorDefinitions;
@@ -425,6 +440,11 @@ public slots:
     void SharpenCat1AutoButtonClicked();
     void SharpenCat2AutoButtonClicked();
     void SharpenCat3AutoButtonClicked();
+    // Export to the host program.
+    void exportLRButtonClicked();
+    void exportPSButtonClicked();
+    void exportPSEButtonClicked();
+    void exportCancelButtonClicked();
     // Magnifier.
     void RadarLabelClicked();
     void OnRadarLock();

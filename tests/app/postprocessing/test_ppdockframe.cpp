@@ -138,6 +138,7 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("Clear Data"),
         QStringLiteral("SetupOptimizerTrends"),
         QStringLiteral("InitializeEditingMode"),
+        QStringLiteral("InitializeExportArea"),
         QStringLiteral("InitializeRadarLabel"),
         QStringLiteral("InitializePointOfInterestArea"),
         QStringLiteral("InitializeExpertInfoArea"),
