@@ -889,6 +889,21 @@ def draw_poi_on_save_remove(c):
     c.layer(disc(11.5, 11.5, 1.2), RED)
     c.layer(capsule(8.6, 14.4, 14.4, 8.6, 0.7), DARK)
 
+
+def draw_plugin_send_to(c):
+    # The picture goes back to the program it came from.
+    photo(c, 4, 1, 15, 11)
+    c.layer(rect(4.5, 11.6, 12.5, 13.8), GREEN)
+    c.layer(polygon([(0.8, 12.7), (5.2, 9.2), (5.2, 16.2)]), GREEN)
+
+
+def draw_plugin_cancel(c):
+    # A red stop with a white cross: ends without a result.
+    c.layer(disc(8, 8, 7.0), RIM)
+    c.layer(disc(8, 8, 6.1), RED)
+    c.layer(capsule(5.2, 5.2, 10.8, 10.8, 2.0), WHITE)
+    c.layer(capsule(5.2, 10.8, 10.8, 5.2, 2.0), WHITE)
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -915,6 +930,8 @@ PANEL_DRAWINGS = [
     ("PointOfInterest", draw_point_of_interest),
     ("POIReset", draw_poi_reset),
     ("POIOnSaveRemove", draw_poi_on_save_remove),
+    ("PluginSendTo", draw_plugin_send_to),
+    ("PluginCancel", draw_plugin_cancel),
     ("PresetCopy", draw_preset_copy),
     ("PresetToDefault", draw_preset_to_default),
     ("PresetSave", draw_preset_save),

@@ -80,6 +80,7 @@ TEST_F(ExportArea, FourButtonsStandHiddenUnderTheEditingModeRow)
                   QStringLiteral("<H3><p>") + QString::fromUtf8(looks[i].tooltip) + QStringLiteral("</p></H3><p></p>"));
         EXPECT_EQ(button->minimumHeight(), looks[i].height);
         EXPECT_EQ(button->maximumHeight(), looks[i].height);
+        EXPECT_FALSE(button->icon().isNull());
         EXPECT_TRUE(button->isFlat());
         EXPECT_FALSE(button->isCheckable());
         EXPECT_TRUE(button->styleSheet().contains(QLatin1String(looks[i].colour)));
