@@ -118,8 +118,8 @@ void OrvPostProcessingDockWidget::SharpenAutoButtonClicked(int method)
             ? tr("Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst & Nebelkorrektur wird abgeraten.")
             : tr("Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, "
                  "um den Eindruck der Überschärfung zu vermeiden.");
+    // No yes button: the box only informs.
     OrvMessageBox box(this, QMessageBox::Information, tr("Korrektur nicht notwendig"), text, QString(), tr("Ok"));
-    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
     box.exec();
 }
 
