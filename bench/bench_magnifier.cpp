@@ -47,7 +47,7 @@ public:
     QString SplineSaveFileDialog() override { return {}; }
     QString SplineLoadFileDialog() override { return {}; }
     void SendToImportApplication() override {}
-    void Exit() override {}
+    bool Exit() override { return false; }
     void SetUndo() override {}
 
     std::vector<uint16_t> before;

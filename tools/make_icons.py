@@ -86,6 +86,7 @@ class Canvas:
 # ---------------------------------------------------------------------------
 # Drawings
 
+
 def chevron_up():
     """A chevron pointing up, centred in the picture."""
     left, tip, right = (3.5, 10.5), (8.0, 6.0), (12.5, 10.5)
@@ -865,7 +866,6 @@ def draw_preset_delete(c):
         c.layer(capsule(x, 7.3, x, 12.5, 0.9), DARK)
 
 
-
 def draw_point_of_interest(c):
     # A target: the point the processing centres on.
     c.layer(ring(8, 8, 6.2, 1.6), RIM)
@@ -888,6 +888,7 @@ def draw_poi_on_save_remove(c):
     c.layer(disc(11.5, 11.5, 2.8), WHITE)
     c.layer(disc(11.5, 11.5, 1.2), RED)
     c.layer(capsule(8.6, 14.4, 14.4, 8.6, 0.7), DARK)
+
 
 def draw_selective_painter_open(c):
     # A photo with the brush that paints the local masks.
@@ -966,6 +967,21 @@ def draw_spline_load(c):
     c.layer(union(capsule(5, 12, 8, 9.5, 1.1), capsule(8, 9.5, 12, 6, 1.1)), RED)
 
 
+def draw_plugin_send_to(c):
+    # The picture goes back to the program it came from.
+    photo(c, 4, 1, 15, 11)
+    c.layer(rect(4.5, 11.6, 12.5, 13.8), GREEN)
+    c.layer(polygon([(0.8, 12.7), (5.2, 9.2), (5.2, 16.2)]), GREEN)
+
+
+def draw_plugin_cancel(c):
+    # A red stop with a white cross: ends without a result.
+    c.layer(disc(8, 8, 7.0), RIM)
+    c.layer(disc(8, 8, 6.1), RED)
+    c.layer(capsule(5.2, 5.2, 10.8, 10.8, 2.0), WHITE)
+    c.layer(capsule(5.2, 10.8, 10.8, 5.2, 2.0), WHITE)
+
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -1002,6 +1018,8 @@ PANEL_DRAWINGS = [
     ("Spline_fromClipboard", draw_spline_from_clipboard),
     ("Spline_save", draw_spline_save),
     ("Spline_load", draw_spline_load),
+    ("PluginSendTo", draw_plugin_send_to),
+    ("PluginCancel", draw_plugin_cancel),
     ("PresetCopy", draw_preset_copy),
     ("PresetToDefault", draw_preset_to_default),
     ("PresetSave", draw_preset_save),
@@ -1046,7 +1064,6 @@ STYLE_PICTURES = [("checkbox_checked" + s, draw_check_box(True, s)) for s in BOX
     ("combobox_downarrow", draw_combo_arrow(False)),
     ("combobox_downarrow_on", draw_combo_arrow(True)),
 ]
-
 
 
 def draw_exposure_stack(c, frames):
@@ -1184,6 +1201,7 @@ DRAWINGS += [
 # The picture split by the divider: the "before" side as it is, the "after"
 # side shaded; the flipped forms shade the other side.
 
+
 def compare_split(after_side, line):
     def draw(c):
         photo(c, 1, 2, 15, 14)
@@ -1237,6 +1255,8 @@ DRAWINGS += compare_icons() + [
     ("CompareLuminanceSelect3", lambda c: luminance_ramp(c, lambda i: i < 4 or i > 9)),
 ]
 # --- end compare dock ----------------------------------------------------------
+
+
 def draw_exposure_delete(c):
     # A photo taken out of its series.
     photo(c, 1, 2, 12, 11)
@@ -1247,6 +1267,7 @@ DRAWINGS += [
     ("ExposureDelete", draw_exposure_delete),
 ]
 # --- undo timeline entries ----------------------------------------------------
+
 
 def draw_timeline_load(c):
     # The undo point's picture, brought back.

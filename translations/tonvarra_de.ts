@@ -349,6 +349,38 @@
         <translation>Zeigt zusätzliche Werkzeuge für die genaue Feinabstimmung des Bildes.</translation>
     </message>
     <message>
+        <source>Export -&gt; Lightroom</source>
+        <translation>Export -&gt; Lightroom</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to LR</source>
+        <translation>Schließt die Bearbeitung ab und gibt das Ergebnis an Lightroom zurück.</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop</source>
+        <translation>Export -&gt; Photoshop</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop</source>
+        <translation>Schließt die Bearbeitung ab und gibt das Ergebnis an Photoshop zurück.</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop Elements</source>
+        <translation>Export -&gt; Photoshop Elements</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop Elements</source>
+        <translation>Schließt die Bearbeitung ab und gibt das Ergebnis an Photoshop Elements zurück.</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Abbrechen</translation>
+    </message>
+    <message>
+        <source>tooltip Export Abbrechen</source>
+        <translation>Beendet das Programm, ohne ein Ergebnis zurückzugeben.</translation>
+    </message>
+    <message>
         <source>OrvPostProcessingDockWidget acutix VERSION_PRO</source>
         <translation>&lt;p&gt;&lt;b&gt;Nachbearbeitung&lt;/b&gt;: Geben Sie dem Bild den letzten Schliff. Wählen Sie oben eine Kategorie und darunter eine Schärfe-Vorgabe, oder stellen Sie Methode, Schärfe, Qualität und Entrauschen selbst ein. Die fotografischen Einstellungen entfernen Dunst und verändern Brillanz, Helligkeit, Farbe und Struktur. Jeder Bereich lässt sich mit seinem Zurücksetzen-Knopf auf die Ausgangswerte zurückstellen.&lt;/p&gt;</translation>
     </message>
@@ -579,6 +611,22 @@
     <message>
         <source>Automatisch einstellen</source>
         <translation>Automatisch einstellen</translation>
+    </message>
+    <message>
+        <source>Korrektur nicht notwendig</source>
+        <translation>Korrektur nicht notwendig</translation>
+    </message>
+    <message>
+        <source>Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst &amp; Nebelkorrektur wird abgeraten.</source>
+        <translation>Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst &amp; Nebelkorrektur wird abgeraten.</translation>
+    </message>
+    <message>
+        <source>Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, um den Eindruck der Überschärfung zu vermeiden.</source>
+        <translation>Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, um den Eindruck der Überschärfung zu vermeiden.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
     </message>
     <message>
         <source>Methode</source>

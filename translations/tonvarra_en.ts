@@ -1738,6 +1738,38 @@ Do you want to replace them?</translation>
         <translation>Shows additional tools for fine-tuning the image in detail.</translation>
     </message>
     <message>
+        <source>Export -&gt; Lightroom</source>
+        <translation>Export -&gt; Lightroom</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to LR</source>
+        <translation>Finishes the image and sends the result back to Lightroom.</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop</source>
+        <translation>Export -&gt; Photoshop</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop</source>
+        <translation>Finishes the image and sends the result back to Photoshop.</translation>
+    </message>
+    <message>
+        <source>Export -&gt; Photoshop Elements</source>
+        <translation>Export -&gt; Photoshop Elements</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop Elements</source>
+        <translation>Finishes the image and sends the result back to Photoshop Elements.</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>tooltip Export Abbrechen</source>
+        <translation>Ends the program without handing a result back.</translation>
+    </message>
+    <message>
         <source>OrvPostProcessingDockWidget acutix VERSION_PRO</source>
         <translation>&lt;p&gt;&lt;b&gt;Post-processing&lt;/b&gt;: give the image its finishing touch. Choose a category at the top and a sharpening preset below it, or set the method, sharpness, quality and noise reduction yourself. The photographic settings remove haze and change brilliance, brightness, colour and structure. Each section returns to its starting values with its reset button.&lt;/p&gt;</translation>
     </message>
@@ -1968,6 +2000,22 @@ Do you want to replace them?</translation>
     <message>
         <source>Automatisch einstellen</source>
         <translation>Set automatically</translation>
+    </message>
+    <message>
+        <source>Korrektur nicht notwendig</source>
+        <translation>No correction needed</translation>
+    </message>
+    <message>
+        <source>Das Foto macht bereits einen brillanten Eindruck. Von einer Dunst &amp; Nebelkorrektur wird abgeraten.</source>
+        <translation>The photo already looks brilliant. A haze and fog correction is not advised.</translation>
+    </message>
+    <message>
+        <source>Ihr eingeladenes Foto macht einen scharfen Eindruck. Von einer Unschärfekorrektur wird abgeraten, um den Eindruck der Überschärfung zu vermeiden.</source>
+        <translation>Your photo already looks sharp. A blur correction is not advised, so that it does not look over-sharpened.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
     </message>
     <message>
         <source>Methode</source>

@@ -80,6 +80,12 @@ void SetStyleSheetResolver(StyleSheetResolver resolver);
 // hexadecimal digits without "#", radii and font sizes in pixels.
 QString ReplaceStyleSheetCodes(const QString &styleSheet);
 
+// The marked push buttons, green for sending a result on, red for
+// cancelling: one sheet, alike but for the normal background; their codes
+// are not yet replaced.
+QString GreenButtonStyleText();
+QString RedButtonStyleText();
+
 // Every tool tip of the program: the text as a heading,
 // "<H3><p>" + text + "</p></H3><p></p>".
 QString RichToolTip(const QString &text);

@@ -411,7 +411,8 @@ public slots:
     void benchmark();
     void sequencePlayer();
     void frameColorClicked(bool checked);
-    void exit();
+    // False when the window refused to close.
+    bool exit();
     void pushToFront();
     void homepage();
     void updatePage();

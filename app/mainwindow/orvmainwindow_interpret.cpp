@@ -14,6 +14,7 @@
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/handoverfile.h"
@@ -280,11 +281,12 @@ bool OrvMainWindow::mayReplaceDocument()
 
 void OrvMainWindow::SetImportApplication(const QString &application, const QString &pluginType)
 {
-    // The docks' export areas follow once the docks exist as classes of
-    // their own; the application is kept for them.
-    Q_UNUSED(pluginType);
+    // Still to come: the operator dock's export area follows the pair too,
+    // once that dock offers it.
     m_strImportApplication = application;
     WriteLine(QStringLiteral("Set ImportApplication: ") + application);
+    if (m_pPostProcessingDockWidget)
+        m_pPostProcessingDockWidget->SetExportAreaByImportApplication(application, pluginType);
 }
 
 void OrvMainWindow::receiveMessage(QString text)

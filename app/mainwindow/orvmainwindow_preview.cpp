@@ -216,7 +216,7 @@ public:
     QString SplineSaveFileDialog() override { return m_pWindow->SplineSaveFileDialog(); }
     QString SplineLoadFileDialog() override { return m_pWindow->SplineLoadFileDialog(); }
     void SendToImportApplication() override { m_pWindow->SendToImportApplication(); }
-    void Exit() override { m_pWindow->exit(); }
+    bool Exit() override { return m_pWindow->exit(); }
     void SetUndo() override { m_pWindow->SetUndo(); }
 
     // --- series ---

@@ -193,9 +193,9 @@ void OrvMainWindow::frameColorClicked(bool checked)
     m_pFrameColorAct->setText(checked ? tr("Rahmenfarbe: Ambient") : tr("Rahmenfarbe: Graukarte"));
 }
 
-void OrvMainWindow::exit()
+bool OrvMainWindow::exit()
 {
-    close();
+    return close();
 }
 
 void OrvMainWindow::pushToFront()

@@ -62,39 +62,6 @@ const char kSendToMenuSheet[] =
     "#STYLE_TEXTCOLOR; } QMenu::item:selected { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
     "#STYLE_MAINCOLOR-1, stop: 1 #STYLE_MAINCOLOR); color: #STYLE_TEXTCOLOR; }";
 
-// The marked buttons' sheet; NORMAL_TOP and NORMAL_BOTTOM are the two stops
-// of the normal background, the only difference between red and green. Rules
-// for more states come later, so they win over the plain ones.
-const char kMarkedButtonSheet[] =
-    "QPushButton { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 NORMAL_TOP, stop: 1 "
-    "NORMAL_BOTTOM); border-width: 1px; border-style: solid; border-color: qlineargradient(x1: 0, y1: 0, x2: 0, "
-    "y2: 1, stop: 0 #1f1f1f, stop: 1 #3f3f3f); border-radius: STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; }\n"
-    "QPushButton:disabled { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BACKGROUND+4, "
-    "stop: 1 #STYLE_BACKGROUND+5); border-width: 1px; border-style: solid; border-color: qlineargradient(x1: 0, "
-    "y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BORDERCOLOR+1, stop: 1 #STYLE_BORDERCOLOR+3); border-radius: "
-    "STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR-4; }\n"
-    "QPushButton:hover { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR, stop: 1 "
-    "#STYLE_MAINCOLOR+1); border: 1px solid #STYLE_MAINCOLOR+3; border-radius: STYLE_BORDERRADIUS-1; color: "
-    "#STYLE_TEXTCOLOR+1; }\n"
-    "QPushButton:checked { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR, stop: "
-    "1 #STYLE_MAINCOLOR+1); border: 1px solid #STYLE_MAINCOLOR; border-radius: STYLE_BORDERRADIUS-1; color: "
-    "#STYLE_TEXTCOLOR+1; }\n"
-    "QPushButton:hover:checked { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 "
-    "#STYLE_MAINCOLOR+1, stop: 1 #STYLE_MAINCOLOR+3); border: 1px solid #STYLE_MAINCOLOR+3; border-radius: "
-    "STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; }\n"
-    "QPushButton:pressed { background: qlineargradient(x1: 0, y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_MAINCOLOR-2, "
-    "stop: 1 #STYLE_MAINCOLOR-1); border-width: 1px; border-style: solid; border-color: qlineargradient(x1: 0, "
-    "y1: 0, x2: 0, y2: 1, stop: 0 #STYLE_BORDERCOLOR+1, stop: 1 #STYLE_BORDERCOLOR+3); border-radius: "
-    "STYLE_BORDERRADIUS-1; color: #STYLE_TEXTCOLOR+1; }\n";
-
-QString MarkedButtonStyleSheet(const GUI::SStyleState &state, const char *top, const char *bottom)
-{
-    QString sheet = QString::fromLatin1(kMarkedButtonSheet);
-    sheet.replace(QLatin1String("NORMAL_TOP"), QLatin1String(top));
-    sheet.replace(QLatin1String("NORMAL_BOTTOM"), QLatin1String(bottom));
-    return GUI::ReplaceStyleSheetCodes(sheet, state);
-}
-
 constexpr std::array<const char *, 3> kFontSizeIcons = {"FontSize1", "FontSize2", "FontSize3"};
 
 } // namespace
@@ -202,12 +169,12 @@ void StyleSendToMenu(QMenu *menu, const GUI::SStyleState &state)
 
 QString RedButtonStyleSheet(const GUI::SStyleState &state)
 {
-    return MarkedButtonStyleSheet(state, "#8f6f6f", "#7f5f5f");
+    return GUI::ReplaceStyleSheetCodes(GUI::RedButtonStyleText(), state);
 }
 
 QString GreenButtonStyleSheet(const GUI::SStyleState &state)
 {
-    return MarkedButtonStyleSheet(state, "#6f8f6f", "#5f7f5f");
+    return GUI::ReplaceStyleSheetCodes(GUI::GreenButtonStyleText(), state);
 }
 
 void SetButtonStyleRed(QPushButton *button, const GUI::SStyleState &state)

@@ -102,6 +102,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     PrintStepTime(start, "InitializeEditingMode");
 
     start = MP_UI_GetActualTime();
+    InitializeExportArea();
+    PrintStepTime(start, "InitializeExportArea");
+
+    start = MP_UI_GetActualTime();
     InitializeRadarLabel();
     PrintStepTime(start, "InitializeRadarLabel");
 
@@ -347,6 +351,12 @@ void OrvPostProcessingDockWidget::SetDynamicStyleSheets()
 {
     // Runs at construction and whenever the user picks another style.
     SetSharpenAreaStyleSheets();
+    const QString green = GUI::ReplaceStyleSheetCodes(GUI::GreenButtonStyleText());
+    for (QPushButton *button : {m_pExportLRButton, m_pExportPSButton, m_pExportPSEButton})
+        if (button)
+            button->setStyleSheet(green);
+    if (m_pExportCancelButton)
+        m_pExportCancelButton->setStyleSheet(GUI::ReplaceStyleSheetCodes(GUI::RedButtonStyleText()));
 }
 
 // ---- per-user state -----------------------------------------------------------------
@@ -468,7 +478,7 @@ QVector<SFilmTypeRecord> OrvPostProcessingDockWidget::FilmTypes() const
 void OrvPostProcessingDockWidget::SetImageSharpness(float value)
 {
     QMutexLocker lock(&m_SnapshotMutex);
-    m_fImageSharpness = value;
+    m_fBlurEstimate = value;
 }
 
 void OrvPostProcessingDockWidget::SetResultSharpness(float value)

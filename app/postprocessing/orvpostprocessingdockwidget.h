@@ -12,10 +12,12 @@
 //   orvpostprocessingdockwidget_sharpenarea.cpp   building the sharpening area
 //   orvpostprocessingdockwidget_sharpen.cpp       the sharpening panel's logic
 //   orvpostprocessingdockwidget_sharpenpresets.cpp the built-in sharpening presets
+//   orvpostprocessingdockwidget_sharpenauto.cpp   the Auto buttons' choice of a preset
 //   orvpostprocessingdockwidget_radar.cpp         the magnifier
 //   orvpostprocessingdockwidget_poi.cpp           the point of interest
 //   orvpostprocessingdockwidget_localedit.cpp     local adjustments, stencils,
 //                                                 web animations
+//   orvpostprocessingdockwidget_export.cpp        sending the result back to the host program
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -196,6 +198,41 @@ public:
     void SetSharpenPresetByComboBoxIndex();
     void SetSharpenDefaultCategory();
 
+    // ---- the Auto buttons (orvpostprocessingdockwidget_sharpenauto.cpp) ----
+    // What an Auto button does: select a row of the preset combo box, or
+    // explain that the picture needs no correction (sharp enough, or already
+    // brilliant).
+    enum class ESharpenAutoNote
+    {
+        eNone,
+        eSharp,
+        eBrilliant
+    };
+    struct SSharpenAutoChoice
+    {
+        int row = -1; // -1 with a note
+        ESharpenAutoNote note = ESharpenAutoNote::eNone;
+    };
+    // H of the luminance percentiles: high for a flat picture whose dark
+    // point is high, light point low and mid-tones away from 0.5.
+    static float SharpenHazeMeasure(float p5, float p50, float p95);
+    // method 0 general, 1 deblur, 2 portrait; category 1..7 of the checked
+    // category button (anything else: none checked); blur is B.
+    static SSharpenAutoChoice SharpenAutoChoice(int method, int category, float blur, float p5, float p50,
+                                                float p95);
+    // The choice of the method's button for the last measures of the picture,
+    // carried out.
+    void SharpenAutoButtonClicked(int method);
+
+    // ---- export to the host program (orvpostprocessingdockwidget_export.cpp) ----
+    // The four buttons under the editing-mode row, hidden until a hand-over
+    // names a host.
+    void InitializeExportArea();
+    // Shows the button of the host the picture came from ("Lightroom",
+    // "Photoshop", "Photoshop Elements", compared exactly) and, for plug-in
+    // type "FILTER", the cancel button; hides every other.
+    void SetExportAreaByImportApplication(const QString &application, const QString &pluginType);
+
     // ---- the magnifier (orvpostprocessingdockwidget_radar.cpp) ----
     // The size of the magnifier's picture.
     static constexpr int kRadarWidth = 262;
@@ -258,8 +295,13 @@ public:
     // Editing-mode row.
     QPushButton *m_pFinishModeButton = nullptr;
     QPushButton *m_pExpertModeButton = nullptr;
-    // The title bar that carries the editing-mode row.
+    // The title bar that carries the editing-mode row and the export area.
     QWidget *m_pTitleBarWidget = nullptr;
+    // Export to the host program.
+    QPushButton *m_pExportLRButton = nullptr;
+    QPushButton *m_pExportPSButton = nullptr;
+    QPushButton *m_pExportPSEButton = nullptr;
+    QPushButton *m_pExportCancelButton = nullptr;
 
     // Operator definitions read at construction; their kernel names.
     COperatorDefinitions m_OperatorDefinitions;
@@ -317,8 +359,10 @@ public:
     OrvSlider *m_pWebAnimQualitySlider = nullptr;
     QPushButton *m_pWebAnimSaveButton = nullptr;
 
-    // Measures the sharpening pass reports.
-    float m_fImageSharpness = 0.0f;
+    // Measures the sharpening pass reports (the Auto buttons read them): B,
+    // the blur estimate of the picture before sharpening, and the luminance
+    // percentiles. All 0 until the first full run.
+    float m_fBlurEstimate = 0.0f;
     float m_fResultSharpness = 0.0f;
     float m_fLuminancePercentile5 = 0.0f;
     float m_fLuminancePercentile50 = 0.0f;
@@ -430,6 +474,14 @@ public slots:
     void SharpenCat3ResetButtonClicked();
     void SharpenGeneralResetButtonClicked();
     void SharpenPresetComboBoxChanged(int index);
+    void SharpenCat1AutoButtonClicked();
+    void SharpenCat2AutoButtonClicked();
+    void SharpenCat3AutoButtonClicked();
+    // Export to the host program.
+    void exportLRButtonClicked();
+    void exportPSButtonClicked();
+    void exportPSEButtonClicked();
+    void exportCancelButtonClicked();
     // Magnifier.
     void RadarLabelClicked();
     void OnRadarLock();

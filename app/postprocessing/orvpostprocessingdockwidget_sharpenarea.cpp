@@ -240,8 +240,7 @@ void OrvPostProcessingDockWidget::InitializeSharpenArea()
     SetSharpenPresetComboBoxByCategory();
     m_pSharpenPresetComboBox->SetCurrentIndex(1, true);
 
-    // The automatic setting of a method is not offered yet; its buttons are
-    // shown but lead nowhere.
+    // One Auto button per method; only the one of the shown method is seen.
     pArea->addSpacing(6);
     for (const SIconButtonRow &row : kAutoButtons) {
         QPushButton *pButton = makeIconButton(row);
@@ -250,6 +249,12 @@ void OrvPostProcessingDockWidget::InitializeSharpenArea()
         pButton->setFlat(true);
         pArea->addWidget(pButton);
     }
+    connect(m_pSharpenCat1AutoButton, &QPushButton::clicked, this,
+            &OrvPostProcessingDockWidget::SharpenCat1AutoButtonClicked);
+    connect(m_pSharpenCat2AutoButton, &QPushButton::clicked, this,
+            &OrvPostProcessingDockWidget::SharpenCat2AutoButtonClicked);
+    connect(m_pSharpenCat3AutoButton, &QPushButton::clicked, this,
+            &OrvPostProcessingDockWidget::SharpenCat3AutoButtonClicked);
     pArea->addSpacing(6);
 
     // Methods. Presets, projects and category restores choose the method; the

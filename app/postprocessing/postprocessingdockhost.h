@@ -24,8 +24,9 @@ public:
 
     // Hands the result to the application that started this one.
     virtual void SendToImportApplication() = 0;
-    // Closes the main window the way its exit action does.
-    virtual void Exit() = 0;
+    // Closes the main window the way its exit action does; false when the
+    // window refused to close.
+    virtual bool Exit() = 0;
     // Writes an undo point of the open document.
     virtual void SetUndo() = 0;
 };

@@ -4,6 +4,7 @@
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 
 #include <gtest/gtest.h>
@@ -360,12 +361,34 @@ TEST_F(InterpreterWindowTest, AFilterHandOverAtStartEntersFilterModeAfterTheLoad
     EXPECT_TRUE(m_Counts.contains(QStringLiteral("m_iLIFImports=1")));
     EXPECT_TRUE(m_Counts.contains(QStringLiteral("m_iLIFImagesLoaded=1")));
 
+    // The post-processing dock offers to send the result back to Photoshop
+    // or to cancel.
+    const OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    ASSERT_NE(dock, nullptr);
+    EXPECT_FALSE(dock->m_pExportPSButton->isHidden());
+    EXPECT_FALSE(dock->m_pExportCancelButton->isHidden());
+    EXPECT_TRUE(dock->m_pExportLRButton->isHidden());
+    EXPECT_TRUE(dock->m_pExportPSEButton->isHidden());
+
     // In filter-plug-in mode every new load is refused with kind 1.
     window.InterpretReceivedMessage(QStringLiteral("/p/a.jpg"), false);
     window.HandleDroppedFiles({QStringLiteral("/p/a.jpg")});
     EXPECT_EQ(m_Opened.size(), 1u);
     const QString refusal = QStringLiteral("Info: ") + OrvMainWindow::FilterPluginModeText(1);
     EXPECT_EQ(m_Messages, QStringList({refusal, refusal}));
+}
+
+TEST_F(InterpreterWindowTest, TheDocksCancelClosesTheWindowWithoutAskingToSave)
+{
+    OrvMainWindow &window = Window();
+    window.InterpretReceivedMessage(WriteFilterHandOver(), true);
+    window.show();
+    ASSERT_EQ(MP_UI_GetAskForSaveProjectMode(), 1);
+
+    window.m_pPostProcessingDockWidget->m_pExportCancelButton->click();
+
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 0);
 }
 
 TEST_F(InterpreterWindowTest, AFilterHandOverLaterIsRefusedAndChangesNothing)

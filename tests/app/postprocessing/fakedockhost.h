@@ -5,6 +5,7 @@
 // comes back afterwards.
 
 #include "app/postprocessing/postprocessingdockhost.h"
+#include "engine/core/MP_calc_settings.h"
 
 #include <vector>
 
@@ -37,7 +38,12 @@ public:
         return loadFile;
     }
     void SendToImportApplication() override { ++sends; }
-    void Exit() override { ++exits; }
+    bool Exit() override
+    {
+        ++exits;
+        askForSaveAtExit = MP_UI_GetAskForSaveProjectMode();
+        return closes;
+    }
     void SetUndo() override { ++undoPoints; }
 
     SBuffer result;
@@ -50,6 +56,9 @@ public:
     int sends = 0;
     int exits = 0;
     int undoPoints = 0;
+    // Whether Exit closes, and the ask-to-save flag it met.
+    bool closes = true;
+    int askForSaveAtExit = -1;
 
 private:
     static unsigned short *Answer(SBuffer &buffer, int *width, int *height)

@@ -138,6 +138,7 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("Clear Data"),
         QStringLiteral("SetupOptimizerTrends"),
         QStringLiteral("InitializeEditingMode"),
+        QStringLiteral("InitializeExportArea"),
         QStringLiteral("InitializeRadarLabel"),
         QStringLiteral("InitializePointOfInterestArea"),
         QStringLiteral("InitializeExpertInfoArea"),
@@ -419,7 +420,7 @@ TEST_F(DockFrame, MeasuresAndPointSpreadPicturesComeBack)
     dock->SetImageSharpness(0.25f);
     dock->SetResultSharpness(0.75f);
     dock->SetPercentiles(0.1f, 0.5f, 0.9f);
-    EXPECT_FLOAT_EQ(dock->m_fImageSharpness, 0.25f);
+    EXPECT_FLOAT_EQ(dock->m_fBlurEstimate, 0.25f);
     EXPECT_FLOAT_EQ(dock->m_fResultSharpness, 0.75f);
     EXPECT_FLOAT_EQ(dock->m_fLuminancePercentile5, 0.1f);
     EXPECT_FLOAT_EQ(dock->m_fLuminancePercentile50, 0.5f);
