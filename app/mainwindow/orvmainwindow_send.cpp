@@ -245,8 +245,13 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
         // Still to come: m_pOrvStatistic->HandleValue("m_iImagesExported", 1) once OrvStatistic exists.
     }
     if (filterMode) {
+        // The result is with the host: closing must not ask to save the
+        // project. A close that is refused leaves the window open with its
+        // project, which then asks again as before.
+        const int askForSave = MP_UI_GetAskForSaveProjectMode();
         MP_UI_SetAskForSaveProjectMode(0);
-        exit();
+        if (!exit())
+            MP_UI_SetAskForSaveProjectMode(askForSave);
         return true;
     }
     startExternalProgram(QDir::toNativeSeparators(program), arguments);

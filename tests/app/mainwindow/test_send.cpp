@@ -445,6 +445,42 @@ TEST_F(SendResultTest, FilterPluginModeWritesTheExportFileAndCloses)
     }
 }
 
+// The window may refuse the close after the result went back to the host:
+// it then keeps asking to save its project.
+TEST_F(SendResultTest, FilterPluginModeCloseRefusedKeepsTheSaveQuestion)
+{
+    class CCloseRefuser : public QObject
+    {
+    public:
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() != QEvent::Close)
+                return false;
+            event->ignore();
+            return true;
+        }
+    };
+    QTemporaryDir exportDir;
+    ASSERT_TRUE(exportDir.isValid());
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(QStringLiteral("IMG_0001.jpg")));
+    m_pWindow->show();
+    m_pWindow->m_strPluginType = QStringLiteral("FILTER");
+    m_pWindow->m_strExportPath = exportDir.path();
+    m_pWindow->m_strExportImage = QStringLiteral("out.ppm");
+    m_pWindow->UpdateActionStates();
+    CCloseRefuser refuser;
+    m_pWindow->installEventFilter(&refuser);
+    MP_UI_SetAskForSaveProjectMode(1);
+    CContinuePresser presser;
+
+    m_pWindow->sendResultImageTo();
+
+    EXPECT_TRUE(m_pWindow->isVisible());
+    EXPECT_EQ(PictureWidth(exportDir.filePath(QStringLiteral("out.ppm"))), kWidth);
+    EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 1);
+    m_pWindow->removeEventFilter(&refuser);
+}
+
 // Sending back to the host: the host's entry is chosen and stays chosen,
 // the full-size result is sent, and the preview mode is taken up again.
 TEST_F(SendResultTest, SendBackToTheImportingApplicationAtFullSize)
