@@ -332,8 +332,9 @@ TEST_F(GeometryLens, LensFollowsItsInverseMapping)
                 }
                 black += outside ? 1 : 0;
             }
-        if (k.v == 0.0f)
+        if (k.v == 0.0f) {
             EXPECT_GT(black, 0) << "the strongest setting leaves black corners";
+        }
     }
 }
 
@@ -411,6 +412,33 @@ TEST_F(GeometryLens, ChromaticShiftAtTheLastColumnReadsTheLastColumn)
     const CPicture dst = run("MP_calcPixelChromaticMove", src);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(dst.at(31, 10, c), src.at(31, 10, c));
+}
+
+// --- Cancel -------------------------------------------------------------------------------
+
+void cancelOnFirstMessage(int, float) { MP_UI_SetIsCalculatingCancelRequest(1); }
+
+// A cancel request that arrives while the main pass runs: the operators that
+// work in a scratch picture leave their destination as it was (its final copy
+// would bring in a half-written scratch) and report the cancel.
+TEST_F(GeometryLens, CancelDuringTheRunSkipsTheFinalCopy)
+{
+    struct Case { const char *kernel; int layerRow; };
+    const Case cases[] = {{"MP_calcPixelLensCorrection", 2}, {"MP_calcPixelChromaticMove", 5},
+                          {"MP_calcPixelChromaticAberration", 2}, {"MP_calcPixelLightPaint", 5}};
+    MP_UI_SetIdealThreadCount(1); // 11 blocks, a message after the first
+    const CPicture src = scene(8, 700);
+    for (const Case &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params);
+        const CPicture before = FlatPicture(8, 700, 1, 2, 3);
+        CPicture dst = before;
+        MP_SetProgressSink(cancelOnFirstMessage);
+        const int result = MP_UI_executeKernel(k.kernel, 8, 700, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(result, MP_RESULT_CANCELLED) << k.kernel;
+        EXPECT_TRUE(dst == before) << k.kernel;
+    }
 }
 
 } // namespace
