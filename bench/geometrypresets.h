@@ -24,6 +24,13 @@ inline void GeometryPresetLayer(MP_Params &p, int row)
     p.p[row][1] = 100.0f;
 }
 
+// Writes the preset into a record: its layer row, then its settings.
+inline void ApplyGeometryPreset(MP_Params &p, const SGeometryPreset &preset)
+{
+    GeometryPresetLayer(p, preset.layerRow);
+    preset.settings(p);
+}
+
 inline const std::vector<SGeometryPreset> &GeometryPresets()
 {
     static const std::vector<SGeometryPreset> runs = {

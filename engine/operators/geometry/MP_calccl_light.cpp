@@ -153,7 +153,10 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     // below rewrites the row: the black-and-white point prepares them again.
     float shapes[MP_MAX_PARAMETERSETS];
     std::memcpy(shapes, p->p[kAuraLayerRow + 1], sizeof shapes);
-    MP_Buffer16 blurred = MP_Malloc16(pixels * 3);
+    // The blurred copy lives in the engine's scratch buffer, which stays
+    // between runs: a fresh picture-sized allocation per run would cost more
+    // in first-touch page faults than the whole aura on a preview.
+    auto *blurred = static_cast<uint16_t *>(MP_UpdateBuffer(pixels * 3 * sizeof(uint16_t)));
     if (!blurred)
         return -1;
     if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kAuraLayerRow))
@@ -167,10 +170,14 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     // The blurred copy; when the blur's own memory is refused the copy stays
     // sharp and the aura goes on with it.
     const size_t step = block.SourceStep();
-    for (size_t i = 0; i < pixels; ++i)
-        std::memcpy(blurred.get() + 3 * i, src + i * step, 3 * sizeof(uint16_t));
-    MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred.get(), blurred.get(), 6, 6);
-    block.effect_picture = blurred.get();
+    if (step == 3) {
+        MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
+    } else {
+        for (size_t i = 0; i < pixels; ++i)
+            std::memcpy(blurred + 3 * i, src + i * step, 3 * sizeof(uint16_t));
+    }
+    MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
+    block.effect_picture = blurred;
 
     if (!RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4))
         return MP_RESULT_CANCELLED;
@@ -271,17 +278,20 @@ int MP_calcPixelLightPaint(unsigned width, unsigned height, const uint16_t *src,
         return 0;
     const int W = static_cast<int>(width);
     const int H = static_cast<int>(height);
+    // The edge picture and the accumulator side by side in the engine's
+    // scratch buffer, which stays between runs (no first-touch cost per run).
     const size_t values = static_cast<size_t>(width) * height * 3;
-    MP_Buffer16 edges = MP_Malloc16(values);
-    MP_Buffer16 accumulator = MP_Malloc16(values);
-    if (!edges || !accumulator)
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(2 * values * sizeof(uint16_t)));
+    if (!scratch)
         return -1;
+    uint16_t *const edges = scratch;
+    uint16_t *const accumulator = scratch + values;
     if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kPaintLayerRow))
         return -1;
     STaskParamsV &block = TaskParamsV;
     const float S = p->previewscalingfactor;
-    block.effect_picture = edges.get();
-    block.accumulator = accumulator.get();
+    block.effect_picture = edges;
+    block.accumulator = accumulator;
     block.edge_threshold = 0.95f * MP_SliderFraction(p->p[1][0]);
     block.light_saturation = 1.0f - 2.0f * MP_SliderFraction(p->p[2][0]);
     block.light_intensity = 6.0f * MP_SliderFraction(p->p[0][0]) * (1.0f - 0.3f * S);
@@ -294,12 +304,12 @@ int MP_calcPixelLightPaint(unsigned width, unsigned height, const uint16_t *src,
 
     MP_RunBlockStage(MP_TaskSobel_calcPixelLightPaint, params, H, false);
     C_AddMessage(_category, start + 0.25f * delta);
-    std::fill(accumulator.get(), accumulator.get() + values, uint16_t{0});
+    std::fill(accumulator, accumulator + values, uint16_t{0});
     for (int i = 0; i < strokes; ++i) {
         block.stroke_gain = (0.3f - 0.01f * static_cast<float>(i)) * MP_pow(S, 0.85f);
         MP_RunBlockStage(MP_TaskAdd_calcPixelLightPaint, params, H, false);
         if (i + 1 < strokes)
-            MP_MT_BlurUnsignedShort3BufferKernelSize(blurRadius, 2, W, H, edges.get(), edges.get(), 6, 6);
+            MP_MT_BlurUnsignedShort3BufferKernelSize(blurRadius, 2, W, H, edges, edges, 6, 6);
         C_AddMessage(_category,
                      start + (0.25f + 0.5f * static_cast<float>(i + 1) / static_cast<float>(strokes)) * delta);
     }
@@ -310,10 +320,10 @@ int MP_calcPixelLightPaint(unsigned width, unsigned height, const uint16_t *src,
     // The accumulator holds packed pixels; the destination has its own step.
     const size_t dstStep = block.DestinationStep();
     if (dstStep == 3) {
-        MP_RunCopyStage(dst, accumulator.get(), values * sizeof(uint16_t));
+        MP_RunCopyStage(dst, accumulator, values * sizeof(uint16_t));
     } else {
         for (size_t i = 0; i < values / 3; ++i)
-            MP_CopyPixel(accumulator.get() + 3 * i, dst + i * dstStep);
+            MP_CopyPixel(accumulator + 3 * i, dst + i * dstStep);
     }
     return 0;
 }

@@ -27,11 +27,26 @@ inline float vignetteFalloff(float X, float Y, float D)
     return MP_max(F, 1.0f / 65535.0f);
 }
 
-// The vignette of one colour (on any scale; the luminance of the tint is
-// taken on the same scale).
-inline MP_RGBf vignetteColour(MP_RGBf c, float F, const MP_Params *p, const STaskParamsV *block)
+// What the vignette's pixels share: k = sqrt(|2 s|) and whether it brightens.
+struct SVignetteMix
+{
+    float k;
+    float keep; // 1 - k
+    bool brightens;
+};
+
+inline SVignetteMix vignetteMix(const STaskParamsV *block)
 {
     const float s = block->vignette_strength;
+    const float k = MP_sqrt(MP_fabs(2.0f * s));
+    return SVignetteMix{k, 1.0f - k, s > 0.0f};
+}
+
+// The vignette of one colour (on any scale; the luminance of the tint is
+// taken on the same scale).
+inline MP_RGBf vignetteColour(MP_RGBf c, float F, const MP_Params *p, const STaskParamsV *block,
+                              const SVignetteMix &mix)
+{
     const float J = MP_clamp(2.0f * (F - 0.25f), 0.0f, 1.0f);
     const float *t = block->effect_colour;
     MP_RGBf tinted = c;
@@ -40,10 +55,9 @@ inline MP_RGBf vignetteColour(MP_RGBf c, float F, const MP_Params *p, const STas
         const float K = 1.0f - J;
         tinted = MP_RGBf{c.r * J + K * Lm * t[0], c.g * J + K * Lm * t[1], c.b * J + K * Lm * t[2]};
     }
-    const float k = MP_sqrt(MP_fabs(2.0f * s));
-    const float factor = s > 0.0f ? 1.0f / F : F;
-    const float keep = 1.0f - k;
-    const float add = k * factor;
+    const float factor = mix.brightens ? 1.0f / F : F;
+    const float keep = mix.keep;
+    const float add = mix.k * factor;
     return MP_RGBf{c.r * keep + tinted.r * add, c.g * keep + tinted.g * add, c.b * keep + tinted.b * add};
 }
 
@@ -56,6 +70,7 @@ void vignetteRows(TaskFuncParams params)
     const int H = block->height;
     const SRoundSpace space = RoundSpace(W, H, block->roundness);
     const float D = 2.0f - MP_fabs(block->vignette_strength);
+    const SVignetteMix mix = vignetteMix(block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     for (int y = params.First(); y < params.End(); ++y) {
@@ -70,14 +85,14 @@ void vignetteRows(TaskFuncParams params)
                     MP_WriteSourcePixel(s, d);
                     continue;
                 }
-                const MP_RGBf c = vignetteColour(MP_LoadPixel(s), vignetteFalloff(X, Y, D), p, block);
+                const MP_RGBf c = vignetteColour(MP_LoadPixel(s), vignetteFalloff(X, Y, D), p, block, mix);
                 MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
             } else {
                 // 16-bit units, every channel at least 1, so that brightening
                 // lifts black too.
                 const MP_RGBf raised{static_cast<float>(MP_imax(s[0], 1)), static_cast<float>(MP_imax(s[1], 1)),
                                      static_cast<float>(MP_imax(s[2], 1))};
-                const MP_RGBf c = vignetteColour(raised, vignetteFalloff(X, Y, D), p, block);
+                const MP_RGBf c = vignetteColour(raised, vignetteFalloff(X, Y, D), p, block, mix);
                 d[0] = MP_StoreLevel(c.r);
                 d[1] = MP_StoreLevel(c.g);
                 d[2] = MP_StoreLevel(c.b);
