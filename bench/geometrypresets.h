@@ -37,9 +37,9 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
         // A film look's vignette: darker corners, a slight warm tint.
         {"MP_calcPixelVignette", 5,
          [](MP_Params &p) {
-             p.p[0][0] = 0.3f;
-             p.p[1][0] = 0.3f;
-             p.p[2][0] = 0.5f;
+             p.p[0][0] = 0.42f; // s = -0.31: k = 0.79
+             p.p[1][0] = 0.15f; // fall-off exponent 9.2
+             p.p[2][0] = 0.3f;
              p.p[3][0] = 0.5f;
              p.p[3][1] = 0.5f;
              p.p[4][2] = 0.6f;
@@ -85,9 +85,9 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
         // A film look's aura: a wide soft glow at moderate strength.
         {"MP_calcPixelGaussAura", 3,
          [](MP_Params &p) {
-             p.p[0][0] = 0.3f;
-             p.p[1][0] = 0.4f;
-             p.p[2][0] = 0.2f;
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.1f;
          }},
         {"MP_calcPixelLightPaint", 5,
          [](MP_Params &p) {
