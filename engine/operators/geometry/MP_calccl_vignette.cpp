@@ -16,17 +16,6 @@ namespace {
 
 constexpr int kVignetteLayerRow = 5;
 
-// The fall-off F of a pixel at (X, Y) for the lens plane at D. At a steep
-// fall-off the table's power underflows to 0 towards the corners; 1 / F then
-// brightens by infinity and a black channel becomes 0 x infinity. F is held
-// to at least one level.
-inline float vignetteFalloff(float X, float Y, float D)
-{
-    const float E = MP_sqrt(X * X + Y * Y + D * D);
-    const float F = E > 0.0f ? MP_temp_table[MP_TruncToIndex(65535.0f * D / E, MP_TABLE_SIZE)] : MP_temp_table[0];
-    return MP_max(F, 1.0f / 65535.0f);
-}
-
 // What the vignette's pixels share: k = sqrt(|2 s|) and whether it brightens.
 struct SVignetteMix
 {
@@ -61,6 +50,31 @@ inline MP_RGBf vignetteColour(MP_RGBf c, float F, const MP_Params *p, const STas
     return MP_RGBf{c.r * keep + tinted.r * add, c.g * keep + tinted.g * add, c.b * keep + tinted.b * add};
 }
 
+// The fall-off F of the pixels of a run of one row. At a steep fall-off
+// the table's power underflows to 0 towards the corners; 1 / F then
+// brightens by infinity and a black channel becomes 0 x infinity, so F is
+// held to at least one level. Two steps: the table
+// indexes, E = sqrt(X^2 + Y^2 + D^2) and trunc(65535 D / E), without branches,
+// so that the compiler computes several pixels at once (E is never 0, since
+// D is at least 0.05; NaN gives index 0 as MP_TruncToIndex does), then the
+// lookups.
+constexpr int kVignetteRun = 256;
+
+inline void vignetteFalloffRun(int x0, int count, int W, float cx, float ax, float Y, float D, float *F)
+{
+    int index[kVignetteRun];
+    for (int i = 0; i < count; ++i) {
+        const float X = (static_cast<float>(x0 + i) / static_cast<float>(W) - cx) * ax;
+        const float E = MP_sqrt(X * X + Y * Y + D * D);
+        float v = 65535.0f * D / E;
+        v = v > 0.0f ? v : 0.0f;
+        v = v < 65535.0f ? v : 65535.0f;
+        index[i] = static_cast<int>(v);
+    }
+    for (int i = 0; i < count; ++i)
+        F[i] = MP_max(MP_temp_table[index[i]], 1.0f / 65535.0f);
+}
+
 template <bool Full>
 void vignetteRows(TaskFuncParams params)
 {
@@ -73,29 +87,33 @@ void vignetteRows(TaskFuncParams params)
     const SVignetteMix mix = vignetteMix(block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
+    float F[kVignetteRun];
     for (int y = params.First(); y < params.End(); ++y) {
         const float Y = (static_cast<float>(y) / static_cast<float>(H) - block->centre_y) * space.ay;
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < W; ++x, s += srcStep, d += dstStep) {
-            const float X = (static_cast<float>(x) / static_cast<float>(W) - block->centre_x) * space.ax;
-            if constexpr (Full) {
-                const float w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
+        for (int x0 = 0; x0 < W; x0 += kVignetteRun) {
+            const int count = MP_imin(kVignetteRun, W - x0);
+            vignetteFalloffRun(x0, count, W, block->centre_x, space.ax, Y, D, F);
+            for (int i = 0; i < count; ++i, s += srcStep, d += dstStep) {
+                if constexpr (Full) {
+                    const float w = ShapeWeight(p, block, x0 + i, y);
+                    if (!(w > 0.0f)) {
+                        MP_WriteSourcePixel(s, d);
+                        continue;
+                    }
+                    const MP_RGBf c = vignetteColour(MP_LoadPixel(s), F[i], p, block, mix);
+                    MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
+                } else {
+                    // 16-bit units, every channel at least 1, so that
+                    // brightening lifts black too.
+                    const MP_RGBf raised{static_cast<float>(MP_imax(s[0], 1)), static_cast<float>(MP_imax(s[1], 1)),
+                                         static_cast<float>(MP_imax(s[2], 1))};
+                    const MP_RGBf c = vignetteColour(raised, F[i], p, block, mix);
+                    d[0] = MP_StoreLevel(c.r);
+                    d[1] = MP_StoreLevel(c.g);
+                    d[2] = MP_StoreLevel(c.b);
                 }
-                const MP_RGBf c = vignetteColour(MP_LoadPixel(s), vignetteFalloff(X, Y, D), p, block, mix);
-                MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
-            } else {
-                // 16-bit units, every channel at least 1, so that brightening
-                // lifts black too.
-                const MP_RGBf raised{static_cast<float>(MP_imax(s[0], 1)), static_cast<float>(MP_imax(s[1], 1)),
-                                     static_cast<float>(MP_imax(s[2], 1))};
-                const MP_RGBf c = vignetteColour(raised, vignetteFalloff(X, Y, D), p, block, mix);
-                d[0] = MP_StoreLevel(c.r);
-                d[1] = MP_StoreLevel(c.g);
-                d[2] = MP_StoreLevel(c.b);
             }
         }
     }
