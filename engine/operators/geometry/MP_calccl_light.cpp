@@ -40,6 +40,29 @@ inline float aura(float g, float b, float s)
     return MP_clamp(g + s * (screen - g), 0.0f, 1.0f);
 }
 
+// The reduced task on packed rows: the channels of a row are independent,
+// so they are taken as one run of values, without branches (the store is
+// MP_StoreChannel's clamp and truncation).
+void auraPackedRows(const STaskParamsV *block, int first, int end)
+{
+    const size_t values = static_cast<size_t>(block->width) * 3;
+    const float s = block->aura_strength;
+    for (int y = first; y < end; ++y) {
+        const uint16_t *src = block->SourceRow(y);
+        const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * values;
+        uint16_t *d = block->DestinationRow(y);
+        for (size_t i = 0; i < values; ++i) {
+            const float g = MP_temp_table[src[i]];
+            const float b = static_cast<float>(blur[i]) * MP_INV65535;
+            const float screen = 1.0f - (1.0f - g) * (1.0f - b);
+            float r = g + s * (screen - g);
+            r = r > 0.0f ? r : 0.0f;
+            r = r < 1.0f ? r : 1.0f;
+            d[i] = static_cast<uint16_t>(static_cast<int>(65535.0f * r));
+        }
+    }
+}
+
 template <bool Full>
 void auraRows(TaskFuncParams params)
 {
@@ -49,6 +72,10 @@ void auraRows(TaskFuncParams params)
     const float s = block->aura_strength;
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
+    if (!Full && srcStep == 3 && dstStep == 3) {
+        auraPackedRows(block, params.First(), params.End());
+        return;
+    }
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *src = block->SourceRow(y);
         const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * static_cast<size_t>(W) * 3;
