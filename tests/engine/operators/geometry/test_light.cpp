@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -232,6 +233,41 @@ TEST_F(GeometryLight, NeonGlowWrapsInPanoramaMode)
     MP_UI_SetPanoramaMode(0);
     EXPECT_LE(std::abs(plain.at(0, 6, 0) - 3000), 1) << "without panorama no glow reaches the left edge";
     EXPECT_GT(wrapped.at(0, 6, 0), plain.at(0, 6, 0) + 500) << "in panorama the glow continues at the left edge";
+}
+
+// --- Progress -------------------------------------------------------------------------------
+
+std::vector<float> g_progress;
+void recordProgress(int, float progress) { g_progress.push_back(progress); }
+
+// Each operator reports after the main-pass blocks its own rows name (every
+// block, every fourth or every eighth), light painting after its edge pass,
+// after each stroke and at the end.
+TEST_F(GeometryLight, ProgressFollowsEachOperatorsOwnCadence)
+{
+    struct Case { const char *kernel; int messages; };
+    // One thread and 1280 rows: 20 blocks of 64 rows.
+    const Case cases[] = {
+        {"MP_calcPixelVignette", 5},        {"MP_calcPixelBorder", 3},         {"MP_calcPixelCenterLight", 5},
+        {"MP_calcPixelLensCorrection", 3},  {"MP_calcPixelChromaticMove", 3},  {"MP_calcPixelChromaticAberration", 20},
+        {"MP_calcPixelGaussAura", 5},       {"MP_calcPixelNeonLight", 3},      {"MP_calcPixelLightPaint", 5},
+    };
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const Case &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params); // light painting: 3 strokes
+        CPicture dst(4, 1280);
+        g_progress.clear();
+        MP_SetProgressSink(recordProgress);
+        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
+        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel;
+        EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end())) << k.kernel;
+    }
+    const std::vector<float> strokes = {0.25f, 0.25f + 0.5f / 3.0f, 0.25f + 1.0f / 3.0f, 0.75f, 1.0f};
+    ASSERT_EQ(g_progress.size(), strokes.size());
+    for (size_t i = 0; i < strokes.size(); ++i)
+        EXPECT_NEAR(g_progress[i], strokes[i], 1e-6f) << i;
 }
 
 } // namespace
