@@ -1,5 +1,6 @@
-// Runs the colour and tone operators at typical preset settings on one
-// picture and writes one PNG per operator, for looking at them side by side.
+// Runs the colour and tone operators and the geometry, lens and light
+// operators at typical preset settings on one picture and writes one PNG per
+// operator, for looking at them side by side.
 //
 //   acutix-operatorpngs PICTURE OUTDIR
 //
@@ -7,6 +8,7 @@
 // `acutix-operatorbench --make-photo`. Each output is named after its kernel.
 
 #include "bench/colourpresets.h"
+#include "bench/geometrypresets.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
 #include "tools/imagefile.h"
@@ -32,7 +34,10 @@ int main(int argc, char **argv)
         return 1;
     }
     int status = 0;
-    for (const SColourPreset &run : ColourPresets()) {
+    std::vector<SColourPreset> runs = ColourPresets();
+    for (const SGeometryPreset &preset : GeometryPresets())
+        runs.push_back({preset.kernel, [&preset](MP_Params &p) { ApplyGeometryPreset(p, preset); }});
+    for (const SColourPreset &run : runs) {
         MP_Params record;
         MP_InitOperatorRecord(&record, 1.0f);
         run.settings(record);

@@ -6,6 +6,7 @@
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "engine/operators/denoise/MP_calccl_denoise.h"
+#include "engine/operators/geometry/MP_calccl_geometry.h"
 #include "engine/tonemapping/MP_calc_tm.h"
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
 #include "engine/series/MP_calc_hdr.h"
@@ -47,6 +48,7 @@ void MP_RegisterEngineOperators()
     MP_RegisterColourOperators();
     MP_RegisterSharpenOperators();
     MP_RegisterDenoiseOperators();
+    MP_RegisterGeometryOperators();
     MP_RegisterSeriesOperators();
     MP_RegisterToneMappingOperators();
 }

@@ -221,6 +221,32 @@ struct STaskParamsV
     int rxlinecapacity = 0;                // Retinex: floats per work array (a multiple of 8)
     // --- end of tone mapping: iterative and Retinex ---
 
+    // --- Geometry: vignette, lens and light operators ---
+    float centre_x = 0.0f;                 // centre of a radial operator, a fraction of the width
+    float centre_y = 0.0f;                 // ... and of the height
+    float roundness = 0.0f;                // q: 1 an ellipse that follows the frame, 0 a circle
+    float effect_colour[3] = {0.0f, 0.0f, 0.0f}; // tint, frame or neon colour, red, green, blue 0..1
+    float vignette_strength = 0.0f;        // vignette: s = 3.9 (p[0][0] - 0.5)
+    float table_exponent = 0.0f;           // exponent of the power table (i / 65535)^e of a table stage
+    float border_width = 0.0f;             // border: frame width b, a fraction of the longer side
+    float centre_lift = 0.0f;              // centre light: c = 2 p[0][0] - 1
+    float edge_drop = 0.0f;                // centre light: d = 1 - 2 p[1][0]
+    float lens_depth = 0.0f;               // lens correction: k, 0..9.5
+    float lens_slider = 0.0f;              // lens correction: the distortion slider, 0.5 none
+    float shift_depth = 0.0f;              // chromatic shift: 8 r
+    float channel_offsets[3] = {0.0f, 0.0f, 0.0f}; // chromatic shift: o of red, green and blue
+    float aberration_strength = 0.0f;      // chromatic aberration: k = 20 p[1][0]
+    float aura_strength = 0.0f;            // Gauss aura: s, share of the screen blend
+    const uint16_t *effect_picture = nullptr; // Gauss aura: the blurred copy; light painting: the edge picture
+    uint16_t *accumulator = nullptr;       // light painting: the accumulated light, then the result
+    float edge_threshold = 0.0f;           // light painting: c = 0.95 p[1][0]
+    float stroke_gain = 0.0f;              // light painting: a_i of the running stroke
+    float light_saturation = 0.0f;         // light painting: f = 1 - 2 p[2][0]
+    float light_intensity = 0.0f;          // light painting: e; neon light: I = 5 p[0][0]
+    float picture_brightness = 0.0f;       // light painting: k = p[4][0]
+    int16_t *glow_mask = nullptr;          // neon light: mask 0..32767 per pixel
+    // --- end of geometry: vignette, lens and light operators ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

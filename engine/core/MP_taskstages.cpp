@@ -74,6 +74,23 @@ void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor)
     }
 }
 
+void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor)
+{
+    n = std::max(1, n);
+    const int blocks = MP_BlockStageBlocks(height, n);
+    int first = 0;
+    for (int k = 0; k < blocks; ++k) {
+        // The block's rows are the rows its row chunks would cover.
+        const int end = MP_BlockStageTaskEnd(n, k, blocks, height, n);
+        if (end > first) {
+            for (int set = 0; set < n; ++set)
+                visitor.Range(first, end);
+            first = end;
+        }
+        visitor.BlockDone(k, first);
+    }
+}
+
 namespace {
 
 class CTaskQueuer : public IStageVisitor
@@ -137,6 +154,51 @@ void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, b
     CEngineLocker lock;
     CTaskQueuer queuer(task, params, height, 0, reportProgress);
     MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
+    C_WaitTasks();
+}
+
+namespace {
+
+class CColumnSetQueuer : public IStageVisitor
+{
+public:
+    CColumnSetQueuer(MP_TaskFunction task, TaskFuncParams params, int height, int sets, int reportEvery)
+        : m_task(task), m_params(params), m_height(height), m_sets(sets), m_every(reportEvery)
+    {
+    }
+
+    void Range(int first, int end) override
+    {
+        m_params.SetRange(first, end);
+        m_params.SetPart(m_set, m_sets);
+        m_set = (m_set + 1) % m_sets;
+        C_AddTaskOrRun(m_task, m_params);
+    }
+
+    void BlockDone(int block, int end) override
+    {
+        C_WaitTasks();
+        if (m_every > 0 && block % m_every == 0 && m_height > 0)
+            C_AddMessage(_category, _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+private:
+    MP_TaskFunction m_task;
+    TaskFuncParams m_params;
+    int m_height;
+    int m_sets;
+    int m_every;
+    int m_set = 0;
+};
+
+} // namespace
+
+void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
+{
+    CEngineLocker lock;
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    CColumnSetQueuer queuer(task, params, height, n, reportEvery);
+    MP_SplitColumnSetBlockStage(height, n, queuer);
     C_WaitTasks();
 }
 

@@ -13,6 +13,11 @@
 //  block stage  B = max(1, h / (64 n)) blocks of n tasks; task j of block k ends at
 //               j * h / (B n) + h * (k / B); tasks that would not advance are skipped;
 //               the stage waits after each block and reports progress after blocks 0, 8, 16, ...
+//  column-set block stage  the blocks of the block stage, each cut into n column sets
+//               instead of row chunks: task k (0-based) of a block covers all of the
+//               block's rows and the columns k, k + n, k + 2n, ..., with k in the low
+//               half of word 2 and the stride n in the high half; every task of a block
+//               is queued, also on a picture narrower than n (its set is then empty)
 
 #include "engine/core/kernelthreads.h"
 
@@ -41,6 +46,9 @@ void MP_SplitTableStage(int size, int n, IStageVisitor &visitor);
 void MP_SplitRowStage(int height, int n, IStageVisitor &visitor);
 void MP_SplitPartStage(int height, int parts, IStageVisitor &visitor);
 void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor);
+// Calls visitor.Range(first, end) once per column set of each block (the
+// block's rows), then BlockDone; the set's index is the order within the block.
+void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor);
 
 // Stage runners. params carries what the operation set for all tasks (words
 // 0, 2 to 6); the runner sets each task's range (and part index), queues the
@@ -54,6 +62,9 @@ void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
 void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true);
+// The column-set block stage: waits after every block and reports progress
+// after the blocks whose index is a multiple of reportEvery (0: never).
+void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
 
 // The body of a curve table task: the six-point curve of parameter row `row`
 // of the task's record (params.aux) into table, over the task's index range

@@ -34,11 +34,11 @@ MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rul
     r = std::min(r, MP_KERNEL_REACH);
     if (r < 1) {
         k.radius = 1;
-        k.norm = 32767.5f;
+        k.norm = rule.radiusSquaredNorm ? 65535.0f : 32767.5f;
     } else {
         k.radius = r;
         const float fr = static_cast<float>(r);
-        k.norm = 65535.0f / (fr * (fr + fr));
+        k.norm = rule.radiusSquaredNorm ? 65535.0f / (fr * fr) : 65535.0f / (fr * (fr + fr));
     }
     return k;
 }

@@ -34,7 +34,9 @@ struct MP_WindowKernel
 // r cut to a multiple of the step. A fixed step replaces MP_calcLoopstep
 // (loopstep is then not read); a radius that comes out at 0 or below then
 // becomes 1 with step 1. In every rule a radius below 1 becomes 1 with norm
-// 32767.5, otherwise norm = 65535 / (r x 2r). The slider s is p[0][0] held to
+// 32767.5, otherwise norm = 65535 / (r x 2r); an operator whose weight is
+// to fall to exp(-1) at the radius asks for 65535 / r^2 instead (65535 for a
+// radius raised to 1). The slider s is p[0][0] held to
 // 0..1 (MP_SliderFraction): a preset with slider 10 costs and looks like
 // slider 1.
 struct MP_KernelRule
@@ -42,6 +44,7 @@ struct MP_KernelRule
     float scale = 500.0f;
     float divisor = 1.0f; // applied to scale x p[0][0] before the multipliers
     int fixedStep = 0;    // 0: MP_calcLoopstep
+    bool radiusSquaredNorm = false; // norm 65535 / r^2 instead of 65535 / (2 r^2)
 };
 MP_WindowKernel MP_calcWindowKernel(const MP_Params *p, const MP_KernelRule &rule = {});
 

@@ -1029,3 +1029,90 @@ __kernel void MP_calcPixelbwpoint(const int width, const int height, __global co
 }
 #endif
 // --- end of kernels: colour and exposure ---
+
+// --- Kernels: chromatic aberration ---
+#ifndef CL_DISABLE_PixelChromaticAberration
+// The twin of the engine's chromatic aberration correction, in 0..1 units.
+// Two differences from the CPU road, which is the reference: the spatial
+// weight exp(-(dx^2 + dy^2) / r^2) is computed directly, so it keeps falling
+// beyond the radius where the engine's table stops at exp(-1), and the
+// bilateral factor 1 / (|Lc - Ln| + 0.05) is symmetric in the sign of the
+// difference. Rows are clipped to the rows the buffers hold, columns are
+// clipped or, in panorama mode, wrapped by a true modulo.
+__kernel void MP_calcPixelChromaticAberration(const int width, const int height, __global const ushort *src,
+                                              __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    if (row >= p->height)
+        return;
+    const float slider = p->p[0][0] > 0.0f ? fmin(p->p[0][0], 1.0f) : 0.0f;
+    const float strength = p->p[1][0] > 0.0f ? fmin(p->p[1][0], 1.0f) : 0.0f;
+    // Radius and layer method as integers without a conversion of NaN or of
+    // a value beyond int: both only count from 1 on.
+    const float rf = 30.0f * slider * p->previewscalingfactor * (float)p->unit_kernel_multiplier;
+    const int r = rf >= 1.0f ? (int)fmin(rf, (float)MP_MAX_KERNEL_HEIGHT) : 1;
+    const float inverseR2 = 1.0f / ((float)r * (float)r);
+    const float k = 20.0f * strength;
+    const size_t at = (size_t)y * width + x;
+    const float3 c0 = MP_clLoadPixel(src, at);
+    const float lc = p->lumr * c0.x + p->lumg * c0.y + p->lumb * c0.z;
+    const int wrap = p->panoramamode != 0;
+    const int first = p->y_offset;
+    const int last = p->y_offset + height - 1;
+    const int dyFirst = max(-r, -row);
+    const int dyLast = min(r, p->height - 1 - row);
+    float sum = 0.0f;
+    float total = 0.0f;
+    for (int dy = dyFirst; dy <= dyLast; ++dy) {
+        const int yq = row + dy;
+        if (yq < first || yq > last)
+            continue;
+        const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+        const int dx0 = wrap ? -h : max(-h, -x);
+        const int dx1 = wrap ? h : min(h, width - 1 - x);
+        const size_t line = (size_t)(yq - p->y_offset) * width;
+        for (int dx = dx0; dx <= dx1; ++dx) {
+            int column = x + dx;
+            if (wrap) {
+                column %= width;
+                if (column < 0)
+                    column += width;
+            }
+            const float3 n = MP_clLoadPixel(src, line + column);
+            const float ln = p->lumr * n.x + p->lumg * n.y + p->lumb * n.z;
+            const float w = exp(-(float)(dx * dx + dy * dy) * inverseR2) * (1.0f / (fabs(lc - ln) + 0.05f));
+            sum += (fabs(c0.x - n.x) + fabs(c0.y - n.y) + fabs(c0.z - n.z)) * w;
+            total += w;
+        }
+    }
+    const float a = clamp((0.3333f * sum / total - 0.02f) * k, 0.0f, 1.0f);
+    const float keep = 1.0f - a;
+    const float grey = lc * a;
+    const float3 result = (float3)(c0.x * keep + grey, c0.y * keep + grey, c0.z * keep + grey);
+    const float methodValue = p->p[2][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[2][1] * 0.01f;
+    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
+        MP_clStorePixel(dst, at, result);
+        return;
+    }
+    float o = 1.0f;
+    if (p->geometry_needed != 0) {
+        o = MP_clGeometryOpacity(x, row, width, p->height, 3, p);
+        if (!(o > 0.0f)) {
+            MP_clStorePixel(dst, at, c0);
+            return;
+        }
+    }
+    float3 blended = MP_clLayerMethodOpacity(method, c0, result, opacity);
+    if (o < 1.0f)
+        blended = MP_clGeometryBlend(c0, blended, o);
+    MP_clStorePixel(dst, at, blended);
+}
+#endif
+// --- end of kernels: chromatic aberration ---

@@ -42,6 +42,9 @@ struct SOperatorEntry
     // of the kit's picture stays as it was). Such an operator has no neutral
     // settings, no layer row and never runs in place.
     bool weightMap = false;
+    // The result depends on where a pixel lies in the frame (vignette, lens,
+    // frame): a flat picture does not stay flat.
+    bool positional = false;
 };
 
 // Names the entry in test output.
@@ -71,6 +74,7 @@ std::vector<SOperatorEntry> HDRDetailEntries();
 std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
+std::vector<SOperatorEntry> GeometryEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

@@ -322,6 +322,15 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelTMitercontrast",
         "MP_calcPixelRetinex",
         "MP_calcPixelLumRetinex",
+        "MP_calcPixelVignette",
+        "MP_calcPixelBorder",
+        "MP_calcPixelCenterLight",
+        "MP_calcPixelLensCorrection",
+        "MP_calcPixelChromaticMove",
+        "MP_calcPixelChromaticAberration",
+        "MP_calcPixelGaussAura",
+        "MP_calcPixelLightPaint",
+        "MP_calcPixelNeonLight",
     };
     EXPECT_EQ(registered, expected);
 }

@@ -138,6 +138,30 @@ TEST(TaskStages, EveryStageCoversEveryRowExactlyOnce)
     }
 }
 
+// Each block of the column-set stage hands its whole row range to n tasks
+// (the column sets), and the blocks together cover every row once.
+TEST(TaskStages, ColumnSetBlockStageHandsEachBlockToNSets)
+{
+    for (int n : {1, 3, 8}) {
+        for (int h : {1, 5, 64 * 3 + 1, 1000}) {
+            CRecorder recorder;
+            MP_SplitColumnSetBlockStage(h, n, recorder);
+            const int blocks = MP_BlockStageBlocks(h, n);
+            ASSERT_EQ(recorder.blocks.size(), static_cast<size_t>(blocks)) << n << " " << h;
+            ASSERT_EQ(recorder.ranges.size(), static_cast<size_t>(blocks * n)) << n << " " << h;
+            int next = 0;
+            for (size_t i = 0; i < recorder.ranges.size(); i += static_cast<size_t>(n)) {
+                for (int k = 0; k < n; ++k)
+                    ASSERT_EQ(recorder.ranges[i + static_cast<size_t>(k)], recorder.ranges[i]);
+                EXPECT_EQ(recorder.ranges[i].first, next);
+                EXPECT_GT(recorder.ranges[i].second, recorder.ranges[i].first);
+                next = recorder.ranges[i].second;
+            }
+            EXPECT_EQ(next, h) << n << " " << h;
+        }
+    }
+}
+
 TEST(TaskStages, PartStageNumbersItsParts)
 {
     CRecorder recorder;
@@ -223,6 +247,36 @@ TEST_F(RunningStages, EveryRowIsProcessedOnceAtAnyThreadCount)
                 ASSERT_EQ(blocks.hits[static_cast<size_t>(y)].load(), 1) << "threads " << threads << " h " << h;
                 ASSERT_EQ(table.hits[static_cast<size_t>(y)].load(), 1) << "threads " << threads << " h " << h;
             }
+        }
+    }
+}
+
+// Every pixel of a picture is visited exactly once by the column sets, on
+// a picture narrower than the thread count too.
+struct SPixelMarks
+{
+    explicit SPixelMarks(int w, int h) : width(w), hits(static_cast<size_t>(w) * static_cast<size_t>(h)) {}
+    int width;
+    std::vector<std::atomic<int>> hits;
+};
+
+void markColumnSet(TaskFuncParams params)
+{
+    auto *marks = static_cast<SPixelMarks *>(params.block);
+    for (int y = params.First(); y < params.End(); ++y)
+        for (int x = params.PartIndex(); x < marks->width; x += params.PartCount())
+            marks->hits[static_cast<size_t>(y) * static_cast<size_t>(marks->width) + static_cast<size_t>(x)]++;
+}
+
+TEST_F(RunningStages, ColumnSetStageVisitsEveryPixelOnce)
+{
+    for (int threads : {1, 3, 8}) {
+        MP_UI_SetIdealThreadCount(threads);
+        for (const auto &[w, h] : {std::pair{1, 1}, {2, 7}, {13, 200}, {64, 600}}) {
+            SPixelMarks marks(w, h);
+            MP_RunColumnSetBlockStage(markColumnSet, MP_MakeTaskParams(&marks, nullptr), h, 0);
+            for (const auto &hit : marks.hits)
+                ASSERT_EQ(hit.load(), 1) << threads << " threads " << w << "x" << h;
         }
     }
 }

@@ -113,6 +113,24 @@ TEST(StageScheme, WindowKernelOtherRules)
     }
 }
 
+// The chromatic-aberration rule: scale 30, no step, weight exp(-1) at the
+// radius (norm 65535 / r^2), 65535 for a radius raised to 1.
+TEST(StageScheme, WindowKernelWithTheRadiusSquaredNorm)
+{
+    MP_KernelRule rule{30.0f, 1.0f, 1};
+    rule.radiusSquaredNorm = true;
+    struct Case { float slider; int radius; float norm; };
+    const Case cases[] = {{0.0f, 1, 65535.0f}, {0.02f, 1, 65535.0f}, {0.1f, 3, 65535.0f / 9.0f},
+                          {0.5f, 15, 65535.0f / 225.0f}, {1.0f, 30, 65535.0f / 900.0f}};
+    for (const Case &c : cases) {
+        MP_Params p = windowRecord(c.slider, 3);
+        const MP_WindowKernel k = MP_calcWindowKernel(&p, rule);
+        EXPECT_EQ(k.radius, c.radius) << c.slider;
+        EXPECT_EQ(k.step, 1) << c.slider;
+        EXPECT_FLOAT_EQ(k.norm, c.norm) << c.slider;
+    }
+}
+
 TEST(StageScheme, TwoSidedTableHoldsTheValueOfTheDistance)
 {
     std::vector<float> table(MP_DOUBLE_TABLE_SIZE, -1.0f);

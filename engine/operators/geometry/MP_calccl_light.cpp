@@ -1,0 +1,430 @@
+// Gauss aura, light painting and neon light: glows built from a blurred
+// picture (the aura), from the picture's edges (light painting) or from a
+// mask of one hue (neon light), combined with the picture.
+
+#include "engine/operators/geometry/MP_calccl_geometry.h"
+
+#include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_bw.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/operators/geometry/MP_calccl_geometryframe.h"
+
+#include <algorithm>
+#include <cstring>
+
+using namespace geometryframe;
+
+namespace {
+
+void powerTable(TaskFuncParams params)
+{
+    const float e = Block(params)->table_exponent;
+    for (int i = params.First(); i < params.End(); ++i)
+        MP_temp_table[i] = MP_pow(static_cast<float>(i) / 65535.0f, e);
+}
+
+inline float powerOf(uint16_t v) { return MP_temp_table[v]; }
+inline float powerOf(float v) { return MP_temp_table[MP_TruncToIndex(65535.0f * v, MP_TABLE_SIZE)]; }
+
+// --- Gauss aura ----------------------------------------------------------------
+
+constexpr int kAuraLayerRow = 3;
+
+inline float aura(float g, float b, float s)
+{
+    const float screen = 1.0f - (1.0f - g) * (1.0f - b);
+    return MP_clamp(g + s * (screen - g), 0.0f, 1.0f);
+}
+
+// The reduced task on packed rows: the channels of a row are independent,
+// so they are taken as one run of values, without branches (the store is
+// MP_StoreChannel's clamp and truncation).
+void auraPackedRows(const STaskParamsV *block, int first, int end)
+{
+    const size_t values = static_cast<size_t>(block->width) * 3;
+    const float s = block->aura_strength;
+    for (int y = first; y < end; ++y) {
+        const uint16_t *src = block->SourceRow(y);
+        const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * values;
+        uint16_t *d = block->DestinationRow(y);
+        for (size_t i = 0; i < values; ++i) {
+            const float g = MP_temp_table[src[i]];
+            const float b = static_cast<float>(blur[i]) * MP_INV65535;
+            const float screen = 1.0f - (1.0f - g) * (1.0f - b);
+            float r = g + s * (screen - g);
+            r = r > 0.0f ? r : 0.0f;
+            r = r < 1.0f ? r : 1.0f;
+            d[i] = static_cast<uint16_t>(static_cast<int>(65535.0f * r));
+        }
+    }
+}
+
+template <bool Full>
+void auraRows(TaskFuncParams params)
+{
+    const MP_Params *p = Record(params);
+    const STaskParamsV *block = Block(params);
+    const int W = block->width;
+    const float s = block->aura_strength;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    if (!Full && srcStep == 3 && dstStep == 3) {
+        auraPackedRows(block, params.First(), params.End());
+        return;
+    }
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *src = block->SourceRow(y);
+        const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * static_cast<size_t>(W) * 3;
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < W; ++x, src += srcStep, blur += 3, d += dstStep) {
+            const MP_RGBf b = MP_LoadPixel(blur);
+            if constexpr (Full) {
+                const float w = ShapeWeight(p, block, x, y);
+                if (!(w > 0.0f)) {
+                    MP_WriteSourcePixel(src, d);
+                    continue;
+                }
+                const MP_RGBf v = MP_LoadPixel(src);
+                const MP_RGBf c{aura(powerOf(v.r), b.r, s), aura(powerOf(v.g), b.g, s), aura(powerOf(v.b), b.b, s)};
+                MP_FinishPixel(src, c, block->layer_method, block->opacity, w, d);
+            } else {
+                const MP_RGBf c{aura(powerOf(src[0]), b.r, s), aura(powerOf(src[1]), b.g, s),
+                                aura(powerOf(src[2]), b.b, s)};
+                MP_StorePixel(d, c);
+            }
+        }
+    }
+}
+
+// --- Light painting ---------------------------------------------------------------
+
+constexpr int kPaintLayerRow = 5;
+
+inline float grey(const STaskParamsV *block, int x, int y)
+{
+    const uint16_t *s = block->SourcePixel(x, y);
+    return static_cast<float>(s[0] + s[1] + s[2]) / 65535.0f / 3.0f;
+}
+
+// --- Neon light -----------------------------------------------------------------
+
+constexpr int kNeonLayerRow = 4;
+
+// Unit direction of a colour, each channel lifted by 0.001 so that black has
+// the grey direction.
+inline MP_RGBf direction(float r, float g, float b)
+{
+    r += 0.001f;
+    g += 0.001f;
+    b += 0.001f;
+    const float l = MP_sqrt(r * r + g * g + b * b);
+    return MP_RGBf{r / l, g / l, b / l};
+}
+
+template <bool Full>
+void neonRows(TaskFuncParams params)
+{
+    const MP_Params *p = Record(params);
+    const STaskParamsV *block = Block(params);
+    const int W = block->width;
+    const float I = block->light_intensity;
+    const float *neon = block->effect_colour;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        const int16_t *mask = block->glow_mask + static_cast<size_t>(y) * static_cast<size_t>(W);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < W; ++x, s += srcStep, d += dstStep) {
+            const float o = static_cast<float>(mask[x]) * (1.0f / 32767.0f) * I;
+            if constexpr (Full) {
+                const float w = ShapeWeight(p, block, x, y);
+                if (!(w > 0.0f)) {
+                    MP_WriteSourcePixel(s, d);
+                    continue;
+                }
+                const MP_RGBf v = MP_LoadPixel(s);
+                const MP_RGBf c{MP_min(neon[0] * o + powerOf(v.r), 1.0f), MP_min(neon[1] * o + powerOf(v.g), 1.0f),
+                                MP_min(neon[2] * o + powerOf(v.b), 1.0f)};
+                MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
+            } else {
+                MP_StorePixel(d, MP_RGBf{neon[0] * o + powerOf(s[0]), neon[1] * o + powerOf(s[1]),
+                                         neon[2] * o + powerOf(s[2])});
+            }
+        }
+    }
+}
+
+} // namespace
+
+// --- Gauss aura ----------------------------------------------------------------
+
+void MP_TaskPre1_calcPixelGaussAura(TaskFuncParams params) { powerTable(params); }
+void MP_Task_calcPixelGaussAura(TaskFuncParams params) { auraRows<true>(params); }
+void MP_Task_calcPixelGaussAuraReduced(TaskFuncParams params) { auraRows<false>(params); }
+
+int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    if (width == 0 || height == 0)
+        return 0;
+    const int W = static_cast<int>(width);
+    const int H = static_cast<int>(height);
+    const size_t pixels = static_cast<size_t>(width) * height;
+    // The region shapes as the caller gave them, before the preparation
+    // below rewrites the row: the black-and-white point prepares them again.
+    float shapes[MP_MAX_PARAMETERSETS];
+    std::memcpy(shapes, p->p[kAuraLayerRow + 1], sizeof shapes);
+    // The blurred copy lives in the engine's scratch buffer, which stays
+    // between runs: a fresh picture-sized allocation per run would cost more
+    // in first-touch page faults than the whole aura on a preview.
+    auto *blurred = static_cast<uint16_t *>(MP_UpdateBuffer(pixels * 3 * sizeof(uint16_t)));
+    if (!blurred)
+        return -1;
+    if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kAuraLayerRow))
+        return -1;
+    STaskParamsV &block = TaskParamsV;
+    block.table_exponent = 1.0f + 3.0f * MP_SliderFraction(p->p[2][0]);
+    block.aura_strength = MP_SliderFraction(p->p[1][0]);
+    const int R = MP_TruncToInt(MP_pow(MP_SliderFraction(p->p[0][0]), 1.3f) * static_cast<float>(std::min(W, H)) * 0.48f);
+    MP_RunTableStage(MP_TaskPre1_calcPixelGaussAura, MP_MakeTaskParams(&block, p));
+
+    // The blurred copy; when the blur's own memory is refused the copy stays
+    // sharp and the aura goes on with it.
+    const size_t step = block.SourceStep();
+    if (step == 3) {
+        MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
+    } else {
+        for (size_t i = 0; i < pixels; ++i)
+            std::memcpy(blurred + 3 * i, src + i * step, 3 * sizeof(uint16_t));
+    }
+    MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
+    block.effect_picture = blurred;
+
+    if (!RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4))
+        return MP_RESULT_CANCELLED;
+
+    // The automatic black-and-white point in the caller's record, in place on
+    // the result, within the same region shapes.
+    for (int row = 0; row < MP_MAX_PARAMETER; ++row)
+        std::fill(std::begin(p->p[row]), std::end(p->p[row]), 0.0f);
+    p->p[0][0] = 0.0f;
+    p->p[0][1] = 100.0f;
+    std::memcpy(p->p[1], shapes, sizeof shapes);
+    MP_UI_GetMinMaxLuminance(dst, &p->lummin, &p->lummax, static_cast<float>(W), static_cast<float>(H));
+    MP_calcPixelautomaticbwpoint(width, height, dst, dst, srcItemSize, dstItemSize, p);
+    return Cancelled() ? MP_RESULT_CANCELLED : 0;
+}
+
+// --- Light painting ---------------------------------------------------------------
+
+void MP_TaskSobel_calcPixelLightPaint(TaskFuncParams params)
+{
+    const STaskParamsV *block = Block(params);
+    const int W = block->width;
+    const int H = block->height;
+    const float c = block->edge_threshold;
+    const size_t srcStep = block->SourceStep();
+    uint16_t *edges = const_cast<uint16_t *>(block->effect_picture);
+    for (int y = params.First(); y < params.End(); ++y) {
+        const int up = MP_imax(y - 1, 0);
+        const int down = MP_imin(y + 1, H - 1);
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *e = edges + static_cast<size_t>(y) * static_cast<size_t>(W) * 3;
+        for (int x = 0; x < W; ++x, s += srcStep, e += 3) {
+            const int left = MP_imax(x - 1, 0);
+            const int right = MP_imin(x + 1, W - 1);
+            const float gx = grey(block, left, up) - grey(block, right, up) + 3.0f * grey(block, left, y)
+                           - 3.0f * grey(block, right, y) + grey(block, left, down) - grey(block, right, down);
+            const float gy = grey(block, left, up) + 3.0f * grey(block, x, up) + grey(block, right, up)
+                           - grey(block, left, down) - 3.0f * grey(block, x, down) - grey(block, right, down);
+            const float u = MP_clamp((MP_sqrt(gx * gx + gy * gy) - c) / (1.0f - c), 0.0f, 1.0f);
+            for (int ch = 0; ch < 3; ++ch)
+                e[ch] = MP_StoreLevel(static_cast<float>(s[ch]) * u);
+        }
+    }
+}
+
+void MP_TaskAdd_calcPixelLightPaint(TaskFuncParams params)
+{
+    const STaskParamsV *block = Block(params);
+    const size_t rowValues = static_cast<size_t>(block->width) * 3;
+    const float a = block->stroke_gain;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *e = block->effect_picture + static_cast<size_t>(y) * rowValues;
+        uint16_t *acc = block->accumulator + static_cast<size_t>(y) * rowValues;
+        for (size_t i = 0; i < rowValues; ++i)
+            acc[i] = MP_StoreLevel(static_cast<float>(acc[i]) + static_cast<float>(e[i]) * a);
+    }
+}
+
+void MP_TaskBlend_calcPixelLightPaint(TaskFuncParams params)
+{
+    const MP_Params *p = Record(params);
+    const STaskParamsV *block = Block(params);
+    const int W = block->width;
+    const int first = params.PartIndex();
+    const int stride = MP_imax(params.PartCount(), 1);
+    const bool geometry = p->geometry_needed != 0;
+    const float f = block->light_saturation;
+    const float e = block->light_intensity;
+    const float k = block->picture_brightness;
+    for (int y = params.First(); y < params.End(); ++y) {
+        for (int x = first; x < W; x += stride) {
+            const uint16_t *s = block->SourcePixel(x, y);
+            uint16_t *acc = block->accumulator + (static_cast<size_t>(y) * static_cast<size_t>(W) + x) * 3;
+            const float L = ShapeWeight(p, block, x, y);
+            if (!(L > 0.0f)) {
+                MP_WriteSourcePixel(s, acc);
+                continue;
+            }
+            const float M = geometry ? 1.0f - L : 0.0f;
+            const MP_RGBf v = MP_LoadPixel(s);
+            const MP_RGBf a = MP_LoadPixel(acc);
+            const float D = (a.r + a.g + a.b) * 0.3333f * f;
+            const float g = 1.0f - f;
+            const auto channel = [&](float sv, float av) {
+                return MP_min(sv * M + (sv * k + (av * g + D) * e) * L, 1.0f);
+            };
+            MP_FinishPixel(s, MP_RGBf{channel(v.r, a.r), channel(v.g, a.g), channel(v.b, a.b)}, block->layer_method,
+                           block->opacity, L, acc);
+        }
+    }
+}
+
+int MP_calcPixelLightPaint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    if (width == 0 || height == 0)
+        return 0;
+    const int W = static_cast<int>(width);
+    const int H = static_cast<int>(height);
+    // The edge picture and the accumulator side by side in the engine's
+    // scratch buffer, which stays between runs (no first-touch cost per run).
+    const size_t values = static_cast<size_t>(width) * height * 3;
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(2 * values * sizeof(uint16_t)));
+    if (!scratch)
+        return -1;
+    uint16_t *const edges = scratch;
+    uint16_t *const accumulator = scratch + values;
+    if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kPaintLayerRow))
+        return -1;
+    STaskParamsV &block = TaskParamsV;
+    const float S = p->previewscalingfactor;
+    block.effect_picture = edges;
+    block.accumulator = accumulator;
+    block.edge_threshold = 0.95f * MP_SliderFraction(p->p[1][0]);
+    block.light_saturation = 1.0f - 2.0f * MP_SliderFraction(p->p[2][0]);
+    block.light_intensity = 6.0f * MP_SliderFraction(p->p[0][0]) * (1.0f - 0.3f * S);
+    block.picture_brightness = MP_SliderFraction(p->p[4][0]);
+    const int strokes = MP_TruncToInt(1.0f + 9.0f * MP_SliderFraction(p->p[3][0]));
+    const int blurRadius = MP_imax(MP_TruncToInt(30.0f * S), 0);
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    const float start = _progressstart;
+    const float delta = _progressdelta;
+
+    MP_RunBlockStage(MP_TaskSobel_calcPixelLightPaint, params, H, false);
+    C_AddMessage(_category, start + 0.25f * delta);
+    std::fill(accumulator, accumulator + values, uint16_t{0});
+    for (int i = 0; i < strokes; ++i) {
+        block.stroke_gain = (0.3f - 0.01f * static_cast<float>(i)) * MP_pow(S, 0.85f);
+        MP_RunBlockStage(MP_TaskAdd_calcPixelLightPaint, params, H, false);
+        if (i + 1 < strokes)
+            MP_MT_BlurUnsignedShort3BufferKernelSize(blurRadius, 2, W, H, edges, edges, 6, 6);
+        C_AddMessage(_category,
+                     start + (0.25f + 0.5f * static_cast<float>(i + 1) / static_cast<float>(strokes)) * delta);
+    }
+    MP_RunColumnSetBlockStage(MP_TaskBlend_calcPixelLightPaint, params, H, 0);
+    if (Cancelled())
+        return MP_RESULT_CANCELLED;
+    C_AddMessage(_category, start + delta);
+    // The accumulator holds packed pixels; the destination has its own step.
+    const size_t dstStep = block.DestinationStep();
+    if (dstStep == 3) {
+        MP_RunCopyStage(dst, accumulator, values * sizeof(uint16_t));
+    } else {
+        for (size_t i = 0; i < values / 3; ++i)
+            MP_CopyPixel(accumulator + 3 * i, dst + i * dstStep);
+    }
+    return 0;
+}
+
+// --- Neon light -----------------------------------------------------------------
+
+void MP_pre2Task_calcPixelNeonLight(TaskFuncParams params) { powerTable(params); }
+
+void MP_pre1Task_calcPixelNeonLight(TaskFuncParams params)
+{
+    const STaskParamsV *block = Block(params);
+    const int W = block->width;
+    const float *neon = block->effect_colour;
+    const MP_RGBf n = direction(neon[0], neon[1], neon[2]);
+    const size_t srcStep = block->SourceStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        int16_t *mask = block->glow_mask + static_cast<size_t>(y) * static_cast<size_t>(W);
+        for (int x = 0; x < W; ++x, s += srcStep) {
+            const MP_RGBf v = MP_LoadPixel(s);
+            const MP_RGBf c = direction(v.r, v.g, v.b);
+            const float d = MP_max(MP_max(MP_fabs(n.r - c.r), MP_fabs(n.g - c.g)), MP_fabs(n.b - c.b));
+            const float t = 1.0f - d - 0.4f;
+            int16_t m = 0;
+            if (t >= 0.0f) {
+                const float q = t / 0.6f;
+                const float w = q * q * q * q;
+                m = w > 1.0f ? int16_t{32767} : static_cast<int16_t>(static_cast<int>(w * 32767.0f));
+            }
+            mask[x] = m;
+        }
+    }
+}
+
+void MP_Task_calcPixelNeonLight(TaskFuncParams params) { neonRows<true>(params); }
+void MP_Task_calcPixelNeonLightReduced(TaskFuncParams params) { neonRows<false>(params); }
+
+int MP_calcPixelNeonLight(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    if (width == 0 || height == 0)
+        return 0;
+    const int W = static_cast<int>(width);
+    const int H = static_cast<int>(height);
+    auto *mask = static_cast<int16_t *>(MP_UpdateBuffer(static_cast<size_t>(width) * height * 6));
+    if (!mask)
+        return -1;
+    if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kNeonLayerRow))
+        return -1;
+    STaskParamsV &block = TaskParamsV;
+    const float darkening = MP_SliderFraction(p->p[2][0]);
+    block.table_exponent = 1.0f + 10.0f * darkening * darkening;
+    block.light_intensity = 5.0f * MP_SliderFraction(p->p[0][0]);
+    for (int c = 0; c < 3; ++c)
+        block.effect_colour[c] = MP_SliderFraction(p->p[3][2 + c]);
+    block.glow_mask = mask;
+    const float u = MP_max(static_cast<float>(std::max(W, H)) * (0.1f * MP_SliderFraction(p->p[1][0]) + 0.025f) * 0.48f
+                               - 1.0f,
+                           2.0f);
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(MP_pre2Task_calcPixelNeonLight, params);
+    MP_RunBlockStage(MP_pre1Task_calcPixelNeonLight, params, H, false);
+    // A refused blur memory leaves the mask sharp; the glow goes on with it.
+    if (p->panoramamode == 1) {
+        MP_Params local{};
+        local.p[0][0] = u;
+        local.p[1][0] = 2.0f;
+        MP_BlurSignedShortBufferNoClip(W, H, mask, mask, 2, 2, &local);
+    } else {
+        MP_MT_BlurSignedShortBufferKernelSize(MP_TruncToInt(u), 2, W, H, mask, mask, 2, 2);
+    }
+    // The blurs fill a block of their own: the main pass needs the neon's.
+    if (!RunMainPass(MP_Task_calcPixelNeonLightReduced, MP_Task_calcPixelNeonLight, p, kNeonLayerRow, H, 8))
+        return MP_RESULT_CANCELLED;
+    return 0;
+}
