@@ -71,6 +71,7 @@ std::vector<SOperatorEntry> HDRDetailEntries();
 std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
+std::vector<SOperatorEntry> ColourToneEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);
