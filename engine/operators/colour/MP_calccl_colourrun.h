@@ -24,6 +24,26 @@ inline float MP_ColourSliderValue(const MP_Params *p, int row, int index = 0)
     return MP_SliderFraction(p->p[row][index]);
 }
 
+// Index of a value 0..1 into a 65,536-entry table: the integer part of
+// 65535 x, held to 0..65535, NaN giving 0 - the result of MP_TruncToIndex,
+// formed without branches, so that noisy pictures cost no mispredictions in
+// the point operators' hot loops.
+inline int MP_ColourTableIndex(float x)
+{
+    float v = 65535.0f * x;
+    v = v > 0.0f ? v : 0.0f;
+    v = v < 65535.0f ? v : 65535.0f;
+    return static_cast<int>(v);
+}
+
+// MP_StoreChannel without branches: 0..1 held, NaN giving 0, truncated.
+inline uint16_t MP_ColourStoreChannel(float c)
+{
+    c = c > 0.0f ? c : 0.0f;
+    c = c < 1.0f ? c : 1.0f;
+    return static_cast<uint16_t>(static_cast<int>(65535.0f * c));
+}
+
 // The tasks of a point operator: up to two table stages (null: none) run one
 // after the other, and its two main tasks.
 struct SColourPointTasks
@@ -82,7 +102,10 @@ void MP_ColourPointRows(TaskFuncParams params)
         uint16_t *d = block->DestinationRow(y);
         for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
             if constexpr (!Full) {
-                MP_StorePixel(d, colour(s));
+                const MP_RGBf c = colour(s);
+                d[0] = MP_ColourStoreChannel(c.r);
+                d[1] = MP_ColourStoreChannel(c.g);
+                d[2] = MP_ColourStoreChannel(c.b);
             } else {
                 float w = 1.0f;
                 if (p->geometry_needed != 0) {

@@ -26,7 +26,7 @@ constexpr int kTemperatureGeometryRow = 3;
 inline float luminance(const MP_Params *p, MP_RGBf x) { return p->lumr * x.r + p->lumg * x.g + p->lumb * x.b; }
 inline int luminanceIndex(const MP_Params *p, MP_RGBf x)
 {
-    return MP_TruncToIndex(65535.0f * luminance(p, x), MP_TABLE_SIZE);
+    return MP_ColourTableIndex(luminance(p, x));
 }
 
 // --- Sepia ---
@@ -40,7 +40,7 @@ struct SepiaColour
     {
         const MP_RGBf x = MP_LoadPixel(s);
         const float l = luminance(p, x);
-        const float a = MP_temp_table[MP_TruncToIndex(65535.0f * l, MP_TABLE_SIZE)];
+        const float a = MP_temp_table[MP_ColourTableIndex(l)];
         const float k = 1.0f - a;
         const float la = l * a;
         return MP_RGBf{x.r * k + t[0] * la, x.g * k + t[1] * la, x.b * k + t[2] * la};
@@ -90,9 +90,9 @@ struct BasicToolsColour
     }
     float channel(float c, float w) const
     {
-        float v = ((c + b * w - 0.5f) * k + 0.5f) * w + c * (1.0f - w);
-        v = v < 0.0f ? 0.0f : (v > 1.0f ? 1.0f : v);
-        return c * (1.0f - w) + w * MP_temp_table[MP_TruncToIndex(v * 65535.0f, MP_TABLE_SIZE)];
+        // The clamp to 0..1 before the lookup is the index's own.
+        const float v = ((c + b * w - 0.5f) * k + 0.5f) * w + c * (1.0f - w);
+        return c * (1.0f - w) + w * MP_temp_table[MP_ColourTableIndex(v)];
     }
     MP_RGBf operator()(const uint16_t *s) const
     {
