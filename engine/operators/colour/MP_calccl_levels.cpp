@@ -3,8 +3,10 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "engine/operators/colour/MP_calccl_colourrun.h"
 
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -70,47 +72,77 @@ void runLevelPass(MP_TaskFunction reduced, MP_TaskFunction full, const MP_Params
 }
 
 // The soft two-part curve of the percent points: the factor that scales all
-// three channels of a pixel of luminance l, or -1 for a pixel below the
-// black point (it becomes black).
-inline float percentFactor(float l, float k, float m, float w)
-{
-    float t;
-    if (l >= w) {
-        const float d = w - l;
-        t = 0.5f + 0.5f * (1.0f - d * d);
-    } else if (l >= m) {
-        const float u = (l - m) / (w - m + 0.001f);
-        t = 0.5f + 0.5f * (1.0f - (1.0f - u) * (1.0f - u));
-    } else if (l >= k) {
-        const float u = (l - k) / (m - k + 0.001f);
-        t = 0.5f * u * u;
-    } else {
-        return -1.0f;
-    }
-    return t / (l + 0.001f);
-}
-
+// three channels of a pixel of luminance l, and 0 below the black point (the
+// pixel becomes black). All three pieces are formed and one is picked, so
+// that a noisy picture costs no mispredicted branches.
 struct PercentColour
 {
     const MP_Params *p;
     float k, m, w;
+    float upperScale; // 1 / (W - M + 0.001)
+    float lowerScale; // 1 / (M - K + 0.001)
     PercentColour(const MP_Params *params, const STaskParamsV *block)
-        : p(params), k(block->level_points[0]), m(block->level_points[1]), w(block->level_points[2])
+        : p(params), k(block->level_points[0]), m(block->level_points[1]), w(block->level_points[2]),
+          upperScale(1.0f / (w - m + 0.001f)), lowerScale(1.0f / (m - k + 0.001f))
     {
+    }
+    float factor(float l) const
+    {
+        const float d = w - l;
+        const float top = 0.5f + 0.5f * (1.0f - d * d);
+        const float um = 1.0f - (l - m) * upperScale;
+        const float upper = 0.5f + 0.5f * (1.0f - um * um);
+        const float uk = (l - k) * lowerScale;
+        const float lower = 0.5f * uk * uk;
+        float t = l >= m ? upper : lower;
+        t = l >= w ? top : t;
+        t = l >= k ? t : 0.0f;
+        return t / (l + 0.001f);
     }
     MP_RGBf operator()(const uint16_t *s) const
     {
         const MP_RGBf x = MP_LoadPixel(s);
-        const float q = percentFactor(p->lumr * x.r + p->lumg * x.g + p->lumb * x.b, k, m, w);
-        if (q < 0.0f)
-            return MP_RGBf{};
+        const float q = factor(p->lumr * x.r + p->lumg * x.g + p->lumb * x.b);
         return MP_RGBf{x.r * q, x.g * q, x.b * q};
     }
 };
 
 // Cumulative luminance histogram of the percent points: 64-bit counts, so
-// that no picture size can wrap them. Filled by the entry alone.
+// that no picture size can wrap them.
 uint64_t percentHistogram[MP_TABLE_SIZE];
+
+// The counting runs in parts over disjoint rows, each into a histogram of
+// its own, summed afterwards: the counts do not depend on the thread count.
+// A part holds at most a sixteenth of the picture's pixels, far below 2^32.
+constexpr int kCountParts = 16;
+struct SPercentCount
+{
+    const uint16_t *src = nullptr;
+    unsigned width = 0;
+    size_t step = 0;
+    int64_t wr = 0, wg = 0, wb = 0;
+    uint32_t counts[kCountParts][MP_TABLE_SIZE] = {};
+};
+SPercentCount percentCount;
+
+void countRows(const SPercentCount &job, int first, int end, uint32_t *histogram)
+{
+    for (int y = first; y < end; ++y) {
+        const uint16_t *s = job.src + static_cast<size_t>(y) * job.width * job.step;
+        for (unsigned x = 0; x < job.width; ++x, s += job.step) {
+            // Custom weights may sum above 1: the bin is held to the histogram.
+            int64_t bin = (job.wr * s[0] + job.wg * s[1] + job.wb * s[2]) >> 14;
+            bin = bin < 0 ? 0 : (bin > 65535 ? 65535 : bin);
+            ++histogram[bin];
+        }
+    }
+}
+
+void countPartTask(TaskFuncParams params)
+{
+    auto *job = static_cast<SPercentCount *>(params.block);
+    countRows(*job, params.First(), params.End(), job->counts[params.PartIndex()]);
+}
 
 } // namespace
 
@@ -213,21 +245,35 @@ int MP_calcPixelpercentbwpoint(unsigned width, unsigned height, const uint16_t *
         return 0;
     if (MP_calcPrepareGeometry(static_cast<int>(width), h, kPercentGeometryRow, p) != 0)
         return -1;
-    std::memset(percentHistogram, 0, sizeof percentHistogram);
-    const int64_t gr = MP_TruncToInt(16383.0f * p->lumr);
-    const int64_t gg = MP_TruncToInt(16383.0f * p->lumg);
-    const int64_t gb = MP_TruncToInt(16383.0f * p->lumb);
-    const size_t step = srcItemSize / sizeof(uint16_t);
-    const size_t pixels = static_cast<size_t>(width) * height;
-    for (size_t i = 0; i < pixels; ++i) {
-        const uint16_t *s = src + i * step;
-        // Custom weights may sum above 1: the bin is held to the histogram.
-        int64_t bin = (gr * s[0] + gg * s[1] + gb * s[2]) >> 14;
-        bin = bin < 0 ? 0 : (bin > 65535 ? 65535 : bin);
-        ++percentHistogram[bin];
+    SPercentCount &job = percentCount;
+    job.src = src;
+    job.width = width;
+    job.step = srcItemSize / sizeof(uint16_t);
+    job.wr = MP_TruncToInt(16383.0f * p->lumr);
+    job.wg = MP_TruncToInt(16383.0f * p->lumg);
+    job.wb = MP_TruncToInt(16383.0f * p->lumb);
+    const int parts = std::clamp(MP_UI_GetIdealThreadCount(), 1, kCountParts);
+    for (int i = 0; i < parts; ++i)
+        std::memset(job.counts[i], 0, sizeof job.counts[i]);
+    bool counted = false;
+    if (parts > 1 && h >= 2 * parts) {
+        TaskFuncParams params{};
+        params.block = &job;
+        MP_RunPartStage(countPartTask, params, h, parts);
+        // A cancel request may have dropped parts: count on this thread then.
+        counted = MP_UI_GetIsCalculatingCancelRequest() == 0;
     }
-    for (int i = 0; i + 1 < MP_TABLE_SIZE; ++i)
-        percentHistogram[i + 1] += percentHistogram[i];
+    if (!counted) {
+        std::memset(job.counts[0], 0, sizeof job.counts[0]);
+        countRows(job, 0, h, job.counts[0]);
+    }
+    uint64_t running = 0;
+    for (int b = 0; b < MP_TABLE_SIZE; ++b) {
+        for (int i = 0; i < (counted ? parts : 1); ++i)
+            running += job.counts[i][b];
+        percentHistogram[b] = running;
+    }
+    const size_t pixels = static_cast<size_t>(width) * height;
 
     const auto n = static_cast<int64_t>(pixels);
     const double black = MP_ColourSliderValue(p, 0);

@@ -285,6 +285,19 @@ TEST_F(Sepia, FullToningWithAGreyColourGivesTheLuminanceGrey)
                    "grey");
 }
 
+// The reduced task's fixed-point luminance is held to full scale: weights
+// summing above 1 would otherwise index the toning table past its 65,536
+// entries and scale the tint by a luminance above white.
+TEST_F(Sepia, FixedPointLuminanceIsHeldToFullScale)
+{
+    setup(1.0f, 0.5f, 0.5f, 0.5f);
+    m_params.lumr = m_params.lumg = m_params.lumb = 0.6f;
+    const CPicture dst = run("MP_calcPixelSepia", FlatPicture(4, 2, 65535, 65535, 65535));
+    // ((65535 x trunc(16383 x 1)) >> 14) x 16384 >> 14 = 65531.
+    for (int c = 0; c < 3; ++c)
+        EXPECT_EQ(dst.at(3, 1, c), 65531) << c;
+}
+
 // --- Basic tools ---
 
 class BasicTools : public COperatorTest
