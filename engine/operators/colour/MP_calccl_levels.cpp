@@ -65,9 +65,9 @@ void levelRowsReduced(TaskFuncParams params)
 
 // The level operators split the rows once into as many chunks as threads
 // and post no progress: they run inside the loading and film-type steps.
-void runLevelPass(MP_TaskFunction reduced, MP_TaskFunction full, const MP_Params *p, int layerRow, int height)
+void runLevelPass(MP_TaskFunction reduced, MP_TaskFunction full, MP_Params *p, int layerRow, int height)
 {
-    const TaskFuncParams params = MP_MakeTaskParams(&TaskParamsV, const_cast<MP_Params *>(p));
+    const TaskFuncParams params = MP_MakeTaskParams(&TaskParamsV, p);
     MP_RunRowStage(MP_IsFullBlend(p, layerRow) ? full : reduced, params, height);
 }
 

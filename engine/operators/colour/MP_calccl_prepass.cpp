@@ -135,6 +135,8 @@ int MP_calcPixelCombinedPrePass(unsigned width, unsigned height, const uint16_t 
     block.shadow_weight = MP_ColourSliderValue(p, 1);
     for (int i = 0; i < 3; ++i)
         block.channel_factor[i] = p->p[2][i];
+    // A cancelled pass has dropped rows of the scratch picture: the
+    // destination keeps the picture as it was.
     if (!MP_RunColourMainPass(MP_Task_calcPixelCombinedPrePass, MP_MakeTaskParams(&block, p), h, 0))
         return 0;
     MP_RunCopyStage(dst, scratch, bytes);
