@@ -21,6 +21,11 @@ namespace {
 const char *const kKernels[] = {
     "MP_calcPixelReExposePicture",   "MP_calcPixelSyntheticExposePicture", "MP_calcPixelColorIntensity",
     "MP_calcPixelGradationLagrange", "MP_calcPixelHistogramEqualize",      "MP_calcPixelLightShadow",
+    // Levels, tone curves and toning: film types, emotion and RAW adjustment steps.
+    "MP_calcPixelmanualbwpoint", "MP_calcPixelManualRGBpoint", "MP_calcPixelpercentbwpoint",
+    "MP_calcPixelGammaColor", "MP_calcPixelColorBalance", "MP_calcPixelSigmoidColor", "MP_calcPixelNegative",
+    "MP_calcPixelColorGradation", "MP_calcPixelLogColorGradation", "MP_calcPixelSepia", "MP_calcPixelBasicTools",
+    "MP_calcPixelWhitebalance", "MP_calcPixelColorExchange", "MP_calcPixelColorTemperature",
 };
 
 const SColourPreset &Preset(const char *kernel)

@@ -7,6 +7,7 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <vector>
 
@@ -151,6 +152,107 @@ inline const std::vector<SColourPreset> &ColourPresets()
         {"MP_calcPixelDaytime",
          [](MP_Params &p) {
              p.p[0][0] = 0.75f; // early evening
+             PresetCurve(p, 1, 1.0f);
+             PresetLayer(p, 2);
+         }},
+        // --- Levels, tone curves and toning ---
+        {"MP_calcPixelmanualbwpoint",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.9f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelManualRGBpoint",
+         [](MP_Params &p) {
+             const float points[6] = {0.04f, 0.95f, 0.02f, 0.9f, 0.06f, 0.85f};
+             for (int k = 0; k < 6; ++k)
+                 p.p[k][0] = points[k];
+             PresetLayer(p, 6);
+         }},
+        {"MP_calcPixelpercentbwpoint",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.7f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelGammaColor",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.45f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.58f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelColorBalance",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.58f; // warm
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.45f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelSigmoidColor",
+         [](MP_Params &p) {
+             const float v[6] = {0.5f, 0.3f, 0.5f, 0.3f, 0.45f, 0.3f};
+             for (int k = 0; k < 6; ++k)
+                 p.p[k][0] = v[k];
+             PresetLayer(p, 6);
+         }},
+        {"MP_calcPixelNegative", [](MP_Params &p) { PresetLayer(p, 0); }},
+        {"MP_calcPixelColorGradation",
+         [](MP_Params &p) {
+             const float y[3][6] = {{-0.01f, 0.23f, 0.44f, 0.63f, 0.82f, 1.0f},
+                                    {-0.01f, 0.2f, 0.4f, 0.6f, 0.8f, 1.01f},
+                                    {-0.01f, 0.17f, 0.36f, 0.57f, 0.78f, 1.0f}};
+             for (int c = 0; c < 3; ++c)
+                 for (int i = 0; i < 6; ++i) {
+                     p.p[c][2 * i] = 0.2f * static_cast<float>(i);
+                     p.p[c][2 * i + 1] = y[c][i];
+                 }
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelLogColorGradation",
+         [](MP_Params &p) {
+             const float y[6] = {0.0f, 0.5f, 0.68f, 0.8f, 0.9f, 1.0f};
+             for (int c = 0; c < 3; ++c)
+                 for (int i = 0; i < 6; ++i) {
+                     p.p[c][2 * i] = std::sqrt(0.2f * static_cast<float>(i));
+                     p.p[c][2 * i + 1] = y[i];
+                 }
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelSepia",
+         [](MP_Params &p) {
+             PresetCurve(p, 0, 0.8f);
+             p.p[1][2] = 0.8f;
+             p.p[1][3] = 0.6f;
+             p.p[1][4] = 0.4f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelBasicTools",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.55f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.45f;
+             PresetCurve(p, 3, 1.0f);
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelWhitebalance",
+         [](MP_Params &p) {
+             p.p[0][2] = 0.9f;
+             p.p[0][3] = 0.95f;
+             p.p[0][4] = 1.0f;
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelColorExchange",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.0f;
+             p.p[2][0] = 0.1f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelColorTemperature",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f; // warmer
              PresetCurve(p, 1, 1.0f);
              PresetLayer(p, 2);
          }},

@@ -84,6 +84,16 @@ struct STaskParamsV
     float daytime_exposure = 0.0f;         // daytime: exponent of the exposure curve from the mean luminance
     float daytime_brightness = 0.0f;       // daytime: exponent of the hour's brightness curve
     float daytime_light[3] = {0.0f, 0.0f, 0.0f}; // daytime: the hour's light colour, red, green, blue 0..1
+    // --- Levels, tone curves, toning and the load pre-pass ---
+    float channel_exponent[3] = {0.0f, 0.0f, 0.0f}; // per-channel exponents: gamma, balance, temperature; sigmoid centre
+    float channel_slope[3] = {0.0f, 0.0f, 0.0f};    // sigmoid: steepness k per channel
+    float channel_factor[3] = {0.0f, 0.0f, 0.0f};   // sepia tint, white-balance reference, exchange amounts, pre-pass whites
+    float level_points[3] = {0.0f, 0.0f, 0.0f};     // percent points: black K, middle M, white W (index / 65536)
+    float brightness = 0.0f;               // basic tools: b = (p[0][0] - 0.5) 2
+    float contrast = 0.0f;                 // basic tools: k = 2 p[1][0]
+    float local_strength = -1.0f;          // load pre-pass: neighbourhood strength s (below 0: off)
+    float shadow_weight = 0.0f;            // load pre-pass: mix f of the dark-area optimisation
+    // --- end of levels, tone curves, toning and the load pre-pass ---
 
     // --- Edge enhancers, veiling glare, local contour and colour contrast ---
     float microdetail = 0.0f;              // edge enhancer: mix of the colour-direction push, p[2][0]

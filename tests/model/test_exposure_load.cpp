@@ -296,6 +296,43 @@ TEST_F(ExposureLoad, PrePassRunsWhatTheSettingsAsk)
     }
 }
 
+// The dark-area and plain-denoise options run the real combined pre-pass on
+// the converted picture, with the sides wrapping: the same as running it by
+// hand on the picture loaded without these options.
+TEST_F(ExposureLoad, PrePassOptionsGiveThePrePassByHand)
+{
+    SRawLoadSettings s;
+    s.optimizeGroup = true;
+    s.optimizeDarkGrey = true;
+    s.denoiseGroup = true;
+    s.denoiseQuality = 0;
+    s.denoiseSlider = 0.64f;
+    s.denoiseDark = false;
+    std::unique_ptr<CExposure> e;
+    {
+        CRawLoadSettingsScope settings(s);
+        e = Prepared(120, 80);
+    }
+    const auto plain = Prepared(120, 80);
+    MP_Params p;
+    MP_ClearParams(&p);
+    p.loopstep = 1;
+    p.kernel_exponent = MP_UI_GetKernelExponent();
+    p.previewscalingfactor = 1.0f;
+    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+    p.p[0][0] = std::sqrt(0.64f); // the square root of the denoise slider
+    p.p[1][0] = 1.0f;
+    p.p[2][0] = p.p[2][1] = p.p[2][2] = 1.0f;
+    std::copy(ColorSpacesRGBXYZ[0].begin(), ColorSpacesRGBXYZ[0].end(), p.p[3]);
+    std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
+    std::vector<uint16_t> expected = Copy(plain->m_pusBuffer, 120, 80, 3);
+    MP_UI_SetPanoramaMode(1);
+    ASSERT_EQ(MP_calcPixelCombinedPrePass(120, 80, expected.data(), expected.data(), 6, 6, &p), 0);
+    MP_UI_SetPanoramaMode(0);
+    EXPECT_EQ(Copy(e->m_pusBuffer, 120, 80, 3), expected);
+    EXPECT_NE(Copy(plain->m_pusBuffer, 120, 80, 3), expected);
+}
+
 // With the alignment options on the preview is filled all the same.
 TEST_F(ExposureLoad, PreviewIsFilledAlsoBeforeAnAlignment)
 {

@@ -75,6 +75,7 @@ std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
 std::vector<SOperatorEntry> GeometryEntries();
+std::vector<SOperatorEntry> ColourToneEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

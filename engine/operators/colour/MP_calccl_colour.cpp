@@ -23,4 +23,20 @@ void MP_RegisterColourOperators()
     MP_RegisterKernel("MP_calcPixelColorSpaceConversion", MP_calcPixelColorSpaceConversion);
     MP_RegisterKernel("MP_calcPixelSyntheticExposePicture", MP_calcPixelSyntheticExposePicture);
     MP_RegisterKernel("MP_calcPixelReExposePicture", MP_calcPixelReExposePicture);
+    // --- Levels, tone curves, toning and the load pre-pass ---
+    MP_RegisterKernel("MP_calcPixelmanualbwpoint", MP_calcPixelmanualbwpoint);
+    MP_RegisterKernel("MP_calcPixelManualRGBpoint", MP_calcPixelManualRGBpoint);
+    MP_RegisterKernel("MP_calcPixelpercentbwpoint", MP_calcPixelpercentbwpoint);
+    MP_RegisterKernel("MP_calcPixelCombinedPrePass", MP_calcPixelCombinedPrePass);
+    MP_RegisterKernel("MP_calcPixelGammaColor", MP_calcPixelGammaColor);
+    MP_RegisterKernel("MP_calcPixelColorBalance", MP_calcPixelColorBalance);
+    MP_RegisterKernel("MP_calcPixelSigmoidColor", MP_calcPixelSigmoidColor);
+    MP_RegisterKernel("MP_calcPixelNegative", MP_calcPixelNegative);
+    MP_RegisterKernel("MP_calcPixelColorGradation", MP_calcPixelColorGradation);
+    MP_RegisterKernel("MP_calcPixelLogColorGradation", MP_calcPixelLogColorGradation);
+    MP_RegisterKernel("MP_calcPixelSepia", MP_calcPixelSepia);
+    MP_RegisterKernel("MP_calcPixelBasicTools", MP_calcPixelBasicTools);
+    MP_RegisterKernel("MP_calcPixelWhitebalance", MP_calcPixelWhitebalance);
+    MP_RegisterKernel("MP_calcPixelColorExchange", MP_calcPixelColorExchange);
+    MP_RegisterKernel("MP_calcPixelColorTemperature", MP_calcPixelColorTemperature);
 }

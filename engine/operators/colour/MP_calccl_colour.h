@@ -357,3 +357,151 @@ void MP_TaskPre1_calcPixelDaytime(TaskFuncParams params);
 // Main tasks in fixed point (16384 = 1).
 void MP_Task_calcPixelDaytimeReduced(TaskFuncParams params);
 void MP_Task_calcPixelDaytime(TaskFuncParams params);
+
+// --- Black and white points by sliders and by histogram shares ---
+// Entries of the colour frame; src and dst may be the same picture. The rows
+// are split once into as many chunks as threads; no progress is posted.
+
+// One level table for all channels from the black-point slider p[0][0] and
+// the white-point slider p[1][0]. WRITES INTO THE CALLER'S RECORD: lummin =
+// 0.499 x black, lummax = 0.501 + 0.499 x white (sliders (1, 0) give a hard
+// threshold at mid-grey). Layer row 2, region shapes in row 3. -1 when the
+// table buffer or the region shapes cannot be had (dst and the record
+// untouched), otherwise 0.
+int MP_calcPixelmanualbwpoint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The same per channel: black and white sliders p[0..1] red, p[2..3] green,
+// p[4..5] blue; the record keeps blue's lummin and lummax. Layer row 6,
+// region shapes in row 7.
+int MP_calcPixelManualRGBpoint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Black, middle and white points as shares p[0..2][0] of the cumulative
+// luminance histogram and a soft two-part curve through them that scales
+// all three channels by one factor; pixels below the black point become
+// black. Layer row 3, region shapes in row 4. 0, or -1 when the region
+// shapes cannot be prepared.
+int MP_calcPixelpercentbwpoint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Count threshold of a histogram share for n pixels: floor(share x n) in
+// double, held to 0..n.
+int64_t MP_PercentPointThreshold(double share, int64_t n);
+// First bin whose cumulative count reaches threshold; 65535 when none does.
+int MP_PercentPointIndex(const uint64_t *cumulative, int64_t threshold);
+void MP_TaskPre1_calcPixelManualRGBpoint(TaskFuncParams params);
+void MP_Task_calcPixelmanualbwpointReduced(TaskFuncParams params);
+void MP_Task_calcPixelmanualbwpoint(TaskFuncParams params);
+void MP_Task_calcPixelManualRGBpointReduced(TaskFuncParams params);
+void MP_Task_calcPixelManualRGBpoint(TaskFuncParams params);
+void MP_Task_calcPixelpercentbwpointReduced(TaskFuncParams params);
+void MP_Task_calcPixelpercentbwpoint(TaskFuncParams params);
+
+// --- Combined load pre-pass ---
+// Run once on a decoded RAW picture: p[0][0] strength of the 3 x 3
+// neighbourhood step (below 0: off; it wraps at the sides in panorama mode),
+// p[1][0] mix of the dark-area step, p[2][0..2] white values (1, 1, 1 gives
+// gains of 0.99999), then the matrices p[3][0..8] and p[4][0..8]; channels
+// clamped to 0..65535. The dark-area step pulls a shadow pixel toward its
+// own luminance grey, so greys stay grey. Works through the scratch buffer:
+// src and dst may be the same. -1 when the scratch buffer cannot be had (dst
+// untouched), otherwise 0. Posts no progress.
+int MP_calcPixelCombinedPrePass(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+void MP_Task_calcPixelCombinedPrePass(TaskFuncParams params);
+
+// --- Per-channel tone curves and colour gradations ---
+// Point operators of the colour frame; src and dst may be the same picture;
+// 0, or -1 when the region shapes (or the gradations' gain tables) cannot be
+// had (dst untouched).
+
+// Power curve per channel, exponent (1 - slider) 1.99 + 0.005 of p[0..2][0].
+// Layer row 3, region shapes in row 4.
+int MP_calcPixelGammaColor(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The same exponents balanced against each other (each held to 0..4).
+int MP_calcPixelColorBalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Balanced exponents (red, green, blue) of the three curve exponents c, d, e.
+void MP_CalcColourBalanceExponents(float c, float d, float e, float out[3]);
+// Normalised sigmoid of steepness 3 q + 1 after the power 1.5 - p, per
+// channel: p, q in p[0][0], p[1][0] (red), p[2..3] (green), p[4..5] (blue).
+// 0 and full scale stay. Layer row 6, region shapes in row 7.
+int MP_calcPixelSigmoidColor(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// 65535 - c per channel. Layer row 0, region shapes in row 1.
+int MP_calcPixelNegative(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                         unsigned dstItemSize, MP_Params *p);
+// One gain curve per channel over the luminance: curves in rows 0 (red), 1
+// (green), 2 (blue); each channel times its curve's gain S(l) / l, cut at
+// full scale on its own. Layer row 3, region shapes in row 4.
+int MP_calcPixelColorGradation(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The same with the points on a square-root scale. WRITES INTO THE CALLER'S
+// RECORD: the twelve values of rows 0, 1 and 2 are squared before anything
+// else and stay squared, also when the run fails.
+int MP_calcPixelLogColorGradation(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Curve values into gains over [first, end): S(i/65535) / (i/65535), 0 at 0.
+void MP_CurveToGain(float *table, int first, int end);
+void MP_TaskPre1_calcPixelGammaColor(TaskFuncParams params);
+void MP_TaskPre1_calcPixelColorBalance(TaskFuncParams params);
+void MP_TaskPre1_calcPixelSigmoidColor(TaskFuncParams params);
+void MP_TaskPre1_calcPixelColorGradation(TaskFuncParams params);
+void MP_TaskPre1_calcPixelLogColorGradation(TaskFuncParams params);
+void MP_Task_calcPixelGammaColorReduced(TaskFuncParams params);
+void MP_Task_calcPixelGammaColor(TaskFuncParams params);
+void MP_Task_calcPixelColorBalanceReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorBalance(TaskFuncParams params);
+void MP_Task_calcPixelSigmoidColorReduced(TaskFuncParams params);
+void MP_Task_calcPixelSigmoidColor(TaskFuncParams params);
+void MP_Task_calcPixelNegativeReduced(TaskFuncParams params);
+void MP_Task_calcPixelNegative(TaskFuncParams params);
+void MP_Task_calcPixelColorGradationReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorGradation(TaskFuncParams params);
+void MP_Task_calcPixelLogColorGradationReduced(TaskFuncParams params);
+void MP_Task_calcPixelLogColorGradation(TaskFuncParams params);
+
+// --- Sepia, basic tools, white balance, channel exchange, temperature ---
+// Point operators of the colour frame; src and dst may be the same picture;
+// 0, or -1 when the region shapes cannot be prepared (dst untouched).
+
+// Mixes each pixel toward its luminance tinted by the colour p[1][2..4], by
+// the curve of row 0 over the luminance. Layer row 2, region shapes in row 3.
+int MP_calcPixelSepia(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                      unsigned dstItemSize, MP_Params *p);
+// Brightness p[0][0], contrast p[1][0] and gamma p[2][0] in the tones the
+// curve of row 3 selects. Layer row 4, region shapes in row 5.
+int MP_calcPixelBasicTools(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Gamma exponent of the basic tools' slider: q = (1 - s) 1.99 + 0.005, q^2
+// from 1 on.
+float MP_BasicToolsGammaExponent(float slider);
+// Gains (m - w)^2 from the reference white p[0][2..4]. Layer row 1, region
+// shapes in row 2.
+int MP_calcPixelWhitebalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Mixes red with green by p[0][0], red with blue by p[1][0], green with blue
+// by p[2][0], in that order. Layer row 3, region shapes in row 4.
+int MP_calcPixelColorExchange(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Warms (p[0][0] above 0.35385185) or cools the picture by a power curve per
+// channel, mixed in by the curve of row 1 over the luminance. Layer row 2,
+// region shapes in row 3.
+int MP_calcPixelColorTemperature(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The three channel exponents of a temperature slider m (each held to 0..4).
+void MP_ColourTemperatureExponents(float m, float e[3]);
+void MP_TaskPre1_calcPixelSepia(TaskFuncParams params);
+void MP_Task_calcPixelSepiaReduced(TaskFuncParams params);
+void MP_Task_calcPixelSepia(TaskFuncParams params);
+void MP_TaskPre1_calcPixelBasicTools(TaskFuncParams params);
+void MP_TaskPre2_calcPixelBasicTools(TaskFuncParams params);
+void MP_Task_calcPixelBasicToolsReduced(TaskFuncParams params);
+void MP_Task_calcPixelBasicTools(TaskFuncParams params);
+void MP_Task_calcPixelWhitebalanceReduced(TaskFuncParams params);
+void MP_Task_calcPixelWhitebalance(TaskFuncParams params);
+void MP_Task_calcPixelColorExchangeReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorExchange(TaskFuncParams params);
+void MP_TaskPre1_calcPixelColorTemperature(TaskFuncParams params);
+void MP_TaskPre2_calcPixelColorTemperature(TaskFuncParams params);
+void MP_Task_calcPixelColorTemperatureReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorTemperature(TaskFuncParams params);

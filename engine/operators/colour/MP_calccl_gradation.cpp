@@ -376,6 +376,8 @@ void histogramPartTask(TaskFuncParams params)
 
 } // namespace
 
+void MP_CurveToGain(float *table, int first, int end) { curveToGain(table, first, end); }
+
 void MP_TaskPre1_calcPixelGradationLagrange(TaskFuncParams params) { curveGainRange(params); }
 void MP_TaskPre1_calcPixelLogGradationLagrange(TaskFuncParams params) { curveGainRange(params); }
 

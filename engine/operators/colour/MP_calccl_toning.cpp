@@ -1,0 +1,349 @@
+// Sepia toning, the basic tone tools, white balance, channel exchange and
+// colour temperature: point operators on the colour frame.
+#include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/colour/MP_calccl_colourrun.h"
+
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calccl_curves.h"
+
+namespace {
+
+constexpr int kSepiaCurveRow = 0;
+constexpr int kSepiaColourRow = 1;
+constexpr int kSepiaLayerRow = 2;
+constexpr int kSepiaGeometryRow = 3;
+constexpr int kToolsCurveRow = 3;
+constexpr int kToolsLayerRow = 4;
+constexpr int kToolsGeometryRow = 5;
+constexpr int kBalanceLayerRow = 1;
+constexpr int kBalanceGeometryRow = 2;
+constexpr int kExchangeLayerRow = 3;
+constexpr int kExchangeGeometryRow = 4;
+constexpr int kTemperatureCurveRow = 1;
+constexpr int kTemperatureLayerRow = 2;
+constexpr int kTemperatureGeometryRow = 3;
+
+inline float luminance(const MP_Params *p, MP_RGBf x) { return p->lumr * x.r + p->lumg * x.g + p->lumb * x.b; }
+inline int luminanceIndex(const MP_Params *p, MP_RGBf x)
+{
+    return MP_ColourTableIndex(luminance(p, x));
+}
+
+// --- Sepia ---
+
+struct SepiaColour
+{
+    const MP_Params *p;
+    const float *t;
+    SepiaColour(const MP_Params *params, const STaskParamsV *block) : p(params), t(block->channel_factor) {}
+    MP_RGBf operator()(const uint16_t *s) const
+    {
+        const MP_RGBf x = MP_LoadPixel(s);
+        const float l = luminance(p, x);
+        const float a = MP_temp_table[MP_ColourTableIndex(l)];
+        const float k = 1.0f - a;
+        const float la = l * a;
+        return MP_RGBf{x.r * k + t[0] * la, x.g * k + t[1] * la, x.b * k + t[2] * la};
+    }
+};
+
+// The reduced sepia in fixed point: weights x 16384, tints x 16383, amounts
+// x 16384, products in 64 bits.
+void sepiaReducedRows(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int64_t wr = MP_TruncToInt(p->lumr * 16384.0f);
+    const int64_t wg = MP_TruncToInt(p->lumg * 16384.0f);
+    const int64_t wb = MP_TruncToInt(p->lumb * 16384.0f);
+    const int64_t tr = MP_TruncToInt(block->channel_factor[0] * 16383.0f);
+    const int64_t tg = MP_TruncToInt(block->channel_factor[1] * 16383.0f);
+    const int64_t tb = MP_TruncToInt(block->channel_factor[2] * 16383.0f);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    auto store = [](int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); };
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const int64_t r = s[0], g = s[1], b = s[2];
+            int64_t l = (wr * r + wg * g + wb * b) >> 14;
+            l = l < 0 ? 0 : (l > 65535 ? 65535 : l);
+            const int64_t a = MP_TruncToInt(MP_temp_table[l] * 16384.0f);
+            const int64_t f = 16384 - a;
+            d[0] = store((r * f + ((l * tr) >> 14) * a) >> 14);
+            d[1] = store((g * f + ((l * tg) >> 14) * a) >> 14);
+            d[2] = store((b * f + ((l * tb) >> 14) * a) >> 14);
+        }
+    }
+}
+
+// --- Basic tools ---
+
+struct BasicToolsColour
+{
+    const MP_Params *p;
+    float b, k;
+    BasicToolsColour(const MP_Params *params, const STaskParamsV *block)
+        : p(params), b(block->brightness), k(block->contrast)
+    {
+    }
+    float channel(float c, float w) const
+    {
+        // The clamp to 0..1 before the lookup is the index's own.
+        const float v = ((c + b * w - 0.5f) * k + 0.5f) * w + c * (1.0f - w);
+        return c * (1.0f - w) + w * MP_temp_table[MP_ColourTableIndex(v)];
+    }
+    MP_RGBf operator()(const uint16_t *s) const
+    {
+        const MP_RGBf x = MP_LoadPixel(s);
+        const float w = MP_temp2_table[luminanceIndex(p, x)];
+        return MP_RGBf{channel(x.r, w), channel(x.g, w), channel(x.b, w)};
+    }
+};
+
+// --- White balance and channel exchange ---
+
+// Gains (m - w)^2 of the reference white, m its mean (reduced: sum x
+// 0.33333) plus 1.
+template <bool Full>
+struct WhitebalanceColour
+{
+    float gr, gg, gb;
+    WhitebalanceColour(const MP_Params *, const STaskParamsV *block)
+    {
+        const float *w = block->channel_factor;
+        const float m = Full ? (w[0] + w[1] + w[2]) / 3.0f + 1.0f : (w[0] + w[1] + w[2]) * 0.33333f + 1.0f;
+        gr = (m - w[0]) * (m - w[0]);
+        gg = (m - w[1]) * (m - w[1]);
+        gb = (m - w[2]) * (m - w[2]);
+    }
+    MP_RGBf operator()(const uint16_t *s) const
+    {
+        const MP_RGBf x = MP_LoadPixel(s);
+        return MP_RGBf{x.r * gr, x.g * gg, x.b * gb};
+    }
+};
+
+inline MP_RGBf exchanged(float r, float g, float b, const float *e)
+{
+    const float a = e[0], bb = e[1], c = e[2];
+    const float r1 = (1.0f - a) * r + a * g;
+    const float g1 = (1.0f - a) * g + a * r;
+    const float r2 = (1.0f - bb) * r1 + bb * b;
+    const float b1 = (1.0f - bb) * b + bb * r1;
+    const float g2 = (1.0f - c) * g1 + c * b1;
+    const float b2 = (1.0f - c) * b1 + c * g1;
+    return MP_RGBf{r2, g2, b2};
+}
+
+struct ExchangeColour
+{
+    const float *e;
+    ExchangeColour(const MP_Params *, const STaskParamsV *block) : e(block->channel_factor) {}
+    MP_RGBf operator()(const uint16_t *s) const
+    {
+        const MP_RGBf x = MP_LoadPixel(s);
+        return exchanged(x.r, x.g, x.b, e);
+    }
+};
+
+// The reduced exchange works on the 16-bit values and writes integer parts.
+void exchangeReducedRows(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const MP_RGBf v = exchanged(s[0], s[1], s[2], block->channel_factor);
+            d[0] = MP_StoreLevel(v.r);
+            d[1] = MP_StoreLevel(v.g);
+            d[2] = MP_StoreLevel(v.b);
+        }
+    }
+}
+
+// --- Colour temperature ---
+
+struct TemperatureColour
+{
+    const MP_Params *p;
+    TemperatureColour(const MP_Params *params, const STaskParamsV *) : p(params) {}
+    MP_RGBf operator()(const uint16_t *s) const
+    {
+        const MP_RGBf x = MP_LoadPixel(s);
+        const float w = MP_temp4_table[luminanceIndex(p, x)];
+        const float k = 1.0f - w;
+        return MP_RGBf{x.r * k + w * MP_temp_table[s[0]], x.g * k + w * MP_temp2_table[s[1]],
+                       x.b * k + w * MP_temp3_table[s[2]]};
+    }
+};
+
+} // namespace
+
+// --- Sepia ---
+
+void MP_TaskPre1_calcPixelSepia(TaskFuncParams params) { MP_TaskCurveTable(params, MP_temp_table, kSepiaCurveRow); }
+MP_HOT_TASK void MP_Task_calcPixelSepiaReduced(TaskFuncParams params) { sepiaReducedRows(params); }
+MP_HOT_TASK void MP_Task_calcPixelSepia(TaskFuncParams params)
+{
+    MP_ColourPointRows<SepiaColour, true, kSepiaGeometryRow>(params);
+}
+
+int MP_calcPixelSepia(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                      unsigned dstItemSize, MP_Params *p)
+{
+    const SColourPointTasks tasks{MP_TaskPre1_calcPixelSepia, MP_Task_calcPixelSepiaReduced, MP_Task_calcPixelSepia};
+    return MP_RunColourPointOperator("MP_calcPixelSepia", tasks, width, height, src, dst, srcItemSize, dstItemSize,
+                                     p, kSepiaLayerRow, kSepiaGeometryRow, [p](STaskParamsV &block) {
+                                         float c[3];
+                                         for (int i = 0; i < 3; ++i)
+                                             c[i] = MP_ColourSliderValue(p, kSepiaColourRow, 2 + i);
+                                         const float m = (c[0] + c[1] + c[2]) / 3.0f;
+                                         for (int i = 0; i < 3; ++i)
+                                             block.channel_factor[i] = c[i] - m + 1.0f;
+                                     });
+}
+
+// --- Basic tools ---
+
+void MP_TaskPre1_calcPixelBasicTools(TaskFuncParams params)
+{
+    const float e = static_cast<const STaskParamsV *>(params.block)->channel_exponent[0];
+    for (int i = params.First(); i < params.End(); ++i)
+        MP_temp_table[i] = MP_pow(static_cast<float>(i) * MP_INV65535, e);
+}
+void MP_TaskPre2_calcPixelBasicTools(TaskFuncParams params)
+{
+    MP_TaskCurveTable(params, MP_temp2_table, kToolsCurveRow);
+}
+MP_HOT_TASK void MP_Task_calcPixelBasicToolsReduced(TaskFuncParams params)
+{
+    MP_ColourPointRows<BasicToolsColour, false, kToolsGeometryRow>(params);
+}
+MP_HOT_TASK void MP_Task_calcPixelBasicTools(TaskFuncParams params)
+{
+    MP_ColourPointRows<BasicToolsColour, true, kToolsGeometryRow>(params);
+}
+
+float MP_BasicToolsGammaExponent(float slider)
+{
+    const float q = (1.0f - MP_SliderFraction(slider)) * 1.99f + 0.005f;
+    return q >= 1.0f ? q * q : q;
+}
+
+int MP_calcPixelBasicTools(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    const SColourPointTasks tasks{MP_TaskPre1_calcPixelBasicTools, MP_Task_calcPixelBasicToolsReduced,
+                                  MP_Task_calcPixelBasicTools, MP_TaskPre2_calcPixelBasicTools};
+    return MP_RunColourPointOperator("MP_calcPixelBasicTools", tasks, width, height, src, dst, srcItemSize,
+                                     dstItemSize, p, kToolsLayerRow, kToolsGeometryRow, [p](STaskParamsV &block) {
+                                         block.brightness = (MP_ColourSliderValue(p, 0) - 0.5f) * 2.0f;
+                                         block.contrast = 2.0f * MP_ColourSliderValue(p, 1);
+                                         block.channel_exponent[0] = MP_BasicToolsGammaExponent(p->p[2][0]);
+                                     });
+}
+
+// --- White balance and channel exchange ---
+
+MP_HOT_TASK void MP_Task_calcPixelWhitebalanceReduced(TaskFuncParams params)
+{
+    MP_ColourPointRows<WhitebalanceColour<false>, false, kBalanceGeometryRow>(params);
+}
+MP_HOT_TASK void MP_Task_calcPixelWhitebalance(TaskFuncParams params)
+{
+    MP_ColourPointRows<WhitebalanceColour<true>, true, kBalanceGeometryRow>(params);
+}
+
+int MP_calcPixelWhitebalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    const SColourPointTasks tasks{nullptr, MP_Task_calcPixelWhitebalanceReduced, MP_Task_calcPixelWhitebalance};
+    return MP_RunColourPointOperator("MP_calcPixelWhitebalance", tasks, width, height, src, dst, srcItemSize,
+                                     dstItemSize, p, kBalanceLayerRow, kBalanceGeometryRow, [p](STaskParamsV &block) {
+                                         for (int i = 0; i < 3; ++i)
+                                             block.channel_factor[i] = MP_ColourSliderValue(p, 0, 2 + i);
+                                     });
+}
+
+MP_HOT_TASK void MP_Task_calcPixelColorExchangeReduced(TaskFuncParams params) { exchangeReducedRows(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorExchange(TaskFuncParams params)
+{
+    MP_ColourPointRows<ExchangeColour, true, kExchangeGeometryRow>(params);
+}
+
+int MP_calcPixelColorExchange(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    const SColourPointTasks tasks{nullptr, MP_Task_calcPixelColorExchangeReduced, MP_Task_calcPixelColorExchange};
+    return MP_RunColourPointOperator("MP_calcPixelColorExchange", tasks, width, height, src, dst, srcItemSize,
+                                     dstItemSize, p, kExchangeLayerRow, kExchangeGeometryRow,
+                                     [p](STaskParamsV &block) {
+                                         for (int i = 0; i < 3; ++i)
+                                             block.channel_factor[i] = MP_ColourSliderValue(p, i);
+                                     });
+}
+
+// --- Colour temperature ---
+
+void MP_ColourTemperatureExponents(float m, float e[3])
+{
+    constexpr float T = 0.35385185f;
+    constexpr float U = 0.64614815f;
+    float gr, gg, gb;
+    if (static_cast<double>(m) < 0.353851852) {
+        const float d = T - m;
+        gr = 1.0f + 0.4f * d / T;
+        gg = 1.0f + 0.05f * d / T;
+        gb = 1.0f - 0.3f * d / T;
+    } else {
+        const float d = m - T;
+        gr = 1.0f - 0.7f * d / U;
+        gg = 1.0f - 0.12f * d / U;
+        gb = 1.0f + 0.6f * d / U;
+    }
+    auto held = [](float v) { return v < 0.0f ? 0.0f : (v > 4.0f ? 4.0f : v); };
+    e[0] = held(gr - 0.5f * (MP_fabs(1.0f - gg) - MP_fabs(1.0f - gb)));
+    e[1] = held(gg - 0.5f * (MP_fabs(1.0f - gr) - MP_fabs(1.0f - gb)));
+    e[2] = held(gb - 0.5f * (MP_fabs(1.0f - gr) - MP_fabs(1.0f - gg)));
+}
+
+void MP_TaskPre1_calcPixelColorTemperature(TaskFuncParams params)
+{
+    MP_TaskCurveTable(params, MP_temp4_table, kTemperatureCurveRow);
+}
+void MP_TaskPre2_calcPixelColorTemperature(TaskFuncParams params)
+{
+    const float *e = static_cast<const STaskParamsV *>(params.block)->channel_exponent;
+    for (int i = params.First(); i < params.End(); ++i) {
+        const float v = static_cast<float>(i) * 1.5259022e-05f;
+        MP_temp_table[i] = MP_pow(v, e[0]);
+        MP_temp2_table[i] = MP_pow(v, e[1]);
+        MP_temp3_table[i] = MP_pow(v, e[2]);
+    }
+}
+MP_HOT_TASK void MP_Task_calcPixelColorTemperatureReduced(TaskFuncParams params)
+{
+    MP_ColourPointRows<TemperatureColour, false, kTemperatureGeometryRow>(params);
+}
+MP_HOT_TASK void MP_Task_calcPixelColorTemperature(TaskFuncParams params)
+{
+    MP_ColourPointRows<TemperatureColour, true, kTemperatureGeometryRow>(params);
+}
+
+int MP_calcPixelColorTemperature(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    const SColourPointTasks tasks{MP_TaskPre1_calcPixelColorTemperature, MP_Task_calcPixelColorTemperatureReduced,
+                                  MP_Task_calcPixelColorTemperature, MP_TaskPre2_calcPixelColorTemperature};
+    return MP_RunColourPointOperator("MP_calcPixelColorTemperature", tasks, width, height, src, dst, srcItemSize,
+                                     dstItemSize, p, kTemperatureLayerRow, kTemperatureGeometryRow,
+                                     [p](STaskParamsV &block) {
+                                         MP_ColourTemperatureExponents(MP_ColourSliderValue(p, 0),
+                                                                       block.channel_exponent);
+                                     });
+}
