@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct SWarpMapping;
+
 struct STaskParamsV
 {
     int width = 0;                      // picture width
@@ -220,6 +222,10 @@ struct STaskParamsV
     float *rxlines = nullptr;              // Retinex: the Gaussian's work array of each task slot
     int rxlinecapacity = 0;                // Retinex: floats per work array (a multiple of 8)
     // --- end of tone mapping: iterative and Retinex ---
+
+    // --- Geometry: warps, mirrors and RAW geometry ---
+    const SWarpMapping *warp = nullptr; // the mapping's constants (engine/operators/geometry/MP_calccl_warp.h)
+    // --- end of geometry: warps, mirrors and RAW geometry ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

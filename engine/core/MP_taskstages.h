@@ -13,6 +13,10 @@
 //  block stage  B = max(1, h / (64 n)) blocks of n tasks; task j of block k ends at
 //               j * h / (B n) + h * (k / B); tasks that would not advance are skipped;
 //               the stage waits after each block and reports progress after blocks 0, 8, 16, ...
+//  column-block stage  the blocks of a block stage over h rows (B = max(1, h / (64 n))), each
+//               covering the columns w k / B .. w (k + 1) / B instead of rows, cut into n tasks
+//               whose column ranges travel as the task's range; progress after blocks
+//               0, 8, 16, ... with the block's last column
 
 #include "engine/core/kernelthreads.h"
 
@@ -41,6 +45,8 @@ void MP_SplitTableStage(int size, int n, IStageVisitor &visitor);
 void MP_SplitRowStage(int height, int n, IStageVisitor &visitor);
 void MP_SplitPartStage(int height, int parts, IStageVisitor &visitor);
 void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor);
+// Column ranges of a column-block stage over a width x height picture.
+void MP_SplitColumnBlockStage(int width, int height, int n, IStageVisitor &visitor);
 
 // Stage runners. params carries what the operation set for all tasks (words
 // 0, 2 to 6); the runner sets each task's range (and part index), queues the
@@ -54,6 +60,10 @@ void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
 void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true);
+// Each task handles every row of its columns; progress is
+// _progressstart + blockEndColumn / width * _progressdelta.
+void MP_RunColumnBlockStage(MP_TaskFunction task, TaskFuncParams params, int width, int height,
+                            bool reportProgress = true);
 
 // The body of a curve table task: the six-point curve of parameter row `row`
 // of the task's record (params.aux) into table, over the task's index range

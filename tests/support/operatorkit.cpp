@@ -504,7 +504,7 @@ const std::vector<SOperatorEntry> &OperatorEntries()
     static const std::vector<SOperatorEntry> entries = [] {
         std::vector<SOperatorEntry> all = kEntries;
         for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, AverageDenoiseEntries, MorphologyEntries, MedianEntries, SmoothEntries, WindowDenoiseEntries, SkySmoothEntries, HDRTableEntries, HDRWindowEntries,
-                           HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries}) {
+                           HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries, WarpEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }

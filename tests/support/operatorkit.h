@@ -42,6 +42,9 @@ struct SOperatorEntry
     // of the kit's picture stays as it was). Such an operator has no neutral
     // settings, no layer row and never runs in place.
     bool weightMap = false;
+    // The active settings shade or frame even a flat picture (a fading
+    // reflection, a black frame or border): it need not stay flat.
+    bool shadesFlat = false;
 };
 
 // Names the entry in test output.
@@ -71,6 +74,7 @@ std::vector<SOperatorEntry> HDRDetailEntries();
 std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
+std::vector<SOperatorEntry> WarpEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);
