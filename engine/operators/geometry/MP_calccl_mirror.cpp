@@ -304,7 +304,8 @@ void MP_Task_calcPixelKaleidoskop(TaskFuncParams params)
     }
 }
 
-// Blends the folded picture (block.working) over the source into the destination.
+// Blends the folded picture (block.working) over the source into the
+// block's destination.
 void MP_Taskblend_calcPixelKaleidoskop(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -442,21 +443,22 @@ MP_WARP_ENTRY(MP_calcPixelKaleidoskop)
 
     if (MP_calcPrepareGeometry(static_cast<int>(width), static_cast<int>(height), 6, p) != 0)
         return -1;
-    if (!MP_IsFullBlend(p, 5)) {
-        MP_RunCopyStage(dst, a.get(), bytes);
-    } else {
+    uint16_t *result = a.get();
+    if (MP_IsFullBlend(p, 5)) {
+        // The blend goes into B, free once the black and white point has
+        // run, so that a cancel in its middle leaves the destination alone.
         block = STaskParamsV{};
-        block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+        block.SetPictures(width, height, src, b.get(), srcItemSize, dstItemSize);
         block.working = a.get();
         block.geometry_row = 6;
         MP_SetLayerFields(block, p, 5);
-        // The blend writes the destination directly; each task reads and
-        // writes only its own pixels, so an in-place call is safe. A cancel
-        // here leaves the destination partly blended, as the run promised
-        // nothing else once the blend started.
         MP_RunBlockStage(MP_Taskblend_calcPixelKaleidoskop, MP_MakeTaskParams(&block, p), static_cast<int>(height),
                          false);
+        if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+            return MP_RESULT_CANCELLED;
+        result = b.get();
     }
+    MP_RunCopyStage(dst, result, bytes);
     C_AddMessage(_category, start + delta);
     return 0;
 }
