@@ -472,6 +472,26 @@ TEST_F(GeometryWarps, WaveDistortMovesWithTheAnimationCounter)
             }
 }
 
+// Luminance weights that sum to more than 1 (a damaged record) give
+// luminances beyond the curve tables: their indexes are held to the last
+// entry instead of reading past the table.
+TEST_F(GeometryWarps, CurveIndexesStayInTheTableForLuminanceWeightsAboveOne)
+{
+    const CPicture white = FlatPicture(kW, kH, 65535, 65535, 65535);
+    using Entry = int (*)(unsigned, unsigned, const uint16_t *, uint16_t *, unsigned, unsigned, MP_Params *);
+    const std::pair<const char *, Entry> entries[] = {{"MP_calcPixelWaveDistort", MP_calcPixelWaveDistort},
+                                                      {"MP_calcPixelWarp", MP_calcPixelWarp}};
+    for (const auto &[kernel, entry] : entries) {
+        OperatorEntry(kernel).active(&m_params);
+        CPicture dst(kW, kH);
+        ASSERT_EQ(RunOperator(kernel, white, dst, m_params), 0); // completes the record
+        m_params.lumr = m_params.lumg = m_params.lumb = 40.0f;
+        ASSERT_EQ(entry(kW, kH, white.data(), dst.data(), 6, 6, &m_params), 0) << kernel;
+        // The last entry of a curve at 1 is 1: white stays white.
+        EXPECT_TRUE(dst == white) << kernel;
+    }
+}
+
 // --- mirrors, reflection, kaleidoscope --------------------------------------------------
 
 TEST_F(GeometryWarps, MirrorsTakeTheOtherSideOrKeepTheirPixel)
