@@ -88,15 +88,11 @@ inline bool SourcePosition(const STransformBlock &block, float x, float y, float
     const float dy = y - block.centreY;
     const float rho = std::sqrt(dx * dx + dy * dy) * block.radiusScale;
     const float theta = std::atan2(dy, dx) + block.turnOffset + block.twistRate * rho;
-    const float index = theta * kEntriesPerRadian;
-    if (!(std::fabs(index) < 2.0e9f))
+    float sine, cosine;
+    if (!MP_SineTableLookup(MP_temp_table, theta, &sine, &cosine))
         return false;
-    // The low 16 bits of the two's complement are the index modulo 65,536 for
-    // negative angles too.
-    const int i = static_cast<int>(index) & (kSineEntries - 1);
-    const int j = (i + kQuarterTurn) & (kSineEntries - 1);
-    *sx = block.centreX - MP_temp_table[i] * rho;
-    *sy = block.centreY + MP_temp_table[j] * rho;
+    *sx = block.centreX - sine * rho;
+    *sy = block.centreY + cosine * rho;
     return true;
 }
 
@@ -189,6 +185,19 @@ void MP_MT_FlipImageBuffer_uchar(uint8_t *bitmap, int width, int height)
 }
 
 // --- rotation ----------------------------------------------------------------
+
+bool MP_SineTableLookup(const float *table, float angle, float *sine, float *cosine)
+{
+    const float index = angle * kEntriesPerRadian;
+    if (!(std::fabs(index) < 2.0e9f))
+        return false;
+    // The low 16 bits of the two's complement are the index modulo 65,536 for
+    // negative angles too.
+    const int i = static_cast<int>(index) & (kSineEntries - 1);
+    *sine = table[i];
+    *cosine = table[(i + kQuarterTurn) & (kSineEntries - 1)];
+    return true;
+}
 
 void MP_TaskPre1_RotateBuffer(TaskFuncParams params)
 {

@@ -47,5 +47,14 @@ int MP_UI_RotateBuffer(int width, int height, const uint16_t *source, uint16_t *
                        float twist, float zoom, float centreX, float centreY);
 
 void MP_TaskPre1_RotateBuffer(TaskFuncParams params);
+
+// The angle lookup of the 65,536-entry sine tables (T[k] = sin(2 pi k /
+// 65535)) that the rotation and the angle operators fill: the index of angle
+// a (radians) is int(a x 10430.378), truncated toward zero and taken modulo
+// 65,536 by its low 16 bits (so negative angles index from the top), the
+// cosine lies a quarter turn (16,384 entries) further. False, with nothing
+// written, when the angle is not finite or its index lies beyond the int
+// range: such a position has no source and counts as outside the picture.
+bool MP_SineTableLookup(const float *table, float angle, float *sine, float *cosine);
 void MP_Task_RotateBuffer(TaskFuncParams params);
 void MP_Task_RotateBufferSeemless(TaskFuncParams params);

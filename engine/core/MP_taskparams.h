@@ -18,6 +18,8 @@
 #include <cstddef>
 #include <cstdint>
 
+struct SWarpMapping;
+
 struct STaskParamsV
 {
     int width = 0;                      // picture width
@@ -256,6 +258,10 @@ struct STaskParamsV
     float picture_brightness = 0.0f;       // light painting: k = p[4][0]
     int16_t *glow_mask = nullptr;          // neon light: mask 0..32767 per pixel
     // --- end of geometry: vignette, lens and light operators ---
+
+    // --- Geometry: warps, mirrors and RAW geometry ---
+    const SWarpMapping *warp = nullptr; // the mapping's constants (engine/operators/geometry/MP_calccl_warp.h)
+    // --- end of geometry: warps, mirrors and RAW geometry ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calccl_curves.h"
 
 #include <algorithm>
+#include <cstdint>
 
 int MP_StageTaskEnd(int i, int size, int n)
 {
@@ -85,6 +86,27 @@ void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor)
         if (end > first) {
             for (int set = 0; set < n; ++set)
                 visitor.Range(first, end);
+            first = end;
+        }
+        visitor.BlockDone(k, first);
+    }
+}
+
+void MP_SplitColumnBlockStage(int width, int height, int n, IStageVisitor &visitor)
+{
+    n = std::max(1, n);
+    width = std::max(0, width);
+    const int blocks = MP_BlockStageBlocks(height, n);
+    int first = 0;
+    for (int k = 0; k < blocks; ++k) {
+        // 64-bit products: exact block and task borders for any width.
+        const int64_t blockEnd = static_cast<int64_t>(width) * (k + 1) / blocks;
+        const int64_t blockFirst = first;
+        for (int j = 1; j <= n; ++j) {
+            const int end = static_cast<int>(blockFirst + (blockEnd - blockFirst) * j / n);
+            if (end <= first)
+                continue;
+            visitor.Range(first, end);
             first = end;
         }
         visitor.BlockDone(k, first);
@@ -199,6 +221,15 @@ void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int 
     const int n = std::max(1, MP_UI_GetIdealThreadCount());
     CColumnSetQueuer queuer(task, params, height, n, reportEvery);
     MP_SplitColumnSetBlockStage(height, n, queuer);
+    C_WaitTasks();
+}
+
+void MP_RunColumnBlockStage(MP_TaskFunction task, TaskFuncParams params, int width, int height, bool reportProgress)
+{
+    CEngineLocker lock;
+    // The queuer reports end / size: here the block's last column of the width.
+    CTaskQueuer queuer(task, params, width, 0, reportProgress);
+    MP_SplitColumnBlockStage(width, height, MP_UI_GetIdealThreadCount(), queuer);
     C_WaitTasks();
 }
 

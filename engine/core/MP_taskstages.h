@@ -18,6 +18,10 @@
 //               block's rows and the columns k, k + n, k + 2n, ..., with k in the low
 //               half of word 2 and the stride n in the high half; every task of a block
 //               is queued, also on a picture narrower than n (its set is then empty)
+//  column-block stage  the blocks of a block stage over h rows (B = max(1, h / (64 n))), each
+//               covering the columns w k / B .. w (k + 1) / B instead of rows, cut into n tasks
+//               whose column ranges travel as the task's range; progress after blocks
+//               0, 8, 16, ... with the block's last column
 
 #include "engine/core/kernelthreads.h"
 
@@ -49,6 +53,8 @@ void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor);
 // Calls visitor.Range(first, end) once per column set of each block (the
 // block's rows), then BlockDone; the set's index is the order within the block.
 void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor);
+// Column ranges of a column-block stage over a width x height picture.
+void MP_SplitColumnBlockStage(int width, int height, int n, IStageVisitor &visitor);
 
 // Stage runners. params carries what the operation set for all tasks (words
 // 0, 2 to 6); the runner sets each task's range (and part index), queues the
@@ -65,6 +71,10 @@ void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, b
 // The column-set block stage: waits after every block and reports progress
 // after the blocks whose index is a multiple of reportEvery (0: never).
 void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
+// Each task handles every row of its columns; progress is
+// _progressstart + blockEndColumn / width * _progressdelta.
+void MP_RunColumnBlockStage(MP_TaskFunction task, TaskFuncParams params, int width, int height,
+                            bool reportProgress = true);
 
 // The body of a curve table task: the six-point curve of parameter row `row`
 // of the task's record (params.aux) into table, over the task's index range

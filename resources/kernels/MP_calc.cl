@@ -1116,3 +1116,71 @@ __kernel void MP_calcPixelChromaticAberration(const int width, const int height,
 }
 #endif
 // --- end of kernels: chromatic aberration ---
+
+// --- Kernels: geometry warps ---
+#ifndef CL_DISABLE_PixelWarp
+// The ray warp of the CPU road: every pixel averages the pixels on its ray
+// toward the centre of row 2 (held inside the picture), n = Lmax (d /
+// diag)^0.6 of them, at least 1, one every 0.003 Lmax / n of the way, adds a
+// glow min(1, (c^2 + a^2) 0.707) and mixes the result into the pixel by the
+// curve of row 3 at its own luminance; layer row 4, geometry row 5. The
+// curve is evaluated from the record's coefficients and the colour clamped
+// before it is stored. Reads are held to the uploaded rows: a stripe of a
+// picture too large for one device allocation repeats its edge rows where
+// the CPU reads beyond them.
+__kernel void MP_calcPixelWarp(const int width, const int height, __global const ushort *src,
+                               __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const size_t pixel = (size_t)y * width + x;
+    const float3 c = MP_clLoadPixel(src, pixel);
+    const int method = (int)p->p[4][0];
+    const float opacity = p->p[4][1] * 0.01f;
+    const int full = (float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0;
+    const float o = full ? MP_clGeometryOpacity(x, row, width, p->height, 5, p) : 1.0f;
+    if (!(o > 0.0f)) {
+        MP_clStorePixel(dst, pixel, c);
+        return;
+    }
+
+    const float w = (float)width, h = (float)p->height;
+    const int length = max(1, (int)(1.0f + 500.0f * MP_clClamp01(p->p[0][0])));
+    const float g = MP_clClamp01(p->p[1][0]);
+    float cx = w * p->p[2][0], cy = h * p->p[2][1];
+    cx = cx >= w ? w - 1.0f : (cx > 0.0f ? cx : 0.0f);
+    cy = cy >= h ? h - 1.0f : (cy > 0.0f ? cy : 0.0f);
+    const float diag = sqrt(w * w + h * h);
+    const float fx = (float)x, fy = (float)row;
+    const float dx = fx - cx, dy = fy - cy;
+    const int n = max(1, (int)((float)length * pow(sqrt(dx * dx + dy * dy) / diag, 0.6f)));
+    const float walk = 0.003f * (float)length / (float)n;
+    float px = fx, py = fy;
+    int3 sum = (int3)(0, 0, 0);
+    for (int i = 0; i < n; ++i) {
+        const int ix = (int)clamp(px, 0.0f, w - 1.0f);
+        const int iy = clamp((int)clamp(py, 0.0f, h - 1.0f) - p->y_offset, 0, height - 1);
+        sum += convert_int3(vload3((size_t)iy * width + ix, src));
+        px = px + (cx - px) * walk;
+        py = py + (cy - py) * walk;
+    }
+    const float3 a = convert_float3(sum) / (float)n / 65535.0f;
+    const float lum = (p->lumr * c.x + p->lumg * c.y + p->lumb * c.z) * 65535.0f;
+    const int index = lum > 0.0f ? (lum < 65535.0f ? (int)lum : 65535) : 0;
+    const float v = MP_clCurveEntry(3, index, p);
+    const float3 glow = min((c * c + a * a) * 0.707f, 1.0f);
+    const float3 gathered = a * (1.0f - g) + glow * g;
+    float3 e = c * (1.0f - v) + gathered * v;
+    if (full) {
+        e = MP_clLayerMethodOpacity(method, c, e, opacity);
+        if (o < 1.0f)
+            e = MP_clGeometryBlend(c, e, o);
+    }
+    MP_clStorePixel(dst, pixel, e);
+}
+#endif
+// --- end of kernels: geometry warps ---

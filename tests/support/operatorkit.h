@@ -43,7 +43,8 @@ struct SOperatorEntry
     // settings, no layer row and never runs in place.
     bool weightMap = false;
     // The result depends on where a pixel lies in the frame (vignette, lens,
-    // frame): a flat picture does not stay flat.
+    // a fading reflection, a frame or border): a flat picture need not stay
+    // flat.
     bool positional = false;
 };
 
@@ -75,6 +76,7 @@ std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
 std::vector<SOperatorEntry> GeometryEntries();
+std::vector<SOperatorEntry> WarpEntries();
 std::vector<SOperatorEntry> ColourToneEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.

@@ -547,9 +547,8 @@ TEST(BenchmarkWindow, WrongBenchmarkPictureLeavesFramesUnfilled)
     }
 }
 
-// Every phase on the engine's own operators: each call succeeds and the
-// measured ones change the picture. The show phase's rotation and warp are
-// not built yet; until they are, that phase only pans.
+// Every phase on the engine's own operators: each call succeeds and changes
+// the picture, the show phase's rotation and ray warp among them.
 TEST(BenchmarkWindow, PhasesRunOnTheEngine)
 {
     EngineSettings keep;
@@ -577,11 +576,8 @@ TEST(BenchmarkWindow, PhasesRunOnTheEngine)
     for (const SResult &r : results) {
         SCOPED_TRACE(r.name);
         EXPECT_EQ(r.result, 0);
-        const bool built = MP_IsKernelAvailable(r.name.c_str());
-        if (r.name == "MP_calcPixelRotate" || r.name == "MP_calcPixelWarp")
-            EXPECT_EQ(r.changed, built);
-        else
-            EXPECT_TRUE(built && r.changed);
+        EXPECT_TRUE(MP_IsKernelAvailable(r.name.c_str()));
+        EXPECT_TRUE(r.changed);
     }
 }
 

@@ -346,6 +346,22 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelGaussAura",
         "MP_calcPixelLightPaint",
         "MP_calcPixelNeonLight",
+        "MP_calcPixelRotate",
+        "MP_calcPixelHorizon",
+        "MP_calcPixelTwirl",
+        "MP_calcPixelMagnet",
+        "MP_calcPixelAirbag",
+        "MP_calcPixelPerspective",
+        "MP_calcPixelTrapez",
+        "MP_calcPixelWarp",
+        "MP_calcPixelWaveDistort",
+        "MP_calcPixelHorMirror",
+        "MP_calcPixelVerMirror",
+        "MP_calcPixelReflection",
+        "MP_calcPixelKaleidoskop",
+        "MP_calcPixelAddFrame",
+        "MP_calcPixelRAWGeometry",
+        "MP_calcPixelChromaticZoom",
     };
     EXPECT_EQ(registered, expected);
 }

@@ -162,6 +162,30 @@ TEST(TaskStages, ColumnSetBlockStageHandsEachBlockToNSets)
     }
 }
 
+// Columns in blocks that follow the height: every column once, in order,
+// each block ending at w (k + 1) / B.
+TEST(TaskStages, ColumnBlockStageCoversEveryColumnOnceInBlocksOfTheHeight)
+{
+    struct Case
+    {
+        int w, h, n;
+    };
+    for (const Case c : {Case{1, 1, 1}, {7, 3, 8}, {100, 64 * 3 * 2, 3}, {5, 4000, 8}, {1001, 130, 2}, {0, 10, 4}}) {
+        CCoverageChecker coverage;
+        coverage.SetStrict(true);
+        MP_SplitColumnBlockStage(c.w, c.h, c.n, coverage);
+        EXPECT_TRUE(coverage.Covers(c.w)) << c.w << "x" << c.h << " n " << c.n;
+        CRecorder recorder;
+        MP_SplitColumnBlockStage(c.w, c.h, c.n, recorder);
+        const int blocks = MP_BlockStageBlocks(c.h, c.n);
+        ASSERT_EQ(static_cast<int>(recorder.blocks.size()), blocks);
+        for (int k = 0; k < blocks; ++k)
+            EXPECT_EQ(recorder.blocks[k].second, static_cast<int>(static_cast<int64_t>(c.w) * (k + 1) / blocks));
+        for (const auto &[first, end] : recorder.ranges)
+            EXPECT_LE(end - first, (c.w + blocks - 1) / blocks);
+    }
+}
+
 TEST(TaskStages, PartStageNumbersItsParts)
 {
     CRecorder recorder;

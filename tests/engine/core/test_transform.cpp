@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -194,6 +195,35 @@ TEST(BufferRotation, LeavesTheSineTableInTheScratchTable)
     EXPECT_FLOAT_EQ(MP_temp_table[0], 0.0f);
     EXPECT_NEAR(MP_temp_table[16384], 1.0f, 1e-6f);
     EXPECT_NEAR(MP_temp_table[49151], -1.0f, 1e-6f);
+}
+
+// int(a x 10430.378) modulo 65,536 by its low bits: a negative angle indexes
+// from the top of the table, never before it; no index exists for angles
+// that are not finite.
+TEST(SineTableLookup, NegativeAnglesWrapToTheTopOfTheTable)
+{
+    std::vector<float> table(65536);
+    for (int k = 0; k < 65536; ++k)
+        table[k] = static_cast<float>(k);
+    struct Case
+    {
+        float angle;
+        float sine;
+        float cosine;
+    };
+    const Case cases[] = {{0.1f, 1043.0f, 17427.0f}, {-0.1f, 64493.0f, 15341.0f}, {-1.0e-5f, 0.0f, 16384.0f},
+                          {-6.2832f, 0.0f, 16384.0f}, {-4.0f, 23815.0f, 40199.0f}, {7.0f, 7476.0f, 23860.0f}};
+    for (const Case &c : cases) {
+        float s = -1.0f, co = -1.0f;
+        ASSERT_TRUE(MP_SineTableLookup(table.data(), c.angle, &s, &co)) << c.angle;
+        EXPECT_EQ(s, c.sine) << c.angle;
+        EXPECT_EQ(co, c.cosine) << c.angle;
+    }
+    for (const float bad : {std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(), 3.0e5f}) {
+        float s = -1.0f, co = -1.0f;
+        EXPECT_FALSE(MP_SineTableLookup(table.data(), bad, &s, &co)) << bad;
+        EXPECT_EQ(s, -1.0f);
+    }
 }
 
 TEST(BufferRotation, TurnOfThreeQuartersIsAQuarterTurnMovingTheRightSideUp)

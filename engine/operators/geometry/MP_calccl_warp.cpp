@@ -1,0 +1,636 @@
+#include "engine/operators/geometry/MP_calccl_warp.h"
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_transform.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_interpol.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+constexpr float kPi = 3.1415927f;
+// Every angle operator reads a little nearer the centre, so that even at
+// zoom 1 the border pixels come from just inside the picture.
+constexpr float kInward = 0.9995f;
+
+SWarpMapping s_mapping;
+
+// Slider k of the record, held to 0..1.
+inline float slider(const MP_Params *p, int row, int column = 0) { return MP_SliderFraction(p->p[row][column]); }
+
+inline const SWarpMapping &mappingOf(const TaskFuncParams &params)
+{
+    return *static_cast<const STaskParamsV *>(params.block)->warp;
+}
+
+// A source position of output pixel (x, y) of a w x h picture; false when
+// there is none (its angle is not finite).
+using PositionFunction = bool (*)(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys);
+
+template <PositionFunction position>
+void warpReducedRows(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SWarpMapping &m = *block->warp;
+    const int width = block->width, height = block->height;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const size_t step = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        uint16_t *out = block->DestinationRow(y);
+        for (int x = 0; x < width; ++x, out += step) {
+            float xs, ys;
+            if (position(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys)
+                && MP_WarpInside(xs, ys, w, h)) {
+                MP_tex2D16intBilinearToUShort(width, height, block->source, out, out + 1, out + 2, xs, ys);
+            } else {
+                out[0] = out[1] = out[2] = 0;
+            }
+        }
+    }
+}
+
+template <PositionFunction position>
+void warpFullRows(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const SWarpMapping &m = *block->warp;
+    const int width = block->width, height = block->height;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const size_t step = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        uint16_t *out = block->DestinationRow(y);
+        for (int x = 0; x < width; ++x, out += step) {
+            const uint16_t *in = block->SourcePixel(x, y);
+            const float o = p->geometry_needed != 0
+                                ? MP_calcGeometryMethodOpacity(x, y, width, height, block->geometry_row, p)
+                                : 1.0f;
+            if (!(o > 0.0f)) {
+                MP_WriteSourcePixel(in, out);
+                continue;
+            }
+            float xs, ys;
+            MP_RGBf e{0.0f, 0.0f, 0.0f};
+            if (position(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys)
+                && MP_WarpInside(xs, ys, w, h))
+                e = MP_tex2D16intBilinear(width, height, block->source, xs, ys);
+            MP_FinishPixel(in, e, block->layer_method, block->opacity, o, out);
+        }
+    }
+}
+
+// --- positions ----------------------------------------------------------------
+
+// The source position at the scaled distance dp from the centre, at the
+// angle a, from the sine table.
+inline bool turnedPosition(const SWarpMapping &m, float a, float dp, float *xs, float *ys)
+{
+    float s, c;
+    if (!MP_SineTableLookup(MP_temp_table, a, &s, &c))
+        return false;
+    *xs = m.cx - s * dp;
+    *ys = m.cy + c * dp;
+    return true;
+}
+
+bool rotatePosition(const SWarpMapping &m, float, float, float x, float y, float *xs, float *ys)
+{
+    const float dx = x - m.cx, dy = y - m.cy;
+    const float dp = std::sqrt(dx * dx + dy * dy) * m.inverseZoom * kInward;
+    return turnedPosition(m, std::atan2(dy, dx) + m.angle + m.twist * dp, dp, xs, ys);
+}
+
+bool horizonPosition(const SWarpMapping &m, float, float, float x, float y, float *xs, float *ys)
+{
+    const float dx = x - m.cx, dy = y - m.cy;
+    const float dp = std::sqrt(dx * dx + dy * dy) * m.inverseZoom * kInward;
+    return turnedPosition(m, std::atan2(dy, dx) + m.angle, dp, xs, ys);
+}
+
+bool twirlPosition(const SWarpMapping &m, float, float, float x, float y, float *xs, float *ys)
+{
+    const float dx = x - m.cx, dy = y - m.cy;
+    const float d = std::sqrt(dx * dx + dy * dy);
+    float a = std::atan2(dy, dx) - 1.5707964f;
+    if (d < m.radius) {
+        const float fall = 1.0f - d / m.radius;
+        a = a + m.twist * d * (fall * fall);
+    }
+    return turnedPosition(m, a, d * m.inverseZoom * kInward, xs, ys);
+}
+
+bool magnetPosition(const SWarpMapping &m, float, float, float x, float y, float *xs, float *ys)
+{
+    const float dx = m.cx - x, dy = m.cy - y;
+    const float d2 = dx * dx + dy * dy;
+    const float r = m.radius;
+    float x1 = x, y1 = y;
+    // The centre pixel itself (D = 0) is not moved: there the shift has no
+    // direction, and a radius of 0 would make it 0/0.
+    if (d2 <= r * r && d2 > 0.0f) {
+        const float d = std::sqrt(d2);
+        const float t = std::fabs(2.0f * d / r - 1.0f);
+        const float t2 = t * t, t4 = t2 * t2;
+        const float shift = r * m.strength * (1.0f - t4 * t4);
+        x1 = x + dx / d * shift;
+        y1 = y + dy / d * shift;
+    }
+    *xs = (x1 - m.cx) * m.inverseZoom + m.cx;
+    *ys = (y1 - m.cy) * m.inverseZoom + m.cy;
+    return true;
+}
+
+bool airbagPosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys)
+{
+    const float ux = (x - w * m.u) / w;
+    const float uy = (y - h * m.v) / h;
+    const float r = std::sqrt(ux * ux + uy * uy);
+    const float f = MP_temp_table[MP_TruncToIndex(32767.0f * r, MP_TABLE_SIZE)] / (r + 0.0001f);
+    *xs = ux * f * w + w * m.u;
+    *ys = uy * f * h + h * m.v;
+    return true;
+}
+
+bool perspectivePosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys)
+{
+    const float zf = m.inverseZoom;
+    float ym = (y - m.cy) * zf + m.cy;
+    // A non-positive argument gives an infinite or undefined position, which
+    // the inside test rejects.
+    const float X = std::log(m.u / h * (ym - m.cy) + 1.0f);
+    ym = ym - (ym - m.cy) * X;
+    float xm = (x - m.cx) * zf + m.cx;
+    xm = xm - (xm - m.cx) * X;
+    const float Y = std::log(m.v / w * (xm - m.cx) + 1.0f);
+    *xs = xm - (xm - m.cx) * Y;
+    *ys = ym - Y * (ym - m.cy);
+    return true;
+}
+
+bool trapezPosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys)
+{
+    *xs = x;
+    *ys = y;
+    MP_KeystoneStretch(m.keystone, w, h, xs, ys);
+    return true;
+}
+
+bool addFramePosition(const SWarpMapping &m, float, float, float x, float y, float *xs, float *ys)
+{
+    const float k = m.inverseZoom * kInward;
+    *ys = (y - m.cy) * k + m.cy;
+    *xs = (x - m.cx) * k + m.cx;
+    return true;
+}
+
+// The centre of row `row` in pixels: fractions of the width and height.
+void setCentre(SWarpMapping &m, const MP_Params *p, int row, float w, float h)
+{
+    m.cx = w * p->p[row][0];
+    m.cy = h * p->p[row][1];
+}
+
+float twistOf(const MP_Params *p, int row, float scale)
+{
+    return (1.0f - slider(p, row) - 0.5f) * scale / p->previewscalingfactor;
+}
+
+} // namespace
+
+// --- table stages ---------------------------------------------------------------
+
+void MP_TaskPre1_calcPixelRotate(TaskFuncParams params)
+{
+    for (int k = std::max(params.First(), 0); k < std::min(params.End(), MP_TABLE_SIZE); ++k)
+        MP_temp_table[k] = std::sin(static_cast<float>(k) * 9.5875264e-5f);
+}
+
+void MP_TaskPre1_calcPixelHorizon(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
+void MP_TaskPre1_calcPixelTwirl(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
+
+void MP_TaskPre1_calcPixelAirbag(TaskFuncParams params)
+{
+    const SWarpMapping &m = mappingOf(params);
+    const float inverse = 1.0f / m.zoom;
+    for (int k = std::max(params.First(), 0); k < std::min(params.End(), MP_TABLE_SIZE); ++k)
+        MP_temp_table[k] = std::pow(static_cast<float>(k) * 2.0f * (1.0f / 65535.0f), m.exponent) * inverse;
+}
+
+// --- main tasks -------------------------------------------------------------------
+
+void MP_Task_calcPixelRotateReduced(TaskFuncParams params) { warpReducedRows<rotatePosition>(params); }
+void MP_Task_calcPixelRotate(TaskFuncParams params) { warpFullRows<rotatePosition>(params); }
+void MP_Task_calcPixelHorizonReduced(TaskFuncParams params) { warpReducedRows<horizonPosition>(params); }
+void MP_Task_calcPixelHorizon(TaskFuncParams params) { warpFullRows<horizonPosition>(params); }
+void MP_Task_calcPixelTwirlReduced(TaskFuncParams params) { warpReducedRows<twirlPosition>(params); }
+void MP_Task_calcPixelTwirl(TaskFuncParams params) { warpFullRows<twirlPosition>(params); }
+void MP_Task_calcPixelMagnetReduced(TaskFuncParams params) { warpReducedRows<magnetPosition>(params); }
+void MP_Task_calcPixelMagnet(TaskFuncParams params) { warpFullRows<magnetPosition>(params); }
+void MP_Task_calcPixelAirbagReduced(TaskFuncParams params) { warpReducedRows<airbagPosition>(params); }
+void MP_Task_calcPixelAirbag(TaskFuncParams params) { warpFullRows<airbagPosition>(params); }
+void MP_Task_calcPixelPerspectiveReduced(TaskFuncParams params) { warpReducedRows<perspectivePosition>(params); }
+void MP_Task_calcPixelPerspective(TaskFuncParams params) { warpFullRows<perspectivePosition>(params); }
+void MP_Task_calcPixelTrapezReduced(TaskFuncParams params) { warpReducedRows<trapezPosition>(params); }
+void MP_Task_calcPixelTrapez(TaskFuncParams params) { warpFullRows<trapezPosition>(params); }
+void MP_Task_calcPixelAddFrameReduced(TaskFuncParams params) { warpReducedRows<addFramePosition>(params); }
+void MP_Task_calcPixelAddFrame(TaskFuncParams params) { warpFullRows<addFramePosition>(params); }
+
+// --- frame ----------------------------------------------------------------------------
+
+int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                    unsigned dstItemSize, MP_Params *p, const SWarpMapping &mapping, const SWarpStages &stages)
+{
+    const size_t bytes = static_cast<size_t>(dstItemSize) * width * height;
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
+    if (!scratch)
+        return -1;
+    if (stages.geometryRow >= 0
+        && MP_calcPrepareGeometry(static_cast<int>(width), static_cast<int>(height), stages.geometryRow, p) != 0)
+        return -1;
+    s_mapping = mapping;
+    // The shape preparation runs stages of its own through the block, so the
+    // block is filled only now.
+    STaskParamsV &block = TaskParamsV;
+    block = STaskParamsV{};
+    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
+    block.warp = &s_mapping;
+    block.geometry_row = stages.geometryRow;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    if (stages.table)
+        MP_RunTableStage(stages.table, params);
+    bool full = false;
+    if (stages.layerRow >= 0) {
+        MP_SetLayerFields(block, p, stages.layerRow);
+        full = MP_IsFullBlend(p, stages.layerRow);
+    }
+    MP_RunMainPass(full ? stages.full : stages.reduced, params, static_cast<int>(height), stages.reportEvery);
+    // Dropped tasks leave rows of the scratch picture unwritten.
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return MP_RESULT_CANCELLED;
+    MP_RunCopyStage(dst, scratch, bytes);
+    return 0;
+}
+
+// --- entries ----------------------------------------------------------------------------
+
+MP_WARP_ENTRY(MP_calcPixelRotate)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    m.angle = (1.0f - slider(p, 0) - 0.75f) * 2.0f * kPi;
+    m.twist = twistOf(p, 1, 0.01f);
+    m.inverseZoom = 1.0f / (1.0f + slider(p, 2));
+    setCentre(m, p, 3, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {MP_TaskPre1_calcPixelRotate, MP_Task_calcPixelRotateReduced, MP_Task_calcPixelRotate, 4, 5});
+}
+
+MP_WARP_ENTRY(MP_calcPixelHorizon)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    m.angle = ((slider(p, 0) - 0.5f) / -18.0f + 1.0f + 0.5f - 0.75f) * 2.0f * kPi;
+    m.inverseZoom = 1.0f / (1.0f + slider(p, 1));
+    setCentre(m, p, 2, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {MP_TaskPre1_calcPixelHorizon, MP_Task_calcPixelHorizonReduced, MP_Task_calcPixelHorizon, 3,
+                            4});
+}
+
+MP_WARP_ENTRY(MP_calcPixelTwirl)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    m.radius = std::min(w, h) * (slider(p, 0) + 0.001f) * 0.5f;
+    m.twist = twistOf(p, 1, 0.01f);
+    m.inverseZoom = 1.0f / (1.0f + slider(p, 2));
+    setCentre(m, p, 3, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {MP_TaskPre1_calcPixelTwirl, MP_Task_calcPixelTwirlReduced, MP_Task_calcPixelTwirl, 4, 5});
+}
+
+MP_WARP_ENTRY(MP_calcPixelMagnet)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    m.strength = (2.0f * slider(p, 0) - 1.0f) * 0.05f;
+    m.radius = std::min(w, h) * slider(p, 1);
+    m.inverseZoom = 1.0f / (1.0f + slider(p, 2));
+    setCentre(m, p, 3, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {nullptr, MP_Task_calcPixelMagnetReduced, MP_Task_calcPixelMagnet, 4, 5});
+}
+
+MP_WARP_ENTRY(MP_calcPixelAirbag)
+{
+    SWarpMapping m;
+    m.exponent = 1.0f + 0.5f * slider(p, 0);
+    m.zoom = 1.0f + slider(p, 1);
+    m.u = p->p[2][0];
+    m.v = p->p[2][1];
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {MP_TaskPre1_calcPixelAirbag, MP_Task_calcPixelAirbagReduced, MP_Task_calcPixelAirbag, 3, 4});
+}
+
+MP_WARP_ENTRY(MP_calcPixelPerspective)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    m.u = -(slider(p, 0) - 0.5f);
+    m.v = -(slider(p, 1) - 0.5f);
+    m.inverseZoom = 1.0f / (slider(p, 2) + 1.0f);
+    setCentre(m, p, 3, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {nullptr, MP_Task_calcPixelPerspectiveReduced, MP_Task_calcPixelPerspective, 4, 5});
+}
+
+MP_WARP_ENTRY(MP_calcPixelTrapez)
+{
+    SWarpMapping m;
+    for (int i = 0; i < 4; ++i)
+        m.keystone[i] = (slider(p, i) - 0.5f) * 2.0f;
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {nullptr, MP_Task_calcPixelTrapezReduced, MP_Task_calcPixelTrapez, 4, 5});
+}
+
+MP_WARP_ENTRY(MP_calcPixelAddFrame)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    m.inverseZoom = 1.0f / (0.5f + 0.5f * slider(p, 0));
+    setCentre(m, p, 1, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {nullptr, MP_Task_calcPixelAddFrameReduced, MP_Task_calcPixelAddFrame, 2, 3});
+}
+
+// --- RAW geometry -------------------------------------------------------------------------
+
+void MP_RAWGeometryMapping(const MP_Params *p, float w, float h, float fittedZoom, SWarpMapping *m)
+{
+    const float k = slider(p, 0);
+    const float a = 2.0f * std::fabs(k - 0.5f);
+    const float a2 = a * a;
+    const float strength = 9.5f * std::pow(a, 1.0f / 8.0f);
+    const float size = 1.0f / (a2 * a2 * 0.4f + 1.0f);
+    m->lens[0] = k;
+    m->lens[1] = 10.0f - strength;
+    m->lens[2] = k > 0.5f ? 1.0f / size : size;
+    m->perspective[0] = slider(p, 1) - 0.5f;
+    m->perspective[1] = slider(p, 2) - 0.5f;
+    m->angle = ((slider(p, 3) - 0.5f) / -18.0f + 1.0f + 0.5f - 0.75f) * 2.0f * kPi;
+    m->zoom = ((1.0f + slider(p, 4)) - 1.0f) + fittedZoom;
+    m->inverseZoom = 1.0f / m->zoom;
+    m->aspect = (slider(p, 5) - 0.5f) * 2.0f * 0.2f;
+    m->shift[0] = (slider(p, 6, 0) - 0.5f) * 2.0f * 0.2f;
+    m->shift[1] = (slider(p, 6, 1) - 0.5f) * 2.0f * 0.2f;
+    setCentre(*m, p, 7, w, h);
+    // The opposite sign of Trapez: 0.5 - p.
+    for (int i = 0; i < 4; ++i)
+        m->keystone[i] = (1.0f - slider(p, 9, i) - 0.5f) * 2.0f;
+}
+
+void MP_RAWGeometryPosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys)
+{
+    const float cx = m.cx, cy = m.cy;
+    float x1 = x, y1 = y;
+    if (m.lens[0] != 0.5f) {
+        const float r0 = std::min(w, h);
+        const float ld = m.lens[1];
+        const float ux = (x - cx) / r0, uy = (y - cy) / r0;
+        const float rn = std::sqrt(ux * ux + uy * uy + ld * ld);
+        const float f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
+        x1 = (x - w / 2.0f) * f + w / 2.0f;
+        y1 = (y - h / 2.0f) * f + h / 2.0f;
+    }
+    const float X = std::log(m.perspective[0] / h * (y1 - cy) + 1.0f);
+    x1 = x1 - (x1 - cx) * X;
+    const float Y = std::log(m.perspective[1] / w * (x1 - cx) + 1.0f);
+    y1 = y1 - (y1 - cy) * X;
+    const float dy = y1 - (y1 - cy) * Y - cy;
+    const float dx = x1 - (x1 - cx) * Y - cx;
+    const float a = std::atan2(dy, dx) + m.angle;
+    const float r = m.inverseZoom * kInward * std::sqrt(dx * dx + dy * dy);
+    float X0 = cx - std::sin(a) * r;
+    float Y0 = cy + std::cos(a) * r;
+    MP_KeystoneStretch(m.keystone, w, h, &X0, &Y0);
+    *xs = (X0 - cx) / (1.0f + m.aspect) + cx - m.shift[0] * w;
+    *ys = (Y0 - cy) * (1.0f + m.aspect) + cy - m.shift[1] * h;
+}
+
+namespace {
+
+// Chunks of a fit block: one counter each.
+constexpr int kFitChunks = 64;
+int s_fitCounters[kFitChunks];
+
+// One pixel stricter than the other warps: the sampler's right and lower
+// neighbours stay inside.
+inline bool rawInside(float xs, float ys, float w, float h)
+{
+    return xs >= 0.0f && xs < w - 1.0f && ys >= 0.0f && ys < h - 1.0f;
+}
+
+// One fit trial at the mapping's zoom: true when no border pixel maps
+// outside. The blocks run one after the other and the trial stops at the
+// first block that found one.
+bool fitTrial(const TaskFuncParams &base, int height)
+{
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    const int chunks = std::min(n, kFitChunks);
+    const int blocks = MP_BlockStageBlocks(height, n);
+    int first = 0;
+    for (int k = 0; k < blocks; ++k) {
+        std::fill(s_fitCounters, s_fitCounters + kFitChunks, 0);
+        for (int j = 1; j <= chunks; ++j) {
+            const int end = MP_BlockStageTaskEnd(j, k, blocks, height, chunks);
+            if (end <= first)
+                continue;
+            TaskFuncParams params = base;
+            params.SetRange(first, end);
+            params.SetPart(j - 1);
+            C_AddTask(MP_Coord_calcPixelRAWGeometry, params);
+            first = end;
+        }
+        C_WaitTasks();
+        int outside = 0;
+        for (int c = 0; c < chunks; ++c)
+            outside += s_fitCounters[c];
+        if (outside != 0)
+            return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SWarpMapping &m = *block->warp;
+    const int slot = std::clamp(static_cast<int>(static_cast<uint32_t>(params.part)), 0, kFitChunks - 1);
+    int &counter = m.fitCounters[slot];
+    counter = 0;
+    const int width = block->width, height = block->height;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (int y = params.First(); y < params.End() && counter == 0; ++y) {
+        const int columnStep = (y == 0 || y == height - 1) ? 1 : std::max(width - 1, 1);
+        for (int x = 0; x < width; x += columnStep) {
+            float xs, ys;
+            MP_RAWGeometryPosition(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys);
+            if (!rawInside(xs, ys, w, h))
+                ++counter;
+        }
+    }
+}
+
+void MP_Task_calcPixelRAWGeometry(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SWarpMapping &m = *block->warp;
+    const int width = block->width, height = block->height;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const size_t step = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        uint16_t *out = block->DestinationRow(y);
+        for (int x = 0; x < width; ++x, out += step) {
+            float xs, ys;
+            MP_RAWGeometryPosition(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys);
+            if (rawInside(xs, ys, w, h))
+                MP_StorePixel(out, MP_tex2D16intBilinear(width, height, block->source, xs, ys));
+            else
+                out[0] = out[1] = out[2] = 0;
+        }
+    }
+}
+
+float MP_RAWGeometryFittedZoom(unsigned width, unsigned height, const MP_Params *p)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    CEngineLocker lock;
+    STaskParamsV &block = TaskParamsV;
+    block = STaskParamsV{};
+    block.width = static_cast<int>(width);
+    block.height = static_cast<int>(height);
+    block.warp = &s_mapping;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, const_cast<MP_Params *>(p));
+    float trial = 5.01f, step = 5.0f, fitted = 5.01f;
+    for (int t = 0; t < 20; ++t) {
+        MP_RAWGeometryMapping(p, w, h, 0.0f, &s_mapping);
+        // The trial is the whole zoom: the zoom slider is added only after the fit.
+        s_mapping.zoom = trial;
+        s_mapping.inverseZoom = 1.0f / trial;
+        s_mapping.fitCounters = s_fitCounters;
+        if (fitTrial(params, static_cast<int>(height))) {
+            fitted = trial;
+            trial -= std::fabs(step);
+        } else {
+            trial += std::fabs(step);
+        }
+        step *= 0.5f;
+    }
+    return fitted;
+}
+
+MP_WARP_ENTRY(MP_calcPixelRAWGeometry)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const size_t bytes = static_cast<size_t>(dstItemSize) * width * height;
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
+    if (!scratch)
+        return -1;
+    CEngineLocker lock;
+    const float fitted = MP_TruncToInt(p->p[8][0]) != 0 ? MP_RAWGeometryFittedZoom(width, height, p) : 1.0f;
+    MP_RAWGeometryMapping(p, w, h, fitted, &s_mapping);
+    STaskParamsV &block = TaskParamsV;
+    block = STaskParamsV{};
+    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
+    block.warp = &s_mapping;
+    MP_RunMainPass(MP_Task_calcPixelRAWGeometry, MP_MakeTaskParams(&block, p), static_cast<int>(height), 1);
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return MP_RESULT_CANCELLED;
+    MP_RunCopyStage(dst, scratch, bytes);
+    return 0;
+}
+
+// --- chromatic zoom -------------------------------------------------------------------------
+
+namespace {
+
+template <bool Full>
+void chromaticZoomRows(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const SWarpMapping &m = *block->warp;
+    const int width = block->width, height = block->height;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    const float diag = std::sqrt(w * w + h * h);
+    const float inverse = 1.0f / m.zoom;
+    const size_t step = block->DestinationStep();
+    using Sampler = float (*)(int, int, const uint16_t *, float, float);
+    const Sampler samplers[3] = {MP_tex2D16intBilinearR, MP_tex2D16intBilinearG, MP_tex2D16intBilinearB};
+    for (int y = params.First(); y < params.End(); ++y) {
+        uint16_t *out = block->DestinationRow(y);
+        const float fy = static_cast<float>(y);
+        for (int x = 0; x < width; ++x, out += step) {
+            const uint16_t *in = block->SourcePixel(x, y);
+            float o = 1.0f;
+            if (Full && p->geometry_needed != 0)
+                o = MP_calcGeometryMethodOpacity(x, y, width, height, block->geometry_row, p);
+            if (Full && !(o > 0.0f)) {
+                MP_WriteSourcePixel(in, out);
+                continue;
+            }
+            const float fx = static_cast<float>(x);
+            const float dx = fx - m.cx, dy = fy - m.cy;
+            const float rr = std::sqrt(dx * dx + dy * dy) / diag;
+            float value[3];
+            for (int c = 0; c < 3; ++c) {
+                const float scale = rr * m.channelScale[c] + 1.0f;
+                const float xc = dx * scale * inverse + m.cx;
+                const float yc = scale * dy * inverse + m.cy;
+                value[c] = MP_WarpInside(xc, yc, w, h) ? samplers[c](width, height, block->source, xc, yc) : 0.0f;
+            }
+            const MP_RGBf e{value[0], value[1], value[2]};
+            if (Full)
+                MP_FinishPixel(in, e, block->layer_method, block->opacity, o, out);
+            else
+                MP_StorePixel(out, e);
+        }
+    }
+}
+
+} // namespace
+
+void MP_Task_calcPixelChromaticZoomReduced(TaskFuncParams params) { chromaticZoomRows<false>(params); }
+void MP_Task_calcPixelChromaticZoom(TaskFuncParams params) { chromaticZoomRows<true>(params); }
+
+MP_WARP_ENTRY(MP_calcPixelChromaticZoom)
+{
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    SWarpMapping m;
+    // Rows 0, 1, 2 scale green, blue and red; channelScale is red, green, blue.
+    const int rows[3] = {2, 0, 1};
+    float largest = 0.0f;
+    for (int c = 0; c < 3; ++c) {
+        const float d = slider(p, rows[c]) - 0.5f;
+        m.channelScale[c] = MP_sign(d) * d * d * 2.0f * 0.05f;
+        if (d > 0.0f)
+            largest = std::max(largest, 4.0f * d * d);
+    }
+    m.zoom = 1.0f + 0.015f * largest;
+    setCentre(m, p, 4, w, h);
+    return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
+                           {nullptr, MP_Task_calcPixelChromaticZoomReduced, MP_Task_calcPixelChromaticZoom, 5, 6});
+}
