@@ -504,7 +504,7 @@ const std::vector<SOperatorEntry> &OperatorEntries()
     static const std::vector<SOperatorEntry> entries = [] {
         std::vector<SOperatorEntry> all = kEntries;
         for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, AverageDenoiseEntries, MorphologyEntries, MedianEntries, SmoothEntries, WindowDenoiseEntries, SkySmoothEntries, HDRTableEntries, HDRWindowEntries,
-                           HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries}) {
+                           HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries, ColourBlendEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }
@@ -559,6 +559,12 @@ int RunEntry(const SOperatorEntry &entry, const CPicture &src, CPicture &dst, MP
     if (entry.mustRunInPlace) {
         dst = src;
         return RunOperatorInPlace(entry.kernel, dst, p);
+    }
+    if (entry.unprocessed) {
+        dst = src;
+        CPicture original = src;
+        entry.unprocessed(original);
+        return RunOperator(entry.kernel, original, dst, p);
     }
     if (entry.readsDestination || entry.sourceIgnored)
         dst = src;

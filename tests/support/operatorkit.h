@@ -42,6 +42,13 @@ struct SOperatorEntry
     // of the kit's picture stays as it was). Such an operator has no neutral
     // settings, no layer row and never runs in place.
     bool weightMap = false;
+    // Blends the destination's processed picture with an unprocessed one
+    // given as the source: the kit's picture is put into the destination as
+    // the processed picture, and the source argument is this function of it.
+    void (*unprocessed)(CPicture &picture) = nullptr;
+    // The effect grows from the top row to the bottom: a flat picture stays
+    // flat along each row only.
+    bool rowGradient = false;
 };
 
 // Names the entry in test output.
@@ -71,6 +78,7 @@ std::vector<SOperatorEntry> HDRDetailEntries();
 std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
+std::vector<SOperatorEntry> ColourBlendEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

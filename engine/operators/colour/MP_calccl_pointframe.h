@@ -1,0 +1,117 @@
+#pragma once
+// The frame of the colour point operators: an operator made of a table stage
+// (optional) and a main pass whose result per pixel depends on that pixel
+// alone. Shared by the operator files of this folder; not part of the
+// engine's interface.
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+
+#include <cstdint>
+
+namespace mp_colour_point {
+
+// The tasks of a point operator: its table stage (null: none) and its two
+// main tasks.
+struct SPointTasks
+{
+    MP_TaskFunction table;
+    MP_TaskFunction reduced;
+    MP_TaskFunction full;
+};
+
+// The frame every point entry shares: region shapes, the run block's pictures
+// and layer fields, the operator's own values (setUp), the table stage, then
+// the main pass with the reduced task at a plain layer without shapes and the
+// full task otherwise.
+template <typename SetUp>
+int runPointOperator(const char *kernel, const SPointTasks &tasks, unsigned width, unsigned height,
+                     const uint16_t *src, uint16_t *dst, unsigned srcItemSize, unsigned dstItemSize, MP_Params *p,
+                     int layerRow, int geometryRow, SetUp setUp)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width);
+    const int h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    if (MP_calcPrepareGeometry(w, h, geometryRow, p) != 0)
+        return -1;
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    MP_SetLayerFields(block, p, layerRow);
+    setUp(block);
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    if (tasks.table)
+        MP_RunTableStage(tasks.table, params);
+    MP_RunColourMainPass(MP_IsFullBlend(p, layerRow) ? tasks.full : tasks.reduced, params, h,
+                         MP_ColourProgressEvery(kernel));
+    // A cancelled pass has dropped its tasks and writes nothing more; callers
+    // learn of the cancel from the request itself.
+    return 0;
+}
+
+// Shared row loop: Colour gives the unclamped result of a pixel; the reduced
+// task stores it (the store clamps to 0..1 and maps NaN to 0), the full task
+// blends it over the source with the layer row and the region shapes of
+// GeometryRow (row 3 of most point operators, behind layer row 2).
+template <typename Colour, bool Full, int GeometryRow = 3>
+void pointRows(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const Colour colour(p, block);
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            if constexpr (!Full) {
+                MP_StorePixel(d, colour(s));
+            } else {
+                float w = 1.0f;
+                if (p->geometry_needed != 0) {
+                    w = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, GeometryRow, p);
+                    if (!(w > 0.0f)) {
+                        MP_FinishPixel(s, MP_RGBf{}, block->layer_method, block->opacity, w, d);
+                        continue;
+                    }
+                }
+                MP_FinishPixel(s, colour(s), block->layer_method, block->opacity, w, d);
+            }
+        }
+    }
+}
+
+// The reduced row loop of operators that work on the 16-bit levels
+// themselves: Levels gives the result on the 0..65535 scale, stored truncated
+// and held to the range (NaN giving 0).
+template <typename Levels>
+void levelRows(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const Levels levels(p, block);
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const MP_RGBf v = levels(s);
+            d[0] = MP_StoreLevel(v.r);
+            d[1] = MP_StoreLevel(v.g);
+            d[2] = MP_StoreLevel(v.b);
+        }
+    }
+}
+
+// Fixed-point luminance weight of a channel; a NaN weight counts as 0.
+inline int64_t fixedWeight(float lum) { return MP_TruncToInt(16384.0f * lum); }
+
+} // namespace mp_colour_point
