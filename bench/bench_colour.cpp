@@ -21,6 +21,10 @@ namespace {
 const char *const kKernels[] = {
     "MP_calcPixelReExposePicture",   "MP_calcPixelSyntheticExposePicture", "MP_calcPixelColorIntensity",
     "MP_calcPixelGradationLagrange", "MP_calcPixelHistogramEqualize",      "MP_calcPixelLightShadow",
+    // Colour blends, colour effects and per-channel levels.
+    "MP_calcPixelColorMix", "MP_calcPixelColorFilter", "MP_calcPixelColorTint", "MP_calcPixelOriginalBlend",
+    "MP_calcPixelColorSolarize", "MP_calcPixelRedEyes", "MP_calcPixelUnderWater", "MP_calcPixelWeighedRGB",
+    "MP_calcPixelRGBTransform", "MP_calcPixelAutoRGBTransform",
 };
 
 const SColourPreset &Preset(const char *kernel)
