@@ -210,7 +210,8 @@ inline const std::vector<SColourPreset> &ColourPresets()
          }},
         {"MP_calcPixelRGBTransform",
          [](MP_Params &p) {
-             const float rows[9] = {0.05f, 0.45f, 0.95f, 0.03f, 0.5f, 1.0f, 0.0f, 0.55f, 0.9f}; // warmer, darker blue
+             // Red lifted, blue held down: warmer. A gamma slider above 0.5 brightens.
+             const float rows[9] = {0.0f, 0.56f, 0.95f, 0.02f, 0.5f, 1.0f, 0.05f, 0.45f, 1.0f};
              for (int r = 0; r < 9; ++r)
                  p.p[r][0] = rows[r];
              PresetLayer(p, 9);

@@ -198,14 +198,12 @@ struct SolarizeColour
         }
         if (!(w > 0.0f && l > 0.0f))
             return x;
-        const float n = 1.0f / MP_sqrt(x.r * x.r + x.g * x.g + x.b * x.b + 0.001f);
-        const float yr = x.r * n;
-        const float yg = x.g * n;
-        const float yb = x.b * n;
-        const float b = w <= 1.0f ? w : 2.0f - w;
+        // The colour direction x / |x| scaled so that its largest channel
+        // becomes b: the length cancels, so x b / max(x) without the root.
         // The largest channel of a pixel with luminance above 0 is above 0.
-        const float f = b / MP_max(MP_max(yr, yg), yb);
-        return MP_RGBf{yr * f, yg * f, yb * f};
+        const float b = w <= 1.0f ? w : 2.0f - w;
+        const float f = b / MP_max(MP_max(x.r, x.g), x.b);
+        return MP_RGBf{x.r * f, x.g * f, x.b * f};
     }
 };
 
