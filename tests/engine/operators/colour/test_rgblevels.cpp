@@ -1,5 +1,7 @@
 // Per-channel levels: weighed RGB, RGB transform, automatic RGB transform.
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/kernelthreads.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "tests/support/operatorkit.h"
 
@@ -7,6 +9,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <set>
+#include <utility>
 
 namespace {
 
@@ -101,6 +105,32 @@ TEST_F(RGBLevels, WeighedRGBBlackLevels)
     EXPECT_EQ(blackGreen, 192);
     // Blue is one value: more than the share lies at it, nothing below: l = 29999 / 65535.
     EXPECT_NEAR(dst.at(5, 5, 2), 65535.0 / 35536.0, 1.0);
+}
+
+// Each search step is one run of the RGB transform, which ends its share of
+// the progress span with a message at the share's end: the distinct values
+// of the messages count the steps.
+std::set<int> s_progressEnds;
+void recordProgress(int, float progress) { s_progressEnds.insert(static_cast<int>(std::lround(progress * 1e4f))); }
+
+TEST_F(RGBLevels, AutoTransformRunsFiveToElevenSearchSteps)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    for (const auto &[depth, steps] : {std::pair{0.0f, 5}, {1.0f, 11}}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.5f;
+        m_params.p[1][0] = depth;
+        CPicture dst(32, 24);
+        s_progressEnds.clear();
+        MP_SetProgressSink(recordProgress);
+        EXPECT_EQ(MP_UI_executeKernel("MP_calcPixelAutoRGBTransform", 32, 24, src.data(), dst.data(), 6, 6,
+                                      &m_params, 5, 0.0f, 1.0f),
+                  0);
+        MP_SetProgressSink(previous);
+        EXPECT_EQ(static_cast<int>(s_progressEnds.size()), steps) << "depth " << depth;
+        EXPECT_EQ(*s_progressEnds.rbegin(), 10000) << "depth " << depth;
+    }
 }
 
 TEST_F(RGBLevels, AutoTransformSearchSteps)
