@@ -29,12 +29,13 @@ struct MixColour
     {
     }
 
-    MP_RGBf operator()(const uint16_t *s) const
+    template <typename T>
+    SRGB<T> apply(SRGB<T> x) const
     {
-        const MP_RGBf x = MP_LoadPixel(s);
-        const float l = lr * x.r + lg * x.g + lb * x.b;
-        return MP_RGBf{x.r * keep + qr * l, x.g * keep + qg * l, x.b * keep + qb * l};
+        const T l = lr * x.r + lg * x.g + lb * x.b;
+        return SRGB<T>{x.r * keep + qr * l, x.g * keep + qg * l, x.b * keep + qb * l};
     }
+    MP_RGBf operator()(const uint16_t *s) const { return applyToPixel(*this, s); }
 };
 
 // --- Colour filter ------------------------------------------------------------------
@@ -43,35 +44,39 @@ struct MixColour
 constexpr float kFilterWheel[6][3] = {{1.0f, 0.1f, 0.1f}, {1.0f, 1.0f, 0.1f}, {0.1f, 1.0f, 0.1f},
                                       {0.1f, 1.0f, 1.0f}, {0.1f, 0.1f, 1.0f}, {1.0f, 0.1f, 1.0f}};
 
-// One formula on both scales: Full 65535 for the reduced task's raw levels,
-// 1 for the full task's fractions (the floor of the mean is 0.001 in both).
+// One formula on both scales: Raw for the reduced task's 16-bit levels, else
+// the full task's fractions (the floor of the mean is 0.001 in both).
 template <bool Raw>
 struct FilterColour
 {
-    float fr, fg, fb, norm, k, top;
+    float fr, fg, fb, norm, k;
 
     FilterColour(const MP_Params *, const STaskParamsV *block)
-        : fr(block->mix_colour[0]), fg(block->mix_colour[1]), fb(block->mix_colour[2]), k(block->colour_share),
-          top(Raw ? 65535.0f : 1.0f)
+        : fr(block->mix_colour[0]), fg(block->mix_colour[1]), fb(block->mix_colour[2]), k(block->colour_share)
     {
         const float sum = fr + fg + fb;
         norm = sum > 0.0f ? 1.0f / sum : 1.0f;
     }
 
-    MP_RGBf operator()(const uint16_t *s) const
+    template <typename T>
+    SRGB<T> apply(SRGB<T> v) const
     {
-        const MP_RGBf v = Raw ? MP_RGBf{static_cast<float>(s[0]), static_cast<float>(s[1]), static_cast<float>(s[2])}
-                              : MP_LoadPixel(s);
-        const float g = MP_min(top, (fr * v.r + fg * v.g + fb * v.b) * norm);
-        const float m = (v.r + v.g + v.b) * 0.33333f;
-        const float scale = g / MP_max(0.001f, m) * k;
-        const float grey = g * (1.0f - k);
-        if constexpr (Raw)
-            return MP_RGBf{v.r * scale + grey, v.g * scale + grey, v.b * scale + grey};
-        // The full task limits each result before the layer blend.
-        return MP_RGBf{MP_clamp(v.r * scale + grey, 0.0f, 1.0f), MP_clamp(v.g * scale + grey, 0.0f, 1.0f),
-                       MP_clamp(v.b * scale + grey, 0.0f, 1.0f)};
+        const T g = laneMin(MP_Splat<T>(Raw ? 65535.0f : 1.0f), (fr * v.r + fg * v.g + fb * v.b) * norm);
+        const T m = (v.r + v.g + v.b) * 0.33333f;
+        const T scale = g / laneMax(MP_Splat<T>(0.001f), m) * k;
+        const T grey = g * (1.0f - k);
+        SRGB<T> e{v.r * scale + grey, v.g * scale + grey, v.b * scale + grey};
+        if constexpr (!Raw) {
+            // The full task limits each result before the layer blend.
+            const T zero = MP_Splat<T>(0.0f);
+            const T one = MP_Splat<T>(1.0f);
+            e = SRGB<T>{laneSelect(e.r < zero, zero, laneSelect(e.r > one, one, e.r)),
+                        laneSelect(e.g < zero, zero, laneSelect(e.g > one, one, e.g)),
+                        laneSelect(e.b < zero, zero, laneSelect(e.b > one, one, e.b))};
+        }
+        return e;
     }
+    MP_RGBf operator()(const uint16_t *s) const { return applyToPixel(*this, s); }
 };
 
 // --- Colour tint ----------------------------------------------------------------------
@@ -186,64 +191,50 @@ struct SolarizeColour
     {
     }
 
-    MP_RGBf operator()(const uint16_t *s) const
+    template <typename T>
+    SRGB<T> apply(SRGB<T> x) const
     {
-        const MP_RGBf x = MP_LoadPixel(s);
-        const float l = lr * x.r + lg * x.g + lb * x.b;
-        float w = l * e;
-        if (w >= 2.0f) {
-            w -= 2.0f;
-            if (w >= 2.0f)
-                w -= 2.0f;
-        }
-        if (!(w > 0.0f && l > 0.0f))
-            return x;
+        const T l = lr * x.r + lg * x.g + lb * x.b;
+        T w = l * e;
+        // Folded at most twice: a value below 2 after the first fold is
+        // left by the second.
+        w = laneSelect(w >= 2.0f, w - 2.0f, w);
+        w = laneSelect(w >= 2.0f, w - 2.0f, w);
         // The colour direction x / |x| scaled so that its largest channel
         // becomes b: the length cancels, so x b / max(x) without the root.
-        // The largest channel of a pixel with luminance above 0 is above 0.
-        const float b = w <= 1.0f ? w : 2.0f - w;
-        const float f = b / MP_max(MP_max(x.r, x.g), x.b);
-        return MP_RGBf{x.r * f, x.g * f, x.b * f};
+        // The largest channel of a pixel with luminance above 0 is above 0;
+        // other pixels keep their value (their quotient is not used).
+        const T b = laneSelect(w <= 1.0f, w, 2.0f - w);
+        const T top = laneMax(laneMax(x.r, x.g), x.b);
+        const T f = b / laneSelect(top > 0.0f, top, MP_Splat<T>(1.0f));
+        const auto folds = (w > 0.0f) & (l > 0.0f);
+        return SRGB<T>{laneSelect(folds, x.r * f, x.r), laneSelect(folds, x.g * f, x.g),
+                       laneSelect(folds, x.b * f, x.b)};
     }
+    MP_RGBf operator()(const uint16_t *s) const { return applyToPixel(*this, s); }
 };
 
 // --- Red-eye removal ----------------------------------------------------------------------
 
 // Red pulled toward the mean m of green and blue by k = min(1, 0.75 (ratio -
 // r_t)) where red / m exceeds r_t; a mean of 0 divides as 0.001 (pure red
-// turns black at every threshold).
-inline float redEyeRed(float r, float g, float b, float threshold)
-{
-    const float m = (g + b) * 0.5f;
-    const float ratio = r / (m > 0.0f ? m : 0.001f);
-    if (!(ratio > threshold))
-        return r;
-    const float k = MP_min(1.0f, (ratio - threshold) * 0.75f);
-    return r * (1.0f - k) + k * m;
-}
-
-struct RedEyeLevels
-{
-    float threshold;
-    RedEyeLevels(const MP_Params *, const STaskParamsV *block) : threshold(block->effect_value) {}
-    MP_RGBf operator()(const uint16_t *s) const
-    {
-        const float r = s[0];
-        const float g = s[1];
-        const float b = s[2];
-        return MP_RGBf{redEyeRed(r, g, b, threshold), g, b};
-    }
-};
-
+// turns black at every threshold). Raw: 16-bit levels, else fractions.
+template <bool Raw>
 struct RedEyeColour
 {
     float threshold;
     RedEyeColour(const MP_Params *, const STaskParamsV *block) : threshold(block->effect_value) {}
-    MP_RGBf operator()(const uint16_t *s) const
+
+    template <typename T>
+    SRGB<T> apply(SRGB<T> x) const
     {
-        const MP_RGBf x = MP_LoadPixel(s);
-        return MP_RGBf{redEyeRed(x.r, x.g, x.b, threshold), x.g, x.b};
+        const T m = (x.g + x.b) * 0.5f;
+        const T ratio = x.r / laneSelect(m > 0.0f, m, MP_Splat<T>(0.001f));
+        const T k = laneMin(MP_Splat<T>(1.0f), (ratio - threshold) * 0.75f);
+        const T pulled = x.r * (1.0f - k) + k * m;
+        return SRGB<T>{laneSelect(ratio > threshold, pulled, x.r), x.g, x.b};
     }
+    MP_RGBf operator()(const uint16_t *s) const { return applyToPixel(*this, s); }
 };
 
 // --- Under water ------------------------------------------------------------------------
@@ -297,7 +288,7 @@ constexpr int kCurveRow = 1;
 
 // --- Colour mix ---
 
-MP_HOT_TASK void MP_Task_calcPixelColorMixReduced(TaskFuncParams params) { pointRows<MixColour, false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorMixReduced(TaskFuncParams params) { laneRows<MixColour, false>(params); }
 MP_HOT_TASK void MP_Task_calcPixelColorMix(TaskFuncParams params) { pointRows<MixColour, true>(params); }
 
 int MP_calcPixelColorMix(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
@@ -335,7 +326,7 @@ void MP_ColorFilterColour(float h, float dens, float colour[3])
 
 MP_HOT_TASK void MP_Task_calcPixelColorFilterReduced(TaskFuncParams params)
 {
-    levelRows<FilterColour<true>>(params);
+    laneRows<FilterColour<true>, true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelColorFilter(TaskFuncParams params)
 {
@@ -399,7 +390,7 @@ int MP_calcPixelOriginalBlend(unsigned width, unsigned height, const uint16_t *s
 
 MP_HOT_TASK void MP_Task_calcPixelColorSolarizeReduced(TaskFuncParams params)
 {
-    pointRows<SolarizeColour, false>(params);
+    laneRows<SolarizeColour, false>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelColorSolarize(TaskFuncParams params)
 {
@@ -418,8 +409,14 @@ int MP_calcPixelColorSolarize(unsigned width, unsigned height, const uint16_t *s
 
 // --- Red-eye removal ---
 
-MP_HOT_TASK void MP_Task_calcPixelRedEyesReduced(TaskFuncParams params) { levelRows<RedEyeLevels>(params); }
-MP_HOT_TASK void MP_Task_calcPixelRedEyes(TaskFuncParams params) { pointRows<RedEyeColour, true, 2>(params); }
+MP_HOT_TASK void MP_Task_calcPixelRedEyesReduced(TaskFuncParams params)
+{
+    laneRows<RedEyeColour<true>, true>(params);
+}
+MP_HOT_TASK void MP_Task_calcPixelRedEyes(TaskFuncParams params)
+{
+    pointRows<RedEyeColour<false>, true, 2>(params);
+}
 
 int MP_calcPixelRedEyes(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                         unsigned dstItemSize, MP_Params *p)

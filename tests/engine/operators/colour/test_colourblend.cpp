@@ -12,6 +12,7 @@
 #include <functional>
 #include <limits>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -366,6 +367,41 @@ TEST_F(ColourBlend, UnderWaterReferenceBothTasks)
                     ASSERT_NEAR(out.at(x, y, c), expected, 1.0) << x << "," << y << (full ? " full" : "");
                 }
         }
+    }
+}
+
+// The reduced tasks take eight packed pixels at a time and the rest of a row
+// one by one: a row of 16 and a column of 16 (one pixel per row) give the
+// same bits.
+TEST_F(ColourBlend, EightPixelPathEqualsThePixelPath)
+{
+    const CPicture noise = NoisePicture(16, 1, 21);
+    CPicture column(1, 16);
+    column.fill([&](int, int y, int c) { return noise.at(y, 0, c); });
+    const std::pair<const char *, std::function<void(MP_Params &)>> runs[] = {
+        {"MP_calcPixelColorMix", at(2, [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][2] = 0.9f;
+         })},
+        {"MP_calcPixelColorFilter", at(3, [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.2f;
+         })},
+        {"MP_calcPixelColorSolarize", at(1, [](MP_Params &p) { p.p[0][0] = 0.7f; })},
+        {"MP_calcPixelRedEyes", at(1, [](MP_Params &p) { p.p[0][0] = 0.9f; })},
+    };
+    for (const auto &[kernel, settings] : runs) {
+        CPicture row(16, 1);
+        settings(m_params);
+        ASSERT_EQ(RunOperator(kernel, noise, row, m_params), 0);
+        CPicture one(1, 16);
+        settings(m_params);
+        ASSERT_EQ(RunOperator(kernel, column, one, m_params), 0);
+        for (int x = 0; x < 16; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(row.at(x, 0, c), one.at(0, x, c)) << kernel << " pixel " << x;
+        EXPECT_FALSE(row == noise) << kernel;
     }
 }
 
