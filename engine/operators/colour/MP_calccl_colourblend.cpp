@@ -113,15 +113,28 @@ struct TintLevels
     {
     }
 
-    MP_RGBf operator()(const uint16_t *s) const
+    // The curve at the fixed-point luminance of levels that floats hold exactly.
+    float amount(float r, float g, float b) const
     {
-        int64_t y = (wr * s[0] + wg * s[1] + wb * s[2]) >> 14;
+        int64_t y = (wr * static_cast<int64_t>(r) + wg * static_cast<int64_t>(g) + wb * static_cast<int64_t>(b)) >> 14;
         y = y < 0 ? 0 : (y > 65535 ? 65535 : y);
-        const float a = MP_temp_table[y];
-        const float f = 1.0f - a + a * (1.0f - k);
-        const float lift = k * 65535.0f * a;
-        return MP_RGBf{static_cast<float>(s[0]) * f + lift, static_cast<float>(s[1]) * f + lift,
-                       static_cast<float>(s[2]) * f + lift};
+        return MP_temp_table[y];
+    }
+    MP_v8f amount(MP_v8f r, MP_v8f g, MP_v8f b) const
+    {
+        MP_v8f a;
+        for (int i = 0; i < MP_V8; ++i)
+            a[i] = amount(r[i], g[i], b[i]);
+        return a;
+    }
+
+    template <typename T>
+    SRGB<T> apply(SRGB<T> x) const
+    {
+        const T a = amount(x.r, x.g, x.b);
+        const T f = 1.0f - a + a * (1.0f - k);
+        const T lift = k * 65535.0f * a;
+        return SRGB<T>{x.r * f + lift, x.g * f + lift, x.b * f + lift};
     }
 };
 
@@ -352,7 +365,7 @@ void MP_TaskPre1_calcPixelColorTint(TaskFuncParams params)
     MP_cubicSplineTableFromRow(params.First(), params.End(), MP_temp_table, p->p[kCurveRow]);
 }
 
-MP_HOT_TASK void MP_Task_calcPixelColorTintReduced(TaskFuncParams params) { levelRows<TintLevels>(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorTintReduced(TaskFuncParams params) { laneRows<TintLevels, true>(params); }
 MP_HOT_TASK void MP_Task_calcPixelColorTint(TaskFuncParams params) { pointRows<TintColour, true>(params); }
 
 int MP_calcPixelColorTint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

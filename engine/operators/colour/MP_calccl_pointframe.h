@@ -89,29 +89,6 @@ void pointRows(TaskFuncParams params)
     }
 }
 
-// The reduced row loop of operators that work on the 16-bit levels
-// themselves: Levels gives the result on the 0..65535 scale, stored truncated
-// and held to the range (NaN giving 0).
-template <typename Levels>
-void levelRows(TaskFuncParams params)
-{
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    const Levels levels(p, block);
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const MP_RGBf v = levels(s);
-            d[0] = MP_StoreLevel(v.r);
-            d[1] = MP_StoreLevel(v.g);
-            d[2] = MP_StoreLevel(v.b);
-        }
-    }
-}
-
 // --- Eight pixels at a time ---------------------------------------------------
 // A colour written once as a template over float (one pixel) and MP_v8f
 // (eight pixels): every lane performs the scalar operations in the same

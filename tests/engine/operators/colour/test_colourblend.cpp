@@ -388,6 +388,13 @@ TEST_F(ColourBlend, EightPixelPathEqualsThePixelPath)
              p.p[1][0] = 0.6f;
              p.p[2][0] = 0.2f;
          })},
+        {"MP_calcPixelColorTint", at(2, [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             for (int i = 0; i < 6; ++i) {
+                 p.p[1][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[1][2 * i + 1] = 0.2f * static_cast<float>(i);
+             }
+         })},
         {"MP_calcPixelColorSolarize", at(1, [](MP_Params &p) { p.p[0][0] = 0.7f; })},
         {"MP_calcPixelRedEyes", at(1, [](MP_Params &p) { p.p[0][0] = 0.9f; })},
     };
