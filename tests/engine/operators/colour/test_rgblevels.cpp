@@ -11,6 +11,7 @@
 #include <cmath>
 #include <set>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -105,6 +106,44 @@ TEST_F(RGBLevels, WeighedRGBBlackLevels)
     EXPECT_EQ(blackGreen, 192);
     // Blue is one value: more than the share lies at it, nothing below: l = 29999 / 65535.
     EXPECT_NEAR(dst.at(5, 5, 2), 65535.0 / 35536.0, 1.0);
+}
+
+// Double-precision reference of weighed RGB, both tasks: per channel the
+// largest level at or below which at most 0.0001 + 0.25 s^1.5 of the pixels
+// lie becomes black, and the channel is stretched from it.
+TEST_F(RGBLevels, WeighedRGBMatchesItsReferenceInBothTasks)
+{
+    const CPicture src = NoisePicture(32, 24, 13);
+    const double strengths[3] = {0.2, 0.6, 1.0};
+    double black[3];
+    for (int c = 0; c < 3; ++c) {
+        // At most `allowed` pixels lie at or below every level under the
+        // (allowed + 1)-th smallest value, and more at or below it.
+        std::vector<int> values;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                values.push_back(src.at(x, y, c));
+        std::sort(values.begin(), values.end());
+        const auto allowed = static_cast<size_t>((0.0001 + 0.25 * std::pow(strengths[c], 1.5)) * 768.0);
+        const int level = values[allowed] - 1;
+        black[c] = level < 0 ? 0.0 : level / 65535.0;
+    }
+    for (bool full : {false, true}) {
+        SetOperatorDefaults(&m_params, 3);
+        for (int c = 0; c < 3; ++c)
+            m_params.p[c][0] = static_cast<float>(strengths[c]);
+        if (full)
+            m_params.p[4][0] = 3.0f;
+        CPicture dst(32, 24);
+        ASSERT_EQ(RunOperator("MP_calcPixelWeighedRGB", src, dst, m_params), 0);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const double v = (src.at(x, y, c) / 65535.0 - black[c]) / (1.0 - black[c]);
+                    ASSERT_NEAR(dst.at(x, y, c), 65535.0 * std::clamp(v, 0.0, 1.0), 2.0)
+                        << x << "," << y << " channel " << c << (full ? " full" : "");
+                }
+    }
 }
 
 // Each search step is one run of the RGB transform, which ends its share of
