@@ -21,17 +21,25 @@ constexpr int kLevels = 65536;
 // is taken once per level in the table stage, not once per pixel.
 uint16_t rgbLevels[3][kLevels];
 
-// Counts channel c of every pixel (every `step`-th row and column) into
-// counts, which must hold 65,536 entries, and returns the number of samples.
-int64_t countChannel(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep, int c, int step,
-                     uint32_t *counts)
+// Counts the three channels of every pixel (every `step`-th row and column)
+// in one pass over the picture into counts, which must hold 3 x 65,536
+// entries (red, green, blue), and returns the number of samples.
+int64_t countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep, int step,
+                      uint32_t *counts)
 {
-    std::memset(counts, 0, sizeof(uint32_t) * kLevels);
+    std::memset(counts, 0, sizeof(uint32_t) * 3 * kLevels);
+    uint32_t *red = counts;
+    uint32_t *green = counts + kLevels;
+    uint32_t *blue = counts + 2 * kLevels;
     int64_t n = 0;
     for (unsigned y = 0; y < height; y += static_cast<unsigned>(step)) {
-        const uint16_t *row = picture + static_cast<size_t>(y) * width * pixelStep + c;
-        for (unsigned x = 0; x < width; x += static_cast<unsigned>(step), ++n)
-            ++counts[row[static_cast<size_t>(x) * pixelStep]];
+        const uint16_t *row = picture + static_cast<size_t>(y) * width * pixelStep;
+        for (unsigned x = 0; x < width; x += static_cast<unsigned>(step), ++n) {
+            const uint16_t *v = row + static_cast<size_t>(x) * pixelStep;
+            ++red[v[0]];
+            ++green[v[1]];
+            ++blue[v[2]];
+        }
     }
     return n;
 }
@@ -109,22 +117,23 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
         return -1;
     if (width == 0 || height == 0)
         return 0;
-    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(kLevels);
+    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(3 * static_cast<size_t>(kLevels));
     if (!counts)
         return -1;
-    const int64_t n = static_cast<int64_t>(width) * height;
+    // One pass over the source for the three histograms.
+    const int64_t n = countChannels(src, width, height, srcItemSize / sizeof(uint16_t), 1, counts.get());
     STaskParamsV &block = TaskParamsV;
     for (int c = 0; c < 3; ++c) {
         const float strength = MP_SliderFraction(p->p[c][0]);
         const float fc = 0.0001f + 0.25f * MP_pow(strength, 1.5f);
-        countChannel(src, width, height, srcItemSize / sizeof(uint16_t), c, 1, counts.get());
+        const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
         // The largest level at or below which at most the share fc of the
         // pixels lies; none when more than that are black.
         const int64_t allowed = shareOf(fc, n);
         int64_t sum = 0;
         int level = -1;
         for (int i = 0; i < kLevels; ++i) {
-            sum += counts.get()[i];
+            sum += h[i];
             if (sum > allowed)
                 break;
             level = i;
@@ -234,9 +243,9 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     const size_t dstStep = dstItemSize / sizeof(uint16_t);
     float black[3];
     float white[3];
+    const int64_t n = countChannels(src, width, height, srcStep, 1, counts.get());
     for (int c = 0; c < 3; ++c) {
-        uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
-        const int64_t n = countChannel(src, width, height, srcStep, c, 1, h);
+        const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
         black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n))) * kUnit;
         white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
     }
@@ -257,10 +266,10 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
         // than blending a working copy that no step wrote.
         if (frame.RunStep(MP_calcPixelRGBTransform, src) != 0 || !frame.Running())
             break;
+        const int64_t samples = countChannels(frame.WorkingCopy(), width, height, dstStep, 2, counts.get());
         for (int c = 0; c < 3; ++c) {
-            uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
-            const int64_t n = countChannel(frame.WorkingCopy(), width, height, dstStep, c, 2, h);
-            const int median = firstLevelReaching(h, shareOf(0.5, n));
+            const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
+            const int median = firstLevelReaching(h, shareOf(0.5, samples));
             gamma[c] += target < median ? -delta[c] : delta[c];
             delta[c] *= 0.5f;
         }
