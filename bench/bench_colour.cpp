@@ -26,6 +26,10 @@ const char *const kKernels[] = {
     "MP_calcPixelGammaColor", "MP_calcPixelColorBalance", "MP_calcPixelSigmoidColor", "MP_calcPixelNegative",
     "MP_calcPixelColorGradation", "MP_calcPixelLogColorGradation", "MP_calcPixelSepia", "MP_calcPixelBasicTools",
     "MP_calcPixelWhitebalance", "MP_calcPixelColorExchange", "MP_calcPixelColorTemperature",
+    // Colour blends, colour effects and per-channel levels.
+    "MP_calcPixelColorMix", "MP_calcPixelColorFilter", "MP_calcPixelColorTint", "MP_calcPixelOriginalBlend",
+    "MP_calcPixelColorSolarize", "MP_calcPixelRedEyes", "MP_calcPixelUnderWater", "MP_calcPixelWeighedRGB",
+    "MP_calcPixelRGBTransform", "MP_calcPixelAutoRGBTransform",
 };
 
 const SColourPreset &Preset(const char *kernel)

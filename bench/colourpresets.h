@@ -256,6 +256,74 @@ inline const std::vector<SColourPreset> &ColourPresets()
              PresetCurve(p, 1, 1.0f);
              PresetLayer(p, 2);
          }},
+        // --- Colour blends, colour effects and per-channel levels ---
+        {"MP_calcPixelColorMix",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f; // half way to a warm brown monochrome
+             p.p[1][2] = 0.8f;
+             p.p[1][3] = 0.55f;
+             p.p[1][4] = 0.3f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelColorFilter",
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f / 12.0f; // orange: darker skies in black and white
+             p.p[1][0] = 0.25f;
+             p.p[2][0] = 1.0f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelColorTint",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             const float y[6] = {0.2f, 0.4f, 0.6f, 0.8f, 0.9f, 1.0f}; // lifts the lights most
+             for (int i = 0; i < 6; ++i) {
+                 p.p[1][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[1][2 * i + 1] = y[i];
+             }
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelOriginalBlend",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.75f; // half way back to the unprocessed picture
+             PresetCurve(p, 1, 1.0f);
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelColorSolarize",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelRedEyes",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelUnderWater",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelWeighedRGB",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.3f;
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelRGBTransform",
+         [](MP_Params &p) {
+             // Red lifted, blue held down: warmer. A gamma slider above 0.5 brightens.
+             const float rows[9] = {0.0f, 0.56f, 0.95f, 0.02f, 0.5f, 1.0f, 0.05f, 0.45f, 1.0f};
+             for (int r = 0; r < 9; ++r)
+                 p.p[r][0] = rows[r];
+             PresetLayer(p, 9);
+         }},
+        {"MP_calcPixelAutoRGBTransform",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.45f;
+             p.p[1][0] = 0.5f;
+             PresetLayer(p, 2);
+         }},
     };
     return runs;
 }

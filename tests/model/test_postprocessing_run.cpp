@@ -1231,6 +1231,56 @@ TEST_F(PostProcessingRunReal, BuiltOperatorsEqualTheOperatorsRunByHand)
     EXPECT_TRUE(result == b) << "the run differs from the operators run by hand";
 }
 
+// A preset naming the blend with the unprocessed picture gets the copy of
+// the picture made before the chain: after a solarisation, the blend at 1
+// with a curve at 1 brings that picture back.
+TEST_F(PostProcessingRunReal, OriginalBlendReadsThePictureBeforeTheChain)
+{
+    SOperator solarize;
+    solarize.strKernel = QStringLiteral("MP_calcPixelColorSolarize");
+    solarize.bActive = true;
+    solarize.Parameters.resize(3);
+    solarize.Parameters[0].pfValues[0] = 0.5f;
+    solarize.Parameters[1].pfValues[1] = 100.0f;
+    for (float amount : {1.0f, 0.75f}) {
+        SOperator blend;
+        blend.strKernel = QStringLiteral("MP_calcPixelOriginalBlend");
+        blend.bActive = true;
+        blend.Parameters.resize(4);
+        blend.Parameters[0].pfValues[0] = amount;
+        for (int i = 0; i < 6; ++i) {
+            blend.Parameters[1].pfValues[2 * i] = 0.2f * static_cast<float>(i);
+            blend.Parameters[1].pfValues[2 * i + 1] = 1.0f;
+        }
+        blend.Parameters[2].pfValues[1] = 100.0f;
+        CPostProcessing preset;
+        preset.m_Operators = {solarize, blend};
+        const std::vector<uint16_t> result = Run(preset);
+
+        std::vector<uint16_t> b = m_picture;
+        OpenCLManager *m = OpenCLManager::getInstance();
+        for (const SOperator *op : {&solarize, &blend}) {
+            MP_Params r;
+            Common(r);
+            for (size_t g = 0; g < op->Parameters.size(); ++g)
+                std::memcpy(r.p[g], op->Parameters[g].pfValues, sizeof(r.p[g]));
+            const std::string kernel = op->strKernel.toStdString();
+            const uint16_t *source = op == &blend ? m_picture.data() : b.data();
+            ASSERT_EQ(m->executeKernel(kernel.c_str(), kSide, kSide, source, b.data(), 6, 6, &r, -1, 0, 0, true, true),
+                      0);
+        }
+        NeutralPassByHand(b.data());
+        EXPECT_NE(b, m_picture);
+        EXPECT_TRUE(result == b) << "amount " << amount;
+        if (amount == 1.0f) {
+            // The unprocessed picture came back: only the neutral pass remains.
+            std::vector<uint16_t> plain = m_picture;
+            NeutralPassByHand(plain.data());
+            EXPECT_LE(std::abs(static_cast<int>(result[1234]) - static_cast<int>(plain[1234])), 2);
+        }
+    }
+}
+
 TEST_F(PostProcessingRunReal, AbsentOperatorChangesNothingAndIsLogged)
 {
     ASSERT_FALSE(CPostProcessing::IsKernelBuilt("MP_calcPixelOilpaint"));

@@ -505,7 +505,8 @@ const std::vector<SOperatorEntry> &OperatorEntries()
         std::vector<SOperatorEntry> all = kEntries;
         for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, AverageDenoiseEntries, MorphologyEntries, MedianEntries, SmoothEntries, WindowDenoiseEntries, SkySmoothEntries, HDRTableEntries, HDRWindowEntries,
                            HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries,
-                           GeometryEntries, WarpEntries, ColourToneEntries}) {
+                           GeometryEntries, WarpEntries, ColourToneEntries,
+                           ColourBlendEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }
@@ -560,6 +561,12 @@ int RunEntry(const SOperatorEntry &entry, const CPicture &src, CPicture &dst, MP
     if (entry.mustRunInPlace) {
         dst = src;
         return RunOperatorInPlace(entry.kernel, dst, p);
+    }
+    if (entry.unprocessed) {
+        dst = src;
+        CPicture original = src;
+        entry.unprocessed(original);
+        return RunOperator(entry.kernel, original, dst, p);
     }
     if (entry.readsDestination || entry.sourceIgnored)
         dst = src;

@@ -46,6 +46,13 @@ struct SOperatorEntry
     // a fading reflection, a frame or border): a flat picture need not stay
     // flat.
     bool positional = false;
+    // Blends the destination's processed picture with an unprocessed one
+    // given as the source: the kit's picture is put into the destination as
+    // the processed picture, and the source argument is this function of it.
+    void (*unprocessed)(CPicture &picture) = nullptr;
+    // The effect grows from the top row to the bottom: a flat picture stays
+    // flat along each row only.
+    bool rowGradient = false;
 };
 
 // Names the entry in test output.
@@ -78,6 +85,7 @@ std::vector<SOperatorEntry> ToneMappingIterEntries();
 std::vector<SOperatorEntry> GeometryEntries();
 std::vector<SOperatorEntry> WarpEntries();
 std::vector<SOperatorEntry> ColourToneEntries();
+std::vector<SOperatorEntry> ColourBlendEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

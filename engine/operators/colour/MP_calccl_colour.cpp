@@ -23,6 +23,17 @@ void MP_RegisterColourOperators()
     MP_RegisterKernel("MP_calcPixelColorSpaceConversion", MP_calcPixelColorSpaceConversion);
     MP_RegisterKernel("MP_calcPixelSyntheticExposePicture", MP_calcPixelSyntheticExposePicture);
     MP_RegisterKernel("MP_calcPixelReExposePicture", MP_calcPixelReExposePicture);
+    // --- Colour blends, colour effects and per-channel levels ---
+    MP_RegisterKernel("MP_calcPixelColorMix", MP_calcPixelColorMix);
+    MP_RegisterKernel("MP_calcPixelColorFilter", MP_calcPixelColorFilter);
+    MP_RegisterKernel("MP_calcPixelColorTint", MP_calcPixelColorTint);
+    MP_RegisterKernel("MP_calcPixelOriginalBlend", MP_calcPixelOriginalBlend);
+    MP_RegisterKernel("MP_calcPixelColorSolarize", MP_calcPixelColorSolarize);
+    MP_RegisterKernel("MP_calcPixelRedEyes", MP_calcPixelRedEyes);
+    MP_RegisterKernel("MP_calcPixelUnderWater", MP_calcPixelUnderWater);
+    MP_RegisterKernel("MP_calcPixelWeighedRGB", MP_calcPixelWeighedRGB);
+    MP_RegisterKernel("MP_calcPixelRGBTransform", MP_calcPixelRGBTransform);
+    MP_RegisterKernel("MP_calcPixelAutoRGBTransform", MP_calcPixelAutoRGBTransform);
     // --- Levels, tone curves, toning and the load pre-pass ---
     MP_RegisterKernel("MP_calcPixelmanualbwpoint", MP_calcPixelmanualbwpoint);
     MP_RegisterKernel("MP_calcPixelManualRGBpoint", MP_calcPixelManualRGBpoint);

@@ -505,3 +505,100 @@ void MP_TaskPre1_calcPixelColorTemperature(TaskFuncParams params);
 void MP_TaskPre2_calcPixelColorTemperature(TaskFuncParams params);
 void MP_Task_calcPixelColorTemperatureReduced(TaskFuncParams params);
 void MP_Task_calcPixelColorTemperature(TaskFuncParams params);
+
+// --- Colour blends and colour effects -----------------------------------------
+// Point operators on the colour frame's main pass: reduced task at a plain
+// layer without shapes, full task (layer method, opacity, region shapes)
+// otherwise. Sliders are held to 0..1. Allocate nothing; 0, or -1 when the
+// region shapes cannot be prepared (dst untouched).
+
+// Mixes the pixel with the colour p[1][2..4] carried at its luminance, by
+// strength p[0][0] (a black colour counts as grey). Layer row 2, shapes row 3.
+// src and dst may be the same.
+int MP_calcPixelColorMix(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// A coloured filter: hue position p[0][0] on the six-colour wheel, density
+// p[1][0] (0.25: the wheel colour), grey share p[2][0]. Layer row 3, shapes
+// row 4. src and dst may be the same.
+int MP_calcPixelColorFilter(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Lightens toward white by amount p[0][0] times the curve of row 1 over the
+// luminance. Layer row 2, shapes row 3. src and dst may be the same.
+int MP_calcPixelColorTint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// READS ITS DESTINATION: dst holds the processed picture on entry, src the
+// unprocessed one. The result u + a m (o - u), a = 2 p[0][0] - 1 (0.5
+// neutral), m the curve of row 1 over the processed luminance, is written
+// back into dst; pixels the shapes leave out keep their processed value.
+// Layer row 2 (blended over the processed picture), shapes row 3.
+int MP_calcPixelOriginalBlend(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Folds the luminance through a triangle wave of frequency 5 p[0][0] + 0.999
+// and recolours the pixel at the folded brightness. Layer row 1, shapes row 2.
+int MP_calcPixelColorSolarize(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Pulls red toward the mean of green and blue where red exceeds (1 - p[0][0])
+// x 5 times that mean. Layer row 1, shapes row 2.
+int MP_calcPixelRedEyes(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                        unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Absorbs red, then green, then blue with the water depth p[0][0] growing by
+// 0.2 from the top row to the bottom. Layer row 1, shapes row 2.
+int MP_calcPixelUnderWater(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+// Table stages: the curve of row 1 into MP_temp_table (tint) and
+// MP_temp2_table (original blend).
+void MP_TaskPre1_calcPixelColorTint(TaskFuncParams params);
+void MP_TaskPre2_calcPixelOriginalBlend(TaskFuncParams params);
+void MP_Task_calcPixelColorMixReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorMix(TaskFuncParams params);
+void MP_Task_calcPixelColorFilterReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorFilter(TaskFuncParams params);
+void MP_Task_calcPixelColorTintReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorTint(TaskFuncParams params);
+void MP_Task_calcPixelOriginalBlendReduced(TaskFuncParams params);
+void MP_Task_calcPixelOriginalBlend(TaskFuncParams params);
+void MP_Task_calcPixelColorSolarizeReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorSolarize(TaskFuncParams params);
+void MP_Task_calcPixelRedEyesReduced(TaskFuncParams params);
+void MP_Task_calcPixelRedEyes(TaskFuncParams params);
+void MP_Task_calcPixelUnderWaterReduced(TaskFuncParams params);
+void MP_Task_calcPixelUnderWater(TaskFuncParams params);
+
+// The filter colour of the colour filter for hue position h and density
+// slider dens (both held to 0..1), red, green, blue.
+void MP_ColorFilterColour(float h, float dens, float colour[3]);
+
+// --- Per-channel levels ---------------------------------------------------------
+
+// Stretches each channel so that the level below which 0.0001 + 0.25 s^1.5 of
+// its pixels lie becomes black (strengths s of red, green, blue in
+// p[0..2][0]). Layer row 3, shapes row 4. src and dst may be the same. -1
+// when the working copy cannot be had (dst untouched), otherwise 0.
+int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Black point, gamma (0.5 neutral) and white point per channel: red p[0..2][0],
+// green p[3..5][0], blue p[6..8][0]. Layer row 9, shapes row 10. src and dst
+// may be the same. -1 when the scratch picture cannot be had (dst
+// untouched), otherwise 0.
+int MP_calcPixelRGBTransform(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Black and white points measured per channel (0.25 % and 99.999 % of the
+// pixels) and a gamma searched in int(6 p[1][0]) + 5 steps of the RGB
+// transform so that the channel's median approaches p[0][0]. Layer row 2,
+// shapes row 3. src and dst may be the same. -1 with dst untouched when a
+// buffer cannot be had or a transform step fails, otherwise 0.
+int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Search steps of the automatic RGB transform for a depth slider (5..11).
+int MP_AutoRGBTransformSteps(float depth);
+
+// Stretch pass of weighed RGB: channel block.level_channel of the task's rows
+// from the source into block.working.
+void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params);
+// Main task of the RGB transform: every channel through its level table into
+// block.destination.
+void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params);
+// Level of value v (0..65535) through the RGB transform of black point b,
+// white point w and exponent e.
+uint16_t MP_RGBTransformLevel(int v, float b, float w, float e);

@@ -16,6 +16,8 @@
 #include "engine/operators/MP_calccl_stages.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 
+#include <cstdint>
+
 // Slider `index` of parameter row `row` held to 0..1 (NaN gives 0): presets,
 // projects and add-ons can carry any number, and the colour formulas are
 // defined on 0..1 only.
@@ -120,3 +122,107 @@ void MP_ColourPointRows(TaskFuncParams params)
         }
     }
 }
+
+namespace mp_colour_point {
+
+// --- Eight pixels at a time ---------------------------------------------------
+// A colour written once as a template over float (one pixel) and MP_v8f
+// (eight pixels): every lane performs the scalar operations in the same
+// order, so both give the same bits. The comparisons are MP_min's and
+// MP_max's.
+
+inline float laneSelect(bool m, float a, float b) { return m ? a : b; }
+inline MP_v8f laneSelect(MP_v8i m, MP_v8f a, MP_v8f b) { return m ? a : b; }
+template <typename T>
+inline T laneMin(T a, T b)
+{
+    return laneSelect(a <= b, a, b);
+}
+template <typename T>
+inline T laneMax(T a, T b)
+{
+    return laneSelect(a >= b, a, b);
+}
+
+template <typename T>
+struct SRGB
+{
+    T r;
+    T g;
+    T b;
+};
+
+// The 16-bit store of a value on either scale (Raw: levels, else fractions):
+// truncated, held to the range, NaN giving 0, as MP_StoreLevel and
+// MP_StoreChannel store it.
+template <bool Raw>
+inline MP_v8i laneStore(MP_v8f v)
+{
+    const MP_v8f top = MP_Splat<MP_v8f>(Raw ? 65535.0f : 1.0f);
+    MP_v8f c = laneSelect(v > 0.0f, v, MP_Splat<MP_v8f>(0.0f));
+    c = laneSelect(c >= top, top, c);
+    return __builtin_convertvector(Raw ? c : 65535.0f * c, MP_v8i);
+}
+
+// Channel k of eight packed three-channel pixels as floats.
+inline MP_v8f packedChannelLanes(const uint16_t *p, int k)
+{
+    return MP_v8f{static_cast<float>(p[k]),      static_cast<float>(p[3 + k]),  static_cast<float>(p[6 + k]),
+                  static_cast<float>(p[9 + k]),  static_cast<float>(p[12 + k]), static_cast<float>(p[15 + k]),
+                  static_cast<float>(p[18 + k]), static_cast<float>(p[21 + k])};
+}
+
+// The reduced row loop of a colour with apply(SRGB<T>) on the scale Raw
+// says: eight packed pixels at a time where source and destination hold
+// three channels per pixel, one at a time for the rest of the row.
+template <typename Colour, bool Raw>
+void laneRows(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const Colour colour(p, block);
+    const float scale = Raw ? 1.0f : MP_INV65535;
+    const int lanesEnd = srcStep == 3 && dstStep == 3 ? block->width - block->width % MP_V8 : 0;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        int x = 0;
+        for (; x < lanesEnd; x += MP_V8, s += 3 * MP_V8, d += 3 * MP_V8) {
+            SRGB<MP_v8f> v{packedChannelLanes(s, 0) * scale, packedChannelLanes(s, 1) * scale,
+                           packedChannelLanes(s, 2) * scale};
+            v = colour.apply(v);
+            const MP_v8i o[3] = {laneStore<Raw>(v.r), laneStore<Raw>(v.g), laneStore<Raw>(v.b)};
+            for (int i = 0; i < MP_V8; ++i)
+                for (int k = 0; k < 3; ++k)
+                    d[3 * i + k] = static_cast<uint16_t>(o[k][i]);
+        }
+        for (; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const SRGB<float> v = colour.apply(SRGB<float>{static_cast<float>(s[0]) * scale,
+                                                           static_cast<float>(s[1]) * scale,
+                                                           static_cast<float>(s[2]) * scale});
+            if constexpr (Raw) {
+                d[0] = MP_StoreLevel(v.r);
+                d[1] = MP_StoreLevel(v.g);
+                d[2] = MP_StoreLevel(v.b);
+            } else {
+                MP_StorePixel(d, MP_RGBf{v.r, v.g, v.b});
+            }
+        }
+    }
+}
+
+// The colour of one pixel for pointRows, from the template apply.
+template <typename Colour>
+inline MP_RGBf applyToPixel(const Colour &colour, const uint16_t *s)
+{
+    const MP_RGBf x = MP_LoadPixel(s);
+    const SRGB<float> v = colour.apply(SRGB<float>{x.r, x.g, x.b});
+    return MP_RGBf{v.r, v.g, v.b};
+}
+
+// Fixed-point luminance weight of a channel; a NaN weight counts as 0.
+inline int64_t fixedWeight(float lum) { return MP_TruncToInt(16384.0f * lum); }
+
+} // namespace mp_colour_point

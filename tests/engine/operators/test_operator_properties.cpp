@@ -90,7 +90,7 @@ TEST_P(OperatorProperties, FlatPictureStaysFlat)
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) {
-                    ASSERT_EQ(dst.at(x, y, c), dst.at(0, 0, c)) << w << "x" << h;
+                    ASSERT_EQ(dst.at(x, y, c), dst.at(0, e.rowGradient ? y : 0, c)) << w << "x" << h;
                     if (e.keepsFlat) {
                         ASSERT_LE(std::abs(dst.at(x, y, c) - src.at(x, y, c)), 1) << w << "x" << h;
                     }

@@ -1,0 +1,279 @@
+// Per-channel levels: weighed RGB (a black point per channel from its
+// histogram), the RGB transform (black point, gamma and white point per
+// channel) and the automatic RGB transform (points measured, gamma searched
+// by halving steps).
+#include "engine/operators/colour/MP_calccl_colour.h"
+
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/operators/colour/MP_calccl_colourrun.h"
+
+#include <cstdint>
+#include <cstring>
+
+namespace {
+
+constexpr float kUnit = 1.5259022e-05f; // 1 / 65535 as the formulas write it
+constexpr int kLevels = 65536;
+
+// The transform's output level of every input level, per channel: the power
+// is taken once per level in the table stage, not once per pixel.
+uint16_t rgbLevels[3][kLevels];
+
+// Counts the three channels of every pixel (every `step`-th row and column)
+// in one pass over the picture into counts, which must hold 3 x 65,536
+// entries (red, green, blue), and returns the number of samples.
+int64_t countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep, int step,
+                      uint32_t *counts)
+{
+    std::memset(counts, 0, sizeof(uint32_t) * 3 * kLevels);
+    uint32_t *red = counts;
+    uint32_t *green = counts + kLevels;
+    uint32_t *blue = counts + 2 * kLevels;
+    int64_t n = 0;
+    for (unsigned y = 0; y < height; y += static_cast<unsigned>(step)) {
+        const uint16_t *row = picture + static_cast<size_t>(y) * width * pixelStep;
+        for (unsigned x = 0; x < width; x += static_cast<unsigned>(step), ++n) {
+            const uint16_t *v = row + static_cast<size_t>(x) * pixelStep;
+            ++red[v[0]];
+            ++green[v[1]];
+            ++blue[v[2]];
+        }
+    }
+    return n;
+}
+
+// The first level whose cumulative count reaches target (65535 when none
+// does, which only a target above the number of samples gives).
+int firstLevelReaching(const uint32_t *counts, int64_t target)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < kLevels; ++i) {
+        sum += counts[i];
+        if (sum >= target)
+            return i;
+    }
+    return kLevels - 1;
+}
+
+// The integer part of f x n in 64 bits: a float product would lose the
+// count's last digits on large pictures.
+inline int64_t shareOf(double f, int64_t n) { return static_cast<int64_t>(f * static_cast<double>(n)); }
+
+void postProgress(float share) { C_AddMessage(_category, _progressstart + share * _progressdelta); }
+
+// Exponent of a gamma slider g (0.5 gives 1, 0 gives 1.99, 1 gives 0.01).
+float transformExponent(float g)
+{
+    const float x = 2.0f * (1.0f - MP_SliderFraction(g)) - 1.0f;
+    return 1.0f + MP_sign(x) * MP_pow(MP_fabs(x), 1.5f) * 0.99f;
+}
+
+void rgbLevelTables(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    for (int c = 0; c < 3; ++c)
+        for (int i = params.First(); i < params.End(); ++i)
+            rgbLevels[c][i] =
+                MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+}
+
+constexpr int kWeighedLayerRow = 3;
+constexpr int kWeighedGeometryRow = 4;
+constexpr int kTransformLayerRow = 9;
+constexpr int kTransformGeometryRow = 10;
+constexpr int kAutoLayerRow = 2;
+constexpr int kAutoGeometryRow = 3;
+
+} // namespace
+
+// --- Weighed RGB ---
+
+void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const int c = block->level_channel;
+    const float l = block->level_black;
+    const float s = block->level_stretch;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *in = block->SourceRow(y) + c;
+        uint16_t *out = block->working + static_cast<size_t>(y) * static_cast<size_t>(block->width) * dstStep + c;
+        for (int x = 0; x < block->width; ++x, in += srcStep, out += dstStep) {
+            const float v = (static_cast<float>(*in) * kUnit - l) * s;
+            *out = v < 0.0f ? 0 : (v > 1.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(65535.0f * v)));
+        }
+    }
+}
+
+int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    CColourComposite frame(width, height, src, dst, srcItemSize, dstItemSize, p, 1);
+    if (!frame.Ready())
+        return -1;
+    if (width == 0 || height == 0)
+        return 0;
+    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(3 * static_cast<size_t>(kLevels));
+    if (!counts)
+        return -1;
+    // One pass over the source for the three histograms.
+    const int64_t n = countChannels(src, width, height, srcItemSize / sizeof(uint16_t), 1, counts.get());
+    STaskParamsV &block = TaskParamsV;
+    for (int c = 0; c < 3; ++c) {
+        const float strength = MP_SliderFraction(p->p[c][0]);
+        const float fc = 0.0001f + 0.25f * MP_pow(strength, 1.5f);
+        const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
+        // The largest level at or below which at most the share fc of the
+        // pixels lies; none when more than that are black.
+        const int64_t allowed = shareOf(fc, n);
+        int64_t sum = 0;
+        int level = -1;
+        for (int i = 0; i < kLevels; ++i) {
+            sum += h[i];
+            if (sum > allowed)
+                break;
+            level = i;
+        }
+        const float l = level < 0 ? 0.0f : static_cast<float>(level) / 65535.0f;
+        block.SetPictures(width, height, src, frame.WorkingCopy(), srcItemSize, dstItemSize);
+        block.working = frame.WorkingCopy();
+        block.level_channel = c;
+        block.level_black = l;
+        block.level_stretch = 1.0f - l > 0.0f ? 1.0f / (1.0f - l) : 1.0f;
+        MP_RunRowStage(MP_TaskPre_calcPixelWeighedRGB, MP_MakeTaskParams(&block, p), static_cast<int>(height));
+    }
+    postProgress(0.5f);
+    const int result = frame.Finish(p, kWeighedLayerRow, kWeighedGeometryRow);
+    postProgress(1.0f);
+    return result == MP_RESULT_CANCELLED ? 0 : result;
+}
+
+// --- RGB transform ---
+
+uint16_t MP_RGBTransformLevel(int v, float b, float w, float e)
+{
+    const float black = 0.975f * b;
+    float x = (static_cast<float>(v) * kUnit - black) / (w - black);
+    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; // NaN counts as 0
+    return MP_StoreLevel(65535.0f * MP_pow(x, e));
+}
+
+MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            d[0] = rgbLevels[0][s[0]];
+            d[1] = rgbLevels[1][s[1]];
+            d[2] = rgbLevels[2][s[2]];
+        }
+    }
+}
+
+int MP_calcPixelRGBTransform(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    if (width == 0 || height == 0)
+        return 0;
+    // The scratch picture is kept between runs, so that a slider move costs
+    // no fresh memory; it is asked for also when the pass writes straight
+    // into the destination, so that a run either has all it may need or
+    // fails before writing.
+    auto *working = static_cast<uint16_t *>(MP_UpdateBuffer(static_cast<size_t>(width) * height * dstItemSize));
+    if (!working) {
+        postProgress(1.0f);
+        return -1;
+    }
+    const int h = static_cast<int>(height);
+    if (MP_calcPrepareGeometry(static_cast<int>(width), h, kTransformGeometryRow, p) != 0) {
+        postProgress(1.0f);
+        return -1;
+    }
+    STaskParamsV &block = TaskParamsV;
+    const bool blend = MP_IsFullBlend(p, kTransformLayerRow);
+    block.SetPictures(width, height, src, blend ? working : dst, srcItemSize, dstItemSize);
+    for (int c = 0; c < 3; ++c) {
+        const float w = 0.999f * MP_SliderFraction(p->p[3 * c + 2][0]) + 0.001f;
+        const float b = 0.999f * MP_SliderFraction(p->p[3 * c][0]);
+        block.rgb_white[c] = w;
+        block.rgb_black[c] = w < b ? w - 0.001f : b;
+        block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
+    }
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(rgbLevelTables, params);
+    const bool completed = MP_RunColourMainPass(MP_Task_calcPixelRGBTransform_reduced, params, h,
+                                                MP_ColourProgressEvery("MP_calcPixelRGBTransform"));
+    if (blend && completed) {
+        block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+        block.working = working;
+        MP_SetLayerFields(block, p, kTransformLayerRow);
+        params = MP_MakeTaskParams(&block, p);
+        params.SetExtraInt(kTransformGeometryRow);
+        MP_RunBlockStage(MP_TaskFinalBlend_calcPixelColour, params, h, false);
+    }
+    postProgress(1.0f);
+    return 0;
+}
+
+// --- Automatic RGB transform ---
+
+int MP_AutoRGBTransformSteps(float depth) { return MP_TruncToInt(6.0f * MP_SliderFraction(depth)) + 5; }
+
+int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
+{
+    CEngineLocker lock;
+    const int steps = MP_AutoRGBTransformSteps(p->p[1][0]);
+    CColourComposite frame(width, height, src, dst, srcItemSize, dstItemSize, p, steps);
+    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(3 * static_cast<size_t>(kLevels));
+    if (!frame.Ready() || !counts)
+        return -1;
+    if (width == 0 || height == 0)
+        return 0;
+    const size_t srcStep = srcItemSize / sizeof(uint16_t);
+    const size_t dstStep = dstItemSize / sizeof(uint16_t);
+    float black[3];
+    float white[3];
+    const int64_t n = countChannels(src, width, height, srcStep, 1, counts.get());
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
+        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n))) * kUnit;
+        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
+    }
+    const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
+    float gamma[3] = {0.5f, 0.5f, 0.5f};
+    float delta[3] = {0.25f, 0.25f, 0.25f};
+    MP_Params &step = frame.StepRecord();
+    for (int k = 0; k < steps; ++k) {
+        for (int c = 0; c < 3; ++c) {
+            step.p[3 * c][0] = black[c];
+            step.p[3 * c + 1][0] = gamma[c];
+            step.p[3 * c + 2][0] = white[c];
+        }
+        step.p[kTransformLayerRow][0] = 0.0f;
+        step.p[kTransformLayerRow][1] = 100.0f;
+        std::memset(step.p[kTransformGeometryRow], 0, sizeof step.p[kTransformGeometryRow]);
+        // A failed step ends the run: Finish then leaves dst as it was rather
+        // than blending a working copy that no step wrote.
+        if (frame.RunStep(MP_calcPixelRGBTransform, src) != 0 || !frame.Running())
+            break;
+        const int64_t samples = countChannels(frame.WorkingCopy(), width, height, dstStep, 2, counts.get());
+        for (int c = 0; c < 3; ++c) {
+            const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
+            const int median = firstLevelReaching(h, shareOf(0.5, samples));
+            gamma[c] += target < median ? -delta[c] : delta[c];
+            delta[c] *= 0.5f;
+        }
+    }
+    const int result = frame.Finish(p, kAutoLayerRow, kAutoGeometryRow);
+    return result == MP_RESULT_CANCELLED ? 0 : result;
+}

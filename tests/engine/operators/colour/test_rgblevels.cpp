@@ -1,0 +1,230 @@
+// Per-channel levels: weighed RGB, RGB transform, automatic RGB transform.
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/kernelthreads.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+class RGBLevels : public COperatorTest
+{
+protected:
+    void transform(float black, float gamma, float white)
+    {
+        SetOperatorDefaults(&m_params, 9);
+        for (int c = 0; c < 3; ++c) {
+            m_params.p[3 * c][0] = black;
+            m_params.p[3 * c + 1][0] = gamma;
+            m_params.p[3 * c + 2][0] = white;
+        }
+    }
+};
+
+// Double-precision model of one level through the transform's sliders.
+double transformModel(int v, double pb, double g, double pw)
+{
+    const double x = 2.0 * (1.0 - g) - 1.0;
+    const double e = 1.0 + (x > 0 ? 1.0 : (x < 0 ? -1.0 : 0.0)) * std::pow(std::fabs(x), 1.5) * 0.99;
+    const double w = 0.999 * pw + 0.001;
+    double b = 0.999 * pb;
+    if (w < b)
+        b = w - 0.001;
+    const double t = std::clamp((v / 65535.0 - 0.975 * b) / (w - 0.975 * b), 0.0, 1.0);
+    return 65535.0 * std::pow(t, e);
+}
+
+TEST_F(RGBLevels, TransformMatchesItsReferenceInBothTasks)
+{
+    const CPicture src = NoisePicture(32, 24, 9);
+    struct
+    {
+        float black, gamma, white;
+    } cases[] = {{0.1f, 0.3f, 0.9f}, {0.0f, 0.8f, 0.6f}, {0.7f, 0.5f, 0.4f} /* white below black */};
+    for (const auto &k : cases)
+        for (bool full : {false, true}) {
+            transform(k.black, k.gamma, k.white);
+            if (full)
+                m_params.p[10][0] = 3.0f;
+            CPicture dst(32, 24);
+            ASSERT_EQ(RunOperator("MP_calcPixelRGBTransform", src, dst, m_params), 0);
+            for (size_t i = 0; i < src.pixels.size(); ++i)
+                ASSERT_NEAR(dst.pixels[i], transformModel(src.pixels[i], k.black, k.gamma, k.white), 2.0)
+                    << i << " black " << k.black << (full ? " full" : "");
+        }
+}
+
+TEST_F(RGBLevels, NeutralTransformReconverts)
+{
+    const CPicture src = RampPicture(32, 24);
+    transform(0.0f, 0.5f, 1.0f);
+    CPicture dst(32, 24);
+    ASSERT_EQ(RunOperator("MP_calcPixelRGBTransform", src, dst, m_params), 0);
+    for (size_t i = 0; i < src.pixels.size(); ++i)
+        ASSERT_EQ(dst.pixels[i], MP_RGBTransformLevel(src.pixels[i], 0.0f, 1.0f, 1.0f));
+    EXPECT_LE(MaxDifference(src, dst), 1);
+    EXPECT_EQ(MP_RGBTransformLevel(257, 0.0f, 1.0f, 1.0f), 256); // the conversion's one level
+}
+
+TEST_F(RGBLevels, WeighedRGBBlackLevels)
+{
+    // Red: a quarter of the pixels at 0 is more than the share 0.0001 of
+    // strength 0, so no level qualifies and red is only reconverted. Green
+    // rises over the picture: strength 1 blackens about a quarter of it.
+    CPicture src(32, 24);
+    src.fill([](int x, int y, int c) {
+        const int i = y * 32 + x;
+        if (c == 0)
+            return static_cast<uint16_t>(i % 4 == 0 ? 0 : 20000 + i * 10);
+        if (c == 1)
+            return static_cast<uint16_t>(1000 + i * 80);
+        return static_cast<uint16_t>(30000);
+    });
+    SetOperatorDefaults(&m_params, 3);
+    m_params.p[0][0] = 0.0f;
+    m_params.p[1][0] = 1.0f;
+    m_params.p[2][0] = 0.0f;
+    CPicture dst(32, 24);
+    ASSERT_EQ(RunOperator("MP_calcPixelWeighedRGB", src, dst, m_params), 0);
+    int blackGreen = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            ASSERT_LE(std::abs(dst.at(x, y, 0) - src.at(x, y, 0)), 1);
+            blackGreen += dst.at(x, y, 1) == 0;
+        }
+    // fc = 0.2501 of 768 pixels: the 192 darkest greens (H <= 192.08).
+    EXPECT_EQ(blackGreen, 192);
+    // Blue is one value: more than the share lies at it, nothing below: l = 29999 / 65535.
+    EXPECT_NEAR(dst.at(5, 5, 2), 65535.0 / 35536.0, 1.0);
+}
+
+// Double-precision reference of weighed RGB, both tasks: per channel the
+// largest level at or below which at most 0.0001 + 0.25 s^1.5 of the pixels
+// lie becomes black, and the channel is stretched from it.
+TEST_F(RGBLevels, WeighedRGBMatchesItsReferenceInBothTasks)
+{
+    const CPicture src = NoisePicture(32, 24, 13);
+    const double strengths[3] = {0.2, 0.6, 1.0};
+    double black[3];
+    for (int c = 0; c < 3; ++c) {
+        // At most `allowed` pixels lie at or below every level under the
+        // (allowed + 1)-th smallest value, and more at or below it.
+        std::vector<int> values;
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                values.push_back(src.at(x, y, c));
+        std::sort(values.begin(), values.end());
+        const auto allowed = static_cast<size_t>((0.0001 + 0.25 * std::pow(strengths[c], 1.5)) * 768.0);
+        const int level = values[allowed] - 1;
+        black[c] = level < 0 ? 0.0 : level / 65535.0;
+    }
+    for (bool full : {false, true}) {
+        SetOperatorDefaults(&m_params, 3);
+        for (int c = 0; c < 3; ++c)
+            m_params.p[c][0] = static_cast<float>(strengths[c]);
+        if (full)
+            m_params.p[4][0] = 3.0f;
+        CPicture dst(32, 24);
+        ASSERT_EQ(RunOperator("MP_calcPixelWeighedRGB", src, dst, m_params), 0);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const double v = (src.at(x, y, c) / 65535.0 - black[c]) / (1.0 - black[c]);
+                    ASSERT_NEAR(dst.at(x, y, c), 65535.0 * std::clamp(v, 0.0, 1.0), 2.0)
+                        << x << "," << y << " channel " << c << (full ? " full" : "");
+                }
+    }
+}
+
+// Each search step is one run of the RGB transform, which ends its share of
+// the progress span with a message at the share's end: the distinct values
+// of the messages count the steps.
+std::set<int> s_progressEnds;
+void recordProgress(int, float progress) { s_progressEnds.insert(static_cast<int>(std::lround(progress * 1e4f))); }
+
+TEST_F(RGBLevels, AutoTransformRunsFiveToElevenSearchSteps)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    for (const auto &[depth, steps] : {std::pair{0.0f, 5}, {1.0f, 11}}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.5f;
+        m_params.p[1][0] = depth;
+        CPicture dst(32, 24);
+        s_progressEnds.clear();
+        MP_SetProgressSink(recordProgress);
+        EXPECT_EQ(MP_UI_executeKernel("MP_calcPixelAutoRGBTransform", 32, 24, src.data(), dst.data(), 6, 6,
+                                      &m_params, 5, 0.0f, 1.0f),
+                  0);
+        MP_SetProgressSink(previous);
+        EXPECT_EQ(static_cast<int>(s_progressEnds.size()), steps) << "depth " << depth;
+        EXPECT_EQ(*s_progressEnds.rbegin(), 10000) << "depth " << depth;
+    }
+}
+
+TEST_F(RGBLevels, AutoTransformSearchSteps)
+{
+    EXPECT_EQ(MP_AutoRGBTransformSteps(0.0f), 5);
+    EXPECT_EQ(MP_AutoRGBTransformSteps(1.0f), 11);
+    EXPECT_EQ(MP_AutoRGBTransformSteps(0.5f), 8);
+    EXPECT_EQ(MP_AutoRGBTransformSteps(10.0f), 11); // a slider is a fraction
+}
+
+// A dark picture brightened toward the median target: the searched gamma
+// brings each channel's median near the target.
+TEST_F(RGBLevels, AutoTransformBringsTheMedianTowardTheTarget)
+{
+    CPicture src(32, 24);
+    src.fill([](int x, int y, int c) { return static_cast<uint16_t>((y * 32 + x) * (20 + 10 * c)); });
+    for (float depth : {0.0f, 1.0f}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.5f;
+        m_params.p[1][0] = depth;
+        CPicture dst(32, 24);
+        ASSERT_EQ(RunOperator("MP_calcPixelAutoRGBTransform", src, dst, m_params), 0);
+        for (int c = 0; c < 3; ++c) {
+            std::vector<int> values;
+            for (int y = 0; y < 24; ++y)
+                for (int x = 0; x < 32; ++x)
+                    values.push_back(dst.at(x, y, c));
+            std::nth_element(values.begin(), values.begin() + 384, values.end());
+            EXPECT_NEAR(values[384], 32768, depth > 0.5f ? 3000 : 9000) << "channel " << c << " depth " << depth;
+        }
+    }
+}
+
+// The transform step of the automatic transform fails (its scratch picture
+// refused): the run ends with -1 and the destination keeps what it held,
+// rather than a blend of a working copy that no step wrote.
+int s_pictureRequests = 0;
+TEST_F(RGBLevels, AutoTransformFailedStepLeavesTheDestination)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const CPicture before = FlatPicture(32, 24, 1, 2, 3);
+    for (int layer : {0, 5}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.5f;
+        m_params.p[2][0] = static_cast<float>(layer);
+        CPicture dst = before;
+        MP_ClearBuffer();
+        s_pictureRequests = 0;
+        // The working copy is granted, the step's scratch picture refused.
+        MP_SetAllocationRefusal([](size_t bytes) { return bytes == 32 * 24 * 6 && ++s_pictureRequests > 1; });
+        EXPECT_EQ(RunOperator("MP_calcPixelAutoRGBTransform", src, dst, m_params), -1);
+        MP_SetAllocationRefusal(nullptr);
+        EXPECT_EQ(s_pictureRequests, 2);
+        EXPECT_TRUE(dst == before) << "layer " << layer;
+    }
+}
+
+} // namespace
