@@ -221,6 +221,19 @@ struct STaskParamsV
     int rxlinecapacity = 0;                // Retinex: floats per work array (a multiple of 8)
     // --- end of tone mapping: iterative and Retinex ---
 
+    // --- Artistic operators: film grain ---
+    int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)
+    uint16_t *grain_map = nullptr;         // grain: accumulated map(s), 32639 = no grain; analogue grain: 7 per pixel
+    int amplitude = 0;                     // grain: noise amplitude (added grain a, fractal grain t)
+    int level_width = 0;                   // fractal grain: row length of the level being built
+    const uint16_t *texture = nullptr;     // analogue grain: green channel of the grain texture, row-major
+    int texture_width = 0;                 // analogue grain: size of the grain texture
+    int texture_height = 0;
+    float cell_size = 0.0f;                // analogue grain: cell half-size L before the per-map shrinking
+    float cell_amplitude = 0.0f;           // analogue grain: amplitude per map, A / 7
+    int grain_weights[3] = {0, 0, 0};      // analogue grain: trunc(16384 x colour factor) of red, green, blue
+    // --- end of artistic operators: film grain ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

@@ -1,10 +1,12 @@
 #include "tests/support/operatorkit.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/openclmanager.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "tools/texturemaker.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -504,7 +506,7 @@ const std::vector<SOperatorEntry> &OperatorEntries()
     static const std::vector<SOperatorEntry> entries = [] {
         std::vector<SOperatorEntry> all = kEntries;
         for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, AverageDenoiseEntries, MorphologyEntries, MedianEntries, SmoothEntries, WindowDenoiseEntries, SkySmoothEntries, HDRTableEntries, HDRWindowEntries,
-                           HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries}) {
+                           HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries, ArtisticEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }
@@ -537,8 +539,34 @@ void SetOperatorDefaults(MP_Params *p, int layerRow)
     }
 }
 
+bool FillKitTextures(const char *stem)
+{
+    const STextureFamily *family = FindTextureFamily(stem);
+    if (!family)
+        return false;
+    bool filled = true;
+    for (int slot = family->firstSlot; slot < family->firstSlot + family->count; ++slot)
+        filled = filled && MP_UI_GetTexturePointer(slot) && MP_UI_GetTextureSizeX(slot) == family->width
+              && MP_UI_GetTextureSizeY(slot) == family->height
+              && MP_UI_GetTextureItemsize(slot) == (family->eightBit ? 3 : 6);
+    return filled || FillTextureSlots(*family);
+}
+
+namespace {
+
+// The texture slots an operator reads are filled before it runs.
+void prepareTextures(const char *kernel)
+{
+    for (const SOperatorEntry &e : OperatorEntries())
+        if (e.textures && std::string(e.kernel) == kernel)
+            FillKitTextures(e.textures);
+}
+
+} // namespace
+
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p)
 {
+    prepareTextures(kernel);
     bool map = false;
     for (const SOperatorEntry &e : OperatorEntries())
         map = map || (e.weightMap && std::string(e.kernel) == kernel);
@@ -549,6 +577,7 @@ int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Param
 
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p)
 {
+    prepareTextures(kernel);
     return OpenCLManager::getInstance()->executeKernel(kernel, static_cast<unsigned>(picture.width),
                                                        static_cast<unsigned>(picture.height), picture.data(),
                                                        picture.data(), 6, 6, &p, -1, 0.0f, 1.0f, true, true);

@@ -42,6 +42,12 @@ struct SOperatorEntry
     // of the kit's picture stays as it was). Such an operator has no neutral
     // settings, no layer row and never runs in place.
     bool weightMap = false;
+    // Stem of the texture family the operator reads (tools/texturemaker.h);
+    // the kit fills its slots in memory before every run. Null: none.
+    const char *textures = nullptr;
+    // Draws a structure of its own (grain, generated pictures): even a flat
+    // picture comes back textured.
+    bool drawsStructure = false;
 };
 
 // Names the entry in test output.
@@ -71,6 +77,7 @@ std::vector<SOperatorEntry> HDRDetailEntries();
 std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
+std::vector<SOperatorEntry> ArtisticEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);
@@ -82,8 +89,13 @@ void SetOperatorDefaults(MP_Params *p, int layerRow);
 // A six-point curve through (0.2 i, y), i = 0..5, in the given row: flat at y.
 void SetCurve(MP_Params *p, int row, float y);
 
+// Fills the slots of the texture family with the texture maker's pictures,
+// unless they already hold them. False when a slot's memory was refused.
+bool FillKitTextures(const char *stem);
+
 // Runs the kernel through OpenCLManager::executeKernel (progress off); a
-// weight-map kernel is given 2 destination bytes per pixel.
+// weight-map kernel is given 2 destination bytes per pixel, and the texture
+// slots of a kernel that reads textures are filled first.
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p);
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p);
 // Runs an entry on src into dst the way its traits ask: an operator that

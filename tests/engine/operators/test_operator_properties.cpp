@@ -85,6 +85,8 @@ TEST_P(OperatorProperties, FlatPictureStaysFlat)
             ASSERT_GE(weights[0], 1) << w << "x" << h;
             continue;
         }
+        if (e.drawsStructure)
+            continue; // its own structure shows on any picture
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x)
                 for (int c = 0; c < 3; ++c) {

@@ -1,0 +1,10 @@
+#include "engine/operators/artistic/MP_calccl_artistic.h"
+
+#include "engine/core/MP_calccl_dispatch.h"
+
+void MP_RegisterArtisticOperators()
+{
+    MP_RegisterKernel("MP_calcPixelAddGrain", MP_calcPixelAddGrain);
+    MP_RegisterKernel("MP_calcPixelFractalGrain", MP_calcPixelFractalGrain);
+    MP_RegisterKernel("MP_calcPixelAnalogGrain", MP_calcPixelAnalogGrain);
+}

@@ -1,0 +1,80 @@
+// The operator kit's entries of the artistic and texture effect operators.
+
+#include "tests/support/operatorkit.h"
+
+namespace testsupport {
+
+namespace {
+
+// Grain: a luminance curve at 0 mixes no grain in, and the reduced task then
+// gives every channel back exactly.
+void addGrainNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.2f;
+    SetCurve(p, 2, 0.0f);
+}
+
+void addGrainActive(MP_Params *p)
+{
+    addGrainNeutral(p);
+    SetCurve(p, 2, 1.0f);
+}
+
+void fractalGrainNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.6f;
+    p->p[1][0] = 0.2f;
+    p->p[2][0] = 0.1f;
+    SetCurve(p, 3, 0.0f);
+}
+
+void fractalGrainActive(MP_Params *p)
+{
+    fractalGrainNeutral(p);
+    SetCurve(p, 3, 1.0f);
+}
+
+void analogGrainNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 6);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.8f;
+    p->p[2][0] = 0.3f;
+    p->p[3][0] = 0.1f;
+    SetCurve(p, 4, 0.0f);
+}
+
+void analogGrainActive(MP_Params *p)
+{
+    analogGrainNeutral(p);
+    SetCurve(p, 4, 1.0f);
+}
+
+} // namespace
+
+std::vector<SOperatorEntry> ArtisticEntries()
+{
+    // Grain depends on the position in the picture, so a roll of the columns
+    // does not roll it; the full task's float mix lies one level below the
+    // reduced task's integer mix.
+    return {
+        {.kernel = "MP_calcPixelAddGrain", .neutral = addGrainNeutral, .active = addGrainActive, .widest = nullptr,
+         .identityTolerance = 0, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .drawsStructure = true},
+        {.kernel = "MP_calcPixelFractalGrain", .neutral = fractalGrainNeutral, .active = fractalGrainActive,
+         .widest = nullptr, .identityTolerance = 0, .layerRow = 4, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .drawsStructure = true},
+        {.kernel = "MP_calcPixelAnalogGrain", .neutral = analogGrainNeutral, .active = analogGrainActive,
+         .widest = nullptr, .identityTolerance = 0, .layerRow = 6, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .textures = "an_grain",
+         .drawsStructure = true},
+    };
+}
+
+} // namespace testsupport
