@@ -137,6 +137,8 @@ bool FillTextureSlots(const STextureFamily &family)
     const int itemSize = family.eightBit ? 3 : 6;
     for (int i = 0; i < family.count; ++i) {
         const int slot = family.firstSlot + i;
+        if (MP_GetTextureView(slot, itemSize, family.width, family.height))
+            continue;
         MP_UI_AllocTextureData(slot, family.width, family.height, itemSize, family.type);
         void *data = MP_UI_GetTexturePointer(slot);
         if (!data)
@@ -151,4 +153,10 @@ bool FillTextureSlots(const STextureFamily &family)
         }
     }
     return true;
+}
+
+bool FillTextureSlots(const std::string &stem)
+{
+    const STextureFamily *family = FindTextureFamily(stem);
+    return family && FillTextureSlots(*family);
 }

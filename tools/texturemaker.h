@@ -45,6 +45,9 @@ std::string TextureFileName(const STextureFamily &family, int index);
 bool WriteTextureFile(const std::string &path, const std::vector<uint16_t> &texels);
 
 // Puts every texture of the family into its engine slot as the program's
-// loader does (8-bit RGB where the family is stored so). False when a slot's
-// memory cannot be had; the slots filled before stay filled.
+// loader does (8-bit RGB where the family is stored so), except into slots
+// that already hold a texture of the family's size and format. False when a
+// slot's memory cannot be had; the slots filled before stay filled.
 bool FillTextureSlots(const STextureFamily &family);
+// The same by stem; false also for a stem the maker does not know.
+bool FillTextureSlots(const std::string &stem);

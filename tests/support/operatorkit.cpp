@@ -1,7 +1,6 @@
 #include "tests/support/operatorkit.h"
 
 #include "engine/core/MP_calc_settings.h"
-#include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/openclmanager.h"
@@ -539,18 +538,7 @@ void SetOperatorDefaults(MP_Params *p, int layerRow)
     }
 }
 
-bool FillKitTextures(const char *stem)
-{
-    const STextureFamily *family = FindTextureFamily(stem);
-    if (!family)
-        return false;
-    bool filled = true;
-    for (int slot = family->firstSlot; slot < family->firstSlot + family->count; ++slot)
-        filled = filled && MP_UI_GetTexturePointer(slot) && MP_UI_GetTextureSizeX(slot) == family->width
-              && MP_UI_GetTextureSizeY(slot) == family->height
-              && MP_UI_GetTextureItemsize(slot) == (family->eightBit ? 3 : 6);
-    return filled || FillTextureSlots(*family);
-}
+bool FillKitTextures(const char *stem) { return FillTextureSlots(stem); }
 
 namespace {
 

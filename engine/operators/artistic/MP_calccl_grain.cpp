@@ -347,8 +347,10 @@ int MP_calcPixelAddGrain(unsigned width, unsigned height, const uint16_t *src, u
     const int h = static_cast<int>(height);
     if (w <= 0 || h <= 0)
         return 0;
+    // The noise picture lives in the engine's scratch buffer, which stays
+    // between runs: a fresh allocation would be touched page by page.
     const size_t pixels = static_cast<size_t>(width) * height;
-    MP_Buffer<int16_t> noise = MP_MallocArray<int16_t>(pixels);
+    auto *noise = static_cast<int16_t *>(MP_UpdateBuffer(pixels * sizeof(int16_t)));
     if (!noise || MP_calcPrepareGeometry(w, h, kAddGeometryRow, p) != 0)
         return -1;
 
@@ -358,7 +360,7 @@ int MP_calcPixelAddGrain(unsigned width, unsigned height, const uint16_t *src, u
     MP_RunTableStage(MP_TaskPre1_calcPixelAddGrain, params);
 
     const float longSide = static_cast<float>(std::max(w, h));
-    block.noise = noise.get();
+    block.noise = noise;
     block.amplitude = MP_AddGrainAmplitude(w, h, p->p[0][0]);
     MP_RunBlockStage(MP_TaskPre2_calcPixelAddGrain, params, h, false);
 
@@ -370,16 +372,15 @@ int MP_calcPixelAddGrain(unsigned width, unsigned height, const uint16_t *src, u
         const auto blurParams = std::make_unique<MP_Params>(*p);
         blurParams->p[0][0] = radius;
         blurParams->p[1][0] = static_cast<float>(passes);
-        blurred = MP_BlurSignedShortBufferNoClip(w, h, noise.get(), noise.get(), 2, 2, blurParams.get());
+        blurred = MP_BlurSignedShortBufferNoClip(w, h, noise, noise, 2, 2, blurParams.get());
     } else {
-        blurred = MP_MT_BlurSignedShortBufferKernelSize(static_cast<int>(radius), passes, w, h, noise.get(),
-                                                        noise.get(), 2, 2);
+        blurred = MP_MT_BlurSignedShortBufferKernelSize(static_cast<int>(radius), passes, w, h, noise, noise, 2, 2);
     }
     if (blurred != 0)
         return -1;
 
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.noise = noise.get();
+    block.noise = noise;
     runMainPass("MP_calcPixelAddGrain", MP_Task_calcPixelAddGrainReduced, MP_Task_calcPixelAddGrain, params, p,
                 kAddLayerRow, h);
     return 0;
@@ -395,23 +396,26 @@ int MP_calcPixelFractalGrain(unsigned width, unsigned height, const uint16_t *sr
         return 0;
     seedGrainStreams(8, 17351, MP_TruncToInt(1000.0f * MP_SliderFraction(p->p[1][0])));
 
+    // Level noise, zoom buffer and map side by side in the engine's scratch
+    // buffer, which stays between runs.
     const size_t pixels = static_cast<size_t>(width) * height;
-    MP_Buffer<int16_t> noise = MP_MallocArray<int16_t>(pixels);
-    MP_Buffer16 zoomed = MP_Malloc16(pixels);
-    MP_Buffer16 map = MP_Malloc16(pixels);
-    if (!noise || !zoomed || !map || MP_calcPrepareGeometry(w, h, kFractalGeometryRow, p) != 0)
+    auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(3 * pixels * sizeof(uint16_t)));
+    if (!scratch || MP_calcPrepareGeometry(w, h, kFractalGeometryRow, p) != 0)
         return -1;
+    auto *noise = reinterpret_cast<int16_t *>(scratch);
+    uint16_t *zoomed = scratch + pixels;
+    uint16_t *map = scratch + 2 * pixels;
 
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunTableStage(MP_TaskPre1_calcPixelFractalGrain, params);
-    std::memset(map.get(), 0x7F, pixels * sizeof(uint16_t));
+    std::memset(map, 0x7F, pixels * sizeof(uint16_t));
 
     const int octaves = MP_TruncToInt(50.0f * MP_SliderFraction(p->p[2][0]));
     block.amplitude = MP_FractalGrainAmplitude(p->p[0][0], octaves);
-    block.noise = noise.get();
-    block.grain_map = map.get();
+    block.noise = noise;
+    block.grain_map = map;
     for (int k = 0; k <= octaves; ++k) {
         const int m = octaves - k;
         const int lw = w / (m + 1);
@@ -424,19 +428,19 @@ int MP_calcPixelFractalGrain(unsigned width, unsigned height, const uint16_t *sr
         MP_RunPartStage(MP_TaskPre2_calcPixelFractalGrain, params, lh, 8);
         MP_RunBlockStage(MP_Task_calcPixelFractalGrainAddToMap, params, lh, false);
         if (k < octaves) {
-            if (MP_MT_zoomWeightBufferInterpolate(map.get(), zoomed.get(), static_cast<float>(nw),
+            if (MP_MT_zoomWeightBufferInterpolate(map, zoomed, static_cast<float>(nw),
                                                   static_cast<float>(nh), static_cast<float>(nw),
                                                   static_cast<float>(lw), static_cast<float>(lh), 0.0f, 0.0f,
                                                   static_cast<float>(lw), static_cast<float>(lh))
                 != 0)
                 return -1;
-            std::memcpy(map.get(), zoomed.get(), static_cast<size_t>(nw) * nh * sizeof(uint16_t));
+            std::memcpy(map, zoomed, static_cast<size_t>(nw) * nh * sizeof(uint16_t));
         }
     }
     C_AddMessage(_category, _progressstart + _progressdelta);
 
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.grain_map = map.get();
+    block.grain_map = map;
     runMainPass("MP_calcPixelFractalGrain", MP_Task_calcPixelFractalGrainReduced, MP_Task_calcPixelFractalGrain,
                 params, p, kFractalLayerRow, h);
     return 0;
