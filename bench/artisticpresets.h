@@ -76,6 +76,21 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetLayer(p, 6);
              p.p[6][0] = 5.0f; // a layer method: the full task
          }},
+        // A warm film palette: reds, oranges and roses up, greens and blues down.
+        {"ColorPalette-film", "MP_calcPixelColorPalette", nullptr, false,
+         [](MP_Params &p) {
+             const float sliders[8] = {0.6f, 0.65f, 0.6f, 0.45f, 0.4f, 0.45f, 0.5f, 0.55f};
+             for (int k = 0; k < 8; ++k)
+                 p.p[k][0] = sliders[k];
+             PresetLayer(p, 8);
+         }},
+        {"ColorSpectrum-preset", "MP_calcPixelColorSpectrum", nullptr, false,
+         [](MP_Params &p) {
+             const float sliders[8] = {0.6f, 0.55f, 0.5f, 0.4f, 0.6f, 0.65f, 0.5f, 0.5f};
+             for (int k = 0; k < 8; ++k)
+                 p.p[k][0] = sliders[k];
+             PresetLayer(p, 8);
+         }},
     };
     return presets;
 }

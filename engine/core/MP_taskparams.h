@@ -233,6 +233,9 @@ struct STaskParamsV
     float cell_amplitude = 0.0f;           // analogue grain: amplitude per map, A / 7
     int grain_weights[3] = {0, 0, 0};      // analogue grain: trunc(16384 x colour factor) of red, green, blue
     // --- end of artistic operators: film grain ---
+    // --- Artistic operators: palettes and generated pictures ---
+    float palette_weights[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // colour palette / spectrum: 2 p[k][0] - 1 of the eight colours
+    // --- end of artistic operators: palettes and generated pictures ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

@@ -72,25 +72,47 @@ inline float MP_WrapHue(float h)
     return h;
 }
 
-inline MP_RGBf MP_RebuildHSV(MP_HSV c)
+// Rebuild from the hue as a sector position x = H / 60: sector floor(x),
+// fraction x - floor(x). False (out untouched) for a position outside the
+// six sectors, such as a hue that came to exactly 6 in float.
+inline bool MP_RebuildHSVSectors(float x, float s, float v, MP_RGBf *out)
 {
-    const float sector = std::floor(c.h * 0.016666666f);
-    const float f = c.h * 0.016666666f - sector;
-    const float P = c.v * (1.0f - c.s);
-    const float Q = c.v * (1.0f - c.s * f);
-    const float T = c.v * (1.0f - c.s * (1.0f - f));
+    const float sector = std::floor(x);
+    const float f = x - sector;
+    const float P = v * (1.0f - s);
+    const float Q = v * (1.0f - s * f);
+    const float T = v * (1.0f - s * (1.0f - f));
+    if (!(sector >= 0.0f && sector <= 5.0f))
+        return false;
     switch (static_cast<int>(sector)) {
     case 0:
-        return MP_RGBf{c.v, T, P};
+        *out = MP_RGBf{v, T, P};
+        break;
     case 1:
-        return MP_RGBf{Q, c.v, P};
+        *out = MP_RGBf{Q, v, P};
+        break;
     case 2:
-        return MP_RGBf{P, c.v, T};
+        *out = MP_RGBf{P, v, T};
+        break;
     case 3:
-        return MP_RGBf{P, Q, c.v};
+        *out = MP_RGBf{P, Q, v};
+        break;
     case 4:
-        return MP_RGBf{T, P, c.v};
+        *out = MP_RGBf{T, P, v};
+        break;
     default:
-        return MP_RGBf{c.v, P, Q};
+        *out = MP_RGBf{v, P, Q};
+        break;
     }
+    return true;
+}
+
+// Rebuild from degrees: sector position H x 0.016666666; a hue of 360 or more
+// (only reached by rounding) counts as the last sector.
+inline MP_RGBf MP_RebuildHSV(MP_HSV c)
+{
+    MP_RGBf out{c.v, c.v, c.v};
+    if (!MP_RebuildHSVSectors(c.h * 0.016666666f, c.s, c.v, &out))
+        MP_RebuildHSVSectors(c.h * 0.016666666f >= 6.0f ? 5.9999995f : 0.0f, c.s, c.v, &out);
+    return out;
 }

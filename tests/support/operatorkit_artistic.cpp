@@ -53,6 +53,24 @@ void analogGrainActive(MP_Params *p)
     SetCurve(p, 4, 1.0f);
 }
 
+// Colour palette and spectrum: three families moved; at opacity 0 the full
+// task gives the picture back through the conversion.
+void paletteActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 8);
+    for (int k = 0; k < 8; ++k)
+        p->p[k][0] = 0.5f;
+    p->p[0][0] = 0.8f;
+    p->p[3][0] = 0.7f;
+    p->p[5][0] = 0.2f;
+}
+
+void paletteNeutral(MP_Params *p)
+{
+    paletteActive(p);
+    p->p[8][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> ArtisticEntries()
@@ -74,6 +92,14 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .textures = "an_grain",
          .drawsStructure = true},
+        {.kernel = "MP_calcPixelColorPalette", .neutral = paletteNeutral, .active = paletteActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = 0,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+        {.kernel = "MP_calcPixelColorSpectrum", .neutral = paletteNeutral, .active = paletteActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = 0,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
     };
 }
 

@@ -7,4 +7,6 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelAddGrain", MP_calcPixelAddGrain);
     MP_RegisterKernel("MP_calcPixelFractalGrain", MP_calcPixelFractalGrain);
     MP_RegisterKernel("MP_calcPixelAnalogGrain", MP_calcPixelAnalogGrain);
+    MP_RegisterKernel("MP_calcPixelColorPalette", MP_calcPixelColorPalette);
+    MP_RegisterKernel("MP_calcPixelColorSpectrum", MP_calcPixelColorSpectrum);
 }

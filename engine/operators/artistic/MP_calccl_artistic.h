@@ -75,3 +75,20 @@ int MP_FractalGrainAmplitude(float amount, int octaves);
 // The analogue grain's colour factors from p[5][2..4] (held to 0..1): each
 // divided by the largest of the three; all three 0 give white (1, 1, 1).
 void MP_AnalogGrainColourFactors(const MP_Params *p, float factors[3]);
+
+// --- Colour palette and colour spectrum ---------------------------------------------
+// The saturation of eight colour families (red, orange, yellow, green, cyan,
+// blue, magenta, rose) changed by the sliders p[0..7][0] (0.5 neutral, held
+// to 0..1): every pixel's closeness to the eight weighs their amounts into S,
+// and the saturation becomes s + sqrt(s) S (0.001..1); the spectrum also sets
+// the value to v - 0.5 S (0.001..1). Layer row 8, region shapes in row 9. src
+// and dst may be the same picture. Allocates nothing; 0, or -1 when the
+// region shapes cannot be prepared (dst untouched).
+int MP_calcPixelColorPalette(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelColorSpectrum(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+void MP_Task_calcPixelColorPaletteReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorPalette(TaskFuncParams params);
+void MP_Task_calcPixelColorSpectrumReduced(TaskFuncParams params);
+void MP_Task_calcPixelColorSpectrum(TaskFuncParams params);

@@ -67,6 +67,23 @@ TEST(EffectHSV, RebuildGivesTheColourBack)
     EXPECT_NEAR(cyan.b, 1.0f, 1e-6f);
 }
 
+// A sector position outside 0..6 (a hue that came to exactly 6 in float)
+// rebuilds nothing; the caller keeps its colour.
+TEST(EffectHSV, SectorPositionOutsideTheSixSectors)
+{
+    MP_RGBf out{0.25f, 0.5f, 0.75f};
+    EXPECT_FALSE(MP_RebuildHSVSectors(6.0f, 0.5f, 0.5f, &out));
+    EXPECT_FALSE(MP_RebuildHSVSectors(-0.5f, 0.5f, 0.5f, &out));
+    EXPECT_FALSE(MP_RebuildHSVSectors(std::numeric_limits<float>::quiet_NaN(), 0.5f, 0.5f, &out));
+    EXPECT_EQ(out.r, 0.25f);
+    EXPECT_EQ(out.g, 0.5f);
+    EXPECT_EQ(out.b, 0.75f);
+    EXPECT_TRUE(MP_RebuildHSVSectors(5.5f, 1.0f, 1.0f, &out));
+    EXPECT_EQ(out.r, 1.0f);
+    EXPECT_EQ(out.g, 0.0f);
+    EXPECT_NEAR(out.b, 0.5f, 1e-6f);
+}
+
 TEST(EffectHSV, HuesAreWrappedIntoOneTurn)
 {
     const float cases[][2] = {{-30.0f, 330.0f}, {725.0f, 5.0f}, {360.0f, 0.0f}, {-1800.0f, 0.0f}, {12.5f, 12.5f}};
@@ -97,8 +114,9 @@ TEST_F(LayerComposite, BlendsTheEffectOverTheSource)
     for (const float opacity : {1.0f, 0.5f}) {
         for (const bool shapes : {false, true}) {
             m_params.geometry_needed = 0;
-            if (shapes)
+            if (shapes) {
                 ASSERT_EQ(MP_calcPrepareGeometry(w, h, 1, &m_params), 0);
+            }
             CPicture dst(w, h);
             STaskParamsV block;
             block.SetPictures(w, h, src.data(), dst.data(), 6, 6);
@@ -115,8 +133,9 @@ TEST_F(LayerComposite, BlendsTheEffectOverTheSource)
                         const float e = effect.at(x, y, c) * MP_INV65535;
                         if (shapes) {
                             // Inside, the ellipse's soft edge weighs the blend.
-                            if (x >= w / 2)
+                            if (x >= w / 2) {
                                 ASSERT_EQ(dst.at(x, y, c), MP_StoreChannel(s)) << x << "," << y;
+                            }
                             continue;
                         }
                         ASSERT_NEAR(dst.at(x, y, c), 65535.0f * (e * opacity + s * (1.0f - opacity)), 1.0f)
