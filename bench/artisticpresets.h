@@ -91,6 +91,14 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
                  p.p[k][0] = sliders[k];
              PresetLayer(p, 8);
          }},
+        {"Psycho-preset", "MP_calcPixelPsycho", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.3f;
+             PresetCurve(p, 3, 1.0f);
+             PresetLayer(p, 4);
+         }},
     };
     return presets;
 }

@@ -235,6 +235,9 @@ struct STaskParamsV
     // --- end of artistic operators: film grain ---
     // --- Artistic operators: palettes and generated pictures ---
     float palette_weights[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // colour palette / spectrum: 2 p[k][0] - 1 of the eight colours
+    float hue_shift = 0.0f;                // psychedelic colours: h = p[0][0] - 0.5, a fraction of a turn
+    float saturation_shift = 0.0f;         // psychedelic colours: d = 2 p[1][0] - 1
+    float hue_spread = 0.0f;               // psychedelic colours: q = 10 p[2][0], turns per luminance step
     // --- end of artistic operators: palettes and generated pictures ---
 
     // Sets the pictures of an operator call: size, source, destination and

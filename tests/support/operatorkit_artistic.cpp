@@ -71,6 +71,22 @@ void paletteNeutral(MP_Params *p)
     p->p[8][1] = 0.0f;
 }
 
+// Psychedelic colours: a curve at 0 mixes none of the turned colour in.
+void psychoNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.7f;
+    p->p[1][0] = 0.6f;
+    p->p[2][0] = 0.3f;
+    SetCurve(p, 3, 0.0f);
+}
+
+void psychoActive(MP_Params *p)
+{
+    psychoNeutral(p);
+    SetCurve(p, 3, 1.0f);
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> ArtisticEntries()
@@ -100,6 +116,10 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = 0,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = true, .allocatesNothing = true},
+        {.kernel = "MP_calcPixelPsycho", .neutral = psychoNeutral, .active = psychoActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true},
     };
 }
 

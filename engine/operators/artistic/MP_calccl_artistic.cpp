@@ -9,4 +9,5 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelAnalogGrain", MP_calcPixelAnalogGrain);
     MP_RegisterKernel("MP_calcPixelColorPalette", MP_calcPixelColorPalette);
     MP_RegisterKernel("MP_calcPixelColorSpectrum", MP_calcPixelColorSpectrum);
+    MP_RegisterKernel("MP_calcPixelPsycho", MP_calcPixelPsycho);
 }

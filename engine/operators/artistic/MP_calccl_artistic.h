@@ -92,3 +92,18 @@ void MP_Task_calcPixelColorPaletteReduced(TaskFuncParams params);
 void MP_Task_calcPixelColorPalette(TaskFuncParams params);
 void MP_Task_calcPixelColorSpectrumReduced(TaskFuncParams params);
 void MP_Task_calcPixelColorSpectrum(TaskFuncParams params);
+
+// --- Psychedelic colours ------------------------------------------------------------
+// Turns each pixel's hue by 360 (p[0][0] - 0.5) + (Y - 0.5) 10 p[2][0] 360
+// degrees, Y its luminance, shifts its saturation by 2 p[1][0] - 1 (held to
+// 0.001..1) and mixes the new colour in by the curve of row 3 over the
+// luminance. Layer row 4, region shapes in row 5. The main pass writes into
+// the engine's scratch buffer, copied into dst at the end, so src and dst may
+// be the same. -1 with dst untouched when the scratch buffer or the region
+// shapes cannot be had, otherwise 0.
+int MP_calcPixelPsycho(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                       unsigned dstItemSize, MP_Params *p);
+// Table stage: the curve of row 3 into MP_temp2_table.
+void MP_TaskPre1_calcPixelPsycho(TaskFuncParams params);
+void MP_Task_calcPixelPsychoReduced(TaskFuncParams params);
+void MP_Task_calcPixelPsycho(TaskFuncParams params);
