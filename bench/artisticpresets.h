@@ -99,6 +99,27 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetCurve(p, 3, 1.0f);
              PresetLayer(p, 4);
          }},
+        {"Mandelbrot-preset", "MP_calcPixelMandelbrot", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.0241f; // 256 steps, as the position picker's picture
+             p.p[2][0] = 0.25f;
+             p.p[3][0] = 0.5f;
+             p.p[3][1] = 0.5f;
+             p.p[4][2] = 0.5f;
+             p.p[4][3] = 0.7f;
+             p.p[4][4] = 0.7f;
+             PresetLayer(p, 5);
+         }},
+        {"Mandelbrot-maximum", "MP_calcPixelMandelbrot", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 10,000 steps
+             p.p[3][0] = 0.5f;
+             p.p[3][1] = 0.5f;
+             p.p[4][2] = 0.5f;
+             p.p[4][3] = 0.7f;
+             p.p[4][4] = 0.7f;
+             PresetLayer(p, 5);
+         }},
     };
     return presets;
 }

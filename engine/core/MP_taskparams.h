@@ -238,6 +238,11 @@ struct STaskParamsV
     float hue_shift = 0.0f;                // psychedelic colours: h = p[0][0] - 0.5, a fraction of a turn
     float saturation_shift = 0.0f;         // psychedelic colours: d = 2 p[1][0] - 1
     float hue_spread = 0.0f;               // psychedelic colours: q = 10 p[2][0], turns per luminance step
+    int fractal_limit = 0;                 // Mandelbrot: iteration limit N, 16..10000
+    double fractal_zoom = 1.0;             // Mandelbrot: zoom Z, 1..100
+    double fractal_centre[2] = {0.0, 0.0}; // Mandelbrot: centre cx, cy of the view
+    float ramp_offset = 0.0f;              // Mandelbrot: offset o = 2 p[2][0] of the brightness ramp
+    float fractal_colour[3] = {0.0f, 0.0f, 0.0f}; // Mandelbrot: colour divided by its largest component
     // --- end of artistic operators: palettes and generated pictures ---
 
     // Sets the pictures of an operator call: size, source, destination and

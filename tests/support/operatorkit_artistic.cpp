@@ -87,6 +87,26 @@ void psychoActive(MP_Params *p)
     SetCurve(p, 3, 1.0f);
 }
 
+// Mandelbrot as the engine's start renders it; at opacity 0 the full task
+// gives the picture back through the conversion.
+void mandelbrotActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 5);
+    p->p[0][0] = 0.0241f;
+    p->p[2][0] = 0.25f;
+    p->p[3][0] = 0.5f;
+    p->p[3][1] = 0.5f;
+    p->p[4][2] = 0.5f;
+    p->p[4][3] = 0.7f;
+    p->p[4][4] = 0.7f;
+}
+
+void mandelbrotNeutral(MP_Params *p)
+{
+    mandelbrotActive(p);
+    p->p[5][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> ArtisticEntries()
@@ -120,6 +140,11 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelMandelbrot", .neutral = mandelbrotNeutral, .active = mandelbrotActive,
+         .widest = nullptr, .identityTolerance = 1, .layerRow = 5, .neutralBlendTolerance = 1,
+         .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .allocatesNothing = true,
+         .drawsStructure = true},
     };
 }
 

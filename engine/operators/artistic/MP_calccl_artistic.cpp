@@ -10,4 +10,5 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelColorPalette", MP_calcPixelColorPalette);
     MP_RegisterKernel("MP_calcPixelColorSpectrum", MP_calcPixelColorSpectrum);
     MP_RegisterKernel("MP_calcPixelPsycho", MP_calcPixelPsycho);
+    MP_RegisterKernel("MP_calcPixelMandelbrot", MP_calcPixelMandelbrot);
 }

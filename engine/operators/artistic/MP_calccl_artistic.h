@@ -107,3 +107,19 @@ int MP_calcPixelPsycho(unsigned width, unsigned height, const uint16_t *src, uin
 void MP_TaskPre1_calcPixelPsycho(TaskFuncParams params);
 void MP_Task_calcPixelPsychoReduced(TaskFuncParams params);
 void MP_Task_calcPixelPsycho(TaskFuncParams params);
+
+// --- Mandelbrot -------------------------------------------------------------------
+// Renders the Mandelbrot set: the view 3.3 / Z by 2.6 / Z around the centre
+// (3.3 p[3][0] - 2.3, 2.6 p[3][1] - 1.3), Z = 1 + 99 p[1][0], stretched to
+// the picture; iteration limit int(16 + 9984 p[0][0]); an escape after k steps
+// gets the brightness |1 - fmod(k / 256 + 2 p[2][0], 2)| of the colour
+// p[4][2..4] (+ 0.001 each, divided by the largest), points inside are black.
+// Sliders are held to 0..1. Layer row 5, region shapes in row 6. The reduced
+// task does not read the source. Allocates nothing; 0, or -1 when the region
+// shapes cannot be prepared.
+int MP_calcPixelMandelbrot(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+void MP_Task_calcPixelMandelbrotReduced(TaskFuncParams params);
+void MP_Task_calcPixelMandelbrot(TaskFuncParams params);
+// The brightness of a point that escaped after k steps, ramp offset o.
+float MP_MandelbrotRamp(int k, float offset);

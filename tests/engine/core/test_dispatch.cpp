@@ -322,6 +322,14 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelTMitercontrast",
         "MP_calcPixelRetinex",
         "MP_calcPixelLumRetinex",
+        // Artistic operators.
+        "MP_calcPixelAddGrain",
+        "MP_calcPixelFractalGrain",
+        "MP_calcPixelAnalogGrain",
+        "MP_calcPixelColorPalette",
+        "MP_calcPixelColorSpectrum",
+        "MP_calcPixelPsycho",
+        "MP_calcPixelMandelbrot",
     };
     EXPECT_EQ(registered, expected);
 }
