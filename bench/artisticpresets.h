@@ -120,6 +120,20 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              p.p[4][4] = 0.7f;
              PresetLayer(p, 5);
          }},
+        {"Doppler-preset", "MP_calcPixelDoppler", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f; // radius 3
+             p.p[1][0] = 0.5f;
+             PresetCurve(p, 2, 1.0f);
+             PresetLayer(p, 3);
+         }},
+        {"Doppler-maximum", "MP_calcPixelDoppler", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // radius 10: 21 x 21 windows
+             p.p[1][0] = 1.0f;
+             PresetCurve(p, 2, 1.0f);
+             PresetLayer(p, 3);
+         }},
     };
     return presets;
 }

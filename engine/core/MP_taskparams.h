@@ -243,6 +243,8 @@ struct STaskParamsV
     double fractal_centre[2] = {0.0, 0.0}; // Mandelbrot: centre cx, cy of the view
     float ramp_offset = 0.0f;              // Mandelbrot: offset o = 2 p[2][0] of the brightness ramp
     float fractal_colour[3] = {0.0f, 0.0f, 0.0f}; // Mandelbrot: colour divided by its largest component
+    float doppler_sigma = 0.0f;            // Doppler: width sigma of the distance weights, r (0.5 p[1][0] + 0.5)
+    float doppler_share = 0.0f;            // Doppler: share a = p[1][0]^0.75 of the distance weighting
     // --- end of artistic operators: palettes and generated pictures ---
 
     // Sets the pictures of an operator call: size, source, destination and

@@ -107,6 +107,27 @@ void mandelbrotNeutral(MP_Params *p)
     p->p[5][1] = 0.0f;
 }
 
+// Doppler: a curve at 0 mixes none of the window mean in.
+void dopplerNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.5f;
+    SetCurve(p, 2, 0.0f);
+}
+
+void dopplerActive(MP_Params *p)
+{
+    dopplerNeutral(p);
+    SetCurve(p, 2, 1.0f);
+}
+
+void dopplerWidest(MP_Params *p)
+{
+    dopplerActive(p);
+    p->p[0][0] = 1.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> ArtisticEntries()
@@ -145,6 +166,10 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .allocationFailureResult = 0, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .allocatesNothing = true,
          .drawsStructure = true},
+        {.kernel = "MP_calcPixelDoppler", .neutral = dopplerNeutral, .active = dopplerActive, .widest = dopplerWidest,
+         .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true},
     };
 }
 

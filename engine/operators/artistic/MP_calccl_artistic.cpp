@@ -11,4 +11,5 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelColorSpectrum", MP_calcPixelColorSpectrum);
     MP_RegisterKernel("MP_calcPixelPsycho", MP_calcPixelPsycho);
     MP_RegisterKernel("MP_calcPixelMandelbrot", MP_calcPixelMandelbrot);
+    MP_RegisterKernel("MP_calcPixelDoppler", MP_calcPixelDoppler);
 }

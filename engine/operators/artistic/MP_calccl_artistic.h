@@ -123,3 +123,24 @@ void MP_Task_calcPixelMandelbrotReduced(TaskFuncParams params);
 void MP_Task_calcPixelMandelbrot(TaskFuncParams params);
 // The brightness of a point that escaped after k steps, ramp offset o.
 float MP_MandelbrotRamp(int k, float offset);
+
+// --- Doppler ----------------------------------------------------------------------
+// Each pixel becomes the mean of its window (radius r = int(9 p[0][0] + 1.01),
+// 1..10) in which a neighbour counts by how far its luminance lies from the
+// pixel's own, times (a exp(-(dx^2 + dy^2) / sigma^2) + 1 - a) / 65535 with
+// sigma = r (0.5 p[1][0] + 0.5), a = p[1][0]^0.75 (sliders held to 0..1);
+// neighbours of equal luminance do not count, and a window without any keeps
+// the pixel. The curve of row 2 over the luminance mixes the mean in. Rows
+// are cut at the edges, columns too except in panorama mode, where they wrap.
+// Layer row 3, region shapes in row 4. The main pass writes the engine's
+// scratch buffer, copied into dst after a complete pass, so src and dst may
+// be the same. -1 with dst untouched when the luminance picture, the scratch
+// buffer or the region shapes cannot be had.
+int MP_calcPixelDoppler(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                        unsigned dstItemSize, MP_Params *p);
+// Table stage: the curve of row 2 into MP_temp2_table.
+void MP_TaskPre1_calcPixelDoppler(TaskFuncParams params);
+// Luminance stage: (int(16384 lumr) R + ...) >> 14 into block.luminance.
+void MP_TaskPre2_calcPixelDoppler(TaskFuncParams params);
+void MP_Task_calcPixelDopplerReduced(TaskFuncParams params);
+void MP_Task_calcPixelDoppler(TaskFuncParams params);

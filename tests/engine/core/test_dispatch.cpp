@@ -330,6 +330,7 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelColorSpectrum",
         "MP_calcPixelPsycho",
         "MP_calcPixelMandelbrot",
+        "MP_calcPixelDoppler",
     };
     EXPECT_EQ(registered, expected);
 }
