@@ -3,9 +3,12 @@
 # and at its most expensive setting, on a full-size photo and on its preview,
 # at one thread and at all threads.
 #
-#   bench/operator_table.sh [--denoise] FULL.tif PREVIEW.tif [RUNS]
+#   bench/operator_table.sh [--denoise | --artistic] FULL.tif PREVIEW.tif [RUNS]
 #
-# --denoise times the noise-reduction and smoothing operators instead.
+# --denoise times the noise-reduction and smoothing operators instead;
+# --artistic the artistic operators at the settings of their shared preset
+# table (bench/artisticpresets.h, read through acutix-operatorbench
+# --list-presets and --preset).
 # ACUTIX_BENCH_THREADS lists the thread counts (default: "1 all").
 #
 # The preview runs with the preview scaling factor ACUTIX_PREVIEW_SCALE
@@ -17,6 +20,9 @@ bench="${ACUTIX_BUILD:-$root/build/release}/bench/acutix-operatorbench"
 group=sharpen
 if [[ "${1:-}" == "--denoise" ]]; then
   group=denoise
+  shift
+elif [[ "${1:-}" == "--artistic" ]]; then
+  group=artistic
   shift
 fi
 full="$1"
@@ -120,6 +126,13 @@ denoise=(
   "noise recovery typical|MP_calcPixelDeNoiseRecover|2|-p 0,0,0.1 -p 1,0,1 -p 3,1,100"
 )
 [[ "$group" == denoise ]] && cases=("${denoise[@]}")
+if [[ "$group" == artistic ]]; then
+  # The preset sets every row itself (curve and layer row included).
+  cases=()
+  while read -r preset kernel; do
+    cases+=("$preset|$kernel|-|--preset $preset")
+  done < <("$bench" --list-presets)
+fi
 : "${ACUTIX_BENCH_THREADS:=1 $all}"
 
 : "${ACUTIX_PREVIEW_SCALE:=0.204}"

@@ -13,16 +13,23 @@
 //                         runs on the device; then time a chain of device runs
 //                         without uploads and read-backs. The device's own
 //                         thread count applies (PoCL: POCL_MAX_PTHREAD_COUNT)
+//     --preset NAME       settings of the artistic preset table (bench/artisticpresets.h)
+//                         in place of KERNEL (the texture slots it reads are filled);
+//                         -p values apply on top
+//   acutix-operatorbench --list-presets
+//     prints the artistic presets, one "NAME KERNEL" a line
 //   acutix-operatorbench --make-image FILE WIDTH HEIGHT
 //     writes a 16-bit RGB test picture (smooth shading with fine detail)
 //   acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT
 //     writes the centre 3:2 crop of a photograph resampled to WIDTH x HEIGHT
 //     with seeded noise (16-bit), the form the peers' measurements use
 
+#include "bench/artisticpresets.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/openclmanager.h"
 #include "tools/imagefile.h"
+#include "tools/texturemaker.h"
 
 #include <FreeImage.h>
 #include <QThread>
@@ -43,6 +50,9 @@ int usage()
     std::fprintf(stderr,
                  "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] [-d] IMAGE "
                  "KERNEL\n"
+                 "       acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] --preset NAME "
+                 "IMAGE\n"
+                 "       acutix-operatorbench --list-presets\n"
                  "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n"
                  "       acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT\n");
     return 2;
@@ -122,10 +132,15 @@ bool setUpDevice(OpenCLManager *manager, const QString &settingsFolder)
     return true;
 }
 
+// The artistic preset of --preset, applied before the -p values.
+const SArtisticPreset *g_preset = nullptr;
+
 MP_Params benchRecord(const std::vector<SValue> &values, float scale)
 {
     MP_Params record;
     MP_InitOperatorRecord(&record, scale);
+    if (g_preset)
+        g_preset->settings(record);
     for (const SValue &v : values)
         record.p[v.row][v.index] = v.value;
     return record;
@@ -168,6 +183,12 @@ int main(int argc, char **argv)
     if (argc == 6 && std::strcmp(argv[1], "--make-photo") == 0)
         return makePhoto(argv[2], argv[3], std::atoi(argv[4]), std::atoi(argv[5]));
 
+    if (argc == 2 && std::strcmp(argv[1], "--list-presets") == 0) {
+        for (const SArtisticPreset &preset : ArtisticPresets())
+            std::printf("%s %s\n", preset.name, preset.kernel);
+        return 0;
+    }
+
     std::vector<SValue> values;
     int runs = 5;
     int threads = QThread::idealThreadCount();
@@ -177,7 +198,8 @@ int main(int argc, char **argv)
     std::vector<const char *> positional;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
-        if ((arg == "-p" || arg == "-n" || arg == "-t" || arg == "-o" || arg == "-s") && i + 1 >= argc)
+        if ((arg == "-p" || arg == "-n" || arg == "-t" || arg == "-o" || arg == "-s" || arg == "--preset")
+            && i + 1 >= argc)
             return usage();
         if (arg == "-p") {
             SValue v{};
@@ -195,17 +217,29 @@ int main(int argc, char **argv)
                 return usage();
         } else if (arg == "-o") {
             output = argv[++i];
+        } else if (arg == "--preset") {
+            g_preset = FindArtisticPreset(argv[++i]);
+            if (!g_preset) {
+                std::fprintf(stderr, "no artistic preset %s\n", argv[i]);
+                return usage();
+            }
         } else if (arg == "-d") {
             device = true;
         } else {
             positional.push_back(argv[i]);
         }
     }
+    if (g_preset && positional.size() == 1)
+        positional.push_back(g_preset->kernel);
     if (positional.size() != 2)
         return usage();
 
     MP_UI_Init("", threads);
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+    if (g_preset && g_preset->textures && !FillTextureSlots(g_preset->textures)) {
+        std::fprintf(stderr, "cannot fill the texture slots of %s\n", g_preset->textures);
+        return 1;
+    }
     SToolPicture source;
     if (!LoadToolPicture(positional[0], source)) {
         std::fprintf(stderr, "cannot read %s as an image\n", positional[0]);

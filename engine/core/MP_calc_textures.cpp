@@ -1,5 +1,6 @@
 #include "engine/core/MP_calc_textures.h"
 
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/kernelthreads.h"
 
@@ -177,4 +178,26 @@ double MP_UI_GetTextureMemory()
         total += bytes;
     }
     return static_cast<double>(total);
+}
+
+int MP_ChooseTextureSlot(int base, int count, float slider)
+{
+    return base + static_cast<int>(static_cast<float>(count) * MP_SliderFraction(slider) + 0.05f);
+}
+
+MP_TextureView MP_GetTextureView(int slot, int itemSize, int width, int height)
+{
+    MP_TextureView view;
+    const void *data = MP_UI_GetTexturePointer(slot);
+    const int w = MP_UI_GetTextureSizeX(slot);
+    const int h = MP_UI_GetTextureSizeY(slot);
+    if (!data || w <= 0 || h <= 0 || MP_UI_GetTextureItemsize(slot) != itemSize)
+        return view;
+    if ((width > 0 && w != width) || (height > 0 && h != height))
+        return view;
+    view.data = data;
+    view.width = w;
+    view.height = h;
+    view.itemSize = itemSize;
+    return view;
 }

@@ -11,6 +11,7 @@
 // 0, which is also the state at program start.
 
 #include <array>
+#include <cstdint>
 
 #define MP_MAX_TEXTURES 1024
 
@@ -61,3 +62,32 @@ int MP_UI_GetTextureItemsize(int slot);
 // Bytes held by the table: SizeX x SizeY x Itemsize summed over the slots
 // that hold data.
 double MP_UI_GetTextureMemory();
+
+// --- Reading a texture family -------------------------------------------------
+// An operator picks one slot of a family of `count + 1` consecutive slots by a
+// slider and reads its texels in the layout the family is loaded in. A slot
+// filled with another layout (an add-on's file in place of the program's, a
+// changed texture table) would be read past its end, so the operator reads a
+// slot only through MP_GetTextureView, which answers "no texture" for it.
+
+// Slot base + int(count x s + 0.05) of the slider s held to 0..1
+// (MP_SliderFraction): base .. base + count.
+int MP_ChooseTextureSlot(int base, int count, float slider);
+
+// The texels of one slot as an operator reads them.
+struct MP_TextureView
+{
+    const void *data = nullptr;
+    int width = 0;
+    int height = 0;
+    int itemSize = 0; // bytes per texel: 3 = 8-bit RGB, 6 = 16-bit RGB
+
+    explicit operator bool() const { return data != nullptr; }
+    const uint16_t *Texels16() const { return static_cast<const uint16_t *>(data); }
+    const uint8_t *Texels8() const { return static_cast<const uint8_t *>(data); }
+};
+
+// The slot's texels when it holds data of item size itemSize with positive
+// sizes and, where width or height is above 0, exactly that width or height;
+// otherwise an empty view (the operator then returns -1).
+MP_TextureView MP_GetTextureView(int slot, int itemSize, int width = 0, int height = 0);

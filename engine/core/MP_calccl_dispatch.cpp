@@ -4,6 +4,7 @@
 #include "engine/core/MP_calccl_bw.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
+#include "engine/operators/artistic/MP_calccl_artistic.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "engine/operators/denoise/MP_calccl_denoise.h"
 #include "engine/operators/geometry/MP_calccl_geometry.h"
@@ -51,6 +52,7 @@ void MP_RegisterEngineOperators()
     MP_RegisterGeometryOperators();
     MP_RegisterSeriesOperators();
     MP_RegisterToneMappingOperators();
+    MP_RegisterArtisticOperators();
 }
 
 int MP_UI_executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

@@ -277,6 +277,32 @@ struct STaskParamsV
     float rgb_exponent[3] = {0.0f, 0.0f, 0.0f}; // RGB transform: exponent e per channel
     // --- end of colour blends, colour effects and per-channel levels ---
 
+    // --- Artistic operators: film grain ---
+    int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)
+    uint16_t *grain_map = nullptr;         // grain: accumulated map(s), 32639 = no grain; analogue grain: 7 per pixel
+    int amplitude = 0;                     // grain: noise amplitude (added grain a, fractal grain t)
+    int level_width = 0;                   // fractal grain: row length of the level being built
+    const uint16_t *texture = nullptr;     // analogue grain: green channel of the grain texture, row-major
+    int texture_width = 0;                 // analogue grain: size of the grain texture
+    int texture_height = 0;
+    float cell_size = 0.0f;                // analogue grain: cell half-size L before the per-map shrinking
+    float cell_amplitude = 0.0f;           // analogue grain: amplitude per map, A / 7
+    int grain_weights[3] = {0, 0, 0};      // analogue grain: trunc(16384 x colour factor) of red, green, blue
+    // --- end of artistic operators: film grain ---
+    // --- Artistic operators: palettes and generated pictures ---
+    float palette_weights[8] = {0, 0, 0, 0, 0, 0, 0, 0}; // colour palette / spectrum: 2 p[k][0] - 1 of the eight colours
+    float hue_shift = 0.0f;                // psychedelic colours: h = p[0][0] - 0.5, a fraction of a turn
+    float saturation_shift = 0.0f;         // psychedelic colours: d = 2 p[1][0] - 1
+    float hue_spread = 0.0f;               // psychedelic colours: q = 10 p[2][0], turns per luminance step
+    int fractal_limit = 0;                 // Mandelbrot: iteration limit N, 16..10000
+    double fractal_zoom = 1.0;             // Mandelbrot: zoom Z, 1..100
+    double fractal_centre[2] = {0.0, 0.0}; // Mandelbrot: centre cx, cy of the view
+    float ramp_offset = 0.0f;              // Mandelbrot: offset o = 2 p[2][0] of the brightness ramp
+    float fractal_colour[3] = {0.0f, 0.0f, 0.0f}; // Mandelbrot: colour divided by its largest component
+    float doppler_sigma = 0.0f;            // Doppler: width sigma of the distance weights, r (0.5 p[1][0] + 0.5)
+    float doppler_share = 0.0f;            // Doppler: share a = p[1][0]^0.75 of the distance weighting
+    // --- end of artistic operators: palettes and generated pictures ---
+
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.
     void SetPictures(unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

@@ -5,6 +5,7 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/core/kernelthreads.h"
 
@@ -53,6 +54,26 @@ void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow)
 {
     block.layer_method = MP_TruncToInt(p->p[layerRow][0]);
     block.opacity = p->p[layerRow][1] * 0.01f;
+}
+
+void MP_TaskLayerComposite(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const int geometryRow = params.ExtraInt();
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        const uint16_t *e = block->working + static_cast<size_t>(y) * static_cast<size_t>(block->width) * dstStep;
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, e += dstStep, d += dstStep) {
+            const float t = p->geometry_needed != 0
+                              ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p)
+                              : 1.0f;
+            MP_FinishPixel(s, MP_LoadPixel(e), block->layer_method, block->opacity, t, d);
+        }
+    }
 }
 
 MP_SplitSegments MP_calcSplitSegments(const MP_Params *p, int width, int radius)

@@ -14,6 +14,7 @@
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
 
+#include <atomic>
 #include <cstdint>
 
 // Largest kernel offset the weight table localexp can hold.
@@ -86,6 +87,29 @@ bool MP_IsFullBlend(const MP_Params *p, int layerRow);
 
 // Sets layer_method and opacity of the block from the layer row.
 void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow);
+
+// Layer composite: the blend of a separately drawn effect picture over the
+// source by layer method, opacity and region shapes, the last pass of every
+// operator that draws its effect on its own (and the final blend of the
+// composite operators). From block.source and the effect picture
+// block.working (the destination's layout) into block.destination, with the
+// block's layer method and opacity and the region shapes of the geometry row
+// in word 0 (TaskFuncParams::ExtraInt). A pixel outside every region is its
+// source through the output conversion. Operators name their instances of
+// this body after themselves (MP_TaskLayer_calcPixel..., MP_Taskblend_...).
+void MP_TaskLayerComposite(TaskFuncParams params);
+
+// Raises the 16-bit map value at *value to at least v. Tasks of one stage
+// that deposit into one shared map (dots, dabs) meet at the same pixels; the
+// maximum of all deposits then does not depend on the order in which they
+// arrive, so the map is the same for every thread count and timing.
+inline void MP_AtomicMax16(uint16_t *value, uint16_t v)
+{
+    std::atomic_ref<uint16_t> cell(*value);
+    uint16_t current = cell.load(std::memory_order_relaxed);
+    while (current < v && !cell.compare_exchange_weak(current, v, std::memory_order_relaxed)) {
+    }
+}
 
 // Luminance stage task: block.luminance[y * width + x] =
 // (wR R + wG G + wB B) >> 14 with w = trunc(16384 * lum) of the record in

@@ -5,6 +5,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/openclmanager.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "tools/texturemaker.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -506,7 +507,7 @@ const std::vector<SOperatorEntry> &OperatorEntries()
         for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, AverageDenoiseEntries, MorphologyEntries, MedianEntries, SmoothEntries, WindowDenoiseEntries, SkySmoothEntries, HDRTableEntries, HDRWindowEntries,
                            HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries,
                            GeometryEntries, WarpEntries, ColourToneEntries,
-                           ColourBlendEntries}) {
+                           ColourBlendEntries, ArtisticEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());
         }
@@ -539,8 +540,23 @@ void SetOperatorDefaults(MP_Params *p, int layerRow)
     }
 }
 
+bool FillKitTextures(const char *stem) { return FillTextureSlots(stem); }
+
+namespace {
+
+// The texture slots an operator reads are filled before it runs.
+void prepareTextures(const char *kernel)
+{
+    for (const SOperatorEntry &e : OperatorEntries())
+        if (e.textures && std::string(e.kernel) == kernel)
+            FillKitTextures(e.textures);
+}
+
+} // namespace
+
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p)
 {
+    prepareTextures(kernel);
     bool map = false;
     for (const SOperatorEntry &e : OperatorEntries())
         map = map || (e.weightMap && std::string(e.kernel) == kernel);
@@ -551,6 +567,7 @@ int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Param
 
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p)
 {
+    prepareTextures(kernel);
     return OpenCLManager::getInstance()->executeKernel(kernel, static_cast<unsigned>(picture.width),
                                                        static_cast<unsigned>(picture.height), picture.data(),
                                                        picture.data(), 6, 6, &p, -1, 0.0f, 1.0f, true, true);

@@ -42,9 +42,13 @@ struct SOperatorEntry
     // of the kit's picture stays as it was). Such an operator has no neutral
     // settings, no layer row and never runs in place.
     bool weightMap = false;
-    // The result depends on where a pixel lies in the frame (vignette, lens,
-    // a fading reflection, a frame or border): a flat picture need not stay
-    // flat.
+    // Stem of the texture family the operator reads (tools/texturemaker.h);
+    // the kit fills its slots in memory before every run. Null: none.
+    const char *textures = nullptr;
+    // The result varies across the frame even on a flat picture: it depends on
+    // where a pixel lies (vignette, lens, a fading reflection, a frame or
+    // border) or the operator draws a structure of its own (grain, generated
+    // pictures). A flat picture need not stay flat.
     bool positional = false;
     // Blends the destination's processed picture with an unprocessed one
     // given as the source: the kit's picture is put into the destination as
@@ -86,6 +90,7 @@ std::vector<SOperatorEntry> GeometryEntries();
 std::vector<SOperatorEntry> WarpEntries();
 std::vector<SOperatorEntry> ColourToneEntries();
 std::vector<SOperatorEntry> ColourBlendEntries();
+std::vector<SOperatorEntry> ArtisticEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);
@@ -97,8 +102,13 @@ void SetOperatorDefaults(MP_Params *p, int layerRow);
 // A six-point curve through (0.2 i, y), i = 0..5, in the given row: flat at y.
 void SetCurve(MP_Params *p, int row, float y);
 
+// Fills the slots of the texture family with the texture maker's pictures,
+// unless they already hold them. False when a slot's memory was refused.
+bool FillKitTextures(const char *stem);
+
 // Runs the kernel through OpenCLManager::executeKernel (progress off); a
-// weight-map kernel is given 2 destination bytes per pixel.
+// weight-map kernel is given 2 destination bytes per pixel, and the texture
+// slots of a kernel that reads textures are filled first.
 int RunOperator(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p);
 int RunOperatorInPlace(const char *kernel, CPicture &picture, MP_Params &p);
 // Runs an entry on src into dst the way its traits ask: an operator that

@@ -82,26 +82,8 @@ bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int heigh
     return !cancelRequested();
 }
 
-void MP_TaskFinalBlend_calcPixelColour(TaskFuncParams params)
-{
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const int geometryRow = params.ExtraInt();
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    // The working copy has the destination's layout (the steps write it).
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        const uint16_t *w = block->working + static_cast<size_t>(y) * static_cast<size_t>(block->width) * dstStep;
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, w += dstStep, d += dstStep) {
-            const float t = p->geometry_needed != 0
-                              ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p)
-                              : 1.0f;
-            MP_FinishPixel(s, MP_LoadPixel(w), block->layer_method, block->opacity, t, d);
-        }
-    }
-}
+// The final blend is the layer composite with the working copy as the effect.
+void MP_TaskFinalBlend_calcPixelColour(TaskFuncParams params) { MP_TaskLayerComposite(params); }
 
 CColourComposite::CColourComposite(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                    unsigned srcItemSize, unsigned dstItemSize, const MP_Params *p, int steps)

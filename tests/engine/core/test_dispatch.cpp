@@ -372,6 +372,15 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelAddFrame",
         "MP_calcPixelRAWGeometry",
         "MP_calcPixelChromaticZoom",
+        // Artistic operators.
+        "MP_calcPixelAddGrain",
+        "MP_calcPixelFractalGrain",
+        "MP_calcPixelAnalogGrain",
+        "MP_calcPixelColorPalette",
+        "MP_calcPixelColorSpectrum",
+        "MP_calcPixelPsycho",
+        "MP_calcPixelMandelbrot",
+        "MP_calcPixelDoppler",
     };
     EXPECT_EQ(registered, expected);
 }

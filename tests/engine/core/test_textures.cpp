@@ -7,6 +7,7 @@
 #include <climits>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -323,6 +324,44 @@ TEST_F(TextureTable, SlotsStartReleasedAtProgramStart)
         expectReleased(slot);
         EXPECT_EQ(MP_UI_GetTextureNeeded(slot), 0);
     }
+}
+
+// A family slot: base + int(count x slider + 0.05), the slider held to 0..1.
+TEST(TextureFamily, SlotChoiceHoldsTheSlider)
+{
+    struct Case
+    {
+        float slider;
+        int slot;
+    };
+    const Case cases[] = {{0.0f, 900},  {1.0f, 917},  {0.5f, 908},   {0.95f, 916}, {0.05f, 900},
+                          {10.0f, 917}, {-3.0f, 900}, {std::numeric_limits<float>::quiet_NaN(), 900}};
+    for (const Case &c : cases)
+        EXPECT_EQ(MP_ChooseTextureSlot(900, 17, c.slider), c.slot) << c.slider;
+    EXPECT_EQ(MP_ChooseTextureSlot(540, 2, 1.0f), 542);
+}
+
+// An operator reads a slot only in the layout it expects: another item size
+// or size, an empty slot or one outside the table gives no texture.
+TEST_F(TextureTable, ViewOnlyForTheExpectedLayout)
+{
+    MP_SetAllocationRefusal(nullptr);
+    MP_UI_AllocTextureData(kSlotA, 4, 3, 6, 0);
+    MP_UI_AllocTextureData(kSlotB, 4, 3, 3, 0);
+    const MP_TextureView any = MP_GetTextureView(kSlotA, 6);
+    ASSERT_TRUE(any);
+    EXPECT_EQ(any.data, MP_UI_GetTexturePointer(kSlotA));
+    EXPECT_EQ(any.width, 4);
+    EXPECT_EQ(any.height, 3);
+    EXPECT_EQ(any.itemSize, 6);
+    EXPECT_TRUE(MP_GetTextureView(kSlotA, 6, 4, 3));
+    EXPECT_FALSE(MP_GetTextureView(kSlotA, 3));       // 16-bit slot read as 8-bit
+    EXPECT_FALSE(MP_GetTextureView(kSlotB, 6));       // 8-bit slot read as 16-bit
+    EXPECT_FALSE(MP_GetTextureView(kSlotA, 6, 5, 3)); // another width
+    EXPECT_FALSE(MP_GetTextureView(kSlotA, 6, 4, 4)); // another height
+    EXPECT_FALSE(MP_GetTextureView(kSlotC, 6));       // empty
+    EXPECT_FALSE(MP_GetTextureView(-1, 6));
+    EXPECT_FALSE(MP_GetTextureView(MP_MAX_TEXTURES, 6));
 }
 
 } // namespace

@@ -1,0 +1,148 @@
+#pragma once
+// Settings of the artistic operators, shared by the tool that writes one
+// picture per operator (acutix-operatorpngs), the timing table
+// (bench/operator_table.sh --artistic, through acutix-operatorbench --preset)
+// and bench_artistic, so that all three show the same operators at the same
+// settings. Each operator has its preset settings ("preset") and, where its
+// cost depends on a slider, its most expensive settings ("maximum").
+
+#include "bench/colourpresets.h"
+#include "engine/core/MP_params.h"
+
+#include <cstring>
+#include <functional>
+#include <vector>
+
+struct SArtisticPreset
+{
+    const char *name;     // unique: the kernel's short name and the setting
+    const char *kernel;
+    const char *textures; // stem of the texture family the operator reads (tools/texturemaker.h), or null
+    bool maximum;         // the most expensive settings rather than a preset's
+    std::function<void(MP_Params &)> settings;
+};
+
+inline const std::vector<SArtisticPreset> &ArtisticPresets()
+{
+    static const std::vector<SArtisticPreset> presets = {
+        // A film look's grain: fine, in the middle tones, as the film types use it.
+        {"AddGrain-film", "MP_calcPixelAddGrain", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.25f;
+             p.p[1][0] = 0.1f;
+             const float y[6] = {0.3f, 0.8f, 1.0f, 1.0f, 0.8f, 0.3f};
+             for (int i = 0; i < 6; ++i) {
+                 p.p[2][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[2][2 * i + 1] = y[i];
+             }
+             PresetLayer(p, 3);
+         }},
+        // The grain size sets the blur: its cost does not depend on it.
+        {"FractalGrain-preset", "MP_calcPixelFractalGrain", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.4f;
+             p.p[1][0] = 0.0f;
+             p.p[2][0] = 0.2f; // 10 octaves
+             PresetCurve(p, 3, 1.0f);
+             PresetLayer(p, 4);
+         }},
+        {"FractalGrain-maximum", "MP_calcPixelFractalGrain", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 1.0f; // 1000 warm-up steps per stream
+             p.p[2][0] = 1.0f; // 50 octaves
+             PresetCurve(p, 3, 1.0f);
+             PresetLayer(p, 4);
+         }},
+        {"AnalogGrain-preset", "MP_calcPixelAnalogGrain", "an_grain", false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.3f;
+             p.p[3][0] = 0.0f;
+             PresetCurve(p, 4, 1.0f);
+             PresetLayer(p, 6);
+         }},
+        {"AnalogGrain-maximum", "MP_calcPixelAnalogGrain", "an_grain", true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 1.0f; // the largest cells
+             p.p[3][0] = 1.0f;
+             PresetCurve(p, 4, 1.0f);
+             p.p[5][2] = 1.0f;
+             p.p[5][3] = 0.8f;
+             p.p[5][4] = 0.6f;
+             PresetLayer(p, 6);
+             p.p[6][0] = 5.0f; // a layer method: the full task
+         }},
+        // A warm film palette: reds, oranges and roses up, greens and blues down.
+        {"ColorPalette-film", "MP_calcPixelColorPalette", nullptr, false,
+         [](MP_Params &p) {
+             const float sliders[8] = {0.6f, 0.65f, 0.6f, 0.45f, 0.4f, 0.45f, 0.5f, 0.55f};
+             for (int k = 0; k < 8; ++k)
+                 p.p[k][0] = sliders[k];
+             PresetLayer(p, 8);
+         }},
+        {"ColorSpectrum-preset", "MP_calcPixelColorSpectrum", nullptr, false,
+         [](MP_Params &p) {
+             const float sliders[8] = {0.6f, 0.55f, 0.5f, 0.4f, 0.6f, 0.65f, 0.5f, 0.5f};
+             for (int k = 0; k < 8; ++k)
+                 p.p[k][0] = sliders[k];
+             PresetLayer(p, 8);
+         }},
+        {"Psycho-preset", "MP_calcPixelPsycho", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.3f;
+             PresetCurve(p, 3, 1.0f);
+             PresetLayer(p, 4);
+         }},
+        {"Mandelbrot-preset", "MP_calcPixelMandelbrot", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.0241f; // 256 steps, as the position picker's picture
+             p.p[2][0] = 0.25f;
+             p.p[3][0] = 0.5f;
+             p.p[3][1] = 0.5f;
+             p.p[4][2] = 0.5f;
+             p.p[4][3] = 0.7f;
+             p.p[4][4] = 0.7f;
+             PresetLayer(p, 5);
+         }},
+        {"Mandelbrot-maximum", "MP_calcPixelMandelbrot", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 10,000 steps
+             p.p[3][0] = 0.5f;
+             p.p[3][1] = 0.5f;
+             p.p[4][2] = 0.5f;
+             p.p[4][3] = 0.7f;
+             p.p[4][4] = 0.7f;
+             PresetLayer(p, 5);
+         }},
+        {"Doppler-preset", "MP_calcPixelDoppler", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f; // radius 3
+             p.p[1][0] = 0.5f;
+             PresetCurve(p, 2, 1.0f);
+             PresetLayer(p, 3);
+         }},
+        {"Doppler-maximum", "MP_calcPixelDoppler", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // radius 10: 21 x 21 windows
+             p.p[1][0] = 1.0f;
+             PresetCurve(p, 2, 1.0f);
+             PresetLayer(p, 3);
+         }},
+    };
+    return presets;
+}
+
+// The preset of a name; null when there is none.
+inline const SArtisticPreset *FindArtisticPreset(const char *name)
+{
+    for (const SArtisticPreset &preset : ArtisticPresets())
+        if (std::strcmp(preset.name, name) == 0)
+            return &preset;
+    return nullptr;
+}

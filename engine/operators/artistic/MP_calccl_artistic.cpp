@@ -1,0 +1,15 @@
+#include "engine/operators/artistic/MP_calccl_artistic.h"
+
+#include "engine/core/MP_calccl_dispatch.h"
+
+void MP_RegisterArtisticOperators()
+{
+    MP_RegisterKernel("MP_calcPixelAddGrain", MP_calcPixelAddGrain);
+    MP_RegisterKernel("MP_calcPixelFractalGrain", MP_calcPixelFractalGrain);
+    MP_RegisterKernel("MP_calcPixelAnalogGrain", MP_calcPixelAnalogGrain);
+    MP_RegisterKernel("MP_calcPixelColorPalette", MP_calcPixelColorPalette);
+    MP_RegisterKernel("MP_calcPixelColorSpectrum", MP_calcPixelColorSpectrum);
+    MP_RegisterKernel("MP_calcPixelPsycho", MP_calcPixelPsycho);
+    MP_RegisterKernel("MP_calcPixelMandelbrot", MP_calcPixelMandelbrot);
+    MP_RegisterKernel("MP_calcPixelDoppler", MP_calcPixelDoppler);
+}

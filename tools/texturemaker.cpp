@@ -1,0 +1,162 @@
+#include "tools/texturemaker.h"
+
+#include "engine/core/MP_calc_textures.h"
+#include "engine/core/stagedfile.h"
+
+#include <QtCore/QByteArray>
+#include <QtCore/QString>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+// The analogue grain reads slots 900..917, which the program's texture table
+// does not fill; its family follows the table's other small 16-bit shapes
+// (64 x 64, shown as grey).
+const std::vector<STextureFamily> kFamilies = {
+    {"an_grain", 900, 18, 64, 64, 0, false, ETextureKind::Grain},
+    {"2d_theme", 540, 4, 384, 384, 1, false, ETextureKind::Tiles},
+};
+
+// A small seeded generator of its own: the pictures must not change when the
+// engine's generator does.
+struct SRandom
+{
+    uint32_t state;
+    float next() // 0 to below 1
+    {
+        state = state * 1664525u + 1013904223u;
+        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
+    }
+};
+
+uint16_t level(double v) { return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); }
+
+// One grain: a blob whose outline wobbles with a few angular waves, a
+// falloff that gets harder with the index, and a fine seeded texture inside.
+void drawGrain(std::vector<uint16_t> &texels, int w, int h, int index)
+{
+    SRandom random{0x9E3779B9u * static_cast<uint32_t>(index + 1)};
+    const double hardness = 1.0 + 0.35 * index;
+    const double waves[3] = {0.08 * random.next(), 0.06 * random.next(), 0.05 * random.next()};
+    const double phases[3] = {6.2832 * random.next(), 6.2832 * random.next(), 6.2832 * random.next()};
+    const double radius = 0.36 + 0.1 * random.next();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5) / w - 0.5;
+            const double dy = (y + 0.5) / h - 0.5;
+            const double angle = std::atan2(dy, dx);
+            double edge = radius;
+            for (int k = 0; k < 3; ++k)
+                edge += waves[k] * std::sin((k + 2) * angle + phases[k]);
+            const double r = std::sqrt(dx * dx + dy * dy) / edge;
+            double v = r < 1.0 ? std::pow(1.0 - r * r, 1.0 / hardness) : 0.0;
+            v *= 0.85 + 0.15 * random.next();
+            const uint16_t g = level(v);
+            uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
+            t[0] = t[1] = t[2] = g;
+        }
+    }
+}
+
+// 6 x 6 tiles: a ground colour and a disc of a second colour, both seeded.
+void drawTiles(std::vector<uint16_t> &texels, int w, int h, int index)
+{
+    SRandom random{0x85EBCA6Bu * static_cast<uint32_t>(index + 1)};
+    const int tw = std::max(1, w / 6);
+    const int th = std::max(1, h / 6);
+    for (int ty = 0; ty < 6; ++ty) {
+        for (int tx = 0; tx < 6; ++tx) {
+            double ground[3], motif[3];
+            for (int c = 0; c < 3; ++c) {
+                ground[c] = 0.15 + 0.7 * random.next();
+                motif[c] = 0.15 + 0.7 * random.next();
+            }
+            const double r = 0.2 + 0.25 * random.next();
+            for (int y = ty * th; y < std::min(h, (ty + 1) * th); ++y) {
+                for (int x = tx * tw; x < std::min(w, (tx + 1) * tw); ++x) {
+                    const double dx = (x - tx * tw + 0.5) / tw - 0.5;
+                    const double dy = (y - ty * th + 0.5) / th - 0.5;
+                    const double *colour = dx * dx + dy * dy < r * r ? motif : ground;
+                    uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
+                    for (int c = 0; c < 3; ++c)
+                        t[c] = level(colour[c]);
+                }
+            }
+        }
+    }
+}
+
+} // namespace
+
+const std::vector<STextureFamily> &TextureFamilies() { return kFamilies; }
+
+const STextureFamily *FindTextureFamily(const std::string &stem)
+{
+    for (const STextureFamily &family : kFamilies)
+        if (stem == family.stem)
+            return &family;
+    return nullptr;
+}
+
+std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
+{
+    std::vector<uint16_t> texels(static_cast<size_t>(family.width) * family.height * 3, 0);
+    switch (family.kind) {
+    case ETextureKind::Grain:
+        drawGrain(texels, family.width, family.height, index);
+        break;
+    case ETextureKind::Tiles:
+        drawTiles(texels, family.width, family.height, index);
+        break;
+    }
+    return texels;
+}
+
+std::string TextureFileName(const STextureFamily &family, int index)
+{
+    char number[16];
+    std::snprintf(number, sizeof number, "%02d", index + 1);
+    return std::string(family.stem) + number + ".dat";
+}
+
+bool WriteTextureFile(const std::string &path, const std::vector<uint16_t> &texels)
+{
+    QByteArray bytes(static_cast<qsizetype>(texels.size() * 2), '\0');
+    for (size_t i = 0; i < texels.size(); ++i) {
+        bytes[static_cast<qsizetype>(2 * i)] = static_cast<char>(texels[i] & 0xFF);
+        bytes[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>(texels[i] >> 8);
+    }
+    return StagedFile::Save(QString::fromStdString(path), bytes);
+}
+
+bool FillTextureSlots(const STextureFamily &family)
+{
+    const int itemSize = family.eightBit ? 3 : 6;
+    for (int i = 0; i < family.count; ++i) {
+        const int slot = family.firstSlot + i;
+        if (MP_GetTextureView(slot, itemSize, family.width, family.height))
+            continue;
+        MP_UI_AllocTextureData(slot, family.width, family.height, itemSize, family.type);
+        void *data = MP_UI_GetTexturePointer(slot);
+        if (!data)
+            return false;
+        const std::vector<uint16_t> texels = MakeTexture(family, i);
+        if (family.eightBit) {
+            auto *bytes = static_cast<uint8_t *>(data);
+            for (size_t k = 0; k < texels.size(); ++k)
+                bytes[k] = static_cast<uint8_t>(texels[k] >> 8);
+        } else {
+            std::copy(texels.begin(), texels.end(), static_cast<uint16_t *>(data));
+        }
+    }
+    return true;
+}
+
+bool FillTextureSlots(const std::string &stem)
+{
+    const STextureFamily *family = FindTextureFamily(stem);
+    return family && FillTextureSlots(*family);
+}
