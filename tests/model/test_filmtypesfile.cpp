@@ -1,103 +1,22 @@
 // The shipped film-type file: it must read as the post-processing dock reads
 // it, and every film look must stay within the ranges its operators accept.
 
-#include <QtCore/QFile>
+#include "tests/model/filmtypefixtures.h"
+
 #include <QtCore/QString>
-#include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <map>
+#include <iterator>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace
 {
-constexpr int kMaxFilmTypes = 512;
-constexpr int kMaxVersion = 300;
-
-// One "operator" element of the file, its attributes as text.
-struct SElement
-{
-    qint64 line = 0;
-    std::map<std::string, QString> attributes;
-
-    QString Name() const
-    {
-        auto it = attributes.find("name");
-        return it == attributes.end() ? QString() : it->second;
-    }
-    bool IsSeparator() const { return Name().contains(QStringLiteral("Separator")); }
-};
-
-// The elements the dock takes into its list, in file order, and the outcome
-// of parsing.
-struct SFilmFile
-{
-    QString rootName;
-    QString error;
-    std::vector<SElement> taken;
-    int skipped = 0;
-};
-
-SFilmFile ReadFilmFile(const QString &path)
-{
-    SFilmFile file;
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-    {
-        file.error = QStringLiteral("cannot open ") + path;
-        return file;
-    }
-    QXmlStreamReader xml(&f);
-    int records = 0;
-    while (!xml.atEnd())
-    {
-        if (xml.readNext() != QXmlStreamReader::StartElement)
-            continue;
-        if (file.rootName.isEmpty())
-            file.rootName = xml.name().toString();
-        if (xml.name() != QLatin1String("operator"))
-            continue;
-        SElement element;
-        element.line = xml.lineNumber();
-        for (const QXmlStreamAttribute &a : xml.attributes())
-            element.attributes[a.name().toString().toStdString()] = a.value().toString();
-        bool versionOk = false;
-        const int version = element.attributes["version"].toInt(&versionOk);
-        const bool taken = element.attributes["visible"] == QLatin1String("1") &&
-                           (versionOk ? version : 0) <= kMaxVersion && records < kMaxFilmTypes;
-        if (!taken)
-        {
-            ++file.skipped;
-            continue;
-        }
-        if (!element.IsSeparator())
-            ++records;
-        file.taken.push_back(std::move(element));
-    }
-    if (xml.hasError())
-        file.error = xml.errorString() + QStringLiteral(" at line ") + QString::number(xml.lineNumber());
-    return file;
-}
-
-const SFilmFile &ShippedFile()
-{
-    static const SFilmFile file =
-        ReadFilmFile(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR) + QStringLiteral("/filmtypes_acutix.xml"));
-    return file;
-}
-
-std::vector<const SElement *> FilmTypes()
-{
-    std::vector<const SElement *> records;
-    for (const SElement &e : ShippedFile().taken)
-        if (!e.IsSeparator())
-            records.push_back(&e);
-    return records;
-}
+using namespace filmtypes;
 
 // A record field, the range its operator accepts and its neutral value (the
 // value at which the film look leaves the picture alone).
@@ -208,6 +127,25 @@ TEST(FilmTypesFile, SeparatorsSplitTheListButNeverLead)
     for (size_t i = 1; i < taken.size(); ++i)
         EXPECT_FALSE(taken[i].IsSeparator() && taken[i - 1].IsSeparator()) << "line " << taken[i].line;
     EXPECT_FALSE(taken.back().IsSeparator());
+}
+
+// The pipeline takes a film type's values by record position: the table
+// above, the attribute names and the record must agree on the order.
+TEST(FilmTypesFile, RecordsHoldTheAttributesInRecordOrder)
+{
+    ASSERT_EQ(std::size(kFields), static_cast<size_t>(SFilmTypeRecord::eFieldCount));
+    for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
+        EXPECT_STREQ(kFields[i].name, kFieldNames[i]) << i;
+    for (const SElement *e : FilmTypes())
+    {
+        const SFilmTypeRecord record = e->Record();
+        for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
+        {
+            bool ok = false;
+            EXPECT_FLOAT_EQ(record.values[static_cast<size_t>(i)], static_cast<float>(Value(*e, kFields[i].name, &ok)))
+                << e->Name().toStdString() << ": " << kFields[i].name;
+        }
+    }
 }
 
 class FilmTypeField : public ::testing::TestWithParam<SField>

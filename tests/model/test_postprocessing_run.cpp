@@ -8,11 +8,13 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/core/openclmanager.h"
 #include "engine/operators/MP_calccl_nlm.h"
 #include "model/exposure.h"
+#include "tests/model/filmtypefixtures.h"
 #include "tests/model/modeltestsupport.h"
 
 #include <QtCore/QDir>
@@ -22,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -1322,6 +1325,256 @@ TEST_F(PostProcessingRunReal, FirstSystemPresetRuns)
     EXPECT_EQ(result.size(), m_picture.size());
 }
 } // namespace
+
+// ---------------------------------------------------------------------------
+// The film looks of the shipped film-type file through the engine
+
+namespace
+{
+// Runs the film-type stage's steps of one record one after the other through
+// the OpenCL manager, as the stage's table gives them; the kernel left out is
+// not run. Returns the kernels run, in order.
+std::vector<std::string> FilmStepsByHand(const SFilmTypeRecord &film, float s, float g, uint16_t *b, int w, int h,
+                                         const char *leftOut = nullptr)
+{
+    using F = SFilmTypeRecord;
+    const auto &v = film.values;
+    OpenCLManager *m = OpenCLManager::getInstance();
+    std::vector<std::string> run;
+    MP_Params r;
+    MP_InitOperatorRecord(&r, MP_UI_GetPreviewScalingFactorFromResolution(w, h, w, h));
+    auto curve = [&r](int row, std::initializer_list<float> y) {
+        int i = 0;
+        for (float value : y) {
+            r.p[row][2 * i] = 0.2f * static_cast<float>(i);
+            r.p[row][2 * i + 1] = value;
+            ++i;
+        }
+    };
+    auto step = [&](bool runs, const char *kernel, int layerRow, const std::function<void()> &rows) {
+        if (!runs)
+            return;
+        std::memset(r.p, 0, sizeof(r.p));
+        rows();
+        r.p[layerRow][1] = 100.0f;
+        if (leftOut && std::strcmp(kernel, leftOut) == 0)
+            return;
+        run.push_back(kernel);
+        m->executeKernel(kernel, static_cast<unsigned>(w), static_cast<unsigned>(h), b, b, 6, 6, &r, -1, 0.0f, 0.0f,
+                         true, true);
+    };
+
+    const float infrared = s * v[F::eInfrared];
+    const float mid = (1.0f - infrared) / 2.0f;
+    step(infrared > 0.005f, "MP_calcPixelHueExpose", 6, [&] {
+        const float rows[6] = {mid, mid + 0.4f * infrared, mid + infrared, mid + 0.1f * infrared, mid, mid};
+        for (int i = 0; i < 6; ++i)
+            r.p[i][0] = rows[i];
+    });
+    float palette[8];
+    bool shifted = false;
+    for (int i = 0; i < 8; ++i) {
+        const float d = s * (v[F::ePalRed + i] - 0.5f);
+        palette[i] = 0.5f + (d < 0.0f ? -1.0f : 1.0f) * std::pow(std::fabs(d), 0.75f);
+        shifted = shifted || std::fabs(palette[i] - 0.5f) >= 0.001f;
+    }
+    step(shifted, "MP_calcPixelColorPalette", 8, [&] {
+        for (int i = 0; i < 8; ++i)
+            r.p[i][0] = palette[i];
+    });
+    const float colorize = s * v[F::eColorizeI];
+    step(std::fabs(colorize) >= 0.001f, "MP_calcPixelColorMix", 2, [&] {
+        r.p[0][0] = colorize;
+        r.p[1][2] = v[F::eColorizeR];
+        r.p[1][3] = v[F::eColorizeG];
+        r.p[1][4] = v[F::eColorizeB];
+    });
+    const float vignette = s * v[F::eVignette];
+    step(std::fabs(vignette) >= 0.001f, "MP_calcPixelVignette", 5, [&] {
+        r.p[0][0] = 0.5f + 0.5f * vignette;
+        r.p[1][0] = 0.1f;
+        r.p[2][0] = 1.0f;
+        r.p[3][0] = r.p[3][1] = 0.5f;
+        r.p[4][2] = r.p[4][3] = r.p[4][4] = 1.0f;
+    });
+    const float gradation = s * v[F::eGradation];
+    step(std::fabs(gradation) >= 0.001f, "MP_calcPixelGradationLagrange", 1, [&] {
+        curve(0, {0.0f, 0.2f - gradation, 0.4f - 0.5f * gradation, 0.6f + 0.5f * gradation, 0.8f + gradation, 1.0f});
+    });
+    const float brightness = s * v[F::eBrightness] + 0.5f * (1.0f - s);
+    const float contrast = s * v[F::eContrast] + 0.5f * (1.0f - s);
+    step(std::fabs(brightness - 0.5f) >= 0.001f || std::fabs(contrast - 0.5f) >= 0.001f, "MP_calcPixelBasicTools",
+         4, [&] {
+             r.p[0][0] = brightness;
+             r.p[1][0] = contrast;
+             r.p[2][0] = 0.5f;
+             curve(3, {1, 1, 1, 1, 1, 1});
+         });
+    const float denoiseSharp = s * v[F::eDenoiseSharp];
+    step(std::fabs(denoiseSharp) >= 0.001f, denoiseSharp < 0 ? "MP_calcPixelDeNoiseAverage" : "MP_calcPixelSharpen",
+         2, [&] {
+             r.p[0][0] = std::fabs(denoiseSharp);
+             curve(1, {1, 1, 1, 1, 1, 1});
+         });
+    const float saturation = s * v[F::eSaturation] + 0.5f * (1.0f - s);
+    step(std::fabs(saturation - 0.5f) >= 0.001f, "MP_calcPixelColorIntensity", 2, [&] {
+        r.p[0][0] = saturation;
+        curve(1, {1, 1, 1, 1, 1, 1});
+    });
+    const float temperature = s * v[F::eTemperature] + 0.36f * (1.0f - s);
+    step(std::fabs(temperature - 0.36f) >= 0.001f, "MP_calcPixelColorTemperature", 2, [&] {
+        r.p[0][0] = temperature;
+        curve(1, {1, 1, 1, 1, 1, 1});
+    });
+    step(std::fabs(g) >= 0.001f, "MP_calcPixelAddGrain", 3, [&] {
+        r.p[0][0] = g;
+        r.p[1][0] = v[F::eGrainSize];
+        curve(2, {1.0f, 0.8f, 0.65f, 0.52f, 0.41f, 0.31f});
+    });
+    const float aura = s * v[F::eAura];
+    step(std::fabs(aura) >= 0.001f, "MP_calcPixelGaussAura", 3, [&] {
+        r.p[0][0] = 0.2f;
+        r.p[1][0] = aura;
+        r.p[2][0] = 0.25f * aura;
+    });
+    const float black = v[F::eBlackPoint];
+    const float white = v[F::eWhitePoint];
+    step(std::fabs(black) >= 0.001f || std::fabs(white - 1.0f) >= 0.001f, "MP_calcPixelmanualbwpoint", 2, [&] {
+        r.p[0][0] = black;
+        r.p[1][0] = white;
+    });
+    return run;
+}
+
+class FilmTypeStageReal : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        for (const filmtypes::SElement *e : filmtypes::FilmTypes()) {
+            m_panel.films.append(e->Record());
+            m_names.push_back(e->Name().toStdString());
+        }
+        m_previousExecutor = PostProcessingSeams::RegisterExecutor(nullptr);
+        m_previousPanel = PostProcessingSeams::RegisterPanel(&m_panel);
+        MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+        MP_UI_SetPanoramaMode(0);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        // Saturated colours of every hue over a brightness ramp, so that
+        // every palette family and every tone is met.
+        m_picture.resize(static_cast<size_t>(kWidth) * kHeight * 3);
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int ch = 0; ch < 3; ++ch) {
+                    const double hue = 6.2831853 * x / kWidth + 2.0943951 * ch;
+                    const double v = (0.5 + 0.45 * std::cos(hue)) * (0.15 + 0.85 * y / (kHeight - 1));
+                    m_picture[(static_cast<size_t>(y) * kWidth + x) * 3 + ch] =
+                        static_cast<uint16_t>(std::lround(v * 65535.0));
+                }
+    }
+    void TearDown() override
+    {
+        PostProcessingSeams::RegisterExecutor(m_previousExecutor == PostProcessingSeams::DefaultExecutor()
+                                                  ? nullptr
+                                                  : m_previousExecutor);
+        PostProcessingSeams::RegisterPanel(m_previousPanel);
+    }
+
+    // The stage on a copy of the picture, with what it printed.
+    std::vector<uint16_t> Stage(int filmType, float intensity, float graining, std::string *printed)
+    {
+        std::vector<uint16_t> b = m_picture;
+        CPostProcessing preset;
+        preset.SetFilmTyp(filmType);
+        preset.m_fFilmIntensity = intensity;
+        preset.m_fFilmGraining = graining;
+        ::testing::internal::CaptureStdout();
+        preset.ProcessFilmType(kWidth, kHeight, false, b.data(), QSize(kWidth, kHeight));
+        *printed = ::testing::internal::GetCapturedStdout();
+        return b;
+    }
+
+    std::vector<uint16_t> ByHand(int filmType, float intensity, float graining, const char *leftOut = nullptr,
+                                 std::vector<std::string> *kernels = nullptr)
+    {
+        std::vector<uint16_t> b = m_picture;
+        const std::vector<std::string> run = FilmStepsByHand(m_panel.films.at(filmType), intensity, graining,
+                                                             b.data(), kWidth, kHeight, leftOut);
+        if (kernels)
+            *kernels = run;
+        return b;
+    }
+
+    static constexpr int kWidth = 96;
+    static constexpr int kHeight = 64;
+    CFakePanel m_panel;
+    std::vector<std::string> m_names;
+    std::vector<uint16_t> m_picture;
+
+private:
+    IKernelExecutor *m_previousExecutor = nullptr;
+    IPostProcessingPanel *m_previousPanel = nullptr;
+};
+
+bool Contains(const std::vector<std::string> &list, const std::string &item)
+{
+    return std::find(list.begin(), list.end(), item) != list.end();
+}
+} // namespace
+
+// Every shipped look, chosen in the film-type panel (intensity 100 %, the
+// graining slider at the look's grain strength), runs its grain and its
+// palette shift and gives the picture of its steps run by hand; without the
+// grain, or without the palette, the picture differs.
+TEST_F(FilmTypeStageReal, ShippedLooksRunGrainAndPaletteAsTheirStepsByHand)
+{
+    ASSERT_GE(m_panel.films.size(), 12);
+    int paletteLooks = 0;
+    for (int k = 1; k < m_panel.films.size(); ++k) {
+        SCOPED_TRACE(m_names[static_cast<size_t>(k)]);
+        const float graining = m_panel.films.at(k).values[SFilmTypeRecord::eGrainStrength];
+        std::string printed;
+        const std::vector<uint16_t> result = Stage(k, 1.0f, graining, &printed);
+        std::vector<std::string> kernels;
+        EXPECT_TRUE(result == ByHand(k, 1.0f, graining, nullptr, &kernels));
+        // Only steps whose operator is not built yet may be logged as skipped.
+        for (const std::string &kernel : kernels) {
+            if (MP_IsKernelAvailable(kernel.c_str())) {
+                EXPECT_EQ(printed.find(kernel), std::string::npos) << printed;
+            }
+        }
+        ASSERT_TRUE(Contains(kernels, "MP_calcPixelAddGrain"));
+        EXPECT_FALSE(result == ByHand(k, 1.0f, graining, "MP_calcPixelAddGrain"));
+        if (Contains(kernels, "MP_calcPixelColorPalette")) {
+            ++paletteLooks;
+            EXPECT_FALSE(result == ByHand(k, 1.0f, graining, "MP_calcPixelColorPalette"));
+        }
+    }
+    EXPECT_GE(paletteLooks, 10);
+}
+
+// The vignette and the aura of a look run now that their operators exist:
+// "Tungsten Cinema" asks for both, and neither is logged as skipped. At half
+// intensity its scaled steps still match the hand-run ones.
+TEST_F(FilmTypeStageReal, TungstenCinemaRunsItsVignetteAndAura)
+{
+    const auto it = std::find(m_names.begin(), m_names.end(), "Tungsten Cinema");
+    ASSERT_NE(it, m_names.end());
+    const int k = static_cast<int>(it - m_names.begin());
+    for (float intensity : {1.0f, 0.5f}) {
+        SCOPED_TRACE(intensity);
+        std::string printed;
+        const std::vector<uint16_t> result = Stage(k, intensity, 0.45f, &printed);
+        EXPECT_EQ(printed.find("MP_calcPixelVignette"), std::string::npos) << printed;
+        EXPECT_EQ(printed.find("MP_calcPixelGaussAura"), std::string::npos) << printed;
+        std::vector<std::string> kernels;
+        EXPECT_TRUE(result == ByHand(k, intensity, 0.45f, nullptr, &kernels));
+        for (const char *kernel : {"MP_calcPixelVignette", "MP_calcPixelGaussAura"}) {
+            ASSERT_TRUE(Contains(kernels, kernel)) << kernel;
+            EXPECT_FALSE(result == ByHand(k, intensity, 0.45f, kernel)) << kernel;
+        }
+    }
+}
 
 namespace
 {

@@ -1,0 +1,57 @@
+#pragma once
+// The shipped film-type file as the post-processing dock reads it: the
+// "operator" elements it takes, in file order, and their film-type records.
+// Shared by the tests of the file itself and of the pipeline's film-type
+// stage.
+
+#include "model/postprocessing.h"
+
+#include <QtCore/QString>
+
+#include <map>
+#include <string>
+#include <vector>
+
+namespace filmtypes
+{
+constexpr int kMaxFilmTypes = 512;
+constexpr int kMaxVersion = 300;
+
+// The record's attribute names, in record order (SFilmTypeRecord::EField).
+inline constexpr const char *kFieldNames[SFilmTypeRecord::eFieldCount] = {
+    "gradation", "brightness", "contrast",   "denoisesharp", "saturation", "temperature", "grainstrength",
+    "grainsize", "pal_red",    "pal_ora",    "pal_yel",      "pal_grn",    "pal_cya",     "pal_blu",
+    "pal_pur",   "pal_mag",    "infrared",   "colorize_i",   "colorize_r", "colorize_g",  "colorize_b",
+    "aura",      "vignette",   "blackpoint", "whitepoint"};
+
+// One "operator" element of the file, its attributes as text.
+struct SElement
+{
+    qint64 line = 0;
+    std::map<std::string, QString> attributes;
+
+    QString Name() const;
+    bool IsSeparator() const { return Name().contains(QStringLiteral("Separator")); }
+    // The film-type record as the dock fills it: every field read as a
+    // number with a "." decimal point; missing or unreadable gives 0.
+    SFilmTypeRecord Record() const;
+};
+
+// The elements the dock takes into its list, in file order, and the outcome
+// of parsing.
+struct SFilmFile
+{
+    QString rootName;
+    QString error;
+    std::vector<SElement> taken;
+    int skipped = 0;
+};
+
+SFilmFile ReadFilmFile(const QString &path);
+
+// The file installed beside the program, read once.
+const SFilmFile &ShippedFile();
+
+// The shipped film types (separators left out), film type k at index k.
+std::vector<const SElement *> FilmTypes();
+} // namespace filmtypes
