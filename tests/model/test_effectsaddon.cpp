@@ -1,0 +1,314 @@
+// The effects add-on of the tests (tests/data/addons/effects): a package as
+// an add-on import would install it, with one operator definition document
+// for the engine's effect operators and a few presets. The program ships no
+// add-on; the tests read this one the way the dock and the presets dock read
+// installed add-ons. Its document must register every operator with its
+// kernel built and its parameter groups on the rows the operator reads; its
+// presets must read without a missing effect and run.
+
+#include "model/postprocessing.h"
+#include "model/ppdefinitions.h"
+
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_registry.h"
+#include "engine/core/inifile.h"
+#include "tests/model/modeltestsupport.h"
+#include "tools/texturemaker.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace
+{
+// The operators the add-on declares, in document order, with their type
+// word and the texture slots of a texture slider (first, last; -1 for none).
+// A new operator of the engine gets its row here and its element in the
+// document.
+struct SExpected
+{
+    const char *kernel;
+    const char *type;
+    int firstSlot = -1;
+    int lastSlot = -1;
+};
+const SExpected kOperators[] = {
+    {"MP_calcPixelAddGrain", "artwork"},
+    {"MP_calcPixelFractalGrain", "artwork"},
+    {"MP_calcPixelAnalogGrain", "artwork", 900, 917},
+    {"MP_calcPixelColorPalette", "artwork"},
+    {"MP_calcPixelColorSpectrum", "artwork"},
+    {"MP_calcPixelPsycho", "artwork"},
+    {"MP_calcPixelMandelbrot", "artwork"},
+    {"MP_calcPixelDoppler", "artwork"},
+};
+
+// The group kind of each element kind, and the order in which an operator's
+// groups stand: sliders, positions, lines, splines, colours, layer rows,
+// geometry.
+constexpr std::array<EParameterType, eElementKindCount> kGroupKind = {
+    eCOMBO, eGEO, eSLIDER, eLINE, ePOS, eSPLINE, eCOLOR}; // indexed by EOperatorElementKind
+constexpr std::array<EOperatorElementKind, eElementKindCount> kGroupOrder = {
+    eElementSlider, eElementPosition, eElementLine, eElementSpline, eElementColor, eElementCombo, eElementGeometry};
+
+// The parameter group kinds of a definition, in group order.
+std::vector<uint32_t> GroupKinds(const SOperatorDefinition &d)
+{
+    std::vector<uint32_t> kinds;
+    for (EOperatorElementKind kind : kGroupOrder)
+        kinds.insert(kinds.end(), static_cast<size_t>(d.Elements[kind].size()), kGroupKind[kind]);
+    return kinds;
+}
+
+int GroupIndexOf(const std::vector<uint32_t> &kinds, EParameterType kind)
+{
+    const auto it = std::find(kinds.begin(), kinds.end(), static_cast<uint32_t>(kind));
+    return it == kinds.end() ? -1 : static_cast<int>(it - kinds.begin());
+}
+
+// The package file and what it names.
+struct SPackage
+{
+    CIniFile ini;
+    QString folder;
+    QString document; // path of the operator definition document
+    QStringList presets;
+};
+
+SPackage ReadPackage()
+{
+    SPackage package;
+    package.folder = QStringLiteral(ACUTIX_EFFECTS_ADDON_DIR) + QLatin1Char('/');
+    const QStringList packages =
+        QDir(package.folder).entryList({QStringLiteral("*.vtaddon")}, QDir::Files, QDir::Name);
+    if (packages.size() != 1 || !package.ini.Read(package.folder + packages.first()))
+        return package;
+    const auto text = [&package](const char *key) { return package.ini.Value(QLatin1String(key)).toString(); };
+    package.document = package.folder + text("Addon/xml") + QLatin1Char('/') + text("Addon/ppxml");
+    const QDir settings(package.folder + text("Addon/settings"));
+    for (const QString &name : settings.entryList({text("Addon/presets") + QStringLiteral("*.ini")}, QDir::Files,
+                                                  QDir::Name))
+        package.presets << settings.filePath(name);
+    return package;
+}
+
+// The texture families of the groups the package asks for ("Addon/textures_an"
+// asks for the files "an_*"), as the texture loader takes them.
+std::vector<const STextureFamily *> PackageTextureFamilies(const CIniFile &ini)
+{
+    std::vector<const STextureFamily *> families;
+    for (const STextureFamily &family : TextureFamilies()) {
+        const QString stem = QString::fromLatin1(family.stem);
+        const QString group = stem.left(stem.indexOf(QLatin1Char('_')));
+        if (ini.Value(QStringLiteral("Addon/textures_") + group).toString() == QLatin1String("true"))
+            families.push_back(&family);
+    }
+    return families;
+}
+
+QByteArray ReadAll(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// The built-in document and the add-on's, registered in the dock's order.
+class CEffectsDefinitions
+{
+public:
+    CEffectsDefinitions()
+    {
+        ::testing::internal::CaptureStdout();
+        builtIn = definitions.LoadBuiltInDocument();
+        builtInCount = definitions.OperatorCount();
+        addon = definitions.AddDocumentData(ReadAll(ReadPackage().document), QStringLiteral("acutix_effects.xml"));
+        ::testing::internal::GetCapturedStdout();
+    }
+    COperatorDefinitions definitions;
+    bool builtIn = false;
+    bool addon = false;
+    int builtInCount = 0;
+};
+} // namespace
+
+TEST(EffectsAddon, PackageNamesItsDocumentAndPresetsAndFitsTheProgram)
+{
+    const SPackage package = ReadPackage();
+    ASSERT_FALSE(package.ini.Keys().isEmpty()) << "no package in " << package.folder.toStdString();
+    const CIniFile &ini = package.ini;
+    EXPECT_FALSE(ini.Value(QStringLiteral("Addon/name")).toString().isEmpty());
+    // Accepted at start: family 11, a required version not above 1.19.2653.
+    EXPECT_EQ(ini.Value(QStringLiteral("Addon/family")).toInt(), 11);
+    const int required = ini.Value(QStringLiteral("Addon/majorversion")).toInt() * 10000000 +
+                         ini.Value(QStringLiteral("Addon/minorversion")).toInt() * 100000 +
+                         ini.Value(QStringLiteral("Addon/buildversion")).toInt();
+    EXPECT_LE(required, 11902653);
+    // The import copies the document by its plain file name.
+    const QString ppxml = ini.Value(QStringLiteral("Addon/ppxml")).toString();
+    EXPECT_FALSE(ppxml.contains(QLatin1Char('/')) || ppxml.contains(QLatin1Char('\\')) || ppxml == "." ||
+                 ppxml == "..");
+    EXPECT_TRUE(QFile::exists(package.document)) << package.document.toStdString();
+    EXPECT_GE(package.presets.size(), 3);
+    // Every texture slider's slots are a family of the groups the package
+    // asks for, so that the texture loader fills them.
+    const std::vector<const STextureFamily *> families = PackageTextureFamilies(ini);
+    for (const SExpected &e : kOperators) {
+        if (e.firstSlot < 0)
+            continue;
+        const bool loaded = std::any_of(families.begin(), families.end(), [&e](const STextureFamily *f) {
+            return f->firstSlot == e.firstSlot && f->firstSlot + f->count - 1 == e.lastSlot;
+        });
+        EXPECT_TRUE(loaded) << e.kernel << ": slots " << e.firstSlot << ".." << e.lastSlot;
+    }
+}
+
+TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
+{
+    const SOperatorDocument document = ReadOperatorDocument(ReadAll(ReadPackage().document));
+    ASSERT_TRUE(document.bOk) << document.strError.toStdString() << " at line " << document.iErrorLine;
+    const CEffectsDefinitions effects;
+    ASSERT_TRUE(effects.builtIn);
+    ASSERT_TRUE(effects.addon);
+    const COperatorDefinitions &defs = effects.definitions;
+    constexpr int kCount = static_cast<int>(std::size(kOperators));
+    ASSERT_EQ(document.Operators.size(), kCount);
+    // Every operator is new beside the built-in ones and registered.
+    ASSERT_EQ(defs.OperatorCount(), effects.builtInCount + kCount);
+
+    for (int i = 0; i < kCount; ++i) {
+        const SExpected &e = kOperators[i];
+        SCOPED_TRACE(e.kernel);
+        const SOperatorDefinition &d = defs.Definitions().at(effects.builtInCount + i);
+        const QByteArray kernel = d.strKernel.toLatin1();
+        EXPECT_EQ(d.strKernel, QLatin1String(e.kernel));
+        EXPECT_TRUE(d.IsActive());
+        EXPECT_FALSE(d.strName.isEmpty());
+        EXPECT_EQ(d.strType, QLatin1String(e.type));
+        EXPECT_EQ(d.iType, OperatorTypeFromWord(QLatin1String(e.type)));
+        EXPECT_TRUE(defs.IsKernelInWidgetList(d.strKernel));
+        EXPECT_TRUE(MP_IsKernelAvailable(kernel.constData())) << "the engine has no operator for it";
+
+        // Group g reaches the engine as row g: the layer row comes right
+        // before the region shapes, and those stand where the kernel keeps
+        // them; a curve stands on the kernel's curve row.
+        const std::vector<uint32_t> kinds = GroupKinds(d);
+        EXPECT_EQ(d.ElementCount(), static_cast<int>(kinds.size()));
+        EXPECT_LE(kinds.size(), static_cast<size_t>(COperatorDefinitions::kMaxParameterElements));
+        EXPECT_EQ(d.Elements[eElementCombo].size(), 1);
+        ASSERT_EQ(d.Elements[eElementGeometry].size(), 1);
+        EXPECT_EQ(GroupIndexOf(kinds, eGEO), MP_UI_getKernelGeometryIndex(kernel.constData()));
+        EXPECT_EQ(GroupIndexOf(kinds, eCOMBO), GroupIndexOf(kinds, eGEO) - 1);
+        const int splineRow = MP_UI_getKernelSplineIndex(kernel.constData());
+        if (splineRow >= 0) {
+            EXPECT_EQ(GroupIndexOf(kinds, eSPLINE), splineRow);
+        }
+
+        for (int kind = 0; kind < eElementKindCount; ++kind)
+            for (const SOperatorElement &element : d.Elements[kind])
+                EXPECT_TRUE(element.IsActive()) << OperatorElementName(static_cast<EOperatorElementKind>(kind));
+        // Sliders: a default within the range; a texture slider first (its
+        // button opens the choice of the slider of the same number) and over
+        // exactly the slots its operator reads.
+        const QVector<SOperatorElement> &sliders = d.Elements[eElementSlider];
+        int textureSliders = 0;
+        for (int k = 0; k < sliders.size(); ++k) {
+            const SOperatorElement &s = sliders[k];
+            EXPECT_FALSE(s.strName.isEmpty()) << k;
+            EXPECT_GE(s.fDefault, 0.0f) << k;
+            EXPECT_LE(s.fDefault, 1.0f) << k;
+            if (s.bHasTexture) {
+                EXPECT_EQ(k, textureSliders++);
+                EXPECT_EQ(s.iMin, e.firstSlot);
+                EXPECT_EQ(s.iMax, e.lastSlot);
+            }
+        }
+        EXPECT_EQ(textureSliders, e.firstSlot >= 0 ? 1 : 0);
+    }
+}
+
+// The presets of the add-on, read with the add-on's operators registered:
+// no operator is dropped as a missing effect, every group stands as the
+// operator's page has it, and every preset runs and changes the picture.
+TEST(EffectsAddon, PresetsReadWithoutMissingEffectsAndRun)
+{
+    const SPackage package = ReadPackage();
+    ASSERT_FALSE(package.presets.isEmpty());
+    CEffectsDefinitions effects;
+    ASSERT_TRUE(effects.addon);
+    const COperatorDefinitions &defs = effects.definitions;
+    IKernelCatalogue *previousCatalogue = PostProcessingSeams::RegisterKernelCatalogue(&effects.definitions);
+    IKernelExecutor *previousExecutor = PostProcessingSeams::RegisterExecutor(nullptr);
+    IPostProcessingPanel *previousPanel = PostProcessingSeams::RegisterPanel(nullptr);
+    IPostProcessingHost *previousHost = PostProcessingSeams::RegisterHost(nullptr);
+    MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+    MP_UI_SetPanoramaMode(0);
+    MP_UI_SetShowExecuteKernelOutput(0);
+
+    constexpr int kWidth = 64, kHeight = 48;
+    std::vector<uint16_t> picture(static_cast<size_t>(kWidth) * kHeight * 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
+    auto run = [&](CPostProcessing &preset) {
+        CPostProcessing::InitBuffer(picture.data(), QSize(kWidth, kHeight), QSize(kWidth, kHeight), false);
+        ::testing::internal::CaptureStdout();
+        preset.Process(kWidth, kHeight, false);
+        ::testing::internal::GetCapturedStdout();
+        const unsigned short *b = CPostProcessing::GetBuffer();
+        return std::vector<uint16_t>(b, b + picture.size());
+    };
+    // The textures the package asks for, as the texture loader puts them
+    // into their slots at start.
+    for (const STextureFamily *family : PackageTextureFamilies(package.ini))
+        ASSERT_TRUE(FillTextureSlots(*family)) << family->stem;
+    CPostProcessing empty;
+    const std::vector<uint16_t> plain = run(empty);
+
+    for (const QString &path : package.presets) {
+        SCOPED_TRACE(QFileInfo(path).fileName().toStdString());
+        CPostProcessing preset;
+        preset.SetSettingsPath(path);
+        ::testing::internal::CaptureStdout();
+        const bool read = preset.FromSettings();
+        const std::string out = ::testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(read);
+        EXPECT_EQ(out.find("Missing Effect"), std::string::npos) << out;
+        EXPECT_EQ(out.find("added missing eGEO"), std::string::npos) << out;
+        EXPECT_FALSE(preset.m_strDisplayName.isEmpty());
+        EXPECT_EQ(preset.m_strCategory, QStringLiteral("artistic"));
+        ASSERT_FALSE(preset.m_Operators.isEmpty());
+        for (const SOperator &op : preset.m_Operators) {
+            SCOPED_TRACE(op.strKernel.toStdString());
+            const int index = defs.FindOperatorIndex(op.uiID, op.strKernel);
+            ASSERT_GE(index, effects.builtInCount) << "not an operator of the add-on";
+            EXPECT_EQ(op.eType, defs.OperatorTemplates().at(index).eType);
+            std::vector<uint32_t> kinds;
+            for (const SParameter &group : op.Parameters)
+                kinds.push_back(group.eType);
+            EXPECT_EQ(kinds, GroupKinds(defs.Definitions().at(index)));
+            for (size_t g = 0; g < op.Parameters.size(); ++g) {
+                if (op.Parameters[g].eType == eSLIDER) {
+                    EXPECT_GE(op.Parameters[g].pfValues[0], 0.0f) << g;
+                    EXPECT_LE(op.Parameters[g].pfValues[0], 1.0f) << g;
+                }
+            }
+        }
+        EXPECT_FALSE(run(preset) == plain) << "the preset leaves the picture as the empty one does";
+    }
+
+    CPostProcessing::DeleteBuffer();
+    PostProcessingSeams::RegisterHost(previousHost);
+    PostProcessingSeams::RegisterPanel(previousPanel);
+    PostProcessingSeams::RegisterExecutor(previousExecutor == PostProcessingSeams::DefaultExecutor()
+                                              ? nullptr
+                                              : previousExecutor);
+    PostProcessingSeams::RegisterKernelCatalogue(previousCatalogue);
+}
