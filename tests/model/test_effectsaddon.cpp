@@ -50,6 +50,30 @@ const SExpected kOperators[] = {
     {"MP_calcPixelPsycho", "artwork"},
     {"MP_calcPixelMandelbrot", "artwork"},
     {"MP_calcPixelDoppler", "artwork"},
+    {"MP_calcPixelVignette", "geometry"},
+    {"MP_calcPixelBorder", "geometry"},
+    {"MP_calcPixelCenterLight", "geometry"},
+    {"MP_calcPixelLensCorrection", "geometry"},
+    {"MP_calcPixelChromaticMove", "geometry"},
+    {"MP_calcPixelChromaticAberration", "geometry"},
+    {"MP_calcPixelGaussAura", "geometry"},
+    {"MP_calcPixelLightPaint", "geometry"},
+    {"MP_calcPixelNeonLight", "geometry"},
+    {"MP_calcPixelRotate", "geometry"},
+    {"MP_calcPixelHorizon", "geometry"},
+    {"MP_calcPixelTwirl", "geometry"},
+    {"MP_calcPixelMagnet", "geometry"},
+    {"MP_calcPixelAirbag", "geometry"},
+    {"MP_calcPixelPerspective", "geometry"},
+    {"MP_calcPixelTrapez", "geometry"},
+    {"MP_calcPixelWarp", "geometry"},
+    {"MP_calcPixelWaveDistort", "geometry"},
+    {"MP_calcPixelHorMirror", "geometry"},
+    {"MP_calcPixelVerMirror", "geometry"},
+    {"MP_calcPixelReflection", "geometry"},
+    {"MP_calcPixelKaleidoskop", "geometry"},
+    {"MP_calcPixelAddFrame", "geometry"},
+    {"MP_calcPixelChromaticZoom", "geometry"},
 };
 
 // The group kind of each element kind, and the order in which an operator's
@@ -212,9 +236,6 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
             EXPECT_EQ(GroupIndexOf(kinds, eSPLINE), splineRow);
         }
 
-        for (int kind = 0; kind < eElementKindCount; ++kind)
-            for (const SOperatorElement &element : d.Elements[kind])
-                EXPECT_TRUE(element.IsActive()) << OperatorElementName(static_cast<EOperatorElementKind>(kind));
         // Sliders: a default within the range; a texture slider first (its
         // button opens the choice of the slider of the same number) and over
         // exactly the slots its operator reads.
@@ -222,7 +243,9 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
         int textureSliders = 0;
         for (int k = 0; k < sliders.size(); ++k) {
             const SOperatorElement &s = sliders[k];
-            EXPECT_FALSE(s.strName.isEmpty()) << k;
+            // An inactive slider only keeps the place of a row the operator
+            // does not read.
+            EXPECT_TRUE(!s.IsActive() || !s.strName.isEmpty()) << k;
             EXPECT_GE(s.fDefault, 0.0f) << k;
             EXPECT_LE(s.fDefault, 1.0f) << k;
             if (s.bHasTexture) {
