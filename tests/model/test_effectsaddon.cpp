@@ -74,6 +74,47 @@ const SExpected kOperators[] = {
     {"MP_calcPixelKaleidoskop", "geometry"},
     {"MP_calcPixelAddFrame", "geometry"},
     {"MP_calcPixelChromaticZoom", "geometry"},
+    {"MP_calcPixelbwpoint", "color"},
+    {"MP_calcPixelGradationLagrange", "color"},
+    {"MP_calcPixelLogGradationLagrange", "color"},
+    {"MP_calcPixelHistogramEqualize", "color"},
+    {"MP_calcPixelAdjustLuminance", "color"},
+    {"MP_calcPixelLightShadow", "color"},
+    {"MP_calcPixelHighlightProtect", "color"},
+    {"MP_calcPixelHighlightRecover", "color"},
+    {"MP_calcPixelColorLightShadow", "color"},
+    {"MP_calcPixelSinCity", "color"},
+    {"MP_calcPixelInvSinCity", "color"},
+    {"MP_calcPixelBleachBypass", "color"},
+    {"MP_calcPixelDaytime", "color"},
+    {"MP_calcPixelColorIntensity", "color"},
+    {"MP_calcPixelColorVibrance", "color"},
+    {"MP_calcPixelSyntheticExposePicture", "color"},
+    {"MP_calcPixelReExposePicture", "color"},
+    {"MP_calcPixelColorMix", "color"},
+    {"MP_calcPixelColorFilter", "color"},
+    {"MP_calcPixelColorTint", "color"},
+    {"MP_calcPixelOriginalBlend", "color"},
+    {"MP_calcPixelColorSolarize", "color"},
+    {"MP_calcPixelRedEyes", "color"},
+    {"MP_calcPixelUnderWater", "color"},
+    {"MP_calcPixelWeighedRGB", "color"},
+    {"MP_calcPixelRGBTransform", "color"},
+    {"MP_calcPixelAutoRGBTransform", "color"},
+    {"MP_calcPixelmanualbwpoint", "color"},
+    {"MP_calcPixelManualRGBpoint", "color"},
+    {"MP_calcPixelpercentbwpoint", "color"},
+    {"MP_calcPixelGammaColor", "color"},
+    {"MP_calcPixelColorBalance", "color"},
+    {"MP_calcPixelSigmoidColor", "color"},
+    {"MP_calcPixelNegative", "color"},
+    {"MP_calcPixelColorGradation", "color"},
+    {"MP_calcPixelLogColorGradation", "color"},
+    {"MP_calcPixelSepia", "color"},
+    {"MP_calcPixelBasicTools", "color"},
+    {"MP_calcPixelWhitebalance", "color"},
+    {"MP_calcPixelColorExchange", "color"},
+    {"MP_calcPixelColorTemperature", "color"},
 };
 
 // The group kind of each element kind, and the order in which an operator's
@@ -227,10 +268,17 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
         const std::vector<uint32_t> kinds = GroupKinds(d);
         EXPECT_EQ(d.ElementCount(), static_cast<int>(kinds.size()));
         EXPECT_LE(kinds.size(), static_cast<size_t>(COperatorDefinitions::kMaxParameterElements));
-        EXPECT_EQ(d.Elements[eElementCombo].size(), 1);
-        ASSERT_EQ(d.Elements[eElementGeometry].size(), 1);
-        EXPECT_EQ(GroupIndexOf(kinds, eGEO), MP_UI_getKernelGeometryIndex(kernel.constData()));
-        EXPECT_EQ(GroupIndexOf(kinds, eCOMBO), GroupIndexOf(kinds, eGEO) - 1);
+        const int geometryRow = MP_UI_getKernelGeometryIndex(kernel.constData());
+        if (geometryRow < 0) {
+            // An operator without region shapes has no layer row either.
+            EXPECT_EQ(d.Elements[eElementCombo].size(), 0);
+            EXPECT_EQ(d.Elements[eElementGeometry].size(), 0);
+        } else {
+            EXPECT_EQ(d.Elements[eElementCombo].size(), 1);
+            EXPECT_EQ(d.Elements[eElementGeometry].size(), 1);
+            EXPECT_EQ(GroupIndexOf(kinds, eGEO), geometryRow);
+            EXPECT_EQ(GroupIndexOf(kinds, eCOMBO), geometryRow - 1);
+        }
         const int splineRow = MP_UI_getKernelSplineIndex(kernel.constData());
         if (splineRow >= 0) {
             EXPECT_EQ(GroupIndexOf(kinds, eSPLINE), splineRow);
