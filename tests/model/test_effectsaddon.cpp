@@ -19,6 +19,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -304,6 +305,37 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
         }
         EXPECT_EQ(textureSliders, e.firstSlot >= 0 ? 1 : 0);
     }
+}
+
+// Installed where an import puts it ("Addons/xml/" of the per-user folder,
+// named by the package), the document is read at start after the built-in
+// one, and its operators fill the categories the operator lists filter by.
+TEST(EffectsAddon, InstalledDocumentFillsTheOperatorCategoriesAtStart)
+{
+    const SPackage package = ReadPackage();
+    const QString ppxml = package.ini.Value(QStringLiteral("Addon/ppxml")).toString();
+    QTemporaryDir home;
+    ASSERT_TRUE(QDir(home.path()).mkpath(QStringLiteral("Addons/xml")));
+    ASSERT_TRUE(QFile::copy(package.document, home.filePath(QStringLiteral("Addons/xml/")) + ppxml));
+
+    COperatorDefinitions defs;
+    ::testing::internal::CaptureStdout();
+    defs.LoadDocuments(home.path() + QLatin1Char('/'), [&ppxml](int addon) { return addon == 3 ? ppxml : QString(); });
+    ::testing::internal::GetCapturedStdout();
+
+    COperatorDefinitions builtIn;
+    ::testing::internal::CaptureStdout();
+    ASSERT_TRUE(builtIn.LoadBuiltInDocument());
+    ::testing::internal::GetCapturedStdout();
+    ASSERT_EQ(defs.OperatorCount(), builtIn.OperatorCount() + static_cast<int>(std::size(kOperators)));
+    for (const char *category : {"artwork", "geometry", "color"}) {
+        int expected = 0;
+        for (const SExpected &e : kOperators)
+            expected += QLatin1String(e.type) == QLatin1String(category);
+        EXPECT_EQ(defs.CategoryOperators(QLatin1String(category)).size(), expected) << category;
+    }
+    for (const SExpected &e : kOperators)
+        EXPECT_TRUE(defs.IsKernelInWidgetList(QLatin1String(e.kernel))) << e.kernel;
 }
 
 // The presets of the add-on, read with the add-on's operators registered:
