@@ -13,8 +13,6 @@ namespace {
 
 using namespace testsupport;
 
-constexpr float kShapeFull = 3.0f; // an active shape of no listed type: full task, weight 1
-
 // Compares every channel of dst with f(source channels, channel) (a value
 // on the 0..65535 scale, truncated here).
 void expectPerPixel(const CPicture &src, const CPicture &dst, double tolerance,
