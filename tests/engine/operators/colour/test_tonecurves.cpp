@@ -129,8 +129,9 @@ TEST_F(ToneCurves, NegativeTwiceIsTheIdentity)
         expectPerPixel(src, once, full ? 1.0 : 0.0, [](const double *x, int c) { return 65535.0 - x[c]; }, "negative");
         SetOperatorDefaults(&m_params, 0);
         const CPicture twice = run("MP_calcPixelNegative", once);
-        if (!full)
+        if (!full) {
             EXPECT_TRUE(twice == src);
+        }
     }
 }
 
