@@ -257,8 +257,6 @@ const QString kNine = QStringLiteral("Neun (-4 .. 0 EV .. +4)");
 // The last question, after the series was written: not into the editor.
 const CUserAnswers::SAnswer kNotOpened{QStringLiteral("Nein"), {}, {}};
 
-} // namespace
-
 TEST_F(ExposureSeriesTest, TheActionIsEnabledOnlyWithADocument)
 {
     EXPECT_FALSE(m_pWindow->m_pCreateExposureSeriesAct->isEnabled());
@@ -489,3 +487,5 @@ TEST_F(ExposureSeriesTest, TheWrittenSeriesOpensInTheExternalEditorOnlyAfterJa)
     for (const QString &file : expected)
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }
+
+} // namespace

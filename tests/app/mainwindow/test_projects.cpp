@@ -122,7 +122,6 @@ protected:
     int m_iAskForSave = 1;
     int m_iCompression = 0;
 };
-} // namespace
 
 // Saved under a new name and opened again through the real dialogs: the
 // picture and every participant's keys come back.
@@ -445,3 +444,5 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
     EXPECT_TRUE(Window().saveProject());
     EXPECT_TRUE(QFileInfo(Window().m_strProjectPath).isFile());
 }
+
+} // namespace
