@@ -91,7 +91,8 @@ inline uint32_t Argb(int r, int g, int b)
          | static_cast<uint32_t>(b & 0xFF);
 }
 
-// A display pixel no drawing writes: what a view's untouched pixels keep.
+// The value a test fills display pixels with before a drawing, to see which
+// pixels the drawing leaves alone.
 constexpr uint32_t kUntouchedArgb = 0x12345678u;
 
 // The input of the tests that feed the engine a missing value.
