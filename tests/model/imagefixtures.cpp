@@ -250,6 +250,13 @@ bool SaveFixture(FIBITMAP *bitmap, int format, const QString &path, int flags)
     return bitmap && FreeImage_Save(static_cast<FREE_IMAGE_FORMAT>(format), bitmap, name.constData(), flags);
 }
 
+BitmapPtr LoadBitmap(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
+    return format == FIF_UNKNOWN ? BitmapPtr() : BitmapPtr(FreeImage_Load(format, name.constData(), 0));
+}
+
 bool SetOrientationTag(FIBITMAP *bitmap, int orientation)
 {
     FITAG *tag = FreeImage_CreateTag();

@@ -86,6 +86,9 @@ QByteArray ReadBytes(const QString &path);
 
 // Saves a bitmap with FreeImage under a path of any spelling.
 bool SaveFixture(FIBITMAP *bitmap, int format, const QString &path, int flags = 0);
+// Loads an image file in the format its contents show; empty when FreeImage
+// does not know the format or cannot load it.
+BitmapPtr LoadBitmap(const QString &path);
 // Sets the EXIF main "Orientation" tag of a bitmap in memory.
 bool SetOrientationTag(FIBITMAP *bitmap, int orientation);
 // The EXIF main orientation of a bitmap, 0 without the tag.

@@ -3,8 +3,13 @@
 #include "app/frame/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calc_utils.h"
+#include "model/exposure.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -93,4 +98,36 @@ void EnsureCoreApplication()
     static char *argv[] = {name, nullptr};
     if (!QCoreApplication::instance())
         new QCoreApplication(argc, argv); // kept until the program ends
+}
+
+void SizeExposure(CExposure &e, int width, int height, int previewWidth, int previewHeight)
+{
+    e.m_iWidth = width;
+    e.m_iHeight = height;
+    e.m_iPreviewWidth = previewWidth;
+    e.m_iPreviewHeight = previewHeight;
+}
+
+CRefuseReserve::CRefuseReserve()
+{
+    MP_SetAllocationRefusal([](size_t bytes) { return bytes == kReserveBytes; });
+}
+
+CRefuseReserve::~CRefuseReserve() { MP_SetAllocationRefusal(nullptr); }
+
+bool WriteBytesMakingFolder(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+}
+
+void WriteFileOrFail(const QString &path, const QByteArray &bytes, bool executable)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size()) << path.toStdString();
+    file.close();
+    if (executable)
+        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
 }

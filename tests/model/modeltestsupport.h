@@ -5,10 +5,15 @@
 #include "model/modelprogress.h"
 #include "model/rawloadsettings.h"
 
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
 
+#include <cstddef>
+#include <cstdint>
 #include <mutex>
 #include <vector>
+
+class CExposure;
 
 // Records every report while it lives (installed in its constructor, the
 // previous reporter restored in its destructor).
@@ -76,3 +81,32 @@ public:
 private:
     SRawLoadSettings m_saved;
 };
+
+// Sizes an exposure by hand, as a load would.
+void SizeExposure(CExposure &e, int width, int height, int previewWidth, int previewHeight);
+
+// The size of the memory reserve a series holds back for a merge.
+constexpr size_t kReserveBytes = 168000000;
+
+// Refuses the memory reserve (and nothing else) while it lives.
+class CRefuseReserve
+{
+public:
+    CRefuseReserve();
+    ~CRefuseReserve();
+    CRefuseReserve(const CRefuseReserve &) = delete;
+    CRefuseReserve &operator=(const CRefuseReserve &) = delete;
+};
+
+// Writes a file, making its folder first; false when either fails.
+bool WriteBytesMakingFolder(const QString &path, const QByteArray &bytes);
+
+// Writes a file, executable by its owner if asked; fails the test when the
+// file cannot be written.
+void WriteFileOrFail(const QString &path, const QByteArray &bytes, bool executable = false);
+
+// The values of a picture with the given channels per pixel.
+inline std::vector<uint16_t> CopyChannels(const uint16_t *p, int width, int height, int channels)
+{
+    return std::vector<uint16_t>(p, p + static_cast<size_t>(width) * height * channels);
+}

@@ -36,7 +36,7 @@ namespace
 // Every load is one job's work: it counts the jobs inside it at once, logs
 // when each starts and ends, and can hold a job until enough others run
 // beside it.
-class CRecordingHost : public ISeriesHost
+class CLoadRecordingHost : public ISeriesHost
 {
 public:
     struct SEvent
@@ -45,8 +45,8 @@ public:
         QString path;
     };
 
-    CRecordingHost() : m_pPrevious(SeriesHost::Install(this)) {}
-    ~CRecordingHost() override { SeriesHost::Install(m_pPrevious); }
+    CLoadRecordingHost() : m_pPrevious(SeriesHost::Install(this)) {}
+    ~CLoadRecordingHost() override { SeriesHost::Install(m_pPrevious); }
 
     void MergeStarted() override {}
     void FitToScreenOnFirstCalculation() override {}
@@ -147,7 +147,7 @@ void QueueLoads(CAlignmentScheduler &scheduler, int count)
 
 // An exposure of the given sizes with every buffer allocated and filled with
 // a pattern that tells positions and buffers apart.
-std::unique_ptr<CExposure> MakeExposure(int width, int height, int previewWidth, int previewHeight)
+std::unique_ptr<CExposure> MakeSizedExposure(int width, int height, int previewWidth, int previewHeight)
 {
     auto e = std::make_unique<CExposure>();
     e->m_iWidth = width;
@@ -170,7 +170,7 @@ std::unique_ptr<CExposure> MakeExposure(int width, int height, int previewWidth,
     return e;
 }
 
-template <typename T> std::vector<T> Copy(const T *p, size_t n)
+template <typename T> std::vector<T> CopyValues(const T *p, size_t n)
 {
     return p ? std::vector<T>(p, p + n) : std::vector<T>();
 }
@@ -192,12 +192,12 @@ SExposureState StateOf(const CExposure &e)
             e.m_iHeight,
             e.m_iPreviewWidth,
             e.m_iPreviewHeight,
-            Copy(e.m_pusBuffer, full * 3),
-            Copy(e.m_pusPreviewBuffer, preview * 3),
-            Copy(e.m_pusAWeight, full),
-            Copy(e.m_pusAWeightPreview, preview),
-            Copy(e.m_pusMWeight, full),
-            Copy(e.m_pusMWeightPreview, preview)};
+            CopyValues(e.m_pusBuffer, full * 3),
+            CopyValues(e.m_pusPreviewBuffer, preview * 3),
+            CopyValues(e.m_pusAWeight, full),
+            CopyValues(e.m_pusAWeightPreview, preview),
+            CopyValues(e.m_pusMWeight, full),
+            CopyValues(e.m_pusMWeightPreview, preview)};
 }
 
 // Runs one job of a kind on the exposure and returns the job's result.
@@ -234,7 +234,7 @@ TEST(SeriesJobsScheduler, BatchSizeFollowsTheMultithreadingMode)
 
 TEST(SeriesJobsScheduler, EmptySchedulerIsFinishedAndProcessReturnsAtOnce)
 {
-    CRecordingHost host;
+    CLoadRecordingHost host;
     CAlignmentScheduler scheduler;
     EXPECT_TRUE(scheduler.AllFinished());
     scheduler.Process();
@@ -269,14 +269,14 @@ TEST(SeriesJobsScheduler, EnqueueGivesAJobWithTheDefaultsAndItsKind)
 TEST(SeriesJobsScheduler, WithoutMultithreadingJobsRunOneAfterAnotherInQueueOrder)
 {
     CMultithreading multithreading(0);
-    CRecordingHost host;
+    CLoadRecordingHost host;
     CAlignmentScheduler scheduler;
     QueueLoads(scheduler, 3);
     scheduler.Process();
 
     EXPECT_TRUE(scheduler.AllFinished());
     EXPECT_EQ(host.MaxRunning(), 1);
-    const std::vector<CRecordingHost::SEvent> events = host.Events();
+    const std::vector<CLoadRecordingHost::SEvent> events = host.Events();
     ASSERT_EQ(events.size(), 6u);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -293,7 +293,7 @@ TEST(SeriesJobsScheduler, WithoutMultithreadingJobsRunOneAfterAnotherInQueueOrde
 TEST(SeriesJobsScheduler, SeventyJobsRunInBatchesOf32And32And6)
 {
     CMultithreading multithreading(1);
-    CRecordingHost host;
+    CLoadRecordingHost host;
     // A job waits until every job of its batch has started, so each batch
     // runs whole at one time.
     host.m_gate = [](const QString &path) {
@@ -309,7 +309,7 @@ TEST(SeriesJobsScheduler, SeventyJobsRunInBatchesOf32And32And6)
 
     // Batch of each job from the log: every job of a batch starts after every
     // job of the batch before has ended.
-    const std::vector<CRecordingHost::SEvent> events = host.Events();
+    const std::vector<CLoadRecordingHost::SEvent> events = host.Events();
     ASSERT_EQ(events.size(), 140u);
     std::vector<int> startAt(70, -1), endAt(70, -1);
     for (int k = 0; k < static_cast<int>(events.size()); ++k) {
@@ -330,7 +330,7 @@ TEST(SeriesJobsScheduler, LimitOfZeroOrLessStartsEveryJobAtOnce)
 {
     for (int limit : {0, -3}) {
         SCOPED_TRACE(limit);
-        CRecordingHost host;
+        CLoadRecordingHost host;
         host.m_gate = [](const QString &) { return 40; };
         CAlignmentScheduler scheduler;
         scheduler.m_iMaxRunning = limit;
@@ -344,7 +344,7 @@ TEST(SeriesJobsScheduler, LimitOfZeroOrLessStartsEveryJobAtOnce)
 
 TEST(SeriesJobsScheduler, SecondProcessStartsNothingAndLaterJobsRunAlone)
 {
-    CRecordingHost host;
+    CLoadRecordingHost host;
     CAlignmentScheduler scheduler;
     QueueLoads(scheduler, 4);
     scheduler.Process();
@@ -368,7 +368,7 @@ TEST(SeriesJobsScheduler, SecondProcessStartsNothingAndLaterJobsRunAlone)
 
 TEST(SeriesJobsScheduler, JobThatGetsNoThreadRunsInTheCaller)
 {
-    CRecordingHost host;
+    CLoadRecordingHost host;
     CAlignmentScheduler scheduler;
     QueueLoads(scheduler, 3);
     // A stack below the system's minimum: the thread cannot be created.
@@ -392,8 +392,8 @@ TEST(SeriesJobsScheduler, JobThatGetsNoThreadRunsInTheCaller)
 
 TEST(SeriesJobsKinds, KindWithoutWorkTouchesNoField)
 {
-    CRecordingHost host;
-    auto exposure = MakeExposure(40, 30, 20, 15);
+    CLoadRecordingHost host;
+    auto exposure = MakeSizedExposure(40, 30, 20, 15);
     ASSERT_TRUE(exposure);
     const SExposureState before = StateOf(*exposure);
     std::vector<uint16_t> picture(40 * 30 * 3, 100);
@@ -444,7 +444,7 @@ TEST(SeriesJobsKinds, PreviewRebuildChangesOnlyThePreviewPictureAndManualMap)
 {
     for (EAlignmentType kind : {eBUILD_PREVIEW, eBUILD_PREVIEW_LOADED}) {
         SCOPED_TRACE(static_cast<int>(kind));
-        auto exposure = MakeExposure(64, 48, 16, 12);
+        auto exposure = MakeSizedExposure(64, 48, 16, 12);
         ASSERT_TRUE(exposure);
         const SExposureState before = StateOf(*exposure);
 
@@ -470,7 +470,7 @@ TEST(SeriesJobsKinds, PreviewRebuildChangesOnlyThePreviewPictureAndManualMap)
 
 TEST(SeriesJobsKinds, PreviewOfAUniformExposureIsUniform)
 {
-    auto exposure = MakeExposure(60, 50, 20, 10);
+    auto exposure = MakeSizedExposure(60, 50, 20, 10);
     ASSERT_TRUE(exposure);
     std::fill_n(exposure->m_pusBuffer, 60 * 50 * 3, uint16_t{30000});
     std::fill_n(exposure->m_pusMWeight, 60 * 50, int16_t{-1200});
@@ -501,8 +501,8 @@ TEST(SeriesJobsKinds, TransformsDoWhatTheExposureMethodsDo)
         SCOPED_TRACE(static_cast<int>(c.kind));
         // Previews as large as the pictures: a crop never reallocates them,
         // so no buffer is left with undefined contents.
-        auto viaJob = MakeExposure(60, 50, 60, 50);
-        auto direct = MakeExposure(60, 50, 60, 50);
+        auto viaJob = MakeSizedExposure(60, 50, 60, 50);
+        auto direct = MakeSizedExposure(60, 50, 60, 50);
         ASSERT_TRUE(viaJob && direct);
         const SExposureState before = StateOf(*viaJob);
         RunOne(c.kind, viaJob.get(), [](CAlignmentThread &job) {
@@ -622,7 +622,7 @@ TEST(SeriesJobsKinds, ImageLoadHandsOnTheHostsBitmap)
         EXPECT_EQ(job->m_pBitmap, nullptr);
         EXPECT_EQ(job->m_fLuminance, -1.0f);
     }
-    CRecordingHost host;
+    CLoadRecordingHost host;
     FIBITMAP *bitmap = FreeImage_Allocate(2, 2, 24);
     ASSERT_NE(bitmap, nullptr);
     host.m_pBitmap = bitmap;
@@ -642,7 +642,7 @@ TEST(SeriesJobsKinds, ImageLoadHandsOnTheHostsBitmap)
 TEST(SeriesJobsKinds, PictureSaveWithoutRoomForTheCodedCopyFailsAndKeepsThePicture)
 {
     static constexpr int w = 40, h = 30;
-    auto exposure = MakeExposure(w, h, 20, 15);
+    auto exposure = MakeSizedExposure(w, h, 20, 15);
     ASSERT_TRUE(exposure);
     const SExposureState before = StateOf(*exposure);
     QTemporaryDir folder;

@@ -13,14 +13,6 @@
 
 namespace
 {
-// Sizes an exposure by hand, as a load would.
-void SizeExposure(CExposure &e, int width, int height, int previewWidth, int previewHeight)
-{
-    e.m_iWidth = width;
-    e.m_iHeight = height;
-    e.m_iPreviewWidth = previewWidth;
-    e.m_iPreviewHeight = previewHeight;
-}
 
 void FillAll(CExposure &e, uint16_t value)
 {

@@ -41,13 +41,6 @@ FIBITMAP *MakePatternBitmap(int width, int height)
     return bitmap;
 }
 
-std::vector<uint16_t> Copy(const uint16_t *p, int width, int height, int channels)
-{
-    return std::vector<uint16_t>(p, p + static_cast<size_t>(width) * height * channels);
-}
-
-
-
 // Operators of the pre-pass, replaced by probes that record each run.
 struct SProbeRun
 {
@@ -114,7 +107,6 @@ protected:
 
     float m_previewSize = 1.0f;
 };
-} // namespace
 
 TEST(ExposureNames, FileNameIsThePartAfterTheLastSeparatorOfEitherKind)
 {
@@ -219,7 +211,7 @@ TEST_F(ExposureLoad, RawDecodeIsMatchedToItsPreview)
         auto expected = Prepared(120, 80);
         if (c.slider >= 0.0f)
             expected->ReExpose(c.slider);
-        EXPECT_EQ(Copy(e->m_pusBuffer, 120, 80, 3), Copy(expected->m_pusBuffer, 120, 80, 3)) << c.label;
+        EXPECT_EQ(CopyChannels(e->m_pusBuffer, 120, 80, 3), CopyChannels(expected->m_pusBuffer, 120, 80, 3)) << c.label;
     }
 }
 
@@ -325,12 +317,12 @@ TEST_F(ExposureLoad, PrePassOptionsGiveThePrePassByHand)
     p.p[2][0] = p.p[2][1] = p.p[2][2] = 1.0f;
     std::copy(ColorSpacesRGBXYZ[0].begin(), ColorSpacesRGBXYZ[0].end(), p.p[3]);
     std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
-    std::vector<uint16_t> expected = Copy(plain->m_pusBuffer, 120, 80, 3);
+    std::vector<uint16_t> expected = CopyChannels(plain->m_pusBuffer, 120, 80, 3);
     MP_UI_SetPanoramaMode(1);
     ASSERT_EQ(MP_calcPixelCombinedPrePass(120, 80, expected.data(), expected.data(), 6, 6, &p), 0);
     MP_UI_SetPanoramaMode(0);
-    EXPECT_EQ(Copy(e->m_pusBuffer, 120, 80, 3), expected);
-    EXPECT_NE(Copy(plain->m_pusBuffer, 120, 80, 3), expected);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 120, 80, 3), expected);
+    EXPECT_NE(CopyChannels(plain->m_pusBuffer, 120, 80, 3), expected);
 }
 
 // With the alignment options on the preview is filled all the same.
@@ -371,10 +363,10 @@ TEST_F(ExposureLoad, SyntheticCopiesAReExposedMaster)
         auto expected = Prepared(120, 80);
         expected->ReExpose(0.7f);
         if (preview) {
-            EXPECT_EQ(Copy(synthetic.m_pusPreviewBuffer, synthetic.m_iPreviewWidth, synthetic.m_iPreviewHeight, 3),
-                      Copy(expected->m_pusPreviewBuffer, expected->m_iPreviewWidth, expected->m_iPreviewHeight, 3));
+            EXPECT_EQ(CopyChannels(synthetic.m_pusPreviewBuffer, synthetic.m_iPreviewWidth, synthetic.m_iPreviewHeight, 3),
+                      CopyChannels(expected->m_pusPreviewBuffer, expected->m_iPreviewWidth, expected->m_iPreviewHeight, 3));
         } else {
-            EXPECT_EQ(Copy(synthetic.m_pusBuffer, 120, 80, 3), Copy(expected->m_pusBuffer, 120, 80, 3));
+            EXPECT_EQ(CopyChannels(synthetic.m_pusBuffer, 120, 80, 3), CopyChannels(expected->m_pusBuffer, 120, 80, 3));
         }
     }
     CExposure neutral;
@@ -394,7 +386,7 @@ TEST_F(ExposureLoad, SyntheticWithoutMasterAndWithoutFileStaysSynthetic)
 TEST_F(ExposureLoad, TurnsAndFlipsMoveEveryPixelWhereItBelongs)
 {
     const auto e = Prepared(5, 3);
-    const auto full = Copy(e->m_pusBuffer, 5, 3, 3);
+    const auto full = CopyChannels(e->m_pusBuffer, 5, 3, 3);
     std::vector<int16_t> manual(15);
     for (int i = 0; i < 15; ++i)
         manual[static_cast<size_t>(i)] = e->m_pusMWeight[i] = static_cast<int16_t>(i - 7);
@@ -403,7 +395,7 @@ TEST_F(ExposureLoad, TurnsAndFlipsMoveEveryPixelWhereItBelongs)
     e->RotateRight(); // (x, y) -> (H - 1 - y, x) in a picture H wide
     ASSERT_EQ(e->m_iWidth, 3);
     ASSERT_EQ(e->m_iHeight, 5);
-    auto turned = Copy(e->m_pusBuffer, 3, 5, 3);
+    auto turned = CopyChannels(e->m_pusBuffer, 3, 5, 3);
     for (int y = 0; y < 3; ++y)
         for (int x = 0; x < 5; ++x) {
             EXPECT_EQ(at(turned, 3, 2 - y, x, 1), at(full, 5, x, y, 1));
@@ -411,55 +403,55 @@ TEST_F(ExposureLoad, TurnsAndFlipsMoveEveryPixelWhereItBelongs)
         }
     e->RotateLeft();
     EXPECT_EQ(e->m_iWidth, 5);
-    EXPECT_EQ(Copy(e->m_pusBuffer, 5, 3, 3), full);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 5, 3, 3), full);
     EXPECT_TRUE(std::equal(manual.begin(), manual.end(), e->m_pusMWeight));
 
     e->Mirror(); // (x, y) -> (W - 1 - x, y)
-    auto mirrored = Copy(e->m_pusBuffer, 5, 3, 3);
+    auto mirrored = CopyChannels(e->m_pusBuffer, 5, 3, 3);
     EXPECT_EQ(at(mirrored, 5, 4, 1, 2), at(full, 5, 0, 1, 2));
     e->Mirror();
     e->Flip(); // (x, y) -> (x, H - 1 - y)
-    auto flipped = Copy(e->m_pusBuffer, 5, 3, 3);
+    auto flipped = CopyChannels(e->m_pusBuffer, 5, 3, 3);
     EXPECT_EQ(at(flipped, 5, 3, 2, 0), at(full, 5, 3, 0, 0));
     e->Flip();
-    EXPECT_EQ(Copy(e->m_pusBuffer, 5, 3, 3), full);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 5, 3, 3), full);
 }
 
 TEST_F(ExposureLoad, FourTurnsOfALargerExposureRestoreItAndItsPreview)
 {
     const auto e = Prepared(300, 120);
     const int pw = e->m_iPreviewWidth, ph = e->m_iPreviewHeight;
-    const auto full = Copy(e->m_pusBuffer, 300, 120, 3);
-    const auto preview = Copy(e->m_pusPreviewBuffer, pw, ph, 3);
+    const auto full = CopyChannels(e->m_pusBuffer, 300, 120, 3);
+    const auto preview = CopyChannels(e->m_pusPreviewBuffer, pw, ph, 3);
     e->RotateRight();
     EXPECT_EQ(e->m_iPreviewWidth, ph);
     EXPECT_EQ(e->m_iPreviewHeight, pw);
     e->RotateRight();
     e->RotateRight();
     e->RotateRight();
-    EXPECT_EQ(Copy(e->m_pusBuffer, 300, 120, 3), full);
-    EXPECT_EQ(Copy(e->m_pusPreviewBuffer, pw, ph, 3), preview);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 300, 120, 3), full);
+    EXPECT_EQ(CopyChannels(e->m_pusPreviewBuffer, pw, ph, 3), preview);
 }
 
 TEST_F(ExposureLoad, TurnWithoutScratchChangesNothing)
 {
     const auto e = Prepared(100, 60);
-    const auto full = Copy(e->m_pusBuffer, 100, 60, 3);
+    const auto full = CopyChannels(e->m_pusBuffer, 100, 60, 3);
     MP_SetAllocationRefusal([](size_t) { return true; });
     e->RotateRight();
     MP_SetAllocationRefusal(nullptr);
     EXPECT_EQ(e->m_iWidth, 100);
-    EXPECT_EQ(Copy(e->m_pusBuffer, 100, 60, 3), full);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 100, 60, 3), full);
 }
 
 TEST_F(ExposureLoad, CropMovesTheRectangleAndClearsThePreviewWeights)
 {
     const auto e = Prepared(200, 100);
     std::fill_n(e->m_pusMWeightPreview, e->m_iPreviewWidth * e->m_iPreviewHeight, int16_t(5));
-    const auto full = Copy(e->m_pusBuffer, 200, 100, 3);
+    const auto full = CopyChannels(e->m_pusBuffer, 200, 100, 3);
 
     e->Resize(0, 0, 200, 100, false); // the whole picture
-    EXPECT_EQ(Copy(e->m_pusBuffer, 200, 100, 3), full);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 200, 100, 3), full);
     EXPECT_TRUE(std::all_of(e->m_pusMWeightPreview, e->m_pusMWeightPreview + e->m_iPreviewWidth * e->m_iPreviewHeight,
                             [](int16_t v) { return v == 0; }));
 
@@ -519,3 +511,5 @@ TEST_F(ExposureLoad, BatchRefusesSmallPicturesAndKeepsOnlyThePreview)
                     MP_UI_GetAverageLuminance(e.m_pusPreviewBuffer, e.m_iPreviewWidth, e.m_iPreviewHeight));
     EXPECT_GT(e.m_fAvgLuminance, 0.0f);
 }
+
+} // namespace

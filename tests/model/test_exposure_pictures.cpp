@@ -15,13 +15,6 @@
 
 namespace
 {
-void SizeExposure(CExposure &e, int width, int height, int previewWidth, int previewHeight)
-{
-    e.m_iWidth = width;
-    e.m_iHeight = height;
-    e.m_iPreviewWidth = previewWidth;
-    e.m_iPreviewHeight = previewHeight;
-}
 
 void FillColour(uint16_t *buffer, size_t pixels, uint16_t red, uint16_t green, uint16_t blue)
 {
@@ -73,7 +66,6 @@ protected:
 
     CExposure m_Exposure;
 };
-} // namespace
 
 TEST(ExposurePicturesWithoutBuffers, EveryPictureIsNull)
 {
@@ -247,3 +239,5 @@ TEST_F(ExposurePictures, WeightmapPictureNeedsBothMaps)
     exposure.m_pusMWeight = nullptr;
     EXPECT_TRUE(exposure.CreatePictureFromWeightmap(0, 0).isNull());
 }
+
+} // namespace

@@ -21,18 +21,9 @@
 namespace
 {
 
-constexpr size_t kReserveBytes = 168000000;
-
-class CRefuseReserve
-{
-public:
-    CRefuseReserve() { MP_SetAllocationRefusal([](size_t bytes) { return bytes == kReserveBytes; }); }
-    ~CRefuseReserve() { MP_SetAllocationRefusal(nullptr); }
-};
-
 // An exposure built by hand, with buffers of its size, so that a merge the
 // series runs on it has pictures to work with.
-CExposure *MakeExposure(float luminance, bool synthetic = false, const QString &name = QString())
+CExposure *MakeLuminanceExposure(float luminance, bool synthetic = false, const QString &name = QString())
 {
     auto *exposure = new CExposure;
     exposure->m_iWidth = 600;
@@ -109,7 +100,7 @@ TEST(ExposureSeriesMaster, UpdateMasterChoosesNearTheBase)
         SCOPED_TRACE(c.name);
         CExposureSeries series(false);
         for (size_t i = 0; i < c.luminances.size(); ++i)
-            series.AddExposure(MakeExposure(c.luminances[i], c.synthetic[i]));
+            series.AddExposure(MakeLuminanceExposure(c.luminances[i], c.synthetic[i]));
         series.UpdateMaster();
         if (std::isnan(c.expectedMaster)) {
             EXPECT_EQ(series.m_pMaster, nullptr);
@@ -126,8 +117,8 @@ TEST(ExposureSeriesMaster, UpdateMasterChoosesNearTheBase)
 TEST(ExposureSeriesMaster, OnlySyntheticLeavesThePreviousMaster)
 {
     CExposureSeries series(false);
-    CExposure *a = MakeExposure(0.3f);
-    CExposure *b = MakeExposure(0.6f);
+    CExposure *a = MakeLuminanceExposure(0.3f);
+    CExposure *b = MakeLuminanceExposure(0.6f);
     series.AddExposure(a);
     series.AddExposure(b);
     series.SetMaster(b);
@@ -142,12 +133,12 @@ TEST(ExposureSeriesMaster, OnlySyntheticLeavesThePreviousMaster)
 TEST(ExposureSeriesList, AddExposureSortsAndStopsAtThree)
 {
     CExposureSeries series(false);
-    series.AddExposure(MakeExposure(0.9f, false, QStringLiteral("bright")));
+    series.AddExposure(MakeLuminanceExposure(0.9f, false, QStringLiteral("bright")));
     EXPECT_EQ(series.m_iWidth, 600);
     EXPECT_EQ(series.m_iPreviewHeight, 250);
-    series.AddExposure(MakeExposure(0.1f, false, QStringLiteral("dark")));
-    series.AddExposure(MakeExposure(0.5f, false, QStringLiteral("middle")));
-    CExposure *fourth = MakeExposure(0.0f, false, QStringLiteral("fourth"));
+    series.AddExposure(MakeLuminanceExposure(0.1f, false, QStringLiteral("dark")));
+    series.AddExposure(MakeLuminanceExposure(0.5f, false, QStringLiteral("middle")));
+    CExposure *fourth = MakeLuminanceExposure(0.0f, false, QStringLiteral("fourth"));
     series.AddExposure(fourth);
 
     ASSERT_EQ(series.m_vecExposures.size(), 3);
@@ -198,11 +189,11 @@ TEST(ExposureSeriesList, RemoveCases)
         CExposureSeries series(false);
         const float luminances[] = {0.2f, 0.4f, 0.6f};
         for (int i = 0; i < c.count; ++i)
-            series.AddExposure(MakeExposure(luminances[i]));
+            series.AddExposure(MakeLuminanceExposure(luminances[i]));
         series.UpdateMaster();
         CExposure *master = series.m_pMaster;
         ASSERT_NE(master, nullptr);
-        CExposure *stranger = MakeExposure(0.5f);
+        CExposure *stranger = MakeLuminanceExposure(0.5f);
         CExposure *other = nullptr;
         for (CExposure *e : series.m_vecExposures)
             if (e != master)
@@ -272,9 +263,9 @@ TEST(ExposureSeriesState, EveryRememberedValueCounts)
         CExposureSeries series(false);
         series.m_strKernelName = QStringLiteral("MP_calcPixelHDRaverage");
         series.m_fParameters[0][0] = 0.25f;
-        series.AddExposure(MakeExposure(0.2f));
-        series.AddExposure(MakeExposure(0.4f));
-        series.AddExposure(MakeExposure(0.6f));
+        series.AddExposure(MakeLuminanceExposure(0.2f));
+        series.AddExposure(MakeLuminanceExposure(0.4f));
+        series.AddExposure(MakeLuminanceExposure(0.6f));
         series.RememberState();
         EXPECT_FALSE(series.HasStateChanged(false));
         c.change(series);
@@ -292,7 +283,7 @@ TEST(ExposureSeriesState, ClearingCompareAndNaN)
     EXPECT_FALSE(empty.HasStateChanged(false));
 
     CExposureSeries series(false);
-    series.AddExposure(MakeExposure(0.3f));
+    series.AddExposure(MakeLuminanceExposure(0.3f));
     series.RememberState();
     EXPECT_FALSE(series.HasStateChanged(true));
     // The clearing call leaves a snapshot a loaded series never matches.
@@ -351,7 +342,7 @@ TEST(ExposureSeriesMemory, SyntheticWithoutReserveOrRoom)
               1);
 
     // A full series adds nothing; the master is never switched.
-    CExposure *master = MakeExposure(0.4f);
+    CExposure *master = MakeLuminanceExposure(0.4f);
     series.AddExposure(master);
     series.UpdateMaster();
     EXPECT_TRUE(series.AddSynthetic(nullptr, 0.3f, true, false));
@@ -390,9 +381,9 @@ TEST(ExposureSeriesQueries, IndexesAreClampedAndFollowTheBufferMode)
     EXPECT_FALSE(empty.Exists(nullptr));
 
     CExposureSeries series(false);
-    series.AddExposure(MakeExposure(0.1f, false, QStringLiteral("a.jpg")));
-    series.AddExposure(MakeExposure(0.5f, false, QStringLiteral("b.jpg")));
-    series.AddExposure(MakeExposure(0.9f, false, QStringLiteral("c.jpg")));
+    series.AddExposure(MakeLuminanceExposure(0.1f, false, QStringLiteral("a.jpg")));
+    series.AddExposure(MakeLuminanceExposure(0.5f, false, QStringLiteral("b.jpg")));
+    series.AddExposure(MakeLuminanceExposure(0.9f, false, QStringLiteral("c.jpg")));
     series.m_vecExposures[1]->m_bActive = false;
     EXPECT_EQ(series.GetNumActive(), 2);
 
@@ -419,8 +410,8 @@ TEST(ExposureSeriesQueries, IndexesAreClampedAndFollowTheBufferMode)
 TEST(ExposureSeriesQueries, ManualMapsAreZeroed)
 {
     CExposureSeries series(false);
-    series.AddExposure(MakeExposure(0.2f));
-    series.AddExposure(MakeExposure(0.6f));
+    series.AddExposure(MakeLuminanceExposure(0.2f));
+    series.AddExposure(MakeLuminanceExposure(0.6f));
     for (CExposure *e : series.m_vecExposures) {
         ASSERT_NE(e->m_pusMWeight, nullptr);
         ASSERT_NE(e->m_pusMWeightPreview, nullptr);

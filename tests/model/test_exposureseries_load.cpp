@@ -27,14 +27,11 @@
 namespace
 {
 
-constexpr size_t kReserveBytes = 168000000;
-
-
-class CRecordingHost : public ISeriesHost
+class CMergeRecordingHost : public ISeriesHost
 {
 public:
-    CRecordingHost() : m_pPrevious(SeriesHost::Install(this)) {}
-    ~CRecordingHost() override { SeriesHost::Install(m_pPrevious); }
+    CMergeRecordingHost() : m_pPrevious(SeriesHost::Install(this)) {}
+    ~CMergeRecordingHost() override { SeriesHost::Install(m_pPrevious); }
 
     void MergeStarted() override
     {
@@ -66,14 +63,6 @@ private:
     int m_merges = 0;
     std::vector<std::pair<QString, double>> m_statistics;
     ISeriesHost *m_pPrevious;
-};
-
-// Refuses the memory reserve (and nothing else) while it lives.
-class CRefuseReserve
-{
-public:
-    CRefuseReserve() { MP_SetAllocationRefusal([](size_t bytes) { return bytes == kReserveBytes; }); }
-    ~CRefuseReserve() { MP_SetAllocationRefusal(nullptr); }
 };
 
 // An exposure built by hand, with buffers of its size, so that a merge the
@@ -122,7 +111,7 @@ TEST(ExposureSeriesAddSeries, OneImageBecomesTheMasterAndReleasesTheReserve)
     const QString path = folder.Path(QStringLiteral("single.jpg"));
     ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 640, 512, JPEG_QUALITYSUPERB));
     CRecordingProgress progress;
-    CRecordingHost host;
+    CMergeRecordingHost host;
     CExposureSeries series(false);
 
     QVector<SExposure> list(1);
@@ -251,7 +240,7 @@ TEST(ExposureSeriesAddSeries, NothingToLoadOrNoReserveChangesNothing)
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         CRecordingProgress progress;
-        CRecordingHost host;
+        CMergeRecordingHost host;
         CExposureSeries series(false);
         // A series that already holds an exposure keeps it as it was.
         auto *kept = new CExposure;
@@ -413,7 +402,7 @@ TEST(ExposureSeriesMilestone, FileBecomesTheWorkingPicture)
         ASSERT_TRUE(WritePicture(path, c.format, c.type, 640, 512, c.flags));
         CPreviewFlag fullSize(false);
         CRecordingProgress progress;
-        CRecordingHost host;
+        CMergeRecordingHost host;
 
         const SLoadedSeries loaded = LoadThroughSeries(path);
 
@@ -438,7 +427,7 @@ TEST(ExposureSeriesMilestone, WorkerThreadGivesTheSamePicture)
     const QString path = folder.Path(QStringLiteral("worker.tif"));
     ASSERT_TRUE(WritePicture(path, FIF_TIFF, FIT_RGB16, 640, 512));
     CPreviewFlag fullSize(false);
-    CRecordingHost host;
+    CMergeRecordingHost host;
 
     const SLoadedSeries here = LoadThroughSeries(path);
     ASSERT_EQ(here.exposures, 1);

@@ -59,7 +59,6 @@ double Value(const SElement &e, const char *field, bool *ok)
     // QString::toDouble reads the C locale's "." whatever the user's locale.
     return it->second.toDouble(ok);
 }
-} // namespace
 
 TEST(FilmTypesFile, ParsesAsOneDocumentOfOperatorElements)
 {
@@ -167,3 +166,5 @@ TEST_P(FilmTypeField, PresentAndWithinRangeInEveryRecord)
 
 INSTANTIATE_TEST_SUITE_P(Record, FilmTypeField, ::testing::ValuesIn(kFields),
                          [](const ::testing::TestParamInfo<SField> &info) { return std::string(info.param.name); });
+
+} // namespace

@@ -2,6 +2,7 @@
 // plug-in writes it, and refusing what no plug-in writes.
 #include "model/handoverfile.h"
 #include "model/imagefile.h"
+#include "tests/model/imagefixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -29,12 +30,6 @@ QByteArray SixteenBitPpm()
         data.append(static_cast<char>(value & 0xff));
     }
     return data;
-}
-
-bool WriteFile(const QString &path, const QByteArray &data)
-{
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly) && file.write(data) == data.size();
 }
 
 // XML character data as the plug-in writes it.
@@ -138,13 +133,13 @@ protected:
         // temporary folder may well have.
         m_Folder = m_Dir.filePath(QStringLiteral("acutix & filter Übergabe"));
         ASSERT_TRUE(QDir().mkpath(m_Folder));
-        ASSERT_TRUE(WriteFile(m_Folder + QStringLiteral("/Unknown.ppm"), SixteenBitPpm()));
+        ASSERT_TRUE(WriteBytes(m_Folder + QStringLiteral("/Unknown.ppm"), SixteenBitPpm()));
     }
 
     QString WriteHandOver(const QByteArray &data)
     {
         const QString path = m_Folder + QStringLiteral("/Data.lif");
-        EXPECT_TRUE(WriteFile(path, data));
+        EXPECT_TRUE(WriteBytes(path, data));
         return path;
     }
 

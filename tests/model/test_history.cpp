@@ -114,8 +114,6 @@ protected:
     QString m_images;
 };
 
-} // namespace
-
 // --- the edge cases of the history, one row each ------------------------------
 
 TEST_F(HistoryTest, FirstEntryCreatesFolderIndexEntryAndThumbnail)
@@ -630,3 +628,5 @@ TEST(HistoryThumbnail, BadFilesGiveNoPicture)
     ASSERT_TRUE(WritePicture(limit, FIF_PNG, FIT_BITMAP, 400, 250));
     EXPECT_EQ(CHistory::LoadThumbnail(limit).size(), QSize(400, 250));
 }
+
+} // namespace

@@ -17,25 +17,25 @@
 
 namespace
 {
-void Put16(QByteArray &b, int at, uint32_t v)
+void PutLe16(QByteArray &b, int at, uint32_t v)
 {
     b[at] = char(v & 0xFF);
     b[at + 1] = char((v >> 8) & 0xFF);
 }
 
-void Put32(QByteArray &b, int at, uint32_t v)
+void PutLe32(QByteArray &b, int at, uint32_t v)
 {
-    Put16(b, at, v & 0xFFFF);
-    Put16(b, at + 2, v >> 16);
+    PutLe16(b, at, v & 0xFFFF);
+    PutLe16(b, at + 2, v >> 16);
 }
 
 // A little-endian directory entry.
 void Entry(QByteArray &b, int at, int tag, int type, uint32_t count, uint32_t value)
 {
-    Put16(b, at, tag);
-    Put16(b, at + 2, type);
-    Put32(b, at + 4, count);
-    Put32(b, at + 8, value);
+    PutLe16(b, at, tag);
+    PutLe16(b, at + 2, type);
+    PutLe32(b, at + 4, count);
+    PutLe32(b, at + 8, value);
 }
 
 // Where the parts of the block lie, counted from its TIFF header.
@@ -64,33 +64,33 @@ QByteArray CameraTiff(const QByteArray &thumbnail)
 {
     QByteArray t(At::kThumbnail, '\0');
     t.replace(0, 4, QByteArray("II*\0", 4));
-    Put32(t, 4, At::kIfd0);
-    Put16(t, At::kIfd0, 3);
+    PutLe32(t, 4, At::kIfd0);
+    PutLe16(t, At::kIfd0, 3);
     Entry(t, At::kIfd0 + 2, 0x010F, 2, 6, At::kMake);
     Entry(t, At::kIfd0 + 14, 0x8769, 4, 1, At::kExif);
     Entry(t, At::kIfd0 + 26, 0x8825, 4, 1, At::kGps);
-    Put32(t, At::kIfd0 + 38, At::kIfd1);
+    PutLe32(t, At::kIfd0 + 38, At::kIfd1);
     t.replace(At::kMake, 6, QByteArray("Canon\0", 6));
 
-    Put16(t, At::kExif, 3);
+    PutLe16(t, At::kExif, 3);
     Entry(t, At::kExif + 2, 0x829A, 5, 1, At::kExposure);
     Entry(t, At::kExif + 14, 0x927C, 7, 18, At::kMakerNote);
     Entry(t, At::kExif + 26, 0xA005, 4, 1, At::kInterop);
-    Put32(t, At::kExposure, 1);
-    Put32(t, At::kExposure + 4, 250);
+    PutLe32(t, At::kExposure, 1);
+    PutLe32(t, At::kExposure + 4, 250);
 
     // Canon's maker note is a plain directory: the camera settings as shorts.
-    Put16(t, At::kMakerNote, 1);
+    PutLe16(t, At::kMakerNote, 1);
     Entry(t, At::kMakerNote + 2, 0x0001, 3, 2, 0x00020001);
 
-    Put16(t, At::kInterop, 1);
+    PutLe16(t, At::kInterop, 1);
     Entry(t, At::kInterop + 2, 0x0001, 2, 4, 0);
     t.replace(At::kInterop + 10, 4, QByteArray("R98\0", 4));
 
-    Put16(t, At::kGps, 1);
+    PutLe16(t, At::kGps, 1);
     Entry(t, At::kGps + 2, 0x0000, 1, 4, 0x00000202);
 
-    Put16(t, At::kIfd1, 3);
+    PutLe16(t, At::kIfd1, 3);
     Entry(t, At::kIfd1 + 2, 0x0103, 3, 1, 6);
     Entry(t, At::kIfd1 + 14, 0x0201, 4, 1, At::kThumbnail);
     Entry(t, At::kIfd1 + 26, 0x0202, 4, 1, uint32_t(thumbnail.size()));
@@ -201,8 +201,8 @@ TEST(ImageFileExif, DamagedBlocksAreRefused)
     // The thumbnail carries an EXIF block of its own, whose thumbnail
     // offset and length wrap around in 32 bits.
     QByteArray innerTiff = CameraTiff(thumbnail);
-    Put32(innerTiff, At::kThumbnailOffset, 0xFFFFFF00u);
-    Put32(innerTiff, At::kThumbnailLength, 0x200);
+    PutLe32(innerTiff, At::kThumbnailOffset, 0xFFFFFF00u);
+    PutLe32(innerTiff, At::kThumbnailLength, 0x200);
     const QByteArray badThumbnail = WithSegment(thumbnail, 0xE1, ExifSegment(innerTiff));
     QByteArray withBadThumbnail = CameraTiff(badThumbnail);
 
@@ -212,25 +212,25 @@ TEST(ImageFileExif, DamagedBlocksAreRefused)
         QByteArray bytes;
     };
     const SCase cases[] = {
-        {"ifd0-outside", damaged([&](QByteArray &t) { Put32(t, 4, length + 100); })},
-        {"exif-pointer-outside", damaged([&](QByteArray &t) { Put32(t, At::kExifPointer, length + 10); })},
-        {"ifd0-count-too-high", damaged([&](QByteArray &t) { Put16(t, At::kIfd0, 0x4000); })},
-        {"exif-count-too-high", damaged([&](QByteArray &t) { Put16(t, At::kExif, 0x7FFF); })},
-        {"value-outside", damaged([&](QByteArray &t) { Put32(t, At::kExposureOffset, length - 4); })},
-        {"directory-loop", damaged([&](QByteArray &t) { Put32(t, At::kInteropPointer, At::kExif); })},
+        {"ifd0-outside", damaged([&](QByteArray &t) { PutLe32(t, 4, length + 100); })},
+        {"exif-pointer-outside", damaged([&](QByteArray &t) { PutLe32(t, At::kExifPointer, length + 10); })},
+        {"ifd0-count-too-high", damaged([&](QByteArray &t) { PutLe16(t, At::kIfd0, 0x4000); })},
+        {"exif-count-too-high", damaged([&](QByteArray &t) { PutLe16(t, At::kExif, 0x7FFF); })},
+        {"value-outside", damaged([&](QByteArray &t) { PutLe32(t, At::kExposureOffset, length - 4); })},
+        {"directory-loop", damaged([&](QByteArray &t) { PutLe32(t, At::kInteropPointer, At::kExif); })},
         // A Fujifilm note names its directory by an offset from the note.
         {"maker-note-outside", damaged([&](QByteArray &t) {
              t.replace(At::kMake, 6, QByteArray("Fuji\0\0", 6));
              t.replace(At::kMakerNote, 8, "FUJIFILM");
-             Put32(t, At::kMakerNote + 8, length - At::kMakerNote);
+             PutLe32(t, At::kMakerNote + 8, length - At::kMakerNote);
          })},
-        {"thumbnail-outside", damaged([&](QByteArray &t) { Put32(t, At::kThumbnailOffset, length - 10); })},
-        {"thumbnail-too-long", damaged([&](QByteArray &t) { Put32(t, At::kThumbnailLength, length); })},
+        {"thumbnail-outside", damaged([&](QByteArray &t) { PutLe32(t, At::kThumbnailOffset, length - 10); })},
+        {"thumbnail-too-long", damaged([&](QByteArray &t) { PutLe32(t, At::kThumbnailLength, length); })},
         {"thumbnail-wraps", damaged([&](QByteArray &t) {
-             Put32(t, At::kThumbnailOffset, 0xFFFFFF00u);
-             Put32(t, At::kThumbnailLength, 0x200);
+             PutLe32(t, At::kThumbnailOffset, 0xFFFFFF00u);
+             PutLe32(t, At::kThumbnailLength, 0x200);
          })},
-        {"thumbnail-cut", damaged([&](QByteArray &t) { Put32(t, At::kThumbnailLength, thumbnail.size() / 2); })},
+        {"thumbnail-cut", damaged([&](QByteArray &t) { PutLe32(t, At::kThumbnailLength, thumbnail.size() / 2); })},
         {"thumbnail-damaged-exif", CameraJpeg(withBadThumbnail)},
         {"jfxx-thumbnail-cut",
          WithSegment(PictureJpeg(64, 48), 0xE0,

@@ -170,7 +170,7 @@ int MergedAt(const SPsd &p)
 }
 
 void Put16(QByteArray &bytes, int at, int v) { bytes.replace(at, 2, Be16(v)); }
-void Put32(QByteArray &bytes, int at, uint32_t v) { bytes.replace(at, 4, Be32(v)); }
+void PutBe32(QByteArray &bytes, int at, uint32_t v) { bytes.replace(at, 4, Be32(v)); }
 
 // A little-endian EXIF block with one directory at directoryAt holding the
 // camera maker "abc".
@@ -276,20 +276,20 @@ TEST(ImageFilePsd, DamagedFilesAreRefusedBeforeFreeImageReadsThem)
         {"reserved bytes set", [](QByteArray &b) { b[8] = 1; }, damaged},
         {"no channels", [](QByteArray &b) { Put16(b, 12, 0); }, damaged},
         {"57 channels", [](QByteArray &b) { Put16(b, 12, 57); }, damaged},
-        {"zero width", [](QByteArray &b) { Put32(b, 18, 0); }, damaged},
+        {"zero width", [](QByteArray &b) { PutBe32(b, 18, 0); }, damaged},
         {"depth 7", [](QByteArray &b) { Put16(b, 22, 7); }, damaged},
         {"unknown colour mode", [](QByteArray &b) { Put16(b, 24, 5); }, EImageFileCheck::eNotAnImage},
         {"RGB with two channels", [](QByteArray &b) { Put16(b, 12, 2); }, EImageFileCheck::eNotAnImage},
         {"indexed without a palette", [](QByteArray &b) { Put16(b, 24, 2); }, damaged},
-        {"colour data past the end", [](QByteArray &b) { Put32(b, 26, 0x7FFFFFF0u); }, damaged},
-        {"resources past the end", [&](QByteArray &b) { Put32(b, 30, uint32_t(b.size())); }, damaged},
-        {"resource past its section", [&](QByteArray &b) { Put32(b, resources + 8, 1000); }, damaged},
+        {"colour data past the end", [](QByteArray &b) { PutBe32(b, 26, 0x7FFFFFF0u); }, damaged},
+        {"resources past the end", [&](QByteArray &b) { PutBe32(b, 30, uint32_t(b.size())); }, damaged},
+        {"resource past its section", [&](QByteArray &b) { PutBe32(b, resources + 8, 1000); }, damaged},
         {"resolution of 8 bytes", [&](QByteArray &b) { b.replace(resources + 8, 4, Be32(8)); }, damaged},
         {"resource without its signature", [&](QByteArray &b) { b[resources] = 'X'; }, damaged},
         {"raw thumbnail with short rows",
          [&](QByteArray &b) {
-             Put32(b, thumbnailData, 0);       // raw RGB rows
-             Put32(b, thumbnailData + 12, 4);  // of 4 bytes for 16 pixels
+             PutBe32(b, thumbnailData, 0);       // raw RGB rows
+             PutBe32(b, thumbnailData + 12, 4);  // of 4 bytes for 16 pixels
          },
          damaged},
         {"thumbnail JPEG of 4000 x 4000",
@@ -299,11 +299,11 @@ TEST(ImageFilePsd, DamagedFilesAreRefusedBeforeFreeImageReadsThem)
              Put16(b, sof + 7, 4000);
          },
          damaged},
-        {"layer section past the end", [&](QByteArray &b) { Put32(b, layers, uint32_t(b.size())); }, damaged},
+        {"layer section past the end", [&](QByteArray &b) { PutBe32(b, layers, uint32_t(b.size())); }, damaged},
         {"five layers declared", [&](QByteArray &b) { Put16(b, layerCount, 5); }, damaged},
         {"layer channel longer than its data",
-         [&](QByteArray &b) { Put32(b, layerRecord + 18 + 2, 5000); }, damaged},
-        {"layer rectangle upside down", [&](QByteArray &b) { Put32(b, layerRecord + 8, 0xFFFFFFF0u); }, damaged},
+         [&](QByteArray &b) { PutBe32(b, layerRecord + 18 + 2, 5000); }, damaged},
+        {"layer rectangle upside down", [&](QByteArray &b) { PutBe32(b, layerRecord + 8, 0xFFFFFFF0u); }, damaged},
         {"zip coded merged picture", [&](QByteArray &b) { Put16(b, merged, 2); }, EImageFileCheck::eNotAnImage},
         {"row count one short", [&](QByteArray &b) { Put16(b, counts, 20); }, damaged},
         {"row count one long", [&](QByteArray &b) { Put16(b, counts, 22); }, damaged},
@@ -333,8 +333,8 @@ TEST(ImageFilePsd, DamagedFilesAreRefusedBeforeFreeImageReadsThem)
              SPsd raw;
              raw.compression = 0;
              b = MakePsd(raw);
-             Put32(b, 14, 30000);
-             Put32(b, 18, 30000);
+             PutBe32(b, 14, 30000);
+             PutBe32(b, 18, 30000);
          },
          EImageFileCheck::eTooLarge},
     };

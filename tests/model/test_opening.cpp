@@ -24,13 +24,7 @@
 
 namespace
 {
-std::vector<uint16_t> Copy(const uint16_t *p, int width, int height, int channels)
-{
-    return std::vector<uint16_t>(p, p + static_cast<size_t>(width) * height * channels);
-}
-
 bool AnyNonZero(const uint16_t *p, size_t n) { return std::any_of(p, p + n, [](uint16_t v) { return v != 0; }); }
-
 
 // The way the document opens a file: loader, rescale, exposure.
 std::unique_ptr<CExposure> Open(const QString &path)
@@ -58,7 +52,6 @@ protected:
     CFixtureFolder m_folder;
     float m_previewSize = 1.0f;
 };
-} // namespace
 
 TEST_F(Opening, GoodFilesBecomeWorkingPictures)
 {
@@ -178,17 +171,17 @@ TEST_F(Opening, ReloadKeepsThePictureOnEveryFailure)
     ASSERT_TRUE(WritePicture(path, FIF_TIFF, FIT_RGB16, 640, 520));
     const auto e = Open(path);
     ASSERT_NE(e, nullptr);
-    const auto loaded = Copy(e->m_pusBuffer, 640, 520, 3);
+    const auto loaded = CopyChannels(e->m_pusBuffer, 640, 520, 3);
     std::fill_n(e->m_pusMWeight, 640 * 520, int16_t(-300));
     std::fill_n(e->m_pusBuffer, 640 * 520 * 3, uint16_t(1));
     e->m_bExifLoaded = true;
     ASSERT_TRUE(e->Reload());
-    EXPECT_EQ(Copy(e->m_pusBuffer, 640, 520, 3), loaded);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, 640, 520, 3), loaded);
     EXPECT_TRUE(std::all_of(e->m_pusMWeight, e->m_pusMWeight + 640 * 520, [](int16_t v) { return v == -300; }));
     EXPECT_FALSE(e->m_bExifLoaded);
     EXPECT_FLOAT_EQ(e->m_fExposureValue, 0.5f);
 
-    const auto preview = Copy(e->m_pusPreviewBuffer, e->m_iPreviewWidth, e->m_iPreviewHeight, 3);
+    const auto preview = CopyChannels(e->m_pusPreviewBuffer, e->m_iPreviewWidth, e->m_iPreviewHeight, 3);
     struct Case
     {
         const char *label;
@@ -210,14 +203,14 @@ TEST_F(Opening, ReloadKeepsThePictureOnEveryFailure)
         CRecordingProgress progress;
         ASSERT_TRUE(c.damage()) << c.label;
         std::fill_n(e->m_pusBuffer, 640 * 520 * 3, uint16_t(7));
-        const auto before = Copy(e->m_pusBuffer, 640, 520, 3);
+        const auto before = CopyChannels(e->m_pusBuffer, 640, 520, 3);
         if (c.refuseMemory)
             MP_SetAllocationRefusal([](size_t bytes) { return bytes == 640u * 520u * 6u; });
         const bool reloaded = e->Reload();
         MP_SetAllocationRefusal(nullptr);
         EXPECT_FALSE(reloaded) << c.label;
-        EXPECT_EQ(Copy(e->m_pusBuffer, 640, 520, 3), before) << c.label;
-        EXPECT_EQ(Copy(e->m_pusPreviewBuffer, e->m_iPreviewWidth, e->m_iPreviewHeight, 3), preview) << c.label;
+        EXPECT_EQ(CopyChannels(e->m_pusBuffer, 640, 520, 3), before) << c.label;
+        EXPECT_EQ(CopyChannels(e->m_pusPreviewBuffer, e->m_iPreviewWidth, e->m_iPreviewHeight, 3), preview) << c.label;
         EXPECT_EQ(e->m_iWidth, 640) << c.label;
         EXPECT_EQ(progress.CountMessagesEndingWith(QString::fromUtf8(c.message), ModelProgress::kError), 1) << c.label;
     }
@@ -229,12 +222,14 @@ TEST_F(Opening, SyntheticWithoutMasterReloadsItsFile)
     ASSERT_TRUE(WritePicture(path, FIF_TIFF, FIT_RGB16, 640, 520));
     const auto master = Open(path);
     ASSERT_NE(master, nullptr);
-    const auto loaded = Copy(master->m_pusBuffer, 640, 520, 3);
+    const auto loaded = CopyChannels(master->m_pusBuffer, 640, 520, 3);
     CExposure e;
     e.SetFilePath(path);
     ASSERT_TRUE(e.Synthetic(master.get(), 0.8f));
-    EXPECT_NE(Copy(e.m_pusBuffer, 640, 520, 3), loaded);
+    EXPECT_NE(CopyChannels(e.m_pusBuffer, 640, 520, 3), loaded);
     ASSERT_TRUE(e.Synthetic(nullptr, -1.0f));
     EXPECT_FALSE(e.m_bSynthetic);
-    EXPECT_EQ(Copy(e.m_pusBuffer, 640, 520, 3), loaded);
+    EXPECT_EQ(CopyChannels(e.m_pusBuffer, 640, 520, 3), loaded);
 }
+
+} // namespace

@@ -339,7 +339,6 @@ public:
         return QString();
     }
 };
-} // namespace
 
 TEST(PresetRecord, DisplayNamesFollowCategoryAndLanguage)
 {
@@ -996,3 +995,5 @@ TEST(PresetFileSystemPresets, EveryInstalledPresetReadsRunsAndRoundTrips)
         ExpectSameOperators(preset.m_Operators, again.m_Operators);
     }
 }
+
+} // namespace

@@ -1604,7 +1604,6 @@ SOperator InPlaceOperator(const char *kernel, int curveRow, int layerRow, std::i
     op.Parameters[static_cast<size_t>(layerRow)].pfValues[1] = 100.0f;
     return op;
 }
-} // namespace
 
 // Operators that work in place notice a cancel only between their stages,
 // when they have rewritten much of the picture: the run gives back the
@@ -1643,3 +1642,5 @@ TEST_F(PostProcessingRunReal, CancelledRunLeavesThePictureAsItWas)
         EXPECT_FALSE(preset.m_bParametersChanged);
     }
 }
+
+} // namespace

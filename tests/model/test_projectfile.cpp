@@ -8,6 +8,8 @@
 #include "model/exposureseries.h"
 #include "model/project.h"
 #include "model/projectfile.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/model/modeltestsupport.h"
 #include "tests/model/seriesfixtures.h"
 
 #include <QtCore/QDir>
@@ -26,19 +28,6 @@ namespace
 {
 using namespace ProjectFile;
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
-
 // Every entry below folder (links as their target text) and its bytes: what
 // a user would find there.
 QMap<QString, QByteArray> Snapshot(const QString &folder)
@@ -54,7 +43,7 @@ QMap<QString, QByteArray> Snapshot(const QString &folder)
         else if (info.isDir())
             entries.insert(name, "folder");
         else
-            entries.insert(name, ReadAll(info.filePath()));
+            entries.insert(name, ReadBytes(info.filePath()));
     }
     return entries;
 }
@@ -77,7 +66,7 @@ public:
     }
     void LoadProject(const CIniFile &project, const QString &folder) override
     {
-        m_loaded = ReadAll(folder + QStringLiteral("/side.dat"));
+        m_loaded = ReadBytes(folder + QStringLiteral("/side.dat"));
         m_key = project.Value(QStringLiteral("PresetsDock/Selected")).toString();
     }
     QString m_key;
@@ -190,9 +179,9 @@ TEST(ProjectFileSave, FailureLeavesTheOldProjectByteIdentical)
     for (const Fault fault : {ParticipantFails, DiskFull, DiskFullForProjectFile}) {
         SFolder folder;
         CSideFileParticipant dock;
-        ASSERT_TRUE(WriteAll(folder.data() + QStringLiteral("/notes/other.txt"), "kept"));
+        ASSERT_TRUE(WriteBytesMakingFolder(folder.data() + QStringLiteral("/notes/other.txt"), "kept"));
         ASSERT_TRUE(Save(folder.Request()).Ok());
-        const QByteArray oldProject = ReadAll(folder.project());
+        const QByteArray oldProject = ReadBytes(folder.project());
         const auto oldData = Snapshot(folder.data());
         ASSERT_TRUE(oldData.contains(QStringLiteral("notes/other.txt")));
 
@@ -212,7 +201,7 @@ TEST(ProjectFileSave, FailureLeavesTheOldProjectByteIdentical)
             EXPECT_EQ(outcome.result, ESaveResult::ProjectFileError);
         }
         EXPECT_FALSE(outcome.Ok());
-        EXPECT_EQ(ReadAll(folder.project()), oldProject) << fault;
+        EXPECT_EQ(ReadBytes(folder.project()), oldProject) << fault;
         EXPECT_EQ(Snapshot(folder.data()), oldData) << fault;
         ExpectNoLeftovers(folder);
     }
@@ -249,9 +238,9 @@ TEST(ProjectFileSave, IncompleteStagingIsRolledBack)
     SFolder folder;
     CSideFileParticipant dock;
     ASSERT_TRUE(Save(folder.Request()).Ok());
-    const QByteArray oldProject = ReadAll(folder.project());
+    const QByteArray oldProject = ReadBytes(folder.project());
     const auto oldData = Snapshot(folder.data());
-    ASSERT_TRUE(WriteAll(folder.data() + QStringLiteral(".saving/side.dat"), "half"));
+    ASSERT_TRUE(WriteBytesMakingFolder(folder.data() + QStringLiteral(".saving/side.dat"), "half"));
 
     // Also the case where the old data folder was already moved aside.
     SFolder moved;
@@ -266,7 +255,7 @@ TEST(ProjectFileSave, IncompleteStagingIsRolledBack)
         EXPECT_EQ(Read(f->project(), project, info), EOpenResult::Opened);
         ExpectNoLeftovers(*f);
     }
-    EXPECT_EQ(ReadAll(folder.project()), oldProject);
+    EXPECT_EQ(ReadBytes(folder.project()), oldProject);
     EXPECT_EQ(Snapshot(folder.data()), oldData);
     EXPECT_EQ(Snapshot(moved.data()), movedData);
 }
@@ -278,19 +267,19 @@ TEST(ProjectFileOpen, VersionSaveModeAndMissingFiles)
     SProjectInfo info;
     EXPECT_EQ(Read(folder.project(), project, info), EOpenResult::Incomplete);
 
-    ASSERT_TRUE(WriteAll(folder.project(), "[General]\nVersion=301\nSaveMode=8\n"));
+    ASSERT_TRUE(WriteBytesMakingFolder(folder.project(), "[General]\nVersion=301\nSaveMode=8\n"));
     EXPECT_EQ(Read(folder.project(), project, info), EOpenResult::Incomplete); // no data folder
     ASSERT_TRUE(QDir().mkpath(folder.data()));
     EXPECT_EQ(Read(folder.project(), project, info), EOpenResult::Incompatible);
 
-    ASSERT_TRUE(WriteAll(folder.project(), "[General]\nPostProcessing=true\n"));
+    ASSERT_TRUE(WriteBytesMakingFolder(folder.project(), "[General]\nPostProcessing=true\n"));
     EXPECT_EQ(Read(folder.project(), project, info), EOpenResult::Opened);
     EXPECT_EQ(info.saveMode, 3);
     EXPECT_TRUE(info.postProcessing);
 
     // The next save writes the current version and mode again, and drops a
     // key nobody writes any more.
-    ASSERT_TRUE(WriteAll(folder.project(), "[General]\nVersion=200\nOld=1\n"));
+    ASSERT_TRUE(WriteBytesMakingFolder(folder.project(), "[General]\nVersion=200\nOld=1\n"));
     ASSERT_TRUE(Save(folder.Request()).Ok());
     CIniFile saved;
     ASSERT_TRUE(saved.Read(folder.project()));
@@ -312,17 +301,17 @@ TEST(ProjectFileTimeline, SavedCopiesStaleOnesRemovedAndRestored)
 {
     SFolder folder;
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(WriteAll(UndoFolder(folder.user(), i) + QStringLiteral("/undo.dat"), QByteArray::number(i)));
+        ASSERT_TRUE(WriteBytesMakingFolder(UndoFolder(folder.user(), i) + QStringLiteral("/undo.dat"), QByteArray::number(i)));
     for (int i = 0; i < 5; ++i)
-        ASSERT_TRUE(WriteAll(UndoFolder(folder.data(), i) + QStringLiteral("/undo.dat"), "old"));
-    ASSERT_TRUE(WriteAll(UndoFolder(folder.data(), 6) + QStringLiteral("/undo.dat"), "after a gap"));
+        ASSERT_TRUE(WriteBytesMakingFolder(UndoFolder(folder.data(), i) + QStringLiteral("/undo.dat"), "old"));
+    ASSERT_TRUE(WriteBytesMakingFolder(UndoFolder(folder.data(), 6) + QStringLiteral("/undo.dat"), "after a gap"));
 
     SSaveRequest request = folder.Request();
     request.saveTimeline = true;
     request.undoLevel = 2;
     ASSERT_TRUE(Save(request).Ok());
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadAll(UndoFolder(folder.data(), i) + QStringLiteral("/undo.dat")), QByteArray::number(i));
+        EXPECT_EQ(ReadBytes(UndoFolder(folder.data(), i) + QStringLiteral("/undo.dat")), QByteArray::number(i));
     EXPECT_FALSE(QFileInfo::exists(UndoFolder(folder.data(), 3)));
     EXPECT_FALSE(QFileInfo::exists(UndoFolder(folder.data(), 4)));
     EXPECT_TRUE(QFileInfo::exists(UndoFolder(folder.data(), 6)));
@@ -335,7 +324,7 @@ TEST(ProjectFileTimeline, SavedCopiesStaleOnesRemovedAndRestored)
     EXPECT_EQ(info.undoLevel, 2);
 
     ASSERT_TRUE(QDir(folder.user()).removeRecursively());
-    ASSERT_TRUE(WriteAll(UndoFolder(folder.user(), 1) + QStringLiteral("/undo.dat"), "replaced"));
+    ASSERT_TRUE(WriteBytesMakingFolder(UndoFolder(folder.user(), 1) + QStringLiteral("/undo.dat"), "replaced"));
     EXPECT_EQ(RestoreUndoFolders(folder.data(), folder.user(), info.undoLevel), 2);
 
     // A copy that fails (a link where temp1 was) ends the restore there: the
@@ -349,7 +338,7 @@ TEST(ProjectFileTimeline, SavedCopiesStaleOnesRemovedAndRestored)
     ASSERT_TRUE(QFile::remove(UndoFolder(folder.data(), 1)));
     ASSERT_TRUE(QDir().rename(saved, UndoFolder(folder.data(), 1)));
     for (int i = 0; i < 3; ++i)
-        EXPECT_EQ(ReadAll(UndoFolder(folder.user(), i) + QStringLiteral("/undo.dat")), QByteArray::number(i));
+        EXPECT_EQ(ReadBytes(UndoFolder(folder.user(), i) + QStringLiteral("/undo.dat")), QByteArray::number(i));
 
     // A level the folders do not back is bounded; -1 removes every copy.
     CIniFile timeline;
@@ -368,18 +357,18 @@ TEST(ProjectFileLinks, LinkedFolderIsNeitherFollowedNorDeletedThrough)
 {
     SFolder folder;
     const QString outside = folder.dir.filePath(QStringLiteral("outside"));
-    ASSERT_TRUE(WriteAll(outside + QStringLiteral("/photo.jpg"), "precious"));
+    ASSERT_TRUE(WriteBytesMakingFolder(outside + QStringLiteral("/photo.jpg"), "precious"));
     ASSERT_TRUE(QDir().mkpath(folder.data()));
     ASSERT_TRUE(QFile::link(outside, UndoFolder(folder.data(), 3)));
     ASSERT_TRUE(QFile::link(outside, folder.data() + QStringLiteral("/pictures")));
     for (int i = 0; i < 3; ++i)
-        ASSERT_TRUE(WriteAll(UndoFolder(folder.data(), i) + QStringLiteral("/undo.dat"), "x"));
+        ASSERT_TRUE(WriteBytesMakingFolder(UndoFolder(folder.data(), i) + QStringLiteral("/undo.dat"), "x"));
 
     SSaveRequest request = folder.Request();
     request.saveTimeline = true;
     request.undoLevel = 2;
     ASSERT_TRUE(Save(request).Ok());
-    EXPECT_EQ(ReadAll(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
     EXPECT_FALSE(QFileInfo(UndoFolder(folder.data(), 3)).isSymLink());
     // The seeding does not copy through the other link either.
     EXPECT_FALSE(QFileInfo::exists(folder.data() + QStringLiteral("/pictures/photo.jpg")));
@@ -391,7 +380,7 @@ TEST(ProjectFileLinks, LinkedFolderIsNeitherFollowedNorDeletedThrough)
     EXPECT_FALSE(RemoveDir(outside, {folder.user()}));
     EXPECT_TRUE(RemoveDir(link, {folder.user()}));
     EXPECT_FALSE(QFileInfo(link).isSymLink());
-    EXPECT_EQ(ReadAll(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
     EXPECT_FALSE(CopyDir(link, folder.dir.filePath(QStringLiteral("copy")), true));
     ASSERT_TRUE(QFile::link(outside, link));
     EXPECT_FALSE(ReplaceDir(link, UndoFolder(folder.user(), 0), {folder.user()}));

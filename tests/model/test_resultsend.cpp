@@ -5,6 +5,7 @@
 #include "engine/core/stagedfile.h"
 #include "model/handoverfile.h"
 #include "model/resultsend.h"
+#include "tests/model/modeltestsupport.h"
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
@@ -16,16 +17,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-void WriteFile(const QString &path, const QByteArray &content, bool executable = false)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    file.write(content);
-    file.close();
-    if (executable)
-        file.setPermissions(file.permissions() | QFile::ExeOwner | QFile::ExeUser);
-}
 
 struct SEntry
 {
@@ -66,7 +57,7 @@ TEST(FamilyProducts, OfferedInFamilyThenDescendingVersionOrder)
         ini.setValue(QStringLiteral("Version_Version"), e.version);
         ini.sync();
         if (e.installed) {
-            ASSERT_NO_FATAL_FAILURE(WriteFile(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n",
+            ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n",
                                               e.executable));
         }
     }
@@ -116,9 +107,9 @@ TEST(SendTarget, AnExistingFileIsNeverWrittenOver)
     const QString stamped = folder + QStringLiteral("web_IMG_1_Acutix_20261215_174501.tiff");
 
     EXPECT_EQ(SendTargetPath(folder, QStringLiteral("web_IMG_1_Acutix"), QStringLiteral(".tiff"), true, now), plain);
-    WriteFile(plain, "x");
+    WriteFileOrFail(plain, "x");
     EXPECT_EQ(SendTargetPath(folder, QStringLiteral("web_IMG_1_Acutix"), QStringLiteral(".tiff"), true, now), stamped);
-    WriteFile(stamped, "x");
+    WriteFileOrFail(stamped, "x");
     EXPECT_EQ(SendTargetPath(folder, QStringLiteral("web_IMG_1_Acutix"), QStringLiteral(".tiff"), true, now),
               folder + QStringLiteral("web_IMG_1_Acutix_20261215_174501_2.tiff"));
     // Filter-plug-in mode writes the name it was given.
@@ -148,19 +139,19 @@ TEST(ExportFolder, DeletesOnlyTheFilesItSent)
               QFile::Permissions());
 
     ASSERT_TRUE(folder.Remember(QStringLiteral("sent one.tiff"), &error));
-    WriteFile(path + QStringLiteral("sent one.tiff"), "picture");
-    WriteFile(path + QStringLiteral("someone else's.jpg"), "theirs");
+    WriteFileOrFail(path + QStringLiteral("sent one.tiff"), "picture");
+    WriteFileOrFail(path + QStringLiteral("someone else's.jpg"), "theirs");
     const QString outside = elsewhere.filePath(QStringLiteral("victim.jpg"));
-    WriteFile(outside, "victim");
+    WriteFileOrFail(outside, "victim");
     ASSERT_TRUE(QFile::link(outside, path + QStringLiteral("linked.jpg")));
     // Names a forged list might hold: a link, a path climbing out, a file of
     // another kind.
     ASSERT_TRUE(folder.Remember(QStringLiteral("linked.jpg"), &error));
     ASSERT_TRUE(folder.Remember(QStringLiteral("../") + QFileInfo(user.path()).fileName() + QStringLiteral("/x.jpg"),
                                 &error));
-    WriteFile(user.filePath(QStringLiteral("x.jpg")), "x");
+    WriteFileOrFail(user.filePath(QStringLiteral("x.jpg")), "x");
     ASSERT_TRUE(folder.Remember(QStringLiteral("notes.txt"), &error));
-    WriteFile(path + QStringLiteral("notes.txt"), "notes");
+    WriteFileOrFail(path + QStringLiteral("notes.txt"), "notes");
 
     ASSERT_TRUE(folder.Prepare(&error)) << error.toStdString();
     EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral("sent one.tiff")));
@@ -177,7 +168,7 @@ TEST(ExportFolder, ALinkedOrFileFolderIsRefused)
     ASSERT_TRUE(user.isValid());
     QTemporaryDir victim;
     ASSERT_TRUE(victim.isValid());
-    WriteFile(victim.filePath(QStringLiteral("holiday.jpg")), "victim");
+    WriteFileOrFail(victim.filePath(QStringLiteral("holiday.jpg")), "victim");
     ASSERT_TRUE(QFile::link(victim.path(), user.filePath(QStringLiteral("AcutixExport"))));
     QString error;
     CExportFolder linked(user.filePath(QStringLiteral("AcutixExport/")));
@@ -186,7 +177,7 @@ TEST(ExportFolder, ALinkedOrFileFolderIsRefused)
     EXPECT_TRUE(QFileInfo::exists(victim.filePath(QStringLiteral("holiday.jpg"))));
     EXPECT_FALSE(QFileInfo::exists(victim.filePath(CExportFolder::ListFileName())));
 
-    WriteFile(user.filePath(QStringLiteral("Plain")), "file");
+    WriteFileOrFail(user.filePath(QStringLiteral("Plain")), "file");
     CExportFolder file(user.filePath(QStringLiteral("Plain/")));
     EXPECT_FALSE(file.Prepare(&error));
 }

@@ -22,8 +22,8 @@ using namespace seriesfixtures;
 
 namespace
 {
-constexpr int kWidth = 640;
-constexpr int kHeight = 480;
+constexpr int kAlignWidth = 640;
+constexpr int kAlignHeight = 480;
 constexpr float kRadius = 1.0f;
 constexpr float kQuality = 1.0f;
 
@@ -48,7 +48,7 @@ struct SShiftedSeries
 };
 
 // The master and one exposure per shift, all of one scene.
-SShiftedSeries ShiftedSeries(const std::vector<std::pair<int, int>> &shifts, int width = kWidth, int height = kHeight)
+SShiftedSeries ShiftedSeries(const std::vector<std::pair<int, int>> &shifts, int width = kAlignWidth, int height = kAlignHeight)
 {
     SShiftedSeries s;
     s.master = MakeExposure(width, height, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
@@ -76,15 +76,15 @@ int CountEndingWith(const CRecordingProgress &progress, const QString &suffix)
 
 TEST(SeriesAlign, ShiftSearchBringsEveryExposureOntoTheMaster)
 {
-    ASSERT_GT(MP_AlignScrollGrid(kWidth, kHeight, kRadius).reach, 15);
+    ASSERT_GT(MP_AlignScrollGrid(kAlignWidth, kAlignHeight, kRadius).reach, 15);
     CKernelOutput output(0);
     CRecordingProgress progress;
     auto s = ShiftedSeries({{12, -7}, {-9, 5}});
-    const auto master = Copy(s.master->m_pusBuffer, kWidth, kHeight);
+    const auto master = Copy(s.master->m_pusBuffer, kAlignWidth, kAlignHeight);
     const auto masterPreviewBefore = Copy(s.master->m_pusPreviewBuffer, s.master->m_iPreviewWidth,
                                           s.master->m_iPreviewHeight);
     for (const CExposure *e : s.others)
-        ASSERT_GT(MeanDifference(e->m_pusBuffer, master.data(), kWidth, kHeight, 20), 500.0);
+        ASSERT_GT(MeanDifference(e->m_pusBuffer, master.data(), kAlignWidth, kAlignHeight, 20), 500.0);
 
     s.series->Align(2, true, false, false, false, false, kRadius, kQuality, false, 0, false, nullptr);
 
@@ -95,7 +95,7 @@ TEST(SeriesAlign, ShiftSearchBringsEveryExposureOntoTheMaster)
     const int pw = s.master->m_iPreviewWidth, ph = s.master->m_iPreviewHeight;
     for (const CExposure *e : s.others) {
         SCOPED_TRACE(e->m_sFileName.toStdString());
-        EXPECT_LT(MeanDifference(e->m_pusBuffer, master.data(), kWidth, kHeight, 20), 1.0);
+        EXPECT_LT(MeanDifference(e->m_pusBuffer, master.data(), kAlignWidth, kAlignHeight, 20), 1.0);
         // The previews were made again from the aligned pictures.
         EXPECT_LT(MeanDifference(e->m_pusPreviewBuffer, s.master->m_pusPreviewBuffer, pw, ph, 12), 200.0);
     }
@@ -118,10 +118,10 @@ TEST(SeriesAlign, NothingIsReExposedWhenNothingIsToBeAligned)
         SCOPED_TRACE(c.name);
         CRecordingProgress progress;
         // A very dark exposure would be brightened for the searches.
-        auto *master = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("a.jpg"));
+        auto *master = MakeExposure(kAlignWidth, kAlignHeight, Shifted(0, 0), QStringLiteral("a.jpg"));
         std::vector<CExposure *> all{master};
         if (c.withOthers)
-            all.push_back(MakeExposure(kWidth, kHeight, Flat(500), QStringLiteral("b.jpg")));
+            all.push_back(MakeExposure(kAlignWidth, kAlignHeight, Flat(500), QStringLiteral("b.jpg")));
         auto series = MakeSeries(all, master);
         std::vector<std::vector<uint16_t>> full, preview;
         for (const CExposure *e : series->m_vecExposures) {
@@ -135,7 +135,7 @@ TEST(SeriesAlign, NothingIsReExposedWhenNothingIsToBeAligned)
             EXPECT_TRUE(Equal(series->m_vecExposures[i]->m_pusBuffer, full[static_cast<size_t>(i)]));
             EXPECT_TRUE(Equal(series->m_vecExposures[i]->m_pusPreviewBuffer, preview[static_cast<size_t>(i)]));
         }
-        EXPECT_EQ(series->m_iWidth, kWidth);
+        EXPECT_EQ(series->m_iWidth, kAlignWidth);
         EXPECT_EQ(CountEndingWith(progress, kReExposed), 0);
     }
 }
@@ -145,7 +145,7 @@ TEST(SeriesAlign, AnExposureWithTooLittleInformationIsNotSearchedAgain)
     CKernelOutput output(0);
     CRecordingProgress progress;
     auto s = ShiftedSeries({{12, -7}});
-    auto *black = MakeExposure(kWidth, kHeight, Flat(0), QStringLiteral("black.jpg"));
+    auto *black = MakeExposure(kAlignWidth, kAlignHeight, Flat(0), QStringLiteral("black.jpg"));
     s.series->AddExposure(black);
 
     // Two search kinds and at least two passes: the black exposure is
@@ -153,7 +153,7 @@ TEST(SeriesAlign, AnExposureWithTooLittleInformationIsNotSearchedAgain)
     s.series->Align(2, true, false, true, false, false, kRadius, kQuality, false, 0, true, nullptr);
 
     EXPECT_EQ(progress.CountMessagesEndingWith(QStringLiteral("black.jpg ") + kTooLittle, ModelProgress::kWarning), 1);
-    EXPECT_TRUE(std::all_of(black->m_pusBuffer, black->m_pusBuffer + static_cast<size_t>(kWidth) * kHeight * 3,
+    EXPECT_TRUE(std::all_of(black->m_pusBuffer, black->m_pusBuffer + static_cast<size_t>(kAlignWidth) * kAlignHeight * 3,
                             [](uint16_t v) { return v == 0; }));
     EXPECT_GE(progress.CountMessagesEndingWith(QStringLiteral("IMG_0002.jpg ") + kAligned, ModelProgress::kNormal), 1);
 }
@@ -164,18 +164,18 @@ TEST(SeriesAlign, ABrightExposureIsDarkenedForTheSearchAndBroughtBack)
     CRecordingProgress progress;
     auto s = ShiftedSeries({});
     // A nearly white picture with faint structure.
-    auto *bright = MakeExposure(kWidth, kHeight,
+    auto *bright = MakeExposure(kAlignWidth, kAlignHeight,
                                 [](int x, int y, int c) { return uint16_t(64800 + Pattern(x, y, c) / 100); },
                                 QStringLiteral("bright.jpg"));
     s.series->AddExposure(bright);
-    const auto before = Copy(bright->m_pusBuffer, kWidth, kHeight);
-    ASSERT_GE(MP_UI_GetAverageLuminance(bright->m_pusBuffer, kWidth, kHeight), 0.98f);
+    const auto before = Copy(bright->m_pusBuffer, kAlignWidth, kAlignHeight);
+    ASSERT_GE(MP_UI_GetAverageLuminance(bright->m_pusBuffer, kAlignWidth, kAlignHeight), 0.98f);
 
     s.series->Align(2, true, false, false, false, false, kRadius, kQuality, false, 0, false, nullptr);
 
     EXPECT_EQ(progress.CountMessagesEndingWith(QStringLiteral("bright.jpg ") + kReExposed, ModelProgress::kNormal), 1);
     // There and back through two power curves: close to where it was.
-    EXPECT_LT(MeanDifference(bright->m_pusBuffer, before.data(), kWidth, kHeight, 20), 64.0);
+    EXPECT_LT(MeanDifference(bright->m_pusBuffer, before.data(), kAlignWidth, kAlignHeight, 20), 64.0);
 }
 
 TEST(SeriesAlign, AutomaticCropCutsTheSeriesToTheCoveredArea)
@@ -330,8 +330,8 @@ TEST(SeriesAlignRules, DialogWithItsDefaultsChangesNothing)
     CRecordingProgress progress;
     CRawLoadSettingsScope defaults{SRawLoadSettings()};
     auto s = ShiftedSeries({{12, -7}});
-    const auto other = Copy(s.others[0]->m_pusBuffer, kWidth, kHeight);
-    const auto otherPreview = Copy(s.others[0]->m_pusPreviewBuffer, kWidth / 2, kHeight / 2);
+    const auto other = Copy(s.others[0]->m_pusBuffer, kAlignWidth, kAlignHeight);
+    const auto otherPreview = Copy(s.others[0]->m_pusPreviewBuffer, kAlignWidth / 2, kAlignHeight / 2);
     s.series->AlignAndOptimizeFromDialog(nullptr, false);
     EXPECT_TRUE(Equal(s.others[0]->m_pusBuffer, other));
     EXPECT_TRUE(Equal(s.others[0]->m_pusPreviewBuffer, otherPreview));
@@ -344,10 +344,10 @@ TEST(SeriesAlignRules, DialogWithItsDefaultsChangesNothing)
 TEST(SeriesAlignCongruence, CandidatesThatDoNotFitGiveZero)
 {
     auto s = ShiftedSeries({});
-    std::unique_ptr<CExposure> sameJpg(MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0100.jpg")));
-    std::unique_ptr<CExposure> tiff(MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0100.tif")));
-    std::unique_ptr<CExposure> larger(MakeExposure(kWidth + 2, kHeight, Shifted(0, 0), QStringLiteral("IMG_0101.jpg")));
-    std::unique_ptr<CExposure> noExtension(MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0102")));
+    std::unique_ptr<CExposure> sameJpg(MakeExposure(kAlignWidth, kAlignHeight, Shifted(0, 0), QStringLiteral("IMG_0100.jpg")));
+    std::unique_ptr<CExposure> tiff(MakeExposure(kAlignWidth, kAlignHeight, Shifted(0, 0), QStringLiteral("IMG_0100.tif")));
+    std::unique_ptr<CExposure> larger(MakeExposure(kAlignWidth + 2, kAlignHeight, Shifted(0, 0), QStringLiteral("IMG_0101.jpg")));
+    std::unique_ptr<CExposure> noExtension(MakeExposure(kAlignWidth, kAlignHeight, Shifted(0, 0), QStringLiteral("IMG_0102")));
 
     EXPECT_EQ(s.series->CalcCongruence(tiff.get()), 0.0f);
     EXPECT_EQ(s.series->CalcCongruence(larger.get()), 0.0f);
@@ -378,7 +378,7 @@ TEST(SeriesAlignCongruence, CaptureTimeWeighsTheCongruence)
         e->m_iDateTime = t;
         t += 500;
     }
-    std::unique_ptr<CExposure> candidate(MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0100.jpg")));
+    std::unique_ptr<CExposure> candidate(MakeExposure(kAlignWidth, kAlignHeight, Shifted(0, 0), QStringLiteral("IMG_0100.jpg")));
     candidate->m_iDateTime = 2600;
     EXPECT_NEAR(s.series->CalcCongruence(candidate.get()), std::sqrt(0.5f), 1e-5f);
     candidate->m_iDateTime = -1;

@@ -26,8 +26,8 @@ using namespace seriesfixtures;
 
 namespace
 {
-constexpr int kWidth = 600;
-constexpr int kHeight = 500;
+constexpr int kMergeWidth = 600;
+constexpr int kMergeHeight = 500;
 
 const QString kOutOfMemory = QStringLiteral("Es steht nicht genug Arbeitsspeicher zur Verfügung.");
 
@@ -44,7 +44,7 @@ std::unique_ptr<CExposureSeries> MakeSeries(const std::vector<CExposure *> &expo
 
 std::unique_ptr<CExposureSeries> OneImageSeries()
 {
-    return MakeSeries({MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"))}, 0);
+    return MakeSeries({MakeExposure(kMergeWidth, kMergeHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"))}, 0);
 }
 
 // The master's preview as the merge's light sharpening leaves it.
@@ -112,7 +112,7 @@ TEST(SeriesMerge, PassesFollowThePreviewFlagAndRestoreIt)
                            Copy(master.m_pusPreviewBuffer, master.m_iPreviewWidth, master.m_iPreviewHeight)));
         // The full-size result is the master's picture itself, written only
         // by the full-size pass.
-        EXPECT_EQ(Equal(series->m_pusBuffer, Copy(master.m_pusBuffer, kWidth, kHeight)), c.fullResultWritten);
+        EXPECT_EQ(Equal(series->m_pusBuffer, Copy(master.m_pusBuffer, kMergeWidth, kMergeHeight)), c.fullResultWritten);
 
         // Messages of the last pass only: one set whatever the passes.
         EXPECT_EQ(CountMessages(progress, QStringLiteral("Berechne HDR-Bild")), 1);
@@ -134,7 +134,7 @@ TEST(SeriesMerge, SyntheticExposuresFollowEachPass)
 {
     CPreviewFlag flag(false);
     auto series = OneImageSeries();
-    auto *synthetic = MakeExposure(kWidth, kHeight, Flat(0), QStringLiteral("IMG_0001.jpg"));
+    auto *synthetic = MakeExposure(kMergeWidth, kMergeHeight, Flat(0), QStringLiteral("IMG_0001.jpg"));
     ASSERT_TRUE(synthetic->Synthetic(series->m_pMaster, 0.7f));
     series->AddExposure(synthetic);
     ASSERT_FALSE(synthetic->m_bSyntheticFromPreview);
@@ -179,7 +179,7 @@ TEST(SeriesMerge, WithoutAMasterPictureTheResultStays)
 
         auto series = OneImageSeries();
         ASSERT_TRUE(series->HDR(true));
-        const auto full = Copy(series->m_pusBuffer, kWidth, kHeight);
+        const auto full = Copy(series->m_pusBuffer, kMergeWidth, kMergeHeight);
         const auto preview = Copy(series->m_pusPreviewBuffer, series->m_iPreviewWidth, series->m_iPreviewHeight);
         series->m_pMaster->m_bActive = false; // no active exposure left
         EXPECT_FALSE(series->HDR(true));
@@ -229,7 +229,7 @@ TEST(SeriesMerge, AMissingFullSizeResultIsCreatedWhenAPassNeedsIt)
     }
     CPreviewFlag flag(false);
     ASSERT_TRUE(series->HDR(true));
-    EXPECT_TRUE(Equal(series->m_pusBuffer, Copy(series->m_pMaster->m_pusBuffer, kWidth, kHeight)));
+    EXPECT_TRUE(Equal(series->m_pusBuffer, Copy(series->m_pMaster->m_pusBuffer, kMergeWidth, kMergeHeight)));
 }
 
 TEST(SeriesMerge, HeatMapBandsCoverEveryRowOnce)
@@ -269,14 +269,14 @@ TEST(SeriesMerge, HeatMapModeDrawsTheLuminanceMapOverTheResult)
     ASSERT_TRUE(series->HDR(true));
 
     // The same map drawn over all rows at once.
-    std::vector<uint16_t> expected(static_cast<size_t>(kWidth) * kHeight * 3, 0);
+    std::vector<uint16_t> expected(static_cast<size_t>(kMergeWidth) * kMergeHeight * 3, 0);
     MP_HDR_DATA data;
     std::memset(&data, 0, sizeof data);
-    data.width = kWidth;
-    data.height = kHeight;
+    data.width = kMergeWidth;
+    data.height = kMergeHeight;
     data.exposure[0] = series->m_pMaster->m_pusBuffer;
     data.result = expected.data();
-    MP_UI_calcHDRLuminanceMap(&data, 0, kHeight);
+    MP_UI_calcHDRLuminanceMap(&data, 0, kMergeHeight);
     EXPECT_TRUE(Equal(series->m_pusBuffer, expected));
     EXPECT_EQ(CountMessages(progress, QStringLiteral("Erzeuge Luminanz-Karte")), 1);
     // The closing message carries the last timing line.
@@ -314,9 +314,9 @@ TEST(SeriesMergeWeights, LuminanceRule)
 TEST(SeriesMergeWeights, ModesSetTheWeightsOfEveryExposure)
 {
     CRecordingProgress progress;
-    auto *master = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("a.jpg"));
-    auto *same = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("b.jpg"));
-    auto *dark = MakeExposure(kWidth, kHeight, Shifted(250, 170), QStringLiteral("c.jpg"));
+    auto *master = MakeExposure(kMergeWidth, kMergeHeight, Shifted(0, 0), QStringLiteral("a.jpg"));
+    auto *same = MakeExposure(kMergeWidth, kMergeHeight, Shifted(0, 0), QStringLiteral("b.jpg"));
+    auto *dark = MakeExposure(kMergeWidth, kMergeHeight, Shifted(250, 170), QStringLiteral("c.jpg"));
     auto series = MakeSeries({master, same, dark}, 0);
     const int pw = series->m_iPreviewWidth, ph = series->m_iPreviewHeight;
     auto luminance = [&](const CExposure *e) {
@@ -402,7 +402,7 @@ TEST(SeriesMergeLatitude, ThreeCloseExposuresAreSpreadOverTheWidenedRange)
         // Grey exposures of luminance about 0.3, 0.32 and 0.35.
         std::vector<CExposure *> list;
         for (double l : {0.3, 0.32, 0.35})
-            list.push_back(MakeExposure(kWidth, kHeight, Flat(static_cast<uint16_t>(l * 65535.0 + 0.5)),
+            list.push_back(MakeExposure(kMergeWidth, kMergeHeight, Flat(static_cast<uint16_t>(l * 65535.0 + 0.5)),
                                         QStringLiteral("e%1.jpg").arg(l)));
         auto series = MakeSeries(list, 1);
         auto measure = [&](const CExposure *e) {
@@ -432,12 +432,12 @@ TEST(SeriesMergeLatitude, ThreeCloseExposuresAreSpreadOverTheWidenedRange)
 TEST(SeriesMergeLatitude, FewerThanThreeExposuresStayAsTheyAre)
 {
     CRecordingProgress progress;
-    auto series = MakeSeries({MakeExposure(kWidth, kHeight, Flat(20000), QStringLiteral("a.jpg")),
-                              MakeExposure(kWidth, kHeight, Flat(21000), QStringLiteral("b.jpg"))},
+    auto series = MakeSeries({MakeExposure(kMergeWidth, kMergeHeight, Flat(20000), QStringLiteral("a.jpg")),
+                              MakeExposure(kMergeWidth, kMergeHeight, Flat(21000), QStringLiteral("b.jpg"))},
                              0);
     std::vector<std::vector<uint16_t>> before;
     for (const CExposure *e : series->m_vecExposures)
-        before.push_back(Copy(e->m_pusBuffer, kWidth, kHeight));
+        before.push_back(Copy(e->m_pusBuffer, kMergeWidth, kMergeHeight));
     series->OptimizeLatitudeExpose();
     for (int i = 0; i < 2; ++i)
         EXPECT_TRUE(Equal(series->m_vecExposures[i]->m_pusBuffer, before[static_cast<size_t>(i)]));
@@ -450,9 +450,9 @@ TEST(SeriesMergeLatitude, FewerThanThreeExposuresStayAsTheyAre)
 TEST(SeriesMergeDeGhost, MovedObjectsLowerTheManualWeightsOfTheOtherExposure)
 {
     CRecordingProgress progress;
-    auto *master = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("a.jpg"));
+    auto *master = MakeExposure(kMergeWidth, kMergeHeight, Shifted(0, 0), QStringLiteral("a.jpg"));
     // The same scene with a dark object where the master is bright.
-    auto *moved = MakeExposure(kWidth, kHeight,
+    auto *moved = MakeExposure(kMergeWidth, kMergeHeight,
                                [](int x, int y, int c) -> uint16_t {
                                    const bool object = x >= 200 && x < 320 && y >= 160 && y < 280;
                                    return object ? uint16_t(1500) : Pattern(x, y, c);
@@ -462,7 +462,7 @@ TEST(SeriesMergeDeGhost, MovedObjectsLowerTheManualWeightsOfTheOtherExposure)
     auto anyNegative = [](const int16_t *map, size_t n) {
         return std::any_of(map, map + n, [](int16_t v) { return v < 0; });
     };
-    const size_t full = static_cast<size_t>(kWidth) * kHeight;
+    const size_t full = static_cast<size_t>(kMergeWidth) * kMergeHeight;
     const size_t preview = static_cast<size_t>(series->m_iPreviewWidth) * series->m_iPreviewHeight;
 
     {

@@ -3,6 +3,7 @@
 
 #include "model/projectfile.h"
 #include "model/undofolders.h"
+#include "tests/model/modeltestsupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -21,20 +22,13 @@ QString Marker(const QString &folder)
     return QString::fromUtf8(file.readAll());
 }
 
-void WriteFile(const QString &path, const QByteArray &bytes)
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_EQ(file.write(bytes), bytes.size());
-}
-
 // temp0 .. temp<count-1>, each with a marker naming its original number.
 void MakeFolders(const QString &user, int count)
 {
     for (int i = 0; i < count; ++i) {
         const QString folder = ProjectFile::UndoFolder(user, i);
         ASSERT_TRUE(QDir().mkpath(folder));
-        WriteFile(folder + QStringLiteral("/marker"), QByteArray::number(i));
+        WriteFileOrFail(folder + QStringLiteral("/marker"), QByteArray::number(i));
     }
 }
 
@@ -195,8 +189,8 @@ TEST(UndoFoldersLinks, LinkedFolderIsNeitherCountedNorFollowed)
     QTemporaryDir user;
     QTemporaryDir outside;
     MakeFolders(user.path(), 4);
-    WriteFile(outside.path() + QStringLiteral("/precious"), QByteArray(1000, 'x'));
-    WriteFile(outside.path() + QStringLiteral("/marker"), "outside");
+    WriteFileOrFail(outside.path() + QStringLiteral("/precious"), QByteArray(1000, 'x'));
+    WriteFileOrFail(outside.path() + QStringLiteral("/marker"), "outside");
     // temp3 is a link to a folder outside; temp2 holds a linked file.
     const QString temp3 = ProjectFile::UndoFolder(user.path(), 3);
     ASSERT_TRUE(QDir(temp3).removeRecursively());

@@ -6,6 +6,8 @@
 #include "engine/core/stagedfile.h"
 #include "model/projectfile.h"
 #include "model/undopoints.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/model/modeltestsupport.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -20,19 +22,6 @@
 namespace
 {
 using namespace UndoPoints;
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-bool WriteAll(const QString &path, const QByteArray &bytes)
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile file(path);
-    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
-}
 
 // An undo point's project copy as the project saving writes it (no
 // participant registered: the project's own keys only).
@@ -162,7 +151,7 @@ TEST(UndoPointFiles, ThumbnailAndDateRoundTripShortFileReadsAsZeros)
 
     // A short or missing file reads as zeros beyond its end, never as the
     // pixels of another entry.
-    ASSERT_TRUE(WriteAll(ThumbnailPath(root, 1), QByteArray(6, '\x7f')));
+    ASSERT_TRUE(WriteBytesMakingFolder(ThumbnailPath(root, 1), QByteArray(6, '\x7f')));
     const std::vector<uint16_t> shortOne = ReadThumbnail(root, 1);
     EXPECT_EQ(shortOne[0], 0x7f7f);
     EXPECT_EQ(shortOne[3], 0);
@@ -177,16 +166,16 @@ TEST(UndoPointFiles, PlaceEmptiedFirstSymlinkedTemp3RemovedAsALink)
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("user"));
     const QString outside = dir.filePath(QStringLiteral("outside"));
-    ASSERT_TRUE(WriteAll(outside + QStringLiteral("/photo.jpg"), "precious"));
-    ASSERT_TRUE(WriteAll(ThumbnailPath(root, 2), "old thumbnail"));
-    ASSERT_TRUE(WriteAll(Folder(root, 2) + QStringLiteral("/undo.acutixdata/stale.dat"), "stale"));
+    ASSERT_TRUE(WriteBytesMakingFolder(outside + QStringLiteral("/photo.jpg"), "precious"));
+    ASSERT_TRUE(WriteBytesMakingFolder(ThumbnailPath(root, 2), "old thumbnail"));
+    ASSERT_TRUE(WriteBytesMakingFolder(Folder(root, 2) + QStringLiteral("/undo.acutixdata/stale.dat"), "stale"));
     ASSERT_TRUE(QFile::link(outside, Folder(root, 3)));
 
     EXPECT_TRUE(PrepareFolder(root, 2));
     EXPECT_FALSE(QFileInfo::exists(Folder(root, 2)));
     EXPECT_TRUE(PrepareFolder(root, 3));
     EXPECT_FALSE(QFileInfo(Folder(root, 3)).isSymLink());
-    EXPECT_EQ(ReadAll(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
     EXPECT_TRUE(PrepareFolder(root, 4));
 }
 
@@ -218,9 +207,9 @@ TEST(UndoPointFiles, RemoveAllTakesOnlyUndoFolders)
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("user/"));
     const QString outside = dir.filePath(QStringLiteral("outside"));
-    ASSERT_TRUE(WriteAll(outside + QStringLiteral("/photo.jpg"), "precious"));
+    ASSERT_TRUE(WriteBytesMakingFolder(outside + QStringLiteral("/photo.jpg"), "precious"));
     for (const char *name : {"temp0", "temp1", "temp7", "temperature", "temp3x", "History"})
-        ASSERT_TRUE(WriteAll(root + QLatin1String(name) + QStringLiteral("/f"), "x"));
+        ASSERT_TRUE(WriteBytesMakingFolder(root + QLatin1String(name) + QStringLiteral("/f"), "x"));
     ASSERT_TRUE(QFile::link(outside, root + QStringLiteral("temp3")));
 
     int reports = 0, lastCount = 0;
@@ -235,7 +224,7 @@ TEST(UndoPointFiles, RemoveAllTakesOnlyUndoFolders)
     EXPECT_EQ(lastCount, 7);
     EXPECT_EQ(QDir(root).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System, QDir::Name),
               (QStringList{QStringLiteral("History"), QStringLiteral("temp3x"), QStringLiteral("temperature")}));
-    EXPECT_EQ(ReadAll(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
+    EXPECT_EQ(ReadBytes(outside + QStringLiteral("/photo.jpg")), QByteArray("precious"));
 }
 
 // Two instances on one per-user folder: only the first holds the undo

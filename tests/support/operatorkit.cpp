@@ -3,6 +3,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/openclmanager.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "tools/texturemaker.h"
@@ -500,6 +501,22 @@ void SetCurve(MP_Params *p, int row, float y)
     }
 }
 
+CPicture KeptPixels(const CPicture &src)
+{
+    CPicture out(src.width, src.height);
+    for (size_t i = 0; i < src.pixels.size(); i += 3)
+        MP_WriteSourcePixel(&src.pixels[i], &out.pixels[i]);
+    return out;
+}
+
+std::vector<float> &RecordedProgress()
+{
+    static std::vector<float> progress;
+    return progress;
+}
+
+void RecordProgress(int, float progress) { RecordedProgress().push_back(progress); }
+
 const std::vector<SOperatorEntry> &OperatorEntries()
 {
     static const std::vector<SOperatorEntry> entries = [] {
@@ -633,6 +650,13 @@ CPicture PhotoLikePicture(int w, int h)
         v += static_cast<int>(nextRandom(state) % 2001) - 1000;
         return static_cast<uint16_t>(std::clamp(v, 0, 65535));
     });
+    return picture;
+}
+
+CPicture EveryValuePicture()
+{
+    CPicture picture(256, 256);
+    picture.fill([](int x, int y, int) { return static_cast<uint16_t>(y * 256 + x); });
     return picture;
 }
 

@@ -105,6 +105,15 @@ void SetCurve(MP_Params *p, int row, float y);
 // Fills the slots of the texture family with the texture maker's pictures,
 // unless they already hold them. False when a slot's memory was refused.
 bool FillKitTextures(const char *stem);
+// The progress values the engine reported since the list was last cleared,
+// for the tests of an operator's reporting cadence; RecordProgress is the
+// sink (MP_SetProgressSink) that appends to it.
+std::vector<float> &RecordedProgress();
+void RecordProgress(int, float progress);
+
+// The shape value (first value of the row after the layer row) of an active
+// shape of no listed type: the operator runs its full task at weight 1.
+constexpr float kShapeFull = 3.0f;
 
 // Runs the kernel through OpenCLManager::executeKernel (progress off); a
 // weight-map kernel is given 2 destination bytes per pixel, and the texture
@@ -122,6 +131,14 @@ CPicture RampPicture(int w, int h);
 CPicture CheckerPicture(int w, int h);
 CPicture NoisePicture(int w, int h, unsigned seed);
 CPicture PhotoLikePicture(int w, int h); // smooth shading, an edge and noise
+CPicture EveryValuePicture();             // 256 x 256: all 65,536 values, grey
+
+// The column v of a panorama n columns wide, wrapped into 0 .. n-1 (also
+// for negative v), as the operators' panorama mode reads its neighbours.
+inline int WrapIndex(int v, int n) { return ((v % n) + n) % n; }
+
+// The picture as the operators write a pixel they keep (MP_WriteSourcePixel).
+CPicture KeptPixels(const CPicture &src);
 
 // The picture rolled right by k columns (wrapping).
 CPicture RollColumns(const CPicture &picture, int k);

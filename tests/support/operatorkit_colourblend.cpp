@@ -111,16 +111,16 @@ void underWaterNeutral(MP_Params *p)
     opacityZero(p, 1);
 }
 
-void weighedActive(MP_Params *p)
+void weighedRGBActive(MP_Params *p)
 {
     SetOperatorDefaults(p, 3);
     p->p[0][0] = 0.5f;
     p->p[1][0] = 0.3f;
     p->p[2][0] = 0.8f;
 }
-void weighedNeutral(MP_Params *p)
+void weighedRGBNeutral(MP_Params *p)
 {
-    weighedActive(p);
+    weighedRGBActive(p);
     opacityZero(p, 3);
 }
 
@@ -192,7 +192,7 @@ std::vector<SOperatorEntry> ColourBlendEntries()
         pointEntry("MP_calcPixelColorSolarize", solarizeNeutral, solarizeActive, 1, 1),
         pointEntry("MP_calcPixelRedEyes", redEyesNeutral, redEyesActive, 1, 2),
         underWater,
-        levelsEntry("MP_calcPixelWeighedRGB", weighedNeutral, weighedActive, 3, true),
+        levelsEntry("MP_calcPixelWeighedRGB", weighedRGBNeutral, weighedRGBActive, 3, true),
         levelsEntry("MP_calcPixelRGBTransform", transformNeutral, transformActive, 9, true),
         // The median of the search samples every second column: a roll moves the samples.
         levelsEntry("MP_calcPixelAutoRGBTransform", autoNeutral, autoActive, 2, false),

@@ -2,10 +2,12 @@
 // Small RGB48 pictures and engine-state guards shared by the engine tests.
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
 #include "engine/core/kernelthreads.h"
 
 #include <cstdint>
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace testsupport {
@@ -71,5 +73,29 @@ private:
     float m_delta;
     MP_ProgressSink m_sink;
 };
+
+// Refuses every engine allocation for its lifetime.
+class CRefuseAllocations
+{
+public:
+    CRefuseAllocations() { MP_SetAllocationRefusal([](size_t) { return true; }); }
+    ~CRefuseAllocations() { MP_SetAllocationRefusal(nullptr); }
+    CRefuseAllocations(const CRefuseAllocations &) = delete;
+    CRefuseAllocations &operator=(const CRefuseAllocations &) = delete;
+};
+
+// An opaque display pixel (0xAARRGGBB) of 8-bit channels.
+inline uint32_t Argb(int r, int g, int b)
+{
+    return 0xFF000000u | static_cast<uint32_t>(r & 0xFF) << 16 | static_cast<uint32_t>(g & 0xFF) << 8
+         | static_cast<uint32_t>(b & 0xFF);
+}
+
+// The value a test fills display pixels with before a drawing, to see which
+// pixels the drawing leaves alone.
+constexpr uint32_t kUntouchedArgb = 0x12345678u;
+
+// The input of the tests that feed the engine a missing value.
+constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
 } // namespace testsupport

@@ -15,18 +15,6 @@
 
 namespace windowreference {
 
-// The windowed operators read the exponential table that the engine start
-// builds.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (!(MP_exp_table[1] > 0.0f))
-            MP_UI_Init("", MP_UI_GetIdealThreadCount());
-    }
-};
-
 struct SRadius
 {
     int r;

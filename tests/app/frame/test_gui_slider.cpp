@@ -22,9 +22,9 @@
 namespace {
 
 // Counts the two reports of one control.
-struct SReports
+struct SControlReports
 {
-    explicit SReports(GUI::CSlider &slider)
+    explicit SControlReports(GUI::CSlider &slider)
     {
         QObject::connect(&slider, &GUI::CSlider::SigValueChanged, [this] { ++iChanged; });
         QObject::connect(&slider, &GUI::CSlider::SigControlFinished, [this] { ++iFinished; });
@@ -178,7 +178,7 @@ TEST(GuiSlider, GratingAndSingleStepSetEachOther)
 TEST(GuiSlider, SetterReportsOnlyNewValuesAndSilentOnesLeaveNothingPending)
 {
     auto pControl = MakeControlWithValueBox();
-    SReports reports(*pControl);
+    SControlReports reports(*pControl);
 
     pControl->SetValue(50);
     EXPECT_EQ(reports.iChanged, 0);
@@ -243,7 +243,7 @@ TEST(GuiSlider, DragReportsTheFinishOnlyOnRelease)
         GUI::CSlider &control = *shown.pSlider;
         control.SetSmoothUpdate(c.bSmooth);
         GUI::COpacitySlider *pInner = control.GetSlider();
-        SReports reports(control);
+        SControlReports reports(control);
 
         const QPoint handle = TestInput::HandleCentre(*pInner);
         ASSERT_TRUE(pInner->IsOnHandle(handle));
@@ -276,7 +276,7 @@ TEST(GuiSlider, KeyStepsAndActionsAreCompleteAdjustments)
 {
     SShownControl shown(std::make_unique<GUI::CSlider>());
     GUI::CSlider &control = *shown.pSlider;
-    SReports reports(control);
+    SControlReports reports(control);
 
     TestInput::SendKey(control.GetSlider(), Qt::Key_Right);
     EXPECT_EQ(control.GetValue(), 55);
@@ -302,7 +302,7 @@ TEST(GuiSlider, ReturnInTheValueBoxCommitsAndHandsTheFocusToTheSlider)
     SShownControl shown(MakeControlWithValueBox());
     GUI::CSlider &control = *shown.pSlider;
     GUI::CSpinBoxExt *pBox = control.GetValueBox();
-    SReports reports(control);
+    SControlReports reports(control);
 
     pBox->setFocus(Qt::OtherFocusReason);
     QCoreApplication::processEvents();
@@ -329,7 +329,7 @@ TEST(GuiSlider, ValueBoxEntryIsSnappedAndMirroredInTheSlider)
 {
     auto pControl = MakeControlWithValueBox(5, 95);
     pControl->SetGrating(10);
-    SReports reports(*pControl);
+    SControlReports reports(*pControl);
 
     pControl->GetValueBox()->SetValue(23);
     EXPECT_EQ(pControl->GetValue(), 25);

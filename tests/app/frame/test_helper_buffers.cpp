@@ -707,8 +707,6 @@ TEST_F(BufferFiles, MissingFolderFailsTheSave)
     EXPECT_TRUE(Files().isEmpty());
 }
 
-} // namespace
-
 // A buffer of several pieces is deflated side by side into one zlib stream:
 // zlib's own inflate reads it back (as it reads qCompress's), for every level,
 // for one thread and many, and for data that deflate cannot shrink.
@@ -745,3 +743,5 @@ TEST_F(BufferFiles, LargeBufferDeflatedInPiecesIsOneZlibStream)
     }
     MP_UI_SetIdealThreadCount(threads);
 }
+
+} // namespace

@@ -36,9 +36,9 @@ double FakeNow()
     return s_dNow;
 }
 
-struct SReports
+struct SOrvSliderReports
 {
-    explicit SReports(OrvSlider &slider)
+    explicit SOrvSliderReports(OrvSlider &slider)
     {
         QObject::connect(&slider, &OrvSlider::valueUpdated, [this] { ++iUpdated; });
         QObject::connect(&slider, &OrvSlider::controlUpdated, [this] { ++iDragged; });
@@ -251,7 +251,7 @@ TEST_F(OrvSliderTest, StepArgumentFiveSelectsTheStepThatSuitsTheRange)
 TEST_F(OrvSliderTest, ProgramSettersAreSilent)
 {
     auto pSlider = MakeSlider(0, 100);
-    SReports reports(*pSlider);
+    SOrvSliderReports reports(*pSlider);
     int iAbstractChanges = 0;
     QObject::connect(pSlider.get(), &QAbstractSlider::valueChanged, [&] { ++iAbstractChanges; });
 
@@ -291,7 +291,7 @@ TEST_F(OrvSliderTest, CentreValueIsHeldInTheRange)
 TEST_F(OrvSliderTest, AbstractSliderSettersKeepThePartsInStep)
 {
     auto pSlider = MakeSlider(0, 100);
-    SReports reports(*pSlider);
+    SOrvSliderReports reports(*pSlider);
     QAbstractSlider *pBase = pSlider.get();
     pBase->setValue(30);
     ExpectValue(*pSlider, 30);
@@ -325,7 +325,7 @@ TEST_F(OrvSliderTest, TwoQuickPressesOnTheHandleRestoreTheCentre)
         OrvSlider &slider = *shown.pSlider;
         slider.SetDoublePressToCenter(c.bDoublePressToCenter);
         slider.SetResetToValueF(0.2f);
-        SReports reports(slider);
+        SOrvSliderReports reports(slider);
         _QSlider *pInner = slider.InnerSlider();
 
         const QPoint handle = TestInput::HandleCentre(*pInner);
@@ -366,7 +366,7 @@ TEST_F(OrvSliderTest, DragReportsAtTheReleaseOrAtEveryPosition)
         SShownSlider shown(MakeSlider(0, 100, 1, 1, c.bUpdateWhileDragging));
         OrvSlider &slider = *shown.pSlider;
         slider.SetResetToValueF(0.2f);
-        SReports reports(slider);
+        SOrvSliderReports reports(slider);
         _QSlider *pInner = slider.InnerSlider();
 
         QPoint position = TestInput::HandleCentre(*pInner);
@@ -399,7 +399,7 @@ TEST_F(OrvSliderTest, ClickOnTheGrooveMovesTheHandleThere)
     SShownSlider shown(std::move(pOwned));
     OrvSlider &slider = *shown.pSlider;
     slider.SetResetToValueF(0.0f);
-    SReports reports(slider);
+    SOrvSliderReports reports(slider);
     _QSlider *pInner = slider.InnerSlider();
 
     int iGrabs = 0;
@@ -421,7 +421,7 @@ TEST_F(OrvSliderTest, ValueBoxEntryIsRoundedReportedAndFinished)
 {
     auto pSlider = MakeSlider(0, 100, 5);
     pSlider->SetResetToValueF(0.5f);
-    SReports reports(*pSlider);
+    SOrvSliderReports reports(*pSlider);
     pSlider->ValueBox()->setValue(42);
     ExpectValue(*pSlider, 40);
     EXPECT_EQ(reports.iUpdated, 1);
@@ -435,7 +435,7 @@ TEST_F(OrvSliderTest, ReturnToTheReportedValueAfterASilentSetIsReported)
     auto pSlider = MakeSlider(0, 100);
     pSlider->SetResetToValueF(0.3f);
     pSlider->SetValueInt(50);
-    SReports reports(*pSlider);
+    SOrvSliderReports reports(*pSlider);
     pSlider->ValueBox()->setValue(30);
     ExpectValue(*pSlider, 30);
     EXPECT_EQ(reports.iUpdated, 1);
@@ -461,7 +461,7 @@ TEST_F(OrvSliderTest, KeysAreTakenOncePerKeyInterval)
         if (c.interval)
             pSlider->SetKeyInterval(*c.interval);
         pSlider->SetResetToValueF(0.0f);
-        SReports reports(*pSlider);
+        SOrvSliderReports reports(*pSlider);
         const double dStart = s_dNow;
         for (double dTime : c.keyTimes) {
             s_dNow = dStart + dTime;
@@ -479,7 +479,7 @@ TEST_F(OrvSliderTest, WheelActsOnlyWhileTheInnerSliderHasTheFocus)
     SShownSlider shown(MakeSlider(0, 100));
     OrvSlider &slider = *shown.pSlider;
     slider.SetResetToValueF(0.5f);
-    SReports reports(slider);
+    SOrvSliderReports reports(slider);
     _QSlider *pInner = slider.InnerSlider();
     ASSERT_TRUE(shown.bActive);
     ASSERT_TRUE(TestInput::GiveFocus(slider.ValueBox()));
@@ -531,7 +531,7 @@ TEST_F(OrvSliderTest, TriggerActionOnlyWhileEnabled)
 {
     auto pSlider = MakeSlider(0, 100, 1, 10);
     pSlider->SetResetToValueF(0.5f);
-    SReports reports(*pSlider);
+    SOrvSliderReports reports(*pSlider);
     pSlider->TriggerAction(QAbstractSlider::SliderSingleStepAdd);
     ExpectValue(*pSlider, 60);
     EXPECT_EQ(reports.iUpdated, 1);
@@ -572,7 +572,7 @@ TEST_F(OrvSliderRadiusTest, RangeFollowsTheCalculationQualityAtThePaint)
     auto pSlider = MakeSlider(1, 100);
     pSlider->m_bIsRadius = true;
     pSlider->SetValueInt(50);
-    SReports reports(*pSlider);
+    SOrvSliderReports reports(*pSlider);
 
     MP_UI_SetCalculationQuality(0.5f);
     (void)pSlider->grab();

@@ -154,8 +154,6 @@ void RunOnWorker(const std::function<void()> &work)
     worker->wait();
 }
 
-} // namespace
-
 // ---------------------------------------------------------------------------
 // The window on its own
 
@@ -709,3 +707,5 @@ TEST_F(ProgressThread, ARunBegunOrEndedOnAWorkerLeavesTheWindowToTheGuiThread)
     EXPECT_EQ(OrvProgressThread::GuiThreadViolations(), before + 2);
 #endif
 }
+
+} // namespace

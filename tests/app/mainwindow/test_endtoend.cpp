@@ -22,13 +22,6 @@
 
 namespace {
 
-
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
 // Mean of the three channels of a pixel, 0..1, rows counted from the top.
 double Brightness(FIBITMAP *bitmap, int x, int y)
 {
@@ -52,7 +45,7 @@ TEST(EndToEnd, APhotoOpensIsChangedAndSavedAsTheResult)
     CFixtureFolder folder;
     const QString photo = folder.Path(QStringLiteral("photo.jpg"));
     {
-        Bitmap source(MakeMarkedBitmap(800, 600));
+        BitmapPtr source(MakeMarkedBitmap(800, 600));
         ASSERT_TRUE(source);
         ASSERT_TRUE(AttachExifBlock(source.get(), MakeExifBlock({{0, 0x010F, 2, {}, "Acutix Testkamera"}})));
         ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB));
@@ -71,10 +64,10 @@ TEST(EndToEnd, APhotoOpensIsChangedAndSavedAsTheResult)
     auto save = [&](const QString &name, FREE_IMAGE_FORMAT format) {
         target = folder.Path(name);
         window.m_pSaveResultImageAct->trigger();
-        return Bitmap(FreeImage_Load(format, target.toLocal8Bit().constData(), 0));
+        return BitmapPtr(FreeImage_Load(format, target.toLocal8Bit().constData(), 0));
     };
 
-    const Bitmap before = save(QStringLiteral("before.tiff"), FIF_TIFF);
+    const BitmapPtr before = save(QStringLiteral("before.tiff"), FIF_TIFF);
     ASSERT_TRUE(before) << "no result file";
 
     // The user brightens the picture; the preview follows at once.
@@ -83,7 +76,7 @@ TEST(EndToEnd, APhotoOpensIsChangedAndSavedAsTheResult)
     brightness->InnerSlider()->setValue(70);
     EXPECT_GT(window.m_pPostProcessingDockWidget->GetSharpenGeneralBrightnessValue(), 0.8f);
 
-    const Bitmap after = save(QStringLiteral("result.tiff"), FIF_TIFF);
+    const BitmapPtr after = save(QStringLiteral("result.tiff"), FIF_TIFF);
     ASSERT_TRUE(after) << "no result file";
     EXPECT_EQ(FreeImage_GetWidth(after.get()), 800u);
     EXPECT_EQ(FreeImage_GetHeight(after.get()), 600u);
@@ -96,7 +89,7 @@ TEST(EndToEnd, APhotoOpensIsChangedAndSavedAsTheResult)
     FITAG *make = nullptr;
     ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, after.get(), "Make", &make) && make);
     EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(make)), "Acutix Testkamera");
-    const Bitmap jpeg = save(QStringLiteral("result.jpg"), FIF_JPEG);
+    const BitmapPtr jpeg = save(QStringLiteral("result.jpg"), FIF_JPEG);
     ASSERT_TRUE(jpeg);
     make = nullptr;
     ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, jpeg.get(), "Make", &make) && make);

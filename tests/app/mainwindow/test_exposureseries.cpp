@@ -16,6 +16,7 @@
 #include "model/exposureseries_export.h"
 #include "model/postprocessing.h"
 #include "tests/app/mainwindow/fakeprogram.h"
+#include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -44,31 +45,8 @@ using namespace seriesfixtures;
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 500;
-
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const
-    {
-        if (bitmap)
-            FreeImage_Unload(bitmap);
-    }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
-Bitmap Load(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
-    return format == FIF_UNKNOWN ? Bitmap() : Bitmap(FreeImage_Load(format, name.constData(), 0));
-}
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
+constexpr int kSeriesWidth = 600;
+constexpr int kSeriesHeight = 500;
 
 // Answers the windows the series shows, in turn, as the user does: a message
 // box by the text of the button to press, the save dialog by the name typed
@@ -199,7 +177,7 @@ protected:
     void OpenDocument()
     {
         auto *series = new CExposureSeries(false);
-        CExposure *exposure = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
+        CExposure *exposure = MakeExposure(kSeriesWidth, kSeriesHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
         ASSERT_NE(exposure, nullptr);
         series->AddExposure(exposure);
         series->SetMaster(exposure);
@@ -222,7 +200,7 @@ protected:
         int w = 0, h = 0;
         const unsigned short *buffer = m_pWindow->GetActualResultBuffer(&w, &h);
         std::vector<unsigned short> copy;
-        if (buffer && w == kWidth && h == kHeight)
+        if (buffer && w == kSeriesWidth && h == kSeriesHeight)
             copy.assign(buffer, buffer + size_t(w) * h * 3);
         m_pWindow->previewModeToggled(true);
         return copy;
@@ -235,18 +213,18 @@ protected:
     static void ExpectCurveOf(const QString &file, const std::vector<unsigned short> &result, float e, bool eightBit)
     {
         SCOPED_TRACE(file.toStdString());
-        Bitmap saved = Load(file);
+        BitmapPtr saved = LoadBitmap(file);
         ASSERT_TRUE(saved);
-        ASSERT_EQ(int(FreeImage_GetWidth(saved.get())), kWidth);
-        ASSERT_EQ(int(FreeImage_GetHeight(saved.get())), kHeight);
+        ASSERT_EQ(int(FreeImage_GetWidth(saved.get())), kSeriesWidth);
+        ASSERT_EQ(int(FreeImage_GetHeight(saved.get())), kSeriesHeight);
         ASSERT_EQ(FreeImage_GetImageType(saved.get()), eightBit ? FIT_BITMAP : FIT_RGB16);
         std::vector<unsigned short> table;
         ExposureSeriesExport::FillCurveTable(e, table);
         int wrong = 0;
-        for (int y = 0; y < kHeight; ++y) {
-            const BYTE *line = FreeImage_GetScanLine(saved.get(), kHeight - 1 - y);
-            for (int x = 0; x < kWidth; ++x) {
-                const unsigned short *p = result.data() + (size_t(y) * kWidth + x) * 3;
+        for (int y = 0; y < kSeriesHeight; ++y) {
+            const BYTE *line = FreeImage_GetScanLine(saved.get(), kSeriesHeight - 1 - y);
+            for (int x = 0; x < kSeriesWidth; ++x) {
+                const unsigned short *p = result.data() + (size_t(y) * kSeriesWidth + x) * 3;
                 for (int c = 0; c < 3; ++c) {
                     const unsigned expected = table[p[c]];
                     unsigned got = 0;
@@ -278,8 +256,6 @@ const QString kFive = QStringLiteral("Fünf (-2 .. 0 EV .. +2)");
 const QString kNine = QStringLiteral("Neun (-4 .. 0 EV .. +4)");
 // The last question, after the series was written: not into the editor.
 const CUserAnswers::SAnswer kNotOpened{QStringLiteral("Nein"), {}, {}};
-
-} // namespace
 
 TEST_F(ExposureSeriesTest, TheActionIsEnabledOnlyWithADocument)
 {
@@ -329,7 +305,7 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
     int w = 0, h = 0;
     m_pWindow->GetActualResultBuffer(&w, &h);
-    EXPECT_EQ(w, kWidth / 2);
+    EXPECT_EQ(w, kSeriesWidth / 2);
     CIniFile settings;
     settings.Read(m_Home.UserFolder() + QStringLiteral("lastsaveformat.ini"));
     EXPECT_EQ(settings.Value(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
@@ -364,7 +340,7 @@ TEST_F(ExposureSeriesTest, NamesTypedInTheDialogGiveTheseFiles)
         const QStringList files = Files();
         ASSERT_EQ(files.size(), 3) << files.join(QLatin1Char(' ')).toStdString();
         EXPECT_EQ(files.first().toStdString(), c.first);
-        Bitmap first = Load(m_Folder.filePath(files.first()));
+        BitmapPtr first = LoadBitmap(m_Folder.filePath(files.first()));
         ASSERT_TRUE(first);
         EXPECT_EQ(FreeImage_GetBPP(first.get()), files.first().endsWith(QLatin1String(".tif")) ? 24u : 48u);
         for (const QString &file : files)
@@ -444,7 +420,7 @@ TEST_F(ExposureSeriesTest, ExistingFilesAreReplacedOnlyAfterOneQuestion)
         EXPECT_TRUE(user.Seen()[1].text.contains(second)) << user.Seen()[1].text.toStdString();
         EXPECT_TRUE(user.Seen()[1].text.contains(third));
         EXPECT_EQ(Files().size(), c.files);
-        EXPECT_EQ(ReadAll(second) == "old", c.files == 2);
+        EXPECT_EQ(ReadBytes(second) == "old", c.files == 2);
     }
 }
 
@@ -471,7 +447,7 @@ TEST_F(ExposureSeriesTest, AFailedWriteLeavesNothingHalfWritten)
     EXPECT_TRUE(user.ContinuePressed()) << "the failure should hold the progress window open";
     EXPECT_EQ(writes, 3);
     EXPECT_EQ(Files(), QStringList{QStringLiteral("bild_01.tiff")});
-    EXPECT_EQ(ReadAll(first), QByteArray("old"));
+    EXPECT_EQ(ReadBytes(first), QByteArray("old"));
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
 }
 
@@ -511,3 +487,5 @@ TEST_F(ExposureSeriesTest, TheWrittenSeriesOpensInTheExternalEditorOnlyAfterJa)
     for (const QString &file : expected)
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }
+
+} // namespace

@@ -558,7 +558,7 @@ TEST_F(FileDialogsTest, ACancelledDialogStoresNothing)
 // what they propose, and the curve that goes through the chosen file.
 TEST_F(FileDialogsTest, CurveButtonsOfAPickerUseTheRealDialogs)
 {
-    OrvMainWindow &window = Window();
+    Window(); // the main window exists before its picker's dialogs are driven
     OrvMainWindow::SetFileDialogChooser({});
     ASSERT_TRUE(QDir().mkpath(UserFolder()));
     const QString chosen = MakeFolder(QStringLiteral("Kurven äö")) + QStringLiteral("/mein Kontrast.ini");

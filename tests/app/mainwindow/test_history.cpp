@@ -90,8 +90,6 @@ protected:
     std::unique_ptr<OrvMainWindow> m_pWindow;
 };
 
-} // namespace
-
 TEST_F(HistoryWindowTest, LoadingAnImageWritesAnEntryWithAnEightBitThumbnail)
 {
     const QString photo = Jpeg(QStringLiteral("one.jpg"));
@@ -346,3 +344,5 @@ TEST(HistoryWindowShortcuts, BrowserKeysComeFromTheShortcutFile)
     }
     OrvMainWindow::SetShortcutFilePath(QString());
 }
+
+} // namespace

@@ -100,8 +100,6 @@ protected:
     OrvOperatorDockWidget *m_pDock = nullptr;
 };
 
-} // namespace
-
 // --- the preset table ---------------------------------------------------------
 
 TEST(HDRPresetTable, RowsHoldTheirOperatorAndSlotFractions)
@@ -480,13 +478,11 @@ TEST_F(OperatorDockTest, ARowChangeShowsItsPageBeforeTheDockAnnouncesIt)
     EXPECT_EQ(m_pDock->OperatorGroupBox()->title(), QStringLiteral("Durchschnitt"));
 }
 
-namespace {
 std::vector<QAction *> g_menuActions;
 void RecordMenu(const QList<QAction *> &actions)
 {
     g_menuActions.assign(actions.begin(), actions.end());
 }
-} // namespace
 
 TEST_F(OperatorDockTest, TheResetMenuResetsTheOperatorUnderTheMouse)
 {
@@ -695,5 +691,7 @@ TEST(OperatorDockWithoutDefinitions, IsBuiltEmptyAndAnswersEmpty)
         EXPECT_TRUE(std::all_of(block.begin(), block.end(), [](float v) { return v == 0.0f; }));
     }
 }
+
+} // namespace
 
 #include "test_operatordock.moc"

@@ -48,12 +48,6 @@ std::function<void(QFileDialog &)> Choose(const QString &path)
     };
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The keys of a project file with their values.
 std::vector<std::pair<QString, QString>> Keys(const QString &path)
 {
@@ -128,7 +122,6 @@ protected:
     int m_iAskForSave = 1;
     int m_iCompression = 0;
 };
-} // namespace
 
 // Saved under a new name and opened again through the real dialogs: the
 // picture and every participant's keys come back.
@@ -199,7 +192,7 @@ TEST_F(ProjectTest, SaveQuestionSavesOrKeepsTheDocument)
     const QString path = m_Files.Path(QStringLiteral("Kept.acutixProject"));
     Window().m_strProjectPath = path;
     ASSERT_TRUE(Window().saveProject());
-    const QByteArray oldProject = ReadAll(path);
+    const QByteArray oldProject = ReadBytes(path);
     Window().SetProjectChanged(true);
     OrvMainWindow::SetSaveProjectQuestion([] { return 1; });
     const int historyBefore = Window().GetHistoryIndex();
@@ -211,7 +204,7 @@ TEST_F(ProjectTest, SaveQuestionSavesOrKeepsTheDocument)
     EXPECT_EQ(Window().GetHistoryIndex(), historyBefore);
     EXPECT_NE(Window().m_pExposureSeries, nullptr);
     EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
-    EXPECT_EQ(ReadAll(path), oldProject);
+    EXPECT_EQ(ReadBytes(path), oldProject);
     EXPECT_FALSE(QFileInfo::exists(ProjectFile::DataFolder(path) + QStringLiteral(".saving")));
 
     EXPECT_TRUE(Window().newProject());
@@ -388,7 +381,7 @@ TEST_F(ProjectTest, AnExampleIsSavedOnlyUnderANewName)
     MP_UI_SetBufferCompressionMode(1);
     OrvMainWindow::SetExampleFolder(QStringLiteral(ACUTIX_TEST_EXAMPLES_DIR));
     const QString example = OrvMainWindow::ExampleProjectPath(2);
-    const QByteArray exampleBytes = ReadAll(example);
+    const QByteArray exampleBytes = ReadBytes(example);
     Window().exampleProject(2);
     ASSERT_NE(Window().m_pExposureSeries, nullptr);
     ChangeDocument();
@@ -404,7 +397,7 @@ TEST_F(ProjectTest, AnExampleIsSavedOnlyUnderANewName)
         EXPECT_EQ(text, QStringLiteral("Beispielprojekte können nicht überschrieben werden."));
     };
     refused();
-    EXPECT_EQ(ReadAll(example), exampleBytes);
+    EXPECT_EQ(ReadBytes(example), exampleBytes);
     EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
 
     const QString copy = m_Files.Path(QStringLiteral("Mein Tal.acutixProject"));
@@ -415,11 +408,11 @@ TEST_F(ProjectTest, AnExampleIsSavedOnlyUnderANewName)
     EXPECT_EQ(Window().m_strProjectPath, copy);
     ASSERT_TRUE(QFileInfo(copy).isFile());
     EXPECT_TRUE(Window().m_bExampleProject);
-    const QByteArray copyBytes = ReadAll(copy);
+    const QByteArray copyBytes = ReadBytes(copy);
     ChangeDocument();
     refused();
-    EXPECT_EQ(ReadAll(copy), copyBytes);
-    EXPECT_EQ(ReadAll(example), exampleBytes);
+    EXPECT_EQ(ReadBytes(copy), copyBytes);
+    EXPECT_EQ(ReadBytes(example), exampleBytes);
 }
 
 // An example that cannot be opened, or is asked for in filter-plug-in mode,
@@ -451,3 +444,5 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
     EXPECT_TRUE(Window().saveProject());
     EXPECT_TRUE(QFileInfo(Window().m_strProjectPath).isFile());
 }
+
+} // namespace

@@ -49,27 +49,8 @@ using namespace seriesfixtures;
 
 namespace {
 
-constexpr int kWidth = 600;
-constexpr int kHeight = 500;
-
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const
-    {
-        if (bitmap)
-            FreeImage_Unload(bitmap);
-    }
-};
-using Bitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
-
-Bitmap Load(const QString &path)
-{
-    const QByteArray name = QFile::encodeName(path);
-    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
-    if (format == FIF_UNKNOWN)
-        return {};
-    return Bitmap(FreeImage_Load(format, name.constData(), 0));
-}
+constexpr int kResultWidth = 600;
+constexpr int kResultHeight = 500;
 
 // Mean absolute difference, in 16-bit units, between a loaded 8- or 16-bit
 // RGB bitmap and an interleaved 16-bit picture of the same size (rows top to
@@ -176,7 +157,7 @@ protected:
     void OpenDocument()
     {
         auto *series = new CExposureSeries(false);
-        CExposure *exposure = MakeExposure(kWidth, kHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
+        CExposure *exposure = MakeExposure(kResultWidth, kResultHeight, Shifted(0, 0), QStringLiteral("IMG_0001.jpg"));
         ASSERT_NE(exposure, nullptr);
         series->AddExposure(exposure);
         series->SetMaster(exposure);
@@ -193,8 +174,8 @@ protected:
         m_pWindow->previewModeToggled(true);
         int w = 0, h = 0;
         ASSERT_NE(m_pWindow->GetActualResultBuffer(&w, &h), nullptr);
-        ASSERT_EQ(w, kWidth / 2);
-        ASSERT_EQ(h, kHeight / 2);
+        ASSERT_EQ(w, kResultWidth / 2);
+        ASSERT_EQ(h, kResultHeight / 2);
     }
 
     // The pipeline's result of the open document in the given mode, taken
@@ -247,9 +228,9 @@ TEST_F(SaveResultTest, WritesTheChosenFileAtTheSizeTheAnswerChooses)
         unsigned int code;
     };
     const SCase cases[] = {
-        {"16-bit TIFF recomputed at full size", "result.tiff", true, kWidth, kHeight, 0.0, 2},
-        {"JPEG recomputed at full size", "result.jpg", true, kWidth, kHeight, 3.0 * 257, 1},
-        {"16-bit TIFF of the preview (\"Nein\")", "preview.tiff", false, kWidth / 2, kHeight / 2, 0.0, 2},
+        {"16-bit TIFF recomputed at full size", "result.tiff", true, kResultWidth, kResultHeight, 0.0, 2},
+        {"JPEG recomputed at full size", "result.jpg", true, kResultWidth, kResultHeight, 3.0 * 257, 1},
+        {"16-bit TIFF of the preview (\"Nein\")", "preview.tiff", false, kResultWidth / 2, kResultHeight / 2, 0.0, 2},
     };
     ASSERT_NO_FATAL_FAILURE(OpenDocument());
     for (const SCase &c : cases) {
@@ -269,9 +250,9 @@ TEST_F(SaveResultTest, WritesTheChosenFileAtTheSizeTheAnswerChooses)
         EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
         int w = 0, h = 0;
         m_pWindow->GetActualResultBuffer(&w, &h);
-        EXPECT_EQ(w, kWidth / 2);
+        EXPECT_EQ(w, kResultWidth / 2);
 
-        Bitmap saved = Load(m_strAnswer);
+        BitmapPtr saved = LoadBitmap(m_strAnswer);
         ASSERT_TRUE(saved);
         ASSERT_EQ(int(FreeImage_GetWidth(saved.get())), c.width);
         ASSERT_EQ(int(FreeImage_GetHeight(saved.get())), c.height);
@@ -445,9 +426,9 @@ TEST_F(SaveResultTest, SavingForSendingAsksNothingButTheSendingQuestion)
     EXPECT_TRUE(m_DialogCalls.empty());
     EXPECT_EQ(m_Questions, QStringList{QStringLiteral("Preview-Modus! Neu berechnen für SendTo?")});
     EXPECT_FALSE(QFileInfo::exists(UserFile()));
-    Bitmap saved = Load(target);
+    BitmapPtr saved = LoadBitmap(target);
     ASSERT_TRUE(saved);
-    EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kWidth);
+    EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kResultWidth);
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
 }
 
@@ -665,7 +646,7 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
     // The photo lies elsewhere; the results go to the options' folder.
     QTemporaryDir photos;
     const QString master = photos.filePath(QStringLiteral("IMG_0001.jpg"));
-    ASSERT_TRUE(WriteCameraJpeg(master, kWidth, kHeight));
+    ASSERT_TRUE(WriteCameraJpeg(master, kResultWidth, kResultHeight));
     m_pWindow->m_pExposureSeries->m_pMaster->m_sFilePath = master;
     m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
 
@@ -692,10 +673,10 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
         const QString written = m_Folder.filePath(QString::fromLatin1(c.written));
         const QByteArray name = QFile::encodeName(written);
         ASSERT_EQ(FreeImage_GetFileType(name.constData(), 0), c.format);
-        Bitmap saved(FreeImage_Load(c.format, name.constData(), FIF_LOAD_NOPIXELS));
+        BitmapPtr saved(FreeImage_Load(c.format, name.constData(), FIF_LOAD_NOPIXELS));
         ASSERT_TRUE(saved);
         EXPECT_EQ(FreeImage_GetImageType(saved.get()), c.type);
-        EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kWidth);
+        EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kResultWidth);
         EXPECT_EQ(StoredProfile(written), MakeTestProfile());
         EXPECT_FALSE(ReadBytes(written).contains("STALE-CAMERA-THUMBNAIL"));
         if (c.format != FIF_PNG) {
@@ -742,7 +723,7 @@ TEST_F(SaveResultTest, TheReturnKeyAndTheSaveButtonSaveInTheChosenType)
         EXPECT_FALSE(QFileInfo::exists(m_Folder.filePath(QStringLiteral("Ergebnis.tif"))));
         const QByteArray name = QFile::encodeName(written);
         ASSERT_EQ(FreeImage_GetFileType(name.constData(), 0), FIF_TIFF);
-        Bitmap saved(FreeImage_Load(FIF_TIFF, name.constData(), FIF_LOAD_NOPIXELS));
+        BitmapPtr saved(FreeImage_Load(FIF_TIFF, name.constData(), FIF_LOAD_NOPIXELS));
         ASSERT_TRUE(saved);
         EXPECT_EQ(FreeImage_GetImageType(saved.get()), FIT_RGB16);
     }

@@ -18,6 +18,7 @@
 #include "model/postprocessing.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/fakeprogram.h"
+#include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -45,8 +46,8 @@ using namespace seriesfixtures;
 
 namespace {
 
-constexpr int kWidth = 120;
-constexpr int kHeight = 100;
+constexpr int kSentWidth = 120;
+constexpr int kSentHeight = 100;
 
 // Every message box shown modally: its title, text and icon; answered with
 // its first button, as a user would close it.
@@ -102,7 +103,7 @@ int PictureWidth(const QString &path)
     const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData(), 0);
     if (format == FIF_UNKNOWN)
         return 0;
-    std::unique_ptr<FIBITMAP, SBitmapDeleter> bitmap(FreeImage_Load(format, name.constData(), 0));
+    BitmapPtr bitmap(FreeImage_Load(format, name.constData(), 0));
     return bitmap ? int(FreeImage_GetWidth(bitmap.get())) : 0;
 }
 
@@ -142,7 +143,7 @@ protected:
         if (!m_pWindow)
             MakeWindow();
         auto *series = new CExposureSeries(false);
-        CExposure *exposure = MakeExposure(kWidth, kHeight, Shifted(0, 0), fileName);
+        CExposure *exposure = MakeExposure(kSentWidth, kSentHeight, Shifted(0, 0), fileName);
         ASSERT_NE(exposure, nullptr);
         exposure->m_sFilePath = m_Source.filePath(fileName);
         series->AddExposure(exposure);
@@ -220,7 +221,7 @@ TEST_F(SendResultTest, TheProgramGetsTheWrittenFileUnchanged)
         const QList<QStringList> calls = program.WaitForCalls(1);
         ASSERT_EQ(calls.size(), 1);
         EXPECT_EQ(calls[0], QStringList{expected});
-        EXPECT_EQ(PictureWidth(expected), kWidth);
+        EXPECT_EQ(PictureWidth(expected), kSentWidth);
         EXPECT_TRUE(m_Boxes.Take().isEmpty());
     }
     for (const char *pwned : {"pwned", "pwned2", "pwned3"}) {
@@ -433,7 +434,7 @@ TEST_F(SendResultTest, FilterPluginModeWritesTheExportFileAndCloses)
 
         EXPECT_EQ(!m_pWindow->isVisible(), c.closes);
         if (c.closes) {
-            EXPECT_EQ(PictureWidth(target), kWidth);
+            EXPECT_EQ(PictureWidth(target), kSentWidth);
             EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 0);
             EXPECT_TRUE(m_Boxes.Take().isEmpty());
         } else {
@@ -476,7 +477,7 @@ TEST_F(SendResultTest, FilterPluginModeCloseRefusedKeepsTheSaveQuestion)
     m_pWindow->sendResultImageTo();
 
     EXPECT_TRUE(m_pWindow->isVisible());
-    EXPECT_EQ(PictureWidth(exportDir.filePath(QStringLiteral("out.ppm"))), kWidth);
+    EXPECT_EQ(PictureWidth(exportDir.filePath(QStringLiteral("out.ppm"))), kSentWidth);
     EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 1);
     m_pWindow->removeEventFilter(&refuser);
 }
@@ -500,12 +501,12 @@ TEST_F(SendResultTest, SendBackToTheImportingApplicationAtFullSize)
     m_pWindow->SendToImportApplication();
     const QList<QStringList> calls = photoshop.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1);
-    EXPECT_EQ(PictureWidth(calls[0].value(0)), kWidth);
+    EXPECT_EQ(PictureWidth(calls[0].value(0)), kSentWidth);
     EXPECT_EQ(Options().m_uiExternalIndex, 1u);
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
     int w = 0, h = 0;
     m_pWindow->GetActualResultBuffer(&w, &h);
-    EXPECT_EQ(w, kWidth / 2);
+    EXPECT_EQ(w, kSentWidth / 2);
     EXPECT_TRUE(other.Calls().isEmpty());
     EXPECT_TRUE(m_Boxes.Take().isEmpty());
 }

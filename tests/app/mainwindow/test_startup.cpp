@@ -10,6 +10,7 @@
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "tests/app/mainwindow/continuepresser.h"
+#include "tests/model/imagefixtures.h"
 #include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
@@ -55,13 +56,8 @@ QStringList ReadLines(const QString &strPath)
     return QString::fromUtf8(file.readAll()).split(QLatin1Char('\n'));
 }
 
-QByteArray ReadBytes(const QString &strPath)
-{
-    QFile file(strPath);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
-void WriteBytes(const QString &strPath, const QByteArray &content)
+// Writes a file, making its folder first; fails the test when it cannot.
+void WriteFileOrFail(const QString &strPath, const QByteArray &content)
 {
     ASSERT_TRUE(QDir().mkpath(QFileInfo(strPath).absolutePath()));
     QFile file(strPath);
@@ -558,7 +554,7 @@ TEST_F(StartupTest, OwnFilesWithEncodedValuesAreRewrittenWithoutThem)
 {
     QTemporaryDir installation;
     ASSERT_TRUE(installation.isValid());
-    WriteBytes(installation.path() + QStringLiteral("/settings/link_acutix.ini"),
+    WriteFileOrFail(installation.path() + QStringLiteral("/settings/link_acutix.ini"),
                "[General]\nopenbrowserpage=https://example.org/welcome\n");
     int iOpened = 0;
 
@@ -585,7 +581,7 @@ TEST_F(StartupTest, OwnFilesWithEncodedValuesAreRewrittenWithoutThem)
     for (const Case &c : cases)
     {
         SCOPED_TRACE(c.name);
-        ASSERT_NO_FATAL_FAILURE(WriteBytes(c.strPath, FileWithHostileKey(c.key)));
+        ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(c.strPath, FileWithHostileKey(c.key)));
         for (const QString &strExpected : {c.strFirst, c.strSecond})
         {
             c.write();
@@ -628,7 +624,7 @@ TEST_F(StartupTest, AnEncodedValueInTheLinkFileIsNoPage)
         ASSERT_TRUE(installation.isValid());
         QFile::remove(UserFolder() + QStringLiteral("oem.ini"));
         const QString strLinkFile = installation.path() + QStringLiteral("/settings/link_acutix.ini");
-        ASSERT_NO_FATAL_FAILURE(WriteBytes(strLinkFile, c.content));
+        ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(strLinkFile, c.content));
         QList<QUrl> opened;
         EXPECT_EQ(OpenBrowserPage(installation.path(), [&opened](const QUrl &url) { opened << url; }), c.bOpened);
         EXPECT_EQ(opened, c.bOpened ? QList<QUrl>{QUrl(QStringLiteral("https://example.org/welcome"))} : QList<QUrl>{});
@@ -644,9 +640,9 @@ TEST_F(StartupTest, InitializeAndExitRewritesFilesWithEncodedValues)
     const QString strProgram = QStringLiteral(ACUTIX_TEST_EXECUTABLE);
     const QString strUser = UserFolder();
     const QString strFamily = m_Home.path() + QStringLiteral("/Veltro Series/Acutix Pro.ini");
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(strUser + QStringLiteral("plugin.ini"), FileWithHostileKey("ApplicationPath")));
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(strUser + QStringLiteral("language.ini"), FileWithHostileKey("locale")));
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(strFamily, FileWithHostileKey("Path")));
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(strUser + QStringLiteral("plugin.ini"), FileWithHostileKey("ApplicationPath")));
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(strUser + QStringLiteral("language.ini"), FileWithHostileKey("locale")));
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(strFamily, FileWithHostileKey("Path")));
 
     QProcess process;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
@@ -717,11 +713,11 @@ TEST_F(StartupTest, InitializeAndExitReplacesNamedPipes)
 TEST_F(StartupTest, StartsOverSettingsFilesWithEncodedValues)
 {
     const QByteArray hostile = HostileValue();
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(UserFolder() + QStringLiteral("plugin.ini"), FileWithHostileKey("MaxImages")));
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(StartupInfo::FamilyEntryPath(), FileWithHostileKey("Version_Build")));
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(UserFolder() + QStringLiteral("language.ini"),
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(UserFolder() + QStringLiteral("plugin.ini"), FileWithHostileKey("MaxImages")));
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(StartupInfo::FamilyEntryPath(), FileWithHostileKey("Version_Build")));
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(UserFolder() + QStringLiteral("language.ini"),
                                        "[General]\nlocale=de_DE\nstyle=" + hostile + "\n"));
-    ASSERT_NO_FATAL_FAILURE(WriteBytes(UserFolder() + QStringLiteral("stylecode.ini"),
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(UserFolder() + QStringLiteral("stylecode.ini"),
                                        "[General]\nstylecode=" + hostile +
                                            "\nstylecolor=1193046\nstyleborder=true\nstylefontsize=2\n"));
 

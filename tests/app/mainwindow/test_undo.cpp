@@ -122,7 +122,6 @@ protected:
     int m_iCompression = 0;
     int m_iTimeline = 0;
 };
-} // namespace
 
 // "Undopunkt setzen" writes temp0 whole and leaves the window as it was;
 // "Undopunkt holen" brings the values back and deletes the point.
@@ -449,15 +448,12 @@ TEST_F(UndoTest, RecoveryFilesStayUntilTheRecoveredDocumentIsSaved)
     EXPECT_TRUE(QFileInfo(recovery).isFile());
 }
 
-namespace
-{
 // The window's undo timeline.
 class UndoTimelineTest : public UndoTest
 {
 protected:
     OrvTimelineDockWidget &Timeline() { return *Window().m_pTimelineDock; }
 };
-} // namespace
 
 // Entry i stays folder i: each point adds its entry, taking back the newest
 // removes entry and folder together, a new document empties the timeline.
@@ -546,3 +542,5 @@ TEST_F(UndoTimelineTest, OpenedProjectRebuildsTheTimeline)
     EXPECT_EQ(Timeline().GetEntryAmount(), 2);
     EXPECT_EQ(Timeline().GetLastIndex(), 1);
 }
+
+} // namespace

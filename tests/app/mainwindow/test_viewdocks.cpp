@@ -255,8 +255,6 @@ TEST_F(ViewDocksTest, TheSequencePlayerRunsFromTwoExposuresUntilANewProjectClose
     EXPECT_FALSE(m_pWindow->m_pSequencePlayerAct->isEnabled());
 }
 
-} // namespace
-
 #include "test_viewdocks.moc"
 
 // The exposure dock shows the document's first exposure, is the HDR view
@@ -295,3 +293,5 @@ TEST_F(ViewDocksTest, TheExposureDockFollowsTheDocument)
     EXPECT_EQ(dock.PresetComboBox()->currentIndex(), OrvExposureDockWidget::eWP_EQUAL);
     EXPECT_FALSE(dock.isVisibleTo(m_pWindow.get()));
 }
+
+} // namespace

@@ -11,6 +11,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow_choosers.h"
+#include "tests/app/options/optionstext.h"
 #include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QCoreApplication>
@@ -43,10 +44,7 @@ namespace {
 
 const QString BUILT_TRANSLATIONS = QStringLiteral(ACUTIX_TEST_TRANSLATIONS_DIR);
 
-QString Tr(const char *text)
-{
-    return OrvOptionsWindow::tr(text);
-}
+using optionstest::Tr;
 
 // Answers every message box the code under test runs modally, as a user
 // pressing its only button would, and keeps the texts in the order they

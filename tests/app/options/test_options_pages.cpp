@@ -5,6 +5,7 @@
 
 #include "app/options/orvoptionswindow.h"
 #include "app/options/orvoptionswindow_choosers.h"
+#include "tests/app/options/optionstext.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -38,10 +39,7 @@ static void PrintTo(const QString &text, std::ostream *os)
 
 namespace {
 
-QString Tr(const char *text)
-{
-    return QCoreApplication::translate("OrvOptionsWindow", text);
-}
+using optionstest::Tr;
 
 QString ToolTip(const char *text)
 {

@@ -126,8 +126,6 @@ protected:
     bool m_PointerSetWhileReading = true;
 };
 
-} // namespace
-
 TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
 {
     ASSERT_EQ(g_pOrvPostProcessingDockWidget, nullptr);
@@ -520,3 +518,5 @@ TEST_F(DockFrame, ContentLayoutFrame)
     EXPECT_EQ(content->sizeConstraint(), QLayout::SetFixedSize);
     EXPECT_EQ(content->alignment(), Qt::AlignTop | Qt::AlignHCenter);
 }
+
+} // namespace

@@ -43,7 +43,6 @@ protected:
     QString DataFolder() const { return Path(QStringLiteral("project.acutixdata")); }
     QString ProjectFile() const { return Path(QStringLiteral("project.acutix")); }
 };
-} // namespace
 
 TEST_F(PresetsProjectTest, KeysRoundTripAndTheSelectionComesBackOnTheNextRender)
 {
@@ -356,3 +355,5 @@ TEST_F(PresetsProjectTest, ANestedVariantTimeStampInACopyIsNotDecoded)
         EXPECT_FALSE(tile->m_pReloadButton->isEnabledTo(const_cast<OrvPresetGroupBox *>(tile))) << k;
     }
 }
+
+} // namespace

@@ -228,8 +228,6 @@ protected:
     int m_iVisibilityUpdates = 0;
 };
 
-} // namespace
-
 TEST_F(TimelineDock, ShowsOneEntryPerUndoPoint)
 {
     EXPECT_EQ(m_pDock->GetEntryAmount(), 0);
@@ -617,3 +615,5 @@ TEST_F(TimelineDock, EntryWithoutPixelsHasNeitherPictureNorHoverText)
     EXPECT_EQ(Titles(), (QStringList{"T0", "T2"}));
     EXPECT_TRUE(Thumbnail(1)->toolTip().isEmpty());
 }
+
+} // namespace

@@ -85,8 +85,6 @@ protected:
     int m_iClears = 0;
 };
 
-} // namespace
-
 TEST_F(ExposureDockTest, ConstructionSelectsEqualWeightsInAHiddenPresetBox)
 {
     GUI::CComboBox *combo = m_pDock->PresetComboBox();
@@ -408,3 +406,5 @@ TEST_F(ExposureDockTest, ScrollToCenterGoesToTheTop)
     m_pDock->ScrollToCenter();
     EXPECT_EQ(bar->value(), 0);
 }
+
+} // namespace

@@ -174,8 +174,6 @@ int BrightPixels(const QImage &frame, const QRect &rect, int level)
     return count;
 }
 
-} // namespace
-
 TEST(HistoryViewSize, CarouselFollowsTheScreen)
 {
     struct SCase
@@ -799,3 +797,5 @@ TEST_F(HistoryViewTest, ClosedWhileItsListsAreReadEndsTheModalRun)
     EXPECT_FALSE(m_pView->isVisible());
     EXPECT_TRUE(m_pView->findChildren<QTimer *>().isEmpty());
 }
+
+} // namespace

@@ -18,10 +18,11 @@
 namespace {
 
 using testsupport::CPicture;
+using testsupport::CRefuseAllocations;
 
 constexpr int kStoredZero = 32767;
 
-CPicture randomPicture(int width, int height, unsigned seed)
+CPicture mersenneNoisePicture(int width, int height, unsigned seed)
 {
     CPicture picture(width, height);
     std::mt19937 generator(seed);
@@ -97,19 +98,6 @@ const uint16_t *bufferPlane(const CPicture &buffer, int c)
 {
     return buffer.data() + static_cast<size_t>(c) * buffer.width * buffer.height;
 }
-
-// Makes every working-buffer request fail for its lifetime.
-class CRefuseAllocations
-{
-public:
-    CRefuseAllocations()
-    {
-        MP_SetAllocationRefusal([](size_t) { return true; });
-    }
-    ~CRefuseAllocations() { MP_SetAllocationRefusal(nullptr); }
-    CRefuseAllocations(const CRefuseAllocations &) = delete;
-    CRefuseAllocations &operator=(const CRefuseAllocations &) = delete;
-};
 
 // ---------------------------------------------------------------------------
 // Delta code
@@ -277,7 +265,7 @@ TEST(CompressDctGrouped, ThirteenByNineHoldsOneBlockThenTheRightColumnsThenTheLa
 TEST(CompressDctGrouped, GroupsTheBlocksCoefficientsByZigzagPosition)
 {
     // 2 x 2 blocks, five right columns and one bottom row per plane.
-    const CPicture original = randomPicture(21, 17, 5);
+    const CPicture original = mersenneNoisePicture(21, 17, 5);
     CPicture picture = original;
     ASSERT_EQ(compress(picture, MP_COMPRESS_DCTGROUPED), MP_COMPRESS_DCTGROUPED);
 
@@ -408,7 +396,7 @@ class CompressRoundTrip : public ::testing::TestWithParam<RoundTripCase>
 TEST_P(CompressRoundTrip, RestoresWithinWhatTheStagesLose)
 {
     const RoundTripCase &r = GetParam();
-    const CPicture original = randomPicture(r.width, r.height, 1234u + static_cast<unsigned>(r.flags));
+    const CPicture original = mersenneNoisePicture(r.width, r.height, 1234u + static_cast<unsigned>(r.flags));
     CPicture picture = original;
 
     ASSERT_EQ(compress(picture, r.flags), r.flags);
@@ -483,7 +471,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(CompressFlags, ReportsOnlyTheStagesItKnowsAndApplied)
 {
-    CPicture picture = randomPicture(9, 9, 3);
+    CPicture picture = mersenneNoisePicture(9, 9, 3);
     const CPicture original = picture;
     EXPECT_EQ(compress(picture, 16 | MP_COMPRESS_BYTEPLANES), MP_COMPRESS_BYTEPLANES);
     EXPECT_EQ(restore(picture, MP_COMPRESS_BYTEPLANES), 0);
@@ -506,7 +494,7 @@ TEST(CompressFlags, RestoreRefusesFlagWordsWithUnknownBits)
                          0x100 | MP_COMPRESS_DCTGROUPED,
                          -1,
                          std::numeric_limits<int>::min() | MP_COMPRESS_DELTA};
-    CPicture picture = randomPicture(9, 9, 4);
+    CPicture picture = mersenneNoisePicture(9, 9, 4);
     const CPicture original = picture;
     ASSERT_EQ(compress(picture, MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES), MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES);
     const CPicture compressed = picture;
@@ -537,7 +525,7 @@ class CompressRefusedBuffer : public ::testing::TestWithParam<RefusedCase>
 TEST_P(CompressRefusedBuffer, SkippedStageIsNotReportedAndNotUndone)
 {
     const RefusedCase &r = GetParam();
-    const CPicture original = randomPicture(21, 10, 8);
+    const CPicture original = mersenneNoisePicture(21, 10, 8);
     CPicture expected = original;
     ASSERT_EQ(compress(expected, r.applied), r.applied);
     ASSERT_EQ(restore(expected, r.applied), 0);
@@ -572,7 +560,7 @@ TEST(CompressRefusedRestore, StopsAndCanBeFinishedLater)
     const int flagWords[] = {MP_COMPRESS_DELTA | MP_COMPRESS_BYTEPLANES, MP_COMPRESS_DCTGROUPED, MP_COMPRESS_DCT};
     for (int flags : flagWords) {
         SCOPED_TRACE("flags " + std::to_string(flags));
-        CPicture expected = randomPicture(19, 17, 9);
+        CPicture expected = mersenneNoisePicture(19, 17, 9);
         ASSERT_EQ(compress(expected, flags), flags);
         CPicture picture = expected;
         ASSERT_EQ(restore(expected, flags), 0);

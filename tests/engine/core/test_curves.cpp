@@ -3,6 +3,7 @@
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "tests/support/testpicture.h"
 
 #include <gtest/gtest.h>
 
@@ -17,7 +18,7 @@
 namespace {
 
 constexpr int kTableSize = 65536;
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testsupport::kNaN;
 
 // Six control points as the position picker stores them.
 struct SCurve

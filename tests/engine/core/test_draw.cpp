@@ -21,9 +21,10 @@
 namespace {
 
 using testsupport::CEngineStateGuard;
+using testsupport::Argb;
 using testsupport::CPicture;
 
-constexpr uint16_t kUntouched = 0x1234;
+constexpr uint16_t kUntouchedChannel = 0x1234;
 
 using Pixel = std::pair<int, int>;
 
@@ -69,7 +70,6 @@ std::set<Pixel> Changed(const CPicture &picture, uint16_t background)
     return pixels;
 }
 
-uint32_t Argb(int r, int g, int b) { return 0xFF000000u | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF); }
 uint32_t ArgbOf16(uint16_t r, uint16_t g, uint16_t b) { return Argb(r >> 8, g >> 8, b >> 8); }
 
 // ---------------------------------------------------------------------------
@@ -83,13 +83,13 @@ TEST(DrawPoint, CentreIsKeptOffTheBorder)
     };
     const SCase cases[] = {{0, 0, 1, 1}, {-7, 3, 1, 3}, {6, 6, 4, 4}, {99, -1, 4, 1}, {2, 3, 2, 3}};
     for (const SCase &c : cases) {
-        CPicture picture(6, 6, kUntouched);
+        CPicture picture(6, 6, kUntouchedChannel);
         MP_paintPoint(c.x, c.y, 6, 6, 6, 1, picture.data());
         std::set<Pixel> expected;
         for (int y = c.expectedY - 1; y <= c.expectedY + 1; ++y)
             for (int x = c.expectedX - 1; x <= c.expectedX + 1; ++x)
                 expected.insert({x, y});
-        EXPECT_EQ(Changed(picture, kUntouched), expected) << c.x << "," << c.y;
+        EXPECT_EQ(Changed(picture, kUntouchedChannel), expected) << c.x << "," << c.y;
         EXPECT_EQ(picture.at(c.expectedX, c.expectedY, 0), 0xFFFF);
         EXPECT_EQ(picture.at(c.expectedX - 1, c.expectedY - 1, 2), 0x3FFF);
     }
@@ -106,30 +106,30 @@ TEST(DrawPoint, TinyPicturesStayInside)
     };
     const SCase cases[] = {{1, 1, 3}, {2, 1, 1}, {2, 2, 0}, {3, 1, 2}, {1, 4, 5}};
     for (const SCase &c : cases) {
-        std::vector<uint16_t> pixels(static_cast<size_t>(c.w) * c.h * 3 + 3, kUntouched);
+        std::vector<uint16_t> pixels(static_cast<size_t>(c.w) * c.h * 3 + 3, kUntouchedChannel);
         MP_paintPoint(0, 0, c.w, c.h, c.w, c.radius, pixels.data());
         MP_paintPointOpacity(c.w, c.h, c.w, c.h, c.w, c.radius, 0.5f, pixels.data());
-        EXPECT_NE(std::count(pixels.begin(), pixels.end() - 3, kUntouched), static_cast<long>(pixels.size() - 3))
+        EXPECT_NE(std::count(pixels.begin(), pixels.end() - 3, kUntouchedChannel), static_cast<long>(pixels.size() - 3))
             << c.w << "x" << c.h;
         for (size_t i = pixels.size() - 3; i < pixels.size(); ++i)
-            EXPECT_EQ(pixels[i], kUntouched) << c.w << "x" << c.h;
+            EXPECT_EQ(pixels[i], kUntouchedChannel) << c.w << "x" << c.h;
     }
     // A negative radius draws nothing.
-    CPicture picture(5, 5, kUntouched);
+    CPicture picture(5, 5, kUntouchedChannel);
     MP_paintPoint(2, 2, 5, 5, 5, -1, picture.data());
-    EXPECT_EQ(Changed(picture, kUntouched), std::set<Pixel>{});
+    EXPECT_EQ(Changed(picture, kUntouchedChannel), std::set<Pixel>{});
 }
 
 TEST(DrawPoint, RingInsideClippingAndPitch)
 {
     // A 6 x 5 picture in rows of 8: the two pixels after each row are not
     // part of it and must stay.
-    std::vector<uint16_t> rows(8 * 5 * 3, kUntouched);
+    std::vector<uint16_t> rows(8 * 5 * 3, kUntouchedChannel);
     MP_paintPoint(4, 2, 6, 5, 8, 2, rows.data());
     const auto at = [&](int x, int y) { return rows[(y * 8 + x) * 3 + 1]; };
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 8; ++x) {
-            uint16_t expected = kUntouched;
+            uint16_t expected = kUntouchedChannel;
             if (x >= 2 && x <= 5) // columns 2..6 clipped at 5; rows 0..4
                 expected = (x == 2 || y == 0 || y == 4) ? 0x3FFF : 0xFFFF;
             EXPECT_EQ(at(x, y), expected) << x << "," << y;
@@ -155,13 +155,13 @@ TEST(DrawPoint, OpacityBlendsTowardRingAndInside)
 
 TEST(DrawPixel, InsideOnlyAndBadPictures)
 {
-    CPicture picture(3, 2, kUntouched);
+    CPicture picture(3, 2, kUntouchedChannel);
     MP_paintPixel(2, 1, 3, 2, 3, picture.data(), 1, 2, 3);
     MP_paintPixel(3, 1, 3, 2, 3, picture.data(), 9, 9, 9);
     MP_paintPixel(-1, 0, 3, 2, 3, picture.data(), 9, 9, 9);
     MP_paintPixel(0, 2, 3, 2, 3, picture.data(), 9, 9, 9);
     MP_paintPixel(0, 0, 3, 2, 2, picture.data(), 9, 9, 9); // pitch shorter than a row
-    EXPECT_EQ(Changed(picture, kUntouched), (std::set<Pixel>{{2, 1}}));
+    EXPECT_EQ(Changed(picture, kUntouchedChannel), (std::set<Pixel>{{2, 1}}));
     EXPECT_EQ(picture.at(2, 1, 2), 3);
     MP_paintPixel(0, 0, 3, 2, 3, nullptr, 1, 1, 1);
     MP_paintPoint(0, 0, 3, 2, 3, 4, nullptr);
@@ -192,9 +192,9 @@ TEST(DrawLine, PointsAtStepCentresForAllThinLines)
 {
     for (const SLineCase &c : kLineCases) {
         const std::set<Pixel> expected = ReferenceLine(9, 8, c.x0, c.y0, c.x1, c.y1);
-        CPicture picture(9, 8, kUntouched);
+        CPicture picture(9, 8, kUntouchedChannel);
         ASSERT_EQ(MP_lineToBuffer(picture.data(), 9, 8, 1, 2, 3, c.x0, c.y0, c.x1, c.y1), 0);
-        EXPECT_EQ(Changed(picture, kUntouched), expected) << c.name;
+        EXPECT_EQ(Changed(picture, kUntouchedChannel), expected) << c.name;
 
         // Blended once per point: a pixel met twice is blended twice.
         CPicture blended(9, 8, 1000);
@@ -237,9 +237,9 @@ TEST(DrawLine, EdgeCasesOfLength)
         {"to itself outside", -0.5f, 9.0f, -0.5f, 9.0f, {}},
     };
     for (const SCase &c : cases) {
-        CPicture picture(9, 8, kUntouched);
+        CPicture picture(9, 8, kUntouchedChannel);
         ASSERT_EQ(MP_lineToBuffer(picture.data(), 9, 8, 1, 2, 3, c.x0, c.y0, c.x1, c.y1), 0);
-        EXPECT_EQ(Changed(picture, kUntouched), c.expected) << c.name;
+        EXPECT_EQ(Changed(picture, kUntouchedChannel), c.expected) << c.name;
         EXPECT_EQ(ReferenceLine(9, 8, c.x0, c.y0, c.x1, c.y1), c.expected) << c.name;
     }
 }
@@ -254,7 +254,7 @@ TEST(DrawLine, HugeCoordinatesAndRadii)
     const SCase cases[] = {{-huge, 2.0f, huge, 2.0f},   {0.0f, 0.0f, huge, huge},  {-huge, -huge, 5.0f, 5.0f},
                            {1e12f, 3.0f, -1e12f, 3.5f}, {2.0f, -1e9f, 2.0f, 1e9f}, {1e20f, 1e20f, 1e20f, 1e20f}};
     for (const SCase &c : cases) {
-        CPicture picture(6, 6, kUntouched);
+        CPicture picture(6, 6, kUntouchedChannel);
         EXPECT_EQ(MP_lineToBuffer(picture.data(), 6, 6, 1, 1, 1, c.x0, c.y0, c.x1, c.y1), 0);
         EXPECT_EQ(MP_lineToBuffer3x3(picture.data(), 6, 6, 1, 1, 1, c.x0, c.y0, c.x1, c.y1), 0);
         std::vector<uint32_t> argb(36, 0u);
@@ -262,28 +262,28 @@ TEST(DrawLine, HugeCoordinatesAndRadii)
     }
     // A line of 2,000,000 pixels across a small picture draws the same
     // pixels as the walk from its start.
-    CPicture picture(6, 6, kUntouched);
+    CPicture picture(6, 6, kUntouchedChannel);
     MP_lineToBuffer(picture.data(), 6, 6, 1, 1, 1, -1e6f, 2.5f, 1e6f, 3.5f);
-    EXPECT_EQ(Changed(picture, kUntouched), ReferenceLine(6, 6, -1e6f, 2.5f, 1e6f, 3.5f));
-    EXPECT_FALSE(Changed(picture, kUntouched).empty());
+    EXPECT_EQ(Changed(picture, kUntouchedChannel), ReferenceLine(6, 6, -1e6f, 2.5f, 1e6f, 3.5f));
+    EXPECT_FALSE(Changed(picture, kUntouchedChannel).empty());
     // A radius far beyond the picture covers all of it.
-    CPicture covered(4, 3, kUntouched);
+    CPicture covered(4, 3, kUntouchedChannel);
     MP_paintPoint(2, 1, 4, 3, 4, std::numeric_limits<int>::max(), covered.data());
-    EXPECT_EQ(Changed(covered, kUntouched).size(), 12u);
+    EXPECT_EQ(Changed(covered, kUntouchedChannel).size(), 12u);
     MP_paintPointOpacity(std::numeric_limits<int>::min(), std::numeric_limits<int>::max(), 4, 3, 4,
                          std::numeric_limits<int>::max(), 0.5f, covered.data());
 }
 
 TEST(DrawLine, ThickLineCoversTheNeighboursClipped)
 {
-    CPicture picture(6, 5, kUntouched);
+    CPicture picture(6, 5, kUntouchedChannel);
     ASSERT_EQ(MP_lineToBuffer3x3(picture.data(), 6, 5, 7, 7, 7, 0.0f, 0.0f, 3.0f, 0.0f), 0);
     // Points (0,0), (1,0), (2,0): their 3 x 3 squares cut at the top edge.
     std::set<Pixel> expected;
     for (int y = 0; y <= 1; ++y)
         for (int x = 0; x <= 3; ++x)
             expected.insert({x, y});
-    EXPECT_EQ(Changed(picture, kUntouched), expected);
+    EXPECT_EQ(Changed(picture, kUntouchedChannel), expected);
 }
 
 TEST(DrawLine, ArgbLineStopsAfterHeightPoints)
@@ -296,7 +296,7 @@ TEST(DrawLine, ArgbLineStopsAfterHeightPoints)
 
 TEST(DrawLine, BadArguments)
 {
-    CPicture picture(4, 4, kUntouched);
+    CPicture picture(4, 4, kUntouchedChannel);
     EXPECT_EQ(MP_lineToBuffer(nullptr, 4, 4, 1, 1, 1, 0, 0, 3, 3), -2);
     EXPECT_EQ(MP_lineToBufferOpacity(nullptr, 4, 4, 1, 1, 1, 0, 0, 3, 3, 0.5f), -2);
     EXPECT_EQ(MP_lineToBuffer3x3(nullptr, 4, 4, 1, 1, 1, 0, 0, 3, 3), -2);
@@ -308,7 +308,7 @@ TEST(DrawLine, BadArguments)
     EXPECT_EQ(MP_lineToBuffer(picture.data(), 4, 4, 1, 1, 1, nan, 0, 3, 3), 0);
     EXPECT_EQ(MP_lineToBuffer3x3(picture.data(), 4, 4, 1, 1, 1, 0, 0, inf, 3), 0);
     EXPECT_EQ(MP_lineToBufferOpacity(picture.data(), 4, 4, 1, 1, 1, nan, nan, nan, nan, 1.0f), 0);
-    EXPECT_EQ(Changed(picture, kUntouched), std::set<Pixel>{});
+    EXPECT_EQ(Changed(picture, kUntouchedChannel), std::set<Pixel>{});
 }
 
 // ---------------------------------------------------------------------------
@@ -344,14 +344,14 @@ TEST(DrawGrid, BorderAndInnerLines)
 TEST(DrawGrid, NoDivisionsOrBadPictureDrawsNothing)
 {
     for (const int divisions : {0, -3}) {
-        CPicture picture(7, 7, kUntouched);
+        CPicture picture(7, 7, kUntouchedChannel);
         MP_UI_paintGrid(picture.data(), 7, 7, 7, divisions);
-        EXPECT_EQ(Changed(picture, kUntouched), std::set<Pixel>{}) << divisions;
+        EXPECT_EQ(Changed(picture, kUntouchedChannel), std::set<Pixel>{}) << divisions;
     }
-    CPicture picture(7, 7, kUntouched);
+    CPicture picture(7, 7, kUntouchedChannel);
     MP_UI_paintGrid(picture.data(), 7, 7, 6, 4);
     MP_UI_paintGrid(picture.data(), 0, 7, 7, 4);
-    EXPECT_EQ(Changed(picture, kUntouched), std::set<Pixel>{});
+    EXPECT_EQ(Changed(picture, kUntouchedChannel), std::set<Pixel>{});
     MP_UI_paintGrid(nullptr, 7, 7, 7, 4);
 }
 

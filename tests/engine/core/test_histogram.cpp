@@ -14,17 +14,12 @@
 
 namespace {
 
+using testsupport::Argb;
 using testsupport::CPicture;
+using testsupport::kUntouchedArgb;
 
-constexpr uint32_t kUntouched = 0x12345678u;
-constexpr uint32_t kBackground = 0xFF202020u;
+constexpr uint32_t kHistogramBackground = 0xFF202020u;
 constexpr uint32_t kGrid = 0xFF606060u;
-
-uint32_t Argb(int r, int g, int b)
-{
-    return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8)
-         | static_cast<uint32_t>(b);
-}
 
 // Sets the luminance weights for a test and restores them.
 class CLuminanceGuard
@@ -62,7 +57,7 @@ struct SHistogram
 SHistogram Draw(const CPicture *picture, int w, int n, SChannels ch, int cumulative = 0, int fullGrid = 0,
                 int expected = 0)
 {
-    SHistogram h{w, n, std::vector<uint32_t>(static_cast<size_t>(w) * n, kUntouched)};
+    SHistogram h{w, n, std::vector<uint32_t>(static_cast<size_t>(w) * n, kUntouchedArgb)};
     const int result = MP_UI_calcHistogram(picture ? picture->data() : nullptr, h.pixels.data(), w,
                                            picture ? picture->width : 0, picture ? picture->height : 0, w, n,
                                            ch.luminance, ch.red, ch.green, ch.blue, cumulative, fullGrid);
@@ -106,14 +101,14 @@ TEST(HistogramFrame, GridOfFifthsAndItsBorderLines)
     for (const SCase &c : cases) {
         // A wider pitch: the columns beyond w stay as they were.
         const int pitch = c.w + 3;
-        std::vector<uint32_t> target(static_cast<size_t>(pitch) * c.n, kUntouched);
+        std::vector<uint32_t> target(static_cast<size_t>(pitch) * c.n, kUntouchedArgb);
         EXPECT_EQ(MP_UI_calcHistogram(nullptr, target.data(), pitch, 0, 0, c.w, c.n, 1, 1, 1, 1, 0, c.fullGrid), -2);
         for (int y = 0; y < c.n; ++y) {
             for (int x = 0; x < pitch; ++x) {
-                uint32_t expected = kUntouched;
+                uint32_t expected = kUntouchedArgb;
                 if (x < c.w) {
                     const bool grid = (c.rows.count(y) && x % 2 == 0) || (c.columns.count(x) && y % 2 == 0);
-                    expected = grid ? kGrid : kBackground;
+                    expected = grid ? kGrid : kHistogramBackground;
                 }
                 EXPECT_EQ(target[static_cast<size_t>(y) * pitch + x], expected)
                     << c.w << "x" << c.n << " full " << c.fullGrid << " at " << x << "," << y;
@@ -125,26 +120,26 @@ TEST(HistogramFrame, GridOfFifthsAndItsBorderLines)
 TEST(HistogramFrame, BadInputAndRefusedBins)
 {
     const CPicture picture(8, 8, 1000);
-    std::vector<uint32_t> target(16, kUntouched);
+    std::vector<uint32_t> target(16, kUntouchedArgb);
     EXPECT_EQ(MP_UI_calcHistogram(picture.data(), nullptr, 4, 8, 8, 4, 4, 1, 1, 1, 1, 0, 1), -2);
     EXPECT_EQ(MP_UI_calcHistogram(picture.data(), target.data(), 4, 8, 8, 0, 4, 1, 1, 1, 1, 0, 1), 0);
     EXPECT_EQ(MP_UI_calcHistogram(picture.data(), target.data(), 4, 8, 8, 4, -1, 1, 1, 1, 1, 0, 1), 0);
     EXPECT_EQ(MP_UI_calcHistogram(picture.data(), target.data(), 3, 8, 8, 4, 4, 1, 1, 1, 1, 0, 1), 0);
-    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), 16);
+    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouchedArgb), 16);
 
     // The bin arrays cannot be had: -1 after the frame.
     MP_SetAllocationRefusal([](size_t) { return true; });
     EXPECT_EQ(MP_UI_calcHistogram(picture.data(), target.data(), 4, 8, 8, 4, 4, 1, 1, 1, 1, 0, 1), -1);
     MP_SetAllocationRefusal(nullptr);
-    EXPECT_EQ(target[5], kBackground);
+    EXPECT_EQ(target[5], kHistogramBackground);
 
     // A picture without samples in the inner bins, and one without pixels,
     // draw empty histograms.
     const SHistogram empty = Draw(&picture, 10, 12, {1, 1, 1, 1});
-    EXPECT_EQ(empty.at(5, 5), kBackground);
-    std::vector<uint32_t> nothing(120, kUntouched);
+    EXPECT_EQ(empty.at(5, 5), kHistogramBackground);
+    std::vector<uint32_t> nothing(120, kUntouchedArgb);
     EXPECT_EQ(MP_UI_calcHistogram(picture.data(), nothing.data(), 10, 0, -3, 10, 12, 1, 1, 1, 1, 1, 1), 0);
-    EXPECT_EQ(nothing[5 * 10 + 5], kBackground);
+    EXPECT_EQ(nothing[5 * 10 + 5], kHistogramBackground);
 }
 
 TEST(HistogramScale, AllBlackPictureReachesTheTopInTheFirstBins)
@@ -158,8 +153,8 @@ TEST(HistogramScale, AllBlackPictureReachesTheTopInTheFirstBins)
     for (int y = 1; y < 29; ++y) {
         EXPECT_EQ(h.at(1, y), Argb(4, 4, 4)) << y; // level int(1 / 60 * 255) = 4
         EXPECT_EQ(h.at(0, y), y % 2 == 0 ? kGrid : Argb(0, 0, 0)) << y;
-        EXPECT_EQ(h.at(2, y), kBackground) << y;
-        EXPECT_EQ(h.at(31, y), kBackground) << y;
+        EXPECT_EQ(h.at(2, y), kHistogramBackground) << y;
+        EXPECT_EQ(h.at(31, y), kHistogramBackground) << y;
     }
     EXPECT_EQ(h.at(1, 0), Argb(4, 4, 4));
 }
@@ -184,14 +179,14 @@ TEST(HistogramBins, NarrowHistogramKeepsPlainCounts)
     };
     const SPixel pixels[] = {
         {1, 10, Argb(0x20 + 25, 0x20, 0x20)},
-        {1, 5, kBackground},
+        {1, 5, kHistogramBackground},
         {2, 7, Argb(0x20 + 51, 0x20, 0x20)},
         {2, 10, Argb(0x20 + 51, 0x20, 0x20)},
         {2, 3, Argb(255, 0, 0)}, // curve
-        {2, 0, kBackground},
+        {2, 0, kHistogramBackground},
         {3, 0, Argb(0x20 + 76, 0x20, 0x20)},
         {3, 5, Argb(255, 0, 0)},
-        {5, 5, kBackground},
+        {5, 5, kHistogramBackground},
         {9, 0, Argb(255, 0x20, 0x20)}, // 0x20 + 229, clamped
         {9, 10, Argb(255, 0x20, 0x20)},
     };
@@ -215,11 +210,11 @@ TEST(HistogramBins, CumulativeCountsNeverFall)
             EXPECT_EQ(h.at(j, y), area) << j << "," << y; // the bins after 3 keep its height
     }
     EXPECT_EQ(h.at(1, 13), Argb(0x20 + 25, 0x20, 0x20)); // below the curve's rows 9..12
-    EXPECT_EQ(h.at(1, 6), kBackground);
+    EXPECT_EQ(h.at(1, 6), kHistogramBackground);
     EXPECT_EQ(h.at(2, 10), Argb(0x20 + 51, 0x20, 0x20));
     // Without the flag the bins 4..8 are empty.
     const SHistogram plain = Draw(&picture, 10, 14, {0, 1, 0, 0}, 0);
-    EXPECT_EQ(plain.at(5, 7), kBackground);
+    EXPECT_EQ(plain.at(5, 7), kHistogramBackground);
 }
 
 TEST(HistogramBins, SmoothingSpreadsOverTheRadius)
@@ -246,7 +241,7 @@ TEST(HistogramBins, SmoothingSpreadsOverTheRadius)
                 EXPECT_GT((p >> 16) & 0xFFu, 0x20u) << c.w << " column " << j;
                 EXPECT_EQ(p & 0xFFFFu, 0x2020u) << c.w << " column " << j;
             } else {
-                EXPECT_EQ(p, kBackground) << c.w << " column " << j;
+                EXPECT_EQ(p, kHistogramBackground) << c.w << " column " << j;
             }
         }
     }
@@ -272,11 +267,11 @@ TEST(HistogramAreas, ColourAreasMixAdditivelyUnderTheLuminanceArea)
     const SCase cases[] = {
         {{0, 1, 1, 1}, Argb(0x20 + 76, 0x20 + 76, 0x20), Argb(0x20, 0x20, 0x20 + 153)},
         {{0, 1, 0, 1}, Argb(0x20 + 76, 0x20, 0x20), Argb(0x20, 0x20, 0x20 + 153)},
-        {{0, 0, 1, 0}, Argb(0x20, 0x20 + 76, 0x20), kBackground},
+        {{0, 0, 1, 0}, Argb(0x20, 0x20 + 76, 0x20), kHistogramBackground},
         // The luminance area covers the colour areas below its top.
         {{1, 1, 1, 1}, Argb(76, 76, 76), Argb(0x20, 0x20, 0x20 + 153)},
-        {{1, 0, 0, 0}, Argb(76, 76, 76), kBackground},
-        {{0, 0, 0, 0}, kBackground, kBackground},
+        {{1, 0, 0, 0}, Argb(76, 76, 76), kHistogramBackground},
+        {{0, 0, 0, 0}, kHistogramBackground, kHistogramBackground},
     };
     for (const SCase &c : cases) {
         const SHistogram h = Draw(&picture, 10, 12, c.channels);

@@ -19,17 +19,13 @@
 namespace {
 
 using testsupport::CEngineStateGuard;
+using testsupport::Argb;
 using testsupport::CPicture;
+using testsupport::kUntouchedArgb;
 
-constexpr uint32_t kUntouched = 0x12345678u;
 constexpr int kBackground = 0x112233;
 constexpr uint32_t kBackgroundArgb = 0xFF112233u;
 
-uint32_t Argb(int r, int g, int b)
-{
-    return 0xFF000000u | (static_cast<uint32_t>(r) << 16) | (static_cast<uint32_t>(g) << 8)
-         | static_cast<uint32_t>(b);
-}
 uint32_t Grey(int v) { return Argb(v, v, v); }
 
 // Restores the display settings the renderers read.
@@ -101,7 +97,7 @@ TEST(PreviewViewsColour, ClippingMarksFollowTheSumOfTheChannels)
     };
     for (const SCase &c : cases) {
         const CPicture source = Uniform(2, 2, c.r, c.g, c.b);
-        std::vector<uint32_t> target(4, kUntouched);
+        std::vector<uint32_t> target(4, kUntouchedArgb);
         // The gamma flag does not matter while the marks are on.
         for (int gammaFlag : {0, 1}) {
             ASSERT_EQ(MP_UI_previewColor(source.data(), target.data(), gammaFlag, 2, 2, 2, 2, 2, 0, 0, 2, 2), 0);
@@ -119,9 +115,9 @@ TEST(PreviewViewsColour, GammaTableOrHighBytes)
     const uint16_t values[4] = {0, 1000, 32768, 65533};
     source.fill([&](int x, int, int c) { return static_cast<uint16_t>(values[x] + c); });
 
-    std::vector<uint32_t> gamma(4, kUntouched);
-    std::vector<uint32_t> plain(4, kUntouched);
-    std::vector<uint32_t> simple(4, kUntouched);
+    std::vector<uint32_t> gamma(4, kUntouchedArgb);
+    std::vector<uint32_t> plain(4, kUntouchedArgb);
+    std::vector<uint32_t> simple(4, kUntouchedArgb);
     ASSERT_EQ(MP_UI_previewColor(source.data(), gamma.data(), 1, 4, 1, 4, 4, 1, 0, 0, 4, 1), 0);
     EXPECT_EQ(MP_itemp_table[0], 0);
     EXPECT_EQ(MP_itemp_table[65535], 65535);
@@ -151,7 +147,7 @@ TEST(PreviewViewsColour, NearestPixelSteppingAndPitch)
     // Pixel (x, y) holds x * 256 in red and y * 256 in green.
     CPicture source(7, 5);
     source.fill([](int x, int y, int c) { return static_cast<uint16_t>(c == 0 ? x * 256 : (c == 1 ? y * 256 : 0)); });
-    std::vector<uint32_t> target(6 * 3, kUntouched);
+    std::vector<uint32_t> target(6 * 3, kUntouchedArgb);
     // X starts at 8,192 (x0 = 0.5) and grows by 24,576 (1.5 columns): columns
     // 0, 2, 3, 5; rows int(i + 1): 1, 2, 3.
     ASSERT_EQ(MP_UI_previewColorSimple(source.data(), target.data(), 4, 3, 6, 7, 5, 0.5f, 1.0f, 6.5f, 4.0f), 0);
@@ -159,11 +155,11 @@ TEST(PreviewViewsColour, NearestPixelSteppingAndPitch)
     for (int i = 0; i < 3; ++i) {
         for (int j = 0; j < 4; ++j)
             EXPECT_EQ(target[i * 6 + j], Argb(columns[j], i + 1, 0)) << j << "," << i;
-        EXPECT_EQ(target[i * 6 + 4], kUntouched);
-        EXPECT_EQ(target[i * 6 + 5], kUntouched);
+        EXPECT_EQ(target[i * 6 + 4], kUntouchedArgb);
+        EXPECT_EQ(target[i * 6 + 5], kUntouchedArgb);
     }
     // A region reaching past the source is held to its edge pixels.
-    std::vector<uint32_t> wide(3, kUntouched);
+    std::vector<uint32_t> wide(3, kUntouchedArgb);
     ASSERT_EQ(MP_UI_previewColorSimple(source.data(), wide.data(), 3, 1, 3, 7, 5, -4.0f, 9.0f, 14.0f, 10.0f), 0);
     EXPECT_EQ(wide[0], Argb(0, 4, 0));
     EXPECT_EQ(wide[1], Argb(2, 4, 0));
@@ -191,7 +187,7 @@ TEST(PreviewViewsColour, NullPicturesAndEmptyRegionsLeaveTheTarget)
         {false, false, 4, 4, 4, 4, 4, nan, 0}, {false, false, 4, 4, 4, 4, 4, 1e30f, 0},
     };
     for (const SCase &c : cases) {
-        std::vector<uint32_t> target(16, kUntouched);
+        std::vector<uint32_t> target(16, kUntouchedArgb);
         uint32_t *t = c.nullTarget ? nullptr : target.data();
         const uint16_t *s = c.nullSource ? nullptr : source.data();
         EXPECT_EQ(MP_UI_previewColor(s, t, 1, c.w, c.h, c.pitch, c.sw, c.sh, c.x0, 0, 4, 4), c.result);
@@ -199,7 +195,7 @@ TEST(PreviewViewsColour, NullPicturesAndEmptyRegionsLeaveTheTarget)
         EXPECT_EQ(MP_UI_previewWeightmap(c.nullSource ? nullptr : weights.data(), adjustments.data(), t, c.w, c.h,
                                          c.pitch, c.sw, c.sh, c.x0, 0, 4, 4),
                   c.result);
-        EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), 16);
+        EXPECT_EQ(std::count(target.begin(), target.end(), kUntouchedArgb), 16);
     }
 }
 
@@ -231,7 +227,7 @@ TEST(PreviewViewsWeightmap, WeightPlusTwiceTheTableEntry)
         MP_mwtemp_table[c.adjustment + 32768] = c.entry;
         const std::vector<uint16_t> weights(6, c.weight);
         const std::vector<int16_t> adjustments(6, c.adjustment);
-        std::vector<uint32_t> target(6, kUntouched);
+        std::vector<uint32_t> target(6, kUntouchedArgb);
         ASSERT_EQ(MP_UI_previewWeightmap(weights.data(), adjustments.data(), target.data(), 3, 2, 3, 3, 2, 0, 0, 3,
                                          2),
                   0);
@@ -252,7 +248,7 @@ TEST(PreviewViewsPixelGrid, CellsAndFrameColours)
     std::vector<uint32_t> colours(9);
     for (int k = 0; k < 9; ++k)
         colours[k] = 0x00010203u * static_cast<uint32_t>(k + 1); // alpha 0: made opaque
-    std::vector<uint32_t> target(static_cast<size_t>(width) * height, kUntouched);
+    std::vector<uint32_t> target(static_cast<size_t>(width) * height, kUntouchedArgb);
     ASSERT_EQ(MP_UI_previewPixelGrid(width, height, 3, 3, colours.data(), target.data()), 0);
     const uint32_t white = 0xFFFFFFFFu;
     const uint32_t frame = Grey(46);
@@ -273,29 +269,29 @@ TEST(PreviewViewsPixelGrid, CellsAndFrameColours)
         {8, 9, frame},  // left frame of cell (2, 2)
         {4, 5, white},  // frame of the centre cell
         {7, 7, white},  {5, 4, white},
-        {12, 0, kUntouched}, {12, 11, kUntouched}, // right of the last whole cell
+        {12, 0, kUntouchedArgb}, {12, 11, kUntouchedArgb}, // right of the last whole cell
     };
     for (const SPixel &p : pixels)
         EXPECT_EQ(target[static_cast<size_t>(p.y) * width + p.x], p.expected) << p.x << "," << p.y;
 
     // The image preview's 105 x 105 grid of 7 x 7 cells: the centre cell's
     // frame is white, its neighbour's inner frame grey 46.
-    std::vector<uint32_t> big(105 * 105, kUntouched);
+    std::vector<uint32_t> big(105 * 105, kUntouchedArgb);
     std::vector<uint32_t> cells(49, 0x00808080u);
     ASSERT_EQ(MP_UI_previewPixelGrid(105, 105, 7, 7, cells.data(), big.data()), 0);
     EXPECT_EQ(big[45 * 105 + 50], white);     // top frame of the centre cell (3, 3)
     EXPECT_EQ(big[44 * 105 + 50], frame);     // bottom frame of the cell above it
     EXPECT_EQ(big[52 * 105 + 52], Grey(128)); // inside the centre cell
-    EXPECT_EQ(std::count(big.begin(), big.end(), kUntouched), 0);
+    EXPECT_EQ(std::count(big.begin(), big.end(), kUntouchedArgb), 0);
 
     // Bad input.
-    std::vector<uint32_t> small(16, kUntouched);
+    std::vector<uint32_t> small(16, kUntouchedArgb);
     EXPECT_EQ(MP_UI_previewPixelGrid(4, 4, 2, 2, nullptr, small.data()), -2);
     EXPECT_EQ(MP_UI_previewPixelGrid(4, 4, 2, 2, colours.data(), nullptr), -2);
     EXPECT_EQ(MP_UI_previewPixelGrid(4, 4, 0, 2, colours.data(), small.data()), 0);
     EXPECT_EQ(MP_UI_previewPixelGrid(4, 4, 5, 2, colours.data(), small.data()), 0); // cells of width 0
     EXPECT_EQ(MP_UI_previewPixelGrid(-4, 4, 2, 2, colours.data(), small.data()), 0);
-    EXPECT_EQ(std::count(small.begin(), small.end(), kUntouched), 16);
+    EXPECT_EQ(std::count(small.begin(), small.end(), kUntouchedArgb), 16);
 }
 
 // ---------------------------------------------------------------------------
@@ -315,7 +311,7 @@ struct SCompareRun
 std::vector<uint32_t> RunCompare(const SCompareRun &r, const CPicture &before, const CPicture &after,
                                  int *result = nullptr)
 {
-    std::vector<uint32_t> target(static_cast<size_t>(r.viewWidth) * r.viewHeight, kUntouched);
+    std::vector<uint32_t> target(static_cast<size_t>(r.viewWidth) * r.viewHeight, kUntouchedArgb);
     const int res = MP_UI_previewCompareViewLumMode(r.viewWidth, r.viewHeight, target.data(), r.width, r.height,
                                                     before.data(), r.x0, r.y0, r.x1, r.y1, r.lo, r.hi, after.data(),
                                                     r.gammaBefore, r.gammaAfter, r.swap, r.mode, r.colour);
@@ -523,7 +519,7 @@ TEST(CompareViewFailures, NullPicturesAndSizes)
     CEngineStateGuard guard;
     CViewSettingsGuard settings;
     const CPicture picture = Uniform(4, 4, 1, 2, 3);
-    std::vector<uint32_t> target(16, kUntouched);
+    std::vector<uint32_t> target(16, kUntouchedArgb);
     struct SCase
     {
         int vw, vh, w, h;
@@ -540,7 +536,7 @@ TEST(CompareViewFailures, NullPicturesAndSizes)
                                                   c.nullAfter ? nullptr : picture.data(), 0, 0, 0, 0, 1),
                   0);
     }
-    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), 16);
+    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouchedArgb), 16);
 
     // The row table cannot be had: 0, and the target is left.
     MP_SetAllocationRefusal([](size_t) { return true; });
@@ -548,7 +544,7 @@ TEST(CompareViewFailures, NullPicturesAndSizes)
                                               picture.data(), 0, 0, 0, 0, 1),
               0);
     MP_SetAllocationRefusal(nullptr);
-    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), 16);
+    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouchedArgb), 16);
 }
 
 // ---------------------------------------------------------------------------
@@ -556,7 +552,7 @@ TEST(CompareViewFailures, NullPicturesAndSizes)
 
 std::vector<uint32_t> RunBar(int width, int height, int mode, int phase, float lo, float hi)
 {
-    std::vector<uint32_t> target(static_cast<size_t>(width) * height, kUntouched);
+    std::vector<uint32_t> target(static_cast<size_t>(width) * height, kUntouchedArgb);
     EXPECT_EQ(MP_UI_previewCompareViewBarLumMode(width, height, target.data(), mode, phase, lo, hi), 1);
     return target;
 }
@@ -638,11 +634,11 @@ TEST(CompareViewBar, NarrowBarsLoseTicksOnTheirBorders)
         }
     }
     // Bad input.
-    std::vector<uint32_t> target(4, kUntouched);
+    std::vector<uint32_t> target(4, kUntouchedArgb);
     EXPECT_EQ(MP_UI_previewCompareViewBarLumMode(2, 2, nullptr, 0, 0, 0, 1), 0);
     EXPECT_EQ(MP_UI_previewCompareViewBarLumMode(0, 2, target.data(), 0, 0, 0, 1), 0);
     EXPECT_EQ(MP_UI_previewCompareViewBarLumMode(2, -1, target.data(), 0, 0, 0, 1), 0);
-    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), 4);
+    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouchedArgb), 4);
 }
 
 // ---------------------------------------------------------------------------
@@ -653,14 +649,14 @@ TEST(GeometryView, WhileCalculatingReturnsZeroAndLeavesTheTarget)
     CEngineStateGuard guard;
     CViewSettingsGuard settings;
     const CPicture picture = Uniform(4, 4, 0x8000, 0x8000, 0x8000);
-    std::vector<uint32_t> target(40, kUntouched);
+    std::vector<uint32_t> target(40, kUntouchedArgb);
     MP_UI_SetIsCalculatingMode(1);
     EXPECT_EQ(MP_UI_previewGeometryViewGeometries(10, 4, target.data(), 4, 4, picture.data(), 0.5f, nullptr, 0), 0);
     MP_UI_SetIsCalculatingMode(0);
     EXPECT_EQ(MP_UI_previewGeometryViewGeometries(10, 4, target.data(), 4, 4, nullptr, 0.5f, nullptr, 0), 0);
     EXPECT_EQ(MP_UI_previewGeometryViewGeometries(10, 4, nullptr, 4, 4, picture.data(), 0.5f, nullptr, 0), 0);
     EXPECT_EQ(MP_UI_previewGeometryViewGeometries(0, 4, target.data(), 4, 4, picture.data(), 0.5f, nullptr, 0), 0);
-    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouched), 40);
+    EXPECT_EQ(std::count(target.begin(), target.end(), kUntouchedArgb), 40);
 }
 
 // One additive set: type, radius x/y, sharpness, exponent, intensity, centre.
@@ -692,7 +688,7 @@ TEST(GeometryView, PictureShapesAndBackground)
         {"one set", kShapeSet, 8, 0.5f, 0},
     };
     for (const SCase &c : cases) {
-        std::vector<uint32_t> target(60, kUntouched);
+        std::vector<uint32_t> target(60, kUntouchedArgb);
         ASSERT_EQ(MP_UI_previewGeometryViewGeometries(10, 6, target.data(), 4, 4, picture.data(), c.strength,
                                                       c.values, c.count),
                   1)
@@ -774,11 +770,11 @@ TEST(CompareViewThreads, ResultsDoNotDependOnTheThreadCount)
     std::vector<float> shapes(kShapeSet, kShapeSet + 8);
     const auto render = [&](int threads) {
         MP_UI_SetIdealThreadCount(threads);
-        std::vector<uint32_t> compare(61u * 47u, kUntouched);
+        std::vector<uint32_t> compare(61u * 47u, kUntouchedArgb);
         EXPECT_EQ(MP_UI_previewCompareViewLumMode(61, 47, compare.data(), 37, 23, before.data(), 0.2f, 0.9f, 0.7f,
                                                   0.1f, 0.3f, 0.6f, after.data(), 1, 0, 1, 1, 0),
                   1);
-        std::vector<uint32_t> geometry(53u * 71u, kUntouched);
+        std::vector<uint32_t> geometry(53u * 71u, kUntouchedArgb);
         EXPECT_EQ(MP_UI_previewGeometryViewGeometries(53, 71, geometry.data(), 37, 23, before.data(), 0.6f,
                                                       shapes.data(), 8),
                   1);
@@ -788,7 +784,7 @@ TEST(CompareViewThreads, ResultsDoNotDependOnTheThreadCount)
     const std::vector<uint32_t> single = render(1);
     const std::vector<uint32_t> eight = render(8);
     EXPECT_EQ(single, eight);
-    EXPECT_EQ(std::count(single.begin(), single.end(), kUntouched), 0);
+    EXPECT_EQ(std::count(single.begin(), single.end(), kUntouchedArgb), 0);
 }
 
 } // namespace

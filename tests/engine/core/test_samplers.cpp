@@ -17,7 +17,7 @@ using testsupport::CPicture;
 using Triple = std::array<int, 3>;
 
 constexpr int kNotReturned = -1;
-const float kNaN = std::numeric_limits<float>::quiet_NaN();
+using testsupport::kNaN;
 
 // A float result back on the 0..65,535 scale of the fixed-point value.
 int Scaled(float v) { return static_cast<int>(std::lround(static_cast<double>(v) * 65535.0)); }

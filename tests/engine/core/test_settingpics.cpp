@@ -15,13 +15,13 @@
 
 namespace {
 
+using testsupport::Argb;
 using testsupport::CPicture;
 
-constexpr uint32_t kSentinel = 0x01020304u;
+constexpr uint32_t kSentinelArgb = 0x01020304u;
 constexpr uint32_t kDarkGrey = 0xFF2E2E2Eu;
 constexpr uint32_t kWhite = 0xFFFFFFFFu;
 
-uint32_t Argb(int r, int g, int b) { return 0xFF000000u | (r & 0xFF) << 16 | (g & 0xFF) << 8 | (b & 0xFF); }
 int Byte(float v) { return static_cast<int>(255.0f * v); }
 uint32_t HalfDim(uint32_t p) { return 0xFF000000u | ((p >> 1) & 0x7F7F7Fu); }
 uint32_t HalfBlend(uint32_t p, uint32_t line)
@@ -32,7 +32,7 @@ uint32_t HalfBlend(uint32_t p, uint32_t line)
 // A picture of pictureWidth x pictureHeight ARGB values with a pitch.
 struct CArgb
 {
-    CArgb(int w, int h, int p, uint32_t value = kSentinel)
+    CArgb(int w, int h, int p, uint32_t value = kSentinelArgb)
         : width(w), height(h), pitch(p), pixels(static_cast<size_t>(p) * h, value)
     {
     }
@@ -81,7 +81,7 @@ TEST_F(SettingPicturesRadar, ClearShowsTheBackgroundAndTheCentreColumn)
     ASSERT_EQ(MP_UI_argb_clearRadarCompare(view.data(), 9, 4, 11), 0);
     for (int y = 0; y < 4; ++y) {
         for (int x = 0; x < 11; ++x) {
-            const uint32_t expected = x == 4 ? HalfBlend(kBackground, kLine2) : x < 9 ? kBackground : kSentinel;
+            const uint32_t expected = x == 4 ? HalfBlend(kBackground, kLine2) : x < 9 ? kBackground : kSentinelArgb;
             EXPECT_EQ(view.at(x, y), expected) << x << "," << y;
         }
     }
@@ -89,7 +89,7 @@ TEST_F(SettingPicturesRadar, ClearShowsTheBackgroundAndTheCentreColumn)
     EXPECT_EQ(MP_UI_argb_clearRadarCompare(nullptr, 9, 4, 9), -2);
     CArgb empty(4, 4, 4);
     EXPECT_EQ(MP_UI_argb_clearRadarCompare(empty.data(), 4, 4, 3), 0);
-    EXPECT_EQ(empty.pixels, std::vector<uint32_t>(16, kSentinel));
+    EXPECT_EQ(empty.pixels, std::vector<uint32_t>(16, kSentinelArgb));
 }
 
 // Before: red = column, green = row; after the same with blue 0xFF.
@@ -231,7 +231,7 @@ TEST(SettingPicturesStyle, FieldMarkerAndResult)
         for (int y = 0; y < h; ++y) {
             for (int x = 0; x < w + 2; ++x) {
                 const int dx = std::abs(x - 14), dy = std::abs(y - 7);
-                uint32_t expected = x >= w ? kSentinel : StyleColour(x, y, w, h, bright);
+                uint32_t expected = x >= w ? kSentinelArgb : StyleColour(x, y, w, h, bright);
                 if (dx <= 3 && dy <= 3)
                     expected = (dx == 3 || dy == 3) ? 0xFF191919u : 0xFFE5E5E5u;
                 EXPECT_EQ(field.at(x, y), expected) << x << "," << y << " bright " << bright;
@@ -367,7 +367,7 @@ TEST(SettingPicturesTemperature, StripWithMarker)
                 EXPECT_EQ(strip.at(j, y), Argb(Byte(v[0]), Byte(v[1]), Byte(v[2]))) << c.position << " column " << j;
         }
         for (int y = 0; y < 3; ++y)
-            EXPECT_EQ(strip.at(10, y), kSentinel);
+            EXPECT_EQ(strip.at(10, y), kSentinelArgb);
     }
     // The first column at 1,000 K, inverted: red 0, blue full.
     CArgb strip(10, 1, 10);
@@ -386,7 +386,7 @@ TEST(SettingPicturesGreyCircle, WeightedGrey)
     EXPECT_EQ(circle.at(2, 2), Argb(255, 255, 255));     // white centre
     EXPECT_EQ(circle.at(2, 1), Argb(79, 79, 79));        // (0.5, 0.25, 0.25): 0.3125
     EXPECT_EQ(circle.at(0, 0), Argb(0, 0, 0));
-    EXPECT_EQ(circle.at(4, 0), kSentinel);
+    EXPECT_EQ(circle.at(4, 0), kSentinelArgb);
     EXPECT_EQ(MP_UI_argb_paintColorCircleGreyscale(nullptr, 4, 4, 4, 0.3f, 0.3f, 0.3f), -2);
 }
 
@@ -429,7 +429,7 @@ TEST(SettingPicturesSuperquadric, EmptyOrNullDrawsNothing)
     CArgb picture(8, 2, 8);
     EXPECT_EQ(MP_UI_argb_paintSuperquadricKernel(picture.data(), 8, 0, 8, 1.0f), 0);
     EXPECT_EQ(MP_UI_argb_paintSuperquadricKernel(picture.data(), 0, 2, 8, 1.0f), 0);
-    EXPECT_EQ(picture.pixels, std::vector<uint32_t>(16, kSentinel));
+    EXPECT_EQ(picture.pixels, std::vector<uint32_t>(16, kSentinelArgb));
     EXPECT_EQ(MP_UI_argb_paintSuperquadricKernel(nullptr, 8, 2, 8, 1.0f), -2);
     // One row: the axis row itself, at full width (columns 0..7 of 9).
     CArgb row(9, 1, 9);
@@ -449,7 +449,7 @@ TEST(SettingPicturesLatitude, CurveFilledToTheBottom)
             const uint32_t expected = y >= top ? Argb(Byte(u), Byte(u), Byte(u)) : kDarkGrey;
             EXPECT_EQ(picture.at(x, y), expected) << x << "," << y;
         }
-        EXPECT_EQ(picture.at(8, x), kSentinel);
+        EXPECT_EQ(picture.at(8, x), kSentinelArgb);
     }
     EXPECT_EQ(picture.at(4, 6), Argb(127, 127, 127)); // u = 0.5 from row 6
     EXPECT_EQ(picture.at(4, 5), kDarkGrey);

@@ -12,12 +12,12 @@
 
 namespace {
 
-std::vector<size_t> s_requests;
+std::vector<size_t> s_textureRequests;
 bool s_refuseAll = false;
 
-bool recordAndRefuse(size_t bytes)
+bool recordAndRefuseAll(size_t bytes)
 {
-    s_requests.push_back(bytes);
+    s_textureRequests.push_back(bytes);
     return s_refuseAll;
 }
 
@@ -49,9 +49,9 @@ protected:
         m_needed = MP_textureNeeded;
         for (int slot : {kSlotA, kSlotB, kSlotC})
             ASSERT_EQ(MP_texturePointer[slot], nullptr) << "slot " << slot << " is in use";
-        s_requests.clear();
+        s_textureRequests.clear();
         s_refuseAll = false;
-        MP_SetAllocationRefusal(recordAndRefuse);
+        MP_SetAllocationRefusal(recordAndRefuseAll);
     }
 
     void TearDown() override
@@ -112,7 +112,7 @@ TEST_F(TextureTable, WritesOutsideTheTableChangeNothing)
         MP_UI_FreeTextureData(slot);
     }
     EXPECT_TRUE(tableUnchanged());
-    EXPECT_TRUE(s_requests.empty());
+    EXPECT_TRUE(s_textureRequests.empty());
 
     // The data stays the caller's when the slot is invalid.
     void *data = std::malloc(12);
@@ -146,7 +146,7 @@ TEST_F(TextureTable, AllocationRecordsSizesTypeAndItemSize)
     EXPECT_EQ(MP_UI_GetTextureSizeY(kSlotA), 3);
     EXPECT_EQ(MP_UI_GetTextureTyp(kSlotA), 2);
     EXPECT_EQ(MP_UI_GetTextureItemsize(kSlotA), 6);
-    EXPECT_EQ(s_requests, (std::vector<size_t>{72}));
+    EXPECT_EQ(s_textureRequests, (std::vector<size_t>{72}));
     std::memset(data, 0x7F, 72);
 
     MP_UI_FreeTextureData(kSlotA);
@@ -165,7 +165,7 @@ TEST_F(TextureTable, AllocationOnAFilledSlotReplacesTheData)
     EXPECT_EQ(MP_UI_GetTextureTyp(kSlotA), 3);
     EXPECT_EQ(MP_UI_GetTextureItemsize(kSlotA), 3);
     EXPECT_EQ(MP_UI_GetTextureMemory(), before + 48.0); // only the new data is held
-    EXPECT_EQ(s_requests, (std::vector<size_t>{96, 48}));
+    EXPECT_EQ(s_textureRequests, (std::vector<size_t>{96, 48}));
 }
 
 struct RefusedRequest
@@ -189,7 +189,7 @@ TEST_F(TextureTable, ImpossibleRequestsLeaveTheSlotReleased)
         expectReleased(kSlotA);
     }
     // Only the valid 2 x 2 requests reached the heap.
-    EXPECT_EQ(s_requests, std::vector<size_t>(std::size(requests), 12));
+    EXPECT_EQ(s_textureRequests, std::vector<size_t>(std::size(requests), 12));
 }
 
 TEST_F(TextureTable, RefusedAllocationLeavesTheSlotReleased)
@@ -199,7 +199,7 @@ TEST_F(TextureTable, RefusedAllocationLeavesTheSlotReleased)
     s_refuseAll = true;
     MP_UI_AllocTextureData(kSlotA, 4096, 4096, 6, 2);
     expectReleased(kSlotA);
-    EXPECT_EQ(s_requests, (std::vector<size_t>{1536, 4096u * 4096u * 6u}));
+    EXPECT_EQ(s_textureRequests, (std::vector<size_t>{1536, 4096u * 4096u * 6u}));
 
     // An empty slot with a type left over reads the same after a failure.
     MP_textureTyp[kSlotB] = 3;

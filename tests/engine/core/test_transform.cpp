@@ -12,6 +12,7 @@
 
 using testsupport::CEngineStateGuard;
 using testsupport::CPicture;
+using testsupport::CRefuseAllocations;
 
 namespace {
 
@@ -21,14 +22,6 @@ class CCancelRequest
 public:
     CCancelRequest() { MP_UI_SetIsCalculatingCancelRequest(1); }
     ~CCancelRequest() { MP_UI_SetIsCalculatingCancelRequest(0); }
-};
-
-// Refuses every engine allocation for one scope.
-class CRefuseAllocations
-{
-public:
-    CRefuseAllocations() { MP_SetAllocationRefusal([](size_t) { return true; }); }
-    ~CRefuseAllocations() { MP_SetAllocationRefusal(nullptr); }
 };
 
 // A picture in which every channel of every pixel differs.

@@ -313,12 +313,12 @@ TEST(UtilsMemory, SystemReportsAvailableMemory)
 // ---------------------------------------------------------------------------
 // Scratch buffer
 
-std::vector<size_t> s_requests;
+std::vector<size_t> s_scratchRequests;
 size_t s_refuseFrom = std::numeric_limits<size_t>::max();
 
-bool recordAndRefuse(size_t bytes)
+bool recordAndRefuseFrom(size_t bytes)
 {
-    s_requests.push_back(bytes);
+    s_scratchRequests.push_back(bytes);
     return bytes >= s_refuseFrom;
 }
 
@@ -328,9 +328,9 @@ protected:
     void SetUp() override
     {
         MP_ClearBuffer();
-        s_requests.clear();
+        s_scratchRequests.clear();
         s_refuseFrom = std::numeric_limits<size_t>::max();
-        MP_SetAllocationRefusal(recordAndRefuse);
+        MP_SetAllocationRefusal(recordAndRefuseFrom);
     }
     void TearDown() override
     {
@@ -359,7 +359,7 @@ TEST_F(ScratchBuffer, GrowsOnlyWhenARequestIsLarger)
     std::memset(grown, 0, 200);
 
     // One heap request for 100 and one for 200; the smaller ones reused it.
-    EXPECT_EQ(s_requests, (std::vector<size_t>{100, 200}));
+    EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{100, 200}));
 }
 
 // A reservation brings the buffer to its size once, keeps it through the
@@ -384,7 +384,7 @@ TEST_F(ScratchBuffer, AReservationKeepsTheBufferUntilItEnds)
     MP_ClearBuffer();
     EXPECT_EQ(MP_buffer, nullptr);
     // Heap requests: the 100 bytes before, the reserved size once.
-    EXPECT_EQ(s_requests, (std::vector<size_t>{100, kSize}));
+    EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{100, kSize}));
 
     // A different size replaces the buffer, also a larger one.
     ASSERT_NE(MP_UpdateBuffer(3 * kSize), nullptr);
@@ -408,7 +408,7 @@ TEST_F(ScratchBuffer, SizeZeroWithoutBufferGivesNull)
 {
     EXPECT_EQ(MP_UpdateBuffer(0), nullptr);
     EXPECT_EQ(MP_buffer_size, 0u);
-    EXPECT_TRUE(s_requests.empty());
+    EXPECT_TRUE(s_scratchRequests.empty());
 }
 
 TEST_F(ScratchBuffer, RequestAfterAFailureTriesAgain)
@@ -421,7 +421,7 @@ TEST_F(ScratchBuffer, RequestAfterAFailureTriesAgain)
     void *buffer = MP_UpdateBuffer(100);
     ASSERT_NE(buffer, nullptr);
     EXPECT_EQ(MP_buffer_size, 100u);
-    EXPECT_EQ(s_requests, (std::vector<size_t>{5000, 100}));
+    EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{5000, 100}));
 }
 
 TEST_F(ScratchBuffer, FailedGrowthReleasesTheOldBuffer)
@@ -435,7 +435,7 @@ TEST_F(ScratchBuffer, FailedGrowthReleasesTheOldBuffer)
     // The old capacity is gone, so even a request it would have met allocates.
     ASSERT_NE(MP_UpdateBuffer(50), nullptr);
     EXPECT_EQ(MP_buffer_size, 50u);
-    EXPECT_EQ(s_requests, (std::vector<size_t>{100, 5000, 50}));
+    EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{100, 5000, 50}));
 }
 
 TEST_F(ScratchBuffer, RequestBeyondTheAddressSpaceFailsCleanly)
@@ -468,7 +468,7 @@ TEST_F(ScratchBuffer, ClearReleasesAndTheNextRequestAllocates)
 
     ASSERT_NE(MP_UpdateBuffer(10), nullptr);
     EXPECT_EQ(MP_buffer_size, 10u);
-    EXPECT_EQ(s_requests, (std::vector<size_t>{300, 10}));
+    EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{300, 10}));
 }
 
 } // namespace

@@ -96,6 +96,20 @@ uint16_t PatternValue(unsigned x, unsigned row, int channel)
     return static_cast<uint16_t>(x ^ (row << 3));
 }
 
+SDifference Compare(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b)
+{
+    SDifference d;
+    d.channels = a.size();
+    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
+        const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
+        d.largest = std::max(d.largest, e);
+        d.differing += e > 0;
+        d.beyondOne += e > 1;
+        d.beyondTwo += e > 2;
+    }
+    return d;
+}
+
 std::vector<uint16_t> PhotoLikePicture(unsigned width, unsigned height, unsigned seed)
 {
     std::mt19937 rng(seed);

@@ -26,6 +26,11 @@ extern const char kTestKernels[];
 inline constexpr const char *kPattern = "MP_calcPixelTestPattern";
 inline constexpr const char *kIncrement = "MP_calcPixelTestIncrement";
 
+// Registered kernels the device tests of several sources run.
+inline constexpr const char *kMedian = "MP_calcPixelDeNoiseMedian";
+inline constexpr const char *kClouds = "MP_calcPixelColorClouds";
+inline constexpr const char *kBanding = "MP_calcPixelDeNoiseBanding";
+
 // The values MP_calcPixelTestPattern writes for a pixel.
 uint16_t PatternValue(unsigned x, unsigned row, int channel);
 
@@ -49,6 +54,17 @@ const SetUpRecord &SetUp();
 // A photo-like 16-bit picture: smooth shading, hard edges, fine texture and
 // sensor-like noise, the same for the same seed.
 std::vector<uint16_t> PhotoLikePicture(unsigned width, unsigned height, unsigned seed);
+
+// Differences between two pictures of the same size.
+struct SDifference
+{
+    int largest = 0;
+    size_t differing = 0;
+    size_t beyondOne = 0; // channels more than one level apart
+    size_t beyondTwo = 0;
+    size_t channels = 0;
+};
+SDifference Compare(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b);
 
 // A record as the pipeline fills it for a picture of the given size.
 MP_Params MakeRecord(unsigned width, unsigned height);

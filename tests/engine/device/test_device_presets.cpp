@@ -25,6 +25,9 @@
 namespace {
 
 using devicetest::CDeviceStateGuard;
+using devicetest::kBanding;
+using devicetest::kClouds;
+using devicetest::kMedian;
 
 constexpr int kLargest = 2;
 constexpr double kMeanBound = 0.02;
@@ -106,9 +109,6 @@ void LevelsRows(MP_Params &p)
 
 constexpr const char *kHDSharpen = "MP_calcPixelHDLumSharpen";
 constexpr const char *kHDDenoise = "MP_calcPixelDeNoiseLumHD";
-constexpr const char *kMedian = "MP_calcPixelDeNoiseMedian";
-constexpr const char *kClouds = "MP_calcPixelColorClouds";
-constexpr const char *kBanding = "MP_calcPixelDeNoiseBanding";
 
 const SPresetCase kCases[] = {
     {"HD sharpening 0.15 / 0.112", kHDSharpen, kHDSharpen, &forceCPU_MP_calcPixelHDLumSharpen, 1.0f,
@@ -150,7 +150,7 @@ struct SComparison
     double effectRatio = 1.0; // summed change of the device's picture / the CPU's
 };
 
-SComparison Compare(const std::vector<uint16_t> &device, const std::vector<uint16_t> &cpu,
+SComparison CompareWithEffect(const std::vector<uint16_t> &device, const std::vector<uint16_t> &cpu,
                     const std::vector<uint16_t> &src)
 {
     SComparison c;
@@ -202,7 +202,7 @@ TEST_P(DevicePresets, DeviceGivesTheCpuPicture)
     if (c.forceFlag)
         *c.forceFlag = saved;
 
-    const SComparison d = Compare(device, cpu, src);
+    const SComparison d = CompareWithEffect(device, cpu, src);
     std::printf("[ preset ] %s: largest %d, mean %.4f levels, effect ratio %.4f\n", c.label, d.largest, d.mean,
                 d.effectRatio);
     EXPECT_NE(cpu, src) << "the settings must do something";

@@ -13,7 +13,7 @@ using devicetest::CDeviceStateGuard;
 using devicetest::kIncrement;
 using devicetest::kPattern;
 
-std::vector<uint16_t> Picture(unsigned width, unsigned height, uint16_t seed = 0)
+std::vector<uint16_t> PatternSource(unsigned width, unsigned height, uint16_t seed = 0)
 {
     std::vector<uint16_t> picture(static_cast<size_t>(width) * height * 3);
     for (size_t i = 0; i < picture.size(); ++i)
@@ -88,7 +88,7 @@ protected:
 
 TEST_F(DeviceRuns, WholePictureIsExact)
 {
-    const std::vector<uint16_t> src = Picture(64, 48);
+    const std::vector<uint16_t> src = PatternSource(64, 48);
     std::vector<uint16_t> dst(src.size(), 0);
     MP_Params p = devicetest::MakeRecord(64, 48);
     int result = -1;
@@ -102,7 +102,7 @@ TEST_F(DeviceRuns, WholePictureIsExact)
 TEST_F(DeviceRuns, WidthOfAThousandRunsMainColumnsAndARightStripEachPixelOnce)
 {
     constexpr unsigned kWidth = 1000, kHeight = 40;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> dst(src.size(), 0);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     ASSERT_EQ(devicetest::RunOnDevice(kPattern, kWidth, kHeight, src.data(), dst.data(), &p), 0);
@@ -132,7 +132,7 @@ TEST_F(DeviceRuns, WidthOfAThousandRunsMainColumnsAndARightStripEachPixelOnce)
 TEST_F(DeviceRuns, SmallPixelPacksRunManyPassesWithTheSameResult)
 {
     constexpr unsigned kWidth = 300, kHeight = 90;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> dst(src.size(), 0);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     // The pass limit is packs x this; an unknown kernel of reach 250 takes 48 packs.
@@ -147,7 +147,7 @@ TEST_F(DeviceRuns, SmallPixelPacksRunManyPassesWithTheSameResult)
 TEST_F(DeviceRuns, PassLimitBelowTheWidthFallsBackToTheCpu)
 {
     constexpr unsigned kWidth = 300, kHeight = 20;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> dst(src.size(), 7);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     MP_UI_SetPixelPerKernelPack(1); // 48 pixels a pass: not one row of 256
@@ -165,7 +165,7 @@ TEST_F(DeviceRuns, LoweredLimitRunsStripesWithTheirRowOffsets)
     // An unknown kernel reaches 500 rows (250 at quality 0.5): a limit that
     // holds a stripe of 2 x 500 + 500 rows but not the whole picture.
     constexpr unsigned kWidth = 40, kHeight = 2100;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> whole(src.size(), 0), striped(src.size(), 0);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     ASSERT_EQ(devicetest::RunOnDevice(kPattern, kWidth, kHeight, src.data(), whole.data(), &p), 0);
@@ -184,7 +184,7 @@ TEST_F(DeviceRuns, LoweredLimitRunsStripesWithTheirRowOffsets)
 TEST_F(DeviceRuns, ChainCarriesThePictureOnTheDeviceAndLeavesNoBuffers)
 {
     constexpr unsigned kWidth = 50, kHeight = 30;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> picture = src;
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     OpenCLManager *manager = OpenCLManager::getInstance();
@@ -203,7 +203,7 @@ TEST_F(DeviceRuns, ChainCarriesThePictureOnTheDeviceAndLeavesNoBuffers)
 TEST_F(DeviceRuns, FailureInTheMiddleOfAChainKeepsTheEarlierWork)
 {
     constexpr unsigned kWidth = 50, kHeight = 30;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> picture = src;
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     ASSERT_EQ(devicetest::RunOnDevice(kIncrement, kWidth, kHeight, picture.data(), picture.data(), &p, true, false), 0);
@@ -226,7 +226,7 @@ TEST_F(DeviceRuns, FailureInTheMiddleOfAChainKeepsTheEarlierWork)
 
 TEST_F(DeviceRuns, BuffersLeftBySmallerPictureDoNotBreakALargerOne)
 {
-    std::vector<uint16_t> small = Picture(700, 700);
+    std::vector<uint16_t> small = PatternSource(700, 700);
     const std::vector<uint16_t> smallSource = small;
     MP_Params p = devicetest::MakeRecord(700, 700);
     ASSERT_EQ(devicetest::RunOnDevice(kIncrement, 700, 700, small.data(), small.data(), &p, true, false), 0);
@@ -234,7 +234,7 @@ TEST_F(DeviceRuns, BuffersLeftBySmallerPictureDoNotBreakALargerOne)
 
     for (bool upload : {false, true}) {
         constexpr unsigned kWidth = 900, kHeight = 800;
-        const std::vector<uint16_t> src = Picture(kWidth, kHeight, upload ? 3 : 5);
+        const std::vector<uint16_t> src = PatternSource(kWidth, kHeight, upload ? 3 : 5);
         std::vector<uint16_t> dst(src.size(), 0);
         MP_Params q = devicetest::MakeRecord(kWidth, kHeight);
         ASSERT_EQ(devicetest::RunOnDevice(kPattern, kWidth, kHeight, src.data(), dst.data(), &q, upload, true), 0);
@@ -252,7 +252,7 @@ TEST_F(DeviceRuns, BuffersLeftBySmallerPictureDoNotBreakALargerOne)
 TEST_F(DeviceRuns, CancelStopsThePassesAndLeavesTheDestination)
 {
     constexpr unsigned kWidth = 300, kHeight = 90;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> dst(src.size(), 9);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     MP_UI_SetPixelPerKernelPack(16);
@@ -267,7 +267,7 @@ TEST_F(DeviceRuns, CancelStopsThePassesAndLeavesTheDestination)
 TEST_F(DeviceRuns, KernelMissingFromTheProgramGivesTheCpuRoadsResult)
 {
     constexpr unsigned kWidth = 64, kHeight = 40;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> viaDevice(src.size(), 0), onCpu(src.size(), 0);
     // The focus-stacking weights have no device kernel and are never
     // forced to the CPU.
@@ -291,7 +291,7 @@ namespace {
 TEST_F(DeviceRuns, CancelledStripesLeaveTheDestination)
 {
     constexpr unsigned kWidth = 40, kHeight = 2100;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> dst(src.size(), 11);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_CPU, 12.0 * kWidth * 1600);
@@ -304,7 +304,7 @@ TEST_F(DeviceRuns, CancelledStripesLeaveTheDestination)
 TEST_F(DeviceRuns, SkippedLastCallOfAChainStillReadsThePictureBack)
 {
     constexpr unsigned kWidth = 50, kHeight = 30;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight);
+    const std::vector<uint16_t> src = PatternSource(kWidth, kHeight);
     std::vector<uint16_t> picture = src, result(src.size(), 0);
     MP_Params p = devicetest::MakeRecord(kWidth, kHeight);
     ASSERT_EQ(devicetest::RunOnDevice(kIncrement, kWidth, kHeight, picture.data(), picture.data(), &p, true, false), 0);

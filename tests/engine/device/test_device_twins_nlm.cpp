@@ -22,6 +22,8 @@
 namespace {
 
 using devicetest::CDeviceStateGuard;
+using devicetest::Compare;
+using devicetest::SDifference;
 
 std::vector<uint16_t> RandomPicture(unsigned width, unsigned height, unsigned seed)
 {
@@ -270,26 +272,6 @@ private:
     int m_saved;
 };
 
-struct SDiff
-{
-    int maxDiff = 0;
-    size_t above1 = 0;
-    size_t count = 0;
-};
-
-SDiff Compare(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b)
-{
-    SDiff d;
-    d.count = a.size();
-    for (size_t i = 0; i < a.size(); ++i) {
-        const int e = std::abs(int(a[i]) - int(b[i]));
-        d.maxDiff = std::max(d.maxDiff, e);
-        if (e > 1)
-            ++d.above1;
-    }
-    return d;
-}
-
 // Runs a twin on the device and checks that the device ran it.
 std::vector<uint16_t> RunTwin(const SNlmTwin &twin, unsigned width, unsigned height, const std::vector<uint16_t> &src,
                               MP_Params p)
@@ -401,8 +383,8 @@ TEST(DeviceNlmTwins, FlatPictureStaysFlat)
             }
             SNlmCase c{"flat", w, h, 0.8f, 1.0f, 1.0f, ECurve::Full, 0, 100, false};
             const std::vector<uint16_t> out = RunTwin(twin, w, h, src, NlmRecord(c));
-            const SDiff d = Compare(out, Converted(src));
-            EXPECT_LE(d.maxDiff, 1) << twin.name << " " << w << "x" << h;
+            const SDifference d = Compare(out, Converted(src));
+            EXPECT_LE(d.largest, 1) << twin.name << " " << w << "x" << h;
             for (size_t i = 3; i < out.size(); ++i)
                 ASSERT_EQ(out[i], out[i % 3]) << twin.name << " " << w << "x" << h << " value " << i;
         }

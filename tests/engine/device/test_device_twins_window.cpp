@@ -24,10 +24,11 @@
 namespace {
 
 using devicetest::CDeviceStateGuard;
-
-constexpr const char *kMedian = "MP_calcPixelDeNoiseMedian";
-constexpr const char *kClouds = "MP_calcPixelColorClouds";
-constexpr const char *kBanding = "MP_calcPixelDeNoiseBanding";
+using devicetest::Compare;
+using devicetest::kBanding;
+using devicetest::kClouds;
+using devicetest::kMedian;
+using devicetest::SDifference;
 
 // Deterministic noise of a pixel channel.
 uint32_t Hash(uint32_t v)
@@ -41,7 +42,7 @@ uint32_t Hash(uint32_t v)
 }
 
 // Gradients, a few hard edges, colour blotches, noise and some hot pixels.
-std::vector<uint16_t> Picture(unsigned width, unsigned height, uint32_t seed = 1)
+std::vector<uint16_t> BlotchyPicture(unsigned width, unsigned height, uint32_t seed = 1)
 {
     std::vector<uint16_t> picture(static_cast<size_t>(width) * height * 3);
     for (unsigned y = 0; y < height; ++y)
@@ -73,30 +74,6 @@ constexpr float kCurveOne[6] = {1, 1, 1, 1, 1, 1};
 constexpr float kCurveZero[6] = {0, 0, 0, 0, 0, 0};
 constexpr float kCurveFlat[6] = {0.6f, 0.6f, 0.6f, 0.6f, 0.6f, 0.6f};
 constexpr float kCurveMidTones[6] = {0, 0.5f, 1, 1, 0.5f, 0};
-
-// Differences between two pictures of the same size.
-struct SDifference
-{
-    int largest = 0;
-    size_t differing = 0;
-    size_t beyondOne = 0; // channels more than one level apart
-    size_t beyondTwo = 0;
-    size_t channels = 0;
-};
-
-SDifference Compare(const std::vector<uint16_t> &a, const std::vector<uint16_t> &b)
-{
-    SDifference d;
-    d.channels = a.size();
-    for (size_t i = 0; i < a.size() && i < b.size(); ++i) {
-        const int e = std::abs(static_cast<int>(a[i]) - static_cast<int>(b[i]));
-        d.largest = std::max(d.largest, e);
-        d.differing += e > 0;
-        d.beyondOne += e > 1;
-        d.beyondTwo += e > 2;
-    }
-    return d;
-}
 
 // The picture rolled right by k columns.
 std::vector<uint16_t> Rolled(const std::vector<uint16_t> &picture, unsigned width, unsigned height, unsigned k)
@@ -211,7 +188,7 @@ TEST_F(DeviceTwinsWindow, MedianMatchesTheCpu)
     for (const SMedianCase &c : cases) {
         SCOPED_TRACE(c.label);
         MP_UI_SetPanoramaMode(c.panorama ? 1 : 0);
-        const std::vector<uint16_t> src = Picture(c.width, c.height, 7);
+        const std::vector<uint16_t> src = BlotchyPicture(c.width, c.height, 7);
         std::vector<uint16_t> device, cpu;
         MP_Params p = MedianRecord(c), q = MedianRecord(c);
         onDevice(kMedian, c.width, c.height, src, device, &p);
@@ -232,7 +209,7 @@ TEST_F(DeviceTwinsWindow, MedianOfAFlatPictureAndNeutralSettings)
     EXPECT_EQ(out, flat);
 
     // Curve 0: the pixel keeps its value, exactly in 16-bit units.
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 3);
+    const std::vector<uint16_t> src = BlotchyPicture(kWidth, kHeight, 3);
     c.curve = kCurveZero;
     p = MedianRecord(c);
     onDevice(kMedian, kWidth, kHeight, src, out, &p);
@@ -243,7 +220,7 @@ TEST_F(DeviceTwinsWindow, MedianOfARolledPanoramaIsTheRolledMedian)
 {
     constexpr unsigned kWidth = 48, kHeight = 32, kRoll = 13;
     MP_UI_SetPanoramaMode(1);
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 5);
+    const std::vector<uint16_t> src = BlotchyPicture(kWidth, kHeight, 5);
     const SMedianCase c{"roll", kWidth, kHeight, 0.8f, kCurveMidTones, 0, 100, true};
     MP_Params p = MedianRecord(c), q = MedianRecord(c);
     std::vector<uint16_t> out, rolledOut;
@@ -255,7 +232,7 @@ TEST_F(DeviceTwinsWindow, MedianOfARolledPanoramaIsTheRolledMedian)
 TEST_F(DeviceTwinsWindow, MedianInStripesEqualsTheWholePicture)
 {
     constexpr unsigned kWidth = 64, kHeight = 1100;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 11);
+    const std::vector<uint16_t> src = BlotchyPicture(kWidth, kHeight, 11);
     const SMedianCase c{"stripes", kWidth, kHeight, 1.0f, kCurveOne, 0, 100, false};
     MP_Params p = MedianRecord(c);
     const int k = MP_UI_getKernelSize(kMedian, &p);
@@ -330,7 +307,7 @@ protected:
     {
         SCOPED_TRACE(std::string(name) + " " + c.label);
         MP_UI_SetPanoramaMode(c.panorama ? 1 : 0);
-        const std::vector<uint16_t> src = Picture(c.width, c.height, 9);
+        const std::vector<uint16_t> src = BlotchyPicture(c.width, c.height, 9);
         std::vector<uint16_t> device, cpu;
         MP_Params p = CloudsRecord(c), q = CloudsRecord(c);
         onDevice(name, c.width, c.height, src, device, &p);
@@ -365,7 +342,7 @@ TEST_F(DeviceTwinsClouds, FlatPictureStaysFlatAndCurveZeroKeepsThePicture)
         flat[i + 1] = 21000;
         flat[i + 2] = 12000;
     }
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 4);
+    const std::vector<uint16_t> src = BlotchyPicture(kWidth, kHeight, 4);
     for (const char *name : {kClouds, kBanding}) {
         for (bool panorama : {false, true}) {
             SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
@@ -400,7 +377,7 @@ TEST_F(DeviceTwinsClouds, FlatPictureStaysFlatAndCurveZeroKeepsThePicture)
 TEST_F(DeviceTwinsClouds, StripesEqualTheWholePicture)
 {
     constexpr unsigned kWidth = 32, kHeight = 1100;
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 12);
+    const std::vector<uint16_t> src = BlotchyPicture(kWidth, kHeight, 12);
     for (const char *name : {kClouds, kBanding})
         for (bool panorama : {false, true}) {
             SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
@@ -434,7 +411,7 @@ TEST_F(DeviceTwinsClouds, WindowsBeyondTheGroupTableMatchTheCpu)
             SCOPED_TRACE(std::string(name) + (panorama ? " panorama" : ""));
             MP_UI_SetPanoramaMode(panorama ? 1 : 0);
             const SCloudsCase c{"dense", 48, 32, 1.0f, 0.5f, kCurveMidTones, 100, panorama};
-            const std::vector<uint16_t> src = Picture(c.width, c.height, 6);
+            const std::vector<uint16_t> src = BlotchyPicture(c.width, c.height, 6);
             std::vector<uint16_t> device, cpu;
             MP_Params p = CloudsRecord(c), q = CloudsRecord(c);
             onDevice(name, c.width, c.height, src, device, &p);
@@ -452,7 +429,7 @@ TEST_F(DeviceTwinsClouds, RolledPanoramaGivesTheRolledResult)
 {
     constexpr unsigned kWidth = 48, kHeight = 32, kRoll = 29;
     MP_UI_SetPanoramaMode(1);
-    const std::vector<uint16_t> src = Picture(kWidth, kHeight, 8);
+    const std::vector<uint16_t> src = BlotchyPicture(kWidth, kHeight, 8);
     for (const char *name : {kClouds, kBanding}) {
         SCOPED_TRACE(name);
         const SCloudsCase c{"roll", kWidth, kHeight, 0.02f, 0.5f, kCurveOne, 100, true};

@@ -327,9 +327,6 @@ TEST_F(IterativeToneMapping, RefusedBufferLeavesEverythingAsItWas)
     }
 }
 
-float g_lastProgress = -1.0f;
-void recordProgress(int, float progress) { g_lastProgress = progress; }
-
 // The soft steps refuse null buffers; the soft detail step still reports the
 // end of its share.
 TEST_F(IterativeToneMapping, SoftStepsRefuseMissingBuffers)
@@ -349,16 +346,18 @@ TEST_F(IterativeToneMapping, SoftStepsRefuseMissingBuffers)
             _category = 4;
             _progressstart = 0.3f;
             _progressdelta = 0.2f;
-            MP_SetProgressSink(recordProgress);
-            g_lastProgress = -1.0f;
+            MP_SetProgressSink(RecordProgress);
+            RecordedProgress().clear();
             EXPECT_EQ(s.step(12, 6, picture.data(), picture.data(), 6, 6, &m_params,
                              missing == 0 ? nullptr : luminance.data(), missing == 1 ? nullptr : map.data()),
                       -1);
             EXPECT_TRUE(picture == before);
-            if (s.reports)
-                EXPECT_FLOAT_EQ(g_lastProgress, 0.5f);
-            else
-                EXPECT_EQ(g_lastProgress, -1.0f);
+            if (s.reports) {
+                ASSERT_FALSE(RecordedProgress().empty());
+                EXPECT_FLOAT_EQ(RecordedProgress().back(), 0.5f);
+            } else {
+                EXPECT_TRUE(RecordedProgress().empty());
+            }
         }
     }
 }

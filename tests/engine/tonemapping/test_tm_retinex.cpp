@@ -373,9 +373,6 @@ TEST_F(Retinex, TimingLinesFollowTheKernelOutputSwitch)
     MP_UI_SetShowExecuteKernelOutput(before);
 }
 
-float g_lastProgress = -1.0f;
-void recordProgress(int, float progress) { g_lastProgress = progress; }
-
 // A refused buffer: -1, the destination as it was, progress at the end of
 // the call's range.
 TEST_F(Retinex, RefusedBufferReportsTheEndAndKeepsTheDestination)
@@ -393,8 +390,8 @@ TEST_F(Retinex, RefusedBufferReportsTheEndAndKeepsTheDestination)
             _category = 3;
             _progressstart = 0.2f;
             _progressdelta = 0.5f;
-            MP_SetProgressSink(recordProgress);
-            g_lastProgress = -1.0f;
+            MP_SetProgressSink(RecordProgress);
+            RecordedProgress().clear();
             CPicture dst = before;
             MP_ClearBuffer();
             MP_SetAllocationRefusal([](size_t b) { return b == s_refused; });
@@ -404,7 +401,8 @@ TEST_F(Retinex, RefusedBufferReportsTheEndAndKeepsTheDestination)
             MP_SetAllocationRefusal(nullptr);
             EXPECT_EQ(result, -1) << kernel << " " << bytes;
             EXPECT_TRUE(dst == before) << kernel << " " << bytes;
-            EXPECT_FLOAT_EQ(g_lastProgress, 0.7f) << kernel << " " << bytes;
+            ASSERT_FALSE(RecordedProgress().empty()) << kernel << " " << bytes;
+            EXPECT_FLOAT_EQ(RecordedProgress().back(), 0.7f) << kernel << " " << bytes;
         }
     }
 }

@@ -5,6 +5,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/tonemapping/MP_calc_tm_tables.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 #include "tests/support/windowreference.h"
 
@@ -15,11 +16,6 @@
 using namespace testsupport;
 
 namespace {
-
-// The tone-mapping tables read the exponential and logarithm tables that the
-// engine start builds.
-[[maybe_unused]] ::testing::Environment *const engineStart =
-    ::testing::AddGlobalTestEnvironment(new windowreference::CEngineStart);
 
 class ToneMappingTables : public COperatorTest
 {

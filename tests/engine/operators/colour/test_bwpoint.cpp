@@ -1,6 +1,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 
+#include "tests/support/operatorkit.h"
 #include "tests/support/testpicture.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@ namespace {
 
 using testsupport::CEngineStateGuard;
 using testsupport::CPicture;
+using testsupport::EveryValuePicture;
 
 class BlackWhitePoint : public ::testing::Test
 {
@@ -30,16 +32,9 @@ protected:
     CEngineStateGuard m_state;
 };
 
-CPicture everyValue()
-{
-    CPicture picture(256, 256);
-    picture.fill([](int x, int y, int) { return static_cast<uint16_t>(y * 256 + x); });
-    return picture;
-}
-
 TEST_F(BlackWhitePoint, FullRangeKeepsValuesOrOneBelow)
 {
-    const CPicture src = everyValue();
+    const CPicture src = EveryValuePicture();
     CPicture dst(256, 256);
     m_params.lummin = 0.0f;
     m_params.lummax = 1.0f;
@@ -68,7 +63,7 @@ TEST_F(BlackWhitePoint, WhiteAtOrBelowBlackOnlyShifts)
 
 TEST_F(BlackWhitePoint, InPlaceAndOnAnyThreadCount)
 {
-    const CPicture src = everyValue();
+    const CPicture src = EveryValuePicture();
     m_params.lummin = 0.1f;
     m_params.lummax = 0.6f;
     CPicture reference(256, 256);

@@ -15,7 +15,7 @@ namespace {
 
 using namespace testsupport;
 
-const char *const kLightShadow = "MP_calcPixelColorLightShadow";
+const char *const kColourLightShadow = "MP_calcPixelColorLightShadow";
 const char *const kSinCity = "MP_calcPixelSinCity";
 const char *const kInvSinCity = "MP_calcPixelInvSinCity";
 
@@ -25,7 +25,7 @@ double logCurve(double x, double exponent)
 }
 
 // Coloured pixels of every hue, greys, black and white, dark and light.
-CPicture colourWheel()
+CPicture wheelWithPrimaries()
 {
     static const uint16_t colours[][3] = {
         {60000, 30000, 30000}, {60000, 60000, 30000}, {30000, 60000, 30000}, {30000, 60000, 60000},
@@ -90,7 +90,7 @@ TEST_F(ColourLightShadow, CurveTablesFollowTheSliders)
     const CPicture src = FlatPicture(2, 2, 100, 200, 300);
     for (const auto &c : cases) {
         setup(c.lights, c.shadows);
-        run(kLightShadow, src);
+        run(kColourLightShadow, src);
         for (int i : {0, 1, 6553, 32768, 60000, 65535}) {
             EXPECT_NEAR(MP_temp_table[i], logCurve(i / 65535.0, c.pl), 2e-5) << i << " lights " << c.lights;
             EXPECT_NEAR(MP_temp2_table[i], logCurve(i / 65535.0, c.ps), 2e-5) << i << " shadows " << c.shadows;
@@ -100,11 +100,11 @@ TEST_F(ColourLightShadow, CurveTablesFollowTheSliders)
 
 TEST_F(ColourLightShadow, MatchesTheDoublePrecisionModel)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = wheelWithPrimaries();
     const struct { float lights, shadows; } cases[] = {{0.9f, 0.2f}, {0.0f, 1.0f}, {1.0f, 1.0f}, {0.6f, 0.4f}};
     for (const auto &c : cases) {
         setup(c.lights, c.shadows);
-        const CPicture dst = run(kLightShadow, src);
+        const CPicture dst = run(kColourLightShadow, src);
         for (int x = 0; x < src.width; ++x) {
             const uint16_t in[3] = {src.at(x, 0, 0), src.at(x, 0, 1), src.at(x, 0, 2)};
             double expected[3];
@@ -126,7 +126,7 @@ TEST_F(ColourLightShadow, GreyAndBlackStay)
     for (float lights : {0.0f, 0.3f, 1.0f})
         for (float shadows : {0.0f, 0.7f, 1.0f}) {
             setup(lights, shadows);
-            const CPicture dst = run(kLightShadow, src);
+            const CPicture dst = run(kColourLightShadow, src);
             for (int x = 0; x < 8; ++x)
                 for (int c = 0; c < 3; ++c)
                     EXPECT_NEAR(dst.at(x, 0, c), greys[x], 1) << x << " " << lights << "/" << shadows;
@@ -151,7 +151,7 @@ TEST_F(ColourLightShadow, MidGreyLuminanceIsPracticallyUnchanged)
                 found = g;
         ASSERT_GE(found, 0) << target;
         const CPicture src = FlatPicture(2, 1, 60000, static_cast<uint16_t>(found), 2000);
-        const CPicture dst = run(kLightShadow, src);
+        const CPicture dst = run(kColourLightShadow, src);
         EXPECT_LE(MaxDifference(src, dst), tolerance) << target;
     }
 }
@@ -162,24 +162,24 @@ TEST_F(ColourLightShadow, RescaledChannelAboveOneClipsToFullScale)
 {
     const CPicture src = FlatPicture(3, 2, 65535, 40000, 0);
     setup(1.0f, 1.0f);
-    const CPicture reduced = run(kLightShadow, src);
+    const CPicture reduced = run(kColourLightShadow, src);
     EXPECT_EQ(reduced.at(0, 0, 0), 65535);
     EXPECT_EQ(reduced.at(2, 1, 0), 65535);
     setup(1.0f, 1.0f);
     m_params.p[3][0] = 3.0f; // an active shape of no listed type: full task, weight 1
-    EXPECT_TRUE(run(kLightShadow, src) == reduced);
+    EXPECT_TRUE(run(kColourLightShadow, src) == reduced);
 }
 
 // Weights summing above 1 (custom weights) would take the luminance of white
 // past 65535 and the weight past 1; the luminance is held to full scale.
 TEST_F(ColourLightShadow, LuminanceWeightsAboveOneStayInRange)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = wheelWithPrimaries();
     setup(0.9f, 0.2f);
     m_params.lumr = 0.6f;
     m_params.lumg = 0.6f;
     m_params.lumb = 0.6f;
-    const CPicture dst = run(kLightShadow, src);
+    const CPicture dst = run(kColourLightShadow, src);
     // White (pixel 9) has weight 1 and comes back as white.
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(dst.at(9, 0, c), 65535);
@@ -235,7 +235,7 @@ protected:
 
 TEST_F(ColourKey, MatchesTheDoublePrecisionModel)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = wheelWithPrimaries();
     const double keys[][3] = {{1.0, 0.0, 0.0}, {0.2, 0.6, 0.9}, {1.0, 0.5, 0.0}};
     for (const char *kernel : {kSinCity, kInvSinCity})
         for (const auto &key : keys)
@@ -335,7 +335,7 @@ TEST_F(ColourKey, BlackTakesTheUnitRescale)
 TEST_F(ColourKey, FullTaskAtNeutralBlendEqualsReduced)
 {
     const CPicture src = PhotoLikePicture(37, 21);
-    for (const char *kernel : {kSinCity, kInvSinCity, kLightShadow}) {
+    for (const char *kernel : {kSinCity, kInvSinCity, kColourLightShadow}) {
         setup(0.4f, 0.9f, 0.3f, 0.1f);
         m_params.p[0][0] = 0.8f; // light/shadow sliders (the curve's first x is unused)
         const CPicture reduced = run(kernel, src);
@@ -351,7 +351,7 @@ TEST_F(ColourKey, FullTaskAtNeutralBlendEqualsReduced)
 // defined, finite picture.
 TEST_F(ColourKey, DamagedKeyGivesADefinedPicture)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = wheelWithPrimaries();
     setup(0.5f, NAN, -4.0f, 1e30f);
     const CPicture damaged = run(kSinCity, src);
     setup(0.5f, 0.0f, 0.0f, 1.0f);

@@ -83,7 +83,7 @@ struct SOracle
 };
 
 // Six hues around the wheel, half saturated, with greys and extremes.
-CPicture colourWheel()
+CPicture halfSaturatedWheel()
 {
     static const uint16_t colours[][3] = {
         {60000, 30000, 30000}, {60000, 60000, 30000}, {30000, 60000, 30000}, {30000, 60000, 60000},
@@ -113,7 +113,7 @@ TEST_F(ColourIntensity, ExponentFromSlider)
 // its working colour.
 TEST_F(ColourIntensity, ExponentZeroGivesTheGreyMean)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = halfSaturatedWheel();
     setup(&m_params, 0.0f, 1.0f);
     const CPicture dst = run(kIntensity, src);
     for (int x = 0; x < src.width; ++x) {
@@ -161,7 +161,7 @@ TEST_F(ColourIntensity, ZeroWeightCurveLiftsOnly)
 
 TEST_F(ColourIntensity, MatchesTheDoublePrecisionModel)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = halfSaturatedWheel();
     for (const char *kernel : {kIntensity, kVibrance}) {
         for (float slider : {0.1f, 0.3f, 0.5f, 0.7f, 1.0f}) {
             setup(&m_params, slider, 1.0f);
@@ -211,7 +211,7 @@ TEST_F(ColourIntensity, VibranceSparesOrangeAndFavoursSky)
 // the same weight for every hue.
 TEST_F(ColourIntensity, VibranceBelowTheMiddleIgnoresHue)
 {
-    const CPicture src = colourWheel();
+    const CPicture src = halfSaturatedWheel();
     setup(&m_params, 0.3f, 1.0f);
     const CPicture dst = run(kVibrance, src);
     setup(&m_params, 0.3f, 1.0f);
@@ -327,9 +327,6 @@ void countRows(TaskFuncParams params)
         ++g_rowVisits[static_cast<size_t>(y)];
 }
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 class ColourRunFrame : public COperatorTest
 {
 };
@@ -376,16 +373,16 @@ TEST_F(ColourRunFrame, IntensityReportsEveryEighthBlock)
     MP_UI_SetIdealThreadCount(1);
     setup(&m_params, 0.8f, 1.0f);
     const MP_ProgressSink previous = MP_GetProgressSink();
-    g_progress.clear();
-    MP_SetProgressSink(recordProgress);
+    RecordedProgress().clear();
+    MP_SetProgressSink(RecordProgress);
     const int result =
         MP_UI_executeKernel(kIntensity, 4, 64 * 17, src.data(), dst.data(), 6, 6, &m_params, 3, 0.0f, 1.0f);
     MP_SetProgressSink(previous);
     ASSERT_EQ(result, 0);
-    ASSERT_EQ(g_progress.size(), 3u);
-    EXPECT_NEAR(g_progress[0], 1.0f / 17.0f, 1e-4f);
-    EXPECT_NEAR(g_progress[1], 9.0f / 17.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(g_progress[2], 1.0f);
+    ASSERT_EQ(RecordedProgress().size(), 3u);
+    EXPECT_NEAR(RecordedProgress()[0], 1.0f / 17.0f, 1e-4f);
+    EXPECT_NEAR(RecordedProgress()[1], 9.0f / 17.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(RecordedProgress()[2], 1.0f);
 }
 
 // Steps of the composite tests: an inversion, and a step that fails.

@@ -14,8 +14,6 @@ namespace {
 
 using namespace testsupport;
 
-constexpr float kShapeFull = 3.0f; // an active shape of no listed type: full task, weight 1
-
 // The level table entry of lo..hi in double precision.
 double levelEntry(int i, double lo, double hi)
 {

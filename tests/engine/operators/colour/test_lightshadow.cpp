@@ -393,9 +393,6 @@ TEST_F(HighlightProtect, PassesCompoundOutOfPlaceAsInPlace)
 
 const char *const kRecover = "MP_calcPixelHighlightRecover";
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 void setupRecover(MP_Params *p, float strength, float size, float exponent)
 {
     SetOperatorDefaults(p, 3);
@@ -497,16 +494,16 @@ TEST_F(HighlightRecover, PostsFourProgressMessages)
     CPicture picture = PhotoLikePicture(16, 300);
     setupRecover(&m_params, 0.8f, 0.5f, 0.3f);
     const MP_ProgressSink previous = MP_GetProgressSink();
-    g_progress.clear();
-    MP_SetProgressSink(recordProgress);
+    RecordedProgress().clear();
+    MP_SetProgressSink(RecordProgress);
     const int result =
         MP_UI_executeKernel(kRecover, 16, 300, picture.data(), picture.data(), 6, 6, &m_params, 3, 0.2f, 0.4f);
     MP_SetProgressSink(previous);
     ASSERT_EQ(result, 0);
     const float expected[] = {0.3f, 0.4f, 0.5f, 0.6f};
-    ASSERT_EQ(g_progress.size(), 4u);
+    ASSERT_EQ(RecordedProgress().size(), 4u);
     for (int i = 0; i < 4; ++i)
-        EXPECT_NEAR(g_progress[i], expected[i], 1e-6f) << i;
+        EXPECT_NEAR(RecordedProgress()[i], expected[i], 1e-6f) << i;
 }
 
 // Light/shadow reports after every eighth block: 17 blocks on one thread
@@ -518,16 +515,16 @@ TEST_F(LightShadow, ReportsEveryEighthBlock)
     MP_UI_SetIdealThreadCount(1);
     setup(&m_params, {0.6f, 0.2f, 0.8f, 0.2f}, false);
     const MP_ProgressSink previous = MP_GetProgressSink();
-    g_progress.clear();
-    MP_SetProgressSink(recordProgress);
+    RecordedProgress().clear();
+    MP_SetProgressSink(RecordProgress);
     const int result = MP_UI_executeKernel(kLightShadow, 4, 64 * 17, src.data(), dst.data(), 6, 6, &m_params, 3,
                                            0.0f, 1.0f);
     MP_SetProgressSink(previous);
     ASSERT_EQ(result, 0);
-    ASSERT_EQ(g_progress.size(), 3u);
-    EXPECT_NEAR(g_progress[0], 1.0f / 17.0f, 1e-4f);
-    EXPECT_NEAR(g_progress[1], 9.0f / 17.0f, 1e-4f);
-    EXPECT_FLOAT_EQ(g_progress[2], 1.0f);
+    ASSERT_EQ(RecordedProgress().size(), 3u);
+    EXPECT_NEAR(RecordedProgress()[0], 1.0f / 17.0f, 1e-4f);
+    EXPECT_NEAR(RecordedProgress()[1], 9.0f / 17.0f, 1e-4f);
+    EXPECT_FLOAT_EQ(RecordedProgress()[2], 1.0f);
 }
 
 } // namespace

@@ -23,14 +23,6 @@ using namespace testsupport;
 constexpr const char *kReExpose = "MP_calcPixelReExposePicture";
 constexpr const char *kSynthetic = "MP_calcPixelSyntheticExposePicture";
 
-// All 65,536 channel values, the same value in the three channels of a pixel.
-CPicture everyValue()
-{
-    CPicture picture(256, 256);
-    picture.fill([](int x, int y, int) { return static_cast<uint16_t>(y * 256 + x); });
-    return picture;
-}
-
 // Model of the re-exposure: out = trunc(65535 (v / 65535)^e),
 // e = ((1.5 - c1) / (1.5 - c0))^1.3.
 int reExposeModel(int v, double c0, double c1)
@@ -89,7 +81,7 @@ protected:
 
 TEST_F(ExposureOperators, ReExposeFollowsThePowerCurve)
 {
-    const CPicture src = everyValue();
+    const CPicture src = EveryValuePicture();
     const struct
     {
         float current;
@@ -107,7 +99,7 @@ TEST_F(ExposureOperators, ReExposeFollowsThePowerCurve)
 
 TEST_F(ExposureOperators, ReExposeToTheSameValueKeepsEveryLevelOrOneBelow)
 {
-    const CPicture src = everyValue();
+    const CPicture src = EveryValuePicture();
     for (float value : {0.0f, 0.25f, 0.5f, 0.9f, 1.0f}) {
         const CPicture dst = reExpose(src, value, value);
         for (size_t i = 0; i < src.pixels.size(); ++i) {
@@ -194,7 +186,7 @@ TEST_F(ExposureOperators, ReExposeWithoutItsTableFailsAndLeavesThePicture)
 // which puts 512 of the 65,536 levels one below.
 TEST_F(ExposureOperators, SyntheticNeutralValueOnlyReconverts)
 {
-    const CPicture src = everyValue();
+    const CPicture src = EveryValuePicture();
     const CPicture dst = synthetic(src, 0.5f);
     int lowered = 0;
     for (size_t i = 0; i < src.pixels.size(); i += 3) {
@@ -227,7 +219,7 @@ TEST_F(ExposureOperators, SyntheticEndsOfTheRange)
 
 TEST_F(ExposureOperators, SyntheticFollowsTheLuminanceCurve)
 {
-    const CPicture pictures[] = {NoisePicture(37, 11, 5), RampPicture(64, 3), everyValue()};
+    const CPicture pictures[] = {NoisePicture(37, 11, 5), RampPicture(64, 3), EveryValuePicture()};
     for (float s : {0.0f, 0.1f, 0.3f, 0.45f, 0.55f, 0.7f, 0.9f, 1.0f}) {
         for (const CPicture &src : pictures) {
             const CPicture dst = synthetic(src, s);

@@ -150,7 +150,7 @@ TEST_F(RGBLevels, WeighedRGBMatchesItsReferenceInBothTasks)
 // the progress span with a message at the share's end: the distinct values
 // of the messages count the steps.
 std::set<int> s_progressEnds;
-void recordProgress(int, float progress) { s_progressEnds.insert(static_cast<int>(std::lround(progress * 1e4f))); }
+void recordProgressEnd(int, float progress) { s_progressEnds.insert(static_cast<int>(std::lround(progress * 1e4f))); }
 
 TEST_F(RGBLevels, AutoTransformRunsFiveToElevenSearchSteps)
 {
@@ -162,7 +162,7 @@ TEST_F(RGBLevels, AutoTransformRunsFiveToElevenSearchSteps)
         m_params.p[1][0] = depth;
         CPicture dst(32, 24);
         s_progressEnds.clear();
-        MP_SetProgressSink(recordProgress);
+        MP_SetProgressSink(recordProgressEnd);
         EXPECT_EQ(MP_UI_executeKernel("MP_calcPixelAutoRGBTransform", 32, 24, src.data(), dst.data(), 6, 6,
                                       &m_params, 5, 0.0f, 1.0f),
                   0);

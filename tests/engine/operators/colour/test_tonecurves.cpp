@@ -13,8 +13,6 @@ namespace {
 
 using namespace testsupport;
 
-constexpr float kShapeFull = 3.0f; // an active shape of no listed type: full task, weight 1
-
 // Compares every channel of dst with f(source channels, channel) (a value
 // on the 0..65535 scale, truncated here).
 void expectPerPixel(const CPicture &src, const CPicture &dst, double tolerance,
@@ -131,8 +129,9 @@ TEST_F(ToneCurves, NegativeTwiceIsTheIdentity)
         expectPerPixel(src, once, full ? 1.0 : 0.0, [](const double *x, int c) { return 65535.0 - x[c]; }, "negative");
         SetOperatorDefaults(&m_params, 0);
         const CPicture twice = run("MP_calcPixelNegative", once);
-        if (!full)
+        if (!full) {
             EXPECT_TRUE(twice == src);
+        }
     }
 }
 

@@ -20,7 +20,6 @@ constexpr const char *kAverage = "MP_calcPixelDeNoiseAverage";
 constexpr const char *kSub = "MP_calcPixelSubDeNoiseAverage";
 
 int clampIndex(int v, int n) { return std::clamp(v, 0, n - 1); }
-int wrapIndex(int v, int n) { return ((v % n) + n) % n; }
 
 // The average denoise of one picture in double precision, for a curve that is
 // m everywhere and a normal blend at the given opacity. The pixel's luminance
@@ -44,7 +43,7 @@ CPicture averageReference(const CPicture &src, const MP_Params &p, double m, dou
             for (int dy = -1; dy <= 1; ++dy)
                 for (int dx = -1; dx <= 1; ++dx) {
                     const int yy = clampIndex(y + dy, src.height);
-                    const int xx = panorama ? wrapIndex(x + dx, src.width) : clampIndex(x + dx, src.width);
+                    const int xx = panorama ? WrapIndex(x + dx, src.width) : clampIndex(x + dx, src.width);
                     for (int c = 0; c < 3; ++c)
                         sum[c] += src.at(xx, yy, c);
                     if (dx == 0 && dy == 0)
@@ -83,7 +82,7 @@ CPicture subReference(const CPicture &src, const MP_Params &p, bool panorama)
                     if (panorama) {
                         if (y + dy < 0 || y + dy >= src.height)
                             continue;
-                        samples.emplace_back(wrapIndex(x + dx, src.width), y + dy);
+                        samples.emplace_back(WrapIndex(x + dx, src.width), y + dy);
                     } else {
                         if (x + dx < 0 || x + dx >= src.width)
                             continue;

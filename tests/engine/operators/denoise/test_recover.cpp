@@ -6,8 +6,9 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
-#include "tests/support/windowreference.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/windowreference.h"
 
 #include <gtest/gtest.h>
 
@@ -21,13 +22,11 @@ namespace {
 using namespace testsupport;
 using namespace windowreference;
 
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
-
 constexpr const char *kRecover = "MP_calcPixelDeNoiseRecover";
 
 // Kernel size 50 x slider, cut to a multiple of 4 on a step of 4; below 4 a
 // radius of 1 on a step of 1.
-SRadius radiusOf(const MP_Params &p)
+SRadius recoverRadiusOf(const MP_Params &p)
 {
     const int r0 = static_cast<int>(50.0f * p.p[0][0] * p.previewscalingfactor
                                     * static_cast<float>(p.unit_kernel_multiplier));
@@ -47,7 +46,7 @@ double floatLum(const MP_Params &p, const CPicture &pic, int x, int y)
 CPicture reference(const MP_Params &p, const CPicture &unprocessed, const CPicture &processed, bool panorama,
                    double t, double opacity)
 {
-    const SRadius k = radiusOf(p);
+    const SRadius k = recoverRadiusOf(p);
     const double g = p.p[1][0];
     CPicture out(processed.width, processed.height);
     for (int y = 0; y < processed.height; ++y)
@@ -111,7 +110,7 @@ protected:
     }
 };
 
-struct SReferenceCase
+struct SRecoverCase
 {
     int width;
     int height;
@@ -124,7 +123,7 @@ struct SReferenceCase
 
 TEST_F(Recover, MainPassesMatchTheReference)
 {
-    const SReferenceCase cases[] = {
+    const SRecoverCase cases[] = {
         {32, 24, 0.02f, 1.0f, 1.0f, 100.0f, false}, // radius 1, step 1, reduced task
         {32, 24, 0.1f, 1.0f, 1.0f, 100.0f, false},  // radius 4, step 4
         {32, 24, 0.5f, 0.7f, 0.6f, 99.0f, false},   // radius 24, full task
@@ -134,7 +133,7 @@ TEST_F(Recover, MainPassesMatchTheReference)
         {9, 1, 0.02f, 1.0f, 1.0f, 99.0f, false},    // one row
         {5, 4, 1.0f, 1.0f, 1.0f, 100.0f, false},    // window beyond the picture
     };
-    for (const SReferenceCase &c : cases) {
+    for (const SRecoverCase &c : cases) {
         SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " radius "
                      + std::to_string(c.radius) + " opacity " + std::to_string(c.opacity)
                      + (c.panorama ? " panorama" : ""));
@@ -256,7 +255,7 @@ TEST_F(Recover, BlackProcessedPixelStaysBlack)
         EXPECT_EQ(dst.at(5, 4, c), 0);
 }
 
-size_t g_refusedBytes = 0;
+size_t g_recoverRefusedBytes = 0;
 
 TEST_F(Recover, RefusedBufferLeavesTheDestination)
 {
@@ -267,8 +266,8 @@ TEST_F(Recover, RefusedBufferLeavesTheDestination)
         settings(0.1f, 1.0f, 1.0f, 100.0f);
         CPicture dst = processed;
         MP_ClearBuffer();
-        g_refusedBytes = 16 * 8 * bytesPerPixel;
-        MP_SetAllocationRefusal([](size_t bytes) { return bytes == g_refusedBytes; });
+        g_recoverRefusedBytes = 16 * 8 * bytesPerPixel;
+        MP_SetAllocationRefusal([](size_t bytes) { return bytes == g_recoverRefusedBytes; });
         EXPECT_EQ(RunOperator(kRecover, unprocessed, dst, m_params), -1);
         MP_SetAllocationRefusal(nullptr);
         EXPECT_TRUE(dst == processed);

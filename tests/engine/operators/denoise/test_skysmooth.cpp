@@ -5,8 +5,9 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
-#include "tests/support/windowreference.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/windowreference.h"
 
 #include <gtest/gtest.h>
 
@@ -20,13 +21,11 @@ namespace {
 using namespace testsupport;
 using namespace windowreference;
 
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
-
 constexpr const char *kSky = "MP_calcPixelSkySmooth";
 constexpr const char *kColour = "MP_calcPixelColorSmooth";
 
 // The windowed kernel as the record gives it: kernel size 500 x slider.
-SRadius radiusOf(const MP_Params &p)
+SRadius skyRadiusOf(const MP_Params &p)
 {
     const int r0 = static_cast<int>(500.0f * p.p[0][0] * p.previewscalingfactor
                                     * static_cast<float>(p.unit_kernel_multiplier));
@@ -42,7 +41,7 @@ SRadius radiusOf(const MP_Params &p)
 // colour-tone index (3 - d) x 21845. opacity: the normal blend's opacity.
 CPicture reference(const MP_Params &p, const CPicture &src, bool panorama, bool third, double opacity)
 {
-    const SRadius k = radiusOf(p);
+    const SRadius k = skyRadiusOf(p);
     const double e = (p.p[1][0] * 0.999 + 0.001) * 2.0;
     double t[3] = {p.p[2][2] + 0.001, p.p[2][3] + 0.001, p.p[2][4] + 0.001};
     const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);
@@ -112,7 +111,7 @@ protected:
     }
 };
 
-struct SReferenceCase
+struct SSkyCase
 {
     const char *kernel;
     int width;
@@ -126,7 +125,7 @@ struct SReferenceCase
 
 TEST_F(SkySmooth, MainPassesMatchTheReference)
 {
-    const SReferenceCase cases[] = {
+    const SSkyCase cases[] = {
         {kSky, 32, 24, 0.01f, 0.5f, 100.0f, 1, false},    // split task, radius 5
         {kSky, 32, 24, 0.01f, 0.5f, 99.0f, 1, false},     // full task
         {kColour, 32, 24, 0.01f, 0.5f, 100.0f, 1, false}, // the other split constant
@@ -140,7 +139,7 @@ TEST_F(SkySmooth, MainPassesMatchTheReference)
         {kSky, 2000, 6, 0.05f, 0.7f, 100.0f, 1, false},   // interior walked in several column strips
         {kColour, 2000, 6, 0.05f, 0.5f, 99.0f, 1, false}, // the same through the full task
     };
-    for (const SReferenceCase &c : cases) {
+    for (const SSkyCase &c : cases) {
         SCOPED_TRACE(std::string(c.kernel) + " " + std::to_string(c.width) + "x" + std::to_string(c.height)
                      + " radius " + std::to_string(c.radius) + " opacity " + std::to_string(c.opacity)
                      + (c.panorama ? " panorama" : ""));

@@ -8,6 +8,7 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/kernelthreads.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -21,16 +22,6 @@
 namespace {
 
 using namespace testsupport;
-
-// The windowed operators read the exponential table that the engine start
-// builds: start the engine once for this test program.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
-    void TearDown() override { MP_UI_Release(); }
-};
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
 
 constexpr const char *kChannel = "MP_calcPixelChannelSmooth";
 constexpr const char *kImage = "MP_calcPixelImageSmooth";

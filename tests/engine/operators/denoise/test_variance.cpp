@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/denoise/MP_calccl_variance.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -19,20 +20,8 @@ namespace {
 
 using namespace testsupport;
 
-// The windowed weights come from the exponential table the engine start
-// builds: start the engine once for this test program.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
-    void TearDown() override { MP_UI_Release(); }
-};
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
-
 constexpr const char *kVariance = "MP_calcPixelDeNoiseVariance";
 constexpr const char *kIterative = "MP_calcPixelDeNoiseIterative";
-
-int wrapIndex(int v, int n) { return ((v % n) + n) % n; }
 
 std::vector<int> luminanceOf(const CPicture &src, const MP_Params &p)
 {
@@ -69,7 +58,7 @@ CPicture varianceReference(const CPicture &src, const MP_Params &p, double m, do
                 for (int dx = -h; dx <= h; ++dx) {
                     int xx = x + dx;
                     if (panorama)
-                        xx = wrapIndex(xx, src.width);
+                        xx = WrapIndex(xx, src.width);
                     else if (xx < 0 || xx >= src.width)
                         continue;
                     const int ls = lum[static_cast<size_t>(y + dy) * src.width + xx];
@@ -246,7 +235,7 @@ CPicture iterativeReference(const CPicture &src, const CPicture &varianceResult,
                 for (int dy = -1; dy <= 1; ++dy)
                     for (int dx = -1; dx <= 1; ++dx) {
                         const int yy = std::clamp(y + dy, 0, a.height - 1);
-                        const int xx = panorama ? wrapIndex(x + dx, a.width) : std::clamp(x + dx, 0, a.width - 1);
+                        const int xx = panorama ? WrapIndex(x + dx, a.width) : std::clamp(x + dx, 0, a.width - 1);
                         const int l = lum[static_cast<size_t>(yy) * a.width + xx];
                         mx = std::max(mx, l);
                         mn = std::min(mn, l);

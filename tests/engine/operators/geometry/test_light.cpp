@@ -237,9 +237,6 @@ TEST_F(GeometryLight, NeonGlowWrapsInPanoramaMode)
 
 // --- Progress -------------------------------------------------------------------------------
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 // Each operator reports after the main-pass blocks its own rows name (every
 // block, every fourth or every eighth), light painting after its edge pass,
 // after each stroke and at the end.
@@ -257,17 +254,17 @@ TEST_F(GeometryLight, ProgressFollowsEachOperatorsOwnCadence)
     for (const Case &k : cases) {
         OperatorEntry(k.kernel).active(&m_params); // light painting: 3 strokes
         CPicture dst(4, 1280);
-        g_progress.clear();
-        MP_SetProgressSink(recordProgress);
+        RecordedProgress().clear();
+        MP_SetProgressSink(RecordProgress);
         EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
         MP_SetProgressSink(nullptr);
-        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel;
-        EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end())) << k.kernel;
+        EXPECT_EQ(static_cast<int>(RecordedProgress().size()), k.messages) << k.kernel;
+        EXPECT_TRUE(std::is_sorted(RecordedProgress().begin(), RecordedProgress().end())) << k.kernel;
     }
     const std::vector<float> strokes = {0.25f, 0.25f + 0.5f / 3.0f, 0.25f + 1.0f / 3.0f, 0.75f, 1.0f};
-    ASSERT_EQ(g_progress.size(), strokes.size());
+    ASSERT_EQ(RecordedProgress().size(), strokes.size());
     for (size_t i = 0; i < strokes.size(); ++i)
-        EXPECT_NEAR(g_progress[i], strokes[i], 1e-6f) << i;
+        EXPECT_NEAR(RecordedProgress()[i], strokes[i], 1e-6f) << i;
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/operators/sharpen/MP_calccl_edge.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -16,28 +17,9 @@ namespace {
 
 using namespace testsupport;
 
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (!(MP_exp_table[1] > 0.0f))
-            MP_UI_Init("", MP_UI_GetIdealThreadCount());
-    }
-};
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
-
 constexpr const char *kGlare = "MP_calcPixelVeilingGlare";
 constexpr const char *kContour = "MP_calcPixelLocalContour";
 constexpr const char *kColour = "MP_calcPixelColorContrast";
-
-CPicture converted(const CPicture &src)
-{
-    CPicture out(src.width, src.height);
-    for (size_t i = 0; i < src.pixels.size(); i += 3)
-        MP_WriteSourcePixel(&src.pixels[i], &out.pixels[i]);
-    return out;
-}
 
 class Contour : public COperatorTest
 {
@@ -102,8 +84,8 @@ TEST_F(Contour, NeutralStrengths)
 {
     const CPicture src = PhotoLikePicture(29, 17);
     for (float opacity : {100.0f, 99.0f}) {
-        EXPECT_LE(MaxDifference(runEntry(MP_calcPixelVeilingGlare, kGlare, src, 0.0f, opacity), converted(src)), 1);
-        EXPECT_LE(MaxDifference(runEntry(MP_calcPixelLocalContour, kContour, src, 0.5f, opacity), converted(src)),
+        EXPECT_LE(MaxDifference(runEntry(MP_calcPixelVeilingGlare, kGlare, src, 0.0f, opacity), KeptPixels(src)), 1);
+        EXPECT_LE(MaxDifference(runEntry(MP_calcPixelLocalContour, kContour, src, 0.5f, opacity), KeptPixels(src)),
                   1);
         const CPicture dst = runEntry(MP_calcPixelColorContrast, kColour, src, 0.25f, opacity);
         for (int y = 0; y < src.height; ++y)
@@ -162,7 +144,7 @@ TEST_F(Contour, StagedOperatorsInPlace)
             setup(0.04f, 0.7f, 1.0f, opacity);
             ASSERT_EQ(RunOperatorInPlace(kernel, picture, m_params), 0);
             EXPECT_TRUE(picture == out) << kernel << " opacity " << opacity;
-            EXPECT_FALSE(out == converted(src));
+            EXPECT_FALSE(out == KeptPixels(src));
         }
     }
 }

@@ -213,21 +213,18 @@ TEST_F(DeNoiseMinMax, MatchesTheDoublePrecisionOracle)
     }
 }
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 TEST_F(DeNoiseMinMax, ReportsProgressAfterEveryEighthBlock)
 {
     MP_UI_SetIdealThreadCount(1);
     const CPicture src = PhotoLikePicture(4, 64 * 9); // nine blocks with one thread
     CPicture dst(src.width, src.height);
     ASSERT_EQ(RunOperator(kKernel, src, dst, m_params), 0); // completes the record
-    MP_SetProgressSink(recordProgress);
-    g_progress.clear();
+    MP_SetProgressSink(RecordProgress);
+    RecordedProgress().clear();
     ASSERT_EQ(MP_UI_executeKernel(kKernel, 4, 64 * 9, src.data(), dst.data(), 6, 6, &m_params, 0, 0.5f, 0.25f), 0);
-    ASSERT_EQ(g_progress.size(), 2u); // blocks 0 and 8
-    EXPECT_FLOAT_EQ(g_progress[0], 0.5f + 0.25f / 9.0f);
-    EXPECT_FLOAT_EQ(g_progress[1], 0.75f);
+    ASSERT_EQ(RecordedProgress().size(), 2u); // blocks 0 and 8
+    EXPECT_FLOAT_EQ(RecordedProgress()[0], 0.5f + 0.25f / 9.0f);
+    EXPECT_FLOAT_EQ(RecordedProgress()[1], 0.75f);
 }
 
 } // namespace

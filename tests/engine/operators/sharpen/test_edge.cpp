@@ -9,6 +9,7 @@
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "engine/operators/sharpen/MP_calccl_edge.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -22,32 +23,11 @@ namespace {
 
 using namespace testsupport;
 
-// The windows weigh their samples with the exponential table that the
-// engine start builds.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override
-    {
-        if (!(MP_exp_table[1] > 0.0f))
-            MP_UI_Init("", MP_UI_GetIdealThreadCount());
-    }
-};
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
-
 constexpr const char *kEnhance = "MP_calcPixelEnhance";
 constexpr const char *kColorEnhance = "MP_calcPixelColorEnhance";
 constexpr const char *kArtwork = "MP_calcPixelArtworkEnhance";
 constexpr const char *kWindowed[] = {kEnhance, kColorEnhance, kArtwork, "MP_calcPixelVeilingGlare",
                                      "MP_calcPixelLocalContour", "MP_calcPixelColorContrast"};
-
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
 
 // Seeded shades of the one colour direction (5, 6, 7): noise in brightness,
 // none in hue, so that the colour edge enhancer selects every pixel.
@@ -64,15 +44,6 @@ CPicture shadesPicture(int w, int h, uint32_t seed)
     return picture;
 }
 
-// The picture as the operators write a pixel they keep.
-CPicture converted(const CPicture &src)
-{
-    CPicture out(src.width, src.height);
-    for (size_t i = 0; i < src.pixels.size(); i += 3)
-        MP_WriteSourcePixel(&src.pixels[i], &out.pixels[i]);
-    return out;
-}
-
 class EdgeEnhance : public COperatorTest
 {
 protected:
@@ -82,7 +53,7 @@ protected:
         m_params.p[0][0] = radius;
         m_params.p[1][0] = detail;
         m_params.p[2][0] = microdetail;
-        setCurve(&m_params, 3, curve);
+        SetCurve(&m_params, 3, curve);
     }
     void colorEnhance(float r, float g, float b)
     {
@@ -153,7 +124,7 @@ TEST_F(EdgeEnhance, NeutralDetailOrCurveKeepsThePicture)
     for (const Case &c : {Case{0.0f, 1.0f, 100.0f}, Case{1.0f, 0.0f, 100.0f}, Case{0.0f, 1.0f, 99.0f}}) {
         enhance(0.03f, c.detail, 0.7f, c.curve);
         m_params.p[4][1] = c.opacity;
-        EXPECT_LE(MaxDifference(run(kEnhance, src), converted(src)), 1) << c.detail << " " << c.curve;
+        EXPECT_LE(MaxDifference(run(kEnhance, src), KeptPixels(src)), 1) << c.detail << " " << c.curve;
     }
 }
 
@@ -168,9 +139,9 @@ TEST_F(EdgeEnhance, ColourSelectivity)
         m_params.p[4][1] = opacity;
         const CPicture far = run(kColorEnhance, src);
         if (opacity == 100.0f)
-            EXPECT_TRUE(far == converted(src));
+            EXPECT_TRUE(far == KeptPixels(src));
         else
-            EXPECT_LE(MaxDifference(far, converted(src)), 1);
+            EXPECT_LE(MaxDifference(far, KeptPixels(src)), 1);
         colorEnhance(0.5f, 0.6f, 0.7f); // the pictures' own direction: E = 1
         m_params.p[4][1] = opacity;
         EXPECT_GT(MaxDifference(run(kColorEnhance, src), src), 100) << opacity;
@@ -188,7 +159,7 @@ void activeSettings(const char *kernel, MP_Params *p) { OperatorEntry(kernel).ac
 TEST_F(EdgeEnhance, EmptyWindowsKeepThePixel)
 {
     const CPicture src = shadesPicture(8, 6, 11);
-    const CPicture kept = converted(src);
+    const CPicture kept = KeptPixels(src);
     for (const char *kernel : kWindowed) {
         for (float opacity : {100.0f, 99.0f}) {
             activeSettings(kernel, &m_params);
@@ -249,7 +220,7 @@ TEST_F(EdgeEnhance, WidestKernelStaysInsideTheWeightTable)
                 reference = dst;
             else
                 EXPECT_TRUE(dst == reference) << kernel;
-            EXPECT_FALSE(dst == converted(src)) << kernel;
+            EXPECT_FALSE(dst == KeptPixels(src)) << kernel;
         }
     }
     MP_UI_SetCalculationQuality(quality);
@@ -268,7 +239,7 @@ TEST_F(EdgeEnhance, PanoramaRollOfWideWindows)
             activeSettings(kernel, &m_params);
             m_params.p[0][0] = c.radius;
             const CPicture dst = run(kernel, src);
-            EXPECT_FALSE(dst == converted(src)) << kernel;
+            EXPECT_FALSE(dst == KeptPixels(src)) << kernel;
             for (int k : {1, 4, c.width - 1}) {
                 activeSettings(kernel, &m_params);
                 m_params.p[0][0] = c.radius;

@@ -27,19 +27,11 @@ namespace {
 
 using namespace testsupport;
 
-constexpr const char *kSharpen = "MP_calcPixelGradientSharpen";
+constexpr const char *kGradientSharpen = "MP_calcPixelGradientSharpen";
 constexpr const char *kSoften = "MP_calcPixelGradientSoften";
 constexpr const char *kHDSharpen = "MP_calcPixelGradientHDSharpen";
 
 constexpr double kLumR = 0.299, kLumG = 0.587, kLumB = 0.114;
-
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
 
 // ---------------------------------------------------------------------------
 // Derived values
@@ -287,7 +279,7 @@ protected:
         m_params.p[0][0] = radius;
         m_params.p[1][0] = exponent;
         m_params.p[2][0] = strength;
-        setCurve(&m_params, 4, 1.0f);
+        SetCurve(&m_params, 4, 1.0f);
     }
 };
 
@@ -299,7 +291,7 @@ TEST_F(GradientOperators, HardEdgeKeepsBlackAndWhite)
     src.fill([](int x, int, int) { return static_cast<uint16_t>(x < 8 ? 0 : 65535); });
     for (float artifacts : {0.0f, 0.75f, 1.0f}) {
         sharpen(2.0f, 0.0f, artifacts, 0.0f);
-        const CPicture dst = run(kSharpen, src);
+        const CPicture dst = run(kGradientSharpen, src);
         for (int y = 0; y < 8; ++y)
             for (int x = 0; x < 16; ++x)
                 for (int c = 0; c < 3; ++c)
@@ -315,7 +307,7 @@ TEST_F(GradientOperators, FullColourCorrectionKeepsTheHue)
     for (int c = 0; c < 3; ++c)
         src.at(5, 5, c) = 0;
     sharpen(1.0f, 0.0f, 0.0f, 1.0f);
-    const CPicture dst = run(kSharpen, src);
+    const CPicture dst = run(kGradientSharpen, src);
     EXPECT_FALSE(dst == src);
     for (int c = 0; c < 3; ++c)
         EXPECT_EQ(dst.at(5, 5, c), 0);
@@ -500,9 +492,6 @@ TEST_F(GradientOperators, SoftenWorksOnFlatAreasAndHDSharpenOnEdges)
 }
 
 std::atomic<int> s_allocations{0};
-std::vector<float> s_progress;
-
-void recordProgress(int, float progress) { s_progress.push_back(progress); }
 
 // The blends' own three buffers are granted, everything after them (the
 // local-contrast run's) refused.
@@ -519,9 +508,9 @@ TEST_F(GradientOperators, BlendsRestoreRecordAndProgress)
             const MP_Params before = m_params;
             const CPicture unwritten = FlatPicture(30, 20, 1, 2, 3);
             dst = unwritten;
-            s_progress.clear();
+            RecordedProgress().clear();
             const MP_ProgressSink previous = MP_GetProgressSink();
-            MP_SetProgressSink(recordProgress);
+            MP_SetProgressSink(RecordProgress);
             s_allocations = 0;
             MP_ClearBuffer();
             if (failing)
@@ -536,14 +525,14 @@ TEST_F(GradientOperators, BlendsRestoreRecordAndProgress)
             EXPECT_FLOAT_EQ(_progressstart, 0.2f) << kernel;
             EXPECT_FLOAT_EQ(_progressdelta, 0.6f) << kernel;
             EXPECT_EQ(dst == unwritten, failing) << kernel;
-            ASSERT_FALSE(s_progress.empty());
-            EXPECT_TRUE(std::is_sorted(s_progress.begin(), s_progress.end())) << kernel;
-            EXPECT_GE(s_progress.front(), 0.2f);
-            EXPECT_LE(s_progress.back(), 0.8f + 1e-6f);
+            ASSERT_FALSE(RecordedProgress().empty());
+            EXPECT_TRUE(std::is_sorted(RecordedProgress().begin(), RecordedProgress().end())) << kernel;
+            EXPECT_GE(RecordedProgress().front(), 0.2f);
+            EXPECT_LE(RecordedProgress().back(), 0.8f + 1e-6f);
             // The mask pass reports the first half of the share.
-            EXPECT_FLOAT_EQ(s_progress.front(), 0.5f) << kernel;
+            EXPECT_FLOAT_EQ(RecordedProgress().front(), 0.5f) << kernel;
             if (!failing) {
-                EXPECT_FLOAT_EQ(s_progress.back(), 0.8f) << kernel;
+                EXPECT_FLOAT_EQ(RecordedProgress().back(), 0.8f) << kernel;
             }
         }
     }

@@ -49,7 +49,7 @@ struct Setting
     float opacity;    // per cent
 };
 
-void setCurve(MP_Params *p, float y)
+void setFlatOrRisingCurve(MP_Params *p, float y)
 {
     for (int i = 0; i < 6; ++i) {
         p->p[2][2 * i] = 0.2f * static_cast<float>(i);
@@ -69,7 +69,7 @@ protected:
         SetOperatorDefaults(&m_params, 3);
         m_params.p[0][0] = s.strength;
         m_params.p[1][0] = s.quality;
-        setCurve(&m_params, s.curve);
+        setFlatOrRisingCurve(&m_params, s.curve);
         m_params.p[3][1] = s.opacity;
     }
 };

@@ -301,9 +301,6 @@ TEST_F(KernelSharpen, AdaptiveLuminanceWeighsByTheColourMap)
     EXPECT_GT(MaxDifference(mapped[0], src), 100);
 }
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 // Two passes, each in 2 (130 / 64) = 4 row blocks with one thread: a
 // message after every block, the first pass ending half-way.
 TEST_F(KernelSharpen, ReportsProgressAfterEveryBlockOfEveryPass)
@@ -318,13 +315,13 @@ TEST_F(KernelSharpen, ReportsProgressAfterEveryBlockOfEveryPass)
     CPicture dst(40, 130);
     ASSERT_EQ(RunOperator(kKernel, src, dst, m_params), 0); // completes the record
     setRecord(&m_params, s);
-    MP_SetProgressSink(recordProgress);
-    g_progress.clear();
+    MP_SetProgressSink(RecordProgress);
+    RecordedProgress().clear();
     ASSERT_EQ(MP_UI_executeKernel(kKernel, 40, 130, src.data(), dst.data(), 6, 6, &m_params, 0, 0.2f, 0.4f), 0);
-    ASSERT_EQ(g_progress.size(), 8u);
-    EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end()));
-    EXPECT_FLOAT_EQ(g_progress[3], 0.4f);
-    EXPECT_FLOAT_EQ(g_progress[7], 0.6f);
+    ASSERT_EQ(RecordedProgress().size(), 8u);
+    EXPECT_TRUE(std::is_sorted(RecordedProgress().begin(), RecordedProgress().end()));
+    EXPECT_FLOAT_EQ(RecordedProgress()[3], 0.4f);
+    EXPECT_FLOAT_EQ(RecordedProgress()[7], 0.6f);
 }
 
 // The PSF picture: opaque black but for the (2R + 1)^2 block around the

@@ -9,6 +9,7 @@
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "engine/operators/sharpen/MP_calccl_sharpen.h"
+#include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -22,27 +23,8 @@ namespace {
 
 using namespace testsupport;
 
-// The windowed operators read the exponential table that the engine start
-// builds: start the engine once for this test program, as the application
-// does before any operator runs.
-class CEngineStart : public ::testing::Environment
-{
-public:
-    void SetUp() override { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
-    void TearDown() override { MP_UI_Release(); }
-};
-[[maybe_unused]] ::testing::Environment *const engineStart = ::testing::AddGlobalTestEnvironment(new CEngineStart);
-
 constexpr const char *kPlain = "MP_calcPixelLocalContrast";
 constexpr const char *kMasked = "MP_calcPixelMaskLocalContrast";
-
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
 
 class LocalContrast : public COperatorTest
 {
@@ -52,7 +34,7 @@ protected:
         SetOperatorDefaults(&m_params, 3);
         m_params.p[0][0] = radius;
         m_params.p[1][0] = strength;
-        setCurve(&m_params, 2, curve);
+        SetCurve(&m_params, 2, curve);
     }
     // The masked operator with the plain operator's mask: sensitivity 0.8,
     // no bias, blur 20 x previewscalingfactor, not inverted.
@@ -66,7 +48,7 @@ protected:
         m_params.p[4][0] = 0.5f;
         m_params.p[5][0] = 0.0f;
         m_params.p[6][0] = show;
-        setCurve(&m_params, 7, curve);
+        SetCurve(&m_params, 7, curve);
     }
 };
 

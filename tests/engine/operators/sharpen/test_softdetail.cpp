@@ -48,20 +48,12 @@ const SMemberInfo kMembers[] = {
 
 const SMemberInfo &info(EMember m) { return kMembers[static_cast<int>(m)]; }
 
-void setCurve(MP_Params *p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p->p[row][2 * i + 1] = y;
-    }
-}
-
 // Every slider of the member at 0 (no blur of the guide on small pictures)
 // but the ones a case sets, a flat curve at `curve`.
 void settings(MP_Params *p, EMember m, float curve)
 {
     SetOperatorDefaults(p, info(m).layerRow);
-    setCurve(p, info(m).curveRow, curve);
+    SetCurve(p, info(m).curveRow, curve);
 }
 
 class SoftDetail : public COperatorTest
@@ -589,9 +581,6 @@ TEST_F(SoftDetail, TasksRunByACallerThatOwnsTheBuffersGiveTheEntrysResult)
 
 // ---- Progress ----------------------------------------------------------------
 
-std::vector<float> g_progress;
-void recordProgress(int, float progress) { g_progress.push_back(progress); }
-
 TEST_F(SoftDetail, ReportsProgressAfterEveryEighthBlockOfTheMainPassOnly)
 {
     struct Case { int threads; int height; std::vector<float> expected; };
@@ -606,15 +595,15 @@ TEST_F(SoftDetail, ReportsProgressAfterEveryEighthBlockOfTheMainPassOnly)
         settings(&m_params, EMember::Detail, 1.0f);
         m_params.p[1][0] = 0.8f;
         ASSERT_EQ(RunOperator("MP_calcPixelSoftDetail", src, dst, m_params), 0); // completes the record
-        MP_SetProgressSink(recordProgress);
-        g_progress.clear();
+        MP_SetProgressSink(RecordProgress);
+        RecordedProgress().clear();
         ASSERT_EQ(MP_UI_executeKernel("MP_calcPixelSoftDetail", 4, static_cast<unsigned>(c.height), src.data(),
                                       dst.data(), 6, 6, &m_params, 0, 0.5f, 0.25f),
                   0);
         MP_SetProgressSink(nullptr);
-        ASSERT_EQ(g_progress.size(), c.expected.size()) << c.threads << " threads";
+        ASSERT_EQ(RecordedProgress().size(), c.expected.size()) << c.threads << " threads";
         for (size_t i = 0; i < c.expected.size(); ++i)
-            EXPECT_FLOAT_EQ(g_progress[i], c.expected[i]);
+            EXPECT_FLOAT_EQ(RecordedProgress()[i], c.expected[i]);
     }
 }
 
