@@ -1520,7 +1520,6 @@ bool Contains(const std::vector<std::string> &list, const std::string &item)
 {
     return std::find(list.begin(), list.end(), item) != list.end();
 }
-} // namespace
 
 // Every shipped look, chosen in the film-type panel (intensity 100 %, the
 // graining slider at the look's grain strength), runs its grain and its
@@ -1576,8 +1575,6 @@ TEST_F(FilmTypeStageReal, TungstenCinemaRunsItsVignetteAndAura)
     }
 }
 
-namespace
-{
 // Raises the engine's cancel request at the second progress message of the
 // run's category: inside the first operator, after it has written a share
 // of the picture.
