@@ -381,6 +381,10 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelPsycho",
         "MP_calcPixelMandelbrot",
         "MP_calcPixelDoppler",
+        "MP_calcPixelOrnament",
+        "MP_calcPixelRain",
+        "MP_calcPixelStars",
+        "MP_calcPixelBubble",
     };
     EXPECT_EQ(registered, expected);
 }
