@@ -215,6 +215,36 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetLayer(p, 3);
              p.p[3][0] = 5.0f; // a layer method: the full drawing and the background blend
          }},
+        {"ThemeMosaik-preset", "MP_calcPixelThemeMosaik", "2d_theme", false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f; // the second theme
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+         }},
+        {"ThemeMosaik-maximum", "MP_calcPixelThemeMosaik", "2d_theme", true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 0.0f; // the largest tiles: every cell compared over most pixels
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+             p.p[3][0] = 5.0f;
+         }},
+        {"FotoMosaik-preset", "MP_calcPixelFotoMosaik", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.3f; // 3 x 3 rectangles: 180 tiles
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+         }},
+        {"FotoMosaik-maximum", "MP_calcPixelFotoMosaik", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.0f; // the largest tiles
+             p.p[1][0] = 1.0f; // 10 x 10 rectangles: 2,000 tiles
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+             p.p[3][0] = 5.0f;
+         }},
     };
     return presets;
 }

@@ -203,6 +203,36 @@ void bubbleNeutral(MP_Params *p)
     p->p[3][1] = 0.0f;
 }
 
+// Mosaics: at opacity 0 the layer step gives the picture back through the
+// conversion.
+void themeMosaicActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.6f;
+}
+
+void photoMosaicActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.6f;
+}
+
+void themeMosaicNeutral(MP_Params *p)
+{
+    themeMosaicActive(p);
+    p->p[3][1] = 0.0f;
+}
+
+void photoMosaicNeutral(MP_Params *p)
+{
+    photoMosaicActive(p);
+    p->p[3][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> ArtisticEntries()
@@ -263,6 +293,16 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},
+        // Cells are cut from the top-left corner: a roll does not roll them.
+        {.kernel = "MP_calcPixelThemeMosaik", .neutral = themeMosaicNeutral, .active = themeMosaicActive,
+         .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .textures = "2d_theme",
+         .positional = true},
+        {.kernel = "MP_calcPixelFotoMosaik", .neutral = photoMosaicNeutral, .active = photoMosaicActive,
+         .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
     };
 }
 

@@ -16,4 +16,6 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelRain", MP_calcPixelRain);
     MP_RegisterKernel("MP_calcPixelStars", MP_calcPixelStars);
     MP_RegisterKernel("MP_calcPixelBubble", MP_calcPixelBubble);
+    MP_RegisterKernel("MP_calcPixelThemeMosaik", MP_calcPixelThemeMosaik);
+    MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
 }

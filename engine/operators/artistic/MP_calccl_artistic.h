@@ -247,11 +247,14 @@ void mosaic_mirrorflip(int w, int h, const uint16_t *src, uint16_t *dst, float p
 // Scales the rectangle (x0, y0)-(x1, y1) (fractions of the picture) to a
 // w x h tile in scratch and stores its variants from tile index `first` on:
 // for the exponents 0.25, 0.5, 1, 2, 4 the gamma variant and, with
-// orientations, mirror, flip and mirrorflip after it. Returns the next free
-// index (5 or 20 later), or -1 when the scaling fails.
+// orientations, mirror, flip and mirrorflip after it. levels, when given,
+// holds the five exponents' levels of every channel value (5 x 65,536, the
+// values the variant functions compute), so that a run computes each power
+// once. Returns the next free index (5 or 20 later), or -1 when the scaling
+// fails.
 int mosaic_createblock(int first, int w, int h, int pictureWidth, int pictureHeight, size_t stride, float x0,
                        float y0, float x1, float y1, const uint16_t *picture, uint16_t *scratch, uint16_t *store,
-                       bool orientations);
+                       bool orientations, const uint16_t *levels = nullptr);
 // One strip of cells, tile_height rows from the task's first row, from the
 // block's source into block.working.
 void MP_Task_calcPixelFotoMosaik(TaskFuncParams params);

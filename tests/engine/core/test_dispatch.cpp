@@ -385,6 +385,8 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelRain",
         "MP_calcPixelStars",
         "MP_calcPixelBubble",
+        "MP_calcPixelThemeMosaik",
+        "MP_calcPixelFotoMosaik",
     };
     EXPECT_EQ(registered, expected);
 }
