@@ -29,19 +29,19 @@ constexpr int kDotParts = 16;
 constexpr float kPathStep = 0.00002f;
 constexpr float kPi = 3.14159265f;
 
-// Deposits v at the four mirrored places of (x, y), x < w and y < h.
-inline void depositMirrored(uint16_t *map, int w, int h, int x, int y, uint16_t v)
+// A dot is mirrored to four places. The map keeps each deposit at its own
+// place only and the composite reads the largest of the four mirrored
+// places: the same map as deposits written to all four, at a quarter of the
+// scattered writes.
+inline uint16_t mirroredValue(const uint16_t *map, int w, int h, int x, int y)
 {
-    const size_t top = static_cast<size_t>(y) * static_cast<size_t>(w);
-    const size_t bottom = static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
-    MP_AtomicMax16(map + top + x, v);
-    MP_AtomicMax16(map + top + (w - 1 - x), v);
-    MP_AtomicMax16(map + bottom + x, v);
-    MP_AtomicMax16(map + bottom + (w - 1 - x), v);
+    const uint16_t *top = map + static_cast<size_t>(y) * static_cast<size_t>(w);
+    const uint16_t *bottom = map + static_cast<size_t>(h - 1 - y) * static_cast<size_t>(w);
+    return std::max(std::max(top[x], top[w - 1 - x]), std::max(bottom[x], bottom[w - 1 - x]));
 }
 
 // A dome of radius Y centred at (W, X), in its direct and its transposed
-// places (pixel coordinates swapped), each mirrored four times.
+// places (pixel coordinates swapped); the mirrored places are read later.
 void drawDot(uint16_t *map, int w, int h, float W, float X, float Y)
 {
     if (!(Y > 0.0f))
@@ -63,9 +63,9 @@ void drawDot(uint16_t *map, int w, int h, float W, float X, float Y)
                 continue;
             const uint16_t v = static_cast<uint16_t>(MP_itemp_table[std::min(static_cast<int>(toIndex * d2), 65535)]);
             if (x < w && y < h)
-                depositMirrored(map, w, h, x, y, v);
+                MP_AtomicMax16(map + static_cast<size_t>(y) * static_cast<size_t>(w) + x, v);
             if (y < w && x < h)
-                depositMirrored(map, w, h, y, x, v);
+                MP_AtomicMax16(map + static_cast<size_t>(x) * static_cast<size_t>(w) + y, v);
         }
     }
 }
@@ -82,12 +82,12 @@ void ornamentColumns(TaskFuncParams params)
     for (int c = 0; c < 3; ++c)
         colour[c] = static_cast<int>(block->effect_colour[c] * 65535.0f);
     for (int y = 0; y < block->height; ++y) {
-        const uint16_t *m = block->dot_map + static_cast<size_t>(y) * static_cast<size_t>(block->width);
         for (int x = first; x < end; ++x) {
+            const uint16_t M = mirroredValue(block->dot_map, block->width, block->height, x, y);
             const uint16_t *s = block->SourcePixel(x, y);
             uint16_t *d = block->DestinationPixel(x, y);
             if (!Full) {
-                const int a = m[x] >> 2;
+                const int a = M >> 2;
                 for (int c = 0; c < 3; ++c)
                     d[c] = static_cast<uint16_t>((s[c] * (16384 - a) + colour[c] * a) >> 14);
                 continue;
@@ -98,7 +98,7 @@ void ornamentColumns(TaskFuncParams params)
                 MP_WriteSourcePixel(s, d);
                 continue;
             }
-            const float b = static_cast<float>(m[x]) * 1.5259022e-05f;
+            const float b = static_cast<float>(M) * 1.5259022e-05f;
             const MP_RGBf f = MP_LoadPixel(s);
             const MP_RGBf e{f.r * (1.0f - b) + block->effect_colour[0] * b, f.g * (1.0f - b) + block->effect_colour[1] * b,
                             f.b * (1.0f - b) + block->effect_colour[2] * b};
