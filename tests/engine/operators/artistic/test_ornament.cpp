@@ -1,6 +1,8 @@
 // Ornament, rain, stars and bubbles: the drawn structures against
 // double-precision references of their formulas, their symmetries and
 // wraps, and the seeds that make them repeatable.
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "tests/support/operatorkit.h"
@@ -411,6 +413,51 @@ TEST_F(Bubble, BlackStaysBlackAndOpacityShowsThePicture)
         for (int x = 0; x < 20; ++x)
             for (int c = 0; c < 3; ++c)
                 ASSERT_NEAR(half.at(x, y, c), (opaque.at(x, y, c) + src.at(x, y, c)) / 2.0, 2.0) << x << "," << y;
+}
+
+// --- Progress -------------------------------------------------------------------------
+
+std::vector<float> g_progress;
+void recordProgress(int, float progress) { g_progress.push_back(progress); }
+
+// Ornament after each of its four drawing stages; rain after each batch of
+// streaks; stars after every eighth block of the main pass; bubbles (as
+// their own drawing says, not as the colour frame's list of silent
+// operators) after every cell row whose first row is a multiple of 8 cells;
+// the mosaics after each strip (one thread) and at the end.
+TEST(ArtisticProgress, EachOperatorsOwnCadence)
+{
+    struct Case
+    {
+        const char *kernel;
+        int messages;
+    };
+    // One thread and 1280 rows: 20 blocks of 64 rows; bubble cells of 3
+    // pixels (cell rows 0, 24, ... 1272); photo tiles 24 rows high, theme
+    // tiles 21.
+    const Case cases[] = {
+        {"MP_calcPixelOrnament", 4}, {"MP_calcPixelRain", 1},          {"MP_calcPixelStars", 3},
+        {"MP_calcPixelBubble", 54},  {"MP_calcPixelFotoMosaik", 55},   {"MP_calcPixelThemeMosaik", 62},
+    };
+    COperatorStateGuard state;
+    MP_RegisterEngineOperators();
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    MP_Params p;
+    for (const Case &k : cases) {
+        OperatorEntry(k.kernel).active(&p);
+        CPicture dst(4, 1280);
+        ASSERT_EQ(RunOperator(k.kernel, src, dst, p), 0); // fills the texture slots
+        g_progress.clear();
+        MP_SetProgressSink(recordProgress);
+        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &p, 0, 0.0f, 1.0f), 0);
+        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel;
+        EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end())) << k.kernel;
+    }
+    MP_ClearBuffer();
+    for (int slot = 540; slot <= 543; ++slot)
+        MP_UI_FreeTextureData(slot);
 }
 
 } // namespace
