@@ -65,11 +65,21 @@ void variant(int w, int h, const uint16_t *src, uint16_t *dst, float p)
         writeVariant(w, h, src, dst, O, [p](uint16_t c) { return gammaLevel(c, p); });
 }
 
-// Sum of |a - b| over n values: the matching's inner loop.
+// Sum of |a - b| over n values: the matching's inner loop, eight values at
+// a time. A cell row is 3 x 0.03 x the picture width values, far below the
+// 262,144 at which a lane or the sum could overflow.
 inline uint32_t rowDifference(const uint16_t *a, const uint16_t *b, int n)
 {
+    MP_v8i lanes = {0, 0, 0, 0, 0, 0, 0, 0};
+    int i = 0;
+    for (; i + MP_V8 <= n; i += MP_V8) {
+        const MP_v8i d = MP_LoadU16Lanes(a + i) - MP_LoadU16Lanes(b + i);
+        lanes += d < 0 ? -d : d;
+    }
     uint32_t sum = 0;
-    for (int i = 0; i < n; ++i) {
+    for (int k = 0; k < MP_V8; ++k)
+        sum += static_cast<uint32_t>(lanes[k]);
+    for (; i < n; ++i) {
         const int d = static_cast<int>(a[i]) - static_cast<int>(b[i]);
         sum += static_cast<uint32_t>(d < 0 ? -d : d);
     }
