@@ -144,6 +144,13 @@ void ornamentActive(MP_Params *p)
     p->p[7][4] = 0.2f;
 }
 
+void ornamentWidest(MP_Params *p)
+{
+    ornamentActive(p);
+    p->p[1][0] = 1.0f; // dots of radius 50
+    p->p[2][0] = 1.0f;
+}
+
 void ornamentNeutral(MP_Params *p)
 {
     ornamentActive(p);
@@ -160,6 +167,13 @@ void rainActive(MP_Params *p)
     p->p[1][0] = 0.5f;
     p->p[2][0] = 0.7f;
     p->p[3][0] = 0.2f;
+}
+
+void rainWidest(MP_Params *p)
+{
+    rainActive(p);
+    p->p[1][0] = 1.0f; // the longest streaks, drifting a column per row
+    p->p[2][0] = 1.0f;
 }
 
 void rainNeutral(MP_Params *p)
@@ -181,6 +195,12 @@ void starsActive(MP_Params *p)
     p->p[4][4] = 0.6f;
 }
 
+void starsWidest(MP_Params *p)
+{
+    starsActive(p);
+    p->p[1][0] = 1.0f; // radii up to 40 pixels: wider than the narrow pictures
+}
+
 void starsNeutral(MP_Params *p)
 {
     starsActive(p);
@@ -195,6 +215,12 @@ void bubbleActive(MP_Params *p)
     p->p[1][0] = 0.3f;
     p->p[2][0] = 0.3f;
     p->p[2][1] = 0.7f;
+}
+
+void bubbleWidest(MP_Params *p)
+{
+    bubbleActive(p);
+    p->p[0][0] = 1.0f;
 }
 
 void bubbleNeutral(MP_Params *p)
@@ -219,6 +245,19 @@ void photoMosaicActive(MP_Params *p)
     p->p[0][0] = 0.5f;
     p->p[1][0] = 0.3f;
     p->p[2][0] = 0.6f;
+}
+
+void themeMosaicWidest(MP_Params *p)
+{
+    themeMosaicActive(p);
+    p->p[1][0] = 0.0f; // the largest tiles
+}
+
+void photoMosaicWidest(MP_Params *p)
+{
+    photoMosaicActive(p);
+    p->p[0][0] = 0.0f; // the largest tiles
+    p->p[1][0] = 1.0f; // 10 x 10 rectangles, many narrower than a pixel
 }
 
 void themeMosaicNeutral(MP_Params *p)
@@ -277,30 +316,30 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .sourceIgnored = false, .panoramaWraps = true},
         // Drawn structures: where a dot, streak, star or sphere lies depends
         // on the position, so a roll of the columns does not roll them.
-        {.kernel = "MP_calcPixelOrnament", .neutral = ornamentNeutral, .active = ornamentActive, .widest = nullptr,
+        {.kernel = "MP_calcPixelOrnament", .neutral = ornamentNeutral, .active = ornamentActive, .widest = ornamentWidest,
          .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 4, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},
-        {.kernel = "MP_calcPixelRain", .neutral = rainNeutral, .active = rainActive, .widest = nullptr,
+        {.kernel = "MP_calcPixelRain", .neutral = rainNeutral, .active = rainActive, .widest = rainWidest,
          .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},
-        {.kernel = "MP_calcPixelStars", .neutral = starsNeutral, .active = starsActive, .widest = nullptr,
+        {.kernel = "MP_calcPixelStars", .neutral = starsNeutral, .active = starsActive, .widest = starsWidest,
          .identityTolerance = 1, .layerRow = 5, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},
-        {.kernel = "MP_calcPixelBubble", .neutral = bubbleNeutral, .active = bubbleActive, .widest = nullptr,
+        {.kernel = "MP_calcPixelBubble", .neutral = bubbleNeutral, .active = bubbleActive, .widest = bubbleWidest,
          .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},
         // Cells are cut from the top-left corner: a roll does not roll them.
         {.kernel = "MP_calcPixelThemeMosaik", .neutral = themeMosaicNeutral, .active = themeMosaicActive,
-         .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .widest = themeMosaicWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .textures = "2d_theme",
          .positional = true},
         {.kernel = "MP_calcPixelFotoMosaik", .neutral = photoMosaicNeutral, .active = photoMosaicActive,
-         .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .widest = photoMosaicWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
     };
