@@ -134,6 +134,117 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetCurve(p, 2, 1.0f);
              PresetLayer(p, 3);
          }},
+        {"Ornament-preset", "MP_calcPixelOrnament", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.2f;
+             p.p[2][0] = 0.7f;
+             p.p[3][0] = 0.1f; // 5 curves
+             p.p[4][0] = 0.5f;
+             p.p[5][0] = 0.3f;
+             p.p[7][2] = 1.0f;
+             p.p[7][3] = 0.85f;
+             p.p[7][4] = 0.4f;
+             PresetLayer(p, 8);
+         }},
+        {"Ornament-maximum", "MP_calcPixelOrnament", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 75,001 dots per curve
+             p.p[1][0] = 1.0f; // the largest dots
+             p.p[2][0] = 1.0f;
+             p.p[3][0] = 1.0f; // 40 curves
+             p.p[4][0] = 1.0f;
+             p.p[6][0] = 1.0f; // 10,001 reseeds
+             p.p[7][2] = 1.0f;
+             p.p[7][3] = 0.85f;
+             p.p[7][4] = 0.4f;
+             PresetLayer(p, 8);
+         }},
+        {"Rain-preset", "MP_calcPixelRain", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.6f;
+             p.p[3][0] = 0.3f;
+             PresetLayer(p, 4);
+         }},
+        {"Rain-maximum", "MP_calcPixelRain", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // (w + h) 50 streaks
+             p.p[1][0] = 1.0f; // the longest
+             p.p[2][0] = 1.0f;
+             PresetLayer(p, 4);
+             p.p[4][0] = 5.0f; // a layer method: the layer pass
+         }},
+        {"Stars-preset", "MP_calcPixelStars", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.4f; // 1,600 stars
+             p.p[1][0] = 0.15f;
+             p.p[2][0] = 0.1f;
+             p.p[3][1] = 0.6f;
+             p.p[4][2] = 0.15f;
+             p.p[4][3] = 0.25f;
+             p.p[4][4] = 0.6f;
+             PresetLayer(p, 5);
+         }},
+        {"Stars-maximum", "MP_calcPixelStars", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 10,000 stars
+             p.p[1][0] = 1.0f; // radii up to 40 pixels
+             p.p[3][1] = 1.0f;
+             p.p[4][2] = 0.15f;
+             p.p[4][3] = 0.25f;
+             p.p[4][4] = 0.6f;
+             PresetLayer(p, 5);
+             p.p[5][0] = 5.0f;
+         }},
+        {"Bubble-preset", "MP_calcPixelBubble", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.3f;
+             p.p[2][1] = 0.7f;
+             PresetLayer(p, 3);
+         }},
+        {"Bubble-maximum", "MP_calcPixelBubble", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // the largest spheres
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.3f;
+             p.p[2][1] = 0.7f;
+             PresetLayer(p, 3);
+             p.p[3][0] = 5.0f; // a layer method: the full drawing and the background blend
+         }},
+        {"ThemeMosaik-preset", "MP_calcPixelThemeMosaik", "2d_theme", false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f; // the second theme
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+         }},
+        {"ThemeMosaik-maximum", "MP_calcPixelThemeMosaik", "2d_theme", true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 0.0f; // the largest tiles: every cell compared over most pixels
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+             p.p[3][0] = 5.0f;
+         }},
+        {"FotoMosaik-preset", "MP_calcPixelFotoMosaik", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.3f; // 3 x 3 rectangles: 180 tiles
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+         }},
+        {"FotoMosaik-maximum", "MP_calcPixelFotoMosaik", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.0f; // the largest tiles
+             p.p[1][0] = 1.0f; // 10 x 10 rectangles: 2,000 tiles
+             p.p[2][0] = 0.6f;
+             PresetLayer(p, 3);
+             p.p[3][0] = 5.0f;
+         }},
     };
     return presets;
 }

@@ -302,6 +302,22 @@ struct STaskParamsV
     float doppler_sigma = 0.0f;            // Doppler: width sigma of the distance weights, r (0.5 p[1][0] + 0.5)
     float doppler_share = 0.0f;            // Doppler: share a = p[1][0]^0.75 of the distance weighting
     // --- end of artistic operators: palettes and generated pictures ---
+    // --- Artistic operators: ornament, rain, stars, bubbles and mosaics ---
+    uint16_t *dot_map = nullptr;           // ornament: the dots' domes, one value per pixel (0 = none)
+    const float *dot_radius = nullptr;     // ornament: radius of dot i
+    const float *dot_amplitude = nullptr;  // ornament: vertical amplitude of dot i
+    float curve_frequency[6] = {0, 0, 0, 0, 0, 0}; // ornament: f1..f6 of the curves
+    float curve_count = 0.0f;              // ornament: t, curves i = 0 .. int(t) - 1
+    float curve_extent = 0.0f;             // ornament: scale e of the curves
+    float wind_slope = 0.0f;               // rain: columns a streak moves per row, (p[2][0] - 0.5) 2
+    float horizon = 0.0f;                  // stars: the stars fade out toward row height x horizon
+    float sky_direction[3] = {0.0f, 0.0f, 0.0f}; // stars: unit direction of the sky colour (+ 0.001 each)
+    const uint16_t *tiles = nullptr;       // mosaics: the tile store, tile after tile
+    int tile_count = 0;                    // mosaics: tiles in the store
+    int tile_width = 0;                    // mosaics: size of a tile (and of a cell)
+    int tile_height = 0;
+    float colour_adaption = 0.0f;          // mosaics: f, share of the cell's mean colour
+    // --- end of artistic operators: ornament, rain, stars, bubbles and mosaics ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

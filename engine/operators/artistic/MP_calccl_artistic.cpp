@@ -12,4 +12,10 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelPsycho", MP_calcPixelPsycho);
     MP_RegisterKernel("MP_calcPixelMandelbrot", MP_calcPixelMandelbrot);
     MP_RegisterKernel("MP_calcPixelDoppler", MP_calcPixelDoppler);
+    MP_RegisterKernel("MP_calcPixelOrnament", MP_calcPixelOrnament);
+    MP_RegisterKernel("MP_calcPixelRain", MP_calcPixelRain);
+    MP_RegisterKernel("MP_calcPixelStars", MP_calcPixelStars);
+    MP_RegisterKernel("MP_calcPixelBubble", MP_calcPixelBubble);
+    MP_RegisterKernel("MP_calcPixelThemeMosaik", MP_calcPixelThemeMosaik);
+    MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
 }

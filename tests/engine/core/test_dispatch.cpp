@@ -381,6 +381,12 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelPsycho",
         "MP_calcPixelMandelbrot",
         "MP_calcPixelDoppler",
+        "MP_calcPixelOrnament",
+        "MP_calcPixelRain",
+        "MP_calcPixelStars",
+        "MP_calcPixelBubble",
+        "MP_calcPixelThemeMosaik",
+        "MP_calcPixelFotoMosaik",
     };
     EXPECT_EQ(registered, expected);
 }
