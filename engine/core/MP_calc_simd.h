@@ -6,8 +6,12 @@
 // stands for, lane by lane. The same source code can be instantiated for
 // float (one pixel) and for MP_v8f (eight pixels) through the overloads below.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 typedef float MP_v8f __attribute__((vector_size(32)));
 typedef int32_t MP_v8i __attribute__((vector_size(32)));
@@ -63,6 +67,23 @@ inline MP_v8f MP_LookupLanes(const float *table, MP_v8f v, F index)
     for (int i = 0; i < MP_V8; ++i)
         r[i] = table[index(v[i])];
     return r;
+}
+
+// IEEE square root per lane.
+inline float MP_SqrtLanes(float v) { return std::sqrt(v); }
+inline MP_v8f MP_SqrtLanes(MP_v8f v)
+{
+#if defined(__SSE__)
+    typedef float F4 __attribute__((vector_size(16)));
+    const F4 lo = _mm_sqrt_ps(__builtin_shufflevector(v, v, 0, 1, 2, 3));
+    const F4 hi = _mm_sqrt_ps(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+    MP_v8f r = v;
+    for (int i = 0; i < MP_V8; ++i)
+        r[i] = std::sqrt(v[i]);
+    return r;
+#endif
 }
 
 // Hot task functions are built twice, for the x86-64 baseline and for AVX2

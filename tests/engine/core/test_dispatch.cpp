@@ -381,6 +381,12 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelPsycho",
         "MP_calcPixelMandelbrot",
         "MP_calcPixelDoppler",
+        // Hue sectors and HSV adjustment.
+        "MP_calcPixelHueExpose",
+        "MP_calcPixelHueShift",
+        "MP_calcPixelGreyscale",
+        "MP_calcPixelHSL",
+        "MP_calcPixelAdjustHSL",
     };
     EXPECT_EQ(registered, expected);
 }
