@@ -128,27 +128,11 @@ inline MP_v8f lookupLanes(const float *table, MP_v8i index)
 inline MP_v8f minLanes(MP_v8f a, MP_v8f b) { return select(a <= b, a, b); }
 inline MP_v8f maxLanes(MP_v8f a, MP_v8f b) { return select(a >= b, a, b); }
 
-typedef uint16_t U16x16 __attribute__((vector_size(32)));
-
 inline Pixels loadWorkingLanes(const uint16_t *s, size_t step)
 {
     Pixels c;
     if (step == 3) {
-        // Three channels packed: one contiguous run of 24 values.
-        MP_v8u16 v0;
-        MP_v8u16 v1;
-        MP_v8u16 v2;
-        std::memcpy(&v0, s, sizeof v0);
-        std::memcpy(&v1, s + 8, sizeof v1);
-        std::memcpy(&v2, s + 16, sizeof v2);
-        const U16x16 ab = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const U16x16 cc = __builtin_shufflevector(v2, v2, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-        const MP_v8u16 r = __builtin_shufflevector(ab, cc, 0, 3, 6, 9, 12, 15, 18, 21);
-        const MP_v8u16 g = __builtin_shufflevector(ab, cc, 1, 4, 7, 10, 13, 16, 19, 22);
-        const MP_v8u16 b = __builtin_shufflevector(ab, cc, 2, 5, 8, 11, 14, 17, 20, 23);
-        c.r = __builtin_convertvector(r, MP_v8i);
-        c.g = __builtin_convertvector(g, MP_v8i);
-        c.b = __builtin_convertvector(b, MP_v8i);
+        MP_LoadPackedRGBLanes(s, c.r, c.g, c.b);
     } else {
         for (int i = 0; i < MP_V8; ++i) {
             const uint16_t *q = s + static_cast<size_t>(i) * step;
@@ -178,17 +162,7 @@ inline void storePixelLanes(uint16_t *d, size_t step, Lanes c)
     const MP_v8i g = storeLanes(c.g);
     const MP_v8i b = storeLanes(c.b);
     if (step == 3) {
-        const MP_v8u16 r16 = __builtin_convertvector(r, MP_v8u16);
-        const MP_v8u16 g16 = __builtin_convertvector(g, MP_v8u16);
-        const MP_v8u16 b16 = __builtin_convertvector(b, MP_v8u16);
-        const U16x16 rg = __builtin_shufflevector(r16, g16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const U16x16 bb = __builtin_shufflevector(b16, b16, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-        const MP_v8u16 v0 = __builtin_shufflevector(rg, bb, 0, 8, 16, 1, 9, 17, 2, 10);
-        const MP_v8u16 v1 = __builtin_shufflevector(rg, bb, 18, 3, 11, 19, 4, 12, 20, 5);
-        const MP_v8u16 v2 = __builtin_shufflevector(rg, bb, 13, 21, 6, 14, 22, 7, 15, 23);
-        std::memcpy(d, &v0, sizeof v0);
-        std::memcpy(d + 8, &v1, sizeof v1);
-        std::memcpy(d + 16, &v2, sizeof v2);
+        MP_StorePackedRGBLanes(d, r, g, b);
         return;
     }
     for (int i = 0; i < MP_V8; ++i) {
