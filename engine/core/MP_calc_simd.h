@@ -94,13 +94,13 @@ inline float MP_LookupLanes(const float *table, float v, F index)
 {
     return table[index(v)];
 }
+// The lanes are gathered into registers: filled one by one in memory, the
+// vector's reload would wait for eight separate stores.
 template <typename F>
 inline MP_v8f MP_LookupLanes(const float *table, MP_v8f v, F index)
 {
-    MP_v8f r;
-    for (int i = 0; i < MP_V8; ++i)
-        r[i] = table[index(v[i])];
-    return r;
+    return MP_v8f{table[index(v[0])], table[index(v[1])], table[index(v[2])], table[index(v[3])],
+                  table[index(v[4])], table[index(v[5])], table[index(v[6])], table[index(v[7])]};
 }
 
 // IEEE square root per lane.

@@ -67,10 +67,8 @@ inline float lanewise(float a, float b, F f)
 template <typename F>
 inline MP_v8f lanewise(MP_v8f a, MP_v8f b, F f)
 {
-    MP_v8f r;
-    for (int i = 0; i < MP_V8; ++i)
-        r[i] = f(a[i], b[i]);
-    return r;
+    return MP_v8f{f(a[0], b[0]), f(a[1], b[1]), f(a[2], b[2]), f(a[3], b[3]),
+                  f(a[4], b[4]), f(a[5], b[5]), f(a[6], b[6]), f(a[7], b[7])};
 }
 
 template <typename T>
