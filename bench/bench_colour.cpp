@@ -30,6 +30,9 @@ const char *const kKernels[] = {
     "MP_calcPixelColorMix", "MP_calcPixelColorFilter", "MP_calcPixelColorTint", "MP_calcPixelOriginalBlend",
     "MP_calcPixelColorSolarize", "MP_calcPixelRedEyes", "MP_calcPixelUnderWater", "MP_calcPixelWeighedRGB",
     "MP_calcPixelRGBTransform", "MP_calcPixelAutoRGBTransform",
+    // Hue sectors and HSV adjustment: film type "infrared", looks, presets.
+    "MP_calcPixelHueExpose", "MP_calcPixelHueShift", "MP_calcPixelGreyscale", "MP_calcPixelHSL",
+    "MP_calcPixelAdjustHSL",
 };
 
 const SColourPreset &Preset(const char *kernel)

@@ -27,6 +27,14 @@ inline void PresetLayer(MP_Params &p, int row)
     p.p[row][1] = 100.0f;
 }
 
+// The first slider of rows 0 to N - 1.
+template <int N>
+inline void PresetSliders(MP_Params &p, const float (&v)[N])
+{
+    for (int k = 0; k < N; ++k)
+        p.p[k][0] = v[k];
+}
+
 // A kernel and its settings, written into a cleared record.
 struct SColourPreset
 {
@@ -323,6 +331,45 @@ inline const std::vector<SColourPreset> &ColourPresets()
              p.p[0][0] = 0.45f;
              p.p[1][0] = 0.5f;
              PresetLayer(p, 2);
+         }},
+        // --- Hue sectors and HSV adjustment ---
+        {"MP_calcPixelHueExpose",
+         [](MP_Params &p) {
+             // The film type "infrared": green foliage bright, the rest a little darker.
+             PresetSliders(p, {0.45f, 0.49f, 0.55f, 0.46f, 0.45f, 0.45f});
+             PresetLayer(p, 6);
+         }},
+        {"MP_calcPixelHueShift",
+         [](MP_Params &p) {
+             // Greens toward yellow, blues toward cyan: an autumn-like turn.
+             PresetSliders(p, {0.5f, 0.48f, 0.42f, 0.5f, 0.45f, 0.5f});
+             PresetLayer(p, 6);
+         }},
+        {"MP_calcPixelGreyscale",
+         [](MP_Params &p) {
+             // A red filter's black and white: reds and yellows light, blues dark.
+             PresetSliders(p, {0.8f, 0.7f, 0.5f, 0.3f, 0.2f, 0.5f});
+             PresetLayer(p, 6);
+         }},
+        {"MP_calcPixelHSL",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.52f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.5f;
+             PresetCurve(p, 3, 1.0f);
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelAdjustHSL",
+         [](MP_Params &p) {
+             // The forest's green turned toward yellow and lightened.
+             p.p[0][0] = 0.45f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.7f;
+             p.p[3][0] = 0.5f;
+             p.p[4][2] = 0.3f;
+             p.p[4][3] = 0.6f;
+             p.p[4][4] = 0.2f;
+             PresetLayer(p, 5);
          }},
     };
     return runs;

@@ -6,8 +6,12 @@
 // stands for, lane by lane. The same source code can be instantiated for
 // float (one pixel) and for MP_v8f (eight pixels) through the overloads below.
 
+#include <cmath>
 #include <cstdint>
 #include <cstring>
+#if defined(__SSE__)
+#include <xmmintrin.h>
+#endif
 
 typedef float MP_v8f __attribute__((vector_size(32)));
 typedef int32_t MP_v8i __attribute__((vector_size(32)));
@@ -30,6 +34,40 @@ inline MP_v8i MP_LoadU16Lanes(const uint16_t *p)
     MP_v8u16 v;
     std::memcpy(&v, p, sizeof v);
     return __builtin_convertvector(v, MP_v8i);
+}
+
+// Eight packed three-channel pixels (24 consecutive 16-bit values) as a
+// lane per channel, and back: one contiguous run each way, interleaved by
+// shuffles instead of 24 single moves.
+typedef uint16_t MP_v16u16 __attribute__((vector_size(32)));
+inline void MP_LoadPackedRGBLanes(const uint16_t *p, MP_v8i &r, MP_v8i &g, MP_v8i &b)
+{
+    MP_v8u16 v0;
+    MP_v8u16 v1;
+    MP_v8u16 v2;
+    std::memcpy(&v0, p, sizeof v0);
+    std::memcpy(&v1, p + 8, sizeof v1);
+    std::memcpy(&v2, p + 16, sizeof v2);
+    const MP_v16u16 ab = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const MP_v16u16 cc = __builtin_shufflevector(v2, v2, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    r = __builtin_convertvector(__builtin_shufflevector(ab, cc, 0, 3, 6, 9, 12, 15, 18, 21), MP_v8i);
+    g = __builtin_convertvector(__builtin_shufflevector(ab, cc, 1, 4, 7, 10, 13, 16, 19, 22), MP_v8i);
+    b = __builtin_convertvector(__builtin_shufflevector(ab, cc, 2, 5, 8, 11, 14, 17, 20, 23), MP_v8i);
+}
+// r, g, b hold values 0..65535.
+inline void MP_StorePackedRGBLanes(uint16_t *d, MP_v8i r, MP_v8i g, MP_v8i b)
+{
+    const MP_v8u16 r16 = __builtin_convertvector(r, MP_v8u16);
+    const MP_v8u16 g16 = __builtin_convertvector(g, MP_v8u16);
+    const MP_v8u16 b16 = __builtin_convertvector(b, MP_v8u16);
+    const MP_v16u16 rg = __builtin_shufflevector(r16, g16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
+    const MP_v16u16 bb = __builtin_shufflevector(b16, b16, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
+    const MP_v8u16 v0 = __builtin_shufflevector(rg, bb, 0, 8, 16, 1, 9, 17, 2, 10);
+    const MP_v8u16 v1 = __builtin_shufflevector(rg, bb, 18, 3, 11, 19, 4, 12, 20, 5);
+    const MP_v8u16 v2 = __builtin_shufflevector(rg, bb, 13, 21, 6, 14, 22, 7, 15, 23);
+    std::memcpy(d, &v0, sizeof v0);
+    std::memcpy(d + 8, &v1, sizeof v1);
+    std::memcpy(d + 16, &v2, sizeof v2);
 }
 
 template <typename T>
@@ -56,13 +94,30 @@ inline float MP_LookupLanes(const float *table, float v, F index)
 {
     return table[index(v)];
 }
+// The lanes are gathered into registers: filled one by one in memory, the
+// vector's reload would wait for eight separate stores.
 template <typename F>
 inline MP_v8f MP_LookupLanes(const float *table, MP_v8f v, F index)
 {
-    MP_v8f r;
+    return MP_v8f{table[index(v[0])], table[index(v[1])], table[index(v[2])], table[index(v[3])],
+                  table[index(v[4])], table[index(v[5])], table[index(v[6])], table[index(v[7])]};
+}
+
+// IEEE square root per lane.
+inline float MP_SqrtLanes(float v) { return std::sqrt(v); }
+inline MP_v8f MP_SqrtLanes(MP_v8f v)
+{
+#if defined(__SSE__)
+    typedef float F4 __attribute__((vector_size(16)));
+    const F4 lo = _mm_sqrt_ps(__builtin_shufflevector(v, v, 0, 1, 2, 3));
+    const F4 hi = _mm_sqrt_ps(__builtin_shufflevector(v, v, 4, 5, 6, 7));
+    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
+#else
+    MP_v8f r = v;
     for (int i = 0; i < MP_V8; ++i)
-        r[i] = table[index(v[i])];
+        r[i] = std::sqrt(v[i]);
     return r;
+#endif
 }
 
 // Hot task functions are built twice, for the x86-64 baseline and for AVX2

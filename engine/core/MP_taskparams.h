@@ -277,6 +277,15 @@ struct STaskParamsV
     float rgb_exponent[3] = {0.0f, 0.0f, 0.0f}; // RGB transform: exponent e per channel
     // --- end of colour blends, colour effects and per-channel levels ---
 
+    // --- Hue sectors and HSV adjustment ---
+    // (The HSV adjustments' hue turn u = p[0][0] - 0.5 and saturation offset
+    // 2 p[1][0] - 1 are hue_shift and saturation_shift below.)
+    float sector_values[6] = {0, 0, 0, 0, 0, 0}; // red to magenta: hue exposure gains 2v - 1, hue shift angles 360v - 180, greyscale weights 2v
+    float value_shift = 0.0f;              // HSV adjustments: value offset 2 p[2][0] - 1
+    float hue_selectivity = 0.0f;          // selective HSV adjustment: t = p[3][0]^0.1 x 0.4 + 0.55
+    float reference_colour[3] = {0.0f, 0.0f, 0.0f}; // selective HSV adjustment: reference colour, red, green, blue 0..1
+    // --- end of hue sectors and HSV adjustment ---
+
     // --- Artistic operators: film grain ---
     int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)
     uint16_t *grain_map = nullptr;         // grain: accumulated map(s), 32639 = no grain; analogue grain: 7 per pixel

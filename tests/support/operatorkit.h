@@ -91,6 +91,7 @@ std::vector<SOperatorEntry> WarpEntries();
 std::vector<SOperatorEntry> ColourToneEntries();
 std::vector<SOperatorEntry> ColourBlendEntries();
 std::vector<SOperatorEntry> ArtisticEntries();
+std::vector<SOperatorEntry> HueEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
 const SOperatorEntry &OperatorEntry(const std::string &kernel);

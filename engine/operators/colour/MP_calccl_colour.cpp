@@ -50,4 +50,10 @@ void MP_RegisterColourOperators()
     MP_RegisterKernel("MP_calcPixelWhitebalance", MP_calcPixelWhitebalance);
     MP_RegisterKernel("MP_calcPixelColorExchange", MP_calcPixelColorExchange);
     MP_RegisterKernel("MP_calcPixelColorTemperature", MP_calcPixelColorTemperature);
+    // --- Hue sectors and HSV adjustment ---
+    MP_RegisterKernel("MP_calcPixelHueExpose", MP_calcPixelHueExpose);
+    MP_RegisterKernel("MP_calcPixelHueShift", MP_calcPixelHueShift);
+    MP_RegisterKernel("MP_calcPixelGreyscale", MP_calcPixelGreyscale);
+    MP_RegisterKernel("MP_calcPixelHSL", MP_calcPixelHSL);
+    MP_RegisterKernel("MP_calcPixelAdjustHSL", MP_calcPixelAdjustHSL);
 }

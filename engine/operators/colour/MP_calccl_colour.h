@@ -602,3 +602,49 @@ void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params);
 // Level of value v (0..65535) through the RGB transform of black point b,
 // white point w and exponent e.
 uint16_t MP_RGBTransformLevel(int v, float b, float w, float e);
+
+// --- Hue sectors and HSV adjustment ---------------------------------------------
+// Point operators on the colour frame's main pass; src and dst may be the same
+// picture. Sliders are held to 0..1. Allocate nothing; 0, or -1 when the
+// region shapes cannot be prepared (dst untouched).
+
+// Six sliders p[0..5][0], one per hue sector of 60 degrees centred on red,
+// yellow, green, cyan, blue and magenta; layer row 6, region shapes in row 7.
+// A grey pixel has no hue: no slider changes it.
+// Brightens or darkens by the gain 2v - 1 of the pixel's sector, in
+// proportion to its saturation (every pixel also times L / (L + 0.001)).
+int MP_calcPixelHueExpose(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Turns the hue by the angle 360v - 180 of its sector and mixes the turned
+// colour in by saturation and nearness to the sector's centre.
+int MP_calcPixelHueShift(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Grey from the channel mean, each hue weighted by 2v of the neighbouring
+// sector centres.
+int MP_calcPixelGreyscale(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Turns every hue by p[0][0] - 0.5 of a turn and moves saturation and value
+// by 2 p[1][0] - 1 and 2 p[2][0] - 1, mixed in by the curve of row 3 over the
+// luminance. Layer row 4, region shapes in row 5.
+int MP_calcPixelHSL(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                    unsigned dstItemSize, MP_Params *p);
+// The same moves for the pixels resembling the reference colour p[4][2..4],
+// in proportion to the resemblance; selectivity p[3][0] (0: hues up to 162
+// degrees away count, 1: up to 18). Layer row 5, region shapes in row 6.
+int MP_calcPixelAdjustHSL(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stages: the hue shift's tables u^0.1, u^0.6, u^0.8 and sqrt(u) into
+// MP_temp_table, MP_temp2_table, MP_temp3_table and MP_temp4_table; the HSV
+// adjustment's curve of row 3 into MP_temp2_table.
+void MP_TaskPre2_calcPixelHueShift(TaskFuncParams params);
+void MP_TaskPre1_calcPixelHSL(TaskFuncParams params);
+void MP_Task_calcPixelHueExposeReduced(TaskFuncParams params);
+void MP_Task_calcPixelHueExpose(TaskFuncParams params);
+void MP_Task_calcPixelHueShiftReduced(TaskFuncParams params);
+void MP_Task_calcPixelHueShift(TaskFuncParams params);
+void MP_Task_calcPixelGreyscaleReduced(TaskFuncParams params);
+void MP_Task_calcPixelGreyscale(TaskFuncParams params);
+void MP_Task_calcPixelHSLReduced(TaskFuncParams params);
+void MP_Task_calcPixelHSL(TaskFuncParams params);
+void MP_Task_calcPixelAdjustHSLReduced(TaskFuncParams params);
+void MP_Task_calcPixelAdjustHSL(TaskFuncParams params);

@@ -164,14 +164,6 @@ inline MP_v8i laneStore(MP_v8f v)
     return __builtin_convertvector(Raw ? c : 65535.0f * c, MP_v8i);
 }
 
-// Channel k of eight packed three-channel pixels as floats.
-inline MP_v8f packedChannelLanes(const uint16_t *p, int k)
-{
-    return MP_v8f{static_cast<float>(p[k]),      static_cast<float>(p[3 + k]),  static_cast<float>(p[6 + k]),
-                  static_cast<float>(p[9 + k]),  static_cast<float>(p[12 + k]), static_cast<float>(p[15 + k]),
-                  static_cast<float>(p[18 + k]), static_cast<float>(p[21 + k])};
-}
-
 // The reduced row loop of a colour with apply(SRGB<T>) on the scale Raw
 // says: eight packed pixels at a time where source and destination hold
 // three channels per pixel, one at a time for the rest of the row.
@@ -190,13 +182,14 @@ void laneRows(TaskFuncParams params)
         uint16_t *d = block->DestinationRow(y);
         int x = 0;
         for (; x < lanesEnd; x += MP_V8, s += 3 * MP_V8, d += 3 * MP_V8) {
-            SRGB<MP_v8f> v{packedChannelLanes(s, 0) * scale, packedChannelLanes(s, 1) * scale,
-                           packedChannelLanes(s, 2) * scale};
+            MP_v8i r;
+            MP_v8i g;
+            MP_v8i b;
+            MP_LoadPackedRGBLanes(s, r, g, b);
+            SRGB<MP_v8f> v{__builtin_convertvector(r, MP_v8f) * scale, __builtin_convertvector(g, MP_v8f) * scale,
+                           __builtin_convertvector(b, MP_v8f) * scale};
             v = colour.apply(v);
-            const MP_v8i o[3] = {laneStore<Raw>(v.r), laneStore<Raw>(v.g), laneStore<Raw>(v.b)};
-            for (int i = 0; i < MP_V8; ++i)
-                for (int k = 0; k < 3; ++k)
-                    d[3 * i + k] = static_cast<uint16_t>(o[k][i]);
+            MP_StorePackedRGBLanes(d, laneStore<Raw>(v.r), laneStore<Raw>(v.g), laneStore<Raw>(v.b));
         }
         for (; x < block->width; ++x, s += srcStep, d += dstStep) {
             const SRGB<float> v = colour.apply(SRGB<float>{static_cast<float>(s[0]) * scale,

@@ -8,12 +8,10 @@
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_hsv.h"
 #include "engine/operators/MP_calccl_stages.h"
 
 #include <cstring>
-#if defined(__SSE__)
-#include <xmmintrin.h>
-#endif
 
 namespace {
 
@@ -55,25 +53,16 @@ inline MP_RGBf saturated(MP_RGBf x, const MP_Params *p)
 
 // Vibrance weight E: spares saturated colours and, from the slider's middle
 // on, hues near orange (skin), acting most on hues near 210 degrees (sky).
+// The working colour is never black, and V is not used.
+constexpr MP_HSVVariant kVibranceHSV{0.001f, false, false, false};
+
 inline float vibranceWeight(MP_RGBf x, float slider)
 {
-    const float m = MP_max(MP_max(x.r, x.g), x.b);
-    float d = m - MP_min(MP_min(x.r, x.g), x.b);
-    if (!(d > 0.0f))
-        d = 0.001f;
-    const float q = d / m;
+    const MP_HSV hsv = MP_AnalyseHSV(x, kVibranceHSV);
+    const float q = hsv.s;
     if (slider < 0.5f)
         return 1.0f - (0.6f * q * q + 0.4f * slider);
-    float h;
-    if (x.r == m)
-        h = (x.g - x.b) / d;
-    else if (x.g == m)
-        h = (x.b - x.r) / d + 2.0f;
-    else
-        h = (x.r - x.g) / d + 4.0f;
-    float hue = 60.0f * h;
-    if (hue < 0.0f)
-        hue += 360.0f;
+    const float hue = hsv.h;
     const float distance = hue >= 30.0f ? MP_fabs(210.0f - hue) / 180.0f : (150.0f + hue) / 180.0f;
     return 1.0f - 0.5f * (MP_sqrt(distance) + q);
 }
@@ -139,27 +128,11 @@ inline MP_v8f lookupLanes(const float *table, MP_v8i index)
 inline MP_v8f minLanes(MP_v8f a, MP_v8f b) { return select(a <= b, a, b); }
 inline MP_v8f maxLanes(MP_v8f a, MP_v8f b) { return select(a >= b, a, b); }
 
-typedef uint16_t U16x16 __attribute__((vector_size(32)));
-
 inline Pixels loadWorkingLanes(const uint16_t *s, size_t step)
 {
     Pixels c;
     if (step == 3) {
-        // Three channels packed: one contiguous run of 24 values.
-        MP_v8u16 v0;
-        MP_v8u16 v1;
-        MP_v8u16 v2;
-        std::memcpy(&v0, s, sizeof v0);
-        std::memcpy(&v1, s + 8, sizeof v1);
-        std::memcpy(&v2, s + 16, sizeof v2);
-        const U16x16 ab = __builtin_shufflevector(v0, v1, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const U16x16 cc = __builtin_shufflevector(v2, v2, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-        const MP_v8u16 r = __builtin_shufflevector(ab, cc, 0, 3, 6, 9, 12, 15, 18, 21);
-        const MP_v8u16 g = __builtin_shufflevector(ab, cc, 1, 4, 7, 10, 13, 16, 19, 22);
-        const MP_v8u16 b = __builtin_shufflevector(ab, cc, 2, 5, 8, 11, 14, 17, 20, 23);
-        c.r = __builtin_convertvector(r, MP_v8i);
-        c.g = __builtin_convertvector(g, MP_v8i);
-        c.b = __builtin_convertvector(b, MP_v8i);
+        MP_LoadPackedRGBLanes(s, c.r, c.g, c.b);
     } else {
         for (int i = 0; i < MP_V8; ++i) {
             const uint16_t *q = s + static_cast<size_t>(i) * step;
@@ -189,17 +162,7 @@ inline void storePixelLanes(uint16_t *d, size_t step, Lanes c)
     const MP_v8i g = storeLanes(c.g);
     const MP_v8i b = storeLanes(c.b);
     if (step == 3) {
-        const MP_v8u16 r16 = __builtin_convertvector(r, MP_v8u16);
-        const MP_v8u16 g16 = __builtin_convertvector(g, MP_v8u16);
-        const MP_v8u16 b16 = __builtin_convertvector(b, MP_v8u16);
-        const U16x16 rg = __builtin_shufflevector(r16, g16, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15);
-        const U16x16 bb = __builtin_shufflevector(b16, b16, 0, 1, 2, 3, 4, 5, 6, 7, 0, 1, 2, 3, 4, 5, 6, 7);
-        const MP_v8u16 v0 = __builtin_shufflevector(rg, bb, 0, 8, 16, 1, 9, 17, 2, 10);
-        const MP_v8u16 v1 = __builtin_shufflevector(rg, bb, 18, 3, 11, 19, 4, 12, 20, 5);
-        const MP_v8u16 v2 = __builtin_shufflevector(rg, bb, 13, 21, 6, 14, 22, 7, 15, 23);
-        std::memcpy(d, &v0, sizeof v0);
-        std::memcpy(d + 8, &v1, sizeof v1);
-        std::memcpy(d + 16, &v2, sizeof v2);
+        MP_StorePackedRGBLanes(d, r, g, b);
         return;
     }
     for (int i = 0; i < MP_V8; ++i) {
@@ -225,46 +188,19 @@ inline Lanes saturatedLanes(const Pixels &px, float lumr, float lumg, float lumb
                  x.b * k + minLanes(one, a * tb) * j};
 }
 
-// IEEE square root per lane (the distance is never negative).
-inline MP_v8f sqrtLanes(MP_v8f v)
-{
-#if defined(__SSE__)
-    typedef float F4 __attribute__((vector_size(16)));
-    const F4 lo = _mm_sqrt_ps(__builtin_shufflevector(v, v, 0, 1, 2, 3));
-    const F4 hi = _mm_sqrt_ps(__builtin_shufflevector(v, v, 4, 5, 6, 7));
-    return __builtin_shufflevector(lo, hi, 0, 1, 2, 3, 4, 5, 6, 7);
-#else
-    MP_v8f r = v;
-    for (int i = 0; i < MP_V8; ++i)
-        r[i] = MP_sqrt(v[i]);
-    return r;
-#endif
-}
-
 template <bool HueWeighted>
 inline MP_v8f vibranceWeightLanes(Lanes x, float slider)
 {
-    const MP_v8f m = maxLanes(maxLanes(x.r, x.g), x.b);
-    MP_v8f d = m - minLanes(minLanes(x.r, x.g), x.b);
-    d = select(d > 0.0f, d, MP_Splat<MP_v8f>(0.001f));
-    const MP_v8f q = d / m;
+    const MP_HSVOf<MP_v8f> hsv = MP_AnalyseHSVOf(x.r, x.g, x.b, kVibranceHSV);
+    const MP_v8f q = hsv.s;
     if constexpr (!HueWeighted) {
         return 1.0f - (0.6f * q * q + 0.4f * slider);
     } else {
-        // One division for the three sectors: the offset 0 of the first
-        // can only turn a -0 into +0, which the hue below treats alike.
-        const MP_v8i isR = x.r == m;
-        const MP_v8i isG = x.g == m;
-        const MP_v8f n = select(isR, x.g - x.b, select(isG, x.b - x.r, x.r - x.g));
-        const MP_v8f offset = select(isR, MP_Splat<MP_v8f>(0.0f),
-                                     select(isG, MP_Splat<MP_v8f>(2.0f), MP_Splat<MP_v8f>(4.0f)));
-        const MP_v8f h = n / d + offset;
-        MP_v8f hue = 60.0f * h;
-        hue = select(hue < 0.0f, hue + 360.0f, hue);
+        const MP_v8f hue = hsv.h;
         MP_v8f far = 210.0f - hue;
         far = select(far < 0.0f, -far, far);
         const MP_v8f distance = select(hue >= 30.0f, far, 150.0f + hue) / 180.0f;
-        return 1.0f - 0.5f * (sqrtLanes(distance) + q);
+        return 1.0f - 0.5f * (MP_SqrtLanes(distance) + q);
     }
 }
 

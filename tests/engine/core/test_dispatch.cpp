@@ -387,6 +387,12 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelBubble",
         "MP_calcPixelThemeMosaik",
         "MP_calcPixelFotoMosaik",
+        // Hue sectors and HSV adjustment.
+        "MP_calcPixelHueExpose",
+        "MP_calcPixelHueShift",
+        "MP_calcPixelGreyscale",
+        "MP_calcPixelHSL",
+        "MP_calcPixelAdjustHSL",
     };
     EXPECT_EQ(registered, expected);
 }
