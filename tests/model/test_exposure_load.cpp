@@ -10,6 +10,8 @@
 #include "engine/core/MP_params.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "model/exposure.h"
+#include "model/imagefile.h"
+#include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 
 #include <FreeImage.h>
@@ -323,6 +325,66 @@ TEST_F(ExposureLoad, PrePassOptionsGiveThePrePassByHand)
     MP_UI_SetPanoramaMode(0);
     EXPECT_EQ(CopyChannels(e->m_pusBuffer, 120, 80, 3), expected);
     EXPECT_NE(CopyChannels(plain->m_pusBuffer, 120, 80, 3), expected);
+}
+
+// The same on a camera file: the generated DNG, decoded and prepared as the
+// loader does with the pre-pass options on, equals the plain decode with the
+// pre-pass run by hand.
+TEST_F(ExposureLoad, PrePassOptionsOnACameraFileGiveThePrePassByHand)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("kamera.dng");
+    ASSERT_TRUE(WriteBytes(path, MakeMinimalDng(64, 48, 16, 12, 90)));
+    auto opened = [&path]() {
+        auto e = std::make_unique<CExposure>();
+        float luminance = -1.0f;
+        FIBITMAP *bitmap = LoadImageFile(path, &luminance);
+        EXPECT_NE(bitmap, nullptr);
+        if (!bitmap)
+            return e;
+        EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGB16);
+        EXPECT_TRUE(e->Load(path, bitmap));
+        EXPECT_TRUE(e->Prepare(bitmap, luminance));
+        return e;
+    };
+    SRawLoadSettings s;
+    s.optimizeGroup = true;
+    s.optimizeDarkGrey = true;
+    s.denoiseGroup = true;
+    s.denoiseQuality = 0;
+    s.denoiseSlider = 0.36f;
+    s.denoiseDark = false;
+    std::unique_ptr<CExposure> e;
+    {
+        CRawLoadSettingsScope settings(s);
+        e = opened();
+    }
+    const auto plain = opened();
+    ASSERT_TRUE(e->m_pusBuffer && plain->m_pusBuffer);
+    const int w = plain->m_iWidth, h = plain->m_iHeight;
+    ASSERT_EQ(e->m_iWidth, w);
+    ASSERT_EQ(e->m_iHeight, h);
+    ASSERT_GT(w, 40);
+    ASSERT_GT(h, 30);
+    MP_Params p;
+    MP_ClearParams(&p);
+    p.loopstep = 1;
+    p.kernel_exponent = MP_UI_GetKernelExponent();
+    p.previewscalingfactor = 1.0f;
+    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+    p.p[0][0] = std::sqrt(0.36f);
+    p.p[1][0] = 1.0f;
+    p.p[2][0] = p.p[2][1] = p.p[2][2] = 1.0f;
+    std::copy(ColorSpacesRGBXYZ[0].begin(), ColorSpacesRGBXYZ[0].end(), p.p[3]);
+    std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
+    std::vector<uint16_t> expected = CopyChannels(plain->m_pusBuffer, w, h, 3);
+    MP_UI_SetPanoramaMode(1);
+    ASSERT_EQ(MP_calcPixelCombinedPrePass(static_cast<unsigned>(w), static_cast<unsigned>(h), expected.data(),
+                                          expected.data(), 6, 6, &p),
+              0);
+    MP_UI_SetPanoramaMode(0);
+    EXPECT_EQ(CopyChannels(e->m_pusBuffer, w, h, 3), expected);
+    EXPECT_NE(CopyChannels(plain->m_pusBuffer, w, h, 3), expected);
 }
 
 // With the alignment options on the preview is filled all the same.

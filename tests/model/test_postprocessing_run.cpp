@@ -1575,6 +1575,49 @@ TEST_F(FilmTypeStageReal, TungstenCinemaRunsItsVignetteAndAura)
     }
 }
 
+// The colour steps of the looks run through the engine's colour operators:
+// "Instant Film" colours, tones, warms and lowers its white point, "Infrared"
+// lights the foliage hues. Each look gives its steps run by hand, none of them
+// is logged as skipped, and each of its colour steps shows in the result.
+TEST_F(FilmTypeStageReal, InstantFilmAndInfraredRunTheirColourSteps)
+{
+    const struct
+    {
+        const char *look;
+        std::vector<std::string> colourSteps;
+    } cases[] = {
+        {"Instant Film",
+         {"MP_calcPixelColorMix", "MP_calcPixelBasicTools", "MP_calcPixelColorTemperature",
+          "MP_calcPixelmanualbwpoint"}},
+        {"Infrared", {"MP_calcPixelHueExpose", "MP_calcPixelBasicTools"}},
+    };
+    const char *const colourKernels[] = {"MP_calcPixelHueExpose", "MP_calcPixelColorMix", "MP_calcPixelBasicTools",
+                                         "MP_calcPixelColorTemperature", "MP_calcPixelmanualbwpoint"};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.look);
+        const auto it = std::find(m_names.begin(), m_names.end(), c.look);
+        ASSERT_NE(it, m_names.end());
+        const int k = static_cast<int>(it - m_names.begin());
+        const float graining = m_panel.films.at(k).values[SFilmTypeRecord::eGrainStrength];
+        std::string printed;
+        const std::vector<uint16_t> result = Stage(k, 1.0f, graining, &printed);
+        std::vector<std::string> kernels;
+        EXPECT_TRUE(result == ByHand(k, 1.0f, graining, nullptr, &kernels));
+        for (const std::string &kernel : kernels) {
+            EXPECT_TRUE(MP_IsKernelAvailable(kernel.c_str())) << kernel;
+            EXPECT_EQ(printed.find(kernel), std::string::npos) << printed;
+        }
+        std::vector<std::string> colourRun;
+        for (const char *kernel : colourKernels)
+            if (Contains(kernels, kernel))
+                colourRun.push_back(kernel);
+        EXPECT_EQ(colourRun, c.colourSteps);
+        for (const std::string &kernel : colourRun) {
+            EXPECT_FALSE(result == ByHand(k, 1.0f, graining, kernel.c_str())) << kernel;
+        }
+    }
+}
+
 // Raises the engine's cancel request at the second progress message of the
 // run's category: inside the first operator, after it has written a share
 // of the picture.
