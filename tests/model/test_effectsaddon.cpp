@@ -13,6 +13,9 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
+#include "engine/operators/artistic/MP_calccl_artistic.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/geometry/MP_calccl_geometry.h"
 #include "tests/model/modeltestsupport.h"
 #include "tools/texturemaker.h"
 
@@ -26,6 +29,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -51,6 +55,12 @@ const SExpected kOperators[] = {
     {"MP_calcPixelPsycho", "artwork"},
     {"MP_calcPixelMandelbrot", "artwork"},
     {"MP_calcPixelDoppler", "artwork"},
+    {"MP_calcPixelOrnament", "artwork"},
+    {"MP_calcPixelRain", "artwork"},
+    {"MP_calcPixelStars", "artwork"},
+    {"MP_calcPixelBubble", "artwork"},
+    {"MP_calcPixelThemeMosaik", "artwork", 540, 543},
+    {"MP_calcPixelFotoMosaik", "artwork"},
     {"MP_calcPixelVignette", "geometry"},
     {"MP_calcPixelBorder", "geometry"},
     {"MP_calcPixelCenterLight", "geometry"},
@@ -116,7 +126,41 @@ const SExpected kOperators[] = {
     {"MP_calcPixelWhitebalance", "color"},
     {"MP_calcPixelColorExchange", "color"},
     {"MP_calcPixelColorTemperature", "color"},
+    {"MP_calcPixelHueExpose", "color"},
+    {"MP_calcPixelHueShift", "color"},
+    {"MP_calcPixelGreyscale", "color"},
+    {"MP_calcPixelHSL", "color"},
+    {"MP_calcPixelAdjustHSL", "color"},
 };
+
+// Operators of a group that the program runs only on its own roads, so the
+// add-on leaves them out: the RAW geometry (the RAW adjustment fills its
+// rows), the combined load pre-pass and the colour-space conversion (matrix
+// rows, which no page element holds).
+const char *const kLeftOut[] = {
+    "MP_calcPixelRAWGeometry",
+    "MP_calcPixelCombinedPrePass",
+    "MP_calcPixelColorSpaceConversion",
+};
+
+// The kernels one operator group binds: every slot is emptied, the group's
+// registration runs alone, and the engine's bindings are put back.
+std::set<std::string> KernelsBoundBy(void (*registerGroup)())
+{
+    std::vector<MP_KernelEntry> saved;
+    for (int i = 0; MP_GetKernelTableName(i); ++i) {
+        saved.push_back(MP_GetKernelEntry(i));
+        MP_RegisterKernel(MP_GetKernelTableName(i), nullptr);
+    }
+    registerGroup();
+    std::set<std::string> bound;
+    for (int i = 0; MP_GetKernelTableName(i); ++i)
+        if (MP_GetKernelEntry(i))
+            bound.insert(MP_GetKernelTableName(i));
+    for (size_t i = 0; i < saved.size(); ++i)
+        MP_RegisterKernel(MP_GetKernelTableName(static_cast<int>(i)), saved[i]);
+    return bound;
+}
 
 // The group kind of each element kind, and the order in which an operator's
 // groups stand: sliders, positions, lines, splines, colours, layer rows,
@@ -304,6 +348,44 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
             }
         }
         EXPECT_EQ(textureSliders, e.firstSlot >= 0 ? 1 : 0);
+    }
+}
+
+// Every operator the artistic, geometry and colour groups build has its entry
+// with the group's type word, except the ones left out above: an operator
+// added to one of these groups without its entry here fails this test.
+TEST(EffectsAddon, EveryOperatorOfTheEffectGroupsHasAnEntry)
+{
+    const struct
+    {
+        void (*registerGroup)();
+        const char *type;
+    } groups[] = {
+        {MP_RegisterArtisticOperators, "artwork"},
+        {MP_RegisterGeometryOperators, "geometry"},
+        {MP_RegisterColourOperators, "color"},
+    };
+    const std::set<std::string> leftOut(std::begin(kLeftOut), std::end(kLeftOut));
+    std::set<std::string> grouped;
+    for (const auto &group : groups) {
+        SCOPED_TRACE(group.type);
+        const std::set<std::string> bound = KernelsBoundBy(group.registerGroup);
+        EXPECT_FALSE(bound.empty());
+        std::set<std::string> declared;
+        for (const SExpected &e : kOperators)
+            if (QLatin1String(e.type) == QLatin1String(group.type))
+                declared.insert(e.kernel);
+        for (const std::string &kernel : bound)
+            EXPECT_TRUE(declared.count(kernel) || leftOut.count(kernel)) << kernel << " has no entry";
+        for (const std::string &kernel : declared)
+            EXPECT_TRUE(bound.count(kernel)) << kernel << " is not an operator of this group";
+        grouped.insert(bound.begin(), bound.end());
+    }
+    // The left-out operators are built: they are left out by choice, not for
+    // want of an operator.
+    for (const char *kernel : kLeftOut) {
+        EXPECT_TRUE(grouped.count(kernel)) << kernel;
+        EXPECT_TRUE(MP_IsKernelAvailable(kernel)) << kernel;
     }
 }
 
