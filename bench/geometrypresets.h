@@ -7,6 +7,7 @@
 // settings. Each operator has its preset settings and, where its cost
 // depends on a slider, its most expensive settings ("maximum").
 
+#include "bench/colourpresets.h"
 #include "engine/core/MP_params.h"
 
 #include <cstring>
@@ -14,8 +15,8 @@
 #include <vector>
 
 // A kernel and its settings, written into a cleared record whose layer row
-// stands at the normal method and full opacity (GeometryPresetLayer; RAW
-// geometry has no layer row: -1).
+// stands at the normal method and full opacity (PresetLayer; RAW geometry
+// has no layer row: -1).
 struct SGeometryPreset
 {
     const char *name; // unique: the kernel's short name and the setting
@@ -25,12 +26,6 @@ struct SGeometryPreset
     std::function<void(MP_Params &)> settings;
 };
 
-inline void GeometryPresetLayer(MP_Params &p, int row)
-{
-    p.p[row][0] = 0.0f;
-    p.p[row][1] = 100.0f;
-}
-
 // The position (x, y) of a row, as fractions of the width and height.
 inline void GeometryPresetCentre(MP_Params &p, int row, float x = 0.5f, float y = 0.5f)
 {
@@ -38,20 +33,11 @@ inline void GeometryPresetCentre(MP_Params &p, int row, float x = 0.5f, float y 
     p.p[row][1] = y;
 }
 
-// A flat curve at y in a row.
-inline void GeometryPresetCurve(MP_Params &p, int row, float y)
-{
-    for (int i = 0; i < 6; ++i) {
-        p.p[row][2 * i] = 0.2f * static_cast<float>(i);
-        p.p[row][2 * i + 1] = y;
-    }
-}
-
 // Writes the preset into a record: its layer row, then its settings.
 inline void ApplyGeometryPreset(MP_Params &p, const SGeometryPreset &preset)
 {
     if (preset.layerRow >= 0)
-        GeometryPresetLayer(p, preset.layerRow);
+        PresetLayer(p, preset.layerRow);
     preset.settings(p);
 }
 
@@ -190,14 +176,14 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[0][0] = 0.1f; // 51 steps a ray
              p.p[1][0] = 0.5f;
              GeometryPresetCentre(p, 2);
-             GeometryPresetCurve(p, 3, 1.0f);
+             PresetCurve(p, 3, 1.0f);
          }},
         {"Warp-maximum", "MP_calcPixelWarp", 4, true,
          [](MP_Params &p) {
              p.p[0][0] = 1.0f; // ray length 1: 501 steps a ray
              p.p[1][0] = 0.5f;
              GeometryPresetCentre(p, 2);
-             GeometryPresetCurve(p, 3, 1.0f);
+             PresetCurve(p, 3, 1.0f);
          }},
         {"WaveDistort-preset", "MP_calcPixelWaveDistort", 6, false,
          [](MP_Params &p) {
@@ -206,7 +192,7 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[2][0] = 0.1f;
              p.p[3][0] = 0.1f;
              p.p[4][0] = 0.05f;
-             GeometryPresetCurve(p, 5, 0.3f);
+             PresetCurve(p, 5, 0.3f);
          }},
         {"HorMirror-preset", "MP_calcPixelHorMirror", 2, false,
          [](MP_Params &p) {
