@@ -1,33 +1,43 @@
 #pragma once
-// Typical preset settings of the geometry, lens, blur and light operators,
-// shared by the tool that writes one picture per operator, by the
-// benchmarks and by bench/operator_table.sh, so that all of them show the
-// same operators at the same settings.
+// Settings of the geometry, lens, blur and light operators and of the warps,
+// shared by the tool that writes one picture per operator
+// (acutix-operatorpngs), by bench_geometry and by the timing table
+// (bench/operator_table.sh --geometry, through acutix-operatorbench
+// --preset), so that all of them show the same operators at the same
+// settings. Each operator has its preset settings and, where its cost
+// depends on a slider, its most expensive settings ("maximum").
 
+#include "bench/colourpresets.h"
 #include "engine/core/MP_params.h"
 
+#include <cstring>
 #include <functional>
 #include <vector>
 
 // A kernel and its settings, written into a cleared record whose layer row
-// stands at the normal method and full opacity (GeometryPresetLayer).
+// stands at the normal method and full opacity (PresetLayer; RAW geometry
+// has no layer row: -1).
 struct SGeometryPreset
 {
+    const char *name; // unique: the kernel's short name and the setting
     const char *kernel;
     int layerRow;
+    bool maximum; // the most expensive settings rather than a preset's
     std::function<void(MP_Params &)> settings;
 };
 
-inline void GeometryPresetLayer(MP_Params &p, int row)
+// The position (x, y) of a row, as fractions of the width and height.
+inline void GeometryPresetCentre(MP_Params &p, int row, float x = 0.5f, float y = 0.5f)
 {
-    p.p[row][0] = 0.0f;
-    p.p[row][1] = 100.0f;
+    p.p[row][0] = x;
+    p.p[row][1] = y;
 }
 
 // Writes the preset into a record: its layer row, then its settings.
 inline void ApplyGeometryPreset(MP_Params &p, const SGeometryPreset &preset)
 {
-    GeometryPresetLayer(p, preset.layerRow);
+    if (preset.layerRow >= 0)
+        PresetLayer(p, preset.layerRow);
     preset.settings(p);
 }
 
@@ -35,7 +45,7 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
 {
     static const std::vector<SGeometryPreset> runs = {
         // A film look's vignette: darker corners, a slight warm tint.
-        {"MP_calcPixelVignette", 5,
+        {"Vignette-film", "MP_calcPixelVignette", 5, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.42f; // s = -0.31: k = 0.79
              p.p[1][0] = 0.15f; // fall-off exponent 9.2
@@ -46,7 +56,7 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[4][3] = 0.5f;
              p.p[4][4] = 0.4f;
          }},
-        {"MP_calcPixelBorder", 3,
+        {"Border-preset", "MP_calcPixelBorder", 3, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.6f;
              p.p[1][0] = 0.15f;
@@ -54,7 +64,7 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[2][3] = 0.93f;
              p.p[2][4] = 0.88f;
          }},
-        {"MP_calcPixelCenterLight", 4,
+        {"CenterLight-preset", "MP_calcPixelCenterLight", 4, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.7f;
              p.p[1][0] = 0.35f;
@@ -62,13 +72,13 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[3][0] = 0.5f;
              p.p[3][1] = 0.5f;
          }},
-        {"MP_calcPixelLensCorrection", 2,
+        {"LensCorrection-preset", "MP_calcPixelLensCorrection", 2, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.6f; // mild barrel correction
              p.p[1][0] = 0.5f;
              p.p[1][1] = 0.5f;
          }},
-        {"MP_calcPixelChromaticMove", 5,
+        {"ChromaticMove-preset", "MP_calcPixelChromaticMove", 5, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.4f;
              p.p[1][0] = 0.8f;
@@ -77,19 +87,25 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[4][0] = 0.5f;
              p.p[4][1] = 0.5f;
          }},
-        {"MP_calcPixelChromaticAberration", 2,
+        {"ChromaticAberration-preset", "MP_calcPixelChromaticAberration", 2, false,
          [](MP_Params &p) {
-             p.p[0][0] = 0.5f;
+             p.p[0][0] = 0.5f; // radius 0.5
+             p.p[1][0] = 0.5f;
+         }},
+        // Its widest window.
+        {"ChromaticAberration-maximum", "MP_calcPixelChromaticAberration", 2, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // radius 1
              p.p[1][0] = 0.5f;
          }},
         // A film look's aura: a wide soft glow at moderate strength.
-        {"MP_calcPixelGaussAura", 3,
+        {"GaussAura-film", "MP_calcPixelGaussAura", 3, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.2f;
              p.p[1][0] = 0.3f;
              p.p[2][0] = 0.1f;
          }},
-        {"MP_calcPixelLightPaint", 5,
+        {"LightPaint-preset", "MP_calcPixelLightPaint", 5, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.5f;
              p.p[1][0] = 0.2f;
@@ -97,7 +113,7 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[3][0] = 0.3f;
              p.p[4][0] = 0.6f;
          }},
-        {"MP_calcPixelNeonLight", 4,
+        {"NeonLight-preset", "MP_calcPixelNeonLight", 4, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.5f;
              p.p[1][0] = 0.3f;
@@ -106,6 +122,144 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[3][3] = 0.2f;
              p.p[3][4] = 0.6f;
          }},
+
+        // The warps. Their cost hardly depends on the sliders, except for the
+        // ray warp's length and the kaleidoscope's folds.
+        {"Rotate-preset", "MP_calcPixelRotate", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.51f; // a turn of 3.6 degrees
+             p.p[1][0] = 0.5f;  // no twist
+             p.p[2][0] = 0.1f;  // zoom 1.1: no black corner
+             GeometryPresetCentre(p, 3);
+         }},
+        {"Horizon-preset", "MP_calcPixelHorizon", 3, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;  // 2 degrees
+             p.p[1][0] = 0.06f; // zoom 1.06
+             GeometryPresetCentre(p, 2);
+         }},
+        {"Twirl-preset", "MP_calcPixelTwirl", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.4f;
+             GeometryPresetCentre(p, 3);
+         }},
+        {"Magnet-preset", "MP_calcPixelMagnet", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.8f;
+             p.p[1][0] = 0.5f;
+             GeometryPresetCentre(p, 3);
+         }},
+        {"Airbag-preset", "MP_calcPixelAirbag", 3, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.3f;
+             GeometryPresetCentre(p, 2);
+         }},
+        // Falling lines of a building taken from below, zoomed to hide the border.
+        {"Perspective-preset", "MP_calcPixelPerspective", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.1f;
+             GeometryPresetCentre(p, 3);
+         }},
+        {"Trapez-preset", "MP_calcPixelTrapez", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.5f;
+             p.p[3][0] = 0.5f;
+         }},
+        {"Warp-preset", "MP_calcPixelWarp", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.1f; // 51 steps a ray
+             p.p[1][0] = 0.5f;
+             GeometryPresetCentre(p, 2);
+             PresetCurve(p, 3, 1.0f);
+         }},
+        {"Warp-maximum", "MP_calcPixelWarp", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // ray length 1: 501 steps a ray
+             p.p[1][0] = 0.5f;
+             GeometryPresetCentre(p, 2);
+             PresetCurve(p, 3, 1.0f);
+         }},
+        {"WaveDistort-preset", "MP_calcPixelWaveDistort", 6, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.1f;
+             p.p[3][0] = 0.1f;
+             p.p[4][0] = 0.05f;
+             PresetCurve(p, 5, 0.3f);
+         }},
+        {"HorMirror-preset", "MP_calcPixelHorMirror", 2, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             GeometryPresetCentre(p, 1);
+         }},
+        {"VerMirror-preset", "MP_calcPixelVerMirror", 2, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             GeometryPresetCentre(p, 1);
+         }},
+        {"Reflection-preset", "MP_calcPixelReflection", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.7f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.5f;
+             GeometryPresetCentre(p, 3, 0.5f, 0.6f);
+         }},
+        {"Kaleidoskop-preset", "MP_calcPixelKaleidoskop", 5, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f; // 6 folds
+             p.p[1][0] = 0.5f;
+             p.p[3][0] = 0.5f;
+             GeometryPresetCentre(p, 4);
+         }},
+        {"Kaleidoskop-maximum", "MP_calcPixelKaleidoskop", 5, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 16 folds
+             p.p[1][0] = 0.5f;
+             p.p[3][0] = 0.5f;
+             GeometryPresetCentre(p, 4);
+         }},
+        {"AddFrame-preset", "MP_calcPixelAddFrame", 2, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.8f;
+             GeometryPresetCentre(p, 1);
+         }},
+        // A slight barrel, a tilt and a turn, zoomed by the fit until no
+        // corner is black.
+        {"RAWGeometry-fit", "MP_calcPixelRAWGeometry", -1, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.55f;
+             p.p[3][0] = 0.6f;
+             p.p[5][0] = 0.5f;
+             GeometryPresetCentre(p, 6);
+             GeometryPresetCentre(p, 7);
+             p.p[8][0] = 1.0f; // fit on
+             for (int i = 0; i < 4; ++i)
+                 p.p[9][i] = 0.5f;
+         }},
+        {"ChromaticZoom-preset", "MP_calcPixelChromaticZoom", 5, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.45f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.55f;
+             GeometryPresetCentre(p, 4);
+         }},
     };
     return runs;
+}
+
+inline const SGeometryPreset *FindGeometryPreset(const char *name)
+{
+    for (const SGeometryPreset &preset : GeometryPresets())
+        if (std::strcmp(preset.name, name) == 0)
+            return &preset;
+    return nullptr;
 }

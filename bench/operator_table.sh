@@ -3,12 +3,14 @@
 # and at its most expensive setting, on a full-size photo and on its preview,
 # at one thread and at all threads.
 #
-#   bench/operator_table.sh [--denoise | --artistic] FULL.tif PREVIEW.tif [RUNS]
+#   bench/operator_table.sh [--denoise | --artistic | --geometry] FULL.tif PREVIEW.tif [RUNS]
 #
 # --denoise times the noise-reduction and smoothing operators instead;
 # --artistic the artistic operators at the settings of their shared preset
 # table (bench/artisticpresets.h, read through acutix-operatorbench
-# --list-presets and --preset).
+# --list-presets and --preset); --geometry the geometry, lens and light
+# operators and the warps at the settings of theirs (bench/geometrypresets.h,
+# read through acutix-operatorbench --list-presets geometry and --preset).
 # ACUTIX_BENCH_THREADS lists the thread counts (default: "1 all").
 #
 # The preview runs with the preview scaling factor ACUTIX_PREVIEW_SCALE
@@ -23,6 +25,9 @@ if [[ "${1:-}" == "--denoise" ]]; then
   shift
 elif [[ "${1:-}" == "--artistic" ]]; then
   group=artistic
+  shift
+elif [[ "${1:-}" == "--geometry" ]]; then
+  group=geometry
   shift
 fi
 full="$1"
@@ -126,12 +131,14 @@ denoise=(
   "noise recovery typical|MP_calcPixelDeNoiseRecover|2|-p 0,0,0.1 -p 1,0,1 -p 3,1,100"
 )
 [[ "$group" == denoise ]] && cases=("${denoise[@]}")
-if [[ "$group" == artistic ]]; then
+if [[ "$group" == artistic || "$group" == geometry ]]; then
   # The preset sets every row itself (curve and layer row included).
   cases=()
+  list=(--list-presets)
+  [[ "$group" == geometry ]] && list+=(geometry)
   while read -r preset kernel; do
     cases+=("$preset|$kernel|-|--preset $preset")
-  done < <("$bench" --list-presets)
+  done < <("$bench" "${list[@]}")
 fi
 : "${ACUTIX_BENCH_THREADS:=1 $all}"
 

@@ -13,11 +13,12 @@
 //                         runs on the device; then time a chain of device runs
 //                         without uploads and read-backs. The device's own
 //                         thread count applies (PoCL: POCL_MAX_PTHREAD_COUNT)
-//     --preset NAME       settings of the artistic preset table (bench/artisticpresets.h)
-//                         in place of KERNEL (the texture slots it reads are filled);
+//     --preset NAME       settings of the artistic or geometry preset table
+//                         (bench/artisticpresets.h, bench/geometrypresets.h) in place
+//                         of KERNEL (the texture slots it reads are filled);
 //                         -p values apply on top
-//   acutix-operatorbench --list-presets
-//     prints the artistic presets, one "NAME KERNEL" a line
+//   acutix-operatorbench --list-presets [geometry]
+//     prints the artistic (or geometry) presets, one "NAME KERNEL" a line
 //   acutix-operatorbench --make-image FILE WIDTH HEIGHT
 //     writes a 16-bit RGB test picture (smooth shading with fine detail)
 //   acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT
@@ -25,6 +26,7 @@
 //     with seeded noise (16-bit), the form the peers' measurements use
 
 #include "bench/artisticpresets.h"
+#include "bench/geometrypresets.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/openclmanager.h"
@@ -40,6 +42,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -52,7 +55,7 @@ int usage()
                  "KERNEL\n"
                  "       acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] --preset NAME "
                  "IMAGE\n"
-                 "       acutix-operatorbench --list-presets\n"
+                 "       acutix-operatorbench --list-presets [geometry]\n"
                  "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n"
                  "       acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT\n");
     return 2;
@@ -132,8 +135,27 @@ bool setUpDevice(OpenCLManager *manager, const QString &settingsFolder)
     return true;
 }
 
-// The artistic preset of --preset, applied before the -p values.
-const SArtisticPreset *g_preset = nullptr;
+// The preset of --preset, applied before the -p values.
+struct SSelectedPreset
+{
+    const char *kernel;
+    const char *textures;
+    std::function<void(MP_Params &)> settings;
+};
+const SSelectedPreset *g_preset = nullptr;
+
+bool findPreset(const char *name, SSelectedPreset &found)
+{
+    if (const SArtisticPreset *artistic = FindArtisticPreset(name)) {
+        found = {artistic->kernel, artistic->textures, artistic->settings};
+        return true;
+    }
+    if (const SGeometryPreset *geometry = FindGeometryPreset(name)) {
+        found = {geometry->kernel, nullptr, [geometry](MP_Params &p) { ApplyGeometryPreset(p, *geometry); }};
+        return true;
+    }
+    return false;
+}
 
 MP_Params benchRecord(const std::vector<SValue> &values, float scale)
 {
@@ -188,6 +210,11 @@ int main(int argc, char **argv)
             std::printf("%s %s\n", preset.name, preset.kernel);
         return 0;
     }
+    if (argc == 3 && std::strcmp(argv[1], "--list-presets") == 0 && std::strcmp(argv[2], "geometry") == 0) {
+        for (const SGeometryPreset &preset : GeometryPresets())
+            std::printf("%s %s\n", preset.name, preset.kernel);
+        return 0;
+    }
 
     std::vector<SValue> values;
     int runs = 5;
@@ -218,11 +245,12 @@ int main(int argc, char **argv)
         } else if (arg == "-o") {
             output = argv[++i];
         } else if (arg == "--preset") {
-            g_preset = FindArtisticPreset(argv[++i]);
-            if (!g_preset) {
-                std::fprintf(stderr, "no artistic preset %s\n", argv[i]);
+            static SSelectedPreset selected;
+            if (!findPreset(argv[++i], selected)) {
+                std::fprintf(stderr, "no preset %s\n", argv[i]);
                 return usage();
             }
+            g_preset = &selected;
         } else if (arg == "-d") {
             device = true;
         } else {
