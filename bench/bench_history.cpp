@@ -36,18 +36,7 @@
 namespace
 {
 
-OrvMainWindow &Window()
-{
-    static OrvMainWindow *window = nullptr;
-    if (!window) {
-        window = MakeBenchWindow(BenchFolder().path(), [] { MP_RegisterEngineOperators(); });
-        window->resize(1600, 1000);
-        window->show();
-        window->loadImage(BenchPhotoPath());
-        QCoreApplication::processEvents();
-    }
-    return *window;
-}
+OrvMainWindow &Window() { return BenchWindowWithPhoto(); }
 
 // A history of `entries` valid image entries numbered up to index, each
 // naming its own source file, with "index.ini" at index.

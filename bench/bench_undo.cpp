@@ -24,18 +24,7 @@
 
 namespace
 {
-OrvMainWindow &Window()
-{
-    static OrvMainWindow *window = nullptr;
-    if (!window) {
-        window = MakeBenchWindow(BenchFolder().path(), [] { MP_RegisterEngineOperators(); });
-        window->resize(1600, 1000);
-        window->show();
-        window->loadImage(BenchPhotoPath());
-        QCoreApplication::processEvents();
-    }
-    return *window;
-}
+OrvMainWindow &Window() { return BenchWindowWithPhoto(); }
 
 QString ProjectPath()
 {

@@ -7,9 +7,11 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc.h"
+#include "engine/core/MP_calccl_dispatch.h"
 
 #include "tools/imagefile.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
@@ -59,4 +61,19 @@ inline QString BenchPhotoPath()
         }
     }
     return path;
+}
+
+// The bench window, made once with the engine's operators registered, shown
+// at 1600 x 1000 with the benchmark photo opened.
+inline OrvMainWindow &BenchWindowWithPhoto()
+{
+    static OrvMainWindow *window = nullptr;
+    if (!window) {
+        window = MakeBenchWindow(BenchFolder().path(), [] { MP_RegisterEngineOperators(); });
+        window->resize(1600, 1000);
+        window->show();
+        window->loadImage(BenchPhotoPath());
+        QCoreApplication::processEvents();
+    }
+    return *window;
 }
