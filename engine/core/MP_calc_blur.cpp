@@ -161,15 +161,23 @@ std::byte *AccumulatorSlice(std::byte *accumulators, int part, int firstColumn)
 // 31 bits (nor does the sum of 2r + 2 values a column update passes through).
 constexpr int kWideSumRadius = 16383;
 
-// ((65536 / (2r + 1)) * (S >> 8)) >> 8, truncated; the shifts are arithmetic,
-// so negative sums round towards minus infinity. The product stays below 2^24
-// in magnitude for every radius, only S itself needs 64 bits for large radii.
+// ((65536 / (2r + 1)) * (S >> 8)) >> 8, truncated. A negative sum takes the
+// mean of its magnitude with the sign put back: shifting it arithmetically
+// would round towards minus infinity, and a flat -1 would come out near -171
+// after both directions while a flat +1 comes out at 0. The product stays
+// below 2^24 in magnitude for every radius, only S itself needs 64 bits for
+// large radii.
 template <typename A>
 struct SFixedMean
 {
     using Acc = A;
     A factor;
-    A operator()(A sum) const { return (factor * (sum >> 8)) >> 8; }
+    A operator()(A sum) const
+    {
+        const A magnitude = sum < 0 ? -sum : sum;
+        const A mean = (factor * (magnitude >> 8)) >> 8;
+        return sum < 0 ? -mean : mean;
+    }
 };
 
 struct SRawSum

@@ -1505,8 +1505,10 @@ protected:
         return b;
     }
 
-    static constexpr int kWidth = 96;
-    static constexpr int kHeight = 64;
+    // The grain's amplitude grows with the long side: at 400 pixels it stands
+    // above the blur's fixed-point step for every look's grain strength.
+    static constexpr int kWidth = 400;
+    static constexpr int kHeight = 16;
     CFakePanel m_panel;
     std::vector<std::string> m_names;
     std::vector<uint16_t> m_picture;

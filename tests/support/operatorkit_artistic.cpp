@@ -16,9 +16,12 @@ void addGrainNeutral(MP_Params *p)
     SetCurve(p, 2, 0.0f);
 }
 
+// Full strength: on the kit's small pictures the grain's amplitude, which
+// grows with the long side, must stand above the blur's fixed-point step.
 void addGrainActive(MP_Params *p)
 {
     addGrainNeutral(p);
+    p->p[0][0] = 1.0f;
     SetCurve(p, 2, 1.0f);
 }
 

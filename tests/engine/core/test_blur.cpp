@@ -170,7 +170,9 @@ std::vector<double> RandomPicture(const SForm &f, int w, int h, unsigned seed)
 int64_t FixedMean(int64_t sum, int r)
 {
     const int64_t factor = 65536 / (2 * r + 1);
-    return (factor * (sum >> 8)) >> 8;
+    const int64_t magnitude = sum < 0 ? -sum : sum;
+    const int64_t mean = (factor * (magnitude >> 8)) >> 8;
+    return sum < 0 ? -mean : mean;
 }
 
 std::vector<double> ReferencePass(const SForm &f, const std::vector<double> &in, int w, int h, int r)
@@ -357,17 +359,28 @@ TEST_F(BlurAnchors, WhiteAtRadiusOneIsDarkenedByTruncation)
     }
 }
 
-TEST_F(BlurAnchors, SignedMeansRoundTowardsMinusInfinity)
+TEST_F(BlurAnchors, SignedMeansTruncateTowardsZeroAlike)
 {
-    // Rows: -3 >> 8 = -1, 21845 * -1 >> 8 = -86; columns: -258 >> 8 = -2,
-    // 21845 * -2 >> 8 = -171.
+    // A flat picture of -v comes out as the negated result of +v: -1 stays
+    // below the fixed-point step and becomes 0 (it was -171 when the shifts
+    // rounded towards minus infinity); 300 gives 900 >> 8 = 3, 21845 * 3 >> 8
+    // = 255 along the rows and 765 >> 8 = 2, 21845 * 2 >> 8 = 170 along the
+    // columns.
+    const struct
+    {
+        double value;
+        double expected;
+    } cases[] = {{-1.0, 0.0}, {1.0, 0.0}, {-300.0, -170.0}, {300.0, 170.0}, {-32768.0, -32682.0}};
     for (EForm form : {EForm::S16, EForm::S16Record, EForm::S16Wrapped}) {
         const SForm &f = Form(form);
         SCOPED_TRACE(f.name);
-        std::vector<double> values(6 * 4, -1.0);
-        ASSERT_EQ(RunInPlace(f, 1, 1, 6, 4, values), 0);
-        for (double v : values)
-            ASSERT_EQ(v, -171.0);
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.value);
+            std::vector<double> values(6 * 4, c.value);
+            ASSERT_EQ(RunInPlace(f, 1, 1, 6, 4, values), 0);
+            for (double v : values)
+                ASSERT_EQ(v, c.expected);
+        }
     }
 }
 

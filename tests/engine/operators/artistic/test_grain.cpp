@@ -124,7 +124,9 @@ TEST_F(Grain, AddedNoiseIsTheHashOfThePosition)
 
 TEST_F(Grain, AddedGrainRepeatsForOneSeedAndLeavesItAlone)
 {
-    const CPicture src = PhotoLikePicture(40, 30);
+    // Long enough for the grain's amplitude, which grows with the picture's
+    // long side, to stand above the blur's fixed-point step.
+    const CPicture src = PhotoLikePicture(400, 8);
     const int seed = MP_UI_GetRandomSeed();
     MP_UI_SetRandomSeed(0x12345678);
     OperatorEntry("MP_calcPixelAddGrain").active(&m_params);
@@ -138,11 +140,10 @@ TEST_F(Grain, AddedGrainRepeatsForOneSeedAndLeavesItAlone)
     MP_UI_SetRandomSeed(seed);
 }
 
-// Strength 0: amplitude 1, noise of -1 and 0 before the blur. The engine's
-// signed blur takes its means with arithmetic shifts (a window of -1 and 0
-// comes out at -86 per direction, -171 after both), so the grain darkens by
-// at most 171 levels and never brightens.
-TEST_F(Grain, AddedGrainAtStrengthZeroOnlyDarkensByTheBlurFloor)
+// Strength 0: amplitude 1, noise of -1 and 0 before the blur. The blur's
+// means of so small a noise truncate to 0 for either sign, so the picture
+// stays as it was.
+TEST_F(Grain, AddedGrainAtStrengthZeroLeavesThePicture)
 {
     // By kernel name without the pipeline's test that skips a grain of
     // strength 0 altogether.
@@ -151,11 +152,7 @@ TEST_F(Grain, AddedGrainAtStrengthZeroOnlyDarkensByTheBlurFloor)
     m_params.p[0][0] = 0.0f;
     CPicture dst(61, 23);
     ASSERT_EQ(runBare("MP_calcPixelAddGrain", src, dst), 0);
-    for (size_t i = 0; i < src.pixels.size(); ++i) {
-        const int change = static_cast<int>(dst.pixels[i]) - static_cast<int>(src.pixels[i]);
-        ASSERT_LE(change, 0) << "value " << i;
-        ASSERT_GE(change, -171) << "value " << i;
-    }
+    EXPECT_TRUE(dst == src);
 }
 
 // The noisy value is clamped before the mix: white and black stay in range
