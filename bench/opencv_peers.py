@@ -1,0 +1,91 @@
+#!/usr/bin/python3
+"""OpenCV's counterparts of our geometry, blur and colour operators, timed in
+process (no file I/O), so that bench_geometry, bench_colour and the operator
+table can be read beside them.
+
+    /usr/bin/python3 bench/opencv_peers.py PICTURE.tif [PICTURE.tif ...]
+        [--runs N] [--radius R ...] [--angle DEG]
+
+Prints one line per measurement:
+    opencv  operation  width x height  threads  median_ms
+"threads" is every core and then 1. The pictures are 16-bit RGB TIFFs such as
+the ones `acutix-operatorbench --make-photo` writes. Needs python3-opencv and
+python3-numpy (Debian packages).
+"""
+import argparse
+import os
+import statistics
+import sys
+import time
+
+import cv2
+import numpy as np
+
+
+def median_ms(fn, runs):
+    fn()  # warm-up, not counted
+    times = []
+    for _ in range(runs):
+        start = time.perf_counter()
+        fn()
+        times.append((time.perf_counter() - start) * 1000.0)
+    return statistics.median(times)
+
+
+def measurements(img, radii, angle):
+    h, w = img.shape[:2]
+    centre = (w / 2.0, h / 2.0)
+    rotation = cv2.getRotationMatrix2D(centre, angle, 1.0)
+    # A keystone comparable to the perspective operator's at its preset.
+    src = np.float32([[0, 0], [w, 0], [w, h], [0, h]])
+    dst = np.float32([[w * 0.05, 0], [w * 0.95, 0], [w, h], [0, h]])
+    keystone = cv2.getPerspectiveTransform(src, dst)
+    # A smooth displacement field for remap (a wave of 2 % of the height).
+    ys, xs = np.mgrid[0:h, 0:w].astype(np.float32)
+    map_x = xs + 0.02 * h * np.sin(ys * (2.0 * np.pi / max(h, 1)))
+    map_y = ys.copy()
+    as_float = img.astype(np.float32) * (1.0 / 65535.0)
+
+    def hsv_round_trip():
+        hsv = cv2.cvtColor(as_float, cv2.COLOR_BGR2HSV)
+        return cv2.cvtColor(hsv, cv2.COLOR_HSV2BGR)
+
+    yield "warpAffine_rotate_linear", lambda: cv2.warpAffine(img, rotation, (w, h), flags=cv2.INTER_LINEAR)
+    yield "warpPerspective_linear", lambda: cv2.warpPerspective(img, keystone, (w, h), flags=cv2.INTER_LINEAR)
+    yield "remap_linear", lambda: cv2.remap(img, map_x, map_y, cv2.INTER_LINEAR)
+    yield "cvtColor_hsv_round_trip_float32", hsv_round_trip
+    yield "gaussian_sigma_2", lambda: cv2.GaussianBlur(img, (0, 0), 2.0)
+    for r in radii:
+        # A box of radius r is 2r + 1 wide; the Gaussian of the same reach
+        # has sigma r / 3.
+        size = 2 * r + 1
+        yield f"boxFilter_radius_{r}", lambda size=size: cv2.boxFilter(img, -1, (size, size))
+        yield f"gaussian_radius_{r}", lambda r=r: cv2.GaussianBlur(img, (0, 0), max(r / 3.0, 0.1))
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    parser.add_argument("pictures", nargs="+")
+    parser.add_argument("--runs", type=int, default=5)
+    parser.add_argument("--radius", type=int, action="append", default=[])
+    parser.add_argument("--angle", type=float, default=5.0)
+    args = parser.parse_args()
+    radii = args.radius or [10, 100]
+    cores = len(os.sched_getaffinity(0)) or 1
+    for path in args.pictures:
+        img = cv2.imread(path, cv2.IMREAD_UNCHANGED)
+        if img is None or img.dtype != np.uint16 or img.ndim != 3:
+            print(f"cannot read {path} as a 16-bit colour picture", file=sys.stderr)
+            return 1
+        h, w = img.shape[:2]
+        # All cores first: with TBB underneath, a limit of one thread cannot be
+        # raised again within the process.
+        for threads in (cores, 1):
+            cv2.setNumThreads(threads)
+            for name, fn in measurements(img, radii, args.angle):
+                print(f"opencv\t{name}\t{w}x{h}\t{threads}\t{median_ms(fn, args.runs):.1f}", flush=True)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
