@@ -368,7 +368,7 @@ std::vector<SActionCase> ActionCases()
         {"showHistogramMenu", [](W w) { return w.m_pHistogramMenuAct; }, "Histogramm", "Ctrl+H", false, eUNCHECKED},
         {"showFullscreen", [](W w) { return w.m_pFullscreenAct; }, "Interface ein/ausblenden", "F11", false,
          eUNCHECKED},
-        {"styleSheetFree", [](W w) { return w.m_apStyleSheetAct[0]; }, "StyleSheet free", "", false, eCHECKABLE},
+        {"styleSheetFree", [](W w) { return w.m_apStyleSheetAct[0]; }, "StyleSheet free", "", true, eCHECKABLE},
         // The default window state switches the frame colour off, which gives
         // the action its first text.
         {"frameColor", [](W w) { return w.m_pFrameColorAct; }, "Rahmenfarbe: Graukarte", "", false, eUNCHECKED},
@@ -409,12 +409,12 @@ std::vector<SActionCase> ActionCases()
                                              "styleSheet5", "styleSheet6", "styleSheet7"};
     for (int i = 1; i <= 7; ++i) {
         cases.push_back({styleNames[i - 1], [i](W w) { return w.m_apStyleSheetAct[size_t(i)]; },
-                         QStringLiteral("StyleSheet %1").arg(i), "", false, eCHECKABLE});
+                         QStringLiteral("StyleSheet %1").arg(i), "", true, eCHECKABLE});
     }
     static const char *const fontNames[] = {"fontSize1", "fontSize2", "fontSize3"};
     for (int i = 0; i < 3; ++i) {
         cases.push_back({fontNames[i], [i](W w) { return w.m_apFontSizeAct[size_t(i)]; },
-                         QStringLiteral("Fontsize %1").arg(i + 1), "", false, eCHECKABLE});
+                         QStringLiteral("Fontsize %1").arg(i + 1), "", true, eCHECKABLE});
     }
     // No example project is installed beside the test executable.
     static const char *const exampleNames[] = {"example1", "example2", "example3"};
