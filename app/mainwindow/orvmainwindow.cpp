@@ -483,14 +483,8 @@ void OrvMainWindow::applyStyleFromFolderSettings()
     // window's current style, so a later change of style reaches them too.
     // The resolver goes with the last main window.
     OrvStyle::InstallStyleResolver([] {
-        GUI::SStyleState current;
-        if (const OrvMainWindow *window = g_pOrvMainWindow) {
-            current.code = window->m_iStyleCode;
-            current.colour = window->m_iStyleColor;
-            current.rounded = window->m_bStyleBorder;
-            current.fontSize = window->m_iStyleFontSize;
-        }
-        return current;
+        const OrvMainWindow *window = g_pOrvMainWindow;
+        return window ? window->CurrentStyleState() : GUI::SStyleState();
     });
     connect(this, &QObject::destroyed, qApp, [] {
         if (!g_pOrvMainWindow)

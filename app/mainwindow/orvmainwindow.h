@@ -46,6 +46,7 @@ class OrvOptionsWindow;
 class OrvPixmapCreator;
 namespace GUI {
 class CComboBox;
+struct SStyleState;
 } // namespace GUI
 
 // Windows and docks of the main window whose classes other parts of the
@@ -466,6 +467,8 @@ public:
     void persistentWindowState(bool bWrite);
 
     // --- Style settings (orvmainwindow_style.cpp) ---
+    // The four style values as the theming takes them.
+    GUI::SStyleState CurrentStyleState() const;
     // Writes the four style values to "stylecode.ini" and makes them the
     // window's style values.
     void StyleCodeToFolderSettings(int code, int colour, bool border, int fontSize);

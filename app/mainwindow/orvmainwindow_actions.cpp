@@ -50,16 +50,6 @@ QString FamilyToolTip(const QString &text)
     return GUI::RichToolTip(text);
 }
 
-GUI::SStyleState StyleStateOf(const OrvMainWindow &window)
-{
-    GUI::SStyleState state;
-    state.code = window.m_iStyleCode;
-    state.colour = window.m_iStyleColor;
-    state.rounded = window.m_bStyleBorder;
-    state.fontSize = window.m_iStyleFontSize;
-    return state;
-}
-
 } // namespace
 
 CEngineGuard *OrvMainWindow::EngineGuard()
@@ -165,7 +155,7 @@ void OrvMainWindow::createActions()
     const QList<QAction *> entries = m_pSendResultImageToMenu->actions();
     for (qsizetype i = 0; i < entries.size() && i < qsizetype(entrySlots.size()); ++i)
         connect(entries[i], &QAction::triggered, this, entrySlots[size_t(i)]);
-    OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, StyleStateOf(*this));
+    OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, CurrentStyleState());
     m_pSendResultImageToAct->setMenu(m_pSendResultImageToMenu);
 
     // Enabled while a document is open.

@@ -36,17 +36,17 @@ constexpr SFixedStyle kFixedStyles[7] = {
     {4, 0x5f5f67, true},  {5, 0x6f5f5f, false}, {6, 0x6f675f, true},
 };
 
-GUI::SStyleState CurrentStyle(const OrvMainWindow &window)
+} // namespace
+
+GUI::SStyleState OrvMainWindow::CurrentStyleState() const
 {
     GUI::SStyleState state;
-    state.code = window.m_iStyleCode;
-    state.colour = window.m_iStyleColor;
-    state.rounded = window.m_bStyleBorder;
-    state.fontSize = window.m_iStyleFontSize;
+    state.code = m_iStyleCode;
+    state.colour = m_iStyleColor;
+    state.rounded = m_bStyleBorder;
+    state.fontSize = m_iStyleFontSize;
     return state;
 }
-
-} // namespace
 
 void OrvMainWindow::StyleCodeToFolderSettings(int code, int colour, bool border, int fontSize)
 {
@@ -129,7 +129,7 @@ void OrvMainWindow::styleSheetActClicked()
 
 void OrvMainWindow::restyleAfterStyleChange()
 {
-    const GUI::SStyleState state = CurrentStyle(*this);
+    const GUI::SStyleState state = CurrentStyleState();
     OrvStyle::UpdateStyleMenu(m_pStyleMenu, m_apStyleSheetAct, m_iStyleCode);
     OrvStyle::UpdateFontSizeMenu(m_pFontMenu, m_apFontSizeAct, m_iStyleFontSize);
     // The sheet also sets the engine's drawing and background colours.

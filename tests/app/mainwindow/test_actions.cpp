@@ -1038,10 +1038,10 @@ protected:
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
     }
 
-    // What a user can see of the window: its state, size and title, the open
-    // document, the docks and tool bars and where they are, the texts and
-    // states of its actions, the preview's zoom, and how many computations
-    // have run.
+    // What a user can see of the window: its state, size and title, its
+    // style, the open document, the docks and tool bars and where they are,
+    // the texts and states of its actions, the preview's zoom, and how many
+    // computations have run.
     QStringList Observe()
     {
         OrvMainWindow &window = Window();
@@ -1051,7 +1051,7 @@ protected:
         QStringList seen;
         seen << window.windowTitle() << QString::number(int(window.windowState()))
              << QString::number(window.isVisible()) << rect(window.geometry()) << QString::number(quintptr(window.m_pExposureSeries))
-             << QString::number(m_iComputations);
+             << QString::number(m_iComputations) << window.styleSheet();
         for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
             seen << dock->objectName() + QStringLiteral(" %1 %2 %3")
                                              .arg(dock->isVisible())
@@ -1134,8 +1134,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 23) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 23 actions, and the eight
+    // styles and three font sizes.
+    EXPECT_EQ(enabled.size(), 34) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

@@ -28,11 +28,14 @@
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
+#include <QtGui/QImage>
 #include <QtGui/QMouseEvent>
+#include <QtGui/QTextDocument>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QTextBrowser>
 
 #include <gtest/gtest.h>
 
@@ -467,6 +470,24 @@ TEST_F(ShellStateTest, StartPageCarriesTheBackgroundColourAndThePicture)
     const QString picture =
         QString::fromLatin1(QUrl::fromLocalFile(Helper::InstallationFolder() + "/images/acutixbackpro.png").toEncoded());
     EXPECT_EQ(window.m_strWelcomeText, OrvMainWindow::WelcomePageText(0x0a1b2c, picture));
+}
+
+// The build draws the picture into the installation's "images" folder, and
+// the information dock finds it by the page's file address.
+TEST_F(ShellStateTest, StartPagePictureIsDrawnAndFoundByItsAddress)
+{
+    const QString picture = QStringLiteral(ACUTIX_TEST_INSTALLATION_DIR "/images/acutixbackpro.png");
+    const QImage drawn(picture);
+    ASSERT_FALSE(drawn.isNull());
+    EXPECT_TRUE(drawn.hasAlphaChannel());
+    const QUrl address = QUrl::fromLocalFile(picture);
+    OrvInfoDockWidget dock{QString()};
+    dock.UpdateText(OrvMainWindow::WelcomePageText(0x5f5f5f, QString::fromLatin1(address.toEncoded())));
+    const QVariant shown = dock.GetTextBrowser()->loadResource(QTextDocument::ImageResource, address);
+    // The browser hands the file's bytes to the document, which decodes them.
+    const QImage image = shown.typeId() == QMetaType::QByteArray ? QImage::fromData(shown.toByteArray())
+                                                                 : qvariant_cast<QImage>(shown);
+    EXPECT_EQ(image.size(), drawn.size());
 }
 
 TEST_F(ShellStateTest, HelpOpensTheManualOfTheLocaleAsALocalFile)
