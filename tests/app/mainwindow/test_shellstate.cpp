@@ -19,6 +19,7 @@
 #include "model/undopoints.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/settingsfile.h"
 #include "tests/support/temporaryhome.h"
 
 #include <FreeImage.h>
@@ -179,6 +180,11 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
         {"size that is no number", "[infodock]\nwidth=-5\nheight=222\n", false, QSize(), false},
         {"geometry that is no base64", "[window]\ngeometry=***\n", false, QSize(), false},
         {"histogram on", "[histogramact]\nchecked=true\n", false, QSize(), true},
+        // Damaged or hostile: the reader takes no encoded value, and the
+        // framework refuses a state that is not its own.
+        {"state of stray bytes", "[window]\nstate=" + QByteArray(300, '\xA5').toBase64() + "\n", false, QSize(), false},
+        {"nested variant", "[window]\nstate=" + testsupport::NestedVariantLists(25000) + "\n", false, QSize(),
+         false},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
