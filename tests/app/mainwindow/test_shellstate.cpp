@@ -473,9 +473,9 @@ TEST_F(ShellStateTest, StartPageCarriesTheBackgroundColourAndThePicture)
     MP_UI_SetBackgroundColor(0x0a1b2c);
     window.setDefaultWelcomeTextWithBackground();
     MP_UI_SetBackgroundColor(background);
-    const QString picture =
-        QString::fromLatin1(QUrl::fromLocalFile(Helper::InstallationFolder() + "/images/acutixbackpro.png").toEncoded());
-    EXPECT_EQ(window.m_strWelcomeText, OrvMainWindow::WelcomePageText(0x0a1b2c, picture));
+    const QUrl picture = QUrl::fromLocalFile(Helper::InstallationFolder() + "/images/acutixbackpro.png");
+    EXPECT_EQ(window.m_strWelcomeText,
+              OrvMainWindow::WelcomePageText(0x0a1b2c, QString::fromLatin1(picture.toEncoded())));
 }
 
 // The build draws the picture into the installation's "images" folder, and
