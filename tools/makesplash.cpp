@@ -1,8 +1,11 @@
 // Draws the start-up picture shown while the program starts
-// ("images/acutixstartuppro.png" below the installation folder). The build
-// runs this tool, so the picture is never kept in the repository.
+// ("images/acutixstartuppro.png" below the installation folder), and with
+// --startpage the product picture of the start page that the information
+// docks show while no image is open ("images/acutixbackpro.png"). The build
+// runs this tool, so the pictures are never kept in the repository.
 //
 // Usage: acutix-makesplash OUTPUT.png
+//        acutix-makesplash --startpage OUTPUT.png
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -15,6 +18,7 @@
 #include <QtGui/QRadialGradient>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -64,6 +68,25 @@ void DrawAperture(QPainter& painter, const QPointF& centre, double radius)
     painter.drawPolygon(opening);
 }
 
+// "Acutix" in bold light grey over the edition "Pro" in the warm colour of
+// the opening.
+void DrawProductName(QPainter& painter, const QRectF& titleRect, int titleSize, const QRectF& editionRect,
+                     int editionSize)
+{
+    QFont title(QStringLiteral("DejaVu Sans"));
+    title.setPixelSize(titleSize);
+    title.setBold(true);
+    painter.setFont(title);
+    painter.setPen(QColor(236, 240, 246));
+    painter.drawText(titleRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Acutix"));
+
+    QFont edition(QStringLiteral("DejaVu Sans"));
+    edition.setPixelSize(editionSize);
+    painter.setFont(edition);
+    painter.setPen(QColor(240, 150, 60));
+    painter.drawText(editionRect, Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pro"));
+}
+
 QImage DrawSplash()
 {
     QImage image(kWidth, kHeight, QImage::Format_ARGB32_Premultiplied);
@@ -82,18 +105,7 @@ QImage DrawSplash()
 
     DrawAperture(painter, QPointF(118, 118), 70.0);
 
-    QFont title(QStringLiteral("DejaVu Sans"));
-    title.setPixelSize(54);
-    title.setBold(true);
-    painter.setFont(title);
-    painter.setPen(QColor(236, 240, 246));
-    painter.drawText(QRectF(210, 64, kWidth - 220, 70), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Acutix"));
-
-    QFont edition(QStringLiteral("DejaVu Sans"));
-    edition.setPixelSize(26);
-    painter.setFont(edition);
-    painter.setPen(QColor(240, 150, 60));
-    painter.drawText(QRectF(212, 128, kWidth - 220, 34), Qt::AlignLeft | Qt::AlignVCenter, QStringLiteral("Pro"));
+    DrawProductName(painter, QRectF(210, 64, kWidth - 220, 70), 54, QRectF(212, 128, kWidth - 220, 34), 26);
 
     QFont subtitle(QStringLiteral("DejaVu Sans"));
     subtitle.setPixelSize(14);
@@ -104,24 +116,52 @@ QImage DrawSplash()
     painter.end();
     return image;
 }
+
+// The start page shows the picture on the interface's background colour,
+// which the user's style chooses, bright or dark: the mark and the name sit
+// on a dark plate of their own, and the rest stays transparent.
+QImage DrawStartPage()
+{
+    constexpr int kPageWidth = 440;
+    constexpr int kPageHeight = 200;
+    QImage image(kPageWidth, kPageHeight, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    painter.setRenderHint(QPainter::Antialiasing);
+
+    QLinearGradient plate(0, 0, 0, kPageHeight);
+    plate.setColorAt(0.0, QColor(36, 44, 58, 230));
+    plate.setColorAt(1.0, QColor(14, 17, 23, 230));
+    painter.setPen(QPen(QColor(240, 150, 60, 140), 1.5));
+    painter.setBrush(plate);
+    painter.drawRoundedRect(QRectF(1, 1, kPageWidth - 2, kPageHeight - 2), 18, 18);
+
+    DrawAperture(painter, QPointF(100, 100), 62.0);
+
+    DrawProductName(painter, QRectF(186, 40, kPageWidth - 196, 66), 50, QRectF(188, 108, kPageWidth - 196, 34), 24);
+    painter.end();
+    return image;
+}
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2)
+    const bool startPage = argc == 3 && std::strcmp(argv[1], "--startpage") == 0;
+    if (argc != 2 && !startPage)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT.png\n", argv[0]);
+        std::fprintf(stderr, "usage: %s [--startpage] OUTPUT.png\n", argv[0]);
         return 2;
     }
     // Text needs a GUI application for its fonts; no display is wanted.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);
 
-    const QString strOutput = QString::fromLocal8Bit(argv[1]);
+    const char* output = argv[argc - 1];
+    const QString strOutput = QString::fromLocal8Bit(output);
     QDir().mkpath(QFileInfo(strOutput).absolutePath());
-    if (!DrawSplash().save(strOutput, "PNG"))
+    if (!(startPage ? DrawStartPage() : DrawSplash()).save(strOutput, "PNG"))
     {
-        std::fprintf(stderr, "cannot write %s\n", argv[1]);
+        std::fprintf(stderr, "cannot write %s\n", output);
         return 1;
     }
     return 0;

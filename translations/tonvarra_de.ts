@@ -1992,6 +1992,33 @@
     </message>
 </context>
 <context>
+    <name>OrvStyleSelectWindow</name>
+    <message>
+        <source>Tooltip ColorSelectLabel</source>
+        <translation>Klicken oder ziehen Sie im Farbfeld, um die Farbe der Oberfläche zu wählen</translation>
+    </message>
+    <message>
+        <source>Tooltip ColorLabel</source>
+        <translation>Die gewählte Farbe</translation>
+    </message>
+    <message>
+        <source>Tooltip helles Design</source>
+        <translation>Zeigt die helleren Farben des Farbfelds</translation>
+    </message>
+    <message>
+        <source>Tooltip rundes Design</source>
+        <translation>Abgerundete Ecken für Fenster, Knöpfe und Regler</translation>
+    </message>
+    <message>
+        <source>tooltip Übernehmen</source>
+        <translation>Übernimmt die gewählte Farbe und Form</translation>
+    </message>
+    <message>
+        <source>tooltip Verwerfen</source>
+        <translation>Schließt das Fenster, ohne etwas zu ändern</translation>
+    </message>
+</context>
+<context>
     <name>CSequencePlayer</name>
     <message>
         <source>tooltip Sequence Player Window Enable Image Blend</source>

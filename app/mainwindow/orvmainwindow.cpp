@@ -33,6 +33,7 @@
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/tools/orvstyleselectwindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
@@ -128,6 +129,11 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     double stepStart = MP_UI_GetActualTime();
     LoadAllVeltroSeriesIniInformation();
     writeTimingLine(stepStart, "LoadAllVeltroSeriesIniInformation");
+
+    // Step 5: the caption of the title and the home and update pages.
+    stepStart = MP_UI_GetActualTime();
+    LoadAllLinkIniInformation();
+    writeTimingLine(stepStart, "LoadAllLinkIniInformation");
 
     // Step 6, its first half: the add-on lists start empty.
     m_ImportedAddons.clear();
@@ -241,6 +247,8 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
                              Qt::CaseInsensitive);
     m_strWelcomeText.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL, Qt::CaseInsensitive);
     m_strStartText = m_strWelcomeText;
+    // The information docks show the start page in the style's background.
+    setDefaultWelcomeTextWithBackground();
     writeTimingLine(stepStart, "createStartScreen");
 
     // Step 19: the main info dock, where every dock shows its help text.
@@ -272,6 +280,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pGradientWindow = new OrvGradientWindow(this);
     m_pGradientWindow->setObjectName(QStringLiteral("gradient_window"));
     writeTimingLine(stepStart, "createGradientWindow");
+
+    // Step 26: the dialog of the free style, run by "StyleSheet free".
+    stepStart = MP_UI_GetActualTime();
+    m_pStyleSelectWindow = new OrvStyleSelectWindow(this);
+    m_pStyleSelectWindow->setObjectName(QStringLiteral("styleseelect_window"));
+    writeTimingLine(stepStart, "createStyleSelectWindow");
 
     // Step 28: the history browser, hidden until its action runs it. It
     // lists and clears the history through the window.
@@ -359,6 +373,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     updateWindowTitle();
     setAcceptDrops(true);
     restoreDefaultWindowState();
+    persistentWindowState(false);
     hideAllSubWindows();
     m_pInfoDockWidget->UpdateText(m_strWelcomeText);
     m_pInfoDockWidgetStart->UpdateText(m_strWelcomeText);
@@ -468,14 +483,8 @@ void OrvMainWindow::applyStyleFromFolderSettings()
     // window's current style, so a later change of style reaches them too.
     // The resolver goes with the last main window.
     OrvStyle::InstallStyleResolver([] {
-        GUI::SStyleState current;
-        if (const OrvMainWindow *window = g_pOrvMainWindow) {
-            current.code = window->m_iStyleCode;
-            current.colour = window->m_iStyleColor;
-            current.rounded = window->m_bStyleBorder;
-            current.fontSize = window->m_iStyleFontSize;
-        }
-        return current;
+        const OrvMainWindow *window = g_pOrvMainWindow;
+        return window ? window->CurrentStyleState() : GUI::SStyleState();
     });
     connect(this, &QObject::destroyed, qApp, [] {
         if (!g_pOrvMainWindow)

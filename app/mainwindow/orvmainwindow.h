@@ -46,6 +46,7 @@ class OrvOptionsWindow;
 class OrvPixmapCreator;
 namespace GUI {
 class CComboBox;
+struct SStyleState;
 } // namespace GUI
 
 // Windows and docks of the main window whose classes other parts of the
@@ -454,6 +455,64 @@ public:
     // workers take the request slot one after the other.
     QMutex m_PixmapRequestMutex;
     // @@end startup
+
+    // @@shellstate
+    // --- Window state and closing (orvmainwindow_windowstate.cpp) ---
+    // "window.ini" in the per-user folder.
+    QString WindowStateFile() const;
+    // true writes the layout (geometry, docks and tool bars, dock sizes and
+    // the check states of the view actions) to "window.ini"; false restores
+    // what the file holds over the default layout and shows the information
+    // docks that the information action asks for.
+    void persistentWindowState(bool bWrite);
+
+    // --- Style settings (orvmainwindow_style.cpp) ---
+    // The four style values as the theming takes them.
+    GUI::SStyleState CurrentStyleState() const;
+    // Writes the four style values to "stylecode.ini" and makes them the
+    // window's style values.
+    void StyleCodeToFolderSettings(int code, int colour, bool border, int fontSize);
+    // Each reads its value from "stylecode.ini" afresh and writes one line to
+    // standard output; none changes the window's style values.
+    int StyleCodeFromFolderSettings() const;
+    int StyleColorFromFolderSettings() const;
+    bool StyleBorderFromFolderSettings() const;
+    int StyleFontSizeFromFolderSettings() const;
+
+    // --- Help, start page and link file (orvmainwindow_help.cpp) ---
+    // The manual of a locale below the installation folder.
+    static QString HelpFilePath(const QString &installationFolder, const QString &locale);
+    // The start page: the picture on the interface's background colour
+    // (0xRRGGBB); pictureAddress is the picture's file address.
+    static QString WelcomePageText(int backgroundColour, const QString &pictureAddress);
+    // Rebuilds m_strWelcomeText from the engine's background colour; shows
+    // nothing itself.
+    void setDefaultWelcomeTextWithBackground();
+    // The title's caption from a link file: " - " and its "captiontext", or
+    // nothing when the file or the text is missing.
+    static QString CaptionFromLinkFile(const QString &linkFile);
+    // Reads the caption text of "settings/link_acutix.ini" and sets the home
+    // and update page addresses.
+    void LoadAllLinkIniInformation();
+
+public slots:
+    // The slot of the eleven style and font-size actions.
+    void styleSheetActClicked();
+    // Opens the manual of the program's language with the desktop's viewer;
+    // nothing but that local file is opened.
+    void help();
+
+protected:
+    // The window closes only when no calculation runs and the user did not
+    // keep an unsaved project; the layout is saved on the way.
+    void closeEvent(class QCloseEvent *event) override;
+
+private:
+    // Re-styles the window and its docks after the style values changed.
+    void restyleAfterStyleChange();
+
+public:
+    // @@end shellstate
 
     // @@docread
     // --- Reading image files and buffer files (orvmainwindow_read.cpp) ---

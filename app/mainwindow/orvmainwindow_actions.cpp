@@ -50,16 +50,6 @@ QString FamilyToolTip(const QString &text)
     return GUI::RichToolTip(text);
 }
 
-GUI::SStyleState StyleStateOf(const OrvMainWindow &window)
-{
-    GUI::SStyleState state;
-    state.code = window.m_iStyleCode;
-    state.colour = window.m_iStyleColor;
-    state.rounded = window.m_bStyleBorder;
-    state.fontSize = window.m_iStyleFontSize;
-    return state;
-}
-
 } // namespace
 
 CEngineGuard *OrvMainWindow::EngineGuard()
@@ -165,7 +155,7 @@ void OrvMainWindow::createActions()
     const QList<QAction *> entries = m_pSendResultImageToMenu->actions();
     for (qsizetype i = 0; i < entries.size() && i < qsizetype(entrySlots.size()); ++i)
         connect(entries[i], &QAction::triggered, this, entrySlots[size_t(i)]);
-    OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, StyleStateOf(*this));
+    OrvStyle::StyleSendToMenu(m_pSendResultImageToMenu, CurrentStyleState());
     m_pSendResultImageToAct->setMenu(m_pSendResultImageToMenu);
 
     // Enabled while a document is open.
@@ -235,18 +225,23 @@ void OrvMainWindow::createActions()
     connect(m_pHistogramMenuAct, &QAction::triggered, this, &OrvMainWindow::showHistogramClicked);
 
     // The eleven style and font-size actions; their titles, icons and check
-    // marks follow the current style once the menus exist.
+    // marks follow the current style once the menus exist. The free style
+    // waits for its dialog.
     m_apStyleSheetAct[0] = waiting(checkable(make("StyleSheetFree", tr("StyleSheet free")), false));
     for (size_t i = 1; i < m_apStyleSheetAct.size(); ++i) {
         const QByteArray number = QByteArray::number(int(i));
-        m_apStyleSheetAct[i] = waiting(
-            checkable(make(("StyleSheet" + number).constData(), tr("StyleSheet %1").arg(int(i))), false));
+        m_apStyleSheetAct[i] =
+            checkable(make(("StyleSheet" + number).constData(), tr("StyleSheet %1").arg(int(i))), false);
     }
     for (size_t i = 0; i < m_apFontSizeAct.size(); ++i) {
         const QByteArray number = QByteArray::number(int(i) + 1);
-        m_apFontSizeAct[i] = waiting(
-            checkable(make(("FontSize" + number).constData(), tr("Fontsize %1").arg(int(i) + 1)), false));
+        m_apFontSizeAct[i] =
+            checkable(make(("FontSize" + number).constData(), tr("Fontsize %1").arg(int(i) + 1)), false);
     }
+    for (QAction *style : m_apStyleSheetAct)
+        connect(style, &QAction::triggered, this, &OrvMainWindow::styleSheetActClicked);
+    for (QAction *fontSize : m_apFontSizeAct)
+        connect(fontSize, &QAction::triggered, this, &OrvMainWindow::styleSheetActClicked);
 
     // Checked, with an empty text until its state first changes.
     m_pFrameColorAct = waiting(checkable(make("FrameColor", QString()), true));
@@ -569,6 +564,7 @@ void OrvMainWindow::UpdateActionStates()
         // The player has something to play from two exposures on.
         {m_pSequencePlayerAct, m_pSequencePlayer && m_pSequencePlayer->IsEnabled(), true, false},
         {m_pAboutAct, m_pAboutWindow != nullptr, false, false},
+        {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();

@@ -142,6 +142,9 @@ public:
     void UpdateHDRContrastLabel();
     QLabel *HDRContrastLabel() const { return m_pHDRContrastLabel; }
     void SetOperatorStackedWidgetStylesheet();
+    // The three export buttons green, the cancel button red, in the style in
+    // force.
+    void SetDynamicStylesheets();
     void SetHdrFusionButtonState();
 
     // Access for the batch window, the project keys and tests.

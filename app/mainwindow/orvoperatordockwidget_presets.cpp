@@ -457,6 +457,17 @@ void OrvOperatorDockWidget::SetOperatorStackedWidgetStylesheet()
         "border-radius: STYLE_BORDERRADIUS; }")));
 }
 
+void OrvOperatorDockWidget::SetDynamicStylesheets()
+{
+    const QString green = GUI::ReplaceStyleSheetCodes(GUI::GreenButtonStyleText());
+    for (QPushButton *button : {m_pExportLRButton, m_pExportPSButton, m_pExportPSEButton}) {
+        if (button)
+            button->setStyleSheet(green);
+    }
+    if (m_pExportCancelButton)
+        m_pExportCancelButton->setStyleSheet(GUI::ReplaceStyleSheetCodes(GUI::RedButtonStyleText()));
+}
+
 void OrvOperatorDockWidget::SetHdrFusionButtonState()
 {
     const bool integral = m_pFusionComboBox->currentIndex() != 0;

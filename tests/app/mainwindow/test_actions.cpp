@@ -368,7 +368,7 @@ std::vector<SActionCase> ActionCases()
         {"showHistogramMenu", [](W w) { return w.m_pHistogramMenuAct; }, "Histogramm", "Ctrl+H", false, eUNCHECKED},
         {"showFullscreen", [](W w) { return w.m_pFullscreenAct; }, "Interface ein/ausblenden", "F11", false,
          eUNCHECKED},
-        {"styleSheetFree", [](W w) { return w.m_apStyleSheetAct[0]; }, "StyleSheet free", "", false, eCHECKABLE},
+        {"styleSheetFree", [](W w) { return w.m_apStyleSheetAct[0]; }, "StyleSheet free", "", true, eCHECKABLE},
         // The default window state switches the frame colour off, which gives
         // the action its first text.
         {"frameColor", [](W w) { return w.m_pFrameColorAct; }, "Rahmenfarbe: Graukarte", "", false, eUNCHECKED},
@@ -409,12 +409,12 @@ std::vector<SActionCase> ActionCases()
                                              "styleSheet5", "styleSheet6", "styleSheet7"};
     for (int i = 1; i <= 7; ++i) {
         cases.push_back({styleNames[i - 1], [i](W w) { return w.m_apStyleSheetAct[size_t(i)]; },
-                         QStringLiteral("StyleSheet %1").arg(i), "", false, eCHECKABLE});
+                         QStringLiteral("StyleSheet %1").arg(i), "", true, eCHECKABLE});
     }
     static const char *const fontNames[] = {"fontSize1", "fontSize2", "fontSize3"};
     for (int i = 0; i < 3; ++i) {
         cases.push_back({fontNames[i], [i](W w) { return w.m_apFontSizeAct[size_t(i)]; },
-                         QStringLiteral("Fontsize %1").arg(i + 1), "", false, eCHECKABLE});
+                         QStringLiteral("Fontsize %1").arg(i + 1), "", true, eCHECKABLE});
     }
     // No example project is installed beside the test executable.
     static const char *const exampleNames[] = {"example1", "example2", "example3"};
@@ -1038,10 +1038,10 @@ protected:
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
     }
 
-    // What a user can see of the window: its state, size and title, the open
-    // document, the docks and tool bars and where they are, the texts and
-    // states of its actions, the preview's zoom, and how many computations
-    // have run.
+    // What a user can see of the window: its state, size and title, its
+    // style, the open document, the docks and tool bars and where they are,
+    // the texts and states of its actions, the preview's zoom, and how many
+    // computations have run.
     QStringList Observe()
     {
         OrvMainWindow &window = Window();
@@ -1051,7 +1051,7 @@ protected:
         QStringList seen;
         seen << window.windowTitle() << QString::number(int(window.windowState()))
              << QString::number(window.isVisible()) << rect(window.geometry()) << QString::number(quintptr(window.m_pExposureSeries))
-             << QString::number(m_iComputations);
+             << QString::number(m_iComputations) << window.styleSheet();
         for (QDockWidget *dock : window.findChildren<QDockWidget *>()) {
             seen << dock->objectName() + QStringLiteral(" %1 %2 %3")
                                              .arg(dock->isVisible())
@@ -1134,8 +1134,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here.
-    EXPECT_EQ(enabled.size(), 23) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 23 actions, and the eight
+    // styles and three font sizes.
+    EXPECT_EQ(enabled.size(), 34) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
