@@ -6,6 +6,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvslider.h"
+#include "app/options/orvoptionswindow.h"
 #include "app/views/orvimagepreview.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/postprocessing/fakedockhost.h"
@@ -14,8 +15,10 @@
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
+#include <QtCore/QSignalBlocker>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
@@ -301,6 +304,19 @@ TEST_F(OptimizerTest, ResetButtonAsksFirst)
         EXPECT_EQ(Optimizer(Dock::eOptimizeDenoise).userTrend, yes ? 0.0f : 0.3f);
         EXPECT_EQ(Recomputes() - before, yes ? 1 : 0);
     }
+
+    // With the safety questions switched off the reset acts at once.
+    OrvOptionsWindow options;
+    {
+        const QSignalBlocker quiet(options.m_pAutoSafeBoxCheckBox);
+        options.m_pAutoSafeBoxCheckBox->setChecked(false);
+    }
+    Optimizer(Dock::eOptimizeDenoise).userTrend = 0.3f;
+    CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+    dock().optimizeResetButtonClicked();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(driver.Shown(), 0);
+    EXPECT_EQ(Optimizer(Dock::eOptimizeDenoise).userTrend, 0.0f);
 }
 
 // ---- the type browser --------------------------------------------------------
