@@ -283,6 +283,24 @@ TEST_F(OptimizerTest, ResetDeletesTheFileAndReturnsEverySliderToItsOptimum)
     dock().OptimizeReset();
 }
 
+TEST_F(OptimizerTest, ResetWithoutAUserFolderDeletesNothing)
+{
+    // Without a per-user folder the file name would point into the working
+    // folder, which is not the program's.
+    QTemporaryDir work;
+    ASSERT_TRUE(work.isValid());
+    const QString before = QDir::currentPath();
+    ASSERT_TRUE(QDir::setCurrent(work.path()));
+    {
+        QFile ini(QStringLiteral("optimizer.ini"));
+        ASSERT_TRUE(ini.open(QIODevice::WriteOnly));
+    }
+    dock().SetInitialUserPath(QString());
+    dock().OptimizeReset();
+    EXPECT_TRUE(QFile::exists(work.filePath(QStringLiteral("optimizer.ini"))));
+    QDir::setCurrent(before);
+}
+
 TEST_F(OptimizerTest, ResetButtonAsksFirst)
 {
     CFakeDockHost host;
@@ -333,7 +351,8 @@ protected:
         // row it was computed for.
         QObject::connect(m_dock.get(), &Dock::updateCurrentPostProcessing, [this] {
             const int row = dock().m_pOptimizeTypeComboBox->currentIndex();
-            if (m_bResults)
+            m_host.result.data.clear();
+            if (m_bResults && row >= m_iFirstRowWithResult)
             {
                 m_host.result.width = 160;
                 m_host.result.height = 120;
@@ -398,6 +417,7 @@ protected:
     OrvAlgorithmBrowser m_browser{nullptr, QSize(800, 600)};
     QTimer m_Poll;
     bool m_bResults = true;
+    int m_iFirstRowWithResult = 0;
     QList<int> m_Rows;
     int m_iShown = 0;
     int m_iTiles = -1;
@@ -480,6 +500,21 @@ TEST_F(OptimizerBrowserTest, AsksToSwitchTonalValueAndClarityOn)
         EXPECT_EQ(m_Rows.size(), yes ? 11 : 0);
     }
     EXPECT_EQ(m_iShown, 1);
+}
+
+TEST_F(OptimizerBrowserTest, TypesWithoutAResultGetNoTile)
+{
+    // Rows 0 and 1 leave no result (as in the exposure stage): the browser
+    // shows the six others, and its tiles lead back to their rows.
+    m_iFirstRowWithResult = 2;
+    dock().m_pOptimizeTypeComboBox->SetCurrentIndex(3, true);
+    Run([](OrvAlgorithmBrowser &b) { DoubleClickTile(b, 0); });
+    EXPECT_EQ(m_iTiles, 6);
+    ASSERT_EQ(m_Captions.size(), 6);
+    EXPECT_EQ(m_Captions.front(), QStringLiteral("Optimierungstyp: fein"));
+    EXPECT_EQ(m_iMarked, 1);
+    EXPECT_EQ(m_iTile2Byte, 5 * 16);
+    EXPECT_EQ(dock().m_pOptimizeTypeComboBox->currentIndex(), 2);
 }
 
 TEST_F(OptimizerBrowserTest, WithoutAResultTheBrowserIsNotShown)
