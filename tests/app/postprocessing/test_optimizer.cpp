@@ -147,6 +147,29 @@ TEST_F(OptimizerTest, StartsHiddenWithEveryOptimizerOff)
     }
 }
 
+TEST_F(OptimizerTest, EntryPointsDoNothing)
+{
+    Optimizer(Dock::eOptimizeColor).userTrend = 0.2f;
+    dock().OptimizerDataToSettings();
+    EXPECT_EQ(dock().GetSingleTrendFromSettings(QStringLiteral("OptimizeColorTrend")), 0.0f);
+    dock().EnableOptimizerResetButton();
+    dock().RememberOptimizerForBatchProcessing();
+    dock().SetAllOptimizerButtonsActive();
+    dock().SetAllOptimizerButtonsInActive();
+    dock().SetAllActiveInactiveButtonState();
+    dock().OptimizerAllTrendsFromSettings();
+    dock().SetupOptimizeSlidersByButtons();
+    dock().RecoverOptimizerForBatchProcessing();
+    EXPECT_FALSE(dock().m_pOptimizeResetButton->isEnabled());
+    for (const Dock::SOptimizer &optimizer : dock().m_Optimizers)
+    {
+        EXPECT_FALSE(optimizer.button->isChecked());
+        EXPECT_EQ(optimizer.slider->GetValueInt(), 50);
+    }
+    EXPECT_FLOAT_EQ(Optimizer(Dock::eOptimizeColor).userTrend, 0.2f);
+    EXPECT_EQ(Recomputes(), 0);
+}
+
 TEST(OptimizerGroove, MarksOptimumAndValue)
 {
     struct SCase

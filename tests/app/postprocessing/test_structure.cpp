@@ -188,10 +188,15 @@ TEST_F(StructureHandOverTest, EveryPresetReceivesTheStructureData)
     QObject::connect(dock.get(), &OrvPostProcessingDockWidget::updateCurrentPostProcessing, [&] { ++recomputes; });
 
     dock->m_pStructureTypButtons[4]->click();
+    // The previews were stopped for the recompute and made again.
+    EXPECT_TRUE(presets.PreviewTimer().isActive());
     dock->m_pStructureSliders[2]->SetValueInt(30);
     emit dock->m_pStructureSliders[2]->valueUpdated();
+    presets.PreviewTimer().stop();
     dock->m_pStructureShowButton->click();
     EXPECT_EQ(recomputes, 3);
+    // While the detection is shown, a type click leaves the previews alone.
+    EXPECT_FALSE(presets.PreviewTimer().isActive());
 
     for (int i = 0; i < presets.GetPresetGroupBoxCount(); ++i)
     {
@@ -206,6 +211,11 @@ TEST_F(StructureHandOverTest, EveryPresetReceivesTheStructureData)
         EXPECT_EQ(preset->m_iStructureColors[0], 0x1f1fdf);
         EXPECT_EQ(preset->m_iStructureColors[1], 0xdf1f1f);
     }
+
+    dock->m_pStructureTypButtons[6]->click();
+    EXPECT_EQ(recomputes, 4);
+    EXPECT_FALSE(presets.PreviewTimer().isActive());
+    EXPECT_EQ(presets.GetPresetGroupBox(0)->m_pPostProcessing->m_iStructureType, 6);
 }
 
 } // namespace
