@@ -151,8 +151,8 @@ void OrvPostProcessingDockWidget::InitializeOptimizerArea()
 
     auto *switchRow = new QHBoxLayout;
     area->addLayout(switchRow);
-    // Nothing writes trends that a reset would have to clear: the button
-    // stays disabled, and OptimizeReset is reached by code only.
+    // Nothing enables the button (EnableOptimizerResetButton does nothing),
+    // so OptimizeReset is reached by code only.
     m_pOptimizeResetButton = new QPushButton(this);
     m_pOptimizeResetButton->setIcon(GUI::ThemeIcon(QStringLiteral("ResetOptimizer")));
     m_pOptimizeResetButton->setToolTip(tooltip(QT_TR_NOOP("Tooltip Optimizer Reset")));
