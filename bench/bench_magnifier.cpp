@@ -49,6 +49,8 @@ public:
     void SendToImportApplication() override {}
     bool Exit() override { return false; }
     void SetUndo() override {}
+    bool IsPostProcessingView() override { return true; }
+    OrvAlgorithmBrowser *VariantBrowser() override { return nullptr; }
 
     std::vector<uint16_t> before;
     std::vector<uint16_t> after;

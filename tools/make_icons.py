@@ -982,6 +982,143 @@ def draw_plugin_cancel(c):
     c.layer(capsule(5.2, 10.8, 10.8, 5.2, 2.0), WHITE)
 
 
+# --- optimizer area and structure assistant ---------------------------------
+
+def draw_browser(c):
+    # A mosaic of four variants: the variant browser.
+    for x0, y0, fill in ((1, 2, SKY), (8.5, 2, SUN), (1, 8.5, HILL), (8.5, 8.5, (236, 140, 40, 255))):
+        framed(c, x0, y0, x0 + 6.5, y0 + 5.5, fill)
+
+
+def draw_optimizer(mark):
+    """A small picture with the optimizer's own sign below right."""
+    def draw(c):
+        photo(c, 1, 1, 12, 10)
+        mark(c)
+    return draw
+
+
+def mark_denoise(c):
+    framed_disc(c, 11.5, 11.5, 4.2, PAPER)
+    for x, y in ((10.0, 10.2), (12.8, 10.6), (11.0, 13.0), (13.2, 12.9)):
+        c.layer(disc(x, y, 0.7), GREY)
+
+
+def mark_tonal_value(c):
+    framed_disc(c, 11.5, 11.5, 4.2, (30, 30, 30, 255))
+    c.layer(intersection(disc(11.5, 11.5, 3.2), rect(11.5, 0, 16, 16)), PAPER)
+
+
+def mark_clarity(c):
+    framed_disc(c, 11.5, 11.5, 4.2, PAPER)
+    c.layer(polygon([(8.8, 13.8), (11.5, 8.6), (14.2, 13.8)]), RIM)
+
+
+def mark_colour(c):
+    framed_disc(c, 11.5, 11.5, 4.2, RED)
+    c.layer(intersection(disc(11.5, 11.5, 3.2), rect(11.5, 0, 16, 11.5)), GREEN)
+    c.layer(intersection(disc(11.5, 11.5, 3.2), rect(0, 11.5, 16, 16)), BLUE)
+
+
+def mark_sharpness(c):
+    framed_disc(c, 11.5, 11.5, 4.2, PAPER)
+    c.layer(star(11.5, 11.5, 2.8), RIM)
+
+
+def draw_structure_type(top, bottom, accent):
+    """Two bands of the scene's classes and an accent: a kind of scene."""
+    def draw(c):
+        framed(c, 1, 2, 15, 14, top)
+        c.layer(rect(2, 8.5, 14, 13), bottom)
+        accent(c)
+    return draw
+
+
+def accent_sun(c):
+    c.layer(disc(11.5, 5.2, 1.6), SUN)
+
+
+def accent_roofs(c):
+    c.layer(polygon([(3, 8.6), (5.5, 5), (8, 8.6)]), RED)
+    c.layer(polygon([(8, 8.6), (10.5, 4.5), (13, 8.6)]), RED)
+
+
+def accent_wave(c):
+    c.layer(capsule(3, 10.5, 13, 10.5, 1.0), PAPER)
+
+
+def accent_blossoms(c):
+    for x in (4.5, 8, 11.5):
+        c.layer(disc(x, 8, 1.6), (220, 70, 110, 255))
+
+
+def accent_trees(c):
+    for x in (4.5, 8, 11.5):
+        c.layer(polygon([(x - 2, 9), (x, 4), (x + 2, 9)]), (40, 110, 50, 255))
+
+
+def accent_dune(c):
+    c.layer(disc(12, 5, 1.5), SUN)
+
+
+def accent_peak(c):
+    c.layer(polygon([(2, 12), (8, 4), (14, 12)]), (120, 128, 140, 255))
+    c.layer(polygon([(6.4, 6), (8, 4), (9.6, 6)]), WHITE)
+
+
+def accent_sharpness(c):
+    c.layer(rect(2, 3, 8, 13), (230, 230, 230, 255))
+    for x in (3, 5, 7):
+        c.layer(rect(x, 3, x + 1, 13), RIM)
+
+
+def accent_luminance(c):
+    for i, shade in enumerate(((250, 250, 250, 255), (160, 160, 160, 255), (60, 60, 60, 255))):
+        c.layer(rect(2 + i * 4, 3, 6 + i * 4, 13), shade)
+
+
+def accent_saturation(c):
+    for i, colour in enumerate((RED, (200, 150, 120, 255), (170, 170, 170, 255))):
+        c.layer(rect(2 + i * 4, 3, 6 + i * 4, 13), colour)
+
+
+def draw_structure_show(c):
+    # An eye over the classes: shows what was recognised.
+    c.layer(polygon([(1, 8), (5, 4), (11, 4), (15, 8), (11, 12), (5, 12)]), RIM)
+    c.layer(polygon([(2.4, 8), (5.6, 5), (10.4, 5), (13.6, 8), (10.4, 11), (5.6, 11)]), PAPER)
+    c.layer(disc(8, 8, 2.6), GREEN)
+    c.layer(disc(8, 8, 1.2), RIM)
+
+
+def draw_structure_set_value(c):
+    # A slider pushed to one end.
+    c.layer(capsule(2, 8, 14, 8, 1.6), GREY)
+    framed(c, 10.5, 4, 14.5, 12, METAL_ICON)
+
+
+STRUCTURE_DRAWINGS = [
+    ("OrvBrowser", draw_browser),
+    ("OptimizerEntrauschen", draw_optimizer(mark_denoise)),
+    ("OptimizerTonwert", draw_optimizer(mark_tonal_value)),
+    ("OptimizerKlarheity", draw_optimizer(mark_clarity)),
+    ("OptimizerColor", draw_optimizer(mark_colour)),
+    ("OptimizerScharf", draw_optimizer(mark_sharpness)),
+    ("StrukturTyp_01_Wiese", draw_structure_type(SKY, HILL, accent_sun)),
+    ("StrukturTyp_02_Altstadt", draw_structure_type(SKY, (200, 170, 130, 255), accent_roofs)),
+    ("StrukturTyp_03_Strand", draw_structure_type(SKY, (230, 200, 130, 255), accent_wave)),
+    ("StrukturTyp_04_Blume", draw_structure_type(SKY, HILL, accent_blossoms)),
+    ("StrukturTyp_05_Wald", draw_structure_type(SKY, (200, 120, 60, 255), accent_trees)),
+    ("StrukturTyp_06_Wuste", draw_structure_type(SKY, (220, 170, 100, 255), accent_dune)),
+    ("StrukturTyp_07_Schneeberg", draw_structure_type(SKY, WHITE, accent_peak)),
+    ("StrukturTyp_08_Sharpness", draw_structure_type((120, 120, 120, 255), (120, 120, 120, 255), accent_sharpness)),
+    ("StrukturTyp_09_Luminanz", draw_structure_type((120, 120, 120, 255), (120, 120, 120, 255), accent_luminance)),
+    ("StrukturTyp_10_Saturation",
+     draw_structure_type((120, 120, 120, 255), (120, 120, 120, 255), accent_saturation)),
+    ("StructureShowDetection", draw_structure_show),
+    ("StrukturSetValue", draw_structure_set_value),
+]
+
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -1400,7 +1537,7 @@ def main(argv):
     silk = args[0] if args else os.path.join(REPOSITORY, "resources", "icons", "silk")
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
     generate([argv[0], os.path.join(silk, "16")] + preview, None,
-             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + GRADIENT_DRAWINGS,
+             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + GRADIENT_DRAWINGS,
              Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")

@@ -1028,6 +1028,142 @@
         <source>tooltip POI Position</source>
         <translation>Wo der Point of Interest liegt: den Punkt im Bild ziehen oder in der Vorschau aufnehmen.</translation>
     </message>
+    <message>
+        <source>tooltip Optimierungs-Assistent</source>
+        <translation>Optimierungen, die für das Bild die beste Entrauschung, den besten Tonwert, Klarheit, Farbdynamik und Schärfe finden; jeder Regler verschiebt sein Optimum nach Ihrem Geschmack.</translation>
+    </message>
+    <message>
+        <source>Tooltip OptimizerVarianten Browser Button</source>
+        <translation>Zeigt das Bild mit jedem Optimierungstyp nebeneinander; ein Doppelklick übernimmt einen davon.</translation>
+    </message>
+    <message>
+        <source>Tooltip OptimizeType Combobox</source>
+        <translation>Der Bildeindruck, den die Optimierungen anstreben.</translation>
+    </message>
+    <message>
+        <source>Tooltip Optimizer Reset</source>
+        <translation>Löscht alle Trends: jede Optimierung kehrt zu ihrem Optimum zurück.</translation>
+    </message>
+    <message>
+        <source>tooltip Optimize Alle aktivieren</source>
+        <translation>Schaltet alle Optimierungen ein.</translation>
+    </message>
+    <message>
+        <source>tooltip Optimize Alles abschalten</source>
+        <translation>Schaltet alle Optimierungen ab.</translation>
+    </message>
+    <message>
+        <source>tooltip OptimizerOpacity Slider</source>
+        <translation>Wie stark das Ergebnis der Optimierungen über das Bild geblendet wird.</translation>
+    </message>
+    <message>
+        <source>tooltip Entrauschen Optimal</source>
+        <translation>Findet die beste Rauschminderung für das Bild.</translation>
+    </message>
+    <message>
+        <source>tooltip Entrauschen Slider</source>
+        <translation>Verschiebt die Rauschminderung unter oder über ihr Optimum.</translation>
+    </message>
+    <message>
+        <source>tooltip Gamma Optimal</source>
+        <translation>Findet den besten Tonwert (Gamma) für das Bild.</translation>
+    </message>
+    <message>
+        <source>tooltip Gamma Slider</source>
+        <translation>Macht das Bild dunkler oder heller als sein Optimum.</translation>
+    </message>
+    <message>
+        <source>tooltip Klarheit Optimal</source>
+        <translation>Findet die beste Klarheit (Kontrast) für das Bild.</translation>
+    </message>
+    <message>
+        <source>tooltip Klarheit Slider</source>
+        <translation>Verschiebt die Klarheit unter oder über ihr Optimum.</translation>
+    </message>
+    <message>
+        <source>tooltip Farbdynamik Optimal</source>
+        <translation>Findet die beste Farbdynamik für das Bild.</translation>
+    </message>
+    <message>
+        <source>tooltip Farbdynamik Slider</source>
+        <translation>Verschiebt die Farbdynamik unter oder über ihr Optimum.</translation>
+    </message>
+    <message>
+        <source>tooltip Schärfen Optimal</source>
+        <translation>Findet die beste Schärfe für das Bild.</translation>
+    </message>
+    <message>
+        <source>tooltip Schärfen Slider</source>
+        <translation>Verschiebt die Schärfe unter oder über ihr Optimum.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur-Assistent</source>
+        <translation>Erkennt die Arten von Flächen im Bild und gibt jeder ihre eigene Stärke.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ keiner</source>
+        <translation>Kein Strukturtyp.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Landschaft</source>
+        <translation>Strukturtyp Landschaft: organische Flächen, blauer Himmel, Wolken und Nebel, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Altstadt</source>
+        <translation>Strukturtyp Altstadt: Himmel, Holz und Steine, Beton und Wolken, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Strand</source>
+        <translation>Strukturtyp Strand: Sand, Wasser und Himmel, Wolken und Gischt, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Blumen</source>
+        <translation>Strukturtyp Blumen: Himmel, Blüten, organische Flächen, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Wald</source>
+        <translation>Strukturtyp Wald: grünes Laub, Herbstlaub, Himmel und Wolken, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Wüste</source>
+        <translation>Strukturtyp Wüste: Sand und Steine, organische Flächen, Himmel und Wolken, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Schneeberge</source>
+        <translation>Strukturtyp Schneeberge: Schnee und Wolken, blauer Himmel, organische Flächen, andere.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Schärfe</source>
+        <translation>Strukturtyp Schärfe: hohe, mittlere und geringe Schärfe.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Helligkeit</source>
+        <translation>Strukturtyp Helligkeit: Lichter, Mitteltöne und Schatten.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Farbe</source>
+        <translation>Strukturtyp Farbe: kräftige, normale und geringe Farbe.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur anzeigen</source>
+        <translation>Zeigt die erkannten Flächen in ihren Klassenfarben.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Zero</source>
+        <translation>Setzt alle Klassenwerte auf 0 %.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Typ Full</source>
+        <translation>Setzt alle Klassenwerte auf 100 %.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Slider</source>
+        <translation>Stärke der Wirkung auf diese Klasse von Flächen.</translation>
+    </message>
+    <message>
+        <source>tooltip Struktur Glättung Slider</source>
+        <translation>Wie weich die Klassen ineinander übergehen.</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

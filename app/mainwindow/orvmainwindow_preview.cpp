@@ -218,6 +218,11 @@ public:
     void SendToImportApplication() override { m_pWindow->SendToImportApplication(); }
     bool Exit() override { return m_pWindow->exit(); }
     void SetUndo() override { m_pWindow->SetUndo(); }
+    bool IsPostProcessingView() override
+    {
+        return m_pWindow->m_pPostProcessingAct && m_pWindow->m_pPostProcessingAct->isChecked();
+    }
+    OrvAlgorithmBrowser *VariantBrowser() override { return m_pWindow->m_pAlgorithmBrowser; }
 
     // --- series ---
     void MergeStarted() override { OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); }); }

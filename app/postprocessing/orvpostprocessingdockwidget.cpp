@@ -118,8 +118,16 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     PrintStepTime(start, "InitializeExpertInfoArea");
 
     start = MP_UI_GetActualTime();
+    InitializeStructureDetection();
+    PrintStepTime(start, "InitializeStructureDetection");
+
+    start = MP_UI_GetActualTime();
     InitializeSharpenArea();
     PrintStepTime(start, "InitializeSharpenArea");
+
+    start = MP_UI_GetActualTime();
+    InitializeOptimizerArea();
+    PrintStepTime(start, "InitializeOptimizerArea");
 
     start = MP_UI_GetActualTime();
     InitializeSelectivePainter();

@@ -18,6 +18,8 @@
 //   orvpostprocessingdockwidget_localedit.cpp     local adjustments, stencils,
 //                                                 web animations
 //   orvpostprocessingdockwidget_export.cpp        sending the result back to the host program
+//   orvpostprocessingdockwidget_optimizer.cpp     the optimizer area and its type browser
+//   orvpostprocessingdockwidget_structure.cpp     the structure assistant
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -36,7 +38,9 @@
 #include <array>
 #include <functional>
 
+class OrvAlgorithmBrowser;
 class OrvCollapsible;
+class OrvPresetsDockWidget;
 class OrvSlider;
 class QGroupBox;
 class QLabel;
@@ -285,6 +289,57 @@ public:
     void SetSelectivePainterWindow(SelectivePainterWindow show);
     void SetStencilPainterWindow(StencilPainterWindow show);
 
+    // ---- the optimizer area (orvpostprocessingdockwidget_optimizer.cpp) ----
+    // Built hidden: nothing checks an optimum button, so no optimizer runs;
+    // the setters take the optimum an optimizer pass would report.
+    enum EOptimizer
+    {
+        eOptimizeDenoise,
+        eOptimizeGamma,
+        eOptimizeContrast,
+        eOptimizeColor,
+        eOptimizeSharpen,
+    };
+    static constexpr int kOptimizeTypes = 8;
+    void InitializeOptimizerArea();
+    void SetOptimizeDenoiseSliderValueF(float optimum);
+    void SetOptimizeGammaSliderValueF(float optimum);
+    void SetOptimizeContrastSliderValueF(float optimum);
+    void SetOptimizeColorSliderValueF(float optimum);
+    void SetOptimizeSharpenSliderValueF(float optimum);
+    // The groove's stop list that marks the optimum and the value (both
+    // 0..1): a light line where they meet, a light band up to a value above
+    // the optimum, a mid-grey band up to the optimum from a value below it.
+    static QString CalcOptimizeSliderStylesheet(float optimum, float value);
+    // Deletes the per-user "optimizer.ini" and returns every trend to 0.
+    void OptimizeReset();
+    // Entry points that do nothing: the trends are kept nowhere but in the
+    // dock, and batch runs leave the optimizers as they are.
+    void OptimizerDataToSettings();
+    float GetSingleTrendFromSettings(const QString &key);
+    void EnableOptimizerResetButton();
+    void RememberOptimizerForBatchProcessing();
+    void RecoverOptimizerForBatchProcessing();
+    void SetAllOptimizerButtonsActive();
+    void SetAllOptimizerButtonsInActive();
+    void SetAllActiveInactiveButtonState();
+    void OptimizerAllTrendsFromSettings();
+    void SetupOptimizeSlidersByButtons();
+
+    // ---- the structure assistant (orvpostprocessingdockwidget_structure.cpp) ----
+    // Built hidden; its structure data is kept with every preset, and no
+    // stage of the pipeline reads it.
+    static constexpr int kStructureTypes = 11;
+    void InitializeStructureDetection();
+    // Buttons, sliders shown and their names, grooves and class colours of
+    // a type (0 none, 1..10); no value changes, no hand-over, no recompute.
+    // Any other type leaves every type button unchecked.
+    void setStructureType(int type);
+    // The highest checked type button; 0 when none is checked.
+    int getStructureType() const;
+    // The five sliders silently; nothing else.
+    void setStructureSliderValues(float smoothing, float value1, float value2, float value3, float value4);
+
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
 
@@ -358,6 +413,30 @@ public:
     GUI::QLineEditExt *m_pWebAnimAuthorEdit = nullptr;
     OrvSlider *m_pWebAnimQualitySlider = nullptr;
     QPushButton *m_pWebAnimSaveButton = nullptr;
+
+    // The optimizer area; each optimizer's button and slider stand in its
+    // record of m_Optimizers.
+    QGroupBox *m_pOptimizeGroupBox = nullptr;
+    QPushButton *m_pOptimizeTypeBrowserButton = nullptr;
+    GUI::CComboBox *m_pOptimizeTypeComboBox = nullptr;
+    QPushButton *m_pOptimizeResetButton = nullptr;
+    QPushButton *m_pOptimizeAllActiveButton = nullptr;
+    QPushButton *m_pOptimizeAllInactiveButton = nullptr;
+    OrvSlider *m_pOptimizeOpacitySlider = nullptr;
+
+    // The structure assistant: type buttons 0 (none) to 10, sliders 1 to 4
+    // at indexes 0 to 3, class colours 0xRRGGBB. The recover values are
+    // m_fStructureValues.
+    QGroupBox *m_pStructureGroupBox = nullptr;
+    std::array<QPushButton *, kStructureTypes> m_pStructureTypButtons{};
+    QPushButton *m_pStructureShowButton = nullptr;
+    QPushButton *m_pStructureToZeroButton = nullptr;
+    QPushButton *m_pStructureToFullButton = nullptr;
+    QWidget *m_pStructureSeparator1 = nullptr;
+    QWidget *m_pStructureSeparator2 = nullptr;
+    std::array<OrvSlider *, 4> m_pStructureSliders{};
+    OrvSlider *m_pStructureSmoothingSlider = nullptr;
+    std::array<int, 4> m_iStructureColors{0xffffff, 0xffffff, 0xffffff, 0xffffff};
 
     // Measures the sharpening pass reports (the Auto buttons read them): B,
     // the blur estimate of the picture before sharpening, and the luminance
@@ -496,6 +575,28 @@ public slots:
     void selectivePainterOpenButtonClicked();
     void stencilActiveButtonClicked();
     void stencilOpenButtonClicked();
+    // Optimizer area.
+    void optimizeDenoiseButtonClicked();
+    void optimizeGammaButtonClicked();
+    void optimizeContrastButtonClicked();
+    void optimizeColorButtonClicked();
+    void optimizeSharpenButtonClicked();
+    void optimizeDenoiseSliderChanged();
+    void optimizeGammaSliderChanged();
+    void optimizeContrastSliderChanged();
+    void optimizeColorSliderChanged();
+    void optimizeSharpenSliderChanged();
+    void optimizeOpacitySliderChanged();
+    void optimizeTypComboBoxChanged(int index);
+    void optimizeAllActiveButtonClicked();
+    void optimizeAllInActiveButtonClicked();
+    void optimizeResetButtonClicked();
+    void optimizeTypBrowserButtonClicked();
+    // Structure assistant.
+    void structureTypButtonClicked();
+    void structureSliderChanged();
+    void structureTypToZeroButtonClicked();
+    void structureTypToFullButtonClicked();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -512,9 +613,31 @@ private:
     StencilPainterWindow m_fnShowStencilPainter;
     // Set while an open button's handler runs (it processes events).
     bool m_bLocalEditRunning = false;
+    // The image preview's mode button toggled (its handler switches the
+    // buffers and recomputes); false when there is no preview.
+    static bool TogglePreviewModeButton();
+    // The presets dock while it is shown; null otherwise.
+    static OrvPresetsDockWidget *VisiblePresetsDock();
     // After a local-editing window: the recompute that fits the preview mode
     // the handler started with.
     void FinishLocalEdit(bool previewBuffersBefore);
+    // The optimizer of a kind: the optimum, its slider and groove.
+    void SetOptimizeSliderValueF(EOptimizer kind, float optimum);
+    void OptimizeButtonClicked(EOptimizer kind);
+    void OptimizeSliderChanged(EOptimizer kind);
+    // The host's variant browser over count variants: select(k) sets
+    // variant k (false leaves it out), the dock recomputes and the result
+    // becomes a tile captioned caption(k); a variant without a result gets
+    // no tile. The tile of variant current is marked. Answers the chosen
+    // variant, -1 when closed without a choice (or when no variant gave a
+    // tile) and -2 when closed under program control.
+    int RunVariantBrowser(OrvAlgorithmBrowser &browser, int count, int current, const std::function<bool(int)> &select,
+                          const std::function<QString(int)> &caption);
+    // Set while the optimizer type browser runs (it processes events).
+    bool m_bOptimizeBrowserRunning = false;
+    // The structure data to every preset, the recompute and, unless
+    // previews is false, the preset previews stopped before and made after.
+    void HandOverStructureData(int type, bool previews);
 };
 
 // The one post-processing dock; set by its constructor before any panel is

@@ -45,11 +45,11 @@ bool AutoUndoChecked(QCheckBox *OrvOptionsWindow::*checkBox)
 {
     return g_pOptionsWindow && g_pOptionsWindow->*checkBox && (g_pOptionsWindow->*checkBox)->isChecked();
 }
+} // namespace
 
 // The preview's own button switches between the reduced and the full-size
-// buffers; the main window hears its toggle and recomputes. False when
-// there is no preview to switch.
-bool TogglePreviewModeButton()
+// buffers; the main window hears its toggle and recomputes.
+bool OrvPostProcessingDockWidget::TogglePreviewModeButton()
 {
     if (!g_pOrvImagePreview || !g_pOrvImagePreview->m_pPreviewModeButton)
         return false;
@@ -57,11 +57,10 @@ bool TogglePreviewModeButton()
     return true;
 }
 
-OrvPresetsDockWidget *VisiblePresetsDock()
+OrvPresetsDockWidget *OrvPostProcessingDockWidget::VisiblePresetsDock()
 {
     return g_pOrvPresetsDockWidget && g_pOrvPresetsDockWidget->isVisible() ? g_pOrvPresetsDockWidget : nullptr;
 }
-} // namespace
 
 // ---- building ---------------------------------------------------------------
 

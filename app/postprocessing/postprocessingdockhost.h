@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+class OrvAlgorithmBrowser;
+
 class IPostProcessingDockHost
 {
 public:
@@ -29,6 +31,13 @@ public:
     virtual bool Exit() = 0;
     // Writes an undo point of the open document.
     virtual void SetUndo() = 0;
+
+    // Whether the window shows the post-processing stage (its
+    // "Tonemapping/Post-Processing" action is checked).
+    virtual bool IsPostProcessingView() = 0;
+    // The window's variant browser, which the dock's browsers fill and run;
+    // null when there is none.
+    virtual OrvAlgorithmBrowser *VariantBrowser() = 0;
 };
 
 namespace PostProcessingDockHost

@@ -351,6 +351,14 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     EXPECT_EQ(dockHost->GetActualPPBuffer(&width, &height),
               m_pWindow->GetActualPPBuffer(&windowWidth, &windowHeight));
     EXPECT_EQ(QSize(width, height), QSize(windowWidth, windowHeight));
+    // The dock's browsers fill the window's variant browser; the stage is
+    // the window's post-processing action.
+    ASSERT_NE(m_pWindow->m_pAlgorithmBrowser, nullptr);
+    EXPECT_EQ(dockHost->VariantBrowser(), m_pWindow->m_pAlgorithmBrowser);
+    EXPECT_EQ(dockHost->IsPostProcessingView(), m_pWindow->m_pPostProcessingAct->isChecked());
+    m_pWindow->m_pPostProcessingAct->setChecked(!m_pWindow->m_pPostProcessingAct->isChecked());
+    EXPECT_EQ(dockHost->IsPostProcessingView(), m_pWindow->m_pPostProcessingAct->isChecked());
+    m_pWindow->m_pPostProcessingAct->setChecked(!m_pWindow->m_pPostProcessingAct->isChecked());
 
     const int changes = m_pWindow->m_iChangeCounter;
     SeriesHost::Installed()->MergeStarted();

@@ -45,6 +45,8 @@ public:
         return closes;
     }
     void SetUndo() override { ++undoPoints; }
+    bool IsPostProcessingView() override { return postProcessingView; }
+    OrvAlgorithmBrowser *VariantBrowser() override { return browser; }
 
     SBuffer result;
     SBuffer hdr;
@@ -59,6 +61,8 @@ public:
     // Whether Exit closes, and the ask-to-save flag it met.
     bool closes = true;
     int askForSaveAtExit = -1;
+    bool postProcessingView = true;
+    OrvAlgorithmBrowser *browser = nullptr; // not owned
 
 private:
     static unsigned short *Answer(SBuffer &buffer, int *width, int *height)
