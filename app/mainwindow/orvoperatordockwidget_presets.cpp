@@ -439,8 +439,10 @@ void OrvOperatorDockWidget::ResetAllValues()
         ResetValues(row);
     if (m_uiHDRAlgorithmAmount > 0)
         m_pOperatorListWidget->setCurrentRow(m_uiHDRAlgorithmAmount < 2 ? 0 : 1);
-    if (m_pSigmoidSlider)
+    if (m_pSigmoidSlider) {
         m_pSigmoidSlider->SetToCenterValue();
+        UpdateHDRSigmoidLabel();
+    }
     RefreshSnapshot();
 }
 
