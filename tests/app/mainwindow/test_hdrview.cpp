@@ -11,6 +11,9 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "model/rawloadsettings.h"
+#include "tests/app/mainwindow/dialogdriver.h"
+
+#include <QtWidgets/QMessageBox>
 
 #include <QtWidgets/QPushButton>
 
@@ -163,6 +166,31 @@ TEST_F(HDRViewTest, WithRealTimeOnEveryOptimisationPassMerges)
     EXPECT_GE(dock->LastOptimizationPasses(), 2);
     EXPECT_LE(dock->LastOptimizationPasses(), 10);
     EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), dock->LastOptimizationPasses());
+}
+
+TEST_F(HDRViewTest, AnsweringYesRunsThePassesInPreviewModeAndSwitchesBack)
+{
+    ShowHDRView();
+    QPushButton *previewButton = m_pWindow->m_pImagePreview->m_pPreviewModeButton;
+    if (previewButton->isChecked())
+        previewButton->toggle();
+    ASSERT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    int previewMerges = 0;
+    OrvMainWindow::SetComputationObserver([&previewMerges](OrvMainWindow::EComputation kind, CPostProcessing *) {
+        if (kind == OrvMainWindow::EComputation::eMERGE && COptions::getInstance()->m_bUsePreviewBuffers)
+            ++previewMerges;
+    });
+    CDialogDriver<QMessageBox> driver([](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons())
+            if (button->text() == QStringLiteral("Ja"))
+                button->click();
+    });
+    m_pWindow->m_pOrvOperatorDock->optimizeSigmoidByValue(2.2f);
+
+    EXPECT_EQ(driver.Shown(), 1);
+    EXPECT_GE(previewMerges, m_pWindow->m_pOrvOperatorDock->LastOptimizationPasses());
+    EXPECT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    EXPECT_FALSE(previewButton->isChecked());
 }
 
 TEST_F(HDRViewTest, TheOperatorDockAndTheHandOverReachTheWindow)
