@@ -12,6 +12,9 @@
 #include "engine/core/MP_calc_statistics.h"
 #include "model/rawloadsettings.h"
 #include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/model/imagefixtures.h"
+
+#include <FreeImage.h>
 
 #include <QtWidgets/QMessageBox>
 
@@ -220,4 +223,44 @@ TEST_F(HDRViewTest, ANewProjectTakesTheDeGhostValuesOfTheRawDevelopment)
     EXPECT_FALSE(m_pWindow->m_pExposureSeriesDock->isVisibleTo(m_pWindow.get()));
 }
 
+} // namespace
+
+namespace
+{
+// A project of the real document road, opened again while a document is open.
+TEST(HDRViewProject, AProjectWithPresetZeroAndEntropyOpensOverAnOpenDocumentWithEntropy)
+{
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder files;
+    const int askForSave = MP_UI_GetAskForSaveProjectMode();
+    const int compression = MP_UI_GetBufferCompressionMode();
+    MP_UI_SetBufferCompressionMode(0);
+    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    {
+        OrvMainWindow window(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        const QString picture = files.Path(QStringLiteral("trip.jpg"));
+        ASSERT_TRUE(WritePicture(picture, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
+        window.loadImage(picture);
+        ASSERT_NE(window.m_pExposureSeries, nullptr);
+
+        OrvOperatorDockWidget *dock = window.m_pOrvOperatorDock;
+        dock->PresetComboBox()->setCurrentIndex(0);
+        dock->OperatorListWidget()->setCurrentRow(1);
+        ASSERT_EQ(dock->PresetComboBox()->currentIndex(), 0);
+        ASSERT_EQ(dock->GetKernelName(), QStringLiteral("MP_calcPixelFastHDRentropy"));
+        const QString project = files.Path(QStringLiteral("Entropy.acutixProject"));
+        window.m_strProjectPath = project;
+        ASSERT_TRUE(window.saveProject());
+
+        // Opening resets the dock to preset 3 before the project's keys come.
+        window.openProject(project);
+        ASSERT_NE(window.m_pExposureSeries, nullptr);
+        EXPECT_EQ(dock->GetKernelName(), QStringLiteral("MP_calcPixelFastHDRentropy"));
+        EXPECT_EQ(dock->PresetComboBox()->currentIndex(), 0);
+    }
+    OrvMainWindow::SetSaveProjectQuestion({});
+    MP_UI_SetAskForSaveProjectMode(askForSave);
+    MP_UI_SetBufferCompressionMode(compression);
+}
 } // namespace
