@@ -138,6 +138,55 @@ TEST_F(HDRViewTest, AGeometryChangeWithRealTimeOffLeavesTheRefreshButtonUsable)
     }
 }
 
+TEST_F(HDRViewTest, TheClippingDisplayRecomputesOnlyThePostProcessingView)
+{
+    struct Case
+    {
+        bool hdrView;
+        int mainRuns;
+    };
+    SelectPreset(0);
+    for (const Case c : {Case{true, 0}, Case{false, 1}}) {
+        SCOPED_TRACE(c.hdrView);
+        m_pWindow->updateDockWidgets(c.hdrView ? OrvMainWindow::eEXPOSURE_DOCK : OrvMainWindow::ePRESETS_DOCK);
+        m_Runs.clear();
+        emit m_pWindow->m_pImagePreview->showLimitsClicked();
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), c.mainRuns);
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 0);
+    }
+}
+
+TEST_F(HDRViewTest, DeletingActivatingAndDeghostingAnExposure)
+{
+    ShowHDRView();
+    CExposureSeries *series = m_pWindow->m_pExposureSeries;
+    CExposure *synthetic = AddSynthetic(0.3f);
+
+    COptions::getInstance()->m_bAutoRecalculate = false;
+    m_pWindow->activateExposure(synthetic, false);
+    EXPECT_FALSE(synthetic->m_bActive);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 0);
+    EXPECT_TRUE(RefreshEnabled());
+
+    // The master is kept; another exposure goes, and the refresh with it.
+    m_pWindow->deleteExposure(m_pMaster);
+    EXPECT_EQ(series->m_vecExposures.size(), 2);
+    m_pWindow->deleteExposure(synthetic);
+    EXPECT_EQ(series->m_vecExposures.size(), 1);
+    EXPECT_FALSE(RefreshEnabled());
+
+    COptions::getInstance()->m_bAutoRecalculate = true;
+    ASSERT_NE(m_pMaster->m_pusMWeightPreview, nullptr);
+    m_pMaster->m_pusMWeightPreview[0] = 1234;
+    m_Runs.clear();
+    m_pWindow->DeGhostErase(false);
+    EXPECT_EQ(m_pMaster->m_pusMWeightPreview[0], 0);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 0);
+    m_pWindow->DeGhostErase(true);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1) << "a merge with force";
+    EXPECT_TRUE(m_pWindow->m_pOrvOperatorDock->isVisibleTo(m_pWindow.get()));
+}
+
 TEST_F(HDRViewTest, TheOptimisationStopsAfterTwoPassesWithRealTimeOff)
 {
     ShowHDRView();
