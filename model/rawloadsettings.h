@@ -43,6 +43,8 @@ struct SRawLoadSettings
     bool deghostLocal = false;                  // "use local MTB"
     float deghostIntensity = 0.5f;              // "Intensität" (0 to 200 %), the slider's fraction
     float deghostSharpness = 49.0f / 99.0f;     // "Schärfe", the slider's fraction
+    int deghostLocalMethod = 2;                 // 0 "Landschaft/Himmel" .. 3 "Sportwagen/Feuer"
+    bool deghostPanorama = false;               // "panorama checkbox"
     // Working size in percent of the pixel count, and the resampling method
     // 0 "1st order BSpline", 1 "bilinear", 2 "cubic bspline", 3 "cubic",
     // 4 "O-Spline", 5 "sinc filter".

@@ -1953,6 +1953,22 @@
         <source>tooltip HDR Dynamik anzeige</source>
         <translation>Der Dynamikumfang der Reihe.</translation>
     </message>
+    <message>
+        <source>tooltip Abschließen and Export to LR</source>
+        <translation>Schließt die Bearbeitung ab und gibt das Ergebnis an Lightroom zurück.</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop</source>
+        <translation>Schließt die Bearbeitung ab und gibt das Ergebnis an Photoshop zurück.</translation>
+    </message>
+    <message>
+        <source>tooltip Abschließen and Export to Photoshop Elements</source>
+        <translation>Schließt die Bearbeitung ab und gibt das Ergebnis an Photoshop Elements zurück.</translation>
+    </message>
+    <message>
+        <source>tooltip Export Abbrechen</source>
+        <translation>Beendet das Programm, ohne ein Ergebnis zurückzugeben.</translation>
+    </message>
 </context>
 <context>
     <name>CExposureSeries</name>

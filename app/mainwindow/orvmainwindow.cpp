@@ -165,8 +165,8 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     setContextMenuPolicy(Qt::NoContextMenu);
 
     // Step 12: the exposure dock. It asks for the open series and clears its
-    // selection marks through the window; its group box's signals stay
-    // unconnected here.
+    // selection marks through the window; its group box's signals are
+    // connected with the preview's (ConnectHDRViewControls).
     stepStart = MP_UI_GetActualTime();
     m_pExposureSeriesDock = new OrvExposureDockWidget(tr("Belichtungsreihe"), this, Qt::WindowFlags());
     m_pExposureSeriesDock->setObjectName(QStringLiteral("m_pExposureSeriesDock"));
@@ -352,6 +352,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     stepStart = MP_UI_GetActualTime();
     createImagePreview();
     writeTimingLine(stepStart, "createImagePreview");
+    ConnectHDRViewControls();
 
     // The pipeline and the series report to the window from here on; open
     // texts are taken the document's way.

@@ -1098,6 +1098,46 @@ private:
 public:
     // @@end docsend
 
+    // @@hdrview
+    // --- The HDR view's controls: exposures, weights, fusion operator,
+    // deghosting, clipping, heat map and geometry (orvmainwindow_hdrview.cpp) ---
+    // Connects the exposure dock's and the preview's signals to the slots
+    // below; the constructor calls it once both exist.
+    void ConnectHDRViewControls();
+
+public slots:
+    void synExposureValueChanged(CExposure *pExposure, float fExposureValue);
+    void globalWeightChanged(CExposure *pExposure, float fGlobalWeight);
+    void activateExposure(CExposure *pExposure, bool bActive);
+    void deleteExposure(CExposure *pExposure);
+    void syntheticExposure(CExposure *pExposure);
+    void UpdateHDRForced(bool bRedraw);
+    void operatorUpdated();
+    void operatorUpdatedForced();
+    void DeGhostHDROnly();
+    void DeGhostErase(bool bMerge);
+    void DeGhostFull(bool bMerge);
+    void showLimitsClicked();
+    void showHeatmapClicked();
+    void geometryClicked();
+    void editWeightMaps(bool bToolBarPaintVisible);
+    void editExposureLatitude();
+
+private:
+    // The bodies of the slots above, run under the engine guard; they call
+    // each other directly.
+    void runOperatorUpdated(bool bForced);
+    void runDeGhost(bool bFull, bool bMerge);
+    // Merges the open series under a progress window when real-time mode is
+    // on (true when it merged); otherwise enables the refresh button.
+    bool mergeOrMarkStale(bool bForce);
+    // The post-processing view's part of a clipping or geometry change: the
+    // current preset is recomputed with force and the tiles rendered anew.
+    void recomputeShownPreset();
+
+public:
+    // @@end hdrview
+
     // @@series
     // --- Exposure series from the result (orvmainwindow_series.cpp) ---
 public slots:

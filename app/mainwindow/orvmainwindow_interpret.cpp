@@ -10,6 +10,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/mainwindow/orvoperatordockwidget.h"
+
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
@@ -281,12 +283,12 @@ bool OrvMainWindow::mayReplaceDocument()
 
 void OrvMainWindow::SetImportApplication(const QString &application, const QString &pluginType)
 {
-    // Still to come: the operator dock's export area follows the pair too,
-    // once that dock offers it.
     m_strImportApplication = application;
     WriteLine(QStringLiteral("Set ImportApplication: ") + application);
     if (m_pPostProcessingDockWidget)
         m_pPostProcessingDockWidget->SetExportAreaByImportApplication(application, pluginType);
+    if (m_pOrvOperatorDock)
+        m_pOrvOperatorDock->SetExportAreaByImportApplication(application, pluginType);
 }
 
 void OrvMainWindow::receiveMessage(QString text)

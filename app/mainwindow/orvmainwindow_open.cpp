@@ -215,7 +215,9 @@ bool OrvMainWindow::prepareExposureSeries()
     // the program yet, so nothing can be refused here.
     const bool result = true;
     if (!m_pExposureSeries) {
-        // Still to come: with MP_UI_GetRawDevOnLoadMode() == 1 and its "Fenster immer anzeigen" box on, show rawDevelopment() modally and take its confirmation as the result; then SetDeGhostValuesFromRAWDevelopment() on the operator dock
+        // Still to come: with MP_UI_GetRawDevOnLoadMode() == 1 and its "Fenster immer anzeigen" box on, show rawDevelopment() modally and take its confirmation as the result
+        if (m_pOrvOperatorDock)
+            m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment();
         m_pExposureSeries = new CExposureSeries();
     }
     if (m_pOrvOperatorDock) {
@@ -325,7 +327,8 @@ bool OrvMainWindow::newProject()
     if (m_pOptionsWindow)
         m_pOptionsWindow->SetLuminanceRGBBySliderValues();
     MP_UI_SetDisplayGammaHDRMode(0);
-    // Still to come: m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment() once the RAW development window exists
+    if (m_pOrvOperatorDock)
+        m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment();
 
     if (MP_UI_GetAskForSaveProjectMode() != 0 && HasUnsavedChanges() && askToSaveProject(true) == -1)
         return false;
@@ -364,7 +367,7 @@ bool OrvMainWindow::newProject()
     m_pExposureSeries = nullptr;
     m_iChangeCounter = 0;
 
-    // Still to come: call editExposureLatitude() once it exists
+    editExposureLatitude();
     updateExposureDisplay(false, true, false);
     hideAllSubWindows();
     MP_ClearBuffer();

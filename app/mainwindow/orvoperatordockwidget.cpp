@@ -209,7 +209,7 @@ void OrvOperatorDockWidget::SetDefinitionFilePath(const QString &path)
 }
 
 OrvOperatorDockWidget::OrvOperatorDockWidget(const QString &title, QWidget *parent, Qt::WindowFlags flags)
-    : OrvDockWidget(title, parent, flags)
+    : OrvDockWidget(title, parent, flags), IProject()
 {
     m_uiHDRAlgorithmAmount = 0;
 
@@ -227,14 +227,7 @@ OrvOperatorDockWidget::OrvOperatorDockWidget(const QString &title, QWidget *pare
     m_pContentLayout->setContentsMargins(9, 11, 7, 11);
 
     // The export area is shown only after a hand-over from another program.
-    m_pExportLRButton = new QPushButton(tr("Export -> Lightroom"), this);
-    m_pExportPSButton = new QPushButton(tr("Export -> Photoshop"), this);
-    m_pExportPSEButton = new QPushButton(tr("Export -> Photoshop Elements"), this);
-    m_pExportCancelButton = new QPushButton(tr("Abbrechen"), this);
-    for (QPushButton *button : {m_pExportLRButton, m_pExportPSButton, m_pExportPSEButton, m_pExportCancelButton}) {
-        m_pContentLayout->addWidget(button);
-        button->hide();
-    }
+    InitializeExportArea();
 
     m_pContentLayout->addSpacing(12);
 
@@ -340,6 +333,8 @@ OrvOperatorDockWidget::OrvOperatorDockWidget(const QString &title, QWidget *pare
     m_pHDRDynamicsGroupBox->hide();
 
     ConnectToParent(parent);
+    ConnectExtras();
+    SetDynamicStylesheets();
 
     m_pPresetComboBox->setFixedWidth(kDockWidth - 40);
 
@@ -379,6 +374,7 @@ void OrvOperatorDockWidget::ConnectToParent(QWidget *pParent)
 {
     // The main window offers the two slots once its HDR controls exist;
     // until then the dock's announcements go nowhere.
+    m_pDepthmapSaveButton->setEnabled(false);
     if (!pParent)
         return;
     const QMetaObject *meta = pParent->metaObject();
@@ -386,6 +382,17 @@ void OrvOperatorDockWidget::ConnectToParent(QWidget *pParent)
         connect(this, SIGNAL(operatorUpdated()), pParent, SLOT(operatorUpdated()));
     if (meta->indexOfSlot("operatorUpdatedForced()") >= 0)
         connect(this, SIGNAL(operatorUpdatedForced()), pParent, SLOT(operatorUpdatedForced()));
+    if (meta->indexOfSlot("DeGhostFull(bool)") >= 0)
+        connect(this, SIGNAL(deGhostFull(bool)), pParent, SLOT(DeGhostFull(bool)));
+    if (meta->indexOfSlot("DeGhostErase(bool)") >= 0)
+        connect(this, SIGNAL(deGhostErase(bool)), pParent, SLOT(DeGhostErase(bool)));
+    if (meta->indexOfSlot("DeGhostHDROnly()") >= 0)
+        connect(this, SIGNAL(deGhostHDROnly()), pParent, SLOT(DeGhostHDROnly()));
+    // The save button works only where the window can save a depth map.
+    const bool depthMapSaved = meta->indexOfSlot("SaveDepthMap()") >= 0;
+    if (depthMapSaved)
+        connect(this, SIGNAL(saveDepthMap()), pParent, SLOT(SaveDepthMap()));
+    m_pDepthmapSaveButton->setEnabled(depthMapSaved);
 }
 
 void OrvOperatorDockWidget::BuildFusionGroup()

@@ -8,8 +8,15 @@
 // plain copy of the selected kernel name and parameter block, refreshed on
 // the GUI thread whenever the choice or a value changes, and hands that copy
 // to every other thread.
+//
+// The sources: orvoperatordockwidget.cpp (definition file and widgets),
+// orvoperatordockwidget_presets.cpp (operator choice, parameters, presets),
+// orvoperatordockwidget_extras.cpp (deghosting and its twin in the RAW
+// development settings, HDR dynamics, depth map, export area, project keys).
 
 #include "app/frame/orvdockwidget.h"
+#include "app/postprocessing/exportarea.h"
+#include "model/project.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -111,7 +118,7 @@ struct SOperatorSnapshot
     std::array<float, kOperatorParameterFloats> afParameters{};
 };
 
-class OrvOperatorDockWidget : public OrvDockWidget
+class OrvOperatorDockWidget : public OrvDockWidget, public IProject
 {
     Q_OBJECT
 
@@ -141,10 +148,48 @@ public:
     // The contrast line of the HDR result; nothing without a series.
     void UpdateHDRContrastLabel();
     QLabel *HDRContrastLabel() const { return m_pHDRContrastLabel; }
-    void SetOperatorStackedWidgetStylesheet();
-    // The three export buttons green, the cancel button red, in the style in
-    // force.
+
+    // --- orvoperatordockwidget_extras.cpp ---
+    // Takes the six deghost values from the RAW development settings (the
+    // values the RAW development window publishes) without telling anyone.
+    void SetDeGhostValuesFromRAWDevelopment();
+    // The local method is chosen only while the group and local mode are on.
+    void SetDeGhostComboBoxTypeDisabledState();
+    // Draws the curve of the HDR-dynamics fraction.
+    void UpdateHDRSigmoidLabel();
+    // Sets the HDR dynamics from the merged result's mean luminance L as
+    // (1 - L)^power, measuring again after each merge until L settles.
+    void optimizeSigmoidByValue(float power);
+    // The depth-map group stays as built whatever is asked.
+    void SetDepthmapGroupboxVisible(bool visible);
+    // The four export buttons, first in the content layout and hidden.
+    void InitializeExportArea();
+    void SetExportAreaByImportApplication(const QString &application, const QString &pluginType);
+    // The export buttons in the current style (green, the cancel button red).
     void SetDynamicStylesheets();
+    // The keys "OperatorDock/..." of the project file.
+    bool SaveProject(CIniFile &project, const QString &folder) const override;
+    void LoadProject(const CIniFile &project, const QString &folder) override;
+
+    QGroupBox *DeGhostGroupBox() const { return m_pDeGhostGroupBox; }
+    QCheckBox *DeGhostLocalCheckBox() const { return m_pDeGhostLocalCheckBox; }
+    GUI::CComboBox *DeGhostLocalComboBox() const { return m_pDeGhostLocalComboBox; }
+    OrvSlider *DeGhostBlendSlider() const { return m_pDeGhostBlendSlider; }
+    OrvSlider *DeGhostSlider() const { return m_pDeGhostSlider; }
+    QCheckBox *DeGhostPanoramaCheckBox() const { return m_pDeGhostPanoramaCheckBox; }
+    QLabel *HDRSigmoidLabel() const { return m_pHDRSigmoidLabel; }
+    QGroupBox *HDRDynamicsGroupBox() const { return m_pHDRDynamicsGroupBox; }
+    QPushButton *SigmoidDarkButton() const { return m_pSigmoidDarkButton; }
+    QPushButton *SigmoidOptimalButton() const { return m_pSigmoidOptimalButton; }
+    QPushButton *SigmoidBrightButton() const { return m_pSigmoidBrightButton; }
+    QPushButton *DepthmapSaveButton() const { return m_pDepthmapSaveButton; }
+    ExportArea::Buttons ExportButtons() const
+    {
+        return {m_pExportLRButton, m_pExportPSButton, m_pExportPSEButton, m_pExportCancelButton};
+    }
+    // How many passes the last optimisation made.
+    int LastOptimizationPasses() const { return m_iLastOptimizationPasses; }
+    void SetOperatorStackedWidgetStylesheet();
     void SetHdrFusionButtonState();
 
     // Access for the batch window, the project keys and tests.
@@ -174,6 +219,14 @@ public:
 signals:
     void operatorUpdated();
     void operatorUpdatedForced();
+    // The main window's deghost operations: recompute the deghost weights
+    // (and merge when asked), clear the manual weights (and merge when
+    // asked), merge again with the blend in force.
+    void deGhostFull(bool merge);
+    void deGhostErase(bool merge);
+    void deGhostHDROnly();
+    // Saving the series' depth map, asked of the main window.
+    void saveDepthMap();
 
 public slots:
     void hdrFusionButtonClicked();
@@ -189,6 +242,25 @@ private slots:
     void listItemEntered(QListWidgetItem *pItem);
     void smoothingSelected(int index);
 
+    // orvoperatordockwidget_extras.cpp
+    void deGhostGroupBoxClicked();
+    void deGhostLocalCheckBoxClicked();
+    void deGhostLocalComboBoxIndexChanged(int index);
+    void deGhostSliderValueChanged();
+    void deGhostPanoramaCheckBoxClicked();
+    void deGhostBlendSliderValueChanged();
+    void sigmoidSliderValueChanged();
+    void sigmoidDarkButtonClicked();
+    void sigmoidOptimalButtonClicked();
+    void sigmoidBrightButtonClicked();
+    void depthmapSmoothSliderValueChanged();
+    void depthmapInvertButtonClicked();
+    void depthmapSaveButtonClicked();
+    void exportLRButtonClicked();
+    void exportPSButtonClicked();
+    void exportPSEButtonClicked();
+    void exportCancelButtonClicked();
+
 private:
     using SliderRow = std::array<OrvSlider *, kOperatorParameterSlots>;
 
@@ -198,6 +270,12 @@ private:
     void BuildDepthmapGroup();
     void BuildHDRDynamicsGroup();
     void ConnectToParent(QWidget *pParent);
+    void ConnectExtras();
+    // Copies the dock's deghost values to their twins in the RAW development
+    // settings, which the series' deghosting reads.
+    void MirrorDeGhostToRAWDevelopment() const;
+    // Asks a safety question of the deghost group; true for "Ja".
+    bool AskDeGhostQuestion(const QString &title, const QString &text);
 
     bool IsChangedToPreset() const;
     void ResetValues(unsigned int uiRow);
@@ -242,6 +320,7 @@ private:
     QPushButton *m_pDepthmapInvertButton = nullptr;
     QPushButton *m_pDepthmapSaveButton = nullptr;
     unsigned int m_uiHDRAlgorithmAmount = 0;
+    int m_iLastOptimizationPasses = 0;
 
     mutable std::mutex m_snapshotMutex;
     SOperatorSnapshot m_snapshot;

@@ -439,8 +439,10 @@ void OrvOperatorDockWidget::ResetAllValues()
         ResetValues(row);
     if (m_uiHDRAlgorithmAmount > 0)
         m_pOperatorListWidget->setCurrentRow(m_uiHDRAlgorithmAmount < 2 ? 0 : 1);
-    if (m_pSigmoidSlider)
+    if (m_pSigmoidSlider) {
         m_pSigmoidSlider->SetToCenterValue();
+        UpdateHDRSigmoidLabel();
+    }
     RefreshSnapshot();
 }
 
@@ -455,17 +457,6 @@ void OrvOperatorDockWidget::SetOperatorStackedWidgetStylesheet()
         "1, stop: 0 #STYLE_BACKGROUND+3, stop: 1 #STYLE_BACKGROUND+2); color: #STYLE_TEXTCOLOR+1; font: 11px; "
         "font-family: \"Arial\"; border-style: outset; border: 1px solid; border-color: #STYLE_MAINCOLOR+1; "
         "border-radius: STYLE_BORDERRADIUS; }")));
-}
-
-void OrvOperatorDockWidget::SetDynamicStylesheets()
-{
-    const QString green = GUI::ReplaceStyleSheetCodes(GUI::GreenButtonStyleText());
-    for (QPushButton *button : {m_pExportLRButton, m_pExportPSButton, m_pExportPSEButton}) {
-        if (button)
-            button->setStyleSheet(green);
-    }
-    if (m_pExportCancelButton)
-        m_pExportCancelButton->setStyleSheet(GUI::ReplaceStyleSheetCodes(GUI::RedButtonStyleText()));
 }
 
 void OrvOperatorDockWidget::SetHdrFusionButtonState()

@@ -1,14 +1,9 @@
-// Sending the result back to the program that handed the picture over: a
-// button per host under the editing-mode row, and in filter-plug-in mode a
-// cancel button that ends the program without a result. Which host gets the
-// result is decided by the main window from the stored hand-over, not by the
-// button; only the matching button is shown, so the two agree.
+// Sending the result back to the program that handed the picture over: the
+// export area (app/postprocessing/exportarea.h) under the editing-mode row.
 
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 
-#include "app/frame/guistyle.h"
-#include "app/postprocessing/postprocessingdockhost.h"
-#include "engine/core/MP_calc_settings.h"
+#include "app/postprocessing/exportarea.h"
 
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
@@ -46,72 +41,44 @@ const SExportButton kExportButtons[] = {
      &W::exportCancelButtonClicked},
 };
 
-void SendToHost()
-{
-    if (IPostProcessingDockHost *host = PostProcessingDockHost::Host())
-        host->SendToImportApplication();
-}
-
 } // namespace
 
 void OrvPostProcessingDockWidget::InitializeExportArea()
 {
     for (const SExportButton &row : kExportButtons)
     {
-        auto *button = new QPushButton(GUI::ThemeIcon(QString::fromLatin1(row.icon)),
-                                       QStringLiteral("  ") + tr(row.text), m_pTitleBarWidget);
-        button->setToolTip(GUI::RichToolTip(tr(row.tooltip)));
-        button->setFixedHeight(row.height);
-        button->setFlat(true);
-        button->setCheckable(false);
+        QPushButton *button =
+            ExportArea::CreateButton(m_pTitleBarWidget, row.icon, tr(row.text), tr(row.tooltip), row.height);
         connect(button, &QPushButton::clicked, this, row.slot);
         if (m_pExtraLayout)
             m_pExtraLayout->addWidget(button);
         this->*row.member = button;
     }
-    // Shown only once a hand-over names a host.
-    SetExportAreaByImportApplication(QString(), QString());
 }
 
 void OrvPostProcessingDockWidget::SetExportAreaByImportApplication(const QString &application,
                                                                     const QString &pluginType)
 {
-    const auto show = [](QPushButton *button, bool shown) {
-        if (button)
-            button->setVisible(shown);
-    };
-    show(m_pExportLRButton, application == QLatin1String("Lightroom"));
-    show(m_pExportPSButton, application == QLatin1String("Photoshop"));
-    show(m_pExportPSEButton, application == QLatin1String("Photoshop Elements"));
-    show(m_pExportCancelButton, pluginType == QLatin1String("FILTER"));
+    ExportArea::ShowFor({m_pExportLRButton, m_pExportPSButton, m_pExportPSEButton, m_pExportCancelButton},
+                        application, pluginType);
 }
 
 void OrvPostProcessingDockWidget::exportLRButtonClicked()
 {
-    SendToHost();
+    ExportArea::SendToHost();
 }
 
 void OrvPostProcessingDockWidget::exportPSButtonClicked()
 {
-    SendToHost();
+    ExportArea::SendToHost();
 }
 
 void OrvPostProcessingDockWidget::exportPSEButtonClicked()
 {
-    SendToHost();
+    ExportArea::SendToHost();
 }
 
 void OrvPostProcessingDockWidget::exportCancelButtonClicked()
 {
-    IPostProcessingDockHost *host = PostProcessingDockHost::Host();
-    if (!host)
-        return;
-    // The program ends without a result, so closing must not ask to save the
-    // project. A window that refuses to close (a calculation or animation is
-    // running) keeps the question: closing later or starting a new project
-    // must still ask before unsaved work is dropped.
-    const int askForSave = MP_UI_GetAskForSaveProjectMode();
-    MP_UI_SetAskForSaveProjectMode(0);
-    if (!host->Exit())
-        MP_UI_SetAskForSaveProjectMode(askForSave);
+    ExportArea::CancelProgram();
 }
