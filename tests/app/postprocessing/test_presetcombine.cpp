@@ -8,6 +8,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/stagedfile.h"
 #include "model/postprocessing.h"
+#include "tests/app/postprocessing/dialogdriver.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
 #include <QtCore/QFileInfo>
@@ -23,6 +24,7 @@
 #include <functional>
 #include <memory>
 
+using dialogdriver::TopLevelDriver;
 using presetsdockfixture::PresetsDockTest;
 
 namespace
@@ -95,31 +97,6 @@ protected:
     }
 
     std::unique_ptr<OrvPresetCombineWindow> m_pWindow;
-};
-
-// Runs answer on the next visible top-level widget of type T.
-template <typename T> class TopLevelDriver
-{
-public:
-    explicit TopLevelDriver(std::function<void(T *)> answer) : m_Answer(std::move(answer))
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (auto *found = qobject_cast<T *>(widget); found && found->isVisible()) {
-                    ++m_iSeen;
-                    m_Answer(found);
-                    return;
-                }
-            }
-        });
-        m_Timer.start(10);
-    }
-    int Seen() const { return m_iSeen; }
-
-private:
-    std::function<void(T *)> m_Answer;
-    QTimer m_Timer;
-    int m_iSeen = 0;
 };
 
 TEST_F(PresetCombineTest, ListsLoadedPresetsAndCombinesTheHighlightedOneWithTheFirst)

@@ -6,6 +6,7 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/postprocessing.h"
+#include "tests/app/postprocessing/dialogdriver.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
 #include <QtCore/QCoreApplication>
@@ -25,58 +26,16 @@
 
 using presetsdockfixture::PresetsDockTest;
 using presetsdockfixture::WritePreset;
+using dialogdriver::FileDialogDriver;
+using dialogdriver::SDialogSeen;
 
 namespace
 {
-struct SMessage
+struct SPresetMessage
 {
     QMessageBox::Icon icon;
     QString title;
     QString text;
-};
-
-// What a real file dialog showed, and the answer typed into it.
-struct SDialogSeen
-{
-    QString title;
-    QString folder;
-    QString proposedName;
-    QString filter;
-};
-
-// Answers the next file dialogs by typing answer (empty: cancel).
-class FileDialogDriver
-{
-public:
-    explicit FileDialogDriver(std::function<QString(const SDialogSeen &)> answer) : m_Answer(std::move(answer))
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
-                SDialogSeen seen{dialog->windowTitle(), dialog->directory().absolutePath(),
-                                 name ? name->text() : QString(), dialog->selectedNameFilter()};
-                m_Seen.push_back(seen);
-                const QString typed = m_Answer(seen);
-                if (typed.isEmpty() || !name) {
-                    dialog->reject();
-                    return;
-                }
-                name->setText(typed);
-                static_cast<QDialog *>(dialog)->accept();
-                return;
-            }
-        });
-        m_Timer.start(10);
-    }
-    const std::vector<SDialogSeen> &Seen() const { return m_Seen; }
-
-private:
-    std::function<QString(const SDialogSeen &)> m_Answer;
-    std::vector<SDialogSeen> m_Seen;
-    QTimer m_Timer;
 };
 
 class PresetFilesTest : public PresetsDockTest
@@ -122,7 +81,7 @@ protected:
         dock.SetHost(std::move(host));
     }
 
-    std::vector<SMessage> m_Messages;
+    std::vector<SPresetMessage> m_Messages;
     bool m_bAnswer = true;
 };
 
