@@ -188,10 +188,13 @@ void OrvPresetsDockWidget::galleryButtonClicked()
     MP_UI_SetKeyPressedMode(0);
 
     const int selected = SelectedTileIndex();
-    int visible = 0;
-    for (const OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes))
+    // The tiles shown now are the gallery's: selecting a tile makes the
+    // window lay out its docks anew, which may hide this one.
+    QVector<OrvPresetGroupBox *> shown;
+    for (OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes))
         if (tile->isVisible())
-            ++visible;
+            shown << tile;
+    const int visible = shown.size();
 
     const QString caption = GetActiveCategoryName();
     const QString category = caption.size() < 2 ? QStringLiteral("gallery") : caption;
@@ -219,9 +222,7 @@ void OrvPresetsDockWidget::galleryButtonClicked()
     const double start = MP_UI_GetActualTime();
     double paused = 0.0;
     int done = 0;
-    for (OrvPresetGroupBox *tile : std::as_const(m_PresetGroupBoxes)) {
-        if (!tile->isVisible())
-            continue;
+    for (OrvPresetGroupBox *tile : std::as_const(shown)) {
         MP_UI_SetPreviewGenerationProgress(static_cast<float>(done) / static_cast<float>(visible));
         ++done;
         LabelClicked(tile);
