@@ -226,16 +226,20 @@ void OrvPresetsDockWidget::ExchangePresets(int i, int j)
         std::swap(a->m_pPostProcessing->m_strSettingsPath, b->m_pPostProcessing->m_strSettingsPath);
     };
     exchange();
-    // The one now at i first, then the moved one. When a write fails, both
-    // presets go back to their own files, so that no file holds the same
-    // preset as its neighbour.
+    // Both presets are written beside their new files first, and the files
+    // are replaced only when both were written: a disk that takes one and
+    // not the other must not leave the same preset in both files.
     CPostProcessing *first = m_PresetGroupBoxes.at(i)->m_pPostProcessing;
     CPostProcessing *second = m_PresetGroupBoxes.at(j)->m_pPostProcessing;
-    if (!first->ToSettings(false)) {
+    const QString firstStaged = first->m_strSettingsPath + QStringLiteral(".move");
+    const QString secondStaged = second->m_strSettingsPath + QStringLiteral(".move");
+    const bool written = first->ToSettings(firstStaged, false) && second->ToSettings(secondStaged, false) &&
+                         StagedFile::Commit(firstStaged, first->m_strSettingsPath) &&
+                         StagedFile::Commit(secondStaged, second->m_strSettingsPath);
+    if (!written) {
+        QFile::remove(firstStaged);
+        QFile::remove(secondStaged);
         exchange();
-    } else if (!second->ToSettings(false)) {
-        exchange();
-        first->ToSettings(false);
     }
     ReLayout();
 }

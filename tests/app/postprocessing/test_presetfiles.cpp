@@ -239,15 +239,23 @@ TEST_F(PresetFilesTest, MovesExchangeFilesOnlyBetweenTwoUserPresets)
     EXPECT_EQ(Text(SystemFolder() + QStringLiteral("acutixpp_v3_look.ini"), "Category"), QStringLiteral("natural"));
     EXPECT_EQ(Text(UserFile(0), "DisplayName"), QStringLiteral("U0"));
 
-    // A write that fails leaves both presets in their own files.
-    {
-        const auto full = CStagedFileFault::DiskFull(0);
-        emit u0->movePresetDownClicked(u0);
+    // A disk that takes neither or only the first of the two writes leaves
+    // both presets in their own files.
+    const QString probe = Path(QStringLiteral("probe.ini"));
+    ASSERT_TRUE(u1->m_pPostProcessing->ToSettings(probe, false));
+    const qint64 one = QFileInfo(probe).size();
+    for (const qint64 free : {qint64(0), one + 10}) {
+        SCOPED_TRACE(free);
+        {
+            const auto full = CStagedFileFault::DiskFull(free);
+            emit u0->movePresetDownClicked(u0);
+        }
+        EXPECT_EQ(IndexOf(u0), 1);
+        EXPECT_EQ(u0->m_pPostProcessing->m_strSettingsPath, UserFile(0));
+        EXPECT_EQ(Text(UserFile(0), "DisplayName"), QStringLiteral("U0"));
+        EXPECT_EQ(Text(UserFile(1), "DisplayName"), QStringLiteral("U1"));
+        EXPECT_EQ(QDir(UserFolder()).entryList(QDir::Files).size(), 2);
     }
-    EXPECT_EQ(IndexOf(u0), 1);
-    EXPECT_EQ(u0->m_pPostProcessing->m_strSettingsPath, UserFile(0));
-    EXPECT_EQ(Text(UserFile(0), "DisplayName"), QStringLiteral("U0"));
-    EXPECT_EQ(Text(UserFile(1), "DisplayName"), QStringLiteral("U1"));
 
     emit u0->movePresetDownClicked(u0);
     EXPECT_EQ(IndexOf(u0), 2);
