@@ -855,6 +855,20 @@ def draw_preset_edit(c):
     pencil(c)
 
 
+def draw_preset_combine(c):
+    # Two presets added into one.
+    page(c, 1, 1, 9, 11)
+    page(c, 7, 5, 15, 15)
+    plus_badge(c, 5.0, 11.0, BLUE)
+
+
+def draw_preset_combine_add(c):
+    # The plus between preset A and preset B.
+    plus = union(capsule(3.0, 8.0, 13.0, 8.0, 1.8), capsule(8.0, 3.0, 8.0, 13.0, 1.8))
+    c.layer(shifted(plus, 0.0, 0.8), SHADOW)
+    c.layer(plus, GREEN)
+
+
 def draw_preset_delete(c):
     # A waste bin.
     c.layer(rect(3, 2.5, 13, 5), RIM)
@@ -1162,6 +1176,8 @@ PANEL_DRAWINGS = [
     ("PresetSave", draw_preset_save),
     ("PresetEdit", draw_preset_edit),
     ("PresetDelete", draw_preset_delete),
+    ("PresetCombine", draw_preset_combine),
+    ("PresetCombineAdd", draw_preset_combine_add),
 ]
 
 

@@ -1290,6 +1290,49 @@
         <source>OrvPresetsDockWidget acutix</source>
         <translation>&lt;p&gt;&lt;b&gt;Voreinstellungen&lt;/b&gt;: Jede Kachel zeigt eine Vorschau Ihres Bildes mit einer Voreinstellung. Mit den Knöpfen oben filtern Sie die Voreinstellungen nach Kategorie; ein Klick auf eine Vorschau wendet die Voreinstellung an. Eigene Einstellungen speichern Sie als Benutzer-Voreinstellung, die Sie später umbenennen, duplizieren oder löschen können.&lt;/p&gt;</translation>
     </message>
+    <message>
+        <source>Preset Import Messagetitle</source>
+        <translation>Preset-Import</translation>
+    </message>
+    <message>
+        <source>MyPreset</source>
+        <translation>MeinPreset</translation>
+    </message>
+    <message>
+        <source>Gallery</source>
+        <translation>Galerie</translation>
+    </message>
+    <message>
+        <source>created with</source>
+        <translation>erstellt mit</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPresetCombineWindow</name>
+    <message>
+        <source>PostProcessing Preset A</source>
+        <translation>Voreinstellung A</translation>
+    </message>
+    <message>
+        <source>tooltip Preset Groupbox A</source>
+        <translation>Voreinstellung A: ihre Operatoren laufen zuerst.</translation>
+    </message>
+    <message>
+        <source>PostProcessing Preset B</source>
+        <translation>Voreinstellung B</translation>
+    </message>
+    <message>
+        <source>tooltip Preset Groupbox B</source>
+        <translation>Voreinstellung B: ihre Operatoren laufen nach denen von Voreinstellung A.</translation>
+    </message>
+    <message>
+        <source>tooltip Preset Groupbox Result</source>
+        <translation>Die Kombination: die Operatoren von Voreinstellung A, gefolgt von denen von Voreinstellung B.</translation>
+    </message>
+    <message>
+        <source>OrvPresetCombineWindow Addition</source>
+        <translation>&lt;p&gt;&lt;b&gt;Voreinstellungen kombinieren&lt;/b&gt;: Wählen Sie Voreinstellung A und Voreinstellung B. Die neue Voreinstellung wendet erst die Operatoren von A und dann die von B an. Mit &quot;Kombinieren&quot; und einem Namen behalten Sie sie als Benutzer-Voreinstellung.&lt;/p&gt;</translation>
+    </message>
 </context>
 <context>
     <name>OrvTimelineDockWidget</name>

@@ -23,6 +23,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetcombinewindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvpreviewlabel.h"
@@ -233,6 +234,21 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     connect(m_pPresetsDockWidget,
             qOverload<CPostProcessing *, OrvPresetGroupBox *>(&OrvPresetsDockWidget::updatePostProcessing), this,
             qOverload<CPostProcessing *, OrvPresetGroupBox *>(&OrvMainWindow::updatePostProcessing));
+    {
+        // The file management, the gallery and the preset browser of the
+        // presets dock work on the window's pictures and dialogs.
+        OrvPresetsDockWidget::SHost host;
+        host.lastDialogPath = [this] { return pathfromFolderSettings(QStringLiteral("lastDialogPath")); };
+        host.resultBuffer = [this](int *width, int *height) { return GetActualResultBuffer(width, height); };
+        host.masterBuffer = [this](int *width, int *height) { return GetActualMasterBuffer(width, height); };
+        host.saveJpeg = [this](const QString &path, unsigned short *buffer, int width, int height) {
+            return SaveImageFile(path, buffer, 100, false, width, height, QString(), nullptr);
+        };
+        host.togglePreviewMode = [this] { saveResultTogglePreviewMode(); };
+        host.algorithmBrowser = [this] { return m_pAlgorithmBrowser; };
+        host.makerWebSite = [this] { return HomepageAddress(); };
+        m_pPresetsDockWidget->SetHost(std::move(host));
+    }
     connect(m_pPostProcessingDockWidget, &QDockWidget::visibilityChanged, this,
             &OrvMainWindow::dockVisibilityChanged);
     connect(m_pPostProcessingDockWidget, &OrvPostProcessingDockWidget::updateCurrentPostProcessing, this,
@@ -346,6 +362,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pBenchmarkWindow->m_fnOSDescription = [this] { return m_strOSDescription; };
     m_pBenchmarkWindow->m_fnOpenCLDescription = [this] { return m_strOpenCLDescription; };
     writeTimingLine(stepStart, "createBenchmarkWindow");
+
+    // Step 43: the preset-combining window, run by presetCombineClicked.
+    stepStart = MP_UI_GetActualTime();
+    m_pPresetCombineWindow = new OrvPresetCombineWindow(this, m_pPresetsDockWidget);
+    m_pPresetCombineWindow->setObjectName(QStringLiteral("preset_combine_window"));
+    writeTimingLine(stepStart, "createPresetCombineWindow");
 
     // Step 44: the main image preview, the window's central widget; its
     // buttons sit in the view tool bar.

@@ -16,6 +16,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
+#include "app/postprocessing/orvpresetcombinewindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 #include "app/views/orvexposurelabel.h"
@@ -617,5 +618,6 @@ void OrvMainWindow::UpdateCompareWindow()
 void OrvMainWindow::presetCombineClicked()
 {
     const OrvPresetTimerStopHelper timerStop;
-    // Still to come: run m_pPresetCombineWindow modally once OrvPresetCombineWindow exists.
+    if (m_pPresetCombineWindow)
+        m_pPresetCombineWindow->exec();
 }

@@ -150,7 +150,7 @@ OrvPresetsDockWidget::OrvPresetsDockWidget(const QString &title, QWidget *parent
         CreateOrvPresetGroupBox(systemFolder + name, false);
     TimingLine(timer, "System CreatePresetGroupBoxes");
 
-    const QString userFolder = QDir::homePath() + QStringLiteral("/Acutix Pro/");
+    const QString userFolder = UserPresetFolder();
     if (bHavePresets && s_AddonPresetSource.isValid && s_AddonPresetSource.presetPrefix) {
         const QString addonUserFolder =
             s_AddonPresetSource.userFolder.isEmpty() ? userFolder : s_AddonPresetSource.userFolder;
@@ -265,6 +265,10 @@ OrvPresetGroupBox *OrvPresetsDockWidget::CreateOrvPresetGroupBox(const QString &
             &OrvPresetsDockWidget::labelClicked);
     connect(tile, qOverload<OrvPresetGroupBox *>(&OrvPresetGroupBox::labelClicked), this,
             &OrvPresetsDockWidget::resetLabelHighlights);
+    connect(tile, &OrvPresetGroupBox::copyPresetClicked, this, &OrvPresetsDockWidget::copyPresetClicked);
+    connect(tile, &OrvPresetGroupBox::deletePresetClicked, this, &OrvPresetsDockWidget::deletePresetClicked);
+    connect(tile, &OrvPresetGroupBox::movePresetUpClicked, this, &OrvPresetsDockWidget::movePresetUpClicked);
+    connect(tile, &OrvPresetGroupBox::movePresetDownClicked, this, &OrvPresetsDockWidget::movePresetDownClicked);
     if (!m_PresetGroupBoxes.isEmpty())
         tile->setFixedSize(m_PresetGroupBoxes.first()->size());
     m_PresetGroupBoxes.append(tile);

@@ -7,7 +7,10 @@
 // stores its state and the user's unsaved preset changes with each project.
 //
 // Sources: orvpresetsdockwidget.cpp (construction, discovery, filter, layout,
-// previews) and orvpresetsdockwidget_project.cpp (project state).
+// previews), orvpresetsdockwidget_project.cpp (project state),
+// orvpresetsdockwidget_files.cpp (new, copied, deleted, moved, imported and
+// exported preset files) and orvpresetsdockwidget_gallery.cpp (the gallery
+// and the preset browser, which render every visible preset).
 
 #include "app/frame/orvdockwidget.h"
 #include "model/project.h"
@@ -16,11 +19,14 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtCore/QVector>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <functional>
+#include <utility>
 
 class CPostProcessing;
+class OrvAlgorithmBrowser;
 class OrvPresetGroupBox;
 class QGridLayout;
 class QResizeEvent;
@@ -72,6 +78,70 @@ public:
     // (after the message box); unset: the box, then exit code -1.
     using FatalHandler = std::function<void(const QString &title, const QString &text)>;
     static void SetFatalHandler(FatalHandler handler);
+
+    // ---- what the dock asks of the main window, which sets it ----
+    struct SHost
+    {
+        // The folder remembered under "lastDialogPath"; may be stale.
+        std::function<QString()> lastDialogPath;
+        // Each buffer getter writes width and height; null and 0 x 0 when
+        // there is no buffer.
+        std::function<unsigned short *(int *width, int *height)> resultBuffer;
+        std::function<unsigned short *(int *width, int *height)> masterBuffer;
+        // Writes a 16-bit RGB picture as a JPEG of quality 100 without
+        // metadata; false when nothing was written.
+        std::function<bool(const QString &path, unsigned short *buffer, int width, int height)> saveJpeg;
+        // Switches the preview mode over the way the image preview's button does.
+        std::function<void()> togglePreviewMode;
+        std::function<OrvAlgorithmBrowser *()> algorithmBrowser;
+        // The maker's web site for the gallery page's footer.
+        std::function<QString()> makerWebSite;
+    };
+    void SetHost(SHost host) { m_Host = std::move(host); }
+    const SHost &Host() const { return m_Host; }
+    // Replaces the dock's message boxes (tests): gets the icon, title and
+    // text and answers true for "Ja". Empty restores the boxes.
+    using MessageHook = std::function<bool(QMessageBox::Icon icon, const QString &title, const QString &text)>;
+    static void SetMessageHook(MessageHook hook);
+
+    // ---- preset files ----
+    // The per-user folder: home folder + "/Acutix Pro/".
+    static QString UserPresetFolder();
+    // The next user preset file: the number after the last user file in
+    // name order, and from there the first whose file does not exist.
+    QString createNewPresetFilePath();
+    // Appends a selected tile for an existing preset file.
+    void createNewPresetFromFilePath(const QString &path);
+    enum EImportCheck
+    {
+        eIMPORTABLE = 0,
+        eNO_TIMESTAMP = 1,
+        eNO_DISPLAYNAME = 2,
+        eNO_CATEGORY = 3,
+        eINCOMPATIBLE = 4,
+        eALREADY_PRESENT = 5,
+        eADDON = 6,
+    };
+    int CheckSettingsImportable(const QString &path);
+
+    // ---- gallery ----
+    // A preset name or category caption as a file name: separators, reserved
+    // and control characters replaced, leading dots replaced, bounded length.
+    static QString GalleryFileName(const QString &name);
+    struct SGalleryPage
+    {
+        QString title;          // product title
+        QString category;       // the category caption (K)
+        QString pictureFolder;  // relative, "images/" + file name of K + "/"
+        QStringList pictures;   // file names; the master picture first
+        QString cameraModel;
+        int iso = 0;
+        QString date;           // the footer's date text
+        QString makerWebSite;
+        QString version;        // "V1.19.02653"
+    };
+    // The gallery page's text; every text escaped, every address encoded.
+    static QString GalleryPageText(const SGalleryPage &page);
 
     // ---- operations ----
     void LabelClicked(OrvPresetGroupBox *pPresetGroupBox);
@@ -139,6 +209,14 @@ public slots:
     void combineButtonClicked();
     void setAllVisibleStates();
     void filterButtonClicked();
+    void copyPresetClicked(OrvPresetGroupBox *pPresetGroupBox, QString DisplayName);
+    void deletePresetClicked(OrvPresetGroupBox *pPresetGroupBox);
+    void movePresetUpClicked(OrvPresetGroupBox *pPresetGroupBox);
+    void movePresetDownClicked(OrvPresetGroupBox *pPresetGroupBox);
+    void importButtonClicked();
+    void exportButtonClicked();
+    void galleryButtonClicked();
+    void presetBrowserButtonClicked();
 
 private slots:
     void createOnePreview();
@@ -152,6 +230,19 @@ private:
     _QPushButton *CreateCategoryButton(QWidget *parent, const QString &text, const QString &category, int height);
     // Lists the files of folder matching filter, files only, plain name order.
     static QStringList PresetFilesIn(const QString &folder, const QString &filter);
+    // The tile whose picture is highlighted, the last one where several are;
+    // -1 when none is.
+    int SelectedTileIndex() const;
+    // Exchanges the tiles at i and j (two user presets) with their files.
+    void ExchangePresets(int i, int j);
+    // The folder the import and export dialogs start in.
+    QString PresetDialogFolder() const;
+    bool Ask(const QString &title, const QString &text);
+    void Inform(QMessageBox::Icon icon, const QString &title, const QString &text, bool richText = false);
+    // Switches the preview mode back when it differs from wanted.
+    void RestorePreviewMode(bool wanted);
+
+    SHost m_Host;
 };
 
 // The one presets dock; set at the end of its construction.

@@ -58,8 +58,12 @@ QString OrvExposureLabel::UncheckedStyleText()
 
 void OrvExposureLabel::UpdateStyle(bool checked)
 {
-    const QString sheet = checked ? CheckedStyleText(m_iBorderWidth) : UncheckedStyleText();
-    setStyleSheet(GUI::ReplaceStyleSheetCodes(sheet));
+    const QString sheet = GUI::ReplaceStyleSheetCodes(checked ? CheckedStyleText(m_iBorderWidth) : UncheckedStyleText());
+    // Setting a sheet polishes the label again, which is costly where runs
+    // select hundreds of presets one after another; an unchanged sheet (the
+    // same state in the same theme) needs no new polish.
+    if (sheet != styleSheet())
+        setStyleSheet(sheet);
 }
 
 void OrvExposureLabel::mousePressEvent(QMouseEvent *event)
