@@ -49,6 +49,7 @@ public:
     void SendToImportApplication() override {}
     bool Exit() override { return false; }
     void SetUndo() override {}
+    OrvAlgorithmBrowser *GetAlgorithmBrowser() override { return nullptr; }
 
     std::vector<uint16_t> before;
     std::vector<uint16_t> after;

@@ -218,6 +218,7 @@ public:
     void SendToImportApplication() override { m_pWindow->SendToImportApplication(); }
     bool Exit() override { return m_pWindow->exit(); }
     void SetUndo() override { m_pWindow->SetUndo(); }
+    OrvAlgorithmBrowser *GetAlgorithmBrowser() override { return m_pWindow->m_pAlgorithmBrowser; }
 
     // --- series ---
     void MergeStarted() override { OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); }); }

@@ -118,8 +118,24 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     PrintStepTime(start, "InitializeExpertInfoArea");
 
     start = MP_UI_GetActualTime();
+    InitializeGreyConversion();
+    PrintStepTime(start, "InitializeGreyConversion");
+
+    start = MP_UI_GetActualTime();
+    InitializeFilmtypes();
+    PrintStepTime(start, "InitializeFilmtypes");
+
+    start = MP_UI_GetActualTime();
+    InitializeMultipleTonemapping();
+    PrintStepTime(start, "InitializeMultipleTonemapping");
+
+    start = MP_UI_GetActualTime();
     InitializeSharpenArea();
     PrintStepTime(start, "InitializeSharpenArea");
+
+    start = MP_UI_GetActualTime();
+    InitializeColorTones();
+    PrintStepTime(start, "InitializeColorTones");
 
     start = MP_UI_GetActualTime();
     InitializeSelectivePainter();
@@ -197,6 +213,12 @@ void OrvPostProcessingDockWidget::UpdatePostProcessing(bool first, bool second)
 void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *postProcessing)
 {
     m_pPostProcessing = postProcessing;
+    // The bound preset carries the panel's grey filter and film look.
+    if (!postProcessing)
+        return;
+    postProcessing->SetGreyScaleColor(GetGreyScaleColorValue());
+    postProcessing->SetGreyScaleSaturation(GetGreyScaleSaturationValue());
+    postProcessing->SetFilmTyp(GetFilmType());
 }
 
 // ---- editing modes -----------------------------------------------------------
@@ -430,8 +452,9 @@ void OrvPostProcessingDockWidget::GetFarbSpektrumColorValues(float *v1, float *v
 void OrvPostProcessingDockWidget::RefreshPanelSnapshot() const
 {
     SPostProcessingPanelValues values;
-    // The film-type panel is not part of the dock: its fields keep the
-    // neutral defaults.
+    values.filmType = GetFilmType();
+    values.filmIntensity = GetFilmIntensityValue();
+    values.filmGraining = GetFilmGrainingValue();
     values.brilliance = GetSharpenGeneralBrillanceValue();
     values.fog = GetSharpenGeneralFogValue();
     values.brightness = GetSharpenGeneralBrightnessValue();

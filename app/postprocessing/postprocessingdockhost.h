@@ -6,6 +6,8 @@
 
 #include <QtCore/QString>
 
+class OrvAlgorithmBrowser;
+
 class IPostProcessingDockHost
 {
 public:
@@ -29,6 +31,8 @@ public:
     virtual bool Exit() = 0;
     // Writes an undo point of the open document.
     virtual void SetUndo() = 0;
+    // The window's variant browser; null while there is none.
+    virtual OrvAlgorithmBrowser *GetAlgorithmBrowser() = 0;
 };
 
 namespace PostProcessingDockHost

@@ -45,6 +45,7 @@ public:
         return closes;
     }
     void SetUndo() override { ++undoPoints; }
+    OrvAlgorithmBrowser *GetAlgorithmBrowser() override { return browser; }
 
     SBuffer result;
     SBuffer hdr;
@@ -56,6 +57,8 @@ public:
     int sends = 0;
     int exits = 0;
     int undoPoints = 0;
+    // The variant browser the dock runs; null: none.
+    OrvAlgorithmBrowser *browser = nullptr;
     // Whether Exit closes, and the ask-to-save flag it met.
     bool closes = true;
     int askForSaveAtExit = -1;
