@@ -13,6 +13,7 @@
 #include "tests/app/frame/modal_driver.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
+#include "tests/app/postprocessing/presetsdockfixture.h"
 #include "tests/model/filmtypefixtures.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/gui_input.h"
@@ -339,6 +340,44 @@ TEST_F(FilmTypesTest, WithoutABoundPresetNothingIsWrittenOrRecomputed)
     EXPECT_EQ(m_preset.m_iFilmTyp, 1);
     EXPECT_FLOAT_EQ(m_preset.GetGreyScaleColor(), 0.5f);
     EXPECT_FLOAT_EQ(m_preset.GetGreyScaleSaturation(), 0.0f);
+}
+
+// Every preset tile carries the chosen film look and grey filter, as the
+// bound preset does.
+class FilmAndGreyOnTiles : public presetsdockfixture::PresetsDockTest
+{
+};
+
+TEST_F(FilmAndGreyOnTiles, ChoicesReachEveryTile)
+{
+    System(QStringLiteral("acutixpp_v3_a.ini"), QStringLiteral("natural"));
+    System(QStringLiteral("acutixpp_v3_b.ini"), QStringLiteral("portrait"));
+    OrvPresetsDockWidget &presets = MakeDock();
+    ASSERT_EQ(g_pOrvPresetsDockWidget, &presets);
+    ASSERT_GE(presets.GetPresetGroupBoxCount(), 2);
+
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("films.xml"));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(Document(FullLook(QStringLiteral("Original"), 0.5f, 0.2f) + FullLook(QStringLiteral("Warm"), 0.6f, 0.45f)));
+    file.close();
+    OrvPostProcessingDockWidget::SetFilmTypeFile(path);
+    ::testing::internal::CaptureStdout();
+    OrvPostProcessingDockWidget dock(QStringLiteral("Nachbearbeitung"), nullptr);
+    ::testing::internal::GetCapturedStdout();
+    OrvPostProcessingDockWidget::SetFilmTypeFile(QString());
+
+    dock.m_pFilmTypComboBox->setCurrentIndex(1);
+    dock.m_pFarbfilterButtons[1]->click(); // red
+    for (int k = 0; k < presets.GetPresetGroupBoxCount(); ++k)
+    {
+        const CPostProcessing *preset = presets.GetPresetGroupBox(static_cast<unsigned>(k))->m_pPostProcessing;
+        ASSERT_NE(preset, nullptr);
+        EXPECT_EQ(preset->m_iFilmTyp, 1) << k;
+        EXPECT_FLOAT_EQ(preset->GetGreyScaleColor(), 0.0f) << k;
+        EXPECT_FLOAT_EQ(preset->GetGreyScaleSaturation(), 1.0f / 3.0f) << k;
+    }
 }
 
 // ---------------------------------------------------------------------------
