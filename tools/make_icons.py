@@ -1133,6 +1133,76 @@ STRUCTURE_DRAWINGS = [
 ]
 
 
+def film_strip(c, x0, y0, x1, y1):
+    """An upright strip of film: dark, with a row of holes down each side."""
+    c.layer(rect(x0, y0, x1, y1), (36, 36, 40, 255))
+    c.layer(rect(x0 + 2.2, y0 + 1.2, x1 - 2.2, y1 - 1.2), (196, 140, 72, 255))
+    y = y0 + 1.0
+    while y + 1.2 <= y1:
+        c.layer(rect(x0 + 0.6, y, x0 + 1.5, y + 1.2), LIGHT)
+        c.layer(rect(x1 - 1.5, y, x1 - 0.6, y + 1.2), LIGHT)
+        y += 2.4
+
+
+def draw_film_type_to_default(c):
+    # The film look taken off: a strip with the turning arrow of the resets.
+    film_strip(c, 1, 1, 9, 15)
+    c.layer(turning_arrow(10.8, 10.0, 3.6, 1.7), ARROW)
+
+
+def right_arrow(x0, x1, y):
+    return union(capsule(x0, y, x1 - 2.0, y, 0.9), polygon([(x1 - 3.0, y - 2.6), (x1, y), (x1 - 3.0, y + 2.6)]))
+
+
+def draw_film_type_pre(c):
+    # The film look first, then the preset's operators.
+    film_strip(c, 0.5, 2, 6.5, 14)
+    c.layer(right_arrow(7.5, 15.5, 8.0), ARROW)
+
+
+def draw_film_type_post(c):
+    # The preset's operators first, then the film look.
+    c.layer(right_arrow(0.5, 8.5, 8.0), ARROW)
+    film_strip(c, 9.5, 2, 15.5, 14)
+
+
+def draw_colour_filter(colour):
+    def draw(c):
+        # A square filter glass in its mount, with a glint.
+        framed(c, 1.5, 1.5, 14.5, 14.5, colour, rim=RIM, width=1.5)
+        c.layer(polygon([(3.2, 9.0), (9.0, 3.2), (10.6, 3.2), (3.2, 10.6)]), (255, 255, 255, 110))
+    return draw
+
+
+def draw_colour_filter_reset(c):
+    framed(c, 1.5, 1.5, 14.5, 14.5, (120, 124, 130, 255), rim=RIM, width=1.5)
+    c.layer(turning_arrow(8.0, 8.8, 4.2, 1.9), ARROW)
+
+
+def hue_colour(angle):
+    """The toning colour of a hue angle (0..1) on the corners the colour tones use."""
+    corners = [(1, 0.1, 0.1), (1, 1, 0.1), (0.1, 1, 0.1), (0.1, 1, 1), (0.1, 0.1, 1), (1, 0.1, 1)]
+    t = 6.0 * angle
+    k = int(t) % 6
+    f = t - math.floor(t)
+    mix = [corners[k][i] * (1 - f) + corners[(k + 1) % 6][i] * f for i in range(3)]
+    return tuple(int(v * 255) for v in mix)
+
+
+def draw_colour_toning(angle, saturation):
+    def draw(c):
+        # A grey picture toned: the light tones take the toning colour.
+        tone = hue_colour(angle)
+        grey = 128
+        light = tuple(int(grey + (v - grey) * (0.4 + saturation)) for v in tone)
+        light = tuple(max(0, min(255, v)) for v in light)
+        framed(c, 1, 2, 15, 14, (64, 64, 64, 255))
+        c.layer(rect(2, 3, 14, 13), (72, 72, 72, 255))
+        c.layer(polygon([(2, 13), (2, 8), (6, 5), (10, 8.5), (14, 6), (14, 13)]), light + (255,))
+        c.layer(disc(11.5, 5.2, 1.4), (240, 240, 240, 255))
+    return draw
+
+
 PANEL_DRAWINGS = [
     ("SharpenCat1", draw_sharpen_all),
     ("SharpenCat2", draw_sharpen_general),
@@ -1178,6 +1248,26 @@ PANEL_DRAWINGS = [
     ("PresetDelete", draw_preset_delete),
     ("PresetCombine", draw_preset_combine),
     ("PresetCombineAdd", draw_preset_combine_add),
+    ("FilmTypeToDefault", draw_film_type_to_default),
+    ("FilmTypPre", draw_film_type_pre),
+    ("FilmTypPost", draw_film_type_post),
+    ("FarbfilterToDefault", draw_colour_filter_reset),
+    ("Farbfilter_weiss", draw_colour_filter((240, 240, 240, 255))),
+    ("Farbfilter_rot", draw_colour_filter(RED)),
+    ("Farbfilter_orange", draw_colour_filter(ORANGE)),
+    ("Farbfilter_gelb", draw_colour_filter((246, 220, 60, 255))),
+    ("Farbfilter_grun", draw_colour_filter(GREEN)),
+    ("Farbfilter_cyan", draw_colour_filter(CYAN)),
+    ("Farbfilter_blau", draw_colour_filter(BLUE)),
+    ("Farbfilter_violett", draw_colour_filter(VIOLET)),
+    ("Farbtonung1", draw_colour_toning(0.0556, 0.5)),
+    ("Farbtonung2", draw_colour_toning(0.65, 0.75)),
+    ("Farbtonung3", draw_colour_toning(0.3, 0.4)),
+    ("Farbtonung4", draw_colour_toning(0.5, 0.6)),
+    ("Farbtonung5", draw_colour_toning(0.4, 0.6)),
+    ("Farbtonung6", draw_colour_toning(0.75, 0.4)),
+    ("Farbtonung7", draw_colour_toning(0.16, 0.4)),
+    ("Farbtonung8", draw_colour_toning(0.0, 0.35)),
 ]
 
 

@@ -118,6 +118,18 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     PrintStepTime(start, "InitializeExpertInfoArea");
 
     start = MP_UI_GetActualTime();
+    InitializeGreyConversion();
+    PrintStepTime(start, "InitializeGreyConversion");
+
+    start = MP_UI_GetActualTime();
+    InitializeFilmtypes();
+    PrintStepTime(start, "InitializeFilmtypes");
+
+    start = MP_UI_GetActualTime();
+    InitializeMultipleTonemapping();
+    PrintStepTime(start, "InitializeMultipleTonemapping");
+
+    start = MP_UI_GetActualTime();
     InitializeStructureDetection();
     PrintStepTime(start, "InitializeStructureDetection");
 
@@ -128,6 +140,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     start = MP_UI_GetActualTime();
     InitializeOptimizerArea();
     PrintStepTime(start, "InitializeOptimizerArea");
+
+    start = MP_UI_GetActualTime();
+    InitializeColorTones();
+    PrintStepTime(start, "InitializeColorTones");
 
     start = MP_UI_GetActualTime();
     InitializeSelectivePainter();
@@ -205,6 +221,12 @@ void OrvPostProcessingDockWidget::UpdatePostProcessing(bool first, bool second)
 void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *postProcessing)
 {
     m_pPostProcessing = postProcessing;
+    // The bound preset carries the panel's grey filter and film look.
+    if (!postProcessing)
+        return;
+    postProcessing->SetGreyScaleColor(GetGreyScaleColorValue());
+    postProcessing->SetGreyScaleSaturation(GetGreyScaleSaturationValue());
+    postProcessing->SetFilmTyp(GetFilmType());
 }
 
 // ---- editing modes -----------------------------------------------------------
@@ -438,8 +460,9 @@ void OrvPostProcessingDockWidget::GetFarbSpektrumColorValues(float *v1, float *v
 void OrvPostProcessingDockWidget::RefreshPanelSnapshot() const
 {
     SPostProcessingPanelValues values;
-    // The film-type panel is not part of the dock: its fields keep the
-    // neutral defaults.
+    values.filmType = GetFilmType();
+    values.filmIntensity = GetFilmIntensityValue();
+    values.filmGraining = GetFilmGrainingValue();
     values.brilliance = GetSharpenGeneralBrillanceValue();
     values.fog = GetSharpenGeneralFogValue();
     values.brightness = GetSharpenGeneralBrightnessValue();

@@ -20,6 +20,10 @@
 //   orvpostprocessingdockwidget_export.cpp        sending the result back to the host program
 //   orvpostprocessingdockwidget_optimizer.cpp     the optimizer area and its type browser
 //   orvpostprocessingdockwidget_structure.cpp     the structure assistant
+//   orvpostprocessingdockwidget_grey.cpp          grey conversion (colour filters)
+//   orvpostprocessingdockwidget_filmtypes.cpp     film types, their file and browser
+//   orvpostprocessingdockwidget_light.cpp         light effect of the tone mapping
+//   orvpostprocessingdockwidget_tones.cpp         colour tones
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -339,6 +343,50 @@ public:
     int getStructureType() const;
     // The five sliders silently; nothing else.
     void setStructureSliderValues(float smoothing, float value1, float value2, float value3, float value4);
+    // ---- grey conversion (orvpostprocessingdockwidget_grey.cpp) ----
+    void InitializeGreyConversion();
+    // The sliders' fractions: the filter's hue (0.5 without a filter) and
+    // its strength (0 without a filter).
+    float GetGreyScaleColorValue() const;
+    float GetGreyScaleSaturationValue() const;
+    void SetGreyScaleResetEnabled();
+
+    // ---- film types (orvpostprocessingdockwidget_filmtypes.cpp) ----
+    static constexpr int kMaxFilmTypes = 512;
+    // The film-type file; empty restores the installation's
+    // "settings/filmtypes_acutix.xml".
+    static void SetFilmTypeFile(const QString &path);
+    static QString FilmTypeFile();
+    void InitializeFilmtypes();
+    // The item data of the combo box's current entry; 0 for an empty combo
+    // box or a separator.
+    int GetFilmType() const;
+    float GetFilmIntensityValue() const;
+    float GetFilmGrainingValue() const;
+    void handleFilmTypIndexChanged();
+    void SetFilmTypPrePost();
+
+    // ---- light effect (orvpostprocessingdockwidget_light.cpp) ----
+    void InitializeMultipleTonemapping();
+    void setTonemappingMultipleModeByButtonState();
+    void setTonemappingMultipleButtonStateByMode();
+
+    // ---- colour tones (orvpostprocessingdockwidget_tones.cpp) ----
+    void InitializeColorTones();
+    // 0 without toning, else the checked toning button 1..8.
+    int GetColorTonesMode() const;
+    float GetColorTonesAngle() const;
+    float GetColorTonesSaturation() const;
+    float GetColorTonesIntensity() const;
+    // The toning colour of the angle and its opposite hue; null outputs are
+    // skipped.
+    void GetColorTonesColors(float *red, float *green, float *blue, float *oppositeRed, float *oppositeGreen,
+                             float *oppositeBlue) const;
+    // The colour raised to the power (plus 0.01) and brought to length 1.
+    static void SaturateColorTones(float red, float green, float blue, float power, float *outRed,
+                                   float *outGreen, float *outBlue);
+    void UpdateColorTonesArea();
+    void SetColorTonesSaturationSliderStylesheet();
 
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
@@ -532,6 +580,39 @@ public:
     float m_pSharpenCat3FeinheitValues[kSharpenCategories] = {};
     float m_pSharpenCat3DeNoiseValues[kSharpenCategories] = {};
 
+    // Grey conversion: reset, then white, red, orange, yellow, green, cyan,
+    // blue, violet.
+    QGroupBox *m_pGreyScaleGroupBox = nullptr;
+    QPushButton *m_pGreyScaleResetButton = nullptr;
+    std::array<QPushButton *, 8> m_pFarbfilterButtons{};
+    OrvSlider *m_pGreyScaleColorSlider = nullptr;
+    OrvSlider *m_pGreyScaleSaturationSlider = nullptr;
+
+    // Film types; the table holds film type k at index k.
+    QGroupBox *m_pFilmTypGroupBox = nullptr;
+    QPushButton *m_pFilmTypResetButton = nullptr;
+    QPushButton *m_pFilmTypBrowserButton = nullptr;
+    GUI::CComboBox *m_pFilmTypComboBox = nullptr;
+    QPushButton *m_pFilmTypPreButton = nullptr;
+    QPushButton *m_pFilmTypPostButton = nullptr;
+    OrvSlider *m_pFilmTypIntensitySlider = nullptr;
+    OrvSlider *m_pFilmTypGrainingSlider = nullptr;
+
+    // Light effect: daylight, dusk, night.
+    QGroupBox *m_pTonemappingMultipleGroupBox = nullptr;
+    QPushButton *m_pTonemappingDaylightButton = nullptr;
+    QPushButton *m_pTonemappingDuskButton = nullptr;
+    QPushButton *m_pTonemappingNightButton = nullptr;
+    OrvSlider *m_pTonemappingEdgeProtectSlider = nullptr;
+
+    // Colour tones: toning buttons 1..8.
+    QGroupBox *m_pColorTonesGroupBox = nullptr;
+    QPushButton *m_pColorTonesResetButton = nullptr;
+    std::array<QPushButton *, 8> m_pColorTonesButtons{};
+    OrvSlider *m_pColorTonesOpacitySlider = nullptr;
+    OrvSlider *m_pColorTonesSaturationSlider = nullptr;
+    OrvSlider *m_pColorTonesAngleSlider = nullptr;
+
 signals:
     void updateCurrentPostProcessing();
 
@@ -597,6 +678,23 @@ public slots:
     void structureSliderChanged();
     void structureTypToZeroButtonClicked();
     void structureTypToFullButtonClicked();
+    // Grey conversion.
+    void farbfilterButtonClicked();
+    void GreyScaleChanged();
+    // Film types.
+    void filmTypIndexChanged();
+    void filmTypResetButtonClicked();
+    void filmTypPreButtonClicked();
+    void filmTypPostButtonClicked();
+    void filmTypIntensitySliderChanged();
+    void filmTypGrainingSliderChanged();
+    void filmTypeTypBrowserButtonClicked();
+    // Light effect.
+    void tonemappingMultipleButtonClicked();
+    void tonemappingEdgeProtectSliderClicked();
+    // Colour tones.
+    void colortonesButtonClicked();
+    void ColorTonesChanged();
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -605,8 +703,8 @@ protected:
 private:
     mutable QMutex m_SnapshotMutex;
     mutable SPostProcessingPanelValues m_PanelSnapshot;
-    // The last film-type table handed out (empty until the film-type panel
-    // exists).
+    // The film-type table, filled once from the film-type file (empty when
+    // the file is missing or damaged).
     QVector<SFilmTypeRecord> m_FilmTypes;
     // The local-editing windows; unset while the program has none.
     SelectivePainterWindow m_fnShowSelectivePainter;

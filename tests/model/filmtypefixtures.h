@@ -8,6 +8,7 @@
 
 #include <QtCore/QString>
 
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -54,4 +55,11 @@ const SFilmFile &ShippedFile();
 
 // The shipped film types (separators left out), film type k at index k.
 std::vector<const SElement *> FilmTypes();
+
+// Runs the film-type stage's steps of one record at intensity s and graining
+// g one after the other on the w x h picture b through the OpenCL manager, in
+// the stage's order; the kernel left out is not run. Returns the kernels
+// run, in order.
+std::vector<std::string> FilmStepsByHand(const SFilmTypeRecord &film, float s, float g, uint16_t *b, int w, int h,
+                                         const char *leftOut = nullptr);
 } // namespace filmtypes

@@ -13,6 +13,7 @@
 #include "model/exposureseries.h"
 #include "model/rawloadsettings.h"
 #include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/app/postprocessing/fakedockhost.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -51,35 +52,6 @@ namespace {
 const QString kAverage = QStringLiteral("MP_calcPixelHDRaverage");
 const QString kEntropy = QStringLiteral("MP_calcPixelFastHDRentropy");
 
-// Answers what the dock asks of the main window.
-class FakeDockHost : public IPostProcessingDockHost
-{
-public:
-    unsigned short *GetActualResultBuffer(int *w, int *h) override { return GetActualHDRBuffer(w, h); }
-    unsigned short *GetActualHDRBuffer(int *w, int *h) override
-    {
-        *w = 0;
-        *h = 0;
-        return nullptr;
-    }
-    unsigned short *GetActualPPBuffer(int *w, int *h) override { return GetActualHDRBuffer(w, h); }
-    QString SplineSaveFileDialog() override { return {}; }
-    QString SplineLoadFileDialog() override { return {}; }
-    void SendToImportApplication() override { ++sent; }
-    bool Exit() override
-    {
-        askedWhileExiting = MP_UI_GetAskForSaveProjectMode();
-        ++exits;
-        return closes;
-    }
-    void SetUndo() override {}
-
-    int sent = 0;
-    int exits = 0;
-    int askedWhileExiting = -1;
-    bool closes = true;
-};
-
 class OperatorDockExtrasTest : public ::testing::Test
 {
 protected:
@@ -88,14 +60,12 @@ protected:
         m_SavedRaw = RawLoadSettings();
         m_bSavedPreview = COptions::getInstance()->m_bUsePreviewBuffers;
         m_iSavedAsk = MP_UI_GetAskForSaveProjectMode();
-        m_pPreviousHost = PostProcessingDockHost::Register(&m_Host);
         m_pParent = std::make_unique<OperatorExtrasParent>();
         m_pDock = new OrvOperatorDockWidget(QStringLiteral("HDR Algorithmen"), m_pParent.get());
     }
     void TearDown() override
     {
         m_pParent.reset();
-        PostProcessingDockHost::Register(m_pPreviousHost);
         SetRawLoadSettings(m_SavedRaw);
         COptions::getInstance()->m_bUsePreviewBuffers = m_bSavedPreview;
         MP_UI_SetAskForSaveProjectMode(m_iSavedAsk);
@@ -134,8 +104,8 @@ protected:
     SRawLoadSettings m_SavedRaw;
     bool m_bSavedPreview = true;
     int m_iSavedAsk = 1;
-    FakeDockHost m_Host;
-    IPostProcessingDockHost *m_pPreviousHost = nullptr;
+    // Installed for the fixture's lifetime.
+    CFakeDockHost m_Host;
     std::unique_ptr<OperatorExtrasParent> m_pParent;
     OrvOperatorDockWidget *m_pDock = nullptr;
 };
@@ -436,7 +406,7 @@ TEST_F(OperatorDockExtrasTest, TheExportAreaShowsTheHostAndTheCancelButton)
         EXPECT_EQ(!buttons[ExportArea::eCANCEL]->isHidden(), c.cancel);
     }
     buttons[ExportArea::ePHOTOSHOP]->click();
-    EXPECT_EQ(m_Host.sent, 1);
+    EXPECT_EQ(m_Host.sends, 1);
 }
 
 TEST_F(OperatorDockExtrasTest, TheCancelButtonEndsWithoutTheSaveQuestion)
@@ -446,7 +416,7 @@ TEST_F(OperatorDockExtrasTest, TheCancelButtonEndsWithoutTheSaveQuestion)
     // A window that refuses to close keeps its question.
     m_Host.closes = false;
     buttons[ExportArea::eCANCEL]->click();
-    EXPECT_EQ(m_Host.askedWhileExiting, 0);
+    EXPECT_EQ(m_Host.askForSaveAtExit, 0);
     EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 1);
 
     m_Host.closes = true;

@@ -1,0 +1,488 @@
+// Film types: the film looks of the film-type file, one of which the
+// pipeline applies before or after the preset's operators, with an intensity
+// and a graining; and the browser that shows the picture in every look.
+
+#include "app/frame/guistyle.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/helper_utils.h"
+#include "app/frame/options.h"
+#include "app/frame/orvalgorithmbrowser.h"
+#include "app/frame/orvslider.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/postprocessing/postprocessingdockhost.h"
+#include "app/views/orvimagepreview.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QMutexLocker>
+#include <QtCore/QXmlStreamReader>
+#include <QtGui/QIcon>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QHBoxLayout>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QVBoxLayout>
+
+#include <cstdio>
+#include <new>
+#include <vector>
+
+namespace
+{
+using F = SFilmTypeRecord;
+
+// The attribute of each record field, and the value a missing or unreadable
+// attribute takes: the value at which the field leaves the picture alone,
+// for the grain the graining slider's start and a fine grain, for the
+// colourize colour white.
+struct SFilmField
+{
+    const char *attribute;
+    float neutral;
+};
+
+constexpr SFilmField kFilmFields[F::eFieldCount] = {
+    {"gradation", 0.0f},  {"brightness", 0.5f}, {"contrast", 0.5f},     {"denoisesharp", 0.0f},
+    {"saturation", 0.5f}, {"temperature", 0.36f}, {"grainstrength", 0.2f}, {"grainsize", 0.1f},
+    {"pal_red", 0.5f},    {"pal_ora", 0.5f},    {"pal_yel", 0.5f},      {"pal_grn", 0.5f},
+    {"pal_cya", 0.5f},    {"pal_blu", 0.5f},    {"pal_pur", 0.5f},      {"pal_mag", 0.5f},
+    {"infrared", 0.0f},   {"colorize_i", 0.0f}, {"colorize_r", 1.0f},   {"colorize_g", 1.0f},
+    {"colorize_b", 1.0f}, {"aura", 0.0f},       {"vignette", 0.0f},     {"blackpoint", 0.0f},
+    {"whitepoint", 1.0f},
+};
+
+constexpr int kMaxFilmVersion = 300;
+// Far beyond any film-type file; a larger file is not read at all.
+constexpr qint64 kMaxFilmFileBytes = 8 * 1024 * 1024;
+constexpr float kDefaultGraining = 0.2f;
+
+QString &FilmTypeFileOverride()
+{
+    static QString path;
+    return path;
+}
+
+// One taken element: a separator, or a named film type with its record.
+struct SFilmEntry
+{
+    bool separator = false;
+    QString name;
+    SFilmTypeRecord record;
+};
+
+SFilmTypeRecord ReadRecord(const QXmlStreamAttributes &attributes)
+{
+    SFilmTypeRecord record;
+    for (int i = 0; i < F::eFieldCount; ++i)
+    {
+        bool ok = false;
+        const float value = attributes.value(QLatin1String(kFilmFields[i].attribute)).toFloat(&ok);
+        record.values[static_cast<size_t>(i)] = ok ? value : kFilmFields[i].neutral;
+    }
+    return record;
+}
+
+// The taken elements of the file in file order. A file that does not open
+// gives nothing, silently; one that does not parse gives nothing and its
+// error line.
+std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
+{
+    std::vector<SFilmEntry> entries;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFilmFileBytes)
+        return entries;
+    QXmlStreamReader xml(&file);
+    int records = 0;
+    bool rootSeen = false;
+    while (!xml.atEnd())
+    {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (!rootSeen)
+        {
+            // The root's name is not checked, and it is no candidate itself.
+            rootSeen = true;
+            continue;
+        }
+        if (xml.name() != QLatin1String("operator") || records >= OrvPostProcessingDockWidget::kMaxFilmTypes)
+            continue;
+        const QXmlStreamAttributes attributes = xml.attributes();
+        bool versionOk = false;
+        int version = attributes.value(QLatin1String("version")).toInt(&versionOk);
+        if (!versionOk)
+            version = 0;
+        if (attributes.value(QLatin1String("visible")) != QLatin1String("1") || version > kMaxFilmVersion)
+            continue;
+        SFilmEntry entry;
+        entry.name = attributes.value(QLatin1String("name")).toString();
+        entry.separator = entry.name.contains(QLatin1String("Separator"));
+        if (!entry.separator)
+        {
+            entry.record = ReadRecord(attributes);
+            ++records;
+        }
+        entries.push_back(std::move(entry));
+    }
+    if (xml.hasError())
+    {
+        std::printf("ERROR in filmtypes.xml: %s at line %lld column %lld\n", qPrintable(xml.errorString()),
+                    static_cast<long long>(xml.lineNumber()), static_cast<long long>(xml.columnNumber()));
+        std::fflush(stdout);
+        entries.clear();
+        return entries;
+    }
+    std::printf("filmtypes: ");
+    for (const SFilmEntry &entry : entries)
+        std::printf("%s, ", qPrintable(entry.name));
+    std::printf("\n");
+    std::fflush(stdout);
+    return entries;
+}
+
+void StopPresetPreviews()
+{
+    if (g_pOrvPresetsDockWidget)
+        g_pOrvPresetsDockWidget->StopAllPreviews();
+}
+
+void CreatePresetPreviews()
+{
+    if (g_pOrvPresetsDockWidget)
+        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
+}
+
+// The preview's button switches between the reduced and the full-size
+// buffers; the main window hears its toggle and recomputes.
+void TogglePreviewMode()
+{
+    if (g_pOrvImagePreview && g_pOrvImagePreview->m_pPreviewModeButton)
+        g_pOrvImagePreview->m_pPreviewModeButton->toggle();
+}
+
+// One tile of the browser: the high byte of every 16-bit channel.
+struct SFilmTile
+{
+    std::vector<unsigned char> picture;
+    int width = 0;
+    int height = 0;
+    int comboIndex = 0;
+};
+
+bool MakeTile(const unsigned short *buffer, int width, int height, SFilmTile &tile)
+{
+    const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
+    try
+    {
+        tile.picture.resize(values);
+    }
+    catch (const std::bad_alloc &)
+    {
+        return false;
+    }
+    for (size_t i = 0; i < values; ++i)
+        tile.picture[i] = static_cast<unsigned char>(buffer[i] >> 8);
+    tile.width = width;
+    tile.height = height;
+    return true;
+}
+} // namespace
+
+void OrvPostProcessingDockWidget::SetFilmTypeFile(const QString &path)
+{
+    FilmTypeFileOverride() = path;
+}
+
+QString OrvPostProcessingDockWidget::FilmTypeFile()
+{
+    if (!FilmTypeFileOverride().isEmpty())
+        return FilmTypeFileOverride();
+    return Helper::InstallationFolder() + QStringLiteral("/settings/filmtypes_acutix.xml");
+}
+
+void OrvPostProcessingDockWidget::InitializeFilmtypes()
+{
+    const auto tooltip = [this](const char *textId) { return GUI::RichToolTip(tr(textId)); };
+
+    m_pFilmTypGroupBox = new QGroupBox(tr("Filmtyp"), this);
+    m_pFilmTypGroupBox->setMaximumWidth(285);
+    m_pContentLayout->addWidget(m_pFilmTypGroupBox);
+    auto *area = new QVBoxLayout(m_pFilmTypGroupBox);
+    area->setContentsMargins(11, 5, 11, 11);
+
+    m_pFilmTypResetButton = new QPushButton(this);
+    m_pFilmTypResetButton->setFixedSize(17, 20);
+    m_pFilmTypResetButton->setToolTip(tooltip(QT_TR_NOOP("Tooltip Filmtyp ResetButton")));
+    m_pFilmTypResetButton->setIcon(GUI::ThemeIcon(QStringLiteral("FilmTypeToDefault")));
+    m_pFilmTypResetButton->setEnabled(false);
+    m_pFilmTypResetButton->setCheckable(false);
+    connect(m_pFilmTypResetButton, &QPushButton::clicked, this,
+            &OrvPostProcessingDockWidget::filmTypResetButtonClicked);
+
+    m_pFilmTypBrowserButton = new QPushButton(this);
+    m_pFilmTypBrowserButton->setFixedSize(32, 26);
+    m_pFilmTypBrowserButton->setIcon(GUI::ThemeIcon(QStringLiteral("OrvBrowser")));
+    m_pFilmTypBrowserButton->setToolTip(tooltip(QT_TR_NOOP("Tooltip FilmType Browser Button")));
+    m_pFilmTypBrowserButton->setCheckable(false);
+    m_pFilmTypBrowserButton->setFlat(false);
+    connect(m_pFilmTypBrowserButton, &QPushButton::clicked, this,
+            &OrvPostProcessingDockWidget::filmTypeTypBrowserButtonClicked);
+    m_pFilmTypBrowserButton->hide();
+
+    m_pFilmTypComboBox = new GUI::CComboBox(this);
+    m_pFilmTypComboBox->setToolTip(tooltip(QT_TR_NOOP("Tooltip Filmtyp")));
+    QVector<SFilmTypeRecord> table;
+    for (const SFilmEntry &entry : ReadFilmTypeFile(FilmTypeFile()))
+    {
+        if (entry.separator)
+        {
+            m_pFilmTypComboBox->insertSeparator(m_pFilmTypComboBox->count());
+            continue;
+        }
+        m_pFilmTypComboBox->addItem(QIcon(), entry.name, static_cast<int>(table.size()));
+        table.append(entry.record);
+    }
+    {
+        QMutexLocker lock(&m_SnapshotMutex);
+        m_FilmTypes = table;
+    }
+    m_pFilmTypComboBox->setMaxVisibleItems(30);
+    m_pFilmTypComboBox->setFixedHeight(26);
+    m_pFilmTypComboBox->setStyleSheet(QStringLiteral("font: 10px;"));
+    // Connected only now, so that filling the list runs no handler.
+    connect(m_pFilmTypComboBox, &QComboBox::currentIndexChanged, this,
+            &OrvPostProcessingDockWidget::filmTypIndexChanged);
+
+    auto *row = new QHBoxLayout;
+    area->addLayout(row);
+
+    const int order = MP_UI_GetFilmTypeAfterPPMode();
+    m_pFilmTypPreButton = new QPushButton(this);
+    m_pFilmTypPreButton->setFixedSize(17, 20);
+    m_pFilmTypPreButton->setToolTip(tooltip(QT_TR_NOOP("Tooltip Filmtyp PreButton")));
+    m_pFilmTypPreButton->setIcon(GUI::ThemeIcon(QStringLiteral("FilmTypPre")));
+    m_pFilmTypPreButton->setCheckable(true);
+    m_pFilmTypPreButton->setChecked(order == 0);
+    connect(m_pFilmTypPreButton, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::filmTypPreButtonClicked);
+
+    m_pFilmTypPostButton = new QPushButton(this);
+    m_pFilmTypPostButton->setFixedSize(17, 20);
+    m_pFilmTypPostButton->setToolTip(tooltip(QT_TR_NOOP("Tooltip Filmtyp PostButton")));
+    m_pFilmTypPostButton->setIcon(GUI::ThemeIcon(QStringLiteral("FilmTypPost")));
+    m_pFilmTypPostButton->setCheckable(true);
+    m_pFilmTypPostButton->setChecked(order == 1);
+    connect(m_pFilmTypPostButton, &QPushButton::clicked, this,
+            &OrvPostProcessingDockWidget::filmTypPostButtonClicked);
+    m_pFilmTypPostButton->hide();
+
+    for (QWidget *widget : {static_cast<QWidget *>(m_pFilmTypBrowserButton),
+                            static_cast<QWidget *>(m_pFilmTypResetButton), static_cast<QWidget *>(m_pFilmTypComboBox),
+                            static_cast<QWidget *>(m_pFilmTypPreButton), static_cast<QWidget *>(m_pFilmTypPostButton)})
+        row->addWidget(widget);
+
+    m_pFilmTypIntensitySlider =
+        new OrvSlider(this, tr("Intensität"), tr("schwach"), tr("stark"), QStringLiteral("%"), 0, 100, 10, 1, false,
+                      QStringLiteral("stop:0 #1f1f1f, stop:1 #dfdfdf"), false);
+    m_pFilmTypIntensitySlider->setToolTip(tooltip(QT_TR_NOOP("tooltip Filmtype Intensity Slider")));
+    area->addWidget(m_pFilmTypIntensitySlider);
+    m_pFilmTypIntensitySlider->SetCenterValueF(1.0f);
+    m_pFilmTypIntensitySlider->SetToCenterValue();
+    m_pFilmTypIntensitySlider->SetKeyInterval(400.0);
+    m_pFilmTypIntensitySlider->hide();
+    connect(m_pFilmTypIntensitySlider, &OrvSlider::valueUpdated, this,
+            &OrvPostProcessingDockWidget::filmTypIntensitySliderChanged);
+
+    m_pFilmTypGrainingSlider = new OrvSlider(
+        this, tr("Körnung"), tr("gering"), tr("hoch"), QStringLiteral("%"), 0, 100, 10, 1, false,
+        QStringLiteral("stop:0 #6f6f6f, stop:0.1 #8f8f8f, stop:0.2 #5f5f5f, stop:0.3 #9f9f9f, stop:0.4 #5f5f5f, "
+                       "stop:0.5 #afafaf, stop:0.6 #4f4f4f, stop:0.7 #bfbfbf, stop:0.8 #3f3f3f, stop:0.9 #cfcfcf, "
+                       "stop:1 #2f2f2f"),
+        false);
+    m_pFilmTypGrainingSlider->setToolTip(tooltip(QT_TR_NOOP("tooltip Filmtype Graining Slider")));
+    area->addWidget(m_pFilmTypGrainingSlider);
+    m_pFilmTypGrainingSlider->SetCenterValueF(kDefaultGraining);
+    m_pFilmTypGrainingSlider->SetToCenterValue();
+    m_pFilmTypGrainingSlider->SetKeyInterval(400.0);
+    m_pFilmTypGrainingSlider->hide();
+    connect(m_pFilmTypGrainingSlider, &OrvSlider::valueUpdated, this,
+            &OrvPostProcessingDockWidget::filmTypGrainingSliderChanged);
+
+    m_pFilmTypGroupBox->hide();
+}
+
+int OrvPostProcessingDockWidget::GetFilmType() const
+{
+    // A separator carries no data and counts as no film type.
+    return m_pFilmTypComboBox ? m_pFilmTypComboBox->currentData().toInt() : 0;
+}
+
+float OrvPostProcessingDockWidget::GetFilmIntensityValue() const
+{
+    return m_pFilmTypIntensitySlider ? m_pFilmTypIntensitySlider->GetValueF() : 1.0f;
+}
+
+float OrvPostProcessingDockWidget::GetFilmGrainingValue() const
+{
+    return m_pFilmTypGrainingSlider ? m_pFilmTypGrainingSlider->GetValueF() : kDefaultGraining;
+}
+
+void OrvPostProcessingDockWidget::handleFilmTypIndexChanged()
+{
+    const int filmType = GetFilmType();
+    if (m_pFilmTypResetButton)
+        m_pFilmTypResetButton->setEnabled(filmType != 0);
+    if (m_pFilmTypIntensitySlider)
+        m_pFilmTypIntensitySlider->SetValueF(1.0f);
+    if (m_pFilmTypGrainingSlider)
+    {
+        float graining = kDefaultGraining;
+        {
+            QMutexLocker lock(&m_SnapshotMutex);
+            if (filmType >= 0 && filmType < m_FilmTypes.size())
+                graining = m_FilmTypes.at(filmType).values[F::eGrainStrength];
+        }
+        m_pFilmTypGrainingSlider->SetCenterValueF(graining);
+        m_pFilmTypGrainingSlider->SetToCenterValue();
+    }
+    if (g_pOrvPresetsDockWidget)
+        g_pOrvPresetsDockWidget->SetAllFilmTypes(filmType);
+    if (m_pPostProcessing)
+        m_pPostProcessing->SetFilmTyp(filmType);
+}
+
+void OrvPostProcessingDockWidget::filmTypIndexChanged()
+{
+    handleFilmTypIndexChanged();
+    StopPresetPreviews();
+    UpdatePostProcessing(true, true);
+    CreatePresetPreviews();
+}
+
+void OrvPostProcessingDockWidget::filmTypResetButtonClicked()
+{
+    if (m_pFilmTypComboBox)
+        m_pFilmTypComboBox->setCurrentIndex(0);
+}
+
+void OrvPostProcessingDockWidget::filmTypPreButtonClicked()
+{
+    if (m_pFilmTypPreButton && m_pFilmTypPostButton)
+        m_pFilmTypPostButton->setChecked(!m_pFilmTypPreButton->isChecked());
+    SetFilmTypPrePost();
+}
+
+void OrvPostProcessingDockWidget::filmTypPostButtonClicked()
+{
+    if (m_pFilmTypPreButton && m_pFilmTypPostButton)
+        m_pFilmTypPreButton->setChecked(!m_pFilmTypPostButton->isChecked());
+    SetFilmTypPrePost();
+}
+
+void OrvPostProcessingDockWidget::SetFilmTypPrePost()
+{
+    MP_UI_SetFilmTypeAfterPPMode(m_pFilmTypPreButton && m_pFilmTypPreButton->isChecked() ? 0 : 1);
+    // Without a film look the order changes nothing in the picture.
+    if (GetFilmType() < 1)
+        return;
+    StopPresetPreviews();
+    UpdatePostProcessing(true, true);
+    CreatePresetPreviews();
+}
+
+void OrvPostProcessingDockWidget::filmTypIntensitySliderChanged()
+{
+    StopPresetPreviews();
+    UpdatePostProcessing(true, true);
+    CreatePresetPreviews();
+}
+
+void OrvPostProcessingDockWidget::filmTypGrainingSliderChanged()
+{
+    filmTypIntensitySliderChanged();
+}
+
+void OrvPostProcessingDockWidget::filmTypeTypBrowserButtonClicked()
+{
+    IPostProcessingDockHost *host = PostProcessingDockHost::Host();
+    OrvAlgorithmBrowser *browser = host ? host->VariantBrowser() : nullptr;
+    if (!m_pFilmTypComboBox || !browser)
+        return;
+
+    // The tiles are computed on the reduced buffers.
+    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
+    StopPresetPreviews();
+    if (!previewBuffers)
+        TogglePreviewMode();
+
+    const int count = m_pFilmTypComboBox->count();
+    const int current = m_pFilmTypComboBox->currentIndex();
+    MP_UI_SetShowPreviewGenerationMode(1);
+    MP_UI_SetPreviewGenerationProgressTime(0.0f);
+    const double start = MP_UI_GetActualTime();
+
+    std::vector<SFilmTile> tiles;
+    QStringList captions;
+    int marked = -1;
+    for (int k = 0; k < count; ++k)
+    {
+        MP_UI_SetPreviewGenerationProgress(static_cast<float>(k + 1) / static_cast<float>(count));
+        const QString caption = m_pFilmTypComboBox->itemText(k);
+        if (caption.isEmpty())
+            continue;
+        m_pFilmTypComboBox->SetCurrentIndex(k, true);
+        handleFilmTypIndexChanged();
+        UpdatePostProcessing(true, true);
+        MP_UI_SetPreviewGenerationProgressTime(static_cast<float>(MP_UI_CalcTimeDifference(start)));
+
+        // Without a result (no picture, or the exposure stage) there is
+        // nothing to show for this look.
+        int width = 0;
+        int height = 0;
+        const unsigned short *result = host->GetActualResultBuffer(&width, &height);
+        if (!result || width <= 0 || height <= 0 || tiles.size() >= static_cast<size_t>(AlgorithmBrowser::kMaxTiles))
+            continue;
+        SFilmTile tile;
+        if (!MakeTile(result, width, height, tile))
+            continue;
+        tile.comboIndex = k;
+        if (k == current)
+            marked = static_cast<int>(tiles.size());
+        captions << caption;
+        tiles.push_back(std::move(tile));
+    }
+
+    MP_UI_SetShowPreviewGenerationMode(0);
+    std::printf("Create Images: %lld ms\n", static_cast<long long>(MP_UI_CalcTimeDifference(start)));
+    std::fflush(stdout);
+    StopPresetPreviews();
+
+    for (size_t i = 0; i < tiles.size(); ++i)
+        browser->SetImageBufferPointer(tiles[i].picture.data(), static_cast<int>(i), tiles[i].width,
+                                       tiles[i].height);
+    browser->m_iNumImages = static_cast<int>(tiles.size());
+    browser->m_NameList = captions;
+    browser->m_iMarkedIndex = marked;
+    browser->exec();
+    // The browser forgets its tiles when it closes.
+    const int chosen = browser->m_iSelectedIndex;
+    std::vector<int> comboIndexes;
+    for (const SFilmTile &tile : tiles)
+        comboIndexes.push_back(tile.comboIndex);
+    tiles.clear();
+
+    // Closed under program control (a new project): the document is gone,
+    // nothing is restored.
+    if (chosen == -2)
+        return;
+    const int index = chosen >= 0 && chosen < static_cast<int>(comboIndexes.size())
+                          ? comboIndexes[static_cast<size_t>(chosen)]
+                          : current;
+    m_pFilmTypComboBox->SetCurrentIndex(index, true);
+    handleFilmTypIndexChanged();
+    if (COptions::getInstance()->m_bUsePreviewBuffers == previewBuffers)
+        UpdatePostProcessing(true, true);
+    else
+        TogglePreviewMode();
+    if (g_pOrvPresetsDockWidget && g_pOrvPresetsDockWidget->isVisible())
+        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
+}
