@@ -27,6 +27,16 @@
         <translation>CODE_HOMEPAGEURL</translation>
     </message>
     <message>
+        <source>HomepageURL ACUTIX PRO</source>
+        <translatorcomment>The maker's home page as an http(s) address; a build that names none keeps the text ID, and the links to it stay off.</translatorcomment>
+        <translation>HomepageURL ACUTIX PRO</translation>
+    </message>
+    <message>
+        <source>UpdatepageURL ACUTIX PRO</source>
+        <translatorcomment>The maker's update page as an http(s) address; a build that names none keeps the text ID, and the links to it stay off.</translatorcomment>
+        <translation>UpdatepageURL ACUTIX PRO</translation>
+    </message>
+    <message>
         <source>UpdatePage URL</source>
         <translation>CODE_UPDATEPAGEURL</translation>
     </message>

@@ -71,6 +71,10 @@ void OrvMainWindow::LoadAllLinkIniInformation()
 {
     m_strCaptionText = CaptionFromLinkFile(Helper::InstallationFolder() + QStringLiteral("/settings/") +
                                            QStringLiteral("link_acutix.ini"));
-    m_strHomepageURL = tr("HomepageURL ACUTIX PRO");
-    m_strUpdatepageURL = tr("UpdatepageURL ACUTIX PRO");
+    // The maker's addresses are the translations of two text IDs. A build
+    // that names none keeps the IDs; they are then no addresses, and every
+    // link to them (start page, about box, the two actions) stays empty.
+    const auto address = [](const QString &text) { return IsWebAddressText(text) ? text : QString(); };
+    m_strHomepageURL = address(tr("HomepageURL ACUTIX PRO"));
+    m_strUpdatepageURL = address(tr("UpdatepageURL ACUTIX PRO"));
 }

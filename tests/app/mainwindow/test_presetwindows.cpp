@@ -4,6 +4,7 @@
 
 #include "tests/app/mainwindow/previewfixture.h"
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/postprocessing/orvpresetcombinewindow.h"
 #include "tests/app/postprocessing/dialogdriver.h"
 

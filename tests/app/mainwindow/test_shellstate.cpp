@@ -546,12 +546,15 @@ TEST_F(ShellStateTest, LinkFileGivesTheCaptionOnlyWhenItHasText)
         }
         EXPECT_EQ(OrvMainWindow::CaptionFromLinkFile(path), QString::fromUtf8(c.caption));
     }
-    // Without a translation the addresses are their text IDs, which are no
-    // web addresses: the link actions stay disabled.
+    // This build names no maker's addresses: their translations keep the
+    // text IDs, which are no web addresses, so there are none, no page shows
+    // an ID as a link, and the link actions stay disabled.
     OrvMainWindow &window = Window();
-    EXPECT_EQ(window.m_strHomepageURL, QStringLiteral("HomepageURL ACUTIX PRO"));
-    EXPECT_EQ(window.m_strUpdatepageURL, QStringLiteral("UpdatepageURL ACUTIX PRO"));
+    EXPECT_TRUE(window.m_strHomepageURL.isEmpty());
+    EXPECT_TRUE(window.m_strUpdatepageURL.isEmpty());
+    EXPECT_FALSE(window.m_strWelcomeText.contains(QStringLiteral("HomepageURL")));
     EXPECT_FALSE(window.m_pHomepageAct->isEnabled());
+    EXPECT_FALSE(window.m_pUpdatePageAct->isEnabled());
 }
 
 } // namespace

@@ -32,6 +32,8 @@
 namespace
 {
 
+using Dock = OrvPostProcessingDockWidget;
+
 class OptimizerTest : public PPDockTest
 {
 protected:
