@@ -78,6 +78,10 @@ FileDownloader::FileDownloader(const QUrl &url, QObject *parent) : QObject(paren
 
 FileDownloader::~FileDownloader()
 {
+    // A download still running when its owner goes ends unheard: aborting
+    // finishes the reply, which must not reach a handler of an owner that is
+    // being torn down.
+    disconnect(&m_WebCtrl, nullptr, this, nullptr);
     if (m_pReply) {
         m_pReply->disconnect(this);
         m_pReply->abort();

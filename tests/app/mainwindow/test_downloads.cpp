@@ -562,6 +562,19 @@ TEST_F(DownloadTest, TheWelcomeWindowIsBuiltOnceResetWithTheLayoutAndShownOnce)
     EXPECT_FALSE(welcome->isVisible());
 }
 
+TEST_F(DownloadTest, AWindowClosedDuringADownloadHearsNoReply)
+{
+    m_Server.SetReply(QStringLiteral("/veltro/int/versions.ini"), {VersionsText(QStringLiteral("1.20.0")), true, true});
+    testing::internal::CaptureStdout();
+    m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
+    EXPECT_TRUE(QTest::qWaitFor(
+        [this] { return m_Server.RequestedPaths().contains(QStringLiteral("/veltro/int/versions.ini")); }, 10000));
+    m_pWindow.reset();
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(Contains(out, QStringLiteral("| act: ")));
+    EXPECT_EQ(m_Box.count, 0);
+}
+
 } // namespace download_test
 
 #include "test_downloads.moc"
