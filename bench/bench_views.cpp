@@ -13,6 +13,7 @@
 #include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_histogram.h"
 #include "engine/core/MP_calc_previewviews.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_toolviews.h"
 #include "tools/imagefile.h"
 
@@ -24,6 +25,7 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -125,6 +127,56 @@ void BM_PanoramaView(benchmark::State &state)
                                v.target.data());
 }
 BENCHMARK(BM_PanoramaView)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// One frame of the panorama viewer at the view size of a 1920 x 1080 screen
+// (1728 x 864, as PanoramaViewSize gives), from a 24 MP result (the photo
+// ACUTIX_BENCH_PHOTO names, else a 6000 x 4000 test picture) or from its
+// 1224 x 816 preview; range(0) 0: 24 MP, 1: preview; range(1) 0: all
+// threads, else that many. The viewer's frame interval is 1.5 x the frame
+// + 1 ms; at most 33 ms keeps the motion smooth.
+struct SPanoramaSources
+{
+    SPanoramaSources()
+    {
+        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
+        if (!photo || !LoadToolPicture(photo, full))
+            full = MakeToolTestPicture(6000, 4000);
+        preview = MakeToolPhoto(full, kWidth, kHeight);
+        view.resize(size_t(kViewWidth) * kViewHeight);
+    }
+    static constexpr int kViewWidth = 1728;
+    static constexpr int kViewHeight = 864;
+    SToolPicture full;
+    SToolPicture preview;
+    std::vector<uint32_t> view;
+};
+
+void BM_PanoramaFrame(benchmark::State &state)
+{
+    Views();
+    static SPanoramaSources sources;
+    const SToolPicture &source = state.range(0) == 0 ? sources.full : sources.preview;
+    const int saved = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(state.range(1) == 0 ? QThread::idealThreadCount() : int(state.range(1)));
+    float yaw = -1.57f;
+    for (auto _ : state) {
+        // The view turns a little every frame, as while the user drags.
+        yaw += 0.02f;
+        MP_MT_CalcPanoramaView(SPanoramaSources::kViewWidth, SPanoramaSources::kViewHeight,
+                               SPanoramaSources::kViewWidth, source.width, source.height, source.pixels.data(), yaw,
+                               0.1f, 1.3f, sources.view.data());
+    }
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
+    state.counters["megapixels"] = double(source.width) * source.height / 1e6;
+    MP_UI_SetIdealThreadCount(saved);
+}
+BENCHMARK(BM_PanoramaFrame)
+    ->Args({0, 1})
+    ->Args({0, 0})
+    ->Args({1, 1})
+    ->Args({1, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 void BM_SequenceBlend(benchmark::State &state)
 {

@@ -1580,6 +1580,35 @@ DRAWINGS += [
 # --- end sequence player -------------------------------------------------------
 
 
+# --- panorama viewer: a mouse with the direction its drag turns inverted ------
+
+def mouse(c, cx, top, bottom):
+    c.layer(capsule(cx, top + 2.6, cx, bottom - 2.6, 6.4), RIM)
+    c.layer(capsule(cx, top + 2.6, cx, bottom - 2.6, 4.8), METAL_ICON)
+    c.layer(rect(cx - 0.45, top + 0.6, cx + 0.45, top + 3.6), RIM)
+
+
+def draw_mouse_invert_vertical(c):
+    mouse(c, 4.5, 3, 13)
+    c.layer(capsule(11.5, 4.5, 11.5, 11.5, 1.6), BLUE)
+    c.layer(polygon([(8.5, 5.5), (11.5, 1), (14.5, 5.5)]), BLUE)
+    c.layer(polygon([(8.5, 10.5), (11.5, 15), (14.5, 10.5)]), BLUE)
+
+
+def draw_mouse_invert_horizontal(c):
+    mouse(c, 8, 0.5, 9)
+    c.layer(capsule(4.5, 12.5, 11.5, 12.5, 1.6), BLUE)
+    c.layer(polygon([(5.5, 9.5), (1, 12.5), (5.5, 15.5)]), BLUE)
+    c.layer(polygon([(10.5, 9.5), (15, 12.5), (10.5, 15.5)]), BLUE)
+
+
+DRAWINGS += [
+    ("MouseInvertVertikal", draw_mouse_invert_vertical),
+    ("MouseInvertHorizontal", draw_mouse_invert_horizontal),
+]
+# --- end panorama viewer --------------------------------------------------------
+
+
 # ---------------------------------------------------------------------------
 # The gradient window's 56 presets: eight colour ramps in seven shapes.
 # Preset i takes ramp i % 8 and shape i // 8, so that each of the window's

@@ -2609,4 +2609,50 @@
         <translation>Kurve in einer Datei speichern</translation>
     </message>
 </context>
+<context>
+    <name>OrvWelcomeWindow</name>
+    <message>
+        <source>tooltip Checkbox immer anzeigen</source>
+        <translation>Dieses Fenster bei jedem Programmstart anzeigen</translation>
+    </message>
+    <message>
+        <source>Welcome verlassen</source>
+        <translation>Das Willkommensfenster schließen</translation>
+    </message>
+</context>
+<context>
+    <name>OrvPanoramaView</name>
+    <message>
+        <source>Panorama Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>tooltip Panoramaview reset</source>
+        <translation>Zurück zur Anfangsansicht</translation>
+    </message>
+    <message>
+        <source>tooltip Panoramaview MouseVertikalInvert</source>
+        <translation>Vertikale Zugrichtung umkehren</translation>
+    </message>
+    <message>
+        <source>tooltip Panoramaview MouseHorizontalInvert</source>
+        <translation>Horizontale Zugrichtung umkehren</translation>
+    </message>
+    <message>
+        <source>Panorama Automatic</source>
+        <translation>Rundgang</translation>
+    </message>
+    <message>
+        <source>tooltip Panoramaview automatic</source>
+        <translation>Die Ansicht bewegt sich von selbst</translation>
+    </message>
+    <message>
+        <source>Panorama Exit</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>tooltip Panoramaview verlassen</source>
+        <translation>Den Panorama Viewer schließen</translation>
+    </message>
+</context>
 </TS>

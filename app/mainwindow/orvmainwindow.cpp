@@ -15,6 +15,7 @@
 
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
+#include "app/mainwindow/orvpanoramaview.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
@@ -35,6 +36,7 @@
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/tools/orvstyleselectwindow.h"
+#include "app/tools/OrvWelcomeWindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
@@ -262,9 +264,12 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strWelcomeText.replace(QStringLiteral("<img src=\"images\\"), QStringLiteral("<img src=\"../images/"),
                              Qt::CaseInsensitive);
     m_strWelcomeText.replace(QStringLiteral("CODE_HOMEPAGEURL"), m_strHomepageURL, Qt::CaseInsensitive);
+    startWelcomeDownload();
     m_strStartText = m_strWelcomeText;
     // The information docks show the start page in the style's background.
     setDefaultWelcomeTextWithBackground();
+    m_pWelcomeWindow = new OrvWelcomeWindow(m_strStartText, m_strUserPath, this);
+    m_pWelcomeWindow->setObjectName(QStringLiteral("m_pWelcomeWindow"));
     writeTimingLine(stepStart, "createStartScreen");
 
     // Step 19: the main info dock, where every dock shows its help text.
@@ -302,6 +307,16 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pStyleSelectWindow = new OrvStyleSelectWindow(this);
     m_pStyleSelectWindow->setObjectName(QStringLiteral("styleseelect_window"));
     writeTimingLine(stepStart, "createStyleSelectWindow");
+
+    // Step 27: the panorama viewer, run modally by its action; it shows the
+    // current result.
+    stepStart = MP_UI_GetActualTime();
+    m_pPanoramaView = new OrvPanoramaView(this);
+    m_pPanoramaView->setObjectName(QStringLiteral("panorama_window"));
+    m_pPanoramaView->m_fnSource = [this](int *width, int *height) -> const uint16_t * {
+        return GetActualResultBuffer(width, height);
+    };
+    writeTimingLine(stepStart, "createPanoramaWindow");
 
     // Step 28: the history browser, hidden until its action runs it. It
     // lists and clears the history through the window.
@@ -442,6 +457,10 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             SetProjectChanged(true);
         }
     }
+
+    // Step 52: the versions and statistics texts; their replies arrive
+    // through the event loop.
+    startVersionAndStatDownloads();
 
     // Step 53. Qt 6 decodes 8-bit texts as UTF-8 throughout, so no codec is set.
     qApp->installEventFilter(this);

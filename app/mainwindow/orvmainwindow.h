@@ -19,6 +19,7 @@
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QUrl>
 #include <QtCore/QWaitCondition>
 #include <QtWidgets/QMainWindow>
 
@@ -411,6 +412,8 @@ public slots:
     void about();
     void benchmark();
     void sequencePlayer();
+    // Runs the panorama viewer; no menu or key offers it.
+    void panoramaView();
     void frameColorClicked(bool checked);
     // False when the window refused to close.
     bool exit();
@@ -1159,6 +1162,55 @@ private:
 
 public:
     // @@end series
+
+    // @@downloads
+    // --- Downloaded texts and web links (orvmainwindow_downloads.cpp) ---
+    // The maker's download server, scheme and host ("https://host[:port]"),
+    // under which the three texts lie in "/veltro/int/". It is the link
+    // file's "downloadserver"; empty (the default) means that nothing is
+    // downloaded, and only an https server is ever asked. SetDownloadServer
+    // replaces the link file's value for the next windows (tests); a null
+    // text brings the link file back.
+    static void SetDownloadServer(const QString &server);
+    QString DownloadServer() const;
+    // The three addresses; empty while no https server is set.
+    QUrl WelcomeDownloadAddress() const;
+    QUrl VersionsDownloadAddress() const;
+    QUrl StatDownloadAddress() const;
+    // "VERSION_NAME ACUTIX" and "ACUTIX VERSION_PRO" as translated, joined by
+    // a blank: the product title, which also prefixes the versions keys.
+    static QString ProductTitle();
+    // A release as one number: major x 100,000,000 + minor x 100,000 +
+    // build, in 64 bits; each part is held to 0 .. 1,000,000,000.
+    static qint64 VersionNumber(qint64 major, qint64 minor, qint64 build);
+    static constexpr qint64 kProgramVersionNumber = 101902653;
+    // The update notice for a newer release; the download address is shown
+    // (and linked) only when it is a web address.
+    static QString UpdateNoticeText(const QString &product, qint64 major, qint64 minor, qint64 build,
+                                    const QString &downloadAddress);
+    // The clock the download handlers compare with m_dInitDoneTime (engine
+    // clock, ms); empty restores the engine's. For tests.
+    static void SetDownloadClock(std::function<double()> clock);
+    // The text arrived more than 2000 ms after the window was ready.
+    bool IsDownloadLate() const;
+    // The logo button does something when there is news to show or a home
+    // page to open.
+    void UpdateLogoButtonState();
+
+public slots:
+    void getDownloadedVersionText();
+    void getDownloadedWelcomeText();
+    void getDownloadedStatText();
+    void velmoraLogo();
+    // Shows the welcome window once per run; nothing calls it.
+    void showWelcomeWindow();
+
+private:
+    void startWelcomeDownload();
+    void startVersionAndStatDownloads();
+
+public:
+    // @@end downloads
 
 signals:
     void CreatePixmapThreadSafeSignal();

@@ -86,8 +86,9 @@ void OrvMainWindow::createActions()
     m_pLogoButton->setCheckable(false);
     m_pLogoButton->setFixedSize(68, 38);
     m_pLogoButton->setObjectName(QStringLiteral("logoButton"));
-    // The program has no maker's page to open: nothing to click.
+    // Enabled while it has news to show or a home page to open.
     m_pLogoButton->setEnabled(false);
+    connect(m_pLogoButton, &QPushButton::clicked, this, &OrvMainWindow::velmoraLogo);
 
     m_pNewProjectAct = make("newProject", tr("Startseite"));
     connect(m_pNewProjectAct, &QAction::triggered, this, &OrvMainWindow::newProjectFromAction);
@@ -173,7 +174,9 @@ void OrvMainWindow::createActions()
 
     m_pSequencePlayerAct = waiting(make("SequencePlayer", tr("Bildsequenz Player")));
     connect(m_pSequencePlayerAct, &QAction::triggered, this, &OrvMainWindow::sequencePlayer);
+    // In no menu and without a key; enabled while a document is open.
     m_pPanoramaViewAct = waiting(make("panorama", tr("Panorama Viewer")));
+    connect(m_pPanoramaViewAct, &QAction::triggered, this, &OrvMainWindow::panoramaView);
 
     m_pCompareWindowAct = checkable(make("CompareWindow", tr("Compare Window")), false);
     connect(m_pCompareWindowAct, &QAction::triggered, this, &OrvMainWindow::OnCompareWindowAct);
@@ -561,11 +564,13 @@ void OrvMainWindow::UpdateActionStates()
         {m_pTimelineWindowAct, m_pTimelineDock != nullptr, true, false},
         {m_pInfoAct, m_pInfoDockWidget != nullptr, true, true},
         {m_pBenchmarkAct, m_pBenchmarkWindow != nullptr, false, false},
+        {m_pPanoramaViewAct, m_pPanoramaView != nullptr, true, false},
         // The player has something to play from two exposures on.
         {m_pSequencePlayerAct, m_pSequencePlayer && m_pSequencePlayer->IsEnabled(), true, false},
         {m_pAboutAct, m_pAboutWindow != nullptr, false, false},
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
+    UpdateLogoButtonState();
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();
     for (const SActionUse &use : uses) {

@@ -21,6 +21,7 @@
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/OrvWelcomeWindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "model/project.h"
 
@@ -276,6 +277,8 @@ void OrvMainWindow::restoreDefaultWindowState()
 void OrvMainWindow::resetWindowState()
 {
     restoreDefaultWindowState();
+    if (m_pWelcomeWindow)
+        m_pWelcomeWindow->Reset();
 }
 
 void OrvMainWindow::showFullscreenClicked()

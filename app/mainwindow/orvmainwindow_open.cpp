@@ -18,6 +18,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "app/mainwindow/orvpanoramaview.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -407,7 +408,9 @@ bool OrvMainWindow::newProject()
         m_pCompareDock->Reset();
     if (m_pSequencePlayer)
         m_pSequencePlayer->Clear();
-    // Still to come: reset the panorama view (resetClicked) and both crop windows, and clear the stencil painter and selective painter once they exist
+    if (m_pPanoramaView)
+        m_pPanoramaView->resetClicked();
+    // Still to come: reset both crop windows, and clear the stencil painter and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

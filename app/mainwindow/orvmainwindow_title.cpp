@@ -9,6 +9,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
+#include "app/mainwindow/orvpanoramaview.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
@@ -150,6 +151,20 @@ void OrvMainWindow::sequencePlayer()
     EngineGuard()->Run([this] {
         pausePresetPreviews();
         m_pSequencePlayer->Show();
+        resumePresetPreviews();
+    });
+}
+
+void OrvMainWindow::panoramaView()
+{
+    if (!m_pPanoramaView)
+        return;
+    // Still to come: m_pOrvStatistic->HandleValue("m_iPanoramaViewerOpened", 1) once OrvStatistic exists.
+    // The viewer renders through the engine on every frame: it waits for a
+    // running operation, and nothing else starts one while it is open.
+    EngineGuard()->Run([this] {
+        pausePresetPreviews();
+        m_pPanoramaView->exec();
         resumePresetPreviews();
     });
 }
