@@ -151,6 +151,7 @@ struct SFlashRun
     float factor = 1.0f;
     // Progress of the main streak while the bolt is generated.
     float mainLife = 1.0f;
+    float mainLeft = 1.0f;
     int steps = 0;
 };
 SFlashRun s_flash;
@@ -434,8 +435,12 @@ void MP_calcFlash(float *light, bool mainStreak, int width, int height, const MP
         // A cancel request ends the walk; the entry then writes nothing.
         if (MP_UI_GetIsCalculatingCancelRequest())
             break;
-        if (mainStreak && (++run.steps & 1023) == 0)
-            C_AddMessage(_category, _progressstart + 0.1f * (1.0f - M / run.mainLife) * _progressdelta);
+        // The walk is serial and can be long: every 1,024 steps of any
+        // streak report how much of the main streak's life is spent.
+        if (mainStreak)
+            run.mainLeft = M;
+        if ((++run.steps & 1023) == 0)
+            C_AddMessage(_category, _progressstart + 0.1f * (1.0f - run.mainLeft / run.mainLife) * _progressdelta);
         const int px = MP_TruncToInt(x * D);
         const int py = MP_TruncToInt(y * D);
         float U = discRadius;
