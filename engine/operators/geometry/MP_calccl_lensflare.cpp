@@ -395,6 +395,75 @@ void textureRows(TaskFuncParams params)
     }
 }
 
+// The texture widened to 16 bits (v x 256) and turned, kept for the next
+// run: turning a texture of a million texels costs far more than the passes
+// on a preview, and a slider other than the texture and its turn leaves it
+// as it is. The key is the slot's texels themselves (their address, size and
+// a hash of their bytes) and the turn; a turn that failed is not kept.
+struct STurnedTexture
+{
+    MP_Buffer16 texels;
+    size_t capacity = 0; // texels the buffer holds
+    const void *source = nullptr;
+    int width = 0;
+    int height = 0;
+    float turn = 0.0f;
+    uint64_t hash = 0;
+    bool valid = false;
+};
+STurnedTexture s_turned;
+
+uint64_t hashBytes(const uint8_t *bytes, size_t count)
+{
+    uint64_t h = 1469598103934665603ull;
+    size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, bytes + i, 8);
+        h = (h ^ word) * 1099511628211ull;
+    }
+    for (; i < count; ++i)
+        h = (h ^ bytes[i]) * 1099511628211ull;
+    return h;
+}
+
+// The widened, turned texels of the slot's texture; null when their buffer
+// cannot be had.
+const uint16_t *turnedTexture(const MP_TextureView &texture, float turn)
+{
+    const size_t texels = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
+    const uint8_t *bytes = texture.Texels8();
+    const uint64_t hash = hashBytes(bytes, texels * 3);
+    STurnedTexture &kept = s_turned;
+    if (kept.valid && kept.source == texture.data && kept.width == texture.width && kept.height == texture.height
+        && kept.turn == turn && kept.hash == hash)
+        return kept.texels.get();
+    kept.valid = false;
+    if (texels > kept.capacity) {
+        kept.texels.reset();
+        kept.capacity = 0;
+        kept.texels = MP_Malloc16(texels * 3);
+        if (!kept.texels)
+            return nullptr;
+        kept.capacity = texels;
+    }
+    uint16_t *t = kept.texels.get();
+    for (size_t i = 0; i < texels * 3; ++i)
+        t[i] = static_cast<uint16_t>(bytes[i] << 8);
+    // A turn that could not get its own buffer leaves the texture unturned
+    // for this run.
+    if (MP_UI_RotateBuffer(texture.width, texture.height, t, t, 0, turn, 0.5f, 0.0f, 0.5f, 0.5f) == 0
+        && !MP_UI_GetIsCalculatingCancelRequest()) {
+        kept.source = texture.data;
+        kept.width = texture.width;
+        kept.height = texture.height;
+        kept.turn = turn;
+        kept.hash = hash;
+        kept.valid = true;
+    }
+    return t;
+}
+
 void runTexturePass(MP_Params *p, const float *shapes, bool full, float strength, const uint16_t *source,
                     uint16_t *work, int method, float opacity, bool faultExposure)
 {
@@ -437,20 +506,16 @@ int runTexture(unsigned width, unsigned height, const uint16_t *src, uint16_t *d
     if (!texture)
         return -1;
     const size_t pixels = static_cast<size_t>(width) * height;
-    const size_t texels = static_cast<size_t>(texture.width) * static_cast<size_t>(texture.height);
+    const float turn = 0.5f - MP_SliderFraction(p->p[2][0]);
     auto *work = static_cast<uint16_t *>(MP_UpdateBuffer(pixels * dstItemSize));
     MP_Buffer16 layer = MP_Malloc16(pixels * 3);
-    MP_Buffer16 widened = MP_Malloc16(texels * 3);
-    if (!work || !layer || !widened)
+    if (!work || !layer)
         return -1;
-
-    const uint8_t *bytes = texture.Texels8();
-    uint16_t *t = widened.get();
-    for (size_t i = 0; i < texels * 3; ++i)
-        t[i] = static_cast<uint16_t>(bytes[i] << 8);
     // The turn uses MP_temp_table as its sine table, so it runs before the
     // table pass.
-    MP_UI_RotateBuffer(texture.width, texture.height, t, t, 0, 0.5f - MP_SliderFraction(p->p[2][0]), 0.5f, 0.0f, 0.5f, 0.5f);
+    const uint16_t *t = turnedTexture(texture, turn);
+    if (!t)
+        return -1;
 
     STextureRun &run = s_texture;
     run = STextureRun{};

@@ -322,6 +322,26 @@ TEST_F(TextureLight, BlackTexelsAndZeroStrengthsKeepThePicture)
     EXPECT_TRUE(runOnOwnTextures("MP_calcPixelFaultExposure", src, m_params) == KeptPixels(src));
 }
 
+// The turned texture is kept between runs; texels changed in place in the
+// slot, or another turn, are turned afresh.
+TEST_F(TextureLight, KeptTurnFollowsTheSlotsTexels)
+{
+    const uint8_t orange[3] = {200, 100, 50};
+    const CPicture src = PhotoLikePicture(32, 24);
+    putTexture(680, 16, 16, 3, orange);
+    setTexture(&m_params, 0.0f, 0.3f, 1.0f, 0.2f);
+    const CPicture lit = runOnOwnTextures("MP_calcPixelFaultExposure", src, m_params);
+    EXPECT_GT(MaxDifference(lit, src), 1000);
+    setTexture(&m_params, 0.0f, 0.3f, 1.0f, 0.2f);
+    EXPECT_TRUE(runOnOwnTextures("MP_calcPixelFaultExposure", src, m_params) == lit);
+    setTexture(&m_params, 0.0f, 0.3f, 1.0f, 0.2f);
+    m_params.p[2][0] = 0.125f;
+    EXPECT_FALSE(runOnOwnTextures("MP_calcPixelFaultExposure", src, m_params) == lit);
+    std::fill_n(static_cast<uint8_t *>(MP_UI_GetTexturePointer(680)), 16 * 16 * 3, uint8_t{0});
+    setTexture(&m_params, 0.0f, 0.3f, 1.0f, 0.2f);
+    EXPECT_LE(MaxDifference(runOnOwnTextures("MP_calcPixelFaultExposure", src, m_params), src), 1);
+}
+
 // --- Rainbow ---------------------------------------------------------------------------
 
 const int kSpectrum[23][3] = {
