@@ -70,7 +70,6 @@ struct SLensRun
     float depth = 0.0f; // a
     float position[2] = {0.5f, 0.5f};
     float colour[3] = {1.0f, 1.0f, 1.0f};
-    bool flare = false;
 };
 SLensRun s_lens;
 
@@ -198,7 +197,6 @@ int runLens(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
     run.destination = dst;
     run.sourceStep = srcItemSize / sizeof(uint16_t);
     run.destinationStep = dstItemSize / sizeof(uint16_t);
-    run.flare = flare;
     const float p0 = MP_SliderFraction(p->p[0][0]);
     run.intensity = flare ? 2.0f * p0 : p0;
     run.size = 2.0f * MP_SliderFraction(p->p[1][0]);
