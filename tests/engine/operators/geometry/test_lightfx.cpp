@@ -129,7 +129,7 @@ TEST_F(GeometryLightEffects, FlareIsTheElementSum)
         setLens(&m_params, 0.5f, 0.35f, shape, 0.3f, 0.35f);
         const CPicture dst = run("MP_calcPixelLensFlare", src);
         const CPicture expected = flareReference(src, m_params, 0, 20);
-        EXPECT_LE(MaxDifference(dst, expected), 6) << "shape " << shape;
+        EXPECT_LE(MaxDifference(dst, expected), 2) << "shape " << shape;
         EXPECT_FALSE(dst == KeptPixels(src));
     }
 }
@@ -148,7 +148,7 @@ TEST_F(GeometryLightEffects, FlarePixelOnAnElementCentreGetsNothingFromIt)
         EXPECT_LT(flare.at(8, 6, c) + 1000, flare.at(9, 6, c)) << c;
         EXPECT_GE(glow.at(8, 6, c), glow.at(9, 6, c)) << c;
     }
-    EXPECT_LE(MaxDifference(flare, flareReference(src, m_params, 0, 20)), 6);
+    EXPECT_LE(MaxDifference(flare, flareReference(src, m_params, 0, 20)), 2);
 }
 
 // Elements 17 to 19 lie beyond the mirrored point: with the source in a
@@ -158,11 +158,11 @@ TEST_F(GeometryLightEffects, FlareElementsBeyondTheMirrorPointAreCulled)
     const CPicture src = PhotoLikePicture(32, 24);
     setLens(&m_params, 0.5f, 0.2f, 0.5f, 0.0f, 0.0f);
     const CPicture corner = run("MP_calcPixelLensFlare", src);
-    EXPECT_LE(MaxDifference(corner, flareReference(src, m_params, 0, 17)), 6);
+    EXPECT_LE(MaxDifference(corner, flareReference(src, m_params, 0, 17)), 2);
     EXPECT_TRUE(flareReference(src, m_params, 0, 17) == flareReference(src, m_params, 0, 20));
     setLens(&m_params, 0.5f, 0.2f, 0.5f, 0.45f, 0.45f);
     EXPECT_FALSE(flareReference(src, m_params, 0, 17) == flareReference(src, m_params, 0, 20));
-    EXPECT_LE(MaxDifference(run("MP_calcPixelLensFlare", src), flareReference(src, m_params, 0, 20)), 6);
+    EXPECT_LE(MaxDifference(run("MP_calcPixelLensFlare", src), flareReference(src, m_params, 0, 20)), 2);
 }
 
 // --- Fault exposure and light border --------------------------------------------------
@@ -296,7 +296,7 @@ TEST_F(TextureLight, SharpPassLightensByTheFormula)
                         const double e = (1.0 - k * t) * s + k * t * std::pow(s, gamma) + k * t;
                         worst = std::max(worst, std::abs(dst.at(x, y, c) - store(e)));
                     }
-            EXPECT_LE(worst, 40) << kernel << " strength " << k;
+            EXPECT_LE(worst, 2) << kernel << " strength " << k;
             for (int x = 0; x < 32; ++x)
                 for (int c = 0; c < 3; ++c)
                     EXPECT_LE(std::abs(dst.at(x, 0, c) - src.at(x, 0, c)), 1) << kernel << " first row";
@@ -410,7 +410,7 @@ TEST_F(GeometryLightEffects, RainbowBandArcEndsAndCentre)
         setRainbow(&m_params, 0.9f, 0.45f, 0.8f, k.start, k.end, 0.5f, 0.5f);
         const CPicture dst = run("MP_calcPixelRegenbogen", src);
         const CPicture expected = rainbowReference(src, m_params);
-        EXPECT_LE(MaxDifference(dst, expected), 24) << k.start << " " << k.end;
+        EXPECT_LE(MaxDifference(dst, expected), 2) << k.start << " " << k.end;
         EXPECT_FALSE(dst == KeptPixels(src));
         // Outside the arc's angles the picture is kept: α below 0.4 lies left
         // of the line from the centre (16, 19.2) at 72 degrees.
@@ -686,7 +686,7 @@ TEST_F(GeometryLightEffects, PolarCurtainAgainstItsFormula)
         const CPicture dst = run("MP_calcPixelPolarLight", src);
         const CPicture expected = polarReference(src, m_params);
         EXPECT_FALSE(expected == src);
-        EXPECT_LE(MaxDifference(dst, expected), 40) << (rightToLeft ? "right to left" : "left to right");
+        EXPECT_LE(MaxDifference(dst, expected), 1) << (rightToLeft ? "right to left" : "left to right");
     }
     // A waving curtain stays within its rows and repeats.
     setPolar(&m_params, 0.9f, 0.5f, 0.1f, 0.7f, 0.8f);
