@@ -9,6 +9,7 @@
 
 #include "bench/geometrypresets.h"
 #include "bench/operatorbenchmark.h"
+#include "tools/texturemaker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -19,8 +20,12 @@ void BM_Geometry(benchmark::State &state)
     const SGeometryPreset &preset = GeometryPresets()[static_cast<std::size_t>(state.range(0))];
     const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
     RunOperatorBenchmark(state, preset.name, preset.kernel, size.width, size.height, size.scale,
-                         static_cast<int>(state.range(2)),
-                         [&preset](MP_Params &record) { ApplyGeometryPreset(record, preset); });
+                         static_cast<int>(state.range(2)), [&preset](MP_Params &record) {
+                             // The engine starts without textures; the slots are filled once.
+                             if (preset.textures)
+                                 FillTextureSlots(preset.textures);
+                             ApplyGeometryPreset(record, preset);
+                         });
 }
 
 void Arguments(benchmark::internal::Benchmark *b)

@@ -24,6 +24,7 @@ struct SGeometryPreset
     int layerRow;
     bool maximum; // the most expensive settings rather than a preset's
     std::function<void(MP_Params &)> settings;
+    const char *textures = nullptr; // stem of the texture family the operator reads (tools/texturemaker.h), or null
 };
 
 // The position (x, y) of a row, as fractions of the width and height.
@@ -251,6 +252,117 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[1][0] = 0.5f;
              p.p[2][0] = 0.55f;
              GeometryPresetCentre(p, 4);
+         }},
+
+        // Light effects. The flare draws up to twenty elements per pixel; the
+        // flash's bolt is generated serially, its longest and most branched
+        // bolt with the widest aura is its maximum.
+        {"LensGlow-preset", "MP_calcPixelLensGlow", 7, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.5f;
+             p.p[3][0] = 0.2f;
+             p.p[4][0] = 0.5f;
+             GeometryPresetCentre(p, 5, 0.3f, 0.3f);
+             p.p[6][2] = 1.0f;
+             p.p[6][3] = 0.9f;
+             p.p[6][4] = 0.7f;
+         }},
+        {"LensFlare-preset", "MP_calcPixelLensFlare", 7, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.4f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.5f;
+             p.p[3][0] = 0.2f;
+             p.p[4][0] = 0.5f;
+             GeometryPresetCentre(p, 5, 0.25f, 0.25f);
+             p.p[6][2] = 1.0f;
+             p.p[6][3] = 0.9f;
+             p.p[6][4] = 0.7f;
+         }},
+        {"FaultExposure-preset", "MP_calcPixelFaultExposure", 8, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.2f;
+             p.p[3][0] = 0.6f;
+             p.p[4][0] = 0.3f;
+             p.p[5][0] = 0.5f;
+             p.p[6][0] = 0.6f;
+             for (int i = 0; i < 6; ++i) {
+                 p.p[7][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[7][2 * i + 1] = 1.0f;
+             }
+         },
+         "li_lierr"},
+        {"LightBorder-preset", "MP_calcPixelLightBorder", 8, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.1f;
+             p.p[2][0] = 0.0f;
+             p.p[3][0] = 0.5f;
+             p.p[4][0] = 0.3f;
+             p.p[5][0] = 0.6f;
+             p.p[6][0] = 0.5f;
+             for (int i = 0; i < 6; ++i) {
+                 p.p[7][2 * i] = 0.2f * static_cast<float>(i);
+                 p.p[7][2 * i + 1] = 1.0f;
+             }
+         },
+         "li_border"},
+        {"Regenbogen-preset", "MP_calcPixelRegenbogen", 6, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.4f;
+             p.p[3][0] = 0.0f;
+             p.p[4][0] = 1.0f;
+             GeometryPresetCentre(p, 5);
+         }},
+        {"Flash-preset", "MP_calcPixelFlash", 8, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.8f;
+             p.p[2][0] = 0.5f;
+             p.p[3][0] = 0.2f;
+             p.p[4][0] = 0.5f;
+             p.p[6][0] = 0.3f;
+             p.p[6][1] = 0.0f;
+             p.p[6][2] = 0.6f;
+             p.p[6][3] = 0.9f;
+             p.p[7][2] = 0.8f;
+             p.p[7][3] = 0.85f;
+             p.p[7][4] = 1.0f;
+         }},
+        {"Flash-maximum", "MP_calcPixelFlash", 8, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 1.0f;
+             p.p[3][0] = 1.0f;
+             p.p[4][0] = 1.0f;
+             p.p[6][0] = 0.0f;
+             p.p[6][1] = 0.0f;
+             p.p[6][2] = 1.0f;
+             p.p[6][3] = 1.0f;
+             p.p[7][2] = 0.8f;
+             p.p[7][3] = 0.85f;
+             p.p[7][4] = 1.0f;
+         }},
+        {"PolarLight-preset", "MP_calcPixelPolarLight", 6, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.6f;
+             p.p[3][0] = 0.3f;
+             p.p[4][0] = 0.05f;
+             p.p[4][1] = 0.55f;
+             p.p[4][2] = 0.95f;
+             p.p[4][3] = 0.35f;
+             p.p[5][2] = 0.3f;
+             p.p[5][3] = 1.0f;
+             p.p[5][4] = 0.6f;
          }},
     };
     return runs;

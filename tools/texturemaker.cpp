@@ -18,6 +18,8 @@ namespace {
 const std::vector<STextureFamily> kFamilies = {
     {"an_grain", 900, 18, 64, 64, 0, false, ETextureKind::Grain},
     {"2d_theme", 540, 4, 384, 384, 1, false, ETextureKind::Tiles},
+    {"li_border", 630, 10, 1000, 1000, 1, true, ETextureKind::LightBorder},
+    {"li_lierr", 680, 10, 1024, 1024, 1, true, ETextureKind::LightLeak},
 };
 
 // A small seeded generator of its own: the pictures must not change when the
@@ -89,6 +91,70 @@ void drawTiles(std::vector<uint16_t> &texels, int w, int h, int index)
     }
 }
 
+// A glow that falls off from the edges inward; its colour drifts between two
+// seeded colours along the frame and its width differs per side.
+void drawLightBorder(std::vector<uint16_t> &texels, int w, int h, int index)
+{
+    SRandom random{0xC2B2AE35u * static_cast<uint32_t>(index + 1)};
+    double from[3], to[3], widths[4];
+    for (int c = 0; c < 3; ++c) {
+        from[c] = 0.3 + 0.7 * random.next();
+        to[c] = 0.3 + 0.7 * random.next();
+    }
+    for (double &width : widths)
+        width = 0.04 + 0.12 * random.next();
+    const double waves = 2.0 + 4.0 * random.next();
+    for (int y = 0; y < h; ++y) {
+        const double fy = (y + 0.5) / h;
+        for (int x = 0; x < w; ++x) {
+            const double fx = (x + 0.5) / w;
+            const double glow = std::max({std::exp(-fx / widths[0]), std::exp(-(1.0 - fx) / widths[1]),
+                                          std::exp(-fy / widths[2]), std::exp(-(1.0 - fy) / widths[3])});
+            const double mix = 0.5 + 0.5 * std::sin(waves * 3.14159265 * (fx + fy));
+            uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
+            for (int c = 0; c < 3; ++c)
+                t[c] = level(glow * (from[c] * (1.0 - mix) + to[c] * mix));
+        }
+    }
+}
+
+// Three soft blots of warm, seeded colours, their centres near the edges.
+void drawLightLeak(std::vector<uint16_t> &texels, int w, int h, int index)
+{
+    SRandom random{0x27D4EB2Fu * static_cast<uint32_t>(index + 1)};
+    struct SBlot
+    {
+        double x, y, r, colour[3];
+    } blots[3];
+    for (SBlot &b : blots) {
+        const bool vertical = random.next() < 0.5f;
+        const double along = random.next();
+        const double edge = random.next() < 0.5f ? 0.05 * random.next() : 1.0 - 0.05 * random.next();
+        b.x = vertical ? edge : along;
+        b.y = vertical ? along : edge;
+        b.r = 0.15 + 0.3 * random.next();
+        b.colour[0] = 0.7 + 0.3 * random.next();
+        b.colour[1] = 0.2 + 0.6 * random.next();
+        b.colour[2] = 0.1 + 0.4 * random.next();
+    }
+    for (int y = 0; y < h; ++y) {
+        const double fy = (y + 0.5) / h;
+        for (int x = 0; x < w; ++x) {
+            const double fx = (x + 0.5) / w;
+            double sum[3] = {0.0, 0.0, 0.0};
+            for (const SBlot &b : blots) {
+                const double d2 = ((fx - b.x) * (fx - b.x) + (fy - b.y) * (fy - b.y)) / (b.r * b.r);
+                const double k = std::exp(-2.0 * d2);
+                for (int c = 0; c < 3; ++c)
+                    sum[c] += k * b.colour[c];
+            }
+            uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
+            for (int c = 0; c < 3; ++c)
+                t[c] = level(sum[c]);
+        }
+    }
+}
+
 } // namespace
 
 const std::vector<STextureFamily> &TextureFamilies() { return kFamilies; }
@@ -110,6 +176,12 @@ std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
         break;
     case ETextureKind::Tiles:
         drawTiles(texels, family.width, family.height, index);
+        break;
+    case ETextureKind::LightBorder:
+        drawLightBorder(texels, family.width, family.height, index);
+        break;
+    case ETextureKind::LightLeak:
+        drawLightLeak(texels, family.width, family.height, index);
         break;
     }
     return texels;

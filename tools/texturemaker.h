@@ -14,6 +14,8 @@ enum class ETextureKind
 {
     Grain, // a soft, irregular grain on black, in the green channel (grey)
     Tiles, // 6 x 6 tiles, each a coloured motif on its own ground
+    LightBorder, // a coloured glow along the edges, black inside
+    LightLeak,   // a few soft coloured light blots, mostly near the edges, on black
 };
 
 struct STextureFamily

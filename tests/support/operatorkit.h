@@ -88,6 +88,7 @@ std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
 std::vector<SOperatorEntry> GeometryEntries();
 std::vector<SOperatorEntry> WarpEntries();
+std::vector<SOperatorEntry> LightEffectEntries();
 std::vector<SOperatorEntry> ColourToneEntries();
 std::vector<SOperatorEntry> ColourBlendEntries();
 std::vector<SOperatorEntry> ArtisticEntries();
