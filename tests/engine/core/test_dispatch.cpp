@@ -372,6 +372,14 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelAddFrame",
         "MP_calcPixelRAWGeometry",
         "MP_calcPixelChromaticZoom",
+        // Light effects.
+        "MP_calcPixelLensGlow",
+        "MP_calcPixelLensFlare",
+        "MP_calcPixelFaultExposure",
+        "MP_calcPixelLightBorder",
+        "MP_calcPixelRegenbogen",
+        "MP_calcPixelFlash",
+        "MP_calcPixelPolarLight",
         // Artistic operators.
         "MP_calcPixelAddGrain",
         "MP_calcPixelFractalGrain",
