@@ -39,6 +39,7 @@
 
 #include <array>
 #include <functional>
+#include <memory>
 #include <utility>
 
 class OrvCollapsible;
@@ -364,7 +365,8 @@ public:
     OrvTonemappingListWidget *m_pTonemappingList = nullptr;
     OrvCollapsible *m_pPostProcessCollapsible = nullptr;
     OrvPostProcessListWidget *m_pPostProcessList = nullptr;
-    QHBoxLayout *m_pFilterButtonLayout = nullptr;
+    // Placed in no widget, so the dock owns it itself.
+    std::unique_ptr<QHBoxLayout> m_pFilterButtonLayout;
     QPushButton *m_pFilterAllButton = nullptr;
     QPushButton *m_pFilterEnhanceButton = nullptr;
     QPushButton *m_pFilterGeometryButton = nullptr;

@@ -349,14 +349,11 @@ void OrvPostProcessingDockWidget::InitializeTonemappingPostprocessList(QWidget *
     m_pPostProcessCollapsible->setStyleSheet(QStringLiteral("padding-top: 0px;"));
     m_pPostProcessCollapsible->setToolTip(GUI::RichToolTip(tr("tooltip Post-Processing Filter groupBox")));
 
-    // The row is placed in no widget; the dock owns it as an object so that
-    // it goes with the dock.
-    m_pFilterButtonLayout = new QHBoxLayout;
-    m_pFilterButtonLayout->setParent(this);
+    m_pFilterButtonLayout = std::make_unique<QHBoxLayout>();
     m_pFilterButtonLayout->setContentsMargins(11, 5, 11, 5);
     removeFilterButtonMargins();
 
-    QHBoxLayout *row = m_pFilterButtonLayout;
+    QHBoxLayout *row = m_pFilterButtonLayout.get();
     m_pFilterAllButton = FilterButton(this, row, "FilterListAllActive", tr("alle aktivieren"), false);
     const char *const categoryTips[] = {QT_TR_NOOP("Kantenfilter"),   QT_TR_NOOP("Geometriefilter"),
                                         QT_TR_NOOP("Belichtungsfilter"), QT_TR_NOOP("Farbfilter"),
