@@ -1,6 +1,5 @@
 #include "app/postprocessing/orvoperatorlists.h"
 
-#include "app/frame/guistyle.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 
 #include <QtGui/QAction>
