@@ -1287,6 +1287,14 @@
         <source>Blendmode kein Blaukanal</source>
         <translation>kein Blaukanal</translation>
     </message>
+    <message>
+        <source>Titel Echtzeit-Wiedergabe</source>
+        <translation>Echtzeit-Wiedergabe</translation>
+    </message>
+    <message>
+        <source>Message Echtzeit-Wiedergabe nur im Preview Mode</source>
+        <translation>Die Echtzeit-Wiedergabe ist nur im Vorschaumodus möglich. Vorschaumodus einschalten?</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

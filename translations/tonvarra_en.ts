@@ -2788,6 +2788,14 @@ Do you want to replace them?</translation>
         <source>Blendmode kein Blaukanal</source>
         <translation>All but the blue channel</translation>
     </message>
+    <message>
+        <source>Titel Echtzeit-Wiedergabe</source>
+        <translation>Real-time playback</translation>
+    </message>
+    <message>
+        <source>Message Echtzeit-Wiedergabe nur im Preview Mode</source>
+        <translation>Real-time playback works only in preview mode. Switch the preview mode on?</translation>
+    </message>
 </context>
 <context>
     <name>OrvPresetGroupBox</name>

@@ -608,6 +608,9 @@ public slots:
     void listItemEntered(QListWidgetItem *item);
     void operatorOrderChanged();
     void removeAllOperators();
+    // Plays the slider of the sending texture button's position as a sweep;
+    // no control of the program is connected to it.
+    void sliderButtonPressed();
     void parameterValueChanged();
     void opactiySpinBoxValueChanged();
     void resetOperator(QListWidgetItem *item);

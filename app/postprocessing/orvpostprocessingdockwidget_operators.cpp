@@ -8,14 +8,17 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_SpinBox.h"
 #include "app/frame/guistyle.h"
+#include "app/frame/options.h"
 #include "app/frame/orvcollapsible.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpositionpicker.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_textures.h"
+#include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 
 #include <QtCore/QCoreApplication>
@@ -935,4 +938,111 @@ void OrvPostProcessingDockWidget::clearOperatorList()
     UpdatePostProcessing(true, false);
     m_ActiveStates.clear();
     updateListHeader();
+}
+
+// ---- slider playback ----------------------------------------------------------------------
+
+void OrvPostProcessingDockWidget::sliderButtonPressed()
+{
+    const COptions *options = COptions::getInstancePtr();
+    if (!options || !options->m_bUsePreviewBuffers)
+    {
+        OrvMessageBox box(this, QMessageBox::Question, tr("Titel Echtzeit-Wiedergabe"),
+                          tr("Message Echtzeit-Wiedergabe nur im Preview Mode"), tr("Ja"), tr("Nein"));
+        box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+        box.exec();
+        if (!box.YesClicked())
+            return;
+        if (g_pOrvImagePreview && g_pOrvImagePreview->m_pPreviewModeButton)
+            g_pOrvImagePreview->m_pPreviewModeButton->toggle();
+    }
+    IPostProcessingHost *host = PostProcessingSeams::Host();
+    if (host)
+        host->HandleStatistic(QStringLiteral("m_iAnimModeUsed"), 1.0);
+
+    const float sampleRate = MP_UI_GetKernelSampleRate();
+    const float exponent = MP_UI_GetKernelExponent();
+    auto restoreEngine = [sampleRate, exponent] {
+        MP_UI_SetKernelSampleRate(sampleRate);
+        MP_UI_SetKernelExponent(exponent);
+    };
+    MP_UI_SetKernelSampleRate(0.45f);
+    if (exponent < 3.5f)
+        MP_UI_SetKernelExponent(3.5f);
+
+    if (host)
+        host->RunStarted();
+    QCoreApplication::processEvents();
+    MP_UI_SetAnimMode(1);
+    MP_UI_SetKeyPressedMode(0);
+
+    // The sending button's position names the slider it plays.
+    const int row = m_pChosenFilterList ? m_pChosenFilterList->currentRow() : -1;
+    const int page = PageOfRow(row);
+    int m = -1;
+    if (page >= 0)
+        for (int k = 0; k < m_ParameterSets[page].TextureButtons.size(); ++k)
+            if (m_ParameterSets[page].TextureButtons[k] == sender())
+                m = k;
+    if (m < 0 || m >= m_ParameterSets[page].Sliders.size())
+    {
+        MP_UI_SetAnimMode(0);
+        restoreEngine();
+        return;
+    }
+    OrvSlider *slider = m_ParameterSets[page].Sliders[m];
+    const QVector<SOperatorDefinition> &definitions = m_OperatorDefinitions.Definitions();
+    const QVector<SOperatorElement> &sliderElements = definitions[page].Elements[eElementSlider];
+    const QString unit = m < sliderElements.size() ? sliderElements[m].strUnit : QString();
+
+    const float start = slider->GetValueF();
+    float phase = start;
+    double frameSkip = 0.0;
+    constexpr int kRounds = 1500;
+    for (int i = 0; i < kRounds; ++i)
+    {
+        QCoreApplication::processEvents();
+        const bool last = i == kRounds - 1 || MP_UI_GetKeyPressedMode() != 0 || MP_UI_GetAnimMode() == 0;
+        // A triangle sweep from the start over 0 to 1 and back.
+        phase += 1.0f / 750.0f;
+        const float value = phase <= 1.0f ? phase : phase <= 2.0f ? 2.0f - phase : phase <= 3.0f ? phase - 2.0f : phase;
+        slider->SetValueF(value);
+        if (last)
+        {
+            restoreEngine();
+            MP_UI_SetAnimMode(0);
+            if (MP_UI_GetKeyPressedMode() == 0)
+                slider->SetValueF(start);
+            QCoreApplication::processEvents();
+        }
+        if (frameSkip < 3.5 || last)
+        {
+            const double frameStart = MP_UI_GetActualTime();
+            if (m_pPostProcessing && row < m_pPostProcessing->m_Operators.size())
+            {
+                SOperator &op = m_pPostProcessing->m_Operators[row];
+                const int g = GroupOfWidget(op, eSLIDER, m);
+                if (g >= 0)
+                    op.Parameters[static_cast<size_t>(g)].pfValues[0] = slider->GetValueF();
+                if (RowChecked(m_pChosenFilterList->item(row)))
+                    UpdatePostProcessing(true, true);
+            }
+            frameSkip = MP_UI_CalcTimeDifference(frameStart);
+            MP_UI_SetAnimModeFrameTime(static_cast<float>(frameSkip));
+            if (g_pOrvImagePreview)
+            {
+                const int shown = static_cast<int>(static_cast<float>(slider->minimum()) +
+                                                   static_cast<float>(slider->maximum() - slider->minimum()) *
+                                                       slider->GetValueF());
+                g_pOrvImagePreview->SetDisplayText(slider->GetName() + QLatin1Char(' ') + QString::number(shown) + unit);
+            }
+        }
+        else
+        {
+            frameSkip -= 3.5;
+        }
+        if (last)
+            break;
+    }
+    restoreEngine();
 }

@@ -5,7 +5,9 @@
 
 #include "tests/app/postprocessing/operatorstackfixture.h"
 
+#include "app/frame/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
+#include "engine/core/MP_calc_settings.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/support/gui_input.h"
 
@@ -54,6 +56,11 @@ const QString kTextureAddon = QStringLiteral(R"(<?xml version="1.0" encoding="UT
             precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
     <slider visible="1" version="0" name="Textur" tooltip="t" low="a" high="b" unit="" min="3" max="7"
             default="0" grating="0" style=" " isradius="0" hastexture="1"/>
+  </operator>
+  <operator visible="1" version="0" pano="0" name="Wiedergabe" kernel="MP_calcTestPlay" type="artwork"
+            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
+    <slider visible="1" version="0" name="Lauf" tooltip="t" low="a" high="b" unit="" min="0" max="1000"
+            default="0.5" grating="0" style=" " isradius="0" hastexture="1"/>
   </operator>
 </operators>
 )");
@@ -401,4 +408,49 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
     set.TextureButtons[0]->click();
     EXPECT_EQ(set.Sliders[0]->GetValueInt(), 6);
     EXPECT_EQ(Recomputes(), 1);
+}
+
+TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
+{
+    const QByteArray addon = kTextureAddon.toUtf8();
+    Build(addon.constData());
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcTestPlay", true)};
+    Bind(preset);
+    const Dock::SParameterSet &set = dock().m_ParameterSets[Page("MP_calcTestPlay")];
+    QPushButton *button = set.TextureButtons[0];
+    QObject::connect(button, &QPushButton::pressed, &dock(), &Dock::sliderButtonPressed);
+    COptions *options = COptions::getInstance();
+    const bool preview = options->m_bUsePreviewBuffers;
+    const float sampleRate = MP_UI_GetKernelSampleRate();
+
+    // Outside the preview mode it asks first; "Nein" plays nothing.
+    options->m_bUsePreviewBuffers = false;
+    QString title;
+    AnswerQuestion(false, &title);
+    emit button->pressed();
+    EXPECT_EQ(title, QStringLiteral("Titel Echtzeit-Wiedergabe"));
+    EXPECT_EQ(Recomputes(), 0);
+
+    // A key pressed during the first round ends the sweep there; the slider
+    // keeps the swept value, which the operator takes.
+    options->m_bUsePreviewBuffers = true;
+    const float start = set.Sliders[0]->GetValueF();
+    float duringRun = 0.0f;
+    // The playback processes events once before its rounds begin.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            duringRun = MP_UI_GetKernelSampleRate();
+            MP_UI_SetKeyPressedMode(1);
+        });
+    });
+    emit button->pressed();
+    EXPECT_FLOAT_EQ(duringRun, 0.45f);
+    EXPECT_FLOAT_EQ(MP_UI_GetKernelSampleRate(), sampleRate);
+    EXPECT_EQ(MP_UI_GetAnimMode(), 0);
+    EXPECT_EQ(Recomputes(), 1);
+    EXPECT_GT(set.Sliders[0]->GetValueF(), start);
+    EXPECT_FLOAT_EQ(preset.m_Operators[0].Parameters[0].pfValues[0], set.Sliders[0]->GetValueF());
+    MP_UI_SetKeyPressedMode(0);
+    options->m_bUsePreviewBuffers = preview;
 }
