@@ -5,12 +5,14 @@
 
 #include "tests/app/postprocessing/operatorstackfixture.h"
 
+#include "app/frame/guistyle.h"
 #include "app/frame/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/support/gui_input.h"
 
+#include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
@@ -99,6 +101,12 @@ TEST_F(OperatorStack, SliderEditsStoreAlwaysAndMarkChangesAboveTheTolerance)
 
 TEST_F(OperatorStack, BlendModesStoreTheirNumberAndSetTheLayerIcon)
 {
+    // The program's icon theme, so that the rows' icons carry their names.
+    GUI::InitFrameResources();
+    const QStringList searchPaths = QIcon::themeSearchPaths();
+    const QString themeName = QIcon::themeName();
+    QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
+    QIcon::setThemeName(QStringLiteral("silk"));
     Build();
     CPostProcessing preset;
     SOperator bare = MakeOperator(kFattal, true);
@@ -114,6 +122,9 @@ TEST_F(OperatorStack, BlendModesStoreTheirNumberAndSetTheLayerIcon)
 
     _QListWidget *list = dock().m_pChosenFilterList;
     auto word = [list](int row) { return list->item(row)->toolTip(); };
+    auto icon = [list](int row) { return list->item(row)->data(Qt::DecorationRole).value<QIcon>().name(); };
+    EXPECT_EQ(icon(0), QStringLiteral("Layer_00_normal"));
+    EXPECT_EQ(icon(1), QStringLiteral("Layer_xx_impossible"));
     EXPECT_TRUE(word(0).contains(QStringLiteral("Layer Effekt: normal<br/><br/>tooltip MP_calcPixelGradientSharpen")));
     EXPECT_TRUE(word(1).contains(QStringLiteral("Layer Effekt: nicht verfügbar")));
 
@@ -126,6 +137,7 @@ TEST_F(OperatorStack, BlendModesStoreTheirNumberAndSetTheLayerIcon)
     EXPECT_TRUE(preset.m_bParametersChanged);
     EXPECT_EQ(Recomputes(), 1);
     EXPECT_TRUE(word(0).contains(QStringLiteral("Layer Effekt: aktiv")));
+    EXPECT_EQ(icon(0), QStringLiteral("Layer_01_lighten"));
 
     dock().m_ParameterSets[Page(kSharpen)].OpacitySpinBoxes[0]->setValue(40.0);
     EXPECT_FLOAT_EQ(layer.pfValues[1], 40.0f);
@@ -136,6 +148,8 @@ TEST_F(OperatorStack, BlendModesStoreTheirNumberAndSetTheLayerIcon)
                                                   {4, "Layer_xx_impossible"},       {-1, ""}};
     for (const auto &[index, name] : icons)
         EXPECT_EQ(Dock::LayerIconName(index), QString::fromUtf8(name)) << index;
+    QIcon::setThemeName(themeName);
+    QIcon::setThemeSearchPaths(searchPaths);
 }
 
 TEST_F(OperatorStack, SelectingARowLoadsItsGroupsAndResetRestoresTheDefaults)
