@@ -417,3 +417,24 @@ TEST_F(OperatorStack, PanoramaAndRadiusSwitchesReachTheEngine)
     EXPECT_EQ(MP_UI_GetPanoramaMode(), 0);
     EXPECT_EQ(MP_UI_GetRadiusDisplayMode(), 0);
 }
+
+TEST_F(OperatorStack, ModesShowTheChosenGroupOnlyForExpertsAndNeverTheCatalogue)
+{
+    Build();
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcPixelTMfattal", true)};
+    Bind(preset);
+    EXPECT_TRUE(dock().m_pChosenGroupBox->isHidden());
+    dock().m_pExpertModeButton->show();
+    dock().m_pExpertModeButton->click();
+    EXPECT_FALSE(dock().m_pChosenGroupBox->isHidden());
+    EXPECT_FALSE(dock().m_pParameterStack->isHidden());
+    EXPECT_TRUE(dock().m_pTonemappingCollapsible->isHidden());
+    EXPECT_TRUE(dock().m_pPostProcessCollapsible->isHidden());
+    // Emptying the list in expert mode hides the pages.
+    dock().SetCurrentPostProcessing(nullptr);
+    EXPECT_TRUE(dock().m_pParameterStack->isHidden());
+    dock().m_pFinishModeButton->click();
+    EXPECT_TRUE(dock().m_pChosenGroupBox->isHidden());
+    EXPECT_TRUE(dock().m_pTonemappingCollapsible->isHidden());
+}
