@@ -505,7 +505,17 @@ void OrvPostProcessingDockWidget::layermodeTypBrowserButtonClicked()
     MP_UI_SetPreviewGenerationProgressTime(0.0f);
     const double start = MP_UI_GetActualTime();
 
-    OrvAlgorithmBrowser browser(this);
+    // The main window's browser, which carries the browser's shortcuts and
+    // which a new project closes; a dock without that window uses its own.
+    std::unique_ptr<OrvAlgorithmBrowser> ownBrowser;
+    OrvAlgorithmBrowser *shared =
+        window() ? window()->findChild<OrvAlgorithmBrowser *>(QStringLiteral("Orvalgorithmbrowser"),
+                                                              Qt::FindDirectChildrenOnly)
+                 : nullptr;
+    if (!shared)
+        ownBrowser = std::make_unique<OrvAlgorithmBrowser>(this);
+    OrvAlgorithmBrowser &browser = shared ? *shared : *ownBrowser;
+    browser.m_iMarkedIndex = -1;
     std::vector<std::unique_ptr<unsigned char[]>> tiles;
     std::vector<int> rowOfTile;
     QStringList names;

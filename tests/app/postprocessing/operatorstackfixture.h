@@ -81,13 +81,15 @@ protected:
 
     // An operator as a preset holds it: the template with one group per
     // page element, in the order of the group kinds, at the page's defaults.
-    SOperator MakeOperator(const char *kernel, bool active) const
+    SOperator MakeOperator(const char *kernel, bool active) const { return MakeOperatorFor(*m_dock, kernel, active); }
+    static SOperator MakeOperatorFor(const Dock &dock, const char *kernel, bool active)
     {
-        const int index = Page(kernel);
+        const QString name = QString::fromLatin1(kernel);
+        const int index = dock.m_OperatorDefinitions.FindOperatorIndex(PostProcessingOperatorId(name), name);
         EXPECT_GE(index, 0) << kernel;
-        SOperator op = m_dock->m_OperatorDefinitions.OperatorTemplates().at(index);
+        SOperator op = dock.m_OperatorDefinitions.OperatorTemplates().at(index);
         op.bActive = active;
-        const SOperatorDefinition &definition = m_dock->m_OperatorDefinitions.Definitions().at(index);
+        const SOperatorDefinition &definition = dock.m_OperatorDefinitions.Definitions().at(index);
         const struct
         {
             EOperatorElementKind kind;

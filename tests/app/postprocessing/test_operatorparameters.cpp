@@ -468,3 +468,33 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     MP_UI_SetKeyPressedMode(0);
     options->m_bUsePreviewBuffers = preview;
 }
+
+// In the program the browser is the main window's, which a new project
+// closes under control: the combo then keeps the last previewed mode.
+TEST_F(OperatorStack, BlendModeBrowserIsTheMainWindowsOne)
+{
+    QWidget mainWindow;
+    auto *shared = new OrvAlgorithmBrowser(&mainWindow);
+    shared->setObjectName(QStringLiteral("Orvalgorithmbrowser"));
+    testing::internal::CaptureStdout();
+    Dock dock(QStringLiteral("Expertenmodus"), &mainWindow);
+    testing::internal::GetCapturedStdout();
+    CFakeDockHost host;
+    host.result = {std::vector<unsigned short>(160 * 120 * 3, 0x4000), 160, 120};
+    CPostProcessing preset;
+    SOperator op = MakeOperatorFor(dock, kSharpen, true);
+    preset.m_Operators = {op};
+    dock.SetCurrentPostProcessing(&preset);
+
+    OrvAlgorithmBrowser *shown = nullptr;
+    WhenBrowserShown([&](OrvAlgorithmBrowser &b) {
+        shown = &b;
+        b.CloseControlled();
+    });
+    testing::internal::CaptureStdout();
+    dock.layermodeTypBrowserButtonClicked();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(shown, shared);
+    EXPECT_FLOAT_EQ(preset.m_Operators[0].Parameters[6].pfValues[0], 42.0f);
+    dock.SetCurrentPostProcessing(nullptr);
+}
