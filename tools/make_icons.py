@@ -1607,6 +1607,185 @@ DRAWINGS += [
     ("MouseInvertHorizontal", draw_mouse_invert_horizontal),
 ]
 # --- end panorama viewer --------------------------------------------------------
+# --- operator stack of the post-processing dock ---------------------------------
+# The chosen-operator list's menu and buttons, the category filter, the row
+# icons of the layer blend and the page buttons. The category squares take
+# the colours of the operator lists' categories, made opaque.
+
+FILTER_COLOURS = {
+    "Enhance": (220, 200, 40, 255),
+    "Geometry": (90, 190, 60, 255),
+    "Luminance": (40, 190, 160, 255),
+    "Color": (60, 100, 230, 255),
+    "Smooth": (160, 70, 220, 255),
+    "Artistic": (220, 60, 150, 255),
+}
+
+
+def list_lines(c, colour=LIGHT):
+    for y in (3.5, 8.0, 12.5):
+        c.layer(capsule(6.5, y, 14.0, y, 1.6), colour)
+
+
+def check_mark(c, x, y, colour=GREEN, size=1.0):
+    c.layer(union(capsule(x - 2.2 * size, y, x - 0.6 * size, y + 1.8 * size, 1.6),
+                  capsule(x - 0.6 * size, y + 1.8 * size, x + 2.6 * size, y - 2.0 * size, 1.6)), colour)
+
+
+def cross_mark(c, cx, cy, r, colour=RED):
+    c.layer(union(capsule(cx - r, cy - r, cx + r, cy + r, 1.8), capsule(cx - r, cy + r, cx + r, cy - r, 1.8)), colour)
+
+
+def draw_filter_all(active):
+    def draw(c):
+        list_lines(c)
+        if active:
+            check_mark(c, 3.0, 8.0)
+        else:
+            c.layer(capsule(1.2, 8.0, 4.6, 8.0, 1.8), RED)
+    return draw
+
+
+def draw_filter_category(part, active):
+    def draw(c):
+        colour = FILTER_COLOURS[part] if active else (96, 100, 108, 255)
+        framed(c, 2, 2, 14, 14, colour)
+        if active:
+            check_mark(c, 7.6, 8.2, WHITE)
+    return draw
+
+
+def draw_stack_list(states):
+    def draw(c):
+        for i, on in enumerate(states):
+            y = 1.5 + 4.5 * i
+            framed(c, 1, y, 5.5, y + 4.0, GREEN if on else (110, 114, 122, 255))
+            c.layer(capsule(7.5, y + 2.0, 14.5, y + 2.0, 1.5), LIGHT if on else (130, 134, 142, 255))
+    return draw
+
+
+def draw_menu_active(c):
+    framed(c, 3, 3, 13, 13, (110, 114, 122, 255))
+
+
+def draw_menu_inactive(c):
+    framed(c, 3, 3, 13, 13, GREEN)
+    check_mark(c, 7.8, 8.2, WHITE)
+
+
+def draw_menu_duplicate(c):
+    page(c, 1, 1, 10, 12)
+    page(c, 6, 4, 15, 15)
+
+
+def draw_menu_top(c):
+    c.layer(rect(2, 1.5, 14, 3.5), LIGHT)
+    c.layer(union(capsule(8, 7.0, 8, 14.5, 2.2), polygon([(4.0, 8.5), (8, 4.0), (12.0, 8.5)])), BLUE)
+
+
+def draw_menu_bottom(c):
+    c.layer(rect(2, 12.5, 14, 14.5), LIGHT)
+    arrow_down(c, 8, 1.5, 11.0, BLUE)
+
+
+def draw_menu_delete(c):
+    cross_mark(c, 8, 8, 4.5)
+
+
+def draw_menu_delete_all(c):
+    list_lines(c)
+    cross_mark(c, 4.5, 11.0, 3.0)
+
+
+def draw_menu_add(c):
+    list_lines(c)
+    plus_badge(c, 4.5, 11.0)
+
+
+def layers(c, top):
+    framed(c, 1, 1, 11, 11, (120, 124, 132, 255))
+    framed(c, 5, 5, 15, 15, top)
+
+
+def draw_layer(top, selective=False, impossible=False):
+    def draw(c):
+        layers(c, top)
+        if selective:
+            framed_disc(c, 12.0, 12.0, 3.0, ORANGE)
+        if impossible:
+            cross_mark(c, 10.0, 10.0, 3.6)
+    return draw
+
+
+def draw_texture_select(c):
+    c.layer(rect(1, 1, 15, 15), RIM)
+    for j in range(4):
+        for i in range(4):
+            colour = (200, 170, 120, 255) if (i + j) % 2 else (120, 90, 60, 255)
+            c.layer(rect(1.5 + 3.25 * i, 1.5 + 3.25 * j, 1.5 + 3.25 * (i + 1), 1.5 + 3.25 * (j + 1)), colour)
+
+
+def draw_radius_display(c):
+    c.layer(ring(8, 8, 6.5, 1.5), LIGHT)
+    c.layer(capsule(8, 8, 13.5, 8, 1.4), ORANGE)
+    c.layer(disc(8, 8, 1.6), ORANGE)
+
+
+def region(c):
+    c.layer(ring(7, 7, 5.5, 1.6), SKY)
+
+
+def draw_geometry_edit(c):
+    region(c)
+    pencil(c)
+
+
+def draw_geometry_copy(c):
+    c.layer(ring(6, 6, 4.5, 1.4), SKY)
+    c.layer(ring(10, 10, 4.5, 1.4), LIGHT)
+
+
+def draw_geometry_paste(c):
+    framed(c, 3, 2, 13, 15, FOLDER)
+    c.layer(rect(6, 1, 10, 4), DARK)
+    c.layer(ring(8, 9.5, 3.2, 1.3), SKY)
+
+
+def draw_geometry_delete(c):
+    region(c)
+    cross_mark(c, 11, 11, 3.2)
+
+
+DRAWINGS += [
+    ("FilterListAllActive", draw_filter_all(True)),
+    ("FilterListAllInActive", draw_filter_all(False)),
+] + [("FilterList%s%s" % (part, "Active" if on else "InActive"), draw_filter_category(part, on))
+     for part in FILTER_COLOURS for on in (True, False)] + [
+    ("StacklistAllActive", draw_stack_list((True, True, True))),
+    ("StacklistUptothis", draw_stack_list((True, True, False))),
+    ("StacklistOnlythis", draw_stack_list((False, True, False))),
+    ("StacklistAllInActive", draw_stack_list((False, False, False))),
+    ("KontextMenuActive", draw_menu_active),
+    ("KontextMenuInactive", draw_menu_inactive),
+    ("KontextMenuDuplicate", draw_menu_duplicate),
+    ("KontextMenuTop", draw_menu_top),
+    ("KontextMenuBottom", draw_menu_bottom),
+    ("KontextMenuDelete", draw_menu_delete),
+    ("KontextMenuDeleteAll", draw_menu_delete_all),
+    ("KontextMenuTMadd", draw_menu_add),
+    ("Layer_00_normal", draw_layer((200, 204, 210, 255))),
+    ("Layer_01_lighten", draw_layer(YELLOW)),
+    ("Layer_00_normal+selective", draw_layer((200, 204, 210, 255), selective=True)),
+    ("Layer_01_lighten+selective", draw_layer(YELLOW, selective=True)),
+    ("Layer_xx_impossible", draw_layer((200, 204, 210, 255), impossible=True)),
+    ("TextureSelect", draw_texture_select),
+    ("RadiusDisplay", draw_radius_display),
+    ("GeometryEdit", draw_geometry_edit),
+    ("GeometryCopy", draw_geometry_copy),
+    ("GeometryPaste", draw_geometry_paste),
+    ("GeometryDelete", draw_geometry_delete),
+]
+# --- end operator stack ---------------------------------------------------------
 
 
 # ---------------------------------------------------------------------------

@@ -396,8 +396,8 @@ bool OrvMainWindow::newProject()
         m_pPostProcessingDockWidget->ClearRadarLabel();
         m_pPostProcessingDockWidget->ResetSelectivePainterArea();
         m_pPostProcessingDockWidget->ResetPOIArea();
+        m_pPostProcessingDockWidget->ResetAllFilterButtons();
     }
-    // Still to come: reset the post-processing dock's filter buttons once it offers them
     if (m_pOrvOperatorDock) {
         m_pOrvOperatorDock->ResetPreset();
         m_pOrvOperatorDock->ResetDepthmapControls();

@@ -2,6 +2,7 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcollapsible.h"
+#include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/inifile.h"
@@ -16,6 +17,7 @@
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 
 #include <cstdio>
 #include <utility>
@@ -118,6 +120,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     PrintStepTime(start, "InitializeExpertInfoArea");
 
     start = MP_UI_GetActualTime();
+    InitializeTonemappingPostprocessList(parent);
+    PrintStepTime(start, "InitializeTonemappingPostprocessList");
+
+    start = MP_UI_GetActualTime();
     InitializeGreyConversion();
     PrintStepTime(start, "InitializeGreyConversion");
 
@@ -157,6 +163,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     InitializeWebAnimArea();
     PrintStepTime(start, "InitializeWebAnimArea");
 
+    start = MP_UI_GetActualTime();
+    InitializeFilterStack(parent);
+    PrintStepTime(start, "InitializeFilterStack");
+
     // The built-in document first, so that its kernels win over an add-on's;
     // the registry prints the documents' lines and the two timing lines.
     const SAddonDefinitionSource &source = AddonSource();
@@ -172,17 +182,35 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
             return name;
         };
     }
+    // The registry builds each operator's list item and page through this
+    // dock while it reads the documents.
+    m_OperatorDefinitions.SetPageBuilder(this);
     m_OperatorDefinitions.LoadDocuments(source.userFolder, addonXmlName);
+    m_OperatorDefinitions.SetPageBuilder(nullptr);
     m_slKernelNames = m_OperatorDefinitions.KernelList();
     m_slOperatorTypes = m_OperatorDefinitions.CategoryList();
+
+    start = MP_UI_GetActualTime();
+    AddEffectsToListWidgets();
+    PrintStepTime(start, "AddEffectsToListWidgets");
 
     start = MP_UI_GetActualTime();
     RecalcExpertInfoArea();
     PrintStepTime(start, "RecalcExpertInfoArea");
 
     start = MP_UI_GetActualTime();
+    updateListHeader();
+    PrintStepTime(start, "updateListHeader");
+    if (m_pTonemappingList)
+        m_pTonemappingList->setFixedHeight(TonemappingListHeight(m_pTonemappingList->count()));
+
+    start = MP_UI_GetActualTime();
     SetDynamicStyleSheets();
     PrintStepTime(start, "SetDynamicStyleSheets");
+
+    start = MP_UI_GetActualTime();
+    ResetAllFilterButtons();
+    PrintStepTime(start, "ResetAllFilterButtons");
 
     start = MP_UI_GetActualTime();
     SetupDockWidgetByMode();
@@ -195,6 +223,10 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
 
 OrvPostProcessingDockWidget::~OrvPostProcessingDockWidget()
 {
+    // The lists go with the dock's children, after this body: by then no
+    // signal of theirs may reach the dock's slots.
+    if (m_pChosenFilterList)
+        m_pChosenFilterList->blockSignals(true);
     if (PostProcessingSeams::Panel() == static_cast<IPostProcessingPanel *>(this))
         PostProcessingSeams::RegisterPanel(nullptr);
     if (PostProcessingSeams::KernelCatalogue() == static_cast<IKernelCatalogue *>(this))
@@ -216,17 +248,6 @@ void OrvPostProcessingDockWidget::UpdatePostProcessing(bool first, bool second)
     // The run that follows may read the panel from another thread.
     RefreshPanelSnapshot();
     emit updateCurrentPostProcessing();
-}
-
-void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *postProcessing)
-{
-    m_pPostProcessing = postProcessing;
-    // The bound preset carries the panel's grey filter and film look.
-    if (!postProcessing)
-        return;
-    postProcessing->SetGreyScaleColor(GetGreyScaleColorValue());
-    postProcessing->SetGreyScaleSaturation(GetGreyScaleSaturationValue());
-    postProcessing->SetFilmTyp(GetFilmType());
 }
 
 // ---- editing modes -----------------------------------------------------------
@@ -289,8 +310,14 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
     // The panels this switches are built hidden or shown as their builders
     // decide; only those that exist are touched. The expert case goes first
     // so that the finish layout wins when both buttons are checked.
+    // The available-operator lists are never shown in this product.
+    for (OrvCollapsible *panel : {m_pTonemappingCollapsible, m_pPostProcessCollapsible})
+        if (panel)
+            panel->hide();
     if (m_pExpertModeButton && m_pExpertModeButton->isChecked())
     {
+        if (m_pChosenGroupBox)
+            m_pChosenGroupBox->show();
         if (m_pParameterStack)
             m_pParameterStack->setVisible(m_pChosenFilterList && m_pChosenFilterList->count() > 0);
         for (QGroupBox *panel : {m_pStencilGroupBox, m_pSelectivePainterGroupBox, m_pWebAnimGroupBox})
@@ -299,6 +326,8 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
     }
     if (m_pFinishModeButton && m_pFinishModeButton->isChecked())
     {
+        if (m_pChosenGroupBox)
+            m_pChosenGroupBox->hide();
         if (m_pParameterStack)
             m_pParameterStack->hide();
         for (QGroupBox *panel : {m_pStencilGroupBox, m_pSelectivePainterGroupBox})

@@ -24,6 +24,9 @@
 //   orvpostprocessingdockwidget_filmtypes.cpp     film types, their file and browser
 //   orvpostprocessingdockwidget_light.cpp         light effect of the tone mapping
 //   orvpostprocessingdockwidget_tones.cpp         colour tones
+//   orvpostprocessingdockwidget_operators.cpp     operator lists and pages, the stack logic
+//   orvpostprocessingdockwidget_parameters.cpp    page values, blend modes, the browser,
+//                                                 geometry and texture buttons
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
@@ -35,12 +38,15 @@
 #include <QtCore/QPointF>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
+#include <QtCore/QVarLengthArray>
 #include <QtCore/QVector>
 #include <QtGui/QColor>
 #include <QtWidgets/QLabel>
 
 #include <array>
 #include <functional>
+#include <memory>
+#include <utility>
 
 class OrvAlgorithmBrowser;
 class OrvCollapsible;
@@ -53,6 +59,14 @@ class QListWidgetItem;
 class QPaintEvent;
 class QPushButton;
 class QShowEvent;
+class QCheckBox;
+class QDoubleSpinBox;
+class QHBoxLayout;
+class QStackedWidget;
+class QVBoxLayout;
+class _QListWidget;
+class OrvTonemappingListWidget;
+class OrvPostProcessListWidget;
 namespace GUI {
 class CComboBox;
 class QLineEditExt;
@@ -62,7 +76,10 @@ class QLineEditExt;
 class _QRadarLabel;
 class OrvPositionPicker;
 
-class OrvPostProcessingDockWidget : public OrvDockWidget, public IPostProcessingPanel, public IKernelCatalogue
+class OrvPostProcessingDockWidget : public OrvDockWidget,
+                                    public IPostProcessingPanel,
+                                    public IKernelCatalogue,
+                                    public IOperatorPageBuilder
 {
     Q_OBJECT
 
@@ -387,6 +404,91 @@ public:
                                    float *outGreen, float *outBlue);
     void UpdateColorTonesArea();
     void SetColorTonesSaturationSliderStylesheet();
+    // ---- operator lists and pages (orvpostprocessingdockwidget_operators.cpp) ----
+    // The widgets of one operator page by kind, each in document order of its
+    // elements (inactive ones included). The record does not own them.
+    struct SParameterSet
+    {
+        QVarLengthArray<GUI::CComboBox *, 256> ComboBoxes;
+        QVarLengthArray<QDoubleSpinBox *, 256> OpacitySpinBoxes;
+        QVarLengthArray<OrvSlider *, 256> Sliders;
+        QVarLengthArray<QPushButton *, 256> TextureButtons;
+        QVarLengthArray<OrvPositionPicker *, 256> PositionPickers;
+        QVarLengthArray<OrvPositionPicker *, 256> LinePickers;
+        QVarLengthArray<OrvPositionPicker *, 256> ColorPickers;
+        QVarLengthArray<OrvPositionPicker *, 256> SplinePickers;
+        QVarLengthArray<OrvPositionPicker *, 256> GeometryPickers;
+        QVarLengthArray<QPushButton *, 256> GeometryEditButtons;
+        QVarLengthArray<QPushButton *, 256> GeometryCopyButtons;
+        QVarLengthArray<QPushButton *, 256> GeometryPasteButtons;
+        QVarLengthArray<QPushButton *, 256> GeometryClearButtons;
+    };
+    // The page builder the registry drives while the documents are read.
+    void BeginOperator(int index, const SOperatorDefinition &definition) override;
+    void AddElement(int index, const SOperatorElement &element, int numberInKind) override;
+    void FinishOperator(int index, const SOperatorDefinition &definition) override;
+    void InitializeTonemappingPostprocessList(QWidget *mainWindow);
+    void InitializeFilterStack(QWidget *mainWindow);
+    void AddEffectsToListWidgets();
+    void updateListHeader();
+    void ResetAllFilterButtons();
+    void clearOperatorList();
+    static bool caseInsensitiveLessThan(const QString &a, const QString &b);
+    // The fixed height of the tone-mapping list for its item count.
+    static int TonemappingListHeight(int items);
+    // The chosen list's fixed height for a row count.
+    static int ChosenListHeight(int rows);
+    // The page (registry index) of a chosen row; -1 when the row or its
+    // operator is unknown.
+    int PageOfRow(int row) const;
+    // The index of the k-th group of type eType in op, or -1 when there is
+    // none or it lies beyond the engine's parameter record.
+    static int GroupOfWidget(const SOperator &op, uint32_t eType, int k);
+
+    // ---- page values (orvpostprocessingdockwidget_parameters.cpp) ----
+    // The 43 blend modes with their 9 separators.
+    static void FillLayerEffectComboBox(GUI::CComboBox *comboBox);
+    void setOperatorLayerIcon(QListWidgetItem *item, int index);
+    void updateAllLayerIcons();
+    QListWidgetItem *addOperator(QListWidgetItem *item, bool select = false);
+    // The icon theme name of a layer icon index; empty for a negative one.
+    static QString LayerIconName(int index);
+    // The texture selector the texture buttons open: given the slider's
+    // texture slot it answers the chosen slot, or a negative value for no
+    // choice. Unset while the program has none; the buttons then do nothing.
+    using TextureSelectorWindow = std::function<int(int slot)>;
+    void SetTextureSelectorWindow(TextureSelectorWindow show) { m_fnShowTextureSelector = std::move(show); }
+
+    // The registry's lists, pages and state.
+    QVector<SParameterSet> m_ParameterSets;
+    QVarLengthArray<bool, 256> m_ActiveStates;
+    int m_iMaxChosenRows = 200;
+    OrvCollapsible *m_pTonemappingCollapsible = nullptr;
+    OrvTonemappingListWidget *m_pTonemappingList = nullptr;
+    OrvCollapsible *m_pPostProcessCollapsible = nullptr;
+    OrvPostProcessListWidget *m_pPostProcessList = nullptr;
+    // Placed in no widget, so the dock owns it itself.
+    std::unique_ptr<QHBoxLayout> m_pFilterButtonLayout;
+    QPushButton *m_pFilterAllButton = nullptr;
+    QPushButton *m_pFilterEnhanceButton = nullptr;
+    QPushButton *m_pFilterGeometryButton = nullptr;
+    QPushButton *m_pFilterExposureButton = nullptr;
+    QPushButton *m_pFilterColorizeButton = nullptr;
+    QPushButton *m_pFilterSmoothButton = nullptr;
+    QPushButton *m_pFilterArtisticButton = nullptr;
+    QPushButton *m_pFilterPanoramaButton = nullptr;
+    QPushButton *m_pFilterNoneButton = nullptr;
+    QGroupBox *m_pChosenGroupBox = nullptr;
+    QPushButton *m_pChosenAllActiveButton = nullptr;
+    QPushButton *m_pChosenUpToThisButton = nullptr;
+    QPushButton *m_pChosenOnlyThisButton = nullptr;
+    QPushButton *m_pChosenAllInactiveButton = nullptr;
+    QCheckBox *m_pPanoramaModeCheckBox = nullptr;
+    QPushButton *m_pRadiusDisplayButton = nullptr;
+    // The page being built and its layout (only while the documents are read).
+    QVBoxLayout *m_pBuildingPageLayout = nullptr;
+    QWidget *m_pBuildingPage = nullptr;
+    TextureSelectorWindow m_fnShowTextureSelector;
 
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
@@ -412,8 +514,8 @@ public:
     QStringList m_slOperatorTypes;
     // The available-operator list items (built with the operator lists).
     QVector<QListWidgetItem *> m_pOperatorListItems;
-    QListWidget *m_pChosenFilterList = nullptr;
-    QWidget *m_pParameterStack = nullptr;
+    _QListWidget *m_pChosenFilterList = nullptr;
+    QStackedWidget *m_pParameterStack = nullptr;
 
     // Members the constructor sets up.
     struct SOptimizer
@@ -650,6 +752,30 @@ public slots:
     void POIPositionChanged();
     void POISliderChanged();
     void POIResetButtonClicked();
+    // Operator lists and pages.
+    void panoramaModeClicked();
+    void radiusDisplayClicked();
+    void removeFilterButtonMargins();
+    QListWidgetItem *addNewOperator(QListWidgetItem *item);
+    QListWidgetItem *copyOperator(QListWidgetItem *item);
+    void removeOperator(QListWidgetItem *item);
+    void filterButtonClicked();
+    void updateFilterList();
+    void choosenFilterButtonClicked();
+    void operatorItemChanged(QListWidgetItem *item);
+    void selectOperator(int row);
+    void listItemEntered(QListWidgetItem *item);
+    void operatorOrderChanged();
+    void removeAllOperators();
+    // Plays the slider of the sending texture button's position as a sweep;
+    // no control of the program is connected to it.
+    void sliderButtonPressed();
+    void parameterValueChanged();
+    void opactiySpinBoxValueChanged();
+    void resetOperator(QListWidgetItem *item);
+    void textureButtonPressed();
+    void layermodeTypBrowserButtonClicked();
+    void geometryButtonPressed();
     // Local adjustments and stencils.
     void selectivePainterActiveButtonClicked();
     void selectivePainterOptimizerButtonClicked();

@@ -1252,6 +1252,7 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
     dock->m_pPOIButton->setChecked(true);
     dock->m_pPOIOnSaveButton->setChecked(false);
     dock->UpdatePOIArea();
+    dock->m_pFilterNoneButton->click();
     const int askMode = MP_UI_GetAskForSaveProjectMode();
     MP_UI_SetAskForSaveProjectMode(0);
     const bool started = window.newProject();
@@ -1265,6 +1266,9 @@ TEST_F(OpenPhotoActionsTest, ZoomKeysOfTheInstalledShortcutFileReachThePreview)
     EXPECT_TRUE(dock->m_pPOIOnSaveButton->isChecked());
     EXPECT_FALSE(dock->m_pSelectivePainterOptimizerButton->isChecked());
     EXPECT_TRUE(dock->m_pSelectivePainterActiveButton->isChecked());
+    // and every category of the operator lists shows again.
+    EXPECT_TRUE(dock->m_pFilterEnhanceButton->isChecked());
+    EXPECT_TRUE(dock->m_pFilterArtisticButton->isChecked());
     int poiOn = -1;
     float poiX = 0, poiY = 0, poiSize = 0;
     MP_UI_GetPOIData(&poiOn, &poiX, &poiY, &poiSize);

@@ -2,6 +2,7 @@
 // operator documents of add-ons, editing modes, finders, the recompute
 // request and the pipeline seams.
 
+#include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/inifile.h"
 #include "model/postprocessing.h"
@@ -16,6 +17,7 @@
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QListWidgetItem>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QVBoxLayout>
 
 #include <gtest/gtest.h>
@@ -140,6 +142,7 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("InitializeRadarLabel"),
         QStringLiteral("InitializePointOfInterestArea"),
         QStringLiteral("InitializeExpertInfoArea"),
+        QStringLiteral("InitializeTonemappingPostprocessList"),
         QStringLiteral("InitializeGreyConversion"),
         QStringLiteral("InitializeFilmtypes"),
         QStringLiteral("InitializeMultipleTonemapping"),
@@ -150,10 +153,14 @@ TEST_F(DockFrame, ConstructionPrintsItsStepsInOrderAndSetsUpMembers)
         QStringLiteral("InitializeSelectivePainter"),
         QStringLiteral("InitializeStencilPainter"),
         QStringLiteral("InitializeWebAnimArea"),
+        QStringLiteral("InitializeFilterStack"),
         QStringLiteral("AddEffectsToStackedWidget"),
         QStringLiteral("Addons AddEffectsToStackedWidget"),
+        QStringLiteral("AddEffectsToListWidgets"),
         QStringLiteral("RecalcExpertInfoArea"),
+        QStringLiteral("updateListHeader"),
         QStringLiteral("SetDynamicStyleSheets"),
+        QStringLiteral("ResetAllFilterButtons"),
         QStringLiteral("SetupDockWidgetByMode"),
     };
     EXPECT_EQ(StepTexts(lines), expected) << lines.join(QLatin1Char('\n')).toStdString();
@@ -320,10 +327,10 @@ TEST_F(DockFrame, RecomputeRequestNeedsABoundPreset)
 TEST_F(DockFrame, EditingModesSwitchThePanels)
 {
     auto dock = Build();
-    auto *chosen = new QListWidget(dock.get());
-    auto *stack = new QWidget(dock.get());
-    dock->m_pChosenFilterList = chosen;
-    dock->m_pParameterStack = stack;
+    QListWidget *chosen = dock->m_pChosenFilterList;
+    QWidget *stack = dock->m_pParameterStack;
+    ASSERT_NE(chosen, nullptr);
+    ASSERT_NE(stack, nullptr);
     chosen->addItem(QStringLiteral("operator"));
 
     // A click on the checked finish button keeps the finish layout.
@@ -358,6 +365,8 @@ TEST_F(DockFrame, EditingModesSwitchThePanels)
 TEST_F(DockFrame, FindersAnswerMinusOneForUnknownOperators)
 {
     auto dock = Build();
+    const QVector<QListWidgetItem *> builtIn = dock->m_pOperatorListItems;
+    dock->m_pOperatorListItems.clear();
     // No items at all.
     EXPECT_EQ(dock->FindOperatorListItemIdx(7), -1);
     EXPECT_EQ(dock->FindOperatorListItem(7), nullptr);
@@ -367,8 +376,7 @@ TEST_F(DockFrame, FindersAnswerMinusOneForUnknownOperators)
     first.setData(Qt::UserRole, 11u);
     second.setData(Qt::UserRole, 22u);
     dock->m_pOperatorListItems = {&first, &second};
-    auto *chosen = new QListWidget(dock.get());
-    dock->m_pChosenFilterList = chosen;
+    QListWidget *chosen = dock->m_pChosenFilterList;
     auto *row0 = new QListWidgetItem(QStringLiteral("b"), chosen);
     row0->setData(Qt::UserRole, 22u);
     auto *row1 = new QListWidgetItem(QStringLiteral("x"), chosen);
@@ -391,7 +399,7 @@ TEST_F(DockFrame, FindersAnswerMinusOneForUnknownOperators)
     } rows[] = {{0, 1}, {1, -1}, {2, -1}, {0xffffffffu, -1}};
     for (const auto &c : rows)
         EXPECT_EQ(dock->FindOperatorListItemIdxByRow(c.row), c.index) << c.row;
-    dock->m_pOperatorListItems.clear();
+    dock->m_pOperatorListItems = builtIn;
 }
 
 TEST_F(DockFrame, WorkerThreadsGetTheLastSnapshot)
