@@ -1,0 +1,71 @@
+#pragma once
+// Blurs along paths and windows of the geometry group: the radial and
+// directional blur and the directional sharpen, the focus, the tilt-shift
+// and the graduated colour and gamma filters, the image bloom and the bokeh
+// blur and lights. The entries follow the group's conventions
+// (MP_calccl_geometry.h): 0, -1 when a buffer or texture cannot be had (the
+// destination untouched), MP_RESULT_CANCELLED when a cancel request stopped
+// the run before the result was copied.
+
+#include "engine/core/MP_params.h"
+#include "engine/core/kernelthreads.h"
+
+#include <cstdint>
+
+// Binds the entries to the dispatch table (called by MP_RegisterGeometryOperators).
+void MP_RegisterBlurOperators();
+
+// Values the tasks of these operators read beside the task block's common
+// fields (STaskParamsV::geometry_blur points at the running entry's copy).
+struct SGeometryBlur
+{
+    // Radial blur: samples per arc and the fixed-point angle step (65,535
+    // steps per turn, 8 fraction bits).
+    int samples = 0;
+    int angle_step = 0;
+    // Directional blur and sharpen: glow or strength, and the direction
+    // points in pixels (only their difference matters).
+    float amount = 0.0f;
+    float x1 = 0.0f, y1 = 0.0f, x2 = 0.0f, y2 = 0.0f;
+    // Focus: size s of the sharp zone and its centre in fractions.
+    float zone = 0.0f;
+    float centre_x = 0.0f, centre_y = 0.0f;
+    // Tilt-shift and graduated filters: the line in fractions, the slope of
+    // the graduated colour a, its luminance keeping e and its colour.
+    float line[4] = {0.0f, 0.0f, 0.0f, 0.0f};
+    float slope = 0.0f;
+    float keep = 0.0f;
+    float colour[3] = {0.0f, 0.0f, 0.0f};
+    // Image bloom: strength k and the temperature tint factors.
+    float tint[3] = {0.0f, 0.0f, 0.0f};
+    // Bokeh: the working picture, the shape and the blend.
+    int work_width = 0, work_height = 0;
+    float size_factor = 0.0f;
+    int shape_width = 0, shape_height = 0;
+    const uint8_t *shape = nullptr; // mask, then left and right extents of every mask row
+    const float *weights = nullptr; // R, G, B and brightness weight per working pixel
+    uint16_t *work_source = nullptr;
+    uint16_t *work_result = nullptr;
+    float saturation = 0.0f;
+    float light = 0.0f;
+};
+
+// --- Radial and directional blur, directional sharpen ---------------------------
+// Radial blur: p[0][0] length (200 samples at full size), p[1][0] angle (0.5
+// none); layer row 2, shapes in row 3. Directional blur: p[0][0] glow;
+// directional sharpen: p[0][0] strength; both p[1][0..3] the direction points
+// (fractions), p[2] a luminance curve, layer row 3, shapes in row 4. In
+// panorama mode the directional walks wrap around the left and right edges.
+int MP_calcPixelRadialBlur(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelDirBlur(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                        unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelDirSharpen(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+void MP_TaskPre1_calcPixelRadialBlur(TaskFuncParams params);
+void MP_TaskPre1_calcPixelDirBlur(TaskFuncParams params);
+void MP_TaskPre1_calcPixelDirSharpen(TaskFuncParams params);
+void MP_Task_calcPixelRadialBlur(TaskFuncParams params);
+void MP_Task_calcPixelDirBlur(TaskFuncParams params);
+void MP_Task_calcPixelDirSharpen(TaskFuncParams params);
