@@ -69,3 +69,58 @@ void MP_TaskPre1_calcPixelDirSharpen(TaskFuncParams params);
 void MP_Task_calcPixelRadialBlur(TaskFuncParams params);
 void MP_Task_calcPixelDirBlur(TaskFuncParams params);
 void MP_Task_calcPixelDirSharpen(TaskFuncParams params);
+
+// --- Focus and image bloom ------------------------------------------------------
+// Focus: p[0][0] blur radius (500 x slider x preview scale x kernel unit),
+// p[1][0] size of the sharp zone, p[2][0..1] its centre; layer row 3, shapes
+// in row 4. A bilateral blur outside a round sharp zone; the window is
+// clipped at all edges.
+int MP_calcPixelFocus(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                      unsigned dstItemSize, MP_Params *p);
+
+void MP_TaskPre1_calcPixelFocus(TaskFuncParams params);
+void MP_Task_calcPixelFocus(TaskFuncParams params);
+void MP_Task_calcPixelFocusReduced_split(TaskFuncParams params);
+
+// Image bloom: p[0][0] size, p[1][0] strength, p[2][0] colour temperature,
+// p[3] an intensity curve over the luminance; layer row 4, shapes in row 5.
+// Bright areas glow into their surroundings; in panorama mode the window
+// wraps around the left and right edges.
+int MP_calcPixelImageBloom(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+void MP_TaskPre1_calcPixelImageBloom(TaskFuncParams params);
+void MP_TaskPre2_calcPixelBloom(TaskFuncParams params);
+void MP_Task_calcPixelImageBloom(TaskFuncParams params);
+void MP_Task_calcPixelImageBloomReduced_split(TaskFuncParams params);
+
+// --- Tilt-shift and graduated filters -------------------------------------------
+// Strength grows with a pixel's distance from a line (fractions of width and
+// height). Tilt-shift: p[0][0] blur radius, p[1][0] sharpness, p[2][0] colour
+// curve, p[3][0..3] the line; layer row 4, shapes in row 5. Graduated colour:
+// p[0][0] steepness, p[1][0] luminance keeping, p[2][0..3] the line,
+// p[3][2..4] the colour; layer row 4, shapes in row 5. Graduated gamma:
+// p[0][0] gamma (0.5 none), p[1][0] fall-off, p[2][0..3] the line; layer row
+// 3, shapes in row 4.
+int MP_calcPixelTiltShift(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelTiltColor(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelTiltGamma(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+void MP_TaskPre1_calcPixelTiltShift(TaskFuncParams params);
+void MP_Task_calcPixelTiltShift(TaskFuncParams params);
+void MP_Task_calcPixelTiltShiftReduced(TaskFuncParams params);
+void MP_Task_calcPixelTiltColor(TaskFuncParams params);
+void MP_Task_calcPixelTiltColorReduced(TaskFuncParams params);
+void MP_TaskPre1_calcPixelTiltGamma(TaskFuncParams params);
+void MP_TaskPre165535_calcPixelTiltGamma(TaskFuncParams params);
+void MP_Task_calcPixelTiltGamma(TaskFuncParams params);
+void MP_Task_calcPixelTiltGammaReduced(TaskFuncParams params);
+
+// Registration of the files' entries (called by MP_RegisterBlurOperators);
+// the kernel-weight rows and the focus's luminance come from the shared
+// stages (MP_calccl_stages.h).
+void MP_RegisterFocusOperators();
+void MP_RegisterTiltOperators();

@@ -339,4 +339,6 @@ void MP_RegisterBlurOperators()
     MP_RegisterKernel("MP_calcPixelRadialBlur", MP_calcPixelRadialBlur);
     MP_RegisterKernel("MP_calcPixelDirBlur", MP_calcPixelDirBlur);
     MP_RegisterKernel("MP_calcPixelDirSharpen", MP_calcPixelDirSharpen);
+    MP_RegisterFocusOperators();
+    MP_RegisterTiltOperators();
 }
