@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace {
+namespace pathblurtest {
 
 using namespace testsupport;
 
@@ -235,4 +235,4 @@ TEST_F(GeometryPathBlur, SharpenIndexBeyondTheTableIsHeld)
     EXPECT_NEAR(dst.at(3, 1, 1), 65535.0 * (1.0 - std::pow(131.0 / 65535.0, 0.65)), 2);
 }
 
-} // namespace
+} // namespace pathblurtest
