@@ -14,6 +14,7 @@ enum class ETextureKind
 {
     Grain, // a soft, irregular grain on black, in the green channel (grey)
     Tiles, // 6 x 6 tiles, each a coloured motif on its own ground
+    Aperture, // a bokeh aperture: a disc or a polygon of 5 to 9 blades, grey
 };
 
 struct STextureFamily

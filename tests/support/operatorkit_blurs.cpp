@@ -137,6 +137,26 @@ void bloomActive(MP_Params *p)
     p->p[1][0] = 0.8f;
 }
 
+// Bokeh: saturation 0.5 keeps the gathered colours; size 0 leaves the
+// working picture as it is, which the enlargement still softens: only
+// opacity 0 leaves the picture.
+void bokehActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 6);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.2f;
+    p->p[3][0] = 0.6f;
+    p->p[4][0] = 0.5f;
+    p->p[5][0] = 0.5f;
+}
+
+void bokehNeutral(MP_Params *p)
+{
+    bokehActive(p);
+    p->p[6][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> BlurEntries()
@@ -178,6 +198,14 @@ std::vector<SOperatorEntry> BlurEntries()
          .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelBokehBlur", .neutral = bokehNeutral, .active = bokehActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 6, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .textures = "an_Bokeh"},
+        {.kernel = "MP_calcPixelBokehLight", .neutral = bokehNeutral, .active = bokehActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 6, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .textures = "li_bokeh"},
     };
 }
 

@@ -124,3 +124,34 @@ void MP_Task_calcPixelTiltGammaReduced(TaskFuncParams params);
 // stages (MP_calccl_stages.h).
 void MP_RegisterFocusOperators();
 void MP_RegisterTiltOperators();
+
+// --- Bokeh blur and bokeh lights ------------------------------------------------
+// p[0][0] shape (bokeh blur: texture slots 68..99, bokeh lights: 660..677),
+// p[1][0] size, p[2][0] rotation of the shape, p[3][0] highlights, p[4][0]
+// saturation (0.5 unchanged), p[5][0] working scale (30 % to 50 %); layer
+// row 6, shapes in row 7. The picture is gathered under the shape on a
+// reduced working copy and blended back at full size. A shape is read only
+// from a square slot of 16-bit texels at most 255 wide; another slot, an
+// empty one or a shape rotation that finds no memory gives -1 with the
+// destination untouched. The source must hold packed 16-bit RGB (6 bytes
+// per pixel).
+int MP_calcPixelBokehBlur(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelBokehLight(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+// The shape buffer from the turned shape: the mask (the green channel's
+// upper byte, turned by a half turn), then the first and the last column of
+// every mask row whose value is 9 or more (texture width and 0 for none).
+void MP_prepare_calcPixelBokehBlur(const uint16_t *turned, uint8_t *shape, int width, int height);
+void MP_prepare_calcPixelBokehLight(const uint16_t *turned, uint8_t *shape, int width, int height);
+void MP_TaskPre1_calcPixelBokehBlur(TaskFuncParams params);
+void MP_TaskPre1_calcPixelBokehLight(TaskFuncParams params);
+void MP_TaskPre2_calcPixelBokehBlur(TaskFuncParams params);
+void MP_TaskPre2_calcPixelBokehLight(TaskFuncParams params);
+void MP_Task_calcPixelBokehBlur(TaskFuncParams params);
+void MP_Task_calcPixelBokehLight(TaskFuncParams params);
+void MP_TaskBlend_calcPixelBokehBlur(TaskFuncParams params);
+void MP_TaskBlend_calcPixelBokehLight(TaskFuncParams params);
+
+void MP_RegisterBokehOperators();

@@ -341,4 +341,5 @@ void MP_RegisterBlurOperators()
     MP_RegisterKernel("MP_calcPixelDirSharpen", MP_calcPixelDirSharpen);
     MP_RegisterFocusOperators();
     MP_RegisterTiltOperators();
+    MP_RegisterBokehOperators();
 }
