@@ -9,6 +9,7 @@
 
 #include "bench/geometrypresets.h"
 #include "bench/operatorbenchmark.h"
+#include "tools/texturemaker.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,7 +21,12 @@ void BM_Geometry(benchmark::State &state)
     const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
     RunOperatorBenchmark(state, preset.name, preset.kernel, size.width, size.height, size.scale,
                          static_cast<int>(state.range(2)),
-                         [&preset](MP_Params &record) { ApplyGeometryPreset(record, preset); });
+                         [&preset](MP_Params &record) {
+                             // The engine starts without textures; the slots are filled once.
+                             if (preset.textures)
+                                 FillTextureSlots(preset.textures);
+                             ApplyGeometryPreset(record, preset);
+                         });
 }
 
 void Arguments(benchmark::internal::Benchmark *b)

@@ -151,7 +151,7 @@ bool findPreset(const char *name, SSelectedPreset &found)
         return true;
     }
     if (const SGeometryPreset *geometry = FindGeometryPreset(name)) {
-        found = {geometry->kernel, nullptr, [geometry](MP_Params &p) { ApplyGeometryPreset(p, *geometry); }};
+        found = {geometry->kernel, geometry->textures, [geometry](MP_Params &p) { ApplyGeometryPreset(p, *geometry); }};
         return true;
     }
     return false;

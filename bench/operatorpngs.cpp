@@ -40,8 +40,11 @@ int main(int argc, char **argv)
     int status = 0;
     std::vector<SColourPreset> runs = ColourPresets();
     for (const SGeometryPreset &preset : GeometryPresets())
-        if (!preset.maximum)
+        if (!preset.maximum) {
+            if (preset.textures && !FillTextureSlots(preset.textures))
+                status = 1;
             runs.push_back({preset.kernel, [&preset](MP_Params &p) { ApplyGeometryPreset(p, preset); }});
+        }
     const auto write = [&](const char *kernel, const std::function<void(MP_Params &)> &settings) {
         MP_Params record;
         MP_InitOperatorRecord(&record, 1.0f);
