@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_temperature.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "tests/support/operatorkit.h"
 
@@ -424,6 +425,72 @@ TEST_F(GeometryFocus, TiltGammaAnchors)
             const double black = full ? 0.0 : std::trunc(std::pow(1.0 / 65535.0, k.gamma) * 65535.0);
             EXPECT_NEAR(dst.at(3, 2, 1), black, 1.0 + black * 1e-5) << k.gamma << " full " << full;
         }
+    }
+}
+
+
+// --- Progress and cancel of the whole group ----------------------------------------------
+
+// Each operator reports after every block of its main pass (the graduated
+// filters after every eighth); the bokeh operators report through their
+// gather on the working rows and again through their blend on all rows.
+TEST_F(GeometryFocus, ProgressFollowsEachOperatorsCadence)
+{
+    struct Case { const char *kernel; int messages; };
+    // One thread and 1280 rows: 20 blocks of 64 rows; the bokeh's working
+    // copy at scale 0.4 has 512 rows, 8 blocks.
+    const Case cases[] = {
+        {"MP_calcPixelRadialBlur", 20}, {"MP_calcPixelDirBlur", 20},    {"MP_calcPixelDirSharpen", 20},
+        {"MP_calcPixelFocus", 20},      {"MP_calcPixelTiltShift", 20},  {"MP_calcPixelTiltColor", 3},
+        {"MP_calcPixelTiltGamma", 3},   {"MP_calcPixelImageBloom", 20}, {"MP_calcPixelBokehBlur", 28},
+        {"MP_calcPixelBokehLight", 28},
+    };
+    ASSERT_TRUE(FillKitTextures("an_Bokeh"));
+    ASSERT_TRUE(FillKitTextures("li_bokeh"));
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const Case &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params);
+        CPicture dst(4, 1280);
+        RecordedProgress().clear();
+        MP_SetProgressSink(RecordProgress);
+        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
+        MP_SetProgressSink(nullptr);
+        const std::vector<float> &progress = RecordedProgress();
+        ASSERT_EQ(static_cast<int>(progress.size()), k.messages) << k.kernel;
+        const bool twice = std::string(k.kernel).find("Bokeh") != std::string::npos;
+        const auto second = progress.begin() + (twice ? 8 : 0);
+        EXPECT_TRUE(std::is_sorted(progress.begin(), second)) << k.kernel;
+        EXPECT_TRUE(std::is_sorted(second, progress.end())) << k.kernel;
+        // The last block reports the end, except where only blocks 0, 8 and
+        // 16 report (the 17th of 20 ends at 0.85).
+        EXPECT_FLOAT_EQ(progress.back(), k.messages == 3 ? 0.85f : 1.0f) << k.kernel;
+    }
+}
+
+void cancelOnFirstMessage(int, float) { MP_UI_SetIsCalculatingCancelRequest(1); }
+
+// A cancel request that arrives during the run: the operators that work in
+// a scratch picture (and the bokeh, cancelled in its gather) leave their
+// destination as it was and report the cancel.
+TEST_F(GeometryFocus, CancelDuringTheRunLeavesTheDestination)
+{
+    ASSERT_TRUE(FillKitTextures("an_Bokeh"));
+    ASSERT_TRUE(FillKitTextures("li_bokeh"));
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(8, 700);
+    for (const char *kernel : {"MP_calcPixelRadialBlur", "MP_calcPixelDirBlur", "MP_calcPixelDirSharpen",
+                               "MP_calcPixelFocus", "MP_calcPixelTiltShift", "MP_calcPixelImageBloom",
+                               "MP_calcPixelBokehBlur", "MP_calcPixelBokehLight"}) {
+        OperatorEntry(kernel).active(&m_params);
+        const CPicture before = FlatPicture(8, 700, 1, 2, 3);
+        CPicture dst = before;
+        MP_SetProgressSink(cancelOnFirstMessage);
+        const int result = MP_UI_executeKernel(kernel, 8, 700, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(result, MP_RESULT_CANCELLED) << kernel;
+        EXPECT_TRUE(dst == before) << kernel;
     }
 }
 
