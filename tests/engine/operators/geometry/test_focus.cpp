@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_temperature.h"
+#include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "tests/support/operatorkit.h"
@@ -21,6 +22,15 @@ class GeometryFocus : public COperatorTest
 {
 protected:
     static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    // The bokeh shapes some tests put into their slots.
+    void TearDown() override
+    {
+        for (int slot = 68; slot <= 99; ++slot)
+            MP_UI_FreeTextureData(slot);
+        for (int slot = 660; slot <= 677; ++slot)
+            MP_UI_FreeTextureData(slot);
+        COperatorTest::TearDown();
+    }
 };
 
 // Soft shading with a bright patch and some texture.
