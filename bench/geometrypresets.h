@@ -364,6 +364,160 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[5][3] = 1.0f;
              p.p[5][4] = 0.6f;
          }},
+        // Blurs, focus, tilt-shift, bloom and bokeh.
+        {"RadialBlur-preset", "MP_calcPixelRadialBlur", 2, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f; // 40 samples at full size
+             p.p[1][0] = 0.45f;
+         }},
+        {"RadialBlur-maximum", "MP_calcPixelRadialBlur", 2, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 200 samples at full size
+             p.p[1][0] = 0.4f;
+         }},
+        {"DirBlur-preset", "MP_calcPixelDirBlur", 3, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.45f;
+             p.p[1][1] = 0.5f;
+             p.p[1][2] = 0.55f;
+             p.p[1][3] = 0.52f;
+             PresetCurve(p, 2, 1.0f);
+         }},
+        {"DirBlur-maximum", "MP_calcPixelDirBlur", 3, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.0f; // a quarter of the width: the cap of 500 samples at full size
+             p.p[1][1] = 0.5f;
+             p.p[1][2] = 1.0f;
+             p.p[1][3] = 0.5f;
+             PresetCurve(p, 2, 1.0f);
+         }},
+        {"DirSharpen-preset", "MP_calcPixelDirSharpen", 3, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.49f;
+             p.p[1][1] = 0.5f;
+             p.p[1][2] = 0.51f;
+             p.p[1][3] = 0.5f;
+             PresetCurve(p, 2, 1.0f);
+         }},
+        {"Focus-preset", "MP_calcPixelFocus", 3, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.5f;
+             GeometryPresetCentre(p, 2, 0.45f, 0.55f);
+         }},
+        {"Focus-radius0.5", "MP_calcPixelFocus", 3, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.5f;
+             GeometryPresetCentre(p, 2, 0.45f, 0.55f);
+         }},
+        {"Focus-maximum", "MP_calcPixelFocus", 3, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 0.5f;
+             GeometryPresetCentre(p, 2, 0.45f, 0.55f);
+         }},
+        {"TiltShift-preset", "MP_calcPixelTiltShift", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.03f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.45f;
+             p.p[3][0] = 0.0f;
+             p.p[3][1] = 0.6f;
+             p.p[3][2] = 1.0f;
+             p.p[3][3] = 0.6f;
+         }},
+        {"TiltShift-maximum", "MP_calcPixelTiltShift", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 0.0f;
+             p.p[2][0] = 0.45f;
+             p.p[3][0] = 0.0f;
+             p.p[3][1] = 0.6f;
+             p.p[3][2] = 1.0f;
+             p.p[3][3] = 0.6f;
+         }},
+        {"TiltColor-preset", "MP_calcPixelTiltColor", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.4f;
+             p.p[1][0] = 0.8f;
+             p.p[2][0] = 0.0f;
+             p.p[2][1] = 0.5f;
+             p.p[2][2] = 1.0f;
+             p.p[2][3] = 0.4f;
+             p.p[3][2] = 1.0f;
+             p.p[3][3] = 0.6f;
+             p.p[3][4] = 0.3f;
+         }},
+        {"TiltGamma-preset", "MP_calcPixelTiltGamma", 3, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.35f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.0f;
+             p.p[2][1] = 0.5f;
+             p.p[2][2] = 1.0f;
+             p.p[2][3] = 0.5f;
+         }},
+        {"ImageBloom-preset", "MP_calcPixelImageBloom", 4, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.35f;
+             PresetCurve(p, 3, 1.0f);
+         }},
+        {"ImageBloom-radius0.5", "MP_calcPixelImageBloom", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.35f;
+             PresetCurve(p, 3, 1.0f);
+         }},
+        {"ImageBloom-maximum", "MP_calcPixelImageBloom", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.35f;
+             PresetCurve(p, 3, 1.0f);
+         }},
+        {"BokehBlur-size0.5", "MP_calcPixelBokehBlur", 6, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.1f;
+             p.p[1][0] = 0.5f;
+             p.p[3][0] = 0.6f;
+             p.p[4][0] = 0.5f;
+             p.p[5][0] = 0.5f;
+         },
+         "an_Bokeh"},
+        {"BokehBlur-maximum", "MP_calcPixelBokehBlur", 6, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.1f;
+             p.p[1][0] = 1.0f;
+             p.p[3][0] = 0.6f;
+             p.p[4][0] = 0.5f;
+             p.p[5][0] = 1.0f;
+         },
+         "an_Bokeh"},
+        {"BokehLight-size0.5", "MP_calcPixelBokehLight", 6, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.5f;
+             p.p[3][0] = 0.5f;
+             p.p[4][0] = 0.5f;
+             p.p[5][0] = 0.5f;
+         },
+         "li_bokeh"},
+        {"BokehLight-maximum", "MP_calcPixelBokehLight", 6, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 1.0f;
+             p.p[3][0] = 0.5f;
+             p.p[4][0] = 0.5f;
+             p.p[5][0] = 1.0f;
+         },
+         "li_bokeh"},
     };
     return runs;
 }

@@ -33,6 +33,14 @@ RADIUS_FORMS = [
     (re.compile(r"^P$"), "Slider"),
 ]
 
+# Rows the registry text gets wrong, mended here so that a regeneration keeps
+# the mend: kernel -> (geometry row, curve row). The bokeh operators read six
+# slider rows (0..5), their layer row 6 and their region shapes in row 7.
+CORRECTIONS = {
+    "BokehBlur": (7, -1),
+    "BokehLight": (7, -1),
+}
+
 SECTION_HEADING = re.compile(r"^#\s.*:\s*Kernel registry\s*$")
 
 
@@ -116,8 +124,10 @@ def parse(markdown):
             raise TableError("kernel %s listed twice" % kernel)
         seen.add(kernel)
         rule, value = radius_rule(radius, kernel)
-        entries.append((PREFIX + kernel, parameter_row(geometry, kernel),
-                        parameter_row(curve, kernel), rule, value, radius))
+        geometry_row, curve_row = parameter_row(geometry, kernel), parameter_row(curve, kernel)
+        if kernel in CORRECTIONS:
+            geometry_row, curve_row = CORRECTIONS[kernel]
+        entries.append((PREFIX + kernel, geometry_row, curve_row, rule, value, radius))
     if not entries:
         raise TableError("the table has no rows")
     names = [e[0] for e in entries]

@@ -20,6 +20,8 @@ const std::vector<STextureFamily> kFamilies = {
     {"2d_theme", 540, 4, 384, 384, 1, false, ETextureKind::Tiles},
     {"li_border", 630, 10, 1000, 1000, 1, true, ETextureKind::LightBorder},
     {"li_lierr", 680, 10, 1024, 1024, 1, true, ETextureKind::LightLeak},
+    {"an_Bokeh", 68, 32, 64, 64, 0, false, ETextureKind::Aperture},
+    {"li_bokeh", 660, 18, 64, 64, 0, false, ETextureKind::Aperture},
 };
 
 // A small seeded generator of its own: the pictures must not change when the
@@ -151,6 +153,36 @@ void drawLightLeak(std::vector<uint16_t> &texels, int w, int h, int index)
             uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
             for (int c = 0; c < 3; ++c)
                 t[c] = level(sum[c]);
+// A lens aperture as the bokeh operators read it (the green channel's upper
+// byte as the mask): every fourth index a disc, the others polygons of 5 to
+// 9 blades with slightly curved sides, turned by a seeded angle; the edge
+// softness and a brighter rim vary with the index.
+void drawAperture(std::vector<uint16_t> &texels, int w, int h, int index)
+{
+    SRandom random{0xC2B2AE35u * static_cast<uint32_t>(index + 1)};
+    const int blades = index % 4 == 0 ? 0 : 5 + index % 5;
+    const double turn = 6.2832 * random.next();
+    const double radius = 0.42 + 0.05 * random.next();
+    const double softness = 0.01 + 0.04 * random.next();
+    const double rim = 0.25 * random.next();
+    const double pi = 3.14159265358979;
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            const double dx = (x + 0.5) / w - 0.5;
+            const double dy = (y + 0.5) / h - 0.5;
+            double edge = radius;
+            if (blades > 0) {
+                // Distance to a regular polygon's side, its sides bowed out a little.
+                const double sector = 2.0 * pi / blades;
+                const double a = std::fmod(std::atan2(dy, dx) - turn + 8.0 * pi, sector) - 0.5 * sector;
+                edge = radius * std::cos(0.5 * sector) / std::cos(a) * (1.0 + 0.04 * std::cos(a / (0.5 * sector) * pi * 0.5));
+            }
+            const double r = std::sqrt(dx * dx + dy * dy);
+            const double inside = std::clamp((edge - r) / softness, 0.0, 1.0);
+            const double ring = 1.0 - rim + rim * std::clamp(r / edge, 0.0, 1.0);
+            const uint16_t g = level(inside * ring);
+            uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
+            t[0] = t[1] = t[2] = g;
         }
     }
 }
@@ -182,6 +214,9 @@ std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
         break;
     case ETextureKind::LightLeak:
         drawLightLeak(texels, family.width, family.height, index);
+        break;
+    case ETextureKind::Aperture:
+        drawAperture(texels, family.width, family.height, index);
         break;
     }
     return texels;

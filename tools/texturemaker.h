@@ -16,6 +16,7 @@ enum class ETextureKind
     Tiles, // 6 x 6 tiles, each a coloured motif on its own ground
     LightBorder, // a coloured glow along the edges, black inside
     LightLeak,   // a few soft coloured light blots, mostly near the edges, on black
+    Aperture, // a bokeh aperture: a disc or a polygon of 5 to 9 blades, grey
 };
 
 struct STextureFamily

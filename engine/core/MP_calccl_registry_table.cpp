@@ -108,8 +108,8 @@ const MP_KernelRegistryEntry MP_kernelRegistryTable[] = {
     {"MP_calcPixelLensCorrection",           3, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelChromaticMove",            6, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelFocus",                    4, -1, R::SliderScaled,      500}, // R(500)
-    {"MP_calcPixelBokehBlur",                6, -1, R::Pixels,            256}, // 256
-    {"MP_calcPixelBokehLight",               6, -1, R::Pixels,            256}, // 256
+    {"MP_calcPixelBokehBlur",                7, -1, R::Pixels,            256}, // 256
+    {"MP_calcPixelBokehLight",               7, -1, R::Pixels,            256}, // 256
     {"MP_calcPixelTiltShift",                5, -1, R::SliderScaled,      500}, // R(500)
     {"MP_calcPixelTiltFog",                  7, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelFlash",                    9, -1, R::Pixels,              0}, // 0

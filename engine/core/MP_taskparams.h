@@ -19,6 +19,7 @@
 #include <cstdint>
 
 struct SWarpMapping;
+struct SGeometryBlur;
 
 struct STaskParamsV
 {
@@ -262,6 +263,10 @@ struct STaskParamsV
     // --- Geometry: warps, mirrors and RAW geometry ---
     const SWarpMapping *warp = nullptr; // the mapping's constants (engine/operators/geometry/MP_calccl_warp.h)
     // --- end of geometry: warps, mirrors and RAW geometry ---
+
+    // --- Geometry: blurs, focus, tilt-shift, bloom and bokeh ---
+    const SGeometryBlur *geometry_blur = nullptr; // the running entry's values (engine/operators/geometry/MP_calccl_blurs.h)
+    // --- end of geometry: blurs, focus, tilt-shift, bloom and bokeh ---
 
     // --- Colour blends, colour effects and per-channel levels ---
     float colour_strength = 0.0f;          // colour mix: s; colour tint: k; original blend: a = 2 p[0][0] - 1

@@ -523,7 +523,7 @@ const std::vector<SOperatorEntry> &OperatorEntries()
         std::vector<SOperatorEntry> all = kEntries;
         for (auto group : {EdgeEntries, GradientEntries, Sharpen3x3Entries, KernelSharpenEntries, SoftDetailEntries, NLMSharpenEntries, NLMDenoiseEntries, AverageDenoiseEntries, MorphologyEntries, MedianEntries, SmoothEntries, WindowDenoiseEntries, SkySmoothEntries, HDRTableEntries, HDRWindowEntries,
                            HDRDetailEntries, FocusStackEntries, ToneMappingEntries, ToneMappingIterEntries,
-                           GeometryEntries, WarpEntries, LightEffectEntries, ColourToneEntries,
+                           GeometryEntries, WarpEntries, LightEffectEntries, BlurEntries, ColourToneEntries,
                            ColourBlendEntries, ArtisticEntries, HueEntries}) {
             const std::vector<SOperatorEntry> more = group();
             all.insert(all.end(), more.begin(), more.end());

@@ -87,6 +87,7 @@ std::vector<SOperatorEntry> FocusStackEntries();
 std::vector<SOperatorEntry> ToneMappingEntries();
 std::vector<SOperatorEntry> ToneMappingIterEntries();
 std::vector<SOperatorEntry> GeometryEntries();
+std::vector<SOperatorEntry> BlurEntries();
 std::vector<SOperatorEntry> WarpEntries();
 std::vector<SOperatorEntry> LightEffectEntries();
 std::vector<SOperatorEntry> ColourToneEntries();

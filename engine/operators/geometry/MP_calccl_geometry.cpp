@@ -1,12 +1,14 @@
 #include "engine/operators/geometry/MP_calccl_geometry.h"
 
 #include "engine/operators/geometry/MP_calccl_lightfx.h"
+#include "engine/operators/geometry/MP_calccl_blurs.h"
 #include "engine/operators/geometry/MP_calccl_warp.h"
 
 void MP_RegisterGeometryOperators()
 {
     MP_RegisterWarpOperators();
     MP_RegisterLightEffectOperators();
+    MP_RegisterBlurOperators();
     MP_RegisterKernel("MP_calcPixelVignette", MP_calcPixelVignette);
     MP_RegisterKernel("MP_calcPixelBorder", MP_calcPixelBorder);
     MP_RegisterKernel("MP_calcPixelCenterLight", MP_calcPixelCenterLight);

@@ -380,6 +380,17 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelRegenbogen",
         "MP_calcPixelFlash",
         "MP_calcPixelPolarLight",
+        // Blurs, focus, tilt-shift, bloom and bokeh.
+        "MP_calcPixelRadialBlur",
+        "MP_calcPixelDirBlur",
+        "MP_calcPixelDirSharpen",
+        "MP_calcPixelFocus",
+        "MP_calcPixelTiltShift",
+        "MP_calcPixelTiltColor",
+        "MP_calcPixelTiltGamma",
+        "MP_calcPixelImageBloom",
+        "MP_calcPixelBokehBlur",
+        "MP_calcPixelBokehLight",
         // Artistic operators.
         "MP_calcPixelAddGrain",
         "MP_calcPixelFractalGrain",

@@ -139,7 +139,7 @@ const GoldenRow kGoldenRows[] = {
     {"DeNoiseColor", 4, 2, 4},
     {"Sharpen", 3, 1, 1},
     {"SubSharpen", -1, -1, 1},
-    {"BokehLight", 6, -1, 256},
+    {"BokehLight", 7, -1, 256}, // six slider rows, the layer row 6, the shapes in row 7
     {"RGBTransform", 10, -1, 0},
     {"GradationLagrange", 2, 0, 0},
     {"Paintbrush", 8, -1, 2},
