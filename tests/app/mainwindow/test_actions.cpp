@@ -402,7 +402,7 @@ std::vector<SActionCase> ActionCases()
          eNOT_CHECKABLE},
         {"panoramaView", [](W w) { return w.m_pPanoramaViewAct; }, "Panorama Viewer", "", false, eNOT_CHECKABLE},
         {"updatePage", [](W w) { return w.m_pUpdatePageAct; }, "Acutix updatePage", "", false, eNOT_CHECKABLE},
-        {"statistic", [](W w) { return w.m_pStatisticAct; }, "Statistik", "", false, eNOT_CHECKABLE},
+        {"statistic", [](W w) { return w.m_pStatisticAct; }, "Statistik", "", true, eNOT_CHECKABLE},
         {"help", [](W w) { return w.m_pInfoAct; }, "Informationsfenster", "", false, eUNCHECKED},
     };
     static const char *const styleNames[] = {"styleSheet1", "styleSheet2", "styleSheet3", "styleSheet4",
@@ -1134,9 +1134,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 23 actions, and the eight
+    // What a user can do with an open photo here: 24 actions, and the eight
     // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 34) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 35) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
