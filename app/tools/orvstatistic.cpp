@@ -4,7 +4,6 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFileInfo>
-#include <QtCore/QMutexLocker>
 
 namespace {
 
@@ -109,7 +108,7 @@ const std::array<OrvStatistic::SCounterKey, OrvStatistic::kCounterCount> &OrvSta
 OrvStatistic::OrvStatistic(const QString &iniFolder)
 {
     SetIniPath(iniFolder);
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     fromSettingsLocked();
     toSettingsLocked();
 }
@@ -118,7 +117,7 @@ OrvStatistic::~OrvStatistic() = default;
 
 void OrvStatistic::SetIniPath(const QString &iniFolder)
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     m_strIniPath = iniFolder;
 }
 
@@ -131,13 +130,13 @@ QString OrvStatistic::FilePath() const
 
 void OrvStatistic::FromSettings()
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     fromSettingsLocked();
 }
 
 void OrvStatistic::ToSettings()
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     toSettingsLocked();
 }
 
@@ -178,7 +177,7 @@ void OrvStatistic::toSettingsLocked()
 
 void OrvStatistic::HandleValue(const QString &name, int32_t value)
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     const int index = CounterIndex(name);
     if (index >= 0) {
         int32_t &counter = m_aiCounters[size_t(index)];
@@ -195,7 +194,7 @@ void OrvStatistic::HandleValue(const QString &name, int32_t value)
 
 int32_t OrvStatistic::Value(const QString &key) const
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     const int index = CounterIndex(key);
     return index >= 0 ? m_aiCounters[size_t(index)] : 0;
 }
@@ -278,7 +277,7 @@ QString StatisticText(const char *source)
 
 const QString &OrvStatistic::CreateText()
 {
-    QMutexLocker lock(&m_Mutex);
+    const std::lock_guard<std::mutex> lock(m_Mutex);
     m_strText.clear();
     m_strText += QStringLiteral("<center>");
     m_strText += QStringLiteral("<font size=\"5\">");

@@ -10,11 +10,11 @@
 // batch runs, from the batch thread: one mutex guards each update together
 // with its file write, and the page reads the counters under it too.
 
-#include <QtCore/QMutex>
 #include <QtCore/QString>
 
 #include <array>
 #include <cstdint>
+#include <mutex>
 
 class OrvStatistic
 {
@@ -72,7 +72,9 @@ private:
     void fromSettingsLocked();
     void toSettingsLocked();
 
-    mutable QMutex m_Mutex;
+    // A standard mutex, which ThreadSanitizer follows (Qt's own are futexes
+    // it cannot see).
+    mutable std::mutex m_Mutex;
     QString m_strIniPath;
     QString m_strText;
     std::array<int32_t, kCounterCount> m_aiCounters{};
