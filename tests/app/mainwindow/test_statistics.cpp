@@ -8,6 +8,7 @@
 #include "app/frame/usagecount.h"
 #include "app/tools/orvstatistic.h"
 #include "app/tools/orvstatisticwindow.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/inifile.h"
 #include "model/serieshost.h"
@@ -107,6 +108,10 @@ TEST(StatisticsInWindow, EveryRoadReachesTheWindowsCounters)
     EXPECT_EQ(counters.Value(QStringLiteral("m_iHighestPPCalcTime")), 1234);
     host->HandleStatistic(QStringLiteral("m_iLargestImageLoaded"), 60000.0 * 60000.0);
     EXPECT_EQ(counters.Value(QStringLiteral("m_iLargestImageLoaded")), INT_MAX);
+    // The image view's limit display.
+    ASSERT_TRUE(window.m_pImagePreview->m_fnHandleStatistic);
+    window.m_pImagePreview->m_fnHandleStatistic(QStringLiteral("m_iBorderPixelViewed"), 1);
+    EXPECT_EQ(counters.Value(QStringLiteral("m_iBorderPixelViewed")), 1);
     // The EXIF panel counts when it is switched on, not when switched off.
     window.m_pExifAct->setChecked(true);
     window.showExifClicked();
