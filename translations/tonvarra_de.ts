@@ -2711,6 +2711,21 @@
     </message>
 </context>
 <context>
+    <name>OrvStatisticWindow</name>
+    <message>
+        <source>Statistic Window Title</source>
+        <translation>Nutzungsstatistik</translation>
+    </message>
+    <message>
+        <source>Statistic Exit</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>tooltip StatistikWindow verlassen</source>
+        <translation>Schließt die Nutzungsstatistik</translation>
+    </message>
+</context>
+<context>
     <name>CSequencePlayer</name>
     <message>
         <source>tooltip Sequence Player Window Enable Image Blend</source>

@@ -21,6 +21,7 @@
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvgradientwindow.h"
+#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -35,6 +36,8 @@
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/tools/orvstatistic.h"
+#include "app/tools/orvstatisticwindow.h"
 #include "app/tools/orvstyleselectwindow.h"
 #include "app/tools/OrvWelcomeWindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
@@ -146,6 +149,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     OrvCursor::Init();
     connect(this, &OrvMainWindow::CreatePixmapThreadSafeSignal, this, &OrvMainWindow::CreatePixmapThreadSafeSlot,
             Qt::AutoConnection);
+
+    // Step 8: the usage counters, in the per-user folder. The windows below
+    // the main window's library count through the same function.
+    stepStart = MP_UI_GetActualTime();
+    m_pOrvStatistic = new OrvStatistic(m_strUserPath);
+    UsageCount::Install(&OrvMainWindow::HandleStatisticValue);
+    HandleStatisticValue(QStringLiteral("m_iProgramStarted"), 1);
+    writeTimingLine(stepStart, "Create m_pOrvStatistic");
 
     // Step 9: the icon theme of every action and tool bar.
     stepStart = MP_UI_GetActualTime();
@@ -369,6 +380,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     }
     writeTimingLine(stepStart, "createTimelineDock");
 
+    // Step 39: the statistics window, run by the slot statistic; it reads
+    // the window's counters at every show.
+    stepStart = MP_UI_GetActualTime();
+    m_pStatisticWindow = new OrvStatisticWindow(this);
+    m_pStatisticWindow->setObjectName(QStringLiteral("statistic_window"));
+    m_pStatisticWindow->m_fnStatistic = [this] { return m_pOrvStatistic; };
+    writeTimingLine(stepStart, "createStatisticWindow");
+
     // Step 40: the benchmark window, hidden until its action runs it. Its
     // report names the system the window was started on.
     stepStart = MP_UI_GetActualTime();
@@ -411,6 +430,8 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     updateWindowTitle();
     setAcceptDrops(true);
     restoreDefaultWindowState();
+    // The start's own layout is no reset the user asked for.
+    HandleStatisticValue(QStringLiteral("m_iWindowsResetted"), -1);
     persistentWindowState(false);
     hideAllSubWindows();
     m_pInfoDockWidget->UpdateText(m_strWelcomeText);
@@ -567,6 +588,7 @@ void OrvMainWindow::createImagePreview()
         CountChange();
         updateWindowTitle();
     });
+    m_pImagePreview->m_fnHandleStatistic = [](const QString &key, int value) { HandleStatisticValue(key, value); };
     // Before/after while the right mouse button is held.
     m_pImagePreview->m_fnSwapPicture = [this](bool source) { return source ? GetSourceImage() : GetResultImage(); };
     // The magnifier follows the mouse over the picture.

@@ -148,6 +148,11 @@ public:
     // "Ja"); empty restores the message box. For tests and scripted starts.
     static void SetRecoveryQuestion(std::function<bool()> answer);
 
+    // --- Usage counters ---
+    // Counts amount on the usage counter key when the main window and its
+    // counters exist; every report of the program ends here. Any thread.
+    static void HandleStatisticValue(const QString &key, int amount);
+
     // --- Construction helpers of other concerns, called by the constructor ---
     void createActions();
     void createMenus();
@@ -414,6 +419,8 @@ public slots:
     void sequencePlayer();
     // Runs the panorama viewer; no menu or key offers it.
     void panoramaView();
+    // Runs the statistics window; no menu or key offers it.
+    void statistic();
     void frameColorClicked(bool checked);
     // False when the window refused to close.
     bool exit();
@@ -754,6 +761,7 @@ public:
     void UnregisterDocumentRoads();
     bool m_bDocumentRoadsSet = false;
     bool m_bProjectRoadSet = false;
+    bool m_bCountRoadSet = false;
     // The start text as the start-up hands it over: one path a line, every
     // path whole. Opens them through InterpretReceivedPaths.
     void InterpretStartText(const QString &startText);

@@ -204,7 +204,9 @@ void OrvMainWindow::createActions()
     m_pUpdatePageAct = make("Web", tr("Acutix updatePage"));
     connect(m_pUpdatePageAct, &QAction::triggered, this, &OrvMainWindow::updatePage);
 
+    // In no menu and without a key.
     m_pStatisticAct = waiting(make("Statistic", tr("Statistik")));
+    connect(m_pStatisticAct, &QAction::triggered, this, &OrvMainWindow::statistic);
     m_pBenchmarkAct = waiting(make("Benchmark", tr("Benchmark")));
     connect(m_pBenchmarkAct, &QAction::triggered, this, &OrvMainWindow::benchmark);
     m_pAboutAct = make("About", tr("Über Acutix..."));
@@ -568,6 +570,7 @@ void OrvMainWindow::UpdateActionStates()
         // The player has something to play from two exposures on.
         {m_pSequencePlayerAct, m_pSequencePlayer && m_pSequencePlayer->IsEnabled(), true, false},
         {m_pAboutAct, m_pAboutWindow != nullptr, false, false},
+        {m_pStatisticAct, m_pStatisticWindow != nullptr, false, false},
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     UpdateLogoButtonState();

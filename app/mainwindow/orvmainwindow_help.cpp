@@ -31,7 +31,7 @@ QString OrvMainWindow::HelpFilePath(const QString &installationFolder, const QSt
 void OrvMainWindow::help()
 {
     const QString path = HelpFilePath(Helper::InstallationFolder(), COptions::getInstance()->m_strLocale);
-    // Still to come: m_pOrvStatistic->HandleValue("m_iHelpOpened", 1) once OrvStatistic exists.
+    HandleStatisticValue(QStringLiteral("m_iHelpOpened"), 1);
     std::printf("Öffne: %s\n", path.toUtf8().constData());
     std::fflush(stdout);
     // The manual is a local file of the installation, whatever the locale

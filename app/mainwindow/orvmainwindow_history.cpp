@@ -224,7 +224,7 @@ void OrvMainWindow::historyShow()
     }
     if (!m_pHistoryView)
         return;
-    // Still to come: m_pOrvStatistic->HandleValue("m_iHistoryBrowserOpened", 1) once the usage statistics exist
+    HandleStatisticValue(QStringLiteral("m_iHistoryBrowserOpened"), 1);
     // The browser draws its frames in the engine's scratch buffer: it waits
     // for a running operation, and nothing else starts one while it is open.
     EngineGuard()->Run([this] {

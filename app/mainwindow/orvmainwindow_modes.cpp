@@ -185,6 +185,7 @@ void OrvMainWindow::hideAllSubWindows()
 
 void OrvMainWindow::restoreDefaultWindowState()
 {
+    HandleStatisticValue(QStringLiteral("m_iWindowsResetted"), 1);
     const SLayoutDocks docks = layoutDocks();
 
     if (m_pToolBar) {
@@ -420,7 +421,9 @@ void OrvMainWindow::exifDockClosed()
 
 void OrvMainWindow::showExifClicked()
 {
-    // Still to come: count "m_iExifViewed" while the action is checked once the usage statistics exist
+    // Switching the panel on is counted, switching it off is not.
+    if (IsChecked(m_pExifAct))
+        HandleStatisticValue(QStringLiteral("m_iExifViewed"), 1);
     SetVisible(layoutDocks().exif, IsChecked(m_pExifAct));
 }
 

@@ -130,6 +130,7 @@ void OrvMainWindow::loadImage(QString FilePath, bool bForceNewProject)
         if (FilePath.isEmpty())
             return;
     }
+    HandleStatisticValue(QStringLiteral("m_iSingleImagesLoaded"), 1);
     loadExposureLatitude(QStringList{FilePath}, bForceNewProject);
 }
 
@@ -140,6 +141,13 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
                                                 OrvOptionsWindow::PATH_SERIES,
                                                 QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
                                                 QString(), true));
+        // Only files chosen in this dialog count as a loaded series.
+        if (!FilePaths.isEmpty()) {
+            const int count = static_cast<int>(FilePaths.size());
+            HandleStatisticValue(QStringLiteral("m_iExposureSeriesLoaded"), 1);
+            HandleStatisticValue(QStringLiteral("m_iExposureSeriesImagesLoaded"), count);
+            HandleStatisticValue(QStringLiteral("m_iSeriesHighestImageAmount"), count);
+        }
     }
     if (FilePaths.isEmpty())
         return;
@@ -205,7 +213,7 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
         return;
     }
 
-    // Still to come: count "m_iRawDevMotiv0".."m_iRawDevMotiv9" by the RAW development window's image type once statistics and that window exist
+    // Still to come: count "m_iRawDevMotiv0".."m_iRawDevMotiv9" by the RAW development window's image type once that window exists
     postLoad(false, false);
     HistoryCreateEntry(false);
 }
@@ -452,6 +460,12 @@ void OrvMainWindow::RegisterDocumentRoads()
     // Pictures open the document's way. A road somebody set before (a test,
     // a scripted start) is kept; the other roads belong to their owners.
     SInterpreterRoads roads = InterpreterRoads();
+    // What the texts open is counted on the window's usage counters.
+    if (!roads.countUsage) {
+        roads.countUsage = &OrvMainWindow::HandleStatisticValue;
+        m_bCountRoadSet = true;
+        SetInterpreterRoads(roads);
+    }
     if (roads.openImages)
         return;
     const QPointer<OrvMainWindow> window(this);
@@ -481,6 +495,12 @@ void OrvMainWindow::RegisterDocumentRoads()
 
 void OrvMainWindow::UnregisterDocumentRoads()
 {
+    if (m_bCountRoadSet) {
+        SInterpreterRoads roads = InterpreterRoads();
+        roads.countUsage = nullptr;
+        SetInterpreterRoads(std::move(roads));
+        m_bCountRoadSet = false;
+    }
     if (!m_bDocumentRoadsSet)
         return;
     SInterpreterRoads roads = InterpreterRoads();

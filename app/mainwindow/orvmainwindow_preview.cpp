@@ -37,6 +37,7 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QMessageBox>
 
+#include <climits>
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
@@ -157,9 +158,19 @@ public:
     {
         OnGuiThread(m_pWindow, [w = m_pWindow] { w->FitToScreenOnFirstCalculation(); });
     }
-    void HandleStatistic(const QString &, double) override
+    void HandleStatistic(const QString &key, double value) override
     {
-        // Still to come: hand the value to m_pOrvStatistic once the usage statistics exist.
+        // Counted in the caller's thread, the batch thread's too. A value past
+        // the counters' range (a picture of more than 2^31 pixels) counts as
+        // the largest one they hold.
+        int amount = 0;
+        if (value >= double(INT_MAX))
+            amount = INT_MAX;
+        else if (value <= double(INT_MIN))
+            amount = INT_MIN;
+        else if (value == value)
+            amount = static_cast<int>(value);
+        OrvMainWindow::HandleStatisticValue(key, amount);
     }
 
     // --- pipeline ---

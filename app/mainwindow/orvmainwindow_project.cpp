@@ -129,6 +129,9 @@ void OrvMainWindow::openProject(QString path)
     if (path.isEmpty()) {
         path = askForFile(EFileDialogMode::Open, tr("Projekt laden"), m_strLoadProjectFilter,
                           OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString());
+        // The dialog counts whether a file was chosen or not; a project
+        // opened by its path (a drop, a history entry, an undo point) does not.
+        HandleStatisticValue(QStringLiteral("m_iProjectsLoaded"), 1);
         if (path.isEmpty())
             return;
     }
@@ -199,6 +202,7 @@ bool OrvMainWindow::saveProjectAs()
                                       OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString(), false, name);
     if (chosen.isEmpty())
         return false;
+    HandleStatisticValue(QStringLiteral("m_iProjectsSaved"), 1);
     m_strProjectPath = ProjectFile::WithProjectEnding(chosen);
     return saveProjectFileWithHistory();
 }

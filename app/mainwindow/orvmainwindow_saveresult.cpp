@@ -218,9 +218,7 @@ bool OrvMainWindow::saveResultImage(QString path, bool bForSending)
     const QString masterPath =
         m_pExposureSeries && m_pExposureSeries->m_pMaster ? m_pExposureSeries->m_pMaster->m_sFilePath : QString();
 
-    if (m_pOrvStatistic) {
-        // Still to come: m_pOrvStatistic->HandleValue("m_iImagesSaved", 1) once OrvStatistic exists.
-    }
+    HandleStatisticValue(QStringLiteral("m_iImagesSaved"), 1);
 
     bool written = false;
     {

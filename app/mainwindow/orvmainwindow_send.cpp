@@ -241,9 +241,7 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
         return false;
 
     const QStringList arguments{QDir::toNativeSeparators(target)};
-    if (m_pOrvStatistic) {
-        // Still to come: m_pOrvStatistic->HandleValue("m_iImagesExported", 1) once OrvStatistic exists.
-    }
+    HandleStatisticValue(QStringLiteral("m_iImagesExported"), 1);
     if (filterMode) {
         // The result is with the host: closing must not ask to save the
         // project. A close that is refused leaves the window open with its

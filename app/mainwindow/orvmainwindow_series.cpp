@@ -214,6 +214,7 @@ void OrvMainWindow::createExposureSeries(QString path)
     // Only a series that is there is handed on.
     if (result != ExposureSeriesExport::EWriteResult::eWritten || !askOpenSeriesInEditor())
         return;
+    HandleStatisticValue(QStringLiteral("m_iExposureSeriesExported"), 1);
     QStringList files;
     for (const QString &name : names)
         files << QDir::toNativeSeparators(name);

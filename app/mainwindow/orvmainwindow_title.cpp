@@ -11,7 +11,10 @@
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvpanoramaview.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/frame/usagecount.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvstatistic.h"
+#include "app/tools/orvstatisticwindow.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/OrvSequencePlayer.h"
@@ -89,6 +92,7 @@ void OrvMainWindow::properties()
 {
     if (!m_pOptionsWindow)
         return;
+    HandleStatisticValue(QStringLiteral("m_iOptionsOpened"), 1);
     if (m_pExposureSeries)
         pausePresetPreviews();
     {
@@ -119,7 +123,7 @@ void OrvMainWindow::about()
 {
     if (!m_pAboutWindow)
         return;
-    // Still to come: m_pOrvStatistic->HandleValue("m_iAboutOpened", 1) once OrvStatistic exists.
+    HandleStatisticValue(QStringLiteral("m_iAboutOpened"), 1);
     m_pAboutWindow->exec();
 }
 
@@ -127,7 +131,7 @@ void OrvMainWindow::benchmark()
 {
     if (!m_pBenchmarkWindow)
         return;
-    // Still to come: m_pOrvStatistic->HandleValue("m_iBenchmarkOpened", 1) once OrvStatistic exists.
+    HandleStatisticValue(QStringLiteral("m_iBenchmarkOpened"), 1);
     // The benchmark changes process-wide engine settings for each frame: it
     // waits for a running operation, and nothing else starts one while it
     // is open.
@@ -145,7 +149,8 @@ void OrvMainWindow::sequencePlayer()
 {
     if (!m_pSequencePlayer)
         return;
-    // Still to come: m_pOrvStatistic->HandleValue("m_iSequencePlayerOpened", 1) once OrvStatistic exists.
+    // No counter has this key: the report only writes the counter file.
+    HandleStatisticValue(QStringLiteral("m_iSequencePlayerOpened"), 1);
     // The player renders through the engine on every tick: it waits for a
     // running operation, and nothing else starts one while it is open.
     EngineGuard()->Run([this] {
@@ -253,12 +258,29 @@ QString OrvMainWindow::UpdatePageAddress() const
 
 void OrvMainWindow::homepage()
 {
-    OpenWebAddress(HomepageAddress());
+    if (OpenWebAddress(HomepageAddress()))
+        HandleStatisticValue(QStringLiteral("m_iHomepageOpened"), 1);
 }
 
 void OrvMainWindow::updatePage()
 {
-    OpenWebAddress(UpdatePageAddress());
+    if (OpenWebAddress(UpdatePageAddress()))
+        HandleStatisticValue(QStringLiteral("m_iUpdatepageOpened"), 1);
+}
+
+void OrvMainWindow::statistic()
+{
+    if (m_pStatisticWindow)
+        m_pStatisticWindow->exec();
+}
+
+void OrvMainWindow::HandleStatisticValue(const QString &key, int amount)
+{
+    // The window and its counters stay for the whole run once made; the
+    // counters guard their own updates against the batch thread.
+    OrvMainWindow *window = g_pOrvMainWindow;
+    if (window && window->m_pOrvStatistic)
+        window->m_pOrvStatistic->HandleValue(key, amount);
 }
 
 // --- Kept without function ------------------------------------------------------
@@ -297,6 +319,9 @@ OrvMainWindow::~OrvMainWindow()
     // the caller after this window is gone.
     // No text from outside reaches a window that is going.
     ClearApplicationHooks();
+    // Nothing counts on this window's counters any more.
+    if (g_pOrvMainWindow == this)
+        UsageCount::Install(nullptr);
     if (m_pEngineGuard)
         m_pEngineGuard->DropPending();
     // The pipeline and the series no longer report to this window, and no
@@ -333,6 +358,11 @@ OrvMainWindow::~OrvMainWindow()
     // is the window's, so it goes with the window.
     delete m_pSendResultImageToMenu;
     m_pSendResultImageToMenu = nullptr;
+
+    // The counters write nothing at the end: the file holds the last report.
+    OrvStatistic *statistic = m_pOrvStatistic;
+    m_pOrvStatistic = nullptr;
+    delete statistic;
 
     if (g_pOrvMainWindow == this)
         g_pOrvMainWindow = nullptr;

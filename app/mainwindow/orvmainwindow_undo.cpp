@@ -136,6 +136,7 @@ bool OrvMainWindow::SaveUndo()
             m_pTimelineDock->AddItem(thumbnail.data(), UndoPoints::kThumbnailWidth, UndoPoints::kThumbnailHeight,
                                      level, DateTimeText(), true);
         (void)UndoPoints::WriteDateTime(root, level, DateTimeText());
+        HandleStatisticValue(QStringLiteral("m_iUndoSaved"), 1);
     } else {
         // The project saving has said why; nothing of the point stays.
         UndoPoints::Discard(root, level);
@@ -213,6 +214,7 @@ bool OrvMainWindow::RestoreTimeline(int n)
     if (restored) {
         m_strProjectPath = projectPath;
         m_bExampleProject = exampleProject;
+        HandleStatisticValue(QStringLiteral("m_iUndoLoaded"), 1);
     }
     updateWindowTitle();
     if (m_pTimelineDock)

@@ -14,6 +14,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvslider.h"
+#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 #include "app/views/orvimagepreview.h"
@@ -253,21 +254,21 @@ void OrvOperatorDockWidget::sigmoidSliderValueChanged()
     emit operatorUpdatedForced();
 }
 
-// Still to come: each of the three buttons counts its usage value
-// ("m_iHDRDynamicHighUsed", "m_iHDRDynamicOptimalUsed",
-// "m_iHDRDynamicCompressedUsed") once the usage statistics exist.
 void OrvOperatorDockWidget::sigmoidDarkButtonClicked()
 {
+    UsageCount::Count(QStringLiteral("m_iHDRDynamicHighUsed"), 1);
     optimizeSigmoidByValue(6.0f);
 }
 
 void OrvOperatorDockWidget::sigmoidOptimalButtonClicked()
 {
+    UsageCount::Count(QStringLiteral("m_iHDRDynamicOptimalUsed"), 1);
     optimizeSigmoidByValue(2.2f);
 }
 
 void OrvOperatorDockWidget::sigmoidBrightButtonClicked()
 {
+    UsageCount::Count(QStringLiteral("m_iHDRDynamicCompressedUsed"), 1);
     optimizeSigmoidByValue(0.5f);
 }
 

@@ -8,6 +8,7 @@
 #include "app/frame/guistyle.h"
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
+#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -257,7 +258,7 @@ void OrvPostProcessingDockWidget::selectivePainterOpenButtonClicked()
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
     if (host && AutoUndoChecked(&OrvOptionsWindow::m_pAutoUndoSelectivePaintCheckBox))
         host->SetUndo();
-    // Still to come: count the opening in the usage statistics once they exist.
+    UsageCount::Count(QStringLiteral("m_iSelectivePaintWindowOpened"), 1);
 
     // The picture computed next shows neither masks nor stencils.
     const int selective = MP_UI_GetPPSelectiveCalcMode();
@@ -295,7 +296,7 @@ void OrvPostProcessingDockWidget::stencilOpenButtonClicked()
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
     if (host && AutoUndoChecked(&OrvOptionsWindow::m_pAutoUndoStencilCheckBox))
         host->SetUndo();
-    // Still to come: count the opening in the usage statistics once they exist.
+    UsageCount::Count(QStringLiteral("m_iStencilWindowOpened"), 1);
 
     const int stencil = MP_UI_GetPPStencilCopyMode();
     MP_UI_SetPPStencilCopyMode(0);

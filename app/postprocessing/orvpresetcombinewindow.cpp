@@ -3,6 +3,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/guistyle.h"
 #include "app/frame/orvdockwidget.h"
+#include "app/frame/usagecount.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexposurelabel.h"
@@ -221,6 +222,7 @@ void OrvPresetCombineWindow::confirmClicked()
         return;
     }
     m_bConfirmed = true;
+    UsageCount::Count(QStringLiteral("m_iPresetCreated"), 1);
     const QString path = m_strResultPath;
     close();
     m_pPresetsDock->createNewPresetFromFilePath(path);

@@ -2,6 +2,7 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvdialogs.h"
+#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvexposurelabel.h"
 #include "model/exposureseries.h"
@@ -215,6 +216,7 @@ void OrvPresetGroupBox::renameClicked()
                                  m_pPostProcessing->GetDisplayName());
     if (name.isNull())
         return;
+    UsageCount::Count(QStringLiteral("m_iPresetRenamed"), 1);
     m_pPostProcessing->SetDisplayName(name);
     m_pPostProcessing->ToSettings(false);
     setTitle(m_pPostProcessing->GetDisplayNameWithCategory());
@@ -260,6 +262,7 @@ void OrvPresetGroupBox::copyClicked()
         AskName(this, tr("Voreinstellung kopieren"), tr("Vergeben sie einen Namen:"), proposal);
     if (name.isNull())
         return;
+    UsageCount::Count(QStringLiteral("m_iPresetCreated"), 1);
     emit copyPresetClicked(this, name);
 }
 
@@ -271,15 +274,18 @@ void OrvPresetGroupBox::deleteClicked()
         if (!AskQuestion(this, tr("Voreinstellung löschen"), text))
             return;
     }
+    UsageCount::Count(QStringLiteral("m_iPresetDeleted"), 1);
     emit deletePresetClicked(this);
 }
 
 void OrvPresetGroupBox::moveUpClicked()
 {
+    UsageCount::Count(QStringLiteral("m_iPresetResorted"), 1);
     emit movePresetUpClicked(this);
 }
 
 void OrvPresetGroupBox::moveDownClicked()
 {
+    UsageCount::Count(QStringLiteral("m_iPresetResorted"), 1);
     emit movePresetDownClicked(this);
 }

@@ -2,6 +2,7 @@
 
 #include "app/frame/helper_utils.h"
 #include "app/frame/guistyle.h"
+#include "app/frame/usagecount.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
@@ -309,6 +310,7 @@ void OrvPresetsDockWidget::favouritePresetClicked(OrvPresetGroupBox *)
 
 void OrvPresetsDockWidget::combineButtonClicked()
 {
+    UsageCount::Count(QStringLiteral("m_iPresetCombinerOpened"), 1);
     emit combineClicked();
 }
 

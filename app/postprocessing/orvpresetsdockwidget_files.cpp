@@ -1,6 +1,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include "app/frame/orvdialogs.h"
+#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "engine/core/inifile.h"
@@ -338,6 +339,7 @@ void OrvPresetsDockWidget::importButtonClicked()
             // The file passed the check, so it is a settings file of
             // readable size; it is copied unchanged, as a staged file that
             // takes the new name only when complete.
+            UsageCount::Count(QStringLiteral("m_iPresetsImported"), 1);
             QFile source(path);
             const QString target = createNewPresetFilePath();
             const bool copied = source.open(QIODevice::ReadOnly) &&
@@ -399,6 +401,7 @@ void OrvPresetsDockWidget::exportButtonClicked()
                                                       kPresetFileFilter, &selectedFilter);
     if (path.isEmpty())
         return;
+    UsageCount::Count(QStringLiteral("m_iPresetsExported"), 1);
     if (!preset->ToSettings(path, true))
         Inform(QMessageBox::Warning, tr("Preset exportieren"),
                tr("Die Voreinstellung konnte nicht exportiert werden:") + QLatin1Char('\n') + path);

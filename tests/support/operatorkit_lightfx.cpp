@@ -8,7 +8,7 @@ namespace testsupport {
 namespace {
 
 // Light source left of the centre; no light at intensity 0.
-void lensNeutral(MP_Params *p)
+void glowNeutral(MP_Params *p)
 {
     SetOperatorDefaults(p, 7);
     p->p[0][0] = 0.0f;
@@ -23,9 +23,9 @@ void lensNeutral(MP_Params *p)
     p->p[6][4] = 0.7f;
 }
 
-void lensActive(MP_Params *p)
+void glowActive(MP_Params *p)
 {
-    lensNeutral(p);
+    glowNeutral(p);
     p->p[0][0] = 0.6f;
 }
 
@@ -128,11 +128,11 @@ std::vector<SOperatorEntry> LightEffectEntries()
     // All of them draw by the place in the frame. The blend passes read back
     // the rendered picture, one level below for 512 of the levels.
     return {
-        {.kernel = "MP_calcPixelLensGlow", .neutral = lensNeutral, .active = lensActive, .widest = nullptr,
+        {.kernel = "MP_calcPixelLensGlow", .neutral = glowNeutral, .active = glowActive, .widest = nullptr,
          .identityTolerance = 1, .layerRow = 7, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},
-        {.kernel = "MP_calcPixelLensFlare", .neutral = lensNeutral, .active = lensActive, .widest = nullptr,
+        {.kernel = "MP_calcPixelLensFlare", .neutral = glowNeutral, .active = glowActive, .widest = nullptr,
          .identityTolerance = 1, .layerRow = 7, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .positional = true},

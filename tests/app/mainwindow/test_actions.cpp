@@ -402,7 +402,7 @@ std::vector<SActionCase> ActionCases()
          eNOT_CHECKABLE},
         {"panoramaView", [](W w) { return w.m_pPanoramaViewAct; }, "Panorama Viewer", "", false, eNOT_CHECKABLE},
         {"updatePage", [](W w) { return w.m_pUpdatePageAct; }, "Acutix updatePage", "", false, eNOT_CHECKABLE},
-        {"statistic", [](W w) { return w.m_pStatisticAct; }, "Statistik", "", false, eNOT_CHECKABLE},
+        {"statistic", [](W w) { return w.m_pStatisticAct; }, "Statistik", "", true, eNOT_CHECKABLE},
         {"help", [](W w) { return w.m_pInfoAct; }, "Informationsfenster", "", false, eUNCHECKED},
     };
     static const char *const styleNames[] = {"styleSheet1", "styleSheet2", "styleSheet3", "styleSheet4",

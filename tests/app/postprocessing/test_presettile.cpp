@@ -2,6 +2,7 @@
 // resetting, saving, renaming, duplicating and deleting do to the preset
 // and its file.
 
+#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/views/orvexposurelabel.h"
@@ -548,6 +549,44 @@ TEST_F(PresetTileTest, RenderingShowsThePreviewFittedToThePicture)
     EXPECT_EQ(tile.m_pPostProcessing->m_pAccordingExposureSeries, &series);
     ASSERT_FALSE(tile.m_pPictureLabel->pixmap().isNull());
     EXPECT_EQ(CPostProcessing::_s_PreviewSize, QSize(230, 115));
+}
+
+
+// The usage reports of the tile's buttons, recorded in place of the main
+// window's counters.
+QStringList &TileUsageReports()
+{
+    static QStringList reports;
+    return reports;
+}
+
+TEST_F(PresetTileTest, OnlyActionsThatHappenAreCounted)
+{
+    const QString path = WritePreset(QStringLiteral("acutixpp_vu_001_look.ini"), "Mein Look");
+    TileUsageReports().clear();
+    const UsageCount::Counter previous = UsageCount::Install(
+        [](const QString &key, int amount) { TileUsageReports() << key + QLatin1Char('=') + QString::number(amount); });
+    SetSafetyPrompts(true);
+    OrvPresetGroupBox tile(nullptr, true);
+    tile.SetSettingsPath(path);
+    for (const QString &answer : {QString(), QStringLiteral("Neu")}) {
+        m_log = DialogLog();
+        m_log.inputAnswer = answer;
+        tile.m_pRenameButton->click();
+        tile.m_pCopyButton->click();
+    }
+    for (const bool yes : {false, true}) {
+        m_log = DialogLog();
+        m_log.answerYes = yes;
+        tile.m_pDeleteButton->click();
+    }
+    tile.moveUpClicked();
+    tile.moveDownClicked();
+    UsageCount::Install(previous);
+    EXPECT_EQ(TileUsageReports(),
+              QStringList({QStringLiteral("m_iPresetRenamed=1"), QStringLiteral("m_iPresetCreated=1"),
+                           QStringLiteral("m_iPresetDeleted=1"), QStringLiteral("m_iPresetResorted=1"),
+                           QStringLiteral("m_iPresetResorted=1")}));
 }
 
 } // namespace
