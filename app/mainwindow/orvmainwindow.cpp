@@ -511,6 +511,7 @@ void OrvMainWindow::createImagePreview()
     connect(m_pImagePreview, &OrvImagePreview::SigPreviewModeToggled, this, &OrvMainWindow::previewModeToggled);
     connect(m_pImagePreview, &OrvImagePreview::SigRealTimeModeToggled, this, &OrvMainWindow::realTimeModeToggled);
     connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
+    connectGeometryEdits();
     connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
         SetProjectChanged(true);
         CountChange();

@@ -1061,6 +1061,49 @@ private:
 public:
     // @@end series
 
+    // @@geometry
+    // --- Geometry edits of the series (orvmainwindow_geometry.cpp) ---
+    // The pixel rectangle (x2, y2 exclusive) of the crop's relative rectangle
+    // on the open series, fitted to the crop's aspect ratio and grown to at
+    // least 500 x 500 pixels where the picture is that large. Each pointer may
+    // be null. 0; -9 when the rectangle had to be grown; -2 without crop data
+    // or series (the pointers then get 0, 500, 0, 500).
+    qint32 CalcCropRectCoordsFromCropData(struct SCropData *CropData, qint32 *x1, qint32 *x2, qint32 *y1,
+                                          qint32 *y2);
+    // Crops every exposure of the series to the crop's rectangle, after a
+    // warning when it had to be grown.
+    void CropExposureSeriesFromCropData(struct SCropData *CropData);
+    // The question the crop window of the series asks: fills the crop and
+    // returns true when the user accepted it. Without one the crop command
+    // has nothing to ask and its button stays disabled. For the crop window
+    // and for tests; empty removes it.
+    using CropWindowQuestion = std::function<bool(struct SCropData &crop)>;
+    static void SetCropWindowQuestion(CropWindowQuestion question);
+
+public slots:
+    void OnImageCrop();
+    void RotateLeft();
+    void RotateRight();
+    void Flip();
+    void Mirror();
+
+private:
+    enum class EGeometryEdit
+    {
+        eROTATE_LEFT,
+        eROTATE_RIGHT,
+        eFLIP,
+        eMIRROR,
+    };
+    void runGeometryEdit(EGeometryEdit edit);
+    // The preview's crop, rotate, flip and mirror buttons.
+    void connectGeometryEdits();
+    // The views after the series' pictures changed size or orientation.
+    void afterGeometryEdit();
+
+public:
+    // @@end geometry
+
 signals:
     void CreatePixmapThreadSafeSignal();
 
