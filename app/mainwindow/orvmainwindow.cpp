@@ -343,6 +343,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // texts are taken the document's way.
     RegisterModelHosts();
     RegisterDocumentRoads();
+    connectSideWriters();
 
     // Step 45.
     stepStart = MP_UI_GetActualTime();

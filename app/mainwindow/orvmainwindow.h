@@ -1104,6 +1104,72 @@ private:
 public:
     // @@end geometry
 
+    // @@sidewriters
+    // --- Side image writers and printing (orvmainwindow_sidewriters.cpp) ---
+    // Each writes through a temporary file renamed over the target only when
+    // complete, and returns whether it wrote; an ending it does not take
+    // writes nothing and posts an error.
+    // One exposure as uncompressed RGBA TIFF, ".tif" 8-bit or ".tiff" 16-bit,
+    // with the master file's metadata; a non-zero weightAlpha makes the alpha
+    // channel the sum of the two weight maps (one value a pixel), else it is
+    // opaque.
+    bool ExportExposureFile(const QString &path, unsigned short *image, unsigned short *automaticWeights,
+                            short *manualWeights, int width, int height, int weightAlpha, const QString &masterPath);
+    // A float RGB bitmap (the caller's, not released) as ".hdr", ".exr",
+    // ".tif32" (written as float ".tif") or ".pfm". Any thread.
+    bool SaveImageFileFromFiBitmap(const QString &path, int width, int height, struct FIBITMAP *bitmap);
+    // A mask (one value a pixel) or the series' depth map as a grey picture,
+    // after asking for the file; the chosen ending decides the format.
+    void SaveGrey16BufferToImage(int width, int height, unsigned short *grey);
+    // An RGB48 picture as a plain 8-bit ".jpg" with quality as the whole
+    // flag word; no metadata. Any thread.
+    bool SaveJpgImageFileSimple(const QString &path, unsigned short *buffer, int quality, int width, int height);
+    // Replaces the print dialog: gets the printer as the dialog would and
+    // returns true for a print. Empty restores the dialog. For tests.
+    using PrintDialogAnswer = std::function<bool(class QPrinter &printer)>;
+    static void SetPrintDialogAnswer(PrintDialogAnswer answer);
+
+public slots:
+    void SaveDepthMap();
+    void printResultImage();
+
+private:
+    enum class EGreyPicture
+    {
+        eMASK,
+        eDEPTH_MAP,
+    };
+    void saveGreyPicture(EGreyPicture kind, int width, int height, const unsigned short *values, int channels);
+    // The save dialog of the side pictures (".tif", ".jpg", ".tiff", ".png";
+    // ".tiff" shown first) in the results' start folder, or the hand-over's
+    // source folder when sourceFolderFirst; empty when cancelled.
+    QString askSideImagePath(const QString &title, const QString &proposedName, bool sourceFolderFirst);
+    // The print action and the operator dock's depth-map button.
+    void connectSideWriters();
+
+public:
+    // @@end sidewriters
+
+    // @@stacking
+    // --- Image stacking (orvmainwindow_stacking.cpp) ---
+    // Asks for the kind of frames and the files, averages the frames of the
+    // first file's size into a master (brightness-matched flats and lights,
+    // lights turned and aligned to the first), saves it after asking for the
+    // file and offers to open it.
+    void CalcLoadAndStackImages();
+    // The proposed name of a master: the first frame's name without its
+    // ending, "_plus_" and frames - 1, "_" and the kind's master name (kind
+    // 1 dark, 2 flat, 3 light).
+    static QString StackedImageName(const QString &firstPath, int frames, int kind);
+
+private slots:
+    // Reached only through the meta-object ("loadAndStackImages()"): no
+    // menu, button or key starts it.
+    void loadAndStackImages();
+
+public:
+    // @@end stacking
+
 signals:
     void CreatePixmapThreadSafeSignal();
 
