@@ -1170,6 +1170,15 @@ private slots:
 public:
     // @@end stacking
 
+    // @@raw
+    // --- RAW development and side entries (orvmainwindow_raw.cpp) ---
+    // What the batch window hands back when it closes: its series to open as
+    // a document (openAsProject), else the files to open, each opened as a
+    // new document; with neither the window stays empty ("Projekt speichern"
+    // disabled). The batch window's entries call it after the window closed.
+    void TakeBackBatchResult(VecSExp &openAsProject, const QStringList &filesToOpen);
+    // @@end raw
+
 signals:
     void CreatePixmapThreadSafeSignal();
 
