@@ -117,7 +117,8 @@ protected:
     std::vector<uint16_t> ReadMaster(const QString &path)
     {
         std::vector<uint16_t> picture;
-        FIBITMAP *bitmap = FreeImage_Load(FIF_TIFF, QFile::encodeName(path).constData(), 0);
+        const QByteArray name = QFile::encodeName(path);
+        FIBITMAP *bitmap = FreeImage_Load(FreeImage_GetFileType(name.constData(), 0), name.constData(), 0);
         if (!bitmap)
             return picture;
         EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGB16);
@@ -144,8 +145,10 @@ TEST_F(StackingTest, DarkFramesAverageToTheTruncatedMean)
     m_Frames = {WriteFrame("d1.tiff", [](int, int, int) { return uint16_t(2); }),
                 WriteFrame("d3.tiff", [](int, int, int) { return uint16_t(3); }),
                 WriteFrame("d2.tiff", [](int, int, int) { return uint16_t(2); })};
-    const QString master = m_Dir.filePath(QStringLiteral("master.tiff"));
-    CAnswers answers({QStringLiteral("Darkframes"), master, QStringLiteral("Nein")});
+    // 16-bit PNG: FreeImage's TIFF writer truncates the program's IPTC
+    // block, which FreeImage then reads past when the file is read back.
+    const QString master = m_Dir.filePath(QStringLiteral("master.png"));
+    CAnswers answers({QStringLiteral("Darkframes"), master, QStringLiteral("Ja")});
     testing::internal::CaptureStdout();
     Stack();
     const std::string log = testing::internal::GetCapturedStdout();
@@ -158,7 +161,9 @@ TEST_F(StackingTest, DarkFramesAverageToTheTruncatedMean)
     ASSERT_EQ(picture.size(), size_t(kFrameWidth) * kFrameHeight * 3);
     EXPECT_EQ(std::count(picture.begin(), picture.end(), uint16_t(2)), std::ptrdiff_t(picture.size()));
     EXPECT_NE(log.find("sec - Full Stacking Time"), std::string::npos) << log;
-    EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
+    // "Ja" opens the master as the new document.
+    ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
+    EXPECT_TRUE(m_pWindow->m_pExposureSeries->GetFileName(0).endsWith(QStringLiteral("master.png")));
 }
 
 TEST_F(StackingTest, MasterNames)
@@ -181,7 +186,7 @@ TEST_F(StackingTest, LightFrameUpsideDownIsTurnedBack)
     m_Frames = {first, WriteFrame("l2.tiff", [&](int x, int y, int c) {
                     return pattern(kFrameWidth - 1 - x, kFrameHeight - 1 - y, c);
                 })};
-    const QString master = m_Dir.filePath(QStringLiteral("light.tiff"));
+    const QString master = m_Dir.filePath(QStringLiteral("light.png"));
     CAnswers answers({QStringLiteral("Lightframes"), master, QStringLiteral("Nein")});
     testing::internal::CaptureStdout();
     Stack();
