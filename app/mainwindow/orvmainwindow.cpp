@@ -414,6 +414,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // texts are taken the document's way.
     RegisterModelHosts();
     RegisterDocumentRoads();
+    connectSideWriters();
 
     // Step 45.
     stepStart = MP_UI_GetActualTime();
@@ -583,6 +584,7 @@ void OrvMainWindow::createImagePreview()
     connect(m_pImagePreview, &OrvImagePreview::SigPreviewModeToggled, this, &OrvMainWindow::previewModeToggled);
     connect(m_pImagePreview, &OrvImagePreview::SigRealTimeModeToggled, this, &OrvMainWindow::realTimeModeToggled);
     connect(m_pImagePreview, &OrvImagePreview::SigRefreshClicked, this, &OrvMainWindow::refreshClicked);
+    connectGeometryEdits();
     connect(m_pImagePreview, &OrvImagePreview::SigChangeMarked, this, [this] {
         SetProjectChanged(true);
         CountChange();

@@ -1219,6 +1219,123 @@ private:
 
 public:
     // @@end downloads
+    // @@geometry
+    // --- Geometry edits of the series (orvmainwindow_geometry.cpp) ---
+    // The pixel rectangle (x2, y2 exclusive) of the crop's relative rectangle
+    // on the open series, fitted to the crop's aspect ratio and grown to at
+    // least 500 x 500 pixels where the picture is that large. Each pointer may
+    // be null. 0; -9 when the rectangle had to be grown; -2 without crop data
+    // or series (the pointers then get 0, 500, 0, 500).
+    qint32 CalcCropRectCoordsFromCropData(struct SCropData *CropData, qint32 *x1, qint32 *x2, qint32 *y1,
+                                          qint32 *y2);
+    // Crops every exposure of the series to the crop's rectangle, after a
+    // warning when it had to be grown.
+    void CropExposureSeriesFromCropData(struct SCropData *CropData);
+    // The question the crop window of the series asks: fills the crop and
+    // returns true when the user accepted it. Without one the crop command
+    // has nothing to ask and its button stays disabled. For the crop window
+    // and for tests; empty removes it.
+    using CropWindowQuestion = std::function<bool(struct SCropData &crop)>;
+    static void SetCropWindowQuestion(CropWindowQuestion question);
+
+public slots:
+    void OnImageCrop();
+    void RotateLeft();
+    void RotateRight();
+    void Flip();
+    void Mirror();
+
+private:
+    enum class EGeometryEdit
+    {
+        eROTATE_LEFT,
+        eROTATE_RIGHT,
+        eFLIP,
+        eMIRROR,
+    };
+    void runGeometryEdit(EGeometryEdit edit);
+    // The preview's crop, rotate, flip and mirror buttons.
+    void connectGeometryEdits();
+    // The views after the series' pictures changed size or orientation.
+    void afterGeometryEdit();
+
+public:
+    // @@end geometry
+
+    // @@sidewriters
+    // --- Side image writers and printing (orvmainwindow_sidewriters.cpp) ---
+    // Each writes through a temporary file renamed over the target only when
+    // complete, and returns whether it wrote; an ending it does not take
+    // writes nothing and posts an error.
+    // One exposure as uncompressed RGBA TIFF, ".tif" 8-bit or ".tiff" 16-bit,
+    // with the master file's metadata; a non-zero weightAlpha makes the alpha
+    // channel the sum of the two weight maps (one value a pixel), else it is
+    // opaque.
+    bool ExportExposureFile(const QString &path, unsigned short *image, unsigned short *automaticWeights,
+                            short *manualWeights, int width, int height, int weightAlpha, const QString &masterPath);
+    // A float RGB bitmap (the caller's, not released) as ".hdr", ".exr",
+    // ".tif32" (written as float ".tif") or ".pfm". Any thread.
+    bool SaveImageFileFromFiBitmap(const QString &path, int width, int height, struct FIBITMAP *bitmap);
+    // A mask (one value a pixel) or the series' depth map as a grey picture,
+    // after asking for the file; the chosen ending decides the format.
+    void SaveGrey16BufferToImage(int width, int height, unsigned short *grey);
+    // An RGB48 picture as a plain 8-bit ".jpg" with quality as the whole
+    // flag word; no metadata. Any thread.
+    bool SaveJpgImageFileSimple(const QString &path, unsigned short *buffer, int quality, int width, int height);
+    // Replaces the print dialog: gets the printer as the dialog would and
+    // returns true for a print. Empty restores the dialog. For tests.
+    using PrintDialogAnswer = std::function<bool(class QPrinter &printer)>;
+    static void SetPrintDialogAnswer(PrintDialogAnswer answer);
+
+public slots:
+    void SaveDepthMap();
+    void printResultImage();
+
+private:
+    enum class EGreyPicture
+    {
+        eMASK,
+        eDEPTH_MAP,
+    };
+    void saveGreyPicture(EGreyPicture kind, int width, int height, const unsigned short *values, int channels);
+    // The save dialog of the side pictures (".tif", ".jpg", ".tiff", ".png";
+    // ".tiff" shown first) in the results' start folder, or the hand-over's
+    // source folder when sourceFolderFirst; empty when cancelled.
+    QString askSideImagePath(const QString &title, const QString &proposedName, bool sourceFolderFirst);
+    // The print action and the operator dock's depth-map button.
+    void connectSideWriters();
+
+public:
+    // @@end sidewriters
+
+    // @@stacking
+    // --- Image stacking (orvmainwindow_stacking.cpp) ---
+    // Asks for the kind of frames and the files, averages the frames of the
+    // first file's size into a master (brightness-matched flats and lights,
+    // lights turned and aligned to the first), saves it after asking for the
+    // file and offers to open it.
+    void CalcLoadAndStackImages();
+    // The proposed name of a master: the first frame's name without its
+    // ending, "_plus_" and frames - 1, "_" and the kind's master name (kind
+    // 1 dark, 2 flat, 3 light).
+    static QString StackedImageName(const QString &firstPath, int frames, int kind);
+
+private slots:
+    // Reached only through the meta-object ("loadAndStackImages()"): no
+    // menu, button or key starts it.
+    void loadAndStackImages();
+
+public:
+    // @@end stacking
+
+    // @@raw
+    // --- RAW development and side entries (orvmainwindow_raw.cpp) ---
+    // What the batch window hands back when it closes: its series to open as
+    // a document (openAsProject), else the files to open, each opened as a
+    // new document; with neither the window stays empty ("Projekt speichern"
+    // disabled). The batch window's entries call it after the window closed.
+    void TakeBackBatchResult(VecSExp &openAsProject, const QStringList &filesToOpen);
+    // @@end raw
 
 signals:
     void CreatePixmapThreadSafeSignal();

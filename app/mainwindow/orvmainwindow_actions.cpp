@@ -556,6 +556,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pUpdatePageAct, IsWebAddressText(UpdatePageAddress()), false, false},
         {m_pSaveResultImageAct, true, true, false},
         {m_pCreateExposureSeriesAct, true, true, false},
+        {m_pPrintResultImageAct, true, true, false},
         {m_pSetUndoAct, HoldsUndoFolders(), true, false},
         {m_pPostProcessingAct, true, true, true},
         {m_pFullscreenAct, true, true, false},

@@ -9,6 +9,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/imagewriter.h"
 #include "app/options/orvoptionswindow.h"
 #include "engine/core/MP_calc_freeimage.h"
 #include "engine/core/MP_calc_settings.h"
@@ -114,15 +115,7 @@ OrvMainWindow::CaptionPainter &CaptionPainterSlot()
     return painter;
 }
 
-struct SBitmapDeleter
-{
-    void operator()(FIBITMAP *bitmap) const
-    {
-        if (bitmap)
-            FreeImage_Unload(bitmap);
-    }
-};
-using CBitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
+using ImageWriter::CBitmap;
 
 int ComboIndex(const GUI::CComboBox *combo) { return combo ? combo->currentIndex() : -1; }
 bool Checked(const QCheckBox *box) { return box && box->isChecked(); }
@@ -269,73 +262,10 @@ void AlignTagsWithPicture(FIBITMAP *bitmap, int width, int height)
     PatchRawExif(bitmap, width, height);
 }
 
-CBitmap LoadMaster(const QString &masterPath)
-{
-    if (masterPath.isEmpty())
-        return {};
-    const int format = ImageFileFormat(masterPath);
-    if (format < 0 || CheckImageFile(masterPath, format) != EImageFileCheck::eOk)
-        return {};
-    const QByteArray name = QFile::encodeName(masterPath);
-    // Only the metadata and the colour profile are taken: the pixels, whose
-    // decoding costs most of a second on a large photo, are left unread.
-    int flags = format == FIF_RAW ? RAW_PREVIEW : 0;
-    if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format)))
-        flags |= FIF_LOAD_NOPIXELS;
-    CBitmap master(FreeImage_Load(FREE_IMAGE_FORMAT(format), name.constData(), flags));
-    if (master && MP_UI_GetShowExecuteKernelOutput()) {
-        std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
-        if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)
-            std::cout << "ICC Profile in " << masterPath.toStdString() << " -> Size: " << icc->size << std::endl;
-    }
-    return master;
-}
-
 bool RenameOver(const QString &from, const QString &to)
 {
     // rename(2) replaces the target in one step; QFile::rename refuses to.
     return std::rename(QFile::encodeName(from).constData(), QFile::encodeName(to).constData()) == 0;
-}
-
-// Writes the bitmap to a temporary file beside target and moves it into place
-// only when FreeImage reported success; an existing target stays as it was on
-// any failure.
-bool WriteBitmapAtomically(FIBITMAP *bitmap, FREE_IMAGE_FORMAT format, const QString &target, int flags)
-{
-    const QFileInfo info(target);
-    if (info.fileName().isEmpty() || !info.dir().exists())
-        return false;
-    QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
-    if (!temporary.open())
-        return false;
-    temporary.close();
-    const QString temporaryPath = temporary.fileName();
-    const QByteArray name = QFile::encodeName(temporaryPath);
-    // LZW strips of 8- and 16-bit RGB pictures are compressed in parallel;
-    // FreeImage writes everything else, and anything this writer does not
-    // lay out.
-    const bool parallelLzw =
-        format == FIF_TIFF && flags == TIFF_LZW &&
-        (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
-         (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
-    if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, temporaryPath)) &&
-        !FreeImage_Save(format, bitmap, name.constData(), flags))
-        return false; // QTemporaryFile removes the partial file
-    // FreeImage's TIFF writer drops the camera metadata it was given.
-    if (format == FIF_TIFF && !AppendExifToTiff(temporaryPath, bitmap))
-        qWarning("%s: the camera metadata could not be added", name.constData());
-    const auto fault = g_imageWriteFault.load();
-    if (fault && fault(temporaryPath, target))
-        return false;
-    const QFile::Permissions permissions =
-        QFile::exists(target) ? QFile::permissions(target)
-                              : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
-                                 QFile::ReadGroup | QFile::ReadOther);
-    QFile::setPermissions(temporaryPath, permissions);
-    if (!RenameOver(temporaryPath, target))
-        return false;
-    temporary.setAutoRemove(false);
-    return true;
 }
 
 // The float picture fused anew from the open series, at float precision,
@@ -393,6 +323,106 @@ bool FuseSeriesIntoBitmap(const CExposureSeries *series, FIBITMAP *bitmap, int w
 QString Translated(const char *text) { return QCoreApplication::translate("OrvMainWindow", text); }
 
 } // namespace
+
+namespace ImageWriter
+{
+void SBitmapDeleter::operator()(FIBITMAP *bitmap) const
+{
+    if (bitmap)
+        FreeImage_Unload(bitmap);
+}
+
+QString TargetPath(const QString &path)
+{
+    const SFormatGroup *group = FormatGroupOf(path);
+    return group ? TargetPathOf(path, *group) : path;
+}
+
+CBitmap LoadMaster(const QString &masterPath)
+{
+    if (masterPath.isEmpty())
+        return {};
+    const int format = ImageFileFormat(masterPath);
+    if (format < 0 || CheckImageFile(masterPath, format) != EImageFileCheck::eOk)
+        return {};
+    const QByteArray name = QFile::encodeName(masterPath);
+    // Only the metadata and the colour profile are taken: the pixels, whose
+    // decoding costs most of a second on a large photo, are left unread.
+    int flags = format == FIF_RAW ? RAW_PREVIEW : 0;
+    if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format)))
+        flags |= FIF_LOAD_NOPIXELS;
+    CBitmap master(FreeImage_Load(FREE_IMAGE_FORMAT(format), name.constData(), flags));
+    if (master && MP_UI_GetShowExecuteKernelOutput()) {
+        std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
+        if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)
+            std::cout << "ICC Profile in " << masterPath.toStdString() << " -> Size: " << icc->size << std::endl;
+    }
+    return master;
+}
+
+void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &masterPath, int format, int width,
+                         int height, const CExposureSeries *series)
+{
+    if (!bitmap || !master)
+        return;
+    FreeImage_CloneMetadata(bitmap, master);
+    // The result keeps the colours of the photo only with its profile
+    // (an Adobe RGB photo read as sRGB looks dull).
+    if (FreeImage_FIFSupportsICCProfiles(FREE_IMAGE_FORMAT(format))) {
+        QByteArray profile = ImageFileProfile(masterPath, ImageFileFormat(masterPath), master);
+        if (!profile.isEmpty())
+            FreeImage_CreateICCProfile(bitmap, profile.data(), long(profile.size()));
+    }
+    AlignTagsWithPicture(bitmap, width, height);
+    int dpi = 300;
+    OrvMainWindow::SetFreeImageDpi(bitmap, dpi);
+    if (series && series->m_pMaster) {
+        dpi = series->m_pMaster->m_iDestDPI;
+        OrvMainWindow::SetFreeImageDpi(bitmap, dpi);
+    }
+    OrvMainWindow::add_tags(bitmap);
+}
+
+bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &target, int flags)
+{
+    const auto format = FREE_IMAGE_FORMAT(fileFormat);
+    const QFileInfo info(target);
+    if (info.fileName().isEmpty() || !info.dir().exists())
+        return false;
+    QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
+    if (!temporary.open())
+        return false;
+    temporary.close();
+    const QString temporaryPath = temporary.fileName();
+    const QByteArray name = QFile::encodeName(temporaryPath);
+    // LZW strips of 8- and 16-bit RGB pictures are compressed in parallel;
+    // FreeImage writes everything else, and anything this writer does not
+    // lay out.
+    const bool parallelLzw =
+        format == FIF_TIFF && flags == TIFF_LZW &&
+        (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
+         (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
+    if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, temporaryPath)) &&
+        !FreeImage_Save(format, bitmap, name.constData(), flags))
+        return false; // QTemporaryFile removes the partial file
+    // FreeImage's TIFF writer drops the camera metadata it was given.
+    if (format == FIF_TIFF && !AppendExifToTiff(temporaryPath, bitmap))
+        qWarning("%s: the camera metadata could not be added", name.constData());
+    const auto fault = g_imageWriteFault.load();
+    if (fault && fault(temporaryPath, target))
+        return false;
+    const QFile::Permissions permissions =
+        QFile::exists(target) ? QFile::permissions(target)
+                              : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
+                                 QFile::ReadGroup | QFile::ReadOther);
+    QFile::setPermissions(temporaryPath, permissions);
+    if (!RenameOver(temporaryPath, target))
+        return false;
+    temporary.setAutoRemove(false);
+    return true;
+}
+
+} // namespace ImageWriter
 
 OrvMainWindow::ImageWriteFault OrvMainWindow::SetImageWriteFault(ImageWriteFault fail)
 {
@@ -481,7 +511,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
 
     CBitmap master;
     if (group->metadata)
-        master = LoadMaster(masterPath);
+        master = ImageWriter::LoadMaster(masterPath);
 
     CBitmap bitmap;
     switch (group->samples) {
@@ -511,24 +541,9 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
     OrvProgressThread::AddMessage(kSaveCategory, path + QLatin1Char(' ') + Translated(group->progressText),
                                   eMESSAGE_NORMAL, 0.5f);
 
-    if (master) {
-        FreeImage_CloneMetadata(bitmap.get(), master.get());
-        // The result keeps the colours of the photo only with its profile
-        // (an Adobe RGB photo read as sRGB looks dull).
-        if (FreeImage_FIFSupportsICCProfiles(group->format)) {
-            QByteArray profile = ImageFileProfile(masterPath, ImageFileFormat(masterPath), master.get());
-            if (!profile.isEmpty())
-                FreeImage_CreateICCProfile(bitmap.get(), profile.data(), long(profile.size()));
-        }
-        AlignTagsWithPicture(bitmap.get(), width, height);
-        int dpi = 300;
-        SetFreeImageDpi(bitmap.get(), dpi);
-        if (m_pExposureSeries && m_pExposureSeries->m_pMaster) {
-            dpi = m_pExposureSeries->m_pMaster->m_iDestDPI;
-            SetFreeImageDpi(bitmap.get(), dpi);
-        }
-        add_tags(bitmap.get());
-    }
+    if (master)
+        ImageWriter::ApplyMasterMetadata(bitmap.get(), master.get(), masterPath, group->format, width, height,
+                                         m_pExposureSeries);
 
     if (group->thumbnail) {
         if (FIBITMAP *thumbnail = FreeImage_MakeThumbnail(bitmap.get(), 100, TRUE)) {
@@ -539,7 +554,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
 
     const int flags = SaveFlags(*group, quality, m_pOptionsWindow);
     const QString target = TargetPathOf(path, *group);
-    if (!WriteBitmapAtomically(bitmap.get(), group->format, target, flags)) {
+    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags)) {
         m_strLastSaveError = Translated("Dateifehler:") + QLatin1Char(' ') + path + QLatin1Char(' ') +
                              Translated("konnte nicht erstellt werden");
         OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);

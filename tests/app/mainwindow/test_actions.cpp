@@ -1114,7 +1114,7 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         window.m_pSendResultImageToAct,
         window.m_pGetUndoAct,
         window.m_pHomepageAct,             window.m_pUpdatePageAct,
-        window.m_pPrintResultImageAct,     window.m_pRawModuleAct,         window.m_pSendResultImageToVeltroAct,
+        window.m_pRawModuleAct,            window.m_pSendResultImageToVeltroAct,
     };
     for (const QAction *action : mustStayDisabled)
         EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
@@ -1134,9 +1134,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 24 actions, and the eight
+    // What a user can do with an open photo here: 26 actions, and the eight
     // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 35) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 37) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

@@ -167,10 +167,10 @@ TEST_F(ResultBuffersTest, DocumentActionsFollowWhetherTheSeriesHoldsExposures)
     QAction *const actions[] = {m_pWindow->m_pSaveResultImageAct, m_pWindow->m_pCreateExposureSeriesAct,
                                 m_pWindow->m_pPostProcessingAct,  m_pWindow->m_pFullscreenAct,
                                 m_pWindow->m_pFrameColorAct,      m_pWindow->m_pExifAct,
-                                m_pWindow->m_pHistogramAct,       m_pWindow->m_pHistogramMenuAct};
+                                m_pWindow->m_pHistogramAct,       m_pWindow->m_pHistogramMenuAct,
+                                m_pWindow->m_pPrintResultImageAct};
     // Their windows are not in this program: a document does not enable them.
-    QAction *const withoutWindow[] = {m_pWindow->m_pPrintResultImageAct, m_pWindow->m_pSendResultImageToAct,
-                                      m_pWindow->m_pRawModuleAct};
+    QAction *const withoutWindow[] = {m_pWindow->m_pSendResultImageToAct, m_pWindow->m_pRawModuleAct};
 
     OpenDocument();
     SelectPreset(0); // draws a small histogram into the action's icon

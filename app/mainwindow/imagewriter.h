@@ -1,0 +1,41 @@
+#pragma once
+// The steps of the image writer (orvmainwindow_save.cpp) that the side
+// writers share: one way to name, stamp and write a FreeImage bitmap.
+
+#include <QtCore/QString>
+
+#include <memory>
+
+struct FIBITMAP;
+class CExposureSeries;
+
+namespace ImageWriter
+{
+struct SBitmapDeleter
+{
+    void operator()(FIBITMAP *bitmap) const;
+};
+using CBitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
+
+// The file a path is written to: ".pn8" and ".tif32" (compared
+// case-sensitively at the end) name the sample form only and become ".png" and
+// ".tif"; nothing else in the path changes.
+QString TargetPath(const QString &path);
+
+// The master file's metadata and colour profile, without its pixels where the
+// format allows (a RAW file's embedded preview); null without a readable
+// image file.
+CBitmap LoadMaster(const QString &masterPath);
+
+// Stamps bitmap (width x height, to be written in format) with the master's
+// metadata and colour profile, orientation and dimension tags that describe
+// the picture written, the resolution of the series' master exposure (300 dpi
+// without one) and the program tags.
+void ApplyMasterMetadata(FIBITMAP *bitmap, FIBITMAP *master, const QString &masterPath, int format, int width,
+                         int height, const CExposureSeries *series);
+
+// Writes the bitmap to a temporary file beside target and renames it over
+// target only when it was written completely; an existing target stays as it
+// was on any failure. The window's image-write fault hook is asked first.
+bool WriteBitmapAtomically(FIBITMAP *bitmap, int format, const QString &target, int flags);
+} // namespace ImageWriter

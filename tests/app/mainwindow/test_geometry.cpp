@@ -1,0 +1,213 @@
+// Geometry edits of the open series through the window: the crop rectangle
+// from relative crop data, the crop command with its minimum-size warning,
+// and rotate, flip and mirror, also in filter-plug-in mode.
+
+#include "app/mainwindow/cropdata.h"
+#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/app/mainwindow/previewfixture.h"
+
+#include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+using namespace previewfixture;
+
+namespace {
+
+class GeometryTest : public PreviewWindowTest
+{
+protected:
+    void TearDown() override
+    {
+        OrvMainWindow::SetInterpreterRoads({});
+        OrvMainWindow::SetCropWindowQuestion({});
+        PreviewWindowTest::TearDown();
+    }
+
+    // A document series of w x h without exposures: the rectangle arithmetic
+    // reads only its size.
+    void SizedSeries(int w, int h)
+    {
+        m_pWindow->m_pExposureSeries = new CExposureSeries(true);
+        m_pWindow->m_pExposureSeries->m_iWidth = w;
+        m_pWindow->m_pExposureSeries->m_iHeight = h;
+    }
+
+    // Records the boxes the interpreter's message road would show.
+    void RecordMessages()
+    {
+        OrvMainWindow::SInterpreterRoads roads;
+        roads.showMessage = [this](const QString &, const QString &text) { m_Messages << text; };
+        OrvMainWindow::SetInterpreterRoads(roads);
+    }
+
+    QStringList m_Messages;
+};
+
+SCropData Crop(float left, float right, float top, float bottom, float ratio)
+{
+    SCropData crop;
+    crop.rectRelative.Set(left, top, right, bottom);
+    crop.fAspectRatio = ratio;
+    return crop;
+}
+
+TEST_F(GeometryTest, CropRectangleTable)
+{
+    struct SRow
+    {
+        const char *name;
+        int w, h;
+        float left, right, top, bottom, ratio;
+        qint32 x1, x2, y1, y2, result;
+        const char *corrected; // the "Corrected:" line, empty when none is written
+    };
+    const SRow rows[] = {
+        // 100..200 x 80..160 grows to 0..500 both ways, held at the left and top.
+        {"too small", 1000, 800, 0.1f, 0.2f, 0.1f, 0.2f, 0.0f, 0, 500, 0, 500, -9, ""},
+        // 1.0005 counts as square: 1000 x 800 becomes 800 x 800 around the centre.
+        {"almost square", 1000, 800, 0.0f, 1.0f, 0.0f, 1.0f, 1.0005f, 100, 900, 0, 800, 0,
+         "Corrected: 100,0 - 900,800 - s(1000,800)"},
+        // Ratio 2 halves the height of 400 x 400 before the minimum grows it.
+        {"ratio 2", 1000, 1000, 0.1f, 0.5f, 0.1f, 0.5f, 2.0f, 50, 550, 50, 550, -9,
+         "Corrected: 100,200 - 500,400 - s(1000,1000)"},
+        // A picture narrower than the minimum: the loop ends at its width.
+        {"narrow picture", 300, 1000, 0.0f, 0.5f, 0.0f, 1.0f, 0.0f, 0, 300, 0, 1000, -9, ""},
+    };
+    for (const SRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        delete m_pWindow->m_pExposureSeries;
+        m_pWindow->m_pExposureSeries = nullptr;
+        SizedSeries(row.w, row.h);
+        SCropData crop = Crop(row.left, row.right, row.top, row.bottom, row.ratio);
+        qint32 x1 = -1, x2 = -1, y1 = -1, y2 = -1;
+        testing::internal::CaptureStdout();
+        const qint32 result = m_pWindow->CalcCropRectCoordsFromCropData(&crop, &x1, &x2, &y1, &y2);
+        const std::string log = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(x1, row.x1);
+        EXPECT_EQ(x2, row.x2);
+        EXPECT_EQ(y1, row.y1);
+        EXPECT_EQ(y2, row.y2);
+        if (*row.corrected)
+            EXPECT_NE(log.find(row.corrected), std::string::npos) << log;
+        else
+            EXPECT_EQ(log.find("Corrected:"), std::string::npos) << log;
+    }
+}
+
+TEST_F(GeometryTest, CropRectangleWithoutSeriesOrData)
+{
+    SCropData crop;
+    qint32 x1 = -1, x2 = -1, y1 = -1, y2 = -1;
+    EXPECT_EQ(m_pWindow->CalcCropRectCoordsFromCropData(&crop, &x1, &x2, &y1, &y2), -2);
+    EXPECT_EQ(x1, 0);
+    EXPECT_EQ(x2, 500);
+    EXPECT_EQ(y1, 0);
+    EXPECT_EQ(y2, 500);
+    SizedSeries(1000, 800);
+    EXPECT_EQ(m_pWindow->CalcCropRectCoordsFromCropData(nullptr, nullptr, &x2, nullptr, nullptr), -2);
+}
+
+TEST_F(GeometryTest, RotationRefusedInFilterModeFlipAllowed)
+{
+    OpenDocument();
+    RecordMessages();
+    m_pWindow->m_strPluginType = QStringLiteral("FILTER");
+    CExposure *exposure = m_pWindow->m_pExposureSeries->m_vecExposures.front();
+    const uint16_t topLeft = exposure->m_pusBuffer[0];
+    const uint16_t bottomLeft = exposure->m_pusBuffer[size_t(kHeight - 1) * kWidth * 3];
+    ASSERT_NE(topLeft, bottomLeft);
+
+    for (void (OrvMainWindow::*rotate)() : {&OrvMainWindow::RotateLeft, &OrvMainWindow::RotateRight}) {
+        m_Messages.clear();
+        (m_pWindow.get()->*rotate)();
+        EXPECT_EQ(m_Messages, QStringList{OrvMainWindow::FilterPluginModeText(0)});
+        EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, kWidth);
+        EXPECT_EQ(exposure->m_iWidth, kWidth);
+        EXPECT_EQ(exposure->m_pusBuffer[0], topLeft);
+    }
+
+    m_Messages.clear();
+    m_pWindow->Flip();
+    EXPECT_TRUE(m_Messages.isEmpty());
+    EXPECT_EQ(exposure->m_pusBuffer[0], bottomLeft);
+    EXPECT_TRUE(m_pWindow->m_bProjectChanged);
+}
+
+TEST_F(GeometryTest, NonSquareRotationSwapsEveryBufferSize)
+{
+    OpenDocument();
+    CExposureSeries &series = *m_pWindow->m_pExposureSeries;
+    CExposure *exposure = series.m_vecExposures.front();
+    const int previewWidth = series.m_iPreviewWidth;
+    const int previewHeight = series.m_iPreviewHeight;
+    ASSERT_NE(previewWidth, previewHeight);
+    const uint16_t topLeft = exposure->m_pusBuffer[0];
+    m_Runs.clear();
+
+    // The preview's button road.
+    emit m_pWindow->m_pImagePreview->SigRotateRight();
+
+    EXPECT_EQ(series.m_iWidth, kHeight);
+    EXPECT_EQ(series.m_iHeight, kWidth);
+    EXPECT_EQ(series.m_iPreviewWidth, previewHeight);
+    EXPECT_EQ(series.m_iPreviewHeight, previewWidth);
+    for (CExposure *e : series.m_vecExposures) {
+        EXPECT_EQ(e->m_iWidth, kHeight);
+        EXPECT_EQ(e->m_iHeight, kWidth);
+        EXPECT_EQ(e->m_iPreviewWidth, previewHeight);
+        EXPECT_EQ(e->m_iPreviewHeight, previewWidth);
+    }
+    // Turned clockwise: the top-left pixel is now the top-right one.
+    EXPECT_EQ(exposure->m_pusBuffer[size_t(kHeight - 1) * 3], topLeft);
+    // The series was merged again for the new geometry.
+    EXPECT_GE(Count(OrvMainWindow::EComputation::eMERGE), 1);
+
+    emit m_pWindow->m_pImagePreview->SigRotateLeft();
+    EXPECT_EQ(series.m_iWidth, kWidth);
+    EXPECT_EQ(exposure->m_pusBuffer[0], topLeft);
+}
+
+TEST_F(GeometryTest, CropCommandWarnsAndCropsEveryExposure)
+{
+    OpenDocument();
+    RecordMessages();
+    // The crop window's answers: cancelled first, then 0.1..0.2 accepted.
+    int asked = 0;
+    OrvMainWindow::SetCropWindowQuestion([&asked](SCropData &crop) {
+        ++asked;
+        crop = Crop(0.1f, 0.2f, 0.1f, 0.2f, 0.0f);
+        return asked > 1;
+    });
+    m_pWindow->OnImageCrop();
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, kWidth);
+
+    CDialogDriver<QMessageBox> warning([](QMessageBox &box) {
+        for (QAbstractButton *button : box.buttons())
+            if (button->text() == QStringLiteral("Ok"))
+                button->click();
+    });
+    m_pWindow->OnImageCrop();
+    EXPECT_EQ(warning.Shown(), 1);
+    EXPECT_EQ(warning.Title(), QStringLiteral("Warnung"));
+    // 60..120 x 52..104 grown to the minimum, held at the left and top.
+    EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, 500);
+    EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iHeight, 500);
+    for (CExposure *e : m_pWindow->m_pExposureSeries->m_vecExposures) {
+        EXPECT_EQ(e->m_iWidth, 500);
+        EXPECT_EQ(e->m_iHeight, 500);
+    }
+
+    // Filter-plug-in mode refuses before the crop window is asked.
+    m_pWindow->m_strPluginType = QStringLiteral("FILTER");
+    m_pWindow->OnImageCrop();
+    EXPECT_EQ(asked, 2);
+    EXPECT_EQ(m_Messages, QStringList{OrvMainWindow::FilterPluginModeText(0)});
+}
+
+} // namespace
