@@ -378,6 +378,6 @@ void OrvMainWindow::connectSideWriters()
     // In no menu and without a key; enabled while a document is open.
     if (m_pPrintResultImageAct)
         connect(m_pPrintResultImageAct, &QAction::triggered, this, &OrvMainWindow::printResultImage);
-    if (m_pOrvOperatorDock && m_pOrvOperatorDock->DepthmapSaveButton())
-        connect(m_pOrvOperatorDock->DepthmapSaveButton(), &QPushButton::clicked, this, &OrvMainWindow::SaveDepthMap);
+    // The operator dock's depth-map save button reaches SaveDepthMap through
+    // the dock's own signal.
 }

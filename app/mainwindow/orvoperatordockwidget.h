@@ -207,7 +207,6 @@ public:
     OrvSlider *SigmoidSlider() const { return m_pSigmoidSlider; }
     OrvSlider *DepthmapSmoothSlider() const { return m_pDepthmapSmoothSlider; }
     QPushButton *DepthmapInvertButton() const { return m_pDepthmapInvertButton; }
-    QPushButton *DepthmapSaveButton() const { return m_pDepthmapSaveButton; }
     QGroupBox *DepthmapGroupBox() const { return m_pDepthmapGroupBox; }
     // The slider of slot iSlot of operator row uiRow, or null.
     OrvSlider *ParameterSlider(unsigned int uiRow, int iSlot) const;

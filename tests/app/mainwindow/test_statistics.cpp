@@ -11,6 +11,7 @@
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/inifile.h"
+#include "model/exposureseries.h"
 #include "model/serieshost.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/temporaryhome.h"
