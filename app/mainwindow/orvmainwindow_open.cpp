@@ -395,6 +395,8 @@ bool OrvMainWindow::newProject()
         m_pPostProcessingDockWidget->ClearRadarLabel();
         m_pPostProcessingDockWidget->ResetSelectivePainterArea();
         m_pPostProcessingDockWidget->ResetPOIArea();
+        // The stencils of an opened project belong to its picture only.
+        m_pPostProcessingDockWidget->ClearProjectStencils();
     }
     // Still to come: reset the post-processing dock's filter buttons once it offers them
     if (m_pOrvOperatorDock) {

@@ -62,7 +62,7 @@ void OrvPostProcessingDockWidget::SetAddonDefinitionSource(SAddonDefinitionSourc
 }
 
 OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, QWidget *parent, Qt::WindowFlags flags)
-    : OrvDockWidget(title, parent, flags)
+    : OrvDockWidget(title, parent, flags), IProject()
 {
     double start = MP_UI_GetActualTime();
     m_slKernelNames.clear();
