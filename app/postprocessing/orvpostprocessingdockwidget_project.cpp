@@ -471,7 +471,8 @@ void OrvPostProcessingDockWidget::LoadProject(const CIniFile &project, const QSt
     if (m_pTonemappingEdgeProtectSlider)
         MP_UI_SetTMEdgeProtectExponentBySliderValue(m_pTonemappingEdgeProtectSlider->GetValueF());
     const QString orderKey = Key("FilmTypPrePost");
-    MP_UI_SetFilmTypeAfterPPMode(project.Contains(orderKey) ? ReadInt(project, orderKey) : 1);
+    // Any mode but 0 puts the film type after the filters.
+    MP_UI_SetFilmTypeAfterPPMode(project.Contains(orderKey) && ReadInt(project, orderKey) == 0 ? 0 : 1);
     if (m_pFilmTypPreButton && m_pFilmTypPostButton) {
         const QSignalBlocker preBlocker(m_pFilmTypPreButton);
         const QSignalBlocker postBlocker(m_pFilmTypPostButton);

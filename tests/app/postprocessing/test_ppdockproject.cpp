@@ -623,7 +623,8 @@ TEST_F(PPDockProjectTest, HostileValuesEndBounded)
                                       "m_pSharpenPresetComboBoxValues3=-7\n"
                                       "m_pSharpenGeneralFogValues3=1e300\n"
                                       "m_pSharpenCat2RadiusValues3=nan\n"
-                                      "m_pSharpenCat1IntensitySlider=2\n",
+                                      "m_pSharpenCat1IntensitySlider=2\n"
+                                      "FilmTypPrePost=-1000000000\n",
                                       m_folder);
     dock().LoadProject(project, m_folder.path());
 
@@ -656,6 +657,8 @@ TEST_F(PPDockProjectTest, HostileValuesEndBounded)
     EXPECT_FLOAT_EQ(dock().m_pSharpenGeneralFogValues[3], 1.0f);
     EXPECT_FLOAT_EQ(dock().m_pSharpenCat2RadiusValues[3], 0.0f);
     EXPECT_FLOAT_EQ(dock().GetSharpenCat1IntensityValue(), 1.0f);
+    EXPECT_EQ(MP_UI_GetFilmTypeAfterPPMode(), 1);
+    EXPECT_TRUE(dock().m_pFilmTypPostButton->isChecked());
 
     // Written back, everything stays within the project's limits.
     const CIniFile saved = Saved();
