@@ -482,6 +482,30 @@ TEST_F(PPDockProjectTest, ListTogglesAreOnlyEverSwitchedOff)
     }
 }
 
+// Before the lists hand over their controls, the panorama mode and the radius
+// display travel as the engine's modes; the panels and toggles stay out.
+TEST_F(PPDockProjectTest, WithoutListControlsTheEnginesModesTravel)
+{
+    dock().SetProjectListControls({});
+    MP_UI_SetPanoramaMode(1);
+    MP_UI_SetRadiusDisplayMode(1);
+    const CIniFile stored = Saved();
+    EXPECT_TRUE(stored.Value(DockKey(QStringLiteral("ParnoramaMode"))).toBool());
+    EXPECT_TRUE(stored.Value(DockKey(QStringLiteral("RadiusDisplay"))).toBool());
+    EXPECT_FALSE(stored.Contains(DockKey(QStringLiteral("ToneMapping"))));
+    EXPECT_FALSE(stored.Contains(DockKey(QStringLiteral("EnhanceButton"))));
+    EXPECT_FALSE(stored.Contains(DockKey(QStringLiteral("PanoramaButton"))));
+
+    MP_UI_SetPanoramaMode(0);
+    MP_UI_SetRadiusDisplayMode(0);
+    dock().LoadProject(stored, m_folder.path());
+    EXPECT_EQ(MP_UI_GetPanoramaMode(), 1);
+    EXPECT_EQ(MP_UI_GetRadiusDisplayMode(), 1);
+    dock().LoadProject(CIniFile(), m_folder.path());
+    EXPECT_EQ(MP_UI_GetPanoramaMode(), 0);
+    EXPECT_EQ(MP_UI_GetRadiusDisplayMode(), 0);
+}
+
 TEST_F(PPDockProjectTest, TheGreyValuesComeBackOnlyTogether)
 {
     struct SCase
