@@ -405,6 +405,8 @@ bool OrvMainWindow::newProject()
         m_pPostProcessingDockWidget->ResetSelectivePainterArea();
         m_pPostProcessingDockWidget->ResetPOIArea();
         m_pPostProcessingDockWidget->ResetAllFilterButtons();
+        // The stencils of an opened project belong to its picture only.
+        m_pPostProcessingDockWidget->ClearProjectStencils();
     }
     if (m_pOrvOperatorDock) {
         m_pOrvOperatorDock->ResetPreset();

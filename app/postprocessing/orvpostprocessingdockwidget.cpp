@@ -64,7 +64,7 @@ void OrvPostProcessingDockWidget::SetAddonDefinitionSource(SAddonDefinitionSourc
 }
 
 OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, QWidget *parent, Qt::WindowFlags flags)
-    : OrvDockWidget(title, parent, flags)
+    : OrvDockWidget(title, parent, flags), IProject()
 {
     double start = MP_UI_GetActualTime();
     m_slKernelNames.clear();
@@ -166,6 +166,14 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     start = MP_UI_GetActualTime();
     InitializeFilterStack(parent);
     PrintStepTime(start, "InitializeFilterStack");
+    // The list panels and their toggles carry project keys.
+    SetProjectListControls({m_pTonemappingCollapsible,
+                            m_pPostProcessCollapsible,
+                            {m_pFilterEnhanceButton, m_pFilterGeometryButton, m_pFilterExposureButton,
+                             m_pFilterColorizeButton, m_pFilterSmoothButton, m_pFilterArtisticButton},
+                            m_pFilterPanoramaButton,
+                            m_pPanoramaModeCheckBox,
+                            m_pRadiusDisplayButton});
 
     // The built-in document first, so that its kernels win over an add-on's;
     // the registry prints the documents' lines and the two timing lines.

@@ -27,12 +27,15 @@
 //   orvpostprocessingdockwidget_operators.cpp     operator lists and pages, the stack logic
 //   orvpostprocessingdockwidget_parameters.cpp    page values, blend modes, the browser,
 //                                                 geometry and texture buttons
+//   orvpostprocessingdockwidget_project.cpp       the dock's keys in project files
 // Panels whose code is not part of the program yet are not built; their
 // members stay null.
 
 #include "app/frame/orvdockwidget.h"
+#include "app/postprocessing/stencildata.h"
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
+#include "model/project.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointF>
@@ -52,6 +55,7 @@ class OrvAlgorithmBrowser;
 class OrvCollapsible;
 class OrvPresetsDockWidget;
 class OrvSlider;
+class QCheckBox;
 class QGroupBox;
 class QLabel;
 class QListWidget;
@@ -77,6 +81,7 @@ class _QRadarLabel;
 class OrvPositionPicker;
 
 class OrvPostProcessingDockWidget : public OrvDockWidget,
+                                    public IProject,
                                     public IPostProcessingPanel,
                                     public IKernelCatalogue,
                                     public IOperatorPageBuilder
@@ -134,6 +139,30 @@ public:
     void FarbSpectrumResetSlider();
     void GetFarbSpektrumColorValues(float *v1, float *v2, float *v3, float *v4, float *v5, float *v6, float *v7,
                                     float *v8);
+
+    // ---- the dock's keys in project files (orvpostprocessingdockwidget_project.cpp) ----
+    bool SaveProject(CIniFile &project, const QString &folder) const override;
+    void LoadProject(const CIniFile &project, const QString &folder) override;
+    // The controls of the operator lists whose state projects keep, handed
+    // over by the lists' builder. A null control is left out of saving and
+    // loading; without the two mode controls the keys carry the engine's
+    // panorama and radius-display modes.
+    struct SProjectListControls
+    {
+        OrvCollapsible *toneMapping = nullptr;
+        OrvCollapsible *postProcess = nullptr;
+        // edge, geometry, exposure, colour, smoothing, artistic
+        std::array<QPushButton *, 6> categoryToggles{};
+        QPushButton *panoramaToggle = nullptr;
+        QCheckBox *panoramaMode = nullptr;
+        QPushButton *radiusDisplay = nullptr;
+    };
+    void SetProjectListControls(const SProjectListControls &controls) { m_ProjectListControls = controls; }
+    // The stencils of the opened project (at most kMaxStencils, each held to
+    // its ranges), written back with the project until a stencil window
+    // edits them. A new project starts without.
+    QVector<SStencilData> m_ProjectStencils;
+    void ClearProjectStencils() { m_ProjectStencils.clear(); }
 
     // ---- pipeline seam (orvpostprocessingdockwidget.cpp) ----
     // On the GUI thread the snapshot is refreshed from the widgets first; on
@@ -862,6 +891,7 @@ private:
     // The structure data to every preset, the recompute and, unless
     // previews is false, the preset previews stopped before and made after.
     void HandOverStructureData(int type, bool previews);
+    SProjectListControls m_ProjectListControls;
 };
 
 // The one post-processing dock; set by its constructor before any panel is

@@ -158,6 +158,7 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     EXPECT_TRUE(has("ExposureSeries/"));
     EXPECT_TRUE(has("PresetsDock/"));
     EXPECT_TRUE(has("ExposureDock/Preset"));
+    EXPECT_TRUE(has("PostProcessingDock/StencilAmount"));
 
     Window().newProject();
     ASSERT_EQ(Window().m_pExposureSeries, nullptr);
@@ -181,6 +182,27 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
         EXPECT_TRUE(Window().saveProjectAs());
     }
     EXPECT_EQ(Keys(second), keys);
+}
+
+// The stencils an opened project brought belong to its picture: the next
+// document starts without them.
+TEST_F(ProjectTest, ANewDocumentDropsTheOpenedProjectsStencils)
+{
+    MP_UI_SetAskForSaveProjectMode(0);
+    OpenChangedDocument();
+    OrvPostProcessingDockWidget *dock = Window().m_pPostProcessingDockWidget;
+    CIniFile project;
+    project.SetValue(QStringLiteral("PostProcessingDock/StencilAmount"), 2);
+    project.SetValue(QStringLiteral("PostProcessingDock/Stencil1/srcx"), 0.25);
+    dock->LoadProject(project, QString());
+    ASSERT_EQ(dock->m_ProjectStencils.size(), 2);
+
+    ASSERT_TRUE(Window().newProject());
+    EXPECT_TRUE(dock->m_ProjectStencils.isEmpty());
+    CIniFile saved;
+    ASSERT_TRUE(dock->SaveProject(saved, QString()));
+    EXPECT_EQ(saved.Value(QStringLiteral("PostProcessingDock/StencilAmount")).toInt(), 0);
+    EXPECT_FALSE(saved.Contains(QStringLiteral("PostProcessingDock/Stencil0/srcx")));
 }
 
 // "Ja" saves before the document goes; a save that cannot write keeps the
