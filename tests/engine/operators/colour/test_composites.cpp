@@ -8,6 +8,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/core/MP_calc_settings.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
 
@@ -317,6 +318,53 @@ TEST_F(Composites, FailingStepLeavesDestination)
         EXPECT_EQ(_progressstart, 0.25f) << c.name;
         EXPECT_EQ(_progressdelta, 0.5f) << c.name;
     }
+}
+
+// A composite without shares leaves the span to every step; a step without
+// advance keeps the start; both are put back when the composite ends.
+TEST_F(Composites, ProgressWithoutSharesAndWithoutAdvance)
+{
+    _progressstart = 0.2f;
+    _progressdelta = 0.6f;
+    const CPicture src = NoisePicture(4, 4, 1);
+    CPicture dst(4, 4);
+    SetOperatorDefaults(&m_params, 2);
+    {
+        CColourComposite none(4, 4, src.data(), dst.data(), 6, 6, &m_params, 0);
+        EXPECT_EQ(_progressdelta, 0.6f);
+        none.RunStep(MP_calcPixelGradationLagrange, none.Source());
+        EXPECT_EQ(_progressstart, 0.2f);
+        EXPECT_EQ(_progressdelta, 0.6f);
+    }
+    {
+        CColourComposite halves(4, 4, src.data(), dst.data(), 6, 6, &m_params, 2);
+        EXPECT_FLOAT_EQ(_progressdelta, 0.3f);
+        halves.RunStep(MP_calcPixelGradationLagrange, halves.Source(), false);
+        EXPECT_FLOAT_EQ(_progressstart, 0.2f);
+        halves.RunStep(MP_calcPixelGradationLagrange, halves.WorkingCopy());
+        EXPECT_FLOAT_EQ(_progressstart, 0.5f);
+    }
+    EXPECT_EQ(_progressstart, 0.2f);
+    EXPECT_EQ(_progressdelta, 0.6f);
+
+    // The black and white correction reports at 0.3, 0.5, 0.8, 0.9 and the
+    // end of its span, also when no step runs.
+    SetOperatorDefaults(&m_params, 8);
+    for (int k = 0; k < 8; ++k)
+        m_params.p[k][0] = 0.5f;
+    RecordedProgress().clear();
+    const int category = _category;
+    _category = 3;
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    MP_SetProgressSink(RecordProgress);
+    EXPECT_EQ(MP_calcPixelBWcorrection(4, 4, src.data(), dst.data(), 6, 6, &m_params), 0);
+    MP_SetProgressSink(previous);
+    _category = category;
+    const std::vector<float> expected = {0.2f + 0.3f * 0.6f, 0.2f + 0.5f * 0.6f, 0.2f + 0.8f * 0.6f,
+                                         0.2f + 0.9f * 0.6f, 0.2f + 0.6f};
+    ASSERT_EQ(RecordedProgress().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ(RecordedProgress()[i], expected[i]) << i;
 }
 
 } // namespace
