@@ -137,6 +137,30 @@ TEST_F(Composites, BWcorrectionMatchesMedianAndCurves)
     setCurveRow(step, 0, x, yv);
     const CPicture byHand = direct(MP_calcPixelGradationLagrange, src, step);
     EXPECT_TRUE(direct(MP_calcPixelBWcorrection, src, m_params) == byHand);
+
+    // A red shadow slider moves the green and blue shadow curves the other
+    // way, each by half its amount; red keeps the diagonal points.
+    m_params.p[0][0] = 0.5f;
+    m_params.p[5][0] = 0.3f;
+    const double sS1 = 1.1 * (1.0 - 2.0 * 0.3f);
+    const double sx[6] = {0.0, 0.2 - 0.04 * M, 0.35 - 0.09 * M, 0.5 - 0.12 * M, 0.8 - 0.05 * M, 1.0};
+    auto shadow = [&](double a, double (&y)[6]) {
+        const double k[6] = {0.0, 0.15, 0.1, 0.05, 0.02, 0.0};
+        for (int i = 0; i < 6; ++i)
+            y[i] = sx[i] + k[i] * a;
+    };
+    MP_Params colour;
+    SetOperatorDefaults(&colour, 3);
+    double red[6], other[6];
+    shadow(0.0, red);
+    shadow(0.5 * sS1, other);
+    setCurveRow(colour, 0, sx, red);
+    setCurveRow(colour, 1, sx, other);
+    setCurveRow(colour, 2, sx, other);
+    // The points formed in double here and in single precision there.
+    EXPECT_LE(MaxDifference(direct(MP_calcPixelBWcorrection, src, m_params),
+                            direct(MP_calcPixelColorGradation, src, colour)),
+              1);
 }
 
 TEST_F(Composites, ToneCalibrateCurves)
