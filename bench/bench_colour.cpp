@@ -33,6 +33,10 @@ const char *const kKernels[] = {
     // Hue sectors and HSV adjustment: film type "infrared", looks, presets.
     "MP_calcPixelHueExpose", "MP_calcPixelHueShift", "MP_calcPixelGreyscale", "MP_calcPixelHSL",
     "MP_calcPixelAdjustHSL",
+    // Windowed colour operators (the document step's local white balance)
+    // and the composite tone operators (RAW adjustment, optimizer).
+    "MP_calcPixelLocalWhitebalance", "MP_calcPixelBlackWhite", "MP_calcPixelDynamicLuminance",
+    "MP_calcPixelToneCalibrate", "MP_calcPixelBWcorrection", "MP_calcPixelYeartime", "MP_calcPixelFlattenLuminance",
 };
 
 const SColourPreset &Preset(const char *kernel)

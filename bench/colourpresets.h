@@ -371,6 +371,52 @@ inline const std::vector<SColourPreset> &ColourPresets()
              p.p[4][4] = 0.2f;
              PresetLayer(p, 5);
          }},
+        {"MP_calcPixelLocalWhitebalance",
+         [](MP_Params &p) {
+             // The document step's window 0.5.
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.6f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelBlackWhite",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.5f;
+             PresetCurve(p, 2, 0.8f);
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelDynamicLuminance",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.62f;
+             p.p[1][0] = 0.4f;
+             PresetLayer(p, 2);
+         }},
+        {"MP_calcPixelToneCalibrate",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.5f, 0.42f, 0.55f, 0.5f, 0.0f});
+             p.p[6][2] = 0.6f;
+             p.p[6][3] = 0.5f;
+             p.p[6][4] = 0.4f;
+             PresetLayer(p, 7);
+         }},
+        {"MP_calcPixelBWcorrection",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.45f, 0.5f, 0.55f, 0.42f, 0.5f, 0.52f, 0.48f});
+             PresetLayer(p, 8);
+         }},
+        {"MP_calcPixelYeartime",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f; // late summer toward autumn
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelFlattenLuminance",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.3f, 0.4f});
+             p.p[3][2] = 0.6f;
+             p.p[3][3] = 0.5f;
+             p.p[3][4] = 0.4f;
+             PresetLayer(p, 4);
+         }},
     };
     return runs;
 }

@@ -147,6 +147,14 @@ struct STaskParamsV
     int16_t *guide_plane = nullptr;        // guide plane(s), width x height values 0..32767 each, red first
     // --- end of soft detail and contrast family ---
 
+    // --- Local threshold, local white balance and look building blocks ---
+    float threshold_share = 0.0f;          // local black and white: share of the window's luminances below the threshold
+    float balance_strength = 0.0f;         // local white balance: strength of the correction 0..1
+    float flatten_exponent = 0.0f;         // flatten luminance: exponent of the power curve of the working copy
+    uint16_t *flatness_map = nullptr;       // flatten luminance: 0..65535 per pixel, high in smooth regions
+    uint16_t *grey_map = nullptr;          // flatten luminance: (R + G + B) / 3 of the source per pixel
+    // --- end of local threshold, local white balance and look building blocks ---
+
     // --- Non-local-means colour and masked sharpening ---
     // --- end of non-local-means colour and masked sharpening ---
 

@@ -148,6 +148,13 @@ const SExpected kOperators[] = {
     {"MP_calcPixelGreyscale", "color"},
     {"MP_calcPixelHSL", "color"},
     {"MP_calcPixelAdjustHSL", "color"},
+    {"MP_calcPixelBlackWhite", "color"},
+    {"MP_calcPixelLocalWhitebalance", "color"},
+    {"MP_calcPixelDynamicLuminance", "color"},
+    {"MP_calcPixelToneCalibrate", "color"},
+    {"MP_calcPixelBWcorrection", "color"},
+    {"MP_calcPixelYeartime", "color"},
+    {"MP_calcPixelFlattenLuminance", "color"},
 };
 
 // Operators of a group that the program runs only on its own roads, so the

@@ -233,6 +233,151 @@ void temperatureActive(MP_Params *p)
     p->p[0][0] = 0.7f;
 }
 
+// Local threshold black and white: window 0.02 (radius 10, step 1 at loop
+// step 1), threshold share 0.5; an effect curve at 0 leaves every value.
+void blackWhiteActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.02f;
+    p->p[1][0] = 0.5f;
+    SetCurve(p, 2, 1.0f);
+}
+
+void blackWhiteNeutral(MP_Params *p)
+{
+    blackWhiteActive(p);
+    SetCurve(p, 2, 0.0f);
+}
+
+void blackWhiteWidest(MP_Params *p)
+{
+    blackWhiteActive(p);
+    p->p[0][0] = 1.0f;
+}
+
+// Local white balance: window 0.02, full strength; strength 0 gives every
+// gain exactly 1.
+void localWhitebalanceActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.02f;
+    p->p[1][0] = 1.0f;
+}
+
+void localWhitebalanceNeutral(MP_Params *p)
+{
+    localWhitebalanceActive(p);
+    p->p[1][0] = 0.0f;
+}
+
+void localWhitebalanceWidest(MP_Params *p)
+{
+    localWhitebalanceActive(p);
+    p->p[0][0] = 1.0f;
+}
+
+SOperatorEntry windowEntry(const char *kernel, void (*neutral)(MP_Params *), void (*active)(MP_Params *),
+                           void (*widest)(MP_Params *), int layerRow)
+{
+    return SOperatorEntry{.kernel = kernel, .neutral = neutral, .active = active, .widest = widest,
+                          .identityTolerance = 1, .layerRow = layerRow, .neutralBlendTolerance = 0,
+                          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true,
+                          .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false,
+                          .panoramaWraps = true};
+}
+
+// Composite tone operators. Dynamic luminance, tone calibration and the
+// season look always move a picture (the black and white point, the curves'
+// outer knots, the season's colours): their neutral setting is opacity 0.
+void dynamicLuminanceActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.7f;
+    p->p[1][0] = 0.5f;
+}
+
+void dynamicLuminanceNeutral(MP_Params *p)
+{
+    dynamicLuminanceActive(p);
+    p->p[2][1] = 0.0f;
+}
+
+void toneCalibrateActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 7);
+    const float v[5] = {0.7f, 0.4f, 0.5f, 0.6f, 0.5f};
+    for (int k = 0; k < 5; ++k)
+        p->p[k][0] = v[k];
+    p->p[5][0] = 0.0f;
+    p->p[6][2] = 0.5f;
+    p->p[6][3] = 0.4f;
+    p->p[6][4] = 0.3f;
+}
+
+void toneCalibrateNeutral(MP_Params *p)
+{
+    toneCalibrateActive(p);
+    p->p[7][1] = 0.0f;
+}
+
+// Black and white correction: all eight sliders at 0.5 run no step.
+void bwCorrectionNeutral(MP_Params *p)
+{
+    SetOperatorDefaults(p, 8);
+    for (int k = 0; k < 8; ++k)
+        p->p[k][0] = 0.5f;
+}
+
+void bwCorrectionActive(MP_Params *p)
+{
+    bwCorrectionNeutral(p);
+    p->p[0][0] = 0.7f;
+    p->p[1][0] = 0.3f;
+    p->p[4][0] = 0.4f;
+    p->p[6][0] = 0.6f;
+}
+
+void yeartimeActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 1);
+    p->p[0][0] = 0.3f;
+}
+
+void yeartimeNeutral(MP_Params *p)
+{
+    yeartimeActive(p);
+    p->p[1][1] = 0.0f;
+}
+
+// Flattening at strength 0: the weight table is 0 and every pixel keeps its
+// source value exactly.
+void flattenLuminanceActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.8f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.3f;
+    p->p[3][2] = 0.5f;
+    p->p[3][3] = 0.5f;
+    p->p[3][4] = 0.5f;
+}
+
+void flattenLuminanceNeutral(MP_Params *p)
+{
+    flattenLuminanceActive(p);
+    p->p[0][0] = 0.0f;
+}
+
+SOperatorEntry compositeEntry(const char *kernel, void (*neutral)(MP_Params *), void (*active)(MP_Params *),
+                              int identityTolerance, int layerRow, bool panoramaWraps = true)
+{
+    return SOperatorEntry{.kernel = kernel, .neutral = neutral, .active = active, .widest = nullptr,
+                          .identityTolerance = identityTolerance, .layerRow = layerRow, .neutralBlendTolerance = 1,
+                          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true,
+                          .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false,
+                          .panoramaWraps = panoramaWraps};
+}
+
 SOperatorEntry pointEntry(const char *kernel, void (*neutral)(MP_Params *), void (*active)(MP_Params *),
                           int identityTolerance, int layerRow, int neutralBlendTolerance, bool allocatesNothing)
 {
@@ -265,6 +410,17 @@ std::vector<SOperatorEntry> ColourToneEntries()
         pointEntry("MP_calcPixelWhitebalance", whitebalanceNeutral, whitebalanceActive, 1, 1, 2, true),
         pointEntry("MP_calcPixelColorExchange", exchangeNeutral, exchangeActive, 0, 3, 1, true),
         pointEntry("MP_calcPixelColorTemperature", temperatureNeutral, temperatureActive, 1, 2, 0, true),
+        compositeEntry("MP_calcPixelDynamicLuminance", dynamicLuminanceNeutral, dynamicLuminanceActive, 1, 2),
+        compositeEntry("MP_calcPixelToneCalibrate", toneCalibrateNeutral, toneCalibrateActive, 1, 7),
+        // The median samples every third column: a roll moves the samples.
+        compositeEntry("MP_calcPixelBWcorrection", bwCorrectionNeutral, bwCorrectionActive, 0, 8, false),
+        compositeEntry("MP_calcPixelYeartime", yeartimeNeutral, yeartimeActive, 1, 1),
+        // The flatness window stops at the picture's sides, also in panorama mode.
+        compositeEntry("MP_calcPixelFlattenLuminance", flattenLuminanceNeutral, flattenLuminanceActive, 0, 4,
+                       false),
+        windowEntry("MP_calcPixelBlackWhite", blackWhiteNeutral, blackWhiteActive, blackWhiteWidest, 3),
+        windowEntry("MP_calcPixelLocalWhitebalance", localWhitebalanceNeutral, localWhitebalanceActive,
+                    localWhitebalanceWidest, 2),
     };
 }
 

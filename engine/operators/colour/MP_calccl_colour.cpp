@@ -56,4 +56,11 @@ void MP_RegisterColourOperators()
     MP_RegisterKernel("MP_calcPixelGreyscale", MP_calcPixelGreyscale);
     MP_RegisterKernel("MP_calcPixelHSL", MP_calcPixelHSL);
     MP_RegisterKernel("MP_calcPixelAdjustHSL", MP_calcPixelAdjustHSL);
+    MP_RegisterKernel("MP_calcPixelBlackWhite", MP_calcPixelBlackWhite);
+    MP_RegisterKernel("MP_calcPixelLocalWhitebalance", MP_calcPixelLocalWhitebalance);
+    MP_RegisterKernel("MP_calcPixelDynamicLuminance", MP_calcPixelDynamicLuminance);
+    MP_RegisterKernel("MP_calcPixelToneCalibrate", MP_calcPixelToneCalibrate);
+    MP_RegisterKernel("MP_calcPixelBWcorrection", MP_calcPixelBWcorrection);
+    MP_RegisterKernel("MP_calcPixelYeartime", MP_calcPixelYeartime);
+    MP_RegisterKernel("MP_calcPixelFlattenLuminance", MP_calcPixelFlattenLuminance);
 }

@@ -59,6 +59,8 @@ void MP_TaskFinalBlend_calcPixelColour(TaskFuncParams params);
 class CColourComposite
 {
 public:
+    // steps: the number of equal shares of the progress span the steps take;
+    // 0: no shares, every step reports over the composite's whole span.
     CColourComposite(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                      unsigned dstItemSize, const MP_Params *p, int steps);
     ~CColourComposite();
@@ -73,10 +75,11 @@ public:
     const uint16_t *Source() const { return m_source; }
 
     // Runs entry(stepSource -> working copy) with the private record and
-    // advances the progress start by one share. Returns the step's result;
-    // after a failed step or a cancel request the composite stops (every
-    // later step and Finish then do nothing).
-    int RunStep(MP_KernelEntry entry, const uint16_t *stepSource);
+    // advances the progress start by one share (none when advance is false
+    // or the composite takes no shares). Returns the step's result; after a
+    // failed step or a cancel request the composite stops (every later step
+    // and Finish then do nothing).
+    int RunStep(MP_KernelEntry entry, const uint16_t *stepSource, bool advance = true);
     // True while no step failed and no cancel was requested.
     bool Running() const { return m_result == 0 && !m_cancelled; }
 
@@ -101,6 +104,7 @@ private:
     float m_progressDelta;
     int m_result = 0;
     bool m_cancelled = false;
+    bool m_shares;
 };
 
 // --- Saturation curves --------------------------------------------------------
@@ -648,3 +652,109 @@ void MP_Task_calcPixelHSLReduced(TaskFuncParams params);
 void MP_Task_calcPixelHSL(TaskFuncParams params);
 void MP_Task_calcPixelAdjustHSLReduced(TaskFuncParams params);
 void MP_Task_calcPixelAdjustHSL(TaskFuncParams params);
+
+// --- Local threshold black and white and local white balance ---------------
+
+// Black and white by a local threshold: a pixel whose luminance reaches the
+// level below which the share p[1][0] of its window's 8-bit luminances lies
+// is pulled to white, any other to black, by the curve of row 2 at its
+// luminance. Window radius 500 x p[0][0] (MP_calcWindowKernel), layer row 3,
+// region shapes in row 4. src and dst may be the same. -1 when the luminance
+// picture cannot be had (dst untouched), otherwise 0.
+int MP_calcPixelBlackWhite(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Table stage: the curve of row 2 into MP_temp2_table. Row stage: the 16-bit
+// luminance picture (binned by its upper 8 bits in the window).
+void MP_TaskPre1_calcPixelBlackWhite(TaskFuncParams params);
+void MP_TaskPre2_calcPixelBlackWhite(TaskFuncParams params);
+void MP_Task_calcPixelBlackWhiteReduced(TaskFuncParams params);
+void MP_Task_calcPixelBlackWhite(TaskFuncParams params);
+
+// Local white balance: every pixel is pushed toward neutral against the
+// edge-preserving weighted mean colour of its window (spatial weight
+// e^-(d^2 / 2r^2) times 1 / (|luminance difference| + 0.001)), with the
+// strength p[1][0]. Window radius 500 x p[0][0], layer row 2, region shapes in
+// row 3. src and dst may be the same. -1 when the scratch or the luminance
+// picture cannot be had (dst untouched), otherwise 0.
+int MP_calcPixelLocalWhitebalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Row stage: the 16-bit luminance picture. Table stage: MP_temp_table[i] =
+// (i / 65535)^2 and the two-sided range weights in MP_temp4_table.
+void MP_TaskPre2_calcPixelLocalWhitebalance(TaskFuncParams params);
+void MP_TaskPre1_calcPixelLocalWhitebalance(TaskFuncParams params);
+// Main tasks: the reduced one skips the column clipping of the windows that
+// lie inside the picture (MP_calcSplitSegments) and gives the same bits as
+// clipping everywhere; the full one finishes by layer row and region shapes.
+void MP_Task_calcPixelLocalWhitebalanceReduced_split(TaskFuncParams params);
+void MP_Task_calcPixelLocalWhitebalance(TaskFuncParams params);
+
+// --- Look building blocks ------------------------------------------------------
+
+// Flattening blend of the luminance flattening, over the rows of its task:
+// each channel of the working copy W (block.working) becomes the source X
+// mixed with the power curve 65535 (W / 65535)^e (block.flatten_exponent) by
+// MP_itemp_table at the pixel's grey level (block.grey_map), and that mix
+// laid over X by the flatness (block.flatness_map / 4), with 16384 as 1.
+void MP_Task2_calcPixelFlattenLuminance(TaskFuncParams params);
+
+// Autumn hue map, the first step of the Indian-summer look: yellow and green
+// pixels (hue 50..130 degrees, saturation above 0.1) turn toward orange and
+// red by a x H x sqrt(1 - V) (from 50 to 75 degrees growing from 0), their
+// value changes by dv and their saturation by ds; blue, neutral and black
+// pixels are copied unchanged. Packed RGB, every pixel of the picture, on the
+// calling thread.
+void MP_TaskMap_calcPixelStyleIndianSummer(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                           float a, float ds, float dv);
+
+// --- Composite tone operators ------------------------------------------------
+// Each runs other operators as steps on the working copy of a
+// CColourComposite and blends it over the source by its layer row and region
+// shapes. 0; -1 when a buffer of its own cannot be had or a step failed, and
+// MP_RESULT_CANCELLED on a cancel request (dst untouched in both cases). src
+// and dst may be the same.
+
+// Brightness p[0][0] (0.5 neutral) as a curve whose compression p[1][0] the
+// automatic black and white point then stretches back. Layer row 2, shapes 3.
+int MP_calcPixelDynamicLuminance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The heights of the curve's points at x = 0.2, 0.4, 0.6, 0.8.
+void MP_calcDynamicLuminanceCurve(float brightness, float compression, float (&y)[4]);
+
+// Per-channel and luminance curves centred on the reference colour p[6][2..4]
+// (shifts p[0..3][0], outer width p[4][0]); p[5][0] >= 0.5 draws the four
+// curves into the picture. Layer row 7, shapes 8.
+int MP_calcPixelToneCalibrate(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// The six points of the curve for slider v (0.5: the diagonal) around the
+// reference value q, with the outer points' width factor k. The amount is
+// weighted by q when raising and 1 - q when lowering, by 1 at q = 0.5 exactly.
+void MP_calcToneCalibrateCurve(float v, float q, float k, float (&x)[6], float (&y)[6]);
+
+// Highlight (p[0..3][0]) and shadow (p[4..7][0]) corrections of luminance and
+// the three channels around the picture's median luminance. Layer row 8,
+// shapes 9.
+int MP_calcPixelBWcorrection(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+// The season look: colour palette, temperature and light/shadow with values
+// interpolated from the season table by p[0][0] (0 and 1 give nearly the
+// same look). Layer row 1, shapes 2 (also given to every step).
+int MP_calcPixelYeartime(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                         unsigned dstItemSize, MP_Params *p);
+// Palette sliders P0..P7, temperature T and lights S, each over four seasons
+// and the first again.
+constexpr int MP_YEARTIME_VALUES = 10;
+extern const float MP_YeartimeSeasons[MP_YEARTIME_VALUES][5];
+void MP_calcYeartimeValues(float position, float (&values)[MP_YEARTIME_VALUES]);
+
+// Replaces smooth pixels near the luminance of the colour p[3][2..4] by a
+// power curve (gamma p[2][0]) of a colour-reduced, detail-softened copy;
+// strength p[0][0], detail and tolerance width p[1][0]. Layer row 4, shapes 5.
+int MP_calcPixelFlattenLuminance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Row task: flatness (1 - the 7 x 7 window's roughness) and grey maps of the
+// source into block.flatness_map and block.grey_map.
+void MP_TaskGrad_calcPixelFlattenLuminance(TaskFuncParams params);
+// MP_itemp_table[i] = 16383 strength sqrt(1 - d / width), d = |target - i /
+// 65535| held to width: the weight around the target luminance.
+void MP_table_calcPixelFlattenLuminance(float target, float strength, float width);

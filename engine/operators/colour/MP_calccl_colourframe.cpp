@@ -89,12 +89,13 @@ CColourComposite::CColourComposite(unsigned width, unsigned height, const uint16
                                    unsigned srcItemSize, unsigned dstItemSize, const MP_Params *p, int steps)
     : m_width(width), m_height(height), m_source(src), m_destination(dst), m_sourceItemSize(srcItemSize),
       m_destinationItemSize(dstItemSize), m_record(*p), m_empty(width == 0 || height == 0), m_progressStart(_progressstart),
-      m_progressDelta(_progressdelta)
+      m_progressDelta(_progressdelta), m_shares(steps > 0)
 {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * dstItemSize;
     if (!m_empty)
         m_working = static_cast<uint16_t *>(MP_Malloc(bytes));
-    _progressdelta *= 1.0f / static_cast<float>(steps > 0 ? steps : 1);
+    if (m_shares)
+        _progressdelta *= 1.0f / static_cast<float>(steps);
 }
 
 CColourComposite::~CColourComposite()
@@ -105,7 +106,7 @@ CColourComposite::~CColourComposite()
     _progressdelta = m_progressDelta;
 }
 
-int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource)
+int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource, bool advance)
 {
     if (!Ready() || !Running())
         return Ready() ? m_result : -1;
@@ -115,7 +116,8 @@ int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource)
     const int result = entry(m_width, m_height, stepSource, m_working,
                              fromSource ? m_sourceItemSize : m_destinationItemSize, m_destinationItemSize,
                              &m_record);
-    _progressstart += _progressdelta;
+    if (advance && m_shares)
+        _progressstart += _progressdelta;
     if (result != 0)
         m_result = result;
     if (cancelRequested())

@@ -412,6 +412,14 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelGreyscale",
         "MP_calcPixelHSL",
         "MP_calcPixelAdjustHSL",
+        // Local black and white, local white balance and the composite tone operators.
+        "MP_calcPixelBlackWhite",
+        "MP_calcPixelLocalWhitebalance",
+        "MP_calcPixelDynamicLuminance",
+        "MP_calcPixelToneCalibrate",
+        "MP_calcPixelBWcorrection",
+        "MP_calcPixelYeartime",
+        "MP_calcPixelFlattenLuminance",
     };
     EXPECT_EQ(registered, expected);
 }

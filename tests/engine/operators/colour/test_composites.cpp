@@ -1,0 +1,394 @@
+// Composite tone operators: dynamic luminance, tone calibration, black and
+// white correction, the season look and the luminance flattening, against
+// their steps run by hand and their anchors; a failing step or buffer leaves
+// the destination and the progress values as they were.
+#include "engine/core/MP_calc_tables.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_bw.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/kernelthreads.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/core/MP_calc_settings.h"
+#include "tests/support/enginestart.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+using Entry = int (*)(unsigned, unsigned, const uint16_t *, uint16_t *, unsigned, unsigned, MP_Params *);
+
+class Composites : public COperatorTest
+{
+protected:
+    // Runs an entry directly (the dispatcher skips neutral settings).
+    CPicture direct(Entry entry, const CPicture &src, MP_Params &p, int expected = 0)
+    {
+        CPicture dst(src.width, src.height, 7);
+        EXPECT_EQ(entry(static_cast<unsigned>(src.width), static_cast<unsigned>(src.height), src.data(),
+                        dst.data(), 6, 6, &p),
+                  expected);
+        return dst;
+    }
+};
+
+void setCurveRow(MP_Params &p, int row, const double (&x)[6], const double (&y)[6])
+{
+    for (int k = 0; k < 6; ++k) {
+        p.p[row][2 * k] = static_cast<float>(x[k]);
+        p.p[row][2 * k + 1] = static_cast<float>(y[k]);
+    }
+}
+
+// Brightness 0.5 gives the diagonal curve: the result is the black and
+// white point of the second step alone (up to the curve's outer knots).
+TEST_F(Composites, DynamicLuminanceNeutralIsWeighedBWAlone)
+{
+    const CPicture src = PhotoLikePicture(40, 30);
+    SetOperatorDefaults(&m_params, 2);
+    m_params.p[0][0] = 0.5f;
+    m_params.p[1][0] = 0.8f;
+    const CPicture composite = direct(MP_calcPixelDynamicLuminance, src, m_params);
+    MP_Params bw;
+    SetOperatorDefaults(&bw, 1);
+    bw.p[0][0] = 0.0f;
+    const CPicture alone = direct(MP_calcPixelWeighedBW, src, bw);
+    // The diagonal's outer knots lie at -0.01 and 1.01 (the engine's curve
+    // convention), so the first step bends the ends by up to a percent.
+    EXPECT_LE(MaxDifference(composite, alone), 656);
+    // Its two steps run by hand give the same bits.
+    MP_Params curve;
+    SetOperatorDefaults(&curve, 1);
+    setCurveRow(curve, 0, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0}, {0.0, 0.2, 0.4, 0.6, 0.8, 1.0});
+    CPicture byHand = direct(MP_calcPixelGradationLagrange, src, curve);
+    EXPECT_EQ(MP_calcPixelWeighedBW(40, 30, byHand.data(), byHand.data(), 6, 6, &bw), 0);
+    EXPECT_TRUE(composite == byHand);
+    // The curve's heights as typed from the table of points.
+    struct SCase
+    {
+        float brightness, compression;
+        float y[4];
+    };
+    const SCase cases[] = {
+        {0.5f, 1.0f, {0.2f, 0.4f, 0.6f, 0.8f}},
+        {1.0f, 0.5f, {0.2f + 0.08f + 0.16f, 0.4f + 0.04f + 0.21f, 0.6f - 0.04f + 0.19f, 0.8f - 0.08f + 0.14f}},
+        {0.0f, 0.0f, {0.2f - 0.15f, 0.4f - 0.24f, 0.6f - 0.26f, 0.8f - 0.19f}},
+    };
+    for (const SCase &c : cases) {
+        float y[4];
+        MP_calcDynamicLuminanceCurve(c.brightness, c.compression, y);
+        for (int i = 0; i < 4; ++i)
+            EXPECT_NEAR(y[i], c.y[i], 1e-6f) << c.brightness << " " << i;
+    }
+}
+
+// All eight sliders within 0.5 +- 0.00045: no step runs and the source
+// itself is mixed in.
+TEST_F(Composites, BWcorrectionNeutralGivesSource)
+{
+    const CPicture src = PhotoLikePicture(33, 17);
+    for (const float v : {0.5f, 0.50045f, 0.49955f}) {
+        SetOperatorDefaults(&m_params, 8);
+        for (int k = 0; k < 8; ++k)
+            m_params.p[k][0] = v;
+        EXPECT_TRUE(direct(MP_calcPixelBWcorrection, src, m_params) == src) << v;
+        m_params.p[8][1] = 40.0f; // blended with itself
+        EXPECT_LE(MaxDifference(direct(MP_calcPixelBWcorrection, src, m_params), src), 1) << v;
+    }
+}
+
+// The median of every third pixel of every third row, in double precision,
+// and the luminance highlight curve around it: the composite equals the
+// gradation step run by hand with that curve.
+TEST_F(Composites, BWcorrectionMatchesMedianAndCurves)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    SetOperatorDefaults(&m_params, 8);
+    for (int k = 0; k < 8; ++k)
+        m_params.p[k][0] = 0.5f;
+    m_params.p[0][0] = 0.8f; // luminance highlights only
+    std::vector<int> histogram(16384, 0);
+    int counted = 0;
+    const int64_t wr = static_cast<int>(16383.0f * m_params.lumr), wg = static_cast<int>(16383.0f * m_params.lumg),
+                  wb = static_cast<int>(16383.0f * m_params.lumb);
+    for (int y = 0; y < src.height; y += 3)
+        for (int x = 0; x < src.width; x += 3, ++counted)
+            ++histogram[(wr * src.at(x, y, 0) + wg * src.at(x, y, 1) + wb * src.at(x, y, 2)) >> 16];
+    int j = 0;
+    for (int sum = 0; j < 16384; ++j) {
+        sum += histogram[j];
+        if (sum >= counted / 2)
+            break;
+    }
+    const double M = 2.0 * (j / 16384.0 - 0.5);
+    const double A = 1.1 * (2.0 * 0.8 - 1.0);
+    const double x[6] = {0.0, 0.2 + 0.05 * M, 0.5 + 0.12 * M, 0.65 + 0.09 * M, 0.8 + 0.04 * M, 1.0};
+    const double yv[6] = {0.0, x[1] + 0.02 * A, x[2] + 0.05 * A, x[3] + 0.1 * A, x[4] + 0.15 * A, 1.0};
+    MP_Params step;
+    SetOperatorDefaults(&step, 1);
+    setCurveRow(step, 0, x, yv);
+    const CPicture byHand = direct(MP_calcPixelGradationLagrange, src, step);
+    EXPECT_TRUE(direct(MP_calcPixelBWcorrection, src, m_params) == byHand);
+
+    // A red shadow slider moves the green and blue shadow curves the other
+    // way, each by half its amount; red keeps the diagonal points.
+    m_params.p[0][0] = 0.5f;
+    m_params.p[5][0] = 0.3f;
+    const double sS1 = 1.1 * (1.0 - 2.0 * 0.3f);
+    const double sx[6] = {0.0, 0.2 - 0.04 * M, 0.35 - 0.09 * M, 0.5 - 0.12 * M, 0.8 - 0.05 * M, 1.0};
+    auto shadow = [&](double a, double (&y)[6]) {
+        const double k[6] = {0.0, 0.15, 0.1, 0.05, 0.02, 0.0};
+        for (int i = 0; i < 6; ++i)
+            y[i] = sx[i] + k[i] * a;
+    };
+    MP_Params colour;
+    SetOperatorDefaults(&colour, 3);
+    double red[6], other[6];
+    shadow(0.0, red);
+    shadow(0.5 * sS1, other);
+    setCurveRow(colour, 0, sx, red);
+    setCurveRow(colour, 1, sx, other);
+    setCurveRow(colour, 2, sx, other);
+    // The points formed in double here and in single precision there.
+    EXPECT_LE(MaxDifference(direct(MP_calcPixelBWcorrection, src, m_params),
+                            direct(MP_calcPixelColorGradation, src, colour)),
+              1);
+}
+
+TEST_F(Composites, ToneCalibrateCurves)
+{
+    struct SCase
+    {
+        float v, q;
+        float y2; // height of the inner point x2 = 0.9 q
+    };
+    const float k = (0.4f * 0.5f + 0.1f) * 0.5f;
+    const SCase cases[] = {
+        {0.75f, 0.5f, 0.45f + 0.5f * 0.5f * 1.0f * (1.0f - 0.45f)},     // q exactly 0.5: W = 1
+        {0.75f, 0.49f, 0.441f + 0.5f * 0.5f * 0.49f * (1.0f - 0.441f)}, // beside it: W = q
+        {0.25f, 0.49f, 0.441f * (1.0f - 0.5f * 0.5f * 0.51f)},          // lowering: W = 1 - q
+        {0.5f, 0.3f, 0.27f},                                             // s = 0: the diagonal
+    };
+    for (const SCase &c : cases) {
+        float x[6], y[6];
+        MP_calcToneCalibrateCurve(c.v, c.q, k, x, y);
+        EXPECT_NEAR(x[2], 0.9f * c.q, 1e-6f);
+        EXPECT_NEAR(y[2], c.y2, 1e-6f) << c.v << " " << c.q;
+        EXPECT_EQ(y[0], 0.0f);
+        EXPECT_EQ(y[5], 1.0f);
+    }
+}
+
+// Drawing is on from p[5][0] = 0.5; a 2 x 2 picture has no room for the
+// marks and gets none (nothing is written outside it).
+TEST_F(Composites, ToneCalibrateDrawing)
+{
+    auto settings = [&](float draw) {
+        SetOperatorDefaults(&m_params, 7);
+        for (int c = 0; c < 5; ++c)
+            m_params.p[c][0] = 0.6f;
+        m_params.p[5][0] = draw;
+        m_params.p[6][2] = 0.5f;
+        m_params.p[6][3] = 0.5f;
+        m_params.p[6][4] = 0.5f;
+    };
+    const CPicture big = FlatPicture(64, 48, 1000, 1000, 1000);
+    settings(0.4999f);
+    const CPicture plain = direct(MP_calcPixelToneCalibrate, big, m_params);
+    settings(0.5f);
+    const CPicture drawn = direct(MP_calcPixelToneCalibrate, big, m_params);
+    EXPECT_FALSE(plain == drawn);
+    // The luminance curve's marks are grey from mid grey at the left.
+    EXPECT_GE(*std::max_element(drawn.pixels.begin(), drawn.pixels.end()), 32767);
+    for (const auto &[w, h] : {std::pair{2, 2}, {1, 5}, {5, 2}}) {
+        const CPicture tiny = FlatPicture(w, h, 1000, 1000, 1000);
+        settings(0.4999f);
+        const CPicture a = direct(MP_calcPixelToneCalibrate, tiny, m_params);
+        settings(1.0f);
+        EXPECT_TRUE(direct(MP_calcPixelToneCalibrate, tiny, m_params) == a) << w << "x" << h;
+    }
+}
+
+TEST_F(Composites, YeartimeSeasons)
+{
+    float at0[MP_YEARTIME_VALUES], at1[MP_YEARTIME_VALUES], v[MP_YEARTIME_VALUES];
+    MP_calcYeartimeValues(0.0f, at0);
+    MP_calcYeartimeValues(1.0f, at1);
+    for (int i = 0; i < MP_YEARTIME_VALUES; ++i) {
+        EXPECT_EQ(at0[i], MP_YeartimeSeasons[i][0]);
+        EXPECT_NEAR(at1[i], MP_YeartimeSeasons[i][0], 0.0003f); // column 4 repeats column 0
+    }
+    // Typed from the season table: P2 and S of each column.
+    const float p2[5] = {0.3f, 0.8f, 0.62f, 0.8f, 0.3f};
+    const float s[5] = {0.1f, 0.45f, 0.5f, 0.25f, 0.1f};
+    for (int c = 0; c < 5; ++c) {
+        EXPECT_EQ(MP_YeartimeSeasons[2][c], p2[c]);
+        EXPECT_EQ(MP_YeartimeSeasons[9][c], s[c]);
+    }
+    // Sliders outside 0..1 (a preset's) are held to it.
+    MP_calcYeartimeValues(1.7f, v);
+    for (int i = 0; i < MP_YEARTIME_VALUES; ++i)
+        EXPECT_EQ(v[i], at1[i]);
+    MP_calcYeartimeValues(-3.0f, v);
+    for (int i = 0; i < MP_YEARTIME_VALUES; ++i)
+        EXPECT_EQ(v[i], at0[i]);
+
+    const CPicture src = PhotoLikePicture(32, 24);
+    SetOperatorDefaults(&m_params, 1);
+    m_params.p[0][0] = 0.0f;
+    const CPicture first = direct(MP_calcPixelYeartime, src, m_params);
+    SetOperatorDefaults(&m_params, 1);
+    m_params.p[0][0] = 1.0f;
+    EXPECT_LE(MaxDifference(direct(MP_calcPixelYeartime, src, m_params), first), 8);
+    EXPECT_FALSE(first == src);
+}
+
+// The flatness map against the 7 x 7 window in double precision, border
+// windows counting only their positions inside the picture.
+TEST_F(Composites, FlatnessMapMatchesReference)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    std::vector<uint16_t> flatness(32 * 24), grey(32 * 24);
+    STaskParamsV block;
+    block.SetPictures(32, 24, src.data(), nullptr, 6, 6);
+    block.flatness_map = flatness.data();
+    block.grey_map = grey.data();
+    TaskFuncParams params = MP_MakeTaskParams(&block, nullptr);
+    params.SetRange(0, 24);
+    MP_TaskGrad_calcPixelFlattenLuminance(params);
+    auto sum = [&](int x, int y) { return src.at(x, y, 0) + src.at(x, y, 1) + src.at(x, y, 2); };
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 32; ++x) {
+            double D = 0.0;
+            int n = 0;
+            for (int v = y - 3; v <= y + 3; ++v)
+                for (int u = x - 3; u <= x + 3; ++u)
+                    if (u >= 0 && v >= 0 && u < 32 && v < 24) {
+                        D += std::abs(sum(u, v) - sum(x, y));
+                        ++n;
+                    }
+            const double g = std::clamp((std::floor(D / 3.0) / n / 65535.0 - 0.025) / 0.975, 0.0, 1.0);
+            const double h = std::min(1.0, 2.0 * std::sqrt(g));
+            EXPECT_NEAR(flatness[y * 32 + x], (1.0 - h) * 65535.0, 2.0) << x << "," << y;
+            EXPECT_EQ(grey[y * 32 + x], sum(x, y) / 3);
+        }
+    // A flat picture is flat everywhere, also at its corners.
+    const CPicture flat = FlatPicture(9, 8, 5000, 6000, 7000);
+    std::vector<uint16_t> f2(72), g2(72);
+    block.SetPictures(9, 8, flat.data(), nullptr, 6, 6);
+    block.flatness_map = f2.data();
+    block.grey_map = g2.data();
+    params = MP_MakeTaskParams(&block, nullptr);
+    params.SetRange(0, 8);
+    MP_TaskGrad_calcPixelFlattenLuminance(params);
+    for (const uint16_t v : f2)
+        EXPECT_EQ(v, 65535);
+}
+
+TEST_F(Composites, FlattenStrengthZeroGivesSource)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    SetOperatorDefaults(&m_params, 4);
+    m_params.p[1][0] = 0.6f;
+    m_params.p[2][0] = 0.2f;
+    m_params.p[3][2] = m_params.p[3][3] = m_params.p[3][4] = 0.5f;
+    EXPECT_TRUE(direct(MP_calcPixelFlattenLuminance, src, m_params) == src);
+    MP_table_calcPixelFlattenLuminance(32767.0f / 65535.0f, 1.0f, 0.1f);
+    EXPECT_EQ(MP_itemp_table[32767], 16383);
+    EXPECT_EQ(MP_itemp_table[0], 0);
+    EXPECT_EQ(MP_itemp_table[65535], 0);
+}
+
+// Every composite's own working copy is granted, every later request
+// refused: the step that needs a buffer fails, the composite returns -1,
+// and the destination and the progress values stay as they were.
+std::atomic<int> g_granted{0};
+bool refuseAfterFirst(size_t) { return g_granted.fetch_add(1) >= 1; }
+
+TEST_F(Composites, FailingStepLeavesDestination)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    struct SCase
+    {
+        const char *name;
+        Entry entry;
+        void (*settings)(MP_Params *);
+    };
+    const SCase cases[] = {
+        {"DynamicLuminance", MP_calcPixelDynamicLuminance, OperatorEntry("MP_calcPixelDynamicLuminance").active},
+        {"FlattenLuminance", MP_calcPixelFlattenLuminance, OperatorEntry("MP_calcPixelFlattenLuminance").active},
+        {"ToneCalibrate", MP_calcPixelToneCalibrate, OperatorEntry("MP_calcPixelToneCalibrate").active},
+    };
+    for (const SCase &c : cases) {
+        c.settings(&m_params);
+        _progressstart = 0.25f;
+        _progressdelta = 0.5f;
+        MP_ClearBuffer();
+        g_granted = 0;
+        MP_SetAllocationRefusal(refuseAfterFirst);
+        CPicture dst(32, 24, 7);
+        const int result = c.entry(32, 24, src.data(), dst.data(), 6, 6, &m_params);
+        MP_SetAllocationRefusal(nullptr);
+        EXPECT_EQ(result, -1) << c.name;
+        EXPECT_TRUE(dst == CPicture(32, 24, 7)) << c.name;
+        EXPECT_EQ(_progressstart, 0.25f) << c.name;
+        EXPECT_EQ(_progressdelta, 0.5f) << c.name;
+    }
+}
+
+// A composite without shares leaves the span to every step; a step without
+// advance keeps the start; both are put back when the composite ends.
+TEST_F(Composites, ProgressWithoutSharesAndWithoutAdvance)
+{
+    _progressstart = 0.2f;
+    _progressdelta = 0.6f;
+    const CPicture src = NoisePicture(4, 4, 1);
+    CPicture dst(4, 4);
+    SetOperatorDefaults(&m_params, 2);
+    {
+        CColourComposite none(4, 4, src.data(), dst.data(), 6, 6, &m_params, 0);
+        EXPECT_EQ(_progressdelta, 0.6f);
+        none.RunStep(MP_calcPixelGradationLagrange, none.Source());
+        EXPECT_EQ(_progressstart, 0.2f);
+        EXPECT_EQ(_progressdelta, 0.6f);
+    }
+    {
+        CColourComposite halves(4, 4, src.data(), dst.data(), 6, 6, &m_params, 2);
+        EXPECT_FLOAT_EQ(_progressdelta, 0.3f);
+        halves.RunStep(MP_calcPixelGradationLagrange, halves.Source(), false);
+        EXPECT_FLOAT_EQ(_progressstart, 0.2f);
+        halves.RunStep(MP_calcPixelGradationLagrange, halves.WorkingCopy());
+        EXPECT_FLOAT_EQ(_progressstart, 0.5f);
+    }
+    EXPECT_EQ(_progressstart, 0.2f);
+    EXPECT_EQ(_progressdelta, 0.6f);
+
+    // The black and white correction reports at 0.3, 0.5, 0.8, 0.9 and the
+    // end of its span, also when no step runs.
+    SetOperatorDefaults(&m_params, 8);
+    for (int k = 0; k < 8; ++k)
+        m_params.p[k][0] = 0.5f;
+    RecordedProgress().clear();
+    const int category = _category;
+    _category = 3;
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    MP_SetProgressSink(RecordProgress);
+    EXPECT_EQ(MP_calcPixelBWcorrection(4, 4, src.data(), dst.data(), 6, 6, &m_params), 0);
+    MP_SetProgressSink(previous);
+    _category = category;
+    const std::vector<float> expected = {0.2f + 0.3f * 0.6f, 0.2f + 0.5f * 0.6f, 0.2f + 0.8f * 0.6f,
+                                         0.2f + 0.9f * 0.6f, 0.2f + 0.6f};
+    ASSERT_EQ(RecordedProgress().size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        EXPECT_FLOAT_EQ(RecordedProgress()[i], expected[i]) << i;
+}
+
+} // namespace
