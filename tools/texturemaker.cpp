@@ -153,6 +153,11 @@ void drawLightLeak(std::vector<uint16_t> &texels, int w, int h, int index)
             uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
             for (int c = 0; c < 3; ++c)
                 t[c] = level(sum[c]);
+        }
+    }
+}
+
+
 // A lens aperture as the bokeh operators read it (the green channel's upper
 // byte as the mask): every fourth index a disc, the others polygons of 5 to
 // 9 blades with slightly curved sides, turned by a seeded angle; the edge
