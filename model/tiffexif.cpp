@@ -1,6 +1,7 @@
 #include "model/tiffexif.h"
 #include "model/imagefile.h"
 #include "model/tiffdirectory.h"
+#include "model/tifflzw.h"
 
 #include <FreeImage.h>
 
@@ -10,12 +11,14 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstring>
 #include <set>
 #include <vector>
 
 namespace {
 
 constexpr uint16_t kLongType = 4;
+constexpr uint16_t kIptcTag = 0x83BB;
 
 // Tags that describe the file's own layout (written by FreeImage for the
 // picture it stored), pointers into another file's layout, and maker notes,
@@ -134,6 +137,100 @@ private:
     QByteArray m_bytes;
 };
 
+// --- IPTC records ---
+
+// FreeImage's IPTC tag ids: the record number in the high byte, the data set
+// number in the low one. Its writers store the application record (2) alone.
+constexpr int kApplicationRecord = 2;
+constexpr WORD kRecordVersion = 0x0200;
+constexpr WORD kUrgency = 0x020A;
+constexpr WORD kSupplementalCategories = 0x0214;
+constexpr WORD kKeywords = 0x0219;
+// A standard data set's size has 15 bits; the high bit marks an extended one.
+constexpr size_t kLargestDataSet = 0x7FFF;
+
+void PutDataSet(QByteArray &out, WORD id, const char *value, size_t length)
+{
+    if (length > kLargestDataSet)
+        return;
+    out.append(char(0x1C));
+    out.append(char(kApplicationRecord));
+    out.append(char(id & 0xFF));
+    out.append(char(length >> 8));
+    out.append(char(length & 0xFF));
+    out.append(value, static_cast<int>(length));
+}
+
+// The bitmap's IPTC records as FreeImage's writers lay them out, padded as
+// the tag is stored; empty when the bitmap has no IPTC tags. FreeImage's
+// reader of a TIFF takes the tag for four times as long as it is and stops
+// only at a byte that starts no record: the zero padding is what keeps it
+// inside the records.
+QByteArray IptcBlockOf(FIBITMAP *bitmap)
+{
+    FITAG *tag = nullptr;
+    FIMETADATA *search = FreeImage_FindFirstMetadata(FIMD_IPTC, bitmap, &tag);
+    if (!search)
+        return {};
+    QByteArray block;
+    const char version[2] = {0, 2};
+    PutDataSet(block, kRecordVersion, version, 2);
+    do {
+        const WORD id = FreeImage_GetTagID(tag);
+        const auto *value = static_cast<const char *>(FreeImage_GetTagValue(tag));
+        const size_t length = FreeImage_GetTagLength(tag);
+        if ((id >> 8) != kApplicationRecord || (id & 0xFF) == 0 || id == kRecordVersion ||
+            FreeImage_GetTagType(tag) != FIDT_ASCII || !value)
+            continue;
+        if (id == kKeywords || id == kSupplementalCategories) {
+            // FreeImage's reader joins repeated data sets with ";".
+            const QByteArray text(value, static_cast<int>(strnlen(value, length)));
+            for (const QByteArray &item : text.split(';'))
+                PutDataSet(block, id, item.constData(), static_cast<size_t>(item.size()));
+        } else if (id == kUrgency) {
+            PutDataSet(block, id, value, std::min<size_t>(length, 1));
+        } else {
+            PutDataSet(block, id, value, length);
+        }
+    } while (FreeImage_FindNextMetadata(search, &tag));
+    FreeImage_FindCloseMetadata(search);
+    block.append(QByteArray(4 - block.size() % 4, '\0'));
+    return block;
+}
+
+// Holds the bitmap's IPTC tags away from it while FreeImage writes a TIFF,
+// and gives them back.
+class CIptcAside
+{
+public:
+    explicit CIptcAside(FIBITMAP *bitmap) : m_bitmap(bitmap)
+    {
+        FITAG *tag = nullptr;
+        FIMETADATA *search = FreeImage_FindFirstMetadata(FIMD_IPTC, bitmap, &tag);
+        if (!search)
+            return;
+        do {
+            if (FITAG *copy = FreeImage_CloneTag(tag))
+                m_tags.push_back(copy);
+        } while (FreeImage_FindNextMetadata(search, &tag));
+        FreeImage_FindCloseMetadata(search);
+        FreeImage_SetMetadata(FIMD_IPTC, bitmap, nullptr, nullptr);
+    }
+    ~CIptcAside()
+    {
+        for (FITAG *tag : m_tags) {
+            FreeImage_SetMetadata(FIMD_IPTC, m_bitmap, FreeImage_GetTagKey(tag), tag);
+            FreeImage_DeleteTag(tag);
+        }
+    }
+    CIptcAside(const CIptcAside &) = delete;
+    CIptcAside &operator=(const CIptcAside &) = delete;
+
+private:
+    FIBITMAP *m_bitmap;
+    std::vector<FITAG *> m_tags;
+};
+
 uint16_t EntryTag(const QByteArray &entry) { return qFromLittleEndian<uint16_t>(entry.constData()); }
 
 QByteArray PointerEntry(uint16_t id, uint32_t offset)
@@ -148,7 +245,7 @@ QByteArray PointerEntry(uint16_t id, uint32_t offset)
 
 } // namespace
 
-bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
+bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap)
 {
     if (!bitmap || !IsRegularFile(path))
         return false;
@@ -164,9 +261,12 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
     if (!first)
         return false;
 
+    const QByteArray iptc = IptcBlockOf(bitmap);
     std::vector<QByteArray> entries;
     std::set<uint16_t> present;
     for (const CTiffStructure::SEntry &e : first->entries) {
+        if (e.tag == kIptcTag && !iptc.isEmpty())
+            continue; // replaced by the records whole
         QByteArray entry;
         Put16(entry, e.tag);
         Put16(entry, e.type);
@@ -180,7 +280,7 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
     const std::vector<STag> mainTags = TagsOf(bitmap, FIMD_EXIF_MAIN, present);
     const std::vector<STag> exifTags = TagsOf(bitmap, FIMD_EXIF_EXIF, {});
     const std::vector<STag> gpsTags = TagsOf(bitmap, FIMD_EXIF_GPS, {});
-    if (mainTags.empty() && exifTags.empty() && gpsTags.empty())
+    if (mainTags.empty() && exifTags.empty() && gpsTags.empty() && iptc.isEmpty())
         return true;
 
     CTail tail(static_cast<uint64_t>(size));
@@ -196,6 +296,8 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
         entries.push_back(PointerEntry(TiffTag::kGpsDirectory, subDirectory(gpsTags)));
     for (const STag &t : mainTags)
         entries.push_back(tail.Entry(t));
+    if (!iptc.isEmpty())
+        entries.push_back(tail.Entry({kIptcTag, kLongType, static_cast<uint32_t>(iptc.size() / 4), iptc}));
     std::stable_sort(entries.begin(), entries.end(),
                      [](const QByteArray &a, const QByteArray &b) { return EntryTag(a) < EntryTag(b); });
     if (entries.size() > 0xFFFF)
@@ -219,4 +321,20 @@ bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap)
         return false;
     }
     return true;
+}
+
+ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
+{
+    if (!bitmap)
+        return ETiffSave::eFailed;
+    {
+        const CIptcAside aside(bitmap);
+        const bool parallelLzw =
+            flags == TIFF_LZW && (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
+                                  (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
+        if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, path)) &&
+            !FreeImage_Save(FIF_TIFF, bitmap, QFile::encodeName(path).constData(), flags))
+            return ETiffSave::eFailed;
+    }
+    return AppendMetadataToTiff(path, bitmap) ? ETiffSave::eWritten : ETiffSave::eWithoutMetadata;
 }

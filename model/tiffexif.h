@@ -1,5 +1,5 @@
 #pragma once
-// Camera metadata in TIFF files written by FreeImage.
+// Camera metadata and IPTC records in TIFF files written by FreeImage.
 //
 // FreeImage reads a TIFF's EXIF tags but its TIFF writer (as built against
 // the system's libtiff) stores none of them: a result saved as TIFF would lose
@@ -7,13 +7,39 @@
 // the tags are added here: the main tags the first directory does not hold
 // yet, plus an EXIF and a GPS directory linked from it. Only the new entries
 // and a new first directory are appended; the picture data are not touched.
+//
+// The IPTC records go the same way. FreeImage's TIFF writer gives libtiff
+// the IPTC tag's count in 32-bit words, while libtiff 4 takes it in bytes:
+// only a quarter of the records reached the file, cut inside a record, and
+// FreeImage's reader, which takes the count it gets back for words again,
+// then read far past the bytes libtiff had read (on every reopening of a
+// TIFF the program had written). So FreeImage never sees the records when
+// it writes a TIFF; they are stored whole afterwards.
 
 #include <QtCore/QString>
 
 struct FIBITMAP;
 
-// Adds the bitmap's EXIF main, EXIF and GPS tags to the little-endian
-// classic TIFF at path. Returns true when the file holds them afterwards
-// (also when the bitmap has none); false, leaving the file as it was, when it
-// is no such TIFF or cannot be read or written.
-bool AppendExifToTiff(const QString &path, FIBITMAP *bitmap);
+// Adds the bitmap's EXIF main, EXIF and GPS tags and its IPTC records to the
+// little-endian classic TIFF at path. The IPTC records are laid out as
+// FreeImage's writers lay them out (the record version, then one data set
+// per text tag, keywords one data set each), followed by one to four zero
+// bytes up to a whole number of 32-bit words, and stored as the IPTC-NAA
+// tag (33723) of that many LONGs in place of any the file holds. Returns
+// true when the file holds them afterwards (also when the bitmap has none);
+// false, leaving the file as it was, when it is no such TIFF or cannot be
+// read or written.
+bool AppendMetadataToTiff(const QString &path, FIBITMAP *bitmap);
+
+enum class ETiffSave
+{
+    eFailed,          // nothing usable at path
+    eWritten,         // the picture with all its metadata
+    eWithoutMetadata, // the picture, but its camera metadata and IPTC records could not be added
+};
+
+// Writes bitmap to path as a TIFF with FreeImage's save flags: LZW strips of
+// 8- and 16-bit RGB pictures compressed in parallel (SaveTiffWithParallelLzw),
+// anything else by FreeImage; then the metadata as AppendMetadataToTiff adds
+// it. The bitmap's metadata are as they were afterwards.
+ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags);

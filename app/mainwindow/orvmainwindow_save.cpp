@@ -20,7 +20,6 @@
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
 #include "model/tiffdirectory.h"
-#include "model/tifflzw.h"
 #include "model/tiffexif.h"
 
 #include <FreeImage.h>
@@ -395,19 +394,17 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
     temporary.close();
     const QString temporaryPath = temporary.fileName();
     const QByteArray name = QFile::encodeName(temporaryPath);
-    // LZW strips of 8- and 16-bit RGB pictures are compressed in parallel;
-    // FreeImage writes everything else, and anything this writer does not
-    // lay out.
-    const bool parallelLzw =
-        format == FIF_TIFF && flags == TIFF_LZW &&
-        (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
-         (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
-    if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, temporaryPath)) &&
-        !FreeImage_Save(format, bitmap, name.constData(), flags))
-        return false; // QTemporaryFile removes the partial file
-    // FreeImage's TIFF writer drops the camera metadata it was given.
-    if (format == FIF_TIFF && !AppendExifToTiff(temporaryPath, bitmap))
-        qWarning("%s: the camera metadata could not be added", name.constData());
+    // A TIFF gets the camera metadata and IPTC records FreeImage's TIFF
+    // writer drops or cuts short.
+    if (format == FIF_TIFF) {
+        const ETiffSave saved = SaveTiffFile(bitmap, temporaryPath, flags);
+        if (saved == ETiffSave::eFailed)
+            return false; // QTemporaryFile removes the partial file
+        if (saved == ETiffSave::eWithoutMetadata)
+            qWarning("%s: the camera metadata could not be added", name.constData());
+    } else if (!FreeImage_Save(format, bitmap, name.constData(), flags)) {
+        return false;
+    }
     const auto fault = g_imageWriteFault.load();
     if (fault && fault(temporaryPath, target))
         return false;

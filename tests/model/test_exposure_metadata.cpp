@@ -553,7 +553,7 @@ TEST(ExposureMetadata, MarkupFromFilesReachesTheTablesEscaped)
             FreeImage_SetMetadata(FIMD_EXIF_MAIN, source.get(), key, tag);
             FreeImage_DeleteTag(tag);
         }
-        ASSERT_TRUE(AppendExifToTiff(tiff, source.get()));
+        ASSERT_TRUE(AppendMetadataToTiff(tiff, source.get()));
     }
     const QString png = folder.Path("markup.png");
     {

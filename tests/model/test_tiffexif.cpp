@@ -1,4 +1,5 @@
-// Camera metadata added to TIFF files after FreeImage has written them.
+// Camera metadata and IPTC records added to TIFF files after FreeImage has
+// written them.
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 #include "tests/model/imagefixtures.h"
@@ -93,7 +94,7 @@ TEST_F(TiffExifTest, CameraExposureAndGpsTravelIntoTheTiff)
         ASSERT_TRUE(plain);
         ASSERT_EQ(TagText(plain.get(), FIMD_EXIF_MAIN, "Make"), "") << "FreeImage now writes the tags itself";
     }
-    ASSERT_TRUE(AppendExifToTiff(m_path, m_result.get()));
+    ASSERT_TRUE(AppendMetadataToTiff(m_path, m_result.get()));
 
     const BitmapPtr back = Reload();
     ASSERT_TRUE(back);
@@ -127,7 +128,7 @@ TEST_F(TiffExifTest, CameraExposureAndGpsTravelIntoTheTiff)
             << y;
 
     // A second pass finds everything in place and keeps the file readable.
-    ASSERT_TRUE(AppendExifToTiff(m_path, m_result.get()));
+    ASSERT_TRUE(AppendMetadataToTiff(m_path, m_result.get()));
     const BitmapPtr again = Reload();
     ASSERT_TRUE(again);
     EXPECT_EQ(TagText(again.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera");
@@ -153,14 +154,14 @@ TEST_F(TiffExifTest, AFileThatIsNoLittleEndianTiffStaysAsItWas)
     for (const Case &c : cases) {
         const QString path = m_folder.Path(QStringLiteral("bad.tif"));
         ASSERT_TRUE(WriteBytes(path, c.bytes));
-        EXPECT_FALSE(AppendExifToTiff(path, m_result.get())) << c.name;
+        EXPECT_FALSE(AppendMetadataToTiff(path, m_result.get())) << c.name;
         EXPECT_EQ(ReadBytes(path), c.bytes) << c.name;
     }
-    EXPECT_FALSE(AppendExifToTiff(m_folder.Path(QStringLiteral("missing.tif")), m_result.get()));
+    EXPECT_FALSE(AppendMetadataToTiff(m_folder.Path(QStringLiteral("missing.tif")), m_result.get()));
     // Nor is anything but a regular file opened for writing.
     const QString pipe = m_folder.Path(QStringLiteral("pipe.tif"));
     ASSERT_TRUE(MakeNamedPipe(pipe));
-    EXPECT_TRUE(EndsWithoutWaitingOnPipe(pipe, [&] { EXPECT_FALSE(AppendExifToTiff(pipe, m_result.get())); }));
+    EXPECT_TRUE(EndsWithoutWaitingOnPipe(pipe, [&] { EXPECT_FALSE(AppendMetadataToTiff(pipe, m_result.get())); }));
 }
 
 TEST_F(TiffExifTest, APictureWithoutMetadataLeavesTheFileUntouched)
@@ -169,8 +170,113 @@ TEST_F(TiffExifTest, APictureWithoutMetadataLeavesTheFileUntouched)
     const QString path = m_folder.Path(QStringLiteral("bare.tiff"));
     ASSERT_TRUE(FreeImage_Save(FIF_TIFF, bare.get(), path.toLocal8Bit().constData(), 0));
     const QByteArray before = ReadBytes(path);
-    EXPECT_TRUE(AppendExifToTiff(path, bare.get()));
+    EXPECT_TRUE(AppendMetadataToTiff(path, bare.get()));
     EXPECT_EQ(ReadBytes(path), before);
+}
+
+// A text tag as the image writer stamps its program tags: the terminating
+// zero is part of the value.
+void AddIptcText(FIBITMAP *bitmap, const char *key, const char *value)
+{
+    FITAG *tag = FreeImage_CreateTag();
+    ASSERT_NE(tag, nullptr);
+    const auto length = static_cast<DWORD>(std::strlen(value) + 1);
+    FreeImage_SetTagKey(tag, key);
+    FreeImage_SetTagType(tag, FIDT_ASCII);
+    FreeImage_SetTagLength(tag, length);
+    FreeImage_SetTagCount(tag, length);
+    FreeImage_SetTagValue(tag, value);
+    FreeImage_SetMetadata(FIMD_IPTC, bitmap, key, tag);
+    FreeImage_DeleteTag(tag);
+}
+
+struct SIptcTag
+{
+    const char *key;
+    QByteArray value; // as FreeImage gives it back, with the stored length
+};
+
+struct STiffCase
+{
+    const char *name;
+    FREE_IMAGE_TYPE type;
+    int flags;
+};
+
+// A result saved as TIFF from a photo with a caption and keywords, stamped
+// with the program's tags. FreeImage's own TIFF writer kept 18 bytes of the
+// records, and its reader then read past them.
+TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
+{
+    const QString masterPath = m_folder.Path(QStringLiteral("master.jpg"));
+    {
+        BitmapPtr photo(FreeImage_Clone(m_source.get()));
+        ASSERT_TRUE(photo);
+        FreeImage_SetMetadataKeyValue(FIMD_IPTC, photo.get(), "Caption-Abstract", "Abend am See");
+        FreeImage_SetMetadataKeyValue(FIMD_IPTC, photo.get(), "Keywords", "eins;zwei");
+        ASSERT_TRUE(SaveFixture(photo.get(), FIF_JPEG, masterPath, JPEG_QUALITYSUPERB));
+    }
+    const BitmapPtr master(FreeImage_Load(FIF_JPEG, masterPath.toLocal8Bit().constData(), 0));
+    ASSERT_TRUE(master);
+    ASSERT_EQ(TagText(master.get(), FIMD_IPTC, "Caption-Abstract"), "Abend am See");
+
+    const STiffCase cases[] = {
+        {"16-bit, uncompressed", FIT_RGB16, TIFF_NONE},
+        {"16-bit, LZW strips compressed in parallel", FIT_RGB16, TIFF_LZW},
+        {"8-bit, FreeImage's compression", FIT_BITMAP, TIFF_DEFAULT},
+    };
+    const SIptcTag expected[] = {
+        {"OriginatingProgram", QByteArray("VERSION_NAME ACUTIX\0", 20)},
+        {"ProgramVersion", QByteArray("ACUTIX VERSION_PRO V1.19.02653\0", 31)},
+        // FreeImage_SetMetadataKeyValue stored the caption with its zero.
+        {"Caption-Abstract", QByteArray("Abend am See\0", 13)},
+    };
+    for (const STiffCase &c : cases) {
+        BitmapPtr result(c.type == FIT_RGB16 ? FreeImage_ConvertToType(master.get(), FIT_RGB16)
+                                             : FreeImage_ConvertTo24Bits(master.get()));
+        ASSERT_TRUE(result) << c.name;
+        FreeImage_CloneMetadata(result.get(), master.get());
+        AddIptcText(result.get(), "OriginatingProgram", "VERSION_NAME ACUTIX");
+        AddIptcText(result.get(), "ProgramVersion", "ACUTIX VERSION_PRO V1.19.02653");
+        const unsigned tags = FreeImage_GetMetadataCount(FIMD_IPTC, result.get());
+        const QString path = m_folder.Path(QStringLiteral("iptc.tiff"));
+        ASSERT_EQ(SaveTiffFile(result.get(), path, c.flags), ETiffSave::eWritten) << c.name;
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, result.get()), tags) << c.name << ": the bitmap keeps them";
+
+        // Read back by FreeImage (which read past the cut records): each tag
+        // whole, with the length it was given.
+        const BitmapPtr back(FreeImage_Load(FIF_TIFF, path.toLocal8Bit().constData(), 0));
+        ASSERT_TRUE(back) << c.name;
+        for (const SIptcTag &t : expected) {
+            FITAG *tag = nullptr;
+            ASSERT_TRUE(FreeImage_GetMetadata(FIMD_IPTC, back.get(), t.key, &tag) && tag) << c.name << ": " << t.key;
+            ASSERT_EQ(FreeImage_GetTagLength(tag), DWORD(t.value.size())) << c.name << ": " << t.key;
+            EXPECT_EQ(QByteArray(static_cast<const char *>(FreeImage_GetTagValue(tag)), t.value.size()), t.value)
+                << c.name << ": " << t.key;
+        }
+        EXPECT_EQ(TagText(back.get(), FIMD_IPTC, "Keywords"), TagText(master.get(), FIMD_IPTC, "Keywords")) << c.name;
+        EXPECT_EQ(TagText(back.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera") << c.name;
+        EXPECT_EQ(FreeImage_GetWidth(back.get()), 40u) << c.name;
+
+        // In the file: LONGs holding the records, then one to four zero bytes.
+        const QByteArray file = ReadBytes(path);
+        const SEntry entry = FindEntry(file, LongAt(file, 4), 0x83BB);
+        ASSERT_EQ(entry.type, 4) << c.name;
+        ASSERT_LE(uint64_t(entry.value) + 4 * uint64_t(entry.count), uint64_t(file.size())) << c.name;
+        const QByteArray records = file.mid(int(entry.value), int(4 * entry.count));
+        int at = 0;
+        while (at < records.size() && records[at] == '\x1C') {
+            ASSERT_LE(at + 5, records.size()) << c.name;
+            ASSERT_EQ(records[at + 1], '\x02') << c.name;
+            at += 5 + ((uchar(records[at + 3]) << 8) | uchar(records[at + 4]));
+            ASSERT_LE(at, records.size()) << c.name << ": a record runs past the tag";
+        }
+        EXPECT_GE(records.size() - at, 1) << c.name;
+        EXPECT_LE(records.size() - at, 4) << c.name;
+        EXPECT_EQ(records.mid(at), QByteArray(records.size() - at, '\0')) << c.name;
+        for (const SIptcTag &t : expected)
+            EXPECT_TRUE(records.contains(t.value)) << c.name << ": " << t.key;
+    }
 }
 
 } // namespace

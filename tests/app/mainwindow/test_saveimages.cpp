@@ -128,6 +128,14 @@ protected:
         return QString::fromLatin1(static_cast<const char *>(FreeImage_GetTagValue(tag)));
     }
 
+    static int IptcLength(FIBITMAP *bitmap, const char *key)
+    {
+        FITAG *tag = nullptr;
+        if (!FreeImage_GetMetadata(FIMD_IPTC, bitmap, key, &tag) || !tag)
+            return -1;
+        return int(FreeImage_GetTagLength(tag));
+    }
+
     static int ShortTag(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model, const char *key)
     {
         FITAG *tag = nullptr;
@@ -151,6 +159,7 @@ protected:
                                                {1, 0xA002, 4, {640}, {}},
                                                {1, 0xA003, 4, {480}, {}}});
         EXPECT_TRUE(AttachExifBlock(bitmap.get(), exif));
+        FreeImage_SetMetadataKeyValue(FIMD_IPTC, bitmap.get(), "Caption-Abstract", "Master caption");
         EXPECT_TRUE(SaveFixture(bitmap.get(), FIF_JPEG, master, 95));
         return master;
     }
@@ -268,9 +277,10 @@ TEST_F(SaveImageTest, EightBitKeepsTheHighByte)
 }
 
 // What the library writes of the master's metadata, format by format.
-// The library's TIFF writer stores an IPTC block without the program texts
-// (its reader gives back only the record version); its PNG writer keeps the resolution only, its JPEG 2000
-// writer nothing; EXIF is stored by the JPEG writer alone.
+// The TIFF writer stores the IPTC records whole (the library's own TIFF
+// writer cut them to 18 bytes, and its reader then read past them); the
+// library's PNG writer keeps the resolution only, its JPEG 2000 writer
+// nothing; EXIF is stored by the JPEG writer alone.
 struct SMetadataCase
 {
     const char *name;
@@ -282,13 +292,13 @@ struct SMetadataCase
 };
 
 const SMetadataCase kMetadataCases[] = {
-    {"m.tif", "m.tif", false, false, true, false},
+    {"m.tif", "m.tif", true, true, true, false},
     {"m.jpg", "m.jpg", true, true, true, true},
-    {"m.tiff", "m.tiff", false, false, true, false},
+    {"m.tiff", "m.tiff", true, true, true, false},
     {"m.png", "m.png", false, false, true, false},
     {"m.pn8", "m.png", false, false, true, false},
     {"m.jp2", "m.jp2", false, false, false, false},
-    {"m.tif32", "m.tif", false, false, true, false},
+    {"m.tif32", "m.tif", true, true, true, false},
     // These never carry metadata.
     {"m.ppm", "m.ppm", false, false, false, false},
     {"m.pfm", "m.pfm", false, false, false, false},
@@ -312,6 +322,10 @@ TEST_F(SaveImageTest, MasterMetadataPerFormat)
             EXPECT_EQ(IptcText(back.get(), "OriginatingProgram"), QStringLiteral("VERSION_NAME ACUTIX")) << c.name;
             EXPECT_EQ(IptcText(back.get(), "ProgramVersion"), QStringLiteral("ACUTIX VERSION_PRO V1.19.02653"))
                 << c.name;
+            // Whole, with the terminating zero they were given.
+            EXPECT_EQ(IptcLength(back.get(), "OriginatingProgram"), 20) << c.name;
+            EXPECT_EQ(IptcLength(back.get(), "ProgramVersion"), 31) << c.name;
+            EXPECT_EQ(IptcText(back.get(), "Caption-Abstract"), QStringLiteral("Master caption")) << c.name;
         }
         const QByteArray bytes = ReadBytes(Path(QString::fromLatin1(c.written)));
         EXPECT_EQ(bytes.contains("VERSION_NAME ACUTIX"), c.iptcBytes) << c.name;

@@ -145,8 +145,6 @@ TEST_F(StackingTest, DarkFramesAverageToTheTruncatedMean)
     m_Frames = {WriteFrame("d1.tiff", [](int, int, int) { return uint16_t(2); }),
                 WriteFrame("d3.tiff", [](int, int, int) { return uint16_t(3); }),
                 WriteFrame("d2.tiff", [](int, int, int) { return uint16_t(2); })};
-    // 16-bit PNG: FreeImage's TIFF writer truncates the program's IPTC
-    // block, which FreeImage then reads past when the file is read back.
     const QString master = m_Dir.filePath(QStringLiteral("master.png"));
     CAnswers answers({QStringLiteral("Darkframes"), master, QStringLiteral("Ja")});
     testing::internal::CaptureStdout();
