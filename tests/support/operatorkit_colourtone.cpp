@@ -417,9 +417,10 @@ void buttercreamActive(MP_Params *p)
     lookColour(p, 3, 0.9f, 0.7f, 0.4f);
 }
 void buttercreamNeutral(MP_Params *p) { buttercreamActive(p), p->p[4][1] = 0.0f; }
-void lowKeyActive(MP_Params *p) { setLookSliders(p, 5, {0.5f, 0.4f, 0.6f, 0.3f, 0.6f}); }
+void lowKeyActive(MP_Params *p) { setLookSliders(p, 4, {0.5f, 0.4f, 0.6f, 0.3f}); }
 void lowKeyNeutral(MP_Params *p) { lowKeyActive(p), p->p[4][1] = 0.0f; }
-void highKeyNeutral(MP_Params *p) { lowKeyActive(p), p->p[5][1] = 0.0f; }
+void highKeyActive(MP_Params *p) { setLookSliders(p, 5, {0.5f, 0.4f, 0.6f, 0.3f, 0.6f}); }
+void highKeyNeutral(MP_Params *p) { highKeyActive(p), p->p[5][1] = 0.0f; }
 void lithPrintNeutral(MP_Params *p) { buttercreamActive(p), p->p[4][1] = 0.0f; }
 void draganActive(MP_Params *p) { setLookSliders(p, 4, {0.6f, 0.5f, 0.4f, 0.5f}); }
 void draganNeutral(MP_Params *p) { draganActive(p), p->p[4][1] = 0.0f; }
@@ -489,7 +490,7 @@ std::vector<SOperatorEntry> ColourToneEntries()
         lookEntry("MP_calcPixelStyleOrton", infraredNeutral, infraredActive, 3, true),
         lookEntry("MP_calcPixelStyleButtercream", buttercreamNeutral, buttercreamActive, 4, true),
         lookEntry("MP_calcPixelStyleLowKey", lowKeyNeutral, lowKeyActive, 4, false),
-        lookEntry("MP_calcPixelStyleHighKey", highKeyNeutral, lowKeyActive, 5, false),
+        lookEntry("MP_calcPixelStyleHighKey", highKeyNeutral, highKeyActive, 5, false),
         lookEntry("MP_calcPixelStyleLithPrint", lithPrintNeutral, buttercreamActive, 4, true),
         lookEntry("MP_calcPixelStyleDragan", draganNeutral, draganActive, 4, false),
         lookEntry("MP_calcPixelReduceFog", reduceFogNeutral, reduceFogActive, 1, false),
