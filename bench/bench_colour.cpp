@@ -12,6 +12,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -104,8 +105,17 @@ void BM_LookSteps(benchmark::State &state)
     MP_Params own;
     MP_InitOperatorRecord(&own, size.scale);
     preset.settings(own);
-    // The window table the dispatcher prepares for the look's kernel size.
-    MP_setKernelSuperquadricTable(MP_UI_getKernelSize(preset.kernel, &own), &own);
+    // The record as the dispatcher prepares it for the look: quality
+    // multiplier, loop step and the window table of the look's kernel size.
+    own.width = size.width;
+    own.height = size.height;
+    own.unit_kernel_multiplier = MP_UI_GetCalculationQuality();
+    own.cpu_loopstep_mulitplier = own.gpu_loopstep_mulitplier =
+        MP_UI_getSpecificKernelMultiplier(preset.kernel) * MP_UI_GetKernelSampleRate() * 17.5f;
+    MP_setKernelSuperquadricTable(
+        std::max(1, static_cast<int>(static_cast<float>(MP_UI_getKernelSize(preset.kernel, &own)) *
+                                     own.unit_kernel_multiplier)),
+        &own);
     auto steps = [&] {
         MP_Params r = own;
         bool first = true;
