@@ -6,9 +6,13 @@
 
 #include "bench/colourpresets.h"
 #include "bench/operatorbenchmark.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_registry.h"
+#include "engine/core/MP_calc_settings.h"
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstring>
 #include <iterator>
 
@@ -65,5 +69,79 @@ void BM_Operator(benchmark::State &state)
 void Arguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, static_cast<int>(std::size(kKernels))); }
 
 BENCHMARK(BM_Operator)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The looks and atmosphere filters with the preview's scaling factor, each
+// beside the sum of its steps run alone (the same steps on the same private
+// record, without the frame's working copy and final blend).
+const char *const kLooks[] = {
+    "MP_calcPixelStyleCross",     "MP_calcPixelStyleLomo",     "MP_calcPixelStyleHolga",
+    "MP_calcPixelStyleIndianSummer", "MP_calcPixelStyleInfrared", "MP_calcPixelStyleOrton",
+    "MP_calcPixelStyleButtercream", "MP_calcPixelStyleLowKey",  "MP_calcPixelStyleHighKey",
+    "MP_calcPixelStyleLithPrint", "MP_calcPixelStyleDragan",   "MP_calcPixelReduceFog",
+    "MP_calcPixelPolfilter",
+};
+
+void BM_Look(benchmark::State &state)
+{
+    const SColourPreset &preset = Preset(kLooks[state.range(0)]);
+    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
+    RunOperatorBenchmark(state, preset.kernel, preset.kernel, size.width, size.height, size.scale,
+                         static_cast<int>(state.range(2)), preset.settings);
+}
+
+void BM_LookSteps(benchmark::State &state)
+{
+    const SColourPreset &preset = Preset(kLooks[state.range(0)]);
+    const SLook *look = MP_FindLook(preset.kernel);
+    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
+    int threads = static_cast<int>(state.range(2));
+    if (threads == 0)
+        threads = QThread::idealThreadCount();
+    MP_UI_Init("", threads);
+    MP_UI_SetCalcMode(MP_CALCMODE_CPU);
+    MP_UI_SetShowExecuteKernelOutput(0);
+    const SToolPicture source = MakeToolTestPicture(size.width, size.height);
+    std::vector<uint16_t> work(source.pixels.size());
+    MP_Params own;
+    MP_InitOperatorRecord(&own, size.scale);
+    preset.settings(own);
+    // The record as the dispatcher prepares it for the look: quality
+    // multiplier, loop step and the window table of the look's kernel size.
+    own.width = size.width;
+    own.height = size.height;
+    own.unit_kernel_multiplier = MP_UI_GetCalculationQuality();
+    own.cpu_loopstep_mulitplier = own.gpu_loopstep_mulitplier =
+        MP_UI_getSpecificKernelMultiplier(preset.kernel) * MP_UI_GetKernelSampleRate() * 17.5f;
+    MP_setKernelSuperquadricTable(
+        std::max(1, static_cast<int>(static_cast<float>(MP_UI_getKernelSize(preset.kernel, &own)) *
+                                     own.unit_kernel_multiplier)),
+        &own);
+    auto steps = [&] {
+        MP_Params r = own;
+        bool first = true;
+        for (int i = 0; i < look->count; ++i) {
+            const SLookStep &step = look->steps[i];
+            if (step.runs && !step.runs(own))
+                continue;
+            MP_PrepareLookStep(step, r, own);
+            step.entry(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
+                       first ? source.pixels.data() : work.data(), work.data(), 6, 6, &r);
+            first = false;
+        }
+    };
+    steps();
+    for (auto _ : state) {
+        steps();
+        benchmark::ClobberMemory();
+    }
+    state.SetLabel(preset.kernel);
+    state.counters["threads"] = threads;
+    MP_UI_Release();
+}
+
+void LookArguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, static_cast<int>(std::size(kLooks))); }
+
+BENCHMARK(BM_Look)->Apply(LookArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_LookSteps)->Apply(LookArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace

@@ -417,6 +417,80 @@ inline const std::vector<SColourPreset> &ColourPresets()
              p.p[3][4] = 0.4f;
              PresetLayer(p, 4);
          }},
+        // The looks and atmosphere filters at the add-on's preset settings.
+        {"MP_calcPixelStyleCross",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.65f, 0.45f, 0.4f, 0.55f, 0.2f, 0.4f});
+             PresetLayer(p, 6);
+         }},
+        {"MP_calcPixelStyleLomo",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.7f, 0.55f, 0.25f, 0.5f});
+             p.p[3][1] = 0.48f;
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelStyleHolga",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.5f, 0.3f, 0.5f});
+             p.p[3][1] = 0.5f;
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelStyleIndianSummer",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.5f, 0.55f, 0.0f, 0.3f});
+             PresetLayer(p, 5);
+         }},
+        {"MP_calcPixelStyleInfrared",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.7f, 0.5f, 0.2f});
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelStyleOrton",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.52f, 0.0f});
+             PresetLayer(p, 3);
+         }},
+        {"MP_calcPixelStyleButtercream",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.5f, 0.5f, 0.1f});
+             p.p[3][2] = 1.0f;
+             p.p[3][3] = 0.9f;
+             p.p[3][4] = 0.7f;
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelStyleLowKey",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.4f, 0.5f, 0.3f});
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelStyleHighKey",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.6f, 0.4f, 0.5f, 0.3f, 0.5f});
+             PresetLayer(p, 5);
+         }},
+        {"MP_calcPixelStyleLithPrint",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.5f, 0.5f, 0.2f});
+             p.p[3][2] = 0.8f;
+             p.p[3][3] = 0.6f;
+             p.p[3][4] = 0.4f;
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelStyleDragan",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.5f, 0.5f, 0.5f, 0.3f});
+             PresetLayer(p, 4);
+         }},
+        {"MP_calcPixelReduceFog",
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             PresetLayer(p, 1);
+         }},
+        {"MP_calcPixelPolfilter",
+         [](MP_Params &p) {
+             PresetSliders(p, {0.5f, 0.5f, 0.5f});
+             PresetLayer(p, 3);
+         }},
     };
     return runs;
 }

@@ -155,6 +155,19 @@ const SExpected kOperators[] = {
     {"MP_calcPixelBWcorrection", "color"},
     {"MP_calcPixelYeartime", "color"},
     {"MP_calcPixelFlattenLuminance", "color"},
+    {"MP_calcPixelStyleCross", "color"},
+    {"MP_calcPixelStyleLomo", "color"},
+    {"MP_calcPixelStyleHolga", "color"},
+    {"MP_calcPixelStyleIndianSummer", "color"},
+    {"MP_calcPixelStyleInfrared", "color"},
+    {"MP_calcPixelStyleOrton", "color"},
+    {"MP_calcPixelStyleButtercream", "color"},
+    {"MP_calcPixelStyleLowKey", "color"},
+    {"MP_calcPixelStyleHighKey", "color"},
+    {"MP_calcPixelStyleLithPrint", "color"},
+    {"MP_calcPixelStyleDragan", "color"},
+    {"MP_calcPixelReduceFog", "color"},
+    {"MP_calcPixelPolfilter", "color"},
 };
 
 // Operators of a group that the program runs only on its own roads, so the

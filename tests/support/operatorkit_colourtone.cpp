@@ -3,6 +3,8 @@
 
 #include "tests/support/operatorkit.h"
 
+#include <initializer_list>
+
 namespace testsupport {
 
 namespace {
@@ -378,6 +380,65 @@ SOperatorEntry compositeEntry(const char *kernel, void (*neutral)(MP_Params *), 
                           .panoramaWraps = panoramaWraps};
 }
 
+// Looks and atmosphere filters: typical settings, and opacity 0 as their
+// neutral setting (every look moves a picture at any slider position).
+// Looks with a grain, focus, centre-light or border-light step depend on
+// where a pixel lies.
+void setLookSliders(MP_Params *p, int rows, std::initializer_list<float> sliders)
+{
+    SetOperatorDefaults(p, rows);
+    int k = 0;
+    for (const float v : sliders)
+        p->p[k++][0] = v;
+}
+
+void lookColour(MP_Params *p, int row, float r, float g, float b)
+{
+    p->p[row][2] = r;
+    p->p[row][3] = g;
+    p->p[row][4] = b;
+}
+
+void crossActive(MP_Params *p) { setLookSliders(p, 6, {0.7f, 0.4f, 0.5f, 0.6f, 0.0f, 0.6f}); }
+void crossNeutral(MP_Params *p) { crossActive(p), p->p[6][1] = 0.0f; }
+void lomoActive(MP_Params *p)
+{
+    setLookSliders(p, 4, {0.7f, 0.55f, 0.0f, 0.5f});
+    p->p[3][1] = 0.4f;
+}
+void lomoNeutral(MP_Params *p) { lomoActive(p), p->p[4][1] = 0.0f; }
+void indianSummerActive(MP_Params *p) { setLookSliders(p, 5, {0.8f, 0.55f, 0.6f, 0.0f, 0.3f}); }
+void indianSummerNeutral(MP_Params *p) { indianSummerActive(p), p->p[5][1] = 0.0f; }
+void infraredActive(MP_Params *p) { setLookSliders(p, 3, {0.7f, 0.5f, 0.0f}); }
+void infraredNeutral(MP_Params *p) { infraredActive(p), p->p[3][1] = 0.0f; }
+void buttercreamActive(MP_Params *p)
+{
+    setLookSliders(p, 4, {0.6f, 0.5f, 0.0f, 0.0f});
+    lookColour(p, 3, 0.9f, 0.7f, 0.4f);
+}
+void buttercreamNeutral(MP_Params *p) { buttercreamActive(p), p->p[4][1] = 0.0f; }
+void lowKeyActive(MP_Params *p) { setLookSliders(p, 4, {0.5f, 0.4f, 0.6f, 0.3f}); }
+void lowKeyNeutral(MP_Params *p) { lowKeyActive(p), p->p[4][1] = 0.0f; }
+void highKeyActive(MP_Params *p) { setLookSliders(p, 5, {0.5f, 0.4f, 0.6f, 0.3f, 0.6f}); }
+void highKeyNeutral(MP_Params *p) { highKeyActive(p), p->p[5][1] = 0.0f; }
+void lithPrintNeutral(MP_Params *p) { buttercreamActive(p), p->p[4][1] = 0.0f; }
+void draganActive(MP_Params *p) { setLookSliders(p, 4, {0.6f, 0.5f, 0.4f, 0.5f}); }
+void draganNeutral(MP_Params *p) { draganActive(p), p->p[4][1] = 0.0f; }
+void reduceFogActive(MP_Params *p) { setLookSliders(p, 1, {0.6f}); }
+void reduceFogNeutral(MP_Params *p) { reduceFogActive(p), p->p[1][1] = 0.0f; }
+void polfilterActive(MP_Params *p) { setLookSliders(p, 3, {0.6f, 0.4f, 0.6f}); }
+void polfilterNeutral(MP_Params *p) { polfilterActive(p), p->p[3][1] = 0.0f; }
+
+SOperatorEntry lookEntry(const char *kernel, void (*neutral)(MP_Params *), void (*active)(MP_Params *),
+                         int layerRow, bool positional)
+{
+    return SOperatorEntry{.kernel = kernel, .neutral = neutral, .active = active, .widest = nullptr,
+                          .identityTolerance = 1, .layerRow = layerRow, .neutralBlendTolerance = 1,
+                          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true,
+                          .mustRunInPlace = false, .readsDestination = false, .sourceIgnored = false,
+                          .panoramaWraps = !positional, .positional = positional};
+}
+
 SOperatorEntry pointEntry(const char *kernel, void (*neutral)(MP_Params *), void (*active)(MP_Params *),
                           int identityTolerance, int layerRow, int neutralBlendTolerance, bool allocatesNothing)
 {
@@ -421,6 +482,19 @@ std::vector<SOperatorEntry> ColourToneEntries()
         windowEntry("MP_calcPixelBlackWhite", blackWhiteNeutral, blackWhiteActive, blackWhiteWidest, 3),
         windowEntry("MP_calcPixelLocalWhitebalance", localWhitebalanceNeutral, localWhitebalanceActive,
                     localWhitebalanceWidest, 2),
+        lookEntry("MP_calcPixelStyleCross", crossNeutral, crossActive, 6, true),
+        lookEntry("MP_calcPixelStyleLomo", lomoNeutral, lomoActive, 4, true),
+        lookEntry("MP_calcPixelStyleHolga", lomoNeutral, lomoActive, 4, true),
+        lookEntry("MP_calcPixelStyleIndianSummer", indianSummerNeutral, indianSummerActive, 5, false),
+        lookEntry("MP_calcPixelStyleInfrared", infraredNeutral, infraredActive, 3, true),
+        lookEntry("MP_calcPixelStyleOrton", infraredNeutral, infraredActive, 3, true),
+        lookEntry("MP_calcPixelStyleButtercream", buttercreamNeutral, buttercreamActive, 4, true),
+        lookEntry("MP_calcPixelStyleLowKey", lowKeyNeutral, lowKeyActive, 4, false),
+        lookEntry("MP_calcPixelStyleHighKey", highKeyNeutral, highKeyActive, 5, false),
+        lookEntry("MP_calcPixelStyleLithPrint", lithPrintNeutral, buttercreamActive, 4, true),
+        lookEntry("MP_calcPixelStyleDragan", draganNeutral, draganActive, 4, false),
+        lookEntry("MP_calcPixelReduceFog", reduceFogNeutral, reduceFogActive, 1, false),
+        lookEntry("MP_calcPixelPolfilter", polfilterNeutral, polfilterActive, 3, false),
     };
 }
 

@@ -63,4 +63,18 @@ void MP_RegisterColourOperators()
     MP_RegisterKernel("MP_calcPixelBWcorrection", MP_calcPixelBWcorrection);
     MP_RegisterKernel("MP_calcPixelYeartime", MP_calcPixelYeartime);
     MP_RegisterKernel("MP_calcPixelFlattenLuminance", MP_calcPixelFlattenLuminance);
+    // --- Looks and atmosphere filters ---
+    MP_RegisterKernel("MP_calcPixelStyleCross", MP_calcPixelStyleCross);
+    MP_RegisterKernel("MP_calcPixelStyleLomo", MP_calcPixelStyleLomo);
+    MP_RegisterKernel("MP_calcPixelStyleHolga", MP_calcPixelStyleHolga);
+    MP_RegisterKernel("MP_calcPixelStyleIndianSummer", MP_calcPixelStyleIndianSummer);
+    MP_RegisterKernel("MP_calcPixelStyleInfrared", MP_calcPixelStyleInfrared);
+    MP_RegisterKernel("MP_calcPixelStyleOrton", MP_calcPixelStyleOrton);
+    MP_RegisterKernel("MP_calcPixelStyleButtercream", MP_calcPixelStyleButtercream);
+    MP_RegisterKernel("MP_calcPixelStyleLowKey", MP_calcPixelStyleLowKey);
+    MP_RegisterKernel("MP_calcPixelStyleHighKey", MP_calcPixelStyleHighKey);
+    MP_RegisterKernel("MP_calcPixelStyleLithPrint", MP_calcPixelStyleLithPrint);
+    MP_RegisterKernel("MP_calcPixelStyleDragan", MP_calcPixelStyleDragan);
+    MP_RegisterKernel("MP_calcPixelReduceFog", MP_calcPixelReduceFog);
+    MP_RegisterKernel("MP_calcPixelPolfilter", MP_calcPixelPolfilter);
 }

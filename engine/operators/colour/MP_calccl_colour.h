@@ -79,7 +79,12 @@ public:
     // or the composite takes no shares). Returns the step's result; after a
     // failed step or a cancel request the composite stops (every later step
     // and Finish then do nothing).
+    // Every step reports inside the span it was given: the progress values a
+    // step leaves behind (local contrast moves them) are put back before the
+    // share advances.
     int RunStep(MP_KernelEntry entry, const uint16_t *stepSource, bool advance = true);
+    // A step that does not run this time still takes its share.
+    void SkipStep();
     // True while no step failed and no cancel was requested.
     bool Running() const { return m_result == 0 && !m_cancelled; }
 
@@ -758,3 +763,73 @@ void MP_TaskGrad_calcPixelFlattenLuminance(TaskFuncParams params);
 // MP_itemp_table[i] = 16383 strength sqrt(1 - d / width), d = |target - i /
 // 65535| held to width: the weight around the target luminance.
 void MP_table_calcPixelFlattenLuminance(float target, float strength, float width);
+
+// --- Looks and atmosphere filters ---------------------------------------------
+// Named looks made of other operators' runs on a CColourComposite, each
+// described by a table of steps: the entry, the rows it gets in the private
+// record (from the look's own values), its layer row, its window table and
+// its progress share. The private record is never cleared between steps:
+// every step sees what the steps before it wrote. Each entry returns 0; -1
+// when the working copy cannot be had or a step failed, MP_RESULT_CANCELLED
+// on a cancel request (dst untouched in both cases).
+
+struct SLookStep
+{
+    const char *kernel;   // the step's operator, for messages and tests
+    MP_KernelEntry entry; // run from the source (first step) or the working copy into the working copy
+    // Writes the step's values into the private record r from the caller's
+    // record own; null: none. Runs after the plain layer row is set, so it
+    // may give the step another layer method or opacity.
+    void (*rows)(MP_Params &r, const MP_Params &own);
+    int layerRow;       // set to [0, 100], the geometry row after it cleared; -1: the step has none
+    float windowFactor; // K > 0: the window table for trunc(K x preview scale x kernel multiplier) first
+    bool advance;       // takes a progress share (also when it does not run)
+    bool (*runs)(const MP_Params &own) = nullptr; // null: always
+};
+
+struct SLook
+{
+    const char *kernel;
+    const SLookStep *steps;
+    int count;
+    int shares; // equal shares of the progress span; 0: every step reports over the whole span
+    int layerRow;
+    int geometryRow;
+};
+
+// The look or filter of that kernel name; null when there is none.
+const SLook *MP_FindLook(const char *kernel);
+// Writes step's window table, layer row and values into the private record.
+void MP_PrepareLookStep(const SLookStep &step, MP_Params &r, const MP_Params &own);
+
+int MP_calcPixelStyleCross(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleLomo(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleHolga(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleIndianSummer(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleInfrared(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleOrton(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleButtercream(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                                 unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleLowKey(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleHighKey(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleLithPrint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                               unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+int MP_calcPixelStyleDragan(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Haze: weighted black and white point, lights, a wide local contrast from
+// strength 0.001 on. Layer row 1, shapes 2.
+int MP_calcPixelReduceFog(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Polarising filter: strong local contrast, soft contrast, light and shadow,
+// colour light and shadow, a darkening curve, the black and white point of
+// the result. Layer row 3, shapes 4.
+int MP_calcPixelPolfilter(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                          unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);

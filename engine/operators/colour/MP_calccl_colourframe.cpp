@@ -113,9 +113,13 @@ int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource, 
     if (m_empty)
         return 0;
     const bool fromSource = stepSource == m_source;
+    const float start = _progressstart;
+    const float delta = _progressdelta;
     const int result = entry(m_width, m_height, stepSource, m_working,
                              fromSource ? m_sourceItemSize : m_destinationItemSize, m_destinationItemSize,
                              &m_record);
+    _progressstart = start;
+    _progressdelta = delta;
     if (advance && m_shares)
         _progressstart += _progressdelta;
     if (result != 0)
@@ -123,6 +127,12 @@ int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource, 
     if (cancelRequested())
         m_cancelled = true;
     return result;
+}
+
+void CColourComposite::SkipStep()
+{
+    if (Ready() && Running() && m_shares)
+        _progressstart += _progressdelta;
 }
 
 int CColourComposite::Finish(MP_Params *p, int layerRow, int geometryRow)

@@ -5,6 +5,7 @@
 // leaves the destination as it was.
 
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/colour/MP_calccl_steprows.h"
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
@@ -26,37 +27,9 @@
 
 namespace {
 
+using namespace mp_steprows;
+
 constexpr float kUnit = 1.5259022e-05f;
-
-void clearRow(MP_Params &r, int row) { std::fill(std::begin(r.p[row]), std::end(r.p[row]), 0.0f); }
-
-void clearRows(MP_Params &r, int first, int last)
-{
-    for (int row = first; row <= last; ++row)
-        clearRow(r, row);
-}
-
-// A step's own layer row: normal blend at 100 %.
-void plainLayer(MP_Params &r, int row)
-{
-    clearRow(r, row);
-    r.p[row][1] = 100.0f;
-}
-
-// Six curve points (x, y) interleaved in one row.
-void setCurve(MP_Params &r, int row, const float (&x)[6], const float (&y)[6])
-{
-    for (int k = 0; k < 6; ++k) {
-        r.p[row][2 * k] = x[k];
-        r.p[row][2 * k + 1] = y[k];
-    }
-}
-
-// The flat curve at 1 through x = 0, 0.2 ... 1.
-void setFlatCurve(MP_Params &r, int row)
-{
-    setCurve(r, row, {0.0f, 0.2f, 0.4f, 0.6f, 0.8f, 1.0f}, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f});
-}
 
 void postProgress(float fraction) { C_AddMessage(_category, _progressstart + fraction * _progressdelta); }
 

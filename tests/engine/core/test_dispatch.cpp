@@ -420,6 +420,20 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelBWcorrection",
         "MP_calcPixelYeartime",
         "MP_calcPixelFlattenLuminance",
+        // Looks and atmosphere filters.
+        "MP_calcPixelStyleCross",
+        "MP_calcPixelStyleLomo",
+        "MP_calcPixelStyleHolga",
+        "MP_calcPixelStyleIndianSummer",
+        "MP_calcPixelStyleInfrared",
+        "MP_calcPixelStyleOrton",
+        "MP_calcPixelStyleButtercream",
+        "MP_calcPixelStyleLowKey",
+        "MP_calcPixelStyleHighKey",
+        "MP_calcPixelStyleLithPrint",
+        "MP_calcPixelStyleDragan",
+        "MP_calcPixelReduceFog",
+        "MP_calcPixelPolfilter",
     };
     EXPECT_EQ(registered, expected);
 }

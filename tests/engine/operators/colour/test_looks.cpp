@@ -1,0 +1,335 @@
+// The looks and atmosphere filters: their step tables against the values
+// typed from the look descriptions, each look against its steps run by hand
+// in the table's order, progress shares, and a failing step that leaves the
+// destination and the progress values as they were.
+#include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_registry.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/kernelthreads.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+#include "tests/support/enginestart.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <string>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+const char *const kLookNames[] = {
+    "MP_calcPixelStyleCross",       "MP_calcPixelStyleLomo",     "MP_calcPixelStyleHolga",
+    "MP_calcPixelStyleIndianSummer", "MP_calcPixelStyleInfrared", "MP_calcPixelStyleOrton",
+    "MP_calcPixelStyleButtercream", "MP_calcPixelStyleLowKey",   "MP_calcPixelStyleHighKey",
+    "MP_calcPixelStyleLithPrint",   "MP_calcPixelStyleDragan",   "MP_calcPixelReduceFog",
+    "MP_calcPixelPolfilter",
+};
+
+class Looks : public COperatorTest
+{
+protected:
+    // The look's steps run by hand on one private record, in the table's
+    // order, the first from the source, every later one on the copy.
+    static CPicture byHand(const SLook &look, const CPicture &src, const MP_Params &own, int skipFrom = 1000)
+    {
+        CPicture work(src.width, src.height, 0);
+        MP_Params r = own;
+        bool first = true;
+        for (int i = 0; i < look.count && i < skipFrom; ++i) {
+            const SLookStep &step = look.steps[i];
+            if (step.runs && !step.runs(own))
+                continue;
+            MP_PrepareLookStep(step, r, own);
+            EXPECT_EQ(step.entry(static_cast<unsigned>(src.width), static_cast<unsigned>(src.height),
+                                 first ? src.data() : work.data(), work.data(), 6, 6, &r),
+                      0)
+                << look.kernel << " step " << i + 1;
+            first = false;
+        }
+        return work;
+    }
+
+    CPicture direct(const SLook &look, const CPicture &src, MP_Params &p)
+    {
+        CPicture dst(src.width, src.height, 7);
+        const MP_KernelEntry entry = MP_GetKernelEntry(MP_FindKernelIndex(look.kernel));
+        EXPECT_NE(entry, nullptr) << look.kernel;
+        if (entry)
+            EXPECT_EQ(entry(static_cast<unsigned>(src.width), static_cast<unsigned>(src.height), src.data(),
+                            dst.data(), 6, 6, &p),
+                      0)
+                << look.kernel;
+        return dst;
+    }
+};
+
+// Step order, window factors K and progress: typed from the look tables.
+TEST_F(Looks, StepTables)
+{
+    struct SCase
+    {
+        const char *look;
+        int shares, layerRow, geometryRow;
+        std::vector<std::string> steps; // without the MP_calcPixel prefix
+        std::vector<float> window;      // K per step, 0 without
+        int withoutAdvance;             // the step (1-based) after which the start stays; 0: none
+    };
+    const std::string LC = "LocalContrast", DL = "DynamicLuminance", GR = "AddGrain", GL = "GradationLagrange";
+    const SCase cases[] = {
+        {"StyleCross", 4, 6, 7, {"ColorGradation", DL, GR, "SoftBorderlight"}, {0, 0, 0, 0}, 0},
+        {"StyleLomo", 7, 4, 5, {"CenterLight", "BasicTools", "Focus", "GammaColor", GL, DL, GR}, {0, 0, 0, 0, 0, 0, 0},
+         0},
+        {"StyleHolga", 6, 4, 5, {"ChromaticMove", "Focus", "LightShadow", "CenterLight", DL, GR}, {0, 0, 0, 0, 0, 0},
+         0},
+        {"StyleIndianSummer", 3, 5, 6, {"MP_TaskMap_calcPixelStyleIndianSummer", "ImageBloom", GR}, {0, 25, 0}, 0},
+        {"StyleInfrared", 6, 3, 4, {LC, DL, "ColorFilter", "ColorFilter", "ImageBloom", GR}, {50, 0, 0, 0, 50, 0},
+         5},
+        {"StyleOrton", 6, 3, 4, {"BasicTools", "ImageSmooth", LC, "SoftRGBContrast", DL, GR}, {0, 0, 0, 0, 0, 0}, 0},
+        {"StyleButtercream", 7, 4, 5, {"LightShadow", "ColorMix", "Sepia", LC, "BasicTools", DL, GR},
+         {0, 0, 0, 0, 0, 0, 0}, 0},
+        {"StyleLowKey", 10, 4, 5, {"ColorIntensity", LC, LC, GL, LC, GL, LC, GL, LC, "WeighedBW"},
+         {0, 25, 50, 0, 100, 0, 150, 0, 50, 0}, 0},
+        {"StyleHighKey", 11, 5, 6, {"ColorIntensity", LC, LC, GL, LC, GL, LC, GL, LC, "WeighedBW", "ColorTint"},
+         {0, 25, 50, 0, 100, 0, 150, 0, 50, 0, 0}, 0},
+        {"StyleLithPrint", 7, 4, 5, {GL, LC, LC, "Sepia", "ImageBloom", DL, GR}, {0, 50, 500, 0, 75, 0, 0}, 5},
+        {"StyleDragan", 9, 4, 5, {"BleachBypass", LC, "Enhance", LC, LC, "Sharpen", "DeNoiseAverage", "Sharpen", DL},
+         {0, 50, 50, 150, 500, 0, 0, 0, 0}, 7},
+        {"ReduceFog", 3, 1, 2, {"WeighedBW", "LightShadow", LC}, {0, 0, 250}, 0},
+        // No shares: every step reports over the whole span; the first step's
+        // window is the one of its radius fraction 1.
+        {"Polfilter", 0, 3, 4, {LC, "SoftContrast", "LightShadow", "ColorLightShadow", GL, "automaticbwpoint"},
+         {500, 0, 0, 0, 0, 0}, 0},
+    };
+    for (const SCase &c : cases) {
+        const SLook *look = MP_FindLook(("MP_calcPixel" + std::string(c.look)).c_str());
+        ASSERT_NE(look, nullptr) << c.look;
+        EXPECT_EQ(look->shares, c.shares) << c.look;
+        EXPECT_EQ(look->layerRow, c.layerRow) << c.look;
+        EXPECT_EQ(look->geometryRow, c.geometryRow) << c.look;
+        ASSERT_EQ(look->count, static_cast<int>(c.steps.size())) << c.look;
+        int advances = 0;
+        for (int i = 0; i < look->count; ++i) {
+            const std::string name = c.steps[i].rfind("MP_", 0) == 0 ? c.steps[i] : "MP_calcPixel" + c.steps[i];
+            EXPECT_EQ(look->steps[i].kernel, name) << c.look << " step " << i + 1;
+            EXPECT_EQ(look->steps[i].windowFactor, c.window[i]) << c.look << " step " << i + 1;
+            EXPECT_EQ(look->steps[i].advance, c.shares > 0 && i + 1 != c.withoutAdvance) << c.look << " " << i + 1;
+            advances += look->steps[i].advance ? 1 : 0;
+        }
+        // Every share is taken once, also by the optional steps that do not
+        // run, so the progress reaches the end of the look's span; a step
+        // without advance leaves the last share untaken.
+        EXPECT_EQ(advances, c.shares - (c.withoutAdvance > 0 ? 1 : 0)) << c.look;
+    }
+    EXPECT_EQ(MP_FindLook("MP_calcPixelYeartime"), nullptr);
+}
+
+// A few rows of the private record as the look descriptions give them.
+TEST_F(Looks, StepRows)
+{
+    SetOperatorDefaults(&m_params, 6);
+    m_params.previewscalingfactor = 0.2f;
+    m_params.unit_kernel_multiplier = 1.0f;
+    auto prepared = [&](const char *kernel, int step, MP_Params &r) {
+        const SLook *look = MP_FindLook(kernel);
+        r = m_params;
+        MP_PrepareLookStep(look->steps[step - 1], r, m_params);
+    };
+    MP_Params r;
+
+    // Lomo at strength 0.4: centre light, and the focus at layer 6, 40 %.
+    m_params.p[0][0] = 0.4f;
+    m_params.p[3][0] = 0.3f;
+    m_params.p[3][1] = 0.6f;
+    prepared("MP_calcPixelStyleLomo", 1, r);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.56f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.3f);
+    EXPECT_EQ(r.p[2][0], 1.0f);
+    EXPECT_EQ(r.p[4][0], 0.0f);
+    EXPECT_EQ(r.p[4][1], 100.0f);
+    prepared("MP_calcPixelStyleLomo", 3, r);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.2f);
+    EXPECT_FLOAT_EQ(r.p[2][0], 0.3f);
+    EXPECT_FLOAT_EQ(r.p[2][1], 0.6f);
+    EXPECT_EQ(r.p[3][0], 6.0f);
+    EXPECT_FLOAT_EQ(r.p[3][1], 40.0f);
+    for (const float v : r.p[4])
+        ASSERT_EQ(v, 0.0f);
+
+    // Cross with the three sliders at 0.7: alike curves, a = 0.1.
+    m_params.p[0][0] = m_params.p[1][0] = m_params.p[2][0] = 0.7f;
+    prepared("MP_calcPixelStyleCross", 1, r);
+    for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(r.p[c][3], 0.2f + 0.0195f, 1e-6f) << c;
+        EXPECT_NEAR(r.p[c][7], 0.6f - 0.0095f, 1e-6f) << c;
+        EXPECT_EQ(r.p[c][10], 1.0f);
+    }
+
+    // Infrared at strength 0: the local-contrast amount 0.25, window radius
+    // trunc(50 x 0.2) = 10.
+    m_params.p[0][0] = 0.0f;
+    prepared("MP_calcPixelStyleInfrared", 1, r);
+    EXPECT_EQ(r.p[1][0], 0.25f);
+    MP_Params table = m_params;
+    MP_setKernelSuperquadricTable(10, &table);
+    EXPECT_EQ(r.lx_max, table.lx_max);
+    EXPECT_EQ(r.lx[500 + 10], table.lx[500 + 10]);
+    EXPECT_EQ(r.lx[500 + 11], 0);
+
+    // Polfilter at P = 0.02: its first window is the one of radius 500 x 0.2,
+    // not the dispatcher's 500 P x 0.2 = 2.
+    m_params.p[0][0] = 0.02f;
+    prepared("MP_calcPixelPolfilter", 1, r);
+    MP_setKernelSuperquadricTable(100, &table);
+    EXPECT_EQ(r.lx_max, table.lx_max);
+    EXPECT_EQ(r.p[0][0], 1.0f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.25f + 0.75f * 0.02f);
+
+    // ReduceFog at F = 0.25: the black and white point at 50 % opacity.
+    m_params.p[0][0] = 0.25f;
+    prepared("MP_calcPixelReduceFog", 1, r);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.0625f);
+    EXPECT_EQ(r.p[1][0], 0.0f);
+    EXPECT_FLOAT_EQ(r.p[1][1], 50.0f);
+
+    // Dragan: the edge enhancement mixes strength and detail.
+    m_params.p[0][0] = 0.6f;
+    m_params.p[2][0] = 0.4f;
+    prepared("MP_calcPixelStyleDragan", 3, r);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.06f + 0.2f);
+    EXPECT_FLOAT_EQ(r.p[2][0], 0.6f);
+
+    // LowKey at K = 1: the darkening curve.
+    m_params.p[0][0] = 1.0f;
+    prepared("MP_calcPixelStyleLowKey", 4, r);
+    const float dark[6] = {0.0f, 0.07f, 0.18f, 0.36f, 0.72f, 1.0f};
+    for (int k = 0; k < 6; ++k)
+        EXPECT_NEAR(r.p[0][2 * k + 1], dark[k], 1e-6f) << k;
+
+    // Buttercream at 0: sepia at opacity 0.
+    m_params.p[0][0] = 0.0f;
+    prepared("MP_calcPixelStyleButtercream", 3, r);
+    EXPECT_EQ(r.p[2][0], 0.0f);
+    EXPECT_EQ(r.p[2][1], 0.0f);
+}
+
+// Each look at 64 x 48 equals its steps run by hand in its table's order.
+TEST_F(Looks, EqualsStepsRunByHand)
+{
+    const CPicture src = PhotoLikePicture(64, 48);
+    for (const char *kernel : kLookNames) {
+        const SLook *look = MP_FindLook(kernel);
+        ASSERT_NE(look, nullptr) << kernel;
+        OperatorEntry(kernel).active(&m_params);
+        m_params.previewscalingfactor = 0.05f;
+        MP_setKernelSuperquadricTable(10, &m_params);
+        const MP_Params own = m_params;
+        const CPicture expected = byHand(*look, src, own);
+        const CPicture result = direct(*look, src, m_params);
+        EXPECT_TRUE(result == expected) << kernel << " " << MaxDifference(result, expected);
+        EXPECT_TRUE(direct(*look, src, m_params) == result) << kernel;
+        EXPECT_FALSE(expected == src) << kernel;
+    }
+}
+
+// ReduceFog below a strength of 0.001 leaves out its local contrast;
+// Polfilter at P = 0 still stretches between the copy's darkest and
+// brightest luminance.
+TEST_F(Looks, AtmosphereEdges)
+{
+    const CPicture src = PhotoLikePicture(64, 48);
+    const SLook &fog = *MP_FindLook("MP_calcPixelReduceFog");
+    for (const float F : {0.0f, 0.0009f}) {
+        SetOperatorDefaults(&m_params, 1);
+        m_params.p[0][0] = F;
+        const CPicture twoSteps = byHand(fog, src, m_params, 2);
+        EXPECT_TRUE(direct(fog, src, m_params) == twoSteps) << F;
+    }
+    SetOperatorDefaults(&m_params, 3);
+    m_params.p[1][0] = 0.5f;
+    m_params.p[2][0] = 0.5f;
+    CPicture flat = FlatPicture(64, 48, 20000, 20000, 20000);
+    for (int x = 0; x < 64; ++x)
+        flat.at(x, 10, 0) = flat.at(x, 10, 1) = flat.at(x, 10, 2) = static_cast<uint16_t>(30000 + 50 * x);
+    const CPicture pol = direct(*MP_FindLook("MP_calcPixelPolfilter"), flat, m_params);
+    float lo = 0.0f, hi = 0.0f;
+    MP_UI_GetMinMaxLuminance(pol.data(), &lo, &hi, 64.0f, 48.0f);
+    EXPECT_LT(lo, 0.01f);
+    EXPECT_GT(hi, 0.99f);
+}
+
+// The steps without advance: the last step of Infrared and LithPrint and the
+// last two of Dragan report inside the share before the span's end.
+TEST_F(Looks, SkippedAdvanceKeepsTheLastShare)
+{
+    const CPicture src = PhotoLikePicture(64, 48);
+    for (const char *kernel : {"MP_calcPixelStyleInfrared", "MP_calcPixelStyleLithPrint", "MP_calcPixelStyleDragan"}) {
+        const SLook *look = MP_FindLook(kernel);
+        OperatorEntry(kernel).active(&m_params);
+        m_params.previewscalingfactor = 0.05f;
+        RecordedProgress().clear();
+        const int category = _category;
+        _category = 3;
+        _progressstart = 0.0f;
+        _progressdelta = 1.0f;
+        const MP_ProgressSink previous = MP_GetProgressSink();
+        MP_SetProgressSink(RecordProgress);
+        direct(*look, src, m_params);
+        MP_SetProgressSink(previous);
+        _category = category;
+        ASSERT_FALSE(RecordedProgress().empty()) << kernel;
+        const float share = 1.0f / static_cast<float>(look->shares);
+        float highest = 0.0f;
+        for (const float v : RecordedProgress())
+            highest = std::max(highest, v);
+        EXPECT_LE(highest, 1.0f - share + 1e-5f) << kernel;
+        EXPECT_GT(highest, 1.0f - 2.0f * share) << kernel;
+        EXPECT_EQ(_progressstart, 0.0f) << kernel;
+        EXPECT_EQ(_progressdelta, 1.0f) << kernel;
+    }
+    // Optional steps that do not run still take their share.
+    _progressstart = 0.1f;
+    _progressdelta = 0.6f;
+    CPicture dst(4, 4);
+    {
+        CColourComposite frame(4, 4, src.data(), dst.data(), 6, 6, &m_params, 3);
+        frame.SkipStep();
+        frame.SkipStep();
+        frame.SkipStep();
+        EXPECT_FLOAT_EQ(_progressstart, 0.7f);
+    }
+    EXPECT_EQ(_progressstart, 0.1f);
+}
+
+// The working copy is granted, every later request refused: some step
+// fails, the look returns -1, the destination and the progress values stay.
+std::atomic<int> g_lookGrants{0};
+bool refuseAfterWorkingCopy(size_t) { return g_lookGrants.fetch_add(1) >= 1; }
+
+TEST_F(Looks, FailingStepLeavesDestination)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    for (const char *kernel : kLookNames) {
+        OperatorEntry(kernel).active(&m_params);
+        m_params.previewscalingfactor = 0.05f;
+        _progressstart = 0.25f;
+        _progressdelta = 0.5f;
+        MP_ClearBuffer();
+        g_lookGrants = 0;
+        MP_SetAllocationRefusal(refuseAfterWorkingCopy);
+        CPicture dst(32, 24, 7);
+        const int result =
+            MP_GetKernelEntry(MP_FindKernelIndex(kernel))(32, 24, src.data(), dst.data(), 6, 6, &m_params);
+        MP_SetAllocationRefusal(nullptr);
+        EXPECT_EQ(result, -1) << kernel;
+        EXPECT_TRUE(dst == CPicture(32, 24, 7)) << kernel;
+        EXPECT_EQ(_progressstart, 0.25f) << kernel;
+        EXPECT_EQ(_progressdelta, 0.5f) << kernel;
+    }
+}
+
+} // namespace
