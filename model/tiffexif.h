@@ -1,5 +1,6 @@
 #pragma once
-// Camera metadata and IPTC records in TIFF files written by FreeImage.
+// Camera metadata and IPTC records in TIFF files written by FreeImage, and
+// IPTC records of TIFF files FreeImage's reader cannot be trusted with.
 //
 // FreeImage reads a TIFF's EXIF tags but its TIFF writer (as built against
 // the system's libtiff) stores none of them: a result saved as TIFF would lose
