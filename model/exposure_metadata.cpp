@@ -212,8 +212,8 @@ void CExposure::LoadExif()
         case FIF_PNG:
         case FIF_GIF:
             // The metadata comes with the header; the pixels are not needed.
-            bitmap = FreeImage_Load(format, path.constData(),
-                                    FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0);
+            bitmap = LoadFreeImageFile(format, m_sFilePath,
+                                       FreeImage_FIFSupportsNoPixels(format) ? FIF_LOAD_NOPIXELS : 0, {});
             break;
         case FIF_RAW:
             // The embedded preview carries the camera's EXIF data and is far

@@ -821,7 +821,7 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
     if (!FreeImage_FIFSupportsNoPixels(fif))
         return EImageFileCheck::eOk;
     const QByteArray name = QFile::encodeName(path);
-    FIBITMAP *header = FreeImage_Load(fif, name.constData(), FIF_LOAD_NOPIXELS);
+    FIBITMAP *header = LoadFreeImageFile(format, path, FIF_LOAD_NOPIXELS, {});
     if (!header) {
         // Recognised by its contents but unreadable: damaged; otherwise it
         // only carried the extension of an image.

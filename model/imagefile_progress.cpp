@@ -1,5 +1,7 @@
 #include "model/imagefile_progress.h"
 
+#include "model/tiffexif.h"
+
 #include <FreeImage.h>
 
 #include <QtCore/QFile>
@@ -8,6 +10,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -19,6 +22,7 @@ struct SReadState
     int64_t furthest = 0; // the end of the furthest read: readers seek back and forth
     int reported = 0;     // hundredths
     const ImageReadProgress *progress = nullptr;
+    const std::vector<uint64_t> *hiddenTypes = nullptr; // TIFF entry type fields that read as 0
 };
 
 SReadState &StateOf(fi_handle handle) { return *static_cast<SReadState *>(handle); }
@@ -26,7 +30,15 @@ SReadState &StateOf(fi_handle handle) { return *static_cast<SReadState *>(handle
 unsigned DLL_CALLCONV ReadProc(void *buffer, unsigned size, unsigned count, fi_handle handle)
 {
     SReadState &state = StateOf(handle);
+    const int64_t at = state.hiddenTypes ? ftello(state.file) : 0;
     const unsigned read = static_cast<unsigned>(std::fread(buffer, size, count, state.file));
+    if (state.hiddenTypes && at >= 0) {
+        const int64_t end = at + static_cast<int64_t>(read) * size;
+        for (const uint64_t field : *state.hiddenTypes)
+            for (int64_t byte = static_cast<int64_t>(field); byte < static_cast<int64_t>(field) + 2; ++byte)
+                if (byte >= at && byte < end)
+                    static_cast<unsigned char *>(buffer)[byte - at] = 0;
+    }
     if (state.progress) {
         state.position += static_cast<int64_t>(read) * size;
         state.furthest = std::max(state.furthest, state.position);
@@ -60,13 +72,26 @@ FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const Im
         return nullptr;
     SReadState state;
     state.file = file.get();
-    if (progress && fseeko(state.file, 0, SEEK_END) == 0) {
+    if ((progress || format == FIF_TIFF) && fseeko(state.file, 0, SEEK_END) == 0) {
         state.size = ftello(state.file);
-        if (state.size >= kImageReadProgressMinimumBytes)
+        if (progress && state.size >= kImageReadProgressMinimumBytes)
             state.progress = &progress;
+    }
+    STiffIptcGuard guard;
+    if (format == FIF_TIFF && state.size > 0) {
+        std::FILE *f = state.file;
+        guard = GuardTiffIptc(
+            [f](uint64_t offset, void *target, uint64_t bytes) {
+                return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(target, 1, bytes, f) == bytes;
+            },
+            static_cast<uint64_t>(state.size));
+        if (!guard.hiddenTypes.empty())
+            state.hiddenTypes = &guard.hiddenTypes;
     }
     if (fseeko(state.file, 0, SEEK_SET) != 0)
         return nullptr;
     FreeImageIO io{&ReadProc, &WriteProc, &SeekProc, &TellProc};
-    return FreeImage_LoadFromHandle(static_cast<FREE_IMAGE_FORMAT>(format), &io, &state, flags);
+    FIBITMAP *bitmap = FreeImage_LoadFromHandle(static_cast<FREE_IMAGE_FORMAT>(format), &io, &state, flags);
+    AttachIptcRecords(bitmap, guard.records);
+    return bitmap;
 }

@@ -21,5 +21,7 @@ constexpr qint64 kImageReadProgressMinimumBytes = qint64(1) << 20;
 
 // FreeImage_Load of the file in the given FreeImage format with flags, the
 // path in the file system's encoding; null when the file cannot be opened
-// or FreeImage fails.
+// or FreeImage fails. A TIFF's IPTC tags that FreeImage's reader would read
+// past are hidden from it, their records handed over safely
+// (model/tiffexif.h): every read of an outside file goes through here.
 FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress);

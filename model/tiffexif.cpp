@@ -1,4 +1,5 @@
 #include "model/tiffexif.h"
+#include "model/freeimagemessages.h"
 #include "model/imagefile.h"
 #include "model/tiffdirectory.h"
 #include "model/tifflzw.h"
@@ -231,6 +232,115 @@ private:
     std::vector<FITAG *> m_tags;
 };
 
+// --- Reading IPTC records ---
+
+// Directories FreeImage could reach: the main chain, and below each the
+// first SubIFD (the thumbnail it loads), and that one's own.
+constexpr int kMaxGuardedDirectories = 256;
+constexpr int kMaxSubIfdDepth = 4;
+// No caption or keyword list comes near this; a larger tag is hidden whole
+// instead of being read.
+constexpr uint64_t kMaxIptcBytes = 16u << 20;
+constexpr uint16_t kUndefinedType = 7;
+
+// Whether FreeImage's IPTC parser, handed the size bytes at data as length
+// bytes, reads only inside them. It compares the first eight bytes with
+// "Adobe_CM", looks for the first data set of record 2, and then reads data
+// set after data set while a marker follows, up to one that claims more
+// than length; the record version it reads as two bytes whatever its size.
+bool IptcParserStaysInside(const unsigned char *data, uint64_t size, uint64_t length)
+{
+    if (length == 0)
+        return true;
+    if (length > 8) {
+        if (size < 8)
+            return false;
+        if (std::memcmp(data, "Adobe_CM", 8) == 0)
+            return true;
+    }
+    uint64_t at = 0;
+    for (; at < length - 1; ++at) {
+        if (at >= size)
+            return false;
+        if (data[at] == 0x1C) {
+            if (at + 1 >= size)
+                return false;
+            if (data[at + 1] == kApplicationRecord)
+                break;
+        }
+    }
+    while (at < length) {
+        if (at >= size)
+            return false;
+        if (data[at] != 0x1C || at + 5 >= length)
+            return true;
+        if (at + 5 > size)
+            return false;
+        const bool version = data[at + 1] == kApplicationRecord && data[at + 2] == 0;
+        const uint64_t count = (uint64_t(data[at + 3]) << 8) | data[at + 4];
+        at += 5;
+        if (at + count > length)
+            return true;
+        if (count == 0)
+            continue;
+        if (at + std::max<uint64_t>(count, version ? 2 : 1) > size)
+            return false;
+        at += count;
+    }
+    return true;
+}
+
+// The data sets that lie wholly inside the size bytes at data, from the
+// first of record 2 on, as FreeImage reads them when it knows the length.
+QByteArray IptcRecordsInside(const unsigned char *data, uint64_t size)
+{
+    uint64_t start = 0;
+    while (start + 1 < size && !(data[start] == 0x1C && data[start + 1] == kApplicationRecord))
+        ++start;
+    uint64_t end = start;
+    while (end + 5 <= size && data[end] == 0x1C) {
+        const uint64_t count = (uint64_t(data[end + 3]) << 8) | data[end + 4];
+        if (count > size - end - 5)
+            break;
+        end += 5 + count;
+    }
+    return QByteArray(reinterpret_cast<const char *>(data) + start, static_cast<int>(end - start));
+}
+
+void GuardDirectory(const CTiffStructure &tiff, const CTiffStructure::ReadAt &read, uint64_t fileSize,
+                    uint32_t at, int depth, bool picture, std::set<uint32_t> &visited, STiffIptcGuard &guard)
+{
+    if (depth > kMaxSubIfdDepth || visited.size() >= size_t(kMaxGuardedDirectories) || !visited.insert(at).second)
+        return;
+    const std::optional<CTiffStructure::SDirectory> d = tiff.ReadDirectory(at);
+    if (!d)
+        return;
+    for (const CTiffStructure::SEntry &e : d->entries) {
+        if (e.tag != kIptcTag || e.count == 0)
+            continue; // libtiff sets no tag of no bytes
+        // libtiff hands over the bytes of a byte-sized type and of LONGs as
+        // they stand in the file; other types it converts or refuses.
+        const uint64_t size = CTiffStructure::ValueSize(e);
+        const uint64_t offset = tiff.ValueOffset(e);
+        const bool bytes = CTiffStructure::TypeSize(e.type) == 1 || e.type == kLongType;
+        std::vector<unsigned char> raw;
+        if (bytes && size <= kMaxIptcBytes && offset <= fileSize && size <= fileSize - offset) {
+            raw.resize(size_t(size));
+            if (!read(offset, raw.data(), size))
+                raw.clear();
+        }
+        // FreeImage swaps a tag of a big-endian file in place.
+        if (!raw.empty() && tiff.IsLittleEndian() && IptcParserStaysInside(raw.data(), size, 4 * size))
+            continue;
+        guard.hiddenTypes.push_back(uint64_t(e.at) + 2);
+        if (picture && !raw.empty() && guard.records.isEmpty())
+            guard.records = IptcRecordsInside(raw.data(), size);
+    }
+    if (const CTiffStructure::SEntry *sub = d->Find(TiffTag::kSubIfd))
+        if (const std::optional<uint32_t> first = tiff.FirstNumber(*sub))
+            GuardDirectory(tiff, read, fileSize, *first, depth + 1, false, visited, guard);
+}
+
 uint16_t EntryTag(const QByteArray &entry) { return qFromLittleEndian<uint16_t>(entry.constData()); }
 
 QByteArray PointerEntry(uint16_t id, uint32_t offset)
@@ -337,4 +447,82 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
             return ETiffSave::eFailed;
     }
     return AppendMetadataToTiff(path, bitmap) ? ETiffSave::eWritten : ETiffSave::eWithoutMetadata;
+}
+
+STiffIptcGuard GuardTiffIptc(const CTiffStructure::ReadAt &read, uint64_t fileSize)
+{
+    STiffIptcGuard guard;
+    const CTiffStructure tiff(read, fileSize);
+    if (!tiff.IsValid())
+        return guard;
+    std::set<uint32_t> visited;
+    uint32_t at = tiff.FirstDirectory();
+    bool picture = true;
+    while (at != 0 && visited.size() < size_t(kMaxGuardedDirectories) && !visited.count(at)) {
+        const std::optional<CTiffStructure::SDirectory> d = tiff.ReadDirectory(at);
+        if (!d)
+            break;
+        GuardDirectory(tiff, read, fileSize, at, 0, picture, visited, guard);
+        picture = false;
+        at = d->next;
+    }
+    return guard;
+}
+
+void AttachIptcRecords(FIBITMAP *bitmap, const QByteArray &records)
+{
+    if (!bitmap || records.isEmpty())
+        return;
+    // FreeImage's own parser reads them, from a one-pixel TIFF whose tag
+    // holds them whole with zero bytes after them: the keys, types and
+    // joined keywords are then the ones it gives every other file.
+    QByteArray block = records;
+    block.append(QByteArray(4 - block.size() % 4, '\0'));
+    const auto *blockBytes = reinterpret_cast<const unsigned char *>(block.constData());
+    if (!IptcParserStaysInside(blockBytes, uint64_t(block.size()), 4 * uint64_t(block.size())))
+        return;
+    constexpr uint16_t kShortType = 3;
+    constexpr uint16_t kEntries = 8;
+    constexpr uint32_t kBlockAt = 8 + 2 + 12 * kEntries + 4;
+    const uint32_t stripAt = kBlockAt + uint32_t(block.size());
+    QByteArray tiff("II*\0", 4);
+    Put32(tiff, 8);
+    Put16(tiff, kEntries);
+    auto entry = [&tiff](uint16_t tag, uint16_t type, uint32_t count, uint32_t value) {
+        Put16(tiff, tag);
+        Put16(tiff, type);
+        Put32(tiff, count);
+        Put32(tiff, value); // a SHORT sits in the first two bytes, little-endian
+    };
+    entry(TiffTag::kWidth, kShortType, 1, 1);
+    entry(TiffTag::kLength, kShortType, 1, 1);
+    entry(TiffTag::kBitsPerSample, kShortType, 1, 8);
+    entry(TiffTag::kPhotometric, kShortType, 1, 1);
+    entry(TiffTag::kStripOffsets, kLongType, 1, stripAt);
+    entry(TiffTag::kRowsPerStrip, kShortType, 1, 1);
+    entry(TiffTag::kStripByteCounts, kLongType, 1, 1);
+    entry(kIptcTag, kUndefinedType, uint32_t(block.size()), kBlockAt);
+    Put32(tiff, 0);
+    tiff.append(block).append('\0');
+
+    FIBITMAP *carrier = nullptr;
+    {
+        const CFreeImageMessages own; // not the messages of the picture's read
+        FIMEMORY *memory =
+            FreeImage_OpenMemory(reinterpret_cast<BYTE *>(tiff.data()), static_cast<DWORD>(tiff.size()));
+        if (!memory)
+            return;
+        carrier = FreeImage_LoadFromMemory(FIF_TIFF, memory, FIF_LOAD_NOPIXELS);
+        FreeImage_CloseMemory(memory);
+    }
+    if (!carrier)
+        return;
+    FITAG *tag = nullptr;
+    if (FIMETADATA *search = FreeImage_FindFirstMetadata(FIMD_IPTC, carrier, &tag)) {
+        do {
+            FreeImage_SetMetadata(FIMD_IPTC, bitmap, FreeImage_GetTagKey(tag), tag);
+        } while (FreeImage_FindNextMetadata(search, &tag));
+        FreeImage_FindCloseMetadata(search);
+    }
+    FreeImage_Unload(carrier);
 }

@@ -1,5 +1,6 @@
 #pragma once
-// Camera metadata and IPTC records in TIFF files written by FreeImage.
+// Camera metadata and IPTC records in TIFF files written by FreeImage, and
+// IPTC records of TIFF files FreeImage's reader cannot be trusted with.
 //
 // FreeImage reads a TIFF's EXIF tags but its TIFF writer (as built against
 // the system's libtiff) stores none of them: a result saved as TIFF would lose
@@ -16,7 +17,13 @@
 // TIFF the program had written). So FreeImage never sees the records when
 // it writes a TIFF; they are stored whole afterwards.
 
+#include "model/tiffdirectory.h"
+
+#include <QtCore/QByteArray>
 #include <QtCore/QString>
+
+#include <cstdint>
+#include <vector>
 
 struct FIBITMAP;
 
@@ -43,3 +50,28 @@ enum class ETiffSave
 // anything else by FreeImage; then the metadata as AppendMetadataToTiff adds
 // it. The bitmap's metadata are as they were afterwards.
 ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags);
+
+// FreeImage's TIFF reader has the same fault when it reads: it parses the
+// IPTC tag of every directory it loads (the picture, and the directories it
+// loads as thumbnail) as four times the bytes libtiff read. Records that end
+// at the tag's end, or claim more than it holds, make it read past libtiff's
+// buffer; in a big-endian file it also swaps four times the tag's bytes in
+// place, writing past the buffer. Such tags are hidden from it: the
+// entry's type field reads as 0, which libtiff ignores, and the records of
+// the picture's own tag that lie wholly inside it are handed over
+// separately. Well-formed tags (records followed by zero padding in a
+// little-endian file) are left to FreeImage.
+struct STiffIptcGuard
+{
+    std::vector<uint64_t> hiddenTypes; // file offsets of the 2-byte type fields to read as 0
+    QByteArray records;                // the picture's records, when its tag is hidden
+};
+
+// The guard for a file of fileSize bytes read through read: every
+// directory of the main chain and the first SubIFDs below them (those
+// FreeImage loads). Empty for anything but a classic TIFF.
+STiffIptcGuard GuardTiffIptc(const CTiffStructure::ReadAt &read, uint64_t fileSize);
+
+// Adds IPTC records (a block of data sets as STiffIptcGuard::records holds
+// them) to the bitmap's IPTC metadata as FreeImage's reader would have.
+void AttachIptcRecords(FIBITMAP *bitmap, const QByteArray &records);

@@ -344,13 +344,12 @@ CBitmap LoadMaster(const QString &masterPath)
     const int format = ImageFileFormat(masterPath);
     if (format < 0 || CheckImageFile(masterPath, format) != EImageFileCheck::eOk)
         return {};
-    const QByteArray name = QFile::encodeName(masterPath);
     // Only the metadata and the colour profile are taken: the pixels, whose
     // decoding costs most of a second on a large photo, are left unread.
     int flags = format == FIF_RAW ? RAW_PREVIEW : 0;
     if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format)))
         flags |= FIF_LOAD_NOPIXELS;
-    CBitmap master(FreeImage_Load(FREE_IMAGE_FORMAT(format), name.constData(), flags));
+    CBitmap master(LoadFreeImageFile(format, masterPath, flags, {}));
     if (master && MP_UI_GetShowExecuteKernelOutput()) {
         std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
         if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)

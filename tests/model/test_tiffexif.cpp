@@ -1,16 +1,19 @@
 // Camera metadata and IPTC records added to TIFF files after FreeImage has
 // written them.
+#include "model/imagefile.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>
 
+#include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <map>
 #include <string>
 
 namespace {
@@ -190,6 +193,19 @@ void AddIptcText(FIBITMAP *bitmap, const char *key, const char *value)
     FreeImage_DeleteTag(tag);
 }
 
+// What the program's loader hides of a TIFF's IPTC tags from FreeImage.
+STiffIptcGuard GuardOf(const QByteArray &bytes)
+{
+    return GuardTiffIptc(
+        [&bytes](uint64_t offset, void *target, uint64_t count) {
+            if (offset > uint64_t(bytes.size()) || count > uint64_t(bytes.size()) - offset)
+                return false;
+            std::memcpy(target, bytes.constData() + offset, count);
+            return true;
+        },
+        uint64_t(bytes.size()));
+}
+
 struct SIptcTag
 {
     const char *key;
@@ -257,6 +273,16 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         EXPECT_EQ(TagText(back.get(), FIMD_IPTC, "Keywords"), TagText(master.get(), FIMD_IPTC, "Keywords")) << c.name;
         EXPECT_EQ(TagText(back.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera") << c.name;
         EXPECT_EQ(FreeImage_GetWidth(back.get()), 40u) << c.name;
+        // The program's loader leaves these padded records to FreeImage.
+        EXPECT_TRUE(GuardOf(ReadBytes(path)).hiddenTypes.empty()) << c.name;
+        const BitmapPtr loaded(LoadImageFile(path, nullptr));
+        ASSERT_TRUE(loaded) << c.name;
+        EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, loaded.get()), FreeImage_GetMetadataCount(FIMD_IPTC, back.get()))
+            << c.name;
+        for (const SIptcTag &t : expected)
+            EXPECT_EQ(TagText(loaded.get(), FIMD_IPTC, t.key), TagText(back.get(), FIMD_IPTC, t.key)) << c.name;
+        EXPECT_EQ(TagText(loaded.get(), FIMD_IPTC, "Keywords"), TagText(master.get(), FIMD_IPTC, "Keywords"))
+            << c.name;
 
         // In the file: LONGs holding the records, then one to four zero bytes.
         const QByteArray file = ReadBytes(path);
@@ -277,6 +303,133 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         for (const SIptcTag &t : expected)
             EXPECT_TRUE(records.contains(t.value)) << c.name << ": " << t.key;
     }
+}
+
+// A 1x1 grey TIFF whose directory holds an IPTC tag (33723) of the given
+// type and count, with value as the bytes it points at (inline when they
+// fit): the layout of any TIFF with IPTC, byte for byte under the test's
+// control.
+QByteArray MakeIptcTiff(bool bigEndian, uint16_t type, uint32_t count, const QByteArray &value)
+{
+    QByteArray tiff(bigEndian ? "MM" : "II", 2);
+    auto put = [&tiff, bigEndian](uint32_t v, int size) {
+        for (int i = 0; i < size; ++i)
+            tiff.append(char((v >> (8 * (bigEndian ? size - 1 - i : i))) & 0xFF));
+    };
+    constexpr int kEntries = 10;
+    const uint32_t valueAt = 8 + 2 + 12 * kEntries + 4;
+    const bool inlined = value.size() <= 4;
+    const uint32_t stripAt = valueAt + (inlined ? 0 : uint32_t(value.size()));
+    put(42, 2);
+    put(8, 4);
+    put(kEntries, 2);
+    const uint32_t entries[kEntries - 1][2] = {{256, 1}, {257, 1}, {258, 8}, {259, 1}, {262, 1},
+                                               {273, stripAt}, {277, 1}, {278, 1}, {279, 1}};
+    for (const auto &e : entries) {
+        put(e[0], 2);
+        put(4, 2);
+        put(1, 4);
+        put(e[1], 4);
+    }
+    put(0x83BB, 2);
+    put(type, 2);
+    put(count, 4);
+    if (inlined)
+        tiff.append(value).append(QByteArray(4 - value.size(), '\0'));
+    else
+        put(valueAt, 4);
+    put(0, 4);
+    if (!inlined)
+        tiff.append(value);
+    tiff.append('\x80');
+    return tiff;
+}
+
+QByteArray DataSet(int number, const QByteArray &value, int claimed = -1)
+{
+    const int size = claimed < 0 ? int(value.size()) : claimed;
+    return QByteArray("\x1C\x02", 2) + char(number) + char(size >> 8) + char(size & 0xFF) + value;
+}
+
+std::map<std::string, std::string> IptcOf(FIBITMAP *bitmap)
+{
+    std::map<std::string, std::string> tags;
+    FITAG *tag = nullptr;
+    if (FIMETADATA *search = FreeImage_FindFirstMetadata(FIMD_IPTC, bitmap, &tag)) {
+        do {
+            tags[FreeImage_GetTagKey(tag)] = FreeImage_TagToString(FIMD_IPTC, tag);
+        } while (FreeImage_FindNextMetadata(search, &tag));
+        FreeImage_FindCloseMetadata(search);
+    }
+    return tags;
+}
+
+// FreeImage's TIFF reader parses the IPTC tag as four times the bytes libtiff
+// read, and in a big-endian file swaps four times its bytes in place: such
+// tags must not reach it, while the records inside them still do.
+TEST(TiffIptcRead, RecordsThatFreeImageWouldReadPastLoadSafely)
+{
+    CFixtureFolder folder;
+    const QByteArray version = DataSet(0, QByteArray("\x00\x02", 2));
+    const QByteArray records = version + DataSet(120, "Abend am See") + DataSet(25, "eins") + DataSet(25, "zwei");
+    QByteArray padded = records;
+    padded.append(QByteArray(4 - padded.size() % 4, '\0'));
+    // What FreeImage makes of the records when the tag ends in zero bytes.
+    std::map<std::string, std::string> whole;
+    {
+        const QString path = folder.Path(QStringLiteral("gepolstert.tif"));
+        ASSERT_TRUE(WriteBytes(path, MakeIptcTiff(false, 7, uint32_t(padded.size()), padded)));
+        const BitmapPtr bitmap(FreeImage_Load(FIF_TIFF, QFile::encodeName(path).constData(), 0));
+        ASSERT_TRUE(bitmap);
+        whole = IptcOf(bitmap.get());
+        ASSERT_EQ(whole["Caption-Abstract"], "Abend am See");
+        ASSERT_EQ(whole["Keywords"], "eins;zwei");
+    }
+    QByteArray claims128 = version + DataSet(120, QByteArray(28, 'x'), 128);
+    ASSERT_EQ(claims128.size(), 40);
+    const std::map<std::string, std::string> versionOnly = {{"ApplicationRecordVersion", "2"}};
+
+    struct SCase
+    {
+        const char *name;
+        QByteArray file;
+        bool hidden;                                 // the guard hides the tag from FreeImage
+        std::map<std::string, std::string> expected; // IPTC of the loaded picture
+    };
+    const SCase cases[] = {
+        {"a record claims 128 bytes of a 40-byte tag", MakeIptcTiff(false, 7, 40, claims128), true, versionOnly},
+        {"records end at the tag's end", MakeIptcTiff(false, 7, uint32_t(records.size()), records), true, whole},
+        {"records padded with zero bytes", MakeIptcTiff(false, 7, uint32_t(padded.size()), padded), false, whole},
+        {"LONGs of records, padded", MakeIptcTiff(false, 4, uint32_t(padded.size() / 4), padded), false, whole},
+        {"big-endian LONGs of records, padded", MakeIptcTiff(true, 4, uint32_t(padded.size() / 4), padded), true,
+         whole},
+        {"no record in the tag", MakeIptcTiff(false, 7, 40, QByteArray(40, 'x')), true, {}},
+        {"a tag of three bytes", MakeIptcTiff(false, 7, 3, QByteArray("\x1C\x02\x00", 3)), true, {}},
+        {"a tag of no bytes", MakeIptcTiff(false, 7, 0, {}), false, {}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(GuardOf(c.file).hiddenTypes.size(), c.hidden ? 1u : 0u);
+        const QString path = folder.Path(QStringLiteral("iptc.tif"));
+        ASSERT_TRUE(WriteBytes(path, c.file));
+        EImageFileCheck check = EImageFileCheck::eDamaged;
+        const BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+        ASSERT_TRUE(bitmap);
+        EXPECT_EQ(check, EImageFileCheck::eOk);
+        EXPECT_EQ(FreeImage_GetWidth(bitmap.get()), 1u);
+        EXPECT_EQ(FreeImage_GetScanLine(bitmap.get(), 0)[0], 0x80);
+        EXPECT_EQ(IptcOf(bitmap.get()), c.expected);
+        // The other readers of a picture's header take the same way.
+        EXPECT_EQ(CheckImageFile(path, FIF_TIFF), EImageFileCheck::eOk);
+    }
+
+    // A count beyond the file is damage, refused before FreeImage reads.
+    const QString huge = folder.Path(QStringLiteral("riesig.tif"));
+    ASSERT_TRUE(WriteBytes(huge, MakeIptcTiff(false, 7, 0x40000001u, claims128)));
+    EImageFileCheck check = EImageFileCheck::eOk;
+    EXPECT_FALSE(BitmapPtr(LoadImageFile(huge, nullptr, &check)));
+    EXPECT_EQ(check, EImageFileCheck::eDamaged);
+    EXPECT_EQ(ImageFileCheckMessage(check), QStringLiteral("Datei ist beschädigt oder unvollständig"));
 }
 
 } // namespace
