@@ -14,6 +14,8 @@
 #include "app/frame/usagecount.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/orvstatistic.h"
+#include "app/tools/orvrawformatwindow.h"
+#include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatisticwindow.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
@@ -272,6 +274,18 @@ void OrvMainWindow::statistic()
 {
     if (m_pStatisticWindow)
         m_pStatisticWindow->exec();
+}
+
+void OrvMainWindow::shortcut()
+{
+    if (m_pShortcutWindow)
+        m_pShortcutWindow->exec();
+}
+
+void OrvMainWindow::rawformat()
+{
+    if (m_pRawformatWindow)
+        m_pRawformatWindow->exec();
 }
 
 void OrvMainWindow::HandleStatisticValue(const QString &key, int amount)

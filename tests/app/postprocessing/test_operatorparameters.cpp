@@ -396,9 +396,9 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
     int asked = 0;
     int answer = 6;
     int offered = -1;
-    dock().SetTextureSelectorWindow([&](int slot) {
+    dock().SetTextureSelectorWindow([&](const OrvSlider *slider) {
         ++asked;
-        offered = slot;
+        offered = slider->GetValueInt();
         return answer;
     });
 
@@ -421,6 +421,13 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
     answer = -1;
     set.TextureButtons[0]->click();
     EXPECT_EQ(set.Sliders[0]->GetValueInt(), 6);
+    EXPECT_EQ(Recomputes(), 1);
+
+    // Closed without a choice, the selector answers the slider's value:
+    // nothing is set again and nothing recomputed.
+    answer = 6;
+    set.TextureButtons[0]->click();
+    EXPECT_EQ(asked, 3);
     EXPECT_EQ(Recomputes(), 1);
 }
 
