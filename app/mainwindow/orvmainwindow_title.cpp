@@ -166,7 +166,7 @@ void OrvMainWindow::panoramaView()
 {
     if (!m_pPanoramaView)
         return;
-    // Still to come: m_pOrvStatistic->HandleValue("m_iPanoramaViewerOpened", 1) once OrvStatistic exists.
+    HandleStatisticValue(QStringLiteral("m_iPanoramaViewerOpened"), 1);
     // The viewer renders through the engine on every frame: it waits for a
     // running operation, and nothing else starts one while it is open.
     EngineGuard()->Run([this] {
