@@ -36,6 +36,9 @@
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
+#include "app/tools/OrvTextureSelector.h"
+#include "app/tools/orvrawformatwindow.h"
+#include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatistic.h"
 #include "app/tools/orvstatisticwindow.h"
 #include "app/tools/orvstyleselectwindow.h"
@@ -307,6 +310,21 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pAboutWindow->setObjectName(QStringLiteral("about_window"));
     writeTimingLine(stepStart, "createAboutWindow");
 
+    // Step 23: the keyboard-shortcut overview; its page is built when the
+    // shortcuts are set up (step 45).
+    stepStart = MP_UI_GetActualTime();
+    m_pShortcutWindow = new OrvShortcutWindow(this);
+    m_pShortcutWindow->setObjectName(QStringLiteral("shortcut_window"));
+    m_pShortcutWindow->m_strUserPath = m_strUserPath;
+    writeTimingLine(stepStart, "createShortcutWindow");
+
+    // Step 24: the supported RAW cameras.
+    stepStart = MP_UI_GetActualTime();
+    m_pRawformatWindow = new OrvRawformatWindow(this);
+    m_pRawformatWindow->setObjectName(QStringLiteral("Rawformat window"));
+    m_pRawformatWindow->m_strUserPath = m_strUserPath;
+    writeTimingLine(stepStart, "createRawformatWindow");
+
     // Step 25: the gradient-preset picker; nothing opens it yet.
     stepStart = MP_UI_GetActualTime();
     m_pGradientWindow = new OrvGradientWindow(this);
@@ -379,6 +397,15 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         m_pTimelineDock->SetHost(std::move(host));
     }
     writeTimingLine(stepStart, "createTimelineDock");
+
+    // Step 38: the texture selector the post-processing dock's texture
+    // buttons open.
+    stepStart = MP_UI_GetActualTime();
+    m_pTextureSelector = new CTextureSelector(this);
+    m_pTextureSelector->setObjectName(QStringLiteral("texture_selector_window"));
+    m_pPostProcessingDockWidget->SetTextureSelectorWindow(
+        [this](const OrvSlider *slider) { return m_pTextureSelector->Show(slider); });
+    writeTimingLine(stepStart, "createTextureSelector");
 
     // Step 39: the statistics window, run by the slot statistic; it reads
     // the window's counters at every show.

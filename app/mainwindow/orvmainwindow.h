@@ -421,6 +421,9 @@ public slots:
     void panoramaView();
     // Runs the statistics window; no menu or key offers it.
     void statistic();
+    // Run the keyboard-shortcut overview and the supported RAW cameras.
+    void shortcut();
+    void rawformat();
     void frameColorClicked(bool checked);
     // False when the window refused to close.
     bool exit();

@@ -11,6 +11,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/orvalgorithmbrowser.h"
+#include "app/tools/orvshortcutwindow.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
@@ -212,7 +213,9 @@ void OrvMainWindow::createActions()
     m_pAboutAct = make("About", tr("Über Acutix..."));
     connect(m_pAboutAct, &QAction::triggered, this, &OrvMainWindow::about);
     m_pShortcutAct = waiting(make("ShortCutWindow", tr("Shortcut Window...")));
+    connect(m_pShortcutAct, &QAction::triggered, this, &OrvMainWindow::shortcut);
     m_pRawformatAct = waiting(make("RawFormatWindow", tr("Rawformat Window...")));
+    connect(m_pRawformatAct, &QAction::triggered, this, &OrvMainWindow::rawformat);
 
     m_pInfoAct = waiting(checkable(make("help", tr("Informationsfenster")), false));
     connect(m_pInfoAct, &QAction::triggered, this, &OrvMainWindow::showInfoClicked);
@@ -504,6 +507,9 @@ void OrvMainWindow::createShortcuts()
     if (m_pHistoryView)
         m_pHistoryView->CreateShortcuts(m_pShortcutHelper);
 
+    // Every window has taken its keys: the overview lists exactly these.
+    if (m_pShortcutWindow)
+        m_pShortcutWindow->CreateText(m_pShortcutHelper);
     delete m_pShortcutHelper;
     m_pShortcutHelper = nullptr;
 }
@@ -572,6 +578,8 @@ void OrvMainWindow::UpdateActionStates()
         {m_pSequencePlayerAct, m_pSequencePlayer && m_pSequencePlayer->IsEnabled(), true, false},
         {m_pAboutAct, m_pAboutWindow != nullptr, false, false},
         {m_pStatisticAct, m_pStatisticWindow != nullptr, false, false},
+        {m_pShortcutAct, m_pShortcutWindow != nullptr, false, false},
+        {m_pRawformatAct, m_pRawformatWindow != nullptr, false, false},
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     UpdateLogoButtonState();

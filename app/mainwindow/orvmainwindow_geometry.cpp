@@ -178,7 +178,7 @@ void OrvMainWindow::OnImageCrop()
     if (!m_pExposureSeries || !CropWindowQuestionSlot())
         return;
     EngineGuard()->Run([this] {
-        // Still to come: m_pOrvStatistic->HandleValue("m_iOriginalImageCropOpened", 1) once OrvStatistic exists.
+        HandleStatisticValue(QStringLiteral("m_iOriginalImageCropOpened"), 1);
         pausePresetPreviews();
         SCropData crop;
         bool accepted = false;
@@ -235,8 +235,12 @@ void OrvMainWindow::runGeometryEdit(EGeometryEdit edit)
             OrvProgressThread::OpenCategory(category, false);
             OrvProgressThread::SetTitle(rotation ? ePROGRESS_TITLE_ROTATE : ePROGRESS_TITLE_FLIP);
             OrvProgressThread::AddMessage(category, 0.01f);
-            // Still to come: m_pOrvStatistic->HandleValue("m_iRotateLeftClicked" / "m_iRotateRightClicked" /
-            // "m_iVMirrorClicked" / "m_iHMirrorClicked", 1) once OrvStatistic exists.
+            switch (edit) {
+            case EGeometryEdit::eROTATE_LEFT: HandleStatisticValue(QStringLiteral("m_iRotateLeftClicked"), 1); break;
+            case EGeometryEdit::eROTATE_RIGHT: HandleStatisticValue(QStringLiteral("m_iRotateRightClicked"), 1); break;
+            case EGeometryEdit::eFLIP: HandleStatisticValue(QStringLiteral("m_iVMirrorClicked"), 1); break;
+            case EGeometryEdit::eMIRROR: HandleStatisticValue(QStringLiteral("m_iHMirrorClicked"), 1); break;
+            }
             CExposureSeries &series = *m_pExposureSeries;
             switch (edit) {
             case EGeometryEdit::eROTATE_LEFT:

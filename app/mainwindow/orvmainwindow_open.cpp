@@ -27,6 +27,8 @@
 #include "app/views/orvexifdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/views/orvexposuredockwidget.h"
+#include "app/tools/orvrawformatwindow.h"
+#include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
@@ -324,7 +326,11 @@ bool OrvMainWindow::newProject()
         m_pGradientWindow->CloseControlled();
     if (m_pAlgorithmBrowser && m_pAlgorithmBrowser->isVisible())
         m_pAlgorithmBrowser->CloseControlled();
-    // Still to come: close the shortcut and RAW-format windows when visible, and always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pShortcutWindow && m_pShortcutWindow->isVisible())
+        m_pShortcutWindow->CloseControlled();
+    if (m_pRawformatWindow && m_pRawformatWindow->isVisible())
+        m_pRawformatWindow->CloseControlled();
+    // Still to come: close always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))

@@ -14,6 +14,8 @@
 #include "app/frame/usagecount.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/orvstatistic.h"
+#include "app/tools/orvrawformatwindow.h"
+#include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatisticwindow.h"
 #include "app/views/orvbenchmarkwindow.h"
 #include "app/views/orvimagepreview.h"
@@ -164,7 +166,7 @@ void OrvMainWindow::panoramaView()
 {
     if (!m_pPanoramaView)
         return;
-    // Still to come: m_pOrvStatistic->HandleValue("m_iPanoramaViewerOpened", 1) once OrvStatistic exists.
+    HandleStatisticValue(QStringLiteral("m_iPanoramaViewerOpened"), 1);
     // The viewer renders through the engine on every frame: it waits for a
     // running operation, and nothing else starts one while it is open.
     EngineGuard()->Run([this] {
@@ -272,6 +274,18 @@ void OrvMainWindow::statistic()
 {
     if (m_pStatisticWindow)
         m_pStatisticWindow->exec();
+}
+
+void OrvMainWindow::shortcut()
+{
+    if (m_pShortcutWindow)
+        m_pShortcutWindow->exec();
+}
+
+void OrvMainWindow::rawformat()
+{
+    if (m_pRawformatWindow)
+        m_pRawformatWindow->exec();
 }
 
 void OrvMainWindow::HandleStatisticValue(const QString &key, int amount)

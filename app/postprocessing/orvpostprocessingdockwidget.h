@@ -482,10 +482,11 @@ public:
     QListWidgetItem *addOperator(QListWidgetItem *item, bool select = false);
     // The icon theme name of a layer icon index; empty for a negative one.
     static QString LayerIconName(int index);
-    // The texture selector the texture buttons open: given the slider's
-    // texture slot it answers the chosen slot, or a negative value for no
-    // choice. Unset while the program has none; the buttons then do nothing.
-    using TextureSelectorWindow = std::function<int(int slot)>;
+    // The texture selector the texture buttons open: given the slider (its
+    // range and current slot) it answers the chosen slot, or the slider's
+    // value or a negative value for no choice. Unset while the program has
+    // none; the buttons then do nothing.
+    using TextureSelectorWindow = std::function<int(const OrvSlider *slider)>;
     void SetTextureSelectorWindow(TextureSelectorWindow show) { m_fnShowTextureSelector = std::move(show); }
 
     // The registry's lists, pages and state.

@@ -483,8 +483,10 @@ void OrvPostProcessingDockWidget::textureButtonPressed()
     if (k < 0 || k >= set.Sliders.size() || !m_fnShowTextureSelector)
         return;
     OrvSlider *slider = set.Sliders[k];
-    const int chosen = m_fnShowTextureSelector(slider->GetValueInt());
-    if (chosen < 0)
+    const int chosen = m_fnShowTextureSelector(slider);
+    // Closing the selector answers the slider's own value: setting it again
+    // would only recompute the same picture.
+    if (chosen < 0 || chosen == slider->GetValueInt())
         return;
     slider->SetValueInt(chosen);
     emit slider->valueUpdated();

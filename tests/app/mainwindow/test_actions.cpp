@@ -9,6 +9,9 @@
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/OrvTextureSelector.h"
+#include "app/tools/orvrawformatwindow.h"
+#include "app/tools/orvshortcutwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "model/exposure.h"
 #include "engine/core/MP_calc_settings.h"
@@ -384,8 +387,8 @@ std::vector<SActionCase> ActionCases()
         {"timelineWindow", [](W w) { return w.m_pTimelineWindowAct; }, "Timeline", "Space", false, eUNCHECKED},
         // No link file gives the homepage a web address here.
         {"homepage", [](W w) { return w.m_pHomepageAct; }, "Acutix Homepage", "", false, eNOT_CHECKABLE},
-        {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", false, eNOT_CHECKABLE},
-        {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", false, eNOT_CHECKABLE},
+        {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", true, eNOT_CHECKABLE},
+        {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", true, eNOT_CHECKABLE},
         {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", true, eNOT_CHECKABLE},
         {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", false, eNOT_CHECKABLE},
         {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", false, eNOT_CHECKABLE},
@@ -959,6 +962,53 @@ TEST_F(ActionsTest, ANewProjectClosesTheAboutGradientAndVariantWindows)
     EXPECT_EQ(gradient->ChosenPreset(), -1);
 }
 
+// The two information windows run from the information menu; the shortcut
+// overview lists exactly the keys of the shortcut file that its catalogue
+// knows, and a new project closes either window under control.
+TEST_F(ActionsTest, InformationWindowsListTheFilesKeysAndANewProjectClosesThem)
+{
+    OrvMainWindow &window = Window();
+    auto *shortcuts = window.findChild<OrvShortcutWindow *>(QStringLiteral("shortcut_window"));
+    auto *rawformat = window.findChild<OrvRawformatWindow *>(QStringLiteral("Rawformat window"));
+    ASSERT_NE(shortcuts, nullptr);
+    ASSERT_NE(rawformat, nullptr);
+    EXPECT_NE(window.findChild<CTextureSelector *>(QStringLiteral("texture_selector_window")), nullptr);
+
+    const QString &page = shortcuts->m_strText;
+    const char *const entries[] = {
+        "[Menu]newprojectact</font><br><font size=4><b>KEY_Ctrl N</b>",
+        "[Menu]loadImageAct</font><br><font size=4><b>KEY_Ctrl O</b>",
+        "[Menu]saveProjectAct</font><br><font size=4><b>KEY_Ctrl S</b>",
+        "[Menu]timelineWindowAct</font><br><font size=4><b>KEY_Space</b>",
+        "[Menu]exitAct</font><br><font size=4><b>KEY_Ctrl Q</b>",
+        "[Menu]postProcessingAct</font><br><font size=4><b>KEY_Ctrl P</b>",
+        "[Menu]propertiesAct</font><br><font size=4><b>KEY_Ctrl ,</b>",
+        "[Menu]showHistogramMenuAct</font><br><font size=4><b>KEY_Ctrl H</b>",
+        "[Menu]showFullscreenAct</font><br><font size=4><b>F11</b>",
+        "[Other]zoomIn</font><br><font size=4><b>KEY_Ctrl +</b>",
+        "[Other]magnifierLock</font><br><font size=4><b>M</b>",
+    };
+    for (const char *entry : entries)
+        EXPECT_TRUE(page.contains(QString::fromUtf8(entry))) << entry;
+    EXPECT_EQ(page.count(QStringLiteral("<font size=4><b>")), int(std::size(entries))) << page.toStdString();
+
+    for (const std::pair<QAction *, QDialog *> &run :
+         {std::pair<QAction *, QDialog *>{window.m_pShortcutAct, shortcuts},
+          std::pair<QAction *, QDialog *>{window.m_pRawformatAct, rawformat}}) {
+        ASSERT_TRUE(run.first->isEnabled());
+        EXPECT_TRUE(window.m_pInfoMenu->actions().contains(run.first));
+        bool shown = false;
+        QTimer::singleShot(0, run.second, [&] {
+            shown = run.second->isVisible() && run.second->isModal();
+            window.newProject();
+        });
+        run.first->trigger();
+        EXPECT_TRUE(shown) << run.second->objectName().toStdString();
+        EXPECT_FALSE(run.second->isVisible());
+    }
+    EXPECT_TRUE(rawformat->m_strText.contains(QStringLiteral("Rawformat Title (890)")));
+}
+
 TEST_F(ActionsTest, ExitClosesTheWindow)
 {
     OrvMainWindow &window = Window();
@@ -1134,9 +1184,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 26 actions, and the eight
+    // What a user can do with an open photo here: 28 actions, and the eight
     // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 37) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 39) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

@@ -23,6 +23,8 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QTextBrowser>
 
+#include <QtWidgets/QDialog>
+
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -160,6 +162,27 @@ TEST(StatisticsInWindow, AnOpenedPhotoAndItsSavedResultAppearOnThePage)
     EXPECT_GE(pixels, 64 * 48);
     EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iLargestImageLoaded")), pixels);
     EXPECT_EQ(StoredCounter(home, "m_iImagesSaved"), 1);
+
+    // The geometry edits of the input and the panorama viewer count too.
+    window.Mirror();
+    window.Flip();
+    window.Flip();
+    window.RotateLeft();
+    window.RotateRight();
+    QTimer closer;
+    QObject::connect(&closer, &QTimer::timeout, [&] {
+        if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+            dialog->reject();
+    });
+    closer.start(10);
+    window.panoramaView();
+    closer.stop();
+    const std::pair<const char *, int> counts[] = {
+        {"m_iHMirrorClicked", 1},   {"m_iVMirrorClicked", 2},       {"m_iRotateLeftClicked", 1},
+        {"m_iRotateRightClicked", 1}, {"m_iPanoramaViewerOpened", 1},
+    };
+    for (const auto &[key, count] : counts)
+        EXPECT_EQ(StoredCounter(home, key), count) << key;
 }
 
 } // namespace

@@ -8,6 +8,8 @@
 #include "app/frame/guistyle.h"
 #include "app/frame/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
+#include "app/tools/OrvTextureSelector.h"
+#include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/support/gui_input.h"
@@ -15,9 +17,13 @@
 #include <QtGui/QIcon>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QGroupBox>
+#include <QtCore/QTimer>
+#include <QtTest/QTest>
+#include <QtWidgets/QButtonGroup>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QStackedWidget>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -396,9 +402,9 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
     int asked = 0;
     int answer = 6;
     int offered = -1;
-    dock().SetTextureSelectorWindow([&](int slot) {
+    dock().SetTextureSelectorWindow([&](const OrvSlider *slider) {
         ++asked;
-        offered = slot;
+        offered = slider->GetValueInt();
         return answer;
     });
 
@@ -422,6 +428,54 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
     set.TextureButtons[0]->click();
     EXPECT_EQ(set.Sliders[0]->GetValueInt(), 6);
     EXPECT_EQ(Recomputes(), 1);
+
+    // Closed without a choice, the selector answers the slider's value:
+    // nothing is set again and nothing recomputed.
+    answer = 6;
+    set.TextureButtons[0]->click();
+    EXPECT_EQ(asked, 3);
+    EXPECT_EQ(Recomputes(), 1);
+}
+
+// End to end: a texture button with 13 textures in its slider's range opens
+// the real selector, and the pressed thumbnail's slot becomes the slider's.
+TEST_F(OperatorStack, TheTextureButtonSetsTheSlotPressedInTheSelector)
+{
+    QString addonText = kTextureAddon;
+    addonText.replace(QStringLiteral("min=\"3\" max=\"7\""), QStringLiteral("min=\"900\" max=\"912\""));
+    const QByteArray addon = addonText.toUtf8();
+    Build(addon.constData());
+    for (int slot = 900; slot <= 912; ++slot) {
+        MP_UI_AllocTextureData(slot, 2, 2, 6, 2);
+        std::fill_n(static_cast<uint16_t *>(MP_UI_GetTexturePointer(slot)), 12, uint16_t(slot));
+    }
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcTestTexture", true)};
+    Bind(preset);
+    const Dock::SParameterSet &set = dock().m_ParameterSets[Page("MP_calcTestTexture")];
+    CTextureSelector selector;
+    dock().SetTextureSelectorWindow([&](const OrvSlider *slider) { return selector.Show(slider); });
+    dock().m_pChosenFilterList->setCurrentRow(0);
+    ASSERT_EQ(set.Sliders[0]->minimum(), 900);
+    ASSERT_EQ(set.Sliders[0]->maximum(), 912);
+    const int before = set.Sliders[0]->GetValueInt();
+
+    int offered = 0;
+    QTimer::singleShot(0, &selector, [&] {
+        for (QAbstractButton *button : selector.m_pButtonGroup->buttons())
+            offered += button->isEnabled() ? 1 : 0;
+        // The eleventh slot: row 2, column 0 of the 5 x 3 grid.
+        QTest::mousePress(selector.m_pThumbnailButtons[2][0], Qt::LeftButton);
+        if (selector.isVisible())
+            selector.reject();
+    });
+    set.TextureButtons[0]->click();
+    EXPECT_EQ(offered, 13);
+    EXPECT_NE(before, 910);
+    EXPECT_EQ(set.Sliders[0]->GetValueInt(), 910);
+    EXPECT_EQ(Recomputes(), 1);
+    for (int slot = 900; slot <= 912; ++slot)
+        MP_UI_FreeTextureData(slot);
 }
 
 TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)

@@ -1,0 +1,48 @@
+#include "app/tools/orvinfopage.h"
+
+#include "engine/core/stagedfile.h"
+
+#include <QtCore/QUrl>
+#include <QtGui/QDesktopServices>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
+
+namespace InfoPage {
+
+QSize BrowserSize(const QSize &screen)
+{
+    float share = 0.7f;
+    int width = 0;
+    int height = 0;
+    for (int attempt = 0; attempt < 13; ++attempt) {
+        // The product is rounded to single precision before it is truncated,
+        // so 1920 pixels give 1344, not 1343.
+        const float product = share * float(screen.width());
+        width = int(product);
+        height = int(product * 0.5f);
+        if (height < screen.height())
+            break;
+        share -= 0.05f;
+        if (share <= 0.05f)
+            break;
+    }
+    return {width, height};
+}
+
+QSize DefaultScreenSize()
+{
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        return screen->geometry().size();
+    return {800, 600};
+}
+
+bool OpenInBrowser(const QString &path, const QString &page)
+{
+    const QByteArray content = (QStringLiteral("<font face=Arial,Verdana>") + page + QLatin1Char('\n')).toUtf8();
+    if (!StagedFile::Save(path, content))
+        return false;
+    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    return true;
+}
+
+} // namespace InfoPage

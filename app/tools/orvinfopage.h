@@ -1,0 +1,27 @@
+#pragma once
+// What the two information windows (supported RAW cameras, keyboard
+// shortcuts) share: the size of their page browser, taken from the screen,
+// and the page handed to the system's web browser.
+
+#include <QtCore/QSize>
+#include <QtCore/QString>
+
+namespace InfoPage {
+
+// The browser of an information window on a screen of that size: 0.7 of the
+// screen's width wide and half as high, the share lowered by 0.05 (in single
+// precision) until the height fits below the screen's, at most 13 tries; the
+// last try stands when none fits.
+QSize BrowserSize(const QSize &screen);
+
+// The full geometry of the default screen (not the work area); 800 x 600
+// when there is none.
+QSize DefaultScreenSize();
+
+// Writes "<font face=Arial,Verdana>" + page + a line feed as UTF-8 to path,
+// replacing a former file only when the new one is complete, and asks the
+// desktop services to open it. False, with nothing opened, when the file
+// could not be written.
+bool OpenInBrowser(const QString &path, const QString &page);
+
+} // namespace InfoPage
