@@ -64,6 +64,62 @@ void mapSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SS
     }
 }
 
+// The clamped axis of the 14-bit sampler (MP_InterpolDetail::ClampAxis) per
+// lane: neighbour indexes and the weight of the second.
+inline void clampAxisLanes(MP_v8f v, int size, MP_v8i &i0, MP_v8i &i1, MP_v8i &f)
+{
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), last = MP_Splat<MP_v8f>(static_cast<float>(size - 1));
+    v = v >= zero ? v : zero; // also NaN
+    v = v > last ? last : v;
+    const MP_v8i i = __builtin_convertvector(v, MP_v8i);
+    const MP_v8i n = MP_v8i{} + size, top = MP_v8i{} + (size - 1), one = MP_v8i{} + 1;
+    i0 = i < n ? i : top;
+    i1 = i0 + one < n ? i0 + one : top;
+    f = __builtin_convertvector((v - __builtin_convertvector(i, MP_v8f)) * 16384.0f, MP_v8i);
+}
+
+// The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
+// gives them: coordinates clamped and weighed eight lanes at a time, then
+// mixed pixel by pixel; black where there is no position inside.
+void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
+                size_t step)
+{
+    alignas(32) int32_t corner[kSpan];
+    alignas(32) int32_t across[kSpan];
+    alignas(32) int32_t down[kSpan];
+    alignas(32) int32_t fx[kSpan];
+    alignas(32) int32_t fy[kSpan];
+    for (int i = 0; i < n; i += MP_V8) {
+        MP_v8i x0, x1, wx, y0, y1, wy;
+        clampAxisLanes(MP_Lanes<MP_v8f>(s.xs + i), width, x0, x1, wx);
+        clampAxisLanes(MP_Lanes<MP_v8f>(s.ys + i), height, y0, y1, wy);
+        const MP_v8i row0 = y0 * width;
+        const MP_v8i c = (row0 + x0) * 3, a = (x1 - x0) * 3, d = (y1 - y0) * (width * 3);
+        std::memcpy(corner + i, &c, sizeof c);
+        std::memcpy(across + i, &a, sizeof a);
+        std::memcpy(down + i, &d, sizeof d);
+        std::memcpy(fx + i, &wx, sizeof wx);
+        std::memcpy(fy + i, &wy, sizeof wy);
+    }
+    constexpr int kOne = 16384;
+    for (int i = 0; i < n; ++i, out += step) {
+        if (!s.inside[i]) {
+            out[0] = out[1] = out[2] = 0;
+            continue;
+        }
+        const uint16_t *p00 = picture + corner[i];
+        const uint16_t *p10 = p00 + across[i];
+        const uint16_t *p01 = p00 + down[i];
+        const uint16_t *p11 = p01 + across[i];
+        const int wy = fy[i], wx = fx[i];
+        for (int c = 0; c < 3; ++c) {
+            const int right = (wy * p11[c] + (kOne - wy) * p10[c]) >> 14;
+            const int left = (wy * p01[c] + (kOne - wy) * p00[c]) >> 14;
+            out[c] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
+        }
+    }
+}
+
 template <PositionFunction position>
 void warpReducedRows(TaskFuncParams params)
 {
@@ -72,19 +128,15 @@ void warpReducedRows(TaskFuncParams params)
     const int width = block->width, height = block->height;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const size_t step = block->DestinationStep();
-    SSpanPositions span;
+    // Lanes past a row's end read what an earlier span left: zeros at first.
+    SSpanPositions span{};
     for (int y = params.First(); y < params.End(); ++y) {
         uint16_t *out = block->DestinationRow(y);
         for (int x0 = 0; x0 < width; x0 += kSpan) {
             const int n = std::min(kSpan, width - x0);
             mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
-            for (int i = 0; i < n; ++i, out += step) {
-                if (span.inside[i])
-                    MP_tex2D16intBilinearToUShort(width, height, block->source, out, out + 1, out + 2, span.xs[i],
-                                                  span.ys[i]);
-                else
-                    out[0] = out[1] = out[2] = 0;
-            }
+            sampleSpan(width, height, block->source, span, n, out, step);
+            out += static_cast<size_t>(n) * step;
         }
     }
 }
@@ -101,7 +153,7 @@ void warpFullRows(TaskFuncParams params)
     const bool shaped = p->geometry_needed != 0;
     const int layerMethod = block->layer_method;
     const float opacity = block->opacity;
-    SSpanPositions span;
+    SSpanPositions span{};
     for (int y = params.First(); y < params.End(); ++y) {
         uint16_t *out = block->DestinationRow(y);
         for (int x0 = 0; x0 < width; x0 += kSpan) {
