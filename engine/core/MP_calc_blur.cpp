@@ -1,6 +1,7 @@
 #include "engine/core/MP_calc_blur.h"
 
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
@@ -582,42 +583,42 @@ void VerticalTask(TaskFuncParams params)
     });
 }
 
-void MP_hor_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SOneChannel, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SOneChannel, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_hor_BlurSignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurSignedShortBufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SOneChannel, int16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurSignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurSignedShortBufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SOneChannel, int16_t, SIntegerMeans>(params);
 }
 
-void MP_hor_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SThreeChannels, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SThreeChannels, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_hor_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SRedBlue, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SRedBlue, uint16_t, SIntegerMeans>(params);
 }
