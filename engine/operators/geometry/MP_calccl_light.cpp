@@ -5,6 +5,7 @@
 #include "engine/operators/geometry/MP_calccl_geometry.h"
 
 #include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
@@ -165,7 +166,7 @@ void neonRows(TaskFuncParams params)
 
 void MP_TaskPre1_calcPixelGaussAura(TaskFuncParams params) { powerTable(params); }
 void MP_Task_calcPixelGaussAura(TaskFuncParams params) { auraRows<true>(params); }
-void MP_Task_calcPixelGaussAuraReduced(TaskFuncParams params) { auraRows<false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelGaussAuraReduced(TaskFuncParams params) { auraRows<false>(params); }
 
 int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
