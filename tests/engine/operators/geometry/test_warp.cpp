@@ -306,7 +306,10 @@ TEST_F(GeometryWarps, RotateAtTheMiddleHasNoBlackBorder)
 TEST_F(GeometryWarps, AngleOperatorsReadTheTableEntriesOfTheirMapping)
 {
     const int w = 150, h = 100;
-    const CPicture src = SmoothPicture(w, h);
+    CPicture src(w, h);
+    src.fill([](int x, int y, int c) {
+        return static_cast<uint16_t>(25000.0 + 14000.0 * std::sin(0.19 * x + 0.11 * y + c) + 200.0 * y);
+    });
     struct Case
     {
         bool horizon;
