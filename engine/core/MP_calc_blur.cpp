@@ -1,6 +1,7 @@
 #include "engine/core/MP_calc_blur.h"
 
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
@@ -238,6 +239,36 @@ struct SFloatMeans
 // ---------------------------------------------------------------------------
 // Horizontal stage: one row, edge pixels repeated.
 
+// The middle of a row with integer sums, pixels [x0, x1) whose windows lie
+// inside the row, for layouts whose values are all blurred. The running
+// sums are carried value by value, a short serial chain; their means are
+// taken afterwards over a whole chunk at once, in vector lanes. Integer sums
+// are exact, so this is the arithmetic of the plain loop.
+template <int S, typename T, class Mean>
+void RowMeanMiddle(const T *__restrict in, T *__restrict out, int x0, int x1, int r, typename Mean::Acc *sum,
+                   const Mean &mean)
+{
+    using Acc = typename Mean::Acc;
+    constexpr int kChunk = 96 * S;
+    alignas(32) Acc window[kChunk];
+    const int end = x1 * S;
+    for (int c0 = x0 * S; c0 < end; c0 += kChunk) {
+        const int n = std::min(kChunk, end - c0);
+        const T *entering = in + c0 + r * S;
+        const T *leaving = in + c0 - r * S;
+        for (int i = 0; i < n; i += S) {
+            for (int k = 0; k < S; ++k) {
+                const Acc w = sum[k] + static_cast<Acc>(entering[i + k]);
+                window[i + k] = w;
+                sum[k] = w - static_cast<Acc>(leaving[i + k]);
+            }
+        }
+        T *o = out + c0;
+        for (int i = 0; i < n; ++i)
+            o[i] = static_cast<T>(mean(window[i]));
+    }
+}
+
 template <class Layout, typename T, class Mean>
 void RowMean(const T *__restrict in, T *__restrict out, int width, int r, const Mean &mean)
 {
@@ -263,8 +294,12 @@ void RowMean(const T *__restrict in, T *__restrict out, int width, int r, const 
         // Clamping only happens near the ends; the middle runs without it.
         for (int x = 0; x < r; ++x)
             step(x, x + r, 0);
-        for (int x = r; x < width - r; ++x)
-            step(x, x + r, x - r);
+        if constexpr (std::is_integral_v<Acc> && Layout::count == Layout::stride) {
+            RowMeanMiddle<Layout::stride>(in, out, r, width - r, r, sum, mean);
+        } else {
+            for (int x = r; x < width - r; ++x)
+                step(x, x + r, x - r);
+        }
         for (int x = width - r; x < width; ++x)
             step(x, width - 1, x - r);
     } else {
@@ -582,42 +617,42 @@ void VerticalTask(TaskFuncParams params)
     });
 }
 
-void MP_hor_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SOneChannel, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SOneChannel, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_hor_BlurSignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurSignedShortBufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SOneChannel, int16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurSignedShortBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurSignedShortBufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SOneChannel, int16_t, SIntegerMeans>(params);
 }
 
-void MP_hor_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SThreeChannels, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SThreeChannels, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_hor_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_hor_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
 {
     HorizontalTask<SRedBlue, uint16_t, SIntegerMeans>(params);
 }
 
-void MP_vert_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
+MP_HOT_TASK void MP_vert_BlurUnsignedShort3RBBufferKernelSize(TaskFuncParams params)
 {
     VerticalTask<SRedBlue, uint16_t, SIntegerMeans>(params);
 }

@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_temperature.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
@@ -227,6 +228,30 @@ float MP_MT_GetAverageLuminanceFull(const uint16_t *picture, float width, float 
 
 // --- darkest and brightest luminance -----------------------------------------
 
+namespace {
+
+// The luminance range in 32-bit lanes, for weights whose luminance stays
+// below 2^31 (non-negative, summing to at most 32,767): the same sums as in
+// 64 bits.
+MP_HOT_TASK void MinMaxLuminance32(const uint16_t *picture, int w, int h, int32_t iwr, int32_t iwg, int32_t iwb,
+                                   int64_t *lo, int64_t *hi)
+{
+    int32_t low = std::numeric_limits<int32_t>::max();
+    int32_t high = 0;
+    for (int y = 0; y < h; ++y) {
+        const uint16_t *s = Row(picture, w, y);
+        for (int x = 0; x < w; ++x) {
+            const int32_t lum = iwr * s[3 * x] + iwg * s[3 * x + 1] + iwb * s[3 * x + 2];
+            low = std::min(low, lum);
+            high = std::max(high, lum);
+        }
+    }
+    *lo = std::min<int64_t>(*lo, low);
+    *hi = std::max<int64_t>(*hi, high);
+}
+
+} // namespace
+
 void MP_UI_GetMinMaxLuminance(const uint16_t *picture, float *minimum, float *maximum, float width, float height)
 {
     const int w = PictureSize(width);
@@ -240,12 +265,17 @@ void MP_UI_GetMinMaxLuminance(const uint16_t *picture, float *minimum, float *ma
         const int64_t iwr = static_cast<int>(wr * 16384.0f);
         const int64_t iwg = static_cast<int>(wg * 16384.0f);
         const int64_t iwb = static_cast<int>(wb * 16384.0f);
-        for (int y = 0; y < h; ++y) {
-            const uint16_t *s = Row(picture, w, y);
-            for (int x = 0; x < w; ++x, s += 3) {
-                const int64_t lum = iwr * s[0] + iwg * s[1] + iwb * s[2];
-                lo = std::min(lo, lum);
-                hi = std::max(hi, lum);
+        if (iwr >= 0 && iwg >= 0 && iwb >= 0 && iwr + iwg + iwb <= 32767) {
+            MinMaxLuminance32(picture, w, h, static_cast<int32_t>(iwr), static_cast<int32_t>(iwg),
+                              static_cast<int32_t>(iwb), &lo, &hi);
+        } else {
+            for (int y = 0; y < h; ++y) {
+                const uint16_t *s = Row(picture, w, y);
+                for (int x = 0; x < w; ++x, s += 3) {
+                    const int64_t lum = iwr * s[0] + iwg * s[1] + iwb * s[2];
+                    lo = std::min(lo, lum);
+                    hi = std::max(hi, lum);
+                }
             }
         }
     }

@@ -8,10 +8,14 @@
 #include "engine/operators/MP_calccl_hsv.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/colour/MP_calccl_colourrun.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace {
+
+using mp_colour_point::SRGB;
 
 constexpr int kLayerRow = 8;
 constexpr int kGeometryRow = 9;
@@ -23,10 +27,11 @@ constexpr float kPalette[8][3] = {{1.0f, 0.01f, 0.01f}, {1.0f, 0.5f, 0.01f},  {1
                                   {1.0f, 0.01f, 1.0f},  {1.0f, 0.05f, 0.5f}};
 
 // Each family's closeness is weighed by its own power (4, 12, 12, 3, 7, 2,
-// 12, 12), as repeated products.
-inline float closenessPower(int k, float c)
+// 12, 12), as repeated products; for one pixel or eight lanes.
+template <typename T>
+inline T closenessPower(int k, T c)
 {
-    const float c2 = c * c;
+    const T c2 = c * c;
     switch (k) {
     case 0:
         return c2 * c2;
@@ -37,12 +42,36 @@ inline float closenessPower(int k, float c)
     case 5:
         return c2;
     default: {
-        const float c6 = c2 * c2 * c2;
+        const T c6 = c2 * c2 * c2;
         return c6 * c6;
     }
     }
 }
 
+// The magnitude with the sign bit cleared, as fabs gives it.
+inline float magnitude(float x) { return MP_fabs(x); }
+inline MP_v8f magnitude(MP_v8f x)
+{
+    MP_v8i bits;
+    std::memcpy(&bits, &x, sizeof bits);
+    bits &= 0x7fffffff;
+    std::memcpy(&x, &bits, sizeof x);
+    return x;
+}
+
+inline float squareRoot(float x) { return MP_sqrt(x); }
+inline MP_v8f squareRoot(MP_v8f x) { return MP_SqrtLanes(x); }
+
+// MP_clamp per lane: a NaN passes through.
+template <typename T>
+inline T clampLanes(T x, float lo, float hi)
+{
+    x = x < lo ? MP_Splat<T>(lo) : x;
+    return x > hi ? MP_Splat<T>(hi) : x;
+}
+inline float clampLanes(float x, float lo, float hi) { return MP_clamp(x, lo, hi); }
+
+template <bool Spectrum>
 struct SPalette
 {
     float colour[8][3];
@@ -57,61 +86,55 @@ struct SPalette
             MP_normalize(&colour[k][0], &colour[k][1], &colour[k][2]);
         }
     }
+    // The constructor of the colour frame's lane rows.
+    SPalette(const MP_Params *, const STaskParamsV *block) : SPalette(block) {}
 
     // The weighted closeness S of a colour to the eight families.
-    float amount(MP_RGBf c) const
+    template <typename T>
+    T amount(const SRGB<T> &c) const
     {
-        float dr = c.r + 0.001f, dg = c.g + 0.001f, db = c.b + 0.001f;
-        const float n = 1.0f / MP_sqrt(dr * dr + dg * dg + db * db);
+        T dr = c.r + 0.001f, dg = c.g + 0.001f, db = c.b + 0.001f;
+        const T n = 1.0f / squareRoot(dr * dr + dg * dg + db * db);
         dr *= n;
         dg *= n;
         db *= n;
-        float sum = 0.0f;
+        T sum = MP_Splat<T>(0.0f);
         for (int k = 0; k < 8; ++k) {
-            const float closeness = 1.0f - 0.3333f * (MP_fabs(dr - colour[k][0]) + MP_fabs(dg - colour[k][1])
-                                                      + MP_fabs(db - colour[k][2]));
+            const T closeness = 1.0f - 0.3333f * (magnitude(dr - colour[k][0]) + magnitude(dg - colour[k][1])
+                                                  + magnitude(db - colour[k][2]));
             sum += weights[k] * closenessPower(k, closeness);
         }
         return sum;
     }
 
-    // The palette (saturation) or spectrum (saturation and value) colour.
-    template <bool Spectrum>
-    MP_RGBf apply(MP_RGBf c) const
+    // The palette (saturation) or spectrum (saturation and value) colour;
+    // a hue position outside the six sectors keeps the colour as it is.
+    template <typename T>
+    SRGB<T> apply(SRGB<T> c) const
     {
-        const float S = amount(c);
+        const T S = amount(c);
         MP_HSVVariant variant;
         variant.clampValue = false;
-        const MP_HSV hsv = MP_AnalyseHSV(c, variant);
-        const float s = MP_clamp(MP_sqrt(hsv.s) * S + hsv.s, 0.001f, 1.0f);
-        const float v = Spectrum ? MP_clamp(hsv.v - 0.5f * S, 0.001f, 1.0f) : hsv.v;
-        MP_RGBf out = c;
-        MP_RebuildHSVSectors(hsv.h / 60.0f, s, v, &out);
-        return out;
+        const MP_HSVOf<T> hsv = MP_AnalyseHSVOf(c.r, c.g, c.b, variant);
+        const T s = clampLanes(squareRoot(hsv.s) * S + hsv.s, 0.001f, 1.0f);
+        const T v = Spectrum ? clampLanes(hsv.v - 0.5f * S, 0.001f, 1.0f) : hsv.v;
+        MP_RebuildHSVSectorsOf(hsv.h / 60.0f, s, v, c.r, c.g, c.b);
+        return c;
+    }
+
+    MP_RGBf apply(MP_RGBf c) const
+    {
+        const SRGB<float> out = apply(SRGB<float>{c.r, c.g, c.b});
+        return MP_RGBf{out.r, out.g, out.b};
     }
 };
-
-template <bool Spectrum>
-void reducedRows(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const SPalette palette(block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep)
-            MP_StorePixel(d, palette.apply<Spectrum>(MP_LoadPixel(s)));
-    }
-}
 
 template <bool Spectrum>
 void fullRows(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const SPalette palette(block);
+    const SPalette<Spectrum> palette(block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
     const bool geometry = p->geometry_needed != 0;
@@ -125,7 +148,7 @@ void fullRows(TaskFuncParams params)
                 MP_WriteSourcePixel(s, d);
                 continue;
             }
-            MP_FinishPixel(s, palette.apply<Spectrum>(MP_LoadPixel(s)), block->layer_method, block->opacity, o, d);
+            MP_FinishPixel(s, palette.apply(MP_LoadPixel(s)), block->layer_method, block->opacity, o, d);
         }
     }
 }
@@ -153,9 +176,15 @@ int runPalette(MP_TaskFunction reduced, MP_TaskFunction full, unsigned width, un
 
 } // namespace
 
-MP_HOT_TASK void MP_Task_calcPixelColorPaletteReduced(TaskFuncParams params) { reducedRows<false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorPaletteReduced(TaskFuncParams params)
+{
+    mp_colour_point::laneRows<SPalette<false>, false>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelColorPalette(TaskFuncParams params) { fullRows<false>(params); }
-MP_HOT_TASK void MP_Task_calcPixelColorSpectrumReduced(TaskFuncParams params) { reducedRows<true>(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorSpectrumReduced(TaskFuncParams params)
+{
+    mp_colour_point::laneRows<SPalette<true>, false>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelColorSpectrum(TaskFuncParams params) { fullRows<true>(params); }
 
 int MP_calcPixelColorPalette(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

@@ -5,6 +5,7 @@
 #include "engine/operators/geometry/MP_calccl_geometry.h"
 
 #include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
@@ -51,7 +52,23 @@ void auraPackedRows(const STaskParamsV *block, int first, int end)
         const uint16_t *src = block->SourceRow(y);
         const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * values;
         uint16_t *d = block->DestinationRow(y);
-        for (size_t i = 0; i < values; ++i) {
+        size_t i = 0;
+        // Eight values at a time, the clamps as lane selects (a branch per
+        // value mispredicts on a photograph); the same operations per lane.
+        const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), one = MP_Splat<MP_v8f>(1.0f);
+        for (; i + MP_V8 <= values; i += MP_V8) {
+            const MP_v8f g = MP_v8f{MP_temp_table[src[i]],     MP_temp_table[src[i + 1]], MP_temp_table[src[i + 2]],
+                                    MP_temp_table[src[i + 3]], MP_temp_table[src[i + 4]], MP_temp_table[src[i + 5]],
+                                    MP_temp_table[src[i + 6]], MP_temp_table[src[i + 7]]};
+            const MP_v8f b = __builtin_convertvector(MP_LoadU16Lanes(blur + i), MP_v8f) * MP_INV65535;
+            const MP_v8f screen = one - (one - g) * (one - b);
+            MP_v8f r = g + s * (screen - g);
+            r = r > zero ? r : zero;
+            r = r < one ? r : one;
+            const MP_v8u16 out = __builtin_convertvector(__builtin_convertvector(65535.0f * r, MP_v8i), MP_v8u16);
+            std::memcpy(d + i, &out, sizeof out);
+        }
+        for (; i < values; ++i) {
             const float g = MP_temp_table[src[i]];
             const float b = static_cast<float>(blur[i]) * MP_INV65535;
             const float screen = 1.0f - (1.0f - g) * (1.0f - b);
@@ -165,7 +182,7 @@ void neonRows(TaskFuncParams params)
 
 void MP_TaskPre1_calcPixelGaussAura(TaskFuncParams params) { powerTable(params); }
 void MP_Task_calcPixelGaussAura(TaskFuncParams params) { auraRows<true>(params); }
-void MP_Task_calcPixelGaussAuraReduced(TaskFuncParams params) { auraRows<false>(params); }
+MP_HOT_TASK void MP_Task_calcPixelGaussAuraReduced(TaskFuncParams params) { auraRows<false>(params); }
 
 int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)

@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_transform.h"
 #include "engine/core/MP_calc_utils.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -38,6 +40,86 @@ inline const SWarpMapping &mappingOf(const TaskFuncParams &params)
 // there is none (its angle is not finite).
 using PositionFunction = bool (*)(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys);
 
+// Rows are mapped in spans: first the source positions of a span (for the
+// angle operators eight lanes at a time), then its samples.
+constexpr int kSpan = 64;
+
+struct SSpanPositions
+{
+    float xs[kSpan];
+    float ys[kSpan];
+    bool inside[kSpan]; // a position was found and lies inside the picture
+};
+
+// The positions of pixels x0 .. x0 + n - 1 of row y, one by one.
+template <PositionFunction position>
+void mapSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    for (int i = 0; i < n; ++i) {
+        float xs = 0.0f, ys = 0.0f;
+        const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
+        s.xs[i] = xs;
+        s.ys[i] = ys;
+        s.inside[i] = found && MP_WarpInside(xs, ys, w, h);
+    }
+}
+
+// The clamped axis of the 14-bit sampler (MP_InterpolDetail::ClampAxis) per
+// lane: neighbour indexes and the weight of the second.
+inline void clampAxisLanes(MP_v8f v, int size, MP_v8i &i0, MP_v8i &i1, MP_v8i &f)
+{
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), last = MP_Splat<MP_v8f>(static_cast<float>(size - 1));
+    v = v >= zero ? v : zero; // also NaN
+    v = v > last ? last : v;
+    const MP_v8i i = __builtin_convertvector(v, MP_v8i);
+    const MP_v8i n = MP_v8i{} + size, top = MP_v8i{} + (size - 1), one = MP_v8i{} + 1;
+    i0 = i < n ? i : top;
+    i1 = i0 + one < n ? i0 + one : top;
+    f = __builtin_convertvector((v - __builtin_convertvector(i, MP_v8f)) * 16384.0f, MP_v8i);
+}
+
+// The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
+// gives them: coordinates clamped and weighed eight lanes at a time, then
+// mixed pixel by pixel; black where there is no position inside.
+void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
+                size_t step)
+{
+    alignas(32) int32_t corner[kSpan];
+    alignas(32) int32_t across[kSpan];
+    alignas(32) int32_t down[kSpan];
+    alignas(32) int32_t fx[kSpan];
+    alignas(32) int32_t fy[kSpan];
+    for (int i = 0; i < n; i += MP_V8) {
+        MP_v8i x0, x1, wx, y0, y1, wy;
+        clampAxisLanes(MP_Lanes<MP_v8f>(s.xs + i), width, x0, x1, wx);
+        clampAxisLanes(MP_Lanes<MP_v8f>(s.ys + i), height, y0, y1, wy);
+        const MP_v8i row0 = y0 * width;
+        const MP_v8i c = (row0 + x0) * 3, a = (x1 - x0) * 3, d = (y1 - y0) * (width * 3);
+        std::memcpy(corner + i, &c, sizeof c);
+        std::memcpy(across + i, &a, sizeof a);
+        std::memcpy(down + i, &d, sizeof d);
+        std::memcpy(fx + i, &wx, sizeof wx);
+        std::memcpy(fy + i, &wy, sizeof wy);
+    }
+    constexpr int kOne = 16384;
+    for (int i = 0; i < n; ++i, out += step) {
+        if (!s.inside[i]) {
+            out[0] = out[1] = out[2] = 0;
+            continue;
+        }
+        const uint16_t *p00 = picture + corner[i];
+        const uint16_t *p10 = p00 + across[i];
+        const uint16_t *p01 = p00 + down[i];
+        const uint16_t *p11 = p01 + across[i];
+        const int wy = fy[i], wx = fx[i];
+        for (int c = 0; c < 3; ++c) {
+            const int right = (wy * p11[c] + (kOne - wy) * p10[c]) >> 14;
+            const int left = (wy * p01[c] + (kOne - wy) * p00[c]) >> 14;
+            out[c] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
+        }
+    }
+}
+
 template <PositionFunction position>
 void warpReducedRows(TaskFuncParams params)
 {
@@ -46,16 +128,15 @@ void warpReducedRows(TaskFuncParams params)
     const int width = block->width, height = block->height;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const size_t step = block->DestinationStep();
+    // Lanes past a row's end read what an earlier span left: zeros at first.
+    SSpanPositions span{};
     for (int y = params.First(); y < params.End(); ++y) {
         uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            float xs, ys;
-            if (position(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys)
-                && MP_WarpInside(xs, ys, w, h)) {
-                MP_tex2D16intBilinearToUShort(width, height, block->source, out, out + 1, out + 2, xs, ys);
-            } else {
-                out[0] = out[1] = out[2] = 0;
-            }
+        for (int x0 = 0; x0 < width; x0 += kSpan) {
+            const int n = std::min(kSpan, width - x0);
+            mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
+            sampleSpan(width, height, block->source, span, n, out, step);
+            out += static_cast<size_t>(n) * step;
         }
     }
 }
@@ -69,23 +150,29 @@ void warpFullRows(TaskFuncParams params)
     const int width = block->width, height = block->height;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const size_t step = block->DestinationStep();
+    const bool shaped = p->geometry_needed != 0;
+    const int layerMethod = block->layer_method;
+    const float opacity = block->opacity;
+    SSpanPositions span{};
     for (int y = params.First(); y < params.End(); ++y) {
         uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            const uint16_t *in = block->SourcePixel(x, y);
-            const float o = p->geometry_needed != 0
-                                ? MP_calcGeometryMethodOpacity(x, y, width, height, block->geometry_row, p)
-                                : 1.0f;
-            if (!(o > 0.0f)) {
-                MP_WriteSourcePixel(in, out);
-                continue;
+        for (int x0 = 0; x0 < width; x0 += kSpan) {
+            const int n = std::min(kSpan, width - x0);
+            mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
+            for (int i = 0; i < n; ++i, out += step) {
+                const int x = x0 + i;
+                const uint16_t *in = block->SourcePixel(x, y);
+                const float o =
+                    shaped ? MP_calcGeometryMethodOpacity(x, y, width, height, block->geometry_row, p) : 1.0f;
+                if (!(o > 0.0f)) {
+                    MP_WriteSourcePixel(in, out);
+                    continue;
+                }
+                MP_RGBf e{0.0f, 0.0f, 0.0f};
+                if (span.inside[i])
+                    e = MP_tex2D16intBilinear(width, height, block->source, span.xs[i], span.ys[i]);
+                MP_FinishPixel(in, e, layerMethod, opacity, o, out);
             }
-            float xs, ys;
-            MP_RGBf e{0.0f, 0.0f, 0.0f};
-            if (position(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys)
-                && MP_WarpInside(xs, ys, w, h))
-                e = MP_tex2D16intBilinear(width, height, block->source, xs, ys);
-            MP_FinishPixel(in, e, block->layer_method, block->opacity, o, out);
         }
     }
 }
@@ -116,6 +203,98 @@ bool horizonPosition(const SWarpMapping &m, float, float, float x, float y, floa
     const float dx = x - m.cx, dy = y - m.cy;
     const float dp = std::sqrt(dx * dx + dy * dy) * m.inverseZoom * kInward;
     return turnedPosition(m, std::atan2(dy, dx) + m.angle, dp, xs, ys);
+}
+
+// atan2(y, x) per lane, within kAtanBound of the library's atan2f: the
+// quotient of the smaller and the larger side brought below tan(pi/8), an odd
+// polynomial, and the octant put back. Lanes with a side of 0 (or not finite)
+// are left to the library by the caller.
+constexpr float kAtanBound = 1.5e-6f; // three times the largest difference found over 10^8 positions
+
+inline MP_v8f approxAtan2(MP_v8f y, MP_v8f x)
+{
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), one = MP_Splat<MP_v8f>(1.0f);
+    const MP_v8f ax = x < zero ? -x : x, ay = y < zero ? -y : y;
+    const MP_v8f big = ax > ay ? ax : ay, small = ax > ay ? ay : ax;
+    const MP_v8f z = small / big;
+    const auto beyond = z > MP_Splat<MP_v8f>(0.41421357f);
+    const MP_v8f u = beyond ? (z - one) / (z + one) : z;
+    const MP_v8f u2 = u * u;
+    const MP_v8f poly = (((MP_Splat<MP_v8f>(8.05374449538e-2f) * u2 - 1.38776856032e-1f) * u2 + 1.99777106478e-1f) * u2
+                         - 3.33329491539e-1f)
+                            * u2 * u
+                        + u;
+    MP_v8f r = beyond ? poly + 0.78539816f : poly;
+    r = ay > ax ? MP_Splat<MP_v8f>(1.5707964f) - r : r;
+    r = x < zero ? MP_Splat<MP_v8f>(kPi) - r : r;
+    return y < zero ? -r : r;
+}
+
+// The angle operators' positions of a span without an atan2 per pixel. The
+// table index int((atan2 + rot [+ tw d']) x 10430.378) is a monotone chain of
+// single-precision roundings of the angle, so evaluated at the approximate
+// angle minus and plus its bound it encloses the index of the library's angle:
+// where both ends truncate to the same integer, that integer is the index.
+// The few pixels near an index step (a few in a hundred), on a centre row or
+// column, or with a non-finite angle take the scalar mapping, so every pixel
+// reads exactly the table entries of the scalar mapping.
+template <PositionFunction position, bool Twist>
+void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    constexpr float kEntriesPerRadian = 10430.378f;
+    alignas(32) int32_t index[kSpan];
+    alignas(32) int32_t scalar[kSpan];
+    alignas(32) float distance[kSpan];
+    const MP_v8f lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    const MP_v8f dy = MP_Splat<MP_v8f>(y - m.cy);
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), limit = MP_Splat<MP_v8f>(2.0e9f);
+    for (int i = 0; i < n; i += MP_V8) {
+        const MP_v8f dx = (MP_Splat<MP_v8f>(static_cast<float>(x0 + i)) + lane) - m.cx;
+        const MP_v8f dp = MP_SqrtLanes(dx * dx + dy * dy) * m.inverseZoom * kInward;
+        const MP_v8f a = approxAtan2(dy, dx);
+        MP_v8f low = a - kAtanBound + m.angle, high = a + kAtanBound + m.angle;
+        if (Twist) {
+            const MP_v8f turn = m.twist * dp;
+            low = low + turn;
+            high = high + turn;
+        }
+        low = low * kEntriesPerRadian;
+        high = high * kEntriesPerRadian;
+        const MP_v8i sides = (dx != zero) & (dy != zero);
+        const MP_v8i inRange = (low > -limit) & (high < limit) & sides;
+        const MP_v8i il = __builtin_convertvector(inRange ? low : zero, MP_v8i);
+        const MP_v8i ih = __builtin_convertvector(inRange ? high : zero, MP_v8i);
+        const MP_v8i fallback = ~inRange | (il != ih);
+        std::memcpy(index + i, &il, sizeof il);
+        std::memcpy(scalar + i, &fallback, sizeof fallback);
+        std::memcpy(distance + i, &dp, sizeof dp);
+    }
+    for (int i = 0; i < n; ++i) {
+        float xs = 0.0f, ys = 0.0f;
+        bool found = true;
+        if (scalar[i] != 0) {
+            found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
+        } else {
+            const int k = index[i] & 0xffff;
+            xs = m.cx - MP_temp_table[k] * distance[i];
+            ys = m.cy + MP_temp_table[(k + 16384) & 0xffff] * distance[i];
+        }
+        s.xs[i] = xs;
+        s.ys[i] = ys;
+        s.inside[i] = found && MP_WarpInside(xs, ys, w, h);
+    }
+}
+
+template <>
+void mapSpan<rotatePosition>(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    turnedSpan<rotatePosition, true>(m, w, h, x0, n, y, s);
+}
+
+template <>
+void mapSpan<horizonPosition>(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    turnedSpan<horizonPosition, false>(m, w, h, x0, n, y, s);
 }
 
 bool twirlPosition(const SWarpMapping &m, float, float, float x, float y, float *xs, float *ys)
@@ -229,10 +408,10 @@ void MP_TaskPre1_calcPixelAirbag(TaskFuncParams params)
 
 // --- main tasks -------------------------------------------------------------------
 
-void MP_Task_calcPixelRotateReduced(TaskFuncParams params) { warpReducedRows<rotatePosition>(params); }
-void MP_Task_calcPixelRotate(TaskFuncParams params) { warpFullRows<rotatePosition>(params); }
-void MP_Task_calcPixelHorizonReduced(TaskFuncParams params) { warpReducedRows<horizonPosition>(params); }
-void MP_Task_calcPixelHorizon(TaskFuncParams params) { warpFullRows<horizonPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelRotateReduced(TaskFuncParams params) { warpReducedRows<rotatePosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelRotate(TaskFuncParams params) { warpFullRows<rotatePosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelHorizonReduced(TaskFuncParams params) { warpReducedRows<horizonPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelHorizon(TaskFuncParams params) { warpFullRows<horizonPosition>(params); }
 void MP_Task_calcPixelTwirlReduced(TaskFuncParams params) { warpReducedRows<twirlPosition>(params); }
 void MP_Task_calcPixelTwirl(TaskFuncParams params) { warpFullRows<twirlPosition>(params); }
 void MP_Task_calcPixelMagnetReduced(TaskFuncParams params) { warpReducedRows<magnetPosition>(params); }

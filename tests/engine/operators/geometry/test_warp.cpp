@@ -3,8 +3,10 @@
 #include "tests/support/operatorkit.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_interpol.h"
 #include "engine/operators/geometry/MP_calccl_warp.h"
 
 #include <gtest/gtest.h>
@@ -292,6 +294,72 @@ TEST_F(GeometryWarps, RotateAtTheMiddleHasNoBlackBorder)
         CPicture dst(w, h);
         ASSERT_EQ(RunOperator("MP_calcPixelRotate", src, dst, m_params), 0);
         EXPECT_LE(MaxDifference(dst, src), 1) << "centre " << cx;
+    }
+}
+
+// Rotate and Horizon read, pixel for pixel, the table entries and the
+// sample of their single-precision mapping: index int((atan2f + rot + tw d')
+// x 10430.378) modulo 65,536, cosine a quarter turn on. A strong twist and
+// off-centre centres put many pixels next to an index step, and the centre's
+// own row and column are on the picture, so the result must equal the
+// mapping evaluated pixel by pixel, to the level.
+TEST_F(GeometryWarps, AngleOperatorsReadTheTableEntriesOfTheirMapping)
+{
+    const int w = 150, h = 100;
+    CPicture src(w, h);
+    src.fill([](int x, int y, int c) {
+        return static_cast<uint16_t>(25000.0 + 14000.0 * std::sin(0.19 * x + 0.11 * y + c) + 200.0 * y);
+    });
+    struct Case
+    {
+        bool horizon;
+        float angle, twist, zoom, cx, cy;
+    };
+    const Case cases[] = {
+        {false, 0.51f, 0.5f, 0.1f, 0.5f, 0.5f}, {false, 0.13f, 0.0f, 0.0f, 0.3f, 0.7f},
+        {false, 0.97f, 1.0f, 0.6f, 0.0f, 1.0f}, {false, 0.5f, 0.2f, 0.0f, 0.52f, 0.49f},
+        {true, 0.0f, 0.0f, 0.06f, 0.5f, 0.5f},  {true, 0.93f, 0.0f, 0.3f, 0.8f, 0.1f},
+    };
+    const float pi = 3.1415927f;
+    for (const Case &c : cases) {
+        const int centreRow = c.horizon ? 2 : 3;
+        SetOperatorDefaults(&m_params, centreRow + 1);
+        m_params.p[0][0] = c.angle;
+        if (c.horizon) {
+            m_params.p[1][0] = c.zoom;
+        } else {
+            m_params.p[1][0] = c.twist;
+            m_params.p[2][0] = c.zoom;
+        }
+        m_params.p[centreRow][0] = c.cx;
+        m_params.p[centreRow][1] = c.cy;
+        CPicture dst(w, h);
+        ASSERT_EQ(RunOperator(c.horizon ? "MP_calcPixelHorizon" : "MP_calcPixelRotate", src, dst, m_params), 0);
+        // The operator's table stays in place after the run.
+        const float rot = c.horizon ? ((c.angle - 0.5f) / -18.0f + 1.0f + 0.5f - 0.75f) * 2.0f * pi
+                                    : (1.0f - c.angle - 0.75f) * 2.0f * pi;
+        const float tw = c.horizon ? 0.0f : (1.0f - c.twist - 0.5f) * 0.01f / m_params.previewscalingfactor;
+        const float inverseZoom = 1.0f / (1.0f + c.zoom);
+        const float cx = static_cast<float>(w) * c.cx, cy = static_cast<float>(h) * c.cy;
+        int differing = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const float dx = static_cast<float>(x) - cx, dy = static_cast<float>(y) - cy;
+                const float dp = std::sqrt(dx * dx + dy * dy) * inverseZoom * 0.9995f;
+                const float a = c.horizon ? std::atan2(dy, dx) + rot : std::atan2(dy, dx) + rot + tw * dp;
+                const int i = static_cast<int>(a * 10430.378f) & 0xffff;
+                const float xs = cx - MP_temp_table[i] * dp;
+                const float ys = cy + MP_temp_table[(i + 16384) & 0xffff] * dp;
+                uint16_t expected[3] = {0, 0, 0};
+                if (xs >= 0.0f && xs < static_cast<float>(w) && ys >= 0.0f && ys < static_cast<float>(h))
+                    MP_tex2D16intBilinearToUShort(w, h, src.data(), &expected[0], &expected[1], &expected[2], xs, ys);
+                for (int ch = 0; ch < 3; ++ch)
+                    if (dst.at(x, y, ch) != expected[ch] && differing++ < 3)
+                        ADD_FAILURE() << (c.horizon ? "Horizon" : "Rotate") << " angle " << c.angle << " at " << x
+                                      << "," << y << " channel " << ch << ": " << dst.at(x, y, ch) << " instead of "
+                                      << expected[ch];
+            }
+        EXPECT_EQ(differing, 0);
     }
 }
 
