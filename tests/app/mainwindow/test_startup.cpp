@@ -271,18 +271,24 @@ TEST_F(StartupTest, StartupLogHoldsTheLinesInOrder)
 
 TEST_F(StartupTest, TheEventLoopTurnsWhileTheOpenCLCheckRuns)
 {
-    // A check program that takes its time and then refuses OpenCL.
+    // A check program that runs until the timer below has fired (10 s at
+    // most, should the loop stand still) and then refuses OpenCL.
     const QString check = ExecutableFolder() + QStringLiteral("/acutix-openclcheck");
+    const QString fired = m_Installation.path() + QStringLiteral("/fired");
     {
         QFile script(check);
         ASSERT_TRUE(script.open(QIODevice::WriteOnly));
-        script.write("#!/bin/sh\nsleep 1\nexit 3\n");
+        script.write("#!/bin/sh\nfor i in $(seq 500); do [ -e '" + QFile::encodeName(fired)
+                     + "' ] && break; sleep 0.02; done\nexit 3\n");
     }
     ASSERT_TRUE(QFile::setPermissions(check, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    // Due after the splash's single round of events, long before the check
-    // ends: it fires only while something turns the event loop.
+    // Due after the splash's single round of events, while the check waits
+    // for it: it fires only while something turns the event loop.
     QString stepWhenFired;
-    QTimer::singleShot(300, [this, &stepWhenFired] { stepWhenFired = m_Steps.isEmpty() ? QString() : m_Steps.last(); });
+    QTimer::singleShot(300, [this, &stepWhenFired, fired] {
+        stepWhenFired = m_Steps.isEmpty() ? QString() : m_Steps.last();
+        QFile(fired).open(QIODevice::WriteOnly);
+    });
 
     Run({}, [](OrvMainWindow &) { return 0; });
 
