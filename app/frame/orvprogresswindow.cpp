@@ -200,6 +200,17 @@ bool CheckGuiThread(const char *where)
 
 std::atomic<OrvProgressThread *> OrvProgressThread::s_pInstance{nullptr};
 
+namespace
+{
+constexpr int kDefaultContinuePollMs = 50;
+std::atomic<int> s_iContinuePollMs{kDefaultContinuePollMs};
+}  // namespace
+
+void OrvProgressThread::SetContinuePollInterval(int milliseconds)
+{
+    s_iContinuePollMs.store(milliseconds > 0 ? milliseconds : kDefaultContinuePollMs);
+}
+
 OrvProgressThread::OrvProgressThread(unsigned int numCategories, unsigned int delayMs)
 {
     Init(numCategories, tr("Fortschritt"), delayMs);
@@ -433,7 +444,7 @@ void OrvProgressThread::Quit()
             QMutexLocker locker(&m_Mutex);
             if (!m_bWaitForContinue || !isRunning())
                 break;
-            m_WaitCondition.wait(&m_Mutex, 50);
+            m_WaitCondition.wait(&m_Mutex, static_cast<unsigned long>(s_iContinuePollMs.load()));
         }
         // User input included: the continue button must be pressable.
         QCoreApplication::processEvents(QEventLoop::AllEvents);

@@ -159,6 +159,9 @@ public:
     // Ends the run. After an error it shows the continue button and keeps
     // the GUI responsive until the user has pressed it.
     void Quit();
+    // How often, in ms, Quit looks for the continue press; tests whose user
+    // presses at once set a few ms. 0 restores the default.
+    static void SetContinuePollInterval(int milliseconds);
 
     // Null for an inert object (one constructed while another was registered).
     OrvProgressWindow *Window() const { return m_pWindow; }

@@ -25,8 +25,12 @@ public:
             m_strLog += window->Log()->toPlainText();
             window->ContinueButton()->click();
         });
-        m_Timer.start(10);
+        m_Timer.start(5);
+        OrvProgressThread::SetContinuePollInterval(5);
     }
+    ~CContinuePresser() { OrvProgressThread::SetContinuePollInterval(0); }
+    CContinuePresser(const CContinuePresser &) = delete;
+    CContinuePresser &operator=(const CContinuePresser &) = delete;
     QString Log() const { return m_strLog; }
 
 private:
