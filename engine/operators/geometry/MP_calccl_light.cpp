@@ -211,16 +211,18 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     const int R = MP_TruncToInt(MP_pow(MP_SliderFraction(p->p[0][0]), 1.3f) * static_cast<float>(std::min(W, H)) * 0.48f);
     MP_RunTableStage(MP_TaskPre1_calcPixelGaussAura, MP_MakeTaskParams(&block, p));
 
-    // The blurred copy; when the blur's own memory is refused the copy stays
-    // sharp and the aura goes on with it.
+    // The blurred copy; packed rows are blurred straight from the source, so
+    // the first pass stands in for a copy stage. When the blur's own memory
+    // is refused the copy stays sharp and the aura goes on with it.
     const size_t step = block.SourceStep();
     if (step == 3) {
-        MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
+        if (MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(R, 4, W, H, src, blurred) != 0)
+            MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
     } else {
         for (size_t i = 0; i < pixels; ++i)
             std::memcpy(blurred + 3 * i, src + i * step, 3 * sizeof(uint16_t));
+        MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
     }
-    MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
     block.effect_picture = blurred;
 
     if (!RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4))
