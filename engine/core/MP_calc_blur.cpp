@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <mutex>
 #include <type_traits>
 
@@ -667,9 +668,12 @@ void MP_vert_BlurFloat3BufferKernelSize(TaskFuncParams params)
     VerticalTask<SThreeChannels, float, SFloat3Means>(params);
 }
 
+// With `compound` only the first pass reads `source` and every later one the
+// target, which is the result of one buffer given as both without copying
+// the source into it first.
 template <class Layout, typename T>
 int BlurThreaded(CPassPlan plan, int width, int height, const T *source, T *target, MP_TaskFunction horizontal,
-                 MP_TaskFunction vertical)
+                 MP_TaskFunction vertical, bool compound = false)
 {
     if (width <= 0 || height <= 0 || !plan.AnyPass(width))
         return 0;
@@ -700,6 +704,8 @@ int BlurThreaded(CPassPlan plan, int width, int height, const T *source, T *targ
         s_blurBlock.source = temporary;
         s_blurBlock.target = target;
         MP_RunPartStage(vertical, params, width, parts);
+        if (compound)
+            source = target;
     }
     return 0;
 }
@@ -804,6 +810,23 @@ int MP_MT_BlurUnsignedShort3BufferKernelSize(int radius, int passes, int width, 
     return BlurThreaded<SThreeChannels>(CPassPlan::Divided(radius, passes), width, height, source, target,
                                         MP_hor_BlurUnsignedShort3BufferKernelSize,
                                         MP_vert_BlurUnsignedShort3BufferKernelSize);
+}
+
+int MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(int radius, int passes, int width, int height,
+                                                 const uint16_t *source, uint16_t *target)
+{
+    if (width <= 0 || height <= 0)
+        return -99;
+    const CPassPlan plan = CPassPlan::Divided(radius, passes);
+    if (!plan.AnyPass(width)) {
+        if (!source || !target)
+            return -1;
+        if (source != target)
+            std::memcpy(target, source, PictureBytes<SThreeChannels, uint16_t>(width, height));
+        return 0;
+    }
+    return BlurThreaded<SThreeChannels>(plan, width, height, source, target, MP_hor_BlurUnsignedShort3BufferKernelSize,
+                                        MP_vert_BlurUnsignedShort3BufferKernelSize, true);
 }
 
 int MP_MT_BlurUnsignedShort3RBBufferKernelSize(int radius, int passes, int width, int height,

@@ -44,6 +44,13 @@ int MP_MT_BlurSignedShortBufferKernelSize(int radius, int passes, int width, int
 int MP_MT_BlurUnsignedShort3BufferKernelSize(int radius, int passes, int width, int height, const uint16_t *source,
                                              uint16_t *target, int srcItemSize, int dstItemSize);
 
+// As MP_MT_BlurUnsignedShort3BufferKernelSize with the same buffer as source
+// and target after `source` was copied into `target`, without that copy:
+// the first pass reads `source`, every later one `target`. When no pass runs
+// the target is the copy; on -1 nothing is written.
+int MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(int radius, int passes, int width, int height,
+                                                 const uint16_t *source, uint16_t *target);
+
 // RGB48, red and blue only: green of the target is never written.
 int MP_MT_BlurUnsignedShort3RBBufferKernelSize(int radius, int passes, int width, int height,
                                                const uint16_t *source, uint16_t *target, int srcItemSize,

@@ -252,38 +252,46 @@ MP_HOT_TASK void MinMaxLuminance32(const uint16_t *picture, int w, int h, int32_
 
 } // namespace
 
-void MP_UI_GetMinMaxLuminance(const uint16_t *picture, float *minimum, float *maximum, float width, float height)
+void MP_AddLuminanceRange(const uint16_t *picture, int width, int first, int end, MP_LuminanceRange *range)
 {
-    const int w = PictureSize(width);
-    const int h = PictureSize(height);
-
-    int64_t lo = std::numeric_limits<int32_t>::max();
-    int64_t hi = 0;
-    if (picture && h >= 1) {
-        float wr, wg, wb;
-        MP_UI_GetLuminanzConvRGB(&wr, &wg, &wb);
-        const int64_t iwr = static_cast<int>(wr * 16384.0f);
-        const int64_t iwg = static_cast<int>(wg * 16384.0f);
-        const int64_t iwb = static_cast<int>(wb * 16384.0f);
-        if (iwr >= 0 && iwg >= 0 && iwb >= 0 && iwr + iwg + iwb <= 32767) {
-            MinMaxLuminance32(picture, w, h, static_cast<int32_t>(iwr), static_cast<int32_t>(iwg),
-                              static_cast<int32_t>(iwb), &lo, &hi);
-        } else {
-            for (int y = 0; y < h; ++y) {
-                const uint16_t *s = Row(picture, w, y);
-                for (int x = 0; x < w; ++x, s += 3) {
-                    const int64_t lum = iwr * s[0] + iwg * s[1] + iwb * s[2];
-                    lo = std::min(lo, lum);
-                    hi = std::max(hi, lum);
-                }
-            }
+    if (!picture || first >= end || width <= 0)
+        return;
+    float wr, wg, wb;
+    MP_UI_GetLuminanzConvRGB(&wr, &wg, &wb);
+    const int64_t iwr = static_cast<int>(wr * 16384.0f);
+    const int64_t iwg = static_cast<int>(wg * 16384.0f);
+    const int64_t iwb = static_cast<int>(wb * 16384.0f);
+    const uint16_t *rows = Row(picture, width, first);
+    const int h = end - first;
+    if (iwr >= 0 && iwg >= 0 && iwb >= 0 && iwr + iwg + iwb <= 32767) {
+        MinMaxLuminance32(rows, width, h, static_cast<int32_t>(iwr), static_cast<int32_t>(iwg),
+                          static_cast<int32_t>(iwb), &range->lo, &range->hi);
+        return;
+    }
+    for (int y = 0; y < h; ++y) {
+        const uint16_t *s = Row(rows, width, y);
+        for (int x = 0; x < width; ++x, s += 3) {
+            const int64_t lum = iwr * s[0] + iwg * s[1] + iwb * s[2];
+            range->lo = std::min(range->lo, lum);
+            range->hi = std::max(range->hi, lum);
         }
     }
+}
+
+void MP_LuminanceRangeFractions(const MP_LuminanceRange &range, float *minimum, float *maximum)
+{
     constexpr float kFullScale = 1073725440.0f; // 65,535 x 16,384
     if (minimum)
-        *minimum = static_cast<float>(lo) / kFullScale;
+        *minimum = static_cast<float>(range.lo) / kFullScale;
     if (maximum)
-        *maximum = static_cast<float>(hi) / kFullScale;
+        *maximum = static_cast<float>(range.hi) / kFullScale;
+}
+
+void MP_UI_GetMinMaxLuminance(const uint16_t *picture, float *minimum, float *maximum, float width, float height)
+{
+    MP_LuminanceRange range;
+    MP_AddLuminanceRange(picture, PictureSize(width), 0, PictureSize(height), &range);
+    MP_LuminanceRangeFractions(range, minimum, maximum);
 }
 
 // --- white balance ----------------------------------------------------------

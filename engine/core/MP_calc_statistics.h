@@ -13,6 +13,7 @@
 #include "engine/core/kernelthreads.h"
 
 #include <cstdint>
+#include <limits>
 
 // Mean luminance (0..1) of every fourth pixel of every fourth row, from
 // weights truncated to 1/256 steps: a white picture measures slightly below 1
@@ -33,6 +34,18 @@ void MP_task_GetAverageLuminanceFull(TaskFuncParams params);
 // null. Without pixels the start values remain: the minimum reads just above
 // 2 (2,147,483,647 / 1,073,725,440) and the maximum 0.
 void MP_UI_GetMinMaxLuminance(const uint16_t *picture, float *minimum, float *maximum, float width, float height);
+
+// The same range in pieces, for a pass that writes the picture in row ranges
+// and takes the range of each range while its rows are at hand: the integer
+// luminance extremes of rows [first, end) of a packed RGB48 picture `width`
+// pixels wide merged into *range, and the fractions of a merged range.
+struct MP_LuminanceRange
+{
+    int64_t lo = std::numeric_limits<int32_t>::max();
+    int64_t hi = 0;
+};
+void MP_AddLuminanceRange(const uint16_t *picture, int width, int first, int end, MP_LuminanceRange *range);
+void MP_LuminanceRangeFractions(const MP_LuminanceRange &range, float *minimum, float *maximum);
 
 // Mean red, green and blue (0..1) of every fourth pixel of every fourth row.
 // Writes the outputs that are not null; all three are NaN when there is no

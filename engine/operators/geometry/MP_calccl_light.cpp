@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <vector>
 
 using namespace geometryframe;
 
@@ -80,6 +81,18 @@ void auraPackedRows(const STaskParamsV *block, int first, int end)
     }
 }
 
+// The luminance range of the result, taken by each task over its rows while
+// they are in the cache (one entry per task, at its first row); null when
+// the result's rows are not packed. Guarded by the engine lock.
+std::vector<MP_LuminanceRange> s_auraRanges;
+MP_LuminanceRange *s_auraRange = nullptr;
+
+void auraRange(const STaskParamsV *block, int first, int end)
+{
+    if (s_auraRange && first < end)
+        MP_AddLuminanceRange(block->DestinationRow(0), block->width, first, end, &s_auraRange[first]);
+}
+
 template <bool Full>
 void auraRows(TaskFuncParams params)
 {
@@ -91,6 +104,7 @@ void auraRows(TaskFuncParams params)
     const size_t dstStep = block->DestinationStep();
     if (!Full && srcStep == 3 && dstStep == 3) {
         auraPackedRows(block, params.First(), params.End());
+        auraRange(block, params.First(), params.End());
         return;
     }
     for (int y = params.First(); y < params.End(); ++y) {
@@ -115,6 +129,7 @@ void auraRows(TaskFuncParams params)
             }
         }
     }
+    auraRange(block, params.First(), params.End());
 }
 
 // --- Light painting ---------------------------------------------------------------
@@ -211,19 +226,31 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     const int R = MP_TruncToInt(MP_pow(MP_SliderFraction(p->p[0][0]), 1.3f) * static_cast<float>(std::min(W, H)) * 0.48f);
     MP_RunTableStage(MP_TaskPre1_calcPixelGaussAura, MP_MakeTaskParams(&block, p));
 
-    // The blurred copy; when the blur's own memory is refused the copy stays
-    // sharp and the aura goes on with it.
+    // The blurred copy; packed rows are blurred straight from the source, so
+    // the first pass stands in for a copy stage. When the blur's own memory
+    // is refused the copy stays sharp and the aura goes on with it.
     const size_t step = block.SourceStep();
     if (step == 3) {
-        MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
+        if (MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(R, 4, W, H, src, blurred) != 0)
+            MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
     } else {
         for (size_t i = 0; i < pixels; ++i)
             std::memcpy(blurred + 3 * i, src + i * step, 3 * sizeof(uint16_t));
+        MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
     }
-    MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
     block.effect_picture = blurred;
 
-    if (!RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4))
+    // The range is taken in the main pass where the result's rows are packed
+    // (MP_UI_GetMinMaxLuminance reads them so), saving a serial sweep.
+    const bool rangeInPass = block.DestinationStep() == 3;
+    s_auraRange = nullptr;
+    if (rangeInPass) {
+        s_auraRanges.assign(static_cast<size_t>(H), MP_LuminanceRange{});
+        s_auraRange = s_auraRanges.data();
+    }
+    const bool done = RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4);
+    s_auraRange = nullptr;
+    if (!done)
         return MP_RESULT_CANCELLED;
 
     // The automatic black-and-white point in the caller's record, in place on
@@ -233,7 +260,16 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     p->p[0][0] = 0.0f;
     p->p[0][1] = 100.0f;
     std::memcpy(p->p[1], shapes, sizeof shapes);
-    MP_UI_GetMinMaxLuminance(dst, &p->lummin, &p->lummax, static_cast<float>(W), static_cast<float>(H));
+    if (rangeInPass) {
+        MP_LuminanceRange range;
+        for (const MP_LuminanceRange &part : s_auraRanges) {
+            range.lo = std::min(range.lo, part.lo);
+            range.hi = std::max(range.hi, part.hi);
+        }
+        MP_LuminanceRangeFractions(range, &p->lummin, &p->lummax);
+    } else {
+        MP_UI_GetMinMaxLuminance(dst, &p->lummin, &p->lummax, static_cast<float>(W), static_cast<float>(H));
+    }
     MP_calcPixelautomaticbwpoint(width, height, dst, dst, srcItemSize, dstItemSize, p);
     return Cancelled() ? MP_RESULT_CANCELLED : 0;
 }

@@ -546,6 +546,37 @@ TEST_F(BlurAnchors, PassesCompoundOnlyInPlace)
     }
 }
 
+// The member reading a source of its own gives what copying the source into
+// the target and blurring in place gives: the passes compound, and when no
+// pass runs the target is the copy.
+TEST_F(BlurAnchors, RGB48FromSourceIsCopyThenInPlace)
+{
+    const SForm &f = Form(EForm::RGB48);
+    struct SCase
+    {
+        int radius, passes, w, h;
+    };
+    for (const SCase c : {SCase{10, 3, 9, 7}, SCase{13, 4, 40, 30}, SCase{3, 4, 9, 7}, SCase{0, 4, 9, 7},
+                          SCase{6, 2, 1, 5}}) {
+        SCOPED_TRACE(::testing::Message() << c.radius << "/" << c.passes << " on " << c.w << "x" << c.h);
+        const auto source = Typed<uint16_t>(RandomPicture(f, c.w, c.h, 17));
+        std::vector<uint16_t> expected = source;
+        ASSERT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSize(c.radius, c.passes, c.w, c.h, expected.data(),
+                                                           expected.data(), 0, 6),
+                  0);
+        std::vector<uint16_t> target(source.size(), 7);
+        EXPECT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(c.radius, c.passes, c.w, c.h, source.data(),
+                                                               target.data()),
+                  0);
+        EXPECT_EQ(target, expected);
+        EXPECT_EQ(source, Typed<uint16_t>(RandomPicture(f, c.w, c.h, 17)));
+    }
+    std::vector<uint16_t> picture(30, 500);
+    EXPECT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(4, 2, 0, 5, picture.data(), picture.data()), -99);
+    EXPECT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(0, 2, 5, 2, nullptr, picture.data()), -1);
+    EXPECT_EQ(picture, std::vector<uint16_t>(30, 500));
+}
+
 // ---------------------------------------------------------------------------
 // Sums that pass 2^31: a window of 34,001 white values. With a factor of 1
 // a wrapped 32-bit sum would still give the right low 16 bits, so the
@@ -651,6 +682,21 @@ TEST_F(BlurMemory, RefusedMemoryLeavesThePictureUnchanged)
         EXPECT_EQ(result, -1);
         EXPECT_EQ(values, picture);
     }
+}
+
+// Refused memory: -1 and the target untouched, so the caller can fall back
+// on a copy of its own.
+TEST_F(BlurMemory, RefusedMemoryLeavesTheTargetOfFromSourceUnchanged)
+{
+    const int w = 13, h = 9;
+    const auto source = Typed<uint16_t>(RandomPicture(Form(EForm::RGB48), w, h, 9));
+    std::vector<uint16_t> target(source.size(), 7);
+    MP_ReleaseBlurBuffers();
+    MP_SetAllocationRefusal(RefuseEverything);
+    const int result = MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(6, 2, w, h, source.data(), target.data());
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_EQ(target, std::vector<uint16_t>(source.size(), 7));
 }
 
 // The working memory stays between calls and only grows.

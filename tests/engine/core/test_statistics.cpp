@@ -84,6 +84,33 @@ TEST(ImageStatistics, WhitePictureWithRec709Weights)
     EXPECT_FLOAT_EQ(minimum, 16383.0f / 16384.0f);
 }
 
+// The range taken in row ranges and merged is the range of the whole
+// picture, for the 32-bit weights and for weights outside them (negative).
+TEST(ImageStatistics, LuminanceRangeInRowRangesMergesToTheWhole)
+{
+    CLuminanceWeightsGuard weights;
+    const CPicture picture = VariedPicture(11, 7);
+    for (const SWeights w : {SWeights{0.2125f, 0.7154f, 0.0721f}, SWeights{-0.25f, 1.0f, 0.25f}}) {
+        MP_LuminanzConv[0] = w.r;
+        MP_LuminanzConv[1] = w.g;
+        MP_LuminanzConv[2] = w.b;
+        float minimum = 0.0f, maximum = 0.0f;
+        MP_UI_GetMinMaxLuminance(picture.data(), &minimum, &maximum, 11, 7);
+        MP_LuminanceRange range;
+        for (const auto [first, end] : {std::pair{0, 3}, std::pair{3, 3}, std::pair{3, 4}, std::pair{4, 7}}) {
+            MP_LuminanceRange part;
+            MP_AddLuminanceRange(picture.data(), 11, first, end, &part);
+            range.lo = std::min(range.lo, part.lo);
+            range.hi = std::max(range.hi, part.hi);
+        }
+        float pieceMinimum = 0.0f, pieceMaximum = 0.0f;
+        MP_LuminanceRangeFractions(range, &pieceMinimum, &pieceMaximum);
+        EXPECT_EQ(pieceMinimum, minimum) << w.r;
+        EXPECT_EQ(pieceMaximum, maximum) << w.r;
+        EXPECT_LT(minimum, maximum);
+    }
+}
+
 TEST(ImageStatistics, SixBySixPictureIsSampledAtFourPixels)
 {
     CLuminanceWeightsGuard weights;
