@@ -6,6 +6,8 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QScrollBar>
+#include <QtWidgets/QTextBrowser>
 
 namespace InfoPage {
 
@@ -43,6 +45,17 @@ bool OpenInBrowser(const QString &path, const QString &page)
         return false;
     QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     return true;
+}
+
+QTextBrowser *MakePageBrowser(QWidget *parent, const QSize &size)
+{
+    auto *browser = new QTextBrowser(parent);
+    browser->setReadOnly(true);
+    browser->setFixedSize(size);
+    browser->setContextMenuPolicy(Qt::NoContextMenu);
+    browser->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    browser->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
+    return browser;
 }
 
 } // namespace InfoPage

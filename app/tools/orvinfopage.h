@@ -6,6 +6,9 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+class QTextBrowser;
+class QWidget;
+
 namespace InfoPage {
 
 // The browser of an information window on a screen of that size: 0.7 of the
@@ -23,5 +26,9 @@ QSize DefaultScreenSize();
 // desktop services to open it. False, with nothing opened, when the file
 // could not be written.
 bool OpenInBrowser(const QString &path, const QString &page);
+
+// The read-only page browser of an information window, of a fixed size,
+// without context menus (also on its scroll bars).
+QTextBrowser *MakePageBrowser(QWidget *parent, const QSize &size);
 
 } // namespace InfoPage

@@ -939,13 +939,8 @@ OrvRawformatWindow::OrvRawformatWindow(QWidget *parent) : OrvInfoDialog(parent)
     m_pProducerComboBox->setToolTip(GUI::RichToolTip(tr("Tooltip Hersteller wählen")));
     producerRow->addWidget(m_pProducerComboBox);
 
-    m_pTextBrowser = new QTextBrowser(this);
+    m_pTextBrowser = InfoPage::MakePageBrowser(this, QSize(m_iBrowserWidth, m_iBrowserHeight));
     column->addWidget(m_pTextBrowser);
-    m_pTextBrowser->setReadOnly(true);
-    m_pTextBrowser->setFixedSize(m_iBrowserWidth, m_iBrowserHeight);
-    m_pTextBrowser->setContextMenuPolicy(Qt::NoContextMenu);
-    m_pTextBrowser->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
-    m_pTextBrowser->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
 
     auto *buttons = new QHBoxLayout;
     column->addLayout(buttons);
