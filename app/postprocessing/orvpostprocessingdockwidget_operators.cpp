@@ -31,6 +31,7 @@
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QSpacerItem>
 #include <QtWidgets/QStackedWidget>
+#include <QtWidgets/QStyledItemDelegate>
 #include <QtWidgets/QVBoxLayout>
 
 #include <algorithm>
@@ -41,6 +42,25 @@ namespace
 constexpr int kPageWidgetWidth = 253;
 constexpr Qt::Alignment kAlignLeft = Qt::AlignLeft | Qt::AlignVCenter;
 constexpr Qt::Alignment kAlignRight = Qt::AlignRight | Qt::AlignVCenter;
+
+// The chosen list's height leaves 20.9 pixels per row and one spare row
+// (ChosenListHeight), so a row any taller than 21 pixels would push the last
+// rows behind a scroll bar. The style's own row (check box, a 24-pixel icon
+// frame, the sheet's padding) is taller than that, so the rows are held to it.
+constexpr int kChosenRowHeight = 21;
+// The layer icons are drawn at their own size, which fits such a row.
+constexpr int kChosenIconSize = 16;
+
+class CChosenRowDelegate : public QStyledItemDelegate
+{
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        return {QStyledItemDelegate::sizeHint(option, index).width(), kChosenRowHeight};
+    }
+};
 
 bool RowChecked(const QListWidgetItem *item)
 {
@@ -193,7 +213,9 @@ void OrvPostProcessingDockWidget::AddElement(int index, const SOperatorElement &
         connect(picker, &OrvPositionPicker::valueUpdated, this, &OrvPostProcessingDockWidget::parameterValueChanged);
         set.GeometryPickers.append(picker);
 
-        layout->addSpacing(-10);
+        // The picker and its buttons stay hidden in this product, and a
+        // negative spacing around a hidden row would pull the slider rows up
+        // over the layer row; so the button row takes the layout's own spacing.
         auto *row = new QHBoxLayout;
         layout->addLayout(row);
         const struct
@@ -226,7 +248,6 @@ void OrvPostProcessingDockWidget::AddElement(int index, const SOperatorElement &
         }
         // Paste has nothing to paste until shapes were copied.
         set.GeometryPasteButtons.last()->setEnabled(false);
-        layout->addSpacing(-10);
         break;
     }
     case eElementSlider:
@@ -421,6 +442,8 @@ void OrvPostProcessingDockWidget::InitializeFilterStack(QWidget *mainWindow)
     m_iMaxChosenRows = 200;
     m_pChosenFilterList->setFixedHeight(4182);
     m_pChosenFilterList->setFixedWidth(256);
+    m_pChosenFilterList->setItemDelegate(new CChosenRowDelegate(m_pChosenFilterList));
+    m_pChosenFilterList->setIconSize(QSize(kChosenIconSize, kChosenIconSize));
     m_pChosenFilterList->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_pChosenFilterList->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
 

@@ -5,17 +5,21 @@
 
 #include "tests/app/postprocessing/operatorstackfixture.h"
 
+#include "app/frame/guistyle.h"
 #include "app/frame/orvcollapsible.h"
 #include "engine/core/MP_calc_textures.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QContextMenuEvent>
+#include <QtGui/QIcon>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 #include <QtWidgets/QStackedWidget>
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 
 namespace
@@ -43,6 +47,39 @@ QStringList ListTexts(const QListWidget *list)
     for (int i = 0; i < list->count(); ++i)
         texts << list->item(i)->text();
     return texts;
+}
+
+// The program's look on a widget: the application sheet and the icon theme,
+// whose paddings and icons decide how tall rows and pages are drawn. The
+// previous theme comes back when the look ends.
+class CApplicationLook
+{
+public:
+    explicit CApplicationLook(QWidget *widget)
+        : m_strTheme(QIcon::themeName()), m_Paths(QIcon::themeSearchPaths())
+    {
+        GUI::InitFrameResources();
+        QIcon::setThemeSearchPaths({QStringLiteral(":/icons")});
+        QIcon::setThemeName(QStringLiteral("silk"));
+        QFile sheet(QStringLiteral(":/styles/style_flat.css"));
+        EXPECT_TRUE(sheet.open(QIODevice::ReadOnly));
+        widget->setStyleSheet(GUI::ReplaceStyleSheetCodes(QString::fromLatin1(sheet.readAll()), GUI::SStyleState{}));
+    }
+    ~CApplicationLook()
+    {
+        QIcon::setThemeName(m_strTheme);
+        QIcon::setThemeSearchPaths(m_Paths);
+    }
+
+private:
+    QString m_strTheme;
+    QStringList m_Paths;
+};
+
+// A widget's rectangle in the coordinates of an ancestor.
+QRect RectIn(const QWidget *widget, const QWidget *ancestor)
+{
+    return {widget->mapTo(ancestor, QPoint(0, 0)), widget->size()};
 }
 
 // The add-on document of the page and list tests.
@@ -214,6 +251,74 @@ TEST_F(OperatorStack, ChosenListHeightFollowsTheRows)
             list->addItem(QStringLiteral("row"));
         dock().updateListHeader();
         EXPECT_EQ(list->height(), height) << rows;
+    }
+}
+
+TEST_F(OperatorStack, ChosenListShowsEveryRowWithoutAScrollBar)
+{
+    Build();
+    const CApplicationLook look(&dock());
+    dock().m_pExpertModeButton->show();
+    dock().m_pExpertModeButton->click();
+    dock().show();
+    _QListWidget *list = dock().m_pChosenFilterList;
+    // The layer icons and the sheet's padding make rows taller than the
+    // list's height allows unless the rows keep to it; up to the cap.
+    for (const int rows : {2, 4, 199})
+    {
+        CPostProcessing preset;
+        for (int i = 0; i < rows; ++i)
+            preset.m_Operators.push_back(
+                MakeOperator(i % 2 ? "MP_calcPixelGradientSharpen" : "MP_calcPixelTMfattal", i % 3 == 0));
+        Bind(preset);
+        ASSERT_EQ(list->count(), rows);
+        // Choosing the last row must not scroll the first one away.
+        for (const int current : {0, rows - 1})
+        {
+            list->setCurrentRow(current);
+            QApplication::processEvents();
+            int shown = 0;
+            for (int i = 0; i < rows; ++i)
+                shown += list->viewport()->rect().contains(list->visualItemRect(list->item(i))) ? 1 : 0;
+            EXPECT_EQ(shown, rows) << "rows fully shown with row " << current << " current";
+            EXPECT_FALSE(list->verticalScrollBar()->isVisible()) << rows << " rows";
+        }
+    }
+}
+
+TEST_F(OperatorStack, LayerRowsStandAboveTheFirstSlider)
+{
+    Build();
+    const CApplicationLook look(&dock());
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcPixelTMfattal", true), MakeOperator("MP_calcPixelGradientSharpen", true)};
+    Bind(preset);
+    dock().m_pExpertModeButton->show();
+    dock().m_pExpertModeButton->click();
+    dock().show();
+    // Both built-in pages have a layer row, a hidden geometry row and sliders.
+    for (int row = 0; row < 2; ++row)
+    {
+        dock().m_pChosenFilterList->setCurrentRow(row);
+        QApplication::processEvents();
+        QWidget *page = dock().m_pParameterStack->currentWidget();
+        ASSERT_TRUE(page && page->isVisible());
+        const Dock::SParameterSet &set = dock().m_ParameterSets[dock().m_pParameterStack->currentIndex()];
+        ASSERT_EQ(set.ComboBoxes.size(), 1);
+        ASSERT_FALSE(set.Sliders.isEmpty());
+        QList<QWidget *> layerRow = {set.ComboBoxes[0], set.OpacitySpinBoxes[0]};
+        for (QLabel *label : page->findChildren<QLabel *>())
+            if (label->text() == QStringLiteral("Deckkraft"))
+                layerRow << label;
+        ASSERT_EQ(layerRow.size(), 3);
+        const QRect slider = RectIn(set.Sliders[0], page);
+        for (QWidget *widget : layerRow)
+        {
+            EXPECT_TRUE(widget->isVisible());
+            EXPECT_LT(RectIn(widget, page).bottom(), slider.top())
+                << static_cast<QGroupBox *>(page)->title().toStdString() << ": "
+                << widget->metaObject()->className() << " reaches into the slider at " << slider.top();
+        }
     }
 }
 
