@@ -13,6 +13,19 @@
 //                            the variant browser with 24 generated tiles and
 //                            one marked: the marked one framed while no tile
 //                            is hovered, then one hovered
+//   original.png, structure1.png, film.png, red_filter.png, tone3.png,
+//   night.png, panels.png    with a photo: the post-processing dock's panels
+//                            that every window mode hides, shown; the main
+//                            result before and after each setting, made one
+//                            after another through the panels' own controls
+//                            (structure type 1, the film look "Tungsten
+//                            Cinema", the red filter, colour tone 3, the
+//                            light effect "night"), then the dock's part
+//                            with the panels
+//   tonemapping_night.png, tonemapping_daylight.png
+//                            the light effect where it acts: the preset's
+//                            first tone-mapping operator switched on in the
+//                            operator list, at night, then by daylight
 //
 //   acutix-screenshots FOLDER [PHOTO]
 //
@@ -20,15 +33,21 @@
 // offscreen platform (QT_QPA_PLATFORM=offscreen) or xvfb-run -a; tools/run
 // --screenshots FOLDER [IMAGE] builds and runs it.
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
 #include "app/frame/startup.h"
+#include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
+#include "engine/core/MP_calccl_registry.h"
+#include "model/postprocessing.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -38,10 +57,13 @@
 #include <QtGui/QAction>
 #include <QtGui/QColor>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QWidget>
 
 #include <algorithm>
+#include <array>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -58,15 +80,20 @@ void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void Save(QWidget *pWidget, const char *pcName)
+void SavePicture(const QPixmap &picture, const char *pcName)
 {
     const QString strPath = g_strFolder + QLatin1Char('/') + QLatin1String(pcName);
-    if (pWidget && pWidget->grab().save(strPath, "PNG")) {
+    if (!picture.isNull() && picture.save(strPath, "PNG")) {
         std::printf("%s\n", qPrintable(strPath));
         return;
     }
     std::fprintf(stderr, "could not write %s\n", qPrintable(strPath));
     ++g_iFailures;
+}
+
+void Save(QWidget *pWidget, const char *pcName)
+{
+    SavePicture(pWidget ? pWidget->grab() : QPixmap(), pcName);
 }
 
 bool AllTilesReady(const OrvPresetsDockWidget &dock)
@@ -75,6 +102,73 @@ bool AllTilesReady(const OrvPresetsDockWidget &dock)
         if (!dock.GetPresetGroupBox(i)->m_bPreviewReady)
             return false;
     return true;
+}
+
+// Waits until the computation a setting started has ended, and one it
+// had to keep waiting as well.
+void WaitForResult(OrvMainWindow &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((window.EngineGuard()->IsBusy() || window.EngineGuard()->HasPending()) && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Settle();
+}
+
+// The dock's panels that every window mode hides, shown for the pictures
+// only; each setting goes through its panel's own control, and the main
+// result is taken after each.
+void TakeHiddenPanelPictures(OrvMainWindow &window)
+{
+    // The window back in its mode, which hides the presets dock again.
+    window.updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
+    OrvPostProcessingDockWidget &dock = *window.m_pPostProcessingDockWidget;
+    const std::array<QGroupBox *, 6> panels{dock.m_pOptimizeGroupBox, dock.m_pStructureGroupBox,
+                                            dock.m_pFilmTypGroupBox, dock.m_pGreyScaleGroupBox,
+                                            dock.m_pTonemappingMultipleGroupBox, dock.m_pColorTonesGroupBox};
+    for (QGroupBox *panel : panels)
+        if (panel)
+            panel->show();
+    WaitForResult(window);
+    Save(window.m_pImagePreview, "original.png");
+
+    const auto click = [&window](QPushButton *button, const char *pcName) {
+        if (button)
+            button->click();
+        WaitForResult(window);
+        Save(window.m_pImagePreview, pcName);
+    };
+    click(dock.m_pStructureTypButtons[1], "structure1.png");
+    if (GUI::CComboBox *pFilmTypes = dock.m_pFilmTypComboBox)
+        pFilmTypes->setCurrentIndex(pFilmTypes->findText(QStringLiteral("Tungsten Cinema")));
+    WaitForResult(window);
+    Save(window.m_pImagePreview, "film.png");
+    click(dock.m_pFarbfilterButtons[1], "red_filter.png");
+    click(dock.m_pColorTonesButtons[2], "tone3.png");
+    click(dock.m_pTonemappingNightButton, "night.png");
+
+    // The part of the dock that holds the panels, scrolled or not.
+    QRect area;
+    for (QGroupBox *panel : panels)
+        if (panel)
+            area |= panel->geometry();
+    if (QWidget *pContents = dock.m_pGreyScaleGroupBox ? dock.m_pGreyScaleGroupBox->parentWidget() : nullptr)
+        SavePicture(pContents->grab(area.adjusted(-6, -6, 6, 6)), "panels.png");
+
+    // The light effect acts through tone-mapping operators only: the
+    // preset's first one switched on in the operator list, at night and by
+    // daylight.
+    const CPostProcessing *pPreset = dock.m_pPostProcessing;
+    _QListWidget *pOperators = dock.m_pChosenFilterList;
+    for (int row = 0; pPreset && pOperators && row < pPreset->m_Operators.size() && row < pOperators->count(); ++row) {
+        if (!MP_UI_checkKernelIsTonemapping(qPrintable(pPreset->m_Operators[row].strKernel)))
+            continue;
+        pOperators->item(row)->setCheckState(Qt::Checked);
+        WaitForResult(window);
+        Save(window.m_pImagePreview, "tonemapping_night.png");
+        click(dock.m_pTonemappingDaylightButton, "tonemapping_daylight.png");
+        break;
+    }
 }
 
 // The windows of the application frame's periphery.
@@ -171,6 +265,7 @@ int TakePictures(OrvMainWindow &window)
             Save(&window, "docks.png");
             Save(&presets, "presetsdock.png");
             Save(window.m_pPostProcessingDockWidget, "postprocessingdock.png");
+            TakeHiddenPanelPictures(window);
         }
     }
 
