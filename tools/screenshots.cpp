@@ -26,6 +26,13 @@
 //                            the light effect where it acts: the preset's
 //                            first tone-mapping operator switched on in the
 //                            operator list, at night, then by daylight
+//   hdr_view_plain.png, hdr_view.png, hdr_operatordock.png,
+//   hdr_exposuredock.png     with a photo: the window in the HDR view (the
+//                            photo's, entered as a new document enters it),
+//                            then with the groups of the operator dock
+//                            ("HDR algorithms") and the exposure dock shown
+//                            that every mode keeps hidden, and the two
+//                            docks' whole contents
 //
 //   acutix-screenshots FOLDER [PHOTO]
 //
@@ -34,6 +41,8 @@
 // --screenshots FOLDER [IMAGE] builds and runs it.
 
 #include "tools/screenshots.h"
+
+// The pages of the docks are in tools/screenshots_docks.cpp.
 
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
@@ -211,6 +220,7 @@ int TakePictures(OrvMainWindow &window)
             Save(&presets, "presetsdock.png");
             Save(window.m_pPostProcessingDockWidget, "postprocessingdock.png");
             TakeHiddenPanelPictures(window);
+            TakeHdrViewPictures(window);
         }
     }
 

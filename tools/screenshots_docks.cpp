@@ -5,17 +5,25 @@
 #include "tools/screenshots.h"
 
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "model/postprocessing.h"
 
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QLabel>
+#include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollArea>
 
 #include <array>
+#include <cstdio>
 
 namespace Screenshots {
 
@@ -73,6 +81,78 @@ void TakeHiddenPanelPictures(OrvMainWindow &window)
         click(dock.m_pTonemappingDaylightButton, "tonemapping_daylight.png");
         break;
     }
+}
+
+namespace {
+
+void ShowHidden(QWidget *pWidget, const char *pcName)
+{
+    if (!pWidget)
+        return;
+    std::printf("shown: %s (was %s)\n", pcName, pWidget->isHidden() ? "hidden" : "visible");
+    pWidget->show();
+}
+
+// The whole contents of a dock, also the part its scroll area hides.
+QWidget *DockContents(QWidget *pDock)
+{
+    QScrollArea *pArea = pDock ? pDock->findChild<QScrollArea *>() : nullptr;
+    return pArea ? pArea->widget() : nullptr;
+}
+
+void ShowHiddenHdrGroups(OrvMainWindow &window)
+{
+    if (OrvOperatorDockWidget *pDock = window.m_pOrvOperatorDock) {
+        // The dock is held at 90 pixels, room for the preset box only.
+        std::printf("operator dock height %d (fixed)\n", pDock->height());
+        pDock->setMinimumHeight(0);
+        pDock->setMaximumHeight(QWIDGETSIZE_MAX);
+        ShowHidden(pDock->HDRMode1Button() ? pDock->HDRMode1Button()->parentWidget() : nullptr, "HDR method group");
+        ShowHidden(pDock->FusionComboBox(), "fusion combo box");
+        ShowHidden(pDock->OperatorListWidget(), "operator list");
+        ShowHidden(pDock->SmoothingGroupBox(), "smoothing group");
+        ShowHidden(pDock->OperatorGroupBox(), "operator group (parameter sliders)");
+        ShowHidden(pDock->DeGhostGroupBox(), "deghost group");
+        ShowHidden(pDock->DeGhostLocalCheckBox(), "deghost local check box");
+        ShowHidden(pDock->DeGhostLocalComboBox(), "deghost local combo box");
+        ShowHidden(pDock->DeGhostBlendSlider(), "deghost blend slider");
+        ShowHidden(pDock->DeGhostSlider(), "deghost slider");
+        ShowHidden(pDock->DeGhostPanoramaCheckBox(), "deghost panorama check box");
+        ShowHidden(pDock->DepthmapGroupBox(), "depth-map group");
+        ShowHidden(pDock->HDRDynamicsGroupBox(), "HDR-dynamics group");
+        ShowHidden(pDock->HDRContrastLabel(), "HDR contrast label");
+        // Scenario and metric follow the fusion kind, as the dock decides.
+        pDock->SetHdrFusionButtonState();
+        pDock->UpdateHDRSigmoidLabel();
+        pDock->UpdateHDRContrastLabel();
+    }
+    if (OrvExposureDockWidget *pDock = window.m_pExposureSeriesDock)
+        ShowHidden(pDock->PresetComboBox() ? pDock->PresetComboBox()->parentWidget() : nullptr, "weight-preset group");
+}
+
+} // namespace
+
+// The open photo's HDR view, entered through the window's
+// editExposureLatitude slot (the one a new document starts in): the window
+// as the program shows it, then with the groups of the operator dock ("HDR
+// algorithms") and the exposure dock shown that every mode keeps hidden.
+void TakeHdrViewPictures(OrvMainWindow &window)
+{
+    window.editExposureLatitude();
+    WaitForResult(window);
+    if (!window.m_pExposureSeriesDock || !window.m_pExposureSeriesDock->isVisible())
+        std::fprintf(stderr, "the window is not in the HDR view\n");
+    Save(&window, "hdr_view_plain.png");
+
+    ShowHiddenHdrGroups(window);
+    Settle();
+    if (window.m_pOrvOperatorDock && window.m_pExposureSeriesDock)
+        window.resizeDocks({window.m_pOrvOperatorDock, window.m_pExposureSeriesDock},
+                           {window.height() * 2 / 3, window.height() / 3}, Qt::Vertical);
+    Settle();
+    Save(&window, "hdr_view.png");
+    Save(DockContents(window.m_pOrvOperatorDock), "hdr_operatordock.png");
+    Save(DockContents(window.m_pExposureSeriesDock), "hdr_exposuredock.png");
 }
 
 } // namespace Screenshots
