@@ -33,6 +33,12 @@
 //                            ("HDR algorithms") and the exposure dock shown
 //                            that every mode keeps hidden, and the two
 //                            docks' whole contents
+//   statistics.png           with a photo: the statistics window, run by
+//                            the window's statistics action after the photo
+//                            was opened
+//   texture_selector.png     the texture selector for a slider over the 18
+//                            bokeh-aperture slots (filled in memory by the
+//                            texture maker), its current texture outlined
 //
 //   acutix-screenshots FOLDER [PHOTO]
 //
@@ -47,6 +53,7 @@
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
+#include "app/frame/orvslider.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
@@ -54,7 +61,10 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/OrvTextureSelector.h"
+#include "app/tools/orvstatisticwindow.h"
 #include "app/views/orvimagepreview.h"
+#include "tools/texturemaker.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -123,6 +133,52 @@ bool AllTilesReady(const OrvPresetsDockWidget &dock)
         if (!dock.GetPresetGroupBox(i)->m_bPreviewReady)
             return false;
     return true;
+}
+
+// The statistics window, run by the window's statistics action as its
+// slot runs it (no menu or key offers it); after a photo was opened, so that
+// its counters are not all zero.
+void TakeStatisticPicture(OrvMainWindow &window)
+{
+    OrvStatisticWindow *pStatistic = window.m_pStatisticWindow;
+    if (!pStatistic || !window.m_pStatisticAct) {
+        std::fprintf(stderr, "the window has no statistics window\n");
+        ++g_iFailures;
+        return;
+    }
+    QTimer::singleShot(0, pStatistic, [pStatistic] {
+        Settle();
+        Save(pStatistic, "statistics.png");
+        pStatistic->exitClicked();
+    });
+    window.m_pStatisticAct->trigger();
+}
+
+// The texture selector as a slider's texture button opens it: the slider
+// ranges over the 18 slots of the bokeh apertures, which the texture maker
+// fills in memory as the program's loader would, and its value, the fifth
+// slot, is the current texture the selector outlines.
+void TakeTextureSelectorPicture(OrvMainWindow &window)
+{
+    CTextureSelector *pSelector = window.m_pTextureSelector;
+    const STextureFamily *pFamily = FindTextureFamily("li_bokeh");
+    if (!pSelector || !pFamily || !FillTextureSlots(*pFamily)) {
+        std::fprintf(stderr, "no texture selector with filled texture slots\n");
+        ++g_iFailures;
+        return;
+    }
+    OrvSlider slider(nullptr, QStringLiteral("-"), QStringLiteral("+"), pFamily->firstSlot,
+                     pFamily->firstSlot + pFamily->count - 1);
+    slider.SetValueInt(pFamily->firstSlot + 4);
+    QTimer::singleShot(0, pSelector, [pSelector] {
+        Settle();
+        const SGridData &grid = pSelector->GetGridData();
+        std::printf("texture selector: %d x %d thumbnails of %d pixels\n", grid.GetNumX(), grid.GetNumY(),
+                    grid.GetThumbnailSize().width());
+        Save(pSelector, "texture_selector.png");
+        pSelector->reject();
+    });
+    pSelector->Show(&slider);
 }
 
 // The windows of the application frame's periphery.
@@ -221,6 +277,7 @@ int TakePictures(OrvMainWindow &window)
             Save(window.m_pPostProcessingDockWidget, "postprocessingdock.png");
             TakeHiddenPanelPictures(window);
             TakeHdrViewPictures(window);
+            TakeStatisticPicture(window);
         }
     }
 
@@ -240,6 +297,7 @@ int TakePictures(OrvMainWindow &window)
     }
     pOptions->hide();
     TakePeripheryPictures(window);
+    TakeTextureSelectorPicture(window);
     return g_iFailures == 0 ? 0 : 1;
 }
 
