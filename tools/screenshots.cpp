@@ -13,6 +13,32 @@
 //                            the variant browser with 24 generated tiles and
 //                            one marked: the marked one framed while no tile
 //                            is hovered, then one hovered
+//   original.png, structure1.png, film.png, red_filter.png, tone3.png,
+//   night.png, panels.png    with a photo: the post-processing dock's panels
+//                            that every window mode hides, shown; the main
+//                            result before and after each setting, made one
+//                            after another through the panels' own controls
+//                            (structure type 1, the film look "Tungsten
+//                            Cinema", the red filter, colour tone 3, the
+//                            light effect "night"), then the dock's part
+//                            with the panels
+//   tonemapping_night.png, tonemapping_daylight.png
+//                            the light effect where it acts: the preset's
+//                            first tone-mapping operator switched on in the
+//                            operator list, at night, then by daylight
+//   hdr_view_plain.png, hdr_view.png, hdr_operatordock.png,
+//   hdr_exposuredock.png     with a photo: the window in the HDR view (the
+//                            photo's, entered as a new document enters it),
+//                            then with the groups of the operator dock
+//                            ("HDR algorithms") and the exposure dock shown
+//                            that every mode keeps hidden, and the two
+//                            docks' whole contents
+//   statistics.png           with a photo: the statistics window, run by
+//                            the window's statistics action after the photo
+//                            was opened
+//   texture_selector.png     the texture selector for a slider over the 18
+//                            bokeh-aperture slots (filled in memory by the
+//                            texture maker), its current texture outlined
 //
 //   acutix-screenshots FOLDER [PHOTO]
 //
@@ -20,15 +46,25 @@
 // offscreen platform (QT_QPA_PLATFORM=offscreen) or xvfb-run -a; tools/run
 // --screenshots FOLDER [IMAGE] builds and runs it.
 
+#include "tools/screenshots.h"
+
+// The pages of the docks are in tools/screenshots_docks.cpp.
+
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
+#include "app/frame/orvslider.h"
 #include "app/frame/startup.h"
+#include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/OrvTextureSelector.h"
+#include "app/tools/orvstatisticwindow.h"
+#include "app/views/orvimagepreview.h"
+#include "tools/texturemaker.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -43,13 +79,11 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <string>
 #include <vector>
 
-namespace {
+namespace Screenshots {
 
 QString g_strFolder;
-QString g_strPhoto;
 int g_iFailures = 0;
 
 void Settle()
@@ -58,10 +92,10 @@ void Settle()
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
 }
 
-void Save(QWidget *pWidget, const char *pcName)
+void SavePicture(const QPixmap &picture, const char *pcName)
 {
     const QString strPath = g_strFolder + QLatin1Char('/') + QLatin1String(pcName);
-    if (pWidget && pWidget->grab().save(strPath, "PNG")) {
+    if (!picture.isNull() && picture.save(strPath, "PNG")) {
         std::printf("%s\n", qPrintable(strPath));
         return;
     }
@@ -69,12 +103,82 @@ void Save(QWidget *pWidget, const char *pcName)
     ++g_iFailures;
 }
 
+void Save(QWidget *pWidget, const char *pcName)
+{
+    SavePicture(pWidget ? pWidget->grab() : QPixmap(), pcName);
+}
+
+// Waits until the computation a setting started has ended, and one it
+// had to keep waiting as well.
+void WaitForResult(OrvMainWindow &window)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while ((window.EngineGuard()->IsBusy() || window.EngineGuard()->HasPending()) && waited.elapsed() < 60000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+    Settle();
+}
+
+} // namespace Screenshots
+
+namespace {
+
+using namespace Screenshots;
+
+QString g_strPhoto;
+
 bool AllTilesReady(const OrvPresetsDockWidget &dock)
 {
     for (int i = 0; i < dock.GetPresetGroupBoxCount(); ++i)
         if (!dock.GetPresetGroupBox(i)->m_bPreviewReady)
             return false;
     return true;
+}
+
+// The statistics window, run by the window's statistics action as its
+// slot runs it (no menu or key offers it); after a photo was opened, so that
+// its counters are not all zero.
+void TakeStatisticPicture(OrvMainWindow &window)
+{
+    OrvStatisticWindow *pStatistic = window.m_pStatisticWindow;
+    if (!pStatistic || !window.m_pStatisticAct) {
+        std::fprintf(stderr, "the window has no statistics window\n");
+        ++g_iFailures;
+        return;
+    }
+    QTimer::singleShot(0, pStatistic, [pStatistic] {
+        Settle();
+        Save(pStatistic, "statistics.png");
+        pStatistic->exitClicked();
+    });
+    window.m_pStatisticAct->trigger();
+}
+
+// The texture selector as a slider's texture button opens it: the slider
+// ranges over the 18 slots of the bokeh apertures, which the texture maker
+// fills in memory as the program's loader would, and its value, the fifth
+// slot, is the current texture the selector outlines.
+void TakeTextureSelectorPicture(OrvMainWindow &window)
+{
+    CTextureSelector *pSelector = window.m_pTextureSelector;
+    const STextureFamily *pFamily = FindTextureFamily("li_bokeh");
+    if (!pSelector || !pFamily || !FillTextureSlots(*pFamily)) {
+        std::fprintf(stderr, "no texture selector with filled texture slots\n");
+        ++g_iFailures;
+        return;
+    }
+    OrvSlider slider(nullptr, QStringLiteral("-"), QStringLiteral("+"), pFamily->firstSlot,
+                     pFamily->firstSlot + pFamily->count - 1);
+    slider.SetValueInt(pFamily->firstSlot + 4);
+    QTimer::singleShot(0, pSelector, [pSelector] {
+        Settle();
+        const SGridData &grid = pSelector->GetGridData();
+        std::printf("texture selector: %d x %d thumbnails of %d pixels\n", grid.GetNumX(), grid.GetNumY(),
+                    grid.GetThumbnailSize().width());
+        Save(pSelector, "texture_selector.png");
+        pSelector->reject();
+    });
+    pSelector->Show(&slider);
 }
 
 // The windows of the application frame's periphery.
@@ -171,6 +275,9 @@ int TakePictures(OrvMainWindow &window)
             Save(&window, "docks.png");
             Save(&presets, "presetsdock.png");
             Save(window.m_pPostProcessingDockWidget, "postprocessingdock.png");
+            TakeHiddenPanelPictures(window);
+            TakeHdrViewPictures(window);
+            TakeStatisticPicture(window);
         }
     }
 
@@ -190,6 +297,7 @@ int TakePictures(OrvMainWindow &window)
     }
     pOptions->hide();
     TakePeripheryPictures(window);
+    TakeTextureSelectorPicture(window);
     return g_iFailures == 0 ? 0 : 1;
 }
 

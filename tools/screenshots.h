@@ -1,0 +1,34 @@
+#pragma once
+// What the picture tool's pages share (tools/screenshots.cpp and
+// tools/screenshots_docks.cpp): the folder the pictures go to, the waits
+// for the window, and the writing of a picture.
+
+#include <QtCore/QString>
+
+class OrvMainWindow;
+class QPixmap;
+class QWidget;
+
+namespace Screenshots {
+
+// The folder given on the command line, absolute.
+extern QString g_strFolder;
+// Pictures that could not be written; the tool's exit code tells of them.
+extern int g_iFailures;
+
+// Lets the window lay itself out and paint.
+void Settle();
+// Waits until the computation a setting started has ended, and one it had
+// to keep waiting as well.
+void WaitForResult(OrvMainWindow &window);
+// Writes the picture as FOLDER/name and prints the path.
+void SavePicture(const QPixmap &picture, const char *pcName);
+void Save(QWidget *pWidget, const char *pcName);
+
+// The pages of tools/screenshots_docks.cpp, each with the photo open.
+// The post-processing dock's panels that every window mode hides, shown.
+void TakeHiddenPanelPictures(OrvMainWindow &window);
+// The HDR view, then the groups its two docks keep hidden, shown.
+void TakeHdrViewPictures(OrvMainWindow &window);
+
+} // namespace Screenshots
