@@ -492,9 +492,14 @@ void OrvSlider::SetValueFontStyle()
 void OrvSlider::SetConstantStyleSheets()
 {
     m_pNameLabel->setStyleSheet(QStringLiteral("font: 10px;"));
-    // Through the value font style, so that a slider disabled before its
-    // first show keeps its number hidden.
-    SetValueFontStyle();
+    // A slider switched off through SetEnabled before its first show keeps
+    // its number hidden. One that is only inside a switched-off parent (an
+    // unchecked group) keeps it, like the parent's other texts: nothing would
+    // bring it back when the parent is switched on.
+    if (testAttribute(Qt::WA_ForceDisabled))
+        SetValueFontStyle();
+    else
+        m_pSpinBox->setStyleSheet(QString::fromLatin1(GUI::CSpinBoxExt::pcBASE_STYLE_SHEET));
     m_pUnitLabel->setStyleSheet(QStringLiteral("font: 11px;"));
     m_pLowLabel->setStyleSheet(QStringLiteral("font: 9px;"));
     m_pHighLabel->setStyleSheet(QStringLiteral("font: 9px;"));

@@ -578,6 +578,11 @@ void OrvOperatorDockWidget::BuildHDRDynamicsGroup()
     m_pSigmoidBrightButton->setFixedSize(83, 20);
     m_pSigmoidBrightButton->setToolTip(Tip(QT_TR_NOOP("Tooltip Sigmoid Komprimiert Button")));
     buttons->addWidget(m_pSigmoidBrightButton, 0, Qt::AlignRight | Qt::AlignVCenter);
+    // The program's button padding would leave these small buttons too
+    // little room for their labels; a smaller font and padding keep the
+    // whole label inside the fixed size.
+    for (QPushButton *button : {m_pSigmoidDarkButton, m_pSigmoidOptimalButton, m_pSigmoidBrightButton})
+        button->setStyleSheet(QStringLiteral("QPushButton { font-size: 11px; padding: 0px 2px; }"));
 
     m_pHDRSigmoidLabel = new QLabel(this);
     m_pHDRSigmoidLabel->setFixedSize(255, 150);

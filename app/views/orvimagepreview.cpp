@@ -268,6 +268,7 @@ void OrvImagePreview::SetPixmap(const QPixmap &pixmap)
     const QSize oldSize = m_pPreviewLabel->size();
     const int oldX = m_pScrollArea->horizontalScrollBar()->value();
     const int oldY = m_pScrollArea->verticalScrollBar()->value();
+    const bool pictureResized = pixmap.width() != m_iPictureWidth || pixmap.height() != m_iPictureHeight;
 
     m_iPictureWidth = pixmap.width();
     m_iPictureHeight = pixmap.height();
@@ -277,6 +278,11 @@ void OrvImagePreview::SetPixmap(const QPixmap &pixmap)
         m_ucFrameColor[i] = IExposure::sm_pbBackgroundColor[i];
     updateFrameColor(m_bAmbientFrame);
 
+    // While fitting is on, a picture of another size (turned, cropped, the
+    // preview's or the full size) is fitted anew, as a changed view is; the
+    // old zoom would cut a turned picture off.
+    if (pictureResized && m_pFitButton->isChecked())
+        fitToScreenClicked();
     resizeLabel(false);
 
     // A recalculation or the before/after swap must not move the view.

@@ -15,6 +15,7 @@
 #include <QtGui/QPalette>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QVBoxLayout>
@@ -754,6 +755,29 @@ TEST_F(OrvSliderTest, DisabledSliderWritesItsValueInTheBoxBackground)
     // The widget's own setter leaves the style alone.
     shown.pSlider->setEnabled(false);
     EXPECT_EQ(pBox->styleSheet(), kValueBoxBase);
+}
+
+// A slider that is only inside a switched-off group (an unchecked check-box
+// group) keeps its number like the group's other texts, and still shows it
+// once the group is switched on.
+TEST_F(OrvSliderTest, ASliderInASwitchedOffGroupKeepsItsNumber)
+{
+    QGroupBox group(QStringLiteral("Geisterbildkorrektur"));
+    group.setCheckable(true);
+    group.setChecked(false);
+    auto *pLayout = new QVBoxLayout(&group);
+    OrvSlider *pSlider = MakeSlider(0, 200).release();
+    pLayout->addWidget(pSlider);
+    pSlider->SetValueInt(100);
+    ASSERT_FALSE(pSlider->isEnabled());
+
+    group.show();
+    EXPECT_EQ(pSlider->ValueBox()->styleSheet(), kValueBoxBase);
+    EXPECT_EQ(pSlider->ValueBox()->text(), QStringLiteral("100"));
+
+    group.setChecked(true);
+    EXPECT_TRUE(pSlider->isEnabled());
+    EXPECT_EQ(pSlider->ValueBox()->styleSheet(), kValueBoxBase);
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvimagepreview.h"
+#include "app/views/orvpreviewlabel.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -562,6 +563,30 @@ TEST_F(OpeningTest, ANewPhotoOpensFittedToTheView)
         EXPECT_EQ(preview->GetZoomValue(), opened);
         EXPECT_NE(opened, 100);
     }
+}
+
+// Turning a fitted photo gives the preview a picture of another shape: it is
+// fitted again, whole, and fitting stays on.
+TEST_F(OpeningTest, ATurnedPhotoIsFittedAgain)
+{
+    Window().resize(1200, 900);
+    Window().show();
+    OrvImagePreview *preview = Window().m_pImagePreview;
+    Window().loadImage(Jpeg(QStringLiteral("wide.jpg"), 1600, 600));
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    ASSERT_TRUE(preview->IsFitChecked());
+    const int wide = preview->GetZoomValue();
+
+    emit preview->SigRotateRight();
+
+    ASSERT_EQ(Window().m_pExposureSeries->m_iWidth, 600);
+    EXPECT_TRUE(preview->IsFitChecked());
+    EXPECT_LT(preview->GetZoomValue(), wide);
+    const QSize view = preview->ScrollArea()->size();
+    const QSize shown = preview->PreviewLabel()->size();
+    EXPECT_GT(shown.height(), shown.width());
+    EXPECT_LE(shown.width(), view.width());
+    EXPECT_LE(shown.height(), view.height());
 }
 
 } // namespace

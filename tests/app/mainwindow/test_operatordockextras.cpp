@@ -7,11 +7,13 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
+#include "app/mainwindow/orvstyle.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/exposureseries.h"
 #include "model/rawloadsettings.h"
+#include "tests/app/frame/english_translation.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 
@@ -22,10 +24,13 @@
 #include <QtWidgets/QLayout>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyle>
+#include <QtWidgets/QStyleOptionButton>
 
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <optional>
 
 // Stands in for the main window: it offers the slots the dock connects to.
 class OperatorExtrasParent : public QWidget
@@ -370,6 +375,37 @@ TEST_F(OperatorDockExtrasTest, TheCurveFollowsTheSlider)
     EXPECT_EQ(low.size(), QSize(255, 150));
     EXPECT_NE(low, high);
     EXPECT_EQ(m_pParent->forced, 1);
+}
+
+// The three buttons keep their small fixed size under the program's style
+// sheet; their labels, German and English, must still be whole.
+TEST_F(OperatorDockExtrasTest, TheDynamicsButtonsShowTheirWholeLabels)
+{
+    ASSERT_TRUE(OrvStyle::ApplyApplicationStyleSheet(m_pParent.get(), GUI::SStyleState()));
+    for (const bool english : {false, true}) {
+        SCOPED_TRACE(english ? "English" : "German");
+        std::optional<CEnglishTranslation> translation;
+        if (english) {
+            translation.emplace();
+            ASSERT_TRUE(translation->Loaded());
+        }
+        auto *dock = new OrvOperatorDockWidget(QStringLiteral("HDR Algorithmen"), m_pParent.get());
+        m_pParent->show();
+        dock->show();
+        dock->HDRDynamicsGroupBox()->show();
+        for (QPushButton *button :
+             {dock->SigmoidDarkButton(), dock->SigmoidOptimalButton(), dock->SigmoidBrightButton()}) {
+            SCOPED_TRACE(button->text().toStdString());
+            ASSERT_TRUE(button->isVisible());
+            QStyleOptionButton option;
+            option.initFrom(button);
+            option.text = button->text();
+            const QRect contents = button->style()->subElementRect(QStyle::SE_PushButtonContents, &option, button);
+            EXPECT_LE(button->fontMetrics().horizontalAdvance(button->text()), contents.width());
+            EXPECT_EQ(button->height(), 20);
+        }
+        delete dock;
+    }
 }
 
 // --- export area -----------------------------------------------------------------

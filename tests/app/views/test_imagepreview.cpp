@@ -263,6 +263,30 @@ TEST_F(ImagePreviewTest, DoubleClickAlternatesFitAndActualSize)
     EXPECT_EQ(m_pPreview->PreviewLabel()->size(), QSize(4000, 3000));
 }
 
+// A turned or cropped picture arrives with another size: while fitting is
+// on it is fitted anew and fitting stays on; without fitting the zoom stays.
+TEST_F(ImagePreviewTest, FitFollowsAPictureOfAnotherSize)
+{
+    m_pPreview->SetPixmap(Picture(4000, 3000));
+    m_pPreview->FitToScreen();
+    ASSERT_EQ(m_pPreview->GetZoomValue(), 19);
+
+    m_pPreview->SetPixmap(Picture(3000, 4000));
+    EXPECT_TRUE(m_pPreview->IsFitChecked());
+    EXPECT_EQ(m_pPreview->GetZoomValue(), 14);
+    EXPECT_EQ(m_pPreview->PreviewLabel()->size(), QSize(420, 560));
+
+    // A recalculation of the same size leaves the fitted zoom.
+    m_pPreview->SetPixmap(Picture(3000, 4000, Qt::blue));
+    EXPECT_EQ(m_pPreview->GetZoomValue(), 14);
+
+    m_pPreview->zoomInClicked();
+    ASSERT_FALSE(m_pPreview->IsFitChecked());
+    m_pPreview->SetPixmap(Picture(4000, 3000));
+    EXPECT_EQ(m_pPreview->GetZoomValue(), 25);
+    EXPECT_EQ(m_pPreview->PreviewLabel()->size(), QSize(1000, 750));
+}
+
 TEST_F(ImagePreviewTest, SamePictureSizeKeepsScrollOtherSizeCentres)
 {
     m_pPreview->SetPixmap(Picture(4000, 3000));
