@@ -63,6 +63,9 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelDirSharpen", {16085651073735930304ull, 17377766637133317213ull, 17774315108340059397ull}},
         {"MP_calcPixelStyleLomo", {2561174025282798421ull, 9802282008908188073ull, 2561174025282798421ull}},
         {"MP_calcPixelStyleHolga", {14641180562461478473ull, 14944078041935727724ull, 14641180562461478473ull}},
+        {"MP_calcPixelStyleButtercream", {6014539441111693811ull, 14918288008818844898ull, 4167605110845759298ull}},
+        {"MP_calcPixelReduceFog", {13493943828804276752ull, 13546138754639554726ull, 7464111138446043802ull}},
+        {"MP_calcPixelPolfilter", {10967899431060831977ull, 15465342509391367255ull, 16276633945207978005ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
