@@ -82,9 +82,7 @@ void BM_PostProcessingRun(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetLabel(photo ? "photo" : "preview 1224x816");
-    state.counters["threads"] = threads;
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(size.width()) * size.height() / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    SetPictureCounters(state, threads, static_cast<double>(size.width()) * size.height());
     CPostProcessing::DeleteBuffer();
     PostProcessingSeams::RegisterPanel(nullptr);
     OpenCLManager::destroy();

@@ -1,9 +1,11 @@
 #pragma once
-// The photo of the benchmarks in memory: the file named by ACUTIX_BENCH_PHOTO
-// (the peers' 24 MP TIFF) when it loads, else a generated 6000 x 4000 test
-// picture.
+// What the benchmarks over a picture share: the photo in memory (the file
+// named by ACUTIX_BENCH_PHOTO, the peers' 24 MP TIFF, when it loads, else a
+// generated 6000 x 4000 test picture) and the counters they report.
 
 #include "tools/imagefile.h"
+
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 
@@ -21,4 +23,11 @@ inline const SToolPicture &BenchPhoto()
     if (picture.pixels.empty())
         LoadBenchPhoto(picture);
     return picture;
+}
+
+// The thread count and the megapixels of the picture per second.
+inline void SetPictureCounters(benchmark::State &state, int threads, double pixels)
+{
+    state.counters["threads"] = threads;
+    state.counters["MP/s"] = benchmark::Counter(pixels / 1e6, benchmark::Counter::kIsIterationInvariantRate);
 }
