@@ -4,6 +4,7 @@
 //
 // Arguments: pass radius (one pass), threads (0 = all of the machine).
 
+#include "bench/benchphoto.h"
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_settings.h"
 
@@ -53,9 +54,7 @@ void runBlur(benchmark::State &state, int values, Blur blur)
         benchmark::DoNotOptimize(result);
         benchmark::ClobberMemory();
     }
-    state.counters["threads"] = MP_UI_GetIdealThreadCount();
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(kWidth) * kHeight / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    SetPictureCounters(state, MP_UI_GetIdealThreadCount(), static_cast<double>(kWidth) * kHeight);
     MP_ReleaseBlurBuffers();
     MP_UI_SetIdealThreadCount(saved);
 }

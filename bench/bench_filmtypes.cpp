@@ -16,6 +16,7 @@
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
 #include "model/postprocessing.h"
+#include "bench/benchphoto.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QThread>
@@ -24,24 +25,12 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <cstdlib>
 #include <memory>
 
 #include <unistd.h>
 
 namespace
 {
-const SToolPicture &Photo()
-{
-    static SToolPicture picture;
-    if (picture.pixels.empty()) {
-        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
-        if (!photo || !LoadToolPicture(photo, picture))
-            picture = MakeToolTestPicture(6000, 4000);
-    }
-    return picture;
-}
-
 void EnsureApplication()
 {
     static int argc = 1;
@@ -90,7 +79,7 @@ void BM_FilmStage(benchmark::State &state)
     dock->SetCurrentPostProcessing(&preset);
     preset.SetProcessData();
 
-    const SToolPicture &full = Photo();
+    const SToolPicture &full = BenchPhoto();
     const uint16_t *source = full.pixels.data();
     QSize size(full.width, full.height);
     CPostProcessing::InitBuffer(const_cast<uint16_t *>(source), size, photo ? size : QSize(1224, 816), !photo);
@@ -107,9 +96,7 @@ void BM_FilmStage(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetLabel(photo ? "photo" : "preview 1224x816");
-    state.counters["threads"] = threads;
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(size.width()) * size.height() / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    SetPictureCounters(state, threads, static_cast<double>(size.width()) * size.height());
     dock.reset();
     CPostProcessing::DeleteBuffer();
     OpenCLManager::destroy();

@@ -15,6 +15,7 @@
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc.h"
 #include "model/imagefile.h"
+#include "bench/benchphoto.h"
 #include "tools/imagefile.h"
 
 #include <FreeImage.h>
@@ -27,23 +28,11 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
 const char *const kEndings[4] = {".tiff", ".jpg", ".png", ".tiff"};
 const char *const kLabels[4] = {".tiff", ".jpg", ".png", ".tiff uncompressed"};
-
-const SToolPicture &Photo()
-{
-    static SToolPicture picture;
-    if (picture.pixels.empty()) {
-        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
-        if (!photo || !LoadToolPicture(photo, picture))
-            picture = MakeToolTestPicture(6000, 4000);
-    }
-    return picture;
-}
 
 QTemporaryDir &Folder()
 {
@@ -78,7 +67,7 @@ void SetTiffCompression(OrvMainWindow &window, int kind)
 void BM_WriteImageFile(benchmark::State &state)
 {
     const int kind = static_cast<int>(state.range(0));
-    const SToolPicture &photo = Photo();
+    const SToolPicture &photo = BenchPhoto();
     OrvMainWindow &window = Window();
     const QString path = FileOf(kind);
     SetTiffCompression(window, kind);
@@ -94,7 +83,7 @@ void BM_WriteImageFile(benchmark::State &state)
 void BM_ReadImageFile(benchmark::State &state)
 {
     const int kind = static_cast<int>(state.range(0));
-    const SToolPicture &photo = Photo();
+    const SToolPicture &photo = BenchPhoto();
     OrvMainWindow &window = Window();
     const QString path = FileOf(kind);
     SetTiffCompression(window, kind);

@@ -14,6 +14,7 @@
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
 #include "model/postprocessing.h"
+#include "bench/benchphoto.h"
 #include "tools/imagefile.h"
 #include "bench/presetonepanel.h"
 
@@ -23,21 +24,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 
 namespace
 {
-const SToolPicture &Photo()
-{
-    static SToolPicture picture;
-    if (picture.pixels.empty()) {
-        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
-        if (!photo || !LoadToolPicture(photo, picture))
-            picture = MakeToolTestPicture(6000, 4000);
-    }
-    return picture;
-}
-
 bool LoadFirstSystemPreset(CPostProcessing &preset)
 {
     const QDir folder(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath().section(u'/', 0, -3)
@@ -70,7 +59,7 @@ void BM_PostProcessingRun(benchmark::State &state)
         return;
     }
 
-    const SToolPicture &full = Photo();
+    const SToolPicture &full = BenchPhoto();
     std::vector<uint16_t> previewPixels;
     const uint16_t *source = full.pixels.data();
     QSize size(full.width, full.height);
@@ -93,9 +82,7 @@ void BM_PostProcessingRun(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetLabel(photo ? "photo" : "preview 1224x816");
-    state.counters["threads"] = threads;
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(size.width()) * size.height() / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    SetPictureCounters(state, threads, static_cast<double>(size.width()) * size.height());
     CPostProcessing::DeleteBuffer();
     PostProcessingSeams::RegisterPanel(nullptr);
     OpenCLManager::destroy();

@@ -14,6 +14,7 @@
 #include "engine/core/MP_calc.h"
 #include "engine/core/inifile.h"
 #include "model/exposureseries.h"
+#include "bench/benchphoto.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QDir>
@@ -22,7 +23,6 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 namespace
@@ -38,9 +38,7 @@ const QString &PhotoFile(int kind)
     static QString files[2];
     if (files[kind].isEmpty()) {
         SToolPicture picture;
-        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
-        if (!photo || !LoadToolPicture(photo, picture))
-            picture = MakeToolTestPicture(6000, 4000);
+        LoadBenchPhoto(picture);
         files[kind] = WorkDir().filePath(kind == 0 ? QStringLiteral("photo.jpg") : QStringLiteral("photo.tif"));
         SaveToolPicture(files[kind].toLocal8Bit().constData(), picture);
     }

@@ -15,6 +15,7 @@
 #include "engine/core/MP_calc_previewviews.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_toolviews.h"
+#include "bench/benchphoto.h"
 #include "tools/imagefile.h"
 
 #include <QtCore/QThread>
@@ -25,7 +26,6 @@
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <cstdlib>
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -138,9 +138,7 @@ struct SPanoramaSources
 {
     SPanoramaSources()
     {
-        const char *photo = std::getenv("ACUTIX_BENCH_PHOTO");
-        if (!photo || !LoadToolPicture(photo, full))
-            full = MakeToolTestPicture(6000, 4000);
+        LoadBenchPhoto(full);
         preview = MakeToolPhoto(full, kWidth, kHeight);
         view.resize(size_t(kViewWidth) * kViewHeight);
     }

@@ -6,6 +6,7 @@
 // engine keeps between operators; the timed calls measure the operator as it
 // runs in a chain.
 
+#include "bench/benchphoto.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
 #include "tools/imagefile.h"
@@ -73,9 +74,7 @@ inline void RunOperatorBenchmark(benchmark::State &state, const char *label, con
         }
     }
     state.SetLabel(label);
-    state.counters["threads"] = threads;
-    state.counters["MP/s"] = benchmark::Counter(static_cast<double>(width) * height / 1e6,
-                                                benchmark::Counter::kIsIterationInvariantRate);
+    SetPictureCounters(state, threads, static_cast<double>(width) * height);
     OpenCLManager::destroy();
     MP_UI_Release();
 }

@@ -1,11 +1,14 @@
 #include "app/tools/orvinfopage.h"
 
+#include "app/frame/guistyle.h"
 #include "engine/core/stagedfile.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
+#include <QtWidgets/QBoxLayout>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollBar>
 #include <QtWidgets/QTextBrowser>
 
@@ -56,6 +59,22 @@ QTextBrowser *MakePageBrowser(QWidget *parent, const QSize &size)
     browser->horizontalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     browser->verticalScrollBar()->setContextMenuPolicy(Qt::NoContextMenu);
     return browser;
+}
+
+SButtonRow AddButtonRow(QWidget *parent, QBoxLayout *column, const QString &browserText, const QString &browserTip,
+                        const QString &closeText, const QString &closeTip)
+{
+    auto *buttons = new QHBoxLayout;
+    column->addLayout(buttons);
+    SButtonRow row{new QPushButton(browserText, parent), nullptr};
+    row.browser->setFixedSize(156, 34);
+    row.browser->setToolTip(GUI::RichToolTip(browserTip));
+    buttons->addWidget(row.browser, 0, Qt::AlignLeft | Qt::AlignBottom);
+    row.close = new QPushButton(closeText, parent);
+    row.close->setFixedSize(156, 34);
+    row.close->setToolTip(GUI::RichToolTip(closeTip));
+    buttons->addWidget(row.close, 0, Qt::AlignRight | Qt::AlignBottom);
+    return row;
 }
 
 } // namespace InfoPage

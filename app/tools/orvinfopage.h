@@ -1,11 +1,13 @@
 #pragma once
 // What the two information windows (supported RAW cameras, keyboard
 // shortcuts) share: the size of their page browser, taken from the screen,
-// and the page handed to the system's web browser.
+// the button row below it, and the page handed to the system's web browser.
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+class QBoxLayout;
+class QPushButton;
 class QTextBrowser;
 class QWidget;
 
@@ -30,5 +32,17 @@ bool OpenInBrowser(const QString &path, const QString &page);
 // The read-only page browser of an information window, of a fixed size,
 // without context menus (also on its scroll bars).
 QTextBrowser *MakePageBrowser(QWidget *parent, const QSize &size);
+
+// The button row below the page, added to column: the button that hands the
+// page to the system's web browser at the left, the close button at the
+// right, 156 x 34 each. Texts and tool tips come translated in the window's
+// own context; the window connects the buttons.
+struct SButtonRow
+{
+    QPushButton *browser;
+    QPushButton *close;
+};
+SButtonRow AddButtonRow(QWidget *parent, QBoxLayout *column, const QString &browserText, const QString &browserTip,
+                        const QString &closeText, const QString &closeTip);
 
 } // namespace InfoPage

@@ -942,17 +942,12 @@ OrvRawformatWindow::OrvRawformatWindow(QWidget *parent) : OrvInfoDialog(parent)
     m_pTextBrowser = InfoPage::MakePageBrowser(this, QSize(m_iBrowserWidth, m_iBrowserHeight));
     column->addWidget(m_pTextBrowser);
 
-    auto *buttons = new QHBoxLayout;
-    column->addLayout(buttons);
-    m_pBrowserButton = new QPushButton(tr("im Browser öffnen"), this);
-    m_pBrowserButton->setFixedSize(156, 34);
-    m_pBrowserButton->setToolTip(GUI::RichToolTip(tr("Tooltip Rawformat im Browser öffnen")));
-    buttons->addWidget(m_pBrowserButton, 0, Qt::AlignLeft | Qt::AlignBottom);
+    const InfoPage::SButtonRow buttons =
+        InfoPage::AddButtonRow(this, column, tr("im Browser öffnen"), tr("Tooltip Rawformat im Browser öffnen"),
+                               tr("Schließen"), tr("Rawformat Window verlassen"));
+    m_pBrowserButton = buttons.browser;
+    m_pCloseButton = buttons.close;
     connect(m_pBrowserButton, &QPushButton::clicked, this, &OrvRawformatWindow::browserClicked);
-    m_pCloseButton = new QPushButton(tr("Schließen"), this);
-    m_pCloseButton->setFixedSize(156, 34);
-    m_pCloseButton->setToolTip(GUI::RichToolTip(tr("Rawformat Window verlassen")));
-    buttons->addWidget(m_pCloseButton, 0, Qt::AlignRight | Qt::AlignBottom);
     connect(m_pCloseButton, &QPushButton::clicked, this, &OrvRawformatWindow::confirmClicked);
 
     m_pProducerComboBox->addItem(tr("alle Hersteller"));

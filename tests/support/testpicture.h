@@ -43,6 +43,15 @@ struct CPicture
     std::vector<uint16_t> pixels;
 };
 
+// FNV-1a over every channel of the picture, row by row, continuing from
+// hash: pins an operator's exact output in a single number.
+inline uint64_t PictureChecksum(const CPicture &picture, uint64_t hash = 14695981039346656037ull)
+{
+    for (const uint16_t v : picture.pixels)
+        hash = (hash ^ v) * 1099511628211ull;
+    return hash;
+}
+
 // Restores the thread count, the calculation mode (every run through the
 // OpenCL manager sets it) and the progress state a test changes.
 class CEngineStateGuard

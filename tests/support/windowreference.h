@@ -22,6 +22,22 @@ struct SRadius
     double norm;
 };
 
+// The window of the standard rule, from the values the dispatcher put into
+// the record: kernel size 500 x slider p[0][0], loop step loopstep + r0 /
+// multiplier, the radius cut to a multiple of the step and to 500; below 1
+// a radius of 1 with the norm 32767.5.
+inline SRadius standardRadius(const MP_Params &p)
+{
+    const int r0 = static_cast<int>(500.0f * p.p[0][0] * p.previewscalingfactor
+                                    * static_cast<float>(p.unit_kernel_multiplier));
+    const int divisor = std::max(1, static_cast<int>(p.cpu_loopstep_mulitplier));
+    const int s = std::max(1, p.loopstep + r0 / divisor);
+    const int r = std::min(r0 - r0 % s, 500);
+    if (r < 1)
+        return {1, s, 32767.5};
+    return {r, s, 65535.0 / (static_cast<double>(r) * 2.0 * r)};
+}
+
 // Visits the window of (x, y) by the window rules: f(dx, dy, column).
 template <typename F>
 int forWindow(const MP_Params &p, int x, int y, int w, int h, const SRadius &k, bool panorama, F &&f)

@@ -296,6 +296,19 @@ void setHSVMoves(STaskParamsV &block, const MP_Params *p)
     block.value_shift = 2.0f * MP_ColourSliderValue(p, 2) - 1.0f;
 }
 
+// The three sector operators differ only in their tasks and in what a
+// sector's slider v (red to magenta) means to them: value(v).
+int runSectorOperator(const char *kernel, const SColourPointTasks &tasks, float (*value)(float), unsigned width,
+                      unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
+                      unsigned dstItemSize, MP_Params *p)
+{
+    return MP_RunColourPointOperator(kernel, tasks, width, height, src, dst, srcItemSize, dstItemSize, p,
+                                     kSectorLayerRow, kSectorLayerRow + 1, [p, value](STaskParamsV &block) {
+                                         for (int k = 0; k < 6; ++k)
+                                             block.sector_values[k] = value(MP_ColourSliderValue(p, k));
+                                     });
+}
+
 } // namespace
 
 // --- Hue exposure ---
@@ -313,12 +326,8 @@ int MP_calcPixelHueExpose(unsigned width, unsigned height, const uint16_t *src, 
                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
     const SColourPointTasks tasks{nullptr, MP_Task_calcPixelHueExposeReduced, MP_Task_calcPixelHueExpose};
-    return MP_RunColourPointOperator("MP_calcPixelHueExpose", tasks, width, height, src, dst, srcItemSize,
-                                     dstItemSize, p, kSectorLayerRow, kSectorLayerRow + 1,
-                                     [p](STaskParamsV &block) {
-                                         for (int k = 0; k < 6; ++k)
-                                             block.sector_values[k] = 2.0f * MP_ColourSliderValue(p, k) - 1.0f;
-                                     });
+    return runSectorOperator("MP_calcPixelHueExpose", tasks, [](float v) { return 2.0f * v - 1.0f; }, width,
+                             height, src, dst, srcItemSize, dstItemSize, p);
 }
 
 // --- Hue shift ---
@@ -348,12 +357,8 @@ int MP_calcPixelHueShift(unsigned width, unsigned height, const uint16_t *src, u
 {
     const SColourPointTasks tasks{MP_TaskPre2_calcPixelHueShift, MP_Task_calcPixelHueShiftReduced,
                                   MP_Task_calcPixelHueShift};
-    return MP_RunColourPointOperator("MP_calcPixelHueShift", tasks, width, height, src, dst, srcItemSize,
-                                     dstItemSize, p, kSectorLayerRow, kSectorLayerRow + 1,
-                                     [p](STaskParamsV &block) {
-                                         for (int k = 0; k < 6; ++k)
-                                             block.sector_values[k] = 360.0f * MP_ColourSliderValue(p, k) - 180.0f;
-                                     });
+    return runSectorOperator("MP_calcPixelHueShift", tasks, [](float v) { return 360.0f * v - 180.0f; }, width,
+                             height, src, dst, srcItemSize, dstItemSize, p);
 }
 
 // --- Greyscale ---
@@ -371,12 +376,8 @@ int MP_calcPixelGreyscale(unsigned width, unsigned height, const uint16_t *src, 
                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
     const SColourPointTasks tasks{nullptr, MP_Task_calcPixelGreyscaleReduced, MP_Task_calcPixelGreyscale};
-    return MP_RunColourPointOperator("MP_calcPixelGreyscale", tasks, width, height, src, dst, srcItemSize,
-                                     dstItemSize, p, kSectorLayerRow, kSectorLayerRow + 1,
-                                     [p](STaskParamsV &block) {
-                                         for (int k = 0; k < 6; ++k)
-                                             block.sector_values[k] = 2.0f * MP_ColourSliderValue(p, k);
-                                     });
+    return runSectorOperator("MP_calcPixelGreyscale", tasks, [](float v) { return 2.0f * v; }, width,
+                             height, src, dst, srcItemSize, dstItemSize, p);
 }
 
 // --- HSV adjustment ---

@@ -83,6 +83,39 @@ void localContrast(MP_Params &r, float rf, float a, const float (&weights)[6])
     curve(r, 2, weights);
 }
 
+// Light and shadow with the given lights and shadows sliders; the luminance
+// is not capped and there is no black point.
+void lightShadow(MP_Params &r, float lights, float shadows)
+{
+    r.p[0][0] = 1.0f;
+    r.p[1][0] = 0.0f;
+    r.p[2][0] = lights;
+    r.p[3][0] = shadows;
+}
+
+// A round centre light around the look's centre (own row 3): lift
+// 0.5 + l L and drop 0.5 - d L for the look's strength L.
+void centreLight(MP_Params &r, const MP_Params &o, float l, float d)
+{
+    const float L = own(o, 0);
+    r.p[0][0] = 0.5f + l * L;
+    r.p[1][0] = 0.5f - d * L;
+    r.p[2][0] = 1.0f;
+    r.p[3][0] = own(o, 3, 0);
+    r.p[3][1] = own(o, 3, 1);
+}
+
+// The focus around the look's centre (own row 3) with blur radius rf and a
+// sharp zone of 0.7, mixed in by layer method 6 at the look's strength.
+void focusAround(MP_Params &r, const MP_Params &o, float rf)
+{
+    r.p[0][0] = rf;
+    r.p[1][0] = 0.7f;
+    r.p[2][0] = own(o, 3, 0);
+    r.p[2][1] = own(o, 3, 1);
+    layer(r, 3, 6.0f, 100.0f * own(o, 0));
+}
+
 // A channel curve of the cross look for the amount a.
 void crossCurve(MP_Params &r, int row, float a)
 {
@@ -138,15 +171,7 @@ const SLookStep kCross[] = {
 
 const SLookStep kLomo[] = {
     {"MP_calcPixelCenterLight", MP_calcPixelCenterLight,
-     [](MP_Params &r, const MP_Params &o) {
-         const float L = own(o, 0);
-         r.p[0][0] = 0.5f + 0.15f * L;
-         r.p[1][0] = 0.5f - 0.5f * L;
-         r.p[2][0] = 1.0f;
-         r.p[3][0] = own(o, 3, 0);
-         r.p[3][1] = own(o, 3, 1);
-     },
-     4, 0.0f, true},
+     [](MP_Params &r, const MP_Params &o) { centreLight(r, o, 0.15f, 0.5f); }, 4, 0.0f, true},
     {"MP_calcPixelBasicTools", MP_calcPixelBasicTools,
      [](MP_Params &r, const MP_Params &o) {
          const float L = own(o, 0);
@@ -156,15 +181,8 @@ const SLookStep kLomo[] = {
          curve(r, 3, kMidTone);
      },
      4, 0.0f, true},
-    {"MP_calcPixelFocus", MP_calcPixelFocus,
-     [](MP_Params &r, const MP_Params &o) {
-         r.p[0][0] = 0.2f;
-         r.p[1][0] = 0.7f;
-         r.p[2][0] = own(o, 3, 0);
-         r.p[2][1] = own(o, 3, 1);
-         layer(r, 3, 6.0f, 100.0f * own(o, 0));
-     },
-     3, 0.0f, true},
+    {"MP_calcPixelFocus", MP_calcPixelFocus, [](MP_Params &r, const MP_Params &o) { focusAround(r, o, 0.2f); }, 3,
+     0.0f, true},
     {"MP_calcPixelGammaColor", MP_calcPixelGammaColor,
      [](MP_Params &r, const MP_Params &o) {
          const float L = own(o, 0);
@@ -195,34 +213,16 @@ const SLookStep kHolga[] = {
          layer(r, 5, 1.0f, 100.0f * own(o, 0));
      },
      5, 0.0f, true},
-    {"MP_calcPixelFocus", MP_calcPixelFocus,
-     [](MP_Params &r, const MP_Params &o) {
-         r.p[0][0] = 0.16f;
-         r.p[1][0] = 0.7f;
-         r.p[2][0] = own(o, 3, 0);
-         r.p[2][1] = own(o, 3, 1);
-         layer(r, 3, 6.0f, 100.0f * own(o, 0));
-     },
-     3, 0.0f, true},
+    {"MP_calcPixelFocus", MP_calcPixelFocus, [](MP_Params &r, const MP_Params &o) { focusAround(r, o, 0.16f); }, 3,
+     0.0f, true},
     {"MP_calcPixelLightShadow", MP_calcPixelLightShadow,
      [](MP_Params &r, const MP_Params &o) {
          const float L = own(o, 0);
-         r.p[0][0] = 1.0f;
-         r.p[1][0] = 0.0f;
-         r.p[2][0] = 0.5f - 0.3f * L;
-         r.p[3][0] = 0.5f + 0.25f * L;
+         lightShadow(r, 0.5f - 0.3f * L, 0.5f + 0.25f * L);
      },
      4, 0.0f, true},
     {"MP_calcPixelCenterLight", MP_calcPixelCenterLight,
-     [](MP_Params &r, const MP_Params &o) {
-         const float L = own(o, 0);
-         r.p[0][0] = 0.5f + 0.25f * L;
-         r.p[1][0] = 0.5f - 0.4f * L;
-         r.p[2][0] = 1.0f;
-         r.p[3][0] = own(o, 3, 0);
-         r.p[3][1] = own(o, 3, 1);
-     },
-     4, 0.0f, true},
+     [](MP_Params &r, const MP_Params &o) { centreLight(r, o, 0.25f, 0.4f); }, 4, 0.0f, true},
     brightnessStep<1>(),
     grainStep<2>(),
 };
@@ -312,10 +312,7 @@ const SLookStep kButtercream[] = {
     {"MP_calcPixelLightShadow", MP_calcPixelLightShadow,
      [](MP_Params &r, const MP_Params &o) {
          const float B = own(o, 0);
-         r.p[0][0] = 1.0f;
-         r.p[1][0] = 0.0f;
-         r.p[2][0] = 0.5f - 0.25f * B;
-         r.p[3][0] = 0.5f + 0.25f * B;
+         lightShadow(r, 0.5f - 0.25f * B, 0.5f + 0.25f * B);
      },
      4, 0.0f, true},
     {"MP_calcPixelColorMix", MP_calcPixelColorMix,
@@ -506,13 +503,7 @@ const SLookStep kReduceFog[] = {
      },
      1, 0.0f, true},
     {"MP_calcPixelLightShadow", MP_calcPixelLightShadow,
-     [](MP_Params &r, const MP_Params &o) {
-         r.p[0][0] = 1.0f;
-         r.p[1][0] = 0.0f;
-         r.p[2][0] = 0.5f - 0.5f * own(o, 0);
-         r.p[3][0] = 0.5f;
-     },
-     4, 0.0f, true},
+     [](MP_Params &r, const MP_Params &o) { lightShadow(r, 0.5f - 0.5f * own(o, 0), 0.5f); }, 4, 0.0f, true},
     {"MP_calcPixelLocalContrast", MP_calcPixelLocalContrast,
      [](MP_Params &r, const MP_Params &o) { localContrast(r, 0.5f, 0.25f + 0.5f * own(o, 0), kHaze); }, 3, 250.0f,
      true, [](const MP_Params &o) { return own(o, 0) >= 0.001f; }},
@@ -533,13 +524,7 @@ const SLookStep kPolfilter[] = {
      },
      3, 0.0f, false},
     {"MP_calcPixelLightShadow", MP_calcPixelLightShadow,
-     [](MP_Params &r, const MP_Params &o) {
-         r.p[0][0] = 1.0f;
-         r.p[1][0] = 0.0f;
-         r.p[2][0] = own(o, 1);
-         r.p[3][0] = 0.5f;
-     },
-     4, 0.0f, false},
+     [](MP_Params &r, const MP_Params &o) { lightShadow(r, own(o, 1), 0.5f); }, 4, 0.0f, false},
     {"MP_calcPixelColorLightShadow", MP_calcPixelColorLightShadow,
      [](MP_Params &r, const MP_Params &o) {
          r.p[0][0] = own(o, 2);

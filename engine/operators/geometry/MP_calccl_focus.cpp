@@ -141,33 +141,17 @@ void bloomRows(TaskFuncParams params)
     const SGeometryBlur &v = *Values(params);
     const bool panorama = p->panoramamode == 1;
     const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
-    for (int y = params.First(); y < params.End(); ++y) {
-        for (int x = 0; x < block->width; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            float o = 1.0f;
-            if constexpr (Full) {
-                o = ShapeWeight(p, block, x, y);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
-            float A = 0.0f;
-            // A window without samples (radius 1 below a step of 2 or more,
-            // at the first row or column) keeps the pixel's colour.
-            if (!bloomMean(p, block, x, y, !Full && isInterior(seg, x), panorama, A)) {
-                MP_WriteSourcePixel(s, d);
-                continue;
-            }
-            const MP_RGBf c = MP_LoadPixel(s);
-            const MP_RGBf result = bloomColour(v, c, block->luminance[pixelIndex(block, x, y)], A);
-            if constexpr (Full)
-                MP_FinishPixel(s, result, block->layer_method, block->opacity, o, d);
-            else
-                MP_StorePixel(d, result);
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        float A = 0.0f;
+        // A window without samples (radius 1 below a step of 2 or more,
+        // at the first row or column) keeps the pixel's colour.
+        if (!bloomMean(p, block, x, y, !Full && isInterior(seg, x), panorama, A)) {
+            MP_WriteSourcePixel(s, d);
+            return;
         }
-    }
+        const MP_RGBf c = MP_LoadPixel(s);
+        StoreShapedPixel<Full>(block, s, bloomColour(v, c, block->luminance[pixelIndex(block, x, y)], A), o, d);
+    });
 }
 
 template <bool Full>
@@ -179,41 +163,29 @@ void focusRows(TaskFuncParams params)
     // The zones come from the shared rule, which keeps them inside the row
     // for a picture narrower than the window.
     const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
-    for (int y = params.First(); y < params.End(); ++y) {
-        for (int x = 0; x < block->width; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            float o = 1.0f;
-            if constexpr (Full) {
-                o = ShapeWeight(p, block, x, y);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
-            const SFocusSums sums = focusWindow(p, block, x, y, !Full && isInterior(seg, x));
-            // A window without samples keeps the pixel's colour.
-            if (sums.count == 0 || !(sums.weight > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
-                continue;
-            }
-            const float q = zoneWeight(block, v, x, y);
-            // source q + blur (1 - q), with blur = source + the mean difference.
-            const float f = (1.0f - q) / sums.weight;
-            if constexpr (Full) {
-                const MP_RGBf c = MP_LoadPixel(s);
-                const MP_RGBf effect{c.r + sums.r * f * kInv, c.g + sums.g * f * kInv, c.b + sums.b * f * kInv};
-                MP_FinishPixel(s, effect, block->layer_method, block->opacity, o, d);
-            } else {
-                const float r = static_cast<float>(s[0]) + sums.r * f;
-                const float g = static_cast<float>(s[1]) + sums.g * f;
-                const float b = static_cast<float>(s[2]) + sums.b * f;
-                d[0] = MP_StoreLevel(r);
-                d[1] = MP_StoreLevel(g);
-                d[2] = MP_StoreLevel(b);
-            }
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        const SFocusSums sums = focusWindow(p, block, x, y, !Full && isInterior(seg, x));
+        // A window without samples keeps the pixel's colour.
+        if (sums.count == 0 || !(sums.weight > 0.0f)) {
+            MP_WriteSourcePixel(s, d);
+            return;
         }
-    }
+        const float q = zoneWeight(block, v, x, y);
+        // source q + blur (1 - q), with blur = source + the mean difference.
+        const float f = (1.0f - q) / sums.weight;
+        if constexpr (Full) {
+            const MP_RGBf c = MP_LoadPixel(s);
+            const MP_RGBf effect{c.r + sums.r * f * kInv, c.g + sums.g * f * kInv, c.b + sums.b * f * kInv};
+            MP_FinishPixel(s, effect, block->layer_method, block->opacity, o, d);
+        } else {
+            const float r = static_cast<float>(s[0]) + sums.r * f;
+            const float g = static_cast<float>(s[1]) + sums.g * f;
+            const float b = static_cast<float>(s[2]) + sums.b * f;
+            d[0] = MP_StoreLevel(r);
+            d[1] = MP_StoreLevel(g);
+            d[2] = MP_StoreLevel(b);
+        }
+    });
 }
 
 } // namespace

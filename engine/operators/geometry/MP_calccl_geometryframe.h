@@ -1,12 +1,15 @@
 #pragma once
 // What the entries of the geometry group share beyond the stage scheme
 // (MP_calccl_stages.h): the start of an entry, the main pass with the choice
-// of its task, and the distance space of the radial operators.
+// of its task, the pixel walk through the region shapes, and the distance
+// space of the radial operators.
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -56,6 +59,44 @@ inline float ShapeWeight(const MP_Params *p, const STaskParamsV *block, int x, i
     return p->geometry_needed != 0
                ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, block->geometry_row, p)
                : 1.0f;
+}
+
+// The pixel walk of a main task over its rows: f(x, y, s, d, o) with the
+// pixel's source and destination and its region-shape weight o. The full
+// task reads the weight and writes a pixel outside every shape as its
+// source without calling f; the reduced task has no shapes and passes 1.
+template <bool Full, typename F>
+inline void ForEachShapedPixel(const TaskFuncParams &params, F &&f)
+{
+    const MP_Params *p = Record(params);
+    const STaskParamsV *block = Block(params);
+    for (int y = params.First(); y < params.End(); ++y) {
+        for (int x = 0; x < block->width; ++x) {
+            const uint16_t *s = block->SourcePixel(x, y);
+            uint16_t *d = block->DestinationPixel(x, y);
+            float o = 1.0f;
+            if constexpr (Full) {
+                o = ShapeWeight(p, block, x, y);
+                if (!(o > 0.0f)) {
+                    MP_WriteSourcePixel(s, d);
+                    continue;
+                }
+            }
+            f(x, y, s, d, o);
+        }
+    }
+}
+
+// The end of such a pixel: the full task finishes the result over the
+// source with the layer method, the opacity and the shape weight o; the
+// reduced task stores it.
+template <bool Full>
+inline void StoreShapedPixel(const STaskParamsV *block, const uint16_t *s, MP_RGBf result, float o, uint16_t *d)
+{
+    if constexpr (Full)
+        MP_FinishPixel(s, result, block->layer_method, block->opacity, o, d);
+    else
+        MP_StorePixel(d, result);
 }
 
 // The distance space of the vignette and the centre light: the roundness q

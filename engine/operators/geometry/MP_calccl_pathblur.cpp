@@ -151,21 +151,31 @@ inline bool walkInside(const SWalk &w, int x, int y, int W, int H)
 template <typename Effect>
 void pathRows(TaskFuncParams params, Effect effect)
 {
+    const STaskParamsV *block = Block(params);
+    ForEachShapedPixel<true>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        MP_FinishPixel(s, effect(x, y, MP_LoadPixel(s)), block->layer_method, block->opacity, o, d);
+    });
+}
+
+// The directional blur and sharpen: channel(source, mean, w) mixes each
+// channel of a pixel with the mean along its walk by the curve weight w of
+// its colour. A walk that lies wholly inside the picture is read without the
+// clamps, which would not move any of its samples.
+template <typename Channel>
+void directionRows(TaskFuncParams params, Channel channel)
+{
     const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
-    for (int y = params.First(); y < params.End(); ++y) {
-        for (int x = 0; x < block->width; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            const float o = ShapeWeight(p, block, x, y);
-            if (!(o > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
-                continue;
-            }
-            const MP_RGBf v = MP_LoadPixel(s);
-            MP_FinishPixel(s, effect(x, y, v), block->layer_method, block->opacity, o, d);
-        }
-    }
+    SWalk walk;
+    makeWalk(*Values(params), p->previewscalingfactor, walk);
+    const bool panorama = p->panoramamode == 1;
+    pathRows(params, [&](int x, int y, MP_RGBf s) {
+        const MP_RGBf m = walkInside(walk, x, y, block->width, block->height)
+                              ? walkMean<false>(block, walk, x, y, panorama)
+                              : walkMean<true>(block, walk, x, y, panorama);
+        const float w = curveWeight(p, s);
+        return MP_RGBf{channel(s.r, m.r, w), channel(s.g, m.g, w), channel(s.b, m.b, w)};
+    });
 }
 
 SGeometryBlur directionValues(unsigned width, unsigned height, const MP_Params *p)
@@ -257,24 +267,11 @@ void MP_TaskPre1_calcPixelDirBlur(TaskFuncParams params) { MP_TaskCurveTable(par
 
 void MP_Task_calcPixelDirBlur(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
-    const STaskParamsV *block = Block(params);
-    const SGeometryBlur &v = *Values(params);
-    SWalk walk;
-    makeWalk(v, p->previewscalingfactor, walk);
-    const bool panorama = p->panoramamode == 1;
-    const float g = v.amount;
-    pathRows(params, [&](int x, int y, MP_RGBf s) {
-        const MP_RGBf m = walkInside(walk, x, y, block->width, block->height)
-                              ? walkMean<false>(block, walk, x, y, panorama)
-                              : walkMean<true>(block, walk, x, y, panorama);
-        const float w = curveWeight(p, s);
-        const auto channel = [&](float sc, float mc) {
-            const float glow = std::min(1.0f, (sc * sc + mc * mc) * 0.707f);
-            const float blurred = mc * (1.0f - g) + glow * g;
-            return sc * (1.0f - w) + blurred * w;
-        };
-        return MP_RGBf{channel(s.r, m.r), channel(s.g, m.g), channel(s.b, m.b)};
+    const float g = Values(params)->amount;
+    directionRows(params, [g](float sc, float mc, float w) {
+        const float glow = std::min(1.0f, (sc * sc + mc * mc) * 0.707f);
+        const float blurred = mc * (1.0f - g) + glow * g;
+        return sc * (1.0f - w) + blurred * w;
     });
 }
 
@@ -301,25 +298,14 @@ void MP_TaskPre1_calcPixelDirSharpen(TaskFuncParams params)
 
 void MP_Task_calcPixelDirSharpen(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
-    const STaskParamsV *block = Block(params);
-    const SGeometryBlur &v = *Values(params);
-    SWalk walk;
-    makeWalk(v, p->previewscalingfactor, walk);
-    const bool panorama = p->panoramamode == 1;
-    const float k = v.amount;
-    pathRows(params, [&](int x, int y, MP_RGBf s) {
-        const MP_RGBf m = walkMean<true>(block, walk, x, y, panorama);
-        const float w = curveWeight(p, s);
-        const auto channel = [&](float sc, float mc) {
-            // A long walk (step above 1) can carry the mean past 1: the
-            // difference's index is held to the table.
-            const float t = MP_temp2_table[MP_TruncToIndex(std::fabs(mc - sc) * 65535.0f, MP_TABLE_SIZE)];
-            const float sharpened = mc >= sc ? sc - t : sc + t;
-            const float mixed = sharpened * k + sc * (1.0f - k);
-            return sc * (1.0f - w) + mixed * w;
-        };
-        return MP_RGBf{channel(s.r, m.r), channel(s.g, m.g), channel(s.b, m.b)};
+    const float k = Values(params)->amount;
+    directionRows(params, [k](float sc, float mc, float w) {
+        // A long walk (step above 1) can carry the mean past 1: the
+        // difference's index is held to the table.
+        const float t = MP_temp2_table[MP_TruncToIndex(std::fabs(mc - sc) * 65535.0f, MP_TABLE_SIZE)];
+        const float sharpened = mc >= sc ? sc - t : sc + t;
+        const float mixed = sharpened * k + sc * (1.0f - k);
+        return sc * (1.0f - w) + mixed * w;
     });
 }
 

@@ -58,57 +58,42 @@ void tiltShiftRows(TaskFuncParams params)
     const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     const SGeometryBlur &v = *Values(params);
-    for (int y = params.First(); y < params.End(); ++y) {
-        for (int x = 0; x < block->width; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            float o = 1.0f;
-            if constexpr (Full) {
-                o = ShapeWeight(p, block, x, y);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        MP_RGBf c = MP_LoadPixel(s);
+        const float dist2 = 2.0f * lineDistance(v, block, x, y, true);
+        const float w = MP_temp2_table[dist2 > 1.0f ? 65535 : MP_TruncToIndex(dist2 * 65535.0f, MP_TABLE_SIZE)];
+        if (w > 0.025f) {
+            int64_t r = 0, g = 0, b = 0;
+            const int count = MP_ForEachWindowSample(p, x, y, block->width, block->height, block->radius,
+                                                     block->step, false, [&](int, int dy, int column) {
+                                                         const uint16_t *n = block->SourcePixel(column, y + dy);
+                                                         r += n[0];
+                                                         g += n[1];
+                                                         b += n[2];
+                                                     });
+            // A window without samples keeps the pixel's colour.
+            if (count > 0) {
+                // The integer mean first, then c + (m - c) w three times:
+                // c = m + (source - m)(1 - w)^3, exact on a flat window.
+                const double n = static_cast<double>(count);
+                const MP_RGBf m{static_cast<float>(static_cast<double>(r) / n) * kInv,
+                                static_cast<float>(static_cast<double>(g) / n) * kInv,
+                                static_cast<float>(static_cast<double>(b) / n) * kInv};
+                for (int i = 0; i < 3; ++i) {
+                    c.r += (m.r - c.r) * w;
+                    c.g += (m.g - c.g) * w;
+                    c.b += (m.b - c.b) * w;
                 }
             }
-            MP_RGBf c = MP_LoadPixel(s);
-            const float dist2 = 2.0f * lineDistance(v, block, x, y, true);
-            const float w = MP_temp2_table[dist2 > 1.0f ? 65535 : MP_TruncToIndex(dist2 * 65535.0f, MP_TABLE_SIZE)];
-            if (w > 0.025f) {
-                int64_t r = 0, g = 0, b = 0;
-                const int count = MP_ForEachWindowSample(p, x, y, block->width, block->height, block->radius,
-                                                         block->step, false, [&](int, int dy, int column) {
-                                                             const uint16_t *n = block->SourcePixel(column, y + dy);
-                                                             r += n[0];
-                                                             g += n[1];
-                                                             b += n[2];
-                                                         });
-                // A window without samples keeps the pixel's colour.
-                if (count > 0) {
-                    // The integer mean first, then c + (m - c) w three times:
-                    // c = m + (source - m)(1 - w)^3, exact on a flat window.
-                    const double n = static_cast<double>(count);
-                    const MP_RGBf m{static_cast<float>(static_cast<double>(r) / n) * kInv,
-                                    static_cast<float>(static_cast<double>(g) / n) * kInv,
-                                    static_cast<float>(static_cast<double>(b) / n) * kInv};
-                    for (int i = 0; i < 3; ++i) {
-                        c.r += (m.r - c.r) * w;
-                        c.g += (m.g - c.g) * w;
-                        c.b += (m.b - c.b) * w;
-                    }
-                }
-            }
-            const float fr = MP_temp_table[MP_TruncToIndex(65535.0f * c.r, MP_TABLE_SIZE)];
-            const float fg = MP_temp_table[MP_TruncToIndex(65535.0f * c.g, MP_TABLE_SIZE)];
-            const float fb = MP_temp_table[MP_TruncToIndex(65535.0f * c.b, MP_TABLE_SIZE)];
-            const float sum = fr + fg + fb;
-            const float scale = sum > 0.0f ? (c.r + c.g + c.b) / sum : 1.0f;
-            const MP_RGBf result{std::min(1.0f, scale * fr), std::min(1.0f, scale * fg), std::min(1.0f, scale * fb)};
-            if constexpr (Full)
-                MP_FinishPixel(s, result, block->layer_method, block->opacity, o, d);
-            else
-                MP_StorePixel(d, result);
         }
-    }
+        const float fr = MP_temp_table[MP_TruncToIndex(65535.0f * c.r, MP_TABLE_SIZE)];
+        const float fg = MP_temp_table[MP_TruncToIndex(65535.0f * c.g, MP_TABLE_SIZE)];
+        const float fb = MP_temp_table[MP_TruncToIndex(65535.0f * c.b, MP_TABLE_SIZE)];
+        const float sum = fr + fg + fb;
+        const float scale = sum > 0.0f ? (c.r + c.g + c.b) / sum : 1.0f;
+        const MP_RGBf result{std::min(1.0f, scale * fr), std::min(1.0f, scale * fg), std::min(1.0f, scale * fb)};
+        StoreShapedPixel<Full>(block, s, result, o, d);
+    });
 }
 
 // --- Graduated colour -------------------------------------------------------------
@@ -119,42 +104,30 @@ void tiltColourRows(TaskFuncParams params)
     const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     const SGeometryBlur &v = *Values(params);
-    for (int y = params.First(); y < params.End(); ++y) {
-        for (int x = 0; x < block->width; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            float o = 1.0f;
-            if constexpr (Full) {
-                o = ShapeWeight(p, block, x, y);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
-            const float L = std::min(v.slope * 2.0f * lineDistance(v, block, x, y, false), 1.0f);
-            const float N = 1.0f - L;
-            const MP_RGBf c = MP_LoadPixel(s);
-            const float lum = MP_PixelLuminance(p, c);
-            if constexpr (Full) {
-                const MP_RGBf t{c.r * N + v.colour[0] * lum * L, c.g * N + v.colour[1] * lum * L,
-                                c.b * N + v.colour[2] * lum * L};
-                const float f = lum / (MP_PixelLuminance(p, t) + 0.001f) * v.keep + (1.0f - v.keep);
-                const MP_RGBf result{std::min(1.0f, t.r * f), std::min(1.0f, t.g * f), std::min(1.0f, t.b * f)};
-                MP_FinishPixel(s, result, block->layer_method, block->opacity, o, d);
-            } else {
-                const float k = 65535.0f * lum * L;
-                const float tr = static_cast<float>(s[0]) * N + v.colour[0] * k;
-                const float tg = static_cast<float>(s[1]) * N + v.colour[1] * k;
-                const float tb = static_cast<float>(s[2]) * N + v.colour[2] * k;
-                const float tl = (p->lumr * tr + p->lumg * tg + p->lumb * tb) * kInv;
-                const float f = lum / (tl + 0.001f) * v.keep + (1.0f - v.keep);
-                const uint16_t r = MP_StoreLevel(tr * f), g = MP_StoreLevel(tg * f), b = MP_StoreLevel(tb * f);
-                d[0] = r;
-                d[1] = g;
-                d[2] = b;
-            }
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        const float L = std::min(v.slope * 2.0f * lineDistance(v, block, x, y, false), 1.0f);
+        const float N = 1.0f - L;
+        const MP_RGBf c = MP_LoadPixel(s);
+        const float lum = MP_PixelLuminance(p, c);
+        if constexpr (Full) {
+            const MP_RGBf t{c.r * N + v.colour[0] * lum * L, c.g * N + v.colour[1] * lum * L,
+                            c.b * N + v.colour[2] * lum * L};
+            const float f = lum / (MP_PixelLuminance(p, t) + 0.001f) * v.keep + (1.0f - v.keep);
+            const MP_RGBf result{std::min(1.0f, t.r * f), std::min(1.0f, t.g * f), std::min(1.0f, t.b * f)};
+            MP_FinishPixel(s, result, block->layer_method, block->opacity, o, d);
+        } else {
+            const float k = 65535.0f * lum * L;
+            const float tr = static_cast<float>(s[0]) * N + v.colour[0] * k;
+            const float tg = static_cast<float>(s[1]) * N + v.colour[1] * k;
+            const float tb = static_cast<float>(s[2]) * N + v.colour[2] * k;
+            const float tl = (p->lumr * tr + p->lumg * tg + p->lumb * tb) * kInv;
+            const float f = lum / (tl + 0.001f) * v.keep + (1.0f - v.keep);
+            const uint16_t r = MP_StoreLevel(tr * f), g = MP_StoreLevel(tg * f), b = MP_StoreLevel(tb * f);
+            d[0] = r;
+            d[1] = g;
+            d[2] = b;
         }
-    }
+    });
 }
 
 // --- Graduated gamma --------------------------------------------------------------
@@ -162,39 +135,29 @@ void tiltColourRows(TaskFuncParams params)
 template <bool Full>
 void tiltGammaRows(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     const SGeometryBlur &v = *Values(params);
     const float exponent = (v.slope + 1.0f) * 0.5f;
-    for (int y = params.First(); y < params.End(); ++y) {
-        for (int x = 0; x < block->width; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            const float dist = lineDistance(v, block, x, y, false);
-            const float F = std::min(std::pow(dist * dist, exponent), 1.0f);
-            if constexpr (Full) {
-                const float o = ShapeWeight(p, block, x, y);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-                const MP_RGBf c = MP_LoadPixel(s);
-                const auto channel = [&](float ch) {
-                    return F * MP_temp_table[MP_TruncToIndex(65535.0f * ch, MP_TABLE_SIZE)] + (1.0f - F) * ch;
-                };
-                MP_FinishPixel(s, MP_RGBf{channel(c.r), channel(c.g), channel(c.b)}, block->layer_method,
-                               block->opacity, o, d);
-            } else {
-                // 14-bit fixed point; F is held to 1 above. A NaN distance
-                // (a damaged line) mixes nothing in.
-                const int64_t q = F == F ? MP_TruncToInt(F * 16384.0f) : 0;
-                for (int c = 0; c < 3; ++c) {
-                    const int64_t value = s[c];
-                    d[c] = static_cast<uint16_t>(((16384 - q) * value + q * MP_itemp_table[value]) >> 14);
-                }
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        const float dist = lineDistance(v, block, x, y, false);
+        const float F = std::min(std::pow(dist * dist, exponent), 1.0f);
+        if constexpr (Full) {
+            const MP_RGBf c = MP_LoadPixel(s);
+            const auto channel = [&](float ch) {
+                return F * MP_temp_table[MP_TruncToIndex(65535.0f * ch, MP_TABLE_SIZE)] + (1.0f - F) * ch;
+            };
+            MP_FinishPixel(s, MP_RGBf{channel(c.r), channel(c.g), channel(c.b)}, block->layer_method, block->opacity,
+                           o, d);
+        } else {
+            // 14-bit fixed point; F is held to 1 above. A NaN distance
+            // (a damaged line) mixes nothing in.
+            const int64_t q = F == F ? MP_TruncToInt(F * 16384.0f) : 0;
+            for (int c = 0; c < 3; ++c) {
+                const int64_t value = s[c];
+                d[c] = static_cast<uint16_t>(((16384 - q) * value + q * MP_itemp_table[value]) >> 14);
             }
         }
-    }
+    });
 }
 
 } // namespace

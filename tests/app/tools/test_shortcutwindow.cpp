@@ -6,6 +6,7 @@
 
 #include "app/frame/ShortcutHelper.h"
 #include "app/tools/orvinfopage.h"
+#include "app/tools/orvrawformatwindow.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -14,6 +15,7 @@
 #include <QtCore/QTranslator>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtWidgets/QLayout>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
 
@@ -48,6 +50,39 @@ private:
 };
 
 QKeySequence Keys(const char *portable) { return QKeySequence::fromString(QString::fromLatin1(portable), QKeySequence::PortableText); }
+
+// Both information windows end in the same button row below their page:
+// the browser button at the left, the close button at the right, both of
+// one size and with the window's own tool tips; the close button closes.
+template <typename Window>
+void ExpectButtonRow(const char *browserTip, const char *closeTip)
+{
+    Window window;
+    window.show();
+    window.layout()->activate();
+    const QPushButton *browser = window.m_pBrowserButton;
+    QPushButton *close = window.m_pCloseButton;
+    EXPECT_EQ(browser->text(), QStringLiteral("im Browser öffnen"));
+    EXPECT_EQ(close->text(), QStringLiteral("Schließen"));
+    EXPECT_EQ(browser->size(), QSize(156, 34));
+    EXPECT_EQ(close->size(), QSize(156, 34));
+    EXPECT_TRUE(browser->toolTip().contains(QString::fromUtf8(browserTip))) << browser->toolTip().toStdString();
+    EXPECT_TRUE(close->toolTip().contains(QString::fromUtf8(closeTip))) << close->toolTip().toStdString();
+    const QPoint browserAt = browser->mapTo(&window, QPoint(0, 0));
+    const QPoint closeAt = close->mapTo(&window, QPoint(0, 0));
+    const QPoint pageAt = window.m_pTextBrowser->mapTo(&window, QPoint(0, 0));
+    EXPECT_LT(browserAt.x(), closeAt.x());
+    EXPECT_GE(browserAt.y(), pageAt.y() + window.m_pTextBrowser->height());
+    EXPECT_GE(closeAt.y(), pageAt.y() + window.m_pTextBrowser->height());
+    close->click();
+    EXPECT_FALSE(window.isVisible());
+}
+
+TEST(InfoWindows, ButtonRowBelowThePage)
+{
+    ExpectButtonRow<OrvShortcutWindow>("Tooltip im Browser öffnen", "Shortcut Window verlassen");
+    ExpectButtonRow<OrvRawformatWindow>("Tooltip Rawformat im Browser öffnen", "Rawformat Window verlassen");
+}
 
 TEST(ShortcutWindow, DisplayFormsMapEachNameOnce)
 {

@@ -22,19 +22,6 @@ using namespace windowreference;
 constexpr const char *kBlackWhite = "MP_calcPixelBlackWhite";
 constexpr const char *kBalance = "MP_calcPixelLocalWhitebalance";
 
-// The window of the standard rule: 500 x slider, loop step 1 + r / 17.
-SRadius radiusOf(const MP_Params &p)
-{
-    const int r0 = static_cast<int>(500.0f * p.p[0][0] * p.previewscalingfactor
-                                    * static_cast<float>(p.unit_kernel_multiplier));
-    const int divisor = std::max(1, static_cast<int>(p.cpu_loopstep_mulitplier));
-    const int s = std::max(1, p.loopstep + r0 / divisor);
-    const int r = std::min(r0 - r0 % s, 500);
-    if (r < 1)
-        return {1, s, 32767.5};
-    return {r, s, 65535.0 / (static_cast<double>(r) * 2.0 * r)};
-}
-
 double luminanceOf(const MP_Params &p, const CPicture &pic, int x, int y)
 {
     return (p.lumr * pic.at(x, y, 0) + p.lumg * pic.at(x, y, 1) + p.lumb * pic.at(x, y, 2)) / 65535.0;
@@ -45,7 +32,7 @@ uint16_t store(double v) { return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) 
 // Local threshold black and white with a flat effect curve t.
 CPicture blackWhiteReference(const MP_Params &p, const CPicture &src, double t, bool panorama)
 {
-    const SRadius k = radiusOf(p);
+    const SRadius k = standardRadius(p);
     CPicture out(src.width, src.height);
     for (int y = 0; y < src.height; ++y)
         for (int x = 0; x < src.width; ++x) {
@@ -73,7 +60,7 @@ CPicture blackWhiteReference(const MP_Params &p, const CPicture &src, double t, 
 // window, its squared channels divided by the largest, and the gains.
 CPicture balanceReference(const MP_Params &p, const CPicture &src, double strength, bool panorama)
 {
-    const SRadius k = radiusOf(p);
+    const SRadius k = standardRadius(p);
     CPicture out(src.width, src.height);
     auto range = [](int d) { return 1.0 / ((d >= 0 ? d : -d - 1) * 1.5259022e-05 + 0.001); };
     for (int y = 0; y < src.height; ++y)

@@ -24,24 +24,11 @@ using namespace windowreference;
 constexpr const char *kSky = "MP_calcPixelSkySmooth";
 constexpr const char *kColour = "MP_calcPixelColorSmooth";
 
-// The windowed kernel as the record gives it: kernel size 500 x slider.
-SRadius skyRadiusOf(const MP_Params &p)
-{
-    const int r0 = static_cast<int>(500.0f * p.p[0][0] * p.previewscalingfactor
-                                    * static_cast<float>(p.unit_kernel_multiplier));
-    const int divisor = std::max(1, static_cast<int>(p.cpu_loopstep_mulitplier));
-    const int s = std::max(1, p.loopstep + r0 / divisor);
-    const int r = std::min(r0 - r0 % s, 500);
-    if (r < 1)
-        return {1, s, 32767.5};
-    return {r, s, 65535.0 / (static_cast<double>(r) * 2.0 * r)};
-}
-
 // The smoothed picture in double precision. third: the neutral sky task's
 // colour-tone index (3 - d) x 21845. opacity: the normal blend's opacity.
 CPicture reference(const MP_Params &p, const CPicture &src, bool panorama, bool third, double opacity)
 {
-    const SRadius k = skyRadiusOf(p);
+    const SRadius k = standardRadius(p);
     const double e = (p.p[1][0] * 0.999 + 0.001) * 2.0;
     double t[3] = {p.p[2][2] + 0.001, p.p[2][3] + 0.001, p.p[2][4] + 0.001};
     const double tl = std::sqrt(t[0] * t[0] + t[1] * t[1] + t[2] * t[2]);

@@ -1,0 +1,78 @@
+// The exact output of operators whose row walks, entries or step tables are
+// shared with others: a change that only moves code into a shared helper
+// must not change a single bit. The checksums were taken before the code was
+// shared; a deliberate change of a result updates them with its reason.
+#include "engine/core/MP_calc_start.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <iterator>
+
+namespace pinnedresults {
+
+using namespace testsupport;
+
+class PinnedResults : public COperatorTest
+{
+protected:
+    // The engine's tables filled as the program starts it: the windowed
+    // operators read their kernel weights from them.
+    static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+};
+
+struct SPinned
+{
+    const char *kernel;
+    uint64_t checksum[3]; // reduced task, full task (ellipse, layer method 3), panorama mode
+};
+
+// The entry's active settings on a small photo-like picture: the plain run,
+// a run through one soft ellipse in the left half (its right half lies
+// outside every shape) with layer method 3, and the plain run in panorama
+// mode.
+uint64_t runPinned(const SOperatorEntry &e, MP_Params &p, int variant)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    CPicture dst(src.width, src.height);
+    MP_UI_SetPanoramaMode(variant == 2 ? 1 : 0);
+    e.active(&p);
+    if (variant == 1) {
+        p.p[e.layerRow][0] = 3.0f;
+        const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+        std::copy(std::begin(ellipse), std::end(ellipse), p.p[e.layerRow + 1]);
+    }
+    EXPECT_EQ(RunEntry(e, src, dst, p), 0) << e.kernel << " variant " << variant;
+    return PictureChecksum(dst);
+}
+
+TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
+{
+    const SPinned pinned[] = {
+        {"MP_calcPixelFocus", {11410512318292598837ull, 3172747643965986864ull, 11410512318292598837ull}},
+        {"MP_calcPixelImageBloom", {8526589834248359245ull, 15436456199586547254ull, 4284735088976456563ull}},
+        {"MP_calcPixelTiltShift", {331306044860672074ull, 13004296316290544507ull, 331306044860672074ull}},
+        {"MP_calcPixelTiltColor", {14556917558573026550ull, 10308971550519393694ull, 14556917558573026550ull}},
+        {"MP_calcPixelTiltGamma", {17552992530202267851ull, 15136191816083920789ull, 17552992530202267851ull}},
+        {"MP_calcPixelHueExpose", {3104732428198151511ull, 12622424817551286847ull, 3104732428198151511ull}},
+        {"MP_calcPixelHueShift", {8497712617542282526ull, 79422258457178970ull, 8497712617542282526ull}},
+        {"MP_calcPixelGreyscale", {9811885346559184821ull, 13113468193593161218ull, 9811885346559184821ull}},
+        {"MP_calcPixelRadialBlur", {16412643202027669802ull, 18229406186968582596ull, 16412643202027669802ull}},
+        {"MP_calcPixelDirBlur", {6958695567570769761ull, 12238684856752273808ull, 11046221099438956666ull}},
+        {"MP_calcPixelDirSharpen", {16085651073735930304ull, 17377766637133317213ull, 17774315108340059397ull}},
+        {"MP_calcPixelStyleLomo", {2561174025282798421ull, 9802282008908188073ull, 2561174025282798421ull}},
+        {"MP_calcPixelStyleHolga", {14641180562461478473ull, 14944078041935727724ull, 14641180562461478473ull}},
+        {"MP_calcPixelStyleButtercream", {6014539441111693811ull, 14918288008818844898ull, 4167605110845759298ull}},
+        {"MP_calcPixelReduceFog", {13493943828804276752ull, 13546138754639554726ull, 7464111138446043802ull}},
+        {"MP_calcPixelPolfilter", {10967899431060831977ull, 15465342509391367255ull, 16276633945207978005ull}},
+    };
+    for (const SPinned &k : pinned) {
+        const SOperatorEntry &e = OperatorEntry(k.kernel);
+        ASSERT_GE(e.layerRow, 0) << k.kernel;
+        for (int variant = 0; variant < 3; ++variant)
+            EXPECT_EQ(runPinned(e, m_params, variant), k.checksum[variant]) << k.kernel << " variant " << variant;
+    }
+}
+
+} // namespace pinnedresults
