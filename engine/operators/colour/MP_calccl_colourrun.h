@@ -144,6 +144,29 @@ inline T laneMax(T a, T b)
     return laneSelect(a >= b, a, b);
 }
 
+// MP_ColourTableIndex of eight lanes, formed in the vector registers: the
+// same clamps and truncation per lane.
+inline MP_v8i tableIndex(MP_v8f x)
+{
+    MP_v8f v = 65535.0f * x;
+    v = laneSelect(v > 0.0f, v, MP_Splat<MP_v8f>(0.0f));
+    v = laneSelect(v < 65535.0f, v, MP_Splat<MP_v8f>(65535.0f));
+    return __builtin_convertvector(v, MP_v8i);
+}
+
+// table[MP_ColourTableIndex(x)] of one value or of eight lanes.
+inline float tableLookup(const float *table, float x) { return table[MP_ColourTableIndex(x)]; }
+inline MP_v8f tableLookup(const float *table, MP_v8f x)
+{
+    // The indexes go through memory: eight loads from the first-level cache
+    // are cheaper than eight extractions from the vector register.
+    int32_t i[MP_V8];
+    const MP_v8i v = tableIndex(x);
+    std::memcpy(i, &v, sizeof v);
+    return MP_v8f{table[i[0]], table[i[1]], table[i[2]], table[i[3]],
+                  table[i[4]], table[i[5]], table[i[6]], table[i[7]]};
+}
+
 template <typename T>
 struct SRGB
 {

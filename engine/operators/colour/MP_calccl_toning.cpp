@@ -80,26 +80,29 @@ void sepiaReducedRows(TaskFuncParams params)
 
 // --- Basic tools ---
 
+// Written once for one pixel and for eight lanes (the frame's lane rows):
+// the lookups are gathered lane by lane, the arithmetic is the same.
 struct BasicToolsColour
 {
-    const MP_Params *p;
-    float b, k;
+    float lr, lg, lb, b, k;
     BasicToolsColour(const MP_Params *params, const STaskParamsV *block)
-        : p(params), b(block->brightness), k(block->contrast)
+        : lr(params->lumr), lg(params->lumg), lb(params->lumb), b(block->brightness), k(block->contrast)
     {
     }
-    float channel(float c, float w) const
+    template <typename T>
+    T channel(T c, T w) const
     {
         // The clamp to 0..1 before the lookup is the index's own.
-        const float v = ((c + b * w - 0.5f) * k + 0.5f) * w + c * (1.0f - w);
-        return c * (1.0f - w) + w * MP_temp_table[MP_ColourTableIndex(v)];
+        const T v = ((c + b * w - 0.5f) * k + 0.5f) * w + c * (1.0f - w);
+        return c * (1.0f - w) + w * mp_colour_point::tableLookup(MP_temp_table, v);
     }
-    MP_RGBf operator()(const uint16_t *s) const
+    template <typename T>
+    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> x) const
     {
-        const MP_RGBf x = MP_LoadPixel(s);
-        const float w = MP_temp2_table[luminanceIndex(p, x)];
-        return MP_RGBf{channel(x.r, w), channel(x.g, w), channel(x.b, w)};
+        const T w = mp_colour_point::tableLookup(MP_temp2_table, lr * x.r + lg * x.g + lb * x.b);
+        return {channel(x.r, w), channel(x.g, w), channel(x.b, w)};
     }
+    MP_RGBf operator()(const uint16_t *s) const { return mp_colour_point::applyToPixel(*this, s); }
 };
 
 // --- White balance and channel exchange ---
@@ -222,7 +225,7 @@ void MP_TaskPre2_calcPixelBasicTools(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelBasicToolsReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<BasicToolsColour, false, kToolsGeometryRow>(params);
+    mp_colour_point::laneRows<BasicToolsColour, false>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelBasicTools(TaskFuncParams params)
 {
