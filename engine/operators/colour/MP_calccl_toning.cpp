@@ -6,6 +6,9 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace {
 
 constexpr int kSepiaCurveRow = 0;
@@ -48,33 +51,90 @@ struct SepiaColour
 };
 
 // The reduced sepia in fixed point: weights x 16384, tints x 16383, amounts
-// x 16384, products in 64 bits.
+// x 16384 (taken per level in the table stage, MP_itemp_table), products in
+// 64 bits.
+struct SepiaFixed
+{
+    int64_t wr, wg, wb, tr, tg, tb;
+    const int *amount = MP_itemp_table;
+    SepiaFixed(const MP_Params *p, const STaskParamsV *block)
+        : wr(MP_TruncToInt(p->lumr * 16384.0f)), wg(MP_TruncToInt(p->lumg * 16384.0f)),
+          wb(MP_TruncToInt(p->lumb * 16384.0f)), tr(MP_TruncToInt(block->channel_factor[0] * 16383.0f)),
+          tg(MP_TruncToInt(block->channel_factor[1] * 16383.0f)),
+          tb(MP_TruncToInt(block->channel_factor[2] * 16383.0f))
+    {
+    }
+    static int64_t held(int64_t v) { return std::min<int64_t>(std::max<int64_t>(v, 0), 65535); }
+    void pixel(const uint16_t *s, uint16_t *d) const
+    {
+        const int64_t r = s[0], g = s[1], b = s[2];
+        const int64_t l = held((wr * r + wg * g + wb * b) >> 14);
+        const int64_t a = amount[l];
+        const int64_t f = 16384 - a;
+        d[0] = static_cast<uint16_t>(held((r * f + ((l * tr) >> 14) * a) >> 14));
+        d[1] = static_cast<uint16_t>(held((g * f + ((l * tg) >> 14) * a) >> 14));
+        d[2] = static_cast<uint16_t>(held((b * f + ((l * tb) >> 14) * a) >> 14));
+    }
+    // The same sums in unsigned 32-bit lanes, exact when every term is
+    // non-negative and small enough: weights summing to at most 32767
+    // (luminance sum below 2^31), tints up to 32767 and amounts 0..16384
+    // (then r f + ((l t) >> 14) a stays below 2^32). The weights and tints
+    // are checked once, the amounts of every eight pixels.
+    bool lanesFit() const
+    {
+        return wr >= 0 && wg >= 0 && wb >= 0 && wr + wg + wb <= 32767 && tr >= 0 && tg >= 0 && tb >= 0 &&
+               tr <= 32767 && tg <= 32767 && tb <= 32767;
+    }
+    // False (nothing written) when an amount lies outside 0..16384.
+    bool lanes(const uint16_t *s, uint16_t *d) const
+    {
+        typedef uint32_t U8 __attribute__((vector_size(32)));
+        MP_v8i ri;
+        MP_v8i gi;
+        MP_v8i bi;
+        MP_LoadPackedRGBLanes(s, ri, gi, bi);
+        const U8 r = reinterpret_cast<U8>(ri), g = reinterpret_cast<U8>(gi), b = reinterpret_cast<U8>(bi);
+        U8 l = (static_cast<uint32_t>(wr) * r + static_cast<uint32_t>(wg) * g + static_cast<uint32_t>(wb) * b) >> 14;
+        l = l < 65535u ? l : 65535u;
+        uint32_t li[MP_V8];
+        std::memcpy(li, &l, sizeof l);
+        const U8 a = U8{static_cast<uint32_t>(amount[li[0]]), static_cast<uint32_t>(amount[li[1]]),
+                        static_cast<uint32_t>(amount[li[2]]), static_cast<uint32_t>(amount[li[3]]),
+                        static_cast<uint32_t>(amount[li[4]]), static_cast<uint32_t>(amount[li[5]]),
+                        static_cast<uint32_t>(amount[li[6]]), static_cast<uint32_t>(amount[li[7]])};
+        // Negative amounts appear as large unsigned values.
+        const MP_v8i outside = reinterpret_cast<MP_v8i>(a > 16384u);
+        for (int k = 0; k < MP_V8; ++k)
+            if (outside[k] != 0)
+                return false;
+        const U8 f = 16384u - a;
+        auto channel = [&](U8 c, int64_t t) {
+            const U8 v = (c * f + ((l * static_cast<uint32_t>(t)) >> 14) * a) >> 14;
+            return reinterpret_cast<MP_v8i>(v < 65535u ? v : 65535u);
+        };
+        MP_StorePackedRGBLanes(d, channel(r, tr), channel(g, tg), channel(b, tb));
+        return true;
+    }
+};
+
 void sepiaReducedRows(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const int64_t wr = MP_TruncToInt(p->lumr * 16384.0f);
-    const int64_t wg = MP_TruncToInt(p->lumg * 16384.0f);
-    const int64_t wb = MP_TruncToInt(p->lumb * 16384.0f);
-    const int64_t tr = MP_TruncToInt(block->channel_factor[0] * 16383.0f);
-    const int64_t tg = MP_TruncToInt(block->channel_factor[1] * 16383.0f);
-    const int64_t tb = MP_TruncToInt(block->channel_factor[2] * 16383.0f);
+    const SepiaFixed sepia(p, block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    auto store = [](int64_t v) { return static_cast<uint16_t>(v < 0 ? 0 : (v > 65535 ? 65535 : v)); };
+    const int lanesEnd = srcStep == 3 && dstStep == 3 && sepia.lanesFit() ? block->width - block->width % MP_V8 : 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const int64_t r = s[0], g = s[1], b = s[2];
-            int64_t l = (wr * r + wg * g + wb * b) >> 14;
-            l = l < 0 ? 0 : (l > 65535 ? 65535 : l);
-            const int64_t a = MP_TruncToInt(MP_temp_table[l] * 16384.0f);
-            const int64_t f = 16384 - a;
-            d[0] = store((r * f + ((l * tr) >> 14) * a) >> 14);
-            d[1] = store((g * f + ((l * tg) >> 14) * a) >> 14);
-            d[2] = store((b * f + ((l * tb) >> 14) * a) >> 14);
-        }
+        int x = 0;
+        for (; x < lanesEnd; x += MP_V8, s += 3 * MP_V8, d += 3 * MP_V8)
+            if (!sepia.lanes(s, d))
+                for (int k = 0; k < MP_V8; ++k)
+                    sepia.pixel(s + 3 * k, d + 3 * k);
+        for (; x < block->width; ++x, s += srcStep, d += dstStep)
+            sepia.pixel(s, d);
     }
 }
 
@@ -190,6 +250,13 @@ struct TemperatureColour
 // --- Sepia ---
 
 void MP_TaskPre1_calcPixelSepia(TaskFuncParams params) { MP_TaskCurveTable(params, MP_temp_table, kSepiaCurveRow); }
+// The reduced task's fixed-point amount of every level, once per run rather
+// than once per pixel.
+void sepiaAmounts(TaskFuncParams params)
+{
+    for (int i = params.First(); i < params.End(); ++i)
+        MP_itemp_table[i] = MP_TruncToInt(MP_temp_table[i] * 16384.0f);
+}
 MP_HOT_TASK void MP_Task_calcPixelSepiaReduced(TaskFuncParams params) { sepiaReducedRows(params); }
 MP_HOT_TASK void MP_Task_calcPixelSepia(TaskFuncParams params)
 {
@@ -199,7 +266,8 @@ MP_HOT_TASK void MP_Task_calcPixelSepia(TaskFuncParams params)
 int MP_calcPixelSepia(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                       unsigned dstItemSize, MP_Params *p)
 {
-    const SColourPointTasks tasks{MP_TaskPre1_calcPixelSepia, MP_Task_calcPixelSepiaReduced, MP_Task_calcPixelSepia};
+    const SColourPointTasks tasks{MP_TaskPre1_calcPixelSepia, MP_Task_calcPixelSepiaReduced, MP_Task_calcPixelSepia,
+                                  sepiaAmounts};
     return MP_RunColourPointOperator("MP_calcPixelSepia", tasks, width, height, src, dst, srcItemSize, dstItemSize,
                                      p, kSepiaLayerRow, kSepiaGeometryRow, [p](STaskParamsV &block) {
                                          float c[3];
