@@ -167,6 +167,17 @@ inline MP_v8f tableLookup(const float *table, MP_v8f x)
                   table[i[4]], table[i[5]], table[i[6]], table[i[7]]};
 }
 
+// table[v] of a level v held exactly in a float (the lane rows' raw scale).
+inline float levelLookup(const float *table, float v) { return table[static_cast<int>(v)]; }
+inline MP_v8f levelLookup(const float *table, MP_v8f v)
+{
+    int32_t i[MP_V8];
+    const MP_v8i n = __builtin_convertvector(v, MP_v8i);
+    std::memcpy(i, &n, sizeof n);
+    return MP_v8f{table[i[0]], table[i[1]], table[i[2]], table[i[3]],
+                  table[i[4]], table[i[5]], table[i[6]], table[i[7]]};
+}
+
 template <typename T>
 struct SRGB
 {

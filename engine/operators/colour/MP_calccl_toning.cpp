@@ -234,7 +234,11 @@ void exchangeReducedRows(TaskFuncParams params)
 struct TemperatureColour
 {
     const MP_Params *p;
-    TemperatureColour(const MP_Params *params, const STaskParamsV *) : p(params) {}
+    float lr, lg, lb;
+    TemperatureColour(const MP_Params *params, const STaskParamsV *)
+        : p(params), lr(params->lumr), lg(params->lumg), lb(params->lumb)
+    {
+    }
     MP_RGBf operator()(const uint16_t *s) const
     {
         const MP_RGBf x = MP_LoadPixel(s);
@@ -242,6 +246,19 @@ struct TemperatureColour
         const float k = 1.0f - w;
         return MP_RGBf{x.r * k + w * MP_temp_table[s[0]], x.g * k + w * MP_temp2_table[s[1]],
                        x.b * k + w * MP_temp3_table[s[2]]};
+    }
+    // The same for the lane rows on the raw scale, whose levels index the
+    // power tables; 65535 c stores as MP_ColourStoreChannel(c) does.
+    template <typename T>
+    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> v) const
+    {
+        using mp_colour_point::levelLookup;
+        const T r = v.r * MP_INV65535, g = v.g * MP_INV65535, b = v.b * MP_INV65535;
+        const T w = mp_colour_point::tableLookup(MP_temp4_table, lr * r + lg * g + lb * b);
+        const T k = 1.0f - w;
+        return {65535.0f * (r * k + w * levelLookup(MP_temp_table, v.r)),
+                65535.0f * (g * k + w * levelLookup(MP_temp2_table, v.g)),
+                65535.0f * (b * k + w * levelLookup(MP_temp3_table, v.b))};
     }
 };
 
@@ -399,7 +416,7 @@ void MP_TaskPre2_calcPixelColorTemperature(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelColorTemperatureReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<TemperatureColour, false, kTemperatureGeometryRow>(params);
+    mp_colour_point::laneRows<TemperatureColour, true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelColorTemperature(TaskFuncParams params)
 {
