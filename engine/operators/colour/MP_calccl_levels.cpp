@@ -41,28 +41,6 @@ struct LevelColour
     }
 };
 
-// Reduced pass: every channel through its table, no conversion.
-template <bool PerChannel>
-void levelRowsReduced(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const uint16_t *r = block->level_table;
-    const uint16_t *g = r + (PerChannel ? MP_TABLE_SIZE : 0);
-    const uint16_t *b = r + (PerChannel ? 2 * MP_TABLE_SIZE : 0);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const uint16_t sr = s[0], sg = s[1], sb = s[2];
-            d[0] = r[sr];
-            d[1] = g[sg];
-            d[2] = b[sb];
-        }
-    }
-}
-
 // The level operators split the rows once into as many chunks as threads
 // and post no progress: they run inside the loading and film-type steps.
 void runLevelPass(MP_TaskFunction reduced, MP_TaskFunction full, MP_Params *p, int layerRow, int height)
@@ -152,12 +130,12 @@ void countPartTask(TaskFuncParams params)
 
 void MP_TaskPre1_calcPixelManualRGBpoint(TaskFuncParams params) { MP_TaskPre1_calcPixelbwpoint(params); }
 
-void MP_Task_calcPixelmanualbwpointReduced(TaskFuncParams params) { levelRowsReduced<false>(params); }
+void MP_Task_calcPixelmanualbwpointReduced(TaskFuncParams params) { mp_colour_point::levelRows<false>(params); }
 void MP_Task_calcPixelmanualbwpoint(TaskFuncParams params)
 {
     MP_ColourPointRows<LevelColour<false>, true, kManualGeometryRow>(params);
 }
-void MP_Task_calcPixelManualRGBpointReduced(TaskFuncParams params) { levelRowsReduced<true>(params); }
+void MP_Task_calcPixelManualRGBpointReduced(TaskFuncParams params) { mp_colour_point::levelRows<true>(params); }
 void MP_Task_calcPixelManualRGBpoint(TaskFuncParams params)
 {
     MP_ColourPointRows<LevelColour<true>, true, kRGBGeometryRow>(params);
