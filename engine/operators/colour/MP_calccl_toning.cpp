@@ -188,16 +188,31 @@ struct WhitebalanceColour
     }
 };
 
-inline MP_RGBf exchanged(float r, float g, float b, const float *e)
+// The reduced white balance: each channel's result depends on that channel
+// alone, so the three level tables of a run hold every pixel's result.
+uint16_t balanceLevels[3 * MP_TABLE_SIZE];
+
+void balanceLevelTables(TaskFuncParams params)
+{
+    const WhitebalanceColour<false> colour(nullptr, static_cast<const STaskParamsV *>(params.block));
+    const float gains[3] = {colour.gr, colour.gg, colour.gb};
+    for (int c = 0; c < 3; ++c)
+        for (int i = params.First(); i < params.End(); ++i)
+            balanceLevels[c * MP_TABLE_SIZE + i] =
+                MP_ColourStoreChannel(static_cast<float>(i) * MP_INV65535 * gains[c]);
+}
+
+template <typename T>
+inline mp_colour_point::SRGB<T> exchanged(T r, T g, T b, const float *e)
 {
     const float a = e[0], bb = e[1], c = e[2];
-    const float r1 = (1.0f - a) * r + a * g;
-    const float g1 = (1.0f - a) * g + a * r;
-    const float r2 = (1.0f - bb) * r1 + bb * b;
-    const float b1 = (1.0f - bb) * b + bb * r1;
-    const float g2 = (1.0f - c) * g1 + c * b1;
-    const float b2 = (1.0f - c) * b1 + c * g1;
-    return MP_RGBf{r2, g2, b2};
+    const T r1 = (1.0f - a) * r + a * g;
+    const T g1 = (1.0f - a) * g + a * r;
+    const T r2 = (1.0f - bb) * r1 + bb * b;
+    const T b1 = (1.0f - bb) * b + bb * r1;
+    const T g2 = (1.0f - c) * g1 + c * b1;
+    const T b2 = (1.0f - c) * b1 + c * g1;
+    return {r2, g2, b2};
 }
 
 struct ExchangeColour
@@ -207,27 +222,17 @@ struct ExchangeColour
     MP_RGBf operator()(const uint16_t *s) const
     {
         const MP_RGBf x = MP_LoadPixel(s);
+        const mp_colour_point::SRGB<float> v = exchanged(x.r, x.g, x.b, e);
+        return MP_RGBf{v.r, v.g, v.b};
+    }
+    // The reduced exchange works on the 16-bit values and writes integer
+    // parts: the lane rows on the raw scale.
+    template <typename T>
+    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> x) const
+    {
         return exchanged(x.r, x.g, x.b, e);
     }
 };
-
-// The reduced exchange works on the 16-bit values and writes integer parts.
-void exchangeReducedRows(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const MP_RGBf v = exchanged(s[0], s[1], s[2], block->channel_factor);
-            d[0] = MP_StoreLevel(v.r);
-            d[1] = MP_StoreLevel(v.g);
-            d[2] = MP_StoreLevel(v.b);
-        }
-    }
-}
 
 // --- Colour temperature ---
 
@@ -340,7 +345,7 @@ int MP_calcPixelBasicTools(unsigned width, unsigned height, const uint16_t *src,
 
 MP_HOT_TASK void MP_Task_calcPixelWhitebalanceReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<WhitebalanceColour<false>, false, kBalanceGeometryRow>(params);
+    mp_colour_point::levelRows<true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelWhitebalance(TaskFuncParams params)
 {
@@ -350,15 +355,20 @@ MP_HOT_TASK void MP_Task_calcPixelWhitebalance(TaskFuncParams params)
 int MP_calcPixelWhitebalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
-    const SColourPointTasks tasks{nullptr, MP_Task_calcPixelWhitebalanceReduced, MP_Task_calcPixelWhitebalance};
+    const SColourPointTasks tasks{balanceLevelTables, MP_Task_calcPixelWhitebalanceReduced,
+                                  MP_Task_calcPixelWhitebalance};
     return MP_RunColourPointOperator("MP_calcPixelWhitebalance", tasks, width, height, src, dst, srcItemSize,
                                      dstItemSize, p, kBalanceLayerRow, kBalanceGeometryRow, [p](STaskParamsV &block) {
                                          for (int i = 0; i < 3; ++i)
                                              block.channel_factor[i] = MP_ColourSliderValue(p, 0, 2 + i);
+                                         block.level_table = balanceLevels;
                                      });
 }
 
-MP_HOT_TASK void MP_Task_calcPixelColorExchangeReduced(TaskFuncParams params) { exchangeReducedRows(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorExchangeReduced(TaskFuncParams params)
+{
+    mp_colour_point::laneRows<ExchangeColour, true>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelColorExchange(TaskFuncParams params)
 {
     MP_ColourPointRows<ExchangeColour, true, kExchangeGeometryRow>(params);
