@@ -250,18 +250,25 @@ TEST_F(Sepia, BothTasksMatchTheirReferences)
     const double tint[3] = {tintf[0], tintf[1], tintf[2]};
     EXPECT_NEAR(tint[0], 1.667, 0.001);
     EXPECT_NEAR(tint[1], 0.667, 0.001);
-    setup(amount, 1.0f, 0.0f, 0.0f);
-    const CPicture reduced = run("MP_calcPixelSepia", src);
-    const int64_t w[3] = {int64_t(m_params.lumr * 16384.0f), int64_t(m_params.lumg * 16384.0f),
-                          int64_t(m_params.lumb * 16384.0f)};
-    const int64_t t[3] = {int64_t(tintf[0] * 16383.0f), int64_t(tintf[1] * 16383.0f), int64_t(tintf[2] * 16383.0f)};
-    const int64_t a = int64_t(amount * 16384.0f);
-    expectPerPixel(src, reduced, 0.0,
-                   [&](const double *x, int c) {
-                       const int64_t l = (w[0] * int64_t(x[0]) + w[1] * int64_t(x[1]) + w[2] * int64_t(x[2])) >> 14;
-                       return double((int64_t(x[c]) * (16384 - a) + ((l * t[c]) >> 14) * a) >> 14);
-                   },
-                   "reduced");
+    // The reduced task also at the ends of its amounts (a curve's table is
+    // held to 0..1): 16384 and 0, the bounds its 32-bit lanes are exact to.
+    for (const float curve : {amount, 1.25f, -0.25f}) {
+        setup(curve, 1.0f, 0.0f, 0.0f);
+        const CPicture reduced = run("MP_calcPixelSepia", src);
+        const int64_t w[3] = {int64_t(m_params.lumr * 16384.0f), int64_t(m_params.lumg * 16384.0f),
+                              int64_t(m_params.lumb * 16384.0f)};
+        const int64_t t[3] = {int64_t(tintf[0] * 16383.0f), int64_t(tintf[1] * 16383.0f),
+                              int64_t(tintf[2] * 16383.0f)};
+        const int64_t a = int64_t(std::clamp(curve, 0.0f, 1.0f) * 16384.0f);
+        expectPerPixel(src, reduced, 0.0,
+                       [&](const double *x, int c) {
+                           const int64_t l =
+                               (w[0] * int64_t(x[0]) + w[1] * int64_t(x[1]) + w[2] * int64_t(x[2])) >> 14;
+                           const int64_t v = (int64_t(x[c]) * (16384 - a) + ((l * t[c]) >> 14) * a) >> 14;
+                           return double(std::clamp<int64_t>(v, 0, 65535));
+                       },
+                       "reduced");
+    }
     setup(amount, 1.0f, 0.0f, 0.0f);
     m_params.p[3][0] = kShapeFull;
     const CPicture full = run("MP_calcPixelSepia", src);
