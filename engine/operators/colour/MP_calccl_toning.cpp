@@ -322,6 +322,31 @@ MP_HOT_TASK void MP_Task_calcPixelBasicTools(TaskFuncParams params)
     MP_ColourPointRows<BasicToolsColour, true, kToolsGeometryRow>(params);
 }
 
+namespace {
+
+// With a flat curve every pixel has the same weight w, so a channel's result
+// depends on the channel alone: the reduced pass goes through one level
+// table, each entry the stored result of the pixel formula for that level.
+uint16_t basicToolsLevels[MP_TABLE_SIZE];
+
+void basicToolsPowerAndCurveTables(TaskFuncParams params)
+{
+    MP_TaskPre1_calcPixelBasicTools(params);
+    MP_TaskPre2_calcPixelBasicTools(params);
+}
+
+// After both tables are complete: the flat curve holds w at every index.
+void basicToolsLevelTable(TaskFuncParams params)
+{
+    const BasicToolsColour colour(static_cast<const MP_Params *>(params.aux),
+                                  static_cast<const STaskParamsV *>(params.block));
+    const float w = MP_temp2_table[0];
+    for (int i = params.First(); i < params.End(); ++i)
+        basicToolsLevels[i] = MP_ColourStoreChannel(colour.channel(static_cast<float>(i) * MP_INV65535, w));
+}
+
+} // namespace
+
 float MP_BasicToolsGammaExponent(float slider)
 {
     const float q = (1.0f - MP_SliderFraction(slider)) * 1.99f + 0.005f;
@@ -331,13 +356,19 @@ float MP_BasicToolsGammaExponent(float slider)
 int MP_calcPixelBasicTools(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
-    const SColourPointTasks tasks{MP_TaskPre1_calcPixelBasicTools, MP_Task_calcPixelBasicToolsReduced,
-                                  MP_Task_calcPixelBasicTools, MP_TaskPre2_calcPixelBasicTools};
+    float flat = 0.0f;
+    const bool flatCurve = MP_IsFlatCurveRow(p->p[kToolsCurveRow], &flat);
+    const SColourPointTasks tasks =
+        flatCurve ? SColourPointTasks{basicToolsPowerAndCurveTables, mp_colour_point::levelRows<false>,
+                                      MP_Task_calcPixelBasicTools, basicToolsLevelTable}
+                  : SColourPointTasks{MP_TaskPre1_calcPixelBasicTools, MP_Task_calcPixelBasicToolsReduced,
+                                      MP_Task_calcPixelBasicTools, MP_TaskPre2_calcPixelBasicTools};
     return MP_RunColourPointOperator("MP_calcPixelBasicTools", tasks, width, height, src, dst, srcItemSize,
                                      dstItemSize, p, kToolsLayerRow, kToolsGeometryRow, [p](STaskParamsV &block) {
                                          block.brightness = (MP_ColourSliderValue(p, 0) - 0.5f) * 2.0f;
                                          block.contrast = 2.0f * MP_ColourSliderValue(p, 1);
                                          block.channel_exponent[0] = MP_BasicToolsGammaExponent(p->p[2][0]);
+                                         block.level_table = basicToolsLevels;
                                      });
 }
 
