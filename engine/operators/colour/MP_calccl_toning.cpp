@@ -464,15 +464,50 @@ MP_HOT_TASK void MP_Task_calcPixelColorTemperature(TaskFuncParams params)
     MP_ColourPointRows<TemperatureColour, true, kTemperatureGeometryRow>(params);
 }
 
+namespace {
+
+// With a flat curve every pixel has the same weight w, so each channel's
+// result depends on that channel alone: the reduced pass goes through three
+// level tables, each entry the stored result of the pixel formula.
+uint16_t temperatureLevels[3 * MP_TABLE_SIZE];
+
+void temperatureCurveAndPowerTables(TaskFuncParams params)
+{
+    MP_TaskPre1_calcPixelColorTemperature(params);
+    MP_TaskPre2_calcPixelColorTemperature(params);
+}
+
+// After both tables are complete: the flat curve holds w at every index.
+void temperatureLevelTables(TaskFuncParams params)
+{
+    const float *powers[3] = {MP_temp_table, MP_temp2_table, MP_temp3_table};
+    const float w = MP_temp4_table[0];
+    const float k = 1.0f - w;
+    for (int c = 0; c < 3; ++c)
+        for (int i = params.First(); i < params.End(); ++i) {
+            const float x = static_cast<float>(i) * MP_INV65535;
+            temperatureLevels[c * MP_TABLE_SIZE + i] = MP_ColourStoreChannel(x * k + w * powers[c][i]);
+        }
+}
+
+} // namespace
+
 int MP_calcPixelColorTemperature(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
-    const SColourPointTasks tasks{MP_TaskPre1_calcPixelColorTemperature, MP_Task_calcPixelColorTemperatureReduced,
-                                  MP_Task_calcPixelColorTemperature, MP_TaskPre2_calcPixelColorTemperature};
+    float flat = 0.0f;
+    const bool flatCurve = MP_IsFlatCurveRow(p->p[kTemperatureCurveRow], &flat);
+    const SColourPointTasks tasks =
+        flatCurve ? SColourPointTasks{temperatureCurveAndPowerTables, mp_colour_point::levelRows<true>,
+                                      MP_Task_calcPixelColorTemperature, temperatureLevelTables}
+                  : SColourPointTasks{MP_TaskPre1_calcPixelColorTemperature,
+                                      MP_Task_calcPixelColorTemperatureReduced, MP_Task_calcPixelColorTemperature,
+                                      MP_TaskPre2_calcPixelColorTemperature};
     return MP_RunColourPointOperator("MP_calcPixelColorTemperature", tasks, width, height, src, dst, srcItemSize,
                                      dstItemSize, p, kTemperatureLayerRow, kTemperatureGeometryRow,
                                      [p](STaskParamsV &block) {
                                          MP_ColourTemperatureExponents(MP_ColourSliderValue(p, 0),
                                                                        block.channel_exponent);
+                                         block.level_table = temperatureLevels;
                                      });
 }

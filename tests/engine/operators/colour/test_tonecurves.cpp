@@ -509,4 +509,36 @@ TEST_F(Temperature, MatchesTheDoubleReferenceAndAZeroWeightKeepsThePicture)
         }
 }
 
+// The reduced task is the single-precision pixel formula to the bit, both
+// through its level tables (a flat curve) and pixel by pixel (a rising one).
+TEST_F(Temperature, ReducedTaskIsThePixelFormulaInSinglePrecision)
+{
+    const CPicture src = NoisePicture(37, 9, 3);
+    std::vector<float> curve(65536);
+    for (const bool flat : {true, false}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.8f;
+        SetCurve(&m_params, 1, 0.7f);
+        if (!flat)
+            for (int i = 0; i < 6; ++i)
+                m_params.p[1][2 * i + 1] = 0.9f - 0.15f * static_cast<float>(i);
+        float e[3];
+        MP_ColourTemperatureExponents(m_params.p[0][0], e);
+        MP_cubicSplineTableFromRow(0, 65536, curve.data(), m_params.p[1]);
+        const CPicture dst = run("MP_calcPixelColorTemperature", src);
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x) {
+                float v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = static_cast<float>(src.at(x, y, c)) * MP_INV65535;
+                const float l = m_params.lumr * v[0] + m_params.lumg * v[1] + m_params.lumb * v[2];
+                const float w = curve[static_cast<size_t>(std::clamp(65535.0f * l, 0.0f, 65535.0f))];
+                for (int c = 0; c < 3; ++c) {
+                    const float r = v[c] * (1.0f - w) + w * MP_pow(v[c], e[c]);
+                    ASSERT_EQ(dst.at(x, y, c), MP_StoreChannel(r)) << x << "," << y << " " << c << " flat " << flat;
+                }
+            }
+    }
+}
+
 } // namespace
