@@ -603,7 +603,8 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
 int MP_AutoRGBTransformSteps(float depth);
 
 // Stretch pass of weighed RGB: the three channels of the task's rows from the
-// source into block.working, each with its own black level and stretch.
+// source into block.working through the level tables of block.level_table
+// (each channel's black level and stretch, stored per level).
 void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params);
 // Main task of the RGB transform: every channel through its level table into
 // block.destination.

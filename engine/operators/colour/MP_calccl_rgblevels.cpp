@@ -157,28 +157,30 @@ constexpr int kAutoGeometryRow = 3;
 
 namespace {
 
-// 1 / 65535 as the formulas write it is the frame's scale of the lane rows.
+// 1 / 65535 as the formulas write it is MP_LoadPixel's scale.
 static_assert(kUnit == MP_INV65535);
 
-// The stretch of every channel with its own black level; the lane rows'
-// store holds below 0 and above 1 as the stretch does.
-struct WeighedColour
+// A channel's stretch depends on that channel alone: the stretch pass goes
+// through three level tables, each entry the stored stretch of its level
+// (below 0 held at 0, above 1 at 65535).
+uint16_t weighedLevels[3 * kLevels];
+
+void weighedLevelTables(TaskFuncParams params)
 {
-    const float *l, *s;
-    WeighedColour(const MP_Params *, const STaskParamsV *block) : l(block->level_black), s(block->level_stretch) {}
-    template <typename T>
-    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> x) const
-    {
-        return {(x.r - l[0]) * s[0], (x.g - l[1]) * s[1], (x.b - l[2]) * s[2]};
-    }
-};
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    for (int c = 0; c < 3; ++c)
+        for (int i = params.First(); i < params.End(); ++i) {
+            const float v = (static_cast<float>(i) * kUnit - block->level_black[c]) * block->level_stretch[c];
+            weighedLevels[c * kLevels + i] = MP_ColourStoreChannel(v);
+        }
+}
 
 } // namespace
 
 MP_HOT_TASK void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params)
 {
     // The working copy is the stage's destination (SetPictures).
-    mp_colour_point::laneRows<WeighedColour, false>(params);
+    mp_colour_point::levelRows<true>(params);
 }
 
 int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
@@ -222,6 +224,8 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
     // The channels are independent: one pass stretches all three.
     block.SetPictures(width, height, src, frame.WorkingCopy(), srcItemSize, dstItemSize);
     block.working = frame.WorkingCopy();
+    block.level_table = weighedLevels;
+    MP_RunTableStage(weighedLevelTables, MP_MakeTaskParams(&block, p));
     MP_RunRowStage(MP_TaskPre_calcPixelWeighedRGB, MP_MakeTaskParams(&block, p), static_cast<int>(height));
     postProgress(0.5f);
     const int result = frame.Finish(p, kWeighedLayerRow, kWeighedGeometryRow);
