@@ -262,7 +262,25 @@ MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
 namespace {
 
 // The level tables of the transform whose points and gammas p's rows hold.
-TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p)
+// The levels the search's sample holds (its counts, red, green and blue
+// 65,536 apart), while a search runs under the engine lock.
+const uint32_t *searchSample = nullptr;
+
+// The level tables at the levels of the sample only: a step's median needs
+// no other, and the power is the costly part of a step.
+void sampledLevelTables(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t *counts = searchSample + static_cast<size_t>(c) * kLevels;
+        for (int i = params.First(); i < params.End(); ++i)
+            if (counts[i] != 0)
+                rgbLevels[c][i] =
+                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+    }
+}
+
+TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p, MP_TaskFunction tables = rgbLevelTables)
 {
     for (int c = 0; c < 3; ++c) {
         const float w = 0.999f * MP_SliderFraction(p->p[3 * c + 2][0]) + 0.001f;
@@ -272,7 +290,7 @@ TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p)
         block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
     }
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(rgbLevelTables, params);
+    MP_RunTableStage(tables, params);
     return params;
 }
 
@@ -372,15 +390,19 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
         // table (the reduced transform: plain layer, no shapes), so its
         // sample's counts are the source sample's counts carried through the
         // tables, and the step needs no pass over the picture.
-        transformLevels(TaskParamsV, &step);
+        searchSample = sampleCounts;
+        transformLevels(TaskParamsV, &step, sampledLevelTables);
         if (cancelled())
             break;
         for (int c = 0; c < 3; ++c) {
             const uint32_t *h = sampleCounts + static_cast<size_t>(c) * kLevels;
             uint32_t *mapped = counts.get() + static_cast<size_t>(c) * kLevels;
             std::memset(mapped, 0, sizeof(uint32_t) * kLevels);
+            // Levels the sample lacks add nothing (their table entries are
+            // not formed).
             for (int v = 0; v < kLevels; ++v)
-                mapped[rgbLevels[c][v]] += h[v];
+                if (h[v] != 0)
+                    mapped[rgbLevels[c][v]] += h[v];
             const int median = firstLevelReaching(mapped, shareOf(0.5, samples));
             gamma[c] += target < median ? -delta[c] : delta[c];
             delta[c] *= 0.5f;
