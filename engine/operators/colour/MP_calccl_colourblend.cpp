@@ -169,30 +169,6 @@ inline MP_RGBf originalBlend(const uint16_t *u16, const uint16_t *o16, const MP_
                    u.b * keep + (o.b * a + u.b * b) * m};
 }
 
-// originalBlend<true> of eight packed pixels, stored as levels.
-inline void originalBlendLanes(uint16_t *u16, const uint16_t *o16, const MP_Params *p, float a)
-{
-    MP_v8i ur;
-    MP_v8i ug;
-    MP_v8i ub;
-    MP_v8i orr;
-    MP_v8i og;
-    MP_v8i ob;
-    MP_LoadPackedRGBLanes(u16, ur, ug, ub);
-    MP_LoadPackedRGBLanes(o16, orr, og, ob);
-    const SRGB<MP_v8f> u{__builtin_convertvector(ur, MP_v8f), __builtin_convertvector(ug, MP_v8f),
-                         __builtin_convertvector(ub, MP_v8f)};
-    const SRGB<MP_v8f> o{__builtin_convertvector(orr, MP_v8f), __builtin_convertvector(og, MP_v8f),
-                         __builtin_convertvector(ob, MP_v8f)};
-    const MP_v8f l = p->lumr * u.r + p->lumg * u.g + p->lumb * u.b;
-    const MP_v8f m = gatherLanes(MP_temp2_table, levelIndex(l));
-    const MP_v8f keep = 1.0f - m;
-    const float b = 1.0f - a;
-    MP_StorePackedRGBLanes(u16, laneStore<true>(u.r * keep + (o.r * a + u.r * b) * m),
-                           laneStore<true>(u.g * keep + (o.g * a + u.g * b) * m),
-                           laneStore<true>(u.b * keep + (o.b * a + u.b * b) * m));
-}
-
 // Reads the destination pixel before writing it: in place by design.
 template <bool Full>
 void originalBlendRows(TaskFuncParams params)
@@ -206,12 +182,7 @@ void originalBlendRows(TaskFuncParams params)
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
-        int x = 0;
-        if constexpr (!Full)
-            if (srcStep == 3 && dstStep == 3)
-                for (; x + MP_V8 <= block->width; x += MP_V8, s += 3 * MP_V8, d += 3 * MP_V8)
-                    originalBlendLanes(d, s, p, a);
-        for (; x < block->width; ++x, s += srcStep, d += dstStep) {
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
             if constexpr (!Full) {
                 const MP_RGBf v = originalBlend<true>(d, s, p, a);
                 d[0] = MP_StoreLevel(v.r);
