@@ -158,8 +158,8 @@ inline MP_v8i levelIndex(MP_v8f v)
 // MP_ColourTableIndex of eight lanes.
 inline MP_v8i tableIndex(MP_v8f x) { return levelIndex(65535.0f * x); }
 
-// table[i] of eight indexes. They go through memory: eight loads from the
-// first-level cache are cheaper than eight extractions from the register.
+// table[i] of eight indexes, loaded one by one: the processors here have no
+// gather instruction that would be faster.
 inline MP_v8f gatherLanes(const float *table, MP_v8i index)
 {
     int32_t i[MP_V8];

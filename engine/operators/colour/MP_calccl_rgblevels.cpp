@@ -21,7 +21,7 @@ constexpr int kLevels = 65536;
 
 // The transform's output level of every input level, per channel: the power
 // is taken once per level in the table stage, not once per pixel.
-uint16_t rgbLevels[3][kLevels];
+uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
 // The channel histograms are counted in parts over disjoint rows, each into
 // histograms of its own, and summed afterwards: the counts do not depend on
@@ -140,7 +140,7 @@ void rgbLevelTables(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     for (int c = 0; c < 3; ++c)
         for (int i = params.First(); i < params.End(); ++i)
-            rgbLevels[c][i] =
+            rgbLevels[c * kLevels + i] =
                 MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
 }
 
@@ -245,18 +245,8 @@ uint16_t MP_RGBTransformLevel(int v, float b, float w, float e)
 
 MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
 {
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            d[0] = rgbLevels[0][s[0]];
-            d[1] = rgbLevels[1][s[1]];
-            d[2] = rgbLevels[2][s[2]];
-        }
-    }
+    // block.level_table holds the three tables (transformLevels).
+    mp_colour_point::levelRows<true>(params);
 }
 
 namespace {
@@ -275,7 +265,7 @@ void sampledLevelTables(TaskFuncParams params)
         const uint32_t *counts = searchSample + static_cast<size_t>(c) * kLevels;
         for (int i = params.First(); i < params.End(); ++i)
             if (counts[i] != 0)
-                rgbLevels[c][i] =
+                rgbLevels[c * kLevels + i] =
                     MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
     }
 }
@@ -289,6 +279,7 @@ TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p, MP_TaskFunctio
         block.rgb_black[c] = w < b ? w - 0.001f : b;
         block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
     }
+    block.level_table = rgbLevels;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunTableStage(tables, params);
     return params;
@@ -402,7 +393,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // not formed).
             for (int v = 0; v < kLevels; ++v)
                 if (h[v] != 0)
-                    mapped[rgbLevels[c][v]] += h[v];
+                    mapped[rgbLevels[c * kLevels + v]] += h[v];
             const int median = firstLevelReaching(mapped, shareOf(0.5, samples));
             gamma[c] += target < median ? -delta[c] : delta[c];
             delta[c] *= 0.5f;
