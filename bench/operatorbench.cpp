@@ -13,8 +13,9 @@
 //                         runs on the device; then time a chain of device runs
 //                         without uploads and read-backs. The device's own
 //                         thread count applies (PoCL: POCL_MAX_PTHREAD_COUNT)
-//     --preset NAME       settings of the artistic or geometry preset table
-//                         (bench/artisticpresets.h, bench/geometrypresets.h) in place
+//     --preset NAME       settings of the artistic, geometry or colour preset table
+//                         (bench/artisticpresets.h, bench/geometrypresets.h; a colour
+//                         preset of bench/colourpresets.h by its kernel name) in place
 //                         of KERNEL (the texture slots it reads are filled);
 //                         -p values apply on top
 //   acutix-operatorbench --list-presets [geometry]
@@ -26,6 +27,7 @@
 //     with seeded noise (16-bit), the form the peers' measurements use
 
 #include "bench/artisticpresets.h"
+#include "bench/colourpresets.h"
 #include "bench/geometrypresets.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calccl_registry.h"
@@ -155,6 +157,11 @@ bool findPreset(const char *name, SSelectedPreset &found)
                  [geometry](MP_Params &p) { ApplyGeometryPreset(p, *geometry); }};
         return true;
     }
+    for (const SColourPreset &colour : ColourPresets())
+        if (std::strcmp(colour.kernel, name) == 0) {
+            found = {colour.kernel, nullptr, colour.settings};
+            return true;
+        }
     return false;
 }
 

@@ -282,9 +282,8 @@ struct STaskParamsV
     float mix_gain = 0.0f;                 // colour mix: K = s / (Q . lum + 0.001)
     float colour_share = 0.0f;             // colour filter: k = 1 - grey share
     float effect_value = 0.0f;             // solarise: frequency e; red eyes: threshold r_t; under water: depth d
-    int level_channel = 0;                 // weighed RGB: channel of the stretch pass (0 red, 1 green, 2 blue)
-    float level_black = 0.0f;              // weighed RGB: black level l of the channel, 0..1
-    float level_stretch = 0.0f;            // weighed RGB: stretch factor s = 1 / (1 - l)
+    float level_black[3] = {0.0f, 0.0f, 0.0f};   // weighed RGB: black level l per channel, 0..1
+    float level_stretch[3] = {0.0f, 0.0f, 0.0f}; // weighed RGB: stretch factor s = 1 / (1 - l) per channel
     float rgb_black[3] = {0.0f, 0.0f, 0.0f};    // RGB transform: black point b per channel
     float rgb_white[3] = {0.0f, 0.0f, 0.0f};    // RGB transform: white point w per channel
     float rgb_exponent[3] = {0.0f, 0.0f, 0.0f}; // RGB transform: exponent e per channel

@@ -602,8 +602,9 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
 // Search steps of the automatic RGB transform for a depth slider (5..11).
 int MP_AutoRGBTransformSteps(float depth);
 
-// Stretch pass of weighed RGB: channel block.level_channel of the task's rows
-// from the source into block.working.
+// Stretch pass of weighed RGB: the three channels of the task's rows from the
+// source into block.working through the level tables of block.level_table
+// (each channel's black level and stretch, stored per level).
 void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params);
 // Main task of the RGB transform: every channel through its level table into
 // block.destination.

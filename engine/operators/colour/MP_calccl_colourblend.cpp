@@ -108,8 +108,13 @@ struct TintLevels
     int64_t wr, wg, wb;
     float k;
 
+    // Non-negative weights summing to at most 32767 keep the weighted sum
+    // of three levels below 2^31: then eight lanes take it in 32 bits.
+    bool lanesFit;
+
     TintLevels(const MP_Params *p, const STaskParamsV *block)
-        : wr(fixedWeight(p->lumr)), wg(fixedWeight(p->lumg)), wb(fixedWeight(p->lumb)), k(block->colour_strength)
+        : wr(fixedWeight(p->lumr)), wg(fixedWeight(p->lumg)), wb(fixedWeight(p->lumb)), k(block->colour_strength),
+          lanesFit(wr >= 0 && wg >= 0 && wb >= 0 && wr + wg + wb <= 32767)
     {
     }
 
@@ -122,6 +127,13 @@ struct TintLevels
     }
     MP_v8f amount(MP_v8f r, MP_v8f g, MP_v8f b) const
     {
+        if (lanesFit) {
+            const MP_v8i sum = static_cast<int32_t>(wr) * __builtin_convertvector(r, MP_v8i) +
+                               static_cast<int32_t>(wg) * __builtin_convertvector(g, MP_v8i) +
+                               static_cast<int32_t>(wb) * __builtin_convertvector(b, MP_v8i);
+            const MP_v8i y = sum >> 14;
+            return gatherLanes(MP_temp_table, y < 65535 ? y : 65535);
+        }
         MP_v8f a;
         for (int i = 0; i < MP_V8; ++i)
             a[i] = amount(r[i], g[i], b[i]);

@@ -150,7 +150,9 @@ int CColourComposite::Finish(MP_Params *p, int layerRow, int geometryRow)
     if (MP_calcPrepareGeometry(w, h, geometryRow, p) != 0)
         return -1;
     if (!MP_IsFullBlend(p, layerRow)) {
-        std::memcpy(m_destination, m_working, static_cast<size_t>(m_width) * m_height * m_destinationItemSize);
+        // The copy of a whole picture in parallel pieces: one thread alone
+        // cannot draw the memory's full bandwidth.
+        MP_RunCopyStage(m_destination, m_working, static_cast<size_t>(m_width) * m_height * m_destinationItemSize);
         return 0;
     }
     STaskParamsV &block = TaskParamsV;

@@ -7,6 +7,7 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
@@ -17,6 +18,7 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 
 #include <cstdint>
+#include <cstring>
 
 // Slider `index` of parameter row `row` held to 0..1 (NaN gives 0): presets,
 // projects and add-ons can carry any number, and the colour formulas are
@@ -142,6 +144,63 @@ template <typename T>
 inline T laneMax(T a, T b)
 {
     return laneSelect(a >= b, a, b);
+}
+
+// MP_TruncToIndex(v, 65536) of eight lanes of levels, formed in the vector
+// registers: the same clamps and truncation per lane.
+inline MP_v8i levelIndex(MP_v8f v)
+{
+    v = laneSelect(v > 0.0f, v, MP_Splat<MP_v8f>(0.0f));
+    v = laneSelect(v < 65535.0f, v, MP_Splat<MP_v8f>(65535.0f));
+    return __builtin_convertvector(v, MP_v8i);
+}
+
+// MP_ColourTableIndex of eight lanes.
+inline MP_v8i tableIndex(MP_v8f x) { return levelIndex(65535.0f * x); }
+
+// table[i] of eight indexes, loaded one by one: the processors here have no
+// gather instruction that would be faster.
+inline MP_v8f gatherLanes(const float *table, MP_v8i index)
+{
+    int32_t i[MP_V8];
+    std::memcpy(i, &index, sizeof index);
+    return MP_v8f{table[i[0]], table[i[1]], table[i[2]], table[i[3]],
+                  table[i[4]], table[i[5]], table[i[6]], table[i[7]]};
+}
+
+// table[MP_ColourTableIndex(x)] of one value or of eight lanes.
+inline float tableLookup(const float *table, float x) { return table[MP_ColourTableIndex(x)]; }
+inline MP_v8f tableLookup(const float *table, MP_v8f x) { return gatherLanes(table, tableIndex(x)); }
+
+// table[v] of a level v held exactly in a float (the lane rows' raw scale).
+inline float levelLookup(const float *table, float v) { return table[static_cast<int>(v)]; }
+inline MP_v8f levelLookup(const float *table, MP_v8f v)
+{
+    return gatherLanes(table, __builtin_convertvector(v, MP_v8i));
+}
+
+// Reduced rows of a per-channel level table (block.level_table: one table
+// for every channel, or red, green and blue 65,536 entries apart): every
+// channel through its table, no conversion.
+template <bool PerChannel>
+void levelRows(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const uint16_t *r = block->level_table;
+    const uint16_t *g = r + (PerChannel ? MP_TABLE_SIZE : 0);
+    const uint16_t *b = r + (PerChannel ? 2 * MP_TABLE_SIZE : 0);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const uint16_t sr = s[0], sg = s[1], sb = s[2];
+            d[0] = r[sr];
+            d[1] = g[sg];
+            d[2] = b[sb];
+        }
+    }
 }
 
 template <typename T>

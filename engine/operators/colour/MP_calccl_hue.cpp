@@ -11,6 +11,7 @@
 #include "engine/operators/colour/MP_calccl_colourrun.h"
 
 #include <cstdint>
+#include <cstring>
 
 namespace {
 
@@ -134,6 +135,26 @@ inline float shiftWeight(float sector, float dist)
     return table[index];
 }
 
+// The reduced weight of eight lanes: the table indexes formed in the vector
+// registers, each lane reading the table of its sector.
+inline MP_v8f shiftWeightLanes(MP_v8f sector, MP_v8f dist)
+{
+    const MP_v8f linear = 1.0f - dist * 0.033333335f;
+    int32_t index[MP_V8];
+    int32_t j[MP_V8];
+    const MP_v8i indexLanes = mp_colour_point::levelIndex(65535.0f - dist * 2184.5f);
+    const MP_v8i sectorLanes = __builtin_convertvector(sector, MP_v8i);
+    std::memcpy(index, &indexLanes, sizeof index);
+    std::memcpy(j, &sectorLanes, sizeof j);
+    MP_v8f tabled;
+    for (int k = 0; k < MP_V8; ++k) {
+        const float *table = j[k] == 2 ? MP_temp3_table : (j[k] == 4 ? MP_temp4_table : MP_temp2_table);
+        tabled[k] = table[index[k]];
+    }
+    return laneSelect(sectorLanes <= 1, linear, tabled);
+}
+inline float shiftWeightLanes(float sector, float dist) { return shiftWeight<false>(sector, dist); }
+
 // The squared colour turned by the angle of its sector and rebuilt, mixed in
 // by B = q^0.1 k and taken back through the square root table. The reduced
 // task works on 16-bit levels, the full one on 0..1.
@@ -151,15 +172,19 @@ struct HueShiftColour
         SRGB<T> a{x.r * x.r, x.g * x.g, x.b * x.b};
         const MP_HSVOf<T> hsv = MP_AnalyseHSVOf(a.r, a.g, a.b, kSectorHSV);
         const SSector<T> sector = hueSector(hsv.h, angles);
-        const T k = lanewise(sector.index, sector.distance, shiftWeight<Full>);
+        T k;
+        if constexpr (Full)
+            k = lanewise(sector.index, sector.distance, shiftWeight<Full>);
+        else
+            k = shiftWeightLanes(sector.index, sector.distance);
         const T turned = wrapOnce(hsv.h + sector.value);
         const T q = clampTo(hsv.s, 0.001f, 1.0f);
         // A grey (and black) has q = 0 before the floor: weight 0, it stays.
-        const T B = hsv.s > 0.0f ? MP_LookupLanes(MP_temp_table, q, MP_ColourTableIndex) * k : MP_Splat<T>(0.0f);
+        const T B = hsv.s > 0.0f ? tableLookup(MP_temp_table, q) * k : MP_Splat<T>(0.0f);
         MP_RebuildHSVSectorsOf(turned * 0.016666666f, q, hsv.v, a.r, a.g, a.b);
-        const T rr = MP_LookupLanes(MP_temp4_table, a.r, MP_ColourTableIndex);
-        const T rg = MP_LookupLanes(MP_temp4_table, a.g, MP_ColourTableIndex);
-        const T rb = MP_LookupLanes(MP_temp4_table, a.b, MP_ColourTableIndex);
+        const T rr = tableLookup(MP_temp4_table, a.r);
+        const T rg = tableLookup(MP_temp4_table, a.g);
+        const T rb = tableLookup(MP_temp4_table, a.b);
         if constexpr (Full) {
             const T keep = 1.0f - B;
             return SRGB<T>{x.r * keep + B * rr, x.g * keep + B * rg, x.b * keep + B * rb};
@@ -235,7 +260,7 @@ struct HSLColour
         SRGB<T> n = x;
         MP_RebuildHSVSectorsOf(h * 0.016666666f, s, v, n.r, n.g, n.b);
         // Weights that sum above 1 (custom weights) must not index past the table.
-        const T K = MP_LookupLanes(MP_temp2_table, lr * x.r + lg * x.g + lb * x.b, MP_ColourTableIndex);
+        const T K = tableLookup(MP_temp2_table, lr * x.r + lg * x.g + lb * x.b);
         const T keep = 1.0f - K;
         return SRGB<T>{x.r * keep + n.r * K, x.g * keep + n.g * K, x.b * keep + n.b * K};
     }

@@ -41,28 +41,6 @@ struct LevelColour
     }
 };
 
-// Reduced pass: every channel through its table, no conversion.
-template <bool PerChannel>
-void levelRowsReduced(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const uint16_t *r = block->level_table;
-    const uint16_t *g = r + (PerChannel ? MP_TABLE_SIZE : 0);
-    const uint16_t *b = r + (PerChannel ? 2 * MP_TABLE_SIZE : 0);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const uint16_t sr = s[0], sg = s[1], sb = s[2];
-            d[0] = r[sr];
-            d[1] = g[sg];
-            d[2] = b[sb];
-        }
-    }
-}
-
 // The level operators split the rows once into as many chunks as threads
 // and post no progress: they run inside the loading and film-type steps.
 void runLevelPass(MP_TaskFunction reduced, MP_TaskFunction full, MP_Params *p, int layerRow, int height)
@@ -77,34 +55,38 @@ void runLevelPass(MP_TaskFunction reduced, MP_TaskFunction full, MP_Params *p, i
 // that a noisy picture costs no mispredicted branches.
 struct PercentColour
 {
-    const MP_Params *p;
+    float lr, lg, lb;
     float k, m, w;
     float upperScale; // 1 / (W - M + 0.001)
     float lowerScale; // 1 / (M - K + 0.001)
     PercentColour(const MP_Params *params, const STaskParamsV *block)
-        : p(params), k(block->level_points[0]), m(block->level_points[1]), w(block->level_points[2]),
-          upperScale(1.0f / (w - m + 0.001f)), lowerScale(1.0f / (m - k + 0.001f))
+        : lr(params->lumr), lg(params->lumg), lb(params->lumb), k(block->level_points[0]), m(block->level_points[1]),
+          w(block->level_points[2]), upperScale(1.0f / (w - m + 0.001f)), lowerScale(1.0f / (m - k + 0.001f))
     {
     }
-    float factor(float l) const
+    template <typename T>
+    T factor(T l) const
     {
-        const float d = w - l;
-        const float top = 0.5f + 0.5f * (1.0f - d * d);
-        const float um = 1.0f - (l - m) * upperScale;
-        const float upper = 0.5f + 0.5f * (1.0f - um * um);
-        const float uk = (l - k) * lowerScale;
-        const float lower = 0.5f * uk * uk;
-        float t = l >= m ? upper : lower;
-        t = l >= w ? top : t;
-        t = l >= k ? t : 0.0f;
+        using mp_colour_point::laneSelect;
+        const T d = w - l;
+        const T top = 0.5f + 0.5f * (1.0f - d * d);
+        const T um = 1.0f - (l - m) * upperScale;
+        const T upper = 0.5f + 0.5f * (1.0f - um * um);
+        const T uk = (l - k) * lowerScale;
+        const T lower = 0.5f * uk * uk;
+        T t = laneSelect(l >= m, upper, lower);
+        t = laneSelect(l >= w, top, t);
+        t = laneSelect(l >= k, t, MP_Splat<T>(0.0f));
         return t / (l + 0.001f);
     }
-    MP_RGBf operator()(const uint16_t *s) const
+    // Written once for one pixel and for eight lanes (the frame's lane rows).
+    template <typename T>
+    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> x) const
     {
-        const MP_RGBf x = MP_LoadPixel(s);
-        const float q = factor(p->lumr * x.r + p->lumg * x.g + p->lumb * x.b);
-        return MP_RGBf{x.r * q, x.g * q, x.b * q};
+        const T q = factor(lr * x.r + lg * x.g + lb * x.b);
+        return {x.r * q, x.g * q, x.b * q};
     }
+    MP_RGBf operator()(const uint16_t *s) const { return mp_colour_point::applyToPixel(*this, s); }
 };
 
 // Cumulative luminance histogram of the percent points: 64-bit counts, so
@@ -148,21 +130,21 @@ void countPartTask(TaskFuncParams params)
 
 void MP_TaskPre1_calcPixelManualRGBpoint(TaskFuncParams params) { MP_TaskPre1_calcPixelbwpoint(params); }
 
-void MP_Task_calcPixelmanualbwpointReduced(TaskFuncParams params) { levelRowsReduced<false>(params); }
+void MP_Task_calcPixelmanualbwpointReduced(TaskFuncParams params) { mp_colour_point::levelRows<false>(params); }
 void MP_Task_calcPixelmanualbwpoint(TaskFuncParams params)
 {
     MP_ColourPointRows<LevelColour<false>, true, kManualGeometryRow>(params);
 }
-void MP_Task_calcPixelManualRGBpointReduced(TaskFuncParams params) { levelRowsReduced<true>(params); }
+void MP_Task_calcPixelManualRGBpointReduced(TaskFuncParams params) { mp_colour_point::levelRows<true>(params); }
 void MP_Task_calcPixelManualRGBpoint(TaskFuncParams params)
 {
     MP_ColourPointRows<LevelColour<true>, true, kRGBGeometryRow>(params);
 }
-void MP_Task_calcPixelpercentbwpointReduced(TaskFuncParams params)
+MP_HOT_TASK void MP_Task_calcPixelpercentbwpointReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<PercentColour, false, kPercentGeometryRow>(params);
+    mp_colour_point::laneRows<PercentColour, false>(params);
 }
-void MP_Task_calcPixelpercentbwpoint(TaskFuncParams params)
+MP_HOT_TASK void MP_Task_calcPixelpercentbwpoint(TaskFuncParams params)
 {
     MP_ColourPointRows<PercentColour, true, kPercentGeometryRow>(params);
 }

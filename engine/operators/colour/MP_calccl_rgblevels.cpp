@@ -5,10 +5,12 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/operators/colour/MP_calccl_colourrun.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 
@@ -19,30 +21,93 @@ constexpr int kLevels = 65536;
 
 // The transform's output level of every input level, per channel: the power
 // is taken once per level in the table stage, not once per pixel.
-uint16_t rgbLevels[3][kLevels];
+uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
-// Counts the three channels of every pixel (every `step`-th row and column)
-// in one pass over the picture into counts, which must hold 3 x 65,536
-// entries (red, green, blue), and returns the number of samples.
-int64_t countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep, int step,
-                      uint32_t *counts)
+// The channel histograms are counted in parts over disjoint rows, each into
+// histograms of its own, and summed afterwards: the counts do not depend on
+// the thread count. A part holds at most the picture's pixels, below 2^32.
+constexpr int kCountParts = 16;
+constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
+
+// Red, green and blue counts of every pixel and, when sampled, of every
+// second pixel of every second row (from the first), one after the other.
+struct SChannelCount
 {
-    std::memset(counts, 0, sizeof(uint32_t) * 3 * kLevels);
-    uint32_t *red = counts;
-    uint32_t *green = counts + kLevels;
-    uint32_t *blue = counts + 2 * kLevels;
-    int64_t n = 0;
-    for (unsigned y = 0; y < height; y += static_cast<unsigned>(step)) {
-        const uint16_t *row = picture + static_cast<size_t>(y) * width * pixelStep;
-        for (unsigned x = 0; x < width; x += static_cast<unsigned>(step), ++n) {
-            const uint16_t *v = row + static_cast<size_t>(x) * pixelStep;
-            ++red[v[0]];
-            ++green[v[1]];
-            ++blue[v[2]];
+    const uint16_t *picture = nullptr;
+    unsigned width = 0;
+    size_t step = 0;
+    bool sampled = false;
+    uint32_t *parts = nullptr; // the parts' counts, histograms() values each
+    int partCount = 0;
+    uint32_t *counts = nullptr; // the sums
+    size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
+};
+
+void countPartTask(TaskFuncParams params)
+{
+    const auto &job = *static_cast<const SChannelCount *>(params.block);
+    uint32_t *all = job.parts + static_cast<size_t>(params.PartIndex()) * job.histograms();
+    std::memset(all, 0, sizeof(uint32_t) * job.histograms());
+    uint32_t *sample = all + kChannelLevels;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *row = job.picture + static_cast<size_t>(y) * job.width * job.step;
+        const uint16_t *v = row;
+        for (unsigned x = 0; x < job.width; ++x, v += job.step) {
+            ++all[v[0]];
+            ++all[kLevels + v[1]];
+            ++all[2 * kLevels + v[2]];
+        }
+        if (!job.sampled || y % 2 != 0)
+            continue;
+        v = row;
+        for (unsigned x = 0; x < job.width; x += 2, v += 2 * job.step) {
+            ++sample[v[0]];
+            ++sample[kLevels + v[1]];
+            ++sample[2 * kLevels + v[2]];
         }
     }
-    return n;
 }
+
+// Sums the parts over the task's range of levels, in every histogram.
+void sumPartsTask(TaskFuncParams params)
+{
+    const auto &job = *static_cast<const SChannelCount *>(params.block);
+    const size_t size = job.histograms();
+    for (size_t offset = 0; offset < size; offset += kLevels)
+        for (int i = params.First(); i < params.End(); ++i) {
+            uint32_t sum = 0;
+            for (int k = 0; k < job.partCount; ++k)
+                sum += job.parts[static_cast<size_t>(k) * size + offset + static_cast<size_t>(i)];
+            job.counts[offset + static_cast<size_t>(i)] = sum;
+        }
+}
+
+// Counts the channels of the picture into counts (3 x 65,536 entries, twice
+// that when sampled: the sample's follow). Returns the parts' memory (null
+// when refused, then nothing is counted) and leaves counts unset when a
+// cancel request dropped tasks; callers then stop.
+MP_Buffer<uint32_t> countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
+                                  bool sampled, uint32_t *counts)
+{
+    SChannelCount job;
+    job.picture = picture;
+    job.width = width;
+    job.step = pixelStep;
+    job.sampled = sampled;
+    job.counts = counts;
+    job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
+    MP_Buffer<uint32_t> parts = MP_MallocArray<uint32_t>(static_cast<size_t>(job.partCount) * job.histograms());
+    if (!parts)
+        return parts;
+    job.parts = parts.get();
+    TaskFuncParams params{};
+    params.block = &job;
+    MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
+    MP_RunTableStage(sumPartsTask, params);
+    return parts;
+}
+
+bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
 
 // The first level whose cumulative count reaches target (65535 when none
 // does, which only a target above the number of samples gives).
@@ -75,7 +140,7 @@ void rgbLevelTables(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     for (int c = 0; c < 3; ++c)
         for (int i = params.First(); i < params.End(); ++i)
-            rgbLevels[c][i] =
+            rgbLevels[c * kLevels + i] =
                 MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
 }
 
@@ -90,22 +155,32 @@ constexpr int kAutoGeometryRow = 3;
 
 // --- Weighed RGB ---
 
-void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params)
+namespace {
+
+// 1 / 65535 as the formulas write it is MP_LoadPixel's scale.
+static_assert(kUnit == MP_INV65535);
+
+// A channel's stretch depends on that channel alone: the stretch pass goes
+// through three level tables, each entry the stored stretch of its level
+// (below 0 held at 0, above 1 at 65535).
+uint16_t weighedLevels[3 * kLevels];
+
+void weighedLevelTables(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    const int c = block->level_channel;
-    const float l = block->level_black;
-    const float s = block->level_stretch;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *in = block->SourceRow(y) + c;
-        uint16_t *out = block->working + static_cast<size_t>(y) * static_cast<size_t>(block->width) * dstStep + c;
-        for (int x = 0; x < block->width; ++x, in += srcStep, out += dstStep) {
-            const float v = (static_cast<float>(*in) * kUnit - l) * s;
-            *out = v < 0.0f ? 0 : (v > 1.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(65535.0f * v)));
+    for (int c = 0; c < 3; ++c)
+        for (int i = params.First(); i < params.End(); ++i) {
+            const float v = (static_cast<float>(i) * kUnit - block->level_black[c]) * block->level_stretch[c];
+            weighedLevels[c * kLevels + i] = MP_ColourStoreChannel(v);
         }
-    }
+}
+
+} // namespace
+
+MP_HOT_TASK void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params)
+{
+    // The working copy is the stage's destination (SetPictures).
+    mp_colour_point::levelRows<true>(params);
 }
 
 int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
@@ -117,11 +192,15 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
         return -1;
     if (width == 0 || height == 0)
         return 0;
-    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(3 * static_cast<size_t>(kLevels));
+    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(kChannelLevels);
     if (!counts)
         return -1;
     // One pass over the source for the three histograms.
-    const int64_t n = countChannels(src, width, height, srcItemSize / sizeof(uint16_t), 1, counts.get());
+    if (!countChannels(src, width, height, srcItemSize / sizeof(uint16_t), false, counts.get()))
+        return -1;
+    if (cancelled())
+        return 0;
+    const int64_t n = static_cast<int64_t>(width) * height;
     STaskParamsV &block = TaskParamsV;
     for (int c = 0; c < 3; ++c) {
         const float strength = MP_SliderFraction(p->p[c][0]);
@@ -139,13 +218,15 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
             level = i;
         }
         const float l = level < 0 ? 0.0f : static_cast<float>(level) / 65535.0f;
-        block.SetPictures(width, height, src, frame.WorkingCopy(), srcItemSize, dstItemSize);
-        block.working = frame.WorkingCopy();
-        block.level_channel = c;
-        block.level_black = l;
-        block.level_stretch = 1.0f - l > 0.0f ? 1.0f / (1.0f - l) : 1.0f;
-        MP_RunRowStage(MP_TaskPre_calcPixelWeighedRGB, MP_MakeTaskParams(&block, p), static_cast<int>(height));
+        block.level_black[c] = l;
+        block.level_stretch[c] = 1.0f - l > 0.0f ? 1.0f / (1.0f - l) : 1.0f;
     }
+    // The channels are independent: one pass stretches all three.
+    block.SetPictures(width, height, src, frame.WorkingCopy(), srcItemSize, dstItemSize);
+    block.working = frame.WorkingCopy();
+    block.level_table = weighedLevels;
+    MP_RunTableStage(weighedLevelTables, MP_MakeTaskParams(&block, p));
+    MP_RunRowStage(MP_TaskPre_calcPixelWeighedRGB, MP_MakeTaskParams(&block, p), static_cast<int>(height));
     postProgress(0.5f);
     const int result = frame.Finish(p, kWeighedLayerRow, kWeighedGeometryRow);
     postProgress(1.0f);
@@ -164,19 +245,47 @@ uint16_t MP_RGBTransformLevel(int v, float b, float w, float e)
 
 MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
 {
+    // block.level_table holds the three tables (transformLevels).
+    mp_colour_point::levelRows<true>(params);
+}
+
+namespace {
+
+// The level tables of the transform whose points and gammas p's rows hold.
+// The levels the search's sample holds (its counts, red, green and blue
+// 65,536 apart), while a search runs under the engine lock.
+const uint32_t *searchSample = nullptr;
+
+// The level tables at the levels of the sample only: a step's median needs
+// no other, and the power is the costly part of a step.
+void sampledLevelTables(TaskFuncParams params)
+{
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            d[0] = rgbLevels[0][s[0]];
-            d[1] = rgbLevels[1][s[1]];
-            d[2] = rgbLevels[2][s[2]];
-        }
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t *counts = searchSample + static_cast<size_t>(c) * kLevels;
+        for (int i = params.First(); i < params.End(); ++i)
+            if (counts[i] != 0)
+                rgbLevels[c * kLevels + i] =
+                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
     }
 }
+
+TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p, MP_TaskFunction tables = rgbLevelTables)
+{
+    for (int c = 0; c < 3; ++c) {
+        const float w = 0.999f * MP_SliderFraction(p->p[3 * c + 2][0]) + 0.001f;
+        const float b = 0.999f * MP_SliderFraction(p->p[3 * c][0]);
+        block.rgb_white[c] = w;
+        block.rgb_black[c] = w < b ? w - 0.001f : b;
+        block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
+    }
+    block.level_table = rgbLevels;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunTableStage(tables, params);
+    return params;
+}
+
+} // namespace
 
 int MP_calcPixelRGBTransform(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
@@ -201,15 +310,7 @@ int MP_calcPixelRGBTransform(unsigned width, unsigned height, const uint16_t *sr
     STaskParamsV &block = TaskParamsV;
     const bool blend = MP_IsFullBlend(p, kTransformLayerRow);
     block.SetPictures(width, height, src, blend ? working : dst, srcItemSize, dstItemSize);
-    for (int c = 0; c < 3; ++c) {
-        const float w = 0.999f * MP_SliderFraction(p->p[3 * c + 2][0]) + 0.001f;
-        const float b = 0.999f * MP_SliderFraction(p->p[3 * c][0]);
-        block.rgb_white[c] = w;
-        block.rgb_black[c] = w < b ? w - 0.001f : b;
-        block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
-    }
-    TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(rgbLevelTables, params);
+    TaskFuncParams params = transformLevels(block, p);
     const bool completed = MP_RunColourMainPass(MP_Task_calcPixelRGBTransform_reduced, params, h,
                                                 MP_ColourProgressEvery("MP_calcPixelRGBTransform"));
     if (blend && completed) {
@@ -234,18 +335,25 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     CEngineLocker lock;
     const int steps = MP_AutoRGBTransformSteps(p->p[1][0]);
     CColourComposite frame(width, height, src, dst, srcItemSize, dstItemSize, p, steps);
-    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(3 * static_cast<size_t>(kLevels));
+    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(kChannelLevels);
     if (!frame.Ready() || !counts)
         return -1;
     if (width == 0 || height == 0)
         return 0;
-    const size_t srcStep = srcItemSize / sizeof(uint16_t);
-    const size_t dstStep = dstItemSize / sizeof(uint16_t);
+    // Counts of the source and of its sample (every second pixel of every
+    // second row), in one pass.
+    MP_Buffer<uint32_t> sourceCounts = MP_MallocArray<uint32_t>(2 * kChannelLevels);
+    if (!sourceCounts || !countChannels(src, width, height, srcItemSize / sizeof(uint16_t), true, sourceCounts.get()))
+        return -1;
+    if (cancelled())
+        return 0;
+    const int64_t n = static_cast<int64_t>(width) * height;
+    const int64_t samples = static_cast<int64_t>((height + 1) / 2) * ((width + 1) / 2);
+    const uint32_t *sampleCounts = sourceCounts.get() + kChannelLevels;
     float black[3];
     float white[3];
-    const int64_t n = countChannels(src, width, height, srcStep, 1, counts.get());
     for (int c = 0; c < 3; ++c) {
-        const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
+        const uint32_t *h = sourceCounts.get() + static_cast<size_t>(c) * kLevels;
         black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n))) * kUnit;
         white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
     }
@@ -262,17 +370,37 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
         step.p[kTransformLayerRow][0] = 0.0f;
         step.p[kTransformLayerRow][1] = 100.0f;
         std::memset(step.p[kTransformGeometryRow], 0, sizeof step.p[kTransformGeometryRow]);
-        // A failed step ends the run: Finish then leaves dst as it was rather
-        // than blending a working copy that no step wrote.
-        if (frame.RunStep(MP_calcPixelRGBTransform, src) != 0 || !frame.Running())
+        if (k == steps - 1) {
+            // Only the last step's picture is the result. A failed step ends
+            // the run: Finish then leaves dst as it was rather than blending
+            // a working copy that no step wrote.
+            frame.RunStep(MP_calcPixelRGBTransform, src);
             break;
-        const int64_t samples = countChannels(frame.WorkingCopy(), width, height, dstStep, 2, counts.get());
+        }
+        // A step's picture is every source level through the step's level
+        // table (the reduced transform: plain layer, no shapes), so its
+        // sample's counts are the source sample's counts carried through the
+        // tables, and the step needs no pass over the picture.
+        searchSample = sampleCounts;
+        transformLevels(TaskParamsV, &step, sampledLevelTables);
+        if (cancelled())
+            break;
         for (int c = 0; c < 3; ++c) {
-            const uint32_t *h = counts.get() + static_cast<size_t>(c) * kLevels;
-            const int median = firstLevelReaching(h, shareOf(0.5, samples));
+            const uint32_t *h = sampleCounts + static_cast<size_t>(c) * kLevels;
+            uint32_t *mapped = counts.get() + static_cast<size_t>(c) * kLevels;
+            std::memset(mapped, 0, sizeof(uint32_t) * kLevels);
+            // Levels the sample lacks add nothing (their table entries are
+            // not formed).
+            for (int v = 0; v < kLevels; ++v)
+                if (h[v] != 0)
+                    mapped[rgbLevels[c * kLevels + v]] += h[v];
+            const int median = firstLevelReaching(mapped, shareOf(0.5, samples));
             gamma[c] += target < median ? -delta[c] : delta[c];
             delta[c] *= 0.5f;
         }
+        // The step's share of the progress span ends as a transform run's.
+        postProgress(1.0f);
+        frame.SkipStep();
     }
     const int result = frame.Finish(p, kAutoLayerRow, kAutoGeometryRow);
     return result == MP_RESULT_CANCELLED ? 0 : result;

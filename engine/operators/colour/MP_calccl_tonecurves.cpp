@@ -57,6 +57,19 @@ void sigmoidTables(TaskFuncParams params)
     }
 }
 
+// The reduced tasks of the per-channel curves store each channel's table
+// entry as a level: a pixel's result is its three levels through these, the
+// store taken once per level rather than once per pixel.
+uint16_t curveLevels[3 * MP_TABLE_SIZE];
+
+void curveLevelTables(TaskFuncParams params)
+{
+    const float *tables[3] = {MP_temp_table, MP_temp2_table, MP_temp3_table};
+    for (int c = 0; c < 3; ++c)
+        for (int i = params.First(); i < params.End(); ++i)
+            curveLevels[c * MP_TABLE_SIZE + i] = MP_ColourStoreChannel(tables[c][i]);
+}
+
 struct ChannelTableColour
 {
     ChannelTableColour(const MP_Params *, const STaskParamsV *) {}
@@ -96,28 +109,29 @@ struct GradationColour
     }
 };
 
-// The reduced gradation writes the product on the 16-bit scale directly.
-void gradationReducedRows(TaskFuncParams params)
+// The reduced gradation writes the product on the 16-bit scale directly,
+// for one pixel or eight lanes (the frame's lane rows on the raw scale).
+struct GradationLevels
 {
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const float *gr = block->table;
-    const float *gg = gr + MP_TABLE_SIZE;
-    const float *gb = gg + MP_TABLE_SIZE;
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const float r = s[0], g = s[1], b = s[2];
-            const int i = MP_TruncToIndex(p->lumr * r + p->lumg * g + p->lumb * b, MP_TABLE_SIZE);
-            d[0] = MP_StoreLevel(r * gr[i]);
-            d[1] = MP_StoreLevel(g * gg[i]);
-            d[2] = MP_StoreLevel(b * gb[i]);
-        }
+    float lr, lg, lb;
+    const float *gr, *gg, *gb;
+    GradationLevels(const MP_Params *p, const STaskParamsV *block)
+        : lr(p->lumr), lg(p->lumg), lb(p->lumb), gr(block->table), gg(block->table + MP_TABLE_SIZE),
+          gb(block->table + 2 * MP_TABLE_SIZE)
+    {
     }
-}
+    mp_colour_point::SRGB<float> apply(mp_colour_point::SRGB<float> x) const
+    {
+        const int i = MP_TruncToIndex(lr * x.r + lg * x.g + lb * x.b, MP_TABLE_SIZE);
+        return {x.r * gr[i], x.g * gg[i], x.b * gb[i]};
+    }
+    mp_colour_point::SRGB<MP_v8f> apply(mp_colour_point::SRGB<MP_v8f> x) const
+    {
+        using mp_colour_point::gatherLanes;
+        const MP_v8i i = mp_colour_point::levelIndex(lr * x.r + lg * x.g + lb * x.b);
+        return {x.r * gatherLanes(gr, i), x.g * gatherLanes(gg, i), x.b * gatherLanes(gb, i)};
+    }
+};
 
 void gradationTables(TaskFuncParams params)
 {
@@ -164,7 +178,7 @@ void MP_TaskPre1_calcPixelLogColorGradation(TaskFuncParams params) { gradationTa
 
 MP_HOT_TASK void MP_Task_calcPixelGammaColorReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<ChannelTableColour, false, kCurveGeometryRow>(params);
+    mp_colour_point::levelRows<true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelGammaColor(TaskFuncParams params)
 {
@@ -172,7 +186,7 @@ MP_HOT_TASK void MP_Task_calcPixelGammaColor(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelColorBalanceReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<ChannelTableColour, false, kCurveGeometryRow>(params);
+    mp_colour_point::levelRows<true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelColorBalance(TaskFuncParams params)
 {
@@ -180,7 +194,7 @@ MP_HOT_TASK void MP_Task_calcPixelColorBalance(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelSigmoidColorReduced(TaskFuncParams params)
 {
-    MP_ColourPointRows<ChannelTableColour, false, kSigmoidGeometryRow>(params);
+    mp_colour_point::levelRows<true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelSigmoidColor(TaskFuncParams params)
 {
@@ -208,12 +222,18 @@ MP_HOT_TASK void MP_Task_calcPixelNegative(TaskFuncParams params)
     MP_ColourPointRows<NegativeColour, true, kNegativeGeometryRow>(params);
 }
 
-MP_HOT_TASK void MP_Task_calcPixelColorGradationReduced(TaskFuncParams params) { gradationReducedRows(params); }
+MP_HOT_TASK void MP_Task_calcPixelColorGradationReduced(TaskFuncParams params)
+{
+    mp_colour_point::laneRows<GradationLevels, true>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelColorGradation(TaskFuncParams params)
 {
     MP_ColourPointRows<GradationColour, true, kCurveGeometryRow>(params);
 }
-MP_HOT_TASK void MP_Task_calcPixelLogColorGradationReduced(TaskFuncParams params) { gradationReducedRows(params); }
+MP_HOT_TASK void MP_Task_calcPixelLogColorGradationReduced(TaskFuncParams params)
+{
+    mp_colour_point::laneRows<GradationLevels, true>(params);
+}
 MP_HOT_TASK void MP_Task_calcPixelLogColorGradation(TaskFuncParams params)
 {
     MP_ColourPointRows<GradationColour, true, kCurveGeometryRow>(params);
@@ -223,11 +243,12 @@ int MP_calcPixelGammaColor(unsigned width, unsigned height, const uint16_t *src,
                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
     const SColourPointTasks tasks{MP_TaskPre1_calcPixelGammaColor, MP_Task_calcPixelGammaColorReduced,
-                                  MP_Task_calcPixelGammaColor};
+                                  MP_Task_calcPixelGammaColor, curveLevelTables};
     return MP_RunColourPointOperator("MP_calcPixelGammaColor", tasks, width, height, src, dst, srcItemSize,
                                      dstItemSize, p, kCurveLayerRow, kCurveGeometryRow, [p](STaskParamsV &block) {
                                          for (int c = 0; c < 3; ++c)
                                              block.channel_exponent[c] = curveExponent(p, c);
+                                         block.level_table = curveLevels;
                                      });
 }
 
@@ -235,11 +256,12 @@ int MP_calcPixelColorBalance(unsigned width, unsigned height, const uint16_t *sr
                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
     const SColourPointTasks tasks{MP_TaskPre1_calcPixelColorBalance, MP_Task_calcPixelColorBalanceReduced,
-                                  MP_Task_calcPixelColorBalance};
+                                  MP_Task_calcPixelColorBalance, curveLevelTables};
     return MP_RunColourPointOperator("MP_calcPixelColorBalance", tasks, width, height, src, dst, srcItemSize,
                                      dstItemSize, p, kCurveLayerRow, kCurveGeometryRow, [p](STaskParamsV &block) {
                                          MP_CalcColourBalanceExponents(curveExponent(p, 0), curveExponent(p, 1),
                                                                        curveExponent(p, 2), block.channel_exponent);
+                                         block.level_table = curveLevels;
                                      });
 }
 
@@ -247,13 +269,14 @@ int MP_calcPixelSigmoidColor(unsigned width, unsigned height, const uint16_t *sr
                              unsigned srcItemSize, unsigned dstItemSize, MP_Params *p)
 {
     const SColourPointTasks tasks{MP_TaskPre1_calcPixelSigmoidColor, MP_Task_calcPixelSigmoidColorReduced,
-                                  MP_Task_calcPixelSigmoidColor};
+                                  MP_Task_calcPixelSigmoidColor, curveLevelTables};
     return MP_RunColourPointOperator("MP_calcPixelSigmoidColor", tasks, width, height, src, dst, srcItemSize,
                                      dstItemSize, p, kSigmoidLayerRow, kSigmoidGeometryRow, [p](STaskParamsV &block) {
                                          for (int c = 0; c < 3; ++c) {
                                              block.channel_exponent[c] = 1.5f - MP_ColourSliderValue(p, 2 * c);
                                              block.channel_slope[c] = 3.0f * MP_ColourSliderValue(p, 2 * c + 1) + 1.0f;
                                          }
+                                         block.level_table = curveLevels;
                                      });
 }
 

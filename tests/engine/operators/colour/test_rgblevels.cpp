@@ -203,6 +203,67 @@ TEST_F(RGBLevels, AutoTransformBringsTheMedianTowardTheTarget)
     }
 }
 
+// The first level whose cumulative count reaches target (65535 if none).
+int firstLevel(const std::vector<int64_t> &counts, int64_t target)
+{
+    int64_t sum = 0;
+    for (int i = 0; i < 65536; ++i)
+        if ((sum += counts[static_cast<size_t>(i)]) >= target)
+            return i;
+    return 65535;
+}
+
+// The search as a sequence of transform runs on whole pictures, each step's
+// median counted on every second pixel of every second row of its picture:
+// the automatic transform, which carries its steps through the level tables
+// instead, gives the same picture, also on odd sides and at either depth.
+TEST_F(RGBLevels, AutoTransformEqualsItsStepsRunOnPictures)
+{
+    const CPicture src = PhotoLikePicture(33, 25);
+    for (const auto &[target, depth] : {std::pair{0.5f, 0.0f}, {0.3f, 1.0f}, {0.8f, 0.5f}}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = target;
+        m_params.p[1][0] = depth;
+        CPicture dst(33, 25);
+        ASSERT_EQ(RunOperator("MP_calcPixelAutoRGBTransform", src, dst, m_params), 0);
+
+        auto channelCounts = [](const CPicture &picture, int step, int c) {
+            std::vector<int64_t> counts(65536, 0);
+            for (int y = 0; y < picture.height; y += step)
+                for (int x = 0; x < picture.width; x += step)
+                    ++counts[picture.at(x, y, c)];
+            return counts;
+        };
+        const int64_t n = 33 * 25;
+        float black[3];
+        float white[3];
+        for (int c = 0; c < 3; ++c) {
+            const std::vector<int64_t> counts = channelCounts(src, 1, c);
+            black[c] = static_cast<float>(firstLevel(counts, static_cast<int64_t>(0.0025 * n))) * 1.5259022e-05f;
+            white[c] = static_cast<float>(firstLevel(counts, static_cast<int64_t>(0.99999 * n))) * 1.5259022e-05f;
+        }
+        const int wanted = static_cast<int>(65536.0f * target);
+        float gamma[3] = {0.5f, 0.5f, 0.5f};
+        float delta[3] = {0.25f, 0.25f, 0.25f};
+        CPicture step(33, 25);
+        for (int k = 0; k < MP_AutoRGBTransformSteps(depth); ++k) {
+            transform(0.0f, 0.0f, 0.0f);
+            for (int c = 0; c < 3; ++c) {
+                m_params.p[3 * c][0] = black[c];
+                m_params.p[3 * c + 1][0] = gamma[c];
+                m_params.p[3 * c + 2][0] = white[c];
+            }
+            ASSERT_EQ(RunOperator("MP_calcPixelRGBTransform", src, step, m_params), 0);
+            for (int c = 0; c < 3; ++c) {
+                const int median = firstLevel(channelCounts(step, 2, c), static_cast<int64_t>(0.5 * 17 * 13));
+                gamma[c] += wanted < median ? -delta[c] : delta[c];
+                delta[c] *= 0.5f;
+            }
+        }
+        EXPECT_TRUE(dst == step) << "target " << target << " depth " << depth;
+    }
+}
+
 // The transform step of the automatic transform fails (its scratch picture
 // refused): the run ends with -1 and the destination keeps what it held,
 // rather than a blend of a working copy that no step wrote.

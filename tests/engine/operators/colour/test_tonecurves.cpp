@@ -1,5 +1,8 @@
 // Per-channel tone curves, colour gradations, sepia, basic tools, white
 // balance, channel exchange and colour temperature.
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calccl_curves.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "tests/support/operatorkit.h"
 
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -250,18 +254,25 @@ TEST_F(Sepia, BothTasksMatchTheirReferences)
     const double tint[3] = {tintf[0], tintf[1], tintf[2]};
     EXPECT_NEAR(tint[0], 1.667, 0.001);
     EXPECT_NEAR(tint[1], 0.667, 0.001);
-    setup(amount, 1.0f, 0.0f, 0.0f);
-    const CPicture reduced = run("MP_calcPixelSepia", src);
-    const int64_t w[3] = {int64_t(m_params.lumr * 16384.0f), int64_t(m_params.lumg * 16384.0f),
-                          int64_t(m_params.lumb * 16384.0f)};
-    const int64_t t[3] = {int64_t(tintf[0] * 16383.0f), int64_t(tintf[1] * 16383.0f), int64_t(tintf[2] * 16383.0f)};
-    const int64_t a = int64_t(amount * 16384.0f);
-    expectPerPixel(src, reduced, 0.0,
-                   [&](const double *x, int c) {
-                       const int64_t l = (w[0] * int64_t(x[0]) + w[1] * int64_t(x[1]) + w[2] * int64_t(x[2])) >> 14;
-                       return double((int64_t(x[c]) * (16384 - a) + ((l * t[c]) >> 14) * a) >> 14);
-                   },
-                   "reduced");
+    // The reduced task also at the ends of its amounts (a curve's table is
+    // held to 0..1): 16384 and 0, the bounds its 32-bit lanes are exact to.
+    for (const float curve : {amount, 1.25f, -0.25f}) {
+        setup(curve, 1.0f, 0.0f, 0.0f);
+        const CPicture reduced = run("MP_calcPixelSepia", src);
+        const int64_t w[3] = {int64_t(m_params.lumr * 16384.0f), int64_t(m_params.lumg * 16384.0f),
+                              int64_t(m_params.lumb * 16384.0f)};
+        const int64_t t[3] = {int64_t(tintf[0] * 16383.0f), int64_t(tintf[1] * 16383.0f),
+                              int64_t(tintf[2] * 16383.0f)};
+        const int64_t a = int64_t(std::clamp(curve, 0.0f, 1.0f) * 16384.0f);
+        expectPerPixel(src, reduced, 0.0,
+                       [&](const double *x, int c) {
+                           const int64_t l =
+                               (w[0] * int64_t(x[0]) + w[1] * int64_t(x[1]) + w[2] * int64_t(x[2])) >> 14;
+                           const int64_t v = (int64_t(x[c]) * (16384 - a) + ((l * t[c]) >> 14) * a) >> 14;
+                           return double(std::clamp<int64_t>(v, 0, 65535));
+                       },
+                       "reduced");
+    }
     setup(amount, 1.0f, 0.0f, 0.0f);
     m_params.p[3][0] = kShapeFull;
     const CPicture full = run("MP_calcPixelSepia", src);
@@ -335,6 +346,46 @@ TEST_F(BasicTools, MatchesTheDoubleReference)
                            },
                            "basic tools");
         }
+}
+
+// The reduced task is the single-precision pixel formula to the bit, both
+// through its level table (a flat curve: one weight for every pixel) and
+// pixel by pixel (a rising curve).
+TEST_F(BasicTools, ReducedTaskIsThePixelFormulaInSinglePrecision)
+{
+    const CPicture src = NoisePicture(37, 9, 5);
+    std::vector<float> power(65536);
+    std::vector<float> curve(65536);
+    for (const bool flat : {true, false}) {
+        SetOperatorDefaults(&m_params, 4);
+        m_params.p[0][0] = 0.35f;
+        m_params.p[1][0] = 0.8f;
+        m_params.p[2][0] = 0.3f;
+        SetCurve(&m_params, 3, 0.6f);
+        if (!flat)
+            for (int i = 0; i < 6; ++i)
+                m_params.p[3][2 * i + 1] = 0.15f * static_cast<float>(i) + 0.1f;
+        const float b = (m_params.p[0][0] - 0.5f) * 2.0f;
+        const float k = 2.0f * m_params.p[1][0];
+        const float e = MP_BasicToolsGammaExponent(m_params.p[2][0]);
+        for (int i = 0; i < 65536; ++i)
+            power[static_cast<size_t>(i)] = MP_pow(static_cast<float>(i) * MP_INV65535, e);
+        MP_cubicSplineTableFromRow(0, 65536, curve.data(), m_params.p[3]);
+        auto index = [](float x) { return static_cast<size_t>(std::clamp(65535.0f * x, 0.0f, 65535.0f)); };
+        const CPicture dst = run("MP_calcPixelBasicTools", src);
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x) {
+                float v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = static_cast<float>(src.at(x, y, c)) * MP_INV65535;
+                const float w = curve[index(m_params.lumr * v[0] + m_params.lumg * v[1] + m_params.lumb * v[2])];
+                for (int c = 0; c < 3; ++c) {
+                    const float t = ((v[c] + b * w - 0.5f) * k + 0.5f) * w + v[c] * (1.0f - w);
+                    const float r = v[c] * (1.0f - w) + w * power[index(t)];
+                    ASSERT_EQ(dst.at(x, y, c), MP_StoreChannel(r)) << x << "," << y << " " << c << " flat " << flat;
+                }
+            }
+    }
 }
 
 // --- White balance and channel exchange ---
@@ -456,6 +507,38 @@ TEST_F(Temperature, MatchesTheDoubleReferenceAndAZeroWeightKeepsThePicture)
                            },
                            "temperature");
         }
+}
+
+// The reduced task is the single-precision pixel formula to the bit, both
+// through its level tables (a flat curve) and pixel by pixel (a rising one).
+TEST_F(Temperature, ReducedTaskIsThePixelFormulaInSinglePrecision)
+{
+    const CPicture src = NoisePicture(37, 9, 3);
+    std::vector<float> curve(65536);
+    for (const bool flat : {true, false}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.8f;
+        SetCurve(&m_params, 1, 0.7f);
+        if (!flat)
+            for (int i = 0; i < 6; ++i)
+                m_params.p[1][2 * i + 1] = 0.9f - 0.15f * static_cast<float>(i);
+        float e[3];
+        MP_ColourTemperatureExponents(m_params.p[0][0], e);
+        MP_cubicSplineTableFromRow(0, 65536, curve.data(), m_params.p[1]);
+        const CPicture dst = run("MP_calcPixelColorTemperature", src);
+        for (int y = 0; y < src.height; ++y)
+            for (int x = 0; x < src.width; ++x) {
+                float v[3];
+                for (int c = 0; c < 3; ++c)
+                    v[c] = static_cast<float>(src.at(x, y, c)) * MP_INV65535;
+                const float l = m_params.lumr * v[0] + m_params.lumg * v[1] + m_params.lumb * v[2];
+                const float w = curve[static_cast<size_t>(std::clamp(65535.0f * l, 0.0f, 65535.0f))];
+                for (int c = 0; c < 3; ++c) {
+                    const float r = v[c] * (1.0f - w) + w * MP_pow(v[c], e[c]);
+                    ASSERT_EQ(dst.at(x, y, c), MP_StoreChannel(r)) << x << "," << y << " " << c << " flat " << flat;
+                }
+            }
+    }
 }
 
 } // namespace
