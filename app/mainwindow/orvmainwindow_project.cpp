@@ -124,8 +124,9 @@ void OrvMainWindow::openProjectFile()
 
 void OrvMainWindow::openProject(QString path)
 {
-    if (m_pExposureSeries && !newProject())
-        return;
+    // The file is asked for before the open document goes, as when loading
+    // an image: a cancelled dialog leaves the photo and its settings as they
+    // were, even after "Nein" to the save question would have discarded them.
     if (path.isEmpty()) {
         path = askForFile(EFileDialogMode::Open, tr("Projekt laden"), m_strLoadProjectFilter,
                           OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString());
@@ -135,6 +136,8 @@ void OrvMainWindow::openProject(QString path)
         if (path.isEmpty())
             return;
     }
+    if (m_pExposureSeries && !newProject())
+        return;
     m_strProjectPath = path;
     openProjectFile();
 }

@@ -347,9 +347,10 @@ TEST_F(OpeningTest, ACancelledOpenDialogLeavesThePhotoAndItsSettings)
         // The menu's action; the series dialog has no action of its own.
         [this] { Window().m_pLoadImageAct->trigger(); },
         [this] { Window().loadExposureLatitudeFromAction(); },
+        [this] { Window().m_pOpenProjectAct->trigger(); },
     };
-    const char *const titles[] = {"acutix Einzelbild laden", "Bildsequenz laden"};
-    for (int i = 0; i < 2; ++i) {
+    const char *const titles[] = {"acutix Einzelbild laden", "Bildsequenz laden", "Projekt laden"};
+    for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(titles[i]);
         Window().loadImage(photo);
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
