@@ -983,6 +983,11 @@ public:
     // the type of the chosen filter: a name without that type's ending gets
     // it, in place of an ending of another type.
     static QString ResultPathWithEnding(const QString &path, const QString &filter);
+    // The path the result is written to for a name the user typed and
+    // accepted with that filter: an ending of another file type than the
+    // filter's stays (in its usual letters), for the user named the type;
+    // otherwise as ResultPathWithEnding.
+    static QString TypedResultPath(const QString &path, const QString &filter);
     // Replaces the save dialog of the result image; it gets what the dialog
     // would show (the proposed file, the filter list and the preselected
     // filter) and returns the chosen file, empty for a cancel. An empty

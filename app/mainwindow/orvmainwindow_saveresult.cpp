@@ -115,7 +115,7 @@ public:
     {
         const QStringList files = selectedFiles();
         if (!files.isEmpty()) {
-            const QString completed = OrvMainWindow::ResultPathWithEnding(files.first(), selectedNameFilter());
+            const QString completed = OrvMainWindow::TypedResultPath(files.first(), selectedNameFilter());
             if (completed != files.first()) {
                 // selectFile leaves the name field as it is while the field
                 // has the focus, which it has when the user typed the name.
@@ -265,6 +265,36 @@ QString OrvMainWindow::ResultPathWithEnding(const QString &path, const QString &
     if (base == name && name.size() > 5 && name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive))
         base = name.left(name.size() - 5);
     return path.left(slash + 1) + base + ending;
+}
+
+QString OrvMainWindow::TypedResultPath(const QString &path, const QString &filter)
+{
+    const QString ending = EndingOfFilter(filter);
+    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+    if (ending.isEmpty())
+        return path;
+    // The TIFF endings name one file type in different depths, which the
+    // filter chooses; ".jpeg" is the JPEG the writer knows as ".jpg".
+    const auto sameType = [&ending](QLatin1String typed) {
+        return typed == ending || (typed.startsWith(QLatin1String(".tif")) && ending.startsWith(QLatin1String(".tif")));
+    };
+    QLatin1String typed;
+    qsizetype typedLength = 0;
+    for (const SResultFormat &format : kResultFormats) {
+        const QLatin1String known(format.ending);
+        if (name.size() > known.size() && name.endsWith(known, Qt::CaseInsensitive)) {
+            typed = known;
+            typedLength = known.size();
+            break;
+        }
+    }
+    if (typedLength == 0 && name.size() > 5 && name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive)) {
+        typed = QLatin1String(".jpg");
+        typedLength = 5;
+    }
+    if (typedLength == 0 || sameType(typed))
+        return ResultPathWithEnding(path, filter);
+    return path.left(path.size() - typedLength) + typed;
 }
 
 QString OrvMainWindow::resultDialogStartFolder(QString *resultsFolder) const

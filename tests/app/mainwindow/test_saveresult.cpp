@@ -619,7 +619,8 @@ private:
 };
 
 // The real dialog: the proposed name carries the ending of the filter shown,
-// a typed name is written in the type of the chosen filter, and the file
+// a typed name is written in the type of the chosen filter unless its ending
+// names another file type, and the file
 // carries the camera's metadata and profile but not its old thumbnail.
 TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
 {
@@ -640,6 +641,7 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
         {"an ending in capitals", "Ergebnis.JPG", "Jpeg 8-Bit (*.jpg)", "Ergebnis.jpg", FIF_JPEG, FIT_BITMAP},
         {"TIF 8-Bit with the 16-bit ending", "Ergebnis.tiff", "TIF 8-Bit (*.tif)", "Ergebnis.tif", FIF_TIFF,
          FIT_BITMAP},
+        {"a typed PNG with TIFF 16-Bit", "Ergebnis.png", "TIFF 16-Bit (*.tiff)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
     };
     OrvMainWindow::SetResultSaveDialog({});
     ASSERT_NO_FATAL_FAILURE(OpenDocument());
@@ -770,6 +772,34 @@ TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
     for (const SCase &c : cases)
         EXPECT_EQ(OrvMainWindow::ResultPathWithEnding(QString::fromUtf8(c.path), QString::fromLatin1(c.filter))
                       .toStdString(),
+                  c.expected)
+            << c.path << " " << c.filter;
+}
+
+// A typed ending of another file type is the type the user asked for; a
+// TIFF ending of other depth, other letters or no ending follow the filter.
+TEST(ResultPathWithEnding, ATypedEndingOfAnotherTypeStays)
+{
+    struct SCase
+    {
+        const char *path;
+        const char *filter;
+        const char *expected;
+    };
+    const SCase cases[] = {
+        {"/a/tiny_result.png", "TIFF 16-Bit (*.tiff)", "/a/tiny_result.png"},
+        {"/a/b.PNG", "TIFF 16-Bit (*.tiff)", "/a/b.png"},
+        {"/a/b.jpeg", "PNG 16-Bit (*.png)", "/a/b.jpg"},
+        {"/a/b.tiff", "Jpeg 8-Bit (*.jpg)", "/a/b.tiff"},
+        {"/a/b.tif", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
+        {"/a/b.TIFF", "TIF 8-Bit (*.tif)", "/a/b.tif"},
+        {"/a/b.JPG", "Jpeg 8-Bit (*.jpg)", "/a/b.jpg"},
+        {"/a/b", "PPM 16-Bit (*.ppm)", "/a/b.ppm"},
+        {"/a.png/b.v2", "Jpeg 16-Bit (*.jp2)", "/a.png/b.v2.jp2"},
+        {"/a/b.png", "Unbekannt (*.xyz)", "/a/b.png"},
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(OrvMainWindow::TypedResultPath(QString::fromUtf8(c.path), QString::fromLatin1(c.filter)).toStdString(),
                   c.expected)
             << c.path << " " << c.filter;
 }
