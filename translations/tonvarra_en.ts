@@ -790,6 +790,10 @@
         <translation>The application could not be started.</translation>
     </message>
     <message>
+        <source>Es ist kein externes Programm eingestellt. Wählen Sie eines unter Einstellungen &gt; Export &gt; Externe Programme.</source>
+        <translation>No external program is set. Choose one under Settings &gt; Export &gt; External programs.</translation>
+    </message>
+    <message>
         <source>Belichtungsreihe exportieren</source>
         <translation>Export exposure series</translation>
     </message>

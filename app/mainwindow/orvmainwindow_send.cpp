@@ -259,6 +259,13 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
 bool OrvMainWindow::startExternalProgram(QString program, const QStringList &arguments)
 {
     program.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    // No program named: say where one is chosen, rather than a failed start
+    // of a program without a name.
+    if (program.trimmed().isEmpty()) {
+        showSendWarning(tr("Es ist kein externes Programm eingestellt. Wählen Sie eines unter Einstellungen > Export > "
+                           "Externe Programme."));
+        return false;
+    }
     const QString executable = ResolveProgram(program);
     if (!executable.isEmpty() && QProcess::startDetached(executable, arguments))
         return true;

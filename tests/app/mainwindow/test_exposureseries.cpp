@@ -488,4 +488,21 @@ TEST_F(ExposureSeriesTest, TheWrittenSeriesOpensInTheExternalEditorOnlyAfterJa)
         EXPECT_TRUE(QFileInfo(file).isFile()) << file.toStdString();
 }
 
+// No external editor in the options: "Ja" brings a warning that says where
+// one is chosen, not a start failure without a program name.
+TEST_F(ExposureSeriesTest, JaWithoutAnEditorSaysWhereToChooseOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    OrvOptionsWindow &options = *m_pWindow->m_pOptionsWindow;
+    options.m_pExternalLineEdit[0]->setText(QString());
+    options.SetExternalCheckboxByIndex(0);
+    CUserAnswers user({{kThree, {}, {}}, {QStringLiteral("Ja"), {}, {}}, {QStringLiteral("Ok"), {}, {}}});
+    m_pWindow->createExposureSeries(m_Folder.filePath(QStringLiteral("bild.tiff")));
+    EXPECT_TRUE(user.AllAnswered());
+    ASSERT_EQ(user.Seen().size(), 3u);
+    EXPECT_EQ(user.Seen()[2].text, QStringLiteral("Es ist kein externes Programm eingestellt. Wählen Sie eines unter "
+                                                  "Einstellungen > Export > Externe Programme.|"));
+    EXPECT_EQ(Files().size(), 3);
+}
+
 } // namespace

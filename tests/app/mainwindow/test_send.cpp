@@ -349,7 +349,7 @@ TEST_F(SendResultTest, AProgramThatCannotBeStartedIsNamedInAWarning)
     QFile notExecutable(m_Programs.filePath(QStringLiteral("plain")));
     ASSERT_TRUE(notExecutable.open(QIODevice::WriteOnly));
     notExecutable.close();
-    const QString programs[] = {QString(), m_Programs.filePath(QStringLiteral("missing")), notExecutable.fileName(),
+    const QString programs[] = {m_Programs.filePath(QStringLiteral("missing")), notExecutable.fileName(),
                                 QStringLiteral("relative/editor"), m_Programs.path()};
     SendToExportFolder();
     for (const QString &program : programs) {
@@ -360,6 +360,24 @@ TEST_F(SendResultTest, AProgramThatCannotBeStartedIsNamedInAWarning)
         EXPECT_EQ(boxes[0].title, QStringLiteral("Warnung"));
         EXPECT_EQ(boxes[0].text, QStringLiteral("App konnte nicht gestartet werden.: ") + program);
         // The written file stays.
+        EXPECT_EQ(Pictures(ExportFolder()), QStringList{QStringLiteral("IMG_0001.tiff")});
+    }
+}
+
+// No program chosen in the options: the warning says where one is chosen,
+// never a start failure without a name; the written file stays.
+TEST_F(SendResultTest, WithoutAProgramTheWarningSaysWhereToChooseOne)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument(QStringLiteral("IMG_0001.jpg")));
+    SendToExportFolder();
+    for (const QString &program : {QString(), QStringLiteral(" ")}) {
+        EXPECT_TRUE(m_pWindow->saveResultImageAndSendTo(program, false, QStringLiteral(".tiff")));
+        const QList<CBoxRecorder::SBox> boxes = m_Boxes.Take();
+        ASSERT_EQ(boxes.size(), 1);
+        EXPECT_EQ(boxes[0].title, QStringLiteral("Warnung"));
+        EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
+        EXPECT_EQ(boxes[0].text, QStringLiteral("Es ist kein externes Programm eingestellt. Wählen Sie eines unter "
+                                                "Einstellungen > Export > Externe Programme."));
         EXPECT_EQ(Pictures(ExportFolder()), QStringList{QStringLiteral("IMG_0001.tiff")});
     }
 }
