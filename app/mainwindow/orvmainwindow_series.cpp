@@ -24,6 +24,8 @@
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
+
 namespace {
 
 constexpr unsigned int kSeriesCategory = 18;
@@ -52,14 +54,42 @@ QString EndingOfSeriesFilter(const QString &filter)
     return open >= 0 && close > open ? filter.mid(open + 3, close - open - 3) : QStringLiteral("tiff");
 }
 
+// The count box sits in the upper half of the screen, left of its centre;
+// on a low screen that place lies above the top edge, so the box is moved
+// back into the screen's work area once its size is known.
+class CSeriesCountBox : public QMessageBox
+{
+public:
+    using QMessageBox::QMessageBox;
+
+protected:
+    void showEvent(QShowEvent *event) override
+    {
+        QMessageBox::showEvent(event);
+        const QScreen *screen = QGuiApplication::primaryScreen();
+        if (!screen)
+            return;
+        const QRect screenRect = screen->geometry();
+        const int cx = screenRect.left() + (screenRect.right() - screenRect.left() + 1) / 2;
+        const int cy = screenRect.top() + (screenRect.bottom() - screenRect.top() + 1) / 2;
+        const QRect available = screen->availableGeometry();
+        const QSize frame = frameGeometry().size();
+        // A box larger than the work area keeps its top-left corner inside.
+        const int x = std::max(available.left(), std::min(cx - 50, available.right() + 1 - frame.width()));
+        const int y = std::max(available.top(), std::min(cy - 428, available.bottom() + 1 - frame.height()));
+        move(x, y);
+    }
+};
+
 } // namespace
 
 void OrvMainWindow::createExposureSeries() { createExposureSeries(QString()); }
 
 int OrvMainWindow::askExposureSeriesCount()
 {
-    QMessageBox box;
+    CSeriesCountBox box;
     box.setIcon(QMessageBox::Question);
+    box.setWindowTitle(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Belichtungsreihe erzeugen")));
     box.setText(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Belichtungsreihe erzeugen")));
     const char *const question =
         QT_TRANSLATE_NOOP("CExposureSeries", "Wie viele Belichtungen soll die Belichtungsreihe beinhalten?");
@@ -70,12 +100,8 @@ int OrvMainWindow::askExposureSeriesCount()
             box.addButton(SeriesText(ExposureSeriesExport::kCountChoices[i].button), QMessageBox::ActionRole);
     box.addButton(SeriesText(QT_TRANSLATE_NOOP("CExposureSeries", "Abbrechen")), QMessageBox::RejectRole);
     box.setStyleSheet(GUI::ReplaceStyleSheetCodes(QString::fromLatin1(kCountBoxSheet)));
-    if (const QScreen *screen = QGuiApplication::primaryScreen()) {
-        const QRect r = screen->geometry();
-        const int cx = r.left() + (r.right() - r.left() + 1) / 2;
-        const int cy = r.top() + (r.bottom() - r.top() + 1) / 2;
-        box.move(cx - 50, cy - 428);
-    }
+    // Placed when shown; moved now already, so that the dialog does not centre itself.
+    box.move(0, 0);
     box.exec();
     for (int i = 0; i < ExposureSeriesExport::kChoiceCount; ++i)
         if (box.clickedButton() == buttons[i])

@@ -27,6 +27,8 @@
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QComboBox>
@@ -503,6 +505,40 @@ TEST_F(ExposureSeriesTest, JaWithoutAnEditorSaysWhereToChooseOne)
     EXPECT_EQ(user.Seen()[2].text, QStringLiteral("Es ist kein externes Programm eingestellt. Wählen Sie eines unter "
                                                   "Einstellungen > Export > Externe Programme.|"));
     EXPECT_EQ(Files().size(), 3);
+}
+
+// The count box is named after what it does and lies wholly on the screen's
+// work area, also on a screen too low for its usual place near the top
+// (the offscreen screen is 600 pixels high).
+TEST_F(ExposureSeriesTest, TheCountBoxIsNamedAndStaysOnTheScreen)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    const QRect available = QGuiApplication::primaryScreen()->availableGeometry();
+    ASSERT_LT(available.height(), 860);
+    QRect frame;
+    QString title;
+    QTimer timer;
+    QObject::connect(&timer, &QTimer::timeout, [&] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *box = qobject_cast<QMessageBox *>(widget);
+            if (!box || !box->isVisible())
+                continue;
+            timer.stop();
+            frame = box->frameGeometry();
+            title = box->windowTitle();
+            for (QAbstractButton *button : box->buttons())
+                if (button->text() == QStringLiteral("Abbrechen"))
+                    button->click();
+            return;
+        }
+    });
+    timer.start(10);
+    m_pWindow->createExposureSeries(m_Folder.filePath(QStringLiteral("bild.tiff")));
+    ASSERT_FALSE(frame.isEmpty());
+    EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"
+                                           << frame.height();
+    EXPECT_EQ(title.toStdString(), "Belichtungsreihe erzeugen");
+    EXPECT_TRUE(Files().isEmpty());
 }
 
 } // namespace
