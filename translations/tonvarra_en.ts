@@ -860,6 +860,16 @@ Do you want to replace them?</translation>
         <source>Informationen</source>
         <translation>Information</translation>
     </message>
+    <message>
+        <source>Es konnte kein Browser gestartet werden. Die Seite wurde hier gespeichert:
+%1</source>
+        <translation>No web browser could be started. The page was saved here:
+%1</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
 </context>
 <context>
     <name>OrvSlider</name>

@@ -1,8 +1,11 @@
 #include "app/tools/orvinfopage.h"
 
 #include "app/frame/guistyle.h"
+#include "app/frame/orvdialogs.h"
 #include "engine/core/stagedfile.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtGui/QGuiApplication>
@@ -41,12 +44,39 @@ QSize DefaultScreenSize()
     return {800, 600};
 }
 
-bool OpenInBrowser(const QString &path, const QString &page)
+namespace {
+
+UrlOpener &UrlOpenerSlot()
+{
+    static UrlOpener opener;
+    return opener;
+}
+
+QString Text(const char *text) { return QCoreApplication::translate("OrvInfoDialog", text); }
+
+} // namespace
+
+void SetUrlOpener(UrlOpener opener) { UrlOpenerSlot() = std::move(opener); }
+
+bool OpenInBrowser(QWidget *parent, const QString &path, const QString &page)
 {
     const QByteArray content = (QStringLiteral("<font face=Arial,Verdana>") + page + QLatin1Char('\n')).toUtf8();
     if (!StagedFile::Save(path, content))
         return false;
-    QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    const QUrl url = QUrl::fromLocalFile(path);
+    const bool opened = UrlOpenerSlot() ? UrlOpenerSlot()(url) : QDesktopServices::openUrl(url);
+    // Without a browser the click would otherwise show nothing at all; the
+    // page is written, so the user can open it by hand.
+    if (!opened) {
+        OrvMessageBox box(parent, QMessageBox::Information, Text(QT_TRANSLATE_NOOP("OrvInfoDialog", "Informationen")),
+                          Text(QT_TRANSLATE_NOOP("OrvInfoDialog",
+                                                 "Es konnte kein Browser gestartet werden. Die Seite wurde hier "
+                                                 "gespeichert:\n%1"))
+                              .arg(QDir::toNativeSeparators(path)),
+                          QString(), Text(QT_TRANSLATE_NOOP("OrvInfoDialog", "Ok")));
+        box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+        box.exec();
+    }
     return true;
 }
 

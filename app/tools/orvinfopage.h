@@ -6,9 +6,12 @@
 #include <QtCore/QSize>
 #include <QtCore/QString>
 
+#include <functional>
+
 class QBoxLayout;
 class QPushButton;
 class QTextBrowser;
+class QUrl;
 class QWidget;
 
 namespace InfoPage {
@@ -25,9 +28,15 @@ QSize DefaultScreenSize();
 
 // Writes "<font face=Arial,Verdana>" + page + a line feed as UTF-8 to path,
 // replacing a former file only when the new one is complete, and asks the
-// desktop services to open it. False, with nothing opened, when the file
-// could not be written.
-bool OpenInBrowser(const QString &path, const QString &page);
+// desktop services to open it. When no browser could be started, a message
+// over parent tells where the page was written. False, with nothing opened,
+// when the file could not be written.
+bool OpenInBrowser(QWidget *parent, const QString &path, const QString &page);
+
+// Replaces the desktop services' opening of the written page, to play a
+// system that has no browser; an empty function restores them.
+using UrlOpener = std::function<bool(const QUrl &url)>;
+void SetUrlOpener(UrlOpener opener);
 
 // The read-only page browser of an information window, of a fixed size,
 // without context menus (also on its scroll bars).

@@ -1039,7 +1039,7 @@ void OrvRawformatWindow::producerSelected(int)
 
 void OrvRawformatWindow::browserClicked()
 {
-    InfoPage::OpenInBrowser(m_strUserPath + QStringLiteral("rawformat.html"), m_strText);
+    InfoPage::OpenInBrowser(this, m_strUserPath + QStringLiteral("rawformat.html"), m_strText);
 }
 
 void OrvRawformatWindow::confirmClicked()

@@ -196,7 +196,7 @@ void OrvShortcutWindow::done(int r)
 
 void OrvShortcutWindow::browserClicked()
 {
-    InfoPage::OpenInBrowser(m_strUserPath + QStringLiteral("shortcuts.html"), m_strText);
+    InfoPage::OpenInBrowser(this, m_strUserPath + QStringLiteral("shortcuts.html"), m_strText);
 }
 
 void OrvShortcutWindow::confirmClicked()

@@ -6,12 +6,17 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/tools/orvinfopage.h"
+#include "app/tools/orvshortcutwindow.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -137,6 +142,54 @@ TEST(RawformatWindow, TheExportWritesThePageAndOpensIt)
     window.m_strUserPath = path + QStringLiteral("/");
     window.m_pBrowserButton->click();
     EXPECT_EQ(catcher.m_Urls.size(), 2);
+}
+
+// On a system without a browser both information windows say where the page
+// was written, instead of doing nothing visible.
+TEST(RawformatWindow, WithoutABrowserTheWindowsSayWhereThePageIs)
+{
+    QTemporaryDir folder;
+    QList<QUrl> asked;
+    InfoPage::SetUrlOpener([&asked](const QUrl &url) {
+        asked.append(url);
+        return false;
+    });
+    OrvRawformatWindow raw;
+    OrvShortcutWindow shortcuts;
+    raw.m_strUserPath = shortcuts.m_strUserPath = folder.path() + QStringLiteral("/");
+    raw.CreateText();
+    const struct
+    {
+        QPushButton *button;
+        const char *file;
+    } cases[] = {{raw.m_pBrowserButton, "rawformat.html"}, {shortcuts.m_pBrowserButton, "shortcuts.html"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        const QString path = folder.filePath(QString::fromLatin1(c.file));
+        asked.clear();
+        QString shown;
+        QTimer timer;
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget *widget : QApplication::topLevelWidgets()) {
+                auto *box = qobject_cast<QMessageBox *>(widget);
+                if (!box || !box->isVisible())
+                    continue;
+                timer.stop();
+                shown = box->text();
+                box->buttons().value(0) ? box->buttons().value(0)->click() : box->reject();
+                return;
+            }
+        });
+        timer.start(10);
+        c.button->click();
+        timer.stop();
+        EXPECT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(path)});
+        EXPECT_TRUE(QFile::exists(path));
+        EXPECT_EQ(shown.toStdString(), ("Es konnte kein Browser gestartet werden. Die Seite wurde hier gespeichert:\n" +
+                                        QDir::toNativeSeparators(path))
+                                           .toStdString());
+    }
+    InfoPage::SetUrlOpener({});
 }
 
 } // namespace
