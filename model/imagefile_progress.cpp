@@ -78,13 +78,13 @@ FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const Im
             state.progress = &progress;
     }
     STiffIptcGuard guard;
-    if (format == FIF_TIFF && state.size > 0) {
-        std::FILE *f = state.file;
-        guard = GuardTiffIptc(
-            [f](uint64_t offset, void *target, uint64_t bytes) {
-                return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(target, 1, bytes, f) == bytes;
-            },
-            static_cast<uint64_t>(state.size));
+    std::FILE *f = state.file;
+    const CTiffStructure::ReadAt readAt = [f](uint64_t offset, void *target, uint64_t bytes) {
+        return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(target, 1, bytes, f) == bytes;
+    };
+    const bool tiff = format == FIF_TIFF && state.size > 0;
+    if (tiff) {
+        guard = GuardTiffIptc(readAt, static_cast<uint64_t>(state.size));
         if (!guard.hiddenTypes.empty())
             state.hiddenTypes = &guard.hiddenTypes;
     }
@@ -93,5 +93,7 @@ FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const Im
     FreeImageIO io{&ReadProc, &WriteProc, &SeekProc, &TellProc};
     FIBITMAP *bitmap = FreeImage_LoadFromHandle(static_cast<FREE_IMAGE_FORMAT>(format), &io, &state, flags);
     AttachIptcRecords(bitmap, guard.records);
+    if (tiff)
+        RestoreTiffExifRationals(bitmap, readAt, static_cast<uint64_t>(state.size));
     return bitmap;
 }

@@ -13,12 +13,18 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <map>
+#include <optional>
 #include <set>
 #include <vector>
 
 namespace {
 
 constexpr uint16_t kLongType = 4;
+constexpr uint16_t kRationalType = 5;
+constexpr uint16_t kSignedRationalType = 10;
+// No EXIF tag holds more than a handful of rationals (lens data: four).
+constexpr uint32_t kMaxRationals = 64;
 constexpr uint16_t kIptcTag = 0x83BB;
 
 // Tags that describe the file's own layout (written by FreeImage for the
@@ -199,15 +205,15 @@ QByteArray IptcBlockOf(FIBITMAP *bitmap)
     return block;
 }
 
-// Holds the bitmap's IPTC tags away from it while FreeImage writes a TIFF,
-// and gives them back.
-class CIptcAside
+// Holds one metadata model of the bitmap away from it while FreeImage writes
+// a TIFF, and gives it back.
+class CMetadataAside
 {
 public:
-    explicit CIptcAside(FIBITMAP *bitmap) : m_bitmap(bitmap)
+    CMetadataAside(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model) : m_bitmap(bitmap), m_model(model)
     {
         FITAG *tag = nullptr;
-        FIMETADATA *search = FreeImage_FindFirstMetadata(FIMD_IPTC, bitmap, &tag);
+        FIMETADATA *search = FreeImage_FindFirstMetadata(model, bitmap, &tag);
         if (!search)
             return;
         do {
@@ -215,20 +221,21 @@ public:
                 m_tags.push_back(copy);
         } while (FreeImage_FindNextMetadata(search, &tag));
         FreeImage_FindCloseMetadata(search);
-        FreeImage_SetMetadata(FIMD_IPTC, bitmap, nullptr, nullptr);
+        FreeImage_SetMetadata(model, bitmap, nullptr, nullptr);
     }
-    ~CIptcAside()
+    ~CMetadataAside()
     {
         for (FITAG *tag : m_tags) {
-            FreeImage_SetMetadata(FIMD_IPTC, m_bitmap, FreeImage_GetTagKey(tag), tag);
+            FreeImage_SetMetadata(m_model, m_bitmap, FreeImage_GetTagKey(tag), tag);
             FreeImage_DeleteTag(tag);
         }
     }
-    CIptcAside(const CIptcAside &) = delete;
-    CIptcAside &operator=(const CIptcAside &) = delete;
+    CMetadataAside(const CMetadataAside &) = delete;
+    CMetadataAside &operator=(const CMetadataAside &) = delete;
 
 private:
     FIBITMAP *m_bitmap;
+    FREE_IMAGE_MDMODEL m_model;
     std::vector<FITAG *> m_tags;
 };
 
@@ -438,7 +445,12 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
     if (!bitmap)
         return ETiffSave::eFailed;
     {
-        const CIptcAside aside(bitmap);
+        // FreeImage's writer stores none of the main EXIF tags either, but
+        // asks libtiff after each tag of its EXIF table in the picture's
+        // directory, where libtiff knows none of them: one "unknown tag"
+        // error per tag on every save. They are all added afterwards.
+        const CMetadataAside iptc(bitmap, FIMD_IPTC);
+        const CMetadataAside exifMain(bitmap, FIMD_EXIF_MAIN);
         const bool parallelLzw =
             flags == TIFF_LZW && (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
                                   (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
@@ -525,4 +537,56 @@ void AttachIptcRecords(FIBITMAP *bitmap, const QByteArray &records)
         FreeImage_FindCloseMetadata(search);
     }
     FreeImage_Unload(carrier);
+}
+
+void RestoreTiffExifRationals(FIBITMAP *bitmap, const CTiffStructure::ReadAt &read, uint64_t fileSize)
+{
+    if (!bitmap || FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, bitmap) == 0)
+        return;
+    const CTiffStructure tiff(read, fileSize);
+    if (!tiff.IsValid())
+        return;
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *pointer = first ? first->Find(TiffTag::kExifDirectory) : nullptr;
+    const std::optional<uint32_t> at = pointer ? tiff.FirstNumber(*pointer) : std::nullopt;
+    const std::optional<CTiffStructure::SDirectory> exif = at ? tiff.ReadDirectory(*at) : std::nullopt;
+    if (!exif)
+        return;
+
+    std::map<uint16_t, FITAG *> tags;
+    FITAG *tag = nullptr;
+    if (FIMETADATA *search = FreeImage_FindFirstMetadata(FIMD_EXIF_EXIF, bitmap, &tag)) {
+        do {
+            tags.emplace(FreeImage_GetTagID(tag), tag);
+        } while (FreeImage_FindNextMetadata(search, &tag));
+        FreeImage_FindCloseMetadata(search);
+    }
+    for (const CTiffStructure::SEntry &e : exif->entries) {
+        if ((e.type != kRationalType && e.type != kSignedRationalType) || e.count == 0 ||
+            e.count > kMaxRationals)
+            continue;
+        const auto found = tags.find(e.tag);
+        if (found == tags.end())
+            continue; // a tag FreeImage left out stays out
+        FITAG *const old = found->second;
+        tags.erase(found); // replaced below: the pointer dies with it
+        const uint64_t offset = tiff.ValueOffset(e);
+        const uint64_t size = CTiffStructure::ValueSize(e);
+        std::vector<unsigned char> raw(size_t(size), 0);
+        if (offset > fileSize || size > fileSize - offset || !read(offset, raw.data(), size))
+            continue;
+        std::vector<uint32_t> values(2 * size_t(e.count));
+        for (size_t i = 0; i < values.size(); ++i)
+            values[i] = tiff.Get32(raw.data() + 4 * i);
+        FITAG *exact = FreeImage_CloneTag(old);
+        if (!exact)
+            continue;
+        const bool stored = FreeImage_SetTagType(exact, e.type == kRationalType ? FIDT_RATIONAL : FIDT_SRATIONAL) &&
+                            FreeImage_SetTagCount(exact, e.count) &&
+                            FreeImage_SetTagLength(exact, static_cast<DWORD>(size)) &&
+                            FreeImage_SetTagValue(exact, values.data());
+        if (stored)
+            FreeImage_SetMetadata(FIMD_EXIF_EXIF, bitmap, FreeImage_GetTagKey(exact), exact);
+        FreeImage_DeleteTag(exact);
+    }
 }

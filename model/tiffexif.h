@@ -75,3 +75,10 @@ STiffIptcGuard GuardTiffIptc(const CTiffStructure::ReadAt &read, uint64_t fileSi
 // Adds IPTC records (a block of data sets as STiffIptcGuard::records holds
 // them) to the bitmap's IPTC metadata as FreeImage's reader would have.
 void AttachIptcRecords(FIBITMAP *bitmap, const QByteArray &records);
+
+// FreeImage's TIFF reader (over the system's libtiff) gets the rationals of
+// the EXIF directory wrong: an exposure of 1/15 s comes back as about 14 s,
+// f/4.5 as f/6, and signed values lose their sign. The values of the tags it
+// did read are put back as the file holds them, so that the EXIF dock shows
+// them and a result saved from the picture carries them on unchanged.
+void RestoreTiffExifRationals(FIBITMAP *bitmap, const CTiffStructure::ReadAt &read, uint64_t fileSize);

@@ -7,8 +7,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtGui/QAction>
+#include <QtGui/QPainter>
+#include <QtWidgets/QApplication>
 #include <QtWidgets/QMenu>
+#include <QtWidgets/QProxyStyle>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStyleFactory>
 
 #include <cstdio>
 #include <iostream>
@@ -63,6 +67,45 @@ const char kSendToMenuSheet[] =
     "#STYLE_MAINCOLOR-1, stop: 1 #STYLE_MAINCOLOR); color: #STYLE_TEXTCOLOR; }";
 
 constexpr std::array<const char *, 3> kFontSizeIcons = {"FontSize1", "FontSize2", "FontSize3"};
+
+// The application's widget style with the icons of disabled controls faded.
+// The framework greys a disabled icon against the window colour, which
+// leaves white and grey pictures (most of the tool bar's) as they were on
+// the dark styles: a button that can do nothing looked like one that can.
+class CFadedDisabledIconStyle : public QProxyStyle
+{
+public:
+    explicit CFadedDisabledIconStyle(QStyle *base) : QProxyStyle(base) {}
+
+    QPixmap generatedIconPixmap(QIcon::Mode mode, const QPixmap &pixmap, const QStyleOption *option) const override
+    {
+        const QPixmap generated = QProxyStyle::generatedIconPixmap(mode, pixmap, option);
+        if (mode != QIcon::Disabled || generated.isNull())
+            return generated;
+        QPixmap faded(generated.size());
+        faded.setDevicePixelRatio(generated.devicePixelRatio());
+        faded.fill(Qt::transparent);
+        QPainter painter(&faded);
+        painter.setOpacity(kDisabledIconOpacity);
+        painter.drawPixmap(0, 0, generated);
+        return faded;
+    }
+
+private:
+    static constexpr qreal kDisabledIconOpacity = 0.35;
+};
+
+void FadeDisabledIcons()
+{
+    QStyle *current = QApplication::style();
+    if (!current || dynamic_cast<CFadedDisabledIconStyle *>(current))
+        return;
+    // A fresh instance of the current style: the application owns and
+    // deletes the one it has when the new style is set.
+    QStyle *base = QStyleFactory::create(current->name());
+    if (base)
+        QApplication::setStyle(new CFadedDisabledIconStyle(base));
+}
 
 } // namespace
 
@@ -152,6 +195,7 @@ bool ApplyApplicationStyleSheet(QWidget *window, const GUI::SStyleState &state)
     const QString sheet = ApplicationStyleSheet(state);
     if (sheet.isNull())
         return false;
+    FadeDisabledIcons();
     window->setStyleSheet(sheet);
     return true;
 }

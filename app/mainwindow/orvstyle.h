@@ -49,7 +49,10 @@ void InstallStyleResolver(std::function<GUI::SStyleState()> currentState);
 QString ApplicationStyleSheet(const GUI::SStyleState &state);
 
 // Sets the application sheet on the window; an unreadable resource leaves
-// the window's current sheet. Returns whether a sheet was set.
+// the window's current sheet. Returns whether a sheet was set. The first call
+// also makes the application's widget style draw the icons of disabled
+// buttons faded: the framework's greyed icons stay as light as before on the
+// dark styles, and the sheet cannot reach an icon.
 bool ApplyApplicationStyleSheet(QWidget *window, const GUI::SStyleState &state);
 
 // The send-to menu's sheet (its font stays 11 px bold for every font size).

@@ -53,6 +53,7 @@ QByteArray ValueBytes(const SExifTag &t, uint32_t &count)
         count = static_cast<uint32_t>(t.values.size());
         break;
     case 5:
+    case 10:
         for (uint32_t x : t.values)
             Put32(v, x);
         count = static_cast<uint32_t>(t.values.size() / 2);

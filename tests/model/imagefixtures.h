@@ -31,7 +31,8 @@ bool WritePicture(const QString &path, int format, int type, int width, int heig
 
 // One EXIF tag for MakeExifBlock. ifd 0 is the main directory (IFD0), 1 the
 // EXIF directory, 2 the GPS directory. type 2 ASCII (text), 3 SHORT, 4 LONG,
-// 5 RATIONAL (values in numerator, denominator pairs).
+// 5 RATIONAL, 10 SRATIONAL (values in numerator, denominator pairs; a
+// negative numerator as its two's complement).
 struct SExifTag
 {
     int ifd;

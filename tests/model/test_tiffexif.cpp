@@ -1,5 +1,7 @@
 // Camera metadata and IPTC records added to TIFF files after FreeImage has
 // written them.
+#include "engine/core/MP_calc_settings.h"
+#include "model/freeimagemessages.h"
 #include "model/imagefile.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
@@ -8,6 +10,7 @@
 #include <FreeImage.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QStringList>
 #include <QtCore/QtEndian>
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 #include <cstring>
 #include <map>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -432,7 +436,86 @@ TEST(TiffIptcRead, RecordsThatFreeImageWouldReadPastLoadSafely)
     EXPECT_EQ(ImageFileCheckMessage(check), QStringLiteral("Datei ist beschädigt oder unvollständig"));
 }
 
+QStringList g_ShownMessages;
+void CollectShownMessage(FREE_IMAGE_FORMAT, const char *message) { g_ShownMessages << QString::fromLatin1(message); }
+
+// The stored numerator and denominator pairs of a rational EXIF tag.
+std::vector<uint32_t> RationalsOf(FIBITMAP *bitmap, const char *key, FREE_IMAGE_MDTYPE *type)
+{
+    FITAG *tag = nullptr;
+    if (!FreeImage_GetMetadata(FIMD_EXIF_EXIF, bitmap, key, &tag) || !tag)
+        return {};
+    *type = FreeImage_GetTagType(tag);
+    const auto *value = static_cast<const uint32_t *>(FreeImage_GetTagValue(tag));
+    return std::vector<uint32_t>(value, value + 2 * FreeImage_GetTagCount(tag));
+}
+
 } // namespace
+
+// A photo's exposure saved as a TIFF result and opened again, as a result
+// is reopened to be worked on. FreeImage's TIFF reader alone gave 1/15 s
+// back as about 14 s and f/4.5 as f/6, and dropped the exposure bias's sign.
+// Saving asks libtiff after no tag it cannot know.
+TEST(TiffExifRoundTrip, TheExifDirectoryComesBackAsTheJpegHadIt)
+{
+    CFixtureFolder folder;
+    const QString jpeg = folder.Path(QStringLiteral("photo.jpg"));
+    const uint32_t minusOne = 0xFFFFFFFFu;
+    {
+        BitmapPtr marked(MakeMarkedBitmap(32, 24));
+        ASSERT_TRUE(AttachExifBlock(marked.get(), MakeExifBlock({{0, 0x010F, 2, {}, "Acutix Testkamera"},
+                                                                 {1, 0x829A, 5, {1, 15}, {}},
+                                                                 {1, 0x829D, 5, {45, 10}, {}},
+                                                                 {1, 0x9202, 5, {434, 100}, {}},
+                                                                 {1, 0x9204, 10, {minusOne, 3}, {}},
+                                                                 {1, 0x8827, 3, {200}, {}},
+                                                                 {1, 0xA001, 3, {0xFFFF}, {}}})));
+        ASSERT_TRUE(SaveFixture(marked.get(), FIF_JPEG, jpeg, JPEG_QUALITYSUPERB));
+    }
+    const BitmapPtr source(LoadImageFile(jpeg, nullptr));
+    ASSERT_TRUE(source);
+    BitmapPtr result(FreeImage_ConvertToType(source.get(), FIT_RGB16));
+    ASSERT_TRUE(result);
+    FreeImage_CloneMetadata(result.get(), source.get());
+
+    const int diagnostics = MP_UI_GetShowExecuteKernelOutput();
+    MP_UI_SetShowExecuteKernelOutput(1);
+    RouteTiffMessages();
+    SetFreeImageMessageHandler(CollectShownMessage);
+    g_ShownMessages.clear();
+    const QString path = folder.Path(QStringLiteral("result.tiff"));
+    const ETiffSave saved = SaveTiffFile(result.get(), path, TIFF_LZW);
+    const QStringList messages = g_ShownMessages;
+    SetFreeImageMessageHandler(nullptr);
+    MP_UI_SetShowExecuteKernelOutput(diagnostics);
+    ASSERT_EQ(saved, ETiffSave::eWritten);
+    EXPECT_TRUE(messages.isEmpty()) << messages.size() << " messages, the first: " << messages.value(0).toStdString();
+    EXPECT_EQ(TagText(result.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera") << "the bitmap keeps its tags";
+
+    EImageFileCheck check = EImageFileCheck::eNotAnImage;
+    const BitmapPtr back(LoadImageFile(path, nullptr, &check));
+    ASSERT_TRUE(back);
+    EXPECT_EQ(check, EImageFileCheck::eOk);
+    EXPECT_EQ(TagText(back.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera");
+    for (const char *key : {"ExposureTime", "FNumber", "ApertureValue", "ExposureBiasValue", "ISOSpeedRatings",
+                            "ColorSpace"})
+        EXPECT_EQ(TagText(back.get(), FIMD_EXIF_EXIF, key), TagText(source.get(), FIMD_EXIF_EXIF, key)) << key;
+    struct SRational
+    {
+        const char *key;
+        FREE_IMAGE_MDTYPE type;
+        std::vector<uint32_t> values;
+    };
+    const SRational rationals[] = {{"ExposureTime", FIDT_RATIONAL, {1, 15}},
+                                   {"FNumber", FIDT_RATIONAL, {45, 10}},
+                                   {"ApertureValue", FIDT_RATIONAL, {434, 100}},
+                                   {"ExposureBiasValue", FIDT_SRATIONAL, {minusOne, 3}}};
+    for (const SRational &r : rationals) {
+        FREE_IMAGE_MDTYPE type = FIDT_NOTYPE;
+        EXPECT_EQ(RationalsOf(back.get(), r.key, &type), r.values) << r.key;
+        EXPECT_EQ(type, r.type) << r.key;
+    }
+}
 
 // The EXIF block a JPEG carries, edited where it lies.
 TEST(ExifBlock, ThumbnailGoesAndNumbersChangeInPlace)

@@ -18,10 +18,15 @@
 #include <QtCore/QTemporaryDir>
 #include <QtGui/QAction>
 #include <QtGui/QIcon>
+#include <QtGui/QPixmap>
+#include <QtWidgets/QApplication>
+#include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QToolButton>
 
 #include <atomic>
+#include <cstdlib>
 #include <memory>
 #include <set>
 #include <thread>
@@ -231,6 +236,44 @@ TEST(Theming, ApplyingTheSheetSetsItOnTheWindow)
     ASSERT_TRUE(OrvStyle::ApplyApplicationStyleSheet(&window, {0, 0, false, 1}));
     EXPECT_TRUE(window.styleSheet().contains(QLatin1String("#232228")));
     EXPECT_FALSE(OrvStyle::ApplyApplicationStyleSheet(nullptr, {0, 0, false, 1}));
+}
+
+// The tool bar's pictures are mostly white and grey. The framework greyed a
+// disabled one against the dark window colour and left it as it was, so
+// "RAW adjust" or the start page's browser button, which can do nothing in
+// this edition, looked like the buttons that can.
+TEST(Theming, DisabledButtonsShowTheirIconFaded)
+{
+    QPixmap picture(16, 16);
+    picture.fill(Qt::white);
+    const QIcon icon(picture);
+    for (const int code : {0, 3, 6}) {
+        QWidget window;
+        ASSERT_TRUE(OrvStyle::ApplyApplicationStyleSheet(&window, {code, 0, false, 1}));
+        auto *layout = new QHBoxLayout(&window);
+        QToolButton *buttons[2] = {new QToolButton(&window), new QToolButton(&window)};
+        for (QToolButton *button : buttons) {
+            button->setIcon(icon);
+            button->setIconSize(QSize(16, 16));
+            button->setFixedSize(28, 28);
+            layout->addWidget(button);
+        }
+        buttons[1]->setEnabled(false);
+        window.show();
+        const QRgb enabled = buttons[0]->grab().toImage().pixel(14, 14);
+        const QRgb disabled = buttons[1]->grab().toImage().pixel(14, 14);
+        const QRgb background = buttons[1]->grab().toImage().pixel(1, 14);
+        EXPECT_EQ(qGray(enabled), 255) << code;
+        // Most of the way from the picture towards the button's background.
+        EXPECT_LT(std::abs(qGray(disabled) - qGray(background)), std::abs(qGray(enabled) - qGray(background)) / 2)
+            << code << ": enabled " << qGray(enabled) << ", disabled " << qGray(disabled) << ", background "
+            << qGray(background);
+    }
+    // Applying the sheet again keeps the one style.
+    const QStyle *style = QApplication::style();
+    QWidget again;
+    ASSERT_TRUE(OrvStyle::ApplyApplicationStyleSheet(&again, {2, 0, false, 1}));
+    EXPECT_EQ(QApplication::style(), style);
 }
 
 TEST(Theming, PicturesOfTheSheetExist)
