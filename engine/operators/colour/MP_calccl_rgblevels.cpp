@@ -252,36 +252,25 @@ MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
 namespace {
 
 // The level tables of the transform whose points and gammas p's rows hold.
-// The levels the search's sample holds (its counts, red, green and blue
-// 65,536 apart), while a search runs under the engine lock.
-const uint32_t *searchSample = nullptr;
-
-// The level tables at the levels of the sample only: a step's median needs
-// no other, and the power is the costly part of a step.
-void sampledLevelTables(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t *counts = searchSample + static_cast<size_t>(c) * kLevels;
-        for (int i = params.First(); i < params.End(); ++i)
-            if (counts[i] != 0)
-                rgbLevels[c * kLevels + i] =
-                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
-    }
-}
-
-TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p, MP_TaskFunction tables = rgbLevelTables)
+// The black and white points and the exponents of the transform whose points
+// and gammas p's rows hold.
+void transformPoints(const MP_Params *p, float *black, float *white, float *exponent)
 {
     for (int c = 0; c < 3; ++c) {
         const float w = 0.999f * MP_SliderFraction(p->p[3 * c + 2][0]) + 0.001f;
         const float b = 0.999f * MP_SliderFraction(p->p[3 * c][0]);
-        block.rgb_white[c] = w;
-        block.rgb_black[c] = w < b ? w - 0.001f : b;
-        block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
+        white[c] = w;
+        black[c] = w < b ? w - 0.001f : b;
+        exponent[c] = transformExponent(p->p[3 * c + 1][0]);
     }
+}
+
+TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p)
+{
+    transformPoints(p, block.rgb_black, block.rgb_white, block.rgb_exponent);
     block.level_table = rgbLevels;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(tables, params);
+    MP_RunTableStage(rgbLevelTables, params);
     return params;
 }
 
@@ -335,8 +324,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     CEngineLocker lock;
     const int steps = MP_AutoRGBTransformSteps(p->p[1][0]);
     CColourComposite frame(width, height, src, dst, srcItemSize, dstItemSize, p, steps);
-    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(kChannelLevels);
-    if (!frame.Ready() || !counts)
+    if (!frame.Ready())
         return -1;
     if (width == 0 || height == 0)
         return 0;
@@ -358,6 +346,18 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
         white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
     }
     const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
+    // A step's picture is every source level through the step's level table
+    // (the reduced transform: plain layer, no shapes), and that table never
+    // falls as the level rises (each operation of MP_RGBTransformLevel keeps
+    // the order, the power at a fixed positive exponent too). So the median
+    // of a step's sample, the first level its counts reach half the sample
+    // at, is the table's entry at the source sample's median: no level below
+    // that one maps above the entry, none from it on below. The search thus
+    // needs neither a pass over the picture nor the step's whole table.
+    const int64_t half = shareOf(0.5, samples);
+    int sampleMedian[3];
+    for (int c = 0; c < 3; ++c)
+        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half);
     float gamma[3] = {0.5f, 0.5f, 0.5f};
     float delta[3] = {0.25f, 0.25f, 0.25f};
     MP_Params &step = frame.StepRecord();
@@ -377,24 +377,16 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             frame.RunStep(MP_calcPixelRGBTransform, src);
             break;
         }
-        // A step's picture is every source level through the step's level
-        // table (the reduced transform: plain layer, no shapes), so its
-        // sample's counts are the source sample's counts carried through the
-        // tables, and the step needs no pass over the picture.
-        searchSample = sampleCounts;
-        transformLevels(TaskParamsV, &step, sampledLevelTables);
         if (cancelled())
             break;
+        float stepBlack[3];
+        float stepWhite[3];
+        float stepExponent[3];
+        transformPoints(&step, stepBlack, stepWhite, stepExponent);
         for (int c = 0; c < 3; ++c) {
-            const uint32_t *h = sampleCounts + static_cast<size_t>(c) * kLevels;
-            uint32_t *mapped = counts.get() + static_cast<size_t>(c) * kLevels;
-            std::memset(mapped, 0, sizeof(uint32_t) * kLevels);
-            // Levels the sample lacks add nothing (their table entries are
-            // not formed).
-            for (int v = 0; v < kLevels; ++v)
-                if (h[v] != 0)
-                    mapped[rgbLevels[c * kLevels + v]] += h[v];
-            const int median = firstLevelReaching(mapped, shareOf(0.5, samples));
+            // With no count to reach, the first level reaches it.
+            const int median =
+                half > 0 ? MP_RGBTransformLevel(sampleMedian[c], stepBlack[c], stepWhite[c], stepExponent[c]) : 0;
             gamma[c] += target < median ? -delta[c] : delta[c];
             delta[c] *= 0.5f;
         }
