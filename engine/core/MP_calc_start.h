@@ -14,7 +14,7 @@ extern char MP_texturePath[MP_TEXTUREPATH_SIZE];
 void MP_UI_Init(const char *texturePath, int idealThreadCount);
 
 // Releases what the engine holds: scratch buffer, textures, region-shape and
-// blur buffers, the kept working pictures, the brush picture and the
+// blur buffers, the kept working memory, the brush picture and the
 // mask-creation buffer. Settings and tables stay.
 void MP_UI_Release();
 

@@ -296,7 +296,7 @@ bool MP_AllocationRefused(size_t bytes)
 }
 
 // ---------------------------------------------------------------------------
-// Working pictures kept between runs
+// Working memory kept between runs
 
 namespace {
 
@@ -323,7 +323,7 @@ void freeKept(SKeptBlock &kept)
 
 } // namespace
 
-CKeptWorkingPicture::CKeptWorkingPicture(size_t bytes)
+CKeptWorkingMemory::CKeptWorkingMemory(size_t bytes)
 {
     if (bytes == 0 || MP_AllocationRefused(bytes))
         return;
@@ -351,7 +351,7 @@ CKeptWorkingPicture::CKeptWorkingPicture(size_t bytes)
     m_data = allocateWorkingMemory(bytes);
 }
 
-CKeptWorkingPicture::~CKeptWorkingPicture()
+CKeptWorkingMemory::~CKeptWorkingMemory()
 {
     if (m_slot < 0) {
         std::free(m_data);
@@ -366,7 +366,7 @@ CKeptWorkingPicture::~CKeptWorkingPicture()
     }
 }
 
-void MP_ReleaseKeptWorkingPictures()
+void MP_ReleaseKeptWorkingMemory()
 {
     std::lock_guard<std::mutex> lock(s_keptMutex);
     for (SKeptBlock &kept : s_kept) {

@@ -162,10 +162,10 @@ void MP_SetAllocationRefusal(bool (*refuse)(size_t bytes));
 bool MP_AllocationRefused(size_t bytes);
 
 // ---------------------------------------------------------------------------
-// Working pictures kept between runs
+// Working memory kept between runs
 
-// A picture-sized working copy that an operator needs on every run (the
-// composites run their steps into one). A fresh block of that size costs the
+// Large working memory that an operator needs on every run (the composites'
+// working copy, histograms counted in parts). A fresh block of that size costs the
 // clearing of all its pages again on every run, a fifth of a fast composite at
 // 24 MP; kept blocks do not. A lease takes the first kept block no other lease
 // holds, so nested composites hold one block per depth; the block is brought
@@ -173,13 +173,13 @@ bool MP_AllocationRefused(size_t bytes);
 // is undefined. Every lease counts as one heap request for the test hook
 // above, kept block or not, so a refused working copy fails alike on every
 // run. Data() is null when the memory cannot be had.
-class CKeptWorkingPicture
+class CKeptWorkingMemory
 {
 public:
-    explicit CKeptWorkingPicture(size_t bytes);
-    ~CKeptWorkingPicture();
-    CKeptWorkingPicture(const CKeptWorkingPicture &) = delete;
-    CKeptWorkingPicture &operator=(const CKeptWorkingPicture &) = delete;
+    explicit CKeptWorkingMemory(size_t bytes);
+    ~CKeptWorkingMemory();
+    CKeptWorkingMemory(const CKeptWorkingMemory &) = delete;
+    CKeptWorkingMemory &operator=(const CKeptWorkingMemory &) = delete;
 
     void *Data() const { return m_data; }
 
@@ -188,6 +188,6 @@ private:
     int m_slot = -1; // the kept block leased, -1: a block of its own
 };
 
-// Frees the kept working pictures (engine release); a block leased at the
+// Frees the kept working memory (engine release); a block leased at the
 // time goes when its lease ends.
-void MP_ReleaseKeptWorkingPictures();
+void MP_ReleaseKeptWorkingMemory();

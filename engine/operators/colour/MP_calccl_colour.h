@@ -105,8 +105,8 @@ private:
     unsigned m_sourceItemSize;
     unsigned m_destinationItemSize;
     MP_Params m_record;
-    // Kept between runs, one block per nesting depth (see CKeptWorkingPicture).
-    std::optional<CKeptWorkingPicture> m_workingBlock;
+    // Kept between runs, one block per nesting depth (see CKeptWorkingMemory).
+    std::optional<CKeptWorkingMemory> m_workingBlock;
     uint16_t *m_working = nullptr;
     bool m_empty;
     float m_progressStart;

@@ -83,10 +83,10 @@ void sumPartsTask(TaskFuncParams params)
 }
 
 // Counts the channels of the picture into counts (3 x 65,536 entries, twice
-// that when sampled: the sample's follow). Returns the parts' memory (null
-// when refused, then nothing is counted) and leaves counts unset when a
-// cancel request dropped tasks; callers then stop.
-MP_Buffer<uint32_t> countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
+// that when sampled: the sample's follow). False when the parts' memory is
+// refused (then nothing is counted); leaves counts unset when a cancel request
+// dropped tasks, callers then stop.
+bool countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
                                   bool sampled, uint32_t *counts)
 {
     SChannelCount job;
@@ -96,15 +96,17 @@ MP_Buffer<uint32_t> countChannels(const uint16_t *picture, unsigned width, unsig
     job.sampled = sampled;
     job.counts = counts;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
-    MP_Buffer<uint32_t> parts = MP_MallocArray<uint32_t>(static_cast<size_t>(job.partCount) * job.histograms());
-    if (!parts)
-        return parts;
-    job.parts = parts.get();
+    // Kept between runs: on a preview, fresh pages for the parts cost as much
+    // as counting.
+    const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.histograms() * sizeof(uint32_t));
+    if (!parts.Data())
+        return false;
+    job.parts = static_cast<uint32_t *>(parts.Data());
     TaskFuncParams params{};
     params.block = &job;
     MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
     MP_RunTableStage(sumPartsTask, params);
-    return parts;
+    return true;
 }
 
 bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }

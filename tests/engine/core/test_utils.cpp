@@ -472,18 +472,18 @@ TEST_F(ScratchBuffer, ClearReleasesAndTheNextRequestAllocates)
 }
 
 // ---------------------------------------------------------------------------
-// Working pictures kept between runs
+// Working memory kept between runs
 
 // A run after the first reuses the block; leases inside a lease (nested
 // composites) each get a block of their own, also beyond the kept depths.
-TEST(KeptWorkingPicture, LaterRunsReuseTheBlockAndNestedLeasesGetTheirOwn)
+TEST(KeptWorkingMemory, LaterRunsReuseTheBlockAndNestedLeasesGetTheirOwn)
 {
-    MP_ReleaseKeptWorkingPictures();
+    MP_ReleaseKeptWorkingMemory();
     void *outer = nullptr;
     {
-        std::vector<std::unique_ptr<CKeptWorkingPicture>> nested;
+        std::vector<std::unique_ptr<CKeptWorkingMemory>> nested;
         for (int depth = 0; depth < 6; ++depth) {
-            nested.push_back(std::make_unique<CKeptWorkingPicture>(1000));
+            nested.push_back(std::make_unique<CKeptWorkingMemory>(1000));
             ASSERT_NE(nested.back()->Data(), nullptr);
             std::memset(nested.back()->Data(), depth, 1000);
         }
@@ -492,45 +492,45 @@ TEST(KeptWorkingPicture, LaterRunsReuseTheBlockAndNestedLeasesGetTheirOwn)
         outer = nested.front()->Data();
     }
     {
-        CKeptWorkingPicture again(900);
+        CKeptWorkingMemory again(900);
         EXPECT_EQ(again.Data(), outer);
     }
-    MP_ReleaseKeptWorkingPictures();
+    MP_ReleaseKeptWorkingMemory();
 }
 
 // A kept block does not pass a refusal by: the failure a test provokes on
 // the first run happens on every run.
-TEST(KeptWorkingPicture, EveryLeaseIsShownToTheRefusalHook)
+TEST(KeptWorkingMemory, EveryLeaseIsShownToTheRefusalHook)
 {
-    MP_ReleaseKeptWorkingPictures();
+    MP_ReleaseKeptWorkingMemory();
     s_scratchRequests.clear();
     s_refuseFrom = std::numeric_limits<size_t>::max();
     MP_SetAllocationRefusal(recordAndRefuseFrom);
     {
-        CKeptWorkingPicture first(1000);
+        CKeptWorkingMemory first(1000);
         EXPECT_NE(first.Data(), nullptr);
     }
     s_refuseFrom = 1000;
     {
-        CKeptWorkingPicture refused(1000);
+        CKeptWorkingMemory refused(1000);
         EXPECT_EQ(refused.Data(), nullptr);
     }
     s_refuseFrom = std::numeric_limits<size_t>::max();
     {
-        CKeptWorkingPicture granted(1000);
+        CKeptWorkingMemory granted(1000);
         EXPECT_NE(granted.Data(), nullptr);
     }
     MP_SetAllocationRefusal(nullptr);
     EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{1000, 1000, 1000}));
-    MP_ReleaseKeptWorkingPictures();
+    MP_ReleaseKeptWorkingMemory();
 }
 
 // The engine's release while a composite runs leaves its block to it.
-TEST(KeptWorkingPicture, AReleaseDuringALeaseWaitsForItsEnd)
+TEST(KeptWorkingMemory, AReleaseDuringALeaseWaitsForItsEnd)
 {
-    CKeptWorkingPicture leased(4096);
+    CKeptWorkingMemory leased(4096);
     ASSERT_NE(leased.Data(), nullptr);
-    MP_ReleaseKeptWorkingPictures();
+    MP_ReleaseKeptWorkingMemory();
     std::memset(leased.Data(), 7, 4096);
     EXPECT_EQ(static_cast<unsigned char *>(leased.Data())[4095], 7);
 }
