@@ -137,13 +137,23 @@ float transformExponent(float g)
     return 1.0f + MP_sign(x) * MP_pow(MP_fabs(x), 1.5f) * 0.99f;
 }
 
+// While the automatic transform runs its last step on its source: the
+// source's counts (red, green and blue 65,536 apart). That step's pass reads
+// the tables at these levels only, so only these are formed: on a preview the
+// powers of the others cost a sixth of the run. Null otherwise; set and read
+// under the engine lock.
+const uint32_t *s_sourceLevels = nullptr;
+
 void rgbLevelTables(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t *present = s_sourceLevels ? s_sourceLevels + static_cast<size_t>(c) * kLevels : nullptr;
         for (int i = params.First(); i < params.End(); ++i)
-            rgbLevels[c * kLevels + i] =
-                MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+            if (!present || present[i] != 0)
+                rgbLevels[c * kLevels + i] =
+                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+    }
 }
 
 constexpr int kWeighedLayerRow = 3;
@@ -376,7 +386,9 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // Only the last step's picture is the result. A failed step ends
             // the run: Finish then leaves dst as it was rather than blending
             // a working copy that no step wrote.
+            s_sourceLevels = sourceCounts.get();
             frame.RunStep(MP_calcPixelRGBTransform, src);
+            s_sourceLevels = nullptr;
             break;
         }
         if (cancelled())
