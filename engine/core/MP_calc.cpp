@@ -119,6 +119,7 @@ void MP_UI_Release()
     MP_UI_FreeTexturesData();
     MP_geometryFreeBuffers();
     MP_ReleaseBlurBuffers();
+    MP_ReleaseKeptWorkingMemory();
     const SEngineStartServices &services = MP_EngineStartServices();
     if (services.ReleaseBrushBuffer)
         services.ReleaseBrushBuffer();

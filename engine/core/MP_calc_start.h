@@ -14,8 +14,8 @@ extern char MP_texturePath[MP_TEXTUREPATH_SIZE];
 void MP_UI_Init(const char *texturePath, int idealThreadCount);
 
 // Releases what the engine holds: scratch buffer, textures, region-shape and
-// blur buffers, the brush picture and the mask-creation buffer. Settings and
-// tables stay.
+// blur buffers, the kept working memory, the brush picture and the
+// mask-creation buffer. Settings and tables stay.
 void MP_UI_Release();
 
 // Services of later parts of the program that the start and release call at

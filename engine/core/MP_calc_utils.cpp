@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <mutex>
 
 #include <sys/mman.h>
 #include <sys/statvfs.h>
@@ -184,12 +185,8 @@ bool (*s_allocationRefusal)(size_t) = nullptr;
 // cheaper; the kernel only uses them for 2 MiB-aligned ranges.
 constexpr size_t kHugePageSize = size_t{2} << 20;
 
-} // namespace
-
-void *MP_Malloc(size_t size)
+void *allocateWorkingMemory(size_t size)
 {
-    if (MP_AllocationRefused(size))
-        return nullptr;
     if (size < kHugePageSize)
         return std::malloc(size);
     if (size > std::numeric_limits<size_t>::max() - (kHugePageSize - 1))
@@ -202,6 +199,15 @@ void *MP_Malloc(size_t size)
         madvise(buffer, rounded, MADV_HUGEPAGE);
 #endif
     return buffer;
+}
+
+} // namespace
+
+void *MP_Malloc(size_t size)
+{
+    if (MP_AllocationRefused(size))
+        return nullptr;
+    return allocateWorkingMemory(size);
 }
 
 // The scratch buffer belongs to the operation that holds the engine lock. A
@@ -287,4 +293,86 @@ void MP_SetAllocationRefusal(bool (*refuse)(size_t bytes))
 bool MP_AllocationRefused(size_t bytes)
 {
     return s_allocationRefusal && s_allocationRefusal(bytes);
+}
+
+// ---------------------------------------------------------------------------
+// Working memory kept between runs
+
+namespace {
+
+struct SKeptBlock
+{
+    void *block = nullptr;
+    size_t capacity = 0;
+    bool leased = false;
+    bool releaseWhenReturned = false;
+};
+
+// Deeper nesting than this takes blocks of its own.
+constexpr int kKeptDepths = 4;
+
+std::mutex s_keptMutex;
+SKeptBlock s_kept[kKeptDepths];
+
+void freeKept(SKeptBlock &kept)
+{
+    std::free(kept.block);
+    kept.block = nullptr;
+    kept.capacity = 0;
+}
+
+} // namespace
+
+CKeptWorkingMemory::CKeptWorkingMemory(size_t bytes)
+{
+    if (bytes == 0 || MP_AllocationRefused(bytes))
+        return;
+    {
+        std::lock_guard<std::mutex> lock(s_keptMutex);
+        for (int slot = 0; slot < kKeptDepths; ++slot) {
+            SKeptBlock &kept = s_kept[slot];
+            if (kept.leased)
+                continue;
+            if (kept.capacity < bytes || kept.capacity / 2 > bytes) {
+                // The old content is never needed: free before asking, so the
+                // two blocks need not exist at once.
+                freeKept(kept);
+                kept.block = allocateWorkingMemory(bytes);
+                if (!kept.block)
+                    return;
+                kept.capacity = bytes;
+            }
+            kept.leased = true;
+            m_slot = slot;
+            m_data = kept.block;
+            return;
+        }
+    }
+    m_data = allocateWorkingMemory(bytes);
+}
+
+CKeptWorkingMemory::~CKeptWorkingMemory()
+{
+    if (m_slot < 0) {
+        std::free(m_data);
+        return;
+    }
+    std::lock_guard<std::mutex> lock(s_keptMutex);
+    SKeptBlock &kept = s_kept[m_slot];
+    kept.leased = false;
+    if (kept.releaseWhenReturned) {
+        freeKept(kept);
+        kept.releaseWhenReturned = false;
+    }
+}
+
+void MP_ReleaseKeptWorkingMemory()
+{
+    std::lock_guard<std::mutex> lock(s_keptMutex);
+    for (SKeptBlock &kept : s_kept) {
+        if (kept.leased)
+            kept.releaseWhenReturned = true;
+        else
+            freeKept(kept);
+    }
 }

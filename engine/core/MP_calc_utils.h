@@ -160,3 +160,34 @@ void MP_SetAllocationRefusal(bool (*refuse)(size_t bytes));
 
 // Whether the test hook refuses a heap request of this many bytes.
 bool MP_AllocationRefused(size_t bytes);
+
+// ---------------------------------------------------------------------------
+// Working memory kept between runs
+
+// Large working memory that an operator needs on every run (the composites'
+// working copy, histograms counted in parts). A fresh block of that size costs the
+// clearing of all its pages again on every run, a fifth of a fast composite at
+// 24 MP; kept blocks do not. A lease takes the first kept block no other lease
+// holds, so nested composites hold one block per depth; the block is brought
+// to the request when it is smaller or more than twice as large. The content
+// is undefined. Every lease counts as one heap request for the test hook
+// above, kept block or not, so a refused working copy fails alike on every
+// run. Data() is null when the memory cannot be had.
+class CKeptWorkingMemory
+{
+public:
+    explicit CKeptWorkingMemory(size_t bytes);
+    ~CKeptWorkingMemory();
+    CKeptWorkingMemory(const CKeptWorkingMemory &) = delete;
+    CKeptWorkingMemory &operator=(const CKeptWorkingMemory &) = delete;
+
+    void *Data() const { return m_data; }
+
+private:
+    void *m_data = nullptr;
+    int m_slot = -1; // the kept block leased, -1: a block of its own
+};
+
+// Frees the kept working memory (engine release); a block leased at the
+// time goes when its lease ends.
+void MP_ReleaseKeptWorkingMemory();

@@ -1,12 +1,14 @@
 #pragma once
 // Colour, tone and look operators.
 
+#include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/kernelthreads.h"
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 // Binds the group's entry functions to the dispatch table.
 void MP_RegisterColourOperators();
@@ -103,6 +105,8 @@ private:
     unsigned m_sourceItemSize;
     unsigned m_destinationItemSize;
     MP_Params m_record;
+    // Kept between runs, one block per nesting depth (see CKeptWorkingMemory).
+    std::optional<CKeptWorkingMemory> m_workingBlock;
     uint16_t *m_working = nullptr;
     bool m_empty;
     float m_progressStart;

@@ -92,15 +92,16 @@ CColourComposite::CColourComposite(unsigned width, unsigned height, const uint16
       m_progressDelta(_progressdelta), m_shares(steps > 0)
 {
     const size_t bytes = static_cast<size_t>(width) * static_cast<size_t>(height) * dstItemSize;
-    if (!m_empty)
-        m_working = static_cast<uint16_t *>(MP_Malloc(bytes));
+    if (!m_empty) {
+        m_workingBlock.emplace(bytes);
+        m_working = static_cast<uint16_t *>(m_workingBlock->Data());
+    }
     if (m_shares)
         _progressdelta *= 1.0f / static_cast<float>(steps);
 }
 
 CColourComposite::~CColourComposite()
 {
-    std::free(m_working);
     // A composite run as a step of another composite hands its span back.
     _progressstart = m_progressStart;
     _progressdelta = m_progressDelta;

@@ -83,10 +83,10 @@ void sumPartsTask(TaskFuncParams params)
 }
 
 // Counts the channels of the picture into counts (3 x 65,536 entries, twice
-// that when sampled: the sample's follow). Returns the parts' memory (null
-// when refused, then nothing is counted) and leaves counts unset when a
-// cancel request dropped tasks; callers then stop.
-MP_Buffer<uint32_t> countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
+// that when sampled: the sample's follow). False when the parts' memory is
+// refused (then nothing is counted); leaves counts unset when a cancel request
+// dropped tasks, callers then stop.
+bool countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
                                   bool sampled, uint32_t *counts)
 {
     SChannelCount job;
@@ -96,15 +96,17 @@ MP_Buffer<uint32_t> countChannels(const uint16_t *picture, unsigned width, unsig
     job.sampled = sampled;
     job.counts = counts;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
-    MP_Buffer<uint32_t> parts = MP_MallocArray<uint32_t>(static_cast<size_t>(job.partCount) * job.histograms());
-    if (!parts)
-        return parts;
-    job.parts = parts.get();
+    // Kept between runs: on a preview, fresh pages for the parts cost as much
+    // as counting.
+    const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.histograms() * sizeof(uint32_t));
+    if (!parts.Data())
+        return false;
+    job.parts = static_cast<uint32_t *>(parts.Data());
     TaskFuncParams params{};
     params.block = &job;
     MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
     MP_RunTableStage(sumPartsTask, params);
-    return parts;
+    return true;
 }
 
 bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
@@ -135,13 +137,23 @@ float transformExponent(float g)
     return 1.0f + MP_sign(x) * MP_pow(MP_fabs(x), 1.5f) * 0.99f;
 }
 
+// While the automatic transform runs its last step on its source: the
+// source's counts (red, green and blue 65,536 apart). That step's pass reads
+// the tables at these levels only, so only these are formed: on a preview the
+// powers of the others cost a sixth of the run. Null otherwise; set and read
+// under the engine lock.
+const uint32_t *s_sourceLevels = nullptr;
+
 void rgbLevelTables(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    for (int c = 0; c < 3; ++c)
+    for (int c = 0; c < 3; ++c) {
+        const uint32_t *present = s_sourceLevels ? s_sourceLevels + static_cast<size_t>(c) * kLevels : nullptr;
         for (int i = params.First(); i < params.End(); ++i)
-            rgbLevels[c * kLevels + i] =
-                MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+            if (!present || present[i] != 0)
+                rgbLevels[c * kLevels + i] =
+                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+    }
 }
 
 constexpr int kWeighedLayerRow = 3;
@@ -252,36 +264,25 @@ MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
 namespace {
 
 // The level tables of the transform whose points and gammas p's rows hold.
-// The levels the search's sample holds (its counts, red, green and blue
-// 65,536 apart), while a search runs under the engine lock.
-const uint32_t *searchSample = nullptr;
-
-// The level tables at the levels of the sample only: a step's median needs
-// no other, and the power is the costly part of a step.
-void sampledLevelTables(TaskFuncParams params)
-{
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t *counts = searchSample + static_cast<size_t>(c) * kLevels;
-        for (int i = params.First(); i < params.End(); ++i)
-            if (counts[i] != 0)
-                rgbLevels[c * kLevels + i] =
-                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
-    }
-}
-
-TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p, MP_TaskFunction tables = rgbLevelTables)
+// The black and white points and the exponents of the transform whose points
+// and gammas p's rows hold.
+void transformPoints(const MP_Params *p, float *black, float *white, float *exponent)
 {
     for (int c = 0; c < 3; ++c) {
         const float w = 0.999f * MP_SliderFraction(p->p[3 * c + 2][0]) + 0.001f;
         const float b = 0.999f * MP_SliderFraction(p->p[3 * c][0]);
-        block.rgb_white[c] = w;
-        block.rgb_black[c] = w < b ? w - 0.001f : b;
-        block.rgb_exponent[c] = transformExponent(p->p[3 * c + 1][0]);
+        white[c] = w;
+        black[c] = w < b ? w - 0.001f : b;
+        exponent[c] = transformExponent(p->p[3 * c + 1][0]);
     }
+}
+
+TaskFuncParams transformLevels(STaskParamsV &block, MP_Params *p)
+{
+    transformPoints(p, block.rgb_black, block.rgb_white, block.rgb_exponent);
     block.level_table = rgbLevels;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunTableStage(tables, params);
+    MP_RunTableStage(rgbLevelTables, params);
     return params;
 }
 
@@ -335,8 +336,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     CEngineLocker lock;
     const int steps = MP_AutoRGBTransformSteps(p->p[1][0]);
     CColourComposite frame(width, height, src, dst, srcItemSize, dstItemSize, p, steps);
-    MP_Buffer<uint32_t> counts = MP_MallocArray<uint32_t>(kChannelLevels);
-    if (!frame.Ready() || !counts)
+    if (!frame.Ready())
         return -1;
     if (width == 0 || height == 0)
         return 0;
@@ -358,6 +358,18 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
         white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
     }
     const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
+    // A step's picture is every source level through the step's level table
+    // (the reduced transform: plain layer, no shapes), and that table never
+    // falls as the level rises (each operation of MP_RGBTransformLevel keeps
+    // the order, the power at a fixed positive exponent too). So the median
+    // of a step's sample, the first level its counts reach half the sample
+    // at, is the table's entry at the source sample's median: no level below
+    // that one maps above the entry, none from it on below. The search thus
+    // needs neither a pass over the picture nor the step's whole table.
+    const int64_t half = shareOf(0.5, samples);
+    int sampleMedian[3];
+    for (int c = 0; c < 3; ++c)
+        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half);
     float gamma[3] = {0.5f, 0.5f, 0.5f};
     float delta[3] = {0.25f, 0.25f, 0.25f};
     MP_Params &step = frame.StepRecord();
@@ -374,27 +386,21 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // Only the last step's picture is the result. A failed step ends
             // the run: Finish then leaves dst as it was rather than blending
             // a working copy that no step wrote.
+            s_sourceLevels = sourceCounts.get();
             frame.RunStep(MP_calcPixelRGBTransform, src);
+            s_sourceLevels = nullptr;
             break;
         }
-        // A step's picture is every source level through the step's level
-        // table (the reduced transform: plain layer, no shapes), so its
-        // sample's counts are the source sample's counts carried through the
-        // tables, and the step needs no pass over the picture.
-        searchSample = sampleCounts;
-        transformLevels(TaskParamsV, &step, sampledLevelTables);
         if (cancelled())
             break;
+        float stepBlack[3];
+        float stepWhite[3];
+        float stepExponent[3];
+        transformPoints(&step, stepBlack, stepWhite, stepExponent);
         for (int c = 0; c < 3; ++c) {
-            const uint32_t *h = sampleCounts + static_cast<size_t>(c) * kLevels;
-            uint32_t *mapped = counts.get() + static_cast<size_t>(c) * kLevels;
-            std::memset(mapped, 0, sizeof(uint32_t) * kLevels);
-            // Levels the sample lacks add nothing (their table entries are
-            // not formed).
-            for (int v = 0; v < kLevels; ++v)
-                if (h[v] != 0)
-                    mapped[rgbLevels[c * kLevels + v]] += h[v];
-            const int median = firstLevelReaching(mapped, shareOf(0.5, samples));
+            // With no count to reach, the first level reaches it.
+            const int median =
+                half > 0 ? MP_RGBTransformLevel(sampleMedian[c], stepBlack[c], stepWhite[c], stepExponent[c]) : 0;
             gamma[c] += target < median ? -delta[c] : delta[c];
             delta[c] *= 0.5f;
         }

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -46,6 +47,15 @@ void sigmoidTables(TaskFuncParams params)
     for (int c = 0; c < 3; ++c) {
         const float a = block->channel_exponent[c];
         const float k = block->channel_slope[c];
+        // A channel set like an earlier one takes that one's table: on a
+        // preview the tables cost as much as the pass.
+        int same = 0;
+        while (same < c && !(block->channel_exponent[same] == a && block->channel_slope[same] == k))
+            ++same;
+        if (same < c) {
+            std::copy(tables[same] + params.First(), tables[same] + params.End(), tables[c] + params.First());
+            continue;
+        }
         const float s0 = 1.0f / (1.0f + MP_exp(k));
         const float s1 = 1.0f / (1.0f + MP_exp(-k));
         const float norm = 1.0f / (s1 - s0);

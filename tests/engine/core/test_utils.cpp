@@ -471,4 +471,68 @@ TEST_F(ScratchBuffer, ClearReleasesAndTheNextRequestAllocates)
     EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{300, 10}));
 }
 
+// ---------------------------------------------------------------------------
+// Working memory kept between runs
+
+// A run after the first reuses the block; leases inside a lease (nested
+// composites) each get a block of their own, also beyond the kept depths.
+TEST(KeptWorkingMemory, LaterRunsReuseTheBlockAndNestedLeasesGetTheirOwn)
+{
+    MP_ReleaseKeptWorkingMemory();
+    void *outer = nullptr;
+    {
+        std::vector<std::unique_ptr<CKeptWorkingMemory>> nested;
+        for (int depth = 0; depth < 6; ++depth) {
+            nested.push_back(std::make_unique<CKeptWorkingMemory>(1000));
+            ASSERT_NE(nested.back()->Data(), nullptr);
+            std::memset(nested.back()->Data(), depth, 1000);
+        }
+        for (int depth = 0; depth < 6; ++depth)
+            EXPECT_EQ(static_cast<unsigned char *>(nested[depth]->Data())[999], depth) << "blocks overlap";
+        outer = nested.front()->Data();
+    }
+    {
+        CKeptWorkingMemory again(900);
+        EXPECT_EQ(again.Data(), outer);
+    }
+    MP_ReleaseKeptWorkingMemory();
+}
+
+// A kept block does not pass a refusal by: the failure a test provokes on
+// the first run happens on every run.
+TEST(KeptWorkingMemory, EveryLeaseIsShownToTheRefusalHook)
+{
+    MP_ReleaseKeptWorkingMemory();
+    s_scratchRequests.clear();
+    s_refuseFrom = std::numeric_limits<size_t>::max();
+    MP_SetAllocationRefusal(recordAndRefuseFrom);
+    {
+        CKeptWorkingMemory first(1000);
+        EXPECT_NE(first.Data(), nullptr);
+    }
+    s_refuseFrom = 1000;
+    {
+        CKeptWorkingMemory refused(1000);
+        EXPECT_EQ(refused.Data(), nullptr);
+    }
+    s_refuseFrom = std::numeric_limits<size_t>::max();
+    {
+        CKeptWorkingMemory granted(1000);
+        EXPECT_NE(granted.Data(), nullptr);
+    }
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(s_scratchRequests, (std::vector<size_t>{1000, 1000, 1000}));
+    MP_ReleaseKeptWorkingMemory();
+}
+
+// The engine's release while a composite runs leaves its block to it.
+TEST(KeptWorkingMemory, AReleaseDuringALeaseWaitsForItsEnd)
+{
+    CKeptWorkingMemory leased(4096);
+    ASSERT_NE(leased.Data(), nullptr);
+    MP_ReleaseKeptWorkingMemory();
+    std::memset(leased.Data(), 7, 4096);
+    EXPECT_EQ(static_cast<unsigned char *>(leased.Data())[4095], 7);
+}
+
 } // namespace

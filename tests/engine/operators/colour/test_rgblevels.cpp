@@ -220,7 +220,7 @@ int firstLevel(const std::vector<int64_t> &counts, int64_t target)
 TEST_F(RGBLevels, AutoTransformEqualsItsStepsRunOnPictures)
 {
     const CPicture src = PhotoLikePicture(33, 25);
-    for (const auto &[target, depth] : {std::pair{0.5f, 0.0f}, {0.3f, 1.0f}, {0.8f, 0.5f}}) {
+    for (const auto &[target, depth] : {std::pair{0.5f, 0.0f}, {0.3f, 1.0f}, {0.8f, 0.5f}, {0.62f, 0.9f}}) {
         SetOperatorDefaults(&m_params, 2);
         m_params.p[0][0] = target;
         m_params.p[1][0] = depth;

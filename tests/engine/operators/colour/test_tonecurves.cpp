@@ -102,24 +102,27 @@ TEST_F(ToneCurves, SigmoidMatchesTheDoubleReferenceAndKeepsTheEnds)
         src.at(0, 0, c) = 0;
         src.at(1, 0, c) = 65535;
     }
-    const float v[6] = {0.5f, 0.0f, 0.2f, 1.0f, 0.9f, 0.4f};
-    for (bool full : {false, true}) {
-        SetOperatorDefaults(&m_params, 6);
-        for (int k = 0; k < 6; ++k)
-            m_params.p[k][0] = v[k];
-        const CPicture dst = runBoth("MP_calcPixelSigmoidColor", 6, full, src);
-        expectPerPixel(src, dst, 1.0,
-                       [&](const double *x, int c) {
-                           const double a = 1.5 - v[2 * c];
-                           const double k = 3.0 * v[2 * c + 1] + 1.0;
-                           auto sig = [](double z) { return 1.0 / (1.0 + std::exp(-z)); };
-                           const double y = std::pow(x[c] / 65535.0, a);
-                           return 65535.0 * (sig(k * (2 * y - 1)) - sig(-k)) / (sig(k) - sig(-k));
-                       },
-                       "sigmoid");
-        for (int c = 0; c < 3; ++c) {
-            EXPECT_EQ(dst.at(0, 0, c), 0);
-            EXPECT_GE(dst.at(1, 0, c), 65534);
+    // Three settings, and blue set like red (its curve taken from red's).
+    const float settings[2][6] = {{0.5f, 0.0f, 0.2f, 1.0f, 0.9f, 0.4f}, {0.3f, 0.7f, 0.2f, 1.0f, 0.3f, 0.7f}};
+    for (const float *v : settings) {
+        for (bool full : {false, true}) {
+            SetOperatorDefaults(&m_params, 6);
+            for (int k = 0; k < 6; ++k)
+                m_params.p[k][0] = v[k];
+            const CPicture dst = runBoth("MP_calcPixelSigmoidColor", 6, full, src);
+            expectPerPixel(src, dst, 1.0,
+                           [&](const double *x, int c) {
+                               const double a = 1.5 - v[2 * c];
+                               const double k = 3.0 * v[2 * c + 1] + 1.0;
+                               auto sig = [](double z) { return 1.0 / (1.0 + std::exp(-z)); };
+                               const double y = std::pow(x[c] / 65535.0, a);
+                               return 65535.0 * (sig(k * (2 * y - 1)) - sig(-k)) / (sig(k) - sig(-k));
+                           },
+                           "sigmoid");
+            for (int c = 0; c < 3; ++c) {
+                EXPECT_EQ(dst.at(0, 0, c), 0);
+                EXPECT_GE(dst.at(1, 0, c), 65534);
+            }
         }
     }
 }
