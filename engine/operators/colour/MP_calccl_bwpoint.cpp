@@ -1,4 +1,5 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/colour/MP_calccl_colourrun.h"
 
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -25,21 +26,10 @@ void MP_TaskPre1_calcPixelbwpoint(TaskFuncParams params)
         table[i] = MP_LevelTableEntry(i, p->lummin, p->lummax);
 }
 
+// One level table for all three channels: the colour frame's level pass.
 static void MP_Task_calcPixelbwpoint(TaskFuncParams params)
 {
-    const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const uint16_t *table = block->level_table;
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            d[0] = table[s[0]];
-            d[1] = table[s[1]];
-            d[2] = table[s[2]];
-        }
-    }
+    mp_colour_point::levelRows<false>(params);
 }
 
 int MP_calcPixelbwpoint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
