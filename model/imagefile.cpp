@@ -94,9 +94,21 @@ int TiffFileOrientation(const QString &path)
     return static_cast<int>(tiff.FirstNumber(*entry).value_or(0));
 }
 
+// FreeImage's TIFF reader and writer look up every EXIF tag they know in a
+// directory whose field table has none of them, and libtiff reports each
+// lookup as an internal error: 58 lines for every TIFF with EXIF that is
+// opened or saved, none of which says anything about the file. Only that
+// lookup's complaint is dropped; libtiff's other messages are shown.
+bool IsTiffFieldLookupComplaint(const char *module, const char *format)
+{
+    static const char kLookup[] = "Internal error, unknown tag";
+    return module && std::strcmp(module, "TIFFFieldWithTag") == 0 &&
+           std::strncmp(format, kLookup, sizeof kLookup - 1) == 0;
+}
+
 void ForwardTiffMessage(const char *module, const char *format, va_list arguments)
 {
-    if (!MP_UI_GetShowExecuteKernelOutput() || !format)
+    if (!MP_UI_GetShowExecuteKernelOutput() || !format || IsTiffFieldLookupComplaint(module, format))
         return;
     char text[1024];
     std::vsnprintf(text, sizeof text, format, arguments);

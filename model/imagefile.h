@@ -69,11 +69,12 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
 // while loading carry orientation 1 and are left alone.
 FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled);
 
-// Sends libtiff's warnings and errors (unknown tags, tags of an unexpected
-// type, which FreeImage's TIFF reader and writer provoke by the dozen) to
-// FreeImage's message handler while the engine's diagnostic output is on,
-// and nowhere otherwise: never straight to the terminal. Installed once;
-// every image read and write calls it.
+// Sends libtiff's warnings and errors (unknown tags in a file, tags of an
+// unexpected type, failed reads) to FreeImage's message handler while the
+// engine's diagnostic output is on, and nowhere otherwise: never straight to
+// the terminal. libtiff's complaints about the EXIF tags FreeImage's TIFF
+// reader and writer look up in directories without them, dozens a file, are
+// dropped. Installed once; every image read and write calls it.
 void RouteTiffMessages();
 
 // The colour profile of an image file of the given FreeImage format that

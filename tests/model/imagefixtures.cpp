@@ -455,7 +455,7 @@ QByteArray MakeMinimalDng(int rawWidth, int rawHeight, int thumbWidth, int thumb
     return file;
 }
 
-QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation)
+QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation, uint16_t privateTag)
 {
     const auto w = FreeImage_GetWidth(bitmap), h = FreeImage_GetHeight(bitmap);
     CTiffDirectory dir;
@@ -470,6 +470,8 @@ QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation)
     dir.Long(278, {h});
     dir.Long(279, {w * h * 3});
     dir.Short(284, {1});
+    if (privateTag != 0)
+        dir.Text(privateTag, "Acutix");
     const uint32_t dataAt = 8 + static_cast<uint32_t>(dir.Size());
     dir.SetLong(273, dataAt);
     QByteArray file("II*\0", 4);

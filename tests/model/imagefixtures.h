@@ -110,8 +110,9 @@ bool WriteOrientedJpeg(const QString &path, int width, int height, int orientati
 // thumbGrey, its SubIFD a 16-bit RGGB mosaic of rawWidth x rawHeight.
 QByteArray MakeMinimalDng(int rawWidth, int rawHeight, int thumbWidth, int thumbHeight, int thumbGrey = 128);
 // An uncompressed 8-bit RGB TIFF of a 24-bit bitmap whose main directory
-// carries the orientation tag (FreeImage does not write it itself).
-QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation);
+// carries the orientation tag (FreeImage does not write it itself) and, when
+// privateTag is not 0, a text under that tag, which no reader knows.
+QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation, uint16_t privateTag = 0);
 
 // --- camera masters ---
 

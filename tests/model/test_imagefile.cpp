@@ -418,15 +418,21 @@ void CollectFreeImageMessage(FREE_IMAGE_FORMAT, const char *message)
 }
 } // namespace
 
-// FreeImage's TIFF writer asks libtiff for every EXIF tag it knows, and
-// libtiff complains about each one it has no field for. The complaints reach
-// FreeImage's message handler while the diagnostic output is on, and never
-// the terminal.
+// libtiff's warnings and errors about a file (here a tag that no reader
+// knows) reach FreeImage's message handler while the diagnostic output is
+// on, and never the terminal. Its complaints when FreeImage's TIFF writer
+// asks it for every EXIF tag FreeImage knows, dozens a file, say nothing
+// about the file and are dropped.
 TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
 {
     CFixtureFolder folder;
     const QString camera = folder.Path("camera.jpg");
     ASSERT_TRUE(WriteCameraJpeg(camera, 32, 24));
+    const QString privateTag = folder.Path("private.tif");
+    {
+        const BitmapPtr marked(MakeMarkedBitmap(8, 6));
+        ASSERT_TRUE(WriteBytes(privateTag, MakeOrientedTiff(marked.get(), 1, 65000)));
+    }
     const int previous = MP_UI_GetShowExecuteKernelOutput();
     SetFreeImageMessageHandler(CollectFreeImageMessage);
     for (const int on : {0, 1}) {
@@ -436,12 +442,17 @@ TEST(ImageFile, TiffLibraryMessagesGoToTheDiagnostics)
         BitmapPtr bitmap(LoadImageFile(camera, nullptr));
         testing::internal::GetCapturedStdout();
         ASSERT_TRUE(bitmap);
+        testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         EXPECT_TRUE(SaveFixture(bitmap.get(), FIF_TIFF, folder.Path("camera.tif")));
+        const BitmapPtr unusual(LoadImageFile(privateTag, nullptr));
         const std::string terminal = testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(unusual);
         EXPECT_EQ(terminal, "") << on;
-        EXPECT_EQ(g_FreeImageMessages.join(QLatin1Char('\n')).contains(QStringLiteral("unknown tag")), on == 1)
-            << g_FreeImageMessages.join(QLatin1Char('\n')).toStdString();
+        const QString shown = g_FreeImageMessages.join(QLatin1Char('\n'));
+        EXPECT_EQ(shown.contains(QStringLiteral("65000")), on == 1) << shown.toStdString();
+        EXPECT_FALSE(shown.contains(QStringLiteral("unknown tag"))) << shown.toStdString();
     }
     SetFreeImageMessageHandler(nullptr);
     MP_UI_SetShowExecuteKernelOutput(previous);

@@ -455,7 +455,9 @@ std::vector<uint32_t> RationalsOf(FIBITMAP *bitmap, const char *key, FREE_IMAGE_
 // A photo's exposure saved as a TIFF result and opened again, as a result
 // is reopened to be worked on. FreeImage's TIFF reader alone gave 1/15 s
 // back as about 14 s and f/4.5 as f/6, and dropped the exposure bias's sign.
-// Saving asks libtiff after no tag it cannot know.
+// Neither saving nor opening it fills the diagnostics with libtiff's
+// complaints about the EXIF tags FreeImage looks up in directories that do
+// not have them.
 TEST(TiffExifRoundTrip, TheExifDirectoryComesBackAsTheJpegHadIt)
 {
     CFixtureFolder folder;
@@ -486,15 +488,19 @@ TEST(TiffExifRoundTrip, TheExifDirectoryComesBackAsTheJpegHadIt)
     const QString path = folder.Path(QStringLiteral("result.tiff"));
     const ETiffSave saved = SaveTiffFile(result.get(), path, TIFF_LZW);
     const QStringList messages = g_ShownMessages;
+    g_ShownMessages.clear();
+    EImageFileCheck check = EImageFileCheck::eNotAnImage;
+    const BitmapPtr back(saved == ETiffSave::eWritten ? LoadImageFile(path, nullptr, &check) : nullptr);
+    const QStringList openingMessages = g_ShownMessages;
     SetFreeImageMessageHandler(nullptr);
     MP_UI_SetShowExecuteKernelOutput(diagnostics);
     ASSERT_EQ(saved, ETiffSave::eWritten);
     EXPECT_TRUE(messages.isEmpty()) << messages.size() << " messages, the first: " << messages.value(0).toStdString();
     EXPECT_EQ(TagText(result.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera") << "the bitmap keeps its tags";
 
-    EImageFileCheck check = EImageFileCheck::eNotAnImage;
-    const BitmapPtr back(LoadImageFile(path, nullptr, &check));
     ASSERT_TRUE(back);
+    EXPECT_TRUE(openingMessages.isEmpty())
+        << openingMessages.size() << " messages on opening, the first: " << openingMessages.value(0).toStdString();
     EXPECT_EQ(check, EImageFileCheck::eOk);
     EXPECT_EQ(TagText(back.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera");
     for (const char *key : {"ExposureTime", "FNumber", "ApertureValue", "ExposureBiasValue", "ISOSpeedRatings",
