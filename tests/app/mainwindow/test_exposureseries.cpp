@@ -18,6 +18,7 @@
 #include "tests/app/mainwindow/fakeprogram.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"
 
 #include <FreeImage.h>
@@ -517,22 +518,13 @@ TEST_F(ExposureSeriesTest, TheCountBoxIsNamedAndStaysOnTheScreen)
     ASSERT_LT(available.height(), 860);
     QRect frame;
     QString title;
-    QTimer timer;
-    QObject::connect(&timer, &QTimer::timeout, [&] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *box = qobject_cast<QMessageBox *>(widget);
-            if (!box || !box->isVisible())
-                continue;
-            timer.stop();
+    const TestMessageBoxes::CMessageBoxAnswerer answerer(
+        [&frame, &title](QMessageBox *box) {
             frame = box->frameGeometry();
             title = box->windowTitle();
-            for (QAbstractButton *button : box->buttons())
-                if (button->text() == QStringLiteral("Abbrechen"))
-                    button->click();
-            return;
-        }
-    });
-    timer.start(10);
+            TestMessageBoxes::ClickButton(box, QStringLiteral("Abbrechen"));
+        },
+        TestMessageBoxes::CMessageBoxAnswerer::eFirst, 10);
     m_pWindow->createExposureSeries(m_Folder.filePath(QStringLiteral("bild.tiff")));
     ASSERT_FALSE(frame.isEmpty());
     EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"

@@ -14,13 +14,13 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/serieshost.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/settingsfile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QDoubleSpinBox>
@@ -40,33 +40,6 @@
 #endif
 
 namespace {
-
-// Answers every message box that comes up while the dialog works, as a user
-// pressing its button would, and keeps its text.
-class CMessageBoxes
-{
-public:
-    CMessageBoxes()
-    {
-        m_Timer.setInterval(0);
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget *window : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(window);
-                if (box && box->isVisible()) {
-                    m_Texts.append(box->text());
-                    box->reject();
-                }
-            }
-        });
-        m_Timer.start();
-    }
-    const QStringList &Texts() const { return m_Texts; }
-    void Clear() { m_Texts.clear(); }
-
-private:
-    QTimer m_Timer;
-    QStringList m_Texts;
-};
 
 // One option value: how a test gives it a value other than its default, how
 // it reads it back, and the default, all in the control's own terms (text,
@@ -281,7 +254,10 @@ protected:
     }
 
     QTemporaryDir m_Home;
-    CMessageBoxes m_Messages;
+    // Answers every message box that comes up while the dialog works, as a
+    // user pressing its button would, and keeps its text.
+    TestMessageBoxes::CMessageBoxAnswerer m_Messages{[](QMessageBox *box) { box->reject(); },
+                                                     TestMessageBoxes::CMessageBoxAnswerer::eEvery, 0};
 
 private:
     bool m_bHadHome = false;

@@ -10,12 +10,12 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QDoubleSpinBox>
@@ -124,25 +124,13 @@ protected:
     // Answers the next question box with "Ja" or "Nein" and notes its title.
     void AnswerQuestion(bool yes, QString *title)
     {
-        auto *timer = new QTimer;
-        timer->setInterval(5);
-        QObject::connect(timer, &QTimer::timeout, [timer, yes, title] {
-            for (QWidget *widget : QApplication::topLevelWidgets())
-            {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible())
-                    continue;
-                timer->stop();
-                timer->deleteLater();
+        m_pQuestion = std::make_unique<TestMessageBoxes::CMessageBoxAnswerer>(
+            [yes, title](QMessageBox *box) {
                 if (title)
                     *title = box->windowTitle();
-                for (QAbstractButton *button : box->buttons())
-                    if (button->text() == (yes ? QStringLiteral("Ja") : QStringLiteral("Nein")))
-                        button->click();
-                return;
-            }
-        });
-        timer->start();
+                TestMessageBoxes::ClickButton(box, yes ? QStringLiteral("Ja") : QStringLiteral("Nein"));
+            },
+            TestMessageBoxes::CMessageBoxAnswerer::eFirst);
     }
 
     static inline std::unique_ptr<CTemporaryHome> s_home;
@@ -150,4 +138,5 @@ protected:
     std::unique_ptr<Dock> m_dock;
     QString m_Output;
     int m_iRecomputes = 0;
+    std::unique_ptr<TestMessageBoxes::CMessageBoxAnswerer> m_pQuestion;
 };

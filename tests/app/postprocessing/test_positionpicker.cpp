@@ -8,12 +8,12 @@
 #include "app/views/orvpreviewlabel.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "model/exposureseries.h"
+#include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPixmap>
@@ -482,30 +482,6 @@ TEST_F(PositionPickerFiles, HostileAndPartialFiles)
     }
 }
 
-// Answers every message box that shows with its only button and keeps its
-// text.
-class CMessageAnswerer
-{
-public:
-    CMessageAnswerer()
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget *pWidget : QApplication::topLevelWidgets()) {
-                auto *pBox = qobject_cast<QMessageBox *>(pWidget);
-                if (pBox && pBox->isVisible()) {
-                    texts << pBox->text();
-                    pBox->buttons().first()->click();
-                }
-            }
-        });
-        m_Timer.start(5);
-    }
-    QStringList texts;
-
-private:
-    QTimer m_Timer;
-};
-
 // The save and load buttons through the dock host's dialogs: a cancelled
 // dialog does nothing, a saved curve loads into another picker, and a chosen
 // file with a refused curve leaves the curve and says so.
@@ -540,10 +516,12 @@ TEST_F(PositionPickerFiles, SaveAndLoadButtonsThroughTheHost)
 
     second->GetValues(before);
     host.loadFile = Write("x1=0\ny1=0\nx2=0.2\ny2=nan\nx3=0.4\ny3=0.4\nx4=0.6\ny4=0.6\nx5=0.8\ny5=0.8\nx6=1\ny6=1\n");
-    CMessageAnswerer answers;
+    // Every message box is answered with its only button.
+    const TestMessageBoxes::CMessageBoxAnswerer answers(
+        [](QMessageBox *box) { box->buttons().first()->click(); });
     second->m_pLoadButton->click();
-    ASSERT_EQ(answers.texts.size(), 1);
-    EXPECT_EQ(answers.texts[0], QWidget::tr("Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert."));
+    ASSERT_EQ(answers.Texts().size(), 1);
+    EXPECT_EQ(answers.Texts()[0], QWidget::tr("Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert."));
     second->GetValues(after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
     EXPECT_EQ(updated.size(), 1) << "nothing to recompute";

@@ -7,12 +7,12 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/tools/orvinfopage.h"
 #include "app/tools/orvshortcutwindow.h"
+#include "tests/support/messageboxes.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
 #include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>
 #include <QtWidgets/QApplication>
@@ -167,25 +167,13 @@ TEST(RawformatWindow, WithoutABrowserTheWindowsSayWhereThePageIs)
         SCOPED_TRACE(c.file);
         const QString path = folder.filePath(QString::fromLatin1(c.file));
         asked.clear();
-        QString shown;
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible())
-                    continue;
-                timer.stop();
-                shown = box->text();
-                box->buttons().value(0) ? box->buttons().value(0)->click() : box->reject();
-                return;
-            }
-        });
-        timer.start(10);
+        const TestMessageBoxes::CMessageBoxAnswerer answer(
+            [](QMessageBox *box) { box->buttons().value(0) ? box->buttons().value(0)->click() : box->reject(); },
+            TestMessageBoxes::CMessageBoxAnswerer::eFirst, 10);
         c.button->click();
-        timer.stop();
         EXPECT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(path)});
         EXPECT_TRUE(QFile::exists(path));
-        EXPECT_EQ(shown.toStdString(), ("Es konnte kein Browser gestartet werden. Die Seite wurde hier gespeichert:\n" +
+        EXPECT_EQ(answer.Texts().value(0).toStdString(), ("Es konnte kein Browser gestartet werden. Die Seite wurde hier gespeichert:\n" +
                                         QDir::toNativeSeparators(path))
                                            .toStdString());
     }

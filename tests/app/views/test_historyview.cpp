@@ -11,6 +11,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/history.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/messageboxes.h"
 
 #include <FreeImage.h>
 
@@ -629,23 +630,15 @@ TEST_F(HistoryViewTest, ClearingAsksWhenSafetyPromptsAreOn)
     // The real question box: "Nein" keeps everything, "Ja" clears.
     for (const char *answer : {"Nein", "Ja"}) {
         QString title;
-        QString text;
-        QTimer::singleShot(0, [&] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible())
-                    continue;
+        const TestMessageBoxes::CMessageBoxAnswerer answerer(
+            [&title, answer](QMessageBox *box) {
                 title = box->windowTitle();
-                text = box->text();
-                for (QAbstractButton *button : box->buttons()) {
-                    if (button->text() == QLatin1String(answer))
-                        button->click();
-                }
-            }
-        });
+                TestMessageBoxes::ClickButton(box, QLatin1String(answer));
+            },
+            TestMessageBoxes::CMessageBoxAnswerer::eFirst, 0);
         m_pView->ClearButton()->click();
         EXPECT_EQ(title, QStringLiteral("History löschen?"));
-        EXPECT_EQ(text, QStringLiteral("Wollen Sie alle History Einträge endgültig löschen?"));
+        EXPECT_EQ(answerer.Texts().value(0), QStringLiteral("Wollen Sie alle History Einträge endgültig löschen?"));
         if (QLatin1String(answer) == QLatin1String("Nein")) {
             EXPECT_EQ(cleared, 0);
             EXPECT_TRUE(m_pView->isVisible());
