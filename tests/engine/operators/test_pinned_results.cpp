@@ -3,6 +3,7 @@
 // must not change a single bit. The checksums were taken before the code was
 // shared; a deliberate change of a result updates them with its reason.
 #include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calc_textures.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ protected:
     // The engine's tables filled as the program starts it: the windowed
     // operators read their kernel weights from them.
     static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    // The bokeh rows fill texture slots, which a later engine start would
+    // drop without freeing.
+    void TearDown() override
+    {
+        MP_UI_FreeTexturesData();
+        COperatorTest::TearDown();
+    }
 };
 
 struct SPinned
