@@ -186,9 +186,11 @@ void blendColumns(TaskFuncParams params)
         for (int x = params.PartIndex(); x < block->width; x += stride) {
             const uint16_t *s = block->SourcePixel(x, y);
             uint16_t *d = block->DestinationPixel(x, y);
-            float o;
-            if (!InsideShapes(p, block, x, y, s, d, o))
+            const float o = ShapeWeight(p, block, x, y);
+            if (!(o > 0.0f)) {
+                MP_WriteSourcePixel(s, d);
                 continue;
+            }
             const float kept = p->geometry_needed != 0 ? 1.0f - o : 0.0f;
             const MP_RGBf b = MP_tex2D16intBilinear(v.work_width, v.work_height, v.work_result, sx * static_cast<float>(x),
                                                     static_cast<float>(y) * sy);

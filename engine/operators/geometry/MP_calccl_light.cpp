@@ -310,10 +310,12 @@ void MP_TaskBlend_calcPixelLightPaint(TaskFuncParams params)
     for (int y = params.First(); y < params.End(); ++y) {
         for (int x = first; x < W; x += stride) {
             const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *acc = block->accumulator + packedIndex(block, x, y) * 3;
-            float L;
-            if (!InsideShapes(p, block, x, y, s, acc, L))
+            uint16_t *acc = block->accumulator + (static_cast<size_t>(y) * static_cast<size_t>(W) + x) * 3;
+            const float L = ShapeWeight(p, block, x, y);
+            if (!(L > 0.0f)) {
+                MP_WriteSourcePixel(s, acc);
                 continue;
+            }
             const float M = geometry ? 1.0f - L : 0.0f;
             const MP_RGBf v = MP_LoadPixel(s);
             const MP_RGBf a = MP_LoadPixel(acc);
