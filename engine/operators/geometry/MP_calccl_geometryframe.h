@@ -64,7 +64,7 @@ inline float ShapeWeight(const MP_Params *p, const STaskParamsV *block, int x, i
 // The region-shape check of one pixel of a full task: true with the
 // pixel's weight in o when a shape reaches it; a pixel outside every shape
 // is written as its source (through the output conversion) and gives false.
-// For walks of their own (runs, column sets, whole-row paths).
+// For walks of their own (runs or spans of a row, column ranges).
 inline bool InsideShapes(const MP_Params *p, const STaskParamsV *block, int x, int y, const uint16_t *s, uint16_t *d,
                          float &o)
 {
