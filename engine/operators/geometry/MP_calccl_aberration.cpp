@@ -26,6 +26,11 @@ MP_KernelRule aberrationRule()
     return rule;
 }
 
+inline int luminanceAt(const STaskParamsV *block, int x, int y)
+{
+    return block->luminance[static_cast<size_t>(y) * static_cast<size_t>(block->width) + static_cast<size_t>(x)];
+}
+
 // The bilateral factor of a luminance difference d = neighbour - centre.
 inline float rangeWeight(int d) { return MP_temp_table[65536 + d]; }
 
@@ -61,7 +66,7 @@ SWindowSums edgeWindow(const MP_Params *p, const STaskParamsV *block, int x, int
     const uint16_t *c = block->SourcePixel(x, y);
     const int R = conv(c[0]), G = conv(c[1]), B = conv(c[2]);
     const int W = block->width;
-    const int Lc = block->luminance[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+    const int Lc = luminanceAt(block, x, y);
     SWindowSums sums;
     MP_ForEachWindowSample(p, x, y, W, block->height, block->radius, 1, panorama, [&](int dx, int dy, int column) {
         const int ny = y + dy;
@@ -81,7 +86,7 @@ SWindowSums interiorWindow(const MP_Params *p, const STaskParamsV *block, int x,
     const int R = c[0], G = c[1], B = c[2];
     const int W = block->width;
     const size_t step = block->SourceStep();
-    const int Lc = block->luminance[static_cast<size_t>(y) * static_cast<size_t>(W) + static_cast<size_t>(x)];
+    const int Lc = luminanceAt(block, x, y);
     const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, 1, false);
     SWindowSums sums;
     for (int dy = rows.first; dy <= rows.last; ++dy) {
@@ -129,45 +134,29 @@ void MP_Task_calcPixelChromaticAberrationReduced_split(TaskFuncParams params)
 {
     const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
-    const int W = block->width;
     const bool panorama = p->panoramamode == 1;
-    const MP_SplitSegments segments = MP_calcSplitSegments(p, W, block->radius);
+    const MP_SplitSegments segments = MP_calcSplitSegments(p, block->width, block->radius);
     const float k = block->aberration_strength;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * static_cast<size_t>(W);
-        for (int x = 0; x < W; ++x) {
-            const bool edge = x < segments.left || x >= segments.rightStart;
-            const SWindowSums sums = edge ? edgeWindow(p, block, x, y, panorama, plain) : interiorWindow(p, block, x, y);
-            storeReduced(block->SourcePixel(x, y), lum[x], pull(sums, k), block->DestinationPixel(x, y));
-        }
-    }
+    ForEachShapedPixel<false>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float) {
+        const bool edge = x < segments.left || x >= segments.rightStart;
+        const SWindowSums sums = edge ? edgeWindow(p, block, x, y, panorama, plain) : interiorWindow(p, block, x, y);
+        storeReduced(s, luminanceAt(block, x, y), pull(sums, k), d);
+    });
 }
 
 void MP_Task_calcPixelChromaticAberration(TaskFuncParams params)
 {
     const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
-    const int W = block->width;
     const bool panorama = p->panoramamode == 1;
     const float k = block->aberration_strength;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * static_cast<size_t>(W);
-        for (int x = 0; x < W; ++x) {
-            const uint16_t *s = block->SourcePixel(x, y);
-            uint16_t *d = block->DestinationPixel(x, y);
-            const float w = ShapeWeight(p, block, x, y);
-            if (!(w > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
-                continue;
-            }
-            const float a = pull(edgeWindow(p, block, x, y, panorama, roundTrip), k);
-            const MP_RGBf v = MP_LoadPixel(s);
-            const float keep = 1.0f - a;
-            const float grey = static_cast<float>(lum[x]) * a / 65535.0f;
-            MP_FinishPixel(s, MP_RGBf{v.r * keep + grey, v.g * keep + grey, v.b * keep + grey}, block->layer_method,
-                           block->opacity, w, d);
-        }
-    }
+    ForEachShapedPixel<true>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
+        const float a = pull(edgeWindow(p, block, x, y, panorama, roundTrip), k);
+        const MP_RGBf v = MP_LoadPixel(s);
+        const float keep = 1.0f - a;
+        const float grey = static_cast<float>(luminanceAt(block, x, y)) * a / 65535.0f;
+        StoreShapedPixel<true>(block, s, MP_RGBf{v.r * keep + grey, v.g * keep + grey, v.b * keep + grey}, o, d);
+    });
 }
 
 int MP_calcPixelChromaticAberration(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

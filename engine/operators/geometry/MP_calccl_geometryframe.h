@@ -1,8 +1,8 @@
 #pragma once
 // What the entries of the geometry group share beyond the stage scheme
 // (MP_calccl_stages.h): the start of an entry, the main pass with the choice
-// of its task, the pixel walk through the region shapes, and the distance
-// space of the radial operators.
+// of its task, the region-shape check and the pixel walk through the shapes,
+// and the distance space of the radial operators.
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
@@ -61,30 +61,49 @@ inline float ShapeWeight(const MP_Params *p, const STaskParamsV *block, int x, i
                : 1.0f;
 }
 
+// The region-shape check of one pixel of a full task: true with the
+// pixel's weight in o when a shape reaches it; a pixel outside every shape
+// is written as its source (through the output conversion) and gives false.
+// For walks of their own (runs or spans of a row, column ranges).
+inline bool InsideShapes(const MP_Params *p, const STaskParamsV *block, int x, int y, const uint16_t *s, uint16_t *d,
+                         float &o)
+{
+    o = ShapeWeight(p, block, x, y);
+    if (o > 0.0f) // false for NaN too
+        return true;
+    MP_WriteSourcePixel(s, d);
+    return false;
+}
+
 // The pixel walk of a main task over its rows: f(x, y, s, d, o) with the
 // pixel's source and destination and its region-shape weight o. The full
 // task reads the weight and writes a pixel outside every shape as its
 // source without calling f; the reduced task has no shapes and passes 1.
-template <bool Full, typename F>
-inline void ForEachShapedPixel(const TaskFuncParams &params, F &&f)
+// row(y) runs before the pixels of row y, for what they share.
+template <bool Full, typename Row, typename F>
+inline void ForEachShapedPixel(const TaskFuncParams &params, Row &&row, F &&f)
 {
     const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     for (int y = params.First(); y < params.End(); ++y) {
+        row(y);
         for (int x = 0; x < block->width; ++x) {
             const uint16_t *s = block->SourcePixel(x, y);
             uint16_t *d = block->DestinationPixel(x, y);
             float o = 1.0f;
             if constexpr (Full) {
-                o = ShapeWeight(p, block, x, y);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
+                if (!InsideShapes(p, block, x, y, s, d, o))
                     continue;
-                }
             }
             f(x, y, s, d, o);
         }
     }
+}
+
+template <bool Full, typename F>
+inline void ForEachShapedPixel(const TaskFuncParams &params, F &&f)
+{
+    ForEachShapedPixel<Full>(params, [](int) {}, f);
 }
 
 // The end of such a pixel: the full task finishes the result over the

@@ -31,6 +31,17 @@ inline SRadius radiusScale(int W, int H)
     return SRadius{static_cast<float>(W) / m, static_cast<float>(H) / m};
 }
 
+// The end of a pixel of both: the full task finishes the sample over the
+// source; the reduced task copies it as it is, without the output conversion.
+template <bool Full>
+inline void storeSample(const STaskParamsV *block, const uint16_t *s, const uint16_t *sample, float o, uint16_t *d)
+{
+    if constexpr (Full)
+        StoreShapedPixel<true>(block, s, MP_LoadPixel(sample), o, d);
+    else
+        MP_CopyPixel(sample, d);
+}
+
 // --- Lens correction -----------------------------------------------------------
 
 struct SLensShape
@@ -52,7 +63,6 @@ inline SLensShape lensShape(const STaskParamsV *block)
 template <bool Full>
 void lensRows(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     const int W = block->width;
     const int H = block->height;
@@ -63,12 +73,14 @@ void lensRows(TaskFuncParams params)
     const float halfH = static_cast<float>(H) / 2.0f;
     const float lastX = static_cast<float>(W - 1);
     const float lastY = static_cast<float>(H - 1);
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const float ry = scale.sy * (static_cast<float>(y) / static_cast<float>(H) - block->centre_y);
-        const float ry2 = ry * ry;
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < W; ++x, d += dstStep) {
+    float ry2 = 0.0f;
+    ForEachShapedPixel<Full>(
+        params,
+        [&](int y) {
+            const float ry = scale.sy * (static_cast<float>(y) / static_cast<float>(H) - block->centre_y);
+            ry2 = ry * ry;
+        },
+        [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
             const float rx = scale.sx * (static_cast<float>(x) / static_cast<float>(W) - block->centre_x);
             const float rho2 = rx * rx + ry2;
             float L = 1.0f;
@@ -84,19 +96,8 @@ void lensRows(TaskFuncParams params)
             uint16_t sample[3] = {0, 0, 0};
             if (inside)
                 MP_tex2D16intBilinearToUShort(W, H, block->source, &sample[0], &sample[1], &sample[2], sx, sy);
-            if constexpr (Full) {
-                const uint16_t *s = block->SourcePixel(x, y);
-                const float w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-                MP_FinishPixel(s, MP_LoadPixel(sample), block->layer_method, block->opacity, w, d);
-            } else {
-                MP_CopyPixel(sample, d);
-            }
-        }
-    }
+            storeSample<Full>(block, s, sample, o, d);
+        });
 }
 
 // --- Chromatic shift -------------------------------------------------------------
@@ -104,7 +105,6 @@ void lensRows(TaskFuncParams params)
 template <bool Full>
 void shiftRows(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     const int W = block->width;
     const int H = block->height;
@@ -116,12 +116,14 @@ void shiftRows(TaskFuncParams params)
     const float halfH = static_cast<float>(H) / 2.0f;
     const float fW = static_cast<float>(W);
     const float fH = static_cast<float>(H);
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const float ry = scale.sy * (static_cast<float>(y) / fH - block->centre_y);
-        const float ry2 = ry * ry;
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < W; ++x, d += dstStep) {
+    float ry2 = 0.0f;
+    ForEachShapedPixel<Full>(
+        params,
+        [&](int y) {
+            const float ry = scale.sy * (static_cast<float>(y) / fH - block->centre_y);
+            ry2 = ry * ry;
+        },
+        [&](int x, int y, const uint16_t *s, uint16_t *d, float o) {
             const float rx = scale.sx * (static_cast<float>(x) / fW - block->centre_x);
             const float rho2 = rx * rx + ry2;
             uint16_t sample[3];
@@ -138,19 +140,8 @@ void shiftRows(TaskFuncParams params)
                     sample[c] = 0;
                 }
             }
-            if constexpr (Full) {
-                const uint16_t *s = block->SourcePixel(x, y);
-                const float w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-                MP_FinishPixel(s, MP_LoadPixel(sample), block->layer_method, block->opacity, w, d);
-            } else {
-                MP_CopyPixel(sample, d);
-            }
-        }
-    }
+            storeSample<Full>(block, s, sample, o, d);
+        });
 }
 
 // The common road of both: scratch picture, region shapes, main pass into the

@@ -29,6 +29,13 @@ void powerTable(TaskFuncParams params)
         MP_temp_table[i] = MP_pow(static_cast<float>(i) / 65535.0f, e);
 }
 
+// The index of pixel (x, y) in a picture-sized buffer with one entry (or one
+// packed pixel) per pixel.
+inline size_t packedIndex(const STaskParamsV *block, int x, int y)
+{
+    return static_cast<size_t>(y) * static_cast<size_t>(block->width) + static_cast<size_t>(x);
+}
+
 inline float powerOf(uint16_t v) { return MP_temp_table[v]; }
 inline float powerOf(float v) { return MP_temp_table[MP_TruncToIndex(65535.0f * v, MP_TABLE_SIZE)]; }
 
@@ -96,39 +103,26 @@ void auraRange(const STaskParamsV *block, int first, int end)
 template <bool Full>
 void auraRows(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
-    const int W = block->width;
     const float s = block->aura_strength;
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    if (!Full && srcStep == 3 && dstStep == 3) {
+    if (!Full && block->SourceStep() == 3 && block->DestinationStep() == 3) {
         auraPackedRows(block, params.First(), params.End());
         auraRange(block, params.First(), params.End());
         return;
     }
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *src = block->SourceRow(y);
-        const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * static_cast<size_t>(W) * 3;
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < W; ++x, src += srcStep, blur += 3, d += dstStep) {
-            const MP_RGBf b = MP_LoadPixel(blur);
-            if constexpr (Full) {
-                const float w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(src, d);
-                    continue;
-                }
-                const MP_RGBf v = MP_LoadPixel(src);
-                const MP_RGBf c{aura(powerOf(v.r), b.r, s), aura(powerOf(v.g), b.g, s), aura(powerOf(v.b), b.b, s)};
-                MP_FinishPixel(src, c, block->layer_method, block->opacity, w, d);
-            } else {
-                const MP_RGBf c{aura(powerOf(src[0]), b.r, s), aura(powerOf(src[1]), b.g, s),
-                                aura(powerOf(src[2]), b.b, s)};
-                MP_StorePixel(d, c);
-            }
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *src, uint16_t *d, float o) {
+        // The blurred copy has packed rows.
+        const MP_RGBf b = MP_LoadPixel(block->effect_picture + packedIndex(block, x, y) * 3);
+        if constexpr (Full) {
+            const MP_RGBf v = MP_LoadPixel(src);
+            const MP_RGBf c{aura(powerOf(v.r), b.r, s), aura(powerOf(v.g), b.g, s), aura(powerOf(v.b), b.b, s)};
+            StoreShapedPixel<true>(block, src, c, o, d);
+        } else {
+            const MP_RGBf c{aura(powerOf(src[0]), b.r, s), aura(powerOf(src[1]), b.g, s),
+                            aura(powerOf(src[2]), b.b, s)};
+            MP_StorePixel(d, c);
         }
-    }
+    });
     auraRange(block, params.First(), params.End());
 }
 
@@ -160,35 +154,21 @@ inline MP_RGBf direction(float r, float g, float b)
 template <bool Full>
 void neonRows(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
-    const int W = block->width;
     const float I = block->light_intensity;
     const float *neon = block->effect_colour;
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = block->SourceRow(y);
-        const int16_t *mask = block->glow_mask + static_cast<size_t>(y) * static_cast<size_t>(W);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < W; ++x, s += srcStep, d += dstStep) {
-            const float o = static_cast<float>(mask[x]) * (1.0f / 32767.0f) * I;
-            if constexpr (Full) {
-                const float w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-                const MP_RGBf v = MP_LoadPixel(s);
-                const MP_RGBf c{MP_min(neon[0] * o + powerOf(v.r), 1.0f), MP_min(neon[1] * o + powerOf(v.g), 1.0f),
-                                MP_min(neon[2] * o + powerOf(v.b), 1.0f)};
-                MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
-            } else {
-                MP_StorePixel(d, MP_RGBf{neon[0] * o + powerOf(s[0]), neon[1] * o + powerOf(s[1]),
-                                         neon[2] * o + powerOf(s[2])});
-            }
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *s, uint16_t *d, float w) {
+        const float o = static_cast<float>(block->glow_mask[packedIndex(block, x, y)]) * (1.0f / 32767.0f) * I;
+        if constexpr (Full) {
+            const MP_RGBf v = MP_LoadPixel(s);
+            const MP_RGBf c{MP_min(neon[0] * o + powerOf(v.r), 1.0f), MP_min(neon[1] * o + powerOf(v.g), 1.0f),
+                            MP_min(neon[2] * o + powerOf(v.b), 1.0f)};
+            StoreShapedPixel<true>(block, s, c, w, d);
+        } else {
+            MP_StorePixel(d, MP_RGBf{neon[0] * o + powerOf(s[0]), neon[1] * o + powerOf(s[1]),
+                                     neon[2] * o + powerOf(s[2])});
         }
-    }
+    });
 }
 
 } // namespace

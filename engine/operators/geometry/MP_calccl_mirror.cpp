@@ -15,6 +15,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
+#include "engine/operators/geometry/MP_calccl_geometryframe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -28,25 +29,9 @@ constexpr float kTwoPi = 6.2831855f;
 
 inline float slider(const MP_Params *p, int row) { return MP_SliderFraction(p->p[row][0]); }
 
-// The region-shape weight of pixel (x, y): 1 without shapes.
-inline float shapeWeight(const STaskParamsV *block, const MP_Params *p, int x, int y)
-{
-    return p->geometry_needed != 0
-               ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, block->geometry_row, p)
-               : 1.0f;
-}
-
-// Writes the effect colour e of pixel `in`: the reduced task stores it, the
-// full one blends it by the layer row and the shape weight.
-template <bool Full>
-inline void writeEffect(const STaskParamsV *block, const MP_Params *p, int x, int y, const uint16_t *in, MP_RGBf e,
-                        uint16_t *out)
-{
-    if (Full)
-        MP_FinishPixel(in, e, block->layer_method, block->opacity, shapeWeight(block, p, x, y), out);
-    else
-        MP_StorePixel(out, e);
-}
+using geometryframe::ForEachShapedPixel;
+using geometryframe::InsideShapes;
+using geometryframe::StoreShapedPixel;
 
 // --- ray warp -----------------------------------------------------------------------
 
@@ -61,45 +46,36 @@ void warpRayRows(TaskFuncParams params)
     const float diag = std::sqrt(w * w + h * h);
     const float length = static_cast<float>(m.rayLength);
     const float g = m.strength;
-    const size_t step = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            const uint16_t *in = block->SourcePixel(x, y);
-            if (Full && !(shapeWeight(block, p, x, y) > 0.0f)) {
-                MP_WriteSourcePixel(in, out);
-                continue;
-            }
-            const float fx = static_cast<float>(x), fy = static_cast<float>(y);
-            const float dx = fx - m.cx, dy = fy - m.cy;
-            const float d = std::sqrt(dx * dx + dy * dy);
-            const int n = std::max(1, MP_TruncToInt(length * std::pow(d / diag, 0.6f)));
-            const float walk = 0.003f * length / static_cast<float>(n);
-            float px = fx, py = fy;
-            int64_t sum[3] = {0, 0, 0};
-            for (int i = 0; i < n; ++i) {
-                // A step above 1 (a long ray near the centre) jumps past the
-                // centre; held to the picture, such a read stays inside.
-                const uint16_t *s = block->SourcePixel(MP_TruncToIndex(px, width), MP_TruncToIndex(py, height));
-                sum[0] += s[0];
-                sum[1] += s[1];
-                sum[2] += s[2];
-                px = px + (m.cx - px) * walk;
-                py = py + (m.cy - py) * walk;
-            }
-            const MP_RGBf c = MP_LoadPixel(in);
-            const float v = MP_temp_table[MP_TruncToIndex(MP_PixelLuminance(p, c) * 65535.0f, MP_TABLE_SIZE)];
-            const float cs[3] = {c.r, c.g, c.b};
-            float e[3];
-            for (int k = 0; k < 3; ++k) {
-                const float a = static_cast<float>(sum[k]) / static_cast<float>(n) / 65535.0f;
-                const float glow = std::min(1.0f, (cs[k] * cs[k] + a * a) * 0.707f);
-                const float gathered = a * (1.0f - g) + glow * g;
-                e[k] = cs[k] * (1.0f - v) + gathered * v;
-            }
-            writeEffect<Full>(block, p, x, y, in, MP_RGBf{e[0], e[1], e[2]}, out);
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *in, uint16_t *out, float o) {
+        const float fx = static_cast<float>(x), fy = static_cast<float>(y);
+        const float dx = fx - m.cx, dy = fy - m.cy;
+        const float d = std::sqrt(dx * dx + dy * dy);
+        const int n = std::max(1, MP_TruncToInt(length * std::pow(d / diag, 0.6f)));
+        const float walk = 0.003f * length / static_cast<float>(n);
+        float px = fx, py = fy;
+        int64_t sum[3] = {0, 0, 0};
+        for (int i = 0; i < n; ++i) {
+            // A step above 1 (a long ray near the centre) jumps past the
+            // centre; held to the picture, such a read stays inside.
+            const uint16_t *s = block->SourcePixel(MP_TruncToIndex(px, width), MP_TruncToIndex(py, height));
+            sum[0] += s[0];
+            sum[1] += s[1];
+            sum[2] += s[2];
+            px = px + (m.cx - px) * walk;
+            py = py + (m.cy - py) * walk;
         }
-    }
+        const MP_RGBf c = MP_LoadPixel(in);
+        const float v = MP_temp_table[MP_TruncToIndex(MP_PixelLuminance(p, c) * 65535.0f, MP_TABLE_SIZE)];
+        const float cs[3] = {c.r, c.g, c.b};
+        float e[3];
+        for (int k = 0; k < 3; ++k) {
+            const float a = static_cast<float>(sum[k]) / static_cast<float>(n) / 65535.0f;
+            const float glow = std::min(1.0f, (cs[k] * cs[k] + a * a) * 0.707f);
+            const float gathered = a * (1.0f - g) + glow * g;
+            e[k] = cs[k] * (1.0f - v) + gathered * v;
+        }
+        StoreShapedPixel<Full>(block, in, MP_RGBf{e[0], e[1], e[2]}, o, out);
+    });
 }
 
 // --- wave distortion ------------------------------------------------------------------
@@ -122,39 +98,30 @@ void waveRows(TaskFuncParams params)
     const float *sine = MP_temp2_table;
     const float *cosine = MP_temp3_table;
     auto zoomed = [z](float u, float size) { return ((u / size - 0.5f) * z + 0.5f) * size; };
-    const size_t step = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            const uint16_t *in = block->SourcePixel(x, y);
-            if (Full && !(shapeWeight(block, p, x, y) > 0.0f)) {
-                MP_WriteSourcePixel(in, out);
-                continue;
-            }
-            const float x1 = static_cast<float>(x) + W * ax * wave(sine, kx * (static_cast<float>(x + y) + 5.0f * t));
-            const float y1 = static_cast<float>(y) + H * ay * wave(cosine, ky * (static_cast<float>(y - x) - 6.7f * t));
-            const float xw = zoomed(x1, W), yw = zoomed(y1, H);
-            MP_RGBf e{0.0f, 0.0f, 0.0f};
-            if (MP_WarpInside(xw, yw, W, H)) {
-                const MP_RGBf s = MP_tex2D16intBilinear(width, height, block->source, xw, yw);
-                const float L = MP_PixelLuminance(p, s);
-                const float x2 = static_cast<float>(x) + W * L * 0.1f;
-                const float y2 = static_cast<float>(y) - H * L * 0.1f;
-                const float x3 = zoomed(x2 + W * ax * wave(sine, 3.0f * kx * (x2 + y2 + 2.1f * t)) * 1.5f, W);
-                const float y3 = zoomed(y2 + H * ay * wave(cosine, 3.0f * ky * (y2 - x2 - 2.5f * t)) * 1.5f, H);
-                const float q = 1.0f
-                                - 0.5f * std::fabs(wave(sine, 1.7f * kx * (x3 + y3 - 1.3f * t))
-                                                   + wave(cosine, 2.1f * ky * (y3 - x3 + 1.9f * t)));
-                const float q2 = q * q;
-                const float b = q2 * q2 * 0.5f + 0.001f + 1.0f;
-                // Weights that sum to a little more than 1 must not index past the table.
-                const float k = MP_temp_table[MP_TruncToIndex(L * 65535.0f, MP_TABLE_SIZE)];
-                e = MP_RGBf{s.r * (1.0f - k) + s.r * b * k, s.g * (1.0f - k) + s.g * b * k,
-                            s.b * (1.0f - k) + s.b * b * k};
-            }
-            writeEffect<Full>(block, p, x, y, in, e, out);
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *in, uint16_t *out, float o) {
+        const float x1 = static_cast<float>(x) + W * ax * wave(sine, kx * (static_cast<float>(x + y) + 5.0f * t));
+        const float y1 = static_cast<float>(y) + H * ay * wave(cosine, ky * (static_cast<float>(y - x) - 6.7f * t));
+        const float xw = zoomed(x1, W), yw = zoomed(y1, H);
+        MP_RGBf e{0.0f, 0.0f, 0.0f};
+        if (MP_WarpInside(xw, yw, W, H)) {
+            const MP_RGBf s = MP_tex2D16intBilinear(width, height, block->source, xw, yw);
+            const float L = MP_PixelLuminance(p, s);
+            const float x2 = static_cast<float>(x) + W * L * 0.1f;
+            const float y2 = static_cast<float>(y) - H * L * 0.1f;
+            const float x3 = zoomed(x2 + W * ax * wave(sine, 3.0f * kx * (x2 + y2 + 2.1f * t)) * 1.5f, W);
+            const float y3 = zoomed(y2 + H * ay * wave(cosine, 3.0f * ky * (y2 - x2 - 2.5f * t)) * 1.5f, H);
+            const float q = 1.0f
+                            - 0.5f * std::fabs(wave(sine, 1.7f * kx * (x3 + y3 - 1.3f * t))
+                                               + wave(cosine, 2.1f * ky * (y3 - x3 + 1.9f * t)));
+            const float q2 = q * q;
+            const float b = q2 * q2 * 0.5f + 0.001f + 1.0f;
+            // Weights that sum to a little more than 1 must not index past the table.
+            const float k = MP_temp_table[MP_TruncToIndex(L * 65535.0f, MP_TABLE_SIZE)];
+            e = MP_RGBf{s.r * (1.0f - k) + s.r * b * k, s.g * (1.0f - k) + s.g * b * k,
+                        s.b * (1.0f - k) + s.b * b * k};
         }
-    }
+        StoreShapedPixel<Full>(block, in, e, o, out);
+    });
 }
 
 // --- mirrors ------------------------------------------------------------------------------
@@ -164,36 +131,30 @@ template <bool Full, bool Vertical>
 void mirrorRows(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const auto *p = static_cast<const MP_Params *>(params.aux);
     const SWarpMapping &m = *block->warp;
     const int width = block->width;
     const int64_t size = Vertical ? block->height : width;
     const int64_t axis = m.axis;
     const float a = m.strength;
-    const size_t step = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            const uint16_t *in = block->SourcePixel(x, y);
-            const int64_t pos = Vertical ? y : x;
-            const int64_t mirror = 2 * axis - pos;
-            const MP_RGBf c = MP_LoadPixel(in);
-            MP_RGBf e = c;
-            float share = 0.0f;
-            if (a < 0.0f && pos < axis && mirror < size)
-                share = -a;
-            else if (a > 0.0f && pos > axis && mirror >= 0)
-                share = a;
-            if (share > 0.0f) {
-                const uint16_t *mp = Vertical ? block->SourcePixel(x, static_cast<int>(mirror))
-                                              : block->SourcePixel(static_cast<int>(mirror), y);
-                const MP_RGBf cm = MP_LoadPixel(mp);
-                const float keep = a < 0.0f ? 1.0f + a : 1.0f - a;
-                e = MP_RGBf{c.r * keep + cm.r * share, c.g * keep + cm.g * share, c.b * keep + cm.b * share};
-            }
-            writeEffect<Full>(block, p, x, y, in, e, out);
+    ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *in, uint16_t *out, float o) {
+        const int64_t pos = Vertical ? y : x;
+        const int64_t mirror = 2 * axis - pos;
+        const MP_RGBf c = MP_LoadPixel(in);
+        MP_RGBf e = c;
+        float share = 0.0f;
+        if (a < 0.0f && pos < axis && mirror < size)
+            share = -a;
+        else if (a > 0.0f && pos > axis && mirror >= 0)
+            share = a;
+        if (share > 0.0f) {
+            const uint16_t *mp = Vertical ? block->SourcePixel(x, static_cast<int>(mirror))
+                                          : block->SourcePixel(static_cast<int>(mirror), y);
+            const MP_RGBf cm = MP_LoadPixel(mp);
+            const float keep = a < 0.0f ? 1.0f + a : 1.0f - a;
+            e = MP_RGBf{c.r * keep + cm.r * share, c.g * keep + cm.g * share, c.b * keep + cm.b * share};
         }
-    }
+        StoreShapedPixel<Full>(block, in, e, o, out);
+    });
 }
 
 // --- reflection -------------------------------------------------------------------------
@@ -226,9 +187,10 @@ void reflectionColumns(TaskFuncParams params)
         uint16_t *out = block->DestinationRow(y) + static_cast<size_t>(first) * step;
         for (int x = first; x < end; ++x, out += step) {
             const uint16_t *in = block->SourcePixel(x, y);
-            if (Full && !(shapeWeight(block, p, x, y) > 0.0f)) {
-                MP_WriteSourcePixel(in, out);
-                continue;
+            float o = 1.0f;
+            if constexpr (Full) {
+                if (!InsideShapes(p, block, x, y, in, out, o))
+                    continue;
             }
             const MP_RGBf c = MP_LoadPixel(in);
             MP_RGBf e = c;
@@ -237,7 +199,7 @@ void reflectionColumns(TaskFuncParams params)
                 const float k = (1.0f - v) * s;
                 e = MP_RGBf{c.r * (1.0f - s) + k * smp.r, c.g * (1.0f - s) + k * smp.g, c.b * (1.0f - s) + k * smp.b};
             }
-            writeEffect<Full>(block, p, x, y, in, e, out);
+            StoreShapedPixel<Full>(block, in, e, o, out);
         }
     }
 }
@@ -309,17 +271,11 @@ void MP_Task_calcPixelKaleidoskop(TaskFuncParams params)
 void MP_Taskblend_calcPixelKaleidoskop(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const auto *p = static_cast<const MP_Params *>(params.aux);
-    const int width = block->width;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const size_t row = static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-        for (int x = 0; x < width; ++x) {
-            const uint16_t *in = block->SourcePixel(x, y);
-            const MP_RGBf e = MP_LoadPixel(block->working + row + static_cast<size_t>(x) * 3);
-            MP_FinishPixel(in, e, block->layer_method, block->opacity, shapeWeight(block, p, x, y),
-                           block->DestinationPixel(x, y));
-        }
-    }
+    const size_t width = static_cast<size_t>(block->width);
+    ForEachShapedPixel<true>(params, [&](int x, int y, const uint16_t *in, uint16_t *out, float o) {
+        const MP_RGBf e = MP_LoadPixel(block->working + (static_cast<size_t>(y) * width + static_cast<size_t>(x)) * 3);
+        StoreShapedPixel<true>(block, in, e, o, out);
+    });
 }
 
 MP_WARP_ENTRY(MP_calcPixelWarp)

@@ -97,11 +97,9 @@ void vignetteRows(TaskFuncParams params)
             vignetteFalloffRun(x0, count, W, block->centre_x, space.ax, Y, D, F);
             for (int i = 0; i < count; ++i, s += srcStep, d += dstStep) {
                 if constexpr (Full) {
-                    const float w = ShapeWeight(p, block, x0 + i, y);
-                    if (!(w > 0.0f)) {
-                        MP_WriteSourcePixel(s, d);
+                    float w;
+                    if (!InsideShapes(p, block, x0 + i, y, s, d, w))
                         continue;
-                    }
                     const MP_RGBf c = vignetteColour(MP_LoadPixel(s), F[i], p, block, mix);
                     MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
                 } else {
@@ -204,11 +202,9 @@ void borderRows(TaskFuncParams params)
             const float bx = borderInset(x, W, layout.bandX);
             const bool inside = rowInside && insideFrame(bx);
             if constexpr (Full) {
-                const float w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
+                float w;
+                if (!InsideShapes(p, block, x, y, s, d, w))
                     continue;
-                }
                 MP_RGBf c = frame;
                 if (inside) {
                     c = MP_LoadPixel(s);
@@ -257,36 +253,19 @@ inline float centreExponent(float X, float Y, const STaskParamsV *block)
 template <bool Full>
 void centreLightRows(TaskFuncParams params)
 {
-    const MP_Params *p = Record(params);
     const STaskParamsV *block = Block(params);
     const int W = block->width;
     const int H = block->height;
     const SRoundSpace space = RoundSpace(W, H, block->roundness);
-    const size_t srcStep = block->SourceStep();
-    const size_t dstStep = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        const float Y = (static_cast<float>(y) / static_cast<float>(H) - block->centre_y) * space.ay;
-        const uint16_t *s = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        for (int x = 0; x < W; ++x, s += srcStep, d += dstStep) {
+    float Y = 0.0f;
+    ForEachShapedPixel<Full>(
+        params, [&](int y) { Y = (static_cast<float>(y) / static_cast<float>(H) - block->centre_y) * space.ay; },
+        [&](int x, int, const uint16_t *s, uint16_t *d, float o) {
             const float X = (static_cast<float>(x) / static_cast<float>(W) - block->centre_x) * space.ax;
-            float w = 1.0f;
-            if constexpr (Full) {
-                w = ShapeWeight(p, block, x, y);
-                if (!(w > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
             const float e = centreExponent(X, Y, block);
             const MP_RGBf v = MP_LoadPixel(s);
-            const MP_RGBf c{MP_pow(v.r, e), MP_pow(v.g, e), MP_pow(v.b, e)};
-            if constexpr (Full)
-                MP_FinishPixel(s, c, block->layer_method, block->opacity, w, d);
-            else
-                MP_StorePixel(d, c);
-        }
-    }
+            StoreShapedPixel<Full>(block, s, MP_RGBf{MP_pow(v.r, e), MP_pow(v.g, e), MP_pow(v.b, e)}, o, d);
+        });
 }
 
 // The centre and roundness of rows `centreRow` and `roundRow`.

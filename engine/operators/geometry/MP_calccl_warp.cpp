@@ -14,6 +14,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
+#include "engine/operators/geometry/MP_calccl_geometryframe.h"
 
 #include <algorithm>
 #include <cmath>
@@ -150,7 +151,6 @@ void warpFullRows(TaskFuncParams params)
     const int width = block->width, height = block->height;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const size_t step = block->DestinationStep();
-    const bool shaped = p->geometry_needed != 0;
     const int layerMethod = block->layer_method;
     const float opacity = block->opacity;
     SSpanPositions span{};
@@ -162,12 +162,9 @@ void warpFullRows(TaskFuncParams params)
             for (int i = 0; i < n; ++i, out += step) {
                 const int x = x0 + i;
                 const uint16_t *in = block->SourcePixel(x, y);
-                const float o =
-                    shaped ? MP_calcGeometryMethodOpacity(x, y, width, height, block->geometry_row, p) : 1.0f;
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(in, out);
+                float o;
+                if (!geometryframe::InsideShapes(p, block, x, y, in, out, o))
                     continue;
-                }
                 MP_RGBf e{0.0f, 0.0f, 0.0f};
                 if (span.inside[i])
                     e = MP_tex2D16intBilinear(width, height, block->source, span.xs[i], span.ys[i]);
@@ -750,44 +747,25 @@ template <bool Full>
 void chromaticZoomRows(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const auto *p = static_cast<const MP_Params *>(params.aux);
     const SWarpMapping &m = *block->warp;
     const int width = block->width, height = block->height;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const float diag = std::sqrt(w * w + h * h);
     const float inverse = 1.0f / m.zoom;
-    const size_t step = block->DestinationStep();
     using Sampler = float (*)(int, int, const uint16_t *, float, float);
     const Sampler samplers[3] = {MP_tex2D16intBilinearR, MP_tex2D16intBilinearG, MP_tex2D16intBilinearB};
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        const float fy = static_cast<float>(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            const uint16_t *in = block->SourcePixel(x, y);
-            float o = 1.0f;
-            if (Full && p->geometry_needed != 0)
-                o = MP_calcGeometryMethodOpacity(x, y, width, height, block->geometry_row, p);
-            if (Full && !(o > 0.0f)) {
-                MP_WriteSourcePixel(in, out);
-                continue;
-            }
-            const float fx = static_cast<float>(x);
-            const float dx = fx - m.cx, dy = fy - m.cy;
-            const float rr = std::sqrt(dx * dx + dy * dy) / diag;
-            float value[3];
-            for (int c = 0; c < 3; ++c) {
-                const float scale = rr * m.channelScale[c] + 1.0f;
-                const float xc = dx * scale * inverse + m.cx;
-                const float yc = scale * dy * inverse + m.cy;
-                value[c] = MP_WarpInside(xc, yc, w, h) ? samplers[c](width, height, block->source, xc, yc) : 0.0f;
-            }
-            const MP_RGBf e{value[0], value[1], value[2]};
-            if (Full)
-                MP_FinishPixel(in, e, block->layer_method, block->opacity, o, out);
-            else
-                MP_StorePixel(out, e);
+    geometryframe::ForEachShapedPixel<Full>(params, [&](int x, int y, const uint16_t *in, uint16_t *out, float o) {
+        const float dx = static_cast<float>(x) - m.cx, dy = static_cast<float>(y) - m.cy;
+        const float rr = std::sqrt(dx * dx + dy * dy) / diag;
+        float value[3];
+        for (int c = 0; c < 3; ++c) {
+            const float scale = rr * m.channelScale[c] + 1.0f;
+            const float xc = dx * scale * inverse + m.cx;
+            const float yc = scale * dy * inverse + m.cy;
+            value[c] = MP_WarpInside(xc, yc, w, h) ? samplers[c](width, height, block->source, xc, yc) : 0.0f;
         }
-    }
+        geometryframe::StoreShapedPixel<Full>(block, in, MP_RGBf{value[0], value[1], value[2]}, o, out);
+    });
 }
 
 } // namespace

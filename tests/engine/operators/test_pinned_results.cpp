@@ -3,6 +3,7 @@
 // must not change a single bit. The checksums were taken before the code was
 // shared; a deliberate change of a result updates them with its reason.
 #include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calc_textures.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -20,6 +21,13 @@ protected:
     // The engine's tables filled as the program starts it: the windowed
     // operators read their kernel weights from them.
     static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    // The bokeh rows fill texture slots, which a later engine start would
+    // drop without freeing.
+    void TearDown() override
+    {
+        MP_UI_FreeTexturesData();
+        COperatorTest::TearDown();
+    }
 };
 
 struct SPinned
@@ -66,6 +74,30 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelStyleButtercream", {6014539441111693811ull, 14918288008818844898ull, 4167605110845759298ull}},
         {"MP_calcPixelReduceFog", {13493943828804276752ull, 13546138754639554726ull, 7464111138446043802ull}},
         {"MP_calcPixelPolfilter", {10967899431060831977ull, 15465342509391367255ull, 16276633945207978005ull}},
+        {"MP_calcPixelVignette", {8734552434495035695ull, 543111238034752778ull, 8734552434495035695ull}},
+        {"MP_calcPixelBorder", {3634382175043357735ull, 18048874271010127986ull, 3634382175043357735ull}},
+        {"MP_calcPixelCenterLight", {11313863874213612917ull, 12268850487836490828ull, 11313863874213612917ull}},
+        {"MP_calcPixelLensCorrection", {12357542787945551290ull, 8845062770195959425ull, 12357542787945551290ull}},
+        {"MP_calcPixelChromaticMove", {1263962344758690766ull, 12908373384326426289ull, 1263962344758690766ull}},
+        {"MP_calcPixelChromaticAberration", {13637646212690544496ull, 6341468615374408505ull, 10183826577557058664ull}},
+        {"MP_calcPixelGaussAura", {16248280907972954754ull, 517603706103229844ull, 16248280907972954754ull}},
+        {"MP_calcPixelLightPaint", {3567634255407737826ull, 5759136969307987881ull, 3567634255407737826ull}},
+        {"MP_calcPixelNeonLight", {14584652060382782581ull, 14117506216192306853ull, 8515147957744641047ull}},
+        {"MP_calcPixelBokehBlur", {3171263826682263407ull, 2892613619638744501ull, 3171263826682263407ull}},
+        {"MP_calcPixelBokehLight", {8842282922191638080ull, 1455760534110154230ull, 8842282922191638080ull}},
+        {"MP_calcPixelWarp", {10449002878232317883ull, 9497194370311233368ull, 10449002878232317883ull}},
+        {"MP_calcPixelWaveDistort", {2844670626365165395ull, 5042150721156243089ull, 2844670626365165395ull}},
+        {"MP_calcPixelHorMirror", {7341548920908518042ull, 2992821647138177561ull, 7341548920908518042ull}},
+        {"MP_calcPixelVerMirror", {8632641622116177572ull, 12535892475192531687ull, 8632641622116177572ull}},
+        {"MP_calcPixelReflection", {5579185011070375983ull, 16989858316828193085ull, 5579185011070375983ull}},
+        {"MP_calcPixelKaleidoskop", {10321211933622830981ull, 13512956764026408900ull, 10321211933622830981ull}},
+        {"MP_calcPixelTwirl", {864757112255736225ull, 8963174809846612888ull, 864757112255736225ull}},
+        {"MP_calcPixelMagnet", {10512756947598714836ull, 11363156212867914214ull, 10512756947598714836ull}},
+        {"MP_calcPixelAirbag", {6388792025110993215ull, 7967637794961955541ull, 6388792025110993215ull}},
+        {"MP_calcPixelPerspective", {15681102912686651982ull, 17971239435859749960ull, 15681102912686651982ull}},
+        {"MP_calcPixelTrapez", {9111382296415137522ull, 5951382163336504882ull, 9111382296415137522ull}},
+        {"MP_calcPixelAddFrame", {704914829711681878ull, 17440589842931490250ull, 704914829711681878ull}},
+        {"MP_calcPixelChromaticZoom", {4681657664004382760ull, 5184317582591111941ull, 4681657664004382760ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
