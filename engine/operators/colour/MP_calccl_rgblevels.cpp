@@ -31,6 +31,8 @@ constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 
 // Red, green and blue counts of every pixel and, when sampled, of every
 // second pixel of every second row (from the first), one after the other.
+// A sampled part counts each pixel once, the sample's apart from the rest's:
+// the sums add them for the counts of all.
 struct SChannelCount
 {
     const uint16_t *picture = nullptr;
@@ -43,28 +45,36 @@ struct SChannelCount
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
 };
 
+inline void countPixel(uint32_t *counts, const uint16_t *v)
+{
+    ++counts[v[0]];
+    ++counts[kLevels + v[1]];
+    ++counts[2 * kLevels + v[2]];
+}
+
 void countPartTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
-    uint32_t *all = job.parts + static_cast<size_t>(params.PartIndex()) * job.histograms();
-    std::memset(all, 0, sizeof(uint32_t) * job.histograms());
-    uint32_t *sample = all + kChannelLevels;
+    uint32_t *rest = job.parts + static_cast<size_t>(params.PartIndex()) * job.histograms();
+    std::memset(rest, 0, sizeof(uint32_t) * job.histograms());
+    uint32_t *sample = rest + kChannelLevels;
+    const size_t step = job.step;
     for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *row = job.picture + static_cast<size_t>(y) * job.width * job.step;
-        const uint16_t *v = row;
-        for (unsigned x = 0; x < job.width; ++x, v += job.step) {
-            ++all[v[0]];
-            ++all[kLevels + v[1]];
-            ++all[2 * kLevels + v[2]];
+        const uint16_t *v = job.picture + static_cast<size_t>(y) * job.width * step;
+        unsigned x = 0;
+        if (job.sampled && y % 2 == 0) {
+            for (; x + 1 < job.width; x += 2, v += 2 * step) {
+                countPixel(sample, v);
+                countPixel(rest, v + step);
+            }
+            if (x < job.width) { // the last pixel of an odd row is the sample's
+                countPixel(sample, v);
+                ++x;
+                v += step;
+            }
         }
-        if (!job.sampled || y % 2 != 0)
-            continue;
-        v = row;
-        for (unsigned x = 0; x < job.width; x += 2, v += 2 * job.step) {
-            ++sample[v[0]];
-            ++sample[kLevels + v[1]];
-            ++sample[2 * kLevels + v[2]];
-        }
+        for (; x < job.width; ++x, v += step)
+            countPixel(rest, v);
     }
 }
 
@@ -73,12 +83,19 @@ void sumPartsTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
     const size_t size = job.histograms();
-    for (size_t offset = 0; offset < size; offset += kLevels)
+    for (size_t offset = 0; offset < kChannelLevels; offset += kLevels)
         for (int i = params.First(); i < params.End(); ++i) {
-            uint32_t sum = 0;
-            for (int k = 0; k < job.partCount; ++k)
-                sum += job.parts[static_cast<size_t>(k) * size + offset + static_cast<size_t>(i)];
-            job.counts[offset + static_cast<size_t>(i)] = sum;
+            const uint32_t *part = job.parts + offset + static_cast<size_t>(i);
+            uint32_t rest = 0;
+            uint32_t sample = 0;
+            for (int k = 0; k < job.partCount; ++k, part += size) {
+                rest += part[0];
+                if (job.sampled)
+                    sample += part[kChannelLevels];
+            }
+            job.counts[offset + static_cast<size_t>(i)] = rest + sample;
+            if (job.sampled)
+                job.counts[kChannelLevels + offset + static_cast<size_t>(i)] = sample;
         }
 }
 
@@ -191,7 +208,7 @@ void weighedLevelTables(TaskFuncParams params)
 
 MP_HOT_TASK void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params)
 {
-    // The working copy is the stage's destination (SetPictures).
+    // The composite's result target is the stage's destination (SetPictures).
     mp_colour_point::levelRows<true>(params);
 }
 
@@ -234,8 +251,9 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
         block.level_stretch[c] = 1.0f - l > 0.0f ? 1.0f / (1.0f - l) : 1.0f;
     }
     // The channels are independent: one pass stretches all three.
-    block.SetPictures(width, height, src, frame.WorkingCopy(), srcItemSize, dstItemSize);
-    block.working = frame.WorkingCopy();
+    uint16_t *target = frame.ResultTarget(p, kWeighedLayerRow, kWeighedGeometryRow);
+    block.SetPictures(width, height, src, target, srcItemSize, dstItemSize);
+    block.working = target;
     block.level_table = weighedLevels;
     MP_RunTableStage(weighedLevelTables, MP_MakeTaskParams(&block, p));
     MP_RunRowStage(MP_TaskPre_calcPixelWeighedRGB, MP_MakeTaskParams(&block, p), static_cast<int>(height));
@@ -387,7 +405,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // the run: Finish then leaves dst as it was rather than blending
             // a working copy that no step wrote.
             s_sourceLevels = sourceCounts.get();
-            frame.RunStep(MP_calcPixelRGBTransform, src);
+            frame.RunLastStep(MP_calcPixelRGBTransform, src, p, kAutoLayerRow, kAutoGeometryRow);
             s_sourceLevels = nullptr;
             break;
         }
