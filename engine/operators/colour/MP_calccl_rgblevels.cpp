@@ -25,7 +25,7 @@ uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
 // The channel histograms are counted in parts over disjoint rows, each into
 // histograms of its own, and summed afterwards: the counts do not depend on
-// the thread count. A part holds at most the picture's pixels, below 2^32.
+// the thread count.
 constexpr int kCountParts = 16;
 constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 
@@ -33,70 +33,123 @@ constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 // second pixel of every second row (from the first), one after the other.
 // A sampled part counts each pixel once, the sample's apart from the rest's:
 // the sums add them for the counts of all.
+//
+// A part counts in 16 bits, half the memory of full counts: on a preview the
+// parts' memory, cleared, filled and summed, costs more than the picture.
+// A count that wraps to 0 notes its position as a carry of 65,536. Each
+// histogram of a part holds at most n counts, so it carries at most n / 65,536
+// times: carryCapacity() positions always suffice.
 struct SChannelCount
 {
     const uint16_t *picture = nullptr;
     unsigned width = 0;
     size_t step = 0;
     bool sampled = false;
-    uint32_t *parts = nullptr; // the parts' counts, histograms() values each
+    size_t pixels = 0;
+    unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries
     int partCount = 0;
     uint32_t *counts = nullptr; // the sums
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
+    size_t carryCapacity() const { return (sampled ? 6 : 3) * (pixels / kLevels + 1); }
+    size_t partBytes() const
+    {
+        const size_t bytes = histograms() * sizeof(uint16_t) + (carryCapacity() + 1) * sizeof(uint32_t);
+        return (bytes + 63) / 64 * 64;
+    }
+    uint16_t *partCounts(int part) const
+    {
+        return reinterpret_cast<uint16_t *>(parts + static_cast<size_t>(part) * partBytes());
+    }
+    // The number of carries, followed by their positions.
+    uint32_t *partCarries(int part) const
+    {
+        return reinterpret_cast<uint32_t *>(partCounts(part) + histograms());
+    }
 };
 
-inline void countPixel(uint32_t *counts, const uint16_t *v)
+struct SPartCounter
 {
-    ++counts[v[0]];
-    ++counts[kLevels + v[1]];
-    ++counts[2 * kLevels + v[2]];
-}
+    uint16_t *base;
+    uint32_t *carries;
+    uint32_t carried = 0;
+    void count(uint16_t *h, int level)
+    {
+        if (++h[level] == 0)
+            carries[carried++] = static_cast<uint32_t>(&h[level] - base);
+    }
+    void pixel(uint16_t *h, const uint16_t *v)
+    {
+        count(h, v[0]);
+        count(h + kLevels, v[1]);
+        count(h + 2 * kLevels, v[2]);
+    }
+};
 
 void countPartTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
-    uint32_t *rest = job.parts + static_cast<size_t>(params.PartIndex()) * job.histograms();
-    std::memset(rest, 0, sizeof(uint32_t) * job.histograms());
-    uint32_t *sample = rest + kChannelLevels;
+    uint16_t *rest = job.partCounts(params.PartIndex());
+    std::memset(rest, 0, sizeof(uint16_t) * job.histograms());
+    uint16_t *sample = rest + kChannelLevels;
+    SPartCounter counter{rest, job.partCarries(params.PartIndex()) + 1};
     const size_t step = job.step;
+    const unsigned width = job.width;
+    const bool sampled = job.sampled;
     for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *v = job.picture + static_cast<size_t>(y) * job.width * step;
+        const uint16_t *v = job.picture + static_cast<size_t>(y) * width * step;
         unsigned x = 0;
-        if (job.sampled && y % 2 == 0) {
-            for (; x + 1 < job.width; x += 2, v += 2 * step) {
-                countPixel(sample, v);
-                countPixel(rest, v + step);
+        if (sampled && y % 2 == 0) {
+            for (; x + 1 < width; x += 2, v += 2 * step) {
+                counter.pixel(sample, v);
+                counter.pixel(rest, v + step);
             }
-            if (x < job.width) { // the last pixel of an odd row is the sample's
-                countPixel(sample, v);
+            if (x < width) { // the last pixel of an odd row is the sample's
+                counter.pixel(sample, v);
                 ++x;
                 v += step;
             }
         }
-        for (; x < job.width; ++x, v += step)
-            countPixel(rest, v);
+        for (; x < width; ++x, v += step)
+            counter.pixel(rest, v);
     }
+    counter.carries[-1] = counter.carried;
 }
 
-// Sums the parts over the task's range of levels, in every histogram.
+// Sums the parts over the task's range of levels, in every histogram, and
+// adds the parts' carries at these levels.
 void sumPartsTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
-    const size_t size = job.histograms();
+    const size_t first = static_cast<size_t>(params.First());
+    const size_t end = static_cast<size_t>(params.End());
+    const uint16_t *parts[kCountParts];
+    for (int k = 0; k < job.partCount; ++k)
+        parts[k] = job.partCounts(k);
     for (size_t offset = 0; offset < kChannelLevels; offset += kLevels)
-        for (int i = params.First(); i < params.End(); ++i) {
-            const uint32_t *part = job.parts + offset + static_cast<size_t>(i);
+        for (size_t i = offset + first; i < offset + end; ++i) {
             uint32_t rest = 0;
             uint32_t sample = 0;
-            for (int k = 0; k < job.partCount; ++k, part += size) {
-                rest += part[0];
+            for (int k = 0; k < job.partCount; ++k) {
+                rest += parts[k][i];
                 if (job.sampled)
-                    sample += part[kChannelLevels];
+                    sample += parts[k][kChannelLevels + i];
             }
-            job.counts[offset + static_cast<size_t>(i)] = rest + sample;
+            job.counts[i] = rest + sample;
             if (job.sampled)
-                job.counts[kChannelLevels + offset + static_cast<size_t>(i)] = sample;
+                job.counts[kChannelLevels + i] = sample;
         }
+    for (int k = 0; k < job.partCount; ++k) {
+        const uint32_t *carries = job.partCarries(k);
+        for (uint32_t j = 1; j <= carries[0]; ++j) {
+            const size_t position = carries[j];
+            const size_t level = position % kLevels;
+            if (level < first || level >= end)
+                continue;
+            job.counts[position] += kLevels;
+            if (position >= kChannelLevels) // a sample's count is also one of all
+                job.counts[position - kChannelLevels] += kLevels;
+        }
+    }
 }
 
 // Counts the channels of the picture into counts (3 x 65,536 entries, twice
@@ -111,14 +164,15 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
     job.width = width;
     job.step = pixelStep;
     job.sampled = sampled;
+    job.pixels = static_cast<size_t>(width) * height;
     job.counts = counts;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
     // Kept between runs: on a preview, fresh pages for the parts cost as much
     // as counting.
-    const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.histograms() * sizeof(uint32_t));
+    const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.partBytes());
     if (!parts.Data())
         return false;
-    job.parts = static_cast<uint32_t *>(parts.Data());
+    job.parts = static_cast<unsigned char *>(parts.Data());
     TaskFuncParams params{};
     params.block = &job;
     MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
