@@ -34,31 +34,35 @@ constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 // A sampled part counts each pixel once, the sample's apart from the rest's:
 // the sums add them for the counts of all.
 //
-// A part counts in 16 bits, half the memory of full counts: on a preview the
-// parts' memory, cleared, filled and summed, costs more than the picture.
-// A count that wraps to 0 notes its position as a carry of 65,536. Each
-// histogram of a part holds at most n counts, so it carries at most n / 65,536
-// times: carryCapacity() positions always suffice.
+// A part counts in 8 bits, a quarter of the memory of full counts, so that
+// its histograms stay in a core's own cache: on a preview the parts' memory,
+// cleared, filled and summed, cost more than the picture. A count that wraps
+// to 0 notes its position as a carry of 256. Each histogram of a part holds
+// at most partPixels counts, so it carries at most partPixels / 256 times:
+// carryCapacity() positions always suffice.
+using SPartCount = uint8_t;
+constexpr uint32_t kCarry = 256;
+
 struct SChannelCount
 {
     const uint16_t *picture = nullptr;
     unsigned width = 0;
     size_t step = 0;
     bool sampled = false;
-    size_t pixels = 0;
+    size_t partPixels = 0; // of the largest part
     unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries
     int partCount = 0;
     uint32_t *counts = nullptr; // the sums
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
-    size_t carryCapacity() const { return (sampled ? 6 : 3) * (pixels / kLevels + 1); }
+    size_t carryCapacity() const { return (sampled ? 6 : 3) * (partPixels / kCarry + 1); }
     size_t partBytes() const
     {
-        const size_t bytes = histograms() * sizeof(uint16_t) + (carryCapacity() + 1) * sizeof(uint32_t);
+        const size_t bytes = histograms() * sizeof(SPartCount) + (carryCapacity() + 1) * sizeof(uint32_t);
         return (bytes + 63) / 64 * 64;
     }
-    uint16_t *partCounts(int part) const
+    SPartCount *partCounts(int part) const
     {
-        return reinterpret_cast<uint16_t *>(parts + static_cast<size_t>(part) * partBytes());
+        return reinterpret_cast<SPartCount *>(parts + static_cast<size_t>(part) * partBytes());
     }
     // The number of carries, followed by their positions.
     uint32_t *partCarries(int part) const
@@ -69,15 +73,15 @@ struct SChannelCount
 
 struct SPartCounter
 {
-    uint16_t *base;
+    SPartCount *base;
     uint32_t *carries;
     uint32_t carried = 0;
-    void count(uint16_t *h, int level)
+    void count(SPartCount *h, int level)
     {
         if (++h[level] == 0)
             carries[carried++] = static_cast<uint32_t>(&h[level] - base);
     }
-    void pixel(uint16_t *h, const uint16_t *v)
+    void pixel(SPartCount *h, const uint16_t *v)
     {
         count(h, v[0]);
         count(h + kLevels, v[1]);
@@ -88,9 +92,9 @@ struct SPartCounter
 void countPartTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
-    uint16_t *rest = job.partCounts(params.PartIndex());
-    std::memset(rest, 0, sizeof(uint16_t) * job.histograms());
-    uint16_t *sample = rest + kChannelLevels;
+    SPartCount *rest = job.partCounts(params.PartIndex());
+    std::memset(rest, 0, sizeof(SPartCount) * job.histograms());
+    SPartCount *sample = rest + kChannelLevels;
     SPartCounter counter{rest, job.partCarries(params.PartIndex()) + 1};
     const size_t step = job.step;
     const unsigned width = job.width;
@@ -122,7 +126,7 @@ void sumPartsTask(TaskFuncParams params)
     const auto &job = *static_cast<const SChannelCount *>(params.block);
     const size_t first = static_cast<size_t>(params.First());
     const size_t end = static_cast<size_t>(params.End());
-    const uint16_t *parts[kCountParts];
+    const SPartCount *parts[kCountParts];
     for (int k = 0; k < job.partCount; ++k)
         parts[k] = job.partCounts(k);
     for (size_t offset = 0; offset < kChannelLevels; offset += kLevels)
@@ -145,9 +149,9 @@ void sumPartsTask(TaskFuncParams params)
             const size_t level = position % kLevels;
             if (level < first || level >= end)
                 continue;
-            job.counts[position] += kLevels;
+            job.counts[position] += kCarry;
             if (position >= kChannelLevels) // a sample's count is also one of all
-                job.counts[position - kChannelLevels] += kLevels;
+                job.counts[position - kChannelLevels] += kCarry;
         }
     }
 }
@@ -164,9 +168,14 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
     job.width = width;
     job.step = pixelStep;
     job.sampled = sampled;
-    job.pixels = static_cast<size_t>(width) * height;
     job.counts = counts;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
+    const int h = static_cast<int>(height);
+    for (int part = 0, first = 0; part < job.partCount; ++part) {
+        const int end = MP_StageTaskEnd(part + 1, h, job.partCount);
+        job.partPixels = std::max(job.partPixels, static_cast<size_t>(std::max(end - first, 0)) * width);
+        first = end;
+    }
     // Kept between runs: on a preview, fresh pages for the parts cost as much
     // as counting.
     const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.partBytes());

@@ -273,11 +273,11 @@ TEST_F(RGBLevels, AutoTransformEqualsItsStepsRunOnPictures)
     }
 }
 
-// The channel counts are kept in 16 bits per part, a count that wraps
-// carrying 65,536: a level held by more than 65,535 pixels of one part (of
+// The channel counts are kept in narrow counters per part, a count that
+// wraps carrying on: a level held by more than 65,535 pixels of one part (of
 // the whole picture, of the sample) is counted in full. One part with one
 // thread, two parts with two.
-TEST_F(RGBLevels, CountsCarryPastSixteenBits)
+TEST_F(RGBLevels, LargeCountsAreCountedInFull)
 {
     // Weighed RGB: 100,000 greens at 1000 are more than the share 0.2501 of
     // 160,000 pixels, so green's black level is 999, the last one below them
