@@ -192,9 +192,20 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
 bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
 
 // The first level whose cumulative count reaches target (65535 when none
-// does, which only a target above the number of samples gives).
-int firstLevelReaching(const uint32_t *counts, int64_t target)
+// does, which only a target above the number of samples gives); total is the
+// sum of the counts. A target in the upper half is sought from the top: the
+// level is the lowest i whose counts above it sum to at most total - target,
+// so the white point's search passes a few levels instead of all of them.
+int firstLevelReaching(const uint32_t *counts, int64_t target, int64_t total)
 {
+    if (target > total / 2) {
+        const int64_t above = total - target;
+        int64_t sum = 0;
+        int i = kLevels - 1;
+        while (i > 0 && sum + counts[i] <= above)
+            sum += counts[i--];
+        return i;
+    }
     int64_t sum = 0;
     for (int i = 0; i < kLevels; ++i) {
         sum += counts[i];
@@ -435,8 +446,8 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     float white[3];
     for (int c = 0; c < 3; ++c) {
         const uint32_t *h = sourceCounts.get() + static_cast<size_t>(c) * kLevels;
-        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n))) * kUnit;
-        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
+        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n), n)) * kUnit;
+        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n), n)) * kUnit;
     }
     const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
     // A step's picture is every source level through the step's level table
@@ -450,7 +461,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     const int64_t half = shareOf(0.5, samples);
     int sampleMedian[3];
     for (int c = 0; c < 3; ++c)
-        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half);
+        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half, samples);
     float gamma[3] = {0.5f, 0.5f, 0.5f};
     float delta[3] = {0.25f, 0.25f, 0.25f};
     MP_Params &step = frame.StepRecord();
