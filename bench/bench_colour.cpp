@@ -3,6 +3,7 @@
 // picture at preview size (1224 x 816) and at full size (6000 x 4000).
 //
 // Arguments: operator, size (0 preview, 1 full), threads (0 = all of the machine).
+// BM_RisingCurve: the two curve-weighted operators with a rising curve.
 
 #include "bench/colourpresets.h"
 #include "bench/operatorbenchmark.h"
@@ -69,6 +70,37 @@ void BM_Operator(benchmark::State &state)
 void Arguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, static_cast<int>(std::size(kKernels))); }
 
 BENCHMARK(BM_Operator)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// Basic tools and colour temperature weigh every pixel by their luminance
+// curve. The presets' curves are flat, which gives one weight for all pixels
+// and the per-level tables; a rising curve (weight = luminance) gives every
+// pixel its own weight and so the per-pixel lookups.
+struct SCurveCase
+{
+    const char *kernel;
+    int curveRow;
+};
+const SCurveCase kRisingCurves[] = {{"MP_calcPixelBasicTools", 3}, {"MP_calcPixelColorTemperature", 1}};
+
+void BM_RisingCurve(benchmark::State &state)
+{
+    const SCurveCase &c = kRisingCurves[state.range(0)];
+    const SColourPreset &preset = Preset(c.kernel);
+    const SSize &size = kSizes[state.range(1)];
+    RunOperatorBenchmark(state, c.kernel, c.kernel, size.width, size.height, 1.0f, static_cast<int>(state.range(2)),
+                         [&](MP_Params &p) {
+                             preset.settings(p);
+                             for (int i = 0; i < 6; ++i)
+                                 p.p[c.curveRow][2 * i + 1] = 0.2f * static_cast<float>(i);
+                         });
+}
+
+void RisingCurveArguments(benchmark::internal::Benchmark *b)
+{
+    OperatorBenchmarkArguments(b, static_cast<int>(std::size(kRisingCurves)));
+}
+
+BENCHMARK(BM_RisingCurve)->Apply(RisingCurveArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The looks and atmosphere filters with the preview's scaling factor, each
 // beside the sum of its steps run alone (the same steps on the same private

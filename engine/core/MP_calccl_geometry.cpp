@@ -262,6 +262,16 @@ void MP_geometryFreeBuffers()
     MP_geo_lineaddsize = 0;
 }
 
+bool MP_GeometryRowHasSets(const MP_Params *p, int row)
+{
+    if (!p || row < 0 || row >= MP_MAX_PARAMETER)
+        return false;
+    for (int set = 0; set < MP_MAX_GEOMETRYSETS; ++set)
+        if (p->p[row][set * kFloatsPerSet] != 0.0f)
+            return true;
+    return false;
+}
+
 int MP_calcPrepareGeometry(int width, int height, int row, MP_Params *p)
 {
     if (!p)
@@ -273,13 +283,8 @@ int MP_calcPrepareGeometry(int width, int height, int row, MP_Params *p)
         return -1;
 
     float *values = p->p[row];
-    int active = 0;
-    for (int set = 0; set < MP_MAX_GEOMETRYSETS; ++set) {
-        if (values[set * kFloatsPerSet] != 0.0f)
-            ++active;
-    }
     // An operator without region shapes must not fail for want of their buffers.
-    if (active == 0)
+    if (!MP_GeometryRowHasSets(p, row))
         return 0;
 
     CEngineLocker lock;

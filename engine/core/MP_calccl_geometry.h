@@ -83,6 +83,10 @@ void MP_geometryFreeBuffers();
 // its stages.
 int MP_calcPrepareGeometry(int width, int height, int row, MP_Params *p);
 
+// True when row of p holds a set that MP_calcPrepareGeometry prepares (a set
+// whose type is not 0); false also for a row outside the record.
+bool MP_GeometryRowHasSets(const MP_Params *p, int row);
+
 namespace MP_GeometryDetail {
 
 // Largest curve value of the sets in one row list that cover column x of row

@@ -56,8 +56,12 @@ void MP_TaskFinalBlend_calcPixelColour(TaskFuncParams params);
 // takes an equal share of the progress span. Finish blends the working copy
 // into the destination (or copies it) and gives the result of the run.
 //
-// The destination is written only by Finish: a step that fails (-1), an
-// allocation that fails or a cancel request leaves it as it was.
+// The destination is written only by Finish, or by a last step run with
+// RunLastStep when Finish would only copy: a step that fails (-1), an
+// allocation that fails or a cancel request pending before the last step
+// leaves it as it was. (A cancel request raised during a last step that
+// writes the destination leaves some of its rows written; the dispatcher's
+// cancel contract allows that, a cancelled run holds no result.)
 class CColourComposite
 {
 public:
@@ -87,6 +91,16 @@ public:
     int RunStep(MP_KernelEntry entry, const uint16_t *stepSource, bool advance = true);
     // A step that does not run this time still takes its share.
     void SkipStep();
+    // Where the composite's result is to be written: the destination itself
+    // when Finish would only copy the working copy there (the layer row of
+    // the caller's record p plain, no region shape in its geometry row),
+    // otherwise the working copy. Once it gave the destination, Finish copies
+    // nothing: on a preview the copy costs a fifth of a level pass.
+    uint16_t *ResultTarget(const MP_Params *p, int layerRow, int geometryRow);
+    // RunStep into ResultTarget(p, layerRow, geometryRow): the last step,
+    // whose picture is the composite's result.
+    int RunLastStep(MP_KernelEntry entry, const uint16_t *stepSource, const MP_Params *p, int layerRow,
+                    int geometryRow);
     // True while no step failed and no cancel was requested.
     bool Running() const { return m_result == 0 && !m_cancelled; }
 
@@ -114,6 +128,9 @@ private:
     int m_result = 0;
     bool m_cancelled = false;
     bool m_shares;
+    bool m_resultWritten = false; // the destination holds the result (ResultTarget)
+
+    int runStepInto(MP_KernelEntry entry, const uint16_t *stepSource, uint16_t *target, bool advance);
 };
 
 // --- Saturation curves --------------------------------------------------------

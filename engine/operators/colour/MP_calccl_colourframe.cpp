@@ -109,6 +109,35 @@ CColourComposite::~CColourComposite()
 
 int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource, bool advance)
 {
+    return runStepInto(entry, stepSource, m_working, advance);
+}
+
+uint16_t *CColourComposite::ResultTarget(const MP_Params *p, int layerRow, int geometryRow)
+{
+    // Finish prepares the geometry row, which leaves geometry_needed 0 when
+    // the row holds no set; the layer test is then MP_IsFullBlend's.
+    if (Ready() && !m_empty && !MP_GeometryRowHasSets(p, geometryRow)) {
+        MP_Params layer{};
+        std::memcpy(layer.p[layerRow], p->p[layerRow], sizeof layer.p[layerRow]);
+        layer.geometry_needed = 0;
+        if (!MP_IsFullBlend(&layer, layerRow)) {
+            m_resultWritten = true;
+            return m_destination;
+        }
+    }
+    return m_working;
+}
+
+int CColourComposite::RunLastStep(MP_KernelEntry entry, const uint16_t *stepSource, const MP_Params *p,
+                                  int layerRow, int geometryRow)
+{
+    if (!Ready() || !Running())
+        return Ready() ? m_result : -1;
+    return runStepInto(entry, stepSource, ResultTarget(p, layerRow, geometryRow), true);
+}
+
+int CColourComposite::runStepInto(MP_KernelEntry entry, const uint16_t *stepSource, uint16_t *target, bool advance)
+{
     if (!Ready() || !Running())
         return Ready() ? m_result : -1;
     if (m_empty)
@@ -116,7 +145,7 @@ int CColourComposite::RunStep(MP_KernelEntry entry, const uint16_t *stepSource, 
     const bool fromSource = stepSource == m_source;
     const float start = _progressstart;
     const float delta = _progressdelta;
-    const int result = entry(m_width, m_height, stepSource, m_working,
+    const int result = entry(m_width, m_height, stepSource, target,
                              fromSource ? m_sourceItemSize : m_destinationItemSize, m_destinationItemSize,
                              &m_record);
     _progressstart = start;
@@ -151,6 +180,8 @@ int CColourComposite::Finish(MP_Params *p, int layerRow, int geometryRow)
     if (MP_calcPrepareGeometry(w, h, geometryRow, p) != 0)
         return -1;
     if (!MP_IsFullBlend(p, layerRow)) {
+        if (m_resultWritten)
+            return 0;
         // The copy of a whole picture in parallel pieces: one thread alone
         // cannot draw the memory's full bandwidth.
         MP_RunCopyStage(m_destination, m_working, static_cast<size_t>(m_width) * m_height * m_destinationItemSize);

@@ -265,6 +265,67 @@ void laneRows(TaskFuncParams params)
     }
 }
 
+// laneRows for a colour whose pixels first take a weight from a table
+// (weight(x)) and then their result from it (finish(x, w); apply(x) is
+// finish(x, weight(x))). The lookups of one group of eight pixels wait on
+// each other (index, weight, index, result); two groups go through each of
+// the two stages together, so that their lookups overlap (a sixth less time
+// on a preview than laneRows; more groups gain nothing here). Every lane
+// performs the operations of apply, so the results are those of laneRows.
+template <typename Colour, bool Raw>
+void weightedLaneRows(TaskFuncParams params)
+{
+    constexpr int kGroups = 2;
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    const Colour colour(p, block);
+    const float scale = Raw ? 1.0f : MP_INV65535;
+    const int lanesEnd = srcStep == 3 && dstStep == 3 ? block->width - block->width % MP_V8 : 0;
+    auto load = [scale](const uint16_t *s) {
+        MP_v8i r;
+        MP_v8i g;
+        MP_v8i b;
+        MP_LoadPackedRGBLanes(s, r, g, b);
+        return SRGB<MP_v8f>{__builtin_convertvector(r, MP_v8f) * scale, __builtin_convertvector(g, MP_v8f) * scale,
+                            __builtin_convertvector(b, MP_v8f) * scale};
+    };
+    auto store = [](uint16_t *d, const SRGB<MP_v8f> &v) {
+        MP_StorePackedRGBLanes(d, laneStore<Raw>(v.r), laneStore<Raw>(v.g), laneStore<Raw>(v.b));
+    };
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        int x = 0;
+        for (; x + kGroups * MP_V8 <= lanesEnd; x += kGroups * MP_V8, s += 3 * kGroups * MP_V8,
+                                                 d += 3 * kGroups * MP_V8) {
+            SRGB<MP_v8f> v[kGroups];
+            MP_v8f w[kGroups];
+            for (int k = 0; k < kGroups; ++k)
+                v[k] = load(s + 3 * MP_V8 * k);
+            for (int k = 0; k < kGroups; ++k)
+                w[k] = colour.weight(v[k]);
+            for (int k = 0; k < kGroups; ++k)
+                store(d + 3 * MP_V8 * k, colour.finish(v[k], w[k]));
+        }
+        for (; x < lanesEnd; x += MP_V8, s += 3 * MP_V8, d += 3 * MP_V8)
+            store(d, colour.apply(load(s)));
+        for (; x < block->width; ++x, s += srcStep, d += dstStep) {
+            const SRGB<float> v = colour.apply(SRGB<float>{static_cast<float>(s[0]) * scale,
+                                                           static_cast<float>(s[1]) * scale,
+                                                           static_cast<float>(s[2]) * scale});
+            if constexpr (Raw) {
+                d[0] = MP_StoreLevel(v.r);
+                d[1] = MP_StoreLevel(v.g);
+                d[2] = MP_StoreLevel(v.b);
+            } else {
+                MP_StorePixel(d, MP_RGBf{v.r, v.g, v.b});
+            }
+        }
+    }
+}
+
 // The colour of one pixel for pointRows, from the template apply.
 template <typename Colour>
 inline MP_RGBf applyToPixel(const Colour &colour, const uint16_t *s)

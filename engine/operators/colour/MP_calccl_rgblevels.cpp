@@ -25,61 +25,135 @@ uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
 // The channel histograms are counted in parts over disjoint rows, each into
 // histograms of its own, and summed afterwards: the counts do not depend on
-// the thread count. A part holds at most the picture's pixels, below 2^32.
+// the thread count.
 constexpr int kCountParts = 16;
 constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 
 // Red, green and blue counts of every pixel and, when sampled, of every
 // second pixel of every second row (from the first), one after the other.
+// A sampled part counts each pixel once, the sample's apart from the rest's:
+// the sums add them for the counts of all.
+//
+// A part counts in 8 bits, a quarter of the memory of full counts, so that
+// its histograms stay in a core's own cache: on a preview the parts' memory,
+// cleared, filled and summed, cost more than the picture. A count that wraps
+// to 0 notes its position as a carry of 256. Each histogram of a part holds
+// at most partPixels counts, so it carries at most partPixels / 256 times:
+// carryCapacity() positions always suffice.
+using SPartCount = uint8_t;
+constexpr uint32_t kCarry = 256;
+
 struct SChannelCount
 {
     const uint16_t *picture = nullptr;
     unsigned width = 0;
     size_t step = 0;
     bool sampled = false;
-    uint32_t *parts = nullptr; // the parts' counts, histograms() values each
+    size_t partPixels = 0; // of the largest part
+    unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries
     int partCount = 0;
     uint32_t *counts = nullptr; // the sums
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
+    size_t carryCapacity() const { return (sampled ? 6 : 3) * (partPixels / kCarry + 1); }
+    size_t partBytes() const
+    {
+        const size_t bytes = histograms() * sizeof(SPartCount) + (carryCapacity() + 1) * sizeof(uint32_t);
+        return (bytes + 63) / 64 * 64;
+    }
+    SPartCount *partCounts(int part) const
+    {
+        return reinterpret_cast<SPartCount *>(parts + static_cast<size_t>(part) * partBytes());
+    }
+    // The number of carries, followed by their positions.
+    uint32_t *partCarries(int part) const
+    {
+        return reinterpret_cast<uint32_t *>(partCounts(part) + histograms());
+    }
+};
+
+struct SPartCounter
+{
+    SPartCount *base;
+    uint32_t *carries;
+    uint32_t carried = 0;
+    void count(SPartCount *h, int level)
+    {
+        if (++h[level] == 0)
+            carries[carried++] = static_cast<uint32_t>(&h[level] - base);
+    }
+    void pixel(SPartCount *h, const uint16_t *v)
+    {
+        count(h, v[0]);
+        count(h + kLevels, v[1]);
+        count(h + 2 * kLevels, v[2]);
+    }
 };
 
 void countPartTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
-    uint32_t *all = job.parts + static_cast<size_t>(params.PartIndex()) * job.histograms();
-    std::memset(all, 0, sizeof(uint32_t) * job.histograms());
-    uint32_t *sample = all + kChannelLevels;
+    SPartCount *rest = job.partCounts(params.PartIndex());
+    std::memset(rest, 0, sizeof(SPartCount) * job.histograms());
+    SPartCount *sample = rest + kChannelLevels;
+    SPartCounter counter{rest, job.partCarries(params.PartIndex()) + 1};
+    const size_t step = job.step;
+    const unsigned width = job.width;
+    const bool sampled = job.sampled;
     for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *row = job.picture + static_cast<size_t>(y) * job.width * job.step;
-        const uint16_t *v = row;
-        for (unsigned x = 0; x < job.width; ++x, v += job.step) {
-            ++all[v[0]];
-            ++all[kLevels + v[1]];
-            ++all[2 * kLevels + v[2]];
+        const uint16_t *v = job.picture + static_cast<size_t>(y) * width * step;
+        unsigned x = 0;
+        if (sampled && y % 2 == 0) {
+            for (; x + 1 < width; x += 2, v += 2 * step) {
+                counter.pixel(sample, v);
+                counter.pixel(rest, v + step);
+            }
+            if (x < width) { // the last pixel of an odd row is the sample's
+                counter.pixel(sample, v);
+                ++x;
+                v += step;
+            }
         }
-        if (!job.sampled || y % 2 != 0)
-            continue;
-        v = row;
-        for (unsigned x = 0; x < job.width; x += 2, v += 2 * job.step) {
-            ++sample[v[0]];
-            ++sample[kLevels + v[1]];
-            ++sample[2 * kLevels + v[2]];
-        }
+        for (; x < width; ++x, v += step)
+            counter.pixel(rest, v);
     }
+    counter.carries[-1] = counter.carried;
 }
 
-// Sums the parts over the task's range of levels, in every histogram.
+// Sums the parts over the task's range of levels, in every histogram, and
+// adds the parts' carries at these levels.
 void sumPartsTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
-    const size_t size = job.histograms();
-    for (size_t offset = 0; offset < size; offset += kLevels)
-        for (int i = params.First(); i < params.End(); ++i) {
-            uint32_t sum = 0;
-            for (int k = 0; k < job.partCount; ++k)
-                sum += job.parts[static_cast<size_t>(k) * size + offset + static_cast<size_t>(i)];
-            job.counts[offset + static_cast<size_t>(i)] = sum;
+    const size_t first = static_cast<size_t>(params.First());
+    const size_t end = static_cast<size_t>(params.End());
+    const SPartCount *parts[kCountParts];
+    for (int k = 0; k < job.partCount; ++k)
+        parts[k] = job.partCounts(k);
+    for (size_t offset = 0; offset < kChannelLevels; offset += kLevels)
+        for (size_t i = offset + first; i < offset + end; ++i) {
+            uint32_t rest = 0;
+            uint32_t sample = 0;
+            for (int k = 0; k < job.partCount; ++k) {
+                rest += parts[k][i];
+                if (job.sampled)
+                    sample += parts[k][kChannelLevels + i];
+            }
+            job.counts[i] = rest + sample;
+            if (job.sampled)
+                job.counts[kChannelLevels + i] = sample;
         }
+    for (int k = 0; k < job.partCount; ++k) {
+        const uint32_t *carries = job.partCarries(k);
+        for (uint32_t j = 1; j <= carries[0]; ++j) {
+            const size_t position = carries[j];
+            const size_t level = position % kLevels;
+            if (level < first || level >= end)
+                continue;
+            job.counts[position] += kCarry;
+            if (position >= kChannelLevels) // a sample's count is also one of all
+                job.counts[position - kChannelLevels] += kCarry;
+        }
+    }
 }
 
 // Counts the channels of the picture into counts (3 x 65,536 entries, twice
@@ -96,12 +170,18 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
     job.sampled = sampled;
     job.counts = counts;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
+    const int h = static_cast<int>(height);
+    for (int part = 0, first = 0; part < job.partCount; ++part) {
+        const int end = MP_StageTaskEnd(part + 1, h, job.partCount);
+        job.partPixels = std::max(job.partPixels, static_cast<size_t>(std::max(end - first, 0)) * width);
+        first = end;
+    }
     // Kept between runs: on a preview, fresh pages for the parts cost as much
     // as counting.
-    const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.histograms() * sizeof(uint32_t));
+    const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.partBytes());
     if (!parts.Data())
         return false;
-    job.parts = static_cast<uint32_t *>(parts.Data());
+    job.parts = static_cast<unsigned char *>(parts.Data());
     TaskFuncParams params{};
     params.block = &job;
     MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
@@ -112,9 +192,20 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
 bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
 
 // The first level whose cumulative count reaches target (65535 when none
-// does, which only a target above the number of samples gives).
-int firstLevelReaching(const uint32_t *counts, int64_t target)
+// does, which only a target above the number of samples gives); total is the
+// sum of the counts. A target in the upper half is sought from the top: the
+// level is the lowest i whose counts above it sum to at most total - target,
+// so the white point's search passes a few levels instead of all of them.
+int firstLevelReaching(const uint32_t *counts, int64_t target, int64_t total)
 {
+    if (target > total / 2) {
+        const int64_t above = total - target;
+        int64_t sum = 0;
+        int i = kLevels - 1;
+        while (i > 0 && sum + counts[i] <= above)
+            sum += counts[i--];
+        return i;
+    }
     int64_t sum = 0;
     for (int i = 0; i < kLevels; ++i) {
         sum += counts[i];
@@ -191,7 +282,7 @@ void weighedLevelTables(TaskFuncParams params)
 
 MP_HOT_TASK void MP_TaskPre_calcPixelWeighedRGB(TaskFuncParams params)
 {
-    // The working copy is the stage's destination (SetPictures).
+    // The composite's result target is the stage's destination (SetPictures).
     mp_colour_point::levelRows<true>(params);
 }
 
@@ -234,8 +325,9 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
         block.level_stretch[c] = 1.0f - l > 0.0f ? 1.0f / (1.0f - l) : 1.0f;
     }
     // The channels are independent: one pass stretches all three.
-    block.SetPictures(width, height, src, frame.WorkingCopy(), srcItemSize, dstItemSize);
-    block.working = frame.WorkingCopy();
+    uint16_t *target = frame.ResultTarget(p, kWeighedLayerRow, kWeighedGeometryRow);
+    block.SetPictures(width, height, src, target, srcItemSize, dstItemSize);
+    block.working = target;
     block.level_table = weighedLevels;
     MP_RunTableStage(weighedLevelTables, MP_MakeTaskParams(&block, p));
     MP_RunRowStage(MP_TaskPre_calcPixelWeighedRGB, MP_MakeTaskParams(&block, p), static_cast<int>(height));
@@ -354,8 +446,8 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     float white[3];
     for (int c = 0; c < 3; ++c) {
         const uint32_t *h = sourceCounts.get() + static_cast<size_t>(c) * kLevels;
-        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n))) * kUnit;
-        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n))) * kUnit;
+        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n), n)) * kUnit;
+        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n), n)) * kUnit;
     }
     const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
     // A step's picture is every source level through the step's level table
@@ -369,7 +461,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     const int64_t half = shareOf(0.5, samples);
     int sampleMedian[3];
     for (int c = 0; c < 3; ++c)
-        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half);
+        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half, samples);
     float gamma[3] = {0.5f, 0.5f, 0.5f};
     float delta[3] = {0.25f, 0.25f, 0.25f};
     MP_Params &step = frame.StepRecord();
@@ -387,7 +479,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // the run: Finish then leaves dst as it was rather than blending
             // a working copy that no step wrote.
             s_sourceLevels = sourceCounts.get();
-            frame.RunStep(MP_calcPixelRGBTransform, src);
+            frame.RunLastStep(MP_calcPixelRGBTransform, src, p, kAutoLayerRow, kAutoGeometryRow);
             s_sourceLevels = nullptr;
             break;
         }

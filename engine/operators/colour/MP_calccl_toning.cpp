@@ -157,10 +157,19 @@ struct BasicToolsColour
         return c * (1.0f - w) + w * mp_colour_point::tableLookup(MP_temp_table, v);
     }
     template <typename T>
+    T weight(mp_colour_point::SRGB<T> x) const
+    {
+        return mp_colour_point::tableLookup(MP_temp2_table, lr * x.r + lg * x.g + lb * x.b);
+    }
+    template <typename T>
+    mp_colour_point::SRGB<T> finish(mp_colour_point::SRGB<T> x, T w) const
+    {
+        return {channel(x.r, w), channel(x.g, w), channel(x.b, w)};
+    }
+    template <typename T>
     mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> x) const
     {
-        const T w = mp_colour_point::tableLookup(MP_temp2_table, lr * x.r + lg * x.g + lb * x.b);
-        return {channel(x.r, w), channel(x.g, w), channel(x.b, w)};
+        return finish(x, weight(x));
     }
     MP_RGBf operator()(const uint16_t *s) const { return mp_colour_point::applyToPixel(*this, s); }
 };
@@ -255,15 +264,25 @@ struct TemperatureColour
     // The same for the lane rows on the raw scale, whose levels index the
     // power tables; 65535 c stores as MP_ColourStoreChannel(c) does.
     template <typename T>
-    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> v) const
+    T weight(mp_colour_point::SRGB<T> v) const
+    {
+        const T r = v.r * MP_INV65535, g = v.g * MP_INV65535, b = v.b * MP_INV65535;
+        return mp_colour_point::tableLookup(MP_temp4_table, lr * r + lg * g + lb * b);
+    }
+    template <typename T>
+    mp_colour_point::SRGB<T> finish(mp_colour_point::SRGB<T> v, T w) const
     {
         using mp_colour_point::levelLookup;
         const T r = v.r * MP_INV65535, g = v.g * MP_INV65535, b = v.b * MP_INV65535;
-        const T w = mp_colour_point::tableLookup(MP_temp4_table, lr * r + lg * g + lb * b);
         const T k = 1.0f - w;
         return {65535.0f * (r * k + w * levelLookup(MP_temp_table, v.r)),
                 65535.0f * (g * k + w * levelLookup(MP_temp2_table, v.g)),
                 65535.0f * (b * k + w * levelLookup(MP_temp3_table, v.b))};
+    }
+    template <typename T>
+    mp_colour_point::SRGB<T> apply(mp_colour_point::SRGB<T> v) const
+    {
+        return finish(v, weight(v));
     }
 };
 
@@ -315,7 +334,7 @@ void MP_TaskPre2_calcPixelBasicTools(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelBasicToolsReduced(TaskFuncParams params)
 {
-    mp_colour_point::laneRows<BasicToolsColour, false>(params);
+    mp_colour_point::weightedLaneRows<BasicToolsColour, false>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelBasicTools(TaskFuncParams params)
 {
@@ -457,7 +476,7 @@ void MP_TaskPre2_calcPixelColorTemperature(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelColorTemperatureReduced(TaskFuncParams params)
 {
-    mp_colour_point::laneRows<TemperatureColour, true>(params);
+    mp_colour_point::weightedLaneRows<TemperatureColour, true>(params);
 }
 MP_HOT_TASK void MP_Task_calcPixelColorTemperature(TaskFuncParams params)
 {

@@ -344,6 +344,39 @@ TEST_F(Composites, FailingStepLeavesDestination)
     }
 }
 
+// A composite writes its result straight into the destination only where
+// Finish would copy the working copy there unchanged: plain layer at full
+// opacity, no region shape. A blend method, a lower opacity or a shape keep
+// the working copy, and a result written directly is not copied over.
+TEST_F(Composites, ResultTargetIsTheDestinationOnlyWhenFinishWouldCopy)
+{
+    const CPicture src = NoisePicture(4, 4, 1);
+    struct SCase
+    {
+        float method;
+        float opacity;
+        bool shape;
+        bool direct;
+    };
+    for (const SCase &c : {SCase{0.0f, 100.0f, false, true}, SCase{0.0f, 50.0f, false, false},
+                           SCase{3.0f, 100.0f, false, false}, SCase{0.0f, 100.0f, true, false}}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[2][0] = c.method;
+        m_params.p[2][1] = c.opacity;
+        m_params.p[3][0] = c.shape ? 1.0f : 0.0f;
+        CPicture dst(4, 4, 7);
+        CColourComposite frame(4, 4, src.data(), dst.data(), 6, 6, &m_params, 1);
+        const uint16_t *target = frame.ResultTarget(&m_params, 2, 3);
+        EXPECT_EQ(target == dst.data(), c.direct) << c.method << " " << c.opacity << " " << c.shape;
+        EXPECT_EQ(target == frame.WorkingCopy(), !c.direct) << c.method << " " << c.opacity << " " << c.shape;
+        if (c.direct) {
+            std::fill(frame.WorkingCopy(), frame.WorkingCopy() + 4 * 4 * 3, uint16_t{9});
+            EXPECT_EQ(frame.Finish(&m_params, 2, 3), 0);
+            EXPECT_TRUE(dst == CPicture(4, 4, 7));
+        }
+    }
+}
+
 // A composite without shares leaves the span to every step; a step without
 // advance keeps the start; both are put back when the composite ends.
 TEST_F(Composites, ProgressWithoutSharesAndWithoutAdvance)

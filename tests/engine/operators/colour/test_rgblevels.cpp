@@ -1,4 +1,5 @@
 // Per-channel levels: weighed RGB, RGB transform, automatic RGB transform.
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/kernelthreads.h"
@@ -213,9 +214,50 @@ int firstLevel(const std::vector<int64_t> &counts, int64_t target)
     return 65535;
 }
 
-// The search as a sequence of transform runs on whole pictures, each step's
-// median counted on every second pixel of every second row of its picture:
-// the automatic transform, which carries its steps through the level tables
+// The automatic transform as a sequence of transform runs on whole pictures,
+// each step's median counted on every second pixel of every second row of
+// its picture (counts in 64 bits).
+CPicture autoTransformByHand(const CPicture &src, float target, float depth, MP_Params &params)
+{
+    auto channelCounts = [](const CPicture &picture, int step, int c) {
+        std::vector<int64_t> counts(65536, 0);
+        for (int y = 0; y < picture.height; y += step)
+            for (int x = 0; x < picture.width; x += step)
+                ++counts[picture.at(x, y, c)];
+        return counts;
+    };
+    const int64_t n = static_cast<int64_t>(src.width) * src.height;
+    const int64_t samples = static_cast<int64_t>((src.width + 1) / 2) * ((src.height + 1) / 2);
+    float black[3];
+    float white[3];
+    for (int c = 0; c < 3; ++c) {
+        const std::vector<int64_t> counts = channelCounts(src, 1, c);
+        black[c] = static_cast<float>(firstLevel(counts, static_cast<int64_t>(0.0025 * n))) * 1.5259022e-05f;
+        white[c] = static_cast<float>(firstLevel(counts, static_cast<int64_t>(0.99999 * n))) * 1.5259022e-05f;
+    }
+    const int wanted = static_cast<int>(65536.0f * target);
+    float gamma[3] = {0.5f, 0.5f, 0.5f};
+    float delta[3] = {0.25f, 0.25f, 0.25f};
+    CPicture step(src.width, src.height);
+    for (int k = 0; k < MP_AutoRGBTransformSteps(depth); ++k) {
+        SetOperatorDefaults(&params, 9);
+        for (int c = 0; c < 3; ++c) {
+            params.p[3 * c][0] = black[c];
+            params.p[3 * c + 1][0] = gamma[c];
+            params.p[3 * c + 2][0] = white[c];
+        }
+        EXPECT_EQ(RunOperator("MP_calcPixelRGBTransform", src, step, params), 0);
+        for (int c = 0; c < 3; ++c) {
+            const int median = firstLevel(channelCounts(step, 2, c), static_cast<int64_t>(0.5 * samples));
+            gamma[c] += wanted < median ? -delta[c] : delta[c];
+            delta[c] *= 0.5f;
+        }
+    }
+    return step;
+}
+
+// The search as a sequence of transform runs on whole pictures: the
+// automatic transform, which carries its steps through the level tables
 // instead, gives the same picture, also on odd sides and at either depth.
 TEST_F(RGBLevels, AutoTransformEqualsItsStepsRunOnPictures)
 {
@@ -226,41 +268,52 @@ TEST_F(RGBLevels, AutoTransformEqualsItsStepsRunOnPictures)
         m_params.p[1][0] = depth;
         CPicture dst(33, 25);
         ASSERT_EQ(RunOperator("MP_calcPixelAutoRGBTransform", src, dst, m_params), 0);
+        EXPECT_TRUE(dst == autoTransformByHand(src, target, depth, m_params))
+            << "target " << target << " depth " << depth;
+    }
+}
 
-        auto channelCounts = [](const CPicture &picture, int step, int c) {
-            std::vector<int64_t> counts(65536, 0);
-            for (int y = 0; y < picture.height; y += step)
-                for (int x = 0; x < picture.width; x += step)
-                    ++counts[picture.at(x, y, c)];
-            return counts;
-        };
-        const int64_t n = 33 * 25;
-        float black[3];
-        float white[3];
-        for (int c = 0; c < 3; ++c) {
-            const std::vector<int64_t> counts = channelCounts(src, 1, c);
-            black[c] = static_cast<float>(firstLevel(counts, static_cast<int64_t>(0.0025 * n))) * 1.5259022e-05f;
-            white[c] = static_cast<float>(firstLevel(counts, static_cast<int64_t>(0.99999 * n))) * 1.5259022e-05f;
-        }
-        const int wanted = static_cast<int>(65536.0f * target);
-        float gamma[3] = {0.5f, 0.5f, 0.5f};
-        float delta[3] = {0.25f, 0.25f, 0.25f};
-        CPicture step(33, 25);
-        for (int k = 0; k < MP_AutoRGBTransformSteps(depth); ++k) {
-            transform(0.0f, 0.0f, 0.0f);
-            for (int c = 0; c < 3; ++c) {
-                m_params.p[3 * c][0] = black[c];
-                m_params.p[3 * c + 1][0] = gamma[c];
-                m_params.p[3 * c + 2][0] = white[c];
-            }
-            ASSERT_EQ(RunOperator("MP_calcPixelRGBTransform", src, step, m_params), 0);
-            for (int c = 0; c < 3; ++c) {
-                const int median = firstLevel(channelCounts(step, 2, c), static_cast<int64_t>(0.5 * 17 * 13));
-                gamma[c] += wanted < median ? -delta[c] : delta[c];
-                delta[c] *= 0.5f;
-            }
-        }
-        EXPECT_TRUE(dst == step) << "target " << target << " depth " << depth;
+// The channel counts are kept in narrow counters per part, a count that
+// wraps carrying on: a level held by more than 65,535 pixels of one part (of
+// the whole picture, of the sample) is counted in full. One part with one
+// thread, two parts with two.
+TEST_F(RGBLevels, LargeCountsAreCountedInFull)
+{
+    // Weighed RGB: 100,000 greens at 1000 are more than the share 0.2501 of
+    // 160,000 pixels, so green's black level is 999, the last one below them
+    // (its count at 1000 taken modulo 65,536 would give about 7551).
+    CPicture flat(400, 400);
+    flat.fill([](int x, int y, int c) {
+        const int i = y * 400 + x;
+        if (c == 1)
+            return static_cast<uint16_t>(i < 100000 ? 1000 : 2000 + (i - 100000));
+        return static_cast<uint16_t>(20000 + (i % 7) * 3000);
+    });
+    // The automatic transform: every sampled pixel has red 30000 (67,600
+    // sampled pixels), four in five pixels blue 40000.
+    CPicture sampled(520, 520);
+    sampled.fill([](int x, int y, int c) {
+        if (c == 0 && x % 2 == 0 && y % 2 == 0)
+            return static_cast<uint16_t>(30000);
+        if (c == 2 && (x + y) % 5 != 0)
+            return static_cast<uint16_t>(40000);
+        return static_cast<uint16_t>(((x * 7 + y * 13) * (c + 3)) % 50000 + 5000);
+    });
+    for (int threads : {1, 2}) {
+        MP_UI_SetIdealThreadCount(threads);
+        SetOperatorDefaults(&m_params, 3);
+        m_params.p[1][0] = 1.0f;
+        CPicture dst(400, 400);
+        ASSERT_EQ(RunOperator("MP_calcPixelWeighedRGB", flat, dst, m_params), 0);
+        const double stretched = 65535.0 * (flat.at(399, 399, 1) - 999) / (65535.0 - 999.0);
+        EXPECT_EQ(dst.at(0, 0, 1), 1) << threads << " threads";
+        EXPECT_NEAR(dst.at(399, 399, 1), stretched, 1.0) << threads << " threads";
+
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = 0.4f;
+        CPicture result(520, 520);
+        ASSERT_EQ(RunOperator("MP_calcPixelAutoRGBTransform", sampled, result, m_params), 0);
+        EXPECT_TRUE(result == autoTransformByHand(sampled, 0.4f, 0.0f, m_params)) << threads << " threads";
     }
 }
 
