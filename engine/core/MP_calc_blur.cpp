@@ -735,6 +735,7 @@ struct SRowsBlurBlock
     const void *source = nullptr; // what the vertical mean reads, or the horizontal mean without one
     void *target = nullptr;       // where the vertical mean writes when no horizontal mean follows
     void *next = nullptr;         // where the horizontal mean writes
+    const MP_BlurRowSink *sink = nullptr; // takes the last stage's rows instead of the target
     std::byte *partMemory = nullptr;
     size_t partBytes = 0;
     size_t accumulatorBytes = 0;
@@ -808,6 +809,15 @@ void RowsTask(TaskFuncParams params)
         });
     };
 
+    constexpr bool kSinkRows = std::is_same_v<T, uint16_t>; // what a sink takes
+    if (block.radius == 0 && block.nextRadius == 0) {
+        // No pass runs: the sink takes the source's rows.
+        if constexpr (kSinkRows) {
+            for (int y = params.First(); y < params.End(); ++y)
+                block.sink->row(block.sink->context, params.PartIndex(), y, source + y * rowValues);
+        }
+        return;
+    }
     if (block.radius == 0) {
         // The first pass: rows of the source; a row read and written in
         // place goes through the part's row first.
@@ -824,7 +834,15 @@ void RowsTask(TaskFuncParams params)
     Means::With(block.radius, [&](const auto &, const auto &columnMean) {
         using Acc = typename std::decay_t<decltype(columnMean)>::Acc;
         auto *acc = reinterpret_cast<Acc *>(part);
-        if (block.nextRadius == 0) {
+        if (block.nextRadius == 0 && block.sink) {
+            if constexpr (kSinkRows) {
+                const MP_BlurRowSink &sink = *block.sink;
+                const int part = params.PartIndex();
+                ColumnMeansRows(source, rowValues, block.height, block.radius, params.First(), params.End(), acc,
+                                columnMean, [&](int) { return rowBuffer; },
+                                [&](int y, const T *row) { sink.row(sink.context, part, y, row); });
+            }
+        } else if (block.nextRadius == 0) {
             T *target = static_cast<T *>(block.target);
             ColumnMeansRows(source, rowValues, block.height, block.radius, params.First(), params.End(), acc,
                             columnMean, [&](int y) { return target + y * rowValues; }, [](int, const T *) {});
@@ -849,12 +867,30 @@ int NextRunningRadius(CPassPlan &plan, int width)
 
 // The passes compound: the first reads `source`, every later one the
 // result of the one before (source may be the target).
+// With a sink the last stage hands its rows over instead of writing the
+// target, which is then working memory only.
 template <class Layout, typename T, class Means>
-int BlurCompoundedRows(CPassPlan plan, int width, int height, const T *source, T *target, MP_TaskFunction task)
+int BlurCompoundedRows(CPassPlan plan, int width, int height, const T *source, T *target, MP_TaskFunction task,
+                       const MP_BlurRowSink *sink = nullptr)
 {
     static_assert(Layout::count == Layout::stride, "rows of contiguous values only");
-    if (width <= 0 || height <= 0 || !plan.AnyPass(width))
+    if (width <= 0 || height <= 0)
         return 0;
+    if (!plan.AnyPass(width)) {
+        if (!sink)
+            return 0;
+        if (!source)
+            return -1;
+        CEngineLocker lock;
+        s_rowsBlock = SRowsBlurBlock{};
+        s_rowsBlock.width = width;
+        s_rowsBlock.height = height;
+        s_rowsBlock.source = source;
+        s_rowsBlock.sink = sink;
+        MP_RunPartStage(task, MP_MakeTaskParams(&s_rowsBlock, nullptr), height,
+                        std::max(1, MP_UI_GetIdealThreadCount()));
+        return 0;
+    }
     if (!source || !target)
         return -1;
 
@@ -883,6 +919,7 @@ int BlurCompoundedRows(CPassPlan plan, int width, int height, const T *source, T
     s_rowsBlock.partMemory = workspace.Data() + pictureBytes;
     s_rowsBlock.partBytes = partBytes;
     s_rowsBlock.accumulatorBytes = RowsAccumulatorBytes<Layout, T>(width);
+    s_rowsBlock.sink = sink;
     const TaskFuncParams params = MP_MakeTaskParams(&s_rowsBlock, nullptr);
 
     int r = NextRunningRadius(plan, width);
@@ -1082,6 +1119,20 @@ int MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(int radius, int passes, int wid
     }
     return BlurCompoundedRows<SThreeChannels, uint16_t, SIntegerMeans>(plan, width, height, source, target,
                                                                        MP_rows_BlurUnsignedShort3BufferKernelSize);
+}
+
+int MP_MT_BlurUnsignedShort3BufferKernelSizeRows(int radius, int passes, int width, int height,
+                                                 const uint16_t *source, uint16_t *scratch,
+                                                 const MP_BlurRowSink &sink)
+{
+    if (width <= 0 || height <= 0)
+        return -99;
+    if (!sink.row)
+        return -1;
+    return BlurCompoundedRows<SThreeChannels, uint16_t, SIntegerMeans>(CPassPlan::Divided(radius, passes), width,
+                                                                       height, source, scratch,
+                                                                       MP_rows_BlurUnsignedShort3BufferKernelSize,
+                                                                       &sink);
 }
 
 int MP_MT_BlurUnsignedShort3RBBufferKernelSize(int radius, int passes, int width, int height,
