@@ -169,13 +169,16 @@ constexpr int kWideSumRadius = 16383;
 // after both directions while a flat +1 comes out at 0. The product stays
 // below 2^24 in magnitude for every radius, only S itself needs 64 bits for
 // large radii.
-template <typename A>
+// Sums of unsigned values are never negative and skip the sign.
+template <typename A, bool NonNegative = false>
 struct SFixedMean
 {
     using Acc = A;
     A factor;
     A operator()(A sum) const
     {
+        if constexpr (NonNegative)
+            return (factor * (sum >> 8)) >> 8;
         const A magnitude = sum < 0 ? -sum : sum;
         const A mean = (factor * (magnitude >> 8)) >> 8;
         return sum < 0 ? -mean : mean;
@@ -204,18 +207,21 @@ struct SScaledNonNegative
 
 // Each policy calls f(rowMean, columnMean) with the arithmetic of a pass of
 // radius r.
-struct SIntegerMeans
+template <bool NonNegative>
+struct SIntegerMeansOf
 {
     template <class F>
     static void With(int r, F &&f)
     {
         const int factor = 65536 / (2 * r + 1);
         if (r < kWideSumRadius)
-            f(SFixedMean<int32_t>{factor}, SFixedMean<int32_t>{factor});
+            f(SFixedMean<int32_t, NonNegative>{factor}, SFixedMean<int32_t, NonNegative>{factor});
         else
-            f(SFixedMean<int64_t>{factor}, SFixedMean<int64_t>{factor});
+            f(SFixedMean<int64_t, NonNegative>{factor}, SFixedMean<int64_t, NonNegative>{factor});
     }
 };
+using SIntegerMeans = SIntegerMeansOf<false>;
+using SUnsignedMeans = SIntegerMeansOf<true>; // for unsigned values only
 
 struct SFloat3Means
 {
@@ -942,7 +948,7 @@ int BlurCompoundedRows(CPassPlan plan, int width, int height, const T *source, T
 
 MP_HOT_TASK void MP_rows_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
 {
-    RowsTask<SOneChannel, uint16_t, SIntegerMeans>(params);
+    RowsTask<SOneChannel, uint16_t, SUnsignedMeans>(params);
 }
 
 MP_HOT_TASK void MP_rows_BlurSignedShortBufferKernelSize(TaskFuncParams params)
@@ -952,7 +958,7 @@ MP_HOT_TASK void MP_rows_BlurSignedShortBufferKernelSize(TaskFuncParams params)
 
 MP_HOT_TASK void MP_rows_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
 {
-    RowsTask<SThreeChannels, uint16_t, SIntegerMeans>(params);
+    RowsTask<SThreeChannels, uint16_t, SUnsignedMeans>(params);
 }
 
 template <class Layout, typename T>
