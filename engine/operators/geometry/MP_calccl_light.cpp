@@ -42,41 +42,40 @@ inline float aura(float g, float b, float s)
     return MP_clamp(g + s * (screen - g), 0.0f, 1.0f);
 }
 
-// The reduced task on packed rows: the channels of a row are independent,
-// so they are taken as one run of values, without branches (the store is
-// MP_StoreChannel's clamp and truncation).
+// A row of the reduced task on packed rows, with its row of the blurred
+// picture: the channels of a row are independent, so they are taken as one
+// run of values, without branches (the store is MP_StoreChannel's clamp and
+// truncation).
 void auraPackedRow(const STaskParamsV *block, int y, const uint16_t *blur)
 {
     const size_t values = static_cast<size_t>(block->width) * 3;
     const float s = block->aura_strength;
-    {
-        const uint16_t *src = block->SourceRow(y);
-        uint16_t *d = block->DestinationRow(y);
-        size_t i = 0;
-        // Eight values at a time, the clamps as lane selects (a branch per
-        // value mispredicts on a photograph); the same operations per lane.
-        const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), one = MP_Splat<MP_v8f>(1.0f);
-        for (; i + MP_V8 <= values; i += MP_V8) {
-            const MP_v8f g = MP_v8f{MP_temp_table[src[i]],     MP_temp_table[src[i + 1]], MP_temp_table[src[i + 2]],
-                                    MP_temp_table[src[i + 3]], MP_temp_table[src[i + 4]], MP_temp_table[src[i + 5]],
-                                    MP_temp_table[src[i + 6]], MP_temp_table[src[i + 7]]};
-            const MP_v8f b = __builtin_convertvector(MP_LoadU16Lanes(blur + i), MP_v8f) * MP_INV65535;
-            const MP_v8f screen = one - (one - g) * (one - b);
-            MP_v8f r = g + s * (screen - g);
-            r = r > zero ? r : zero;
-            r = r < one ? r : one;
-            const MP_v8u16 out = __builtin_convertvector(__builtin_convertvector(65535.0f * r, MP_v8i), MP_v8u16);
-            std::memcpy(d + i, &out, sizeof out);
-        }
-        for (; i < values; ++i) {
-            const float g = MP_temp_table[src[i]];
-            const float b = static_cast<float>(blur[i]) * MP_INV65535;
-            const float screen = 1.0f - (1.0f - g) * (1.0f - b);
-            float r = g + s * (screen - g);
-            r = r > 0.0f ? r : 0.0f;
-            r = r < 1.0f ? r : 1.0f;
-            d[i] = static_cast<uint16_t>(static_cast<int>(65535.0f * r));
-        }
+    const uint16_t *src = block->SourceRow(y);
+    uint16_t *d = block->DestinationRow(y);
+    size_t i = 0;
+    // Eight values at a time, the clamps as lane selects (a branch per
+    // value mispredicts on a photograph); the same operations per lane.
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), one = MP_Splat<MP_v8f>(1.0f);
+    for (; i + MP_V8 <= values; i += MP_V8) {
+        const MP_v8f g = MP_v8f{MP_temp_table[src[i]],     MP_temp_table[src[i + 1]], MP_temp_table[src[i + 2]],
+                                MP_temp_table[src[i + 3]], MP_temp_table[src[i + 4]], MP_temp_table[src[i + 5]],
+                                MP_temp_table[src[i + 6]], MP_temp_table[src[i + 7]]};
+        const MP_v8f b = __builtin_convertvector(MP_LoadU16Lanes(blur + i), MP_v8f) * MP_INV65535;
+        const MP_v8f screen = one - (one - g) * (one - b);
+        MP_v8f r = g + s * (screen - g);
+        r = r > zero ? r : zero;
+        r = r < one ? r : one;
+        const MP_v8u16 out = __builtin_convertvector(__builtin_convertvector(65535.0f * r, MP_v8i), MP_v8u16);
+        std::memcpy(d + i, &out, sizeof out);
+    }
+    for (; i < values; ++i) {
+        const float g = MP_temp_table[src[i]];
+        const float b = static_cast<float>(blur[i]) * MP_INV65535;
+        const float screen = 1.0f - (1.0f - g) * (1.0f - b);
+        float r = g + s * (screen - g);
+        r = r > 0.0f ? r : 0.0f;
+        r = r < 1.0f ? r : 1.0f;
+        d[i] = static_cast<uint16_t>(static_cast<int>(65535.0f * r));
     }
 }
 
@@ -88,8 +87,9 @@ void auraPackedRows(const STaskParamsV *block, int first, int end)
 }
 
 // The luminance range of the result, taken by each task over its rows while
-// they are in the cache (one entry per task, at its first row); null when
-// the result's rows are not packed. Guarded by the engine lock.
+// they are in the cache (one entry per task: at its first row in the main
+// pass, at its part index in the blur's last stage); null when the result's
+// rows are not packed. Guarded by the engine lock.
 std::vector<MP_LuminanceRange> s_auraRanges;
 MP_LuminanceRange *s_auraRange = nullptr;
 
