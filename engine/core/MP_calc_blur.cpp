@@ -169,13 +169,16 @@ constexpr int kWideSumRadius = 16383;
 // after both directions while a flat +1 comes out at 0. The product stays
 // below 2^24 in magnitude for every radius, only S itself needs 64 bits for
 // large radii.
-template <typename A>
+// Sums of unsigned values are never negative and skip the sign.
+template <typename A, bool NonNegative = false>
 struct SFixedMean
 {
     using Acc = A;
     A factor;
     A operator()(A sum) const
     {
+        if constexpr (NonNegative)
+            return (factor * (sum >> 8)) >> 8;
         const A magnitude = sum < 0 ? -sum : sum;
         const A mean = (factor * (magnitude >> 8)) >> 8;
         return sum < 0 ? -mean : mean;
@@ -204,18 +207,21 @@ struct SScaledNonNegative
 
 // Each policy calls f(rowMean, columnMean) with the arithmetic of a pass of
 // radius r.
-struct SIntegerMeans
+template <bool NonNegative>
+struct SIntegerMeansOf
 {
     template <class F>
     static void With(int r, F &&f)
     {
         const int factor = 65536 / (2 * r + 1);
         if (r < kWideSumRadius)
-            f(SFixedMean<int32_t>{factor}, SFixedMean<int32_t>{factor});
+            f(SFixedMean<int32_t, NonNegative>{factor}, SFixedMean<int32_t, NonNegative>{factor});
         else
-            f(SFixedMean<int64_t>{factor}, SFixedMean<int64_t>{factor});
+            f(SFixedMean<int64_t, NonNegative>{factor}, SFixedMean<int64_t, NonNegative>{factor});
     }
 };
+using SIntegerMeans = SIntegerMeansOf<false>;
+using SUnsignedMeans = SIntegerMeansOf<true>; // for unsigned values only
 
 struct SFloat3Means
 {
@@ -245,19 +251,63 @@ struct SFloatMeans
 // sums are carried value by value, a short serial chain; their means are
 // taken afterwards over a whole chunk at once, in vector lanes. Integer sums
 // are exact, so this is the arithmetic of the plain loop.
+// Four 16-bit values widened to the lanes of one 32-bit vector. Unsigned
+// values are interleaved with zeros, which compilers turn into a single
+// widening load.
+typedef int32_t MP_v4i __attribute__((vector_size(16)));
+
+inline MP_v4i WidenFour(const uint16_t *p)
+{
+    typedef uint16_t V8 __attribute__((vector_size(16)));
+    typedef uint64_t V2 __attribute__((vector_size(16)));
+    uint64_t bits;
+    std::memcpy(&bits, p, sizeof bits);
+    const V8 v = reinterpret_cast<V8>(V2{bits, 0});
+    return reinterpret_cast<MP_v4i>(__builtin_shufflevector(v, V8{}, 0, 8, 1, 9, 2, 10, 3, 11));
+}
+
+inline MP_v4i WidenFour(const int16_t *p)
+{
+    typedef int16_t V4 __attribute__((vector_size(8)));
+    V4 v;
+    std::memcpy(&v, p, sizeof v);
+    return __builtin_convertvector(v, MP_v4i);
+}
+
 template <int S, typename T, class Mean>
 void RowMeanMiddle(const T *__restrict in, T *__restrict out, int x0, int x1, int r, typename Mean::Acc *sum,
                    const Mean &mean)
 {
     using Acc = typename Mean::Acc;
     constexpr int kChunk = 96 * S;
-    alignas(32) Acc window[kChunk];
+    // Three 32-bit sums of a pixel travel as the lanes of one vector (the
+    // fourth lane is spare), so a pixel costs a vector add on the carried
+    // chain where it cost two scalar steps per value.
+    constexpr bool kLanes = S == 3 && std::is_same_v<Acc, int32_t>;
+    alignas(32) Acc window[kChunk + 1];
     const int end = x1 * S;
     for (int c0 = x0 * S; c0 < end; c0 += kChunk) {
         const int n = std::min(kChunk, end - c0);
         const T *entering = in + c0 + r * S;
         const T *leaving = in + c0 - r * S;
-        for (int i = 0; i < n; i += S) {
+        int i = 0;
+        if constexpr (kLanes) {
+            using V = MP_v4i;
+            // Four values are read per pixel: the middle's last pixel takes
+            // the row's last one as entering, whose fourth value lies past
+            // the row, so it is left to the scalar steps below.
+            const int lanesEnd = c0 + n == end ? n - S : n;
+            V carried = {sum[0], sum[1], sum[2], 0};
+            for (; i < lanesEnd; i += S) {
+                const V ev = WidenFour(entering + i);
+                const V w = carried + ev;
+                std::memcpy(window + i, &w, sizeof w);
+                carried += ev - WidenFour(leaving + i);
+            }
+            for (int k = 0; k < S; ++k)
+                sum[k] = carried[k];
+        }
+        for (; i < n; i += S) {
             for (int k = 0; k < S; ++k) {
                 const Acc w = sum[k] + static_cast<Acc>(entering[i + k]);
                 window[i + k] = w;
@@ -668,12 +718,252 @@ void MP_vert_BlurFloat3BufferKernelSize(TaskFuncParams params)
     VerticalTask<SThreeChannels, float, SFloat3Means>(params);
 }
 
-// With `compound` only the first pass reads `source` and every later one the
-// target, which is the result of one buffer given as both without copying
-// the source into it first.
+// ---------------------------------------------------------------------------
+// Compounding passes over row ranges. The vertical mean of a pass can be
+// taken over a range of rows when its window sums are started at the range's
+// first row; the row it gives is then at hand for the horizontal mean of the
+// next pass, so a pass costs one stage instead of two and the intermediate
+// rows never leave the cache. Integer sums are exact, so where a window
+// starts does not change a value: the result is that of the stages above.
+//
+// Pictures alternate between the temporary one and the target: the vertical
+// mean of pass k reads what pass k - 1 wrote, every task reaching into its
+// neighbours' rows, so pass k writes the other picture. The first pass writes
+// the one that lets the last vertical mean read the temporary picture and
+// write the target. Each part has its accumulators and a row of its own.
+
+struct SRowsBlurBlock
+{
+    int width = 0;
+    int height = 0;
+    int radius = 0;      // of the vertical mean (0: the stage has none)
+    int nextRadius = 0;  // of the horizontal mean after it (0: none)
+    const void *source = nullptr; // what the vertical mean reads, or the horizontal mean without one
+    void *target = nullptr;       // where the vertical mean writes when no horizontal mean follows
+    void *next = nullptr;         // where the horizontal mean writes
+    const MP_BlurRowSink *sink = nullptr; // takes the last stage's rows instead of the target
+    std::byte *partMemory = nullptr;
+    size_t partBytes = 0;
+    size_t accumulatorBytes = 0;
+};
+
+SRowsBlurBlock s_rowsBlock;
+
+template <class Layout, typename T>
+size_t RowsAccumulatorBytes(int width)
+{
+    return AlignUp(static_cast<size_t>(width) * Layout::count * kAccumulatorBytes, kCacheLine);
+}
+
+template <class Layout, typename T>
+size_t RowsPartBytes(int width)
+{
+    return RowsAccumulatorBytes<Layout, T>(width)
+         + AlignUp(static_cast<size_t>(width) * Layout::stride * sizeof(T), kCacheLine);
+}
+
+// The vertical means of rows [y0, y1) of `in` (contiguous values of every
+// row), handing each row to emit(y, row) once it is stored by out(y).
+template <typename T, class Mean, class Out, class Emit>
+void ColumnMeansRows(const T *in, size_t rowValues, int height, int r, int y0, int y1, typename Mean::Acc *acc,
+                     const Mean &mean, Out &&out, Emit &&emit)
+{
+    using Acc = typename Mean::Acc;
+    const auto row = [&](int y) { return in + static_cast<size_t>(y) * rowValues; };
+    const int n = static_cast<int>(rowValues);
+    const int last = height - 1;
+
+    // The window of row y0: rows y0 - r .. y0 + r, those outside repeating
+    // the first or the last row.
+    const int lo = y0 - r;
+    const int hi = y0 + r;
+    const Acc below = static_cast<Acc>(lo < 0 ? -lo : 0);
+    const Acc above = static_cast<Acc>(hi > last ? hi - last : 0);
+    const T *top = row(0);
+    const T *bottom = row(last);
+    for (int i = 0; i < n; ++i)
+        acc[i] = below * static_cast<Acc>(top[i]) + above * static_cast<Acc>(bottom[i]);
+    for (int y = std::max(lo, 0); y <= std::min(hi, last); ++y)
+        AddRow(acc, row(y), n);
+
+    for (int y = y0; y < y1; ++y) {
+        T *o = out(y);
+        if (y + 1 < y1)
+            StoreAndAdvance(o, acc, row(std::min(y + r + 1, last)), row(std::max(y - r, 0)), n, mean);
+        else
+            Store(o, acc, n, mean);
+        emit(y, o);
+    }
+}
+
+template <class Layout, typename T, class Means>
+void RowsTask(TaskFuncParams params)
+{
+    const SRowsBlurBlock &block = *static_cast<const SRowsBlurBlock *>(params.block);
+    if (params.First() >= params.End())
+        return;
+    const int W = block.width;
+    const size_t rowValues = static_cast<size_t>(W) * Layout::stride;
+    std::byte *part = block.partMemory + static_cast<size_t>(params.PartIndex()) * block.partBytes;
+    T *rowBuffer = reinterpret_cast<T *>(part + block.accumulatorBytes);
+    const T *source = static_cast<const T *>(block.source);
+    T *next = static_cast<T *>(block.next);
+
+    const auto horizontal = [&](int y, const T *in) {
+        Means::With(block.nextRadius, [&](const auto &rowMean, const auto &) {
+            RowMean<Layout>(in, next + y * rowValues, W, block.nextRadius, rowMean);
+        });
+    };
+
+    constexpr bool kSinkRows = std::is_same_v<T, uint16_t>; // what a sink takes
+    if (block.radius == 0 && block.nextRadius == 0) {
+        // No pass runs: the sink takes the source's rows.
+        if constexpr (kSinkRows) {
+            for (int y = params.First(); y < params.End(); ++y)
+                block.sink->row(block.sink->context, params.PartIndex(), y, source + y * rowValues);
+        }
+        return;
+    }
+    if (block.radius == 0) {
+        // The first pass: rows of the source; a row read and written in
+        // place goes through the part's row first.
+        for (int y = params.First(); y < params.End(); ++y) {
+            const T *in = source + y * rowValues;
+            if (in == next + y * rowValues) {
+                std::memcpy(rowBuffer, in, rowValues * sizeof(T));
+                in = rowBuffer;
+            }
+            horizontal(y, in);
+        }
+        return;
+    }
+    Means::With(block.radius, [&](const auto &, const auto &columnMean) {
+        using Acc = typename std::decay_t<decltype(columnMean)>::Acc;
+        auto *acc = reinterpret_cast<Acc *>(part);
+        if (block.nextRadius == 0 && block.sink) {
+            if constexpr (kSinkRows) {
+                const MP_BlurRowSink &sink = *block.sink;
+                const int part = params.PartIndex();
+                ColumnMeansRows(source, rowValues, block.height, block.radius, params.First(), params.End(), acc,
+                                columnMean, [&](int) { return rowBuffer; },
+                                [&](int y, const T *row) { sink.row(sink.context, part, y, row); });
+            }
+        } else if (block.nextRadius == 0) {
+            T *target = static_cast<T *>(block.target);
+            ColumnMeansRows(source, rowValues, block.height, block.radius, params.First(), params.End(), acc,
+                            columnMean, [&](int y) { return target + y * rowValues; }, [](int, const T *) {});
+        } else {
+            ColumnMeansRows(source, rowValues, block.height, block.radius, params.First(), params.End(), acc,
+                            columnMean, [&](int) { return rowBuffer; }, horizontal);
+        }
+    });
+}
+
+// The next radius of the plan that runs on this width; 0 when none is left.
+int NextRunningRadius(CPassPlan &plan, int width)
+{
+    int share = 0;
+    while (plan.Next(share)) {
+        const int r = PassRadius(share, width);
+        if (r > 0)
+            return r;
+    }
+    return 0;
+}
+
+// The passes compound: the first reads `source`, every later one the
+// result of the one before (source may be the target).
+// With a sink the last stage hands its rows over instead of writing the
+// target, which is then working memory only.
+template <class Layout, typename T, class Means>
+int BlurCompoundedRows(CPassPlan plan, int width, int height, const T *source, T *target, MP_TaskFunction task,
+                       const MP_BlurRowSink *sink = nullptr)
+{
+    static_assert(Layout::count == Layout::stride, "rows of contiguous values only");
+    if (width <= 0 || height <= 0)
+        return 0;
+    if (!plan.AnyPass(width)) {
+        if (!sink)
+            return 0;
+        if (!source)
+            return -1;
+        CEngineLocker lock;
+        s_rowsBlock = SRowsBlurBlock{};
+        s_rowsBlock.width = width;
+        s_rowsBlock.height = height;
+        s_rowsBlock.source = source;
+        s_rowsBlock.sink = sink;
+        MP_RunPartStage(task, MP_MakeTaskParams(&s_rowsBlock, nullptr), height,
+                        std::max(1, MP_UI_GetIdealThreadCount()));
+        return 0;
+    }
+    if (!source || !target)
+        return -1;
+
+    CEngineLocker lock;
+    const int parts = std::max(1, MP_UI_GetIdealThreadCount());
+    const size_t pictureBytes = AlignUp(PictureBytes<Layout, T>(width, height), kCacheLine);
+    const size_t partBytes = RowsPartBytes<Layout, T>(width);
+    CBlurWorkspace workspace(pictureBytes + partBytes * static_cast<size_t>(parts));
+    if (!workspace.Data())
+        return -1;
+    T *temporary = reinterpret_cast<T *>(workspace.Data());
+
+    int passes = 0;
+    {
+        CPassPlan count = plan;
+        while (NextRunningRadius(count, width) > 0)
+            ++passes;
+    }
+    // Pass k (0-based) writes the temporary picture when passes - 1 - k is
+    // even, so the last horizontal mean's picture is the temporary one.
+    const auto written = [&](int k) { return (passes - 1 - k) % 2 == 0 ? temporary : target; };
+
+    s_rowsBlock = SRowsBlurBlock{};
+    s_rowsBlock.width = width;
+    s_rowsBlock.height = height;
+    s_rowsBlock.partMemory = workspace.Data() + pictureBytes;
+    s_rowsBlock.partBytes = partBytes;
+    s_rowsBlock.accumulatorBytes = RowsAccumulatorBytes<Layout, T>(width);
+    s_rowsBlock.sink = sink;
+    const TaskFuncParams params = MP_MakeTaskParams(&s_rowsBlock, nullptr);
+
+    int r = NextRunningRadius(plan, width);
+    s_rowsBlock.source = source;
+    s_rowsBlock.next = written(0);
+    s_rowsBlock.nextRadius = r;
+    MP_RunPartStage(task, params, height, parts);
+    for (int k = 1; k <= passes; ++k) {
+        const int following = k < passes ? NextRunningRadius(plan, width) : 0;
+        s_rowsBlock.source = written(k - 1);
+        s_rowsBlock.radius = r;
+        s_rowsBlock.nextRadius = following;
+        s_rowsBlock.target = target;
+        s_rowsBlock.next = k < passes ? written(k) : nullptr;
+        MP_RunPartStage(task, params, height, parts);
+        r = following;
+    }
+    return 0;
+}
+
+MP_HOT_TASK void MP_rows_BlurUnsignedShortBufferKernelSize(TaskFuncParams params)
+{
+    RowsTask<SOneChannel, uint16_t, SUnsignedMeans>(params);
+}
+
+MP_HOT_TASK void MP_rows_BlurSignedShortBufferKernelSize(TaskFuncParams params)
+{
+    RowsTask<SOneChannel, int16_t, SIntegerMeans>(params);
+}
+
+MP_HOT_TASK void MP_rows_BlurUnsignedShort3BufferKernelSize(TaskFuncParams params)
+{
+    RowsTask<SThreeChannels, uint16_t, SUnsignedMeans>(params);
+}
+
 template <class Layout, typename T>
 int BlurThreaded(CPassPlan plan, int width, int height, const T *source, T *target, MP_TaskFunction horizontal,
-                 MP_TaskFunction vertical, bool compound = false)
+                 MP_TaskFunction vertical)
 {
     if (width <= 0 || height <= 0 || !plan.AnyPass(width))
         return 0;
@@ -704,8 +994,6 @@ int BlurThreaded(CPassPlan plan, int width, int height, const T *source, T *targ
         s_blurBlock.source = temporary;
         s_blurBlock.target = target;
         MP_RunPartStage(vertical, params, width, parts);
-        if (compound)
-            source = target;
     }
     return 0;
 }
@@ -790,16 +1078,23 @@ int MP_MT_BlurUnsignedShortBufferKernelSize(int radius, int passes, int width, i
                                             uint16_t *target, int /*srcItemSize*/, int /*dstItemSize*/)
 {
     const int64_t share = passes > 0 && radius > 0 ? (static_cast<int64_t>(radius) + passes - 1) / passes : 0;
-    return BlurThreaded<SOneChannel>(CPassPlan::Spread(radius, passes, share, false), width, height, source, target,
-                                     MP_hor_BlurUnsignedShortBufferKernelSize,
+    const CPassPlan plan = CPassPlan::Spread(radius, passes, share, false);
+    if (source == target)
+        return BlurCompoundedRows<SOneChannel, uint16_t, SIntegerMeans>(plan, width, height, source, target,
+                                                                        MP_rows_BlurUnsignedShortBufferKernelSize);
+    return BlurThreaded<SOneChannel>(plan, width, height, source, target, MP_hor_BlurUnsignedShortBufferKernelSize,
                                      MP_vert_BlurUnsignedShortBufferKernelSize);
 }
 
 int MP_MT_BlurSignedShortBufferKernelSize(int radius, int passes, int width, int height, const int16_t *source,
                                           int16_t *target, int /*srcItemSize*/, int /*dstItemSize*/)
 {
-    return BlurThreaded<SOneChannel>(CPassPlan::Divided(radius, passes), width, height, source, target,
-                                     MP_hor_BlurSignedShortBufferKernelSize, MP_vert_BlurSignedShortBufferKernelSize);
+    const CPassPlan plan = CPassPlan::Divided(radius, passes);
+    if (source == target)
+        return BlurCompoundedRows<SOneChannel, int16_t, SIntegerMeans>(plan, width, height, source, target,
+                                                                       MP_rows_BlurSignedShortBufferKernelSize);
+    return BlurThreaded<SOneChannel>(plan, width, height, source, target, MP_hor_BlurSignedShortBufferKernelSize,
+                                     MP_vert_BlurSignedShortBufferKernelSize);
 }
 
 int MP_MT_BlurUnsignedShort3BufferKernelSize(int radius, int passes, int width, int height, const uint16_t *source,
@@ -807,8 +1102,11 @@ int MP_MT_BlurUnsignedShort3BufferKernelSize(int radius, int passes, int width, 
 {
     if (width <= 0 || height <= 0)
         return -99;
-    return BlurThreaded<SThreeChannels>(CPassPlan::Divided(radius, passes), width, height, source, target,
-                                        MP_hor_BlurUnsignedShort3BufferKernelSize,
+    const CPassPlan plan = CPassPlan::Divided(radius, passes);
+    if (source == target)
+        return BlurCompoundedRows<SThreeChannels, uint16_t, SIntegerMeans>(
+            plan, width, height, source, target, MP_rows_BlurUnsignedShort3BufferKernelSize);
+    return BlurThreaded<SThreeChannels>(plan, width, height, source, target, MP_hor_BlurUnsignedShort3BufferKernelSize,
                                         MP_vert_BlurUnsignedShort3BufferKernelSize);
 }
 
@@ -825,8 +1123,22 @@ int MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(int radius, int passes, int wid
             std::memcpy(target, source, PictureBytes<SThreeChannels, uint16_t>(width, height));
         return 0;
     }
-    return BlurThreaded<SThreeChannels>(plan, width, height, source, target, MP_hor_BlurUnsignedShort3BufferKernelSize,
-                                        MP_vert_BlurUnsignedShort3BufferKernelSize, true);
+    return BlurCompoundedRows<SThreeChannels, uint16_t, SIntegerMeans>(plan, width, height, source, target,
+                                                                       MP_rows_BlurUnsignedShort3BufferKernelSize);
+}
+
+int MP_MT_BlurUnsignedShort3BufferKernelSizeRows(int radius, int passes, int width, int height,
+                                                 const uint16_t *source, uint16_t *scratch,
+                                                 const MP_BlurRowSink &sink)
+{
+    if (width <= 0 || height <= 0)
+        return -99;
+    if (!sink.row)
+        return -1;
+    return BlurCompoundedRows<SThreeChannels, uint16_t, SIntegerMeans>(CPassPlan::Divided(radius, passes), width,
+                                                                       height, source, scratch,
+                                                                       MP_rows_BlurUnsignedShort3BufferKernelSize,
+                                                                       &sink);
 }
 
 int MP_MT_BlurUnsignedShort3RBBufferKernelSize(int radius, int passes, int width, int height,

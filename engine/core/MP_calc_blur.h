@@ -22,7 +22,9 @@
 //
 // The threaded members (MP_MT_) hold the engine lock and run a row stage for
 // the horizontal mean and a part stage over column ranges for the vertical
-// one. The single-threaded members run in the calling thread and may be used
+// one; where the passes compound (the same buffer as source and target, or
+// the members reading a source of their own) and the values are integers,
+// one stage per pass over row ranges instead, with the same result. The single-threaded members run in the calling thread and may be used
 // from several threads at once.
 
 #include "engine/core/MP_params.h"
@@ -50,6 +52,25 @@ int MP_MT_BlurUnsignedShort3BufferKernelSize(int radius, int passes, int width, 
 // the target is the copy; on -1 nothing is written.
 int MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(int radius, int passes, int width, int height,
                                                  const uint16_t *source, uint16_t *target);
+
+// Where a blur hands its result over row by row instead of writing it: row is
+// called in the tasks of the blur's last stage (tasks over row ranges), once
+// for every row, in order within a task; part is the task's index, below
+// MP_UI_GetIdealThreadCount(), and values the row's width x 3 values.
+struct MP_BlurRowSink
+{
+    void (*row)(void *context, int part, int y, const uint16_t *values);
+    void *context;
+};
+
+// As MP_MT_BlurUnsignedShort3BufferKernelSizeFrom with the result's rows
+// handed to the sink while they are in the cache: `scratch` (width x height
+// x 3 values) is working memory, its contents undefined afterwards. When no
+// pass runs the sink gets the source's rows. On -1 or -99 the sink is never
+// called.
+int MP_MT_BlurUnsignedShort3BufferKernelSizeRows(int radius, int passes, int width, int height,
+                                                 const uint16_t *source, uint16_t *scratch,
+                                                 const MP_BlurRowSink &sink);
 
 // RGB48, red and blue only: green of the target is never written.
 int MP_MT_BlurUnsignedShort3RBBufferKernelSize(int radius, int passes, int width, int height,

@@ -215,6 +215,36 @@ void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int
     C_WaitTasks();
 }
 
+namespace {
+
+class CMainPassReporter : public IStageVisitor
+{
+public:
+    CMainPassReporter(int height, int reportEvery) : m_height(height), m_every(std::max(1, reportEvery)) {}
+
+    void Range(int, int) override {}
+
+    void BlockDone(int block, int end) override
+    {
+        if (block % m_every == 0 && m_height > 0)
+            C_AddMessage(_category,
+                         _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+private:
+    int m_height;
+    int m_every;
+};
+
+} // namespace
+
+void MP_ReportMainPassProgress(int height, int reportEvery)
+{
+    CEngineLocker lock;
+    CMainPassReporter reporter(height, reportEvery);
+    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), reporter);
+}
+
 bool MP_WindowedFrame::Begin(unsigned width, unsigned height, const uint16_t *source, unsigned sourceItemSize,
                              unsigned dstItemSize, MP_Params *p, int geometryRow, EBuffers order,
                              const MP_KernelRule &rule, int luminancePlanes)

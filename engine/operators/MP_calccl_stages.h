@@ -130,6 +130,9 @@ void MP_RunKernelRowStage(TaskFuncParams params, int radius);
 // _progressstart + end / height * _progressdelta under _category after the
 // blocks whose index is a multiple of reportEvery (1: every block).
 void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
+// The progress messages of MP_RunMainPass, with the same values in the same
+// order, for an entry whose main pass ran inside an earlier stage.
+void MP_ReportMainPassProgress(int height, int reportEvery);
 
 // Copies bytes from src to dst (buffers that do not overlap) in the tasks of
 // a row stage over 64 KiB pieces, so that a staged picture goes back at the

@@ -49,48 +49,54 @@ inline float aura(float g, float b, float s)
     return MP_clamp(g + s * (screen - g), 0.0f, 1.0f);
 }
 
-// The reduced task on packed rows: the channels of a row are independent,
-// so they are taken as one run of values, without branches (the store is
-// MP_StoreChannel's clamp and truncation).
-void auraPackedRows(const STaskParamsV *block, int first, int end)
+// A row of the reduced task on packed rows, with its row of the blurred
+// picture: the channels of a row are independent, so they are taken as one
+// run of values, without branches (the store is MP_StoreChannel's clamp and
+// truncation).
+void auraPackedRow(const STaskParamsV *block, int y, const uint16_t *blur)
 {
     const size_t values = static_cast<size_t>(block->width) * 3;
     const float s = block->aura_strength;
-    for (int y = first; y < end; ++y) {
-        const uint16_t *src = block->SourceRow(y);
-        const uint16_t *blur = block->effect_picture + static_cast<size_t>(y) * values;
-        uint16_t *d = block->DestinationRow(y);
-        size_t i = 0;
-        // Eight values at a time, the clamps as lane selects (a branch per
-        // value mispredicts on a photograph); the same operations per lane.
-        const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), one = MP_Splat<MP_v8f>(1.0f);
-        for (; i + MP_V8 <= values; i += MP_V8) {
-            const MP_v8f g = MP_v8f{MP_temp_table[src[i]],     MP_temp_table[src[i + 1]], MP_temp_table[src[i + 2]],
-                                    MP_temp_table[src[i + 3]], MP_temp_table[src[i + 4]], MP_temp_table[src[i + 5]],
-                                    MP_temp_table[src[i + 6]], MP_temp_table[src[i + 7]]};
-            const MP_v8f b = __builtin_convertvector(MP_LoadU16Lanes(blur + i), MP_v8f) * MP_INV65535;
-            const MP_v8f screen = one - (one - g) * (one - b);
-            MP_v8f r = g + s * (screen - g);
-            r = r > zero ? r : zero;
-            r = r < one ? r : one;
-            const MP_v8u16 out = __builtin_convertvector(__builtin_convertvector(65535.0f * r, MP_v8i), MP_v8u16);
-            std::memcpy(d + i, &out, sizeof out);
-        }
-        for (; i < values; ++i) {
-            const float g = MP_temp_table[src[i]];
-            const float b = static_cast<float>(blur[i]) * MP_INV65535;
-            const float screen = 1.0f - (1.0f - g) * (1.0f - b);
-            float r = g + s * (screen - g);
-            r = r > 0.0f ? r : 0.0f;
-            r = r < 1.0f ? r : 1.0f;
-            d[i] = static_cast<uint16_t>(static_cast<int>(65535.0f * r));
-        }
+    const uint16_t *src = block->SourceRow(y);
+    uint16_t *d = block->DestinationRow(y);
+    size_t i = 0;
+    // Eight values at a time, the clamps as lane selects (a branch per
+    // value mispredicts on a photograph); the same operations per lane.
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), one = MP_Splat<MP_v8f>(1.0f);
+    for (; i + MP_V8 <= values; i += MP_V8) {
+        const MP_v8f g = MP_v8f{MP_temp_table[src[i]],     MP_temp_table[src[i + 1]], MP_temp_table[src[i + 2]],
+                                MP_temp_table[src[i + 3]], MP_temp_table[src[i + 4]], MP_temp_table[src[i + 5]],
+                                MP_temp_table[src[i + 6]], MP_temp_table[src[i + 7]]};
+        const MP_v8f b = __builtin_convertvector(MP_LoadU16Lanes(blur + i), MP_v8f) * MP_INV65535;
+        const MP_v8f screen = one - (one - g) * (one - b);
+        MP_v8f r = g + s * (screen - g);
+        r = r > zero ? r : zero;
+        r = r < one ? r : one;
+        const MP_v8u16 out = __builtin_convertvector(__builtin_convertvector(65535.0f * r, MP_v8i), MP_v8u16);
+        std::memcpy(d + i, &out, sizeof out);
+    }
+    for (; i < values; ++i) {
+        const float g = MP_temp_table[src[i]];
+        const float b = static_cast<float>(blur[i]) * MP_INV65535;
+        const float screen = 1.0f - (1.0f - g) * (1.0f - b);
+        float r = g + s * (screen - g);
+        r = r > 0.0f ? r : 0.0f;
+        r = r < 1.0f ? r : 1.0f;
+        d[i] = static_cast<uint16_t>(static_cast<int>(65535.0f * r));
     }
 }
 
+void auraPackedRows(const STaskParamsV *block, int first, int end)
+{
+    const size_t values = static_cast<size_t>(block->width) * 3;
+    for (int y = first; y < end; ++y)
+        auraPackedRow(block, y, block->effect_picture + static_cast<size_t>(y) * values);
+}
+
 // The luminance range of the result, taken by each task over its rows while
-// they are in the cache (one entry per task, at its first row); null when
-// the result's rows are not packed. Guarded by the engine lock.
+// they are in the cache (one entry per task: at its first row in the main
+// pass, at its part index in the blur's last stage); null when the result's
+// rows are not packed. Guarded by the engine lock.
 std::vector<MP_LuminanceRange> s_auraRanges;
 MP_LuminanceRange *s_auraRange = nullptr;
 
@@ -98,6 +104,16 @@ void auraRange(const STaskParamsV *block, int first, int end)
 {
     if (s_auraRange && first < end)
         MP_AddLuminanceRange(block->DestinationRow(0), block->width, first, end, &s_auraRange[first]);
+}
+
+// The reduced main pass inside the blur's last stage: each blurred row is
+// combined while it is in the cache, and its range goes into the slot of the
+// blur's task.
+MP_HOT_TASK void auraSinkRow(void *context, int part, int y, const uint16_t *blurred)
+{
+    const auto *block = static_cast<const STaskParamsV *>(context);
+    auraPackedRow(block, y, blurred);
+    MP_AddLuminanceRange(block->DestinationRow(0), block->width, y, y + 1, &s_auraRange[part]);
 }
 
 template <bool Full>
@@ -206,32 +222,53 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     const int R = MP_TruncToInt(MP_pow(MP_SliderFraction(p->p[0][0]), 1.3f) * static_cast<float>(std::min(W, H)) * 0.48f);
     MP_RunTableStage(MP_TaskPre1_calcPixelGaussAura, MP_MakeTaskParams(&block, p));
 
-    // The blurred copy; packed rows are blurred straight from the source, so
-    // the first pass stands in for a copy stage. When the blur's own memory
-    // is refused the copy stays sharp and the aura goes on with it.
-    const size_t step = block.SourceStep();
-    if (step == 3) {
-        if (MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(R, 4, W, H, src, blurred) != 0)
-            MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
-    } else {
-        for (size_t i = 0; i < pixels; ++i)
-            std::memcpy(blurred + 3 * i, src + i * step, 3 * sizeof(uint16_t));
-        MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
-    }
-    block.effect_picture = blurred;
-
     // The range is taken in the main pass where the result's rows are packed
     // (MP_UI_GetMinMaxLuminance reads them so), saving a serial sweep.
+    const size_t step = block.SourceStep();
     const bool rangeInPass = block.DestinationStep() == 3;
-    s_auraRange = nullptr;
-    if (rangeInPass) {
-        s_auraRanges.assign(static_cast<size_t>(H), MP_LuminanceRange{});
+
+    // The reduced task on packed rows runs inside the blur's last stage, on
+    // rows the blur hands over while they are in the cache: one stage and
+    // one picture's round trip through memory less. The blurred picture is
+    // then only the blur's working memory.
+    bool passDone = false;
+    if (step == 3 && rangeInPass && !MP_IsFullBlend(p, kAuraLayerRow)) {
+        s_auraRanges.assign(static_cast<size_t>(std::max(1, MP_UI_GetIdealThreadCount())), MP_LuminanceRange{});
         s_auraRange = s_auraRanges.data();
+        const MP_BlurRowSink sink{auraSinkRow, &block};
+        passDone = MP_MT_BlurUnsignedShort3BufferKernelSizeRows(R, 4, W, H, src, blurred, sink) == 0;
+        s_auraRange = nullptr;
+        if (passDone) {
+            MP_ReportMainPassProgress(H, 4);
+            if (Cancelled())
+                return MP_RESULT_CANCELLED;
+        }
     }
-    const bool done = RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4);
-    s_auraRange = nullptr;
-    if (!done)
-        return MP_RESULT_CANCELLED;
+    if (!passDone) {
+        // The blurred copy; packed rows are blurred straight from the source,
+        // so the first pass stands in for a copy stage. When the blur's own
+        // memory is refused the copy stays sharp and the aura goes on with it.
+        if (step == 3) {
+            if (MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(R, 4, W, H, src, blurred) != 0)
+                MP_RunCopyStage(blurred, src, pixels * 3 * sizeof(uint16_t));
+        } else {
+            for (size_t i = 0; i < pixels; ++i)
+                std::memcpy(blurred + 3 * i, src + i * step, 3 * sizeof(uint16_t));
+            MP_MT_BlurUnsignedShort3BufferKernelSize(R, 4, W, H, blurred, blurred, 6, 6);
+        }
+        block.effect_picture = blurred;
+
+        s_auraRange = nullptr;
+        if (rangeInPass) {
+            s_auraRanges.assign(static_cast<size_t>(H), MP_LuminanceRange{});
+            s_auraRange = s_auraRanges.data();
+        }
+        const bool done =
+            RunMainPass(MP_Task_calcPixelGaussAuraReduced, MP_Task_calcPixelGaussAura, p, kAuraLayerRow, H, 4);
+        s_auraRange = nullptr;
+        if (!done)
+            return MP_RESULT_CANCELLED;
+    }
 
     // The automatic black-and-white point in the caller's record, in place on
     // the result, within the same region shapes.

@@ -289,7 +289,8 @@ struct SSize
     int h;
 };
 
-const SSize kSizes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {7, 5}, {13, 9}};
+// 211 columns: rows longer than one chunk of the row mean.
+const SSize kSizes[] = {{1, 1}, {1, 6}, {6, 1}, {2, 2}, {7, 5}, {13, 9}, {211, 3}};
 
 class BlurReference : public BlurTest, public ::testing::WithParamInterface<EForm>
 {
@@ -577,6 +578,74 @@ TEST_F(BlurAnchors, RGB48FromSourceIsCopyThenInPlace)
     EXPECT_EQ(picture, std::vector<uint16_t>(30, 500));
 }
 
+// The member handing its rows to a sink gives every row once, in a task of
+// the last stage, with the values the member writing a target gives: with
+// and without passes, a row shorter than the radius, rows wider than one
+// chunk of the row mean, and more tasks than rows.
+struct SRowsCollector
+{
+    std::vector<uint16_t> rows;
+    std::vector<int> handed;
+    int width = 0;
+    int parts = 0;
+    bool partOutside = false;
+};
+
+void CollectRow(void *context, int part, int y, const uint16_t *values)
+{
+    auto *c = static_cast<SRowsCollector *>(context);
+    if (part < 0 || part >= c->parts)
+        c->partOutside = true;
+    const size_t n = static_cast<size_t>(c->width) * 3;
+    std::memcpy(c->rows.data() + static_cast<size_t>(y) * n, values, n * sizeof(uint16_t));
+    ++c->handed[static_cast<size_t>(y)];
+}
+
+TEST_F(BlurAnchors, RGB48RowsHandOverWhatFromSourceWrites)
+{
+    const SForm &f = Form(EForm::RGB48);
+    struct SCase
+    {
+        int radius, passes, w, h;
+    };
+    for (const SCase c : {SCase{13, 4, 40, 30}, SCase{10, 3, 9, 7}, SCase{0, 4, 9, 7}, SCase{6, 2, 1, 5},
+                          SCase{200, 4, 301, 6}, SCase{9, 1, 5, 3}}) {
+        const auto source = Typed<uint16_t>(RandomPicture(f, c.w, c.h, 23));
+        std::vector<uint16_t> expected(source.size());
+        ASSERT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(c.radius, c.passes, c.w, c.h, source.data(),
+                                                               expected.data()),
+                  0);
+        for (int threads : {1, 8}) {
+            SCOPED_TRACE(::testing::Message() << c.radius << "/" << c.passes << " on " << c.w << "x" << c.h << ", "
+                                              << threads << " threads");
+            MP_UI_SetIdealThreadCount(threads);
+            SRowsCollector collected;
+            collected.rows.assign(source.size(), 7);
+            collected.handed.assign(static_cast<size_t>(c.h), 0);
+            collected.width = c.w;
+            collected.parts = threads;
+            std::vector<uint16_t> scratch(source.size());
+            EXPECT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeRows(c.radius, c.passes, c.w, c.h, source.data(),
+                                                                   scratch.data(),
+                                                                   MP_BlurRowSink{CollectRow, &collected}),
+                      0);
+            EXPECT_EQ(collected.rows, expected);
+            EXPECT_EQ(collected.handed, std::vector<int>(static_cast<size_t>(c.h), 1));
+            EXPECT_FALSE(collected.partOutside);
+            EXPECT_EQ(source, Typed<uint16_t>(RandomPicture(f, c.w, c.h, 23)));
+        }
+    }
+    SRowsCollector untouched;
+    std::vector<uint16_t> picture(30, 500);
+    EXPECT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeRows(4, 2, 0, 5, picture.data(), picture.data(),
+                                                           MP_BlurRowSink{CollectRow, &untouched}),
+              -99);
+    EXPECT_EQ(MP_MT_BlurUnsignedShort3BufferKernelSizeRows(4, 2, 5, 2, picture.data(), picture.data(),
+                                                           MP_BlurRowSink{nullptr, nullptr}),
+              -1);
+    EXPECT_EQ(picture, std::vector<uint16_t>(30, 500));
+}
+
 // ---------------------------------------------------------------------------
 // Sums that pass 2^31: a window of 34,001 white values. With a factor of 1
 // a wrapped 32-bit sum would still give the right low 16 bits, so the
@@ -694,9 +763,19 @@ TEST_F(BlurMemory, RefusedMemoryLeavesTheTargetOfFromSourceUnchanged)
     MP_ReleaseBlurBuffers();
     MP_SetAllocationRefusal(RefuseEverything);
     const int result = MP_MT_BlurUnsignedShort3BufferKernelSizeFrom(6, 2, w, h, source.data(), target.data());
+    SRowsCollector collected;
+    collected.rows.assign(source.size(), 7);
+    collected.handed.assign(static_cast<size_t>(h), 0);
+    collected.width = w;
+    collected.parts = MP_UI_GetIdealThreadCount();
+    const int rowsResult = MP_MT_BlurUnsignedShort3BufferKernelSizeRows(6, 2, w, h, source.data(), target.data(),
+                                                                        MP_BlurRowSink{CollectRow, &collected});
     MP_SetAllocationRefusal(nullptr);
     EXPECT_EQ(result, -1);
     EXPECT_EQ(target, std::vector<uint16_t>(source.size(), 7));
+    // The member with a sink hands nothing over.
+    EXPECT_EQ(rowsResult, -1);
+    EXPECT_EQ(collected.handed, std::vector<int>(static_cast<size_t>(h), 0));
 }
 
 // The working memory stays between calls and only grows.

@@ -97,7 +97,7 @@ TEST(ImageStatistics, LuminanceRangeInRowRangesMergesToTheWhole)
         float minimum = 0.0f, maximum = 0.0f;
         MP_UI_GetMinMaxLuminance(picture.data(), &minimum, &maximum, 11, 7);
         MP_LuminanceRange range;
-        for (const auto [first, end] : {std::pair{0, 3}, std::pair{3, 3}, std::pair{3, 4}, std::pair{4, 7}}) {
+        for (const auto &[first, end] : {std::pair{0, 3}, std::pair{3, 3}, std::pair{3, 4}, std::pair{4, 7}}) {
             MP_LuminanceRange part;
             MP_AddLuminanceRange(picture.data(), 11, first, end, &part);
             range.lo = std::min(range.lo, part.lo);
