@@ -52,9 +52,9 @@ void Message(unsigned int category, const QString &text, unsigned int type, floa
 }
 
 // " ... 1/n" after a translated step.
-QString StepText(const char *text, int index, int count)
+QString StepText(const QString &text, int index, int count)
 {
-    return Tr(text) + QString(QStringLiteral(" ... %0/%1"))
+    return text + QString(QStringLiteral(" ... %0/%1"))
                           .replace(QStringLiteral("%0"), QString::number(index))
                           .replace(QStringLiteral("%1"), QString::number(count));
 }
@@ -363,8 +363,8 @@ bool CExposureSeries::SaveProject(CIniFile &project, const QString &folder) cons
                 failed = true;
                 Message(kSaveCategory, error, ModelProgress::kError);
             }
-            Message(kSaveCategory, StepText("Belichtungsreihenbild wird komprimiert", 1, count), ModelProgress::kNormal,
-                    0.75f / static_cast<float>(count));
+            Message(kSaveCategory, StepText(Tr("Belichtungsreihenbild wird komprimiert"), 1, count),
+                    ModelProgress::kNormal, 0.75f / static_cast<float>(count));
         }
 
         if (!failed) {
@@ -488,7 +488,7 @@ void CExposureSeries::LoadProject(const CIniFile &project, const QString &folder
             job->m_pExposure = m_vecExposures.first();
             job->m_strFileName = pictureFile;
             job->m_strFileName2 = mapFile;
-            Message(kLoadCategory, StepText("Belichtungsreihenbild wird dekomprimiert", 1, count),
+            Message(kLoadCategory, StepText(Tr("Belichtungsreihenbild wird dekomprimiert"), 1, count),
                     ModelProgress::kNormal, 0.8f / static_cast<float>(count));
         }
         Message(kLoadCategory, Tr("Bitte Geduld"), ModelProgress::kWarning);

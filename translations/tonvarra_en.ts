@@ -5208,6 +5208,14 @@ Do you want to replace them?</translation>
         <translation>Exposure series optimisation finished</translation>
     </message>
     <message>
+        <source>Belichtungsreihenbild wird dekomprimiert</source>
+        <translation>Decompressing the exposure series image</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihenbild wird komprimiert</source>
+        <translation>Compressing the exposure series image</translation>
+    </message>
+    <message>
         <source>Berechne Belichtungsreihen Optimierung</source>
         <translation>Optimising the exposure series</translation>
     </message>

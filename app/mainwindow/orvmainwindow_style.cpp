@@ -14,6 +14,7 @@
 #include "app/tools/orvstyleselectwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvinfodockwidget.h"
+#include "model/exposure.h"
 
 #include <QtGui/QAction>
 
@@ -130,6 +131,12 @@ void OrvMainWindow::styleSheetActClicked()
 void OrvMainWindow::restyleAfterStyleChange()
 {
     const GUI::SStyleState state = CurrentStyleState();
+    // The redraws below end with pictures that measure no frame colour (the
+    // histogram, the preset tiles) and leave the neutral grey behind; the
+    // photo shown again at the end keeps the frame colour it has now.
+    unsigned char frame[3] = {0, 0, 0};
+    if (m_pImagePreview)
+        std::copy(m_pImagePreview->FrameColor(), m_pImagePreview->FrameColor() + 3, frame);
     OrvStyle::UpdateStyleMenu(m_pStyleMenu, m_apStyleSheetAct, m_iStyleCode);
     OrvStyle::UpdateFontSizeMenu(m_pFontMenu, m_apFontSizeAct, m_iStyleFontSize);
     // The sheet also sets the engine's drawing and background colours.
@@ -162,6 +169,8 @@ void OrvMainWindow::restyleAfterStyleChange()
     setDefaultWelcomeTextWithBackground();
     if (m_pInfoDockWidgetStart)
         m_pInfoDockWidgetStart->UpdateText(m_strWelcomeText);
-    if (m_pImagePreview && m_pExposureSeries)
+    if (m_pImagePreview && m_pExposureSeries) {
+        std::copy(std::cbegin(frame), std::cend(frame), IExposure::sm_pbBackgroundColor);
         m_pImagePreview->OnSwapImage(false);
+    }
 }

@@ -67,6 +67,8 @@ public:
     QString GetRadiusText() const { return m_strRadiusText; }
     QString GetDisplayText() const { return m_strDisplayText; }
     bool IsAmbientFrame() const { return m_bAmbientFrame; }
+    // The frame colour measured on the picture shown (red, green, blue).
+    const unsigned char *FrameColor() const { return m_ucFrameColor; }
 
     // Status bar labels, in order: file and size, camera, position caption,
     // position, red, green, blue, swatch.

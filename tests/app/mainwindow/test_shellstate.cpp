@@ -13,6 +13,8 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/orvstyleselectwindow.h"
+#include "app/views/orvimagepreview.h"
+#include "app/views/orvpreviewlabel.h"
 #include "app/views/orvinfodockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
@@ -399,6 +401,41 @@ TEST_F(ShellStateTest, StyleActionsStoreTheirValuesAndRestyleOnlyOnAChange)
                 QStringLiteral("bgcolor=\"#%1\"").arg(MP_UI_GetBackgroundColor() & 0xFFFFFF, 6, 16, QLatin1Char('0'));
             EXPECT_TRUE(window.m_pInfoDockWidgetStart->GetText().contains(background));
         }
+    }
+}
+
+// A restyle redraws the exposure display, whose histogram leaves the neutral
+// grey behind as the last picture's frame colour: the photo shown at the end
+// keeps the ambient frame the menu still names, for a font size as for a style.
+TEST_F(ShellStateTest, ARestyleKeepsTheAmbientFrameOfTheShownPhoto)
+{
+    for (int action : {0, 2}) {
+        SCOPED_TRACE(action);
+        QFile::remove(StyleIni());
+        NewWindow();
+        OpenChangedDocument();
+        OrvMainWindow &window = Window();
+        ASSERT_NE(window.m_pImagePreview, nullptr);
+        window.m_pFrameColorAct->setChecked(true);
+        ASSERT_TRUE(window.m_pImagePreview->IsAmbientFrame());
+        const QString ambient = window.m_pImagePreview->ScrollArea()->styleSheet();
+        ASSERT_FALSE(ambient.contains(QStringLiteral("rgb(46, 46, 46)"))) << ambient.toStdString();
+
+        testing::internal::CaptureStdout();
+        if (action == 0)
+            window.m_apFontSizeAct[0]->trigger();
+        else
+            window.m_apStyleSheetAct[4]->trigger();
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_TRUE(window.m_pFrameColorAct->isChecked());
+        const QString after = window.m_pImagePreview->ScrollArea()->styleSheet();
+        EXPECT_FALSE(after.contains(QStringLiteral("rgb(46, 46, 46)"))) << after.toStdString();
+        // Only the border's colour codes follow the new style.
+        const auto frameColour = [](const QString &sheet) {
+            return sheet.mid(sheet.indexOf(QStringLiteral("background-color")));
+        };
+        EXPECT_EQ(frameColour(after).toStdString(), frameColour(ambient).toStdString());
     }
 }
 
