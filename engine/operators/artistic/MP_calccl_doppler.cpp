@@ -7,6 +7,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -42,7 +43,6 @@ void dopplerRows(TaskFuncParams params)
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    const bool geometry = Full && p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
@@ -50,13 +50,8 @@ void dopplerRows(TaskFuncParams params)
         const int bottom = std::min(height - 1, y + reach);
         for (int x = 0; x < width; ++x, s += srcStep, d += dstStep) {
             float o = 1.0f;
-            if (geometry) {
-                o = MP_calcGeometryMethodOpacity(x, y, width, height, kGeometryRow, p);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
+            if (Full && !MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
+                continue;
             const MP_RGBf source = MP_LoadPixel(s);
             const int own = MP_TruncToInt(65535.0f * MP_PixelLuminance(p, source));
             const int left = panorama ? x - reach : std::max(0, x - reach);

@@ -10,6 +10,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -109,25 +110,21 @@ void reducedRows(TaskFuncParams params, const Noise &noise)
 }
 
 template <typename Noise>
-void fullRows(TaskFuncParams params, const Noise &noise, int geometryRow)
+void fullRows(TaskFuncParams params, const Noise &noise)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const SLumWeights lum = lumWeights(p);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    const bool geometry = p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
         size_t i = static_cast<size_t>(y) * static_cast<size_t>(block->width);
         for (int x = 0; x < block->width; ++x, ++i, s += srcStep, d += dstStep) {
-            const float o =
-                geometry ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p) : 1.0f;
-            if (!(o > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
+            float o;
+            if (!MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
                 continue;
-            }
             const float k = MP_temp_table[grainLuminance(lum, s)];
             int n[3];
             noise(i, n);
@@ -318,7 +315,7 @@ MP_HOT_TASK void MP_Task_calcPixelAddGrainReduced(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelAddGrain(TaskFuncParams params)
 {
-    fullRows(params, SAddNoise{static_cast<const STaskParamsV *>(params.block)->noise}, kAddGeometryRow);
+    fullRows(params, SAddNoise{static_cast<const STaskParamsV *>(params.block)->noise});
 }
 MP_HOT_TASK void MP_Task_calcPixelFractalGrainReduced(TaskFuncParams params)
 {
@@ -326,7 +323,7 @@ MP_HOT_TASK void MP_Task_calcPixelFractalGrainReduced(TaskFuncParams params)
 }
 MP_HOT_TASK void MP_Task_calcPixelFractalGrain(TaskFuncParams params)
 {
-    fullRows(params, SFractalNoise{static_cast<const STaskParamsV *>(params.block)->grain_map}, kFractalGeometryRow);
+    fullRows(params, SFractalNoise{static_cast<const STaskParamsV *>(params.block)->grain_map});
 }
 MP_HOT_TASK void MP_Task_calcPixelAnalogGrainReduced(TaskFuncParams params)
 {
@@ -336,7 +333,7 @@ MP_HOT_TASK void MP_Task_calcPixelAnalogGrainReduced(TaskFuncParams params)
 MP_HOT_TASK void MP_Task_calcPixelAnalogGrain(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    fullRows(params, SAnalogNoise{block->grain_map, block->grain_weights}, kAnalogGeometryRow);
+    fullRows(params, SAnalogNoise{block->grain_map, block->grain_weights});
 }
 
 int MP_calcPixelAddGrain(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,

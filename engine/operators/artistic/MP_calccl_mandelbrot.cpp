@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
@@ -69,7 +70,6 @@ void fractalRows(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    const bool geometry = Full && p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = Full ? block->SourceRow(y) : nullptr;
         uint16_t *d = block->DestinationRow(y);
@@ -78,11 +78,8 @@ void fractalRows(TaskFuncParams params)
                 MP_StorePixel(d, fractalColour(block, x, y));
                 continue;
             }
-            const float o =
-                geometry ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p) : 1.0f;
-            if (!(o > 0.0f))
-                MP_WriteSourcePixel(s, d);
-            else
+            float o;
+            if (MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
                 MP_FinishPixel(s, fractalColour(block, x, y), block->layer_method, block->opacity, o, d);
             s += srcStep;
         }

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -75,7 +76,6 @@ void ornamentColumns(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    const bool geometry = Full && p->geometry_needed != 0;
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), block->width);
     int colour[3];
@@ -92,12 +92,9 @@ void ornamentColumns(TaskFuncParams params)
                     d[c] = static_cast<uint16_t>((s[c] * (16384 - a) + colour[c] * a) >> 14);
                 continue;
             }
-            const float o =
-                geometry ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p) : 1.0f;
-            if (!(o > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
+            float o;
+            if (!MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
                 continue;
-            }
             const float b = static_cast<float>(M) * 1.5259022e-05f;
             const MP_RGBf f = MP_LoadPixel(s);
             const MP_RGBf e{f.r * (1.0f - b) + block->effect_colour[0] * b, f.g * (1.0f - b) + block->effect_colour[1] * b,

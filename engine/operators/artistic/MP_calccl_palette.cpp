@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/MP_calccl_hsv.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -137,17 +138,13 @@ void fullRows(TaskFuncParams params)
     const SPalette<Spectrum> palette(block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    const bool geometry = p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
         for (int x = 0; x < block->width; ++x, s += srcStep, d += dstStep) {
-            const float o =
-                geometry ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p) : 1.0f;
-            if (!(o > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
+            float o;
+            if (!MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
                 continue;
-            }
             MP_FinishPixel(s, palette.apply(MP_LoadPixel(s)), block->layer_method, block->opacity, o, d);
         }
     }

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_hsv.h"
@@ -39,7 +40,6 @@ void psychoRows(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    const bool geometry = Full && p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *d = block->DestinationRow(y);
@@ -48,12 +48,9 @@ void psychoRows(TaskFuncParams params)
                 MP_StorePixel(d, psychoColour(MP_LoadPixel(s), p, block));
                 continue;
             }
-            const float o =
-                geometry ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p) : 1.0f;
-            if (!(o > 0.0f)) {
-                MP_WriteSourcePixel(s, d);
+            float o;
+            if (!MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
                 continue;
-            }
             MP_FinishPixel(s, psychoColour(MP_LoadPixel(s), p, block), block->layer_method, block->opacity, o, d);
         }
     }

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -30,7 +31,6 @@ void starRows(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
-    const bool geometry = Full && p->geometry_needed != 0;
     const float *u = block->sky_direction;
     const float horizon = static_cast<float>(block->height) * block->horizon;
     for (int y = params.First(); y < params.End(); ++y) {
@@ -41,13 +41,8 @@ void starRows(TaskFuncParams params)
         const float fade = horizon > fy ? (horizon - fy) / horizon : 0.0f;
         for (int x = 0; x < block->width; ++x, s += srcStep, m += 3, d += dstStep) {
             float o = 1.0f;
-            if (geometry) {
-                o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
+            if (Full && !MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
+                continue;
             const MP_RGBf c = MP_LoadPixel(s);
             float k = 0.0f;
             if (fade > 0.0f) {
