@@ -10,6 +10,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -168,7 +169,6 @@ void averageTask(TaskFuncParams params)
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
-    const bool shapes = Full && p->geometry_needed != 0;
     const SLumWeights lw = lumWeights(p);
     const size_t srcStep = block->SourceStep();
     const size_t dstStep = block->DestinationStep();
@@ -179,14 +179,9 @@ void averageTask(TaskFuncParams params)
             const uint16_t *s = src + static_cast<size_t>(x) * srcStep;
             uint16_t *o = out + static_cast<size_t>(x) * dstStep;
             if constexpr (Full) {
-                float gamma = 1.0f;
-                if (shapes) {
-                    gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kAverageGeometryRow, p);
-                    if (!(gamma > 0.0f)) {
-                        MP_WriteSourcePixel(s, o);
-                        continue;
-                    }
-                }
+                float gamma;
+                if (!MP_Shapes::InsideShapes(p, block, x, y, s, o, gamma))
+                    continue;
                 MP_FinishPixel(s, averageEffect(block, p, lw, panorama, x, y), block->layer_method,
                                block->opacity, gamma, o);
             } else {

@@ -9,6 +9,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -304,14 +305,9 @@ void medianTask(TaskFuncParams params)
             uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
             const uint16_t *mp = med + (x - x0) * 3;
             if constexpr (Full) {
-                float o = 1.0f;
-                if (p->geometry_needed != 0) {
-                    o = MP_calcGeometryMethodOpacity(x, y, w, h, kMedianGeometryRow, p);
-                    if (!(o > 0.0f)) {
-                        MP_WriteSourcePixel(sp, dp);
-                        continue;
-                    }
-                }
+                float o;
+                if (!MP_Shapes::InsideShapes(p, block, x, y, sp, dp, o))
+                    continue;
                 const MP_RGBf a = MP_LoadPixel(sp);
                 const float t = curveAt((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
                 const float ch[3] = {a.r, a.g, a.b};
@@ -708,11 +704,9 @@ void gapfillTask(TaskFuncParams params)
                 const uint16_t *sp = src + static_cast<size_t>(x) * srcStep;
                 uint16_t *dp = dst + static_cast<size_t>(x) * dstStep;
                 if constexpr (Full) {
-                    if (p->geometry_needed != 0
-                        && !(MP_calcGeometryMethodOpacity(x, y, w, h, kGapGeometryRow, p) > 0.0f)) {
-                        MP_WriteSourcePixel(sp, dp);
+                    float o; // the layer pass weighs the result
+                    if (!MP_Shapes::InsideShapes(p, block, x, y, sp, dp, o))
                         continue;
-                    }
                 }
                 const MP_RGBf a = MP_LoadPixel(sp);
                 const int lc = lumIndex((lumr * a.r + lumg * a.g + lumb * a.b) * 65535.0f);
@@ -769,8 +763,7 @@ MP_HOT_TASK void MP_TaskLayer_calcPixelDeNoiseGapfill(TaskFuncParams params)
         const uint16_t *res = block->second_picture + static_cast<size_t>(y) * w * dstStep;
         uint16_t *dst = block->DestinationRow(y);
         for (int x = 0; x < w; ++x) {
-            const float o = p->geometry_needed != 0 ? MP_calcGeometryMethodOpacity(x, y, w, h, kGapGeometryRow, p)
-                                                    : 1.0f;
+            const float o = MP_Shapes::ShapeWeight(p, block, x, y);
             const uint16_t *sp = src + x * srcStep;
             MP_FinishPixel(sp, MP_LoadPixel(res + x * dstStep), block->layer_method, block->opacity, o,
                            dst + x * dstStep);
