@@ -114,6 +114,11 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelGradientSharpen", {5184392858263020136ull, 13634781569281106600ull, 5184392858263020136ull}},
         {"MP_calcPixelGradientHDSharpen", {14207732108382065326ull, 6371950944745260687ull, 17914371987752675144ull}},
         {"MP_calcPixelSharpen", {7034905004904598138ull, 14101108719711746493ull, 6907159598810806340ull}},
+        {"MP_calcPixelGradientSoften", {13064081747047749103ull, 1875705275417341547ull, 2968410691012078293ull}},
+        {"MP_calcPixelTMiterHDbrillance", {8491577875467425600ull, 2774392703051013241ull, 5017101461940358599ull}},
+        {"MP_calcPixelTMiterHDcontrast", {4013190718671489278ull, 1706489119598915518ull, 7998329731801901695ull}},
+        {"MP_calcPixelTMiterbrillance", {16615358175826684525ull, 5413126261736738ull, 9015624793250280007ull}},
+        {"MP_calcPixelTMitercontrast", {13004827456333974998ull, 3159499750786101787ull, 16215692926020865973ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
