@@ -25,6 +25,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
@@ -238,14 +239,10 @@ void sharpenRows(TaskFuncParams params)
 
                 const uint16_t *s = srcRow + static_cast<size_t>(x) * srcStep;
                 if constexpr (Full) {
-                    if (p->geometry_needed != 0) {
-                        const float o = MP_calcGeometryMethodOpacity(x, y, W, H, block->geometry_row, p);
-                        if (!(o > 0.0f)) {
-                            MP_WriteSourcePixel(s, dstRow + static_cast<size_t>(x) * dstStep);
-                            continue;
-                        }
-                        lanes.opacity[j] = o;
-                    }
+                    float o;
+                    if (!MP_Shapes::InsideShapes(p, block, x, y, s, dstRow + static_cast<size_t>(x) * dstStep, o))
+                        continue;
+                    lanes.opacity[j] = o;
                 }
                 lanes.skip[j] = false;
 
@@ -514,14 +511,9 @@ void blendFull(TaskFuncParams params)
         const uint16_t *mask = block->second_picture + row;
         const uint16_t *processed = block->processed + 3 * row;
         for (int x = 0; x < W; ++x, s += srcStep, d += dstStep, processed += 3) {
-            float o = 1.0f;
-            if (p->geometry_needed != 0) {
-                o = MP_calcGeometryMethodOpacity(x, y, W, block->height, block->geometry_row, p);
-                if (!(o > 0.0f)) {
-                    MP_WriteSourcePixel(s, d);
-                    continue;
-                }
-            }
+            float o;
+            if (!MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
+                continue;
             const MP_RGBf c = MP_LoadPixel(s);
             const MP_RGBf e = MP_LoadPixel(processed);
             const float beta = static_cast<float>(mask[x]) * kC * k;

@@ -10,6 +10,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -316,7 +317,6 @@ MP_HOT_TASK void MP_Task_calcPixelSharpen(TaskFuncParams params)
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
-    const bool shapes = p->geometry_needed != 0;
     const float d = block->sharpen_strength;
     for (int y = params.First(); y < params.End(); ++y) {
         const SLumRows rows = lumRows(block, y);
@@ -327,14 +327,9 @@ MP_HOT_TASK void MP_Task_calcPixelSharpen(TaskFuncParams params)
         auto finish = [&](int x, int centre, float w) {
             const uint16_t *s = src + 3 * static_cast<size_t>(x);
             uint16_t *o = out + 3 * static_cast<size_t>(x);
-            float gamma = 1.0f;
-            if (shapes) {
-                gamma = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kSharpenGeometryRow, p);
-                if (!(gamma > 0.0f)) {
-                    MP_WriteSourcePixel(s, o);
-                    return;
-                }
-            }
+            float gamma;
+            if (!MP_Shapes::InsideShapes(p, block, x, y, s, o, gamma))
+                return;
             const float f = MP_temp2_table[centre];
             const MP_RGBf c = MP_LoadPixel(s);
             const MP_RGBf t{sharpenMix(c.r, w, f), sharpenMix(c.g, w, f), sharpenMix(c.b, w, f)};
