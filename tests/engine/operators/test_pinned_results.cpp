@@ -119,6 +119,8 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelTMiterHDcontrast", {4013190718671489278ull, 1706489119598915518ull, 7998329731801901695ull}},
         {"MP_calcPixelTMiterbrillance", {16615358175826684525ull, 5413126261736738ull, 9015624793250280007ull}},
         {"MP_calcPixelTMitercontrast", {13004827456333974998ull, 3159499750786101787ull, 16215692926020865973ull}},
+        {"MP_calcPixelRetinex", {5810099164847428092ull, 7519085976233773211ull, 5810099164847428092ull}},
+        {"MP_calcPixelLumRetinex", {7325474465026494391ull, 14470435072046704816ull, 7325474465026494391ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
