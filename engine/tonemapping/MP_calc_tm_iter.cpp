@@ -10,6 +10,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -293,13 +294,11 @@ MP_HOT_TASK void MP_Task_calcPixelTMiterblend(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const auto *p = static_cast<const MP_Params *>(params.aux);
-    const bool shapes = p->geometry_needed != 0;
     const size_t ws = block->DestinationStep();
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *work = block->working + static_cast<size_t>(y) * static_cast<size_t>(block->width) * ws;
         for (int x = 0; x < block->width; ++x, work += ws) {
-            const float o = shapes ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p)
-                                   : 1.0f;
+            const float o = MP_Shapes::ShapeWeight(p, block, x, y);
             MP_FinishPixel(block->SourcePixel(x, y), MP_LoadPixel(work), block->layer_method, block->opacity, o,
                            block->DestinationPixel(x, y));
         }

@@ -11,6 +11,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -526,13 +527,12 @@ MP_HOT_TASK void MP_Task_calcPixelRetinex(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const int w = block->width;
-    const bool shapes = p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *rx = block->rxresult + 3 * static_cast<size_t>(y) * static_cast<size_t>(w);
         for (int x = 0; x < w; ++x, rx += 3) {
             const uint16_t *src = block->SourcePixel(x, y);
             uint16_t *dst = block->DestinationPixel(x, y);
-            const float o = shapes ? MP_calcGeometryMethodOpacity(x, y, w, block->height, kGeometryRow, p) : 1.0f;
+            const float o = MP_Shapes::ShapeWeight(p, block, x, y);
             const MP_RGBf c0 = MP_LoadPixel(src);
             const float a = MP_temp2_table[MP_TruncToIndex((c0.r + c0.g + c0.b) * 0.33333f * 65535.0f,
                                                            MP_TABLE_SIZE)];
