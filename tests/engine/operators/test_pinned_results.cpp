@@ -121,6 +121,11 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelTMitercontrast", {13004827456333974998ull, 3159499750786101787ull, 16215692926020865973ull}},
         {"MP_calcPixelRetinex", {5810099164847428092ull, 7519085976233773211ull, 5810099164847428092ull}},
         {"MP_calcPixelLumRetinex", {7325474465026494391ull, 14470435072046704816ull, 7325474465026494391ull}},
+        {"MP_calcPixelBalanceChroma", {8494204522122150059ull, 8342990838648800450ull, 8494204522122150059ull}},
+        {"MP_calcPixelErode", {1424440450763013487ull, 2014741977711815503ull, 5310608268115327135ull}},
+        {"MP_calcPixelDilate", {7402750930978461519ull, 17048647394289851531ull, 5829419463373432311ull}},
+        {"MP_calcPixelDeNoiseIterative", {15778580675537630704ull, 16302262550358734987ull, 4032162053196607777ull}},
+        {"MP_calcPixelKernelSharpen", {13383140590099813392ull, 1727151972632073691ull, 13383140590099813392ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
