@@ -7,6 +7,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -212,10 +213,7 @@ MP_HOT_TASK void MP_Task_calcPixelBalanceChroma(TaskFuncParams params)
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     walkPixels(params, [&](int x, int y, const uint16_t *s, uint16_t *d, MP_RGBf z) {
-        float o = 1.0f;
-        if (p->geometry_needed != 0)
-            o = MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p);
-        MP_FinishPixel(s, z, block->layer_method, block->opacity, o, d);
+        MP_FinishPixel(s, z, block->layer_method, block->opacity, MP_Shapes::ShapeWeight(p, block, x, y), d);
     });
 }
 

@@ -10,6 +10,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -131,10 +132,7 @@ void layerPass(TaskFuncParams params)
         const uint16_t *g = r + plane;
         const uint16_t *b = g + plane;
         for (size_t x = 0; x < w; ++x, s += srcStep, d += dstStep) {
-            float o = 1.0f;
-            if (p->geometry_needed != 0)
-                o = MP_calcGeometryMethodOpacity(static_cast<int>(x), y, block->width, block->height, kGeometryRow,
-                                                 p);
+            const float o = MP_Shapes::ShapeWeight(p, block, static_cast<int>(x), y);
             const MP_RGBf effect{static_cast<float>(r[x]) * MP_INV65535, static_cast<float>(g[x]) * MP_INV65535,
                                  static_cast<float>(b[x]) * MP_INV65535};
             MP_FinishPixel(s, effect, block->layer_method, block->opacity, o, d);

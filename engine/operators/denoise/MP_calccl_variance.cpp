@@ -9,6 +9,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -497,7 +498,6 @@ void MP_Task_blendPixelDeNoiseIterative(TaskFuncParams params)
     const size_t dstStep = block->DestinationStep();
     // Picture A has the destination's layout.
     const size_t effectStep = dstStep;
-    const bool shapes = p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *src = block->SourceRow(y);
         uint16_t *out = block->DestinationRow(y);
@@ -505,9 +505,7 @@ void MP_Task_blendPixelDeNoiseIterative(TaskFuncParams params)
             * effectStep;
         for (int x = 0; x < block->width; ++x) {
             const uint16_t *s = src + static_cast<size_t>(x) * srcStep;
-            const float gamma =
-                shapes ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kIterativeGeometryRow, p)
-                       : 1.0f;
+            const float gamma = MP_Shapes::ShapeWeight(p, block, x, y);
             MP_FinishPixel(s, MP_LoadPixel(effect + static_cast<size_t>(x) * effectStep), block->layer_method,
                            block->opacity, gamma, out + static_cast<size_t>(x) * dstStep);
         }

@@ -10,6 +10,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -646,14 +647,13 @@ void MP_TaskLayer_calcPixelKernelSharpen(TaskFuncParams params)
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const int w = block->width;
-    const bool shapes = p->geometry_needed != 0;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *base = block->SourceRow(y);
         const uint16_t *layer = block->second_picture + static_cast<size_t>(y) * static_cast<size_t>(w) * 3;
         uint16_t *out = block->DestinationRow(y);
         for (int x = 0; x < w; ++x) {
             const size_t at = 3 * static_cast<size_t>(x);
-            const float o = shapes ? MP_calcGeometryMethodOpacity(x, y, w, block->height, kGeometryRow, p) : 1.0f;
+            const float o = MP_Shapes::ShapeWeight(p, block, x, y);
             MP_FinishPixel(base + at, MP_LoadPixel(layer + at), block->layer_method, block->opacity, o, out + at);
         }
     }
