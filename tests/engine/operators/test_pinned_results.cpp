@@ -126,6 +126,13 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelDilate", {7402750930978461519ull, 17048647394289851531ull, 5829419463373432311ull}},
         {"MP_calcPixelDeNoiseIterative", {15778580675537630704ull, 16302262550358734987ull, 4032162053196607777ull}},
         {"MP_calcPixelKernelSharpen", {13383140590099813392ull, 1727151972632073691ull, 13383140590099813392ull}},
+        {"MP_calcPixelChannelSmooth", {13919231253992903879ull, 1157024131323044270ull, 17705280383061312307ull}},
+        {"MP_calcPixelImageSmooth", {4788114945701757581ull, 12521060515274924446ull, 13145417907503933930ull}},
+        {"MP_calcPixelGaussSmooth", {16827357935572945324ull, 128646067110423132ull, 16827357935572945324ull}},
+        {"MP_calcPixelColorClouds", {4428384207041936122ull, 8742741500983932186ull, 6958781272902149006ull}},
+        {"MP_calcPixelDeNoiseBanding", {16126438530222541549ull, 11216604439640017352ull, 8963816561244282224ull}},
+        {"MP_calcPixelDeNoiseColor", {3208948816590062299ull, 8383555498283668282ull, 16927349109859922780ull}},
+        {"MP_calcPixelDeNoiseFlatten", {2504535770997057871ull, 624538873672282027ull, 16443628272313596085ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
