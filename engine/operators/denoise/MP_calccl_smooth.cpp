@@ -17,6 +17,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -170,11 +171,6 @@ void walkRows(TaskFuncParams params, Finish &&finish)
                       MP_SMOOTH_PLANES * static_cast<int>(sizeof(uint16_t)));
 }
 
-float geometryWeight(MP_Params *p, const STaskParamsV *block, int x, int y, int row)
-{
-    return p->geometry_needed != 0 ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, row, p) : 1.0f;
-}
-
 // A window without weight has no mean: the pixel keeps its own colour.
 void channelSmoothSplit(TaskFuncParams params)
 {
@@ -203,7 +199,7 @@ void channelSmoothFull(TaskFuncParams params)
     walkRows<false>(params, [&](int x, int y, const SSums &s) {
         const uint16_t *v = block->SourcePixel(x, y);
         uint16_t *d = block->DestinationPixel(x, y);
-        const float o = geometryWeight(p, block, x, y, kChannelRows.geometry);
+        const float o = MP_Shapes::ShapeWeight(p, block, x, y);
         const MP_RGBf c = MP_LoadPixel(v);
         MP_RGBf t = c;
         if (o > 0.0f && s.w > 0.0f) {
@@ -246,7 +242,7 @@ void imageSmoothFull(TaskFuncParams params)
     walkRows<true>(params, [&](int x, int y, const SSums &s) {
         const uint16_t *v = block->SourcePixel(x, y);
         uint16_t *d = block->DestinationPixel(x, y);
-        const float o = geometryWeight(p, block, x, y, kImageRows.geometry);
+        const float o = MP_Shapes::ShapeWeight(p, block, x, y);
         const MP_RGBf c = MP_LoadPixel(v);
         MP_RGBf m = c;
         if (o > 0.0f && s.w > 0.0f) {
@@ -431,7 +427,7 @@ MP_HOT_TASK void MP_Task_calcPixelGaussSmooth(TaskFuncParams params)
         const uint16_t *g = block->second_picture + static_cast<size_t>(y) * w * 3;
         uint16_t *d = block->DestinationRow(y);
         for (int x = 0; x < block->width; ++x, s += srcStep, g += 3, d += dstStep) {
-            const float o = geometryWeight(p, block, x, y, kGaussGeometryRow);
+            const float o = MP_Shapes::ShapeWeight(p, block, x, y);
             MP_FinishPixel(s, MP_LoadPixel(g), block->layer_method, block->opacity, o, d);
         }
     }

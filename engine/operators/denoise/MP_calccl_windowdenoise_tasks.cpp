@@ -12,6 +12,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/MP_calccl_stages.h"
 
@@ -22,7 +23,6 @@
 namespace {
 
 constexpr float kC = 1.52590219e-05f;
-constexpr int kGeometryRow = 4;
 // 0.001 x 10 in single precision: one unit in the last place above 0.01f.
 constexpr float kCloudsEpsilon = 0.0100000007f;
 
@@ -122,13 +122,6 @@ inline uint16_t *destinationAt(const SWindowWalk &wk, int x, int y)
 inline int luminanceAt(const SWindowWalk &wk, int x, int y)
 {
     return wk.block->luminance[static_cast<size_t>(y) * wk.width + static_cast<size_t>(x)];
-}
-
-inline float regionWeight(const SWindowWalk &wk, int x, int y)
-{
-    return wk.p->geometry_needed != 0
-        ? MP_calcGeometryMethodOpacity(x, y, wk.block->width, wk.block->height, kGeometryRow, wk.p)
-        : 1.0f;
 }
 
 inline float luminanceOf(const MP_Params *p, float r, float g, float b)
@@ -331,7 +324,7 @@ void cloudsFullTask(TaskFuncParams params)
     const float opacity = wk.block->opacity;
     auto prepare = [&](int x, int y) {
         const uint16_t *s = sourceAt(wk, x, y);
-        const float o = regionWeight(wk, x, y);
+        const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
         if (!(o > 0.0f)) {
             MP_FinishPixel(s, MP_RGBf{}, method, opacity, o, destinationAt(wk, x, y));
             return SCentre{true, 0, o};
@@ -455,7 +448,7 @@ void chromaFullTask(TaskFuncParams params)
     const float keep = 1.0f - f;
     const SStrip strip = stripOf(params, wk.block->width);
     auto prepare = [&](int x, int y) {
-        const float o = regionWeight(wk, x, y);
+        const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
         if (!(o > 0.0f)) {
             MP_FinishPixel(sourceAt(wk, x, y), MP_RGBf{}, method, opacity, o, destinationAt(wk, x, y));
             return SCentre{true, 0, o};
@@ -622,7 +615,7 @@ void flattenFullTask(TaskFuncParams params)
     const float opacity = wk.block->opacity;
     auto prepare = [&](int x, int y) {
         const uint16_t *s = sourceAt(wk, x, y);
-        const float o = regionWeight(wk, x, y);
+        const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
         if (!(o > 0.0f)) {
             MP_FinishPixel(s, MP_RGBf{}, method, opacity, o, destinationAt(wk, x, y));
             return SCentre{true, 0, o};
