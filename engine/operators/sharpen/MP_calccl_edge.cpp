@@ -16,7 +16,7 @@ namespace {
 class CEnhance : public CMainTask, public CBilateralSinglePass<CEnhance, SRootSums>
 {
 public:
-    CEnhance(TaskFuncParams params, bool full) : CMainTask(params, kEnhanceRows.geometry, full) {}
+    CEnhance(TaskFuncParams params, bool full) : CMainTask(params, full) {}
 
     bool Need(int x, int y) const { return inRegion(x, y); }
 
@@ -50,7 +50,7 @@ public:
 class CColorEnhance : public CMainTask, public CBilateralSinglePass<CColorEnhance, SColorEnhanceSums>
 {
 public:
-    CColorEnhance(TaskFuncParams params, bool full) : CMainTask(params, kColorEnhanceRows.geometry, full)
+    CColorEnhance(TaskFuncParams params, bool full) : CMainTask(params, full)
     {
         m_target[0] = m_block.colr + 0.001f;
         m_target[1] = m_block.colg + 0.001f;
@@ -113,7 +113,7 @@ struct SArtworkSums
 class CArtworkEnhance : public CMainTask
 {
 public:
-    CArtworkEnhance(TaskFuncParams params, bool full) : CMainTask(params, kArtworkRows.geometry, full) {}
+    CArtworkEnhance(TaskFuncParams params, bool full) : CMainTask(params, full) {}
 
     bool Need(int x, int y) const { return inRegion(x, y); }
 

@@ -17,7 +17,7 @@ namespace {
 class CVeilingGlare : public CMainTask, public CBilateralSinglePass<CVeilingGlare, SChannelSums>
 {
 public:
-    CVeilingGlare(TaskFuncParams params, bool full) : CMainTask(params, kContrastRows.geometry, full) {}
+    CVeilingGlare(TaskFuncParams params, bool full) : CMainTask(params, full) {}
 
     bool Need(int x, int y) const { return inRegion(x, y); }
 
@@ -66,7 +66,7 @@ public:
 class CLocalContour : public CMainTask, public CBilateralSinglePass<CLocalContour, SLevelSums>
 {
 public:
-    CLocalContour(TaskFuncParams params, bool full) : CMainTask(params, kContrastRows.geometry, full) {}
+    CLocalContour(TaskFuncParams params, bool full) : CMainTask(params, full) {}
 
     bool Need(int x, int y) const { return inRegion(x, y); }
 
@@ -93,7 +93,7 @@ public:
 class CColorContrast : public CMainTask, public CBilateralSinglePass<CColorContrast, SChannelSums>
 {
 public:
-    CColorContrast(TaskFuncParams params, bool full) : CMainTask(params, kContrastRows.geometry, full) {}
+    CColorContrast(TaskFuncParams params, bool full) : CMainTask(params, full) {}
 
     bool Need(int x, int y) const { return inRegion(x, y); }
 

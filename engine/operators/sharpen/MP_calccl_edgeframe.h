@@ -15,6 +15,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/core/kernelthreads.h"
@@ -210,10 +211,9 @@ struct SChannelSums
 class CMainTask
 {
 public:
-    CMainTask(TaskFuncParams params, int geometryRow, bool full)
+    CMainTask(TaskFuncParams params, bool full)
         : m_p(static_cast<MP_Params *>(params.aux)), m_block(*static_cast<const STaskParamsV *>(params.block)),
-          m_srcStep(m_block.SourceStep()), m_dstStep(m_block.DestinationStep()), m_geometryRow(geometryRow),
-          m_full(full)
+          m_srcStep(m_block.SourceStep()), m_dstStep(m_block.DestinationStep()), m_full(full)
     {
     }
 
@@ -231,9 +231,7 @@ protected:
 
     float regionWeight(int x, int y) const
     {
-        return m_p->geometry_needed != 0
-            ? MP_calcGeometryMethodOpacity(x, y, m_block.width, m_block.height, m_geometryRow, m_p)
-            : 1.0f;
+        return MP_Shapes::ShapeWeight(m_p, &m_block, x, y);
     }
 
     // False (the pixel written as its source) for a pixel of the full task
@@ -264,7 +262,6 @@ protected:
     const STaskParamsV &m_block;
     size_t m_srcStep;
     size_t m_dstStep;
-    int m_geometryRow;
     bool m_full;
 };
 

@@ -14,6 +14,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -375,13 +376,10 @@ void mainTask(TaskFuncParams params)
     const size_t dstStep = block->DestinationStep();
     const int width = block->width;
     constexpr int planes = planesOf(M);
-    constexpr int geometryRow = rowsOf(M).geometry;
     auto finish = [&](int x, int y, const uint16_t *px, uint16_t *out, float r, float g, float b) {
         if constexpr (Full) {
-            const float G = p->geometry_needed != 0
-                ? MP_calcGeometryMethodOpacity(x, y, width, block->height, geometryRow, p)
-                : 1.0f;
-            MP_FinishPixel(px, MP_RGBf{r, g, b}, block->layer_method, block->opacity, G, out);
+            MP_FinishPixel(px, MP_RGBf{r, g, b}, block->layer_method, block->opacity,
+                           MP_Shapes::ShapeWeight(p, block, x, y), out);
         } else {
             out[0] = storeReduced<M>(r);
             out[1] = storeReduced<M>(g);
