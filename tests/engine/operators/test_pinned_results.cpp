@@ -145,6 +145,12 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelSoftContour", {5679300932330162186ull, 6998105128736105253ull, 10156632394413102073ull}},
         {"MP_calcPixelSoftRGBContrast", {10779713804064702127ull, 5700957256916682653ull, 10779713804064702127ull}},
         {"MP_calcPixelSoftBorderlight", {5243455565085903721ull, 15452829822437613010ull, 5243455565085903721ull}},
+        {"MP_calcPixelDeNoiseVariance", {1272618412404124301ull, 8327383116588647224ull, 18135529797837738705ull}},
+        {"MP_calcPixelDeNoiseRecover", {2864471729042036431ull, 18048874271010127986ull, 3923462491610215515ull}},
+        {"MP_calcPixelSkySmooth", {5770638475844110227ull, 18126306836499536444ull, 3926307878737444198ull}},
+        {"MP_calcPixelColorSmooth", {2670504229677685958ull, 18126306836499536444ull, 18143633784742226810ull}},
+        {"MP_calcPixelLocalContrast", {14541543430712173877ull, 16910077889677473653ull, 3214689835504761921ull}},
+        {"MP_calcPixelMaskLocalContrast", {14541543430712173877ull, 16910077889677473653ull, 3214689835504761921ull}},
     };
     for (const SPinned &k : pinned) {
         const SOperatorEntry &e = OperatorEntry(k.kernel);
