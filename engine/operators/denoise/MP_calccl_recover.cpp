@@ -15,6 +15,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -115,16 +116,11 @@ void recoverTask(TaskFuncParams params)
         return block->second_picture + (static_cast<size_t>(y) * static_cast<size_t>(block->width) + x) * dstStep;
     };
     auto dest = [&](int x, int y) { return block->DestinationPixel(x, y); };
-    auto gammaAt = [&](int x, int y) {
-        return Full && p->geometry_needed != 0
-            ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p)
-            : 1.0f;
-    };
+    auto gammaAt = [&](int x, int y) { return Full ? MP_Shapes::ShapeWeight(p, block, x, y) : 1.0f; };
+    // Outside every shape the pixel keeps the processed picture.
     auto need = [&](int x, int y) {
-        if (!Full || p->geometry_needed == 0 || gammaAt(x, y) > 0.0f)
-            return true;
-        MP_WriteSourcePixel(processed(x, y), dest(x, y));
-        return false;
+        float gamma;
+        return !Full || MP_Shapes::InsideShapes(p, block, x, y, processed(x, y), dest(x, y), gamma);
     };
     auto finish = [&](int x, int y, bool has, const SSums &s, float Lp, int ip) {
         const uint16_t *c = processed(x, y);

@@ -14,6 +14,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/denoise/MP_calccl_recover.h"
 #include "engine/operators/denoise/MP_calccl_smooth.h"
@@ -189,18 +190,12 @@ void fullTask(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     float target[3];
     targetDirection(block, target);
-    auto gammaAt = [&](int x, int y) {
-        return p->geometry_needed != 0
-            ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p)
-            : 1.0f;
-    };
+    auto gammaAt = [&](int x, int y) { return MP_Shapes::ShapeWeight(p, block, x, y); };
     auto source = [&](int x, int y) { return block->SourcePixel(x, y); };
     auto dest = [&](int x, int y) { return block->DestinationPixel(x, y); };
     auto need = [&](int x, int y) {
-        if (p->geometry_needed == 0 || gammaAt(x, y) > 0.0f)
-            return true;
-        MP_WriteSourcePixel(source(x, y), dest(x, y));
-        return false;
+        float gamma;
+        return MP_Shapes::InsideShapes(p, block, x, y, source(x, y), dest(x, y), gamma);
     };
     auto finish = [&](int x, int y, bool has, const SSums &s) {
         const uint16_t *c = source(x, y);

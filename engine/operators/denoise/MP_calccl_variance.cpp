@@ -287,17 +287,10 @@ void varianceFullTask(TaskFuncParams params)
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t w = static_cast<size_t>(block->width);
-    const bool shapes = p->geometry_needed != 0;
-    auto gammaAt = [&](int x, int y) {
-        return shapes ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kVarianceGeometryRow, p)
-                      : 1.0f;
-    };
+    auto gammaAt = [&](int x, int y) { return MP_Shapes::ShapeWeight(p, block, x, y); };
     auto need = [&](int x, int y) {
-        if (!shapes || gammaAt(x, y) > 0.0f)
-            return true;
-        MP_WriteSourcePixel(block->SourcePixel(x, y),
-                            block->DestinationPixel(x, y));
-        return false;
+        float gamma;
+        return MP_Shapes::InsideShapes(p, block, x, y, block->SourcePixel(x, y), block->DestinationPixel(x, y), gamma);
     };
     auto finish = [&](int x, int y, bool has, const SSums &s) {
         const uint16_t *src = block->SourcePixel(x, y);

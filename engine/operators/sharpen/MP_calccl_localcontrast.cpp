@@ -15,6 +15,7 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -161,17 +162,13 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
     }
 }
 
-void fullTask(TaskFuncParams params, int geometryRow)
+void fullTask(TaskFuncParams params)
 {
     auto *p = static_cast<MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const size_t w = static_cast<size_t>(block->width);
     const float gain = block->mask_gain;
-    auto gammaAt = [&](int x, int y) {
-        return p->geometry_needed != 0
-            ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, geometryRow, p)
-            : 1.0f;
-    };
+    auto gammaAt = [&](int x, int y) { return MP_Shapes::ShapeWeight(p, block, x, y); };
     auto source = [&](int x, int y) { return block->SourcePixel(x, y); };
     auto dest = [&](int x, int y) { return block->DestinationPixel(x, y); };
     auto need = [&](int x, int y) {
@@ -400,8 +397,8 @@ void MP_TaskPreDetf323x3_calcPixelLocalContrast(TaskFuncParams params) { MP_Task
 void MP_TaskPre3_calcPixelLocalContrast(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
 void MP_TaskPre3_calcPixelMaskLocalContrast(TaskFuncParams params) { MP_TaskPreKernel_calcPixelStages(params); }
 
-MP_HOT_TASK void MP_Task_calcPixelLocalContrast(TaskFuncParams params) { fullTask(params, kPlainRows.geometry); }
-MP_HOT_TASK void MP_Task_calcPixelMaskLocalContrast(TaskFuncParams params) { fullTask(params, kMaskRows.geometry); }
+MP_HOT_TASK void MP_Task_calcPixelLocalContrast(TaskFuncParams params) { fullTask(params); }
+MP_HOT_TASK void MP_Task_calcPixelMaskLocalContrast(TaskFuncParams params) { fullTask(params); }
 MP_HOT_TASK void MP_Task_calcPixelLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
 MP_HOT_TASK void MP_Task_calcPixelMaskLocalContrastReduced_split(TaskFuncParams params) { splitTask(params); }
 
