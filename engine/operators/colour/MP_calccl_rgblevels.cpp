@@ -43,21 +43,30 @@ constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 using SPartCount = uint8_t;
 constexpr uint32_t kCarry = 256;
 
+// Each histogram of a part is also summed in blocks of kBlockLevels levels
+// (carries included) when the counting asks for it: a level reaching a count
+// is then found from the blocks and the one block it lies in, with no sum of
+// the parts' whole histograms.
+constexpr int kBlockLevels = 256;
+
 struct SChannelCount
 {
     const uint16_t *picture = nullptr;
     unsigned width = 0;
     size_t step = 0;
     bool sampled = false;
+    bool blocks = false; // also sum each part's histograms in blocks
     size_t partPixels = 0; // of the largest part
-    unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries
+    unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries, block sums
     int partCount = 0;
     uint32_t *counts = nullptr; // the sums
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
     size_t carryCapacity() const { return (sampled ? 6 : 3) * (partPixels / kCarry + 1); }
+    size_t blockCount() const { return blocks ? histograms() / kBlockLevels : 0; }
     size_t partBytes() const
     {
-        const size_t bytes = histograms() * sizeof(SPartCount) + (carryCapacity() + 1) * sizeof(uint32_t);
+        const size_t bytes = histograms() * sizeof(SPartCount) +
+                             (carryCapacity() + 1 + blockCount()) * sizeof(uint32_t);
         return (bytes + 63) / 64 * 64;
     }
     SPartCount *partCounts(int part) const
@@ -69,6 +78,7 @@ struct SChannelCount
     {
         return reinterpret_cast<uint32_t *>(partCounts(part) + histograms());
     }
+    uint32_t *partBlocks(int part) const { return partCarries(part) + 1 + carryCapacity(); }
 };
 
 struct SPartCounter
@@ -117,6 +127,18 @@ void countPartTask(TaskFuncParams params)
             counter.pixel(rest, v);
     }
     counter.carries[-1] = counter.carried;
+    if (!job.blocks)
+        return;
+    uint32_t *blocks = job.partBlocks(params.PartIndex());
+    for (size_t b = 0; b < job.blockCount(); ++b) {
+        const SPartCount *h = rest + b * kBlockLevels;
+        uint32_t sum = 0;
+        for (int i = 0; i < kBlockLevels; ++i)
+            sum += h[i];
+        blocks[b] = sum;
+    }
+    for (uint32_t j = 0; j < counter.carried; ++j)
+        blocks[counter.carries[j] / kBlockLevels] += kCarry;
 }
 
 // Sums the parts over the task's range of levels, in every histogram, and
@@ -156,19 +178,17 @@ void sumPartsTask(TaskFuncParams params)
     }
 }
 
-// Counts the channels of the picture into counts (3 x 65,536 entries, twice
-// that when sampled: the sample's follow). False when the parts' memory is
-// refused (then nothing is counted); leaves counts unset when a cancel request
-// dropped tasks, callers then stop.
-bool countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
-                                  bool sampled, uint32_t *counts)
+// The parts of a count of the picture's channels (3 x 65,536 levels each,
+// twice that when sampled: the sample's follow); parts is left to the caller.
+SChannelCount channelCountJob(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
+                              bool sampled, bool blocks)
 {
     SChannelCount job;
     job.picture = picture;
     job.width = width;
     job.step = pixelStep;
     job.sampled = sampled;
-    job.counts = counts;
+    job.blocks = blocks;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
     const int h = static_cast<int>(height);
     for (int part = 0, first = 0; part < job.partCount; ++part) {
@@ -176,44 +196,90 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
         job.partPixels = std::max(job.partPixels, static_cast<size_t>(std::max(end - first, 0)) * width);
         first = end;
     }
+    return job;
+}
+
+void countParts(const SChannelCount &job, unsigned height)
+{
+    TaskFuncParams params{};
+    params.block = const_cast<SChannelCount *>(&job);
+    MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
+}
+
+// Counts the channels of the picture into counts (3 x 65,536 entries). False
+// when the parts' memory is refused (then nothing is counted); leaves counts
+// unset when a cancel request dropped tasks, callers then stop.
+bool countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep, uint32_t *counts)
+{
+    SChannelCount job = channelCountJob(picture, width, height, pixelStep, false, false);
+    job.counts = counts;
     // Kept between runs: on a preview, fresh pages for the parts cost as much
     // as counting.
     const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.partBytes());
     if (!parts.Data())
         return false;
     job.parts = static_cast<unsigned char *>(parts.Data());
+    countParts(job, height);
     TaskFuncParams params{};
     params.block = &job;
-    MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
     MP_RunTableStage(sumPartsTask, params);
     return true;
 }
 
-bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
-
-// The first level whose cumulative count reaches target (65535 when none
-// does, which only a target above the number of samples gives); total is the
-// sum of the counts. A target in the upper half is sought from the top: the
-// level is the lowest i whose counts above it sum to at most total - target,
-// so the white point's search passes a few levels instead of all of them.
-int firstLevelReaching(const uint32_t *counts, int64_t target, int64_t total)
+// The first level of channel c at which the cumulative count of the parts
+// (of the sample alone, or of all pixels) reaches target; 65535 when none
+// does. The parts must have been counted sampled and in blocks. Only the
+// block the level lies in is summed level by level.
+int partLevelReaching(const SChannelCount &job, int c, bool sampleOnly, int64_t target)
 {
-    if (target > total / 2) {
-        const int64_t above = total - target;
-        int64_t sum = 0;
-        int i = kLevels - 1;
-        while (i > 0 && sum + counts[i] <= above)
-            sum += counts[i--];
-        return i;
-    }
+    if (target <= 0)
+        return 0;
+    const size_t blocksPerHistogram = kLevels / kBlockLevels;
+    const size_t sampleHistogram = static_cast<size_t>(3 + c);
+    const size_t restHistogram = static_cast<size_t>(c);
     int64_t sum = 0;
-    for (int i = 0; i < kLevels; ++i) {
-        sum += counts[i];
-        if (sum >= target)
-            return i;
+    for (size_t b = 0; b < blocksPerHistogram; ++b) {
+        int64_t block = 0;
+        for (int k = 0; k < job.partCount; ++k) {
+            const uint32_t *blocks = job.partBlocks(k);
+            block += blocks[sampleHistogram * blocksPerHistogram + b];
+            if (!sampleOnly)
+                block += blocks[restHistogram * blocksPerHistogram + b];
+        }
+        if (sum + block < target) {
+            sum += block;
+            continue;
+        }
+        // The level lies in this block: its counts, carries included.
+        uint32_t counts[kBlockLevels] = {};
+        const size_t first = b * kBlockLevels;
+        for (int k = 0; k < job.partCount; ++k) {
+            const SPartCount *h = job.partCounts(k);
+            for (int i = 0; i < kBlockLevels; ++i) {
+                counts[i] += h[sampleHistogram * kLevels + first + i];
+                if (!sampleOnly)
+                    counts[i] += h[restHistogram * kLevels + first + i];
+            }
+            const uint32_t *carries = job.partCarries(k);
+            for (uint32_t j = 1; j <= carries[0]; ++j) {
+                const size_t histogram = carries[j] / kLevels;
+                const size_t level = carries[j] % kLevels;
+                if (level >= first && level < first + kBlockLevels &&
+                    (histogram == sampleHistogram || (!sampleOnly && histogram == restHistogram)))
+                    counts[level - first] += kCarry;
+            }
+        }
+        for (int i = 0; i < kBlockLevels; ++i) {
+            sum += counts[i];
+            if (sum >= target)
+                return static_cast<int>(first) + i;
+        }
+        break; // not reached: the block's levels sum to its block count
     }
     return kLevels - 1;
 }
+
+bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
 
 // The integer part of f x n in 64 bits: a float product would lose the
 // count's last digits on large pictures.
@@ -228,22 +294,54 @@ float transformExponent(float g)
     return 1.0f + MP_sign(x) * MP_pow(MP_fabs(x), 1.5f) * 0.99f;
 }
 
-// While the automatic transform runs its last step on its source: the
-// source's counts (red, green and blue 65,536 apart). That step's pass reads
-// the tables at these levels only, so only these are formed: on a preview the
-// powers of the others cost a sixth of the run. Null otherwise; set and read
-// under the engine lock.
-const uint32_t *s_sourceLevels = nullptr;
+// While the automatic transform runs its last step on its source: the parts
+// of the source's count. That step's pass reads the tables at the levels the
+// source holds only, so only these are formed: on a preview the powers of the
+// others cost a sixth of the run. Each task finds the levels present in its
+// range from the parts themselves, so that the parts need no summing stage.
+// Null otherwise; set and read under the engine lock.
+const SChannelCount *s_sourceParts = nullptr;
+
+void rgbLevel(const STaskParamsV *block, int c, int i)
+{
+    rgbLevels[c * kLevels + i] = MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+}
 
 void rgbLevelTables(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
-    for (int c = 0; c < 3; ++c) {
-        const uint32_t *present = s_sourceLevels ? s_sourceLevels + static_cast<size_t>(c) * kLevels : nullptr;
-        for (int i = params.First(); i < params.End(); ++i)
-            if (!present || present[i] != 0)
-                rgbLevels[c * kLevels + i] =
-                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+    const SChannelCount *parts = s_sourceParts;
+    if (!parts) {
+        for (int c = 0; c < 3; ++c)
+            for (int i = params.First(); i < params.End(); ++i)
+                rgbLevel(block, c, i);
+        return;
+    }
+    // A level is present when a part counted it: its 8-bit count is not 0,
+    // or it carried (counted a multiple of 256 times).
+    constexpr int kChunk = 4096;
+    SPartCount present[kChunk];
+    for (int c = 0; c < 3; ++c)
+        for (int first = params.First(); first < params.End(); first += kChunk) {
+            const int n = std::min(kChunk, params.End() - first);
+            std::memset(present, 0, sizeof present);
+            for (int k = 0; k < parts->partCount; ++k) {
+                const SPartCount *rest = parts->partCounts(k) + static_cast<size_t>(c) * kLevels + first;
+                const SPartCount *sample = rest + kChannelLevels;
+                for (int i = 0; i < n; ++i)
+                    present[i] |= rest[i] | sample[i];
+            }
+            for (int i = 0; i < n; ++i)
+                if (present[i] != 0)
+                    rgbLevel(block, c, first + i);
+        }
+    for (int k = 0; k < parts->partCount; ++k) {
+        const uint32_t *carries = parts->partCarries(k);
+        for (uint32_t j = 1; j <= carries[0]; ++j) {
+            const int level = static_cast<int>(carries[j] % kLevels);
+            if (level >= params.First() && level < params.End())
+                rgbLevel(block, static_cast<int>(carries[j] / kLevels % 3), level);
+        }
     }
 }
 
@@ -299,7 +397,7 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
     if (!counts)
         return -1;
     // One pass over the source for the three histograms.
-    if (!countChannels(src, width, height, srcItemSize / sizeof(uint16_t), false, counts.get()))
+    if (!countChannels(src, width, height, srcItemSize / sizeof(uint16_t), counts.get()))
         return -1;
     if (cancelled())
         return 0;
@@ -433,21 +531,22 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     if (width == 0 || height == 0)
         return 0;
     // Counts of the source and of its sample (every second pixel of every
-    // second row), in one pass.
-    MP_Buffer<uint32_t> sourceCounts = MP_MallocArray<uint32_t>(2 * kChannelLevels);
-    if (!sourceCounts || !countChannels(src, width, height, srcItemSize / sizeof(uint16_t), true, sourceCounts.get()))
+    // second row), in one pass; the search reads them from the parts.
+    SChannelCount counted = channelCountJob(src, width, height, srcItemSize / sizeof(uint16_t), true, true);
+    const CKeptWorkingMemory parts(static_cast<size_t>(counted.partCount) * counted.partBytes());
+    if (!parts.Data())
         return -1;
+    counted.parts = static_cast<unsigned char *>(parts.Data());
+    countParts(counted, height);
     if (cancelled())
         return 0;
     const int64_t n = static_cast<int64_t>(width) * height;
     const int64_t samples = static_cast<int64_t>((height + 1) / 2) * ((width + 1) / 2);
-    const uint32_t *sampleCounts = sourceCounts.get() + kChannelLevels;
     float black[3];
     float white[3];
     for (int c = 0; c < 3; ++c) {
-        const uint32_t *h = sourceCounts.get() + static_cast<size_t>(c) * kLevels;
-        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n), n)) * kUnit;
-        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n), n)) * kUnit;
+        black[c] = static_cast<float>(partLevelReaching(counted, c, false, shareOf(0.0025, n))) * kUnit;
+        white[c] = static_cast<float>(partLevelReaching(counted, c, false, shareOf(0.99999, n))) * kUnit;
     }
     const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
     // A step's picture is every source level through the step's level table
@@ -461,7 +560,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     const int64_t half = shareOf(0.5, samples);
     int sampleMedian[3];
     for (int c = 0; c < 3; ++c)
-        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half, samples);
+        sampleMedian[c] = partLevelReaching(counted, c, true, half);
     float gamma[3] = {0.5f, 0.5f, 0.5f};
     float delta[3] = {0.25f, 0.25f, 0.25f};
     MP_Params &step = frame.StepRecord();
@@ -478,9 +577,9 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // Only the last step's picture is the result. A failed step ends
             // the run: Finish then leaves dst as it was rather than blending
             // a working copy that no step wrote.
-            s_sourceLevels = sourceCounts.get();
+            s_sourceParts = &counted;
             frame.RunLastStep(MP_calcPixelRGBTransform, src, p, kAutoLayerRow, kAutoGeometryRow);
-            s_sourceLevels = nullptr;
+            s_sourceParts = nullptr;
             break;
         }
         if (cancelled())
