@@ -21,7 +21,7 @@ constexpr int kLevels = 65536;
 
 // The transform's output level of every input level, per channel: the power
 // is taken once per level in the table stage, not once per pixel.
-uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
+alignas(64) uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
 // The channel histograms are counted in parts over disjoint rows, each into
 // histograms of its own, and summed afterwards: the counts do not depend on
@@ -302,6 +302,23 @@ float transformExponent(float g)
 // Null otherwise; set and read under the engine lock.
 const SChannelCount *s_sourceParts = nullptr;
 
+// The present levels crowd where the picture's tones lie: tasks over ranges
+// of levels would take very unequal shares of the powers. So a task's range
+// is one of positions, runs of kRunLevels levels dealt out in the order of
+// their bit-reversed numbers: the runs of any range of positions lie evenly
+// over all levels. Run number and position map both ways alike.
+constexpr int kRunLevels = 64; // a cache line of a part's counts
+constexpr int kRunBits = 10;
+static_assert(kRunLevels << kRunBits == kLevels);
+
+int spreadRun(int run)
+{
+    int spread = 0;
+    for (int bit = 0; bit < kRunBits; ++bit)
+        spread |= ((run >> bit) & 1) << (kRunBits - 1 - bit);
+    return spread;
+}
+
 void rgbLevel(const STaskParamsV *block, int c, int i)
 {
     rgbLevels[c * kLevels + i] = MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
@@ -319,12 +336,12 @@ void rgbLevelTables(TaskFuncParams params)
     }
     // A level is present when a part counted it: its 8-bit count is not 0,
     // or it carried (counted a multiple of 256 times).
-    constexpr int kChunk = 4096;
-    SPartCount present[kChunk];
-    for (int c = 0; c < 3; ++c)
-        for (int first = params.First(); first < params.End(); first += kChunk) {
-            const int n = std::min(kChunk, params.End() - first);
-            std::memset(present, 0, sizeof present);
+    for (int q = params.First(); q < params.End();) {
+        const int offset = q % kRunLevels;
+        const int n = std::min(kRunLevels - offset, params.End() - q);
+        const int first = spreadRun(q / kRunLevels) * kRunLevels + offset;
+        for (int c = 0; c < 3; ++c) {
+            SPartCount present[kRunLevels] = {};
             for (int k = 0; k < parts->partCount; ++k) {
                 const SPartCount *rest = parts->partCounts(k) + static_cast<size_t>(c) * kLevels + first;
                 const SPartCount *sample = rest + kChannelLevels;
@@ -335,11 +352,14 @@ void rgbLevelTables(TaskFuncParams params)
                 if (present[i] != 0)
                     rgbLevel(block, c, first + i);
         }
+        q += n;
+    }
     for (int k = 0; k < parts->partCount; ++k) {
         const uint32_t *carries = parts->partCarries(k);
         for (uint32_t j = 1; j <= carries[0]; ++j) {
             const int level = static_cast<int>(carries[j] % kLevels);
-            if (level >= params.First() && level < params.End())
+            const int q = spreadRun(level / kRunLevels) * kRunLevels + level % kRunLevels;
+            if (q >= params.First() && q < params.End())
                 rgbLevel(block, static_cast<int>(carries[j] / kLevels % 3), level);
         }
     }
