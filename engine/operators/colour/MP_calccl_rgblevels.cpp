@@ -11,6 +11,7 @@
 #include "engine/operators/colour/MP_calccl_colourrun.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
 
@@ -46,8 +47,11 @@ constexpr uint32_t kCarry = 256;
 // Each histogram of a part is also summed in blocks of kBlockLevels levels
 // (carries included) when the counting asks for it: a level reaching a count
 // is then found from the blocks and the one block it lies in, with no sum of
-// the parts' whole histograms.
+// the parts' whole histograms. The part then also notes the levels of each
+// channel it counted (sample or rest, carries included) one bit each: the
+// table stage reads these bits, an eighth of the counts, and no carries.
 constexpr int kBlockLevels = 256;
+constexpr size_t kPresenceWords = kChannelLevels / 64;
 
 struct SChannelCount
 {
@@ -63,15 +67,23 @@ struct SChannelCount
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
     size_t carryCapacity() const { return (sampled ? 6 : 3) * (partPixels / kCarry + 1); }
     size_t blockCount() const { return blocks ? histograms() / kBlockLevels : 0; }
+    size_t presenceWords() const { return blocks ? kPresenceWords : 0; }
     size_t partBytes() const
     {
-        const size_t bytes = histograms() * sizeof(SPartCount) +
+        const size_t bytes = presenceWords() * sizeof(uint64_t) + histograms() * sizeof(SPartCount) +
                              (carryCapacity() + 1 + blockCount()) * sizeof(uint32_t);
         return (bytes + 63) / 64 * 64;
     }
+    // Red, green and blue present levels, 65,536 bits apart (first in the
+    // part, so that they keep the alignment of 8-byte words).
+    uint64_t *partPresence(int part) const
+    {
+        return reinterpret_cast<uint64_t *>(parts + static_cast<size_t>(part) * partBytes());
+    }
     SPartCount *partCounts(int part) const
     {
-        return reinterpret_cast<SPartCount *>(parts + static_cast<size_t>(part) * partBytes());
+        return reinterpret_cast<SPartCount *>(parts + static_cast<size_t>(part) * partBytes() +
+                                              presenceWords() * sizeof(uint64_t));
     }
     // The number of carries, followed by their positions.
     uint32_t *partCarries(int part) const
@@ -98,6 +110,32 @@ struct SPartCounter
         count(h + 2 * kLevels, v[2]);
     }
 };
+
+// One bit per level of the 64 counts at a (and b, when given): set where
+// either count is not 0.
+uint64_t presentBits(const SPartCount *a, const SPartCount *b)
+{
+    static_assert(std::endian::native == std::endian::little, "count i of eight is byte i of the word");
+    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
+    constexpr uint64_t kHigh = 0x8080808080808080ULL;
+    uint64_t bits = 0;
+    for (int k = 0; k < 8; ++k) {
+        uint64_t x;
+        std::memcpy(&x, a + 8 * k, sizeof x);
+        if (b) {
+            uint64_t y;
+            std::memcpy(&y, b + 8 * k, sizeof y);
+            x |= y;
+        }
+        // The high bit of each byte set where the byte is not 0 (no carry
+        // crosses a byte: each low part is at most 0x7F + 0x7F).
+        const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
+        // Gathered into the top byte, level i of the eight at bit i.
+        const uint64_t byte = ((nonzero >> 7) * 0x0102040810204080ULL) >> 56;
+        bits |= byte << (8 * k);
+    }
+    return bits;
+}
 
 void countPartTask(TaskFuncParams params)
 {
@@ -137,8 +175,15 @@ void countPartTask(TaskFuncParams params)
             sum += h[i];
         blocks[b] = sum;
     }
-    for (uint32_t j = 0; j < counter.carried; ++j)
-        blocks[counter.carries[j] / kBlockLevels] += kCarry;
+    uint64_t *presence = job.partPresence(params.PartIndex());
+    for (size_t w = 0; w < kPresenceWords; ++w)
+        presence[w] = presentBits(rest + 64 * w, job.sampled ? sample + 64 * w : nullptr);
+    for (uint32_t j = 0; j < counter.carried; ++j) {
+        const uint32_t position = counter.carries[j];
+        blocks[position / kBlockLevels] += kCarry;
+        const uint32_t level = position % kChannelLevels; // a sample's carry marks its channel's level
+        presence[level / 64] |= uint64_t{1} << (level % 64);
+    }
 }
 
 // Sums the parts over the task's range of levels, in every histogram, and
@@ -334,34 +379,20 @@ void rgbLevelTables(TaskFuncParams params)
                 rgbLevel(block, c, i);
         return;
     }
-    // A level is present when a part counted it: its 8-bit count is not 0,
-    // or it carried (counted a multiple of 256 times).
     for (int q = params.First(); q < params.End();) {
         const int offset = q % kRunLevels;
         const int n = std::min(kRunLevels - offset, params.End() - q);
-        const int first = spreadRun(q / kRunLevels) * kRunLevels + offset;
+        const int run = spreadRun(q / kRunLevels);
+        const uint64_t range = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << offset;
         for (int c = 0; c < 3; ++c) {
-            SPartCount present[kRunLevels] = {};
-            for (int k = 0; k < parts->partCount; ++k) {
-                const SPartCount *rest = parts->partCounts(k) + static_cast<size_t>(c) * kLevels + first;
-                const SPartCount *sample = rest + kChannelLevels;
-                for (int i = 0; i < n; ++i)
-                    present[i] |= rest[i] | sample[i];
-            }
-            for (int i = 0; i < n; ++i)
-                if (present[i] != 0)
-                    rgbLevel(block, c, first + i);
+            const size_t word = static_cast<size_t>(c) * (kLevels / 64) + static_cast<size_t>(run);
+            uint64_t present = 0;
+            for (int k = 0; k < parts->partCount; ++k)
+                present |= parts->partPresence(k)[word];
+            for (present &= range; present != 0; present &= present - 1)
+                rgbLevel(block, c, run * kRunLevels + std::countr_zero(present));
         }
         q += n;
-    }
-    for (int k = 0; k < parts->partCount; ++k) {
-        const uint32_t *carries = parts->partCarries(k);
-        for (uint32_t j = 1; j <= carries[0]; ++j) {
-            const int level = static_cast<int>(carries[j] % kLevels);
-            const int q = spreadRun(level / kRunLevels) * kRunLevels + level % kRunLevels;
-            if (q >= params.First() && q < params.End())
-                rgbLevel(block, static_cast<int>(carries[j] / kLevels % 3), level);
-        }
     }
 }
 
