@@ -15,6 +15,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace {
 
 constexpr float kUnit = 1.5259022e-05f; // 1 / 65535 as the formulas write it
@@ -59,7 +63,7 @@ struct SChannelCount
     unsigned width = 0;
     size_t step = 0;
     bool sampled = false;
-    bool blocks = false; // also sum each part's histograms in blocks
+    bool blocks = false; // also sum each part's histograms in blocks (sampled counts only)
     size_t partPixels = 0; // of the largest part
     unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries, block sums
     int partCount = 0;
@@ -111,30 +115,49 @@ struct SPartCounter
     }
 };
 
-// One bit per level of the 64 counts at a (and b, when given): set where
-// either count is not 0.
-uint64_t presentBits(const SPartCount *a, const SPartCount *b)
+// The sums of a block's rest and sample counts, and its present levels (rest
+// or sample count not 0) one bit each, level i of the block at bit i % 64 of
+// word i / 64. Reads each count once: on a preview, two passes cost a
+// quarter of the counting.
+void summarizeBlock(const SPartCount *rest, const SPartCount *sample, uint32_t &restSum, uint32_t &sampleSum,
+                    uint64_t *presence)
 {
-    static_assert(std::endian::native == std::endian::little, "count i of eight is byte i of the word");
-    constexpr uint64_t kLow7 = 0x7F7F7F7F7F7F7F7FULL;
-    constexpr uint64_t kHigh = 0x8080808080808080ULL;
-    uint64_t bits = 0;
-    for (int k = 0; k < 8; ++k) {
-        uint64_t x;
-        std::memcpy(&x, a + 8 * k, sizeof x);
-        if (b) {
-            uint64_t y;
-            std::memcpy(&y, b + 8 * k, sizeof y);
-            x |= y;
+    static_assert(kBlockLevels % 64 == 0);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i restSums = zero;
+    __m128i sampleSums = zero;
+    for (int w = 0; w < kBlockLevels / 64; ++w) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int i = 64 * w + 16 * k;
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rest + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sample + i));
+            restSums = _mm_add_epi64(restSums, _mm_sad_epu8(r, zero));
+            sampleSums = _mm_add_epi64(sampleSums, _mm_sad_epu8(v, zero));
+            const int empty = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(r, v), zero));
+            bits |= static_cast<uint64_t>(~empty & 0xFFFF) << (16 * k);
         }
-        // The high bit of each byte set where the byte is not 0 (no carry
-        // crosses a byte: each low part is at most 0x7F + 0x7F).
-        const uint64_t nonzero = (((x & kLow7) + kLow7) | x) & kHigh;
-        // Gathered into the top byte, level i of the eight at bit i.
-        const uint64_t byte = ((nonzero >> 7) * 0x0102040810204080ULL) >> 56;
-        bits |= byte << (8 * k);
+        presence[w] = bits;
     }
-    return bits;
+    restSum = static_cast<uint32_t>(_mm_cvtsi128_si32(restSums) + _mm_cvtsi128_si32(_mm_srli_si128(restSums, 8)));
+    sampleSum =
+        static_cast<uint32_t>(_mm_cvtsi128_si32(sampleSums) + _mm_cvtsi128_si32(_mm_srli_si128(sampleSums, 8)));
+#else
+    restSum = 0;
+    sampleSum = 0;
+    for (int w = 0; w < kBlockLevels / 64; ++w) {
+        uint64_t bits = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int level = 64 * w + i;
+            restSum += rest[level];
+            sampleSum += sample[level];
+            if ((rest[level] | sample[level]) != 0)
+                bits |= uint64_t{1} << i;
+        }
+        presence[w] = bits;
+    }
+#endif
 }
 
 void countPartTask(TaskFuncParams params)
@@ -167,17 +190,13 @@ void countPartTask(TaskFuncParams params)
     counter.carries[-1] = counter.carried;
     if (!job.blocks)
         return;
+    // Blocks are counted for sampled counts only: sample and rest of a
+    // block are read together.
     uint32_t *blocks = job.partBlocks(params.PartIndex());
-    for (size_t b = 0; b < job.blockCount(); ++b) {
-        const SPartCount *h = rest + b * kBlockLevels;
-        uint32_t sum = 0;
-        for (int i = 0; i < kBlockLevels; ++i)
-            sum += h[i];
-        blocks[b] = sum;
-    }
     uint64_t *presence = job.partPresence(params.PartIndex());
-    for (size_t w = 0; w < kPresenceWords; ++w)
-        presence[w] = presentBits(rest + 64 * w, job.sampled ? sample + 64 * w : nullptr);
+    for (size_t b = 0; b < kChannelLevels / kBlockLevels; ++b)
+        summarizeBlock(rest + b * kBlockLevels, sample + b * kBlockLevels, blocks[b],
+                       blocks[kChannelLevels / kBlockLevels + b], presence + b * (kBlockLevels / 64));
     for (uint32_t j = 0; j < counter.carried; ++j) {
         const uint32_t position = counter.carries[j];
         blocks[position / kBlockLevels] += kCarry;
@@ -233,7 +252,7 @@ SChannelCount channelCountJob(const uint16_t *picture, unsigned width, unsigned 
     job.width = width;
     job.step = pixelStep;
     job.sampled = sampled;
-    job.blocks = blocks;
+    job.blocks = sampled && blocks;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
     const int h = static_cast<int>(height);
     for (int part = 0, first = 0; part < job.partCount; ++part) {
