@@ -29,8 +29,9 @@ constexpr int kLevels = 65536;
 alignas(64) uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
 // The channel histograms are counted in parts over disjoint rows, each into
-// histograms of its own, and summed afterwards: the counts do not depend on
-// the thread count.
+// histograms of its own, and summed afterwards (weighed RGB) or read part by
+// part (the automatic transform): the counts do not depend on the thread
+// count.
 constexpr int kCountParts = 16;
 constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 
@@ -67,7 +68,7 @@ struct SChannelCount
     size_t partPixels = 0; // of the largest part
     unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries, block sums
     int partCount = 0;
-    uint32_t *counts = nullptr; // the sums
+    uint32_t *counts = nullptr; // the sums of an unsampled count
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
     size_t carryCapacity() const { return (sampled ? 6 : 3) * (partPixels / kCarry + 1); }
     size_t blockCount() const { return blocks ? histograms() / kBlockLevels : 0; }
@@ -205,8 +206,8 @@ void countPartTask(TaskFuncParams params)
     }
 }
 
-// Sums the parts over the task's range of levels, in every histogram, and
-// adds the parts' carries at these levels.
+// Sums the parts of an unsampled count over the task's range of levels, in
+// every channel, and adds the parts' carries at these levels.
 void sumPartsTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
@@ -217,27 +218,18 @@ void sumPartsTask(TaskFuncParams params)
         parts[k] = job.partCounts(k);
     for (size_t offset = 0; offset < kChannelLevels; offset += kLevels)
         for (size_t i = offset + first; i < offset + end; ++i) {
-            uint32_t rest = 0;
-            uint32_t sample = 0;
-            for (int k = 0; k < job.partCount; ++k) {
-                rest += parts[k][i];
-                if (job.sampled)
-                    sample += parts[k][kChannelLevels + i];
-            }
-            job.counts[i] = rest + sample;
-            if (job.sampled)
-                job.counts[kChannelLevels + i] = sample;
+            uint32_t sum = 0;
+            for (int k = 0; k < job.partCount; ++k)
+                sum += parts[k][i];
+            job.counts[i] = sum;
         }
     for (int k = 0; k < job.partCount; ++k) {
         const uint32_t *carries = job.partCarries(k);
         for (uint32_t j = 1; j <= carries[0]; ++j) {
             const size_t position = carries[j];
             const size_t level = position % kLevels;
-            if (level < first || level >= end)
-                continue;
-            job.counts[position] += kCarry;
-            if (position >= kChannelLevels) // a sample's count is also one of all
-                job.counts[position - kChannelLevels] += kCarry;
+            if (level >= first && level < end)
+                job.counts[position] += kCarry;
         }
     }
 }
@@ -370,8 +362,8 @@ const SChannelCount *s_sourceParts = nullptr;
 // of levels would take very unequal shares of the powers. So a task's range
 // is one of positions, runs of kRunLevels levels dealt out in the order of
 // their bit-reversed numbers: the runs of any range of positions lie evenly
-// over all levels. Run number and position map both ways alike.
-constexpr int kRunLevels = 64; // a cache line of a part's counts
+// over all levels.
+constexpr int kRunLevels = 64; // one word of a part's present levels
 constexpr int kRunBits = 10;
 static_assert(kRunLevels << kRunBits == kLevels);
 
@@ -385,7 +377,8 @@ int spreadRun(int run)
 
 void rgbLevel(const STaskParamsV *block, int c, int i)
 {
-    rgbLevels[c * kLevels + i] = MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+    rgbLevels[c * kLevels + i] =
+        MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
 }
 
 void rgbLevelTables(TaskFuncParams params)
