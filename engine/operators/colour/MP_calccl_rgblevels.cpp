@@ -337,6 +337,15 @@ int partLevelReaching(const SChannelCount &job, int c, bool sampleOnly, int64_t 
 
 bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
 
+// MP_RGBTransformLevel with its black level 0.975 b and span w - 0.975 b
+// given: the table stage forms them once per channel, not once per level.
+inline uint16_t transformLevel(int v, float black, float span, float e)
+{
+    float x = (static_cast<float>(v) * kUnit - black) / span;
+    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; // NaN counts as 0
+    return MP_StoreLevel(65535.0f * MP_pow(x, e));
+}
+
 // The integer part of f x n in 64 bits: a float product would lose the
 // count's last digits on large pictures.
 inline int64_t shareOf(double f, int64_t n) { return static_cast<int64_t>(f * static_cast<double>(n)); }
@@ -375,20 +384,23 @@ int spreadRun(int run)
     return spread;
 }
 
-void rgbLevel(const STaskParamsV *block, int c, int i)
-{
-    rgbLevels[c * kLevels + i] =
-        MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
-}
-
 void rgbLevelTables(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
+    float black[3];
+    float span[3];
+    for (int c = 0; c < 3; ++c) {
+        black[c] = 0.975f * block->rgb_black[c];
+        span[c] = block->rgb_white[c] - black[c];
+    }
+    const auto rgbLevel = [&](int c, int i) {
+        rgbLevels[c * kLevels + i] = transformLevel(i, black[c], span[c], block->rgb_exponent[c]);
+    };
     const SChannelCount *parts = s_sourceParts;
     if (!parts) {
         for (int c = 0; c < 3; ++c)
             for (int i = params.First(); i < params.End(); ++i)
-                rgbLevel(block, c, i);
+                rgbLevel(c, i);
         return;
     }
     for (int q = params.First(); q < params.End();) {
@@ -402,7 +414,7 @@ void rgbLevelTables(TaskFuncParams params)
             for (int k = 0; k < parts->partCount; ++k)
                 present |= parts->partPresence(k)[word];
             for (present &= range; present != 0; present &= present - 1)
-                rgbLevel(block, c, run * kRunLevels + std::countr_zero(present));
+                rgbLevel(c, run * kRunLevels + std::countr_zero(present));
         }
         q += n;
     }
@@ -503,9 +515,7 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
 uint16_t MP_RGBTransformLevel(int v, float b, float w, float e)
 {
     const float black = 0.975f * b;
-    float x = (static_cast<float>(v) * kUnit - black) / (w - black);
-    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; // NaN counts as 0
-    return MP_StoreLevel(65535.0f * MP_pow(x, e));
+    return transformLevel(v, black, w - black, e);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
