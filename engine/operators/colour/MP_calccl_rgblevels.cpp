@@ -11,8 +11,13 @@
 #include "engine/operators/colour/MP_calccl_colourrun.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstdint>
 #include <cstring>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -21,11 +26,12 @@ constexpr int kLevels = 65536;
 
 // The transform's output level of every input level, per channel: the power
 // is taken once per level in the table stage, not once per pixel.
-uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
+alignas(64) uint16_t rgbLevels[3 * kLevels]; // red, green and blue one after the other
 
 // The channel histograms are counted in parts over disjoint rows, each into
-// histograms of its own, and summed afterwards: the counts do not depend on
-// the thread count.
+// histograms of its own, and summed afterwards (weighed RGB) or read part by
+// part (the automatic transform): the counts do not depend on the thread
+// count.
 constexpr int kCountParts = 16;
 constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 
@@ -43,32 +49,53 @@ constexpr size_t kChannelLevels = 3 * static_cast<size_t>(kLevels);
 using SPartCount = uint8_t;
 constexpr uint32_t kCarry = 256;
 
+// Each histogram of a part is also summed in blocks of kBlockLevels levels
+// (carries included) when the counting asks for it: a level reaching a count
+// is then found from the blocks and the one block it lies in, with no sum of
+// the parts' whole histograms. The part then also notes the levels of each
+// channel it counted (sample or rest, carries included) one bit each: the
+// table stage reads these bits, an eighth of the counts, and no carries.
+constexpr int kBlockLevels = 256;
+constexpr size_t kPresenceWords = kChannelLevels / 64;
+
 struct SChannelCount
 {
     const uint16_t *picture = nullptr;
     unsigned width = 0;
     size_t step = 0;
     bool sampled = false;
+    bool blocks = false; // also sum each part's histograms in blocks (sampled counts only)
     size_t partPixels = 0; // of the largest part
-    unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries
+    unsigned char *parts = nullptr; // partBytes() each: counts, carry count, carries, block sums
     int partCount = 0;
-    uint32_t *counts = nullptr; // the sums
+    uint32_t *counts = nullptr; // the sums of an unsampled count
     size_t histograms() const { return (sampled ? 2 : 1) * kChannelLevels; }
     size_t carryCapacity() const { return (sampled ? 6 : 3) * (partPixels / kCarry + 1); }
+    size_t blockCount() const { return blocks ? histograms() / kBlockLevels : 0; }
+    size_t presenceWords() const { return blocks ? kPresenceWords : 0; }
     size_t partBytes() const
     {
-        const size_t bytes = histograms() * sizeof(SPartCount) + (carryCapacity() + 1) * sizeof(uint32_t);
+        const size_t bytes = presenceWords() * sizeof(uint64_t) + histograms() * sizeof(SPartCount) +
+                             (carryCapacity() + 1 + blockCount()) * sizeof(uint32_t);
         return (bytes + 63) / 64 * 64;
+    }
+    // Red, green and blue present levels, 65,536 bits apart (first in the
+    // part, so that they keep the alignment of 8-byte words).
+    uint64_t *partPresence(int part) const
+    {
+        return reinterpret_cast<uint64_t *>(parts + static_cast<size_t>(part) * partBytes());
     }
     SPartCount *partCounts(int part) const
     {
-        return reinterpret_cast<SPartCount *>(parts + static_cast<size_t>(part) * partBytes());
+        return reinterpret_cast<SPartCount *>(parts + static_cast<size_t>(part) * partBytes() +
+                                              presenceWords() * sizeof(uint64_t));
     }
     // The number of carries, followed by their positions.
     uint32_t *partCarries(int part) const
     {
         return reinterpret_cast<uint32_t *>(partCounts(part) + histograms());
     }
+    uint32_t *partBlocks(int part) const { return partCarries(part) + 1 + carryCapacity(); }
 };
 
 struct SPartCounter
@@ -88,6 +115,51 @@ struct SPartCounter
         count(h + 2 * kLevels, v[2]);
     }
 };
+
+// The sums of a block's rest and sample counts, and its present levels (rest
+// or sample count not 0) one bit each, level i of the block at bit i % 64 of
+// word i / 64. Reads each count once: on a preview, two passes cost a
+// quarter of the counting.
+void summarizeBlock(const SPartCount *rest, const SPartCount *sample, uint32_t &restSum, uint32_t &sampleSum,
+                    uint64_t *presence)
+{
+    static_assert(kBlockLevels % 64 == 0);
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    __m128i restSums = zero;
+    __m128i sampleSums = zero;
+    for (int w = 0; w < kBlockLevels / 64; ++w) {
+        uint64_t bits = 0;
+        for (int k = 0; k < 4; ++k) {
+            const int i = 64 * w + 16 * k;
+            const __m128i r = _mm_loadu_si128(reinterpret_cast<const __m128i *>(rest + i));
+            const __m128i v = _mm_loadu_si128(reinterpret_cast<const __m128i *>(sample + i));
+            restSums = _mm_add_epi64(restSums, _mm_sad_epu8(r, zero));
+            sampleSums = _mm_add_epi64(sampleSums, _mm_sad_epu8(v, zero));
+            const int empty = _mm_movemask_epi8(_mm_cmpeq_epi8(_mm_or_si128(r, v), zero));
+            bits |= static_cast<uint64_t>(~empty & 0xFFFF) << (16 * k);
+        }
+        presence[w] = bits;
+    }
+    restSum = static_cast<uint32_t>(_mm_cvtsi128_si32(restSums) + _mm_cvtsi128_si32(_mm_srli_si128(restSums, 8)));
+    sampleSum =
+        static_cast<uint32_t>(_mm_cvtsi128_si32(sampleSums) + _mm_cvtsi128_si32(_mm_srli_si128(sampleSums, 8)));
+#else
+    restSum = 0;
+    sampleSum = 0;
+    for (int w = 0; w < kBlockLevels / 64; ++w) {
+        uint64_t bits = 0;
+        for (int i = 0; i < 64; ++i) {
+            const int level = 64 * w + i;
+            restSum += rest[level];
+            sampleSum += sample[level];
+            if ((rest[level] | sample[level]) != 0)
+                bits |= uint64_t{1} << i;
+        }
+        presence[w] = bits;
+    }
+#endif
+}
 
 void countPartTask(TaskFuncParams params)
 {
@@ -117,10 +189,25 @@ void countPartTask(TaskFuncParams params)
             counter.pixel(rest, v);
     }
     counter.carries[-1] = counter.carried;
+    if (!job.blocks)
+        return;
+    // Blocks are counted for sampled counts only: sample and rest of a
+    // block are read together.
+    uint32_t *blocks = job.partBlocks(params.PartIndex());
+    uint64_t *presence = job.partPresence(params.PartIndex());
+    for (size_t b = 0; b < kChannelLevels / kBlockLevels; ++b)
+        summarizeBlock(rest + b * kBlockLevels, sample + b * kBlockLevels, blocks[b],
+                       blocks[kChannelLevels / kBlockLevels + b], presence + b * (kBlockLevels / 64));
+    for (uint32_t j = 0; j < counter.carried; ++j) {
+        const uint32_t position = counter.carries[j];
+        blocks[position / kBlockLevels] += kCarry;
+        const uint32_t level = position % kChannelLevels; // a sample's carry marks its channel's level
+        presence[level / 64] |= uint64_t{1} << (level % 64);
+    }
 }
 
-// Sums the parts over the task's range of levels, in every histogram, and
-// adds the parts' carries at these levels.
+// Sums the parts of an unsampled count over the task's range of levels, in
+// every channel, and adds the parts' carries at these levels.
 void sumPartsTask(TaskFuncParams params)
 {
     const auto &job = *static_cast<const SChannelCount *>(params.block);
@@ -131,44 +218,33 @@ void sumPartsTask(TaskFuncParams params)
         parts[k] = job.partCounts(k);
     for (size_t offset = 0; offset < kChannelLevels; offset += kLevels)
         for (size_t i = offset + first; i < offset + end; ++i) {
-            uint32_t rest = 0;
-            uint32_t sample = 0;
-            for (int k = 0; k < job.partCount; ++k) {
-                rest += parts[k][i];
-                if (job.sampled)
-                    sample += parts[k][kChannelLevels + i];
-            }
-            job.counts[i] = rest + sample;
-            if (job.sampled)
-                job.counts[kChannelLevels + i] = sample;
+            uint32_t sum = 0;
+            for (int k = 0; k < job.partCount; ++k)
+                sum += parts[k][i];
+            job.counts[i] = sum;
         }
     for (int k = 0; k < job.partCount; ++k) {
         const uint32_t *carries = job.partCarries(k);
         for (uint32_t j = 1; j <= carries[0]; ++j) {
             const size_t position = carries[j];
             const size_t level = position % kLevels;
-            if (level < first || level >= end)
-                continue;
-            job.counts[position] += kCarry;
-            if (position >= kChannelLevels) // a sample's count is also one of all
-                job.counts[position - kChannelLevels] += kCarry;
+            if (level >= first && level < end)
+                job.counts[position] += kCarry;
         }
     }
 }
 
-// Counts the channels of the picture into counts (3 x 65,536 entries, twice
-// that when sampled: the sample's follow). False when the parts' memory is
-// refused (then nothing is counted); leaves counts unset when a cancel request
-// dropped tasks, callers then stop.
-bool countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
-                                  bool sampled, uint32_t *counts)
+// The parts of a count of the picture's channels (3 x 65,536 levels each,
+// twice that when sampled: the sample's follow); parts is left to the caller.
+SChannelCount channelCountJob(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep,
+                              bool sampled, bool blocks)
 {
     SChannelCount job;
     job.picture = picture;
     job.width = width;
     job.step = pixelStep;
     job.sampled = sampled;
-    job.counts = counts;
+    job.blocks = sampled && blocks;
     job.partCount = std::min(std::max(MP_UI_GetIdealThreadCount(), 1), kCountParts);
     const int h = static_cast<int>(height);
     for (int part = 0, first = 0; part < job.partCount; ++part) {
@@ -176,43 +252,98 @@ bool countChannels(const uint16_t *picture, unsigned width, unsigned height, siz
         job.partPixels = std::max(job.partPixels, static_cast<size_t>(std::max(end - first, 0)) * width);
         first = end;
     }
+    return job;
+}
+
+void countParts(const SChannelCount &job, unsigned height)
+{
+    TaskFuncParams params{};
+    params.block = const_cast<SChannelCount *>(&job);
+    MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
+}
+
+// Counts the channels of the picture into counts (3 x 65,536 entries). False
+// when the parts' memory is refused (then nothing is counted); leaves counts
+// unset when a cancel request dropped tasks, callers then stop.
+bool countChannels(const uint16_t *picture, unsigned width, unsigned height, size_t pixelStep, uint32_t *counts)
+{
+    SChannelCount job = channelCountJob(picture, width, height, pixelStep, false, false);
+    job.counts = counts;
     // Kept between runs: on a preview, fresh pages for the parts cost as much
     // as counting.
     const CKeptWorkingMemory parts(static_cast<size_t>(job.partCount) * job.partBytes());
     if (!parts.Data())
         return false;
     job.parts = static_cast<unsigned char *>(parts.Data());
+    countParts(job, height);
     TaskFuncParams params{};
     params.block = &job;
-    MP_RunPartStage(countPartTask, params, static_cast<int>(height), job.partCount);
     MP_RunTableStage(sumPartsTask, params);
     return true;
 }
 
-bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
-
-// The first level whose cumulative count reaches target (65535 when none
-// does, which only a target above the number of samples gives); total is the
-// sum of the counts. A target in the upper half is sought from the top: the
-// level is the lowest i whose counts above it sum to at most total - target,
-// so the white point's search passes a few levels instead of all of them.
-int firstLevelReaching(const uint32_t *counts, int64_t target, int64_t total)
+// The first level of channel c at which the cumulative count of the parts
+// (of the sample alone, or of all pixels) reaches target; 65535 when none
+// does. The parts must have been counted sampled and in blocks. Only the
+// block the level lies in is summed level by level.
+int partLevelReaching(const SChannelCount &job, int c, bool sampleOnly, int64_t target)
 {
-    if (target > total / 2) {
-        const int64_t above = total - target;
-        int64_t sum = 0;
-        int i = kLevels - 1;
-        while (i > 0 && sum + counts[i] <= above)
-            sum += counts[i--];
-        return i;
-    }
+    if (target <= 0)
+        return 0;
+    const size_t blocksPerHistogram = kLevels / kBlockLevels;
+    const size_t sampleHistogram = static_cast<size_t>(3 + c);
+    const size_t restHistogram = static_cast<size_t>(c);
     int64_t sum = 0;
-    for (int i = 0; i < kLevels; ++i) {
-        sum += counts[i];
-        if (sum >= target)
-            return i;
+    for (size_t b = 0; b < blocksPerHistogram; ++b) {
+        int64_t block = 0;
+        for (int k = 0; k < job.partCount; ++k) {
+            const uint32_t *blocks = job.partBlocks(k);
+            block += blocks[sampleHistogram * blocksPerHistogram + b];
+            if (!sampleOnly)
+                block += blocks[restHistogram * blocksPerHistogram + b];
+        }
+        if (sum + block < target) {
+            sum += block;
+            continue;
+        }
+        // The level lies in this block: its counts, carries included.
+        uint32_t counts[kBlockLevels] = {};
+        const size_t first = b * kBlockLevels;
+        for (int k = 0; k < job.partCount; ++k) {
+            const SPartCount *h = job.partCounts(k);
+            for (int i = 0; i < kBlockLevels; ++i) {
+                counts[i] += h[sampleHistogram * kLevels + first + i];
+                if (!sampleOnly)
+                    counts[i] += h[restHistogram * kLevels + first + i];
+            }
+            const uint32_t *carries = job.partCarries(k);
+            for (uint32_t j = 1; j <= carries[0]; ++j) {
+                const size_t histogram = carries[j] / kLevels;
+                const size_t level = carries[j] % kLevels;
+                if (level >= first && level < first + kBlockLevels &&
+                    (histogram == sampleHistogram || (!sampleOnly && histogram == restHistogram)))
+                    counts[level - first] += kCarry;
+            }
+        }
+        for (int i = 0; i < kBlockLevels; ++i) {
+            sum += counts[i];
+            if (sum >= target)
+                return static_cast<int>(first) + i;
+        }
+        break; // not reached: the block's levels sum to its block count
     }
     return kLevels - 1;
+}
+
+bool cancelled() { return MP_UI_GetIsCalculatingCancelRequest() != 0; }
+
+// MP_RGBTransformLevel with its black level 0.975 b and span w - 0.975 b
+// given: the table stage forms them once per channel, not once per level.
+inline uint16_t transformLevel(int v, float black, float span, float e)
+{
+    float x = (static_cast<float>(v) * kUnit - black) / span;
+    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; // NaN counts as 0
+    return MP_StoreLevel(65535.0f * MP_pow(x, e));
 }
 
 // The integer part of f x n in 64 bits: a float product would lose the
@@ -228,22 +359,64 @@ float transformExponent(float g)
     return 1.0f + MP_sign(x) * MP_pow(MP_fabs(x), 1.5f) * 0.99f;
 }
 
-// While the automatic transform runs its last step on its source: the
-// source's counts (red, green and blue 65,536 apart). That step's pass reads
-// the tables at these levels only, so only these are formed: on a preview the
-// powers of the others cost a sixth of the run. Null otherwise; set and read
-// under the engine lock.
-const uint32_t *s_sourceLevels = nullptr;
+// While the automatic transform runs its last step on its source: the parts
+// of the source's count. That step's pass reads the tables at the levels the
+// source holds only, so only these are formed: on a preview the powers of the
+// others cost a sixth of the run. Each task finds the levels present in its
+// range from the parts themselves, so that the parts need no summing stage.
+// Null otherwise; set and read under the engine lock.
+const SChannelCount *s_sourceParts = nullptr;
+
+// The present levels crowd where the picture's tones lie: tasks over ranges
+// of levels would take very unequal shares of the powers. So a task's range
+// is one of positions, runs of kRunLevels levels dealt out in the order of
+// their bit-reversed numbers: the runs of any range of positions lie evenly
+// over all levels.
+constexpr int kRunLevels = 64; // one word of a part's present levels
+constexpr int kRunBits = 10;
+static_assert(kRunLevels << kRunBits == kLevels);
+
+int spreadRun(int run)
+{
+    int spread = 0;
+    for (int bit = 0; bit < kRunBits; ++bit)
+        spread |= ((run >> bit) & 1) << (kRunBits - 1 - bit);
+    return spread;
+}
 
 void rgbLevelTables(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
+    float black[3];
+    float span[3];
     for (int c = 0; c < 3; ++c) {
-        const uint32_t *present = s_sourceLevels ? s_sourceLevels + static_cast<size_t>(c) * kLevels : nullptr;
-        for (int i = params.First(); i < params.End(); ++i)
-            if (!present || present[i] != 0)
-                rgbLevels[c * kLevels + i] =
-                    MP_RGBTransformLevel(i, block->rgb_black[c], block->rgb_white[c], block->rgb_exponent[c]);
+        black[c] = 0.975f * block->rgb_black[c];
+        span[c] = block->rgb_white[c] - black[c];
+    }
+    const auto rgbLevel = [&](int c, int i) {
+        rgbLevels[c * kLevels + i] = transformLevel(i, black[c], span[c], block->rgb_exponent[c]);
+    };
+    const SChannelCount *parts = s_sourceParts;
+    if (!parts) {
+        for (int c = 0; c < 3; ++c)
+            for (int i = params.First(); i < params.End(); ++i)
+                rgbLevel(c, i);
+        return;
+    }
+    for (int q = params.First(); q < params.End();) {
+        const int offset = q % kRunLevels;
+        const int n = std::min(kRunLevels - offset, params.End() - q);
+        const int run = spreadRun(q / kRunLevels);
+        const uint64_t range = (n == 64 ? ~uint64_t{0} : ((uint64_t{1} << n) - 1)) << offset;
+        for (int c = 0; c < 3; ++c) {
+            const size_t word = static_cast<size_t>(c) * (kLevels / 64) + static_cast<size_t>(run);
+            uint64_t present = 0;
+            for (int k = 0; k < parts->partCount; ++k)
+                present |= parts->partPresence(k)[word];
+            for (present &= range; present != 0; present &= present - 1)
+                rgbLevel(c, run * kRunLevels + std::countr_zero(present));
+        }
+        q += n;
     }
 }
 
@@ -299,7 +472,7 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
     if (!counts)
         return -1;
     // One pass over the source for the three histograms.
-    if (!countChannels(src, width, height, srcItemSize / sizeof(uint16_t), false, counts.get()))
+    if (!countChannels(src, width, height, srcItemSize / sizeof(uint16_t), counts.get()))
         return -1;
     if (cancelled())
         return 0;
@@ -342,9 +515,7 @@ int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src,
 uint16_t MP_RGBTransformLevel(int v, float b, float w, float e)
 {
     const float black = 0.975f * b;
-    float x = (static_cast<float>(v) * kUnit - black) / (w - black);
-    x = x > 0.0f ? (x < 1.0f ? x : 1.0f) : 0.0f; // NaN counts as 0
-    return MP_StoreLevel(65535.0f * MP_pow(x, e));
+    return transformLevel(v, black, w - black, e);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelRGBTransform_reduced(TaskFuncParams params)
@@ -433,21 +604,22 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     if (width == 0 || height == 0)
         return 0;
     // Counts of the source and of its sample (every second pixel of every
-    // second row), in one pass.
-    MP_Buffer<uint32_t> sourceCounts = MP_MallocArray<uint32_t>(2 * kChannelLevels);
-    if (!sourceCounts || !countChannels(src, width, height, srcItemSize / sizeof(uint16_t), true, sourceCounts.get()))
+    // second row), in one pass; the search reads them from the parts.
+    SChannelCount counted = channelCountJob(src, width, height, srcItemSize / sizeof(uint16_t), true, true);
+    const CKeptWorkingMemory parts(static_cast<size_t>(counted.partCount) * counted.partBytes());
+    if (!parts.Data())
         return -1;
+    counted.parts = static_cast<unsigned char *>(parts.Data());
+    countParts(counted, height);
     if (cancelled())
         return 0;
     const int64_t n = static_cast<int64_t>(width) * height;
     const int64_t samples = static_cast<int64_t>((height + 1) / 2) * ((width + 1) / 2);
-    const uint32_t *sampleCounts = sourceCounts.get() + kChannelLevels;
     float black[3];
     float white[3];
     for (int c = 0; c < 3; ++c) {
-        const uint32_t *h = sourceCounts.get() + static_cast<size_t>(c) * kLevels;
-        black[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.0025, n), n)) * kUnit;
-        white[c] = static_cast<float>(firstLevelReaching(h, shareOf(0.99999, n), n)) * kUnit;
+        black[c] = static_cast<float>(partLevelReaching(counted, c, false, shareOf(0.0025, n))) * kUnit;
+        white[c] = static_cast<float>(partLevelReaching(counted, c, false, shareOf(0.99999, n))) * kUnit;
     }
     const int target = MP_TruncToInt(65536.0f * MP_SliderFraction(p->p[0][0]));
     // A step's picture is every source level through the step's level table
@@ -461,7 +633,7 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
     const int64_t half = shareOf(0.5, samples);
     int sampleMedian[3];
     for (int c = 0; c < 3; ++c)
-        sampleMedian[c] = firstLevelReaching(sampleCounts + static_cast<size_t>(c) * kLevels, half, samples);
+        sampleMedian[c] = partLevelReaching(counted, c, true, half);
     float gamma[3] = {0.5f, 0.5f, 0.5f};
     float delta[3] = {0.25f, 0.25f, 0.25f};
     MP_Params &step = frame.StepRecord();
@@ -478,9 +650,9 @@ int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t
             // Only the last step's picture is the result. A failed step ends
             // the run: Finish then leaves dst as it was rather than blending
             // a working copy that no step wrote.
-            s_sourceLevels = sourceCounts.get();
+            s_sourceParts = &counted;
             frame.RunLastStep(MP_calcPixelRGBTransform, src, p, kAutoLayerRow, kAutoGeometryRow);
-            s_sourceLevels = nullptr;
+            s_sourceParts = nullptr;
             break;
         }
         if (cancelled())

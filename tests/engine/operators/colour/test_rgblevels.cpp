@@ -317,6 +317,32 @@ TEST_F(RGBLevels, LargeCountsAreCountedInFull)
     }
 }
 
+// A level that one part counts exactly 256 times wraps its narrow count to
+// 0: it is present only through its carry, and the last step's table must be
+// formed there too. A table entry left from an earlier run would show: the
+// run before forms the whole table with other points.
+TEST_F(RGBLevels, AutoTransformFormsLevelsPresentOnlyThroughACarry)
+{
+    // 256 pixels of the odd rows (none sampled) at 30000, the others below 21000.
+    CPicture src(32, 24);
+    src.fill([](int x, int y, int c) {
+        if (y % 2 == 1 && (y / 2) * 32 + x < 256)
+            return static_cast<uint16_t>(30000);
+        return static_cast<uint16_t>((x * 97 + y * 1013 + c * 50) % 20000 + 1000);
+    });
+    MP_UI_SetIdealThreadCount(1);
+    SetOperatorDefaults(&m_params, 9);
+    CPicture before(32, 24);
+    ASSERT_EQ(RunOperator("MP_calcPixelRGBTransform", src, before, m_params), 0);
+    SetOperatorDefaults(&m_params, 2);
+    m_params.p[0][0] = 0.5f;
+    CPicture dst(32, 24);
+    ASSERT_EQ(RunOperator("MP_calcPixelAutoRGBTransform", src, dst, m_params), 0);
+    const CPicture expected = autoTransformByHand(src, 0.5f, 0.0f, m_params);
+    EXPECT_NE(before.at(0, 1, 0), expected.at(0, 1, 0));
+    EXPECT_TRUE(dst == expected);
+}
+
 // The transform step of the automatic transform fails (its scratch picture
 // refused): the run ends with -1 and the destination keeps what it held,
 // rather than a blend of a working copy that no step wrote.
