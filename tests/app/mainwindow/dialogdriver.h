@@ -3,6 +3,7 @@
 #include <QtCore/QString>
 #include <QtCore/QTimer>
 #include <QtWidgets/QApplication>
+#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QLineEdit>
 #include <QtWidgets/QWidget>
 
@@ -43,3 +44,16 @@ private:
     QString m_strTitle;
     QString m_strProposed;
 };
+
+// Types the path into the dialog's file-name field, as a user would, and
+// accepts the dialog. QFileDialog::selectFile alone does not do: it leaves
+// the field as it is once the field has the focus, which the dialog gives it
+// shortly after it is shown, so on a busy machine the proposed name would be
+// taken instead.
+inline void TypeFileNameAndAccept(QFileDialog &dialog, const QString &path)
+{
+    dialog.selectFile(path);
+    if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+        name->setText(path);
+    static_cast<QDialog &>(dialog).accept();
+}

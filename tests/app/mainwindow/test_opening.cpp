@@ -10,6 +10,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
@@ -447,8 +448,7 @@ TEST_F(OpeningTest, AFileChosenInTheRealDialogOpens)
 {
     const QString photo = Jpeg(QStringLiteral("picked.jpg"));
     CFileDialogDriver driver([&](QFileDialog &dialog) {
-        dialog.selectFile(photo);
-        static_cast<QDialog &>(dialog).accept();
+        TypeFileNameAndAccept(dialog, photo);
     });
 
     Window().loadImageFromAction();

@@ -43,8 +43,7 @@ namespace
 std::function<void(QFileDialog &)> Choose(const QString &path)
 {
     return [path](QFileDialog &dialog) {
-        dialog.selectFile(path);
-        static_cast<QDialog &>(dialog).accept();
+        TypeFileNameAndAccept(dialog, path);
     };
 }
 

@@ -55,8 +55,7 @@ bool FailEveryWrite(const QString &, const QString &) { return true; }
 std::function<void(QFileDialog &)> Choose(const QString &path)
 {
     return [path](QFileDialog &dialog) {
-        dialog.selectFile(path);
-        static_cast<QDialog &>(dialog).accept();
+        TypeFileNameAndAccept(dialog, path);
     };
 }
 

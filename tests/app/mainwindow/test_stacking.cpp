@@ -3,6 +3,7 @@
 // the user does; masters read back with FreeImage.
 
 #include "engine/core/MP_calc_utils.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
@@ -65,9 +66,9 @@ private:
             m_Seen << dialog->windowTitle();
             if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                 m_strProposed = name->text();
-            dialog->selectFile(m_Answers.front());
+            const QString answer = m_Answers.front();
             m_Answers.pop_front();
-            static_cast<QDialog *>(dialog)->accept();
+            TypeFileNameAndAccept(*dialog, answer);
         }
     }
 
