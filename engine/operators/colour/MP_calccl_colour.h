@@ -700,7 +700,7 @@ void MP_Task_calcPixelBlackWhite(TaskFuncParams params);
 // Local white balance: every pixel is pushed toward neutral against the
 // edge-preserving weighted mean colour of its window (spatial weight
 // e^-(d^2 / 2r^2) times 1 / (|luminance difference| + 0.001)), with the
-// strength p[1][0]. Window radius 500 x p[0][0], layer row 2, region shapes in
+// strength 0.45 x p[1][0]. Window radius 500 x p[0][0], layer row 2, region shapes in
 // row 3. src and dst may be the same. -1 when the scratch or the luminance
 // picture cannot be had (dst untouched), otherwise 0.
 int MP_calcPixelLocalWhitebalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
