@@ -1,6 +1,9 @@
 // The colour operators through the OpenCL manager at their preset settings,
-// as the exposure series and the pipeline run them, on the generated test
-// picture at preview size (1224 x 816) and at full size (6000 x 4000).
+// as the exposure series and the pipeline run them, on the photo named by
+// ACUTIX_BENCH_PHOTO (the peers' 24 MP TIFF; else the generated 6000 x 4000
+// test picture) and on its 1224 x 816 preview, which runs with the preview
+// scaling factor (0.204 for a 6000 pixel wide photo) as the live preview
+// does, so the windowed operators and the looks take the preview's radii.
 //
 // Arguments: operator, size (0 preview, 1 full), threads (0 = all of the machine).
 // BM_RisingCurve: the two curve-weighted operators with a rising curve.
@@ -52,18 +55,11 @@ const SColourPreset &Preset(const char *kernel)
     return ColourPresets().front();
 }
 
-struct SSize
-{
-    int width;
-    int height;
-};
-const SSize kSizes[] = {{1224, 816}, {6000, 4000}};
-
 void BM_Operator(benchmark::State &state)
 {
     const SColourPreset &preset = Preset(kKernels[state.range(0)]);
-    const SSize &size = kSizes[state.range(1)];
-    RunOperatorBenchmark(state, preset.kernel, preset.kernel, size.width, size.height, 1.0f,
+    const SBenchPicture source = BenchPhotoOfSize(static_cast<int>(state.range(1)));
+    RunOperatorBenchmark(state, preset.kernel, preset.kernel, source.picture, source.scale,
                          static_cast<int>(state.range(2)), preset.settings);
 }
 
@@ -86,8 +82,8 @@ void BM_RisingCurve(benchmark::State &state)
 {
     const SCurveCase &c = kRisingCurves[state.range(0)];
     const SColourPreset &preset = Preset(c.kernel);
-    const SSize &size = kSizes[state.range(1)];
-    RunOperatorBenchmark(state, c.kernel, c.kernel, size.width, size.height, 1.0f, static_cast<int>(state.range(2)),
+    const SBenchPicture source = BenchPhotoOfSize(static_cast<int>(state.range(1)));
+    RunOperatorBenchmark(state, c.kernel, c.kernel, source.picture, source.scale, static_cast<int>(state.range(2)),
                          [&](MP_Params &p) {
                              preset.settings(p);
                              for (int i = 0; i < 6; ++i)
@@ -116,8 +112,8 @@ const char *const kLooks[] = {
 void BM_Look(benchmark::State &state)
 {
     const SColourPreset &preset = Preset(kLooks[state.range(0)]);
-    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
-    RunOperatorBenchmark(state, preset.kernel, preset.kernel, size.width, size.height, size.scale,
+    const SBenchPicture source = BenchPhotoOfSize(static_cast<int>(state.range(1)));
+    RunOperatorBenchmark(state, preset.kernel, preset.kernel, source.picture, source.scale,
                          static_cast<int>(state.range(2)), preset.settings);
 }
 
@@ -125,22 +121,22 @@ void BM_LookSteps(benchmark::State &state)
 {
     const SColourPreset &preset = Preset(kLooks[state.range(0)]);
     const SLook *look = MP_FindLook(preset.kernel);
-    const SBenchmarkSize &size = kBenchmarkSizes[state.range(1)];
+    const SBenchPicture picture = BenchPhotoOfSize(static_cast<int>(state.range(1)));
+    const SToolPicture &source = picture.picture;
     int threads = static_cast<int>(state.range(2));
     if (threads == 0)
         threads = QThread::idealThreadCount();
     MP_UI_Init("", threads);
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
     MP_UI_SetShowExecuteKernelOutput(0);
-    const SToolPicture source = MakeToolTestPicture(size.width, size.height);
     std::vector<uint16_t> work(source.pixels.size());
     MP_Params own;
-    MP_InitOperatorRecord(&own, size.scale);
+    MP_InitOperatorRecord(&own, picture.scale);
     preset.settings(own);
     // The record as the dispatcher prepares it for the look: quality
     // multiplier, loop step and the window table of the look's kernel size.
-    own.width = size.width;
-    own.height = size.height;
+    own.width = source.width;
+    own.height = source.height;
     own.unit_kernel_multiplier = MP_UI_GetCalculationQuality();
     own.cpu_loopstep_mulitplier = own.gpu_loopstep_mulitplier =
         MP_UI_getSpecificKernelMultiplier(preset.kernel) * MP_UI_GetKernelSampleRate() * 17.5f;
@@ -156,7 +152,7 @@ void BM_LookSteps(benchmark::State &state)
             if (step.runs && !step.runs(own))
                 continue;
             MP_PrepareLookStep(step, r, own);
-            step.entry(static_cast<unsigned>(size.width), static_cast<unsigned>(size.height),
+            step.entry(static_cast<unsigned>(source.width), static_cast<unsigned>(source.height),
                        first ? source.pixels.data() : work.data(), work.data(), 6, 6, &r);
             first = false;
         }
@@ -167,7 +163,7 @@ void BM_LookSteps(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.SetLabel(preset.kernel);
-    state.counters["threads"] = threads;
+    SetPictureCounters(state, threads, static_cast<double>(source.width) * source.height);
     MP_UI_Release();
 }
 

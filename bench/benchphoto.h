@@ -25,6 +25,31 @@ inline const SToolPicture &BenchPhoto()
     return picture;
 }
 
+// The preview the document keeps of the photo: its centre 3:2 crop scaled
+// into 1224 x 816, made once.
+inline const SToolPicture &BenchPreview()
+{
+    static const SToolPicture picture = MakeToolPhoto(BenchPhoto(), 1224, 816);
+    return picture;
+}
+
+// The picture of a benchmark's size argument with the preview scaling factor
+// the operators run at: 0 the preview (its width over the photo's, 0.204 for
+// the peers' 6000 x 4000 photo), 1 the photo itself at 1.
+struct SBenchPicture
+{
+    const SToolPicture &picture;
+    float scale;
+};
+
+inline SBenchPicture BenchPhotoOfSize(int size)
+{
+    if (size != 0)
+        return SBenchPicture{BenchPhoto(), 1.0f};
+    const SToolPicture &preview = BenchPreview();
+    return SBenchPicture{preview, static_cast<float>(preview.width) / static_cast<float>(BenchPhoto().width)};
+}
+
 // The thread count and the megapixels of the picture per second.
 inline void SetPictureCounters(benchmark::State &state, int threads, double pixels)
 {

@@ -1,10 +1,10 @@
 #pragma once
 // The body every operator benchmark shares: the engine started with the
-// benchmark's thread count, a generated test picture of the given size, the
-// operator run by its kernel name through the OpenCL manager as the pipeline
-// runs it, and the counters. The first call touches the working memory the
-// engine keeps between operators; the timed calls measure the operator as it
-// runs in a chain.
+// benchmark's thread count, a source picture (the benchmark photo or a
+// generated test picture of the given size), the operator run by its kernel
+// name through the OpenCL manager as the pipeline runs it, and the counters.
+// The first call touches the working memory the engine keeps between
+// operators; the timed calls measure the operator as it runs in a chain.
 
 #include "bench/benchphoto.h"
 #include "engine/core/MP_calc.h"
@@ -44,10 +44,11 @@ struct SBenchmarkSize
 };
 inline constexpr SBenchmarkSize kBenchmarkSizes[] = {{1224, 816, 0.204f}, {6000, 4000, 1.0f}};
 
-// threads 0: all of the machine. settings fills the operator's rows of a
-// record that holds the engine's defaults and the preview scaling factor.
-inline void RunOperatorBenchmark(benchmark::State &state, const char *label, const char *kernel, int width,
-                                 int height, float scale, int threads,
+// The operator on the given source picture. threads 0: all of the machine.
+// settings fills the operator's rows of a record that holds the engine's
+// defaults and the preview scaling factor.
+inline void RunOperatorBenchmark(benchmark::State &state, const char *label, const char *kernel,
+                                 const SToolPicture &source, float scale, int threads,
                                  const std::function<void(MP_Params &)> &settings)
 {
     if (threads == 0)
@@ -55,7 +56,8 @@ inline void RunOperatorBenchmark(benchmark::State &state, const char *label, con
     MP_UI_Init("", threads);
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
     MP_UI_SetShowExecuteKernelOutput(0);
-    const SToolPicture source = MakeToolTestPicture(width, height);
+    const int width = source.width;
+    const int height = source.height;
     std::vector<uint16_t> result(source.pixels.size());
     OpenCLManager *manager = OpenCLManager::getInstance();
     auto run = [&] {
@@ -77,6 +79,14 @@ inline void RunOperatorBenchmark(benchmark::State &state, const char *label, con
     SetPictureCounters(state, threads, static_cast<double>(width) * height);
     OpenCLManager::destroy();
     MP_UI_Release();
+}
+
+// The operator on a generated test picture of the given size.
+inline void RunOperatorBenchmark(benchmark::State &state, const char *label, const char *kernel, int width,
+                                 int height, float scale, int threads,
+                                 const std::function<void(MP_Params &)> &settings)
+{
+    RunOperatorBenchmark(state, label, kernel, MakeToolTestPicture(width, height), scale, threads, settings);
 }
 
 // Benchmark arguments: case, size (0 preview, 1 full), threads (1, then all).

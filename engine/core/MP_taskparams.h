@@ -149,7 +149,7 @@ struct STaskParamsV
 
     // --- Local threshold, local white balance and look building blocks ---
     float threshold_share = 0.0f;          // local black and white: share of the window's luminances below the threshold
-    float balance_strength = 0.0f;         // local white balance: strength of the correction 0..1
+    float balance_strength = 0.0f;         // local white balance: strength of the correction 0..0.45
     float flatten_exponent = 0.0f;         // flatten luminance: exponent of the power curve of the working copy
     uint16_t *flatness_map = nullptr;       // flatten luminance: 0..65535 per pixel, high in smooth regions
     uint16_t *grey_map = nullptr;          // flatten luminance: (R + G + B) / 3 of the source per pixel

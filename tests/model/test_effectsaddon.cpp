@@ -31,6 +31,7 @@
 #include <cmath>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace
@@ -457,9 +458,27 @@ TEST(EffectsAddon, InstalledDocumentFillsTheOperatorCategoriesAtStart)
         EXPECT_TRUE(defs.IsKernelInWidgetList(QLatin1String(e.kernel))) << e.kernel;
 }
 
+// Runs every kernel through the engine's executor and keeps the result of
+// each, so that a step of a chain that fails is seen.
+class CResultRecordingExecutor : public IKernelExecutor
+{
+public:
+    int executeKernel(const char *name, unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                      unsigned srcItemSize, unsigned dstItemSize, MP_Params *p, int category, float start,
+                      float delta, bool upload, bool readBack) override
+    {
+        const int result = PostProcessingSeams::DefaultExecutor()->executeKernel(
+            name, width, height, src, dst, srcItemSize, dstItemSize, p, category, start, delta, upload, readBack);
+        results.emplace_back(name, result);
+        return result;
+    }
+    std::vector<std::pair<std::string, int>> results;
+};
+
 // The presets of the add-on, read with the add-on's operators registered:
 // no operator is dropped as a missing effect, every group stands as the
-// operator's page has it, and every preset runs and changes the picture.
+// operator's page has it, and every preset runs, each of its active
+// operators succeeding, and changes the picture.
 TEST(EffectsAddon, PresetsReadWithoutMissingEffectsAndRun)
 {
     const SPackage package = ReadPackage();
@@ -468,7 +487,8 @@ TEST(EffectsAddon, PresetsReadWithoutMissingEffectsAndRun)
     ASSERT_TRUE(effects.addon);
     const COperatorDefinitions &defs = effects.definitions;
     IKernelCatalogue *previousCatalogue = PostProcessingSeams::RegisterKernelCatalogue(&effects.definitions);
-    IKernelExecutor *previousExecutor = PostProcessingSeams::RegisterExecutor(nullptr);
+    CResultRecordingExecutor executor;
+    IKernelExecutor *previousExecutor = PostProcessingSeams::RegisterExecutor(&executor);
     IPostProcessingPanel *previousPanel = PostProcessingSeams::RegisterPanel(nullptr);
     IPostProcessingHost *previousHost = PostProcessingSeams::RegisterHost(nullptr);
     MP_UI_SetCalcMode(MP_CALCMODE_CPU);
@@ -523,7 +543,18 @@ TEST(EffectsAddon, PresetsReadWithoutMissingEffectsAndRun)
                 }
             }
         }
+        executor.results.clear();
         EXPECT_FALSE(run(preset) == plain) << "the preset leaves the picture as the empty one does";
+        for (const SOperator &op : preset.m_Operators) {
+            if (!op.bActive)
+                continue;
+            const std::string kernel = op.strKernel.toStdString();
+            const auto ran = std::find_if(executor.results.begin(), executor.results.end(),
+                                          [&kernel](const auto &r) { return r.first == kernel; });
+            EXPECT_TRUE(ran != executor.results.end()) << kernel << " did not run";
+        }
+        for (const auto &[kernel, result] : executor.results)
+            EXPECT_EQ(result, 0) << kernel;
     }
 
     CPostProcessing::DeleteBuffer();

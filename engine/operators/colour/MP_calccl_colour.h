@@ -604,7 +604,10 @@ void MP_ColorFilterColour(float h, float dens, float colour[3]);
 // Stretches each channel so that the level below which 0.0001 + 0.25 s^1.5 of
 // its pixels lie becomes black (strengths s of red, green, blue in
 // p[0..2][0]). Layer row 3, shapes row 4. src and dst may be the same. -1
-// when the working copy cannot be had (dst untouched), otherwise 0.
+// when the working copy cannot be had (dst untouched), otherwise 0. At a
+// plain layer without shapes the stretch writes dst itself: a cancel request
+// raised meanwhile may leave rows of it written, and the dispatcher reports
+// the run cancelled.
 int MP_calcPixelWeighedRGB(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                            unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 // Black point, gamma (0.5 neutral) and white point per channel: red p[0..2][0],
@@ -617,7 +620,10 @@ int MP_calcPixelRGBTransform(unsigned width, unsigned height, const uint16_t *sr
 // pixels) and a gamma searched in int(6 p[1][0]) + 5 steps of the RGB
 // transform so that the channel's median approaches p[0][0]. Layer row 2,
 // shapes row 3. src and dst may be the same. -1 with dst untouched when a
-// buffer cannot be had or a transform step fails, otherwise 0.
+// buffer cannot be had or a transform step fails, otherwise 0. At a plain
+// layer without shapes the last step writes dst itself: a cancel request
+// raised meanwhile may leave rows of it written, and the dispatcher reports
+// the run cancelled.
 int MP_calcPixelAutoRGBTransform(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
                                  unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
 // Search steps of the automatic RGB transform for a depth slider (5..11).
@@ -700,7 +706,7 @@ void MP_Task_calcPixelBlackWhite(TaskFuncParams params);
 // Local white balance: every pixel is pushed toward neutral against the
 // edge-preserving weighted mean colour of its window (spatial weight
 // e^-(d^2 / 2r^2) times 1 / (|luminance difference| + 0.001)), with the
-// strength p[1][0]. Window radius 500 x p[0][0], layer row 2, region shapes in
+// strength 0.45 x p[1][0]. Window radius 500 x p[0][0], layer row 2, region shapes in
 // row 3. src and dst may be the same. -1 when the scratch or the luminance
 // picture cannot be had (dst untouched), otherwise 0.
 int MP_calcPixelLocalWhitebalance(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

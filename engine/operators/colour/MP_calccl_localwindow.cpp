@@ -29,6 +29,8 @@ constexpr int kBlackWhiteLayerRow = 3;
 constexpr int kBlackWhiteGeometryRow = 4;
 constexpr int kBalanceLayerRow = 2;
 constexpr int kBalanceGeometryRow = 3;
+// The strength slider's full travel gives 0.45 of the full correction.
+constexpr float kBalanceStrengthScale = 0.45f;
 constexpr float kUnit = 1.5259022e-05f;
 
 // Finishes the pixel at s into d with the layer row of the block and the
@@ -314,7 +316,7 @@ int MP_calcPixelLocalWhitebalance(unsigned width, unsigned height, const uint16_
                      MP_WindowedFrame::EBuffers::ScratchFirst))
         return -1;
     STaskParamsV &block = *frame.block;
-    block.balance_strength = MP_SliderFraction(p->p[1][0]);
+    block.balance_strength = kBalanceStrengthScale * MP_SliderFraction(p->p[1][0]);
     MP_SetLayerFields(block, p, kBalanceLayerRow);
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunRowStage(MP_TaskPre2_calcPixelLocalWhitebalance, params, h);

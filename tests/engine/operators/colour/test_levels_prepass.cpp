@@ -47,6 +47,30 @@ TEST_F(ManualPoints, BlackOneWhiteZeroIsAThresholdAtMidGrey)
             EXPECT_EQ(dst.at(x, 0, c), expected[x]) << x;
 }
 
+// One table for all channels, in both tasks, against the levels of the
+// sliders in double precision; the record keeps the levels.
+TEST_F(ManualPoints, TableMatchesTheDoubleReferenceInBothTasks)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const float black = 0.2f, white = 0.6f;
+    for (bool full : {false, true}) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.p[0][0] = black;
+        m_params.p[1][0] = white;
+        if (full)
+            m_params.p[3][0] = kShapeFull;
+        const CPicture dst = run("MP_calcPixelmanualbwpoint", src);
+        EXPECT_FLOAT_EQ(m_params.lummin, 0.499f * black);
+        EXPECT_FLOAT_EQ(m_params.lummax, 0.501f + 0.499f * white);
+        for (int y = 0; y < 24; ++y)
+            for (int x = 0; x < 32; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const double e = levelEntry(src.at(x, y, c), 0.499 * black, 0.501 + 0.499 * white);
+                    ASSERT_NEAR(dst.at(x, y, c), e, 1.0) << x << "," << y << " c" << c << " full " << full;
+                }
+    }
+}
+
 // Each channel through its own table, in both tasks; the record keeps the
 // blue channel's levels.
 TEST_F(ManualPoints, PerChannelTablesMatchTheDoubleReference)
@@ -171,20 +195,31 @@ TEST_F(PercentPointsRun, BothTasksMatchTheDoubleReference)
 }
 
 // Custom weights summing above 1 put white beyond the histogram: the bin is
-// held to the last one (an unheld bin writes past the histogram).
+// held to the last one (an unheld bin writes past the histogram), so those
+// pixels count at the last level and the points are the held histogram's.
+// Counted in four row parts, a bin written past its part's histogram would
+// land in another part's counts and move the points.
 TEST_F(PercentPointsRun, WeightsAboveOneStayInsideTheHistogram)
 {
-    SetOperatorDefaults(&m_params, 3);
-    m_params.p[0][0] = 0.5f;
-    m_params.p[1][0] = 0.5f;
-    m_params.p[2][0] = 0.5f;
     CPicture src = PhotoLikePicture(16, 8);
     for (int x = 0; x < 8; ++x)
         for (int c = 0; c < 3; ++c)
             src.at(x, 0, c) = 65535;
-    m_params.lumr = m_params.lumg = m_params.lumb = 0.9f;
-    CPicture dst(16, 8);
-    EXPECT_EQ(RunOperator("MP_calcPixelpercentbwpoint", src, dst, m_params), 0);
+    MP_UI_SetIdealThreadCount(4);
+    for (bool full : {false, true}) {
+        SetOperatorDefaults(&m_params, 3);
+        m_params.p[0][0] = 0.5f;
+        m_params.p[1][0] = 0.5f;
+        m_params.p[2][0] = 0.5f;
+        if (full)
+            m_params.p[4][0] = kShapeFull;
+        m_params.lumr = m_params.lumg = m_params.lumb = 0.9f;
+        CPicture dst(16, 8);
+        ASSERT_EQ(RunOperator("MP_calcPixelpercentbwpoint", src, dst, m_params), 0);
+        CPicture expected(16, 8);
+        reference(src, 0.5, 0.5, 0.5, expected);
+        EXPECT_LE(MaxDifference(dst, expected), 2) << "full " << full;
+    }
 }
 
 // --- Combined pre-pass --------------------------------------------------------------

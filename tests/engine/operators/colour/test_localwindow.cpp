@@ -187,7 +187,7 @@ TEST_F(LocalWindow, LocalWhitebalanceMatchesReference)
         MP_UI_SetPanoramaMode(c.panorama ? 1 : 0);
         balance(c.radius, c.strength);
         const CPicture dst = run(kBalance, src);
-        const CPicture ref = balanceReference(m_params, src, c.strength, c.panorama);
+        const CPicture ref = balanceReference(m_params, src, 0.45 * c.strength, c.panorama);
         // Single-precision sums and gains up to about 1.6: a few levels.
         EXPECT_LE(MaxDifference(dst, ref), 3)
             << c.radius << " " << c.strength << " panorama " << c.panorama;
@@ -211,6 +211,31 @@ TEST_F(LocalWindow, LocalWhitebalanceSplitEqualsClipped)
         EXPECT_TRUE(split == clipped) << "panorama " << panorama;
     }
     MP_UI_SetPanoramaMode(0);
+}
+
+// A flat cast at full strength: the window's mean is the pixel itself, its
+// squared channels over the largest are (1, 0.5625, 0.25) for (40000, 30000,
+// 20000), a = 1 + 0.33333 x 1.8125, and each channel takes the gain
+// (a - n)^2 x 0.45 + 0.55, so the slider's full travel is 0.45 of the
+// correction (the full one would give 14600, 32552, 36675).
+TEST_F(LocalWindow, LocalWhitebalanceFullStrengthGain)
+{
+    struct SCase
+    {
+        uint16_t r, g, b;
+        uint16_t er, eg, eb;
+    };
+    for (const SCase &c : {SCase{40000, 30000, 20000, 28570, 31148, 27503},
+                           SCase{20000, 30000, 40000, 27503, 31148, 28570}}) {
+        balance(0.02f, 1.0f);
+        const CPicture dst = run(kBalance, FlatPicture(11, 9, c.r, c.g, c.b));
+        for (int y = 0; y < dst.height; ++y)
+            for (int x = 0; x < dst.width; ++x) {
+                ASSERT_NEAR(dst.at(x, y, 0), c.er, 1) << c.r << " at " << x << "," << y;
+                ASSERT_NEAR(dst.at(x, y, 1), c.eg, 1) << c.r << " at " << x << "," << y;
+                ASSERT_NEAR(dst.at(x, y, 2), c.eb, 1) << c.r << " at " << x << "," << y;
+            }
+    }
 }
 
 // Uniform grey: the mean is neutral, every gain (a - 1)^2 with a - 1 =

@@ -305,6 +305,46 @@ TEST_F(Looks, SkippedAdvanceKeepsTheLastShare)
     EXPECT_EQ(_progressstart, 0.1f);
 }
 
+// IndianSummer's glow and grain are optional: a step that does not run
+// still takes its share, so with the glow off the grain reports in the last
+// third of the span; with both off nothing reports, the span is handed back
+// and the result is the hue map alone.
+TEST_F(Looks, IndianSummerReachesItsEndWithOptionalStepsOff)
+{
+    const CPicture src = PhotoLikePicture(64, 48);
+    const SLook *look = MP_FindLook("MP_calcPixelStyleIndianSummer");
+    ASSERT_NE(look, nullptr);
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    const int category = _category;
+    for (const float grain : {0.5f, 0.0f}) {
+        SCOPED_TRACE(testing::Message() << "grain " << grain);
+        OperatorEntry(look->kernel).active(&m_params);
+        m_params.previewscalingfactor = 0.05f;
+        m_params.p[3][0] = grain;
+        m_params.p[4][0] = 0.0f; // glow off
+        RecordedProgress().clear();
+        _category = 3;
+        _progressstart = 0.0f;
+        _progressdelta = 1.0f;
+        MP_SetProgressSink(RecordProgress);
+        const CPicture dst = direct(*look, src, m_params);
+        MP_SetProgressSink(previous);
+        _category = category;
+        EXPECT_EQ(_progressstart, 0.0f);
+        EXPECT_EQ(_progressdelta, 1.0f);
+        if (grain > 0.0f) {
+            ASSERT_FALSE(RecordedProgress().empty());
+            for (const float v : RecordedProgress()) {
+                EXPECT_GE(v, 2.0f / 3.0f - 1e-5f);
+                EXPECT_LE(v, 1.0f + 1e-5f);
+            }
+        } else {
+            EXPECT_TRUE(RecordedProgress().empty());
+            EXPECT_TRUE(dst == byHand(*look, src, m_params)) << "not the hue map alone";
+        }
+    }
+}
+
 // The working copy is granted, every later request refused: some step
 // fails, the look returns -1, the destination and the progress values stay.
 std::atomic<int> g_lookGrants{0};

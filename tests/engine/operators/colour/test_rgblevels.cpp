@@ -367,4 +367,67 @@ TEST_F(RGBLevels, AutoTransformFailedStepLeavesTheDestination)
     }
 }
 
+// Raises the cancel request at the first progress message inside
+// (s_cancelFrom, 1): within the last pass of a run over the span 0..1.
+float s_cancelFrom = 0.0f;
+void cancelInsideTheLastPass(int, float progress)
+{
+    if (progress > s_cancelFrom && progress < 0.9999f)
+        MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+// A cancel request raised while the last pass runs. At a plain layer with no
+// region shape that pass writes the destination itself: the automatic
+// transform's last step stops after the block it reported, so some rows are
+// written and the rest not; behind a blend the destination stays as it was.
+// Either way the run is reported cancelled, never as a result (the
+// dispatcher's contract: a cancelled run's destination holds no result).
+TEST_F(RGBLevels, CancelDuringTheLastPassIsReportedCancelled)
+{
+    struct SCase
+    {
+        const char *kernel;
+        int layerRow; // the sliders stand in the rows before it
+        float sliders[3];
+        float cancelFrom; // the last pass's progress start
+    };
+    // The automatic transform at depth 0 runs 5 steps: the last one reports
+    // over 0.8..1, after every eighth of its blocks. Weighed RGB reports at
+    // 0.5 once its pass has written every row.
+    const SCase cases[] = {{"MP_calcPixelAutoRGBTransform", 2, {0.3f, 0.0f, 0.0f}, 0.8001f},
+                           {"MP_calcPixelWeighedRGB", 3, {0.3f, 0.3f, 0.3f}, 0.4999f}};
+    MP_UI_SetIdealThreadCount(1); // 31 blocks of 64 rows
+    const CPicture src = PhotoLikePicture(4, 2000);
+    const CPicture before = FlatPicture(4, 2000, 1, 2, 3);
+    for (const SCase &c : cases)
+        for (int layer : {0, 5}) {
+            SCOPED_TRACE(testing::Message() << c.kernel << " layer " << layer);
+            SetOperatorDefaults(&m_params, c.layerRow);
+            for (int r = 0; r < c.layerRow; ++r)
+                m_params.p[r][0] = c.sliders[r];
+            m_params.p[c.layerRow][0] = static_cast<float>(layer);
+            MP_Params record = m_params;
+            CPicture whole = before;
+            ASSERT_EQ(MP_UI_executeKernel(c.kernel, 4, 2000, src.data(), whole.data(), 6, 6, &record, 0, 0.0f, 1.0f),
+                      0);
+            s_cancelFrom = c.cancelFrom;
+            MP_SetProgressSink(cancelInsideTheLastPass);
+            record = m_params;
+            CPicture dst = before;
+            const int result = MP_UI_executeKernel(c.kernel, 4, 2000, src.data(), dst.data(), 6, 6, &record, 0, 0.0f,
+                                                   1.0f);
+            const bool cancelled = MP_UI_GetIsCalculatingCancelRequest() != 0;
+            MP_UI_SetIsCalculatingCancelRequest(0);
+            MP_SetProgressSink(nullptr);
+            ASSERT_TRUE(cancelled) << "no message inside the last pass";
+            EXPECT_EQ(result, MP_RESULT_CANCELLED);
+            if (layer != 0) {
+                EXPECT_TRUE(dst == before);
+            } else if (c.layerRow == 2) {
+                EXPECT_FALSE(dst == before) << "the last step wrote no row";
+                EXPECT_FALSE(dst == whole) << "the last step ran to its end";
+            }
+        }
+}
+
 } // namespace
