@@ -32,26 +32,6 @@ namespace
 {
 using F = SFilmTypeRecord;
 
-// The attribute of each record field, and the value a missing or unreadable
-// attribute takes: the value at which the field leaves the picture alone,
-// for the grain the graining slider's start and a fine grain, for the
-// colourize colour white.
-struct SFilmField
-{
-    const char *attribute;
-    float neutral;
-};
-
-constexpr SFilmField kFilmFields[F::eFieldCount] = {
-    {"gradation", 0.0f},  {"brightness", 0.5f}, {"contrast", 0.5f},     {"denoisesharp", 0.0f},
-    {"saturation", 0.5f}, {"temperature", 0.36f}, {"grainstrength", 0.2f}, {"grainsize", 0.1f},
-    {"pal_red", 0.5f},    {"pal_ora", 0.5f},    {"pal_yel", 0.5f},      {"pal_grn", 0.5f},
-    {"pal_cya", 0.5f},    {"pal_blu", 0.5f},    {"pal_pur", 0.5f},      {"pal_mag", 0.5f},
-    {"infrared", 0.0f},   {"colorize_i", 0.0f}, {"colorize_r", 1.0f},   {"colorize_g", 1.0f},
-    {"colorize_b", 1.0f}, {"aura", 0.0f},       {"vignette", 0.0f},     {"blackpoint", 0.0f},
-    {"whitepoint", 1.0f},
-};
-
 constexpr int kMaxFilmVersion = 300;
 // Far beyond any film-type file; a larger file is not read at all.
 constexpr qint64 kMaxFilmFileBytes = 8 * 1024 * 1024;
@@ -75,11 +55,8 @@ SFilmTypeRecord ReadRecord(const QXmlStreamAttributes &attributes)
 {
     SFilmTypeRecord record;
     for (int i = 0; i < F::eFieldCount; ++i)
-    {
-        bool ok = false;
-        const float value = attributes.value(QLatin1String(kFilmFields[i].attribute)).toFloat(&ok);
-        record.values[static_cast<size_t>(i)] = ok ? value : kFilmFields[i].neutral;
-    }
+        record.values[static_cast<size_t>(i)] =
+            FilmTypeFieldValue(i, attributes.value(QLatin1String(kFilmTypeFields[i].attribute)));
     return record;
 }
 

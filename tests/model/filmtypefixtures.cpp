@@ -25,10 +25,9 @@ SFilmTypeRecord SElement::Record() const
 {
     SFilmTypeRecord record;
     for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i) {
-        auto it = attributes.find(kFieldNames[i]);
-        // QString::toFloat reads the C locale's "." whatever the user's locale
-        // and gives 0 for text that is not a number.
-        record.values[static_cast<size_t>(i)] = it == attributes.end() ? 0.0f : it->second.toFloat();
+        auto it = attributes.find(kFilmTypeFields[i].attribute);
+        record.values[static_cast<size_t>(i)] =
+            FilmTypeFieldValue(i, it == attributes.end() ? QStringView() : QStringView(it->second));
     }
     return record;
 }

@@ -18,13 +18,6 @@ namespace filmtypes
 constexpr int kMaxFilmTypes = 512;
 constexpr int kMaxVersion = 300;
 
-// The record's attribute names, in record order (SFilmTypeRecord::EField).
-inline constexpr const char *kFieldNames[SFilmTypeRecord::eFieldCount] = {
-    "gradation", "brightness", "contrast",   "denoisesharp", "saturation", "temperature", "grainstrength",
-    "grainsize", "pal_red",    "pal_ora",    "pal_yel",      "pal_grn",    "pal_cya",     "pal_blu",
-    "pal_pur",   "pal_mag",    "infrared",   "colorize_i",   "colorize_r", "colorize_g",  "colorize_b",
-    "aura",      "vignette",   "blackpoint", "whitepoint"};
-
 // One "operator" element of the file, its attributes as text.
 struct SElement
 {
@@ -34,7 +27,8 @@ struct SElement
     QString Name() const;
     bool IsSeparator() const { return Name().contains(QStringLiteral("Separator")); }
     // The film-type record as the dock fills it: every field read as a
-    // number with a "." decimal point; missing or unreadable gives 0.
+    // number with a "." decimal point; missing or unreadable gives the
+    // field's neutral value.
     SFilmTypeRecord Record() const;
 };
 
