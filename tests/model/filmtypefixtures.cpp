@@ -90,14 +90,15 @@ std::vector<const SElement *> FilmTypes()
 // the OpenCL manager, as the stage's table gives them; the kernel left out is
 // not run. Returns the kernels run, in order.
 std::vector<std::string> FilmStepsByHand(const SFilmTypeRecord &film, float s, float g, uint16_t *b, int w, int h,
-                                         const char *leftOut)
+                                         const char *leftOut, const QSize &full)
 {
     using F = SFilmTypeRecord;
     const auto &v = film.values;
     OpenCLManager *m = OpenCLManager::getInstance();
     std::vector<std::string> run;
     MP_Params r;
-    MP_InitOperatorRecord(&r, MP_UI_GetPreviewScalingFactorFromResolution(w, h, w, h));
+    MP_InitOperatorRecord(&r, MP_UI_GetPreviewScalingFactorFromResolution(full.isEmpty() ? w : full.width(),
+                                                                          full.isEmpty() ? h : full.height(), w, h));
     auto curve = [&r](int row, std::initializer_list<float> y) {
         int i = 0;
         for (float value : y) {

@@ -6,6 +6,7 @@
 
 #include "model/postprocessing.h"
 
+#include <QtCore/QSize>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -52,8 +53,9 @@ std::vector<const SElement *> FilmTypes();
 
 // Runs the film-type stage's steps of one record at intensity s and graining
 // g one after the other on the w x h picture b through the OpenCL manager, in
-// the stage's order; the kernel left out is not run. Returns the kernels
-// run, in order.
+// the stage's order; the kernel left out is not run. b previews a picture of
+// the size full (b's own size when empty), which sets the operators' preview
+// scale. Returns the kernels run, in order.
 std::vector<std::string> FilmStepsByHand(const SFilmTypeRecord &film, float s, float g, uint16_t *b, int w, int h,
-                                         const char *leftOut = nullptr);
+                                         const char *leftOut = nullptr, const QSize &full = QSize());
 } // namespace filmtypes
