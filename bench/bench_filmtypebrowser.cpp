@@ -5,7 +5,10 @@
 // by computing the same looks again without the browser).
 //
 // The photo is the file named by ACUTIX_BENCH_PHOTO (the peers' 24 MP TIFF),
-// else a generated 6000 x 4000 test picture; the engine runs on all cores.
+// else a generated 6000 x 4000 test picture.
+//
+// Argument: the engine's threads (1, 8, 0 = all), as the other window
+// benchmarks choose them.
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/options.h"
@@ -13,6 +16,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "bench/benchwindow.h"
+#include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QTimer>
 #include <QtWidgets/QPushButton>
@@ -30,6 +34,11 @@ double Ms(Clock::time_point from, Clock::time_point to)
     return std::chrono::duration<double, std::milli>(to - from).count();
 }
 
+int ThreadsFor(const benchmark::State &state)
+{
+    return state.range(0) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(0));
+}
+
 void BM_FilmTypeBrowser(benchmark::State &state)
 {
     OrvPostProcessingDockWidget::SetFilmTypeFile(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/filmtypes_acutix.xml"));
@@ -40,6 +49,7 @@ void BM_FilmTypeBrowser(benchmark::State &state)
         state.SkipWithError("no photo, preset or film types in the bench window");
         return;
     }
+    MP_UI_SetIdealThreadCount(ThreadsFor(state));
     COptions::getInstance()->m_bAutoRecalculate = true;
     if (g_pOrvImagePreview && !COptions::getInstance()->m_bUsePreviewBuffers)
         g_pOrvImagePreview->m_pPreviewModeButton->toggle();
@@ -86,7 +96,15 @@ void BM_FilmTypeBrowser(benchmark::State &state)
     state.counters["tiles"] = tiles;
     state.counters["ms_per_tile"] = tiles > 0 ? loopMs / iterations / tiles : 0.0;
     state.counters["beyond_recompute_pct"] = loopMs > 0.0 ? 100.0 * (loopMs - recomputeMs) / loopMs : 0.0;
-    state.counters["threads"] = QThread::idealThreadCount();
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
+    MP_UI_SetIdealThreadCount(QThread::idealThreadCount());
 }
-BENCHMARK(BM_FilmTypeBrowser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FilmTypeBrowser)
+    ->ArgName("threads")
+    ->Arg(1)
+    ->Arg(8)
+    ->Arg(0)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 } // namespace

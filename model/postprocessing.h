@@ -255,6 +255,37 @@ struct SFilmTypeRecord
     std::array<float, eFieldCount> values{};
 };
 
+// The attribute of each record field in the film-type file, and the field's
+// neutral value: the value at which it leaves the picture alone; for the
+// grain the graining slider's start and a fine grain, for the colourize
+// colour white.
+struct SFilmTypeField
+{
+    const char *attribute;
+    float neutral;
+};
+
+inline constexpr SFilmTypeField kFilmTypeFields[SFilmTypeRecord::eFieldCount] = {
+    {"gradation", 0.0f},  {"brightness", 0.5f},   {"contrast", 0.5f},      {"denoisesharp", 0.0f},
+    {"saturation", 0.5f}, {"temperature", 0.36f}, {"grainstrength", 0.2f}, {"grainsize", 0.1f},
+    {"pal_red", 0.5f},    {"pal_ora", 0.5f},      {"pal_yel", 0.5f},       {"pal_grn", 0.5f},
+    {"pal_cya", 0.5f},    {"pal_blu", 0.5f},      {"pal_pur", 0.5f},       {"pal_mag", 0.5f},
+    {"infrared", 0.0f},   {"colorize_i", 0.0f},   {"colorize_r", 1.0f},    {"colorize_g", 1.0f},
+    {"colorize_b", 1.0f}, {"aura", 0.0f},         {"vignette", 0.0f},      {"blackpoint", 0.0f},
+    {"whitepoint", 1.0f},
+};
+
+// Field `field` of a record from its attribute's text: the number with a "."
+// decimal point whatever the user's locale; a missing (empty) or unreadable
+// text gives the field's neutral value, never 0 (a white point of 0 would
+// blacken the picture).
+inline float FilmTypeFieldValue(int field, QStringView text)
+{
+    bool ok = false;
+    const float value = text.toFloat(&ok);
+    return ok ? value : kFilmTypeFields[field].neutral;
+}
+
 // The post-processing dock's values as the run reads them: one snapshot per
 // run, taken on the GUI thread. Slider values are fractions 0..1. The
 // defaults are a neutral panel.

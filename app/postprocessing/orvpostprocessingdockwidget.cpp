@@ -318,8 +318,14 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
     // The panels this switches are built hidden or shown as their builders
     // decide; only those that exist are touched. The expert case goes first
     // so that the finish layout wins when both buttons are checked.
-    // The available-operator lists are never shown in this product.
+    // The available-operator lists are never shown in this product, nor
+    // are the grey conversion, film type, light effect, structure and
+    // optimizer panels (whose values every preset still carries).
     for (OrvCollapsible *panel : {m_pTonemappingCollapsible, m_pPostProcessCollapsible})
+        if (panel)
+            panel->hide();
+    for (QGroupBox *panel : {m_pGreyScaleGroupBox, m_pFilmTypGroupBox, m_pTonemappingMultipleGroupBox,
+                             m_pStructureGroupBox, m_pOptimizeGroupBox})
         if (panel)
             panel->hide();
     if (m_pExpertModeButton && m_pExpertModeButton->isChecked())

@@ -872,6 +872,12 @@ private:
     static bool TogglePreviewModeButton();
     // The presets dock while it is shown; null otherwise.
     static OrvPresetsDockWidget *VisiblePresetsDock();
+    // The presets dock's tile previews stopped (they render with the
+    // panels' values); nothing without a presets dock.
+    static void StopPresetPreviews();
+    // A panel's change: the tile previews stopped, the recompute, the
+    // previews made again.
+    void RecomputeWithPresetPreviews();
     // After a local-editing window: the recompute that fits the preview mode
     // the handler started with.
     void FinishLocalEdit(bool previewBuffersBefore);
@@ -882,13 +888,15 @@ private:
     // The host's variant browser over count variants: select(k) sets
     // variant k (false leaves it out), the dock recomputes and the result
     // becomes a tile captioned caption(k); a variant without a result gets
-    // no tile. The tile of variant current is marked. Answers the chosen
-    // variant, -1 when closed without a choice (or when no variant gave a
-    // tile) and -2 when closed under program control.
+    // no tile, and the variants after the browser's last tile are not
+    // computed. The tile of variant current is marked. printTime prints the
+    // time the tiles took. The browser is shown even without a tile.
+    // Answers the chosen variant, -1 when closed without a choice and -2
+    // when closed under program control.
     int RunVariantBrowser(OrvAlgorithmBrowser &browser, int count, int current, const std::function<bool(int)> &select,
-                          const std::function<QString(int)> &caption);
-    // Set while the optimizer type browser runs (it processes events).
-    bool m_bOptimizeBrowserRunning = false;
+                          const std::function<QString(int)> &caption, bool printTime = false);
+    // Set while a variant browser of the dock runs (it processes events).
+    bool m_bVariantBrowserRunning = false;
     // The structure data to every preset, the recompute and, unless
     // previews is false, the preset previews stopped before and made after.
     void HandOverStructureData(int type, bool previews);

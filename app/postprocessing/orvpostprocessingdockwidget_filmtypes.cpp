@@ -11,12 +11,11 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/postprocessingdockhost.h"
-#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
-#include "engine/core/MP_calc_utils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QMutexLocker>
+#include <QtCore/QScopedValueRollback>
 #include <QtCore/QXmlStreamReader>
 #include <QtGui/QIcon>
 #include <QtWidgets/QGroupBox>
@@ -25,32 +24,11 @@
 #include <QtWidgets/QVBoxLayout>
 
 #include <cstdio>
-#include <new>
 #include <vector>
 
 namespace
 {
 using F = SFilmTypeRecord;
-
-// The attribute of each record field, and the value a missing or unreadable
-// attribute takes: the value at which the field leaves the picture alone,
-// for the grain the graining slider's start and a fine grain, for the
-// colourize colour white.
-struct SFilmField
-{
-    const char *attribute;
-    float neutral;
-};
-
-constexpr SFilmField kFilmFields[F::eFieldCount] = {
-    {"gradation", 0.0f},  {"brightness", 0.5f}, {"contrast", 0.5f},     {"denoisesharp", 0.0f},
-    {"saturation", 0.5f}, {"temperature", 0.36f}, {"grainstrength", 0.2f}, {"grainsize", 0.1f},
-    {"pal_red", 0.5f},    {"pal_ora", 0.5f},    {"pal_yel", 0.5f},      {"pal_grn", 0.5f},
-    {"pal_cya", 0.5f},    {"pal_blu", 0.5f},    {"pal_pur", 0.5f},      {"pal_mag", 0.5f},
-    {"infrared", 0.0f},   {"colorize_i", 0.0f}, {"colorize_r", 1.0f},   {"colorize_g", 1.0f},
-    {"colorize_b", 1.0f}, {"aura", 0.0f},       {"vignette", 0.0f},     {"blackpoint", 0.0f},
-    {"whitepoint", 1.0f},
-};
 
 constexpr int kMaxFilmVersion = 300;
 // Far beyond any film-type file; a larger file is not read at all.
@@ -75,11 +53,8 @@ SFilmTypeRecord ReadRecord(const QXmlStreamAttributes &attributes)
 {
     SFilmTypeRecord record;
     for (int i = 0; i < F::eFieldCount; ++i)
-    {
-        bool ok = false;
-        const float value = attributes.value(QLatin1String(kFilmFields[i].attribute)).toFloat(&ok);
-        record.values[static_cast<size_t>(i)] = ok ? value : kFilmFields[i].neutral;
-    }
+        record.values[static_cast<size_t>(i)] =
+            FilmTypeFieldValue(i, attributes.value(QLatin1String(kFilmTypeFields[i].attribute)));
     return record;
 }
 
@@ -138,53 +113,6 @@ std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
     std::printf("\n");
     std::fflush(stdout);
     return entries;
-}
-
-void StopPresetPreviews()
-{
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->StopAllPreviews();
-}
-
-void CreatePresetPreviews()
-{
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
-}
-
-// The preview's button switches between the reduced and the full-size
-// buffers; the main window hears its toggle and recomputes.
-void TogglePreviewMode()
-{
-    if (g_pOrvImagePreview && g_pOrvImagePreview->m_pPreviewModeButton)
-        g_pOrvImagePreview->m_pPreviewModeButton->toggle();
-}
-
-// One tile of the browser: the high byte of every 16-bit channel.
-struct SFilmTile
-{
-    std::vector<unsigned char> picture;
-    int width = 0;
-    int height = 0;
-    int comboIndex = 0;
-};
-
-bool MakeTile(const unsigned short *buffer, int width, int height, SFilmTile &tile)
-{
-    const size_t values = static_cast<size_t>(width) * static_cast<size_t>(height) * 3;
-    try
-    {
-        tile.picture.resize(values);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return false;
-    }
-    for (size_t i = 0; i < values; ++i)
-        tile.picture[i] = static_cast<unsigned char>(buffer[i] >> 8);
-    tile.width = width;
-    tile.height = height;
-    return true;
 }
 } // namespace
 
@@ -353,9 +281,7 @@ void OrvPostProcessingDockWidget::handleFilmTypIndexChanged()
 void OrvPostProcessingDockWidget::filmTypIndexChanged()
 {
     handleFilmTypIndexChanged();
-    StopPresetPreviews();
-    UpdatePostProcessing(true, true);
-    CreatePresetPreviews();
+    RecomputeWithPresetPreviews();
 }
 
 void OrvPostProcessingDockWidget::filmTypResetButtonClicked()
@@ -384,16 +310,12 @@ void OrvPostProcessingDockWidget::SetFilmTypPrePost()
     // Without a film look the order changes nothing in the picture.
     if (GetFilmType() < 1)
         return;
-    StopPresetPreviews();
-    UpdatePostProcessing(true, true);
-    CreatePresetPreviews();
+    RecomputeWithPresetPreviews();
 }
 
 void OrvPostProcessingDockWidget::filmTypIntensitySliderChanged()
 {
-    StopPresetPreviews();
-    UpdatePostProcessing(true, true);
-    CreatePresetPreviews();
+    RecomputeWithPresetPreviews();
 }
 
 void OrvPostProcessingDockWidget::filmTypGrainingSliderChanged()
@@ -405,84 +327,40 @@ void OrvPostProcessingDockWidget::filmTypeTypBrowserButtonClicked()
 {
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
     OrvAlgorithmBrowser *browser = host ? host->VariantBrowser() : nullptr;
-    if (!m_pFilmTypComboBox || !browser)
+    if (!m_pFilmTypComboBox || !browser || m_bVariantBrowserRunning)
         return;
+    const QScopedValueRollback<bool> running(m_bVariantBrowserRunning, true);
 
     // The tiles are computed on the reduced buffers.
     const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
     StopPresetPreviews();
     if (!previewBuffers)
-        TogglePreviewMode();
+        TogglePreviewModeButton();
 
-    const int count = m_pFilmTypComboBox->count();
-    const int current = m_pFilmTypComboBox->currentIndex();
-    MP_UI_SetShowPreviewGenerationMode(1);
-    MP_UI_SetPreviewGenerationProgressTime(0.0f);
-    const double start = MP_UI_GetActualTime();
-
-    std::vector<SFilmTile> tiles;
-    QStringList captions;
-    int marked = -1;
-    for (int k = 0; k < count; ++k)
-    {
-        MP_UI_SetPreviewGenerationProgress(static_cast<float>(k + 1) / static_cast<float>(count));
-        const QString caption = m_pFilmTypComboBox->itemText(k);
-        if (caption.isEmpty())
-            continue;
-        m_pFilmTypComboBox->SetCurrentIndex(k, true);
+    // Every tile shows its look at full intensity and the look's own
+    // graining; a separator row is no look.
+    GUI::CComboBox *combo = m_pFilmTypComboBox;
+    const int current = combo->currentIndex();
+    const auto choose = [this, combo](int index) {
+        combo->SetCurrentIndex(index, true);
         handleFilmTypIndexChanged();
-        UpdatePostProcessing(true, true);
-        MP_UI_SetPreviewGenerationProgressTime(static_cast<float>(MP_UI_CalcTimeDifference(start)));
-
-        // Without a result (no picture, or the exposure stage) there is
-        // nothing to show for this look.
-        int width = 0;
-        int height = 0;
-        const unsigned short *result = host->GetActualResultBuffer(&width, &height);
-        if (!result || width <= 0 || height <= 0 || tiles.size() >= static_cast<size_t>(AlgorithmBrowser::kMaxTiles))
-            continue;
-        SFilmTile tile;
-        if (!MakeTile(result, width, height, tile))
-            continue;
-        tile.comboIndex = k;
-        if (k == current)
-            marked = static_cast<int>(tiles.size());
-        captions << caption;
-        tiles.push_back(std::move(tile));
-    }
-
-    MP_UI_SetShowPreviewGenerationMode(0);
-    std::printf("Create Images: %lld ms\n", static_cast<long long>(MP_UI_CalcTimeDifference(start)));
-    std::fflush(stdout);
-    StopPresetPreviews();
-
-    for (size_t i = 0; i < tiles.size(); ++i)
-        browser->SetImageBufferPointer(tiles[i].picture.data(), static_cast<int>(i), tiles[i].width,
-                                       tiles[i].height);
-    browser->m_iNumImages = static_cast<int>(tiles.size());
-    browser->m_NameList = captions;
-    browser->m_iMarkedIndex = marked;
-    browser->exec();
-    // The browser forgets its tiles when it closes.
-    const int chosen = browser->m_iSelectedIndex;
-    std::vector<int> comboIndexes;
-    for (const SFilmTile &tile : tiles)
-        comboIndexes.push_back(tile.comboIndex);
-    tiles.clear();
-
-    // Closed under program control (a new project): the document is gone,
-    // nothing is restored.
+    };
+    const int chosen = RunVariantBrowser(
+        *browser, combo->count(), current,
+        [combo, &choose](int k) {
+            if (combo->itemText(k).isEmpty())
+                return false;
+            choose(k);
+            return true;
+        },
+        [combo](int k) { return combo->itemText(k); }, true);
+    // Closed under program control (a new project): the last look of the
+    // loop and the preview mode stay as they are.
     if (chosen == -2)
         return;
-    const int index = chosen >= 0 && chosen < static_cast<int>(comboIndexes.size())
-                          ? comboIndexes[static_cast<size_t>(chosen)]
-                          : current;
-    m_pFilmTypComboBox->SetCurrentIndex(index, true);
-    handleFilmTypIndexChanged();
-    if (COptions::getInstance()->m_bUsePreviewBuffers == previewBuffers)
+    choose(chosen >= 0 ? chosen : current);
+    if (COptions::getInstance()->m_bUsePreviewBuffers == previewBuffers || !TogglePreviewModeButton())
         UpdatePostProcessing(true, true);
-    else
-        TogglePreviewMode();
-    if (g_pOrvPresetsDockWidget && g_pOrvPresetsDockWidget->isVisible())
-        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
+    if (OrvPresetsDockWidget *presets = VisiblePresetsDock())
+        presets->CreateAllPreviews(true);
 }

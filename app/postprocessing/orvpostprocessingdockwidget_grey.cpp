@@ -148,9 +148,5 @@ void OrvPostProcessingDockWidget::GreyScaleChanged()
         m_pPostProcessing->SetGreyScaleColor(colour);
         m_pPostProcessing->SetGreyScaleSaturation(saturation);
     }
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->StopAllPreviews();
-    UpdatePostProcessing(true, true);
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
+    RecomputeWithPresetPreviews();
 }

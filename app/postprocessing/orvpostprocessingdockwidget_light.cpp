@@ -5,7 +5,6 @@
 #include "app/frame/guistyle.h"
 #include "app/frame/orvslider.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
-#include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 
 #include <QtWidgets/QGroupBox>
@@ -67,11 +66,7 @@ void OrvPostProcessingDockWidget::tonemappingMultipleButtonClicked()
     setTonemappingMultipleModeByButtonState();
     if (MP_UI_GetTonemappingMultipleMode() == before)
         return;
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->StopAllPreviews();
-    UpdatePostProcessing(true, true);
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
+    RecomputeWithPresetPreviews();
 }
 
 void OrvPostProcessingDockWidget::setTonemappingMultipleModeByButtonState()

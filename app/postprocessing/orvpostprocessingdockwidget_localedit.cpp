@@ -13,7 +13,6 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/postprocessingdockhost.h"
-#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QCoreApplication>
@@ -47,21 +46,6 @@ bool AutoUndoChecked(QCheckBox *OrvOptionsWindow::*checkBox)
     return g_pOptionsWindow && g_pOptionsWindow->*checkBox && (g_pOptionsWindow->*checkBox)->isChecked();
 }
 } // namespace
-
-// The preview's own button switches between the reduced and the full-size
-// buffers; the main window hears its toggle and recomputes.
-bool OrvPostProcessingDockWidget::TogglePreviewModeButton()
-{
-    if (!g_pOrvImagePreview || !g_pOrvImagePreview->m_pPreviewModeButton)
-        return false;
-    g_pOrvImagePreview->m_pPreviewModeButton->toggle();
-    return true;
-}
-
-OrvPresetsDockWidget *OrvPostProcessingDockWidget::VisiblePresetsDock()
-{
-    return g_pOrvPresetsDockWidget && g_pOrvPresetsDockWidget->isVisible() ? g_pOrvPresetsDockWidget : nullptr;
-}
 
 // ---- building ---------------------------------------------------------------
 

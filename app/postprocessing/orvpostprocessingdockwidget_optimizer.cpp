@@ -15,8 +15,6 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/postprocessingdockhost.h"
-#include "engine/core/MP_calc_settings.h"
-#include "engine/core/MP_calc_utils.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -28,8 +26,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <new>
-#include <vector>
 
 namespace
 {
@@ -87,30 +83,6 @@ const char *const kOptimizeTypeNames[W::kOptimizeTypes] = {
     QT_TRANSLATE_NOOP("OrvPostProcessingDockWidget", "Optimierungstyp: High Key"),
     QT_TRANSLATE_NOOP("OrvPostProcessingDockWidget", "Optimierungstyp: Low Key"),
 };
-
-void StopPresetPreviews()
-{
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->StopAllPreviews();
-}
-
-// A tile of the variant browser: the high byte of each 16-bit channel.
-// Empty when the memory is not there.
-std::vector<unsigned char> RgbTile(const unsigned short *result, int width, int height)
-{
-    std::vector<unsigned char> tile;
-    try
-    {
-        tile.resize(size_t(width) * size_t(height) * 3);
-    }
-    catch (const std::bad_alloc &)
-    {
-        return {};
-    }
-    for (size_t i = 0; i < tile.size(); ++i)
-        tile[i] = static_cast<unsigned char>(result[i] >> 8);
-    return tile;
-}
 } // namespace
 
 // ---- building ---------------------------------------------------------------
@@ -404,78 +376,18 @@ void OrvPostProcessingDockWidget::OptimizeReset()
 
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
     if (host && host->IsPostProcessingView())
-    {
-        StopPresetPreviews();
-        UpdatePostProcessing(true, true);
-        if (g_pOrvPresetsDockWidget)
-            g_pOrvPresetsDockWidget->CreateAllPreviews(true);
-    }
+        RecomputeWithPresetPreviews();
 }
 
 // ---- the type browser -----------------------------------------------------------------
-
-int OrvPostProcessingDockWidget::RunVariantBrowser(OrvAlgorithmBrowser &browser, int count, int current,
-                                                   const std::function<bool(int)> &select,
-                                                   const std::function<QString(int)> &caption)
-{
-    IPostProcessingDockHost *host = PostProcessingDockHost::Host();
-    count = std::min(count, AlgorithmBrowser::kMaxTiles);
-    std::vector<std::vector<unsigned char>> tiles;
-    std::vector<int> variants; // the variant of each tile
-    QStringList captions;
-    int marked = -1;
-
-    MP_UI_SetShowPreviewGenerationMode(1);
-    MP_UI_SetPreviewGenerationProgressTime(0.0f);
-    const double start = MP_UI_GetActualTime();
-    for (int k = 0; k < count; ++k)
-    {
-        MP_UI_SetPreviewGenerationProgress(float(k + 1) / float(count));
-        if (!select(k))
-            continue;
-        UpdatePostProcessing(true, true);
-        MP_UI_SetPreviewGenerationProgressTime(float(MP_UI_CalcTimeDifference(start)));
-        // Without a result (no picture, or the exposure stage) the variant
-        // gets no tile; the browser shows the others.
-        int width = 0;
-        int height = 0;
-        const unsigned short *result = host ? host->GetActualResultBuffer(&width, &height) : nullptr;
-        if (!result || width < 1 || height < 1)
-            continue;
-        std::vector<unsigned char> tile = RgbTile(result, width, height);
-        if (tile.empty())
-            continue;
-        const int index = int(tiles.size());
-        tiles.push_back(std::move(tile));
-        browser.SetImageBufferPointer(tiles.back().data(), index, width, height);
-        variants.push_back(k);
-        captions << caption(k);
-        if (k == current)
-            marked = index;
-    }
-    MP_UI_SetShowPreviewGenerationMode(0);
-    StopPresetPreviews();
-    if (tiles.empty())
-        return -1;
-
-    browser.m_iNumImages = int(tiles.size());
-    browser.m_NameList = captions;
-    browser.m_iMarkedIndex = marked;
-    browser.exec();
-    // The browser forgets its tiles when it closes; they are freed on return.
-    const int chosen = browser.m_iSelectedIndex;
-    if (chosen == -2)
-        return -2;
-    return chosen >= 0 && chosen < int(variants.size()) ? variants[size_t(chosen)] : -1;
-}
 
 void OrvPostProcessingDockWidget::optimizeTypBrowserButtonClicked()
 {
     IPostProcessingDockHost *host = PostProcessingDockHost::Host();
     OrvAlgorithmBrowser *browser = host ? host->VariantBrowser() : nullptr;
-    if (!browser || !m_pOptimizeTypeComboBox || m_bOptimizeBrowserRunning)
+    if (!browser || !m_pOptimizeTypeComboBox || m_bVariantBrowserRunning)
         return;
-    const QScopedValueRollback<bool> running(m_bOptimizeBrowserRunning, true);
+    const QScopedValueRollback<bool> running(m_bVariantBrowserRunning, true);
 
     QPushButton *gamma = m_Optimizers[eOptimizeGamma].button;
     QPushButton *contrast = m_Optimizers[eOptimizeContrast].button;

@@ -15,9 +15,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpositionpicker.h"
-#include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/postprocessingdockhost.h"
-#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 
@@ -119,23 +117,10 @@ bool AskDockQuestion(QWidget *parent, const QString &title, const QString &text)
     return box.YesClicked();
 }
 
-// The main view's preview-mode button, when the view exists.
-void TogglePreviewMode()
-{
-    if (g_pOrvImagePreview && g_pOrvImagePreview->m_pPreviewModeButton)
-        g_pOrvImagePreview->m_pPreviewModeButton->toggle();
-}
-
 bool UsesPreviewBuffers()
 {
     const COptions *options = COptions::getInstancePtr();
     return options && options->m_bUsePreviewBuffers;
-}
-
-void StopPresetPreviews()
-{
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->StopAllPreviews();
 }
 } // namespace
 
@@ -504,7 +489,7 @@ void OrvPostProcessingDockWidget::layermodeTypBrowserButtonClicked()
     const bool previewBefore = UsesPreviewBuffers();
     StopPresetPreviews();
     if (!previewBefore)
-        TogglePreviewMode();
+        TogglePreviewModeButton();
 
     const int rows = combo->count();
     const int current = combo->currentIndex();
@@ -574,7 +559,7 @@ void OrvPostProcessingDockWidget::layermodeTypBrowserButtonClicked()
     if (UsesPreviewBuffers() == previewBefore)
         UpdatePostProcessing(true, true);
     else
-        TogglePreviewMode();
+        TogglePreviewModeButton();
 }
 
 void OrvPostProcessingDockWidget::geometryButtonPressed()

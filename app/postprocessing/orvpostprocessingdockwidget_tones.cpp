@@ -5,7 +5,6 @@
 #include "app/frame/guistyle.h"
 #include "app/frame/orvslider.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
-#include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QHBoxLayout>
@@ -212,11 +211,7 @@ void OrvPostProcessingDockWidget::colortonesButtonClicked()
 void OrvPostProcessingDockWidget::ColorTonesChanged()
 {
     UpdateColorTonesArea();
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->StopAllPreviews();
-    UpdatePostProcessing(true, true);
-    if (g_pOrvPresetsDockWidget)
-        g_pOrvPresetsDockWidget->CreateAllPreviews(true);
+    RecomputeWithPresetPreviews();
 }
 
 void OrvPostProcessingDockWidget::UpdateColorTonesArea()

@@ -25,10 +25,9 @@ SFilmTypeRecord SElement::Record() const
 {
     SFilmTypeRecord record;
     for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i) {
-        auto it = attributes.find(kFieldNames[i]);
-        // QString::toFloat reads the C locale's "." whatever the user's locale
-        // and gives 0 for text that is not a number.
-        record.values[static_cast<size_t>(i)] = it == attributes.end() ? 0.0f : it->second.toFloat();
+        auto it = attributes.find(kFilmTypeFields[i].attribute);
+        record.values[static_cast<size_t>(i)] =
+            FilmTypeFieldValue(i, it == attributes.end() ? QStringView() : QStringView(it->second));
     }
     return record;
 }
@@ -91,14 +90,15 @@ std::vector<const SElement *> FilmTypes()
 // the OpenCL manager, as the stage's table gives them; the kernel left out is
 // not run. Returns the kernels run, in order.
 std::vector<std::string> FilmStepsByHand(const SFilmTypeRecord &film, float s, float g, uint16_t *b, int w, int h,
-                                         const char *leftOut)
+                                         const char *leftOut, const QSize &full)
 {
     using F = SFilmTypeRecord;
     const auto &v = film.values;
     OpenCLManager *m = OpenCLManager::getInstance();
     std::vector<std::string> run;
     MP_Params r;
-    MP_InitOperatorRecord(&r, MP_UI_GetPreviewScalingFactorFromResolution(w, h, w, h));
+    MP_InitOperatorRecord(&r, MP_UI_GetPreviewScalingFactorFromResolution(full.isEmpty() ? w : full.width(),
+                                                                          full.isEmpty() ? h : full.height(), w, h));
     auto curve = [&r](int row, std::initializer_list<float> y) {
         int i = 0;
         for (float value : y) {

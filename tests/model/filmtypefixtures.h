@@ -6,6 +6,7 @@
 
 #include "model/postprocessing.h"
 
+#include <QtCore/QSize>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -18,13 +19,6 @@ namespace filmtypes
 constexpr int kMaxFilmTypes = 512;
 constexpr int kMaxVersion = 300;
 
-// The record's attribute names, in record order (SFilmTypeRecord::EField).
-inline constexpr const char *kFieldNames[SFilmTypeRecord::eFieldCount] = {
-    "gradation", "brightness", "contrast",   "denoisesharp", "saturation", "temperature", "grainstrength",
-    "grainsize", "pal_red",    "pal_ora",    "pal_yel",      "pal_grn",    "pal_cya",     "pal_blu",
-    "pal_pur",   "pal_mag",    "infrared",   "colorize_i",   "colorize_r", "colorize_g",  "colorize_b",
-    "aura",      "vignette",   "blackpoint", "whitepoint"};
-
 // One "operator" element of the file, its attributes as text.
 struct SElement
 {
@@ -34,7 +28,8 @@ struct SElement
     QString Name() const;
     bool IsSeparator() const { return Name().contains(QStringLiteral("Separator")); }
     // The film-type record as the dock fills it: every field read as a
-    // number with a "." decimal point; missing or unreadable gives 0.
+    // number with a "." decimal point; missing or unreadable gives the
+    // field's neutral value.
     SFilmTypeRecord Record() const;
 };
 
@@ -58,8 +53,9 @@ std::vector<const SElement *> FilmTypes();
 
 // Runs the film-type stage's steps of one record at intensity s and graining
 // g one after the other on the w x h picture b through the OpenCL manager, in
-// the stage's order; the kernel left out is not run. Returns the kernels
-// run, in order.
+// the stage's order; the kernel left out is not run. b previews a picture of
+// the size full (b's own size when empty), which sets the operators' preview
+// scale. Returns the kernels run, in order.
 std::vector<std::string> FilmStepsByHand(const SFilmTypeRecord &film, float s, float g, uint16_t *b, int w, int h,
-                                         const char *leftOut = nullptr);
+                                         const char *leftOut = nullptr, const QSize &full = QSize());
 } // namespace filmtypes

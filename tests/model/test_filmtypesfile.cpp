@@ -129,12 +129,23 @@ TEST(FilmTypesFile, SeparatorsSplitTheListButNeverLead)
 }
 
 // The pipeline takes a film type's values by record position: the table
-// above, the attribute names and the record must agree on the order.
+// above, the attribute names and the record must agree on the order, and a
+// missing attribute takes the neutral value of the table above.
 TEST(FilmTypesFile, RecordsHoldTheAttributesInRecordOrder)
 {
     ASSERT_EQ(std::size(kFields), static_cast<size_t>(SFilmTypeRecord::eFieldCount));
     for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
-        EXPECT_STREQ(kFields[i].name, kFieldNames[i]) << i;
+    {
+        EXPECT_STREQ(kFields[i].name, kFilmTypeFields[i].attribute) << i;
+        EXPECT_FLOAT_EQ(kFilmTypeFields[i].neutral, static_cast<float>(kFields[i].neutral)) << kFields[i].name;
+    }
+    SElement bare;
+    bare.attributes["whitepoint"] = QStringLiteral("bright");
+    bare.attributes["brightness"] = QString();
+    const SFilmTypeRecord neutral = bare.Record();
+    for (int i = 0; i < SFilmTypeRecord::eFieldCount; ++i)
+        EXPECT_FLOAT_EQ(neutral.values[static_cast<size_t>(i)], static_cast<float>(kFields[i].neutral))
+            << kFields[i].name;
     for (const SElement *e : FilmTypes())
     {
         const SFilmTypeRecord record = e->Record();

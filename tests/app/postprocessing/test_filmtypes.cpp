@@ -568,6 +568,31 @@ TEST_F(FilmTypeBrowserTest, NoPictureGivesAnEmptyBrowser)
     EXPECT_EQ(shown.tiles, 0);
     EXPECT_EQ(shown.marked, -1);
     EXPECT_EQ(dock().m_pFilmTypComboBox->currentIndex(), 0);
+    EXPECT_NE(m_printed.find("Create Images: "), std::string::npos);
+    EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0);
+}
+
+// The browser's loop processes events: a click on either browser button
+// meanwhile starts no second browser and no recompute.
+TEST_F(FilmTypeBrowserTest, AClickWhileABrowserRunsStartsNoOther)
+{
+    AddPreview(true);
+    m_looks.clear();
+    size_t looksWhileShown = 0;
+    RunBrowser([&](OrvAlgorithmBrowser &b) {
+        looksWhileShown = m_looks.size();
+        dock().filmTypeTypBrowserButtonClicked();
+        dock().optimizeTypBrowserButtonClicked();
+        EXPECT_EQ(m_looks.size(), looksWhileShown);
+        TestInput::SendKey(&b, Qt::Key_Escape);
+    });
+    EXPECT_EQ(looksWhileShown, 4u);
+    EXPECT_EQ(m_looks, std::vector<int>({0, 1, 2, 3, 0}));
+
+    // Once closed, the next click runs the browser again.
+    m_looks.clear();
+    RunBrowser([](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); });
+    EXPECT_EQ(m_looks.size(), 5u);
 }
 
 // ---------------------------------------------------------------------------

@@ -8,6 +8,7 @@
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvimagepreview.h"
+#include "engine/core/MP_calc_settings.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
@@ -497,6 +498,7 @@ TEST_F(OptimizerBrowserTest, ShowsOneTilePerTypeAndAppliesOrRestores)
         EXPECT_EQ(m_Rows, expected) << c.name;
         EXPECT_EQ(dock().m_pOptimizeTypeComboBox->currentIndex(), c.row) << c.name;
         EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.reducedAfter) << c.name;
+        EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0) << c.name;
         // The browser keeps no tile of a finished run.
         EXPECT_EQ(m_browser.Tile(2).picture, nullptr);
     }
@@ -540,18 +542,24 @@ TEST_F(OptimizerBrowserTest, TypesWithoutAResultGetNoTile)
     EXPECT_EQ(m_iMarked, 1);
     EXPECT_EQ(m_iTile2Byte, 5 * 16);
     EXPECT_EQ(dock().m_pOptimizeTypeComboBox->currentIndex(), 2);
+    EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0);
 }
 
-TEST_F(OptimizerBrowserTest, WithoutAResultTheBrowserIsNotShown)
+// Without any result (no picture) the browser is shown empty, as the film
+// browser is; closed, it restores the type that was current.
+TEST_F(OptimizerBrowserTest, WithoutAResultTheBrowserShowsNoTile)
 {
     m_bResults = false;
     dock().m_pOptimizeTypeComboBox->SetCurrentIndex(5, true);
-    for (Dock::EOptimizer kind : {Dock::eOptimizeGamma, Dock::eOptimizeContrast})
-        Optimizer(kind).button->setChecked(true);
-    dock().optimizeTypBrowserButtonClicked();
-    EXPECT_FALSE(m_browser.isVisible());
+    Run([](OrvAlgorithmBrowser &b) { b.close(); });
+    EXPECT_EQ(m_iShown, 1);
+    EXPECT_EQ(m_iTiles, 0);
+    EXPECT_TRUE(m_Captions.isEmpty());
+    EXPECT_EQ(m_iMarked, -1);
+    EXPECT_EQ(m_browser.m_iSelectedIndex, -1);
     EXPECT_EQ(m_Rows, QList<int>({0, 1, 2, 3, 4, 5, 6, 7, 5}));
     EXPECT_EQ(dock().m_pOptimizeTypeComboBox->currentIndex(), 5);
+    EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0);
 
     // Without a browser nothing happens at all.
     m_host.browser = nullptr;

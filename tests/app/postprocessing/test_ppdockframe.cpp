@@ -13,6 +13,7 @@
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QCoreApplication>
 #include <QtGui/QImage>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QListWidgetItem>
@@ -360,6 +361,35 @@ TEST_F(DockFrame, EditingModesSwitchThePanels)
     EXPECT_TRUE(dock->m_pFinishModeButton->isChecked());
     EXPECT_FALSE(dock->m_pExpertModeButton->isChecked());
     EXPECT_TRUE(stack->isHidden());
+}
+
+// The hidden panels stay hidden in both modes: the grey conversion, film
+// type, light effect, structure and optimizer panels are hidden by each
+// mode even when something showed them; the colour tones keep their built
+// state.
+TEST_F(DockFrame, EditingModesKeepTheHiddenPanelsHidden)
+{
+    auto dock = Build();
+    QGroupBox *const switched[] = {dock->m_pGreyScaleGroupBox, dock->m_pFilmTypGroupBox,
+                                   dock->m_pTonemappingMultipleGroupBox, dock->m_pStructureGroupBox,
+                                   dock->m_pOptimizeGroupBox};
+    for (QGroupBox *panel : switched)
+    {
+        ASSERT_NE(panel, nullptr);
+        EXPECT_TRUE(panel->isHidden()) << panel->title().toStdString();
+    }
+    ASSERT_NE(dock->m_pColorTonesGroupBox, nullptr);
+    dock->m_pExpertModeButton->show();
+    for (QPushButton *mode : {dock->m_pExpertModeButton, dock->m_pFinishModeButton})
+    {
+        for (QGroupBox *panel : switched)
+            panel->show();
+        mode->click();
+        EXPECT_TRUE(mode->isChecked());
+        for (QGroupBox *panel : switched)
+            EXPECT_TRUE(panel->isHidden()) << panel->title().toStdString() << " " << mode->text().toStdString();
+        EXPECT_TRUE(dock->m_pColorTonesGroupBox->isHidden()) << mode->text().toStdString();
+    }
 }
 
 TEST_F(DockFrame, FindersAnswerMinusOneForUnknownOperators)

@@ -73,23 +73,30 @@ TEST_F(StructureTest, EachTypeShowsItsSlidersNamesAndColours)
         bool enabled;
         const char *firstName;
         const char *firstGroove; // empty: the groove is left as it was
-        int colour1;
-        int colour4;
+        const char *fourthName;  // slider 4, hidden for types 8 to 10
+        const char *fourthGroove;
+        std::array<int, 4> colours;
     };
     const SCase cases[] = {
-        {1, 1, 4, true, "organisch", "stop:0 #3f3f3f, stop:1 #7fdf7f", 0x1fdf1f, 0xdf1fdf},
-        {7, 7, 4, true, "Schnee/Wolken", "stop:0 #3f3f3f, stop:1 #dfdfdf", 0xdfdfdf, 0xdf1fdf},
-        {8, 8, 3, true, "hohe Schärfe", "stop:0 #3f3f3f, stop:1 #df7f7f", 0xdf1f1f, 0x0f0f0f},
-        {9, 9, 3, true, "Lichter", "stop:0 #3f3f3f, stop:1 #dfdf7f", 0xdfdf7f, 0x0f0f0f},
-        {10, 10, 3, true, "kräftige Farbe", "stop:0 #3f3f3f, stop:1 #df7f7f", 0xdf1f1f, 0x0f0f0f},
-        {0, 0, 0, false, "leer", "", 0xffffff, 0xffffff},
-        {11, -1, 0, false, "leer", "", 0xffffff, 0xffffff},
-        {-1, -1, 0, false, "leer", "", 0xffffff, 0xffffff},
+        {1, 1, 4, true, "organisch", "stop:0 #3f3f3f, stop:1 #7fdf7f", "andere", "stop:0 #3f3f3f, stop:1 #df7fdf",
+         {0x1fdf1f, 0x1f1fdf, 0xdfdfdf, 0xdf1fdf}},
+        {7, 7, 4, true, "Schnee/Wolken", "stop:0 #3f3f3f, stop:1 #dfdfdf", "andere", "stop:0 #3f3f3f, stop:1 #df7fdf",
+         {0xdfdfdf, 0x1f1fdf, 0x1fdf1f, 0xdf1fdf}},
+        {8, 8, 3, true, "hohe Schärfe", "stop:0 #3f3f3f, stop:1 #df7f7f", "leer", "stop:0 #3f3f3f, stop:1 #dfdfdf",
+         {0xdf1f1f, 0x1fdf1f, 0x1f1fdf, 0x0f0f0f}},
+        {9, 9, 3, true, "Lichter", "stop:0 #3f3f3f, stop:1 #dfdf7f", "leer", "stop:0 #3f3f3f, stop:1 #dfdfdf",
+         {0xdfdf7f, 0xbfbfbf, 0x1f1f7f, 0x0f0f0f}},
+        {10, 10, 3, true, "kräftige Farbe", "stop:0 #3f3f3f, stop:1 #df7f7f", "leer", "stop:0 #3f3f3f, stop:1 #dfdfdf",
+         {0xdf1f1f, 0xdfdf7f, 0xafafaf, 0x0f0f0f}},
+        {0, 0, 0, false, "leer", "", "leer", "", {0xffffff, 0xffffff, 0xffffff, 0xffffff}},
+        {11, -1, 0, false, "leer", "", "leer", "", {0xffffff, 0xffffff, 0xffffff, 0xffffff}},
+        {-1, -1, 0, false, "leer", "", "leer", "", {0xffffff, 0xffffff, 0xffffff, 0xffffff}},
     };
     dock().m_pStructureShowButton->setChecked(true);
     for (const SCase &c : cases)
     {
         const QString grooveBefore = Slider(0)->InnerSlider()->styleSheet();
+        const QString fourthGrooveBefore = Slider(3)->InnerSlider()->styleSheet();
         dock().setStructureType(c.type);
         for (int type = 0; type < Dock::kStructureTypes; ++type)
             EXPECT_EQ(TypeButton(type)->isChecked(), type == c.checked) << c.type << " " << type;
@@ -97,6 +104,7 @@ TEST_F(StructureTest, EachTypeShowsItsSlidersNamesAndColours)
         if (c.checked < 0)
             continue; // nothing beyond the buttons changes
         EXPECT_EQ(ShownSliders(), c.sliders) << c.type;
+        EXPECT_EQ(Slider(3)->isHidden(), c.sliders < 4) << c.type;
         EXPECT_EQ(dock().m_pStructureSmoothingSlider->isHidden(), c.sliders == 0) << c.type;
         for (QPushButton *button :
              {dock().m_pStructureShowButton, dock().m_pStructureToZeroButton, dock().m_pStructureToFullButton})
@@ -104,12 +112,19 @@ TEST_F(StructureTest, EachTypeShowsItsSlidersNamesAndColours)
         // The detection stays shown across types; type 0 switches it off.
         EXPECT_EQ(dock().m_pStructureShowButton->isChecked(), c.type != 0) << c.type;
         EXPECT_EQ(Slider(0)->GetName(), QString::fromUtf8(c.firstName)) << c.type;
+        EXPECT_EQ(Slider(3)->GetName(), QString::fromUtf8(c.fourthName)) << c.type;
         if (*c.firstGroove)
+        {
             EXPECT_TRUE(Slider(0)->InnerSlider()->styleSheet().contains(QLatin1String(c.firstGroove))) << c.type;
+            EXPECT_TRUE(Slider(3)->InnerSlider()->styleSheet().contains(QLatin1String(c.fourthGroove))) << c.type;
+        }
         else
+        {
             EXPECT_EQ(Slider(0)->InnerSlider()->styleSheet(), grooveBefore) << c.type;
-        EXPECT_EQ(dock().m_iStructureColors[0], c.colour1) << c.type;
-        EXPECT_EQ(dock().m_iStructureColors[3], c.colour4) << c.type;
+            EXPECT_EQ(Slider(3)->InnerSlider()->styleSheet(), fourthGrooveBefore) << c.type;
+        }
+        for (size_t k = 0; k < c.colours.size(); ++k)
+            EXPECT_EQ(dock().m_iStructureColors[k], c.colours[k]) << c.type << " colour " << k + 1;
     }
     // Showing a type changes no value and asks for nothing.
     EXPECT_EQ(Positions(), (std::array<int, 4>{100, 100, 100, 100}));
