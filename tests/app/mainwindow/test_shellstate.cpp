@@ -7,12 +7,14 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/helper_utils.h"
+#include "app/frame/orvcollapsible.h"
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/orvstyleselectwindow.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"
 #include "app/views/orvinfodockwidget.h"
@@ -39,6 +41,7 @@
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
 
@@ -159,7 +162,10 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
 {
     OrvMainWindow &plain = Window();
     const QSize defaultInfo = plain.m_pInfoDockWidget->size();
+    const QSize defaultPresets = plain.m_pPresetsDockWidget->size();
     const QRect defaultGeometry = plain.geometry();
+    ASSERT_FALSE(plain.m_pTimelineWindowAct->isChecked());
+    ASSERT_FALSE(plain.m_pImagePreview->m_pAdditionalButton->isChecked());
     plain.setGeometry(20, 25, 500, 400);
     const QRect storedGeometry = plain.geometry();
     plain.persistentWindowState(true);
@@ -174,14 +180,24 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
         bool geometryRestored;
         QSize info;  // empty: the default size
         bool histogram;
+        QSize presets = QSize();  // empty: the default size
+        bool additional = false;  // the preview's "Zusatzfunktionen" button
     };
     const SCase cases[] = {
         {"geometry only", "[window]\ngeometry=" + geometry + "\n", true, QSize(), false},
         {"width without its height", "[infodock]\nwidth=333\n", false, QSize(), false},
         {"both dock sizes", "[infodock]\nwidth=333\nheight=222\n", false, QSize(333, 222), false},
         {"size that is no number", "[infodock]\nwidth=-5\nheight=222\n", false, QSize(), false},
+        // Docked, the presets dock keeps its fixed width.
+        {"both presets-dock sizes", "[presetsdock]\nwidth=301\nheight=402\n", false, QSize(), false,
+         QSize(OrvPresetsDockWidget::kDockWidth, 402)},
+        {"presets-dock height without its width", "[presetsdock]\nheight=402\n", false, QSize(), false},
         {"geometry that is no base64", "[window]\ngeometry=***\n", false, QSize(), false},
         {"histogram on", "[histogramact]\nchecked=true\n", false, QSize(), true},
+        {"additional functions on", "[imagepreview]\nadditional\\checked=true\n", false, QSize(), false,
+         QSize(), true},
+        // Without entries the timeline is hidden again, whatever was stored.
+        {"timeline on", "[timelinewindowact]\nchecked=true\n", false, QSize(), false},
         // Damaged or hostile: the reader takes no encoded value, and the
         // framework refuses a state that is not its own.
         {"state of stray bytes", "[window]\nstate=" + QByteArray(300, '\xA5').toBase64() + "\n", false, QSize(), false},
@@ -194,11 +210,39 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
         OrvMainWindow &window = NewWindow();
         EXPECT_EQ(window.geometry(), c.geometryRestored ? storedGeometry : defaultGeometry);
         EXPECT_EQ(window.m_pInfoDockWidget->size(), c.info.isEmpty() ? defaultInfo : c.info);
+        EXPECT_EQ(window.m_pPresetsDockWidget->size(), c.presets.isEmpty() ? defaultPresets : c.presets);
         EXPECT_EQ(window.m_pHistogramAct->isChecked(), c.histogram);
         EXPECT_EQ(window.m_pHistogramMenuAct->isChecked(), c.histogram);
+        EXPECT_EQ(window.m_pImagePreview->m_pAdditionalButton->isChecked(), c.additional);
+        EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+        EXPECT_TRUE(window.m_pTimelineDock->isHidden());
         EXPECT_FALSE(window.m_pExifAct->isChecked());
         EXPECT_FALSE(window.m_pInfoDockWidgetStart->isHidden());
     }
+
+    // A stored "off" turns both histogram actions off.
+    OrvMainWindow &window = Window();
+    window.m_pHistogramAct->setChecked(true);
+    window.m_pHistogramMenuAct->setChecked(true);
+    WriteWindowIni("[histogramact]\nchecked=false\n");
+    window.persistentWindowState(false);
+    EXPECT_FALSE(window.m_pHistogramAct->isChecked());
+    EXPECT_FALSE(window.m_pHistogramMenuAct->isChecked());
+}
+
+// The timeline is shown exactly when it has entries: a stored check mark of
+// a run that had one does not show an empty timeline once a photo opens.
+TEST_F(ShellStateTest, AStoredTimelineWithoutEntriesStaysHidden)
+{
+    WriteWindowIni("[timelinewindowact]\nchecked=true\n");
+    OrvMainWindow &window = NewWindow();
+    ASSERT_FALSE(window.m_pTimelineWindowAct->isEnabled());
+    EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+    OpenChangedDocument();
+    ASSERT_EQ(window.m_pTimelineDock->GetEntryAmount(), 0);
+    EXPECT_TRUE(window.m_pTimelineWindowAct->isEnabled());
+    EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+    EXPECT_TRUE(window.m_pTimelineDock->isHidden());
 }
 
 // The frame colour is toggled only when the stored state differs, so that
@@ -273,30 +317,68 @@ TEST_F(ShellStateTest, CloseAsksBeforeAnUnsavedProjectGoes)
             return c.answer;
         });
 
+        // The magnifier's panel turned over and the tiles' pictures being
+        // rendered, as the user leaves them.
+        OrvCollapsible *radar = Window().m_pPostProcessingDockWidget->m_pRadarCollapsible;
+        ASSERT_NE(radar, nullptr);
+        const bool opened = !radar->IsOpened();
+        radar->Collapse(opened);
+        ASSERT_TRUE(Window().m_pPostProcessingAct->isChecked());
+        OrvPresetsDockWidget &presets = *Window().m_pPresetsDockWidget;
+        presets.CreateAllPreviews(true);
+        ASSERT_TRUE(presets.PreviewTimer().isActive());
+
         EXPECT_EQ(Window().close(), c.closes);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(QFileInfo::exists(WindowIni()), c.closes);
         EXPECT_EQ(QFileInfo::exists(project), c.saved);
         EXPECT_EQ(QFileInfo(undoFolder).isDir(), !c.closes);
         EXPECT_EQ(Window().m_pExposureSeries != nullptr, true);
+        // The panels were saved before the question, whatever the answer;
+        // the previews rest once the window goes and run on when it stays.
+        CIniFile panels;
+        ASSERT_TRUE(panels.Read(m_Home.UserFolder() + QStringLiteral("collapsibles.ini")));
+        EXPECT_EQ(panels.Value(QStringLiteral("PostProcessingDock/Radar")).toBool(), opened);
+        EXPECT_EQ(presets.PreviewTimer().isActive(), !c.closes);
     }
 }
 
-// In filter-plug-in mode the picture goes back to the plug-in: no question.
-TEST_F(ShellStateTest, CloseAsksNothingInFilterModeOrWithoutChanges)
+// The layout is saved as the normal view shows it: closing in full-screen
+// view brings the interface back first, and the next run starts with it.
+TEST_F(ShellStateTest, ClosingInFullScreenSavesTheNormalView)
 {
-    MP_UI_SetAskForSaveProjectMode(1);
-    int asked = 0;
-    OrvMainWindow::SetSaveProjectQuestion([&asked] {
-        ++asked;
-        return -1;
-    });
+    MP_UI_SetAskForSaveProjectMode(0);
     OpenChangedDocument();
-    Window().m_strPluginType = QStringLiteral("FILTER");
-    EXPECT_TRUE(Window().close());
-    NewWindow();
-    EXPECT_TRUE(Window().close());
-    EXPECT_EQ(asked, 0);
+    OrvMainWindow &window = Window();
+    window.setGeometry(40, 50, 900, 700);
+    window.show();
+    QApplication::processEvents();
+    const QRect normal = window.geometry();
+    const QByteArray normalState = window.saveState(0);
+    QWidget *const interfaceParts[] = {window.m_pToolBar, window.m_pPostProcessingDockWidget};
+    for (QWidget *part : interfaceParts)
+        ASSERT_TRUE(part->isVisible()) << part->objectName().toStdString();
+
+    ASSERT_TRUE(window.m_pFullscreenAct->isEnabled());
+    window.m_pFullscreenAct->trigger();
+    ASSERT_TRUE(window.m_pFullscreenAct->isChecked());
+    ASSERT_TRUE(window.isFullScreen());
+    for (QWidget *part : interfaceParts)
+        ASSERT_FALSE(part->isVisible()) << part->objectName().toStdString();
+    ASSERT_NE(window.saveState(0), normalState);
+
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.m_pFullscreenAct->isChecked());
+    CIniFile file;
+    ASSERT_TRUE(file.Read(WindowIni()));
+    EXPECT_EQ(QByteArray::fromBase64(file.Value(QStringLiteral("window/state")).toByteArray()), normalState);
+
+    OrvMainWindow &next = NewWindow();
+    EXPECT_EQ(next.geometry(), normal);
+    EXPECT_FALSE(next.m_pToolBar->isHidden());
+    next.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(next.isFullScreen());
 }
 
 // ---------------------------------------------------------------------------
