@@ -11,13 +11,17 @@
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvstyle.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvstatistic.h"
 #include "app/tools/orvstyleselectwindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"
 #include "app/views/orvinfodockwidget.h"
+#include "engine/core/MP_calc_settingpics.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/undopoints.h"
@@ -40,6 +44,7 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTextBrowser>
 #include <QtWidgets/QToolBar>
 
@@ -47,6 +52,7 @@
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -105,6 +111,26 @@ protected:
         QFile file(WindowIni());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         ASSERT_EQ(file.write(content), content.size());
+    }
+
+    // Written by hand, without the group line that a write adds.
+    void WriteStyleIniByHand(const GUI::SStyleState &state)
+    {
+        ASSERT_TRUE(QDir().mkpath(m_Home.UserFolder()));
+        QFile file(StyleIni());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("stylecode=%1\nstylecolor=%2\nstyleborder=%3\nstylefontsize=%4\n")
+                       .arg(state.code)
+                       .arg(state.colour)
+                       .arg(state.rounded ? "true" : "false")
+                       .arg(state.fontSize)
+                       .toLatin1());
+    }
+
+    bool StyleIniWasRewritten() const
+    {
+        QFile written(StyleIni());
+        return written.open(QIODevice::ReadOnly) && written.readAll().startsWith("[General]");
     }
 
     // A document with a change a save would keep.
@@ -440,27 +466,14 @@ TEST_F(ShellStateTest, StyleActionsStoreTheirValuesAndRestyleOnlyOnAChange)
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
-        // Written by hand, without the group line that a write adds.
-        ASSERT_TRUE(QDir().mkpath(m_Home.UserFolder()));
-        {
-            QFile file(StyleIni());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(QStringLiteral("stylecode=%1\nstylecolor=%2\nstyleborder=%3\nstylefontsize=%4\n")
-                           .arg(c.stored.code)
-                           .arg(c.stored.colour)
-                           .arg(c.stored.rounded ? "true" : "false")
-                           .arg(c.stored.fontSize)
-                           .toLatin1());
-        }
+        WriteStyleIniByHand(c.stored);
         OrvMainWindow &window = NewWindow();
         const SStyleProbe probe(window);
         testing::internal::CaptureStdout();
         c.action(window)->trigger();
         testing::internal::GetCapturedStdout();
         // The file is written also when nothing changed.
-        QFile written(StyleIni());
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(written.readAll().startsWith("[General]"));
+        EXPECT_TRUE(StyleIniWasRewritten());
         const GUI::SStyleState file = OrvStyle::ReadStyleState(StyleIni());
         for (const GUI::SStyleState &state :
              {file, GUI::SStyleState{window.m_iStyleCode, window.m_iStyleColor, window.m_bStyleBorder,
@@ -527,6 +540,9 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
 {
     OrvStyle::WriteStyleState(StyleIni(), {3, 0x5f5f5f, false, 1});
     OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pStyleSelectWindow, nullptr);
+    EXPECT_EQ(window.m_pStyleSelectWindow->objectName(), QStringLiteral("styleseelect_window"));
+    EXPECT_EQ(window.m_pStyleSelectWindow->parent(), &window);
     ASSERT_TRUE(window.m_apStyleSheetAct[0]->isEnabled());
     {
         const SStyleProbe probe(window);
@@ -569,6 +585,142 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
         const GUI::SStyleState file = OrvStyle::ReadStyleState(StyleIni());
         EXPECT_EQ(file.code, GUI::kFreeStyleCode);
         EXPECT_EQ(file.colour, picked);
+    }
+}
+
+// A colour that the style dialog's field shows exactly where the dialog puts
+// its marker for it, so that confirming the dialog untouched hands it back
+// as it was. Most colours are not on the field; of the field's own colours,
+// those at the points the marker search shares with the field's pixels are
+// tried, each in the variant (bright or not) the dialog chooses for it.
+int ColourTheStyleFieldHolds()
+{
+    constexpr int kWidth = OrvStyleSelectWindow::kFieldWidth;
+    constexpr int kHeight = OrvStyleSelectWindow::kFieldHeight;
+    // Columns 7m and rows 3n lie on the 400 x 100 search grid as well.
+    constexpr int kColumnStep = 7;
+    constexpr int kRowStep = 3;
+    std::vector<uint32_t> field(size_t(kWidth) * kHeight);
+    OrvStyleSelectWindow dialog;
+    for (const bool bright : {false, true}) {
+        MP_UI_paintStyleColorSelect(field.data(), kWidth, kHeight, kWidth, bright, -1.0f, -1.0f);
+        for (int row = 0; row < kHeight; row += kRowStep) {
+            for (int column = 0; column < kWidth; column += kColumnStep) {
+                const int colour = int(field[size_t(row) * kWidth + size_t(column)] & 0xFFFFFFu);
+                const int sum = ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF);
+                if ((sum > 383) != bright)
+                    continue;
+                dialog.SetData(colour, false);
+                dialog.show();
+                const int atMarker = dialog.EditedColor();
+                dialog.close();
+                if (atMarker == colour)
+                    return colour;
+            }
+        }
+    }
+    return -1;
+}
+
+// Confirmed with the colour and corners it was handed, the dialog changes
+// nothing: the fixed style stays in force and nothing is re-styled.
+TEST_F(ShellStateTest, StyleDialogConfirmedUnchangedKeepsTheFixedStyle)
+{
+    const int colour = ColourTheStyleFieldHolds();
+    ASSERT_GE(colour, 0);
+    WriteStyleIniByHand({3, colour, false, 1});
+    OrvMainWindow &window = Window();
+    const SStyleProbe probe(window);
+    CDialogDriver<OrvStyleSelectWindow> driver([](OrvStyleSelectWindow &dialog) { dialog.ConfirmButton()->click(); });
+    testing::internal::CaptureStdout();
+    window.m_apStyleSheetAct[0]->trigger();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(driver.Shown(), 1);
+    EXPECT_EQ(window.m_pStyleSelectWindow->CurrentColor(), colour);
+    EXPECT_FALSE(probe.Restyled());
+    EXPECT_TRUE(StyleIniWasRewritten());
+    const GUI::SStyleState file = OrvStyle::ReadStyleState(StyleIni());
+    for (const GUI::SStyleState &state :
+         {file, GUI::SStyleState{window.m_iStyleCode, window.m_iStyleColor, window.m_bStyleBorder,
+                                 window.m_iStyleFontSize}}) {
+        EXPECT_EQ(state.code, 3);
+        EXPECT_EQ(state.colour, colour);
+        EXPECT_FALSE(state.rounded);
+        EXPECT_EQ(state.fontSize, 1);
+    }
+    EXPECT_TRUE(window.m_apStyleSheetAct[4]->isChecked());
+    EXPECT_FALSE(window.m_apStyleSheetAct[0]->isChecked());
+}
+
+// The sheets a re-style sets anew, as far as a window of this run holds them.
+struct SRestyledSheets
+{
+    explicit SRestyledSheets(const OrvMainWindow &window)
+        : sendTo(window.m_pSendResultImageToMenu->styleSheet().toStdString()),
+          operatorPages(window.m_pOrvOperatorDock->OperatorStackedWidget()->styleSheet().toStdString())
+    {
+        for (QPushButton *button : window.m_pOrvOperatorDock->ExportButtons())
+            exportButtons.push_back(button ? button->styleSheet().toStdString() : "<none>");
+    }
+    std::string sendTo;
+    std::string operatorPages;
+    std::vector<std::string> exportButtons;
+};
+
+// A re-style reaches the windows that exist: the send-to menu and the
+// operator dock's pages and buttons take the sheets a window started in the
+// new style has, and a shown presets dock draws its selected tile again.
+TEST_F(ShellStateTest, ARestyleReachesTheSendMenuTheOperatorDockAndTheSelectedTile)
+{
+    struct SCase
+    {
+        const char *name;
+        QAction *(*action)(OrvMainWindow &);
+        bool colours;       // the colours change, not only the font size
+        bool presetsShown;
+    };
+    const SCase cases[] = {
+        {"font size, presets dock shown", [](OrvMainWindow &w) { return w.m_apFontSizeAct[0]; }, false, true},
+        {"fixed style, presets dock shown", [](OrvMainWindow &w) { return w.m_apStyleSheetAct[4]; }, true, true},
+        {"fixed style, presets dock hidden", [](OrvMainWindow &w) { return w.m_apStyleSheetAct[4]; }, true, false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(StyleIni());
+        NewWindow();
+        OpenChangedDocument();
+        OrvMainWindow &window = Window();
+        ASSERT_NE(window.m_pCurrentPostProcessing, nullptr);
+        OrvPresetsDockWidget &presets = *window.m_pPresetsDockWidget;
+        if (c.presetsShown) {
+            // Hidden in every mode; showing it asks for the mode, which would
+            // hide it again.
+            const QSignalBlocker blocker(&presets);
+            presets.show();
+        }
+        OrvPresetGroupBox *tile = presets.GetSelectedPresetGroupBox();
+        ASSERT_NE(tile, nullptr);
+        QSignalSpy clicks(tile, qOverload<OrvPresetGroupBox *>(&OrvPresetGroupBox::labelClicked));
+        const SRestyledSheets before(window);
+
+        testing::internal::CaptureStdout();
+        c.action(window)->trigger();
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(clicks.size(), c.presetsShown ? 1 : 0);
+        if (c.presetsShown) {
+            EXPECT_TRUE(tile->IsLabelHighlighted());
+        }
+        const SRestyledSheets after(window);
+        EXPECT_EQ(after.sendTo, OrvStyle::SendToMenuStyleSheet(window.CurrentStyleState()).toStdString());
+        EXPECT_EQ(after.sendTo != before.sendTo, c.colours);
+        EXPECT_EQ(after.operatorPages != before.operatorPages, c.colours);
+        EXPECT_EQ(after.exportButtons != before.exportButtons, c.colours);
+
+        const SRestyledSheets started(NewWindow());
+        EXPECT_EQ(after.sendTo, started.sendTo);
+        EXPECT_EQ(after.operatorPages, started.operatorPages);
+        EXPECT_EQ(after.exportButtons, started.exportButtons);
     }
 }
 
@@ -622,6 +774,8 @@ TEST_F(ShellStateTest, HelpOpensTheManualOfTheLocaleAsALocalFile)
                   QStringLiteral("/opt/acutix/help/acutixhelp3_") + QString::fromLatin1(locale) + ".pdf");
 
     OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pOrvStatistic, nullptr);
+    const int opened = window.m_pOrvStatistic->Value(QStringLiteral("m_iHelpOpened"));
     COptions *options = COptions::getInstance();
     const QString locale = options->m_strLocale;
     options->m_strLocale = QStringLiteral("fr_FR");
@@ -638,6 +792,7 @@ TEST_F(ShellStateTest, HelpOpensTheManualOfTheLocaleAsALocalFile)
     EXPECT_TRUE(recorder.m_Opened[0].isLocalFile());
     EXPECT_EQ(recorder.m_Opened[0].toLocalFile(), expected);
     EXPECT_EQ(log, "Öffne: " + expected.toStdString() + "\n");
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iHelpOpened")), opened + 1);
 }
 
 TEST_F(ShellStateTest, LinkFileGivesTheCaptionOnlyWhenItHasText)
