@@ -36,6 +36,11 @@
 //   statistics.png           with a photo: the statistics window, run by
 //                            the window's statistics action after the photo
 //                            was opened
+//   panorama.png, panorama_turned.png
+//                            with a photo: the panorama viewer on its
+//                            result, run by the viewer's action, once the
+//                            view has come to rest, then again after a drag
+//                            of 150 pixels has turned it
 //   texture_selector.png     the texture selector for a slider over the 18
 //                            bokeh-aperture slots (filled in memory by the
 //                            texture maker), its current texture outlined
@@ -57,6 +62,7 @@
 #include "app/frame/startup.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/mainwindow/orvpanoramaview.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -74,6 +80,7 @@
 #include <QtGui/QAction>
 #include <QtGui/QColor>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QPushButton>
 #include <QtWidgets/QTabWidget>
 #include <QtWidgets/QWidget>
 
@@ -152,6 +159,48 @@ void TakeStatisticPicture(OrvMainWindow &window)
         pStatistic->exitClicked();
     });
     window.m_pStatisticAct->trigger();
+}
+
+// Lets the panorama viewer render frames until its view has come to rest:
+// the zoom arrived and the turn slowed down to nothing.
+bool PanoramaAtRest(OrvPanoramaView &view)
+{
+    QElapsedTimer waited;
+    waited.start();
+    while (!view.m_Motion.IsIdle() && waited.elapsed() < 20000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return view.m_Motion.IsIdle();
+}
+
+// The panorama viewer on the opened photo's result, run by the window's
+// action as its slot runs it (no menu or key offers it): the view at rest,
+// then turned by a drag of 150 pixels.
+void TakePanoramaPictures(OrvMainWindow &window)
+{
+    OrvPanoramaView *pView = window.m_pPanoramaView;
+    if (!pView || !window.m_pPanoramaViewAct || !window.m_pPanoramaViewAct->isEnabled()) {
+        std::fprintf(stderr, "the window offers no panorama viewer\n");
+        ++g_iFailures;
+        return;
+    }
+    WaitForResult(window);
+    QTimer::singleShot(0, pView, [pView] {
+        const auto takeAtRest = [pView](const char *pcName) {
+            if (!PanoramaAtRest(*pView))
+                std::fprintf(stderr, "the panorama view did not come to rest within 20 s\n");
+            if (pView->m_pLabel->pixmap().isNull()) {
+                std::fprintf(stderr, "the panorama viewer has drawn no view\n");
+                ++g_iFailures;
+                return;
+            }
+            Save(pView, pcName);
+        };
+        takeAtRest("panorama.png");
+        pView->cursorDrag(150, 0);
+        takeAtRest("panorama_turned.png");
+        pView->m_pExitButton->click();
+    });
+    window.m_pPanoramaViewAct->trigger();
 }
 
 // The texture selector as a slider's texture button opens it: the slider
@@ -275,6 +324,7 @@ int TakePictures(OrvMainWindow &window)
             Save(&window, "docks.png");
             Save(&presets, "presetsdock.png");
             Save(window.m_pPostProcessingDockWidget, "postprocessingdock.png");
+            TakePanoramaPictures(window);
             TakeHiddenPanelPictures(window);
             TakeHdrViewPictures(window);
             TakeStatisticPicture(window);

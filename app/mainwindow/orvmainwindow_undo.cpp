@@ -291,9 +291,18 @@ void OrvMainWindow::SetTimelineVisibleByEntryAmount()
     if (!m_pTimelineDock || !m_pTimelineWindowAct)
         return;
     const bool entries = m_pTimelineDock->GetEntryAmount() > 0;
-    // The action toggles the window.
-    if (entries != m_pTimelineWindowAct->isChecked())
+    if (entries == m_pTimelineWindowAct->isChecked())
+        return;
+    // The action toggles the window. A disabled action ignores a trigger
+    // (before the first document, when the stored layout is restored): its
+    // check mark would stay and show an empty timeline once a photo opens,
+    // so mark and window are set as the trigger sets them.
+    if (m_pTimelineWindowAct->isEnabled()) {
         m_pTimelineWindowAct->trigger();
+        return;
+    }
+    m_pTimelineWindowAct->setChecked(entries);
+    OnTimelineWindowAct();
 }
 
 void OrvMainWindow::restoreProjectTimeline(const QString &dataFolder, int level)

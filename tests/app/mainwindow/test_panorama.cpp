@@ -5,6 +5,7 @@
 
 #include "app/mainwindow/orvpanoramaview.h"
 
+#include "app/tools/orvstatistic.h"
 #include "engine/core/inifile.h"
 #include "previewfixture.h"
 #include "tests/support/temporaryhome.h"
@@ -225,6 +226,8 @@ TEST_F(PanoramaWindowTest, TheActionRunsTheViewerOnTheOpenDocument)
     window.UpdateActionStates();
     ASSERT_TRUE(window.m_pPanoramaViewAct->isEnabled());
     OrvPanoramaView *view = window.m_pPanoramaView;
+    ASSERT_NE(window.m_pOrvStatistic, nullptr);
+    const int opened = window.m_pOrvStatistic->Value(QStringLiteral("m_iPanoramaViewerOpened"));
     view->wheelZoom(240);
     bool shown = false;
     bool drawn = false;
@@ -236,6 +239,7 @@ TEST_F(PanoramaWindowTest, TheActionRunsTheViewerOnTheOpenDocument)
     window.m_pPanoramaViewAct->trigger();
     EXPECT_TRUE(shown);
     EXPECT_TRUE(drawn);
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iPanoramaViewerOpened")), opened + 1);
     EXPECT_FALSE(view->isVisible());
     EXPECT_EQ(view->FrameTimer(), nullptr);
 

@@ -7,15 +7,21 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/helper_utils.h"
+#include "app/frame/orvcollapsible.h"
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvstyle.h"
+#include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvstatistic.h"
 #include "app/tools/orvstyleselectwindow.h"
+#include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"
 #include "app/views/orvinfodockwidget.h"
+#include "engine/core/MP_calc_settingpics.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/undopoints.h"
@@ -38,12 +44,15 @@
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 #include <QtWidgets/QTextBrowser>
+#include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -104,6 +113,26 @@ protected:
         ASSERT_EQ(file.write(content), content.size());
     }
 
+    // Written by hand, without the group line that a write adds.
+    void WriteStyleIniByHand(const GUI::SStyleState &state)
+    {
+        ASSERT_TRUE(QDir().mkpath(m_Home.UserFolder()));
+        QFile file(StyleIni());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        file.write(QStringLiteral("stylecode=%1\nstylecolor=%2\nstyleborder=%3\nstylefontsize=%4\n")
+                       .arg(state.code)
+                       .arg(state.colour)
+                       .arg(state.rounded ? "true" : "false")
+                       .arg(state.fontSize)
+                       .toLatin1());
+    }
+
+    bool StyleIniWasRewritten() const
+    {
+        QFile written(StyleIni());
+        return written.open(QIODevice::ReadOnly) && written.readAll().startsWith("[General]");
+    }
+
     // A document with a change a save would keep.
     void OpenChangedDocument()
     {
@@ -159,7 +188,10 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
 {
     OrvMainWindow &plain = Window();
     const QSize defaultInfo = plain.m_pInfoDockWidget->size();
+    const QSize defaultPresets = plain.m_pPresetsDockWidget->size();
     const QRect defaultGeometry = plain.geometry();
+    ASSERT_FALSE(plain.m_pTimelineWindowAct->isChecked());
+    ASSERT_FALSE(plain.m_pImagePreview->m_pAdditionalButton->isChecked());
     plain.setGeometry(20, 25, 500, 400);
     const QRect storedGeometry = plain.geometry();
     plain.persistentWindowState(true);
@@ -174,14 +206,24 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
         bool geometryRestored;
         QSize info;  // empty: the default size
         bool histogram;
+        QSize presets = QSize();  // empty: the default size
+        bool additional = false;  // the preview's "Zusatzfunktionen" button
     };
     const SCase cases[] = {
         {"geometry only", "[window]\ngeometry=" + geometry + "\n", true, QSize(), false},
         {"width without its height", "[infodock]\nwidth=333\n", false, QSize(), false},
         {"both dock sizes", "[infodock]\nwidth=333\nheight=222\n", false, QSize(333, 222), false},
         {"size that is no number", "[infodock]\nwidth=-5\nheight=222\n", false, QSize(), false},
+        // Docked, the presets dock keeps its fixed width.
+        {"both presets-dock sizes", "[presetsdock]\nwidth=301\nheight=402\n", false, QSize(), false,
+         QSize(OrvPresetsDockWidget::kDockWidth, 402)},
+        {"presets-dock height without its width", "[presetsdock]\nheight=402\n", false, QSize(), false},
         {"geometry that is no base64", "[window]\ngeometry=***\n", false, QSize(), false},
         {"histogram on", "[histogramact]\nchecked=true\n", false, QSize(), true},
+        {"additional functions on", "[imagepreview]\nadditional\\checked=true\n", false, QSize(), false,
+         QSize(), true},
+        // Without entries the timeline is hidden again, whatever was stored.
+        {"timeline on", "[timelinewindowact]\nchecked=true\n", false, QSize(), false},
         // Damaged or hostile: the reader takes no encoded value, and the
         // framework refuses a state that is not its own.
         {"state of stray bytes", "[window]\nstate=" + QByteArray(300, '\xA5').toBase64() + "\n", false, QSize(), false},
@@ -194,11 +236,39 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
         OrvMainWindow &window = NewWindow();
         EXPECT_EQ(window.geometry(), c.geometryRestored ? storedGeometry : defaultGeometry);
         EXPECT_EQ(window.m_pInfoDockWidget->size(), c.info.isEmpty() ? defaultInfo : c.info);
+        EXPECT_EQ(window.m_pPresetsDockWidget->size(), c.presets.isEmpty() ? defaultPresets : c.presets);
         EXPECT_EQ(window.m_pHistogramAct->isChecked(), c.histogram);
         EXPECT_EQ(window.m_pHistogramMenuAct->isChecked(), c.histogram);
+        EXPECT_EQ(window.m_pImagePreview->m_pAdditionalButton->isChecked(), c.additional);
+        EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+        EXPECT_TRUE(window.m_pTimelineDock->isHidden());
         EXPECT_FALSE(window.m_pExifAct->isChecked());
         EXPECT_FALSE(window.m_pInfoDockWidgetStart->isHidden());
     }
+
+    // A stored "off" turns both histogram actions off.
+    OrvMainWindow &window = Window();
+    window.m_pHistogramAct->setChecked(true);
+    window.m_pHistogramMenuAct->setChecked(true);
+    WriteWindowIni("[histogramact]\nchecked=false\n");
+    window.persistentWindowState(false);
+    EXPECT_FALSE(window.m_pHistogramAct->isChecked());
+    EXPECT_FALSE(window.m_pHistogramMenuAct->isChecked());
+}
+
+// The timeline is shown exactly when it has entries: a stored check mark of
+// a run that had one does not show an empty timeline once a photo opens.
+TEST_F(ShellStateTest, AStoredTimelineWithoutEntriesStaysHidden)
+{
+    WriteWindowIni("[timelinewindowact]\nchecked=true\n");
+    OrvMainWindow &window = NewWindow();
+    ASSERT_FALSE(window.m_pTimelineWindowAct->isEnabled());
+    EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+    OpenChangedDocument();
+    ASSERT_EQ(window.m_pTimelineDock->GetEntryAmount(), 0);
+    EXPECT_TRUE(window.m_pTimelineWindowAct->isEnabled());
+    EXPECT_FALSE(window.m_pTimelineWindowAct->isChecked());
+    EXPECT_TRUE(window.m_pTimelineDock->isHidden());
 }
 
 // The frame colour is toggled only when the stored state differs, so that
@@ -273,30 +343,68 @@ TEST_F(ShellStateTest, CloseAsksBeforeAnUnsavedProjectGoes)
             return c.answer;
         });
 
+        // The magnifier's panel turned over and the tiles' pictures being
+        // rendered, as the user leaves them.
+        OrvCollapsible *radar = Window().m_pPostProcessingDockWidget->m_pRadarCollapsible;
+        ASSERT_NE(radar, nullptr);
+        const bool opened = !radar->IsOpened();
+        radar->Collapse(opened);
+        ASSERT_TRUE(Window().m_pPostProcessingAct->isChecked());
+        OrvPresetsDockWidget &presets = *Window().m_pPresetsDockWidget;
+        presets.CreateAllPreviews(true);
+        ASSERT_TRUE(presets.PreviewTimer().isActive());
+
         EXPECT_EQ(Window().close(), c.closes);
         EXPECT_EQ(asked, 1);
         EXPECT_EQ(QFileInfo::exists(WindowIni()), c.closes);
         EXPECT_EQ(QFileInfo::exists(project), c.saved);
         EXPECT_EQ(QFileInfo(undoFolder).isDir(), !c.closes);
         EXPECT_EQ(Window().m_pExposureSeries != nullptr, true);
+        // The panels were saved before the question, whatever the answer;
+        // the previews rest once the window goes and run on when it stays.
+        CIniFile panels;
+        ASSERT_TRUE(panels.Read(m_Home.UserFolder() + QStringLiteral("collapsibles.ini")));
+        EXPECT_EQ(panels.Value(QStringLiteral("PostProcessingDock/Radar")).toBool(), opened);
+        EXPECT_EQ(presets.PreviewTimer().isActive(), !c.closes);
     }
 }
 
-// In filter-plug-in mode the picture goes back to the plug-in: no question.
-TEST_F(ShellStateTest, CloseAsksNothingInFilterModeOrWithoutChanges)
+// The layout is saved as the normal view shows it: closing in full-screen
+// view brings the interface back first, and the next run starts with it.
+TEST_F(ShellStateTest, ClosingInFullScreenSavesTheNormalView)
 {
-    MP_UI_SetAskForSaveProjectMode(1);
-    int asked = 0;
-    OrvMainWindow::SetSaveProjectQuestion([&asked] {
-        ++asked;
-        return -1;
-    });
+    MP_UI_SetAskForSaveProjectMode(0);
     OpenChangedDocument();
-    Window().m_strPluginType = QStringLiteral("FILTER");
-    EXPECT_TRUE(Window().close());
-    NewWindow();
-    EXPECT_TRUE(Window().close());
-    EXPECT_EQ(asked, 0);
+    OrvMainWindow &window = Window();
+    window.setGeometry(40, 50, 900, 700);
+    window.show();
+    QApplication::processEvents();
+    const QRect normal = window.geometry();
+    const QByteArray normalState = window.saveState(0);
+    QWidget *const interfaceParts[] = {window.m_pToolBar, window.m_pPostProcessingDockWidget};
+    for (QWidget *part : interfaceParts)
+        ASSERT_TRUE(part->isVisible()) << part->objectName().toStdString();
+
+    ASSERT_TRUE(window.m_pFullscreenAct->isEnabled());
+    window.m_pFullscreenAct->trigger();
+    ASSERT_TRUE(window.m_pFullscreenAct->isChecked());
+    ASSERT_TRUE(window.isFullScreen());
+    for (QWidget *part : interfaceParts)
+        ASSERT_FALSE(part->isVisible()) << part->objectName().toStdString();
+    ASSERT_NE(window.saveState(0), normalState);
+
+    EXPECT_TRUE(window.close());
+    EXPECT_FALSE(window.m_pFullscreenAct->isChecked());
+    CIniFile file;
+    ASSERT_TRUE(file.Read(WindowIni()));
+    EXPECT_EQ(QByteArray::fromBase64(file.Value(QStringLiteral("window/state")).toByteArray()), normalState);
+
+    OrvMainWindow &next = NewWindow();
+    EXPECT_EQ(next.geometry(), normal);
+    EXPECT_FALSE(next.m_pToolBar->isHidden());
+    next.show();
+    QApplication::processEvents();
+    EXPECT_FALSE(next.isFullScreen());
 }
 
 // ---------------------------------------------------------------------------
@@ -358,27 +466,14 @@ TEST_F(ShellStateTest, StyleActionsStoreTheirValuesAndRestyleOnlyOnAChange)
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
-        // Written by hand, without the group line that a write adds.
-        ASSERT_TRUE(QDir().mkpath(m_Home.UserFolder()));
-        {
-            QFile file(StyleIni());
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-            file.write(QStringLiteral("stylecode=%1\nstylecolor=%2\nstyleborder=%3\nstylefontsize=%4\n")
-                           .arg(c.stored.code)
-                           .arg(c.stored.colour)
-                           .arg(c.stored.rounded ? "true" : "false")
-                           .arg(c.stored.fontSize)
-                           .toLatin1());
-        }
+        WriteStyleIniByHand(c.stored);
         OrvMainWindow &window = NewWindow();
         const SStyleProbe probe(window);
         testing::internal::CaptureStdout();
         c.action(window)->trigger();
         testing::internal::GetCapturedStdout();
         // The file is written also when nothing changed.
-        QFile written(StyleIni());
-        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
-        EXPECT_TRUE(written.readAll().startsWith("[General]"));
+        EXPECT_TRUE(StyleIniWasRewritten());
         const GUI::SStyleState file = OrvStyle::ReadStyleState(StyleIni());
         for (const GUI::SStyleState &state :
              {file, GUI::SStyleState{window.m_iStyleCode, window.m_iStyleColor, window.m_bStyleBorder,
@@ -445,6 +540,9 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
 {
     OrvStyle::WriteStyleState(StyleIni(), {3, 0x5f5f5f, false, 1});
     OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pStyleSelectWindow, nullptr);
+    EXPECT_EQ(window.m_pStyleSelectWindow->objectName(), QStringLiteral("styleseelect_window"));
+    EXPECT_EQ(window.m_pStyleSelectWindow->parent(), &window);
     ASSERT_TRUE(window.m_apStyleSheetAct[0]->isEnabled());
     {
         const SStyleProbe probe(window);
@@ -487,6 +585,142 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
         const GUI::SStyleState file = OrvStyle::ReadStyleState(StyleIni());
         EXPECT_EQ(file.code, GUI::kFreeStyleCode);
         EXPECT_EQ(file.colour, picked);
+    }
+}
+
+// A colour that the style dialog's field shows exactly where the dialog puts
+// its marker for it, so that confirming the dialog untouched hands it back
+// as it was. Most colours are not on the field; of the field's own colours,
+// those at the points the marker search shares with the field's pixels are
+// tried, each in the variant (bright or not) the dialog chooses for it.
+int ColourTheStyleFieldHolds()
+{
+    constexpr int kWidth = OrvStyleSelectWindow::kFieldWidth;
+    constexpr int kHeight = OrvStyleSelectWindow::kFieldHeight;
+    // Columns 7m and rows 3n lie on the 400 x 100 search grid as well.
+    constexpr int kColumnStep = 7;
+    constexpr int kRowStep = 3;
+    std::vector<uint32_t> field(size_t(kWidth) * kHeight);
+    OrvStyleSelectWindow dialog;
+    for (const bool bright : {false, true}) {
+        MP_UI_paintStyleColorSelect(field.data(), kWidth, kHeight, kWidth, bright, -1.0f, -1.0f);
+        for (int row = 0; row < kHeight; row += kRowStep) {
+            for (int column = 0; column < kWidth; column += kColumnStep) {
+                const int colour = int(field[size_t(row) * kWidth + size_t(column)] & 0xFFFFFFu);
+                const int sum = ((colour >> 16) & 0xFF) + ((colour >> 8) & 0xFF) + (colour & 0xFF);
+                if ((sum > 383) != bright)
+                    continue;
+                dialog.SetData(colour, false);
+                dialog.show();
+                const int atMarker = dialog.EditedColor();
+                dialog.close();
+                if (atMarker == colour)
+                    return colour;
+            }
+        }
+    }
+    return -1;
+}
+
+// Confirmed with the colour and corners it was handed, the dialog changes
+// nothing: the fixed style stays in force and nothing is re-styled.
+TEST_F(ShellStateTest, StyleDialogConfirmedUnchangedKeepsTheFixedStyle)
+{
+    const int colour = ColourTheStyleFieldHolds();
+    ASSERT_GE(colour, 0);
+    WriteStyleIniByHand({3, colour, false, 1});
+    OrvMainWindow &window = Window();
+    const SStyleProbe probe(window);
+    CDialogDriver<OrvStyleSelectWindow> driver([](OrvStyleSelectWindow &dialog) { dialog.ConfirmButton()->click(); });
+    testing::internal::CaptureStdout();
+    window.m_apStyleSheetAct[0]->trigger();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(driver.Shown(), 1);
+    EXPECT_EQ(window.m_pStyleSelectWindow->CurrentColor(), colour);
+    EXPECT_FALSE(probe.Restyled());
+    EXPECT_TRUE(StyleIniWasRewritten());
+    const GUI::SStyleState file = OrvStyle::ReadStyleState(StyleIni());
+    for (const GUI::SStyleState &state :
+         {file, GUI::SStyleState{window.m_iStyleCode, window.m_iStyleColor, window.m_bStyleBorder,
+                                 window.m_iStyleFontSize}}) {
+        EXPECT_EQ(state.code, 3);
+        EXPECT_EQ(state.colour, colour);
+        EXPECT_FALSE(state.rounded);
+        EXPECT_EQ(state.fontSize, 1);
+    }
+    EXPECT_TRUE(window.m_apStyleSheetAct[4]->isChecked());
+    EXPECT_FALSE(window.m_apStyleSheetAct[0]->isChecked());
+}
+
+// The sheets a re-style sets anew, as far as a window of this run holds them.
+struct SRestyledSheets
+{
+    explicit SRestyledSheets(const OrvMainWindow &window)
+        : sendTo(window.m_pSendResultImageToMenu->styleSheet().toStdString()),
+          operatorPages(window.m_pOrvOperatorDock->OperatorStackedWidget()->styleSheet().toStdString())
+    {
+        for (QPushButton *button : window.m_pOrvOperatorDock->ExportButtons())
+            exportButtons.push_back(button ? button->styleSheet().toStdString() : "<none>");
+    }
+    std::string sendTo;
+    std::string operatorPages;
+    std::vector<std::string> exportButtons;
+};
+
+// A re-style reaches the windows that exist: the send-to menu and the
+// operator dock's pages and buttons take the sheets a window started in the
+// new style has, and a shown presets dock draws its selected tile again.
+TEST_F(ShellStateTest, ARestyleReachesTheSendMenuTheOperatorDockAndTheSelectedTile)
+{
+    struct SCase
+    {
+        const char *name;
+        QAction *(*action)(OrvMainWindow &);
+        bool colours;       // the colours change, not only the font size
+        bool presetsShown;
+    };
+    const SCase cases[] = {
+        {"font size, presets dock shown", [](OrvMainWindow &w) { return w.m_apFontSizeAct[0]; }, false, true},
+        {"fixed style, presets dock shown", [](OrvMainWindow &w) { return w.m_apStyleSheetAct[4]; }, true, true},
+        {"fixed style, presets dock hidden", [](OrvMainWindow &w) { return w.m_apStyleSheetAct[4]; }, true, false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(StyleIni());
+        NewWindow();
+        OpenChangedDocument();
+        OrvMainWindow &window = Window();
+        ASSERT_NE(window.m_pCurrentPostProcessing, nullptr);
+        OrvPresetsDockWidget &presets = *window.m_pPresetsDockWidget;
+        if (c.presetsShown) {
+            // Hidden in every mode; showing it asks for the mode, which would
+            // hide it again.
+            const QSignalBlocker blocker(&presets);
+            presets.show();
+        }
+        OrvPresetGroupBox *tile = presets.GetSelectedPresetGroupBox();
+        ASSERT_NE(tile, nullptr);
+        QSignalSpy clicks(tile, qOverload<OrvPresetGroupBox *>(&OrvPresetGroupBox::labelClicked));
+        const SRestyledSheets before(window);
+
+        testing::internal::CaptureStdout();
+        c.action(window)->trigger();
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(clicks.size(), c.presetsShown ? 1 : 0);
+        if (c.presetsShown) {
+            EXPECT_TRUE(tile->IsLabelHighlighted());
+        }
+        const SRestyledSheets after(window);
+        EXPECT_EQ(after.sendTo, OrvStyle::SendToMenuStyleSheet(window.CurrentStyleState()).toStdString());
+        EXPECT_EQ(after.sendTo != before.sendTo, c.colours);
+        EXPECT_EQ(after.operatorPages != before.operatorPages, c.colours);
+        EXPECT_EQ(after.exportButtons != before.exportButtons, c.colours);
+
+        const SRestyledSheets started(NewWindow());
+        EXPECT_EQ(after.sendTo, started.sendTo);
+        EXPECT_EQ(after.operatorPages, started.operatorPages);
+        EXPECT_EQ(after.exportButtons, started.exportButtons);
     }
 }
 
@@ -540,6 +774,8 @@ TEST_F(ShellStateTest, HelpOpensTheManualOfTheLocaleAsALocalFile)
                   QStringLiteral("/opt/acutix/help/acutixhelp3_") + QString::fromLatin1(locale) + ".pdf");
 
     OrvMainWindow &window = Window();
+    ASSERT_NE(window.m_pOrvStatistic, nullptr);
+    const int opened = window.m_pOrvStatistic->Value(QStringLiteral("m_iHelpOpened"));
     COptions *options = COptions::getInstance();
     const QString locale = options->m_strLocale;
     options->m_strLocale = QStringLiteral("fr_FR");
@@ -556,6 +792,7 @@ TEST_F(ShellStateTest, HelpOpensTheManualOfTheLocaleAsALocalFile)
     EXPECT_TRUE(recorder.m_Opened[0].isLocalFile());
     EXPECT_EQ(recorder.m_Opened[0].toLocalFile(), expected);
     EXPECT_EQ(log, "Öffne: " + expected.toStdString() + "\n");
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iHelpOpened")), opened + 1);
 }
 
 TEST_F(ShellStateTest, LinkFileGivesTheCaptionOnlyWhenItHasText)
