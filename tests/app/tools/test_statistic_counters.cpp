@@ -211,11 +211,10 @@ TEST_F(Statistic, PageWithEveryCounterAtZero)
     const QString page = statistic.CreateText();
     EXPECT_TRUE(page.startsWith(QStringLiteral("<center><font size=\"5\">")));
     EXPECT_TRUE(page.contains(QStringLiteral(" - V1.19.02653 - Statistik<br/><br/></font><font size=\"4\">")));
-    EXPECT_TRUE(page.endsWith(QStringLiteral("</font></center>")));
+    EXPECT_TRUE(page.endsWith(QStringLiteral("Belichtungsreihe nach rechts rotiert: 0<br/></font></center>")));
     EXPECT_TRUE(page.contains(QStringLiteral("Programmstarts: 0<br/><br/><b>Laden & Speichern</b><br/><br/>")));
     EXPECT_TRUE(page.contains(QStringLiteral("Größte geladene Bilddatei (in Megapixel):   0.00<br/><br/>")));
     EXPECT_TRUE(page.contains(QStringLiteral("Aufwendigste Berechnung (in Sekunden): 0.00<br/><br/>")));
-    EXPECT_TRUE(page.contains(QStringLiteral("Belichtungsreihe nach rechts rotiert: 0<br/><br/></font>")));
     EXPECT_EQ(page.count(QStringLiteral(": 0<br/>")), 35);
     EXPECT_EQ(page.count(QStringLiteral("<b>")), 4);
     // A second call builds the page anew, not after the first one.
