@@ -5,6 +5,7 @@
 // Headless, with HOME in a temporary folder.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 
 #include "app/frame/helper_utils.h"
 #include "app/frame/options.h"
@@ -556,6 +557,7 @@ TEST_F(ShellStateTest, HelpOpensTheManualOfTheLocaleAsALocalFile)
     EXPECT_TRUE(recorder.m_Opened[0].isLocalFile());
     EXPECT_EQ(recorder.m_Opened[0].toLocalFile(), expected);
     EXPECT_EQ(log, "Öffne: " + expected.toStdString() + "\n");
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iHelpOpened")), 1);
 }
 
 TEST_F(ShellStateTest, LinkFileGivesTheCaptionOnlyWhenItHasText)
