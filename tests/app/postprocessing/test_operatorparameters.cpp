@@ -72,6 +72,35 @@ const QString kTextureAddon = QStringLiteral(R"(<?xml version="1.0" encoding="UT
   </operator>
 </operators>
 )");
+// The window's run hooks as far as the playback reaches them: it records
+// the usage reports and does nothing else.
+class CStatisticHost : public IPostProcessingHost
+{
+public:
+    CStatisticHost() : m_pPrevious(PostProcessingSeams::RegisterHost(this)) {}
+    ~CStatisticHost() override { PostProcessingSeams::RegisterHost(m_pPrevious); }
+    void FitToScreenOnFirstCalculation() override {}
+    void RunStarted() override {}
+    void UpdateWindowTitle() override {}
+    void HandleStatistic(const QString &key, double value) override
+    {
+        reports << key + QLatin1Char('=') + QString::number(value);
+    }
+    void SetLuminanceRGBBySliderValues() override {}
+    const unsigned short *GetActualHDRBuffer(QSize &size) const override
+    {
+        size = QSize();
+        return nullptr;
+    }
+    const void *GetStencilRawData() const override { return nullptr; }
+    void *GetSelectivePainterData() const override { return nullptr; }
+    void RecoverySave() override {}
+
+    QStringList reports;
+
+private:
+    IPostProcessingHost *m_pPrevious;
+};
 } // namespace
 
 TEST_F(OperatorStack, SliderEditsStoreAlwaysAndMarkChangesAboveTheTolerance)
@@ -492,6 +521,8 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     const bool preview = options->m_bUsePreviewBuffers;
     const float sampleRate = MP_UI_GetKernelSampleRate();
 
+    const CStatisticHost host;
+
     // Outside the preview mode it asks first; "Nein" plays nothing.
     options->m_bUsePreviewBuffers = false;
     QString title;
@@ -499,6 +530,7 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     emit button->pressed();
     EXPECT_EQ(title, QStringLiteral("Titel Echtzeit-Wiedergabe"));
     EXPECT_EQ(Recomputes(), 0);
+    EXPECT_TRUE(host.reports.isEmpty());
 
     // A key pressed during the first round ends the sweep there; the slider
     // keeps the swept value, which the operator takes.
@@ -519,6 +551,7 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     EXPECT_EQ(Recomputes(), 1);
     EXPECT_GT(set.Sliders[0]->GetValueF(), start);
     EXPECT_FLOAT_EQ(preset.m_Operators[0].Parameters[0].pfValues[0], set.Sliders[0]->GetValueF());
+    EXPECT_EQ(host.reports, QStringList{QStringLiteral("m_iAnimModeUsed=1")});
     MP_UI_SetKeyPressedMode(0);
     options->m_bUsePreviewBuffers = preview;
 }
