@@ -11,17 +11,15 @@
 #include "app/tools/OrvTextureSelector.h"
 #include "engine/core/MP_calc_textures.h"
 #include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/app/postprocessing/textureaddon.h"
 
-#include <QtCore/QDir>
-#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 #include <QtTest/QTest>
 #include <QtWidgets/QButtonGroup>
 
 #include <algorithm>
 
-namespace
-{
+namespace {
 using dialogdriver::TopLevelDriver;
 using previewfixture::PreviewWindowTest;
 
@@ -29,36 +27,17 @@ constexpr const char *kTextureKernel = "MP_calcTestTexture";
 constexpr int kFirstSlot = 900;
 constexpr int kLastSlot = 912;
 
-const char kTextureAddon[] = R"(<?xml version="1.0" encoding="UTF-8"?>
-<operators>
-  <operator visible="1" version="0" pano="0" name="Textur" kernel="MP_calcTestTexture" type="artwork"
-            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
-    <slider visible="1" version="0" name="Textur" tooltip="t" low="a" high="b" unit="" min="900" max="912"
-            default="0" grating="0" style=" " isradius="0" hastexture="1"/>
-  </operator>
-</operators>
-)";
-
-// The window is built with the add-on document above, and slots 900 to 912
-// hold a small texture each.
+// The window is built with the add-on texture operator over slots 900 to
+// 912, which hold a small texture each.
 class TextureSelectionTest : public PreviewWindowTest
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(m_Addons.isValid());
-        ASSERT_TRUE(QDir(m_Addons.path()).mkpath(QStringLiteral("Addons/xml")));
-        QFile file(m_Addons.path() + QStringLiteral("/Addons/xml/test.xml"));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(kTextureAddon);
-        file.close();
-        OrvPostProcessingDockWidget::SAddonDefinitionSource source;
-        source.userFolder = m_Addons.path() + QLatin1Char('/');
-        source.isValid = [](int slot) { return slot == 0; };
-        source.xmlName = [](int slot) { return slot == 0 ? QStringLiteral("test.xml") : QString(); };
-        OrvPostProcessingDockWidget::SetAddonDefinitionSource(source);
-        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
-        {
+        ASSERT_TRUE(
+            InstallAddonDocument(m_Addons.path() + QLatin1Char('/'), TextureAddonDocument(kFirstSlot, kLastSlot)));
+        for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
             MP_UI_AllocTextureData(slot, 2, 2, 6, 2);
             std::fill_n(static_cast<uint16_t *>(MP_UI_GetTexturePointer(slot)), 12, uint16_t(slot * 50));
         }
@@ -112,8 +91,7 @@ TEST_F(TextureSelectionTest, TheTextureButtonSetsTheSlotPressedInTheWindowsSelec
             offered += button->isEnabled() ? 1 : 0;
         // The eleventh slot: row 2, column 0 of the 5 x 3 grid.
         QTest::mousePress(selector->m_pThumbnailButtons[2][0], Qt::LeftButton);
-        if (selector->isVisible())
-        {
+        if (selector->isVisible()) {
             ADD_FAILURE() << "the press did not close the selector";
             selector->reject();
         }

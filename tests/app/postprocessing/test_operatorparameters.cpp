@@ -58,20 +58,6 @@ void WhenBrowserShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
     timer->start();
 }
 
-const QString kTextureAddon = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<operators>
-  <operator visible="1" version="0" pano="0" name="Textur" kernel="MP_calcTestTexture" type="artwork"
-            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
-    <slider visible="1" version="0" name="Textur" tooltip="t" low="a" high="b" unit="" min="3" max="7"
-            default="0" grating="0" style=" " isradius="0" hastexture="1"/>
-  </operator>
-  <operator visible="1" version="0" pano="0" name="Wiedergabe" kernel="MP_calcTestPlay" type="artwork"
-            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
-    <slider visible="1" version="0" name="Lauf" tooltip="t" low="a" high="b" unit="" min="0" max="1000"
-            default="0.5" grating="0" style=" " isradius="0" hastexture="1"/>
-  </operator>
-</operators>
-)");
 // The window's run hooks as far as the playback reaches them: it records
 // the usage reports and does nothing else.
 class CStatisticHost : public IPostProcessingHost
@@ -422,8 +408,7 @@ TEST_F(OperatorStack, GeometryButtonsMoveShapesThroughTheClipboard)
 
 TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
 {
-    const QByteArray addon = kTextureAddon.toUtf8();
-    Build(addon.constData());
+    Build(TextureAddonDocument().constData());
     CPostProcessing preset;
     preset.m_Operators = {MakeOperator("MP_calcTestTexture", true)};
     Bind(preset);
@@ -470,10 +455,7 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
 // the real selector, and the pressed thumbnail's slot becomes the slider's.
 TEST_F(OperatorStack, TheTextureButtonSetsTheSlotPressedInTheSelector)
 {
-    QString addonText = kTextureAddon;
-    addonText.replace(QStringLiteral("min=\"3\" max=\"7\""), QStringLiteral("min=\"900\" max=\"912\""));
-    const QByteArray addon = addonText.toUtf8();
-    Build(addon.constData());
+    Build(TextureAddonDocument(900, 912).constData());
     for (int slot = 900; slot <= 912; ++slot) {
         MP_UI_AllocTextureData(slot, 2, 2, 6, 2);
         std::fill_n(static_cast<uint16_t *>(MP_UI_GetTexturePointer(slot)), 12, uint16_t(slot));
@@ -509,8 +491,7 @@ TEST_F(OperatorStack, TheTextureButtonSetsTheSlotPressedInTheSelector)
 
 TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
 {
-    const QByteArray addon = kTextureAddon.toUtf8();
-    Build(addon.constData());
+    Build(TextureAddonDocument().constData());
     CPostProcessing preset;
     preset.m_Operators = {MakeOperator("MP_calcTestPlay", true)};
     Bind(preset);

@@ -45,6 +45,16 @@ protected:
         file.write(content);
     }
 
+    // A folder in which every write fails: a regular file stands where it
+    // should be.
+    QString BlockedFolder() const
+    {
+        const QString blocked = m_root.path() + QStringLiteral("/blocked");
+        QFile plain(blocked);
+        EXPECT_TRUE(plain.open(QIODevice::WriteOnly));
+        return blocked + QStringLiteral("/");
+    }
+
     QTemporaryDir m_root;
     QString m_strFolder;
 };
@@ -149,12 +159,7 @@ TEST_F(Statistic, NamesThatAreNoKeyChangeNothingButTheFileIsWritten)
 
 TEST_F(Statistic, AnUnwritableFileKeepsTheCountersInMemory)
 {
-    // A regular file where the folder should be: every write fails.
-    const QString blocked = m_root.path() + QStringLiteral("/blocked");
-    QFile plain(blocked);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    OrvStatistic statistic(blocked + QStringLiteral("/"));
+    OrvStatistic statistic(BlockedFolder());
     statistic.HandleValue(QStringLiteral("m_iUndoSaved"), 2);
     EXPECT_EQ(statistic.Value(QStringLiteral("m_iUndoSaved")), 2);
     EXPECT_FALSE(QFileInfo(statistic.FilePath()).exists());
@@ -164,11 +169,7 @@ TEST_F(Statistic, TwoThreadsGiveExactTotals)
 {
     // Each report rewrites the file; a folder that cannot be written keeps
     // the test quick while the reports still take the whole road.
-    const QString blocked = m_root.path() + QStringLiteral("/blocked");
-    QFile plain(blocked);
-    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
-    plain.close();
-    OrvStatistic statistic(blocked + QStringLiteral("/"));
+    OrvStatistic statistic(BlockedFolder());
     constexpr int kReports = 10000;
     auto report = [&statistic](int base) {
         for (int i = 0; i < kReports; ++i) {
