@@ -44,6 +44,10 @@
 //   texture_selector.png     the texture selector for a slider over the 18
 //                            bokeh-aperture slots (filled in memory by the
 //                            texture maker), its current texture outlined
+//   rawformat_olympus.png    the supported RAW cameras window, opened by its
+//                            menu entry with the producer Olympus chosen
+//   shortcuts.png            the keyboard-shortcut overview, opened by its
+//                            menu entry
 //
 //   acutix-screenshots FOLDER [PHOTO]
 //
@@ -55,6 +59,7 @@
 
 // The pages of the docks are in tools/screenshots_docks.cpp.
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
@@ -68,6 +73,8 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/OrvTextureSelector.h"
+#include "app/tools/orvrawformatwindow.h"
+#include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatisticwindow.h"
 #include "app/views/orvimagepreview.h"
 #include "tools/texturemaker.h"
@@ -230,6 +237,33 @@ void TakeTextureSelectorPicture(OrvMainWindow &window)
     pSelector->Show(&slider);
 }
 
+// The two information windows, each run by its menu entry: the RAW cameras
+// filtered to one producer (Olympus, whose long list holds C70Z before
+// C740UZ), and the shortcuts this run's shortcut file gives.
+void TakeInformationWindowPictures(OrvMainWindow &window)
+{
+    OrvRawformatWindow *pRawformat = window.m_pRawformatWindow;
+    OrvShortcutWindow *pShortcuts = window.m_pShortcutWindow;
+    if (!pRawformat || !pShortcuts || !window.m_pRawformatAct || !window.m_pShortcutAct) {
+        std::fprintf(stderr, "the window has no information windows\n");
+        ++g_iFailures;
+        return;
+    }
+    pRawformat->m_pProducerComboBox->setCurrentIndex(38);
+    QTimer::singleShot(0, pRawformat, [pRawformat] {
+        Settle();
+        Save(pRawformat, "rawformat_olympus.png");
+        pRawformat->confirmClicked();
+    });
+    window.m_pRawformatAct->trigger();
+    QTimer::singleShot(0, pShortcuts, [pShortcuts] {
+        Settle();
+        Save(pShortcuts, "shortcuts.png");
+        pShortcuts->confirmClicked();
+    });
+    window.m_pShortcutAct->trigger();
+}
+
 // The windows of the application frame's periphery.
 void TakePeripheryPictures(OrvMainWindow &window)
 {
@@ -347,6 +381,7 @@ int TakePictures(OrvMainWindow &window)
     }
     pOptions->hide();
     TakePeripheryPictures(window);
+    TakeInformationWindowPictures(window);
     TakeTextureSelectorPicture(window);
     return g_iFailures == 0 ? 0 : 1;
 }

@@ -983,7 +983,8 @@ void OrvRawformatWindow::CreateText()
                                      QCoreApplication::translate("Program", "ACUTIX VERSION_PRO"), QString(),
                                      QStringLiteral("V1.19.02653"), QString());
     m_strText += QStringLiteral("<center><p><font size=5>") + version + QStringLiteral("</font></p></center>");
-    if (choice > 0 && choice - 2 < m_listProducers.size())
+    // Position 1 is the separator, which names no producer.
+    if (choice >= 2 && choice - 2 < m_listProducers.size())
         m_strText += QStringLiteral("<br><center><p><font size=6><i>") + tr("Suchfilter") + QStringLiteral(": ") +
                      m_listProducers[choice - 2] + QStringLiteral("</i></font></p></center>");
 

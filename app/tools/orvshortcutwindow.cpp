@@ -81,19 +81,29 @@ QString TranslatedName(const QString &name)
     return name;
 }
 
+// The modifiers the page joins to what follows by a blank; every other one
+// (Meta, Num) keeps its "+".
+bool JoinedByBlank(const QString &modifier)
+{
+    for (const char *name : {"Ctrl", "Shift", "Alt", "Cmd"}) {
+        if (modifier.compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
+}
+
 // One chord: its modifiers in the portable text's order, then its key.
 QString ChordForm(QKeyCombination chord)
 {
     const QString whole = QKeySequence(chord).toString(QKeySequence::PortableText);
     const QString key = QKeySequence(chord.key()).toString(QKeySequence::PortableText);
-    QStringList parts;
+    QString form;
     // The modifiers are what the chord's text holds before its key's name,
     // each ending in "+"; split so, a key named "+" or "," stays whole.
     const QString modifiers = whole.left(whole.size() - key.size());
     for (const QString &modifier : modifiers.split(QLatin1Char('+'), Qt::SkipEmptyParts))
-        parts.append(TranslatedName(modifier));
-    parts.append(TranslatedName(key));
-    return parts.join(QLatin1Char(' '));
+        form += TranslatedName(modifier) + (JoinedByBlank(modifier) ? QLatin1Char(' ') : QLatin1Char('+'));
+    return form + TranslatedName(key);
 }
 
 } // namespace

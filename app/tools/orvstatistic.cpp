@@ -265,7 +265,7 @@ constexpr SPageRow kPageRows[] = {
     {ERow::eCOUNT, QT_TRANSLATE_NOOP("Statistic", "Belichtungsreihe vertikal gespiegelt"), "m_iVMirrorClicked", 0},
     {ERow::eCOUNT, QT_TRANSLATE_NOOP("Statistic", "Belichtungsreihe nach links rotiert"), "m_iRotateLeftClicked", 0},
     {ERow::eCOUNT, QT_TRANSLATE_NOOP("Statistic", "Belichtungsreihe nach rechts rotiert"), "m_iRotateRightClicked",
-     1},
+     0},
 };
 
 QString StatisticText(const char *source)

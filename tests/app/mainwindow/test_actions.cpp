@@ -10,6 +10,7 @@
 #include "app/frame/orvgradientwindow.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/tools/OrvTextureSelector.h"
+#include "app/tools/orvstatistic.h"
 #include "app/tools/orvrawformatwindow.h"
 #include "app/tools/orvshortcutwindow.h"
 #include "app/options/orvoptionswindow.h"
@@ -815,8 +816,11 @@ TEST_F(ActionsTest, LinkActionsAreEnabledOnlyForWebAddressesAndOpenThem)
         {"javascript:alert(1)", false},
         {"https://www.example.org/acutix", true},
     };
+    const auto counted = [&window](const char *key) { return window.m_pOrvStatistic->Value(QLatin1String(key)); };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.link);
+        const int homepages = counted("m_iHomepageOpened");
+        const int updatepages = counted("m_iUpdatepageOpened");
         window.m_strHomepageURL = QString::fromLatin1(c.link);
         window.m_strUpdatepageURL = QString::fromLatin1(c.link);
         window.UpdateActionStates();
@@ -828,6 +832,9 @@ TEST_F(ActionsTest, LinkActionsAreEnabledOnlyForWebAddressesAndOpenThem)
         window.homepage();
         window.updatePage();
         ASSERT_EQ(m_Urls.urls.size(), c.opened ? 2u : 0u);
+        // Counted only when the address went to the browser.
+        EXPECT_EQ(counted("m_iHomepageOpened") - homepages, c.opened ? 1 : 0);
+        EXPECT_EQ(counted("m_iUpdatepageOpened") - updatepages, c.opened ? 1 : 0);
         if (c.opened) {
             EXPECT_EQ(m_Urls.urls[0], QUrl(QString::fromLatin1(c.link)));
             m_Urls.urls.clear();
@@ -851,6 +858,7 @@ TEST_F(ActionsTest, OptionsWithoutDocumentChangeNothingAndHoldEngineRequests)
         window.m_pOptionsWindow->reject();
     });
     window.m_pPropertiesAct->trigger();
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iOptionsOpened")), 1);
     EXPECT_FALSE(requestWhileOpenRanAtOnce);
     EXPECT_TRUE(ran.empty());
     EXPECT_EQ(window.m_pExposureSeries, nullptr);
@@ -885,6 +893,7 @@ TEST_F(ActionsTest, BenchmarkRunsFromTheMenuUntilANewProjectClosesIt)
         });
     });
     window.m_pBenchmarkAct->trigger();
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iBenchmarkOpened")), 1);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(benchmark->isVisible());
     EXPECT_TRUE(benchmark->findChildren<QTimer *>().isEmpty());
@@ -921,6 +930,7 @@ TEST_F(ActionsTest, AboutRunsFromTheInformationMenuAndLeavesTheShowInfoActionAlo
         about->findChild<QPushButton *>()->click();
     });
     window.m_pAboutAct->trigger();
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iAboutOpened")), 1);
     EXPECT_TRUE(shown);
     EXPECT_TRUE(infoUnchangedWhileOpen);
     EXPECT_FALSE(about->isVisible());

@@ -6,6 +6,7 @@
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -474,6 +475,10 @@ TEST_F(ExposureSeriesTest, TheWrittenSeriesOpensInTheExternalEditorOnlyAfterJa)
         m_pWindow->createExposureSeries(declined);
         EXPECT_TRUE(user.AllAnswered());
     }
+    const auto handedOn = [this] {
+        return m_pWindow->m_pOrvStatistic->Value(QStringLiteral("m_iExposureSeriesExported"));
+    };
+    EXPECT_EQ(handedOn(), 0);
     const QString folder = m_Folder.filePath(QStringLiteral("Meine Reihe"));
     ASSERT_TRUE(QDir().mkpath(folder));
     {
@@ -481,6 +486,7 @@ TEST_F(ExposureSeriesTest, TheWrittenSeriesOpensInTheExternalEditorOnlyAfterJa)
         m_pWindow->createExposureSeries(folder + QStringLiteral("/Abend am See.tiff"));
         EXPECT_TRUE(user.AllAnswered());
     }
+    EXPECT_EQ(handedOn(), 1);
     QStringList expected;
     for (int k = 1; k <= 5; ++k)
         expected << QDir::toNativeSeparators(folder + QStringLiteral("/Abend am See_%1.tiff").arg(k, 2, 10, QLatin1Char('0')));

@@ -3,6 +3,7 @@
 // and rotate, flip and mirror, also in filter-plug-in mode.
 
 #include "app/mainwindow/cropdata.h"
+#include "app/tools/orvstatistic.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
@@ -186,6 +187,11 @@ TEST_F(GeometryTest, CropCommandWarnsAndCropsEveryExposure)
     m_pWindow->OnImageCrop();
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, kWidth);
+    // Opening the crop window counts, whether it is cancelled or not.
+    const auto opened = [this] {
+        return m_pWindow->m_pOrvStatistic->Value(QStringLiteral("m_iOriginalImageCropOpened"));
+    };
+    EXPECT_EQ(opened(), 1);
 
     CDialogDriver<QMessageBox> warning([](QMessageBox &box) {
         for (QAbstractButton *button : box.buttons())
@@ -208,6 +214,7 @@ TEST_F(GeometryTest, CropCommandWarnsAndCropsEveryExposure)
     m_pWindow->OnImageCrop();
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(m_Messages, QStringList{OrvMainWindow::FilterPluginModeText(0)});
+    EXPECT_EQ(opened(), 2);
 }
 
 } // namespace

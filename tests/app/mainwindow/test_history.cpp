@@ -6,6 +6,7 @@
 #include "app/frame/ShortcutHelper.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/views/Orvhistoryview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
@@ -244,6 +245,7 @@ TEST_F(HistoryWindowTest, BrowserIsRefusedInFilterPluginMode)
     Window().historyShow();
     EXPECT_EQ(messages, QStringList{QStringLiteral("Bildbrowser können im Filter-Plugin-Modus nicht verwendet werden.")});
     EXPECT_FALSE(Window().m_pHistoryView->isVisible());
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iHistoryBrowserOpened")), 0);
 }
 
 // The browser, made at start, runs from its menu entry over the history
@@ -314,6 +316,7 @@ TEST_F(HistoryWindowTest, NewProjectClosesTheBrowser)
         window.newProject();
     });
     window.historyShow();
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iHistoryBrowserOpened")), 1);
     EXPECT_TRUE(shown);
     EXPECT_FALSE(window.m_pHistoryView->isVisible());
     EXPECT_TRUE(window.m_pHistoryView->ChosenEntry().isEmpty());

@@ -8,6 +8,7 @@
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "tests/app/mainwindow/dialogdriver.h"
@@ -34,6 +35,8 @@
 #include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <array>
 
 #include <cstddef>
 #include <functional>
@@ -295,11 +298,13 @@ TEST_F(OpeningTest, TheSeriesDialogOffersSeveralFilesAndOpensAllChosen)
 {
     const QString first = Jpeg(QStringLiteral("first.jpg"));
     const QString second = Jpeg(QStringLiteral("second.jpg"));
+    const QString third = Jpeg(QStringLiteral("third.jpg"));
     OrvMainWindow::EFileDialogMode asked = OrvMainWindow::EFileDialogMode::Save;
+    QStringList chosen{first, second};
     OrvMainWindow::SetFileDialogChooser([&](QWidget *, OrvMainWindow::EFileDialogMode mode, const QString &,
                                             const QString &, const QString &) {
         asked = mode;
-        return first + QLatin1Char('\n') + second;
+        return chosen.join(QLatin1Char('\n'));
     });
 
     Window().loadExposureLatitudeFromAction();
@@ -308,6 +313,27 @@ TEST_F(OpeningTest, TheSeriesDialogOffersSeveralFilesAndOpensAllChosen)
     ASSERT_NE(Window().m_pExposureSeries, nullptr);
     // The series keeps one image: the first of those chosen.
     EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("first.jpg"));
+
+    // Each series chosen in the dialog counts with its number of files; the
+    // largest number stays. Files handed over by path are not counted here.
+    const auto counted = [this] {
+        const OrvStatistic &counters = *Window().m_pOrvStatistic;
+        return std::array<int, 3>{counters.Value(QStringLiteral("m_iExposureSeriesLoaded")),
+                                  counters.Value(QStringLiteral("m_iExposureSeriesImagesLoaded")),
+                                  counters.Value(QStringLiteral("m_iSeriesHighestImageAmount"))};
+    };
+    EXPECT_EQ(counted(), (std::array<int, 3>{1, 2, 2}));
+    chosen = {first, second, third};
+    Window().loadExposureLatitudeFromAction();
+    EXPECT_EQ(counted(), (std::array<int, 3>{2, 5, 3}));
+    chosen = {second, third};
+    Window().loadExposureLatitudeFromAction();
+    EXPECT_EQ(counted(), (std::array<int, 3>{3, 7, 3}));
+    Window().loadExposureLatitudeFromAction({first, second});
+    chosen.clear();
+    Window().loadExposureLatitudeFromAction();
+    EXPECT_EQ(counted(), (std::array<int, 3>{3, 7, 3}));
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iSingleImagesLoaded")), 0);
     OrvMainWindow::SetFileDialogChooser({});
 }
 

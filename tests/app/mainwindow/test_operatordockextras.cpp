@@ -16,6 +16,7 @@
 #include "tests/app/frame/english_translation.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/postprocessing/fakedockhost.h"
+#include "tests/support/usagereports.h"
 
 #include <QtCore/QTemporaryDir>
 #include <QtWidgets/QCheckBox>
@@ -346,6 +347,18 @@ TEST_F(OperatorDockExtrasTest, WithoutASeriesTheOptimisationEndsAtTheTopAfterTwo
         EXPECT_EQ(m_pParent->forced, 2) << "each pass asks for a merge";
         EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.preview) << "\"Nein\" keeps the mode";
     }
+}
+
+TEST_F(OperatorDockExtrasTest, EachDynamicsButtonIsCountedUnderItsOwnName)
+{
+    COptions::getInstance()->m_bUsePreviewBuffers = true;
+    const CUsageReports usage;
+    m_pDock->SigmoidDarkButton()->click();
+    m_pDock->SigmoidOptimalButton()->click();
+    m_pDock->SigmoidBrightButton()->click();
+    EXPECT_EQ(usage.Take(), (QStringList{QStringLiteral("m_iHDRDynamicHighUsed=1"),
+                                         QStringLiteral("m_iHDRDynamicOptimalUsed=1"),
+                                         QStringLiteral("m_iHDRDynamicCompressedUsed=1")}));
 }
 
 TEST_F(OperatorDockExtrasTest, TheContrastLineShowsRatioAndExposureValues)

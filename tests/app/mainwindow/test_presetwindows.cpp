@@ -6,6 +6,7 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/postprocessing/orvpresetcombinewindow.h"
+#include "app/tools/orvstatistic.h"
 #include "tests/app/postprocessing/dialogdriver.h"
 
 #include <QtCore/QDirIterator>
@@ -58,6 +59,7 @@ TEST_F(PresetWindowsTest, TheCombineWindowRunsModallyWithThePreviewTimerStopped)
         window.m_pPresetsDockWidget->combineButtonClicked();
         EXPECT_EQ(escape.Seen(), 1);
     }
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iPresetCombinerOpened")), 1);
     EXPECT_FALSE(timerRan);
     EXPECT_EQ(stops, 1u);
     EXPECT_GT(rows, 0);

@@ -4,6 +4,7 @@
 
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/views/orvexposuredockwidget.h"
@@ -143,6 +144,8 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     }
     const QString saved = first + QStringLiteral(".acutixProject");
     EXPECT_EQ(Window().m_strProjectPath, saved);
+    const auto counted = [this](const char *key) { return Window().m_pOrvStatistic->Value(QLatin1String(key)); };
+    EXPECT_EQ(counted("m_iProjectsSaved"), 1);
     ASSERT_TRUE(QFileInfo(saved).isFile());
     // The saved project is the history's newest entry.
     EXPECT_TRUE(Window().IsHistoryEntryProject(Window().GetHistoryIndex()));
@@ -170,6 +173,7 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     }
     ASSERT_NE(Window().m_pExposureSeries, nullptr);
     EXPECT_EQ(Window().m_strProjectPath, saved);
+    EXPECT_EQ(counted("m_iProjectsLoaded"), 1);
     EXPECT_EQ(Picture(), picture);
     EXPECT_EQ(weightPresets->currentIndex(), OrvExposureDockWidget::eWP_CONGRUENCE);
     EXPECT_FALSE(Window().m_pSaveProjectAct->isEnabled());
@@ -181,6 +185,23 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
         EXPECT_TRUE(Window().saveProjectAs());
     }
     EXPECT_EQ(Keys(second), keys);
+    EXPECT_EQ(counted("m_iProjectsSaved"), 2);
+
+    // The open dialog counts also when it is cancelled; a cancelled save
+    // does not.
+    {
+        CDialogDriver<QFileDialog> driver([](QFileDialog &dialog) { dialog.reject(); });
+        Window().m_pOpenProjectAct->trigger();
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(counted("m_iProjectsLoaded"), 2);
+    EXPECT_EQ(Window().m_strProjectPath, second);
+    {
+        CDialogDriver<QFileDialog> driver([](QFileDialog &dialog) { dialog.reject(); });
+        EXPECT_FALSE(Window().saveProjectAs());
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    EXPECT_EQ(counted("m_iProjectsSaved"), 2);
 }
 
 // The stencils an opened project brought belong to its picture: the next

@@ -9,6 +9,7 @@
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/options.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
@@ -335,12 +336,16 @@ TEST_F(SendResultTest, AFailedWriteStartsNothing)
         EXPECT_EQ(boxes[0].icon, QMessageBox::Warning);
     }
     EXPECT_TRUE(Pictures(ExportFolder()).isEmpty());
+    const auto sent = [this] { return m_pWindow->m_pOrvStatistic->Value(QStringLiteral("m_iImagesExported")); };
+    EXPECT_EQ(sent(), 0);
 
-    // The one start the program sees is the sending that worked.
+    // The one start the program sees is the sending that worked, and only
+    // it is counted.
     EXPECT_TRUE(m_pWindow->saveResultImageAndSendTo(program.Path(), false, QStringLiteral(".tiff")));
     const QList<QStringList> calls = program.WaitForCalls(1);
     ASSERT_EQ(calls.size(), 1);
     EXPECT_EQ(calls[0], QStringList{ExportFolder() + QStringLiteral("IMG_0001.tiff")});
+    EXPECT_EQ(sent(), 1);
 }
 
 TEST_F(SendResultTest, AProgramThatCannotBeStartedIsNamedInAWarning)

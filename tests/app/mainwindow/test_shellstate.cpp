@@ -5,6 +5,7 @@
 // Headless, with HOME in a temporary folder.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 
 #include "app/frame/helper_utils.h"
 #include "app/frame/orvcollapsible.h"

@@ -4,6 +4,7 @@
 // crash-recovery save with the recovery files it leaves for the next start.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/tools/orvtimelinedockwidget.h"
@@ -159,6 +160,9 @@ TEST_F(UndoTest, SetAndGetUndoPointThroughTheActions)
     EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(Window().m_strProjectPath));
     EXPECT_EQ(Window().m_iChangeCounter, 2);
+    OrvStatistic &counters = *Window().m_pOrvStatistic;
+    EXPECT_TRUE(counters.CreateText().contains(QStringLiteral("Gesicherte Wiederherstellungspunkte: 1<br/>")));
+    EXPECT_TRUE(counters.CreateText().contains(QStringLiteral("Geladene Wiederherstellungspunkte: 0<br/>")));
 
     First()->m_fGlobalWeight = 0.75f;
     Window().m_pGetUndoAct->trigger();
@@ -170,6 +174,9 @@ TEST_F(UndoTest, SetAndGetUndoPointThroughTheActions)
     EXPECT_EQ(IconName(), QStringLiteral("UndoLaden"));
     EXPECT_FALSE(QFileInfo::exists(UndoPoints::Folder(root, 0)));
     EXPECT_EQ(Window().m_strProjectPath, m_Files.Path(QStringLiteral("Mine.acutixProject")));
+    // The point's project counts as a restore, not as an opened project.
+    EXPECT_TRUE(counters.CreateText().contains(QStringLiteral("Geladene Wiederherstellungspunkte: 1<br/>")));
+    EXPECT_EQ(counters.Value(QStringLiteral("m_iProjectsLoaded")), 0);
 }
 
 // Restoring a point after another photo was opened brings back the first
@@ -238,6 +245,8 @@ TEST_F(UndoTest, BrokenNewestPointKeepsTheDocumentAndThePoint)
     EXPECT_EQ(Window().m_iUndoLevel, 1);
     EXPECT_TRUE(QFileInfo::exists(UndoPoints::Folder(Root(), 1)));
     EXPECT_TRUE(Window().m_pGetUndoAct->isEnabled());
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoSaved")), 2);
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), 0);
 }
 
 // A project copy that cannot be written leaves no point behind (not even the

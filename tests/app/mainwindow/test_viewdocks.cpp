@@ -16,7 +16,9 @@
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/orvpreviewlabel.h"
 #include "app/views/OrvSequencePlayer.h"
+#include "app/tools/orvstatistic.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QTimer>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
@@ -243,7 +245,11 @@ TEST_F(ViewDocksTest, TheSequencePlayerRunsFromTwoExposuresUntilANewProjectClose
             m_pWindow->newProject();
         });
     });
+    // The player's report names no counter and only writes the counter file.
+    const QString counters = m_pWindow->m_pOrvStatistic->FilePath();
+    ASSERT_TRUE(QFile::remove(counters));
     m_pWindow->m_pSequencePlayerAct->trigger();
+    EXPECT_TRUE(QFileInfo(counters).isFile());
     EXPECT_TRUE(shown);
     EXPECT_TRUE(played);
     EXPECT_FALSE(player->isVisible());

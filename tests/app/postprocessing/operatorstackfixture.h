@@ -10,6 +10,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
+#include "tests/app/postprocessing/textureaddon.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/temporaryhome.h"
 
@@ -51,16 +52,7 @@ protected:
     {
         if (addon)
         {
-            QDir(m_User.path()).mkpath(QStringLiteral("Addons/xml"));
-            QFile file(m_User.path() + QStringLiteral("/Addons/xml/test.xml"));
-            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-            file.write(addon);
-            file.close();
-            Dock::SAddonDefinitionSource source;
-            source.userFolder = m_User.path() + QLatin1Char('/');
-            source.isValid = [](int slot) { return slot == 0; };
-            source.xmlName = [](int slot) { return slot == 0 ? QStringLiteral("test.xml") : QString(); };
-            Dock::SetAddonDefinitionSource(source);
+            ASSERT_TRUE(InstallAddonDocument(m_User.path() + QLatin1Char('/'), QByteArray(addon)));
         }
         testing::internal::CaptureStdout();
         m_dock = std::make_unique<Dock>(QStringLiteral("Expertenmodus"), nullptr);

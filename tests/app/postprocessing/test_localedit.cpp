@@ -9,6 +9,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
+#include "tests/support/usagereports.h"
 
 #include <QtCore/QMetaObject>
 #include <QtWidgets/QCheckBox>
@@ -224,6 +225,7 @@ TEST_F(LocalEditTest, OpenButtonsSetFlagsAndPreviewModeInOrder)
     };
     CFakeDockHost host;
     host.postProcessed = {std::vector<unsigned short>(4 * 3 * 3, 0), 4, 3};
+    const CUsageReports usage;
     for (const SCase &c : cases) {
         const QString label = QStringLiteral("%1 preview %2 answer %3")
                                   .arg(c.stencils ? "stencils" : "painter")
@@ -241,6 +243,10 @@ TEST_F(LocalEditTest, OpenButtonsSetFlagsAndPreviewModeInOrder)
         (c.stencils ? dock().m_pStencilOpenButton : dock().m_pSelectivePainterOpenButton)->click();
 
         EXPECT_EQ(m_trace, c.trace) << label.toStdString();
+        // Opening counts, whatever the window answers.
+        EXPECT_EQ(usage.Take(), QStringList{c.stencils ? QStringLiteral("m_iStencilWindowOpened=1")
+                                                       : QStringLiteral("m_iSelectivePaintWindowOpened=1")})
+            << label.toStdString();
         EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.previewBuffersAfter) << label.toStdString();
         EXPECT_EQ(MP_UI_GetPPSelectiveCalcMode(), 1) << label.toStdString();
         EXPECT_EQ(MP_UI_GetPPStencilCopyMode(), 1) << label.toStdString();
@@ -329,9 +335,12 @@ TEST_F(LocalEditTest, ClicksDuringTheHandlerAreNotRunNested)
     });
     QMetaObject::invokeMethod(dock().m_pSelectivePainterOpenButton, &QPushButton::click, Qt::QueuedConnection);
     QMetaObject::invokeMethod(dock().m_pStencilOpenButton, &QPushButton::click, Qt::QueuedConnection);
+    const CUsageReports usage;
     dock().m_pSelectivePainterOpenButton->click();
     EXPECT_EQ(selective, 1);
     EXPECT_EQ(stencils, 0);
+    // Only the window that opened is counted.
+    EXPECT_EQ(usage.Take(), QStringList{QStringLiteral("m_iSelectivePaintWindowOpened=1")});
     EXPECT_EQ(MP_UI_GetPPSelectiveCalcMode(), 1);
     EXPECT_EQ(MP_UI_GetPPStencilCopyMode(), 1);
 

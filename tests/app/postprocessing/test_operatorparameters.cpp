@@ -58,20 +58,35 @@ void WhenBrowserShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
     timer->start();
 }
 
-const QString kTextureAddon = QStringLiteral(R"(<?xml version="1.0" encoding="UTF-8"?>
-<operators>
-  <operator visible="1" version="0" pano="0" name="Textur" kernel="MP_calcTestTexture" type="artwork"
-            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
-    <slider visible="1" version="0" name="Textur" tooltip="t" low="a" high="b" unit="" min="3" max="7"
-            default="0" grating="0" style=" " isradius="0" hastexture="1"/>
-  </operator>
-  <operator visible="1" version="0" pano="0" name="Wiedergabe" kernel="MP_calcTestPlay" type="artwork"
-            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
-    <slider visible="1" version="0" name="Lauf" tooltip="t" low="a" high="b" unit="" min="0" max="1000"
-            default="0.5" grating="0" style=" " isradius="0" hastexture="1"/>
-  </operator>
-</operators>
-)");
+// The window's run hooks as far as the playback reaches them: it records
+// the usage reports and does nothing else.
+class CStatisticHost : public IPostProcessingHost
+{
+public:
+    CStatisticHost() : m_pPrevious(PostProcessingSeams::RegisterHost(this)) {}
+    ~CStatisticHost() override { PostProcessingSeams::RegisterHost(m_pPrevious); }
+    void FitToScreenOnFirstCalculation() override {}
+    void RunStarted() override {}
+    void UpdateWindowTitle() override {}
+    void HandleStatistic(const QString &key, double value) override
+    {
+        reports << key + QLatin1Char('=') + QString::number(value);
+    }
+    void SetLuminanceRGBBySliderValues() override {}
+    const unsigned short *GetActualHDRBuffer(QSize &size) const override
+    {
+        size = QSize();
+        return nullptr;
+    }
+    const void *GetStencilRawData() const override { return nullptr; }
+    void *GetSelectivePainterData() const override { return nullptr; }
+    void RecoverySave() override {}
+
+    QStringList reports;
+
+private:
+    IPostProcessingHost *m_pPrevious;
+};
 } // namespace
 
 TEST_F(OperatorStack, SliderEditsStoreAlwaysAndMarkChangesAboveTheTolerance)
@@ -393,8 +408,7 @@ TEST_F(OperatorStack, GeometryButtonsMoveShapesThroughTheClipboard)
 
 TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
 {
-    const QByteArray addon = kTextureAddon.toUtf8();
-    Build(addon.constData());
+    Build(TextureAddonDocument().constData());
     CPostProcessing preset;
     preset.m_Operators = {MakeOperator("MP_calcTestTexture", true)};
     Bind(preset);
@@ -441,10 +455,7 @@ TEST_F(OperatorStack, TextureButtonsOpenTheSelectorForTheirSlider)
 // the real selector, and the pressed thumbnail's slot becomes the slider's.
 TEST_F(OperatorStack, TheTextureButtonSetsTheSlotPressedInTheSelector)
 {
-    QString addonText = kTextureAddon;
-    addonText.replace(QStringLiteral("min=\"3\" max=\"7\""), QStringLiteral("min=\"900\" max=\"912\""));
-    const QByteArray addon = addonText.toUtf8();
-    Build(addon.constData());
+    Build(TextureAddonDocument(900, 912).constData());
     for (int slot = 900; slot <= 912; ++slot) {
         MP_UI_AllocTextureData(slot, 2, 2, 6, 2);
         std::fill_n(static_cast<uint16_t *>(MP_UI_GetTexturePointer(slot)), 12, uint16_t(slot));
@@ -480,8 +491,7 @@ TEST_F(OperatorStack, TheTextureButtonSetsTheSlotPressedInTheSelector)
 
 TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
 {
-    const QByteArray addon = kTextureAddon.toUtf8();
-    Build(addon.constData());
+    Build(TextureAddonDocument().constData());
     CPostProcessing preset;
     preset.m_Operators = {MakeOperator("MP_calcTestPlay", true)};
     Bind(preset);
@@ -492,6 +502,8 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     const bool preview = options->m_bUsePreviewBuffers;
     const float sampleRate = MP_UI_GetKernelSampleRate();
 
+    const CStatisticHost host;
+
     // Outside the preview mode it asks first; "Nein" plays nothing.
     options->m_bUsePreviewBuffers = false;
     QString title;
@@ -499,6 +511,7 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     emit button->pressed();
     EXPECT_EQ(title, QStringLiteral("Titel Echtzeit-Wiedergabe"));
     EXPECT_EQ(Recomputes(), 0);
+    EXPECT_TRUE(host.reports.isEmpty());
 
     // A key pressed during the first round ends the sweep there; the slider
     // keeps the swept value, which the operator takes.
@@ -519,6 +532,7 @@ TEST_F(OperatorStack, SliderPlaybackSweepsUntilAKeyIsPressed)
     EXPECT_EQ(Recomputes(), 1);
     EXPECT_GT(set.Sliders[0]->GetValueF(), start);
     EXPECT_FLOAT_EQ(preset.m_Operators[0].Parameters[0].pfValues[0], set.Sliders[0]->GetValueF());
+    EXPECT_EQ(host.reports, QStringList{QStringLiteral("m_iAnimModeUsed=1")});
     MP_UI_SetKeyPressedMode(0);
     options->m_bUsePreviewBuffers = preview;
 }

@@ -8,6 +8,7 @@
 #include "model/postprocessing.h"
 #include "tests/app/postprocessing/dialogdriver.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
+#include "tests/support/usagereports.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -285,6 +286,7 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
     broken.write("[General]\nTimeStamp=1\n");
     broken.close();
     RememberFolder(dock, folder);
+    const CUsageReports usage;
 
     {
         FileDialogDriver driver([](const SDialogSeen &) { return QStringLiteral("\"good.ini\" \"<b>bad.ini\""); });
@@ -295,6 +297,8 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
         EXPECT_EQ(driver.Seen()[0].filter, QStringLiteral("ini (*.ini)"));
     }
     ASSERT_EQ(dock.GetPresetGroupBoxCount(), 2);
+    // Only the file that passed the check counts.
+    EXPECT_EQ(usage.Take(), QStringList{QStringLiteral("m_iPresetsImported=1")});
     EXPECT_EQ(dock.GetPresetGroupBox(1)->m_pPostProcessing->m_strSettingsPath, UserFile(0));
     EXPECT_EQ(Text(UserFile(0), "Category"), QStringLiteral("portrait"));
     EXPECT_TRUE(dock.GetPresetGroupBox(1)->IsLabelHighlighted());
@@ -315,6 +319,7 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
     }
     ASSERT_EQ(m_Messages.size(), 1u);
     EXPECT_TRUE(m_Messages[0].text.contains(OrvPresetsDockWidget::tr("Bereits vorhandene Presets:")));
+    EXPECT_TRUE(usage.Take().isEmpty());
     QFile::remove(UserFile(0));
     m_Messages.clear();
     {
@@ -333,6 +338,8 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
     FileDialogDriver cancel([](const SDialogSeen &) { return QString(); });
     dock.importButtonClicked();
     EXPECT_TRUE(m_Messages.empty());
+    // The copy the disk refused was counted when it passed the check.
+    EXPECT_EQ(usage.Take(), QStringList{QStringLiteral("m_iPresetsImported=1")});
 }
 
 TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUserPreset)
@@ -342,6 +349,7 @@ TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUser
     ASSERT_TRUE(QDir().mkpath(folder));
     RememberFolder(dock, folder);
     OrvPresetGroupBox *tile = dock.GetPresetGroupBox(0);
+    const CUsageReports usage;
 
     // Nothing selected: no dialog.
     {
@@ -362,6 +370,7 @@ TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUser
         EXPECT_EQ(driver.Seen()[0].filter, QStringLiteral("ini (*.ini)"));
     }
     EXPECT_EQ(Text(chosen, "Category"), QStringLiteral("user"));
+    EXPECT_EQ(usage.Take(), QStringList{QStringLiteral("m_iPresetsExported=1")});
     EXPECT_EQ(tile->m_pPostProcessing->m_strCategory, QStringLiteral("natural"));
     EXPECT_EQ(tile->m_pPostProcessing->m_strSettingsPath, SystemFolder() + QStringLiteral("acutixpp_v3_look.ini"));
     EXPECT_TRUE(m_Messages.empty());
@@ -381,5 +390,7 @@ TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUser
     EXPECT_FALSE(QFileInfo::exists(second));
     ASSERT_EQ(m_Messages.size(), 1u);
     EXPECT_EQ(m_Messages[0].icon, QMessageBox::Warning);
+    // A chosen name counts even when the file could not be written.
+    EXPECT_EQ(usage.Take(), QStringList{QStringLiteral("m_iPresetsExported=1")});
 }
 } // namespace

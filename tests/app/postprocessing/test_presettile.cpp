@@ -2,13 +2,13 @@
 // resetting, saving, renaming, duplicating and deleting do to the preset
 // and its file.
 
-#include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/views/orvexposurelabel.h"
 #include "engine/core/stagedfile.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
+#include "tests/support/usagereports.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -552,20 +552,10 @@ TEST_F(PresetTileTest, RenderingShowsThePreviewFittedToThePicture)
 }
 
 
-// The usage reports of the tile's buttons, recorded in place of the main
-// window's counters.
-QStringList &TileUsageReports()
-{
-    static QStringList reports;
-    return reports;
-}
-
 TEST_F(PresetTileTest, OnlyActionsThatHappenAreCounted)
 {
     const QString path = WritePreset(QStringLiteral("acutixpp_vu_001_look.ini"), "Mein Look");
-    TileUsageReports().clear();
-    const UsageCount::Counter previous = UsageCount::Install(
-        [](const QString &key, int amount) { TileUsageReports() << key + QLatin1Char('=') + QString::number(amount); });
+    const CUsageReports usage;
     SetSafetyPrompts(true);
     OrvPresetGroupBox tile(nullptr, true);
     tile.SetSettingsPath(path);
@@ -582,8 +572,7 @@ TEST_F(PresetTileTest, OnlyActionsThatHappenAreCounted)
     }
     tile.moveUpClicked();
     tile.moveDownClicked();
-    UsageCount::Install(previous);
-    EXPECT_EQ(TileUsageReports(),
+    EXPECT_EQ(usage.Take(),
               QStringList({QStringLiteral("m_iPresetRenamed=1"), QStringLiteral("m_iPresetCreated=1"),
                            QStringLiteral("m_iPresetDeleted=1"), QStringLiteral("m_iPresetResorted=1"),
                            QStringLiteral("m_iPresetResorted=1")}));

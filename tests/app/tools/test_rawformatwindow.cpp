@@ -93,6 +93,21 @@ TEST(RawformatWindow, OneProducerShowsOnlyItsSection)
     EXPECT_TRUE(window.m_strText.endsWith(QStringLiteral(
         "<u>Olypmus (1)</u></font></p></center><center><font size=5><p>C7000Z</p></font></center>")));
     EXPECT_TRUE(window.m_strText.startsWith(Title()));
+
+    // The choice stays when the window is closed and shown again.
+    const QString olypmus = window.m_strText;
+    window.show();
+    window.m_pCloseButton->click();
+    ASSERT_FALSE(window.isVisible());
+    window.show();
+    EXPECT_EQ(window.m_pProducerComboBox->currentIndex(), 39);
+    EXPECT_EQ(window.m_strText, olypmus);
+    window.close();
+
+    // The separator names no producer: neither a filter line nor a section.
+    window.m_pProducerComboBox->setCurrentIndex(1);
+    ASSERT_EQ(window.m_pProducerComboBox->currentIndex(), 1);
+    EXPECT_EQ(window.m_strText, Title() + Version());
 }
 
 TEST(RawformatWindow, BrowserSizeFollowsTheScreen)

@@ -102,6 +102,10 @@ TEST(ShortcutWindow, DisplayFormsMapEachNameOnce)
         {"Ctrl+<", "KEY_Ctrl &lt;", "Strg &lt;"},
         {"Shift++", "KEY_Shift +", "Umschalt +"},
         {"Ctrl+,", "KEY_Ctrl ,", "Strg ,"},
+        // Meta and the keypad have no name of their own and keep their "+".
+        {"Meta+A", "Meta+A", "Meta+A"},
+        {"Meta+Ctrl+Left", "Meta+KEY_Ctrl KEY_Left", "Meta+Strg Pfeil links"},
+        {"Num+Enter", "Num+KEY_Enter", "Num+Eingabe"},
     };
     for (const SCase &k : cases)
         EXPECT_EQ(OrvShortcutWindow::DisplayForm(Keys(k.portable)), QString::fromLatin1(k.plain)) << k.portable;

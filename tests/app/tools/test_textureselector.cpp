@@ -17,6 +17,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 struct SGridCase
@@ -189,6 +191,40 @@ TEST_F(TextureSelector, ClosingReturnsTheSlidersValueAndAnOutsideValueIsNotOutli
         EXPECT_TRUE(Button(1)->icon().isNull());
         m_Selector.reject();
     });
+}
+
+TEST_F(TextureSelector, AValueBeyondTheFiftyShownSlotsOutlinesNone)
+{
+    // 51 slots of one grey, the slider at the 51st, which no button shows.
+    constexpr int kFirst = 900;
+    constexpr int kCount = 51;
+    for (int slot = kFirst; slot < kFirst + kCount; ++slot) {
+        MP_UI_AllocTextureData(slot, 4, 4, 6, 2);
+        auto *p = static_cast<uint16_t *>(MP_UI_GetTexturePointer(slot));
+        std::fill(p, p + 4 * 4 * 3, uint16_t(30000));
+    }
+    const int last = kFirst + kCount - 1;
+    const int chosen = RunShow(kFirst, last, last, [&] {
+        EXPECT_EQ(m_Selector.m_uiGridIdx, 16u);
+        int outlined = 0;
+        for (int i = 0; i < 50; ++i) {
+            SCOPED_TRACE(i);
+            ASSERT_TRUE(Button(i)->isEnabled());
+            EXPECT_EQ(m_Selector.m_pButtonGroup->id(Button(i)), kFirst + i);
+            const QImage picture = Thumbnail(i);
+            bool red = false;
+            for (int y = 0; y < picture.height() && !red; ++y) {
+                for (int x = 0; x < picture.width() && !red; ++x)
+                    red = picture.pixel(x, y) == qRgb(255, 0, 0);
+            }
+            outlined += red;
+        }
+        EXPECT_EQ(outlined, 0);
+        m_Selector.reject();
+    });
+    EXPECT_EQ(chosen, last);
+    for (int slot = kFirst; slot < kFirst + kCount; ++slot)
+        MP_UI_FreeTextureData(slot);
 }
 
 TEST_F(TextureSelector, ANegativeRangeOrValueIsNotShown)
