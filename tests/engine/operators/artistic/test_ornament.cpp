@@ -421,23 +421,29 @@ std::vector<float> g_progress;
 void recordProgress(int, float progress) { g_progress.push_back(progress); }
 
 // Ornament after each of its four drawing stages; rain after each batch of
-// streaks; stars after every eighth block of the main pass; bubbles (as
-// their own drawing says, not as the colour frame's list of silent
-// operators) after every cell row whose first row is a multiple of 8 cells;
-// the mosaics after each strip (one thread) and at the end.
+// streaks; stars after every eighth block of the main pass; Doppler in
+// blocks of a quarter of the usual height, after every fourth of them when
+// its radius is above 4, else after every eighth; bubbles (as their own
+// drawing says, not as the colour frame's list of silent operators) after
+// every cell row whose first row is a multiple of 8 cells; the mosaics after
+// each strip (one thread) and at the end.
 TEST(ArtisticProgress, EachOperatorsOwnCadence)
 {
     struct Case
     {
         const char *kernel;
         int messages;
+        float radius = -1.0f; // Doppler's radius slider; -1: the kit's active settings
     };
-    // One thread and 1280 rows: 20 blocks of 64 rows; bubble cells of 3
-    // pixels (cell rows 0, 24, ... 1272); photo tiles 24 rows high, theme
-    // tiles 21.
+    // One thread and 1280 rows: 20 blocks of 64 rows, for Doppler 80 of 16;
+    // bubble cells of 3 pixels (cell rows 0, 24, ... 1272); photo tiles 24
+    // rows high, theme tiles 21.
     const Case cases[] = {
-        {"MP_calcPixelOrnament", 4}, {"MP_calcPixelRain", 1},          {"MP_calcPixelStars", 3},
-        {"MP_calcPixelBubble", 54},  {"MP_calcPixelFotoMosaik", 55},   {"MP_calcPixelThemeMosaik", 62},
+        {"MP_calcPixelOrnament", 4},       {"MP_calcPixelRain", 1},
+        {"MP_calcPixelStars", 3},          {"MP_calcPixelDoppler", 20, 0.5f}, // radius 5
+        {"MP_calcPixelDoppler", 10, 0.3f}, // radius 3
+        {"MP_calcPixelBubble", 54},        {"MP_calcPixelFotoMosaik", 55},
+        {"MP_calcPixelThemeMosaik", 62},
     };
     COperatorStateGuard state;
     MP_RegisterEngineOperators();
@@ -446,13 +452,15 @@ TEST(ArtisticProgress, EachOperatorsOwnCadence)
     MP_Params p;
     for (const Case &k : cases) {
         OperatorEntry(k.kernel).active(&p);
+        if (k.radius >= 0.0f)
+            p.p[0][0] = k.radius;
         CPicture dst(4, 1280);
         ASSERT_EQ(RunOperator(k.kernel, src, dst, p), 0); // fills the texture slots
         g_progress.clear();
         MP_SetProgressSink(recordProgress);
         EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &p, 0, 0.0f, 1.0f), 0);
         MP_SetProgressSink(nullptr);
-        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel;
+        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel << " " << k.radius;
         EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end())) << k.kernel;
     }
     MP_ClearBuffer();
