@@ -18,11 +18,14 @@ int MP_StageTaskEnd(int i, int size, int n)
     return std::min(end, size);
 }
 
-int MP_BlockStageBlocks(int h, int n)
+int MP_BlockStageBlocks(int h, int n, int taskRows)
 {
     if (n < 1)
         n = 1;
-    const int blocks = static_cast<int>(static_cast<float>(h) / (64.0f * static_cast<float>(n)));
+    if (taskRows < 1)
+        taskRows = 1;
+    const int blocks =
+        static_cast<int>(static_cast<float>(h) / (static_cast<float>(taskRows) * static_cast<float>(n)));
     return std::max(1, blocks);
 }
 
@@ -58,10 +61,10 @@ void MP_SplitPartStage(int height, int parts, IStageVisitor &visitor)
     MP_SplitRowStage(height, parts, visitor);
 }
 
-void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor)
+void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor, int taskRows)
 {
     n = std::max(1, n);
-    const int blocks = MP_BlockStageBlocks(height, n);
+    const int blocks = MP_BlockStageBlocks(height, n, taskRows);
     int first = 0;
     for (int k = 0; k < blocks; ++k) {
         for (int j = 1; j <= n; ++j) {
@@ -171,11 +174,11 @@ void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, in
     C_WaitTasks();
 }
 
-void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress)
+void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress, int taskRows)
 {
     CEngineLocker lock;
     CTaskQueuer queuer(task, params, height, 0, reportProgress);
-    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
+    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer, taskRows);
     C_WaitTasks();
 }
 

@@ -10,7 +10,8 @@
 //  row stage    the same over the rows of a picture
 //  part stage   P parts, part i (0-based) ending at (i + 1) * h / P, with its index in the
 //               low half of word 2 and P in the high half
-//  block stage  B = max(1, h / (64 n)) blocks of n tasks; task j of block k ends at
+//  block stage  B = max(1, h / (r n)) blocks of n tasks, r the rows a task covers at least
+//               (64 unless the operation asks for shorter tasks); task j of block k ends at
 //               j * h / (B n) + h * (k / B); tasks that would not advance are skipped;
 //               the stage waits after each block and reports progress after blocks 0, 8, 16, ...
 //  column-set block stage  the blocks of the block stage, each cut into n column sets
@@ -39,8 +40,14 @@ public:
 // and part stages (a part stage passes i = part + 1 and n = P).
 int MP_StageTaskEnd(int i, int size, int n);
 
-// Number of blocks of a block stage over h rows with n threads.
-int MP_BlockStageBlocks(int h, int n);
+// The rows a task of a block stage covers at least, unless the operation
+// asks for shorter tasks: a window that costs much per pixel wants more and
+// smaller blocks, for finer progress and cancelling.
+constexpr int MP_BLOCK_STAGE_ROWS = 64;
+
+// Number of blocks of a block stage over h rows with n threads and tasks of
+// at least taskRows rows.
+int MP_BlockStageBlocks(int h, int n, int taskRows = MP_BLOCK_STAGE_ROWS);
 // End of task j (1-based) of block k of B blocks over h rows with n threads.
 int MP_BlockStageTaskEnd(int j, int k, int blocks, int h, int n);
 // True when a progress message follows block k.
@@ -49,7 +56,7 @@ inline bool MP_BlockStageReports(int k) { return (k & 7) == 0; }
 void MP_SplitTableStage(int size, int n, IStageVisitor &visitor);
 void MP_SplitRowStage(int height, int n, IStageVisitor &visitor);
 void MP_SplitPartStage(int height, int parts, IStageVisitor &visitor);
-void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor);
+void MP_SplitBlockStage(int height, int n, IStageVisitor &visitor, int taskRows = MP_BLOCK_STAGE_ROWS);
 // Calls visitor.Range(first, end) once per column set of each block (the
 // block's rows), then BlockDone; the set's index is the order within the block.
 void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor);
@@ -67,7 +74,8 @@ void MP_SplitColumnBlockStage(int width, int height, int n, IStageVisitor &visit
 void MP_RunTableStage(MP_TaskFunction task, TaskFuncParams params, int size = 65536);
 void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
-void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true);
+void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true,
+                      int taskRows = MP_BLOCK_STAGE_ROWS);
 // The column-set block stage: waits after every block and reports progress
 // after the blocks whose index is a multiple of reportEvery (0: never).
 void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);

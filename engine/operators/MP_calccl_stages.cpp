@@ -207,11 +207,11 @@ void MP_RunCopyStage(void *dst, const void *src, size_t bytes)
         std::memcpy(dst, src, bytes);
 }
 
-void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
+void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, int taskRows)
 {
     CEngineLocker lock;
     CMainPassQueuer queuer(task, params, height, reportEvery);
-    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer);
+    MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer, taskRows);
     C_WaitTasks();
 }
 

@@ -13,6 +13,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
 
 #include <atomic>
 #include <cstdint>
@@ -126,10 +127,12 @@ void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params);
 void MP_RunLuminanceStage(TaskFuncParams params, int height);
 // Kernel rows -radius..radius, split into disjoint ranges.
 void MP_RunKernelRowStage(TaskFuncParams params, int radius);
-// Main pass in row blocks: waits after every block and reports progress
+// Main pass in row blocks (tasks of at least taskRows rows, as the block
+// stage cuts them): waits after every block and reports progress
 // _progressstart + end / height * _progressdelta under _category after the
 // blocks whose index is a multiple of reportEvery (1: every block).
-void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
+void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
+                    int taskRows = MP_BLOCK_STAGE_ROWS);
 // The progress messages of MP_RunMainPass, with the same values in the same
 // order, for an entry whose main pass ran inside an earlier stage.
 void MP_ReportMainPassProgress(int height, int reportEvery);

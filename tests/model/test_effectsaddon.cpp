@@ -10,6 +10,7 @@
 #include "model/ppdefinitions.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"
@@ -37,20 +38,25 @@
 namespace
 {
 // The operators the add-on declares, in document order, with their type
-// word and the texture slots of a texture slider (first, last; -1 for none).
-// A new operator of the engine gets its row here and its element in the
-// document.
+// word and, for a texture slider, the slot choice the operator makes of it:
+// slot base + int(steps p + 0.05) (MP_ChooseTextureSlot; -1 for none). A new
+// operator of the engine gets its row here and its element in the document.
 struct SExpected
 {
     const char *kernel;
     const char *type;
-    int firstSlot = -1;
-    int lastSlot = -1;
+    int slotBase = -1;
+    int slotSteps = 0;
+
+    bool HasTexture() const { return slotBase >= 0; }
+    // The slots the operator reads at the slider's ends.
+    int FirstSlot() const { return MP_ChooseTextureSlot(slotBase, slotSteps, 0.0f); }
+    int LastSlot() const { return MP_ChooseTextureSlot(slotBase, slotSteps, 1.0f); }
 };
 const SExpected kOperators[] = {
     {"MP_calcPixelAddGrain", "artwork"},
     {"MP_calcPixelFractalGrain", "artwork"},
-    {"MP_calcPixelAnalogGrain", "artwork", 900, 917},
+    {"MP_calcPixelAnalogGrain", "artwork", 900, 17},
     {"MP_calcPixelColorPalette", "artwork"},
     {"MP_calcPixelColorSpectrum", "artwork"},
     {"MP_calcPixelPsycho", "artwork"},
@@ -60,7 +66,7 @@ const SExpected kOperators[] = {
     {"MP_calcPixelRain", "artwork"},
     {"MP_calcPixelStars", "artwork"},
     {"MP_calcPixelBubble", "artwork"},
-    {"MP_calcPixelThemeMosaik", "artwork", 540, 543},
+    {"MP_calcPixelThemeMosaik", "artwork", 540, 2},
     {"MP_calcPixelFotoMosaik", "artwork"},
     {"MP_calcPixelVignette", "geometry"},
     {"MP_calcPixelBorder", "geometry"},
@@ -94,12 +100,12 @@ const SExpected kOperators[] = {
     {"MP_calcPixelTiltColor", "geometry"},
     {"MP_calcPixelTiltGamma", "geometry"},
     {"MP_calcPixelImageBloom", "geometry"},
-    {"MP_calcPixelBokehBlur", "geometry", 68, 99},
-    {"MP_calcPixelBokehLight", "geometry", 660, 677},
+    {"MP_calcPixelBokehBlur", "geometry", 68, 31},
+    {"MP_calcPixelBokehLight", "geometry", 660, 17},
     {"MP_calcPixelLensGlow", "geometry"},
     {"MP_calcPixelLensFlare", "geometry"},
-    {"MP_calcPixelFaultExposure", "geometry", 680, 689},
-    {"MP_calcPixelLightBorder", "geometry", 630, 639},
+    {"MP_calcPixelFaultExposure", "geometry", 680, 9},
+    {"MP_calcPixelLightBorder", "geometry", 630, 9},
     {"MP_calcPixelRegenbogen", "geometry"},
     {"MP_calcPixelFlash", "geometry"},
     {"MP_calcPixelPolarLight", "geometry"},
@@ -306,16 +312,17 @@ TEST(EffectsAddon, PackageNamesItsDocumentAndPresetsAndFitsTheProgram)
                  ppxml == "..");
     EXPECT_TRUE(QFile::exists(package.document)) << package.document.toStdString();
     EXPECT_GE(package.presets.size(), 3);
-    // Every texture slider's slots are a family of the groups the package
-    // asks for, so that the texture loader fills them.
+    // Every texture slider's slots lie in a family of the groups the package
+    // asks for, so that the texture loader fills them (a family may hold
+    // more files than its operator chooses from).
     const std::vector<const STextureFamily *> families = PackageTextureFamilies(ini);
     for (const SExpected &e : kOperators) {
-        if (e.firstSlot < 0)
+        if (!e.HasTexture())
             continue;
         const bool loaded = std::any_of(families.begin(), families.end(), [&e](const STextureFamily *f) {
-            return f->firstSlot == e.firstSlot && f->firstSlot + f->count - 1 == e.lastSlot;
+            return f->firstSlot <= e.FirstSlot() && e.LastSlot() <= f->firstSlot + f->count - 1;
         });
-        EXPECT_TRUE(loaded) << e.kernel << ": slots " << e.firstSlot << ".." << e.lastSlot;
+        EXPECT_TRUE(loaded) << e.kernel << ": slots " << e.FirstSlot() << ".." << e.LastSlot();
     }
 }
 
@@ -369,7 +376,8 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
 
         // Sliders: a default within the range; a texture slider first (its
         // button opens the choice of the slider of the same number) and over
-        // exactly the slots its operator reads.
+        // exactly the slots its operator reads: the dock gives slot k as
+        // (k - min) / (max - min), and the operator must choose k from it.
         const QVector<SOperatorElement> &sliders = d.Elements[eElementSlider];
         int textureSliders = 0;
         for (int k = 0; k < sliders.size(); ++k) {
@@ -381,11 +389,15 @@ TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
             EXPECT_LE(s.fDefault, 1.0f) << k;
             if (s.bHasTexture) {
                 EXPECT_EQ(k, textureSliders++);
-                EXPECT_EQ(s.iMin, e.firstSlot);
-                EXPECT_EQ(s.iMax, e.lastSlot);
+                EXPECT_EQ(s.iMin, e.FirstSlot());
+                EXPECT_EQ(s.iMax, e.LastSlot());
+                for (int slot = s.iMin; slot <= s.iMax && s.iMax > s.iMin; ++slot) {
+                    const float fraction = static_cast<float>(slot - s.iMin) / static_cast<float>(s.iMax - s.iMin);
+                    EXPECT_EQ(MP_ChooseTextureSlot(e.slotBase, e.slotSteps, fraction), slot) << "slider at " << slot;
+                }
             }
         }
-        EXPECT_EQ(textureSliders, e.firstSlot >= 0 ? 1 : 0);
+        EXPECT_EQ(textureSliders, e.HasTexture() ? 1 : 0);
     }
 }
 

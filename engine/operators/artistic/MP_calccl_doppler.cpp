@@ -23,6 +23,9 @@ constexpr int kGeometryRow = 4;
 // The window's reach; the entry's radius is at most 10.
 constexpr int kLargestReach = 20;
 constexpr int kWeightSide = 2 * kLargestReach + 1;
+// Up to 21 x 21 neighbours a pixel: the main pass runs in blocks of a
+// quarter of the usual task height, for finer progress and cancelling.
+constexpr int kTaskRows = MP_BLOCK_STAGE_ROWS / 4;
 
 template <bool Full>
 void dopplerRows(TaskFuncParams params)
@@ -145,7 +148,7 @@ int MP_calcPixelDoppler(unsigned width, unsigned height, const uint16_t *src, ui
     // The pass reads neighbours of the source, so it writes the working
     // picture; a cancelled pass leaves it incomplete and nothing is copied.
     if (MP_RunColourMainPass(full ? MP_Task_calcPixelDoppler : MP_Task_calcPixelDopplerReduced, params, h,
-                             block.radius > 4 ? 4 : 8))
+                             block.radius > 4 ? 4 : 8, kTaskRows))
         MP_RunCopyStage(dst, working, bytes);
     return 0;
 }

@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_params.h"
+#include "engine/core/MP_taskstages.h"
 #include "engine/core/kernelthreads.h"
 
 #include <array>
@@ -37,10 +38,12 @@ uint16_t MP_LevelTableEntry(int i, float lo, float hi);
 int MP_ColourProgressEvery(const char *kernel);
 
 // Runs the main pass of a colour operator in row blocks on the engine's block
-// splitter, reporting progress as MP_ColourProgressEvery says (reportEvery
-// 0: no messages). False when the engine's cancel request was raised: the
-// task engine then drops the tasks, and the operator must write nothing more.
-bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);
+// splitter (tasks of at least taskRows rows), reporting progress as
+// MP_ColourProgressEvery says (reportEvery 0: no messages). False when the
+// engine's cancel request was raised: the task engine then drops the tasks,
+// and the operator must write nothing more.
+bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
+                          int taskRows = MP_BLOCK_STAGE_ROWS);
 
 
 // Final blend task of the composite operators: from the source (block.source)

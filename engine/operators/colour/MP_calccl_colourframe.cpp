@@ -73,12 +73,12 @@ int MP_ColourProgressEvery(const char *kernel)
     return 1;
 }
 
-bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
+bool MP_RunColourMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, int taskRows)
 {
     if (reportEvery <= 0)
-        MP_RunBlockStage(task, params, height, false);
+        MP_RunBlockStage(task, params, height, false, taskRows);
     else
-        MP_RunMainPass(task, params, height, reportEvery);
+        MP_RunMainPass(task, params, height, reportEvery, taskRows);
     return !cancelRequested();
 }
 

@@ -22,6 +22,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 
+#include <algorithm>
+
 namespace
 {
 int CountLabels(QWidget *page, const QString &text)
@@ -225,6 +227,59 @@ TEST_F(OperatorStack, ListsAreSortedWithoutCaseAndFilteredByCategory)
     EXPECT_EQ(shown(), total);
     EXPECT_EQ(dock().m_pPostProcessCollapsible->TitleLabel()->text(),
               QStringLiteral("Post-Processing Filter (%1/%1)").arg(total));
+}
+
+// The effects add-on's document in the per-user add-on folder, named by its
+// add-on slot: its artwork operators fill the artistic filter of the list,
+// and a preset's rows of them lead to their pages.
+TEST_F(OperatorStack, InstalledEffectsAddonListsItsArtworkOperators)
+{
+    QFile document(QStringLiteral(ACUTIX_EFFECTS_ADDON_DIR "/xml/acutix_effects.xml"));
+    ASSERT_TRUE(document.open(QIODevice::ReadOnly));
+    const QByteArray text = document.readAll();
+    Build(text.constData());
+    const char *const artwork[] = {
+        "MP_calcPixelAddGrain",   "MP_calcPixelFractalGrain", "MP_calcPixelAnalogGrain",   "MP_calcPixelColorPalette",
+        "MP_calcPixelColorSpectrum", "MP_calcPixelPsycho",    "MP_calcPixelMandelbrot",    "MP_calcPixelDoppler",
+        "MP_calcPixelOrnament",   "MP_calcPixelRain",         "MP_calcPixelStars",         "MP_calcPixelBubble",
+        "MP_calcPixelThemeMosaik", "MP_calcPixelFotoMosaik",
+    };
+    QListWidget *list = dock().m_pPostProcessList;
+    QStringList expected;
+    for (const char *kernel : artwork)
+    {
+        const int page = Page(kernel);
+        ASSERT_GE(page, 0) << kernel;
+        const QListWidgetItem *item = dock().m_pOperatorListItems.at(page);
+        EXPECT_EQ(item->listWidget(), list) << kernel;
+        expected << dock().m_OperatorDefinitions.Definitions().at(page).strName;
+    }
+    std::stable_sort(expected.begin(), expected.end(), Dock::caseInsensitiveLessThan);
+
+    dock().m_pFilterNoneButton->click();
+    dock().m_pFilterArtisticButton->click();
+    QStringList shown;
+    for (int i = 0; i < list->count(); ++i)
+        if (!list->item(i)->isHidden())
+            shown << list->item(i)->text();
+    EXPECT_EQ(shown, expected);
+    EXPECT_EQ(dock().m_pPostProcessCollapsible->TitleLabel()->text(),
+              QStringLiteral("Post-Processing Filter (%1/%2)").arg(expected.size()).arg(list->count()));
+
+    // Chosen rows of a preset: choosing one shows the operator's page; the
+    // theme mosaic's texture slider offers the slots it chooses from.
+    CPostProcessing preset;
+    preset.m_Operators = {MakeOperator("MP_calcPixelMandelbrot", true), MakeOperator("MP_calcPixelThemeMosaik", true)};
+    Bind(preset);
+    ASSERT_EQ(dock().m_pChosenFilterList->count(), 2);
+    dock().m_pChosenFilterList->setCurrentRow(1);
+    const int theme = Page("MP_calcPixelThemeMosaik");
+    EXPECT_EQ(dock().m_pParameterStack->currentIndex(), theme);
+    const Dock::SParameterSet &set = dock().m_ParameterSets[theme];
+    ASSERT_EQ(set.TextureButtons.size(), 1);
+    ASSERT_FALSE(set.Sliders.isEmpty());
+    EXPECT_EQ(set.Sliders[0]->minimum(), 540);
+    EXPECT_EQ(set.Sliders[0]->maximum(), 542);
 }
 
 TEST_F(OperatorStack, TheToneMappingListHeightFollowsItsItems)

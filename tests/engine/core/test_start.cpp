@@ -1,7 +1,9 @@
 #include "engine/core/MP_calc.h"
+#include "engine/operators/artistic/MP_calccl_artistic.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -141,6 +143,39 @@ TEST_F(EngineStart, ReleaseFreesWhatTheEngineHoldsAndCanRepeat)
         EXPECT_EQ(MP_UI_GetTexturePointer(5), nullptr);
         EXPECT_EQ(MP_geo_lineaddsize, 0);
     }
+}
+
+// The position picker's Mandelbrot picture is rendered at start by the
+// Mandelbrot operator: 256 steps, ramp offset 0.5, the view centred at
+// (-0.65, 0), in a light cyan at full opacity.
+TEST_F(EngineStart, RendersThePickersMandelbrotPicture)
+{
+    constexpr int side = MP_MANDELBROT_SIZE;
+    static_assert(side == 250);
+    std::fill(std::begin(MP_pic_mandelbrot), std::end(MP_pic_mandelbrot), uint16_t{12345});
+    MP_UI_Init("", 2);
+
+    MP_Params record;
+    MP_ClearParams(&record);
+    record.p[0][0] = 0.0241f;
+    record.p[2][0] = 0.25f;
+    record.p[3][0] = 0.5f;
+    record.p[3][1] = 0.5f;
+    record.p[4][2] = 0.5f;
+    record.p[4][3] = 0.7f;
+    record.p[4][4] = 0.7f;
+    record.p[5][0] = 0.0f;
+    record.p[5][1] = 100.0f;
+    std::vector<uint16_t> expected(static_cast<size_t>(side) * side * 3);
+    ASSERT_EQ(MP_calcPixelMandelbrot(side, side, expected.data(), expected.data(), 6, 6, &record), 0);
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), std::begin(MP_pic_mandelbrot)));
+
+    // The centre, c = -0.65, lies inside the set; the corners escape.
+    const uint16_t *centre = MP_pic_mandelbrot + (static_cast<size_t>(side / 2) * side + side / 2) * 3;
+    EXPECT_EQ(centre[0] + centre[1] + centre[2], 0);
+    EXPECT_TRUE(std::any_of(std::begin(MP_pic_mandelbrot), std::end(MP_pic_mandelbrot),
+                            [](uint16_t v) { return v > 0 && v != 12345; }));
+    EXPECT_GT(MP_pic_mandelbrot[1], 0);
 }
 
 } // namespace

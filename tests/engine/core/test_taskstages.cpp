@@ -76,6 +76,7 @@ struct BlockCase
     int h;
     int n;
     int blocks;
+    int taskRows = MP_BLOCK_STAGE_ROWS;
 };
 
 class BlockStage : public ::testing::TestWithParam<BlockCase>
@@ -85,10 +86,10 @@ class BlockStage : public ::testing::TestWithParam<BlockCase>
 TEST_P(BlockStage, BlockCountAndReportingBlocks)
 {
     const BlockCase c = GetParam();
-    EXPECT_EQ(MP_BlockStageBlocks(c.h, c.n), c.blocks);
+    EXPECT_EQ(MP_BlockStageBlocks(c.h, c.n, c.taskRows), c.blocks);
 
     CRecorder recorder;
-    MP_SplitBlockStage(c.h, c.n, recorder);
+    MP_SplitBlockStage(c.h, c.n, recorder, c.taskRows);
     ASSERT_EQ(static_cast<int>(recorder.blocks.size()), c.blocks);
     std::vector<int> reporting;
     for (const auto &[block, end] : recorder.blocks)
@@ -107,6 +108,12 @@ const BlockCase kBlockStageCases[] = {
     {20000, 4, 78},
     {8000, 4, 31},
     {385, 1, 6},
+    // Shorter tasks for operations that ask for them: a quarter of the rows,
+    // four times the blocks.
+    {1280, 1, 80, 16},
+    {20000, 4, 312, 16},
+    {100, 8, 1, 16},
+    {385, 1, 24, 16},
 };
 
 INSTANTIATE_TEST_SUITE_P(Table, BlockStage,
@@ -134,6 +141,11 @@ TEST(TaskStages, EveryStageCoversEveryRowExactlyOnce)
             blocks.Start();
             MP_SplitBlockStage(h, n, blocks);
             ASSERT_TRUE(blocks.Covers(h)) << "block stage h " << h << " n " << n;
+            if (h > 4000)
+                continue;
+            blocks.Start();
+            MP_SplitBlockStage(h, n, blocks, 16);
+            ASSERT_TRUE(blocks.Covers(h)) << "block stage of 16-row tasks, h " << h << " n " << n;
         }
     }
 }

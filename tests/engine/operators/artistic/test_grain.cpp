@@ -1,6 +1,7 @@
 // Film grain: the amplitudes and colour factors of the three grain operators,
 // the added grain's position hash, repeatability, held sliders and the
 // analogue grain's texture slots.
+#include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -11,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
@@ -155,6 +158,42 @@ TEST_F(Grain, AddedGrainAtStrengthZeroLeavesThePicture)
     EXPECT_TRUE(dst == src);
 }
 
+// In panorama mode the grain's blur wraps around the side edges: the last
+// and the first column are neighbours like any two inner ones, so the grain
+// runs on over the seam. Outside panorama mode the two edge columns are as
+// unlike as any two far-apart ones.
+TEST_F(Grain, PanoramaGrainRunsOnOverTheSeam)
+{
+    constexpr int w = 400, h = 200;
+    const CPicture src = FlatPicture(w, h, 32768, 32768, 32768);
+    const int seed = MP_UI_GetRandomSeed();
+    MP_UI_SetRandomSeed(0x0BADCAFE);
+    // The mean step between the grain of two columns over all rows.
+    const auto step = [&](const CPicture &dst, int a, int b) {
+        double sum = 0.0;
+        for (int y = 0; y < h; ++y)
+            sum += std::abs(static_cast<int>(dst.at(a, y, 1)) - static_cast<int>(dst.at(b, y, 1)));
+        return sum / h;
+    };
+    for (const int panorama : {1, 0}) {
+        MP_UI_SetPanoramaMode(panorama);
+        OperatorEntry("MP_calcPixelAddGrain").active(&m_params);
+        m_params.p[1][0] = 1.0f; // grains of about 9 pixels
+        const CPicture dst = run("MP_calcPixelAddGrain", src);
+        double inner = 0.0;
+        for (int x = 100; x < 300; ++x)
+            inner += step(dst, x, x + 1) / 200.0;
+        ASSERT_GT(inner, 0.0) << "no grain";
+        const double seam = step(dst, w - 1, 0);
+        if (panorama) {
+            EXPECT_LT(seam, 2.0 * inner);
+        } else {
+            EXPECT_GT(seam, 3.0 * inner);
+        }
+    }
+    MP_UI_SetRandomSeed(seed);
+}
+
 // The noisy value is clamped before the mix: white and black stay in range
 // (a full weight gives exactly the clamped value, never a wrapped one).
 TEST_F(Grain, NoisyValuesAreClampedBeforeTheMix)
@@ -294,6 +333,100 @@ TEST_F(Grain, AnalogueGrainCellsLargerThanThePicture)
             else
                 EXPECT_TRUE(dst == reference) << w << "x" << h;
         }
+    }
+}
+
+// One map of the analogue grain drawn again on a canvas without edges: the
+// cells of 2L, their jittered centres and strengths from the map's stream,
+// each depositing (texel m) >> 14 over its square. Folded onto the picture
+// by a true modulo in both directions, with 16-bit sums, it must be the map
+// the task draws: a grain that reaches over an edge goes on at the opposite
+// one, and many strong grains on one pixel wrap as 16-bit numbers.
+struct SFoldedMap
+{
+    std::vector<uint16_t> map;  // the folded map, neutral 32639 plus the deposits
+    int outside = 0;            // deposits that fell outside the picture
+    bool beyond16Bits = false;  // some pixel's sum left 0..65535 before the fold to 16 bits
+};
+
+SFoldedMap analogGrainMapOnOpenCanvas(int w, int h, const std::vector<uint16_t> &texture, int tw, int th,
+                                      float cellSize, float cellAmplitude, int k, int seed)
+{
+    float L = cellSize;
+    for (int i = 0; i <= k; ++i)
+        L = 0.9f * L + 0.1f;
+    const float stepX = tw * 0.5f / L, stepY = th * 0.5f / L;
+    int state = seed;
+    std::vector<int64_t> sums(static_cast<size_t>(w) * h, 32639);
+    SFoldedMap folded;
+    for (float y0 = -L; y0 < h + L; y0 += 2.0f * L)
+        for (float x0 = -L; x0 < w + L; x0 += 2.0f * L) {
+            const int d1 = MP_RandomStep(&state) - 16383;
+            const int d2 = MP_RandomStep(&state) - 16383;
+            const int d3 = MP_RandomStep(&state) - 16383;
+            const float cx = x0 + d1 * (L / 16384.0f), cy = y0 + d2 * (L / 16384.0f);
+            const int m = static_cast<int>(d3 * (cellAmplitude * 1.5259022e-05f * 32639.0f));
+            for (int y = static_cast<int>(cy - L); y <= static_cast<int>(cy + L); ++y)
+                for (int x = static_cast<int>(cx - L); x <= static_cast<int>(cx + L); ++x) {
+                    const int tx = MP_TruncToIndex(tw * 0.5f + (cx - x) * stepX, tw);
+                    const int ty = MP_TruncToIndex(th * 0.5f + (cy - y) * stepY, th);
+                    folded.outside += x < 0 || x >= w || y < 0 || y >= h;
+                    sums[static_cast<size_t>((y % h + h) % h) * w + (x % w + w) % w] +=
+                        (static_cast<int>(texture[static_cast<size_t>(ty) * tw + tx]) * m) >> 14;
+                }
+        }
+    for (const int64_t sum : sums) {
+        folded.beyond16Bits = folded.beyond16Bits || sum < 0 || sum > 65535;
+        folded.map.push_back(static_cast<uint16_t>(sum & 0xFFFF));
+    }
+    return folded;
+}
+
+TEST_F(Grain, AnalogueGrainsWrapOverTheEdgesAndAs16BitNumbers)
+{
+    constexpr int tw = 64, th = 64, planes = 7;
+    std::vector<uint16_t> texture(static_cast<size_t>(tw) * th);
+    for (int y = 0; y < th; ++y)
+        for (int x = 0; x < tw; ++x)
+            texture[static_cast<size_t>(y) * tw + x] = static_cast<uint16_t>(20000 + 500 * x + 300 * y);
+    struct Case
+    {
+        int w, h;
+        float cellSize, cellAmplitude;
+        bool wraps16Bits; // expected: some pixel's sum leaves the 16-bit range
+    };
+    const Case cases[] = {
+        {23, 17, 3.0f, 1.0f / 7.0f, false}, // cells over the edges of a picture larger than they are
+        {3, 2, 31.0f, 1.0f / 7.0f, true},   // the largest cells at full strength, many on every pixel
+    };
+    for (const Case &c : cases) {
+        std::vector<uint16_t> maps(static_cast<size_t>(c.w) * c.h * planes, 32639);
+        STaskParamsV block;
+        block.width = c.w;
+        block.height = c.h;
+        block.grain_map = maps.data();
+        block.texture = texture.data();
+        block.texture_width = tw;
+        block.texture_height = th;
+        block.cell_size = c.cellSize;
+        block.cell_amplitude = c.cellAmplitude;
+        bool wrapped16 = false;
+        for (int k = 0; k < planes; ++k) {
+            const int seed = 0x2468ACE + 977 * k;
+            MP_UI_SetArrayRandomSeed(k, seed);
+            TaskFuncParams params = MP_MakeTaskParams(&block, &m_params);
+            params.SetRange(k, k + 1);
+            params.SetPart(k, planes);
+            MP_Task_calcPixelAnalogGrainNoiseMap(params);
+            const SFoldedMap expected =
+                analogGrainMapOnOpenCanvas(c.w, c.h, texture, tw, th, c.cellSize, c.cellAmplitude, k, seed);
+            EXPECT_GT(expected.outside, 0) << "no grain reaches over an edge";
+            wrapped16 = wrapped16 || expected.beyond16Bits;
+            for (int i = 0; i < c.w * c.h; ++i)
+                ASSERT_EQ(maps[static_cast<size_t>(i) * planes + k], expected.map[static_cast<size_t>(i)])
+                    << c.w << "x" << c.h << " map " << k << " pixel " << i % c.w << "," << i / c.w;
+        }
+        EXPECT_EQ(wrapped16, c.wraps16Bits) << c.w << "x" << c.h;
     }
 }
 

@@ -4,7 +4,10 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/operators/artistic/MP_calccl_artistic.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -91,6 +94,57 @@ TEST_F(Ornament, DotsAreMirroredAndOnSquarePicturesTransposed)
                 }
             }
         EXPECT_TRUE(drawn) << w << "x" << h;
+    }
+}
+
+// One dot drawn by the drawing task on a picture wider than high: it goes
+// to its own place and, where that lies inside the picture, to the
+// transposed place (row and column swapped); a dot whose transposed place
+// is outside draws nothing there. (The composite then reads each place's
+// three mirror images too.)
+TEST_F(Ornament, DotsAreTransposedOnlyWhereTheTransposedPlaceIsInside)
+{
+    constexpr int w = 48, h = 20;
+    for (int i = 0; i < 65536; ++i)
+        MP_itemp_table[i] = 65535 - i; // a dome down to 0 at the rim
+    struct Case
+    {
+        float column; // on the top row
+        bool transposed;
+    };
+    for (const Case &c : {Case{30.5f, false}, Case{10.5f, true}}) {
+        std::vector<uint16_t> map(static_cast<size_t>(w) * h, 0);
+        constexpr int dot = 1000; // the dot's index on the path
+        std::vector<float> radius(dot + 1, 3.0f), amplitude(dot + 1, 1.0f);
+        STaskParamsV block;
+        block.width = w;
+        block.height = h;
+        block.dot_map = map.data();
+        block.dot_radius = radius.data();
+        block.dot_amplitude = amplitude.data();
+        block.curve_count = 1.1f; // one curve; frequencies 0: the path runs along the top row
+        for (float &f : block.curve_frequency)
+            f = 0.0f;
+        // Column of dot j: 0.25 extent j 0.00002 w.
+        block.curve_extent = c.column / (0.25f * dot * 0.00002f * w);
+        TaskFuncParams params = MP_MakeTaskParams(&block, &m_params);
+        params.SetExtraInt(dot);
+        params.SetRange(0, 1);
+        MP_TaskDots_calcPixelOrnament(params);
+        // The dome covers the pixels closer than 3 to (column, 0).
+        const auto inDot = [&c](int x, int y) { return (x - c.column) * (x - c.column) + y * y < 9.0f; };
+        int drawn = 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int v = map[static_cast<size_t>(y) * w + x];
+                drawn += v > 0;
+                if (inDot(x, y) || (c.transposed && inDot(y, x))) {
+                    EXPECT_GT(v, 0) << c.column << ": " << x << "," << y;
+                } else {
+                    EXPECT_EQ(v, 0) << c.column << ": " << x << "," << y;
+                }
+            }
+        EXPECT_EQ(drawn, c.transposed ? 2 * 16 : 16) << c.column; // a dome of radius 3 has 16 pixels on the top rows
     }
 }
 
@@ -316,6 +370,35 @@ TEST_F(Stars, LargeStarsWrapOnANarrowPicture)
     EXPECT_TRUE(lit);
 }
 
+// A pure-white pixel (luminance 1) takes no share of the star layer, however
+// close to the sky colour and however many stars lie on it; the dark pixels
+// beside it get their stars.
+TEST_F(Stars, PureWhitePixelsGetNoStars)
+{
+    const int w = 32, h = 24;
+    CPicture src = FlatPicture(w, h, 3000, 3000, 3000);
+    const auto white = [](int x, int y) { return (x + y) % 2 == 0; }; // a checkerboard of white pixels
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3 && white(x, y); ++c)
+                src.at(x, y, c) = 65535;
+    const float grey[3] = {1.0f, 1.0f, 1.0f};
+    set(1.0f, 0.5f, 0.0f, 1.0f, grey);
+    const CPicture dst = run("MP_calcPixelStars", src);
+    int lit = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            for (int c = 0; c < 3; ++c) {
+                if (white(x, y)) {
+                    ASSERT_EQ(dst.at(x, y, c), 65535) << x << "," << y;
+                } else {
+                    lit += dst.at(x, y, c) > 3000;
+                }
+            }
+        }
+    EXPECT_GT(lit, 0);
+}
+
 // --- Bubbles ----------------------------------------------------------------------
 
 // The reduced drawing in double precision: cells of c pixels, sphere radius
@@ -421,23 +504,29 @@ std::vector<float> g_progress;
 void recordProgress(int, float progress) { g_progress.push_back(progress); }
 
 // Ornament after each of its four drawing stages; rain after each batch of
-// streaks; stars after every eighth block of the main pass; bubbles (as
-// their own drawing says, not as the colour frame's list of silent
-// operators) after every cell row whose first row is a multiple of 8 cells;
-// the mosaics after each strip (one thread) and at the end.
+// streaks; stars after every eighth block of the main pass; Doppler in
+// blocks of a quarter of the usual height, after every fourth of them when
+// its radius is above 4, else after every eighth; bubbles (as their own
+// drawing says, not as the colour frame's list of silent operators) after
+// every cell row whose first row is a multiple of 8 cells; the mosaics after
+// each strip (one thread) and at the end.
 TEST(ArtisticProgress, EachOperatorsOwnCadence)
 {
     struct Case
     {
         const char *kernel;
         int messages;
+        float radius = -1.0f; // Doppler's radius slider; -1: the kit's active settings
     };
-    // One thread and 1280 rows: 20 blocks of 64 rows; bubble cells of 3
-    // pixels (cell rows 0, 24, ... 1272); photo tiles 24 rows high, theme
-    // tiles 21.
+    // One thread and 1280 rows: 20 blocks of 64 rows, for Doppler 80 of 16;
+    // bubble cells of 3 pixels (cell rows 0, 24, ... 1272); photo tiles 24
+    // rows high, theme tiles 21.
     const Case cases[] = {
-        {"MP_calcPixelOrnament", 4}, {"MP_calcPixelRain", 1},          {"MP_calcPixelStars", 3},
-        {"MP_calcPixelBubble", 54},  {"MP_calcPixelFotoMosaik", 55},   {"MP_calcPixelThemeMosaik", 62},
+        {"MP_calcPixelOrnament", 4},       {"MP_calcPixelRain", 1},
+        {"MP_calcPixelStars", 3},          {"MP_calcPixelDoppler", 20, 0.5f}, // radius 5
+        {"MP_calcPixelDoppler", 10, 0.3f}, // radius 3
+        {"MP_calcPixelBubble", 54},        {"MP_calcPixelFotoMosaik", 55},
+        {"MP_calcPixelThemeMosaik", 62},
     };
     COperatorStateGuard state;
     MP_RegisterEngineOperators();
@@ -446,13 +535,15 @@ TEST(ArtisticProgress, EachOperatorsOwnCadence)
     MP_Params p;
     for (const Case &k : cases) {
         OperatorEntry(k.kernel).active(&p);
+        if (k.radius >= 0.0f)
+            p.p[0][0] = k.radius;
         CPicture dst(4, 1280);
         ASSERT_EQ(RunOperator(k.kernel, src, dst, p), 0); // fills the texture slots
         g_progress.clear();
         MP_SetProgressSink(recordProgress);
         EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &p, 0, 0.0f, 1.0f), 0);
         MP_SetProgressSink(nullptr);
-        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel;
+        EXPECT_EQ(static_cast<int>(g_progress.size()), k.messages) << k.kernel << " " << k.radius;
         EXPECT_TRUE(std::is_sorted(g_progress.begin(), g_progress.end())) << k.kernel;
     }
     MP_ClearBuffer();
