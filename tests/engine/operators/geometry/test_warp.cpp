@@ -691,6 +691,51 @@ TEST_F(GeometryWarps, KaleidoskopFoldsThreeToSixteenTimesWithItsMessages)
     }
 }
 
+// --- progress -----------------------------------------------------------------------------
+
+// One thread and 1280 rows: 20 blocks of 64 rows. The coordinate warps, the
+// mirrors, the frame and the chromatic zoom report after blocks 0, 8 and 16
+// (rows 64, 576 and 1088), the wave distortion after every fourth block, the
+// ray warp and the RAW geometry's resampling after every block. The
+// reflection's 20 blocks are column blocks of a 4 wide picture: blocks 0, 8
+// and 16 end at columns int(0.2), int(1.8) and int(3.4) of 4.
+TEST_F(GeometryWarps, ProgressFollowsEachOperatorsCadence)
+{
+    const std::vector<float> eighth = {64 / 1280.0f, 576 / 1280.0f, 1088 / 1280.0f};
+    const std::vector<float> fourth = {64 / 1280.0f, 320 / 1280.0f, 576 / 1280.0f, 832 / 1280.0f, 1088 / 1280.0f};
+    std::vector<float> every;
+    for (int k = 1; k <= 20; ++k)
+        every.push_back(k * 64 / 1280.0f);
+    const std::vector<float> columns = {0.0f, 0.25f, 0.75f};
+    const struct
+    {
+        const char *kernel;
+        const std::vector<float> &messages;
+    } cases[] = {
+        {"MP_calcPixelRotate", eighth},     {"MP_calcPixelHorizon", eighth},        {"MP_calcPixelTwirl", eighth},
+        {"MP_calcPixelMagnet", eighth},     {"MP_calcPixelAirbag", eighth},         {"MP_calcPixelPerspective", eighth},
+        {"MP_calcPixelTrapez", eighth},     {"MP_calcPixelHorMirror", eighth},      {"MP_calcPixelVerMirror", eighth},
+        {"MP_calcPixelAddFrame", eighth},   {"MP_calcPixelChromaticZoom", eighth},  {"MP_calcPixelWarp", every},
+        {"MP_calcPixelWaveDistort", fourth}, {"MP_calcPixelRAWGeometry", every},    {"MP_calcPixelReflection", columns},
+    };
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const auto &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params);
+        if (std::string(k.kernel) == "MP_calcPixelRAWGeometry")
+            m_params.p[8][0] = 0.0f; // the fit off: its trials report nothing anyway
+        CPicture dst(4, 1280);
+        RecordedProgress().clear();
+        MP_SetProgressSink(RecordProgress);
+        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
+        MP_SetProgressSink(nullptr);
+        const std::vector<float> &progress = RecordedProgress();
+        ASSERT_EQ(progress.size(), k.messages.size()) << k.kernel;
+        for (size_t i = 0; i < progress.size(); ++i)
+            EXPECT_FLOAT_EQ(progress[i], k.messages[i]) << k.kernel << " message " << i;
+    }
+}
+
 // --- RAW geometry and chromatic zoom --------------------------------------------------------
 
 void RawNeutral(MP_Params *p)
