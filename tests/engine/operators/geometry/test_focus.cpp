@@ -317,7 +317,8 @@ CPicture tiltShiftModel(const CPicture &src, const MP_Params &record, int r, int
                         sum[ch] += src.at(cx, y + dy, ch);
                     ++n;
                 });
-                for (int ch = 0; ch < 3; ++ch) {
+                // A window without samples keeps the colour.
+                for (int ch = 0; ch < 3 && n > 0; ++ch) {
                     const double m = sum[ch] / n / 65535.0;
                     col[ch] = m + (col[ch] - m) * std::pow(1 - w, 3);
                 }
@@ -375,6 +376,36 @@ TEST_F(GeometryFocus, TiltShiftCurveZeroGivesGrey)
     // Row 6 lies on the line (v = 0.5): no blur, the mean of the channels.
     for (int x = 0; x < 20; ++x)
         EXPECT_NEAR(dst.at(x, 6, 0), (src.at(x, 6, 0) + src.at(x, 6, 1) + src.at(x, 6, 2)) / 3.0, 1.5);
+}
+
+// Radius raised to 1 under a step of 3, the line along the bottom: row 0 lies
+// farthest from it (weight 1), but its windows hold no sample. Its colour is
+// kept and passes through the colour curve alone, in both tasks.
+TEST_F(GeometryFocus, TiltShiftWindowsWithoutSamplesKeepTheColour)
+{
+    const CPicture src = scene(16, 9);
+    for (const bool full : {false, true}) {
+        setTiltShift(&m_params, 0.0f, 0.3f, 0.4f, 0.0f, 1.0f, 1.0f, 1.0f);
+        m_params.loopstep = 3;
+        if (full)
+            m_params.p[5][0] = kShapeFull;
+        const CPicture dst = run("MP_calcPixelTiltShift", src);
+        const MP_WindowKernel kernel = MP_calcWindowKernel(&m_params);
+        ASSERT_EQ(kernel.step, 3);
+        ASSERT_EQ(kernel.radius, 1);
+        const CPicture expected = tiltShiftModel(src, m_params, kernel.radius, kernel.step, 0.3 * 3.99 + 0.001, 1.0,
+                                                 m_params.p[3]);
+        for (int x = 0; x < src.width; ++x) {
+            int samples = 0;
+            window(m_params, x, 0, src.width, src.height, kernel.radius, kernel.step, false,
+                   [&](int, int, int) { ++samples; });
+            ASSERT_EQ(samples, 0) << x;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(dst.at(x, 0, c), expected.at(x, 0, c), 2) << (full ? "full" : "reduced") << " " << x;
+        }
+        // The rows below, whose windows hold samples, blur as the model does.
+        EXPECT_LE(MaxDifference(dst, expected), 2) << (full ? "full" : "reduced");
+    }
 }
 
 void setGraduated(MP_Params *p, int layerRow, float a, float b, float x1, float y1, float x2, float y2)
