@@ -508,6 +508,42 @@ TEST_F(GeometryLightEffects, FlashWithEqualPointsDrawsNothing)
     EXPECT_TRUE(run("MP_calcPixelFlash", src) == KeptPixels(src));
 }
 
+// The region shapes stop the streaks where their opacity is 0, and the
+// blend keeps every pixel outside all shapes as its source: the aura, which
+// spreads from the streaks across a shape's border, stays inside the shapes
+// too. (Applied to the streaks alone, the shapes would let it leak out.)
+TEST_F(GeometryLightEffects, FlashAuraStaysInsideItsRegionShapes)
+{
+    const CPicture src = PhotoLikePicture(40, 24);
+    auto bolt = [&](bool shaped) {
+        setFlash(&m_params, 0.3f);
+        m_params.p[3][0] = 1.0f; // an aura some 10 pixels wide
+        m_params.p[6][0] = 0.35f;
+        m_params.p[6][1] = 0.0f;
+        m_params.p[6][2] = 0.35f;
+        m_params.p[6][3] = 1.0f;
+        if (shaped) {
+            // One additive ellipse in the left half.
+            const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+            std::copy(std::begin(ellipse), std::end(ellipse), m_params.p[9]);
+        }
+        return run("MP_calcPixelFlash", src);
+    };
+    const CPicture kept = KeptPixels(src);
+    auto rightHalfChanged = [&](const CPicture &dst) {
+        for (int y = 0; y < 24; ++y)
+            for (int x = 20; x < 40; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (dst.at(x, y, c) != kept.at(x, y, c))
+                        return true;
+        return false;
+    };
+    ASSERT_TRUE(rightHalfChanged(bolt(false))) << "without shapes the aura reaches the right half";
+    const CPicture shaped = bolt(true);
+    EXPECT_FALSE(rightHalfChanged(shaped));
+    EXPECT_FALSE(shaped == kept) << "the bolt is drawn inside the shape";
+}
+
 std::vector<float> s_progress;
 void recordProgress(int, float progress) { s_progress.push_back(progress); }
 size_t s_refusedBytes = 0;
