@@ -755,4 +755,62 @@ TEST_F(GeometryLightEffects, PolarLightWithSeparateBuffersStartsFromTheSource)
     EXPECT_TRUE(dst == inPlace);
 }
 
+// --- Progress -----------------------------------------------------------------------------
+
+// One thread and 1280 rows: 20 blocks of 64 rows. Lens glow and flare report
+// after every block of their render pass (none from the blend), the rainbow
+// after blocks 0, 8 and 16, fault exposure and light border after each of
+// their four passes, the flash while its bolt is generated (below 0.1) and
+// then after its passes, the polar light not at all.
+TEST_F(GeometryLightEffects, ProgressFollowsEachOperatorsCadence)
+{
+    std::vector<float> blocks;
+    for (int k = 1; k <= 20; ++k)
+        blocks.push_back(k * 64 / 1280.0f);
+    const std::vector<float> eighth = {64 / 1280.0f, 576 / 1280.0f, 1088 / 1280.0f};
+    const std::vector<float> quarters = {0.25f, 0.5f, 0.75f, 1.0f};
+    const std::vector<float> flash = {0.1f, 0.2f, 0.9f, 1.0f};
+    const std::vector<float> none;
+    const struct
+    {
+        const char *kernel;
+        const std::vector<float> &messages;
+        bool generator; // messages of the bolt's generator come first
+    } cases[] = {
+        {"MP_calcPixelLensGlow", blocks, false},      {"MP_calcPixelLensFlare", blocks, false},
+        {"MP_calcPixelRegenbogen", eighth, false},    {"MP_calcPixelFaultExposure", quarters, false},
+        {"MP_calcPixelLightBorder", quarters, false}, {"MP_calcPixelFlash", flash, true},
+        {"MP_calcPixelPolarLight", none, false},
+    };
+    ASSERT_TRUE(FillKitTextures("li_lierr"));
+    ASSERT_TRUE(FillKitTextures("li_border"));
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const auto &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params);
+        // A layer method, so that the lens operators run their blend pass too.
+        m_params.p[OperatorEntry(k.kernel).layerRow][0] = 3.0f;
+        CPicture dst(4, 1280);
+        RecordedProgress().clear();
+        MP_SetProgressSink(RecordProgress);
+        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
+        MP_SetProgressSink(nullptr);
+        const std::vector<float> &progress = RecordedProgress();
+        ASSERT_GE(progress.size(), k.messages.size()) << k.kernel;
+        const size_t first = progress.size() - k.messages.size();
+        if (!k.generator) {
+            ASSERT_EQ(first, 0u) << k.kernel;
+        }
+        for (size_t i = 0; i < first; ++i)
+            EXPECT_LT(progress[i], 0.1f) << k.kernel << " generator message " << i;
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << k.kernel;
+        for (size_t i = 0; i < k.messages.size(); ++i)
+            EXPECT_FLOAT_EQ(progress[first + i], k.messages[i]) << k.kernel << " message " << i;
+    }
+    for (int k = 0; k < 10; ++k) {
+        MP_UI_FreeTextureData(MP_FAULT_EXPOSURE_SLOTS + k);
+        MP_UI_FreeTextureData(MP_LIGHT_BORDER_SLOTS + k);
+    }
+}
+
 } // namespace lightfxtest
