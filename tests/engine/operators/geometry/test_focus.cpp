@@ -5,7 +5,9 @@
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_temperature.h"
 #include "engine/core/MP_calc_textures.h"
+#include "engine/core/MP_calccl_colmap.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_registry.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "tests/support/operatorkit.h"
 
@@ -185,10 +187,20 @@ TEST_F(GeometryFocus, EmptyWindowsKeepTheSource)
     }
 }
 
+// The bloom in double. Without a colour map the luminance is the 14-bit
+// one; with one it is (mR R + mG G + mB B) >> 15 through the pixel's map
+// entry. The curve is flat at `curve`, or the table given.
 CPicture bloomModel(const CPicture &src, const MP_Params &record, int R, int e, double k, double temperature,
-                    double curve, bool panorama)
+                    double curve, bool panorama, const uint16_t *colourMap = nullptr,
+                    const float *curveTable = nullptr)
 {
     const int W = src.width, H = src.height;
+    const auto lum = [&](int x, int y) {
+        if (!colourMap)
+            return lum14(src, x, y);
+        const uint16_t *m = colourMap + (static_cast<size_t>(y) * W + x) * 3;
+        return (m[0] * src.at(x, y, 0) + m[1] * src.at(x, y, 1) + m[2] * src.at(x, y, 2)) >> 15;
+    };
     const float norm = 65535.0f / static_cast<float>(R * R);
     float T[3];
     MP_UI_GetRGBFromTemperatur(&T[0], &T[1], &T[2], static_cast<float>(temperature));
@@ -199,17 +211,18 @@ CPicture bloomModel(const CPicture &src, const MP_Params &record, int R, int e, 
             double sum = 0, total = 0;
             window(record, x, y, W, H, R, e, panorama, [&](int dx, int dy, int col) {
                 const double w = spatial(dx, dy, norm);
-                sum += lum14(src, col, y + dy) * w;
+                sum += lum(col, y + dy) * w;
                 total += w;
             });
             const double A = sum / total / 65535.0;
-            const int L0 = lum14(src, x, y);
+            const int L0 = lum(x, y);
             const double q = std::sqrt(L0 / 65535.0), l0 = L0 / 65535.0;
+            const double u = curveTable ? curveTable[L0] : curve;
             for (int c = 0; c < 3; ++c) {
                 const double ci = src.at(x, y, c) / 65535.0;
                 const double a = (ci * q / (l0 + 0.001) + (1 - q)) * A * (lift - T[c]);
                 const double e2 = ci * (1 - k) + 1.7 * a * a * k;
-                out.at(x, y, c) = level(ci * (1 - curve) + e2 * curve);
+                out.at(x, y, c) = level(ci * (1 - u) + e2 * u);
             }
         }
     return out;
@@ -249,6 +262,39 @@ TEST_F(GeometryFocus, BloomWindowFollowsTheModel)
         EXPECT_LE(MaxDifference(dst, expected), 2) << k.size;
     }
     MP_UI_SetPanoramaMode(0);
+}
+
+// In adaptive-luminance mode the luminance that the window averages and at
+// which the curve is read comes from the colour map; the colour formula
+// stays. The device kernel has no colour map, so the CPU entry runs.
+TEST_F(GeometryFocus, BloomInAdaptiveLuminanceModeWeighsByTheColourMap)
+{
+    struct CModeGuard
+    {
+        int mode = MP_UI_GetAdaptiveLumPerPixelMode();
+        ~CModeGuard() { MP_UI_SetAdaptiveLumPerPixelMode(mode); }
+    } guard;
+    const CPicture src = scene(32, 24);
+    setBloom(&m_params, 0.02f, 0.8f, 0.4f, 1.0f);
+    // A rising curve, so that the luminance it is read at shows.
+    for (int i = 0; i < 6; ++i)
+        m_params.p[3][2 * i + 1] = 0.2f + 0.15f * static_cast<float>(i);
+    const CPicture plain = run("MP_calcPixelImageBloom", src);
+
+    MP_UI_SetAdaptiveLumPerPixelMode(0x100 | 0x20); // exponent 1, two blur passes
+    ASSERT_TRUE(MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode()));
+    EXPECT_EQ(MP_UI_checkKernelForcesCPU("MP_calcPixelImageBloom"), 1);
+    std::vector<uint16_t> map(src.pixels.size());
+    ASSERT_EQ(MP_calcTMcalcColmap(src.data(), map.data(), 32, 24, 6, 6, m_params.p[0][0]), 0);
+    const CPicture dst = run("MP_calcPixelImageBloom", src);
+    MP_KernelRule rule;
+    rule.radiusSquaredNorm = true;
+    const MP_WindowKernel kernel = MP_calcWindowKernel(&m_params, rule);
+    // The curve table stays in place after the run.
+    const CPicture expected = bloomModel(src, m_params, kernel.radius, kernel.step, 0.4,
+                                         1000.0 + 15500.0 * 0.4, 0.0, false, map.data(), MP_temp2_table);
+    EXPECT_LE(MaxDifference(dst, expected), 2);
+    EXPECT_GT(MaxDifference(dst, plain), 2) << "the map changes the luminance";
 }
 
 // A black pixel beside a bright area lights up by 1.7 a^2 k with a = A T'.
