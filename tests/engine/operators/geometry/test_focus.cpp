@@ -581,4 +581,36 @@ TEST_F(GeometryFocus, CancelDuringTheRunLeavesTheDestination)
     }
 }
 
+int s_messages = 0;
+void cancelAtTheNinthMessage(int, float)
+{
+    if (++s_messages == 9)
+        MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+// A cancel request that arrives in the bokeh's blend pass, after its first
+// block (the gather on the 512 rows of the working copy reports 8 blocks
+// first): the blend writes a working picture, so the destination stays as
+// it was.
+TEST_F(GeometryFocus, BokehCancelledInItsBlendLeavesTheDestination)
+{
+    ASSERT_TRUE(FillKitTextures("an_Bokeh"));
+    ASSERT_TRUE(FillKitTextures("li_bokeh"));
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const char *kernel : {"MP_calcPixelBokehBlur", "MP_calcPixelBokehLight"}) {
+        OperatorEntry(kernel).active(&m_params);
+        const CPicture before = FlatPicture(4, 1280, 1, 2, 3);
+        CPicture dst = before;
+        s_messages = 0;
+        MP_SetProgressSink(cancelAtTheNinthMessage);
+        const int result = MP_UI_executeKernel(kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        MP_SetProgressSink(nullptr);
+        ASSERT_GE(s_messages, 9) << kernel << ": the cancel came in the blend";
+        EXPECT_EQ(result, MP_RESULT_CANCELLED) << kernel;
+        EXPECT_TRUE(dst == before) << kernel;
+    }
+}
+
 } // namespace focustest
