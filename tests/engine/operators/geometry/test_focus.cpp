@@ -539,10 +539,7 @@ TEST_F(GeometryFocus, ProgressFollowsEachOperatorsCadence)
     for (const Case &k : cases) {
         OperatorEntry(k.kernel).active(&m_params);
         CPicture dst(4, 1280);
-        RecordedProgress().clear();
-        MP_SetProgressSink(RecordProgress);
-        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
-        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
         const std::vector<float> &progress = RecordedProgress();
         ASSERT_EQ(static_cast<int>(progress.size()), k.messages) << k.kernel;
         const bool twice = std::string(k.kernel).find("Bokeh") != std::string::npos;

@@ -791,10 +791,7 @@ TEST_F(GeometryLightEffects, ProgressFollowsEachOperatorsCadence)
         // A layer method, so that the lens operators run their blend pass too.
         m_params.p[OperatorEntry(k.kernel).layerRow][0] = 3.0f;
         CPicture dst(4, 1280);
-        RecordedProgress().clear();
-        MP_SetProgressSink(RecordProgress);
-        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
-        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
         const std::vector<float> &progress = RecordedProgress();
         ASSERT_GE(progress.size(), k.messages.size()) << k.kernel;
         const size_t first = progress.size() - k.messages.size();

@@ -725,10 +725,7 @@ TEST_F(GeometryWarps, ProgressFollowsEachOperatorsCadence)
         if (std::string(k.kernel) == "MP_calcPixelRAWGeometry")
             m_params.p[8][0] = 0.0f; // the fit off: its trials report nothing anyway
         CPicture dst(4, 1280);
-        RecordedProgress().clear();
-        MP_SetProgressSink(RecordProgress);
-        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
-        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
         const std::vector<float> &progress = RecordedProgress();
         ASSERT_EQ(progress.size(), k.messages.size()) << k.kernel;
         for (size_t i = 0; i < progress.size(); ++i)
