@@ -1,7 +1,8 @@
 // The geometry, lens and light operators and the warps through the OpenCL
 // manager at their preset and most expensive settings
 // (bench/geometrypresets.h: the aberration at radius 0.5 and 1, the ray warp
-// at ray length 1, the kaleidoscope at 16 folds), on the generated test
+// at ray length 1, the kaleidoscope at 16 folds, the film stage's vignette
+// and aura, the looks' focus and glow), on the generated test
 // picture at preview size (1224 x 816, with the preview's scaling factor)
 // and at full size (6000 x 4000), at one thread and at all of the machine.
 //

@@ -5,10 +5,13 @@
 // (bench/operator_table.sh --geometry, through acutix-operatorbench
 // --preset), so that all of them show the same operators at the same
 // settings. Each operator has its preset settings and, where its cost
-// depends on a slider, its most expensive settings ("maximum").
+// depends on a slider, its most expensive settings ("maximum"); a few have
+// further timing rows at the settings another part of the program runs them
+// with (the film stage, the looks).
 
 #include "bench/colourpresets.h"
 #include "engine/core/MP_params.h"
+#include "engine/operators/colour/MP_calccl_steprows.h"
 
 #include <cstring>
 #include <functional>
@@ -22,7 +25,9 @@ struct SGeometryPreset
     const char *name; // unique: the kernel's short name and the setting
     const char *kernel;
     int layerRow;
-    bool maximum; // the most expensive settings rather than a preset's
+    // A timing row only (the most expensive settings, or those of another
+    // caller), not the preset the picture of the operator is made with.
+    bool maximum;
     std::function<void(MP_Params &)> settings;
     const char *textures = nullptr; // stem of the texture family the operator reads (tools/texturemaker.h), or null
 };
@@ -56,6 +61,16 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[4][2] = 0.6f;
              p.p[4][3] = 0.5f;
              p.p[4][4] = 0.4f;
+         }},
+        // The film stage's vignette of "Tungsten Cinema" at full intensity:
+        // strength 0.5 + 0.5 x -0.1, fall-off 0.1, round, centred, grey tint.
+        {"Vignette-tungsten", "MP_calcPixelVignette", 5, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.45f;
+             p.p[1][0] = 0.1f;
+             p.p[2][0] = 1.0f;
+             GeometryPresetCentre(p, 3);
+             p.p[4][2] = p.p[4][3] = p.p[4][4] = 1.0f;
          }},
         {"Border-preset", "MP_calcPixelBorder", 3, false,
          [](MP_Params &p) {
@@ -105,6 +120,14 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[0][0] = 0.2f;
              p.p[1][0] = 0.3f;
              p.p[2][0] = 0.1f;
+         }},
+        // The film stage's aura of "Tungsten Cinema" at full intensity: size
+        // 0.2, strength 0.12, contrast a quarter of it.
+        {"GaussAura-tungsten", "MP_calcPixelGaussAura", 3, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.12f;
+             p.p[2][0] = 0.03f;
          }},
         {"LightPaint-preset", "MP_calcPixelLightPaint", 5, false,
          [](MP_Params &p) {
@@ -420,6 +443,22 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[1][0] = 0.5f;
              GeometryPresetCentre(p, 2, 0.45f, 0.55f);
          }},
+        // The looks' focus at full look strength: Lomo's radius 0.2 and
+        // Holga's 0.16, a sharp zone of 0.7, mixed by layer method 6.
+        {"Focus-lomo", "MP_calcPixelFocus", 3, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.7f;
+             GeometryPresetCentre(p, 2);
+             p.p[3][0] = 6.0f;
+         }},
+        {"Focus-holga", "MP_calcPixelFocus", 3, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.16f;
+             p.p[1][0] = 0.7f;
+             GeometryPresetCentre(p, 2);
+             p.p[3][0] = 6.0f;
+         }},
         {"TiltShift-preset", "MP_calcPixelTiltShift", 4, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.03f;
@@ -481,6 +520,29 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[1][0] = 0.5f;
              p.p[2][0] = 0.35f;
              PresetCurve(p, 3, 1.0f);
+         }},
+        // The looks' glow at full look strength: Indian Summer's (size 0.05),
+        // Infrared's (0.1) and Orton's (0.15, its own curve).
+        {"ImageBloom-indiansummer", "MP_calcPixelImageBloom", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.75f;
+             p.p[2][0] = 0.348148f;
+             mp_steprows::setCurveHeights(p, 3, {0.0f, 0.6f, 1.0f, 1.0f, 0.6f, 0.0f});
+         }},
+        {"ImageBloom-infrared", "MP_calcPixelImageBloom", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.1f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.348148f;
+             mp_steprows::setCurveHeights(p, 3, {0.0f, 0.6f, 1.0f, 1.0f, 0.6f, 0.0f});
+         }},
+        {"ImageBloom-orton", "MP_calcPixelImageBloom", 4, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.15f;
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 0.35385185f;
+             mp_steprows::setCurveHeights(p, 3, {0.0f, 0.04f, 0.1f, 0.6f, 0.8f, 1.0f});
          }},
         {"BokehBlur-size0.5", "MP_calcPixelBokehBlur", 6, false,
          [](MP_Params &p) {

@@ -13,6 +13,10 @@
 //                         runs on the device; then time a chain of device runs
 //                         without uploads and read-backs. The device's own
 //                         thread count applies (PoCL: POCL_MAX_PTHREAD_COUNT)
+//     -v                  leaves the kernel output on: the dispatcher's and the
+//                         OpenCL manager's lines and the stage timings some
+//                         operators print (the flash's serial bolt generator
+//                         apart from its passes, for example), every run
 //     --preset NAME       settings of the artistic, geometry or colour preset table
 //                         (bench/artisticpresets.h, bench/geometrypresets.h; a colour
 //                         preset of bench/colourpresets.h by its kernel name) in place
@@ -53,10 +57,10 @@ namespace {
 int usage()
 {
     std::fprintf(stderr,
-                 "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] [-d] IMAGE "
-                 "KERNEL\n"
-                 "       acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] --preset NAME "
-                 "IMAGE\n"
+                 "usage: acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] [-d] [-v] "
+                 "IMAGE KERNEL\n"
+                 "       acutix-operatorbench [-p ROW,INDEX,VALUE]... [-n RUNS] [-t THREADS] [-o FILE] [-s SCALE] [-d] [-v] "
+                 "--preset NAME IMAGE\n"
                  "       acutix-operatorbench --list-presets [geometry]\n"
                  "       acutix-operatorbench --make-image FILE WIDTH HEIGHT\n"
                  "       acutix-operatorbench --make-photo PHOTO FILE WIDTH HEIGHT\n");
@@ -229,6 +233,7 @@ int main(int argc, char **argv)
     int threads = QThread::idealThreadCount();
     const char *output = nullptr;
     bool device = false;
+    bool verbose = false;
     float scale = 1.0f;
     std::vector<const char *> positional;
     for (int i = 1; i < argc; ++i) {
@@ -261,6 +266,8 @@ int main(int argc, char **argv)
             g_preset = &selected;
         } else if (arg == "-d") {
             device = true;
+        } else if (arg == "-v") {
+            verbose = true;
         } else {
             positional.push_back(argv[i]);
         }
@@ -286,7 +293,7 @@ int main(int argc, char **argv)
     QTemporaryDir settings;
     if (device && !setUpDevice(manager, settings.path()))
         return 1;
-    MP_UI_SetShowExecuteKernelOutput(0);
+    MP_UI_SetShowExecuteKernelOutput(verbose ? 1 : 0);
 
     std::vector<double> times;
     int status = 0;

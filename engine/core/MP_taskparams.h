@@ -117,8 +117,10 @@ struct STaskParamsV
     float artifacts = 0.0f;                // adaptive sharpening: a, damping of large luminance changes
     float colour_correction = 0.0f;        // adaptive sharpening: cc, share of the source hue kept
     uint16_t *blurred_luminance = nullptr; // adaptive sharpening: the luminance picture, box-blurred
-    float exponent = 0.0f;                 // gradient mask: exponent e of the mask table
-    float blend_strength = 0.0f;           // gradient blend: k, share of the processed picture at mask 65535
+    float exponent = 0.0f;                 // exponent e of the power table (i / 65535)^e a table stage fills
+                                           // (gradient mask: of the mask table)
+    float blend_strength = 0.0f;           // share of the processed picture blended over the source: gradient
+                                           // blend k at mask 65535, Gauss aura s of its screen blend
     const uint16_t *processed = nullptr;   // gradient blend: the processed picture blended in by the mask
     float *float_luminance = nullptr;      // gradient mask: luminance of every pixel as a float 0..1
     // --- end of gradient sharpening ---
@@ -179,7 +181,8 @@ struct STaskParamsV
     // --- end of HDR weight maps: detail pair and box blur ---
 
     // --- Focus-stacking weight operators ---
-    float threshold = 0.0f;                // resolution-scaled threshold subtracted from the sharpness
+    float threshold = 0.0f;                // threshold subtracted from a sharpness measure: focus stacking's,
+                                           // resolution-scaled; light painting's c = 0.95 p[1][0] on the edges
     int32_t *weight_sum = nullptr;         // pyramid accumulator, one sum per full-size pixel
     int level_count = 0;                   // divisor of the pyramid's division pass
     // --- end of focus-stacking weight operators ---
@@ -248,7 +251,6 @@ struct STaskParamsV
     float roundness = 0.0f;                // q: 1 an ellipse that follows the frame, 0 a circle
     float effect_colour[3] = {0.0f, 0.0f, 0.0f}; // tint, frame or neon colour, red, green, blue 0..1
     float vignette_strength = 0.0f;        // vignette: s = 3.9 (p[0][0] - 0.5)
-    float table_exponent = 0.0f;           // exponent of the power table (i / 65535)^e of a table stage
     float border_width = 0.0f;             // border: frame width b, a fraction of the longer side
     float centre_lift = 0.0f;              // centre light: c = 2 p[0][0] - 1
     float edge_drop = 0.0f;                // centre light: d = 1 - 2 p[1][0]
@@ -257,10 +259,8 @@ struct STaskParamsV
     float shift_depth = 0.0f;              // chromatic shift: 8 r
     float channel_offsets[3] = {0.0f, 0.0f, 0.0f}; // chromatic shift: o of red, green and blue
     float aberration_strength = 0.0f;      // chromatic aberration: k = 20 p[1][0]
-    float aura_strength = 0.0f;            // Gauss aura: s, share of the screen blend
     const uint16_t *effect_picture = nullptr; // Gauss aura: the blurred copy; light painting: the edge picture
     uint16_t *accumulator = nullptr;       // light painting: the accumulated light, then the result
-    float edge_threshold = 0.0f;           // light painting: c = 0.95 p[1][0]
     float stroke_gain = 0.0f;              // light painting: a_i of the running stroke
     float light_saturation = 0.0f;         // light painting: f = 1 - 2 p[2][0]
     float light_intensity = 0.0f;          // light painting: e; neon light: I = 5 p[0][0]

@@ -517,6 +517,17 @@ std::vector<float> &RecordedProgress()
 
 void RecordProgress(int, float progress) { RecordedProgress().push_back(progress); }
 
+int RunRecordingProgress(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p)
+{
+    RecordedProgress().clear();
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    MP_SetProgressSink(RecordProgress);
+    const int result = MP_UI_executeKernel(kernel, static_cast<unsigned>(src.width), static_cast<unsigned>(src.height),
+                                           src.data(), dst.data(), 6, 6, &p, 0, 0.0f, 1.0f);
+    MP_SetProgressSink(previous);
+    return result;
+}
+
 const std::vector<SOperatorEntry> &OperatorEntries()
 {
     static const std::vector<SOperatorEntry> entries = [] {

@@ -113,6 +113,9 @@ bool FillKitTextures(const char *stem);
 // sink (MP_SetProgressSink) that appends to it.
 std::vector<float> &RecordedProgress();
 void RecordProgress(int, float progress);
+// Runs the kernel by name with progress from 0 to 1 into RecordedProgress,
+// cleared first; returns the kernel's result.
+int RunRecordingProgress(const char *kernel, const CPicture &src, CPicture &dst, MP_Params &p);
 
 // The shape value (first value of the row after the layer row) of an active
 // shape of no listed type: the operator runs its full task at weight 1.

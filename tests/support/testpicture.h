@@ -43,6 +43,26 @@ struct CPicture
     std::vector<uint16_t> pixels;
 };
 
+// The engine's clamping 14-bit bilinear sample of channel c at (x, y), in
+// integers: the coordinate held to [0, size - 1], weights trunc(16384 x
+// fraction), down the two columns and then across with a shift by 14 each,
+// the last column and row repeated.
+inline int Bilinear14(const CPicture &picture, double x, double y, int c)
+{
+    const auto axis = [](double v, int size, int &i0, int &i1, int &f) {
+        v = v >= 0 ? (v > size - 1 ? size - 1 : v) : 0.0; // also NaN
+        i0 = static_cast<int>(v);
+        i1 = i0 + 1 < size ? i0 + 1 : size - 1;
+        f = static_cast<int>((v - i0) * 16384.0);
+    };
+    int x0, x1, fx, y0, y1, fy;
+    axis(x, picture.width, x0, x1, fx);
+    axis(y, picture.height, y0, y1, fy);
+    const int left = (fy * picture.at(x0, y1, c) + (16384 - fy) * picture.at(x0, y0, c)) >> 14;
+    const int right = (fy * picture.at(x1, y1, c) + (16384 - fy) * picture.at(x1, y0, c)) >> 14;
+    return (fx * right + (16384 - fx) * left) >> 14;
+}
+
 // FNV-1a over every channel of the picture, row by row, continuing from
 // hash: pins an operator's exact output in a single number.
 inline uint64_t PictureChecksum(const CPicture &picture, uint64_t hash = 14695981039346656037ull)

@@ -192,7 +192,7 @@ void MP_TaskLayer_calcPixelRain(TaskFuncParams params);
 // or the region shapes cannot be had.
 int MP_calcPixelStars(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                       unsigned dstItemSize, MP_Params *p);
-// Table stage: (i / 65535)^table_exponent into MP_temp2_table.
+// Table stage: (i / 65535)^exponent into MP_temp2_table.
 void MP_TaskPre1_calcPixelStars(TaskFuncParams params);
 void MP_Task_calcPixelStarsReduced(TaskFuncParams params);
 void MP_Task_calcPixelStars(TaskFuncParams params);

@@ -101,7 +101,7 @@ void MP_TaskPre1_calcPixelStars(TaskFuncParams params)
     const int first = std::max(params.First(), 0);
     const int end = std::min(params.End(), 65536);
     for (int i = first; i < end; ++i)
-        MP_temp2_table[i] = MP_pow(static_cast<float>(i) * 1.5259022e-05f, block->table_exponent);
+        MP_temp2_table[i] = MP_pow(static_cast<float>(i) * 1.5259022e-05f, block->exponent);
 }
 
 MP_HOT_TASK void MP_Task_calcPixelStarsReduced(TaskFuncParams params) { starRows<false>(params); }
@@ -122,7 +122,7 @@ int MP_calcPixelStars(unsigned width, unsigned height, const uint16_t *src, uint
 
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.table_exponent = 1.0f + 46.0f * MP_SliderFraction(p->p[2][0]);
+    block.exponent = 1.0f + 46.0f * MP_SliderFraction(p->p[2][0]);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunTableStage(MP_TaskPre1_calcPixelStars, params);
 

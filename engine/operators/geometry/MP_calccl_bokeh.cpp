@@ -235,11 +235,18 @@ int runBokeh(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst
 
     MP_Buffer16 turned = MP_Malloc16(static_cast<size_t>(tw) * th * 3);
     MP_Buffer<uint8_t> shape = MP_MallocArray<uint8_t>(static_cast<size_t>(tw) * (th + 2));
-    auto *weights = static_cast<float *>(MP_UpdateBuffer(work * 4 * sizeof(float)));
+    // The engine's scratch buffer holds the weights of the working size and
+    // then the blended picture, which reaches the destination only when the
+    // blend was not cancelled.
+    const size_t weightBytes = work * 4 * sizeof(float);
+    const size_t pictureBytes = static_cast<size_t>(dstItemSize) * width * height;
+    auto *scratch = static_cast<unsigned char *>(MP_UpdateBuffer(weightBytes + pictureBytes));
     MP_Buffer16 workSource = MP_Malloc16(work * 3);
     MP_Buffer16 workResult = MP_Malloc16(work * 3);
-    if (!turned || !shape || !weights || !workSource || !workResult)
+    if (!turned || !shape || !scratch || !workSource || !workResult)
         return -1;
+    auto *weights = reinterpret_cast<float *>(scratch);
+    auto *blended = reinterpret_cast<uint16_t *>(scratch + weightBytes);
     // A shape that cannot be turned has no defined outline: the operator
     // stops before it touches the destination.
     if (MP_UI_RotateBuffer(tw, th, texture.Texels16(), turned.get(), 0, 1.0f - p->p[2][0] - 0.0166f, 0.0f, 0.0f,
@@ -279,7 +286,7 @@ int runBokeh(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst
         return -1;
     STaskParamsV &block = TaskParamsV;
     block = STaskParamsV{};
-    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    block.SetPictures(width, height, src, blended, srcItemSize, dstItemSize);
     block.geometry_row = kShapeRow;
     MP_SetLayerFields(block, p, kLayerRow);
     block.geometry_blur = &v;
@@ -294,7 +301,10 @@ int runBokeh(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst
         return -1;
     MP_RunColumnSetBlockStage(light ? MP_TaskBlend_calcPixelBokehLight : MP_TaskBlend_calcPixelBokehBlur, params,
                               static_cast<int>(height), 1);
-    return Cancelled() ? MP_RESULT_CANCELLED : 0;
+    if (Cancelled())
+        return MP_RESULT_CANCELLED;
+    MP_RunCopyStage(dst, blended, pictureBytes);
+    return 0;
 }
 
 } // namespace

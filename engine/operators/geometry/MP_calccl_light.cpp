@@ -24,7 +24,7 @@ namespace {
 
 void powerTable(TaskFuncParams params)
 {
-    const float e = Block(params)->table_exponent;
+    const float e = Block(params)->exponent;
     for (int i = params.First(); i < params.End(); ++i)
         MP_temp_table[i] = MP_pow(static_cast<float>(i) / 65535.0f, e);
 }
@@ -56,7 +56,7 @@ inline float aura(float g, float b, float s)
 void auraPackedRow(const STaskParamsV *block, int y, const uint16_t *blur)
 {
     const size_t values = static_cast<size_t>(block->width) * 3;
-    const float s = block->aura_strength;
+    const float s = block->blend_strength;
     const uint16_t *src = block->SourceRow(y);
     uint16_t *d = block->DestinationRow(y);
     size_t i = 0;
@@ -120,7 +120,7 @@ template <bool Full>
 void auraRows(TaskFuncParams params)
 {
     const STaskParamsV *block = Block(params);
-    const float s = block->aura_strength;
+    const float s = block->blend_strength;
     if (!Full && block->SourceStep() == 3 && block->DestinationStep() == 3) {
         auraPackedRows(block, params.First(), params.End());
         auraRange(block, params.First(), params.End());
@@ -217,8 +217,8 @@ int MP_calcPixelGaussAura(unsigned width, unsigned height, const uint16_t *src, 
     if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kAuraLayerRow))
         return -1;
     STaskParamsV &block = TaskParamsV;
-    block.table_exponent = 1.0f + 3.0f * MP_SliderFraction(p->p[2][0]);
-    block.aura_strength = MP_SliderFraction(p->p[1][0]);
+    block.exponent = 1.0f + 3.0f * MP_SliderFraction(p->p[2][0]);
+    block.blend_strength = MP_SliderFraction(p->p[1][0]);
     const int R = MP_TruncToInt(MP_pow(MP_SliderFraction(p->p[0][0]), 1.3f) * static_cast<float>(std::min(W, H)) * 0.48f);
     MP_RunTableStage(MP_TaskPre1_calcPixelGaussAura, MP_MakeTaskParams(&block, p));
 
@@ -298,7 +298,7 @@ void MP_TaskSobel_calcPixelLightPaint(TaskFuncParams params)
     const STaskParamsV *block = Block(params);
     const int W = block->width;
     const int H = block->height;
-    const float c = block->edge_threshold;
+    const float c = block->threshold;
     const size_t srcStep = block->SourceStep();
     uint16_t *edges = const_cast<uint16_t *>(block->effect_picture);
     for (int y = params.First(); y < params.End(); ++y) {
@@ -389,7 +389,7 @@ int MP_calcPixelLightPaint(unsigned width, unsigned height, const uint16_t *src,
     const float S = p->previewscalingfactor;
     block.effect_picture = edges;
     block.accumulator = accumulator;
-    block.edge_threshold = 0.95f * MP_SliderFraction(p->p[1][0]);
+    block.threshold = 0.95f * MP_SliderFraction(p->p[1][0]);
     block.light_saturation = 1.0f - 2.0f * MP_SliderFraction(p->p[2][0]);
     block.light_intensity = 6.0f * MP_SliderFraction(p->p[0][0]) * (1.0f - 0.3f * S);
     block.picture_brightness = MP_SliderFraction(p->p[4][0]);
@@ -473,7 +473,7 @@ int MP_calcPixelNeonLight(unsigned width, unsigned height, const uint16_t *src, 
         return -1;
     STaskParamsV &block = TaskParamsV;
     const float darkening = MP_SliderFraction(p->p[2][0]);
-    block.table_exponent = 1.0f + 10.0f * darkening * darkening;
+    block.exponent = 1.0f + 10.0f * darkening * darkening;
     block.light_intensity = 5.0f * MP_SliderFraction(p->p[0][0]);
     for (int c = 0; c < 3; ++c)
         block.effect_colour[c] = MP_SliderFraction(p->p[3][2 + c]);

@@ -120,7 +120,7 @@ void vignetteRows(TaskFuncParams params)
 // Power table (i / 65535)^e of the block's exponent.
 void powerTableRange(TaskFuncParams params)
 {
-    const float e = Block(params)->table_exponent;
+    const float e = Block(params)->exponent;
     for (int i = params.First(); i < params.End(); ++i)
         MP_temp_table[i] = MP_pow(static_cast<float>(i) / 65535.0f, e);
 }
@@ -178,7 +178,7 @@ void borderRows(TaskFuncParams params)
     const int W = block->width;
     const int H = block->height;
     const SBorderLayout layout = borderLayout(block);
-    const float e = block->table_exponent;
+    const float e = block->exponent;
     const bool hard = e <= 0.1f;
     const float *colour = block->effect_colour;
     const MP_RGBf frame{colour[0], colour[1], colour[2]};
@@ -306,7 +306,7 @@ int MP_calcPixelVignette(unsigned width, unsigned height, const uint16_t *src, u
     STaskParamsV &block = TaskParamsV;
     block.vignette_strength = 3.9f * (MP_SliderFraction(p->p[0][0]) - 0.5f);
     const float falloff = 1.0f + 5.0f * MP_SliderFraction(p->p[1][0]);
-    block.table_exponent = 3.0f * falloff * falloff;
+    block.exponent = 3.0f * falloff * falloff;
     setRoundCentre(block, p, 2, 3);
     setColour(block, &p->p[4][2]);
     MP_RunTableStage(MP_TaskPre1_calcPixelVignette, MP_MakeTaskParams(&block, p));
@@ -324,7 +324,7 @@ int MP_calcPixelBorder(unsigned width, unsigned height, const uint16_t *src, uin
     if (!Begin(width, height, src, dst, srcItemSize, dstItemSize, p, kBorderLayerRow))
         return -1;
     STaskParamsV &block = TaskParamsV;
-    block.table_exponent = 0.25f * MP_SliderFraction(p->p[0][0]) + 0.1f;
+    block.exponent = 0.25f * MP_SliderFraction(p->p[0][0]) + 0.1f;
     block.border_width = 0.32f * MP_SliderFraction(p->p[1][0]) + 0.001f;
     setColour(block, &p->p[2][2]);
     MP_RunTableStage(MP_TaskPre1_calcPixelBorder, MP_MakeTaskParams(&block, p));

@@ -9,12 +9,14 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/operators/geometry/MP_calccl_blurs.h"
 #include "tests/support/operatorkit.h"
+#include "tools/texturemaker.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <string>
 
 namespace bokehtest {
 
@@ -34,6 +36,51 @@ protected:
         COperatorTest::TearDown();
     }
 };
+
+// The texture maker's families of the bokeh, light-border and light-leak
+// operators follow the program's texture table: slots, size, type and
+// format. One index always gives the same picture and another index another
+// one, and filling the slots puts each texture into its slot in that format.
+TEST_F(GeometryBokeh, TextureMakerFamiliesFollowTheTextureTable)
+{
+    const struct
+    {
+        const char *stem;
+        int first, count, width, height, type;
+        bool eightBit;
+    } rows[] = {
+        {"an_Bokeh", 68, 32, 64, 64, 0, false},
+        {"li_bokeh", 660, 18, 64, 64, 0, false},
+        {"li_border", 630, 10, 1000, 1000, 1, true},
+        {"li_lierr", 680, 10, 1024, 1024, 1, true},
+    };
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.stem);
+        const STextureFamily *family = FindTextureFamily(r.stem);
+        ASSERT_NE(family, nullptr);
+        EXPECT_EQ(family->firstSlot, r.first);
+        EXPECT_EQ(family->count, r.count);
+        EXPECT_EQ(family->width, r.width);
+        EXPECT_EQ(family->height, r.height);
+        EXPECT_EQ(family->type, r.type);
+        EXPECT_EQ(family->eightBit, r.eightBit);
+        EXPECT_EQ(TextureFileName(*family, 0), std::string(r.stem) + "01.dat");
+        EXPECT_EQ(TextureFileName(*family, r.count - 1), std::string(r.stem) + std::to_string(r.count) + ".dat");
+        const std::vector<uint16_t> first = MakeTexture(*family, 0);
+        ASSERT_EQ(first.size(), static_cast<size_t>(r.width) * r.height * 3);
+        EXPECT_TRUE(MakeTexture(*family, 0) == first);
+        EXPECT_FALSE(MakeTexture(*family, 1) == first);
+        ASSERT_TRUE(FillTextureSlots(*family));
+        for (const int slot : {r.first, r.first + r.count - 1}) {
+            EXPECT_EQ(MP_UI_GetTextureSizeX(slot), r.width) << slot;
+            EXPECT_EQ(MP_UI_GetTextureSizeY(slot), r.height) << slot;
+            EXPECT_EQ(MP_UI_GetTextureTyp(slot), r.type) << slot;
+            EXPECT_EQ(MP_UI_GetTextureItemsize(slot), r.eightBit ? 3 : 6) << slot;
+        }
+        for (int slot = r.first; slot < r.first + r.count; ++slot)
+            MP_UI_FreeTextureData(slot);
+    }
+}
 
 // A plus-shaped aperture of 16-bit texels (green carries the mask).
 std::vector<uint16_t> plusShape()

@@ -5,7 +5,9 @@
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_temperature.h"
 #include "engine/core/MP_calc_textures.h"
+#include "engine/core/MP_calccl_colmap.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_registry.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "tests/support/operatorkit.h"
 
@@ -185,10 +187,20 @@ TEST_F(GeometryFocus, EmptyWindowsKeepTheSource)
     }
 }
 
+// The bloom in double. Without a colour map the luminance is the 14-bit
+// one; with one it is (mR R + mG G + mB B) >> 15 through the pixel's map
+// entry. The curve is flat at `curve`, or the table given.
 CPicture bloomModel(const CPicture &src, const MP_Params &record, int R, int e, double k, double temperature,
-                    double curve, bool panorama)
+                    double curve, bool panorama, const uint16_t *colourMap = nullptr,
+                    const float *curveTable = nullptr)
 {
     const int W = src.width, H = src.height;
+    const auto lum = [&](int x, int y) {
+        if (!colourMap)
+            return lum14(src, x, y);
+        const uint16_t *m = colourMap + (static_cast<size_t>(y) * W + x) * 3;
+        return (m[0] * src.at(x, y, 0) + m[1] * src.at(x, y, 1) + m[2] * src.at(x, y, 2)) >> 15;
+    };
     const float norm = 65535.0f / static_cast<float>(R * R);
     float T[3];
     MP_UI_GetRGBFromTemperatur(&T[0], &T[1], &T[2], static_cast<float>(temperature));
@@ -199,17 +211,18 @@ CPicture bloomModel(const CPicture &src, const MP_Params &record, int R, int e, 
             double sum = 0, total = 0;
             window(record, x, y, W, H, R, e, panorama, [&](int dx, int dy, int col) {
                 const double w = spatial(dx, dy, norm);
-                sum += lum14(src, col, y + dy) * w;
+                sum += lum(col, y + dy) * w;
                 total += w;
             });
             const double A = sum / total / 65535.0;
-            const int L0 = lum14(src, x, y);
+            const int L0 = lum(x, y);
             const double q = std::sqrt(L0 / 65535.0), l0 = L0 / 65535.0;
+            const double u = curveTable ? curveTable[L0] : curve;
             for (int c = 0; c < 3; ++c) {
                 const double ci = src.at(x, y, c) / 65535.0;
                 const double a = (ci * q / (l0 + 0.001) + (1 - q)) * A * (lift - T[c]);
                 const double e2 = ci * (1 - k) + 1.7 * a * a * k;
-                out.at(x, y, c) = level(ci * (1 - curve) + e2 * curve);
+                out.at(x, y, c) = level(ci * (1 - u) + e2 * u);
             }
         }
     return out;
@@ -249,6 +262,39 @@ TEST_F(GeometryFocus, BloomWindowFollowsTheModel)
         EXPECT_LE(MaxDifference(dst, expected), 2) << k.size;
     }
     MP_UI_SetPanoramaMode(0);
+}
+
+// In adaptive-luminance mode the luminance that the window averages and at
+// which the curve is read comes from the colour map; the colour formula
+// stays. The device kernel has no colour map, so the CPU entry runs.
+TEST_F(GeometryFocus, BloomInAdaptiveLuminanceModeWeighsByTheColourMap)
+{
+    struct CModeGuard
+    {
+        int mode = MP_UI_GetAdaptiveLumPerPixelMode();
+        ~CModeGuard() { MP_UI_SetAdaptiveLumPerPixelMode(mode); }
+    } guard;
+    const CPicture src = scene(32, 24);
+    setBloom(&m_params, 0.02f, 0.8f, 0.4f, 1.0f);
+    // A rising curve, so that the luminance it is read at shows.
+    for (int i = 0; i < 6; ++i)
+        m_params.p[3][2 * i + 1] = 0.2f + 0.15f * static_cast<float>(i);
+    const CPicture plain = run("MP_calcPixelImageBloom", src);
+
+    MP_UI_SetAdaptiveLumPerPixelMode(0x100 | 0x20); // exponent 1, two blur passes
+    ASSERT_TRUE(MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode()));
+    EXPECT_EQ(MP_UI_checkKernelForcesCPU("MP_calcPixelImageBloom"), 1);
+    std::vector<uint16_t> map(src.pixels.size());
+    ASSERT_EQ(MP_calcTMcalcColmap(src.data(), map.data(), 32, 24, 6, 6, m_params.p[0][0]), 0);
+    const CPicture dst = run("MP_calcPixelImageBloom", src);
+    MP_KernelRule rule;
+    rule.radiusSquaredNorm = true;
+    const MP_WindowKernel kernel = MP_calcWindowKernel(&m_params, rule);
+    // The curve table stays in place after the run.
+    const CPicture expected = bloomModel(src, m_params, kernel.radius, kernel.step, 0.4,
+                                         1000.0 + 15500.0 * 0.4, 0.0, false, map.data(), MP_temp2_table);
+    EXPECT_LE(MaxDifference(dst, expected), 2);
+    EXPECT_GT(MaxDifference(dst, plain), 2) << "the map changes the luminance";
 }
 
 // A black pixel beside a bright area lights up by 1.7 a^2 k with a = A T'.
@@ -317,7 +363,8 @@ CPicture tiltShiftModel(const CPicture &src, const MP_Params &record, int r, int
                         sum[ch] += src.at(cx, y + dy, ch);
                     ++n;
                 });
-                for (int ch = 0; ch < 3; ++ch) {
+                // A window without samples keeps the colour.
+                for (int ch = 0; ch < 3 && n > 0; ++ch) {
                     const double m = sum[ch] / n / 65535.0;
                     col[ch] = m + (col[ch] - m) * std::pow(1 - w, 3);
                 }
@@ -375,6 +422,36 @@ TEST_F(GeometryFocus, TiltShiftCurveZeroGivesGrey)
     // Row 6 lies on the line (v = 0.5): no blur, the mean of the channels.
     for (int x = 0; x < 20; ++x)
         EXPECT_NEAR(dst.at(x, 6, 0), (src.at(x, 6, 0) + src.at(x, 6, 1) + src.at(x, 6, 2)) / 3.0, 1.5);
+}
+
+// Radius raised to 1 under a step of 3, the line along the bottom: row 0 lies
+// farthest from it (weight 1), but its windows hold no sample. Its colour is
+// kept and passes through the colour curve alone, in both tasks.
+TEST_F(GeometryFocus, TiltShiftWindowsWithoutSamplesKeepTheColour)
+{
+    const CPicture src = scene(16, 9);
+    for (const bool full : {false, true}) {
+        setTiltShift(&m_params, 0.0f, 0.3f, 0.4f, 0.0f, 1.0f, 1.0f, 1.0f);
+        m_params.loopstep = 3;
+        if (full)
+            m_params.p[5][0] = kShapeFull;
+        const CPicture dst = run("MP_calcPixelTiltShift", src);
+        const MP_WindowKernel kernel = MP_calcWindowKernel(&m_params);
+        ASSERT_EQ(kernel.step, 3);
+        ASSERT_EQ(kernel.radius, 1);
+        const CPicture expected = tiltShiftModel(src, m_params, kernel.radius, kernel.step, 0.3 * 3.99 + 0.001, 1.0,
+                                                 m_params.p[3]);
+        for (int x = 0; x < src.width; ++x) {
+            int samples = 0;
+            window(m_params, x, 0, src.width, src.height, kernel.radius, kernel.step, false,
+                   [&](int, int, int) { ++samples; });
+            ASSERT_EQ(samples, 0) << x;
+            for (int c = 0; c < 3; ++c)
+                ASSERT_NEAR(dst.at(x, 0, c), expected.at(x, 0, c), 2) << (full ? "full" : "reduced") << " " << x;
+        }
+        // The rows below, whose windows hold samples, blur as the model does.
+        EXPECT_LE(MaxDifference(dst, expected), 2) << (full ? "full" : "reduced");
+    }
 }
 
 void setGraduated(MP_Params *p, int layerRow, float a, float b, float x1, float y1, float x2, float y2)
@@ -462,10 +539,7 @@ TEST_F(GeometryFocus, ProgressFollowsEachOperatorsCadence)
     for (const Case &k : cases) {
         OperatorEntry(k.kernel).active(&m_params);
         CPicture dst(4, 1280);
-        RecordedProgress().clear();
-        MP_SetProgressSink(RecordProgress);
-        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
-        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
         const std::vector<float> &progress = RecordedProgress();
         ASSERT_EQ(static_cast<int>(progress.size()), k.messages) << k.kernel;
         const bool twice = std::string(k.kernel).find("Bokeh") != std::string::npos;
@@ -499,6 +573,38 @@ TEST_F(GeometryFocus, CancelDuringTheRunLeavesTheDestination)
         const int result = MP_UI_executeKernel(kernel, 8, 700, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
         MP_UI_SetIsCalculatingCancelRequest(0);
         MP_SetProgressSink(nullptr);
+        EXPECT_EQ(result, MP_RESULT_CANCELLED) << kernel;
+        EXPECT_TRUE(dst == before) << kernel;
+    }
+}
+
+int s_messages = 0;
+void cancelAtTheNinthMessage(int, float)
+{
+    if (++s_messages == 9)
+        MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+// A cancel request that arrives in the bokeh's blend pass, after its first
+// block (the gather on the 512 rows of the working copy reports 8 blocks
+// first): the blend writes a working picture, so the destination stays as
+// it was.
+TEST_F(GeometryFocus, BokehCancelledInItsBlendLeavesTheDestination)
+{
+    ASSERT_TRUE(FillKitTextures("an_Bokeh"));
+    ASSERT_TRUE(FillKitTextures("li_bokeh"));
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const char *kernel : {"MP_calcPixelBokehBlur", "MP_calcPixelBokehLight"}) {
+        OperatorEntry(kernel).active(&m_params);
+        const CPicture before = FlatPicture(4, 1280, 1, 2, 3);
+        CPicture dst = before;
+        s_messages = 0;
+        MP_SetProgressSink(cancelAtTheNinthMessage);
+        const int result = MP_UI_executeKernel(kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        MP_SetProgressSink(nullptr);
+        ASSERT_GE(s_messages, 9) << kernel << ": the cancel came in the blend";
         EXPECT_EQ(result, MP_RESULT_CANCELLED) << kernel;
         EXPECT_TRUE(dst == before) << kernel;
     }

@@ -258,21 +258,6 @@ TEST_F(GeometryLens, CentreLightFollowsItsFormula)
 
 // --- Lens correction and chromatic shift -------------------------------------------------
 
-// The 14-bit bilinear sample of channel c at (sx, sy), the last column and
-// row repeated.
-int bilinear(const CPicture &src, double sx, double sy, int c)
-{
-    const int x0 = std::clamp(static_cast<int>(sx), 0, src.width - 1);
-    const int y0 = std::clamp(static_cast<int>(sy), 0, src.height - 1);
-    const int x1 = std::min(x0 + 1, src.width - 1);
-    const int y1 = std::min(y0 + 1, src.height - 1);
-    const int fx = static_cast<int>(16384.0 * (sx - static_cast<int>(sx)));
-    const int fy = static_cast<int>(16384.0 * (sy - static_cast<int>(sy)));
-    const int left = (fy * src.at(x0, y1, c) + (16384 - fy) * src.at(x0, y0, c)) >> 14;
-    const int right = (fy * src.at(x1, y1, c) + (16384 - fy) * src.at(x1, y0, c)) >> 14;
-    return (fx * right + (16384 - fx) * left) >> 14;
-}
-
 void setLens(MP_Params *p, float v, float cx, float cy)
 {
     SetOperatorDefaults(p, 2);
@@ -325,7 +310,7 @@ TEST_F(GeometryLens, LensFollowsItsInverseMapping)
                 const bool outside = sx < -margin || sx > 31.0 + margin || sy < -margin || sy > 23.0 + margin;
                 for (int c = 0; c < 3; ++c) {
                     if (inside) {
-                        ASSERT_NEAR(dst.at(x, y, c), bilinear(src, sx, sy, c), 2) << k.v << " at " << x << "," << y;
+                        ASSERT_NEAR(dst.at(x, y, c), Bilinear14(src, sx, sy, c), 2) << k.v << " at " << x << "," << y;
                     } else if (outside) {
                         ASSERT_EQ(dst.at(x, y, c), 0) << k.v << " at " << x << "," << y;
                     }
@@ -384,7 +369,7 @@ TEST_F(GeometryLens, ChromaticShiftSamplesEachChannelAtItsOwnPosition)
                     const double f = D / std::sqrt(D * D + rho2);
                     const double sx = (x - 16.0) * f + 16.0;
                     const double sy = (y - 12.0) * f + 12.0;
-                    ASSERT_NEAR(dst.at(x, y, c), bilinear(src, sx, sy, c), 2) << x << "," << y << " c" << c;
+                    ASSERT_NEAR(dst.at(x, y, c), Bilinear14(src, sx, sy, c), 2) << x << "," << y << " c" << c;
                 }
             }
     }

@@ -254,10 +254,7 @@ TEST_F(GeometryLight, ProgressFollowsEachOperatorsOwnCadence)
     for (const Case &k : cases) {
         OperatorEntry(k.kernel).active(&m_params); // light painting: 3 strokes
         CPicture dst(4, 1280);
-        RecordedProgress().clear();
-        MP_SetProgressSink(RecordProgress);
-        EXPECT_EQ(MP_UI_executeKernel(k.kernel, 4, 1280, src.data(), dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f), 0);
-        MP_SetProgressSink(nullptr);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
         EXPECT_EQ(static_cast<int>(RecordedProgress().size()), k.messages) << k.kernel;
         EXPECT_TRUE(std::is_sorted(RecordedProgress().begin(), RecordedProgress().end())) << k.kernel;
     }

@@ -508,6 +508,42 @@ TEST_F(GeometryLightEffects, FlashWithEqualPointsDrawsNothing)
     EXPECT_TRUE(run("MP_calcPixelFlash", src) == KeptPixels(src));
 }
 
+// The region shapes stop the streaks where their opacity is 0, and the
+// blend keeps every pixel outside all shapes as its source: the aura, which
+// spreads from the streaks across a shape's border, stays inside the shapes
+// too. (Applied to the streaks alone, the shapes would let it leak out.)
+TEST_F(GeometryLightEffects, FlashAuraStaysInsideItsRegionShapes)
+{
+    const CPicture src = PhotoLikePicture(40, 24);
+    auto bolt = [&](bool shaped) {
+        setFlash(&m_params, 0.3f);
+        m_params.p[3][0] = 1.0f; // an aura some 10 pixels wide
+        m_params.p[6][0] = 0.35f;
+        m_params.p[6][1] = 0.0f;
+        m_params.p[6][2] = 0.35f;
+        m_params.p[6][3] = 1.0f;
+        if (shaped) {
+            // One additive ellipse in the left half.
+            const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+            std::copy(std::begin(ellipse), std::end(ellipse), m_params.p[9]);
+        }
+        return run("MP_calcPixelFlash", src);
+    };
+    const CPicture kept = KeptPixels(src);
+    auto rightHalfChanged = [&](const CPicture &dst) {
+        for (int y = 0; y < 24; ++y)
+            for (int x = 20; x < 40; ++x)
+                for (int c = 0; c < 3; ++c)
+                    if (dst.at(x, y, c) != kept.at(x, y, c))
+                        return true;
+        return false;
+    };
+    ASSERT_TRUE(rightHalfChanged(bolt(false))) << "without shapes the aura reaches the right half";
+    const CPicture shaped = bolt(true);
+    EXPECT_FALSE(rightHalfChanged(shaped));
+    EXPECT_FALSE(shaped == kept) << "the bolt is drawn inside the shape";
+}
+
 std::vector<float> s_progress;
 void recordProgress(int, float progress) { s_progress.push_back(progress); }
 size_t s_refusedBytes = 0;
@@ -717,6 +753,61 @@ TEST_F(GeometryLightEffects, PolarLightWithSeparateBuffersStartsFromTheSource)
     CPicture dst = NoisePicture(32, 24, 11);
     ASSERT_EQ(RunOperator("MP_calcPixelPolarLight", src, dst, m_params), 0);
     EXPECT_TRUE(dst == inPlace);
+}
+
+// --- Progress -----------------------------------------------------------------------------
+
+// One thread and 1280 rows: 20 blocks of 64 rows. Lens glow and flare report
+// after every block of their render pass (none from the blend), the rainbow
+// after blocks 0, 8 and 16, fault exposure and light border after each of
+// their four passes, the flash while its bolt is generated (below 0.1) and
+// then after its passes, the polar light not at all.
+TEST_F(GeometryLightEffects, ProgressFollowsEachOperatorsCadence)
+{
+    std::vector<float> blocks;
+    for (int k = 1; k <= 20; ++k)
+        blocks.push_back(k * 64 / 1280.0f);
+    const std::vector<float> eighth = {64 / 1280.0f, 576 / 1280.0f, 1088 / 1280.0f};
+    const std::vector<float> quarters = {0.25f, 0.5f, 0.75f, 1.0f};
+    const std::vector<float> flash = {0.1f, 0.2f, 0.9f, 1.0f};
+    const std::vector<float> none;
+    const struct
+    {
+        const char *kernel;
+        const std::vector<float> &messages;
+        bool generator; // messages of the bolt's generator come first
+    } cases[] = {
+        {"MP_calcPixelLensGlow", blocks, false},      {"MP_calcPixelLensFlare", blocks, false},
+        {"MP_calcPixelRegenbogen", eighth, false},    {"MP_calcPixelFaultExposure", quarters, false},
+        {"MP_calcPixelLightBorder", quarters, false}, {"MP_calcPixelFlash", flash, true},
+        {"MP_calcPixelPolarLight", none, false},
+    };
+    ASSERT_TRUE(FillKitTextures("li_lierr"));
+    ASSERT_TRUE(FillKitTextures("li_border"));
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const auto &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params);
+        // A layer method, so that the lens operators run their blend pass too.
+        m_params.p[OperatorEntry(k.kernel).layerRow][0] = 3.0f;
+        CPicture dst(4, 1280);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
+        const std::vector<float> &progress = RecordedProgress();
+        ASSERT_GE(progress.size(), k.messages.size()) << k.kernel;
+        const size_t first = progress.size() - k.messages.size();
+        if (!k.generator) {
+            ASSERT_EQ(first, 0u) << k.kernel;
+        }
+        for (size_t i = 0; i < first; ++i)
+            EXPECT_LT(progress[i], 0.1f) << k.kernel << " generator message " << i;
+        EXPECT_TRUE(std::is_sorted(progress.begin(), progress.end())) << k.kernel;
+        for (size_t i = 0; i < k.messages.size(); ++i)
+            EXPECT_FLOAT_EQ(progress[first + i], k.messages[i]) << k.kernel << " message " << i;
+    }
+    for (int k = 0; k < 10; ++k) {
+        MP_UI_FreeTextureData(MP_FAULT_EXPOSURE_SLOTS + k);
+        MP_UI_FreeTextureData(MP_LIGHT_BORDER_SLOTS + k);
+    }
 }
 
 } // namespace lightfxtest

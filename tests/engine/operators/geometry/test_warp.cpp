@@ -1,5 +1,6 @@
 // Geometry: warps, mirrors and RAW geometry, against double-precision models
-// of their mappings and at the edge settings that matter.
+// of their mappings (with the engine's table indexes and its 14-bit bilinear
+// sample modelled in integers) and at the edge settings that matter.
 #include "tests/support/operatorkit.h"
 
 #include "engine/core/MP_calc_settings.h"
@@ -37,25 +38,39 @@ CPicture SmoothPicture(int w, int h)
     return picture;
 }
 
-// The sampler in double: neighbours at the last column and row repeated.
-double SampleD(const CPicture &p, double x, double y, int c)
+// The model's table indexes. The engine truncates a float value v to index
+// a table; the model's double v differs from it by rounding, so where v lies
+// next to an integer the engine may take either side. Side -1 and +1 take v
+// a little below and above: the model is evaluated on both and the engine
+// must match one of them.
+constexpr double kIndexMargin = 0.05;
+
+long long TableIndex(double v, int side) { return static_cast<long long>(v + side * kIndexMargin); }
+
+// The angle operators' sine table: entry k is sin(2 pi k / 65535), an angle's
+// index int(a x 10430.378) modulo 65,536, its cosine 16,384 entries on.
+void SineTable(double a, int side, double &s, double &c)
 {
-    const int x0 = static_cast<int>(x), y0 = static_cast<int>(y);
-    const int x1 = std::min(x0 + 1, p.width - 1), y1 = std::min(y0 + 1, p.height - 1);
-    const double fx = x - x0, fy = y - y0;
-    const double top = p.at(x0, y0, c) * (1 - fx) + p.at(x1, y0, c) * fx;
-    const double bottom = p.at(x0, y1, c) * (1 - fx) + p.at(x1, y1, c) * fx;
-    return top * (1 - fy) + bottom * fy;
+    const long long k = TableIndex(a * 10430.378, side) & 0xffff;
+    s = std::sin(2 * kPi * static_cast<double>(k) / 65535.0);
+    c = std::sin(2 * kPi * static_cast<double>((k + 16384) & 0xffff) / 65535.0);
 }
 
-using Position = std::function<bool(double x, double y, double &xs, double &ys)>;
+// A source position of output pixel (x, y), with the table indexes taken on
+// side -1 or +1; false when there is none.
+using Position = std::function<bool(double x, double y, int side, double &xs, double &ys)>;
 
 // Runs the kernel and compares every pixel with the model: black where the
-// model's position lies outside [0, xMax) x [0, yMax), the double sample
-// elsewhere. Positions within a hundredth of a pixel of a bound are left
-// out, where float and double may disagree about inside.
+// model's position lies outside [0, xMax) x [0, yMax), elsewhere the 14-bit
+// sample there, within tolerance levels of one of the two sides' positions.
+// Positions within a hundredth of a pixel of a bound are left out, where
+// float and double may disagree about inside. Float and double positions lie
+// a few hundred-thousandths of a pixel apart, so their weights may truncate
+// to neighbouring 1/16384 steps: together less than a level of the picture's
+// steepest slope, one level after the shifts. An operator that stores its
+// sample through a float (v / 65535 x 65535, truncated) may lose one more.
 void ExpectModel(const char *kernel, MP_Params &p, const Position &position, double xMax = kW, double yMax = kH,
-                 int tolerance = 24)
+                 int tolerance = 1)
 {
     const CPicture src = SmoothPicture(kW, kH);
     CPicture dst(kW, kH);
@@ -63,18 +78,26 @@ void ExpectModel(const char *kernel, MP_Params &p, const Position &position, dou
     int compared = 0;
     for (int y = 0; y < kH; ++y)
         for (int x = 0; x < kW; ++x) {
-            double xs = 0, ys = 0;
-            const bool found = position(x, y, xs, ys);
-            const double margin = 0.01;
-            if (found && std::isfinite(xs) && std::isfinite(ys)
-                && (std::fabs(xs) < margin || std::fabs(xs - xMax) < margin || std::fabs(ys) < margin
-                    || std::fabs(ys - yMax) < margin))
+            bool inside[2];
+            double xs[2] = {0, 0}, ys[2] = {0, 0};
+            bool nearBound = false;
+            for (int k = 0; k < 2; ++k) {
+                const bool found = position(x, y, 2 * k - 1, xs[k], ys[k]);
+                const double margin = 0.01;
+                nearBound = nearBound
+                            || (found && std::isfinite(xs[k]) && std::isfinite(ys[k])
+                                && (std::fabs(xs[k]) < margin || std::fabs(xs[k] - xMax) < margin
+                                    || std::fabs(ys[k]) < margin || std::fabs(ys[k] - yMax) < margin));
+                inside[k] = found && xs[k] >= 0 && xs[k] < xMax && ys[k] >= 0 && ys[k] < yMax;
+            }
+            if (nearBound)
                 continue;
-            const bool inside = found && xs >= 0 && xs < xMax && ys >= 0 && ys < yMax;
             for (int c = 0; c < 3; ++c) {
-                const double expected = inside ? SampleD(src, xs, ys, c) : 0.0;
-                ASSERT_NEAR(dst.at(x, y, c), expected, tolerance)
-                    << kernel << " at " << x << "," << y << " channel " << c << " reads " << xs << "," << ys;
+                int off = std::numeric_limits<int>::max();
+                for (int k = 0; k < 2; ++k)
+                    off = std::min(off, std::abs(dst.at(x, y, c) - (inside[k] ? Bilinear14(src, xs[k], ys[k], c) : 0)));
+                ASSERT_LE(off, tolerance) << kernel << " at " << x << "," << y << " channel " << c << " reads "
+                                          << xs[0] << "," << ys[0] << " or " << xs[1] << "," << ys[1];
             }
             ++compared;
         }
@@ -115,7 +138,7 @@ TEST_F(GeometryWarps, AngleOperatorsFollowTheirInverseMappings)
         m_params.p[centreRow][1] = c.cy;
         const double cx = kW * c.cx, cy = kH * c.cy;
         const double zoom = 1.0 + (horizon ? c.rows[1] : c.rows[2]);
-        const Position position = [&](double x, double y, double &xs, double &ys) {
+        const Position position = [&](double x, double y, int side, double &xs, double &ys) {
             const double dx = x - cx, dy = y - cy, d = std::hypot(dx, dy);
             const double dp = d / zoom * 0.9995;
             double a = std::atan2(dy, dx);
@@ -129,8 +152,10 @@ TEST_F(GeometryWarps, AngleOperatorsFollowTheirInverseMappings)
                 if (d < radius)
                     a += (1 - c.rows[1] - 0.5) * 0.01 * d * (1 - d / radius) * (1 - d / radius);
             }
-            xs = cx - std::sin(a) * dp;
-            ys = cy + std::cos(a) * dp;
+            double sine, cosine;
+            SineTable(a, side, sine, cosine);
+            xs = cx - sine * dp;
+            ys = cy + cosine * dp;
             return true;
         };
         ExpectModel(c.kernel, m_params, position);
@@ -148,7 +173,7 @@ TEST_F(GeometryWarps, MagnetAirbagPerspectiveAndFrameFollowTheirMappings)
         m_params.p[3][0] = 0.45f;
         m_params.p[3][1] = 0.55f;
         const double cx = kW * 0.45, cy = kH * 0.55, R = std::min(kW, kH) * r, A = R * (2 * s - 1) * 0.05;
-        ExpectModel("MP_calcPixelMagnet", m_params, [&](double x, double y, double &xs, double &ys) {
+        ExpectModel("MP_calcPixelMagnet", m_params, [&](double x, double y, int, double &xs, double &ys) {
             const double dx = cx - x, dy = cy - y, D = std::hypot(dx, dy);
             double x1 = x, y1 = y;
             if (D <= R && D > 0) {
@@ -168,9 +193,11 @@ TEST_F(GeometryWarps, MagnetAirbagPerspectiveAndFrameFollowTheirMappings)
         m_params.p[2][0] = 0.45f;
         m_params.p[2][1] = 0.55f;
         const double e = 1.3, z = 1.3, u = 0.45, v = 0.55;
-        ExpectModel("MP_calcPixelAirbag", m_params, [&](double x, double y, double &xs, double &ys) {
+        ExpectModel("MP_calcPixelAirbag", m_params, [&](double x, double y, int side, double &xs, double &ys) {
             const double ux = (x - kW * u) / kW, uy = (y - kH * v) / kH, r = std::hypot(ux, uy);
-            const double f = std::pow(r, e) / z / (r + 0.0001);
+            // The power table: entry k is (2k / 65535)^e / z, read at int(32767 r).
+            const double k = static_cast<double>(TableIndex(32767 * r, side));
+            const double f = std::pow(k * 2 / 65535, e) / z / (r + 0.0001);
             xs = ux * f * kW + kW * u;
             ys = uy * f * kH + kH * v;
             return true;
@@ -184,7 +211,7 @@ TEST_F(GeometryWarps, MagnetAirbagPerspectiveAndFrameFollowTheirMappings)
         m_params.p[3][0] = 0.5f;
         m_params.p[3][1] = 0.5f;
         const double av = -0.3, ah = 0.2, zf = 1 / 1.2, cx = kW * 0.5, cy = kH * 0.5;
-        ExpectModel("MP_calcPixelPerspective", m_params, [&](double x, double y, double &xs, double &ys) {
+        ExpectModel("MP_calcPixelPerspective", m_params, [&](double x, double y, int, double &xs, double &ys) {
             double ym = (y - cy) * zf + cy;
             const double X = std::log(av / kH * (ym - cy) + 1);
             ym -= (ym - cy) * X;
@@ -202,7 +229,7 @@ TEST_F(GeometryWarps, MagnetAirbagPerspectiveAndFrameFollowTheirMappings)
         m_params.p[1][0] = 0.3f;
         m_params.p[1][1] = 0.7f;
         const double cx = kW * 0.3, cy = kH * 0.7, k = 2 * 0.9995;
-        ExpectModel("MP_calcPixelAddFrame", m_params, [&](double x, double y, double &xs, double &ys) {
+        ExpectModel("MP_calcPixelAddFrame", m_params, [&](double x, double y, int, double &xs, double &ys) {
             xs = (x - cx) * k + cx;
             ys = (y - cy) * k + cy;
             return true;
@@ -259,7 +286,7 @@ TEST_F(GeometryWarps, TrapezIsExactAtTheMiddleAndNeverReadsOutside)
         for (int i = 0; i < 4; ++i)
             m_params.p[i][0] = s[i];
         const double k[4] = {(s[0] - 0.5) * 2, (s[1] - 0.5) * 2, (s[2] - 0.5) * 2, (s[3] - 0.5) * 2};
-        ExpectModel("MP_calcPixelTrapez", m_params, [&](double x, double y, double &xs, double &ys) {
+        ExpectModel("MP_calcPixelTrapez", m_params, [&](double x, double y, int, double &xs, double &ys) {
             xs = x;
             ys = y;
             KeystoneD(k, kW, kH, xs, ys);
@@ -628,8 +655,9 @@ TEST_F(GeometryWarps, ReflectionBelowTheLine)
             for (int x = 0; x < kW; ++x)
                 for (int k = 0; k < 3; ++k) {
                     const double col = src.at(x, y, k);
-                    const double e = y < t ? col : col * (1 - s) + (1 - std::sqrt(u)) * s * SampleD(src, x, ys, k);
-                    ASSERT_NEAR(dst.at(x, y, k), e, 24) << x << "," << y << " line " << c.line;
+                    const double e = y < t ? col : col * (1 - s) + (1 - std::sqrt(u)) * s * Bilinear14(src, x, ys, k);
+                    // The sample's weights and the mix in floats: a level each.
+                    ASSERT_NEAR(dst.at(x, y, k), e, 2) << x << "," << y << " line " << c.line;
                 }
         }
     }
@@ -660,6 +688,48 @@ TEST_F(GeometryWarps, KaleidoskopFoldsThreeToSixteenTimesWithItsMessages)
             EXPECT_FLOAT_EQ(g_messages[j], (j + 1) * 0.8f / folds) << "fold " << j << " of " << folds;
         EXPECT_NE(std::find(g_messages.begin() + folds, g_messages.end(), 0.9f), g_messages.end());
         EXPECT_FLOAT_EQ(g_messages.back(), 1.0f);
+    }
+}
+
+// --- progress -----------------------------------------------------------------------------
+
+// One thread and 1280 rows: 20 blocks of 64 rows. The coordinate warps, the
+// mirrors, the frame and the chromatic zoom report after blocks 0, 8 and 16
+// (rows 64, 576 and 1088), the wave distortion after every fourth block, the
+// ray warp and the RAW geometry's resampling after every block. The
+// reflection's 20 blocks are column blocks of a 4 wide picture: blocks 0, 8
+// and 16 end at columns int(0.2), int(1.8) and int(3.4) of 4.
+TEST_F(GeometryWarps, ProgressFollowsEachOperatorsCadence)
+{
+    const std::vector<float> eighth = {64 / 1280.0f, 576 / 1280.0f, 1088 / 1280.0f};
+    const std::vector<float> fourth = {64 / 1280.0f, 320 / 1280.0f, 576 / 1280.0f, 832 / 1280.0f, 1088 / 1280.0f};
+    std::vector<float> every;
+    for (int k = 1; k <= 20; ++k)
+        every.push_back(k * 64 / 1280.0f);
+    const std::vector<float> columns = {0.0f, 0.25f, 0.75f};
+    const struct
+    {
+        const char *kernel;
+        const std::vector<float> &messages;
+    } cases[] = {
+        {"MP_calcPixelRotate", eighth},     {"MP_calcPixelHorizon", eighth},        {"MP_calcPixelTwirl", eighth},
+        {"MP_calcPixelMagnet", eighth},     {"MP_calcPixelAirbag", eighth},         {"MP_calcPixelPerspective", eighth},
+        {"MP_calcPixelTrapez", eighth},     {"MP_calcPixelHorMirror", eighth},      {"MP_calcPixelVerMirror", eighth},
+        {"MP_calcPixelAddFrame", eighth},   {"MP_calcPixelChromaticZoom", eighth},  {"MP_calcPixelWarp", every},
+        {"MP_calcPixelWaveDistort", fourth}, {"MP_calcPixelRAWGeometry", every},    {"MP_calcPixelReflection", columns},
+    };
+    MP_UI_SetIdealThreadCount(1);
+    const CPicture src = PhotoLikePicture(4, 1280);
+    for (const auto &k : cases) {
+        OperatorEntry(k.kernel).active(&m_params);
+        if (std::string(k.kernel) == "MP_calcPixelRAWGeometry")
+            m_params.p[8][0] = 0.0f; // the fit off: its trials report nothing anyway
+        CPicture dst(4, 1280);
+        EXPECT_EQ(RunRecordingProgress(k.kernel, src, dst, m_params), 0);
+        const std::vector<float> &progress = RecordedProgress();
+        ASSERT_EQ(progress.size(), k.messages.size()) << k.kernel;
+        for (size_t i = 0; i < progress.size(); ++i)
+            EXPECT_FLOAT_EQ(progress[i], k.messages[i]) << k.kernel << " message " << i;
     }
 }
 
@@ -695,7 +765,7 @@ TEST_F(GeometryWarps, RawGeometryFollowsItsMapping)
     const double key[4] = {(0.5 - keys[0]) * 2, (0.5 - keys[1]) * 2, (0.5 - keys[2]) * 2, (0.5 - keys[3]) * 2};
     ExpectModel(
         "MP_calcPixelRAWGeometry", m_params,
-        [&](double x, double y, double &xs, double &ys) {
+        [&](double x, double y, int, double &xs, double &ys) {
             const double R0 = std::min(W, H), rn = std::sqrt(std::pow((x - cx) / R0, 2) + std::pow((y - cy) / R0, 2) + ld * ld);
             const double f = (k > 0.5 ? ld / rn : rn / ld) * E;
             double x1 = (x - W / 2) * f + W / 2, y1 = (y - H / 2) * f + H / 2;
@@ -711,7 +781,7 @@ TEST_F(GeometryWarps, RawGeometryFollowsItsMapping)
             ys = (Y0 - cy) * (1 + as) + cy - hy * H;
             return true;
         },
-        W - 1, H - 1);
+        W - 1, H - 1, 2);
 }
 
 // Neutral rows with the fit on: the trials close in on 0.9995 from above and
@@ -769,7 +839,8 @@ TEST_F(GeometryWarps, ChromaticZoomScalesEachChannel)
                     const double scale = std::hypot(x - cx, y - cy) / diag * zc + 1;
                     const double xc = (x - cx) * scale / Z + cx, yc = (y - cy) * scale / Z + cy;
                     const bool inside = xc >= 0 && xc < kW && yc >= 0 && yc < kH;
-                    ASSERT_NEAR(dst.at(x, y, k), inside ? SampleD(src, xc, yc, k) : 0.0, 24) << x << "," << y;
+                    // The sample goes through a float: one level more.
+                    ASSERT_NEAR(dst.at(x, y, k), inside ? Bilinear14(src, xc, yc, k) : 0, 2) << x << "," << y;
                 }
     }
 }
