@@ -1,0 +1,173 @@
+// The operator stack's blend-mode browser in the real main window: the
+// window's own browser shows one tile per blend mode of the current row's
+// operator, computed from the open document in preview mode, and the
+// preview mode the user had comes back afterwards.
+
+#include "tests/app/mainwindow/previewfixture.h"
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/orvalgorithmbrowser.h"
+#include "app/postprocessing/orvoperatorlists.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "tests/support/gui_input.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QPushButton>
+
+#include <functional>
+
+namespace
+{
+using previewfixture::PreviewWindowTest;
+
+// Runs action on the browser once it shows; a browser the action leaves
+// open fails the test instead of hanging it.
+void WhenBrowserShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
+{
+    auto *timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, action] {
+        for (QWidget *widget : QApplication::topLevelWidgets()) {
+            auto *browser = qobject_cast<OrvAlgorithmBrowser *>(widget);
+            if (!browser || !browser->isVisible())
+                continue;
+            timer->stop();
+            timer->deleteLater();
+            action(*browser);
+            if (browser->isVisible()) {
+                ADD_FAILURE() << "the browser stayed open";
+                browser->CloseControlled();
+            }
+            return;
+        }
+    });
+    timer->start();
+}
+
+void DoubleClickTile(OrvAlgorithmBrowser &browser, int tile)
+{
+    const QPoint centre = browser.TileRect(tile).center();
+    const QPointF local(centre);
+    QMouseEvent move(QEvent::MouseMove, local, local, local, Qt::NoButton, Qt::NoButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(browser.ViewLabel(), &move);
+    browser.calcView();
+    TestInput::SendMouse(browser.ViewLabel(), QEvent::MouseButtonDblClick, centre);
+}
+
+class BlendModeBrowserWindowTest : public PreviewWindowTest
+{
+protected:
+    // The document open, the first preset current, its first operator
+    // switched on and its row current.
+    void Prepare()
+    {
+        OpenDocument();
+        SelectPreset(0);
+        OrvPostProcessingDockWidget &dock = *m_pWindow->m_pPostProcessingDockWidget;
+        ASSERT_GT(dock.m_pChosenFilterList->count(), 0);
+        dock.m_pChosenFilterList->item(0)->setCheckState(Qt::Checked);
+        dock.m_pChosenFilterList->setCurrentRow(0);
+        ASSERT_TRUE(dock.m_pPostProcessing->m_Operators[0].bActive);
+    }
+
+    QPushButton *PreviewButton() const { return m_pWindow->m_pImagePreview->m_pPreviewModeButton; }
+
+    GUI::CComboBox *BlendModes() const
+    {
+        const OrvPostProcessingDockWidget &dock = *m_pWindow->m_pPostProcessingDockWidget;
+        const int page = dock.PageOfRow(0);
+        return page >= 0 ? dock.m_ParameterSets[page].ComboBoxes.value(0) : nullptr;
+    }
+
+    // The blend mode row 0's operator stores.
+    float StoredMode() const
+    {
+        const SOperator &op = m_pWindow->m_pPostProcessingDockWidget->m_pPostProcessing->m_Operators[0];
+        const int group = OrvPostProcessingDockWidget::GroupOfWidget(op, eCOMBO, 0);
+        return group >= 0 ? op.Parameters[group].pfValues[0] : -1.0f;
+    }
+};
+
+TEST_F(BlendModeBrowserWindowTest, TheWindowsBrowserShowsEveryModeInPreviewModeAndAppliesTheChoice)
+{
+    const struct
+    {
+        const char *name;
+        bool previewMode;
+        std::function<void(OrvAlgorithmBrowser &)> action;
+        float mode; // stored afterwards
+    } cases[] = {
+        {"double click on tile 2, from full size", false, [](OrvAlgorithmBrowser &b) { DoubleClickTile(b, 2); },
+         2.0f},
+        {"Escape, from full size", false, [](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); },
+         3.0f},
+        {"double click on tile 2, in preview mode", true, [](OrvAlgorithmBrowser &b) { DoubleClickTile(b, 2); },
+         2.0f},
+    };
+    Prepare();
+    OrvMainWindow &window = *m_pWindow;
+    OrvPostProcessingDockWidget &dock = *window.m_pPostProcessingDockWidget;
+    const CExposureSeries *series = window.m_pExposureSeries;
+    const QSize preview(series->m_iPreviewWidth, series->m_iPreviewHeight);
+    ASSERT_LT(preview.width(), series->m_iWidth);
+    GUI::CComboBox *modes = BlendModes();
+    ASSERT_NE(modes, nullptr);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        PreviewButton()->setChecked(c.previewMode);
+        ASSERT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.previewMode);
+        // "Blendmode Multiplizieren" is the mode before the run.
+        modes->setCurrentIndex(modes->findData(3));
+        ASSERT_FLOAT_EQ(StoredMode(), 3.0f);
+        m_Runs.clear();
+
+        OrvAlgorithmBrowser *shown = nullptr;
+        int tiles = -1;
+        QStringList names;
+        int marked = -1;
+        bool sizesArePreview = false;
+        bool previewDuringRun = false;
+        bool buttonDuringRun = false;
+        int computedBeforeChoice = 0;
+        WhenBrowserShown([&](OrvAlgorithmBrowser &b) {
+            shown = &b;
+            tiles = b.m_iNumImages;
+            names = b.m_NameList;
+            marked = b.m_iMarkedIndex;
+            sizesArePreview = tiles > 0;
+            for (int t = 0; t < tiles; ++t)
+                sizesArePreview = sizesArePreview && b.Tile(t).picture &&
+                                  QSize(b.Tile(t).width, b.Tile(t).height) == preview;
+            previewDuringRun = COptions::getInstance()->m_bUsePreviewBuffers;
+            buttonDuringRun = PreviewButton()->isChecked();
+            computedBeforeChoice = Count(OrvMainWindow::EComputation::eMAIN);
+            c.action(b);
+        });
+        testing::internal::CaptureStdout();
+        dock.layermodeTypBrowserButtonClicked();
+        testing::internal::GetCapturedStdout();
+
+        EXPECT_EQ(shown, window.m_pAlgorithmBrowser);
+        EXPECT_EQ(tiles, 43);
+        EXPECT_EQ(names.size(), 43);
+        EXPECT_EQ(names.value(4), QStringLiteral("Blendmode Multiplizieren"));
+        EXPECT_EQ(marked, 4);
+        EXPECT_TRUE(sizesArePreview);
+        EXPECT_TRUE(previewDuringRun);
+        EXPECT_TRUE(buttonDuringRun);
+        // Every mode is computed for its tile.
+        EXPECT_GE(computedBeforeChoice, 43);
+        EXPECT_FLOAT_EQ(StoredMode(), c.mode);
+        EXPECT_EQ(modes->currentData(Qt::UserRole).toInt(), int(c.mode));
+        // The preview mode the user had, on its button too.
+        EXPECT_EQ(COptions::getInstance()->m_bUsePreviewBuffers, c.previewMode);
+        EXPECT_EQ(PreviewButton()->isChecked(), c.previewMode);
+        EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0);
+        // The choice is computed at the mode the user had.
+        EXPECT_GT(Count(OrvMainWindow::EComputation::eMAIN), computedBeforeChoice);
+        const QSize size = c.previewMode ? preview : QSize(series->m_iWidth, series->m_iHeight);
+        EXPECT_EQ(CPostProcessing::GetBufferSize(), size);
+    }
+}
+} // namespace
