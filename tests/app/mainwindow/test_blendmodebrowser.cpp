@@ -9,9 +9,9 @@
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "tests/app/postprocessing/dialogdriver.h"
 #include "tests/support/gui_input.h"
 
-#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QPushButton>
 
@@ -19,31 +19,8 @@
 
 namespace
 {
+using dialogdriver::TopLevelDriver;
 using previewfixture::PreviewWindowTest;
-
-// Runs action on the browser once it shows; a browser the action leaves
-// open fails the test instead of hanging it.
-void WhenBrowserShown(const std::function<void(OrvAlgorithmBrowser &)> &action)
-{
-    auto *timer = new QTimer;
-    timer->setInterval(5);
-    QObject::connect(timer, &QTimer::timeout, [timer, action] {
-        for (QWidget *widget : QApplication::topLevelWidgets()) {
-            auto *browser = qobject_cast<OrvAlgorithmBrowser *>(widget);
-            if (!browser || !browser->isVisible())
-                continue;
-            timer->stop();
-            timer->deleteLater();
-            action(*browser);
-            if (browser->isVisible()) {
-                ADD_FAILURE() << "the browser stayed open";
-                browser->CloseControlled();
-            }
-            return;
-        }
-    });
-    timer->start();
-}
 
 void DoubleClickTile(OrvAlgorithmBrowser &browser, int tile)
 {
@@ -130,7 +107,8 @@ TEST_F(BlendModeBrowserWindowTest, TheWindowsBrowserShowsEveryModeInPreviewModeA
         bool previewDuringRun = false;
         bool buttonDuringRun = false;
         int computedBeforeChoice = 0;
-        WhenBrowserShown([&](OrvAlgorithmBrowser &b) {
+        TopLevelDriver<OrvAlgorithmBrowser> driver([&](OrvAlgorithmBrowser *browser) {
+            OrvAlgorithmBrowser &b = *browser;
             shown = &b;
             tiles = b.m_iNumImages;
             names = b.m_NameList;
@@ -148,6 +126,7 @@ TEST_F(BlendModeBrowserWindowTest, TheWindowsBrowserShowsEveryModeInPreviewModeA
         dock.layermodeTypBrowserButtonClicked();
         testing::internal::GetCapturedStdout();
 
+        EXPECT_EQ(driver.Seen(), 1);
         EXPECT_EQ(shown, window.m_pAlgorithmBrowser);
         EXPECT_EQ(tiles, 43);
         EXPECT_EQ(names.size(), 43);
