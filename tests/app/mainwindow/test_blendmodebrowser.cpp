@@ -9,12 +9,14 @@
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "tests/app/postprocessing/dialogdriver.h"
 #include "tests/support/gui_input.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QPushButton>
 
+#include <cstring>
 #include <functional>
 
 namespace
@@ -35,17 +37,18 @@ void DoubleClickTile(OrvAlgorithmBrowser &browser, int tile)
 class BlendModeBrowserWindowTest : public PreviewWindowTest
 {
 protected:
-    // The document open, the first preset current, its first operator
-    // switched on and its row current.
-    void Prepare()
+    // The document open, the first preset current (the neutral one: its
+    // first operator is the tone mapping), that operator switched on or off
+    // and its row current.
+    void Prepare(bool active = true)
     {
         OpenDocument();
         SelectPreset(0);
         OrvPostProcessingDockWidget &dock = *m_pWindow->m_pPostProcessingDockWidget;
         ASSERT_GT(dock.m_pChosenFilterList->count(), 0);
-        dock.m_pChosenFilterList->item(0)->setCheckState(Qt::Checked);
+        dock.m_pChosenFilterList->item(0)->setCheckState(active ? Qt::Checked : Qt::Unchecked);
         dock.m_pChosenFilterList->setCurrentRow(0);
-        ASSERT_TRUE(dock.m_pPostProcessing->m_Operators[0].bActive);
+        ASSERT_EQ(dock.m_pPostProcessing->m_Operators[0].bActive, active);
     }
 
     QPushButton *PreviewButton() const { return m_pWindow->m_pImagePreview->m_pPreviewModeButton; }
@@ -147,6 +150,52 @@ TEST_F(BlendModeBrowserWindowTest, TheWindowsBrowserShowsEveryModeInPreviewModeA
         EXPECT_GT(Count(OrvMainWindow::EComputation::eMAIN), computedBeforeChoice);
         const QSize size = c.previewMode ? preview : QSize(series->m_iWidth, series->m_iHeight);
         EXPECT_EQ(CPostProcessing::GetBufferSize(), size);
+    }
+}
+
+// With the engine's own kernels: the tiles of an active operator show its
+// modes, those of an unchecked one are all the same picture, and the run
+// computes no mode of an unchecked operator, only the choice at its end.
+TEST_F(BlendModeBrowserWindowTest, AnUncheckedOperatorGivesIdenticalTilesWithoutComputingTheModes)
+{
+    MP_RegisterEngineOperators();
+    PostProcessingSeams::RegisterExecutor(nullptr);
+    for (const bool active : {true, false}) {
+        SCOPED_TRACE(active ? "active" : "unchecked");
+        Prepare(active);
+        PreviewButton()->setChecked(true);
+        // Every mode a change: "Blendmode Multiplizieren" before the run.
+        BlendModes()->setCurrentIndex(BlendModes()->findData(3));
+        m_Runs.clear();
+        int tiles = 0;
+        int distinct = 0;
+        int computedBeforeChoice = -1;
+        TopLevelDriver<OrvAlgorithmBrowser> driver([&](OrvAlgorithmBrowser *browser) {
+            tiles = browser->m_iNumImages;
+            const OrvAlgorithmBrowser::STile first = browser->Tile(0);
+            const size_t bytes = size_t(first.width) * size_t(first.height) * 3;
+            for (int t = 0; first.picture && t < tiles; ++t) {
+                const OrvAlgorithmBrowser::STile tile = browser->Tile(t);
+                const bool same = tile.picture && tile.width == first.width && tile.height == first.height &&
+                                  std::memcmp(tile.picture, first.picture, bytes) == 0;
+                distinct += same ? 0 : 1;
+            }
+            computedBeforeChoice = Count(OrvMainWindow::EComputation::eMAIN);
+            TestInput::SendKey(browser, Qt::Key_Escape);
+        });
+        testing::internal::CaptureStdout();
+        m_pWindow->m_pPostProcessingDockWidget->layermodeTypBrowserButtonClicked();
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(driver.Seen(), 1);
+        EXPECT_EQ(tiles, 43);
+        if (active) {
+            EXPECT_GT(distinct, 0);
+            EXPECT_GE(computedBeforeChoice, 43);
+        } else {
+            EXPECT_EQ(distinct, 0);
+            EXPECT_EQ(computedBeforeChoice, 0);
+            EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), 1);
+        }
     }
 }
 } // namespace
