@@ -10,6 +10,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "app/frame/options.h"
+#include "engine/core/MP_calc_settings.h"
 #include "model/postprocessing.h"
 
 #include <QtCore/QTimer>
@@ -99,6 +100,7 @@ void BM_BlendModeBrowser(benchmark::State &state)
         EscapeTheBrowser();
         dock->layermodeTypBrowserButtonClicked();
     }
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
 }
 BENCHMARK(BM_BlendModeBrowser)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
@@ -110,6 +112,7 @@ void BM_BlendModeRecomputations(benchmark::State &state)
     for (auto _ : state)
         for (int i = 0; i < 45; ++i)
             dock->UpdatePostProcessing(true, false);
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
 }
 BENCHMARK(BM_BlendModeRecomputations)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 

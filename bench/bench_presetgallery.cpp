@@ -6,12 +6,13 @@
 // BM_Gallery/0: in preview mode (the 1224 x 816 preview), BM_Gallery/1: at
 // full size (the 24 MP photo). The counter "per_preset" is the run's time
 // divided by the number of presets (the master picture and the page
-// included).
+// included); "threads" the engine's thread count (the machine's cores).
 
 #include "app/frame/options.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "bench/benchwindow.h"
+#include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QTimer>
@@ -94,6 +95,7 @@ void BM_Gallery(benchmark::State &state)
     OrvPresetsDockWidget::SetMessageHook({});
     COptions::getInstance()->m_bUsePreviewBuffers = true;
     state.counters["presets"] = presets;
+    state.counters["threads"] = MP_UI_GetIdealThreadCount();
     state.counters["per_preset"] =
         benchmark::Counter(static_cast<double>(presets), benchmark::Counter::kIsIterationInvariantRate |
                                                             benchmark::Counter::kInvert);

@@ -6,6 +6,14 @@
 //   docks.png, presetsdock.png, postprocessingdock.png
 //                            with a photo: the window after opening it, once
 //                            every preset tile is rendered, and its two docks
+//   expertmode.png, expertmode_dock.png, presetcombine.png
+//                            with a photo: the window and the
+//                            post-processing dock in the expert's editing
+//                            mode, opened from a project that stores it with
+//                            the neutral preset (both built-in operators
+//                            bound, the tone-mapping operator's page shown);
+//                            then the preset-combining window, neutral plus
+//                            the next preset
 //   options_*.png            the four tabs of the options dialog
 //   about.png                the about window, opened by its menu entry
 //   gradient.png             the gradient-preset window
@@ -359,6 +367,7 @@ int TakePictures(OrvMainWindow &window)
             Save(&presets, "presetsdock.png");
             Save(window.m_pPostProcessingDockWidget, "postprocessingdock.png");
             TakePanoramaPictures(window);
+            TakeExpertModePictures(window);
             TakeHiddenPanelPictures(window);
             TakeHdrViewPictures(window);
             TakeStatisticPicture(window);

@@ -28,6 +28,9 @@ void Save(QWidget *pWidget, const char *pcName);
 // The pages of tools/screenshots_docks.cpp, each with the photo open.
 // The post-processing dock's panels that every window mode hides, shown.
 void TakeHiddenPanelPictures(OrvMainWindow &window);
+// The expert mode, opened from a project that stores it, and the
+// preset-combining window.
+void TakeExpertModePictures(OrvMainWindow &window);
 // The HDR view, then the groups its two docks keep hidden, shown.
 void TakeHdrViewPictures(OrvMainWindow &window);
 

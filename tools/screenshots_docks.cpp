@@ -10,17 +10,25 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetcombinewindow.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvimagepreview.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calccl_registry.h"
+#include "engine/core/inifile.h"
 #include "model/postprocessing.h"
 
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QListWidget>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QScrollArea>
+#include <QtWidgets/QStackedWidget>
 
 #include <array>
 #include <cstdio>
@@ -131,6 +139,136 @@ void ShowHiddenHdrGroups(OrvMainWindow &window)
 }
 
 } // namespace
+
+namespace {
+
+OrvPresetGroupBox *NeutralPresetTile(const OrvPresetsDockWidget &presets)
+{
+    for (int i = 0; i < presets.GetPresetGroupBoxCount(); ++i) {
+        OrvPresetGroupBox *tile = presets.GetPresetGroupBox(i);
+        if (tile && tile->m_pPostProcessing &&
+            tile->m_pPostProcessing->m_strSettingsPath.endsWith(QLatin1String("_000_neutral.ini")))
+            return tile;
+    }
+    return nullptr;
+}
+
+void SelectPreset(OrvMainWindow &window, OrvPresetGroupBox *tile)
+{
+    window.m_pPresetsDockWidget->resetLabelHighlights();
+    tile->SetLabelHighlight(true);
+    window.updatePostProcessing(tile->m_pPostProcessing, tile, false);
+    WaitForResult(window);
+}
+
+// The preset-combining window as the presets dock runs it, with the
+// neutral preset as A and the next one as B.
+void TakePresetCombinePicture(OrvMainWindow &window)
+{
+    OrvPresetCombineWindow *pCombine = window.m_pPresetCombineWindow;
+    if (!pCombine) {
+        std::fprintf(stderr, "the window has no preset-combining window\n");
+        ++g_iFailures;
+        return;
+    }
+    QTimer::singleShot(0, pCombine, [pCombine] {
+        if (pCombine->m_pPresetListB->count() > 1)
+            pCombine->m_pPresetListB->setCurrentIndex(1);
+        Settle();
+        std::printf("preset combining: %s + %s\n", qPrintable(pCombine->m_pPresetListA->currentText()),
+                    qPrintable(pCombine->m_pPresetListB->currentText()));
+        Save(pCombine, "presetcombine.png");
+        pCombine->reject();
+    });
+    window.m_pPresetsDockWidget->combineButtonClicked();
+}
+
+} // namespace
+
+// The expert's editing mode, which only a project that stores it opens: the
+// photo with the neutral preset (the two built-in operators) saved as a
+// project in a scratch folder, the mode written into the file, and the
+// project opened by the window; the dock with the tone-mapping operator's
+// page, then the preset-combining window. The dock goes back to the
+// finishing mode, the document keeps the project path it had, and the
+// preset that was selected before is selected again.
+void TakeExpertModePictures(OrvMainWindow &window)
+{
+    OrvPresetsDockWidget &presets = *window.m_pPresetsDockWidget;
+    OrvPostProcessingDockWidget &dock = *window.m_pPostProcessingDockWidget;
+    OrvPresetGroupBox *pNeutral = NeutralPresetTile(presets);
+    QTemporaryDir folder;
+    if (!pNeutral || !folder.isValid()) {
+        std::fprintf(stderr, "no neutral preset or no scratch folder for the expert mode\n");
+        ++g_iFailures;
+        return;
+    }
+    OrvPresetGroupBox *pSelected = presets.GetSelectedPresetGroupBox();
+    const QString strPathBefore = window.m_strProjectPath;
+    SelectPreset(window, pNeutral);
+
+    // Written without a history entry (the project goes with the folder) and
+    // with the buffers coded losslessly, so that the reopened photo is the
+    // same for the pictures that follow.
+    const QString strProject = folder.filePath(QStringLiteral("expertmode.acutixProject"));
+    window.m_strProjectPath = strProject;
+    const int iCompression = MP_UI_GetBufferCompressionMode();
+    MP_UI_SetBufferCompressionMode(0);
+    const bool bSaved = window.saveProjectFile();
+    MP_UI_SetBufferCompressionMode(iCompression);
+    CIniFile project;
+    if (!bSaved || !project.Read(strProject)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(strProject));
+        ++g_iFailures;
+        return;
+    }
+    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeExpertChecked"), true);
+    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeFinishChecked"), false);
+    if (!project.Write(strProject)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(strProject));
+        ++g_iFailures;
+        return;
+    }
+    // The saved document goes without a question.
+    const int iAskForSave = MP_UI_GetAskForSaveProjectMode();
+    MP_UI_SetAskForSaveProjectMode(0);
+    window.openProject(strProject);
+    MP_UI_SetAskForSaveProjectMode(iAskForSave);
+    WaitForResult(window);
+
+    const CPostProcessing *pPreset = dock.m_pPostProcessing;
+    _QListWidget *pOperators = dock.m_pChosenFilterList;
+    if (!window.m_pExposureSeries || !dock.m_pExpertModeButton->isChecked() || !pPreset || !pOperators) {
+        std::fprintf(stderr, "the project did not open in expert mode\n");
+        ++g_iFailures;
+        return;
+    }
+    for (int row = 0; row < pPreset->m_Operators.size() && row < pOperators->count(); ++row) {
+        const SOperator &op = pPreset->m_Operators[row];
+        std::printf("operator row %d: %s (%s)\n", row, qPrintable(op.strKernel), op.bActive ? "on" : "off");
+        if (MP_UI_checkKernelIsTonemapping(qPrintable(op.strKernel)))
+            dock.selectOperator(row);
+    }
+    // The operator stack lies below the panels: scrolled into view for the
+    // window, the dock's whole contents on their own.
+    if (QScrollArea *pArea = dock.findChild<QScrollArea *>()) {
+        pArea->ensureWidgetVisible(dock.m_pParameterStack, 0, 0);
+        pArea->ensureWidgetVisible(dock.m_pChosenGroupBox, 0, 0);
+    }
+    Settle();
+    Save(&window, "expertmode.png");
+    Save(DockContents(&dock), "expertmode_dock.png");
+
+    TakePresetCombinePicture(window);
+
+    // The scratch project goes with its folder; the document stays open
+    // under the path it had.
+    window.m_strProjectPath = strPathBefore;
+    dock.finishModeButtonClicked();
+    if (pSelected && pSelected != pNeutral)
+        SelectPreset(window, pSelected);
+    Settle();
+}
 
 // The open photo's HDR view, entered through the window's
 // editExposureLatitude slot (the one a new document starts in): the window

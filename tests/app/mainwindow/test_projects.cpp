@@ -4,14 +4,18 @@
 
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
-#include "app/tools/orvstatistic.h"
+#include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/tools/orvstatistic.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/views/orvexposuredockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/exposureseries.h"
+#include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/dialogdriver.h"
@@ -31,6 +35,7 @@
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QStackedWidget>
 
 #include <gtest/gtest.h>
 
@@ -223,6 +228,77 @@ TEST_F(ProjectTest, ANewDocumentDropsTheOpenedProjectsStencils)
     ASSERT_TRUE(dock->SaveProject(saved, QString()));
     EXPECT_EQ(saved.Value(QStringLiteral("PostProcessingDock/StencilAmount")).toInt(), 0);
     EXPECT_FALSE(saved.Contains(QStringLiteral("PostProcessingDock/Stencil0/srcx")));
+}
+
+// The expert's editing mode is reached only through a project that stores
+// it. Opened through the window's menu entry, such a project shows the operator
+// stack of its preset: one row per operator with its switch as the project
+// left it, and the parameter page of the first row.
+TEST_F(ProjectTest, AProjectInExpertModeOpensWithThePresetsOperatorStack)
+{
+    MP_UI_SetAskForSaveProjectMode(0);
+    OpenChangedDocument();
+    OrvPostProcessingDockWidget &dock = *Window().m_pPostProcessingDockWidget;
+    OrvPresetsDockWidget &presets = *Window().m_pPresetsDockWidget;
+    // The neutral preset holds both built-in operators, both switched off.
+    OrvPresetGroupBox *neutral = presets.GetPresetGroupBox(0);
+    ASSERT_NE(neutral, nullptr);
+    ASSERT_TRUE(neutral->m_pPostProcessing->m_strSettingsPath.endsWith(QStringLiteral("_000_neutral.ini")));
+    presets.resetLabelHighlights();
+    neutral->SetLabelHighlight(true);
+    Window().updatePostProcessing(neutral->m_pPostProcessing, neutral, false);
+    ASSERT_EQ(dock.m_pPostProcessing, neutral->m_pPostProcessing);
+    _QListWidget *rows = dock.m_pChosenFilterList;
+    ASSERT_EQ(rows->count(), 2);
+    // The second operator switched on through its row: the project carries
+    // the changed preset.
+    rows->item(1)->setCheckState(Qt::Checked);
+    const QList<bool> switches{false, true};
+
+    const QString path = m_Files.Path(QStringLiteral("Expert.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProject());
+    CIniFile project;
+    ASSERT_TRUE(project.Read(path));
+    // The dock never writes the mode; the project was written elsewhere.
+    EXPECT_FALSE(project.Contains(QStringLiteral("PostProcessingDock/SplittedModeExpertChecked")));
+    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeExpertChecked"), true);
+    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeFinishChecked"), false);
+    ASSERT_TRUE(project.Write(path));
+
+    ASSERT_TRUE(Window().newProject());
+    // The new document starts from the preset as installed.
+    EXPECT_FALSE(neutral->m_pPostProcessing->m_Operators.value(1).bActive);
+    EXPECT_FALSE(dock.m_pExpertModeButton->isChecked());
+    EXPECT_TRUE(dock.m_pChosenGroupBox->isHidden());
+    {
+        CDialogDriver<QFileDialog> driver(Choose(path));
+        Window().m_pOpenProjectAct->trigger();
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_strProjectPath, path);
+
+    EXPECT_TRUE(dock.m_pExpertModeButton->isChecked());
+    EXPECT_FALSE(dock.m_pFinishModeButton->isChecked());
+    EXPECT_FALSE(dock.m_pChosenGroupBox->isHidden());
+    const CPostProcessing *preset = dock.m_pPostProcessing;
+    ASSERT_EQ(preset, neutral->m_pPostProcessing);
+    EXPECT_EQ(Window().m_pCurrentPostProcessing, preset);
+    ASSERT_EQ(preset->m_Operators.size(), 2);
+    EXPECT_EQ(preset->m_Operators[0].strKernel, QStringLiteral("MP_calcPixelTMfattal"));
+    EXPECT_EQ(preset->m_Operators[1].strKernel, QStringLiteral("MP_calcPixelGradientSharpen"));
+    ASSERT_EQ(rows->count(), preset->m_Operators.size());
+    for (int row = 0; row < rows->count(); ++row) {
+        SCOPED_TRACE(row);
+        EXPECT_EQ(preset->m_Operators[row].bActive, switches[row]);
+        EXPECT_EQ(rows->item(row)->checkState() == Qt::Checked, switches[row]);
+        EXPECT_EQ(rows->item(row)->data(Qt::UserRole).toUInt(), preset->m_Operators[row].uiID);
+    }
+    EXPECT_EQ(rows->currentRow(), 0);
+    EXPECT_FALSE(dock.m_pParameterStack->isHidden());
+    ASSERT_GE(dock.PageOfRow(0), 0);
+    EXPECT_EQ(dock.m_pParameterStack->currentIndex(), dock.PageOfRow(0));
 }
 
 // "Ja" saves before the document goes; a save that cannot write keeps the

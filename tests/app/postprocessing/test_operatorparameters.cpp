@@ -160,7 +160,14 @@ TEST_F(OperatorStack, BlendModesStoreTheirNumberAndSetTheLayerIcon)
     EXPECT_TRUE(word(0).contains(QStringLiteral("Layer Effekt: aktiv")));
     EXPECT_EQ(icon(0), QStringLiteral("Layer_01_lighten"));
 
-    dock().m_ParameterSets[Page(kSharpen)].OpacitySpinBoxes[0]->setValue(40.0);
+    QDoubleSpinBox *opacity = dock().m_ParameterSets[Page(kSharpen)].OpacitySpinBoxes[0];
+    opacity->setValue(40.0);
+    EXPECT_FLOAT_EQ(layer.pfValues[1], 40.0f);
+    EXPECT_EQ(Recomputes(), 2);
+    // While the engine calculates, the opacity box reaches nothing.
+    MP_UI_SetIsCalculatingMode(1);
+    opacity->setValue(60.0);
+    MP_UI_SetIsCalculatingMode(0);
     EXPECT_FLOAT_EQ(layer.pfValues[1], 40.0f);
     EXPECT_EQ(Recomputes(), 2);
 
@@ -249,6 +256,59 @@ TEST_F(OperatorStack, BindingAPresetListsItsOperatorsWithTheirStates)
     EXPECT_EQ(dock().m_pChosenGroupBox->title(), QStringLiteral("gewählte Filter (0/0)"));
 }
 
+// Binding a preset hands it to the pickers that draw from it (position,
+// line, curve and region shapes) on every page, whether or not the preset
+// holds that page's operator; the colour pickers take nothing from it.
+TEST_F(OperatorStack, BindingAPresetReachesThePickersOfEveryPageButTheColourPickers)
+{
+    Build(R"(<?xml version="1.0" encoding="UTF-8"?>
+<operators>
+  <operator visible="1" version="0" pano="0" name="Wähler" kernel="MP_calcTestPickers" type="color"
+            precalcSmooth="0" readBWpoint="0" calcBW="0" calcGradation="0">
+    <position visible="1" version="0" type="0" x="0.5" y="0.5"/>
+    <line visible="1" version="0" x1="0.1" y1="0.2" x2="0.3" y2="0.4"/>
+    <spline visible="1" version="0" name="Kurve" tooltip="t" category="1" default="1"/>
+    <color visible="1" version="0" r="0.5" g="0.5" b="0.5"/>
+    <geometry visible="1" version="0" tooltip="t"/>
+  </operator>
+</operators>
+)");
+    const Dock::SParameterSet &pickers = dock().m_ParameterSets[Page("MP_calcTestPickers")];
+    ASSERT_EQ(pickers.PositionPickers.size(), 1);
+    ASSERT_EQ(pickers.LinePickers.size(), 1);
+    ASSERT_EQ(pickers.SplinePickers.size(), 1);
+    ASSERT_EQ(pickers.ColorPickers.size(), 1);
+    ASSERT_EQ(pickers.GeometryPickers.size(), 1);
+    // The second binding replaces the first.
+    CPostProcessing first;
+    first.m_Operators = {MakeOperator(kFattal, true)};
+    CPostProcessing second;
+    second.m_Operators = {MakeOperator(kSharpen, true)};
+    for (CPostProcessing *preset : {&first, &second})
+    {
+        SCOPED_TRACE(preset == &first ? "first" : "second");
+        dock().SetCurrentPostProcessing(preset);
+        int drawing = 0;
+        for (const Dock::SParameterSet &set : dock().m_ParameterSets)
+        {
+            for (const auto *kind : {&set.PositionPickers, &set.LinePickers, &set.SplinePickers, &set.GeometryPickers})
+            {
+                for (const OrvPositionPicker *picker : *kind)
+                {
+                    EXPECT_EQ(picker->m_pPostProcessing, preset);
+                    ++drawing;
+                }
+            }
+            for (const OrvPositionPicker *picker : set.ColorPickers)
+                EXPECT_EQ(picker->m_pPostProcessing, nullptr);
+        }
+        // The tone mapping's curve and region pickers, the sharpening's
+        // region picker, and the add-on's four.
+        EXPECT_EQ(drawing, 2 + 1 + 4);
+    }
+    dock().SetCurrentPostProcessing(nullptr);
+}
+
 // A preset file may carry up to 16 groups of any kinds against a page.
 TEST_F(OperatorStack, MixedGroupsNeverReachBeyondTheOperatorOrTheRecord)
 {
@@ -302,6 +362,7 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
         int tiles;
         int mode; // stored afterwards
         int recomputes;
+        bool active = true;
     } cases[] = {
         {"double click on tile 2", true,
          [](OrvAlgorithmBrowser &b) {
@@ -312,11 +373,15 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
              b.calcView();
              TestInput::SendMouse(b.ViewLabel(), QEvent::MouseButtonDblClick, centre);
          },
-         43, 2, 0},
-        {"Escape", true, [](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); }, 43, 3, 0},
+         43, 2, 45},
+        {"Escape", true, [](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); }, 43, 3, 45},
         {"no result picture", false, [](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); }, 0, 3,
-         0},
-        {"closed under control", true, [](OrvAlgorithmBrowser &b) { b.CloseControlled(); }, 43, 42, 0},
+         45},
+        // One request per previewed mode, and no choice to compute.
+        {"closed under control", true, [](OrvAlgorithmBrowser &b) { b.CloseControlled(); }, 43, 42, 43},
+        // No mode of an unchecked operator is computed; only the choice is.
+        {"unchecked operator, Escape", true, [](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); },
+         43, 3, 1, false},
     };
     for (const auto &c : cases)
     {
@@ -324,7 +389,7 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
         if (c.picture)
             host.result = {std::vector<unsigned short>(160 * 120 * 3, 0x8000), 160, 120};
         CPostProcessing preset;
-        SOperator op = MakeOperator(kSharpen, true);
+        SOperator op = MakeOperator(kSharpen, c.active);
         op.Parameters[6].pfValues[0] = 3.0f; // "Blendmode Multiplizieren"
         preset.m_Operators = {op};
         Bind(preset);
@@ -349,12 +414,12 @@ TEST_F(OperatorStack, BlendModeBrowserShowsEveryModeAndAppliesTheChosenTile)
             EXPECT_EQ(marked, 4) << c.name;
         }
         EXPECT_FLOAT_EQ(preset.m_Operators[0].Parameters[6].pfValues[0], float(c.mode)) << c.name;
+        // With an active operator one request per previewed mode, one for
+        // the choice, and the final one with both changed flags.
+        EXPECT_EQ(Recomputes(), c.recomputes) << c.name;
         if (c.mode != 42)
         {
-            // One request per previewed mode, one for the choice, and the
-            // final one with both changed flags.
             EXPECT_TRUE(preset.m_bNoPresetChange) << c.name;
-            EXPECT_EQ(Recomputes(), 45) << c.name;
         }
         EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0) << c.name;
         dock().SetCurrentPostProcessing(nullptr);
@@ -383,23 +448,38 @@ TEST_F(OperatorStack, GeometryButtonsMoveShapesThroughTheClipboard)
     dock().m_pChosenFilterList->setCurrentRow(1);
     const int geometryGroup = 7; // five sliders, spline, combo, geometry
     ASSERT_EQ(preset.m_Operators[1].Parameters[size_t(geometryGroup)].eType, eGEO);
+    // A row's layer icon and its tooltip are refreshed together: a stale
+    // tooltip shows whether a button refreshed them.
+    const QString stale = QStringLiteral("stale");
+    const auto markStale = [this, &stale] {
+        for (int row = 0; row < dock().m_pChosenFilterList->count(); ++row)
+            dock().m_pChosenFilterList->item(row)->setToolTip(stale);
+    };
+    const auto refreshed = [this, &stale] { return dock().m_pChosenFilterList->item(1)->toolTip() != stale; };
     QString title;
     AnswerQuestion(false, &title);
+    markStale();
     fattal.GeometryPasteButtons[0]->click();
     EXPECT_EQ(title, QStringLiteral("Geometrien einfügen"));
     EXPECT_FLOAT_EQ(preset.m_Operators[1].Parameters[size_t(geometryGroup)].pfValues[0], 0.0f);
     EXPECT_EQ(Recomputes(), 0);
+    EXPECT_FALSE(refreshed());
 
     AnswerQuestion(true, &title);
     fattal.GeometryPasteButtons[0]->click();
     EXPECT_FLOAT_EQ(preset.m_Operators[1].Parameters[size_t(geometryGroup)].pfValues[0], 0.05f);
     EXPECT_FLOAT_EQ(preset.m_Operators[1].Parameters[size_t(geometryGroup)].pfValues[15], 0.8f);
     EXPECT_EQ(Recomputes(), 1);
+    EXPECT_TRUE(refreshed());
 
     AnswerQuestion(false, &title);
+    markStale();
     fattal.GeometryClearButtons[0]->click();
     EXPECT_EQ(title, QStringLiteral("Alle Geometrien löschen"));
     EXPECT_FLOAT_EQ(preset.m_Operators[1].Parameters[size_t(geometryGroup)].pfValues[0], 0.05f);
+    EXPECT_EQ(Recomputes(), 1);
+    // "Nein" to clearing still refreshes the icons.
+    EXPECT_TRUE(refreshed());
     AnswerQuestion(true, &title);
     fattal.GeometryClearButtons[0]->click();
     EXPECT_FLOAT_EQ(preset.m_Operators[1].Parameters[size_t(geometryGroup)].pfValues[0], 0.0f);

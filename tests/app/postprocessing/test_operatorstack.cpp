@@ -8,6 +8,8 @@
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcollapsible.h"
 #include "engine/core/MP_calc_textures.h"
+#include "model/exposureseries.h"
+#include "tests/model/seriesfixtures.h"
 
 #include <QtGui/QAction>
 #include <QtGui/QContextMenuEvent>
@@ -576,6 +578,23 @@ TEST_F(OperatorStack, PanoramaAndRadiusSwitchesReachTheEngine)
     dock().m_pRadiusDisplayButton->click();
     EXPECT_EQ(MP_UI_GetPanoramaMode(), 0);
     EXPECT_EQ(MP_UI_GetRadiusDisplayMode(), 0);
+
+    // With a document open the panorama switch asks its series to merge
+    // again, unforced: it merges only while its state differs from the one
+    // the window remembered.
+    seriesfixtures::CRecordingHost host;
+    {
+        CExposureSeries series(true);
+        series.AddExposure(seriesfixtures::MakeExposure(64, 48, seriesfixtures::Shifted(0, 0), QStringLiteral("a")));
+        series.UpdateMaster();
+        dock().m_pPanoramaModeCheckBox->click();
+        EXPECT_EQ(host.m_iStarted, 1);
+        series.RememberState();
+        dock().m_pPanoramaModeCheckBox->click();
+        EXPECT_EQ(host.m_iStarted, 1);
+        EXPECT_EQ(Recomputes(), 6);
+    }
+    EXPECT_EQ(MP_UI_GetPanoramaMode(), 0);
 }
 
 TEST_F(OperatorStack, ModesShowTheChosenGroupOnlyForExpertsAndNeverTheCatalogue)

@@ -375,8 +375,9 @@ TEST_F(PPDockProjectTest, EveryKeyRoundTripsOrKeepsTheNewSessionsValue)
     const std::map<QString, QString> written = Values(stored);
     for (const auto &[key, value] : written) {
         // Each key shows something: the stored value differs from the new dock's.
-        if (fresh.count(key))
+        if (fresh.count(key)) {
             EXPECT_NE(fresh.at(key), value) << key.toStdString();
+        }
     }
 
     dock().LoadProject(stored, m_folder.path());
@@ -386,8 +387,9 @@ TEST_F(PPDockProjectTest, EveryKeyRoundTripsOrKeepsTheNewSessionsValue)
         SCOPED_TRACE(key.toStdString());
         ASSERT_EQ(reopened.count(key), 1u);
         // The graining goes to the grain of the first film type.
-        if (key != DockKey(QStringLiteral("FilmTypGrainingSlider")))
+        if (key != DockKey(QStringLiteral("FilmTypGrainingSlider"))) {
             EXPECT_EQ(reopened.at(key), IsUnread(key) ? fresh.at(key) : value);
+        }
     }
     EXPECT_EQ(dock().m_pFilmTypGrainingSlider->GetValueInt(), 30);
 

@@ -8,6 +8,7 @@
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
 #include "model/postprocessing.h"
 #include "tests/app/postprocessing/dialogdriver.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
@@ -199,8 +200,10 @@ protected:
         host.lastDialogPath = [this] { return Path(QStringLiteral("out")); };
         host.resultBuffer = [this](int *width, int *height) {
             ++m_iResultCalls;
-            if (m_iResultCalls == m_iEscapeAt)
+            if (m_iResultCalls == m_iEscapeAt) {
+                m_dEscapeTime = MP_UI_GetActualTime();
                 MP_UI_SetKeyPressedMode(1);
+            }
             const bool none = m_iResultCalls == m_iNullAt;
             *width = none ? 0 : 4;
             *height = none ? 0 : 3;
@@ -272,6 +275,7 @@ protected:
     int m_iNullAt = -1;
     int m_iToggles = 0;
     int m_iSelections = 0;
+    double m_dEscapeTime = 0.0;
     bool m_bPreviewAtStart = true;
 };
 
@@ -336,6 +340,56 @@ TEST_F(PresetRunTest, EscapeAsksAndYesEndsTheGalleryWithThePicturesSoFar)
         QDir(UserFolder()).removeRecursively();
         QDir().mkpath(UserFolder());
     }
+}
+
+// The run's clock stops while the question after Escape is open: the
+// progress time grows by the work between the two presets around the
+// question, not by the time the user took to answer.
+TEST_F(PresetRunTest, TheTimeInTheCancelQuestionIsNotCounted)
+{
+    OrvPresetsDockWidget &dock = ShownDock({QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C"),
+                                            QStringLiteral("D")});
+    m_iEscapeAt = 3;
+    float atQuestion = -1.0f;
+    double answering = 0.0;
+    OrvPresetsDockWidget::SetMessageHook([&](QMessageBox::Icon, const QString &title, const QString &) {
+        m_Questions << title;
+        atQuestion = MP_UI_GetPreviewGenerationProgressTime();
+        // The user takes a while to answer "Nein".
+        const double asked = MP_UI_GetActualTime();
+        while (MP_UI_GetActualTime() - asked < 100.0) {
+        }
+        answering = MP_UI_GetActualTime() - asked;
+        return false;
+    });
+    const QString gallery = RunGallery(dock);
+    const double ended = MP_UI_GetActualTime();
+    ASSERT_EQ(m_Questions, QStringList{OrvPresetsDockWidget::tr("Berechnung abbrechen?")});
+    // "Nein" goes on: the master picture and all four presets.
+    EXPECT_EQ(QDir(gallery + QStringLiteral("/images/") + OrvPresetsDockWidget::tr("Benutzer")).entryList(QDir::Files).size(),
+              5);
+    const float last = MP_UI_GetPreviewGenerationProgressTime();
+    EXPECT_GE(last, atQuestion);
+    // Between the third preset's picture and the end of the run, less the
+    // answer (float milliseconds, hence the 1 ms allowance).
+    EXPECT_LE(double(last - atQuestion), ended - m_dEscapeTime - answering + 1.0);
+}
+
+// Without a checked category button the page and its picture folder are
+// named "gallery".
+TEST_F(PresetRunTest, WithoutACheckedCategoryTheGalleryIsNamedGallery)
+{
+    OrvPresetsDockWidget &dock = ShownDock({QStringLiteral("A")});
+    for (int i = 0; i < OrvPresetsDockWidget::kFilterButtonCount; ++i)
+        if (dock.FilterButton(i))
+            dock.FilterButton(i)->setChecked(false);
+    ASSERT_TRUE(dock.GetActiveCategoryName().isEmpty());
+    const QString gallery = RunGallery(dock);
+    EXPECT_EQ(FilesBelow(gallery),
+              (QStringList{QStringLiteral("gallery.html"),
+                           QStringLiteral("images/gallery/000_") + OrvPresetsDockWidget::tr("Originalbild") +
+                               QStringLiteral(".jpg"),
+                           QStringLiteral("images/gallery/001_") + Shown("A") + QStringLiteral(".jpg")}));
 }
 
 TEST_F(PresetRunTest, ANullResultGivesNoGalleryPicture)
@@ -433,6 +487,41 @@ TEST_F(PresetRunTest, BrowserShowsEveryVisiblePresetAndSelectsTheChoice)
         EXPECT_EQ(m_iToggles, c.toggles);
         EXPECT_EQ(MP_UI_GetShowPreviewGenerationMode(), 0);
         m_pDock.reset();
+    }
+}
+
+// The question comes only above 100 shown presets; "Nein" renders none.
+TEST_F(PresetRunTest, BrowserAsksOnlyAboveOneHundredPresets)
+{
+    const struct
+    {
+        int presets;
+        bool asked;
+        int images; // shown by the browser; 0 when it did not open
+    } cases[] = {{100, false, 100}, {101, true, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.presets);
+        QStringList names;
+        for (int k = 0; k < c.presets; ++k)
+            names << QString::number(k);
+        OrvPresetsDockWidget &dock = ShownDock(names);
+        m_Questions.clear();
+        m_Answers = {false};
+        m_iResultCalls = 0;
+        int images = 0;
+        {
+            TopLevelDriver<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser *browser) {
+                images = browser->m_iNumImages;
+                browser->reject();
+            });
+            dock.presetBrowserButtonClicked();
+        }
+        EXPECT_EQ(m_Questions.contains(OrvPresetsDockWidget::tr("Viele Bilder zur Berechnung")), c.asked);
+        EXPECT_EQ(images, c.images);
+        EXPECT_EQ(m_iResultCalls, c.images);
+        m_pDock.reset();
+        QDir(UserFolder()).removeRecursively();
+        QDir().mkpath(UserFolder());
     }
 }
 
