@@ -3,6 +3,9 @@
 // in the table's order, progress shares, and a failing step that leaves the
 // destination and the progress values as they were.
 #include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/MP_calc_utils.h"
@@ -16,6 +19,8 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -503,6 +508,99 @@ TEST_F(Looks, IndianSummerReachesItsEndWithOptionalStepsOff)
             EXPECT_TRUE(RecordedProgress().empty());
             EXPECT_TRUE(dst == byHand(*look, src, m_params)) << "not the hue map alone";
         }
+    }
+}
+
+// The caller's record after a look or composite is the record it gave, with
+// only the look's region shapes prepared (MP_calcPrepareGeometry on its
+// geometry row): the steps' values all went into the private record. Also
+// with a blend and a shape, where the final blend reads the prepared row.
+TEST_F(Looks, CallersRecordChangesOnlyByTheShapePreparation)
+{
+    struct SCase
+    {
+        const char *kernel;
+        int layerRow, geometryRow;
+    };
+    std::vector<SCase> cases = {
+        {"MP_calcPixelDynamicLuminance", 2, 3}, {"MP_calcPixelToneCalibrate", 7, 8},
+        {"MP_calcPixelBWcorrection", 8, 9},     {"MP_calcPixelYeartime", 1, 2},
+        {"MP_calcPixelFlattenLuminance", 4, 5},
+    };
+    for (const char *kernel : kLookNames) {
+        const SLook *look = MP_FindLook(kernel);
+        cases.push_back({kernel, look->layerRow, look->geometryRow});
+    }
+    const CPicture src = PhotoLikePicture(32, 24);
+    for (const SCase &c : cases) {
+        for (const bool shaped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.kernel << (shaped ? " with a shape" : ""));
+            OperatorEntry(c.kernel).active(&m_params);
+            m_params.previewscalingfactor = 0.05f;
+            MP_setKernelSuperquadricTable(10, &m_params);
+            m_params.lummin = 0.1f;
+            m_params.lummax = 0.9f;
+            if (shaped) {
+                m_params.p[c.layerRow][0] = 0.0f;
+                m_params.p[c.layerRow][1] = 60.0f;
+                const float ellipse[8] = {1.0f, 0.4f, 0.3f, 0.5f, 0.5f, 1.0f, 0.4f, 0.6f};
+                std::copy(std::begin(ellipse), std::end(ellipse), m_params.p[c.geometryRow]);
+            }
+            MP_Params expected = m_params;
+            ASSERT_EQ(MP_calcPrepareGeometry(32, 24, c.geometryRow, &expected), 0);
+            CPicture dst(32, 24, 7);
+            ASSERT_EQ(MP_GetKernelEntry(MP_FindKernelIndex(c.kernel))(32, 24, src.data(), dst.data(), 6, 6,
+                                                                       &m_params),
+                      0);
+            for (int row = 0; row < MP_MAX_PARAMETER; ++row)
+                for (int i = 0; i < MP_MAX_PARAMETERSETS; ++i)
+                    ASSERT_EQ(m_params.p[row][i], expected.p[row][i]) << "p[" << row << "][" << i << "]";
+            EXPECT_EQ(m_params.lummin, expected.lummin);
+            EXPECT_EQ(m_params.lummax, expected.lummax);
+            EXPECT_EQ(m_params.lx_max, expected.lx_max);
+            EXPECT_EQ(m_params.geometry_needed, expected.geometry_needed);
+            EXPECT_EQ(shaped, expected.geometry_needed != 0);
+            // Everything else, byte for byte (the record has no padding before
+            // the reserved pointer).
+            EXPECT_EQ(std::memcmp(&m_params, &expected, offsetof(MP_Params, depthmapheight) + sizeof(int)), 0);
+            EXPECT_EQ(m_params.depthmap, expected.depthmap);
+        }
+    }
+}
+
+// A cancel raised at the first progress message of a look's first step: the
+// later steps do not run, the look reports the cancel and the destination
+// and the progress values stay as they were.
+void cancelAtTheFirstMessage(int, float progress)
+{
+    RecordedProgress().push_back(progress);
+    MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+TEST_F(Looks, CancelDuringAStepLeavesDestination)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    const int category = _category;
+    for (const char *kernel : kLookNames) {
+        OperatorEntry(kernel).active(&m_params);
+        m_params.previewscalingfactor = 0.05f;
+        _category = 3;
+        _progressstart = 0.25f;
+        _progressdelta = 0.5f;
+        RecordedProgress().clear();
+        MP_SetProgressSink(cancelAtTheFirstMessage);
+        CPicture dst(32, 24, 7);
+        const int result =
+            MP_GetKernelEntry(MP_FindKernelIndex(kernel))(32, 24, src.data(), dst.data(), 6, 6, &m_params);
+        MP_SetProgressSink(previous);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        _category = category;
+        ASSERT_FALSE(RecordedProgress().empty()) << kernel << ": no message to cancel at";
+        EXPECT_EQ(result, MP_RESULT_CANCELLED) << kernel;
+        EXPECT_TRUE(dst == CPicture(32, 24, 7)) << kernel;
+        EXPECT_EQ(_progressstart, 0.25f) << kernel;
+        EXPECT_EQ(_progressdelta, 0.5f) << kernel;
     }
 }
 
