@@ -307,12 +307,14 @@ TEST_F(Composites, FlattenStrengthZeroGivesSource)
     EXPECT_EQ(MP_itemp_table[65535], 0);
 }
 
-// Every composite's own working copy is granted, every later request
-// refused: the step that needs a buffer fails, the composite returns -1,
-// and the destination and the progress values stay as they were.
+// The first `g_grants` heap requests are granted, every later one refused.
 std::atomic<int> g_granted{0};
-bool refuseAfterFirst(size_t) { return g_granted.fetch_add(1) >= 1; }
+int g_grants = 1;
+bool refuseAfterGrants(size_t) { return g_granted.fetch_add(1) >= g_grants; }
 
+// The composite's own buffers are granted, every later request refused: the
+// first step that needs a buffer fails, the composite returns -1, and the
+// destination and the progress values stay as they were.
 TEST_F(Composites, FailingStepLeavesDestination)
 {
     const CPicture src = PhotoLikePicture(32, 24);
@@ -321,11 +323,18 @@ TEST_F(Composites, FailingStepLeavesDestination)
         const char *name;
         Entry entry;
         void (*settings)(MP_Params *);
+        int grants; // the composite's own buffers
     };
     const SCase cases[] = {
-        {"DynamicLuminance", MP_calcPixelDynamicLuminance, OperatorEntry("MP_calcPixelDynamicLuminance").active},
-        {"FlattenLuminance", MP_calcPixelFlattenLuminance, OperatorEntry("MP_calcPixelFlattenLuminance").active},
-        {"ToneCalibrate", MP_calcPixelToneCalibrate, OperatorEntry("MP_calcPixelToneCalibrate").active},
+        {"DynamicLuminance", MP_calcPixelDynamicLuminance, OperatorEntry("MP_calcPixelDynamicLuminance").active, 1},
+        {"FlattenLuminance", MP_calcPixelFlattenLuminance, OperatorEntry("MP_calcPixelFlattenLuminance").active, 1},
+        {"ToneCalibrate", MP_calcPixelToneCalibrate, OperatorEntry("MP_calcPixelToneCalibrate").active, 1},
+        // The working copy and the median's histogram; the colour gradation
+        // of the highlights is refused its gain buffer.
+        {"BWcorrection", MP_calcPixelBWcorrection, OperatorEntry("MP_calcPixelBWcorrection").active, 2},
+        // The palette and the temperature run; light and shadow is refused
+        // its colour map.
+        {"Yeartime", MP_calcPixelYeartime, OperatorEntry("MP_calcPixelYeartime").active, 1},
     };
     for (const SCase &c : cases) {
         c.settings(&m_params);
@@ -333,14 +342,47 @@ TEST_F(Composites, FailingStepLeavesDestination)
         _progressdelta = 0.5f;
         MP_ClearBuffer();
         g_granted = 0;
-        MP_SetAllocationRefusal(refuseAfterFirst);
+        g_grants = c.grants;
+        MP_SetAllocationRefusal(refuseAfterGrants);
         CPicture dst(32, 24, 7);
         const int result = c.entry(32, 24, src.data(), dst.data(), 6, 6, &m_params);
         MP_SetAllocationRefusal(nullptr);
         EXPECT_EQ(result, -1) << c.name;
+        EXPECT_GT(g_granted, c.grants) << c.name << ": no step asked for memory";
         EXPECT_TRUE(dst == CPicture(32, 24, 7)) << c.name;
         EXPECT_EQ(_progressstart, 0.25f) << c.name;
         EXPECT_EQ(_progressdelta, 0.5f) << c.name;
+    }
+}
+
+// Without its working copy a composite writes nothing; tone calibration and
+// the black and white correction still report the end of their span, and
+// nothing before it.
+TEST_F(Composites, RefusedWorkingCopyReportsTheEndOfTheSpan)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const char *const kernels[] = {"MP_calcPixelToneCalibrate", "MP_calcPixelBWcorrection"};
+    const Entry entries[] = {MP_calcPixelToneCalibrate, MP_calcPixelBWcorrection};
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    const int category = _category;
+    for (int i = 0; i < 2; ++i) {
+        OperatorEntry(kernels[i]).active(&m_params);
+        _category = 3;
+        _progressstart = 0.25f;
+        _progressdelta = 0.5f;
+        RecordedProgress().clear();
+        MP_SetProgressSink(RecordProgress);
+        MP_SetAllocationRefusal([](size_t) { return true; });
+        CPicture dst(32, 24, 7);
+        const int result = entries[i](32, 24, src.data(), dst.data(), 6, 6, &m_params);
+        MP_SetAllocationRefusal(nullptr);
+        MP_SetProgressSink(previous);
+        _category = category;
+        EXPECT_EQ(result, -1) << kernels[i];
+        EXPECT_TRUE(dst == CPicture(32, 24, 7)) << kernels[i];
+        EXPECT_EQ(RecordedProgress(), std::vector<float>{0.75f}) << kernels[i];
+        EXPECT_EQ(_progressstart, 0.25f) << kernels[i];
+        EXPECT_EQ(_progressdelta, 0.5f) << kernels[i];
     }
 }
 
