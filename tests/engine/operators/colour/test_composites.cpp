@@ -8,6 +8,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/sharpen/MP_calccl_softdetail.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
@@ -305,6 +306,53 @@ TEST_F(Composites, FlattenStrengthZeroGivesSource)
     EXPECT_EQ(MP_itemp_table[32767], 16383);
     EXPECT_EQ(MP_itemp_table[0], 0);
     EXPECT_EQ(MP_itemp_table[65535], 0);
+}
+
+// Gamma 0.5 gives the exponent 1, so the power curve passes the prepared
+// copy (the intensity and soft-detail steps run by hand) on unchanged. At
+// full strength on a flat picture whose grey lies at the target's luminance
+// the tolerance weight is 16383 everywhere, and the flatness 65535 comes out
+// of the map's box blur (two passes of radius 1, each mean truncated in
+// 16-bit fixed point) as 65535 -> 65449 -> 65364 -> 65278 -> 65193: the
+// result is the copy with 86/16384 of the source left in.
+TEST_F(Composites, FlattenGammaHalfGivesThePreparedCopy)
+{
+    const CPicture src = FlatPicture(24, 16, 36000, 24000, 12000);
+    auto settings = [&](float gamma) {
+        SetOperatorDefaults(&m_params, 4);
+        m_params.p[0][0] = 1.0f;
+        m_params.p[1][0] = 0.6f;
+        m_params.p[2][0] = gamma;
+        const float grey = 24000.0f / 65535.0f / (m_params.lumr + m_params.lumg + m_params.lumb);
+        m_params.p[3][2] = m_params.p[3][3] = m_params.p[3][4] = grey;
+    };
+    const double flat[6] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    const double knots[6] = {0.0, 0.2, 0.4, 0.6, 0.8, 1.0};
+    MP_Params step;
+    SetOperatorDefaults(&step, 2);
+    step.p[0][0] = 0.0f; // 0.25 (1 - strength)
+    setCurveRow(step, 1, knots, flat);
+    CPicture copy = direct(MP_calcPixelColorIntensity, src, step);
+    SetOperatorDefaults(&step, 3);
+    step.p[0][0] = 0.6f;
+    setCurveRow(step, 2, knots, flat);
+    ASSERT_EQ(MP_calcPixelSoftDetail(24, 16, copy.data(), copy.data(), 6, 6, &step), 0);
+    ASSERT_GT(MaxDifference(copy, src), 1000) << "the steps leave the picture: nothing to tell apart";
+
+    settings(0.5f);
+    const CPicture result = direct(MP_calcPixelFlattenLuminance, src, m_params);
+    const int64_t v = 16383, A = 65193 >> 2;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int64_t X = src.at(x, y, c), P = copy.at(x, y, c);
+                const int64_t mix = ((16384 - v) * X + v * P) >> 14;
+                ASSERT_NEAR(result.at(x, y, c), (mix * A + X * (16384 - A)) >> 14, 1) << x << "," << y << " " << c;
+            }
+    EXPECT_LE(MaxDifference(result, copy), 65);
+    // Another gamma bends the copy away from itself.
+    settings(0.3f);
+    EXPECT_GT(MaxDifference(direct(MP_calcPixelFlattenLuminance, src, m_params), copy), 500);
 }
 
 // The first `g_grants` heap requests are granted, every later one refused.
