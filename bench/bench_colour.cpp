@@ -6,6 +6,7 @@
 // does, so the windowed operators and the looks take the preview's radii.
 //
 // Arguments: operator, size (0 preview, 1 full), threads (0 = all of the machine).
+// BM_PrePass: the loader's combined pre-pass of RAW pictures.
 // BM_RisingCurve: the two curve-weighted operators with a rising curve.
 
 #include "bench/colourpresets.h"
@@ -66,6 +67,31 @@ void BM_Operator(benchmark::State &state)
 void Arguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, static_cast<int>(std::size(kKernels))); }
 
 BENCHMARK(BM_Operator)->Apply(Arguments)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+// The pre-pass the loader runs on a RAW picture whose settings ask for the
+// noise, dark-area or white-balance options, here with all three: the
+// neighbourhood at strength 0.5, the dark areas mixed toward their grey,
+// white-balance gains (0.9, 1, 1.1), and the loader's sRGB matrices into XYZ
+// and back; in panorama mode, as the loader runs it.
+void BM_PrePass(benchmark::State &state)
+{
+    const SBenchPicture source = BenchPhotoOfSize(static_cast<int>(state.range(1)));
+    RunOperatorBenchmark(state, "MP_calcPixelCombinedPrePass", "MP_calcPixelCombinedPrePass", source.picture,
+                         source.scale, static_cast<int>(state.range(2)), [](MP_Params &p) {
+                             MP_UI_SetPanoramaMode(1);
+                             p.p[0][0] = 0.5f;
+                             p.p[1][0] = 1.0f;
+                             p.p[2][0] = 0.9f;
+                             p.p[2][1] = 1.0f;
+                             p.p[2][2] = 1.1f;
+                             std::copy(ColorSpacesRGBXYZ[0].begin(), ColorSpacesRGBXYZ[0].end(), p.p[3]);
+                             std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
+                         });
+}
+
+void PrePassArguments(benchmark::internal::Benchmark *b) { OperatorBenchmarkArguments(b, 1); }
+
+BENCHMARK(BM_PrePass)->Apply(PrePassArguments)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // Basic tools and colour temperature weigh every pixel by their luminance
 // curve. The presets' curves are flat, which gives one weight for all pixels

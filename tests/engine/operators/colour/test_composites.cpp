@@ -8,6 +8,7 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/kernelthreads.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
+#include "engine/operators/sharpen/MP_calccl_softdetail.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/operatorkit.h"
@@ -307,12 +308,61 @@ TEST_F(Composites, FlattenStrengthZeroGivesSource)
     EXPECT_EQ(MP_itemp_table[65535], 0);
 }
 
-// Every composite's own working copy is granted, every later request
-// refused: the step that needs a buffer fails, the composite returns -1,
-// and the destination and the progress values stay as they were.
-std::atomic<int> g_granted{0};
-bool refuseAfterFirst(size_t) { return g_granted.fetch_add(1) >= 1; }
+// Gamma 0.5 gives the exponent 1, so the power curve passes the prepared
+// copy (the intensity and soft-detail steps run by hand) on unchanged. At
+// full strength on a flat picture whose grey lies at the target's luminance
+// the tolerance weight is 16383 everywhere, and the flatness 65535 comes out
+// of the map's box blur (two passes of radius 1, each mean truncated in
+// 16-bit fixed point) as 65535 -> 65449 -> 65364 -> 65278 -> 65193: the
+// result is the copy with 86/16384 of the source left in.
+TEST_F(Composites, FlattenGammaHalfGivesThePreparedCopy)
+{
+    const CPicture src = FlatPicture(24, 16, 36000, 24000, 12000);
+    auto settings = [&](float gamma) {
+        SetOperatorDefaults(&m_params, 4);
+        m_params.p[0][0] = 1.0f;
+        m_params.p[1][0] = 0.6f;
+        m_params.p[2][0] = gamma;
+        const float grey = 24000.0f / 65535.0f / (m_params.lumr + m_params.lumg + m_params.lumb);
+        m_params.p[3][2] = m_params.p[3][3] = m_params.p[3][4] = grey;
+    };
+    const double flat[6] = {1.0, 1.0, 1.0, 1.0, 1.0, 1.0};
+    const double knots[6] = {0.0, 0.2, 0.4, 0.6, 0.8, 1.0};
+    MP_Params step;
+    SetOperatorDefaults(&step, 2);
+    step.p[0][0] = 0.0f; // 0.25 (1 - strength)
+    setCurveRow(step, 1, knots, flat);
+    CPicture copy = direct(MP_calcPixelColorIntensity, src, step);
+    SetOperatorDefaults(&step, 3);
+    step.p[0][0] = 0.6f;
+    setCurveRow(step, 2, knots, flat);
+    ASSERT_EQ(MP_calcPixelSoftDetail(24, 16, copy.data(), copy.data(), 6, 6, &step), 0);
+    ASSERT_GT(MaxDifference(copy, src), 1000) << "the steps leave the picture: nothing to tell apart";
 
+    settings(0.5f);
+    const CPicture result = direct(MP_calcPixelFlattenLuminance, src, m_params);
+    const int64_t v = 16383, A = 65193 >> 2;
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 24; ++x)
+            for (int c = 0; c < 3; ++c) {
+                const int64_t X = src.at(x, y, c), P = copy.at(x, y, c);
+                const int64_t mix = ((16384 - v) * X + v * P) >> 14;
+                ASSERT_NEAR(result.at(x, y, c), (mix * A + X * (16384 - A)) >> 14, 1) << x << "," << y << " " << c;
+            }
+    EXPECT_LE(MaxDifference(result, copy), 65);
+    // Another gamma bends the copy away from itself.
+    settings(0.3f);
+    EXPECT_GT(MaxDifference(direct(MP_calcPixelFlattenLuminance, src, m_params), copy), 500);
+}
+
+// The first `g_grants` heap requests are granted, every later one refused.
+std::atomic<int> g_granted{0};
+int g_grants = 1;
+bool refuseAfterGrants(size_t) { return g_granted.fetch_add(1) >= g_grants; }
+
+// The composite's own buffers are granted, every later request refused: the
+// first step that needs a buffer fails, the composite returns -1, and the
+// destination and the progress values stay as they were.
 TEST_F(Composites, FailingStepLeavesDestination)
 {
     const CPicture src = PhotoLikePicture(32, 24);
@@ -321,11 +371,18 @@ TEST_F(Composites, FailingStepLeavesDestination)
         const char *name;
         Entry entry;
         void (*settings)(MP_Params *);
+        int grants; // the composite's own buffers
     };
     const SCase cases[] = {
-        {"DynamicLuminance", MP_calcPixelDynamicLuminance, OperatorEntry("MP_calcPixelDynamicLuminance").active},
-        {"FlattenLuminance", MP_calcPixelFlattenLuminance, OperatorEntry("MP_calcPixelFlattenLuminance").active},
-        {"ToneCalibrate", MP_calcPixelToneCalibrate, OperatorEntry("MP_calcPixelToneCalibrate").active},
+        {"DynamicLuminance", MP_calcPixelDynamicLuminance, OperatorEntry("MP_calcPixelDynamicLuminance").active, 1},
+        {"FlattenLuminance", MP_calcPixelFlattenLuminance, OperatorEntry("MP_calcPixelFlattenLuminance").active, 1},
+        {"ToneCalibrate", MP_calcPixelToneCalibrate, OperatorEntry("MP_calcPixelToneCalibrate").active, 1},
+        // The working copy and the median's histogram; the colour gradation
+        // of the highlights is refused its gain buffer.
+        {"BWcorrection", MP_calcPixelBWcorrection, OperatorEntry("MP_calcPixelBWcorrection").active, 2},
+        // The palette and the temperature run; light and shadow is refused
+        // its colour map.
+        {"Yeartime", MP_calcPixelYeartime, OperatorEntry("MP_calcPixelYeartime").active, 1},
     };
     for (const SCase &c : cases) {
         c.settings(&m_params);
@@ -333,14 +390,47 @@ TEST_F(Composites, FailingStepLeavesDestination)
         _progressdelta = 0.5f;
         MP_ClearBuffer();
         g_granted = 0;
-        MP_SetAllocationRefusal(refuseAfterFirst);
+        g_grants = c.grants;
+        MP_SetAllocationRefusal(refuseAfterGrants);
         CPicture dst(32, 24, 7);
         const int result = c.entry(32, 24, src.data(), dst.data(), 6, 6, &m_params);
         MP_SetAllocationRefusal(nullptr);
         EXPECT_EQ(result, -1) << c.name;
+        EXPECT_GT(g_granted, c.grants) << c.name << ": no step asked for memory";
         EXPECT_TRUE(dst == CPicture(32, 24, 7)) << c.name;
         EXPECT_EQ(_progressstart, 0.25f) << c.name;
         EXPECT_EQ(_progressdelta, 0.5f) << c.name;
+    }
+}
+
+// Without its working copy a composite writes nothing; tone calibration and
+// the black and white correction still report the end of their span, and
+// nothing before it.
+TEST_F(Composites, RefusedWorkingCopyReportsTheEndOfTheSpan)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const char *const kernels[] = {"MP_calcPixelToneCalibrate", "MP_calcPixelBWcorrection"};
+    const Entry entries[] = {MP_calcPixelToneCalibrate, MP_calcPixelBWcorrection};
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    const int category = _category;
+    for (int i = 0; i < 2; ++i) {
+        OperatorEntry(kernels[i]).active(&m_params);
+        _category = 3;
+        _progressstart = 0.25f;
+        _progressdelta = 0.5f;
+        RecordedProgress().clear();
+        MP_SetProgressSink(RecordProgress);
+        MP_SetAllocationRefusal([](size_t) { return true; });
+        CPicture dst(32, 24, 7);
+        const int result = entries[i](32, 24, src.data(), dst.data(), 6, 6, &m_params);
+        MP_SetAllocationRefusal(nullptr);
+        MP_SetProgressSink(previous);
+        _category = category;
+        EXPECT_EQ(result, -1) << kernels[i];
+        EXPECT_TRUE(dst == CPicture(32, 24, 7)) << kernels[i];
+        EXPECT_EQ(RecordedProgress(), std::vector<float>{0.75f}) << kernels[i];
+        EXPECT_EQ(_progressstart, 0.25f) << kernels[i];
+        EXPECT_EQ(_progressdelta, 0.5f) << kernels[i];
     }
 }
 

@@ -242,19 +242,19 @@ TEST_F(HueOperators, SelectiveResemblanceIsNeverNegative)
     }
 }
 
-// Greys 0 to 65535 keep equal channels through the hue-sector operators, and
-// no slider changes them: the result at sliders 0 and 1 is the one at 0.5.
+// Every grey 0 to 65535 keeps equal channels through the hue-sector
+// operators, and no slider changes them: the result at sliders 0 and 1 is
+// the one at 0.5.
 TEST_F(HueOperators, GreysStayGreyAtEverySlider)
 {
-    CPicture greys(256, 2);
-    greys.fill([](int x, int y, int) { return static_cast<uint16_t>(y == 0 ? x * 257 : x * 9); });
+    const CPicture greys = EveryValuePicture();
     for (const char *kernel : {kExpose, kShift, kGrey}) {
         for (bool full : {false, true}) {
             const CPicture middle = runTask(kernel, greys, full, [](MP_Params &p) { allSectors(p, 0.5f); });
             for (float v : {0.0f, 0.5f, 1.0f}) {
                 const CPicture out = runTask(kernel, greys, full, [v](MP_Params &p) { allSectors(p, v); });
-                for (int y = 0; y < 2; ++y)
-                    for (int x = 0; x < 256; ++x) {
+                for (int y = 0; y < greys.height; ++y)
+                    for (int x = 0; x < greys.width; ++x) {
                         const int g = greys.at(x, y, 0);
                         ASSERT_EQ(out.at(x, y, 1), out.at(x, y, 0)) << kernel << " grey " << g << " at " << v;
                         ASSERT_EQ(out.at(x, y, 2), out.at(x, y, 0)) << kernel << " grey " << g << " at " << v;
@@ -266,7 +266,9 @@ TEST_F(HueOperators, GreysStayGreyAtEverySlider)
                         } else if (kernel == kGrey) {
                             expected = 3.0 * g * 0.3333;
                         }
-                        ASSERT_NEAR(out.at(x, y, 0), expected, 1.0) << kernel << " grey " << g << " at " << v;
+                        // The operators truncate their single-precision result.
+                        ASSERT_NEAR(out.at(x, y, 0), std::floor(expected), 1.0)
+                            << kernel << " grey " << g << " at " << v;
                     }
             }
         }

@@ -3,6 +3,9 @@
 // in the table's order, progress shares, and a failing step that leaves the
 // destination and the progress values as they were.
 #include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/MP_calc_utils.h"
@@ -14,7 +17,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <array>
 #include <atomic>
+#include <cstddef>
+#include <cstring>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -54,16 +61,29 @@ protected:
         return work;
     }
 
+    // The private record of step `step` (1-based) of the look, prepared from
+    // the caller's record m_params alone.
+    MP_Params preparedStep(const char *kernel, int step) const
+    {
+        const SLook *look = MP_FindLook(kernel);
+        EXPECT_NE(look, nullptr) << kernel;
+        MP_Params r = m_params;
+        if (look)
+            MP_PrepareLookStep(look->steps[step - 1], r, m_params);
+        return r;
+    }
+
     CPicture direct(const SLook &look, const CPicture &src, MP_Params &p)
     {
         CPicture dst(src.width, src.height, 7);
         const MP_KernelEntry entry = MP_GetKernelEntry(MP_FindKernelIndex(look.kernel));
         EXPECT_NE(entry, nullptr) << look.kernel;
-        if (entry)
+        if (entry) {
             EXPECT_EQ(entry(static_cast<unsigned>(src.width), static_cast<unsigned>(src.height), src.data(),
                             dst.data(), 6, 6, &p),
                       0)
                 << look.kernel;
+        }
         return dst;
     }
 };
@@ -134,24 +154,19 @@ TEST_F(Looks, StepRows)
     SetOperatorDefaults(&m_params, 6);
     m_params.previewscalingfactor = 0.2f;
     m_params.unit_kernel_multiplier = 1.0f;
-    auto prepared = [&](const char *kernel, int step, MP_Params &r) {
-        const SLook *look = MP_FindLook(kernel);
-        r = m_params;
-        MP_PrepareLookStep(look->steps[step - 1], r, m_params);
-    };
     MP_Params r;
 
     // Lomo at strength 0.4: centre light, and the focus at layer 6, 40 %.
     m_params.p[0][0] = 0.4f;
     m_params.p[3][0] = 0.3f;
     m_params.p[3][1] = 0.6f;
-    prepared("MP_calcPixelStyleLomo", 1, r);
+    r = preparedStep("MP_calcPixelStyleLomo", 1);
     EXPECT_FLOAT_EQ(r.p[0][0], 0.56f);
     EXPECT_FLOAT_EQ(r.p[1][0], 0.3f);
     EXPECT_EQ(r.p[2][0], 1.0f);
     EXPECT_EQ(r.p[4][0], 0.0f);
     EXPECT_EQ(r.p[4][1], 100.0f);
-    prepared("MP_calcPixelStyleLomo", 3, r);
+    r = preparedStep("MP_calcPixelStyleLomo", 3);
     EXPECT_FLOAT_EQ(r.p[0][0], 0.2f);
     EXPECT_FLOAT_EQ(r.p[2][0], 0.3f);
     EXPECT_FLOAT_EQ(r.p[2][1], 0.6f);
@@ -162,7 +177,7 @@ TEST_F(Looks, StepRows)
 
     // Cross with the three sliders at 0.7: alike curves, a = 0.1.
     m_params.p[0][0] = m_params.p[1][0] = m_params.p[2][0] = 0.7f;
-    prepared("MP_calcPixelStyleCross", 1, r);
+    r = preparedStep("MP_calcPixelStyleCross", 1);
     for (int c = 0; c < 3; ++c) {
         EXPECT_NEAR(r.p[c][3], 0.2f + 0.0195f, 1e-6f) << c;
         EXPECT_NEAR(r.p[c][7], 0.6f - 0.0095f, 1e-6f) << c;
@@ -172,7 +187,7 @@ TEST_F(Looks, StepRows)
     // Infrared at strength 0: the local-contrast amount 0.25, window radius
     // trunc(50 x 0.2) = 10.
     m_params.p[0][0] = 0.0f;
-    prepared("MP_calcPixelStyleInfrared", 1, r);
+    r = preparedStep("MP_calcPixelStyleInfrared", 1);
     EXPECT_EQ(r.p[1][0], 0.25f);
     MP_Params table = m_params;
     MP_setKernelSuperquadricTable(10, &table);
@@ -183,7 +198,7 @@ TEST_F(Looks, StepRows)
     // Polfilter at P = 0.02: its first window is the one of radius 500 x 0.2,
     // not the dispatcher's 500 P x 0.2 = 2.
     m_params.p[0][0] = 0.02f;
-    prepared("MP_calcPixelPolfilter", 1, r);
+    r = preparedStep("MP_calcPixelPolfilter", 1);
     MP_setKernelSuperquadricTable(100, &table);
     EXPECT_EQ(r.lx_max, table.lx_max);
     EXPECT_EQ(r.p[0][0], 1.0f);
@@ -191,7 +206,7 @@ TEST_F(Looks, StepRows)
 
     // ReduceFog at F = 0.25: the black and white point at 50 % opacity.
     m_params.p[0][0] = 0.25f;
-    prepared("MP_calcPixelReduceFog", 1, r);
+    r = preparedStep("MP_calcPixelReduceFog", 1);
     EXPECT_FLOAT_EQ(r.p[0][0], 0.0625f);
     EXPECT_EQ(r.p[1][0], 0.0f);
     EXPECT_FLOAT_EQ(r.p[1][1], 50.0f);
@@ -199,22 +214,173 @@ TEST_F(Looks, StepRows)
     // Dragan: the edge enhancement mixes strength and detail.
     m_params.p[0][0] = 0.6f;
     m_params.p[2][0] = 0.4f;
-    prepared("MP_calcPixelStyleDragan", 3, r);
+    r = preparedStep("MP_calcPixelStyleDragan", 3);
     EXPECT_FLOAT_EQ(r.p[1][0], 0.06f + 0.2f);
     EXPECT_FLOAT_EQ(r.p[2][0], 0.6f);
 
     // LowKey at K = 1: the darkening curve.
     m_params.p[0][0] = 1.0f;
-    prepared("MP_calcPixelStyleLowKey", 4, r);
+    r = preparedStep("MP_calcPixelStyleLowKey", 4);
     const float dark[6] = {0.0f, 0.07f, 0.18f, 0.36f, 0.72f, 1.0f};
     for (int k = 0; k < 6; ++k)
         EXPECT_NEAR(r.p[0][2 * k + 1], dark[k], 1e-6f) << k;
 
     // Buttercream at 0: sepia at opacity 0.
     m_params.p[0][0] = 0.0f;
-    prepared("MP_calcPixelStyleButtercream", 3, r);
+    r = preparedStep("MP_calcPixelStyleButtercream", 3);
     EXPECT_EQ(r.p[2][0], 0.0f);
     EXPECT_EQ(r.p[2][1], 0.0f);
+}
+
+// A six-point curve over x = 0, 0.2 ... 1 with the given heights.
+void expectCurve(const MP_Params &r, int row, const std::array<float, 6> &y, const char *what)
+{
+    for (int k = 0; k < 6; ++k) {
+        EXPECT_NEAR(r.p[row][2 * k], 0.2f * static_cast<float>(k), 1e-6f) << what << " x" << k;
+        EXPECT_NEAR(r.p[row][2 * k + 1], y[k], 1e-6f) << what << " y" << k;
+    }
+}
+
+// The step's layer row [method, opacity] and the cleared geometry row after it.
+void expectLayer(const MP_Params &r, int row, float method, float opacity, const char *what)
+{
+    EXPECT_EQ(r.p[row][0], method) << what;
+    EXPECT_FLOAT_EQ(r.p[row][1], opacity) << what;
+    for (const float v : r.p[row + 1])
+        ASSERT_EQ(v, 0.0f) << what << ": geometry row " << row + 1 << " not cleared";
+}
+
+// The window table of trunc(K x preview scale 0.2).
+void expectWindow(const MP_Params &r, int radius, const char *what)
+{
+    MP_Params table = r;
+    MP_setKernelSuperquadricTable(radius, &table);
+    EXPECT_EQ(r.lx_max, table.lx_max) << what;
+    for (int i = 0; i <= 2 * MP_MAX_KERNEL_HEIGHT; ++i)
+        ASSERT_EQ(r.lx[i], table.lx[i]) << what << " " << i;
+}
+
+// More rows of the private record, for the looks of the other half of the
+// descriptions; every step starts from the caller's record, whose layer and
+// geometry rows are set so that a step's cleared rows show.
+TEST_F(Looks, StepRowsOfTheGlowAndKeyLooks)
+{
+    auto caller = [&](int rows) {
+        SetOperatorDefaults(&m_params, rows);
+        m_params.previewscalingfactor = 0.2f;
+        m_params.unit_kernel_multiplier = 1.0f;
+        for (int row = rows; row < MP_MAX_PARAMETER; ++row)
+            std::fill(std::begin(m_params.p[row]), std::end(m_params.p[row]), 0.7f);
+    };
+    MP_Params r;
+
+    // Holga at L = 0.4 around (0.3, 0.6): the channel shift is mixed in by
+    // layer method 1 at 40 %, light and shadow lift and lower by L.
+    caller(4);
+    m_params.p[0][0] = 0.4f;
+    m_params.p[3][0] = 0.3f;
+    m_params.p[3][1] = 0.6f;
+    r = preparedStep("MP_calcPixelStyleHolga", 1);
+    EXPECT_EQ(r.p[0][0], 1.0f);
+    EXPECT_EQ(r.p[1][0], 1.0f);
+    EXPECT_EQ(r.p[2][0], 0.0f);
+    EXPECT_EQ(r.p[3][0], 0.0f);
+    EXPECT_FLOAT_EQ(r.p[4][0], 0.3f);
+    EXPECT_FLOAT_EQ(r.p[4][1], 0.6f);
+    expectLayer(r, 5, 1.0f, 40.0f, "Holga 1");
+    r = preparedStep("MP_calcPixelStyleHolga", 2);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.16f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.7f);
+    expectLayer(r, 3, 6.0f, 40.0f, "Holga 2");
+    r = preparedStep("MP_calcPixelStyleHolga", 3);
+    EXPECT_EQ(r.p[0][0], 1.0f);
+    EXPECT_EQ(r.p[1][0], 0.0f);
+    EXPECT_NEAR(r.p[2][0], 0.5f - 0.3f * 0.4f, 1e-6f);
+    EXPECT_NEAR(r.p[3][0], 0.5f + 0.25f * 0.4f, 1e-6f);
+    expectLayer(r, 4, 0.0f, 100.0f, "Holga 3");
+    r = preparedStep("MP_calcPixelStyleHolga", 4);
+    EXPECT_NEAR(r.p[0][0], 0.5f + 0.25f * 0.4f, 1e-6f);
+    EXPECT_NEAR(r.p[1][0], 0.5f - 0.4f * 0.4f, 1e-6f);
+    EXPECT_EQ(r.p[2][0], 1.0f);
+
+    // IndianSummer with glow 0.8 and grain 0.3: the glow at table 25
+    // (radius 5 at scale 0.2) with the glow curve, the grain with its own.
+    caller(5);
+    m_params.p[3][0] = 0.3f;
+    m_params.p[4][0] = 0.8f;
+    r = preparedStep("MP_calcPixelStyleIndianSummer", 2);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.05f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.75f * 0.8f);
+    EXPECT_FLOAT_EQ(r.p[2][0], 0.348148f);
+    expectCurve(r, 3, {0.0f, 0.6f, 1.0f, 1.0f, 0.6f, 0.0f}, "IndianSummer glow");
+    expectLayer(r, 4, 0.0f, 100.0f, "IndianSummer 2");
+    expectWindow(r, 5, "IndianSummer 2");
+    r = preparedStep("MP_calcPixelStyleIndianSummer", 3);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.3f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.1f);
+    expectCurve(r, 2, {0.3f, 0.8f, 1.0f, 1.0f, 0.8f, 0.3f}, "IndianSummer grain");
+    expectLayer(r, 3, 0.0f, 100.0f, "IndianSummer 3");
+
+    // Orton at O = 0.6: the smoothing mixed in at 60 %, the soft RGB
+    // contrast with its falling curve.
+    caller(3);
+    m_params.p[0][0] = 0.6f;
+    r = preparedStep("MP_calcPixelStyleOrton", 2);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.2f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.5f);
+    expectCurve(r, 2, {0.0f, 0.8f, 1.0f, 1.0f, 0.8f, 0.0f}, "Orton smoothing");
+    expectLayer(r, 3, 0.0f, 60.0f, "Orton 2");
+    r = preparedStep("MP_calcPixelStyleOrton", 4);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.5f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.6f);
+    expectCurve(r, 2, {0.0f, 0.8f, 1.0f, 0.9f, 0.5f, 0.0f}, "Orton soft contrast");
+    expectLayer(r, 3, 0.0f, 100.0f, "Orton 4");
+
+    // HighKey at K = 1, coarse contrast 0.4 and tint 0.6: the brightening
+    // curve after every coarse pass, the coarse passes weighted toward the
+    // highlights, the tint at half the slider.
+    caller(5);
+    m_params.p[0][0] = 1.0f;
+    m_params.p[1][0] = 0.4f;
+    m_params.p[4][0] = 0.6f;
+    for (const int step : {4, 6, 8}) {
+        r = preparedStep("MP_calcPixelStyleHighKey", step);
+        expectCurve(r, 0, {0.0f, 0.28f, 0.64f, 0.82f, 0.93f, 1.0f}, "HighKey brightening");
+        expectLayer(r, 1, 0.0f, 100.0f, "HighKey curve");
+    }
+    r = preparedStep("MP_calcPixelStyleHighKey", 3);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.1f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 0.25f + 0.5f * 0.4f);
+    expectCurve(r, 2, {0.0f, 0.1f, 0.25f, 0.65f, 1.0f, 0.0f}, "HighKey highlight weights");
+    expectWindow(r, 10, "HighKey 3");
+    r = preparedStep("MP_calcPixelStyleHighKey", 11);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.3f);
+    expectCurve(r, 1, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, "HighKey tint");
+    expectLayer(r, 2, 0.0f, 100.0f, "HighKey 11");
+
+    // LithPrint at S = 1 toned (0.9, 0.6, 0.2): the contrast curve, the
+    // toning colour, the glow at table 75 (radius 15) with its rising curve.
+    caller(4);
+    m_params.p[0][0] = 1.0f;
+    m_params.p[3][2] = 0.9f;
+    m_params.p[3][3] = 0.6f;
+    m_params.p[3][4] = 0.2f;
+    r = preparedStep("MP_calcPixelStyleLithPrint", 1);
+    expectCurve(r, 0, {0.0f, 0.02f, 0.28f, 0.65f, 0.9f, 1.0f}, "LithPrint contrast");
+    expectLayer(r, 1, 0.0f, 100.0f, "LithPrint 1");
+    r = preparedStep("MP_calcPixelStyleLithPrint", 4);
+    expectCurve(r, 0, {1.0f, 1.0f, 1.0f, 1.0f, 1.0f, 1.0f}, "LithPrint toning");
+    EXPECT_FLOAT_EQ(r.p[1][2], 0.9f);
+    EXPECT_FLOAT_EQ(r.p[1][3], 0.6f);
+    EXPECT_FLOAT_EQ(r.p[1][4], 0.2f);
+    expectLayer(r, 2, 0.0f, 100.0f, "LithPrint 4");
+    r = preparedStep("MP_calcPixelStyleLithPrint", 5);
+    EXPECT_FLOAT_EQ(r.p[0][0], 0.15f);
+    EXPECT_FLOAT_EQ(r.p[1][0], 1.0f);
+    EXPECT_FLOAT_EQ(r.p[2][0], 0.35385185f);
+    expectCurve(r, 3, {0.0f, 0.04f, 0.1f, 0.6f, 0.8f, 1.0f}, "LithPrint glow");
+    expectLayer(r, 4, 0.0f, 100.0f, "LithPrint 5");
+    expectWindow(r, 15, "LithPrint 5");
 }
 
 // Each look at 64 x 48 equals its steps run by hand in its table's order.
@@ -342,6 +508,99 @@ TEST_F(Looks, IndianSummerReachesItsEndWithOptionalStepsOff)
             EXPECT_TRUE(RecordedProgress().empty());
             EXPECT_TRUE(dst == byHand(*look, src, m_params)) << "not the hue map alone";
         }
+    }
+}
+
+// The caller's record after a look or composite is the record it gave, with
+// only the look's region shapes prepared (MP_calcPrepareGeometry on its
+// geometry row): the steps' values all went into the private record. Also
+// with a blend and a shape, where the final blend reads the prepared row.
+TEST_F(Looks, CallersRecordChangesOnlyByTheShapePreparation)
+{
+    struct SCase
+    {
+        const char *kernel;
+        int layerRow, geometryRow;
+    };
+    std::vector<SCase> cases = {
+        {"MP_calcPixelDynamicLuminance", 2, 3}, {"MP_calcPixelToneCalibrate", 7, 8},
+        {"MP_calcPixelBWcorrection", 8, 9},     {"MP_calcPixelYeartime", 1, 2},
+        {"MP_calcPixelFlattenLuminance", 4, 5},
+    };
+    for (const char *kernel : kLookNames) {
+        const SLook *look = MP_FindLook(kernel);
+        cases.push_back({kernel, look->layerRow, look->geometryRow});
+    }
+    const CPicture src = PhotoLikePicture(32, 24);
+    for (const SCase &c : cases) {
+        for (const bool shaped : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.kernel << (shaped ? " with a shape" : ""));
+            OperatorEntry(c.kernel).active(&m_params);
+            m_params.previewscalingfactor = 0.05f;
+            MP_setKernelSuperquadricTable(10, &m_params);
+            m_params.lummin = 0.1f;
+            m_params.lummax = 0.9f;
+            if (shaped) {
+                m_params.p[c.layerRow][0] = 0.0f;
+                m_params.p[c.layerRow][1] = 60.0f;
+                const float ellipse[8] = {1.0f, 0.4f, 0.3f, 0.5f, 0.5f, 1.0f, 0.4f, 0.6f};
+                std::copy(std::begin(ellipse), std::end(ellipse), m_params.p[c.geometryRow]);
+            }
+            MP_Params expected = m_params;
+            ASSERT_EQ(MP_calcPrepareGeometry(32, 24, c.geometryRow, &expected), 0);
+            CPicture dst(32, 24, 7);
+            ASSERT_EQ(MP_GetKernelEntry(MP_FindKernelIndex(c.kernel))(32, 24, src.data(), dst.data(), 6, 6,
+                                                                       &m_params),
+                      0);
+            for (int row = 0; row < MP_MAX_PARAMETER; ++row)
+                for (int i = 0; i < MP_MAX_PARAMETERSETS; ++i)
+                    ASSERT_EQ(m_params.p[row][i], expected.p[row][i]) << "p[" << row << "][" << i << "]";
+            EXPECT_EQ(m_params.lummin, expected.lummin);
+            EXPECT_EQ(m_params.lummax, expected.lummax);
+            EXPECT_EQ(m_params.lx_max, expected.lx_max);
+            EXPECT_EQ(m_params.geometry_needed, expected.geometry_needed);
+            EXPECT_EQ(shaped, expected.geometry_needed != 0);
+            // Everything else, byte for byte (the record has no padding before
+            // the reserved pointer).
+            EXPECT_EQ(std::memcmp(&m_params, &expected, offsetof(MP_Params, depthmapheight) + sizeof(int)), 0);
+            EXPECT_EQ(m_params.depthmap, expected.depthmap);
+        }
+    }
+}
+
+// A cancel raised at the first progress message of a look's first step: the
+// later steps do not run, the look reports the cancel and the destination
+// and the progress values stay as they were.
+void cancelAtTheFirstMessage(int, float progress)
+{
+    RecordedProgress().push_back(progress);
+    MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+TEST_F(Looks, CancelDuringAStepLeavesDestination)
+{
+    const CPicture src = PhotoLikePicture(32, 24);
+    const MP_ProgressSink previous = MP_GetProgressSink();
+    const int category = _category;
+    for (const char *kernel : kLookNames) {
+        OperatorEntry(kernel).active(&m_params);
+        m_params.previewscalingfactor = 0.05f;
+        _category = 3;
+        _progressstart = 0.25f;
+        _progressdelta = 0.5f;
+        RecordedProgress().clear();
+        MP_SetProgressSink(cancelAtTheFirstMessage);
+        CPicture dst(32, 24, 7);
+        const int result =
+            MP_GetKernelEntry(MP_FindKernelIndex(kernel))(32, 24, src.data(), dst.data(), 6, 6, &m_params);
+        MP_SetProgressSink(previous);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        _category = category;
+        ASSERT_FALSE(RecordedProgress().empty()) << kernel << ": no message to cancel at";
+        EXPECT_EQ(result, MP_RESULT_CANCELLED) << kernel;
+        EXPECT_TRUE(dst == CPicture(32, 24, 7)) << kernel;
+        EXPECT_EQ(_progressstart, 0.25f) << kernel;
+        EXPECT_EQ(_progressdelta, 0.5f) << kernel;
     }
 }
 

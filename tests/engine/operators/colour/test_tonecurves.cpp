@@ -1,6 +1,7 @@
 // Per-channel tone curves, colour gradations, sepia, basic tools, white
 // balance, channel exchange and colour temperature.
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/operators/colour/MP_calccl_colour.h"
@@ -220,6 +221,29 @@ TEST_F(ColourGradation, LogVariantSquaresTheRecordEachRun)
             again.p[row][i] = plain.p[row][i] * plain.p[row][i];
     ASSERT_EQ(RunOperator("MP_calcPixelColorGradation", src, expected, again), 0);
     EXPECT_TRUE(dst == expected);
+}
+
+// The record keeps its squares also when the run fails for want of the
+// gain buffer: the destination stays as it was.
+TEST_F(ColourGradation, LogVariantSquaresAlsoWhenTheRunFails)
+{
+    SetOperatorDefaults(&m_params, 3);
+    for (int c = 0; c < 3; ++c)
+        SetCurve(&m_params, c, 0.5f);
+    const MP_Params before = m_params;
+    const CPicture src = PhotoLikePicture(8, 4);
+    CPicture dst(8, 4, 7);
+    MP_ClearBuffer();
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    const int result = MP_calcPixelLogColorGradation(8, 4, src.data(), dst.data(), 6, 6, &m_params);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(result, -1);
+    EXPECT_TRUE(dst == CPicture(8, 4, 7));
+    for (int row = 0; row < 3; ++row)
+        for (int i = 0; i < 12; ++i)
+            EXPECT_FLOAT_EQ(m_params.p[row][i], before.p[row][i] * before.p[row][i]) << row << " " << i;
+    for (int i = 12; i < MP_MAX_PARAMETERSETS; ++i)
+        ASSERT_EQ(m_params.p[0][i], before.p[0][i]) << i;
 }
 
 // --- Sepia ---
