@@ -16,6 +16,7 @@
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 
 #include <FreeImage.h>
 
@@ -118,9 +119,8 @@ public:
                         button->click();
                 m_Answers.pop_front();
             } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(m_Answers.front());
+                TypeFileNameAndAccept(*dialog, m_Answers.front());
                 m_Answers.pop_front();
-                static_cast<QDialog *>(dialog)->accept();
             }
         });
         m_Timer.start(20);
