@@ -45,6 +45,8 @@ public:
     }
     QStringList Seen() const { return m_Seen; }
     QString Proposed() const { return m_strProposed; }
+    // The folder the last file dialog started in.
+    QString Folder() const { return m_strFolder; }
 
 private:
     void Look()
@@ -64,6 +66,7 @@ private:
             box->reject();
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             m_Seen << dialog->windowTitle();
+            m_strFolder = dialog->directory().absolutePath();
             if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                 m_strProposed = name->text();
             const QString answer = m_Answers.front();
@@ -75,6 +78,7 @@ private:
     std::deque<QString> m_Answers;
     QStringList m_Seen;
     QString m_strProposed;
+    QString m_strFolder;
     QTimer m_Timer;
 };
 
@@ -160,6 +164,9 @@ TEST_F(StackingTest, DarkFramesAverageToTheTruncatedMean)
     ASSERT_EQ(picture.size(), size_t(kFrameWidth) * kFrameHeight * 3);
     EXPECT_EQ(std::count(picture.begin(), picture.end(), uint16_t(2)), std::ptrdiff_t(picture.size()));
     EXPECT_NE(log.find("sec - Full Stacking Time"), std::string::npos) << log;
+    // The save dialog's start folder, on a line of its own.
+    ASSERT_FALSE(answers.Folder().isEmpty());
+    EXPECT_NE(log.find("\n" + answers.Folder().toStdString() + "\n"), std::string::npos) << log;
     // "Ja" opens the master as the new document.
     ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
     EXPECT_TRUE(m_pWindow->m_pExposureSeries->GetFileName(0).endsWith(QStringLiteral("master.png")));
