@@ -232,6 +232,45 @@ TEST_F(StackingTest, NoFrameSummedGivesNoMasterAndNoSaveDialog)
     EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files).size(), 2);
 }
 
+TEST_F(StackingTest, ASingleDarkFrameIsItsOwnMaster)
+{
+    const auto pattern = [](int x, int y, int c) { return seriesfixtures::Pattern(x, y, c); };
+    m_Frames = {WriteFrame("only.tiff", pattern)};
+    const QString master = m_Dir.filePath(QStringLiteral("only_master.tiff"));
+    CAnswers answers({QStringLiteral("Darkframes"), master, QStringLiteral("Nein")});
+    testing::internal::CaptureStdout();
+    Stack();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answers.Proposed(), QStringLiteral("only_plus_0_Masterdark"));
+    const std::vector<uint16_t> picture = ReadMaster(master);
+    ASSERT_EQ(picture.size(), size_t(kFrameWidth) * kFrameHeight * 3);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(picture[(size_t(y) * kFrameWidth + x) * 3 + c], pattern(x, y, c)) << x << "," << y;
+    // "Nein": the open window stays as it was.
+    EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
+}
+
+TEST_F(StackingTest, NoMemoryForTheSumGivesAnErrorAndNoSaveDialog)
+{
+    m_Frames = {WriteFrame("a.tiff", [](int, int, int) { return uint16_t(5); }),
+                WriteFrame("b.tiff", [](int, int, int) { return uint16_t(6); })};
+    // The sum holds 4 bytes a value; the frames' buffers are not refused.
+    MP_SetAllocationRefusal([](size_t bytes) { return bytes == size_t(kFrameWidth) * kFrameHeight * 3 * 4; });
+    CContinuePresser continuePresser;
+    // A box that should not come would be answered, and seen.
+    CAnswers answers({QStringLiteral("Darkframes"), QStringLiteral("Ok")});
+    testing::internal::CaptureStdout();
+    Stack();
+    testing::internal::GetCapturedStdout();
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(answers.Seen(), QStringList{QStringLiteral("Bildsequenz stapeln")});
+    EXPECT_TRUE(continuePresser.Log().contains(QStringLiteral("Nicht genug Speicher für das Stacking-Ergebnisbild")))
+        << continuePresser.Log().toStdString();
+    EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files).size(), 2);
+}
+
 TEST_F(StackingTest, RefusedInFilterModeAndCancelledBeforeTheFiles)
 {
     QStringList messages;
