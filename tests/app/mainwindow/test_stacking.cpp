@@ -3,6 +3,7 @@
 // the user does; masters read back with FreeImage.
 
 #include "engine/core/MP_calc_utils.h"
+#include "model/imagefile_progress.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -118,12 +119,14 @@ protected:
         return path;
     }
 
-    // The master's pixels, top row first.
+    // The master's pixels, top row first. Read as the program reads
+    // pictures: a TIFF master carries the frames' IPTC records, which
+    // FreeImage's own TIFF reader reads past.
     std::vector<uint16_t> ReadMaster(const QString &path)
     {
         std::vector<uint16_t> picture;
         const QByteArray name = QFile::encodeName(path);
-        FIBITMAP *bitmap = FreeImage_Load(FreeImage_GetFileType(name.constData(), 0), name.constData(), 0);
+        FIBITMAP *bitmap = LoadFreeImageFile(FreeImage_GetFileType(name.constData(), 0), path, 0, {});
         if (!bitmap)
             return picture;
         EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGB16);
