@@ -1,21 +1,28 @@
 // Edits of a whole series and image stacking through the real main window,
 // on the benchmark photo (ACUTIX_BENCH_PHOTO, the peers' 24 MP TIFF, else a
 // generated 6000 x 4000 picture):
-//   RotateSeries  "90 Grad nach rechts drehen" on the opened photo's series
-//                 (every exposure's buffers and maps turned, the series
-//                 merged again and the shown result recomputed);
-//   CropSeries    the crop command accepted with 5 % cut from each side;
+//   RotateSeries  "90 Grad nach rechts drehen" on a three-exposure series:
+//                 the opened photo and two exposures of it at -1 and +1 EV
+//                 (a series holds one loaded picture; the others are its
+//                 synthetic exposures). Every exposure's buffers and maps
+//                 turned, the series merged again and the shown result
+//                 recomputed;
+//   CropSeries    the crop command accepted with 5 % cut from each side, on
+//                 the same series made afresh;
 //   StackLights   eight light frames made from the photo (shifted and turned
 //                 copies, 16-bit TIFFs) stacked into a master: loading,
 //                 brightness matching, the turn test, alignment and summing,
 //                 as the window's timing summary itemises them, until the
 //                 master is written.
-// Argument: 1 thread, or 0 for all of the machine's.
+// Argument: 1 thread, or 0 for all of the machine's. The "exposures" counter
+// tells the series' size.
 
 #include "app/mainwindow/cropdata.h"
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc_settings.h"
+#include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 
 #include <FreeImage.h>
 
@@ -37,15 +44,49 @@ int ThreadsFor(const benchmark::State &state)
     return state.range(0) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(0));
 }
 
-void BM_RotateSeries(benchmark::State &state)
+// Opens the photo afresh and adds its synthetic exposures at -1 and +1 EV,
+// merged; false unless the series holds all three.
+bool OpenThreeExposureSeries(OrvMainWindow &window, benchmark::State &state)
 {
-    OrvMainWindow &window = BenchWindowWithPhoto();
-    MP_UI_SetIdealThreadCount(ThreadsFor(state));
-    for (auto _ : state)
-        window.RotateRight();
+    window.loadImage(BenchPhotoPath());
+    QCoreApplication::processEvents();
+    CExposureSeries *series = window.m_pExposureSeries;
+    if (!series || !series->m_pMaster || series->m_vecExposures.size() != 1) {
+        state.SkipWithError("the photo did not open as one exposure");
+        return false;
+    }
+    for (float ev : {-1.0f, 1.0f}) {
+        auto *synthetic = new CExposure;
+        if (!synthetic->Synthetic(series->m_pMaster, ev)) {
+            delete synthetic;
+            state.SkipWithError("no synthetic exposure could be made");
+            return false;
+        }
+        series->AddExposure(synthetic);
+    }
+    if (!series->HDR(true) || series->m_vecExposures.size() != 3) {
+        state.SkipWithError("the three-exposure series did not merge");
+        return false;
+    }
+    return true;
+}
+
+void SeriesCounters(benchmark::State &state, const OrvMainWindow &window)
+{
     state.counters["exposures"] =
         window.m_pExposureSeries ? double(window.m_pExposureSeries->m_vecExposures.size()) : 0.0;
     state.counters["threads"] = MP_UI_GetIdealThreadCount();
+}
+
+void BM_RotateSeries(benchmark::State &state)
+{
+    OrvMainWindow &window = BenchWindowWithPhoto();
+    if (!OpenThreeExposureSeries(window, state))
+        return;
+    MP_UI_SetIdealThreadCount(ThreadsFor(state));
+    for (auto _ : state)
+        window.RotateRight();
+    SeriesCounters(state, window);
     MP_UI_SetIdealThreadCount(QThread::idealThreadCount());
 }
 BENCHMARK(BM_RotateSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
@@ -60,13 +101,14 @@ void BM_CropSeries(benchmark::State &state)
     });
     for (auto _ : state) {
         state.PauseTiming();
-        window.loadImage(BenchPhotoPath());
-        QCoreApplication::processEvents();
+        const bool opened = OpenThreeExposureSeries(window, state);
         state.ResumeTiming();
+        if (!opened)
+            break;
         window.OnImageCrop();
     }
     OrvMainWindow::SetCropWindowQuestion({});
-    state.counters["threads"] = MP_UI_GetIdealThreadCount();
+    SeriesCounters(state, window);
     MP_UI_SetIdealThreadCount(QThread::idealThreadCount());
 }
 BENCHMARK(BM_CropSeries)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
@@ -118,9 +160,8 @@ public:
                         button->click();
                 m_Answers.pop_front();
             } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                dialog->selectFile(m_Answers.front());
+                TypeFileNameAndAccept(*dialog, m_Answers.front());
                 m_Answers.pop_front();
-                static_cast<QDialog *>(dialog)->accept();
             }
         });
         m_Timer.start(20);

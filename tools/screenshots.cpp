@@ -49,6 +49,10 @@
 //                            result, run by the viewer's action, once the
 //                            view has come to rest, then again after a drag
 //                            of 150 pixels has turned it
+//   geometry_crop_rotate.png with a photo: the window with the photo opened
+//                            afresh, cropped by the series' crop command to
+//                            its middle 80 % and turned 90 degrees to the
+//                            right
 //   texture_selector.png     the texture selector for a slider over the 18
 //                            bokeh-aperture slots (filled in memory by the
 //                            texture maker), its current texture outlined
@@ -73,6 +77,7 @@
 #include "app/frame/orvgradientwindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/startup.h"
+#include "app/mainwindow/cropdata.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/mainwindow/orvpanoramaview.h"
@@ -85,6 +90,7 @@
 #include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatisticwindow.h"
 #include "app/views/orvimagepreview.h"
+#include "model/exposureseries.h"
 #include "tools/texturemaker.h"
 
 #include <QtCore/QCoreApplication>
@@ -216,6 +222,36 @@ void TakePanoramaPictures(OrvMainWindow &window)
         pView->m_pExitButton->click();
     });
     window.m_pPanoramaViewAct->trigger();
+}
+
+// The photo opened afresh (the changed one goes unsaved), cropped by the
+// series' crop command with the crop window's answer given, then turned
+// right, as the preview's crop and rotate buttons do it.
+void TakeGeometryPicture(OrvMainWindow &window)
+{
+    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    window.loadImage(g_strPhoto);
+    OrvMainWindow::SetSaveProjectQuestion({});
+    WaitForResult(window);
+    if (!window.m_pExposureSeries) {
+        std::fprintf(stderr, "could not open %s again\n", qPrintable(g_strPhoto));
+        ++g_iFailures;
+        return;
+    }
+    const int width = window.m_pExposureSeries->m_iWidth;
+    const int height = window.m_pExposureSeries->m_iHeight;
+    OrvMainWindow::SetCropWindowQuestion([](SCropData &crop) {
+        crop.rectRelative.Set(0.1f, 0.1f, 0.9f, 0.9f);
+        return true;
+    });
+    window.OnImageCrop();
+    OrvMainWindow::SetCropWindowQuestion({});
+    WaitForResult(window);
+    window.RotateRight();
+    WaitForResult(window);
+    std::printf("crop and rotation: %d x %d -> %d x %d\n", width, height, window.m_pExposureSeries->m_iWidth,
+                window.m_pExposureSeries->m_iHeight);
+    Save(&window, "geometry_crop_rotate.png");
 }
 
 // The texture selector as a slider's texture button opens it: the slider
@@ -371,6 +407,7 @@ int TakePictures(OrvMainWindow &window)
             TakeHiddenPanelPictures(window);
             TakeHdrViewPictures(window);
             TakeStatisticPicture(window);
+            TakeGeometryPicture(window);
         }
     }
 

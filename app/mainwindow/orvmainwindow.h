@@ -1343,6 +1343,31 @@ public:
     // new document; with neither the window stays empty ("Projekt speichern"
     // disabled). The batch window's entries call it after the window closed.
     void TakeBackBatchResult(VecSExp &openAsProject, const QStringList &filesToOpen);
+
+public slots:
+    // The RAW development window: the settings of the next RAW and series
+    // loads.
+    void rawDevelopment();
+    // The RAW adjust module over the open document; with the options' "undo
+    // point before RAW development" on, an undo point is set first.
+    void rawModule();
+    // What the RAW adjust module's values do once it was accepted: the series
+    // is merged again and the views follow. Nothing without a document.
+    void UpdateRAWAdjust();
+    // The image browser and the batch processing with 8/16-bit or 32-bit
+    // output: each closes the open document first (after the save question)
+    // and refuses in filter-plug-in mode.
+    void exposureSeriesBrowse();
+    void batchProcessing();
+    void batchProcessingHDR32();
+
+private:
+    // Filter-plug-in mode refuses with the kind's text; otherwise the open
+    // document is closed (false when the user kept it).
+    bool closeDocumentForBatchWindow(int refusalKind);
+    void runBatchProcessing(int hdrMode);
+
+public:
     // @@end raw
 
 signals:

@@ -1,12 +1,114 @@
-// The side entries that lead to a document: what the batch window and the
-// image browser hand back when they close.
+// The side entries of the window: the RAW development window, the RAW adjust
+// module over the open document, the image browser and the batch
+// processing, and what the batch window and the image browser hand back
+// when they close.
+//
+// The image browser and the batch processing start from an empty window and
+// leave it empty unless the user opened a series from the batch window.
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/orvprogresswindow.h"
+#include "app/mainwindow/engineguard.h"
+#include "app/options/orvoptionswindow.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 
 #include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+
+namespace {
+
+constexpr unsigned kRawDevelopmentCategory = 22;
+
+} // namespace
+
+void OrvMainWindow::rawDevelopment()
+{
+    // Still to come: the RAW development window (m_pRAWDevelopmentWindow) shown modally, and with
+    // MP_UI_GetShowExecuteKernelOutput() on "rawDevelopment: " and 1 or 0 for its confirmation on standard
+    // output. Until it exists the loads take RawLoadSettings() as they are.
+}
+
+void OrvMainWindow::rawModule()
+{
+    // The module works on the engine's buffers; it waits for a computation
+    // that is running.
+    EngineGuard()->Run([this] {
+        // First, so that the point holds the document as it was, also when
+        // the module is then cancelled.
+        const QCheckBox *autoUndo = m_pOptionsWindow ? m_pOptionsWindow->m_pAutoUndoRAWCheckBox : nullptr;
+        if (autoUndo && autoUndo->isChecked())
+            setUndo();
+        HandleStatisticValue(QStringLiteral("m_iRawWindowOpened"), 1);
+        MP_ClearBuffer();
+        pausePresetPreviews();
+        // Still to come: the RAW adjust module (m_pRawModule) shown modally under a CEngineGuard::CScope; it
+        // returns at once without a document or exposure and calls UpdateRAWAdjust with its values when accepted.
+        resumePresetPreviews();
+    });
+}
+
+void OrvMainWindow::UpdateRAWAdjust()
+{
+    if (!m_pExposureSeries)
+        return;
+    {
+        OrvProgressThread progress(1, 0);
+        OrvProgressThread::OpenCategory(kRawDevelopmentCategory);
+        OrvProgressThread::SetTitle(ePROGRESS_TITLE_RAW_DEVELOPMENT);
+        OrvProgressThread::AddMessage(kRawDevelopmentCategory, 0.0f);
+        // Still to come: the series applies the module's values (CExposureSeries::CalcRAWAdjust with its
+        // MP_RAWADJUST_DATA, taken by value) to every exposure, the painter's masks and the synthetics.
+        progress.Quit();
+    }
+    // The exposures changed in place: merged again, the views follow.
+    geometryClicked();
+}
+
+bool OrvMainWindow::closeDocumentForBatchWindow(int refusalKind)
+{
+    if (IsFilterPluginMode()) {
+        ShowFilterPluginModeInformation(refusalKind);
+        return false;
+    }
+    return !m_pExposureSeries || newProject();
+}
+
+void OrvMainWindow::exposureSeriesBrowse()
+{
+    if (!closeDocumentForBatchWindow(3))
+        return;
+    HandleStatisticValue(QStringLiteral("m_iImageBrowserOpened"), 1);
+    // Still to come: the batch window (m_pBatchWindow) in window mode 1 and HDR mode 0, shown modally; what the
+    // user opened there is taken back here. Until it exists nothing is chosen.
+    VecSExp nothingChosen;
+    TakeBackBatchResult(nothingChosen, {});
+}
+
+void OrvMainWindow::batchProcessing()
+{
+    runBatchProcessing(0);
+}
+
+void OrvMainWindow::batchProcessingHDR32()
+{
+    runBatchProcessing(1);
+}
+
+void OrvMainWindow::runBatchProcessing([[maybe_unused]] int hdrMode)
+{
+    if (!closeDocumentForBatchWindow(2))
+        return;
+    // Every time, confirmed or not: the batch uses the settings it holds.
+    rawDevelopment();
+    HandleStatisticValue(QStringLiteral("m_iBatchProcessingOpened"), 1);
+    // Still to come: the batch window (m_pBatchWindow) in window mode 0 and HDR mode hdrMode (1: the 32-bit
+    // output formats), shown modally; what the user opened there is taken back here. Until it exists nothing is
+    // chosen.
+    VecSExp nothingChosen;
+    TakeBackBatchResult(nothingChosen, {});
+}
 
 void OrvMainWindow::TakeBackBatchResult(VecSExp &openAsProject, const QStringList &filesToOpen)
 {

@@ -78,10 +78,10 @@ protected:
     }
 
     // Opens a merged one-exposure document in the window.
-    void OpenDocument()
+    void OpenDocument(int width = kWidth, int height = kHeight)
     {
         CExposure *exposure =
-            seriesfixtures::MakeExposure(kWidth, kHeight, seriesfixtures::Shifted(0, 0), QStringLiteral("a"));
+            seriesfixtures::MakeExposure(width, height, seriesfixtures::Shifted(0, 0), QStringLiteral("a"));
         ASSERT_NE(exposure, nullptr);
         m_pWindow->m_pExposureSeries = new CExposureSeries(true);
         m_pWindow->m_pExposureSeries->AddExposure(exposure);

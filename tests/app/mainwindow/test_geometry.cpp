@@ -2,6 +2,7 @@
 // from relative crop data, the crop command with its minimum-size warning,
 // and rotate, flip and mirror, also in filter-plug-in mode.
 
+#include "app/frame/options.h"
 #include "app/mainwindow/cropdata.h"
 #include "app/tools/orvstatistic.h"
 #include "tests/app/mainwindow/dialogdriver.h"
@@ -208,6 +209,7 @@ TEST_F(GeometryTest, CropCommandWarnsAndCropsEveryExposure)
         EXPECT_EQ(e->m_iWidth, 500);
         EXPECT_EQ(e->m_iHeight, 500);
     }
+    EXPECT_EQ(opened(), 2);
 
     // Filter-plug-in mode refuses before the crop window is asked.
     m_pWindow->m_strPluginType = QStringLiteral("FILTER");
@@ -215,6 +217,59 @@ TEST_F(GeometryTest, CropCommandWarnsAndCropsEveryExposure)
     EXPECT_EQ(asked, 2);
     EXPECT_EQ(m_Messages, QStringList{OrvMainWindow::FilterPluginModeText(0)});
     EXPECT_EQ(opened(), 2);
+}
+
+TEST_F(GeometryTest, MirrorSwapsLeftAndRightInEveryBuffer)
+{
+    OpenDocument();
+    CExposure *exposure = m_pWindow->m_pExposureSeries->m_vecExposures.front();
+    const int previewWidth = exposure->m_iPreviewWidth;
+    const std::vector<uint16_t> full = seriesfixtures::Copy(exposure->m_pusBuffer, kWidth, kHeight);
+    const std::vector<uint16_t> preview =
+        seriesfixtures::Copy(exposure->m_pusPreviewBuffer, previewWidth, exposure->m_iPreviewHeight);
+    const auto at = [](const std::vector<uint16_t> &picture, int width, int x, int y, int c) {
+        return picture[(size_t(y) * size_t(width) + size_t(x)) * 3 + size_t(c)];
+    };
+    ASSERT_NE(at(full, kWidth, 0, 7, 1), at(full, kWidth, kWidth - 1, 7, 1));
+
+    emit m_pWindow->m_pImagePreview->SigMirror();
+    const std::vector<uint16_t> mirrored = seriesfixtures::Copy(exposure->m_pusBuffer, kWidth, kHeight);
+    const std::vector<uint16_t> mirroredPreview =
+        seriesfixtures::Copy(exposure->m_pusPreviewBuffer, previewWidth, exposure->m_iPreviewHeight);
+    for (const int y : {0, 7, kHeight - 1})
+        for (const int x : {0, 1, kWidth / 2, kWidth - 1})
+            for (int c = 0; c < 3; ++c)
+                EXPECT_EQ(at(mirrored, kWidth, x, y, c), at(full, kWidth, kWidth - 1 - x, y, c)) << x << "," << y;
+    EXPECT_EQ(at(mirroredPreview, previewWidth, 0, 3, 0), at(preview, previewWidth, previewWidth - 1, 3, 0));
+    EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, kWidth);
+
+    // Twice is the picture as it was.
+    m_pWindow->Mirror();
+    EXPECT_TRUE(seriesfixtures::Equal(exposure->m_pusBuffer, full));
+}
+
+// The edits' own road through the post-processing view: with real-time off
+// the shown result waits for the refresh button, which must stay usable.
+TEST_F(GeometryTest, AnEditWithRealTimeOffLeavesTheRefreshButtonUsable)
+{
+    OpenDocument();
+    SelectPreset(0);
+    struct SCase
+    {
+        bool realTime;
+        bool refreshEnabled;
+    };
+    for (const SCase c : {SCase{false, true}, SCase{true, false}}) {
+        SCOPED_TRACE(c.realTime);
+        COptions::getInstance()->m_bAutoRecalculate = c.realTime;
+        m_pWindow->m_pImagePreview->SetRefreshButtonEnabled(true);
+        const int height = m_pWindow->m_pExposureSeries->m_iHeight;
+        m_Runs.clear();
+        m_pWindow->RotateRight();
+        EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, height);
+        EXPECT_GE(Count(OrvMainWindow::EComputation::eMERGE), 1);
+        EXPECT_EQ(RefreshEnabled(), c.refreshEnabled);
+    }
 }
 
 } // namespace

@@ -9,6 +9,10 @@
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvexposuregroupbox.h"
 #include "app/frame/GUI_ComboBox.h"
+#include "app/frame/guistyle.h"
+#include "app/postprocessing/exportarea.h"
+#include "app/tools/orvstatistic.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "model/rawloadsettings.h"
 #include "tests/app/mainwindow/dialogdriver.h"
@@ -16,10 +20,13 @@
 
 #include <FreeImage.h>
 
+#include <QtCore/QTemporaryDir>
+#include <QtGui/QAction>
+#include <QtWidgets/QLabel>
 #include <QtWidgets/QMessageBox>
-
 #include <QtWidgets/QPushButton>
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -257,6 +264,223 @@ TEST_F(HDRViewTest, TheOperatorDockAndTheHandOverReachTheWindow)
     EXPECT_FALSE(buttons[ExportArea::ePHOTOSHOP]->isHidden());
     EXPECT_FALSE(buttons[ExportArea::eCANCEL]->isHidden());
     EXPECT_TRUE(buttons[ExportArea::eLIGHTROOM]->isHidden());
+}
+
+// The exposure dock's "synthetic" toggle: a null exposure asks for one more
+// (nothing while the series holds one picture only), a loaded exposure
+// becomes a synthetic one of the master, and a synthetic one that has a file
+// is read from it again.
+TEST_F(HDRViewTest, TheSyntheticToggleAddsSwitchesAndReloads)
+{
+    ShowHDRView();
+    COptions::getInstance()->m_bAutoRecalculate = false;
+    CExposureSeries *series = m_pWindow->m_pExposureSeries;
+    OrvExposureGroupBox *box = m_pWindow->m_pExposureSeriesDock->GroupBox();
+    const auto toggle = [&](CExposure *exposure) {
+        m_pWindow->m_pImagePreview->SetRefreshButtonEnabled(false);
+        m_Runs.clear();
+        emit box->syntheticExposure(exposure);
+    };
+
+    // One picture: the series is full, nothing is added.
+    toggle(nullptr);
+    EXPECT_EQ(series->m_vecExposures.size(), 1);
+    EXPECT_FALSE(RefreshEnabled());
+
+    // With a second exposure a null one adds a synthetic exposure; the
+    // result waits for the refresh button.
+    CExposure *loaded = seriesfixtures::MakeExposure(kWidth, kHeight, seriesfixtures::Shifted(3, 2),
+                                                     QStringLiteral("b"));
+    ASSERT_NE(loaded, nullptr);
+    series->AddExposure(loaded);
+    toggle(nullptr);
+    ASSERT_EQ(series->m_vecExposures.size(), 3);
+    EXPECT_EQ(std::count_if(series->m_vecExposures.begin(), series->m_vecExposures.end(),
+                            [](const CExposure *e) { return e->m_bSynthetic; }),
+              1);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1);
+    EXPECT_TRUE(RefreshEnabled());
+
+    // The loaded exposure becomes a synthetic one of the master.
+    toggle(loaded);
+    ASSERT_TRUE(series->Exists(loaded));
+    EXPECT_TRUE(loaded->m_bSynthetic);
+    EXPECT_EQ(series->m_vecExposures.size(), 3);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1);
+
+    // A synthetic exposure with a file is loaded from it again and merged.
+    QTemporaryDir dir;
+    loaded->m_sFilePath = dir.filePath(QStringLiteral("b.tif"));
+    ASSERT_TRUE(WritePicture(loaded->m_sFilePath, FIF_TIFF, FIT_BITMAP, kWidth, kHeight));
+    toggle(loaded);
+    ASSERT_TRUE(series->Exists(loaded));
+    EXPECT_FALSE(loaded->m_bSynthetic);
+    EXPECT_FLOAT_EQ(loaded->m_fExposureValue, 0.5f);
+    EXPECT_EQ(series->m_vecExposures.size(), 3);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1);
+    EXPECT_TRUE(m_pWindow->m_pExposureSeriesDock->isVisibleTo(m_pWindow.get()));
+}
+
+TEST_F(HDRViewTest, TheHeatMapButtonMergesAfterDroppingTheSnapshot)
+{
+    ShowHDRView();
+    // Nothing changed since the last merge: only the dropped snapshot makes
+    // the merge run.
+    m_pWindow->m_pExposureSeries->RememberState();
+    ASSERT_FALSE(m_pWindow->m_pExposureSeries->HasStateChanged(false));
+    m_Runs.clear();
+    emit m_pWindow->m_pImagePreview->showHeatmapClicked();
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), 0);
+}
+
+TEST_F(HDRViewTest, AForcedUpdateMergesAndRedrawsTheHDRViewOnlyWhenAsked)
+{
+    for (const bool redraw : {false, true}) {
+        SCOPED_TRACE(redraw);
+        m_pWindow->updateDockWidgets(OrvMainWindow::ePRESETS_DOCK);
+        ASSERT_FALSE(m_pWindow->m_pExposureSeriesDock->isVisibleTo(m_pWindow.get()));
+        m_Runs.clear();
+        // The exposure dock's road.
+        m_pWindow->m_pExposureSeriesDock->m_fnUpdateHDRForced(redraw);
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1);
+        EXPECT_EQ(m_pWindow->m_pExposureSeriesDock->isVisibleTo(m_pWindow.get()), redraw) << "dock mode 1";
+    }
+}
+
+TEST_F(HDRViewTest, EditingTheExposureLatitudeEntersTheHDRView)
+{
+    SelectPreset(0);
+    ASSERT_NE(m_pWindow->m_pCurrentPostProcessing, nullptr);
+    MP_UI_SetDisplayGammaHDRMode(0);
+    MP_UI_SetLimitPixelMode(1);
+    m_pWindow->m_pSelectedExposure = m_pMaster;
+
+    m_pWindow->editExposureLatitude();
+
+    EXPECT_EQ(MP_UI_GetDisplayGammaHDRMode(), 1);
+    EXPECT_EQ(MP_UI_GetLimitPixelMode(), 0) << "the clipping display is off";
+    EXPECT_TRUE(m_pWindow->m_pExposureSeriesDock->isVisibleTo(m_pWindow.get()));
+    EXPECT_EQ(m_pWindow->m_pCurrentPostProcessing, nullptr);
+    // Coming from the post-processing view the series' picture is shown.
+    EXPECT_EQ(m_pWindow->m_pSelectedExposure, nullptr);
+    MP_UI_SetDisplayGammaHDRMode(0);
+}
+
+// A full deghost pass: the manual maps cleared, the ghost masks made with the
+// strength of the RAW development settings, one merge with force.
+TEST_F(HDRViewTest, AFullDeghostPassUsesTheRawDevelopmentStrength)
+{
+    ShowHDRView();
+    CExposureSeries *series = m_pWindow->m_pExposureSeries;
+    // The same scene with a dark object where the master is bright.
+    CExposure *moved = seriesfixtures::MakeExposure(
+        kWidth, kHeight,
+        [](int x, int y, int c) -> uint16_t {
+            const bool object = x >= 200 && x < 320 && y >= 160 && y < 280;
+            return object ? uint16_t(1500) : seriesfixtures::Pattern(x, y, c);
+        },
+        QStringLiteral("b"));
+    ASSERT_NE(moved, nullptr);
+    series->AddExposure(moved);
+    const size_t pixels = size_t(kWidth) * kHeight;
+    const auto ghosted = [&] {
+        return std::count_if(moved->m_pusMWeight, moved->m_pusMWeight + pixels, [](int16_t v) { return v < 0; });
+    };
+
+    std::vector<std::ptrdiff_t> areas;
+    for (const float strength : {0.1f, 0.9f}) {
+        SCOPED_TRACE(strength);
+        SRawLoadSettings raw = RawLoadSettings();
+        raw.deghostSharpness = strength;
+        SetRawLoadSettings(raw);
+        m_pMaster->m_pusMWeight[0] = 1234;
+        m_Runs.clear();
+        m_pWindow->DeGhostFull(true);
+        EXPECT_EQ(m_pMaster->m_pusMWeight[0], 0) << "the manual maps are cleared";
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1);
+        areas.push_back(ghosted());
+        EXPECT_GT(areas.back(), 0);
+    }
+    EXPECT_NE(areas[0], areas[1]) << "the strength decides the masks' reach";
+
+    m_Runs.clear();
+    m_pWindow->DeGhostFull(false);
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 0);
+}
+
+// On the reduced preview the ratio says little about the photo: while the
+// preview's mode button offers the full size, the line asks for it.
+TEST_F(HDRViewTest, TheContrastLineAsksForTheFullSizeView)
+{
+    ShowHDRView();
+    OrvOperatorDockWidget *dock = m_pWindow->m_pOrvOperatorDock;
+    m_pWindow->m_pExposureSeries->m_fDynamicRange = 255.0f;
+    struct SCase
+    {
+        bool preview;
+        bool buttonShown;
+        const char *text;
+    };
+    const SCase cases[] = {{true, true, "Dynamik: nur im Vollbild-Modus"},
+                           {true, false, "Dynamik: 255:1 ( 8.00 EV)"},
+                           {false, true, "Dynamik: 255:1 ( 8.00 EV)"}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.text);
+        COptions::getInstance()->m_bUsePreviewBuffers = c.preview;
+        m_pWindow->m_pImagePreview->SetPreviewButtonVisible(c.buttonShown);
+        dock->UpdateHDRContrastLabel();
+        EXPECT_EQ(dock->HDRContrastLabel()->text(), QString::fromUtf8(c.text));
+    }
+}
+
+TEST_F(HDRViewTest, EachDynamicsButtonCountsItsUse)
+{
+    ShowHDRView();
+    COptions::getInstance()->m_bAutoRecalculate = false;
+    OrvOperatorDockWidget *dock = m_pWindow->m_pOrvOperatorDock;
+    const struct
+    {
+        QPushButton *button;
+        const char *counter;
+    } buttons[] = {{dock->SigmoidDarkButton(), "m_iHDRDynamicHighUsed"},
+                   {dock->SigmoidOptimalButton(), "m_iHDRDynamicOptimalUsed"},
+                   {dock->SigmoidBrightButton(), "m_iHDRDynamicCompressedUsed"}};
+    const auto value = [this](const char *key) {
+        return m_pWindow->m_pOrvStatistic->Value(QString::fromLatin1(key));
+    };
+    for (size_t i = 0; i < std::size(buttons); ++i) {
+        SCOPED_TRACE(buttons[i].counter);
+        buttons[i].button->click();
+        for (size_t k = 0; k < std::size(buttons); ++k)
+            EXPECT_EQ(value(buttons[k].counter), k <= i ? 1 : 0) << buttons[k].counter;
+    }
+}
+
+// A new style repaints the operator dock's export buttons in its colours:
+// green, the cancel button red.
+TEST_F(HDRViewTest, AStyleChangeRepaintsTheOperatorDocksExportButtons)
+{
+    const ExportArea::Buttons buttons = m_pWindow->m_pOrvOperatorDock->ExportButtons();
+    std::vector<QString> before;
+    for (QPushButton *button : buttons)
+        before.push_back(button->styleSheet());
+    QAction *other = nullptr;
+    for (size_t i = 1; i < m_pWindow->m_apStyleSheetAct.size() && !other; ++i)
+        if (!m_pWindow->m_apStyleSheetAct[i]->isChecked())
+            other = m_pWindow->m_apStyleSheetAct[i];
+    ASSERT_NE(other, nullptr);
+    testing::internal::CaptureStdout();
+    other->trigger();
+    testing::internal::GetCapturedStdout();
+    const QString green = GUI::ReplaceStyleSheetCodes(GUI::GreenButtonStyleText());
+    const QString red = GUI::ReplaceStyleSheetCodes(GUI::RedButtonStyleText());
+    ASSERT_NE(green, red);
+    for (size_t i = 0; i < buttons.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(buttons[i]->styleSheet(), i == ExportArea::eCANCEL ? red : green);
+        EXPECT_NE(buttons[i]->styleSheet(), before[i]);
+    }
 }
 
 TEST_F(HDRViewTest, ANewProjectTakesTheDeGhostValuesOfTheRawDevelopment)

@@ -3,7 +3,9 @@
 // JPEG, and printing the result to a PDF printer. Every file is read back with
 // FreeImage; a failing write leaves an existing file as it was.
 
+#include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
+#include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "engine/core/MP_calc_utils.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -22,6 +24,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -57,6 +61,34 @@ std::function<void(QFileDialog &)> Choose(const QString &path)
     return [path](QFileDialog &dialog) {
         TypeFileNameAndAccept(dialog, path);
     };
+}
+
+// What a writer posts to the progress window, as its log shows it: the
+// writers that run off the window's thread report there only.
+QString PostedMessages(const std::function<void()> &write)
+{
+    constexpr unsigned kSaveCategory = 4;
+    CContinuePresser continuePresser;
+    {
+        OrvProgressThread progress(1, 0);
+        OrvProgressThread::OpenCategory(kSaveCategory);
+        write();
+        progress.Quit();
+    }
+    return continuePresser.Log();
+}
+
+// A 4 x 2 float bitmap: red 0, 0.25, 0.5, 0.75 along a row, green 1.5, blue
+// the row number.
+FIBITMAP *FloatTestBitmap()
+{
+    FIBITMAP *bitmap = FreeImage_AllocateT(FIT_RGBF, 4, 2);
+    for (unsigned y = 0; bitmap && y < 2; ++y) {
+        auto *line = reinterpret_cast<FIRGBF *>(FreeImage_GetScanLine(bitmap, y));
+        for (unsigned x = 0; x < 4; ++x)
+            line[x] = FIRGBF{0.25f * float(x), 1.5f, float(y)};
+    }
+    return bitmap;
 }
 
 class SideWritersTest : public PreviewWindowTest
@@ -139,13 +171,8 @@ TEST_F(SideWritersTest, ExposureLayersCarryTheWeightsAsAlpha)
 
 TEST_F(SideWritersTest, FloatBitmapTif32WritesAFloatTifAndAFailedWriteKeepsTheOldFile)
 {
-    FIBITMAP *bitmap = FreeImage_AllocateT(FIT_RGBF, 4, 2);
+    FIBITMAP *bitmap = FloatTestBitmap();
     ASSERT_NE(bitmap, nullptr);
-    for (unsigned y = 0; y < 2; ++y) {
-        auto *line = reinterpret_cast<FIRGBF *>(FreeImage_GetScanLine(bitmap, y));
-        for (unsigned x = 0; x < 4; ++x)
-            line[x] = FIRGBF{0.25f * float(x), 1.5f, float(y)};
-    }
     // Only the ending is a type name; a folder named like one stays.
     ASSERT_TRUE(QDir(m_Dir.path()).mkdir(QStringLiteral("a.tif32")));
     const QString path = Path("a.tif32/x.tif32");
@@ -162,8 +189,14 @@ TEST_F(SideWritersTest, FloatBitmapTif32WritesAFloatTifAndAFailedWriteKeepsTheOl
     EXPECT_FLOAT_EQ(line[3].green, 1.5f);
     EXPECT_FLOAT_EQ(line[3].blue, 1.0f);
 
-    // A type the float writer does not take writes nothing at all.
-    EXPECT_FALSE(m_pWindow->SaveImageFileFromFiBitmap(Path("x.tiff"), 4, 2, bitmap));
+    // A type the float writer does not take writes nothing at all and says
+    // which it takes.
+    const QString posted = PostedMessages(
+        [&] { EXPECT_FALSE(m_pWindow->SaveImageFileFromFiBitmap(Path("x.tiff"), 4, 2, bitmap)); });
+    EXPECT_TRUE(posted.contains(QStringLiteral("Das Dateiformat von %1 wird hier nicht unterstützt: erlaubt sind "
+                                               ".hdr, .exr, .tif32, .pfm.")
+                                    .arg(Path("x.tiff"))))
+        << posted.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("x.tiff")));
     EXPECT_FALSE(m_pWindow->SaveImageFileFromFiBitmap(Path("x.hdr"), 4, 2, nullptr));
 
@@ -180,6 +213,43 @@ TEST_F(SideWritersTest, FloatBitmapTif32WritesAFloatTifAndAFailedWriteKeepsTheOl
     FreeImage_Unload(bitmap);
 }
 
+// The other float types, read back: Radiance's shared exponent keeps about
+// eight bits of each value, OpenEXR writes halves (exact for these values),
+// the portable float map the floats themselves.
+TEST_F(SideWritersTest, FloatBitmapsReadBackInEveryFloatType)
+{
+    FIBITMAP *bitmap = FloatTestBitmap();
+    ASSERT_NE(bitmap, nullptr);
+    struct SRow
+    {
+        const char *name;
+        FREE_IMAGE_FORMAT format;
+        float tolerance;
+    };
+    const SRow rows[] = {{"f.hdr", FIF_HDR, 1.5f / 128.0f}, {"f.exr", FIF_EXR, 1e-3f}, {"f.pfm", FIF_PFM, 0.0f}};
+    for (const SRow &row : rows) {
+        SCOPED_TRACE(row.name);
+        const QString path = Path(row.name);
+        ASSERT_TRUE(m_pWindow->SaveImageFileFromFiBitmap(path, 4, 2, bitmap));
+        EXPECT_EQ(FreeImage_GetFileType(QFile::encodeName(path).constData(), 0), row.format);
+        const CLoaded loaded = Load(path);
+        ASSERT_TRUE(loaded);
+        ASSERT_EQ(FreeImage_GetImageType(loaded.get()), FIT_RGBF);
+        ASSERT_EQ(FreeImage_GetWidth(loaded.get()), 4u);
+        ASSERT_EQ(FreeImage_GetHeight(loaded.get()), 2u);
+        for (unsigned y = 0; y < 2; ++y) {
+            const auto *expected = reinterpret_cast<const FIRGBF *>(FreeImage_GetScanLine(bitmap, y));
+            const auto *line = reinterpret_cast<const FIRGBF *>(FreeImage_GetScanLine(loaded.get(), y));
+            for (unsigned x = 0; x < 4; ++x) {
+                EXPECT_NEAR(line[x].red, expected[x].red, row.tolerance) << x << "," << y;
+                EXPECT_NEAR(line[x].green, expected[x].green, row.tolerance) << x << "," << y;
+                EXPECT_NEAR(line[x].blue, expected[x].blue, row.tolerance) << x << "," << y;
+            }
+        }
+    }
+    FreeImage_Unload(bitmap);
+}
+
 TEST_F(SideWritersTest, PlainJpegOnlyUnderItsEnding)
 {
     std::vector<uint16_t> picture(size_t(8) * 6 * 3, 0x8000);
@@ -190,7 +260,11 @@ TEST_F(SideWritersTest, PlainJpegOnlyUnderItsEnding)
     EXPECT_EQ(FreeImage_GetBPP(jpeg.get()), 24u);
     EXPECT_EQ(FreeImage_GetWidth(jpeg.get()), 8u);
     EXPECT_NEAR(FreeImage_GetScanLine(jpeg.get(), 2)[FI_RGBA_GREEN], 0x80, 2);
-    EXPECT_FALSE(m_pWindow->SaveJpgImageFileSimple(Path("j.jpeg"), picture.data(), 90, 8, 6));
+    const QString posted = PostedMessages(
+        [&] { EXPECT_FALSE(m_pWindow->SaveJpgImageFileSimple(Path("j.jpeg"), picture.data(), 90, 8, 6)); });
+    EXPECT_TRUE(posted.contains(
+        QStringLiteral("Das Dateiformat von %1 wird hier nicht unterstützt: erlaubt sind .jpg.").arg(Path("j.jpeg"))))
+        << posted.toStdString();
     EXPECT_FALSE(QFileInfo::exists(Path("j.jpeg")));
 }
 
@@ -302,6 +376,30 @@ TEST_F(SideWritersTest, WideResultPrintsLandscapeToAPdfPrinter)
     }
     EXPECT_EQ(warning.Shown(), 1);
     EXPECT_FALSE(QFileInfo::exists(pdf));
+}
+
+// Only a wider than high result turns the page: a square one prints on the
+// printer's own orientation.
+TEST_F(SideWritersTest, ASquareResultKeepsThePrintersOrientation)
+{
+    OpenDocument(kHeight, kHeight);
+    SelectPreset(0);
+    int width = 0, height = 0;
+    ASSERT_NE(m_pWindow->GetActualResultBuffer(&width, &height), nullptr);
+    ASSERT_EQ(width, height);
+    const QPageLayout::Orientation standard = QPrinter(QPrinter::ScreenResolution).pageLayout().orientation();
+    const QString pdf = Path("square.pdf");
+    QPageLayout::Orientation orientation = standard == QPageLayout::Portrait ? QPageLayout::Landscape
+                                                                             : QPageLayout::Portrait;
+    OrvMainWindow::SetPrintDialogAnswer([&](QPrinter &printer) {
+        orientation = printer.pageLayout().orientation();
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(pdf);
+        return true;
+    });
+    m_pWindow->printResultImage();
+    EXPECT_EQ(orientation, standard);
+    EXPECT_TRUE(Bytes(pdf).startsWith("%PDF"));
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // the user does; masters read back with FreeImage.
 
 #include "engine/core/MP_calc_utils.h"
+#include "model/imagefile_progress.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -45,6 +46,8 @@ public:
     }
     QStringList Seen() const { return m_Seen; }
     QString Proposed() const { return m_strProposed; }
+    // The folder the last file dialog started in.
+    QString Folder() const { return m_strFolder; }
 
 private:
     void Look()
@@ -64,6 +67,7 @@ private:
             box->reject();
         } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
             m_Seen << dialog->windowTitle();
+            m_strFolder = dialog->directory().absolutePath();
             if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
                 m_strProposed = name->text();
             const QString answer = m_Answers.front();
@@ -75,6 +79,7 @@ private:
     std::deque<QString> m_Answers;
     QStringList m_Seen;
     QString m_strProposed;
+    QString m_strFolder;
     QTimer m_Timer;
 };
 
@@ -114,12 +119,14 @@ protected:
         return path;
     }
 
-    // The master's pixels, top row first.
+    // The master's pixels, top row first. Read as the program reads
+    // pictures: a TIFF master carries the frames' IPTC records, which
+    // FreeImage's own TIFF reader reads past.
     std::vector<uint16_t> ReadMaster(const QString &path)
     {
         std::vector<uint16_t> picture;
         const QByteArray name = QFile::encodeName(path);
-        FIBITMAP *bitmap = FreeImage_Load(FreeImage_GetFileType(name.constData(), 0), name.constData(), 0);
+        FIBITMAP *bitmap = LoadFreeImageFile(FreeImage_GetFileType(name.constData(), 0), path, 0, {});
         if (!bitmap)
             return picture;
         EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGB16);
@@ -160,6 +167,9 @@ TEST_F(StackingTest, DarkFramesAverageToTheTruncatedMean)
     ASSERT_EQ(picture.size(), size_t(kFrameWidth) * kFrameHeight * 3);
     EXPECT_EQ(std::count(picture.begin(), picture.end(), uint16_t(2)), std::ptrdiff_t(picture.size()));
     EXPECT_NE(log.find("sec - Full Stacking Time"), std::string::npos) << log;
+    // The save dialog's start folder, on a line of its own.
+    ASSERT_FALSE(answers.Folder().isEmpty());
+    EXPECT_NE(log.find("\n" + answers.Folder().toStdString() + "\n"), std::string::npos) << log;
     // "Ja" opens the master as the new document.
     ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
     EXPECT_TRUE(m_pWindow->m_pExposureSeries->GetFileName(0).endsWith(QStringLiteral("master.png")));
@@ -221,6 +231,45 @@ TEST_F(StackingTest, NoFrameSummedGivesNoMasterAndNoSaveDialog)
     EXPECT_EQ(answers.Seen(),
               (QStringList{QStringLiteral("Bildsequenz stapeln"), QStringLiteral("Kein Bild der Sequenz konnte gestapelt werden.")}));
     EXPECT_TRUE(continuePresser.Log().contains(QStringLiteral("Nicht genug Speicher für die Bildverrechnung")))
+        << continuePresser.Log().toStdString();
+    EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files).size(), 2);
+}
+
+TEST_F(StackingTest, ASingleDarkFrameIsItsOwnMaster)
+{
+    const auto pattern = [](int x, int y, int c) { return seriesfixtures::Pattern(x, y, c); };
+    m_Frames = {WriteFrame("only.tiff", pattern)};
+    const QString master = m_Dir.filePath(QStringLiteral("only_master.tiff"));
+    CAnswers answers({QStringLiteral("Darkframes"), master, QStringLiteral("Nein")});
+    testing::internal::CaptureStdout();
+    Stack();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(answers.Proposed(), QStringLiteral("only_plus_0_Masterdark"));
+    const std::vector<uint16_t> picture = ReadMaster(master);
+    ASSERT_EQ(picture.size(), size_t(kFrameWidth) * kFrameHeight * 3);
+    for (int y = 0; y < kFrameHeight; ++y)
+        for (int x = 0; x < kFrameWidth; ++x)
+            for (int c = 0; c < 3; ++c)
+                ASSERT_EQ(picture[(size_t(y) * kFrameWidth + x) * 3 + c], pattern(x, y, c)) << x << "," << y;
+    // "Nein": the open window stays as it was.
+    EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
+}
+
+TEST_F(StackingTest, NoMemoryForTheSumGivesAnErrorAndNoSaveDialog)
+{
+    m_Frames = {WriteFrame("a.tiff", [](int, int, int) { return uint16_t(5); }),
+                WriteFrame("b.tiff", [](int, int, int) { return uint16_t(6); })};
+    // The sum holds 4 bytes a value; the frames' buffers are not refused.
+    MP_SetAllocationRefusal([](size_t bytes) { return bytes == size_t(kFrameWidth) * kFrameHeight * 3 * 4; });
+    CContinuePresser continuePresser;
+    // A box that should not come would be answered, and seen.
+    CAnswers answers({QStringLiteral("Darkframes"), QStringLiteral("Ok")});
+    testing::internal::CaptureStdout();
+    Stack();
+    testing::internal::GetCapturedStdout();
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(answers.Seen(), QStringList{QStringLiteral("Bildsequenz stapeln")});
+    EXPECT_TRUE(continuePresser.Log().contains(QStringLiteral("Nicht genug Speicher für das Stacking-Ergebnisbild")))
         << continuePresser.Log().toStdString();
     EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files).size(), 2);
 }

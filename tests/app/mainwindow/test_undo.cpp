@@ -7,6 +7,7 @@
 #include "app/tools/orvstatistic.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/tools/orvstatistic.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
@@ -550,6 +551,32 @@ TEST_F(UndoTimelineTest, OpenedProjectRebuildsTheTimeline)
     EXPECT_EQ(Window().m_iUndoLevel, 1);
     EXPECT_EQ(Timeline().GetEntryAmount(), 2);
     EXPECT_EQ(Timeline().GetLastIndex(), 1);
+}
+
+
+// With the options' "automatischen Undo-Punkt vor der RAW-Entwicklung" on,
+// every opening of the RAW adjust module sets an undo point, before anything
+// else and whatever the module then does; with it off none.
+TEST_F(UndoTimelineTest, TheRawModuleSetsAnUndoPointOnlyWithItsOption)
+{
+    OpenPhoto();
+    QCheckBox *option = Window().m_pOptionsWindow->m_pAutoUndoRAWCheckBox;
+    ASSERT_NE(option, nullptr);
+    struct SCase
+    {
+        bool on;
+        int level;
+        int entries;
+    };
+    for (const SCase c : {SCase{false, -1, 0}, SCase{true, 0, 1}, SCase{true, 1, 2}, SCase{false, 1, 2}}) {
+        SCOPED_TRACE(c.level);
+        option->setChecked(c.on);
+        Window().rawModule();
+        EXPECT_EQ(Window().m_iUndoLevel, c.level);
+        EXPECT_EQ(Timeline().GetEntryAmount(), c.entries);
+    }
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iRawWindowOpened")), 4);
+    EXPECT_TRUE(QFileInfo(UndoPoints::ProjectPath(Root(), 1)).isFile());
 }
 
 } // namespace

@@ -1,0 +1,179 @@
+// The window's side entries as far as they reach today: the image browser
+// and the batch processing (refused in filter-plug-in mode, closing the open
+// document after the save question, counted, leaving an empty window), the
+// RAW adjust module's entry and the road of its values back into the views.
+
+#include "app/tools/orvstatistic.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "tests/app/mainwindow/previewfixture.h"
+
+#include <QtGui/QAction>
+
+#include <gtest/gtest.h>
+
+using namespace previewfixture;
+
+namespace {
+
+struct SEntry
+{
+    const char *name;
+    void (OrvMainWindow::*slot)();
+    int refusalKind;
+    const char *counter;
+};
+
+const SEntry kEntries[] = {
+    {"image browser", &OrvMainWindow::exposureSeriesBrowse, 3, "m_iImageBrowserOpened"},
+    {"batch processing", &OrvMainWindow::batchProcessing, 2, "m_iBatchProcessingOpened"},
+    {"32-bit batch processing", &OrvMainWindow::batchProcessingHDR32, 2, "m_iBatchProcessingOpened"},
+};
+
+class RawEntriesTest : public PreviewWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        PreviewWindowTest::SetUp();
+        m_iAskForSave = MP_UI_GetAskForSaveProjectMode();
+        MP_UI_SetAskForSaveProjectMode(1);
+        OrvMainWindow::SInterpreterRoads roads;
+        roads.showMessage = [this](const QString &, const QString &text) { m_Messages << text; };
+        OrvMainWindow::SetInterpreterRoads(roads);
+    }
+    void TearDown() override
+    {
+        OrvMainWindow::SetInterpreterRoads({});
+        MP_UI_SetAskForSaveProjectMode(m_iAskForSave);
+        PreviewWindowTest::TearDown();
+    }
+
+    void Enter(const SEntry &entry) { (m_pWindow.get()->*entry.slot)(); }
+    int Counter(const char *key) const { return m_pWindow->m_pOrvStatistic->Value(QString::fromLatin1(key)); }
+
+    // An open document with changes, so that closing it asks first.
+    void OpenChangedDocument()
+    {
+        OpenDocument();
+        m_pWindow->SetProjectChanged(true);
+    }
+
+    int m_iAskForSave = 1;
+    QStringList m_Messages;
+};
+
+TEST_F(RawEntriesTest, FilterPluginModeRefusesBeforeAnythingElse)
+{
+    OpenChangedDocument();
+    const CExposureSeries *document = m_pWindow->m_pExposureSeries;
+    int asked = 0;
+    OrvMainWindow::SetSaveProjectQuestion([&asked] {
+        ++asked;
+        return 0;
+    });
+    m_pWindow->m_strPluginType = QStringLiteral("FILTER");
+    for (const SEntry &entry : kEntries) {
+        SCOPED_TRACE(entry.name);
+        m_Messages.clear();
+        Enter(entry);
+        EXPECT_EQ(m_Messages, QStringList{OrvMainWindow::FilterPluginModeText(entry.refusalKind)});
+        EXPECT_EQ(m_pWindow->m_pExposureSeries, document);
+        EXPECT_EQ(Counter(entry.counter), 0);
+    }
+    EXPECT_EQ(asked, 0);
+    EXPECT_TRUE(m_pWindow->m_bProjectChanged);
+}
+
+TEST_F(RawEntriesTest, ACancelledSaveQuestionKeepsTheDocument)
+{
+    OpenChangedDocument();
+    const CExposureSeries *document = m_pWindow->m_pExposureSeries;
+    OrvMainWindow::SetSaveProjectQuestion([] { return -1; });
+    for (const SEntry &entry : kEntries) {
+        SCOPED_TRACE(entry.name);
+        Enter(entry);
+        EXPECT_EQ(m_pWindow->m_pExposureSeries, document);
+        EXPECT_TRUE(m_pWindow->m_bProjectChanged);
+        EXPECT_EQ(Counter(entry.counter), 0);
+    }
+    EXPECT_TRUE(m_Messages.isEmpty());
+}
+
+// With nothing opened in the batch window the window is left empty, with
+// nothing to save; each entry counts once, with a document open or not.
+TEST_F(RawEntriesTest, EachEntryCountsAndLeavesAnEmptyWindow)
+{
+    for (bool document : {true, false}) {
+        for (const SEntry &entry : kEntries) {
+            SCOPED_TRACE(std::string(entry.name) + (document ? " over a document" : " on the empty window"));
+            if (document) {
+                OpenChangedDocument();
+                m_pWindow->m_pSaveProjectAct->setEnabled(true);
+            }
+            ASSERT_NE(MP_UpdateBuffer(4096), nullptr);
+            const int before = Counter(entry.counter);
+            Enter(entry);
+            EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
+            EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
+            EXPECT_EQ(Counter(entry.counter), before + 1);
+            EXPECT_EQ(MP_buffer_size, 0u) << "the scratch buffer is released";
+        }
+    }
+    EXPECT_TRUE(m_Messages.isEmpty());
+    // The windows these entries show are still to come: their actions stay
+    // disabled, with or without a document.
+    OpenDocument();
+    m_pWindow->UpdateActionStates();
+    for (QAction *action : {m_pWindow->m_pExposureSeriesBrowseAct, m_pWindow->m_pBatchProcessingAct,
+                            m_pWindow->m_pRawDevelopmentAct, m_pWindow->m_pRawModuleAct})
+        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+}
+
+TEST_F(RawEntriesTest, TheRawModuleCountsFreesTheBufferAndRenewsThePresetPreviews)
+{
+    OpenDocument();
+    SelectPreset(0);
+    ASSERT_GE(m_pWindow->m_pPresetsDockWidget->GetPresetGroupBoxCount(), 2);
+    struct SCase
+    {
+        const char *name;
+        bool postProcessing;
+        bool previewsRenewed;
+    };
+    const SCase cases[] = {{"post-processing off", false, false}, {"post-processing on", true, true}};
+    int opened = 0;
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        m_pWindow->m_pPostProcessingAct->setChecked(c.postProcessing);
+        Tile(1)->m_bPreviewReady = true;
+        ASSERT_NE(MP_UpdateBuffer(4096), nullptr);
+        m_Runs.clear();
+        m_pWindow->rawModule();
+        EXPECT_EQ(Counter("m_iRawWindowOpened"), ++opened);
+        // The renewed previews render the selected tile at once and the
+        // others one after another; the rest wait for their turn.
+        EXPECT_EQ(Count(OrvMainWindow::EComputation::eTILE) > 0, c.previewsRenewed);
+        EXPECT_EQ(Tile(1)->m_bPreviewReady, !c.previewsRenewed);
+        // Released before; only a renewed preview takes it again.
+        if (!c.previewsRenewed) {
+            EXPECT_EQ(MP_buffer_size, 0u);
+        }
+        EXPECT_NE(m_pWindow->m_pExposureSeries, nullptr);
+    }
+}
+
+TEST_F(RawEntriesTest, RawAdjustValuesMergeTheOpenSeriesAgain)
+{
+    // Without a document nothing happens.
+    m_pWindow->UpdateRAWAdjust();
+    EXPECT_TRUE(m_Runs.empty());
+
+    OpenDocument();
+    SelectPreset(0);
+    m_pWindow->UpdateRAWAdjust();
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1) << "merged with force";
+    EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), 1) << "the shown result follows";
+}
+
+} // namespace
