@@ -176,15 +176,19 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetLayer(p, 4);
              p.p[4][0] = 5.0f; // a layer method: the layer pass
          }},
+        // Stars show only where a pixel's colour is close to the sky colour,
+        // so the sky colour is that of the dark upper part of the photographs
+        // the tools run on: the green-grey of a forest's canopy (a night blue
+        // the picture lacks only darkens it).
         {"Stars-preset", "MP_calcPixelStars", nullptr, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.4f; // 1,600 stars
-             p.p[1][0] = 0.15f;
+             p.p[1][0] = 0.3f; // radii up to 12 pixels
              p.p[2][0] = 0.1f;
              p.p[3][1] = 0.6f;
-             p.p[4][2] = 0.15f;
-             p.p[4][3] = 0.25f;
-             p.p[4][4] = 0.6f;
+             p.p[4][2] = 0.3f;
+             p.p[4][3] = 0.5f;
+             p.p[4][4] = 0.3f;
              PresetLayer(p, 5);
          }},
         {"Stars-maximum", "MP_calcPixelStars", nullptr, true,

@@ -150,9 +150,11 @@ inline const std::vector<SColourPreset> &ColourPresets()
              p.p[1][4] = 0.2f;
              PresetLayer(p, 2);
          }},
+        // The operator's own defaults: its S-curve pivots at mid-grey, so a
+        // steeper one (0.8) crushes most of a dark photograph into black.
         {"MP_calcPixelBleachBypass",
          [](MP_Params &p) {
-             p.p[0][0] = 0.8f;
+             p.p[0][0] = 0.5f;
              p.p[1][0] = 0.5f;
              PresetCurve(p, 2, 1.0f);
              PresetLayer(p, 3);

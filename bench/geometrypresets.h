@@ -137,14 +137,18 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[3][0] = 0.3f;
              p.p[4][0] = 0.6f;
          }},
+        // The glow follows one hue of the picture, so the neon colour is one
+        // the picture has: the warm orange of a path or a lamp on the
+        // photographs the tools run on (a hue the picture lacks leaves only
+        // the darkening).
         {"NeonLight-preset", "MP_calcPixelNeonLight", 4, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.5f;
              p.p[1][0] = 0.3f;
              p.p[2][0] = 0.4f;
              p.p[3][2] = 1.0f;
-             p.p[3][3] = 0.2f;
-             p.p[3][4] = 0.6f;
+             p.p[3][3] = 0.55f;
+             p.p[3][4] = 0.2f;
          }},
 
         // The warps. Their cost hardly depends on the sliders, except for the
@@ -500,12 +504,16 @@ inline const std::vector<SGeometryPreset> &GeometryPresets()
              p.p[2][2] = 1.0f;
              p.p[2][3] = 0.5f;
          }},
+        // A glow on the highlights: the bloom replaces a share of each pixel by
+        // its squared glow, which is darker than the pixel below about 0.6, so
+        // its curve rises from 0 in the shadows to 1 in the lights, as the
+        // Orton look's does (a flat curve would darken a dark picture).
         {"ImageBloom-preset", "MP_calcPixelImageBloom", 4, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.05f;
-             p.p[1][0] = 0.5f;
+             p.p[1][0] = 1.0f;
              p.p[2][0] = 0.35f;
-             PresetCurve(p, 3, 1.0f);
+             mp_steprows::setCurveHeights(p, 3, {0.0f, 0.04f, 0.1f, 0.6f, 0.8f, 1.0f});
          }},
         {"ImageBloom-radius0.5", "MP_calcPixelImageBloom", 4, true,
          [](MP_Params &p) {
