@@ -472,6 +472,10 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
         // error per tag on every save. They are all added afterwards.
         const CMetadataAside iptc(bitmap, FIMD_IPTC);
         const CMetadataAside exifMain(bitmap, FIMD_EXIF_MAIN);
+        // The thumbnail goes into a directory of its own, the picture's
+        // metadata with it (FreeImage_MakeThumbnail copies them): its
+        // records would be cut the same way, and it needs none.
+        const CMetadataAside thumbnailIptc(FreeImage_GetThumbnail(bitmap), FIMD_IPTC);
         const bool parallelLzw =
             flags == TIFF_LZW && (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
                                   (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));

@@ -49,7 +49,8 @@ enum class ETiffSave
 // Writes bitmap to path as a TIFF with FreeImage's save flags: LZW strips of
 // 8- and 16-bit RGB pictures compressed in parallel (SaveTiffWithParallelLzw),
 // anything else by FreeImage; then the metadata as AppendMetadataToTiff adds
-// it. The bitmap's metadata are as they were afterwards.
+// it. A thumbnail the bitmap carries is stored without IPTC records. The
+// bitmap's metadata (and its thumbnail's) are as they were afterwards.
 ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags);
 
 // FreeImage's TIFF reader has the same fault when it reads: it parses the

@@ -198,7 +198,7 @@ void AddIptcText(FIBITMAP *bitmap, const char *key, const char *value)
     FreeImage_DeleteTag(tag);
 }
 
-// What the program's loader hides of a TIFF's IPTC tags from FreeImage.
+// What the program's loader hides of a TIFF from FreeImage.
 STiffReadGuard GuardOf(const QByteArray &bytes)
 {
     return GuardTiffRead(
@@ -222,6 +222,7 @@ struct STiffCase
     const char *name;
     FREE_IMAGE_TYPE type;
     int flags;
+    bool thumbnail = false; // saved with a thumbnail, as results are
 };
 
 // A result saved as TIFF from a photo with a caption and keywords, stamped
@@ -245,6 +246,8 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         {"16-bit, uncompressed", FIT_RGB16, TIFF_NONE},
         {"16-bit, LZW strips compressed in parallel", FIT_RGB16, TIFF_LZW},
         {"8-bit, FreeImage's compression", FIT_BITMAP, TIFF_DEFAULT},
+        {"16-bit, LZW, with a thumbnail", FIT_RGB16, TIFF_LZW, true},
+        {"8-bit, uncompressed, with a thumbnail", FIT_BITMAP, TIFF_NONE, true},
     };
     const SIptcTag expected[] = {
         {"OriginatingProgram", QByteArray("VERSION_NAME ACUTIX\0", 20)},
@@ -259,10 +262,19 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         FreeImage_CloneMetadata(result.get(), master.get());
         AddIptcText(result.get(), "OriginatingProgram", "VERSION_NAME ACUTIX");
         AddIptcText(result.get(), "ProgramVersion", "ACUTIX VERSION_PRO V1.19.02653");
+        if (c.thumbnail) {
+            // The thumbnail takes the picture's metadata along.
+            const BitmapPtr thumbnail(FreeImage_MakeThumbnail(result.get(), 16, TRUE));
+            ASSERT_TRUE(thumbnail && FreeImage_SetThumbnail(result.get(), thumbnail.get())) << c.name;
+            ASSERT_GT(FreeImage_GetMetadataCount(FIMD_IPTC, FreeImage_GetThumbnail(result.get())), 0u) << c.name;
+        }
         const unsigned tags = FreeImage_GetMetadataCount(FIMD_IPTC, result.get());
         const QString path = m_folder.Path(QStringLiteral("iptc.tiff"));
         ASSERT_EQ(SaveTiffFile(result.get(), path, c.flags), ETiffSave::eWritten) << c.name;
         EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, result.get()), tags) << c.name << ": the bitmap keeps them";
+        if (c.thumbnail) {
+            EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, FreeImage_GetThumbnail(result.get())), tags) << c.name;
+        }
 
         // Read back by FreeImage (which read past the cut records): each tag
         // whole, with the length it was given.
@@ -278,7 +290,9 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         EXPECT_EQ(TagText(back.get(), FIMD_IPTC, "Keywords"), TagText(master.get(), FIMD_IPTC, "Keywords")) << c.name;
         EXPECT_EQ(TagText(back.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera") << c.name;
         EXPECT_EQ(FreeImage_GetWidth(back.get()), 40u) << c.name;
-        // The program's loader leaves these padded records to FreeImage.
+        EXPECT_EQ(FreeImage_GetThumbnail(back.get()) != nullptr, c.thumbnail) << c.name;
+        // The program's loader leaves these padded records to FreeImage, in
+        // the thumbnail's directory too.
         EXPECT_TRUE(GuardOf(ReadBytes(path)).hiddenTypes.empty()) << c.name;
         const BitmapPtr loaded(LoadImageFile(path, nullptr));
         ASSERT_TRUE(loaded) << c.name;
