@@ -5,6 +5,7 @@
 #include "model/exposure.h"
 #include "model/freeimagemessages.h"
 #include "model/tiffdirectory.h"
+#include "model/tiffexif.h"
 
 #include <FreeImage.h>
 #include <tiffio.h>
@@ -281,12 +282,5 @@ QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap)
     QFile file(path);
     if (!IsRegularFile(path) || !file.open(QIODevice::ReadOnly))
         return {};
-    const CTiffStructure tiff = CTiffStructure::OfFile(file);
-    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
-    const CTiffStructure::SEntry *entry = first ? first->Find(TiffTag::kIccProfile) : nullptr;
-    if (!entry || (entry->type != 7 && entry->type != 1) || entry->count == 0 ||
-        uint64_t(entry->count) > uint64_t(file.size()) || !file.seek(qint64(tiff.ValueOffset(*entry))))
-        return {};
-    const QByteArray profile = file.read(qint64(entry->count));
-    return profile.size() == qint64(entry->count) ? profile : QByteArray();
+    return TiffProfile(CTiffStructure::OfFile(file));
 }

@@ -77,14 +77,14 @@ FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const Im
         if (progress && state.size >= kImageReadProgressMinimumBytes)
             state.progress = &progress;
     }
-    STiffIptcGuard guard;
+    STiffReadGuard guard;
     std::FILE *f = state.file;
     const CTiffStructure::ReadAt readAt = [f](uint64_t offset, void *target, uint64_t bytes) {
         return fseeko(f, static_cast<off_t>(offset), SEEK_SET) == 0 && std::fread(target, 1, bytes, f) == bytes;
     };
     const bool tiff = format == FIF_TIFF && state.size > 0;
     if (tiff) {
-        guard = GuardTiffIptc(readAt, static_cast<uint64_t>(state.size));
+        guard = GuardTiffRead(readAt, static_cast<uint64_t>(state.size));
         if (!guard.hiddenTypes.empty())
             state.hiddenTypes = &guard.hiddenTypes;
     }
@@ -93,6 +93,7 @@ FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const Im
     FreeImageIO io{&ReadProc, &WriteProc, &SeekProc, &TellProc};
     FIBITMAP *bitmap = FreeImage_LoadFromHandle(static_cast<FREE_IMAGE_FORMAT>(format), &io, &state, flags);
     AttachIptcRecords(bitmap, guard.records);
+    AttachTiffProfile(bitmap, guard, flags);
     if (tiff)
         RestoreTiffExifRationals(bitmap, readAt, static_cast<uint64_t>(state.size));
     return bitmap;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -136,6 +137,18 @@ std::optional<uint32_t> CTiffStructure::FirstNumber(const SEntry &entry) const
     else if (!m_Read(ValueOffset(entry), v, uint64_t(size)))
         return std::nullopt;
     return size == 1 ? v[0] : size == 2 ? Get16(v) : Get32(v);
+}
+
+std::optional<QByteArray> CTiffStructure::ReadValue(const SEntry &entry) const
+{
+    const uint64_t size = ValueSize(entry);
+    const uint64_t offset = ValueOffset(entry);
+    if (size == 0 || size > m_uSize || offset > m_uSize - size || size > uint64_t(std::numeric_limits<int>::max()))
+        return std::nullopt;
+    QByteArray value(qsizetype(size), Qt::Uninitialized);
+    if (!m_Read(offset, value.data(), size))
+        return std::nullopt;
+    return value;
 }
 
 uint16_t CTiffStructure::Get16(const unsigned char *p) const

@@ -84,6 +84,9 @@ public:
     uint64_t ValueOffset(const SEntry &entry) const;
     // The first value of a BYTE, SHORT, LONG or IFD entry, read where it lies.
     std::optional<uint32_t> FirstNumber(const SEntry &entry) const;
+    // The bytes of the entry's value as they lie in the source; absent when
+    // they do not lie inside it (or its type is none TIFF defines).
+    std::optional<QByteArray> ReadValue(const SEntry &entry) const;
 
     uint16_t Get16(const unsigned char *p) const;
     uint32_t Get32(const unsigned char *p) const;

@@ -249,6 +249,8 @@ constexpr int kMaxSubIfdDepth = 4;
 // instead of being read.
 constexpr uint64_t kMaxIptcBytes = 16u << 20;
 constexpr uint16_t kUndefinedType = 7;
+constexpr uint16_t kByteType = 1;
+constexpr uint32_t kSeparated = 5; // photometric interpretation of CMYK pixels
 
 // Whether FreeImage's IPTC parser, handed the size bytes at data as length
 // bytes, reads only inside them. It compares the first eight bytes with
@@ -314,8 +316,16 @@ QByteArray IptcRecordsInside(const unsigned char *data, uint64_t size)
     return QByteArray(reinterpret_cast<const char *>(data) + start, static_cast<int>(end - start));
 }
 
+// A profile entry's bytes, of the types libtiff hands over as they stand.
+QByteArray ProfileOf(const CTiffStructure &tiff, const CTiffStructure::SEntry &entry)
+{
+    if (entry.type != kUndefinedType && entry.type != kByteType)
+        return {};
+    return tiff.ReadValue(entry).value_or(QByteArray());
+}
+
 void GuardDirectory(const CTiffStructure &tiff, const CTiffStructure::ReadAt &read, uint64_t fileSize,
-                    uint32_t at, int depth, bool picture, std::set<uint32_t> &visited, STiffIptcGuard &guard)
+                    uint32_t at, int depth, bool picture, std::set<uint32_t> &visited, STiffReadGuard &guard)
 {
     if (depth > kMaxSubIfdDepth || visited.size() >= size_t(kMaxGuardedDirectories) || !visited.insert(at).second)
         return;
@@ -342,6 +352,17 @@ void GuardDirectory(const CTiffStructure &tiff, const CTiffStructure::ReadAt &re
         guard.hiddenTypes.push_back(uint64_t(e.at) + 2);
         if (picture && !raw.empty() && guard.records.isEmpty())
             guard.records = IptcRecordsInside(raw.data(), size);
+    }
+    // FreeImage reads the EXIF directory of every directory it loads before
+    // it copies that directory's profile.
+    const CTiffStructure::SEntry *profile = d->Find(TiffTag::kIccProfile);
+    if (profile && d->Find(TiffTag::kExifDirectory)) {
+        guard.hiddenTypes.push_back(uint64_t(profile->at) + 2);
+        if (picture) {
+            guard.profile = ProfileOf(tiff, *profile);
+            const CTiffStructure::SEntry *photometric = d->Find(TiffTag::kPhotometric);
+            guard.cmykPicture = photometric && tiff.FirstNumber(*photometric) == kSeparated;
+        }
     }
     if (const CTiffStructure::SEntry *sub = d->Find(TiffTag::kSubIfd))
         if (const std::optional<uint32_t> first = tiff.FirstNumber(*sub))
@@ -451,6 +472,10 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
         // error per tag on every save. They are all added afterwards.
         const CMetadataAside iptc(bitmap, FIMD_IPTC);
         const CMetadataAside exifMain(bitmap, FIMD_EXIF_MAIN);
+        // The thumbnail goes into a directory of its own, the picture's
+        // metadata with it (FreeImage_MakeThumbnail copies them): its
+        // records would be cut the same way, and it needs none.
+        const CMetadataAside thumbnailIptc(FreeImage_GetThumbnail(bitmap), FIMD_IPTC);
         const bool parallelLzw =
             flags == TIFF_LZW && (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
                                   (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
@@ -461,9 +486,9 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
     return AppendMetadataToTiff(path, bitmap) ? ETiffSave::eWritten : ETiffSave::eWithoutMetadata;
 }
 
-STiffIptcGuard GuardTiffIptc(const CTiffStructure::ReadAt &read, uint64_t fileSize)
+STiffReadGuard GuardTiffRead(const CTiffStructure::ReadAt &read, uint64_t fileSize)
 {
-    STiffIptcGuard guard;
+    STiffReadGuard guard;
     const CTiffStructure tiff(read, fileSize);
     if (!tiff.IsValid())
         return guard;
@@ -537,6 +562,26 @@ void AttachIptcRecords(FIBITMAP *bitmap, const QByteArray &records)
         FreeImage_FindCloseMetadata(search);
     }
     FreeImage_Unload(carrier);
+}
+
+void AttachTiffProfile(FIBITMAP *bitmap, const STiffReadGuard &guard, int flags)
+{
+    const bool turnedIntoRgb =
+        guard.cmykPicture && (flags & TIFF_CMYK) != TIFF_CMYK && (flags & FIF_LOAD_NOPIXELS) != FIF_LOAD_NOPIXELS;
+    if (!bitmap || guard.profile.isEmpty() || turnedIntoRgb)
+        return;
+    const FIICCPROFILE *loaded = FreeImage_GetICCProfile(bitmap);
+    const WORD colourFlags = loaded ? loaded->flags : 0;
+    QByteArray profile = guard.profile; // FreeImage takes it as writable, and copies it
+    if (FIICCPROFILE *attached = FreeImage_CreateICCProfile(bitmap, profile.data(), long(profile.size())))
+        attached->flags = colourFlags;
+}
+
+QByteArray TiffProfile(const CTiffStructure &tiff)
+{
+    const std::optional<CTiffStructure::SDirectory> first = tiff.ReadDirectory(tiff.FirstDirectory());
+    const CTiffStructure::SEntry *entry = first ? first->Find(TiffTag::kIccProfile) : nullptr;
+    return entry ? ProfileOf(tiff, *entry) : QByteArray();
 }
 
 void RestoreTiffExifRationals(FIBITMAP *bitmap, const CTiffStructure::ReadAt &read, uint64_t fileSize)

@@ -1,6 +1,7 @@
 #pragma once
 // Camera metadata and IPTC records in TIFF files written by FreeImage, and
-// IPTC records of TIFF files FreeImage's reader cannot be trusted with.
+// the IPTC records and colour profiles of TIFF files FreeImage's reader
+// cannot be trusted with.
 //
 // FreeImage reads a TIFF's EXIF tags but its TIFF writer (as built against
 // the system's libtiff) stores none of them: a result saved as TIFF would lose
@@ -48,7 +49,8 @@ enum class ETiffSave
 // Writes bitmap to path as a TIFF with FreeImage's save flags: LZW strips of
 // 8- and 16-bit RGB pictures compressed in parallel (SaveTiffWithParallelLzw),
 // anything else by FreeImage; then the metadata as AppendMetadataToTiff adds
-// it. The bitmap's metadata are as they were afterwards.
+// it. A thumbnail the bitmap carries is stored without IPTC records. The
+// bitmap's metadata (and its thumbnail's) are as they were afterwards.
 ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags);
 
 // FreeImage's TIFF reader has the same fault when it reads: it parses the
@@ -61,20 +63,42 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags);
 // the picture's own tag that lie wholly inside it are handed over
 // separately. Well-formed tags (records followed by zero padding in a
 // little-endian file) are left to FreeImage.
-struct STiffIptcGuard
+//
+// Its colour profile fares no better in a directory that points to an EXIF
+// directory: it takes libtiff's pointer to the profile, reads the EXIF
+// directory, which makes libtiff free the values of the directory it left,
+// and only then copies the profile, from freed memory (whose first bytes the
+// allocator has written over by then; a large profile, mapped on its own, is
+// gone altogether). A TIFF result the program writes from a camera's photo
+// with a profile is such a file. The profile of such a directory is hidden from it
+// the same way, and the picture's own is read from the file and handed over.
+struct STiffReadGuard
 {
     std::vector<uint64_t> hiddenTypes; // file offsets of the 2-byte type fields to read as 0
-    QByteArray records;                // the picture's records, when its tag is hidden
+    QByteArray records;                // the picture's IPTC records, when its tag is hidden
+    QByteArray profile;                // the picture's colour profile, when it is hidden
+    bool cmykPicture = false;          // the picture's pixels are CMYK ("separated")
 };
 
 // The guard for a file of fileSize bytes read through read: every
 // directory of the main chain and the first SubIFDs below them (those
 // FreeImage loads). Empty for anything but a classic TIFF.
-STiffIptcGuard GuardTiffIptc(const CTiffStructure::ReadAt &read, uint64_t fileSize);
+STiffReadGuard GuardTiffRead(const CTiffStructure::ReadAt &read, uint64_t fileSize);
 
-// Adds IPTC records (a block of data sets as STiffIptcGuard::records holds
+// Adds IPTC records (a block of data sets as STiffReadGuard::records holds
 // them) to the bitmap's IPTC metadata as FreeImage's reader would have.
 void AttachIptcRecords(FIBITMAP *bitmap, const QByteArray &records);
+
+// Gives a bitmap FreeImage loaded with flags the profile the guard hid, where
+// FreeImage keeps a profile: not the profile of CMYK pixels it has turned
+// into RGB (their pixels read without TIFF_CMYK). The bitmap's colour flags
+// (FIICC_COLOR_IS_CMYK) stay as FreeImage set them.
+void AttachTiffProfile(FIBITMAP *bitmap, const STiffReadGuard &guard, int flags);
+
+// The colour profile the first directory of the TIFF holds (an UNDEFINED or
+// BYTE value lying inside the file, as libtiff hands it over), read from the
+// file itself; empty without one.
+QByteArray TiffProfile(const CTiffStructure &tiff);
 
 // FreeImage's TIFF reader (over the system's libtiff) gets the rationals of
 // the EXIF directory wrong: an exposure of 1/15 s comes back as about 14 s,

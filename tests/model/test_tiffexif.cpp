@@ -3,6 +3,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/freeimagemessages.h"
 #include "model/imagefile.h"
+#include "model/imagefile_progress.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 #include "tests/model/imagefixtures.h"
@@ -197,10 +198,10 @@ void AddIptcText(FIBITMAP *bitmap, const char *key, const char *value)
     FreeImage_DeleteTag(tag);
 }
 
-// What the program's loader hides of a TIFF's IPTC tags from FreeImage.
-STiffIptcGuard GuardOf(const QByteArray &bytes)
+// What the program's loader hides of a TIFF from FreeImage.
+STiffReadGuard GuardOf(const QByteArray &bytes)
 {
-    return GuardTiffIptc(
+    return GuardTiffRead(
         [&bytes](uint64_t offset, void *target, uint64_t count) {
             if (offset > uint64_t(bytes.size()) || count > uint64_t(bytes.size()) - offset)
                 return false;
@@ -221,6 +222,7 @@ struct STiffCase
     const char *name;
     FREE_IMAGE_TYPE type;
     int flags;
+    bool thumbnail = false; // saved with a thumbnail, as results are
 };
 
 // A result saved as TIFF from a photo with a caption and keywords, stamped
@@ -244,6 +246,8 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         {"16-bit, uncompressed", FIT_RGB16, TIFF_NONE},
         {"16-bit, LZW strips compressed in parallel", FIT_RGB16, TIFF_LZW},
         {"8-bit, FreeImage's compression", FIT_BITMAP, TIFF_DEFAULT},
+        {"16-bit, LZW, with a thumbnail", FIT_RGB16, TIFF_LZW, true},
+        {"8-bit, uncompressed, with a thumbnail", FIT_BITMAP, TIFF_NONE, true},
     };
     const SIptcTag expected[] = {
         {"OriginatingProgram", QByteArray("VERSION_NAME ACUTIX\0", 20)},
@@ -258,10 +262,19 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         FreeImage_CloneMetadata(result.get(), master.get());
         AddIptcText(result.get(), "OriginatingProgram", "VERSION_NAME ACUTIX");
         AddIptcText(result.get(), "ProgramVersion", "ACUTIX VERSION_PRO V1.19.02653");
+        if (c.thumbnail) {
+            // The thumbnail takes the picture's metadata along.
+            const BitmapPtr thumbnail(FreeImage_MakeThumbnail(result.get(), 16, TRUE));
+            ASSERT_TRUE(thumbnail && FreeImage_SetThumbnail(result.get(), thumbnail.get())) << c.name;
+            ASSERT_GT(FreeImage_GetMetadataCount(FIMD_IPTC, FreeImage_GetThumbnail(result.get())), 0u) << c.name;
+        }
         const unsigned tags = FreeImage_GetMetadataCount(FIMD_IPTC, result.get());
         const QString path = m_folder.Path(QStringLiteral("iptc.tiff"));
         ASSERT_EQ(SaveTiffFile(result.get(), path, c.flags), ETiffSave::eWritten) << c.name;
         EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, result.get()), tags) << c.name << ": the bitmap keeps them";
+        if (c.thumbnail) {
+            EXPECT_EQ(FreeImage_GetMetadataCount(FIMD_IPTC, FreeImage_GetThumbnail(result.get())), tags) << c.name;
+        }
 
         // Read back by FreeImage (which read past the cut records): each tag
         // whole, with the length it was given.
@@ -277,7 +290,9 @@ TEST_F(TiffExifTest, IptcRecordsAreStoredWhole)
         EXPECT_EQ(TagText(back.get(), FIMD_IPTC, "Keywords"), TagText(master.get(), FIMD_IPTC, "Keywords")) << c.name;
         EXPECT_EQ(TagText(back.get(), FIMD_EXIF_MAIN, "Make"), "Acutix Testkamera") << c.name;
         EXPECT_EQ(FreeImage_GetWidth(back.get()), 40u) << c.name;
-        // The program's loader leaves these padded records to FreeImage.
+        EXPECT_EQ(FreeImage_GetThumbnail(back.get()) != nullptr, c.thumbnail) << c.name;
+        // The program's loader leaves these padded records to FreeImage, in
+        // the thumbnail's directory too.
         EXPECT_TRUE(GuardOf(ReadBytes(path)).hiddenTypes.empty()) << c.name;
         const BitmapPtr loaded(LoadImageFile(path, nullptr));
         ASSERT_TRUE(loaded) << c.name;
@@ -573,4 +588,92 @@ TEST(ExifBlock, DamagedBlocksAreLeftAsTheyAre)
     CExifBlock hugeBlock(huge);
     EXPECT_FALSE(hugeBlock.SetNumber(false, 0x0112, 1));
     EXPECT_EQ(hugeBlock.Bytes(), huge);
+}
+
+namespace {
+QByteArray LoadedProfile(FIBITMAP *bitmap)
+{
+    const FIICCPROFILE *icc = bitmap ? FreeImage_GetICCProfile(bitmap) : nullptr;
+    return icc && icc->data && icc->size > 0 ? QByteArray(static_cast<const char *>(icc->data), int(icc->size))
+                                             : QByteArray();
+}
+
+bool SamePixels(FIBITMAP *a, FIBITMAP *b)
+{
+    if (FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b) ||
+        FreeImage_GetBPP(a) != FreeImage_GetBPP(b) || FreeImage_GetImageType(a) != FreeImage_GetImageType(b))
+        return false;
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        if (std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), FreeImage_GetLine(a)) != 0)
+            return false;
+    return true;
+}
+} // namespace
+
+// A TIFF whose directory points to an EXIF directory, as every TIFF result
+// saved from a camera's photo does: FreeImage's reader copied its profile
+// from memory libtiff had freed on the way to the EXIF directory, the first
+// bytes written over by the allocator, a large profile unmapped. The
+// program's loader gives back what FreeImage gives for the same picture
+// without the EXIF directory, where it reads the profile safely.
+TEST(TiffProfileRead, AProfileBesideAnExifDirectoryComesBackAsTheFileHoldsIt)
+{
+    CFixtureFolder folder;
+    const QString jpeg = folder.Path(QStringLiteral("kamera.jpg"));
+    ASSERT_TRUE(WriteCameraJpeg(jpeg, 48, 32));
+    const BitmapPtr camera(FreeImage_Load(FIF_JPEG, QFile::encodeName(jpeg).constData(), 0));
+    ASSERT_TRUE(camera);
+    ASSERT_GT(FreeImage_GetMetadataCount(FIMD_EXIF_EXIF, camera.get()), 0u);
+    // Larger than the allocator hands out of its heap: mapped on its own,
+    // and unmapped when libtiff frees it.
+    QByteArray large = MakeTestProfile() + QByteArray(1 << 20, 'p');
+    qToBigEndian<quint32>(quint32(large.size()), large.data());
+
+    struct SCase
+    {
+        const char *name;
+        bool cmyk; // saved as CMYK pixels
+        QByteArray profile;
+        int flags;          // of the load
+        bool keptByFreeImage; // the profile comes back
+    };
+    const SCase cases[] = {
+        {"16-bit RGB", false, MakeTestProfile(), 0, true},
+        {"16-bit RGB, header only", false, MakeTestProfile(), FIF_LOAD_NOPIXELS, true},
+        {"16-bit RGB, a large profile", false, large, 0, true},
+        // FreeImage drops the profile of CMYK pixels it turns into RGB.
+        {"CMYK read as RGB", true, MakeTestProfile(), 0, false},
+        {"CMYK read as CMYK", true, MakeTestProfile(), TIFF_CMYK, true},
+        {"CMYK, header only", true, MakeTestProfile(), FIF_LOAD_NOPIXELS, true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const BitmapPtr marked(MakeMarkedBitmap(48, 32));
+        BitmapPtr picture(c.cmyk ? FreeImage_ConvertTo32Bits(marked.get())
+                                 : FreeImage_ConvertToType(marked.get(), FIT_RGB16));
+        ASSERT_TRUE(picture);
+        QByteArray profile = c.profile;
+        ASSERT_TRUE(FreeImage_CreateICCProfile(picture.get(), profile.data(), long(profile.size())));
+        const int saveFlags = c.cmyk ? TIFF_CMYK : TIFF_NONE;
+        const QString plain = folder.Path(QStringLiteral("ohne-exif.tif"));
+        ASSERT_EQ(SaveTiffFile(picture.get(), plain, saveFlags), ETiffSave::eWritten);
+        FreeImage_CloneMetadata(picture.get(), camera.get());
+        const QString result = folder.Path(QStringLiteral("ergebnis.tif"));
+        ASSERT_EQ(SaveTiffFile(picture.get(), result, saveFlags), ETiffSave::eWritten);
+        EXPECT_EQ(StoredProfile(result), c.profile);
+        EXPECT_TRUE(GuardOf(ReadBytes(plain)).hiddenTypes.empty());
+        EXPECT_EQ(GuardOf(ReadBytes(result)).hiddenTypes.size(), 1u);
+
+        const BitmapPtr expected(LoadFreeImageFile(FIF_TIFF, plain, c.flags, {}));
+        const BitmapPtr loaded(LoadFreeImageFile(FIF_TIFF, result, c.flags, {}));
+        ASSERT_TRUE(expected);
+        ASSERT_TRUE(loaded);
+        EXPECT_EQ(LoadedProfile(expected.get()), c.keptByFreeImage ? c.profile : QByteArray());
+        EXPECT_EQ(LoadedProfile(loaded.get()), LoadedProfile(expected.get()));
+        EXPECT_EQ(FreeImage_GetICCProfile(loaded.get())->flags, FreeImage_GetICCProfile(expected.get())->flags);
+        EXPECT_EQ(TagText(loaded.get(), FIMD_EXIF_MAIN, "Make"), "TestCam");
+        if (!(c.flags & FIF_LOAD_NOPIXELS)) {
+            EXPECT_TRUE(SamePixels(loaded.get(), expected.get()));
+        }
+    }
 }

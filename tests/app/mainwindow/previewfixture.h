@@ -18,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace previewfixture
@@ -77,12 +78,16 @@ protected:
         COptions::getInstance()->m_bUsePreviewBuffers = m_bSavedPreview;
     }
 
-    // Opens a merged one-exposure document in the window.
+    // Opens a merged one-exposure document in the window, in place of the
+    // one it had: the old series goes, as the window's own loading lets it go.
+    // Left alive it would stay a project participant with its exposure, and
+    // the next project opened in this process would be loaded into it too.
     void OpenDocument(int width = kWidth, int height = kHeight)
     {
         CExposure *exposure =
             seriesfixtures::MakeExposure(width, height, seriesfixtures::Shifted(0, 0), QStringLiteral("a"));
         ASSERT_NE(exposure, nullptr);
+        delete std::exchange(m_pWindow->m_pExposureSeries, nullptr);
         m_pWindow->m_pExposureSeries = new CExposureSeries(true);
         m_pWindow->m_pExposureSeries->AddExposure(exposure);
         m_pWindow->m_pExposureSeries->UpdateMaster();

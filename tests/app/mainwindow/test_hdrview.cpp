@@ -15,6 +15,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "model/rawloadsettings.h"
+#include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/model/imagefixtures.h"
 
@@ -510,6 +511,10 @@ TEST(HDRViewProject, AProjectWithPresetZeroAndEntropyOpensOverAnOpenDocumentWith
     const int compression = MP_UI_GetBufferCompressionMode();
     MP_UI_SetBufferCompressionMode(0);
     OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    // Neither the load nor the project has anything to report; a progress
+    // window that stops at an error is answered, so that it fails the test
+    // instead of waiting for ever.
+    CContinuePresser presser;
     {
         OrvMainWindow window(-1, QString(), QStringLiteral("Linux (x64 Client)"));
         const QString picture = files.Path(QStringLiteral("trip.jpg"));
@@ -532,6 +537,7 @@ TEST(HDRViewProject, AProjectWithPresetZeroAndEntropyOpensOverAnOpenDocumentWith
         EXPECT_EQ(dock->GetKernelName(), QStringLiteral("MP_calcPixelFastHDRentropy"));
         EXPECT_EQ(dock->PresetComboBox()->currentIndex(), 0);
     }
+    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
     OrvMainWindow::SetSaveProjectQuestion({});
     MP_UI_SetAskForSaveProjectMode(askForSave);
     MP_UI_SetBufferCompressionMode(compression);

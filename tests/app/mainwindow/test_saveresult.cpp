@@ -14,6 +14,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "model/imagefile_progress.h"
 #include "model/postprocessing.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
@@ -675,7 +676,10 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
         const QString written = m_Folder.filePath(QString::fromLatin1(c.written));
         const QByteArray name = QFile::encodeName(written);
         ASSERT_EQ(FreeImage_GetFileType(name.constData(), 0), c.format);
-        BitmapPtr saved(FreeImage_Load(c.format, name.constData(), FIF_LOAD_NOPIXELS));
+        // Read as the program reads pictures: a TIFF result holds the
+        // camera's EXIF directory beside its profile, and FreeImage's own
+        // TIFF reader copies such a profile from memory it has freed.
+        BitmapPtr saved(LoadFreeImageFile(c.format, written, FIF_LOAD_NOPIXELS, {}));
         ASSERT_TRUE(saved);
         EXPECT_EQ(FreeImage_GetImageType(saved.get()), c.type);
         EXPECT_EQ(int(FreeImage_GetWidth(saved.get())), kResultWidth);
