@@ -1308,8 +1308,10 @@ private:
     void saveGreyPicture(EGreyPicture kind, int width, int height, const unsigned short *values, int channels);
     // The save dialog of the side pictures (".tif", ".jpg", ".tiff", ".png";
     // ".tiff" shown first) in the results' start folder, or the hand-over's
-    // source folder when sourceFolderFirst; empty when cancelled.
-    QString askSideImagePath(const QString &title, const QString &proposedName, bool sourceFolderFirst);
+    // source folder when sourceFolderFirst; empty when cancelled. With
+    // printStartFolder the start folder is written to standard output first.
+    QString askSideImagePath(const QString &title, const QString &proposedName, bool sourceFolderFirst,
+                             bool printStartFolder = false);
     // The print action and the operator dock's depth-map button.
     void connectSideWriters();
 

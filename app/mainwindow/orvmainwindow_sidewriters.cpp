@@ -31,6 +31,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <cstdio>
 #include <iostream>
 
 namespace {
@@ -228,7 +229,8 @@ bool OrvMainWindow::SaveJpgImageFileSimple(const QString &path, unsigned short *
     return ImageWriter::WriteBitmapAtomically(bitmap.get(), FIF_JPEG, path, quality);
 }
 
-QString OrvMainWindow::askSideImagePath(const QString &title, const QString &proposedName, bool sourceFolderFirst)
+QString OrvMainWindow::askSideImagePath(const QString &title, const QString &proposedName, bool sourceFolderFirst,
+                                        bool printStartFolder)
 {
     QString resultsFolder;
     QString folder = resultDialogStartFolder(&resultsFolder);
@@ -236,6 +238,10 @@ QString OrvMainWindow::askSideImagePath(const QString &title, const QString &pro
     // user works.
     if (sourceFolderFirst && !m_strSourcePath.isEmpty() && QFileInfo(m_strSourcePath).isDir())
         folder = m_strSourcePath;
+    if (printStartFolder) {
+        std::printf("%s\n", qPrintable(folder));
+        std::fflush(stdout);
+    }
     if (folder.endsWith(QLatin1Char('/')))
         folder.chop(1);
     QString selectedFilter = QStringLiteral("TIFF 16-Bit (*.tiff)");

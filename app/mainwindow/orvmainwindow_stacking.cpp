@@ -478,12 +478,9 @@ void OrvMainWindow::CalcLoadAndStackImages()
         if (result) {
             for (size_t v = 0; v < values; ++v)
                 result.get()[v] = uint16_t(accumulator.get()[v] / uint32_t(summed));
-            // The folder the save dialog starts in, for the record.
-            QString resultsFolder;
-            std::printf("%s\n", qPrintable(resultDialogStartFolder(&resultsFolder)));
-            std::fflush(stdout);
+            // The folder the save dialog starts in is written out, for the record.
             const QString path = askSideImagePath(tr("gestapeltes Bild speichern"),
-                                                  StackedImageName(firstPath, summed, kind), false);
+                                                  StackedImageName(firstPath, summed, kind), false, true);
             if (!path.isEmpty() && SaveImageFile(path, result.get(), 100, false, stackWidth, stackHeight, firstPath,
                                                  nullptr))
                 savedPath = path;
