@@ -215,12 +215,6 @@ bool WriteBytes(const QString &path, const QByteArray &bytes)
     return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
 }
 
-QByteArray ReadBytes(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 // --- special files ---
 
 bool MakeNamedPipe(const QString &path) { return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0; }

@@ -2,6 +2,8 @@
 // Image files the model's tests write for themselves with FreeImage (and, for
 // what FreeImage cannot write, byte by byte): no picture file is shipped.
 
+#include "tests/support/filebytes.h"
+
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
 #include <QtCore/QTemporaryDir>
@@ -80,8 +82,6 @@ bool MakeNamedPipe(const QString &path);
 // and closed again until the work has ended (an end of file to the reader),
 // so that a test of a reader that blocks fails instead of hanging.
 bool EndsWithoutWaitingOnPipe(const QString &fifo, const std::function<void()> &work);
-// Reads a whole file.
-QByteArray ReadBytes(const QString &path);
 
 // --- loader fixtures ---
 

@@ -18,6 +18,7 @@
 #include "engine/operators/colour/MP_calccl_colour.h"
 #include "engine/operators/geometry/MP_calccl_geometry.h"
 #include "tests/model/modeltestsupport.h"
+#include "tests/support/filebytes.h"
 #include "tools/texturemaker.h"
 
 #include <QtCore/QDir>
@@ -269,12 +270,6 @@ std::vector<const STextureFamily *> PackageTextureFamilies(const CIniFile &ini)
     return families;
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // The built-in document and the add-on's, registered in the dock's order.
 class CEffectsDefinitions
 {
@@ -284,7 +279,7 @@ public:
         ::testing::internal::CaptureStdout();
         builtIn = definitions.LoadBuiltInDocument();
         builtInCount = definitions.OperatorCount();
-        addon = definitions.AddDocumentData(ReadAll(ReadPackage().document), QStringLiteral("acutix_effects.xml"));
+        addon = definitions.AddDocumentData(ReadBytes(ReadPackage().document), QStringLiteral("acutix_effects.xml"));
         ::testing::internal::GetCapturedStdout();
     }
     COperatorDefinitions definitions;
@@ -328,7 +323,7 @@ TEST(EffectsAddon, PackageNamesItsDocumentAndPresetsAndFitsTheProgram)
 
 TEST(EffectsAddon, DocumentRegistersEveryOperatorOnTheRowsItsKernelReads)
 {
-    const SOperatorDocument document = ReadOperatorDocument(ReadAll(ReadPackage().document));
+    const SOperatorDocument document = ReadOperatorDocument(ReadBytes(ReadPackage().document));
     ASSERT_TRUE(document.bOk) << document.strError.toStdString() << " at line " << document.iErrorLine;
     const CEffectsDefinitions effects;
     ASSERT_TRUE(effects.builtIn);

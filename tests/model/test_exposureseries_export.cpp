@@ -2,6 +2,7 @@
 // the curve table, and the write of all files or none.
 
 #include "model/exposureseries_export.h"
+#include "tests/support/filebytes.h"
 
 #include "engine/core/stagedfile.h"
 
@@ -19,12 +20,6 @@
 namespace ESE = ExposureSeriesExport;
 
 namespace {
-
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The picture's bytes as the file's content, through the staged writer.
 ESE::PictureWriter RawWriter(size_t values)
@@ -147,7 +142,7 @@ TEST_F(ExposureSeriesWriteTest, EveryFileHoldsItsCurveOfTheSource)
     for (int k = 0; k < nine.images; ++k) {
         SCOPED_TRACE(k);
         ESE::FillCurveTable(exponents[size_t(k)], table);
-        const QByteArray bytes = ReadAll(names[k]);
+        const QByteArray bytes = ReadBytes(names[k]);
         ASSERT_EQ(size_t(bytes.size()), kValues * 2);
         std::vector<unsigned short> written(kValues);
         std::memcpy(written.data(), bytes.constData(), size_t(bytes.size()));
@@ -175,12 +170,12 @@ TEST_F(ExposureSeriesWriteTest, AFailedWriteLeavesEveryFileAsItWas)
         }
         EXPECT_EQ(failed, names[int(bytesFree / fileBytes)]);
         EXPECT_EQ(Files(), QStringList{QStringLiteral("bild_02.tiff")});
-        EXPECT_EQ(ReadAll(names[1]), old);
+        EXPECT_EQ(ReadBytes(names[1]), old);
     }
     // With room for all, the old one is replaced.
     ASSERT_EQ(ESE::Write(m_Source, kWidth, kHeight, five, names, RawWriter(kValues), {}), ESE::EWriteResult::eWritten);
     EXPECT_EQ(Files().size(), 5);
-    EXPECT_NE(ReadAll(names[1]), old);
+    EXPECT_NE(ReadBytes(names[1]), old);
 }
 
 TEST_F(ExposureSeriesWriteTest, ExistingFilesAreFoundBeforeAnythingIsWritten)

@@ -13,6 +13,7 @@
 #include "model/serieshost.h"
 #include "tests/model/modeltestsupport.h"
 #include "tests/model/seriesfixtures.h"
+#include "tests/support/filebytes.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -204,12 +205,6 @@ std::unique_ptr<CExposureSeries> Load(const SProjectFiles &files)
     return series;
 }
 
-QByteArray ReadAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 void WriteAll(const QString &path, const QByteArray &bytes)
 {
     QFile file(path);
@@ -366,8 +361,8 @@ TEST_P(SeriesProjectRoundTrip, KeysSideFilesAndBuffersComeBack)
         EXPECT_FLOAT_EQ(keys.Value(QStringLiteral("Exposure0000/GlobalWeight")).toFloat(), 0.75f);
     }
 
-    const QByteArray pictureBytes = ReadAll(files.picture());
-    const QByteArray mapBytes = ReadAll(files.map());
+    const QByteArray pictureBytes = ReadBytes(files.picture());
+    const QByteArray mapBytes = ReadBytes(files.map());
     const QByteArray pictureData = compressed ? qUncompress(pictureBytes) : pictureBytes;
     const QByteArray mapData = compressed ? qUncompress(mapBytes) : mapBytes;
     EXPECT_EQ(pictureData.size(), 72000000);
@@ -484,7 +479,7 @@ TEST(SeriesProjectDamaged, RefusedWithAMessageOrRepaired)
             break;
         case eGarbagePicture: {
             // The length prefix is right, the stream is not.
-            QByteArray bytes = ReadAll(files.picture());
+            QByteArray bytes = ReadBytes(files.picture());
             std::fill(bytes.begin() + 4, bytes.end(), char(0x5a));
             WriteAll(files.picture(), bytes);
             break;
@@ -554,8 +549,8 @@ TEST(SeriesProjectSave, FailedWriteKeepsTheOldFilesAndReports)
             SProjectFiles files;
             auto first = MakeSeries(600, 500, 1);
             ASSERT_TRUE(Save(*first, files));
-            const QByteArray oldPicture = ReadAll(files.picture());
-            const QByteArray oldMap = ReadAll(files.map());
+            const QByteArray oldPicture = ReadBytes(files.picture());
+            const QByteArray oldMap = ReadBytes(files.map());
             ASSERT_FALSE(oldPicture.isEmpty());
 
             auto second = MakeSeries(600, 500, 2);
@@ -568,8 +563,8 @@ TEST(SeriesProjectSave, FailedWriteKeepsTheOldFilesAndReports)
             }
             EXPECT_TRUE(HasMessage(progress, 9, kWriteError, 2));
             EXPECT_FALSE(HasMessage(progress, 9, QStringLiteral("Projekt gespeichert"), 0));
-            EXPECT_EQ(ReadAll(files.picture()), oldPicture);
-            EXPECT_EQ(ReadAll(files.map()), oldMap);
+            EXPECT_EQ(ReadBytes(files.picture()), oldPicture);
+            EXPECT_EQ(ReadBytes(files.map()), oldMap);
             // Nothing of the failed save is left behind.
             EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files).size(), 2)
                 << QDir(files.folder()).entryList(QDir::Files).join(QLatin1Char(' ')).toStdString();
@@ -661,7 +656,7 @@ TEST(SeriesProjectDataBuffer, SaveReplacesAndRefusesAMissingFolder)
         CCompressionScope compression(compressed);
         EXPECT_FALSE(CExposureSeries::SaveDataBuffer(first.constData(), 1000, path));
         EXPECT_FALSE(CExposureSeries::SaveDataBuffer(second.constData(), 10, path));
-        const QByteArray stored = ReadAll(path);
+        const QByteArray stored = ReadBytes(path);
         EXPECT_EQ(compressed ? qUncompress(stored) : stored, second);
         EXPECT_TRUE(CExposureSeries::SaveDataBuffer(first.constData(), 1000,
                                                     dir.filePath(QStringLiteral("missing/buffer.dat"))));
@@ -775,7 +770,7 @@ TEST(SeriesProjectJobs, ExposureKindsStoreAndRestoreSideFiles)
         EXPECT_EQ(job->m_iResult, 0);
     }
     EXPECT_FALSE(QFileInfo::exists(picture));
-    EXPECT_EQ(qUncompress(ReadAll(map)).size(), 600 * 500 * 2);
+    EXPECT_EQ(qUncompress(ReadBytes(map)).size(), 600 * 500 * 2);
 
     // A failed write of either file gives a nonzero result.
     synthetic->m_bSynthetic = false;
@@ -929,9 +924,9 @@ TEST(SeriesProjectSave, AFullDiskLeavesTheOldProjectThatStillLoads)
         SProjectFiles files;
         auto old = MakeSeries(64, 48, 1);
         ASSERT_TRUE(Save(*old, files));
-        const QByteArray oldFile = ReadAll(files.ini());
-        const QByteArray oldPicture = ReadAll(files.picture());
-        const QByteArray oldMap = ReadAll(files.map());
+        const QByteArray oldFile = ReadBytes(files.ini());
+        const QByteArray oldPicture = ReadBytes(files.picture());
+        const QByteArray oldMap = ReadBytes(files.map());
 
         CExposureSeries document(true);
         auto newer = MakeSeries(80, 60, 2);
@@ -956,9 +951,9 @@ TEST(SeriesProjectSave, AFullDiskLeavesTheOldProjectThatStillLoads)
         EXPECT_EQ(project.Value(QStringLiteral("ExposureSeries/Width")).toInt(), 64);
         EXPECT_EQ(project.Value(QStringLiteral("ExposureSeries/Height")).toInt(), 48);
         EXPECT_EQ(project.Value(QStringLiteral("Exposure0000/FileName")).toString(), QStringLiteral("IMG_1.tif"));
-        EXPECT_EQ(ReadAll(files.ini()), oldFile);
-        EXPECT_EQ(ReadAll(files.picture()), oldPicture);
-        EXPECT_EQ(ReadAll(files.map()), oldMap);
+        EXPECT_EQ(ReadBytes(files.ini()), oldFile);
+        EXPECT_EQ(ReadBytes(files.picture()), oldPicture);
+        EXPECT_EQ(ReadBytes(files.map()), oldMap);
         EXPECT_EQ(QDir(files.folder()).entryList(QDir::Files).size(), 2);
 
         auto loaded = Load(files);

@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/stagedfile.h"
+#include "tests/support/filebytes.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -39,12 +40,6 @@ protected:
                 MP_UI_FreeTextureData(slot);
     }
 };
-
-QByteArray readAll(const QString &path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 // The families in the rows of the texture table (file stem, slots, size,
 // type, 8-bit treatment); the analogue grain, which the table does not
@@ -109,7 +104,7 @@ TEST_F(TextureMaker, TextureFilesAreRawLittleEndianAndReplacedOnlyWhenComplete)
     const QString path = folder.filePath(QString::fromStdString(TextureFileName(family, 0)));
     const std::vector<uint16_t> texels = MakeTexture(family, 0);
     ASSERT_TRUE(WriteTextureFile(path.toStdString(), texels));
-    const QByteArray bytes = readAll(path);
+    const QByteArray bytes = ReadBytes(path);
     ASSERT_EQ(static_cast<size_t>(bytes.size()), texels.size() * 2);
     for (size_t i = 0; i < texels.size(); ++i) {
         const auto low = static_cast<uint8_t>(bytes[static_cast<qsizetype>(2 * i)]);
@@ -121,7 +116,7 @@ TEST_F(TextureMaker, TextureFilesAreRawLittleEndianAndReplacedOnlyWhenComplete)
         const auto full = CStagedFileFault::DiskFull(1000);
         EXPECT_FALSE(WriteTextureFile(path.toStdString(), MakeTexture(family, 1)));
     }
-    EXPECT_EQ(readAll(path), bytes);
+    EXPECT_EQ(ReadBytes(path), bytes);
     EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), QStringList{QFileInfo(path).fileName()})
         << "a staged file was left behind";
 }
