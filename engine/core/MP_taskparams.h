@@ -304,6 +304,11 @@ struct STaskParamsV
     float solarise_factor = 1.0f;          // comic painting: k of the folded brightness, 1..3
     float posterise_step = 0.0f;           // comic painting: q, the posterise step 0.005..0.302
     float line_colour[3] = {0.0f, 0.0f, 0.0f}; // comic painting: colour of the edge lines, red, green, blue 0..1
+    float light[3] = {0.0f, 0.0f, 0.0f};   // relief family: light vector x, y, z (z > 0)
+    float relief_gain = 0.0f;              // relief family: gain G of the slope (1, 10 or 40)
+    float reflector_colour[3] = {0.0f, 0.0f, 0.0f}; // reflector: colour k of the reflection, 0..1
+    float tint_strength = 0.0f;            // soft relief: t, share of the tint
+    float tint_colour[3] = {0.0f, 0.0f, 0.0f}; // soft relief: tint colour k, 0..1
     // --- end of artistic operators: drawings, reliefs and paintings ---
     // --- Artistic operators: film grain ---
     int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)

@@ -49,6 +49,74 @@ void comicWidest(MP_Params *p)
     p->p[0][0] = 1.0f;
 }
 
+// Relief family: a slanted light over a window of 15 pixels at full
+// preview scale; at opacity 0 the full task gives the picture back through
+// the conversion.
+void reliefActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.3f;
+    p->p[2][1] = 0.7f;
+}
+
+void reliefNeutral(MP_Params *p)
+{
+    reliefActive(p);
+    p->p[3][1] = 0.0f;
+}
+
+void reliefWidest(MP_Params *p)
+{
+    reliefActive(p);
+    p->p[0][0] = 1.0f;
+}
+
+// Reflector: a black reflection colour adds nothing.
+void reflectorActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.3f;
+    p->p[0][1] = 0.6f;
+    p->p[1][2] = 1.0f;
+    p->p[1][3] = 0.8f;
+    p->p[1][4] = 0.2f;
+}
+
+void reflectorNeutral(MP_Params *p)
+{
+    reflectorActive(p);
+    p->p[1][2] = p->p[1][3] = p->p[1][4] = 0.0f;
+}
+
+void softReliefActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 6);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.3f;
+    p->p[3][0] = 0.5f;
+    p->p[4][0] = 0.3f;
+    p->p[4][1] = 0.6f;
+    p->p[5][2] = 0.9f;
+    p->p[5][3] = 0.6f;
+    p->p[5][4] = 0.3f;
+}
+
+void softReliefNeutral(MP_Params *p)
+{
+    softReliefActive(p);
+    p->p[6][1] = 0.0f;
+}
+
+void softReliefWidest(MP_Params *p)
+{
+    softReliefActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[2][0] = 1.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> DrawingEntries()
@@ -66,6 +134,26 @@ std::vector<SOperatorEntry> DrawingEntries()
          .identityTolerance = 1, .layerRow = 5, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelLightTuner", .neutral = reliefNeutral, .active = reliefActive, .widest = reliefWidest,
+         .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelWaxPaint", .neutral = reliefNeutral, .active = reliefActive, .widest = reliefWidest,
+         .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelPlastics", .neutral = reliefNeutral, .active = reliefActive, .widest = reliefWidest,
+         .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelAddReflector", .neutral = reflectorNeutral, .active = reflectorActive,
+         .widest = nullptr, .identityTolerance = 1, .layerRow = 2, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+        {.kernel = "MP_calcPixelSoftRelief", .neutral = softReliefNeutral, .active = softReliefActive,
+         .widest = softReliefWidest, .identityTolerance = 1, .layerRow = 6, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
     };
 }
 

@@ -456,4 +456,9 @@ void MP_RegisterDrawingOperators()
     MP_RegisterKernel("MP_calcPixelPencilPaint", MP_calcPixelPencilPaint);
     MP_RegisterKernel("MP_calcPixelColorPencilPaint", MP_calcPixelColorPencilPaint);
     MP_RegisterKernel("MP_calcPixelComicPaint", MP_calcPixelComicPaint);
+    MP_RegisterKernel("MP_calcPixelLightTuner", MP_calcPixelLightTuner);
+    MP_RegisterKernel("MP_calcPixelWaxPaint", MP_calcPixelWaxPaint);
+    MP_RegisterKernel("MP_calcPixelPlastics", MP_calcPixelPlastics);
+    MP_RegisterKernel("MP_calcPixelAddReflector", MP_calcPixelAddReflector);
+    MP_RegisterKernel("MP_calcPixelSoftRelief", MP_calcPixelSoftRelief);
 }

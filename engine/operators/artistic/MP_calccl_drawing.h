@@ -77,3 +77,78 @@ void MP_Task_calcPixelComicPaintReduced_split(TaskFuncParams params);
 
 // The comic painting's window radius for a record (1..500).
 int MP_ComicRadius(const MP_Params *p);
+
+// --- Relief light shading family and soft relief -------------------------------------
+// The luminance as the height of a lit surface: in a window over a float
+// luminance picture Y two antisymmetric weight rows w(j) (MP_calc_tables.h,
+// the relief layout of localexp) turn the differences d = L0 - Y into a
+// slope gx = G sum(d w(dx)) / sum|w(dx)|, gy likewise over the rows (0 when
+// the window has no column, or no row, besides the centre); the cosine a
+// between the slope's normal and the light l gives the shade s =
+// |a|^p (1 + p / 2) from MP_temp_table. Rows are cut at the top and bottom,
+// columns at the sides or wrapped by a true modulo in panorama mode. Radii are
+// held to 1..MP_RELIEF_REACH, sliders to 0..1; products of the luminance
+// rows are 64-bit. Each task reads only its own centre pixel of src, so src
+// and dst may be the same. -1 with dst untouched when a buffer or the region
+// shapes cannot be had.
+constexpr int MP_RELIEF_REACH = 50;
+
+// Light tuner: every channel c x s. r = int(50 p[0][0] psf ukm), p = 2
+// p[1][0] + 0.001, light ((p[2][0] - 0.5) 0.5, (p[2][1] - 0.5) 0.5, 0.1),
+// w(j) = sign(j) exp(-j^2 / r^2) / (pi r^2), G = 1. Layer row 3, shapes in 4.
+int MP_calcPixelLightTuner(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Wax paint: every channel c x s, with light (p[2][0] - 0.5, p[2][1] - 0.5,
+// 0.1), w(j) = sign(j) r / (|j| + 1), G = 10 and the luminance of the red
+// weight alone times the channel sum. Layer row 3, shapes in 4. Called
+// directly by the oil picture.
+int MP_calcPixelWaxPaint(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Plastic look: every channel max(c, s); otherwise as wax paint with the
+// plain luminance.
+int MP_calcPixelPlastics(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Reflector: c + k / (max(k) + 0.001) 0.95 L0 s |l| with the colour k =
+// p[1][2..4], r = int(25 psf ukm), light ((p[0][0] - 0.5) 0.5, (p[0][1] -
+// 0.5) 0.5, 0.15), s = |a|^4.001 (1 + 4.001 / 2) of the flattened cosine,
+// w as the light tuner's. Layer row 2, shapes in 3.
+int MP_calcPixelAddReflector(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                             unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Soft relief: the window reads the 15-bit luminance smoothed by a wrapping
+// box blur of radius b = int(max(w, h) (0.001 + 0.05 p[2][0]) 0.5), G = 40,
+// p = 0.001 + 1.5 p[1][0], light ((p[4][0] - 0.5) 0.95, (p[4][1] - 0.5) 0.95,
+// 0.1), w as wax paint's; the shaded colour c s is drawn twice toward the
+// tint p[5][2..4] by the strength t = p[3][0]. Layer row 6, shapes in 7.
+int MP_calcPixelSoftRelief(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+// Luminance rows into block.float_luminance.
+void MP_TaskPre2_calcPixelLightTuner(TaskFuncParams params);
+void MP_TaskPre2_calcPixelWaxPaint(TaskFuncParams params);
+void MP_TaskPre2_calcPixelPlastics(TaskFuncParams params);
+void MP_TaskPre2_calcPixelAddReflector(TaskFuncParams params);
+// Soft relief: the 15-bit luminance into block.guide_plane (Pre3), and the
+// smoothed plane as floats x 1/32768 into block.float_luminance (Pre2).
+void MP_TaskPre3_calcPixelSoftRelief(TaskFuncParams params);
+void MP_TaskPre2_calcPixelSoftRelief(TaskFuncParams params);
+// The power table (i / 65535)^p (1 + p / 2) into MP_temp_table, p = block.exponent.
+void MP_TaskPre1_calcPixelLightTuner(TaskFuncParams params);
+void MP_TaskPre1_calcPixelWaxPaint(TaskFuncParams params);
+void MP_TaskPre1_calcPixelPlastics(TaskFuncParams params);
+void MP_TaskPre1_calcPixelSoftRelief(TaskFuncParams params);
+// Main tasks; the split ones run their rows in three bands with the values
+// of the clipped computation.
+void MP_Task_calcPixelLightTuner(TaskFuncParams params);
+void MP_Task_calcPixelLightTunerReduced_split(TaskFuncParams params);
+void MP_Task_calcPixelWaxPaint(TaskFuncParams params);
+void MP_Task_calcPixelWaxPaintReduced_split(TaskFuncParams params);
+void MP_Task_calcPixelPlastics(TaskFuncParams params);
+void MP_Task_calcPixelPlasticsReduced(TaskFuncParams params);
+void MP_Task_calcPixelAddReflector(TaskFuncParams params);
+void MP_Task_calcPixelAddReflectorReduced_split(TaskFuncParams params);
+void MP_Task_calcPixelSoftRelief(TaskFuncParams params);
+void MP_Task_calcPixelSoftReliefReduced(TaskFuncParams params);
+
+// The relief radius of a window slider (held to 0..1) and a base of 50 or
+// 25: int(base slider psf ukm), held to 1..MP_RELIEF_REACH.
+int MP_ReliefRadius(const MP_Params *p, float base, float slider);
