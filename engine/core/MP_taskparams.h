@@ -309,6 +309,8 @@ struct STaskParamsV
     float reflector_colour[3] = {0.0f, 0.0f, 0.0f}; // reflector: colour k of the reflection, 0..1
     float tint_strength = 0.0f;            // soft relief: t, share of the tint
     float tint_colour[3] = {0.0f, 0.0f, 0.0f}; // soft relief: tint colour k, 0..1
+    const int32_t *region_labels = nullptr; // painting, oil picture: region number of every pixel
+    const int64_t *region_sums = nullptr;  // painting, oil picture: red, green, blue sums and pixel count per region
     // --- end of artistic operators: drawings, reliefs and paintings ---
     // --- Artistic operators: film grain ---
     int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)

@@ -117,6 +117,56 @@ void softReliefWidest(MP_Params *p)
     p->p[2][0] = 1.0f;
 }
 
+// Painting: paths of one step make every pixel a region of its own, which
+// the reduced task paints in its own colour exactly.
+void paintingActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.2f;
+}
+
+void paintingNeutral(MP_Params *p)
+{
+    paintingActive(p);
+    p->p[0][0] = 0.0f;
+}
+
+void paintingWidest(MP_Params *p)
+{
+    paintingActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 1.0f;
+}
+
+// Oil picture: a tolerance of 0 makes every pixel its own region; at
+// opacity 0 the wax relief over it gives the picture back through the
+// conversion.
+void oilActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.3f;
+    p->p[3][0] = 0.4f;
+    p->p[3][1] = 0.6f;
+}
+
+void oilNeutral(MP_Params *p)
+{
+    oilActive(p);
+    p->p[2][0] = 0.0f;
+    p->p[4][1] = 0.0f;
+}
+
+void oilWidest(MP_Params *p)
+{
+    oilActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 1.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> DrawingEntries()
@@ -154,6 +204,16 @@ std::vector<SOperatorEntry> DrawingEntries()
          .widest = softReliefWidest, .identityTolerance = 1, .layerRow = 6, .neutralBlendTolerance = 1,
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = true},
+        // Regions are seeded ring by ring from the centre: a roll of the
+        // columns moves the seeds, so it does not roll the result.
+        {.kernel = "MP_calcPixelPainting", .neutral = paintingNeutral, .active = paintingActive,
+         .widest = paintingWidest, .identityTolerance = 0, .layerRow = 2, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
+        {.kernel = "MP_calcPixelOelbild", .neutral = oilNeutral, .active = oilActive, .widest = oilWidest,
+         .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false},
     };
 }
 

@@ -461,4 +461,6 @@ void MP_RegisterDrawingOperators()
     MP_RegisterKernel("MP_calcPixelPlastics", MP_calcPixelPlastics);
     MP_RegisterKernel("MP_calcPixelAddReflector", MP_calcPixelAddReflector);
     MP_RegisterKernel("MP_calcPixelSoftRelief", MP_calcPixelSoftRelief);
+    MP_RegisterKernel("MP_calcPixelPainting", MP_calcPixelPainting);
+    MP_RegisterKernel("MP_calcPixelOelbild", MP_calcPixelOelbild);
 }

@@ -152,3 +152,47 @@ void MP_Task_calcPixelSoftReliefReduced(TaskFuncParams params);
 // The relief radius of a window slider (held to 0..1) and a base of 50 or
 // 25: int(base slider psf ukm), held to 1..MP_RELIEF_REACH.
 int MP_ReliefRadius(const MP_Params *p, float base, float slider);
+
+// --- Region painting and oil picture ----------------------------------------------------
+// Both cut the picture into regions grown from seeds taken ring by ring from
+// the centre outward (square rings max(|x - cx|, |y - cy|) = i, cx = w >> 1,
+// cy = h >> 1) and paint every pixel in its region's exact mean colour (sums
+// in 64-bit integers; the reduced task writes sum / count truncated). A
+// region crosses the left and right edges in panorama mode, never the top or
+// bottom. The fills recurse on the calling thread at most 1,001 levels deep
+// (sliders and previewscalingfactor are held to 0..1). Each main task reads
+// only its own pixel of src, so src and dst may be the same. -1 with dst
+// untouched when a buffer or the region shapes cannot be had.
+//
+// Painting: four-neighbour regions of the pixels whose channels each lie
+// within int(t) of the seed's, t = 0.6 p[1][0] 65535 narrowing by 0.998 per
+// step, along paths of at most m = int(p[0][0]^1.2 1000 psf^2 + 1) steps.
+// Layer row 2, region shapes in row 3.
+int MP_calcPixelPainting(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                         unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Oil picture: eight-neighbour regions over the luminance (R + 2G + B) >> 2,
+// each step at most s - depth levels from the one before (s = int(0.04
+// p[2][0] 3 65535)), the brighter neighbours after the darker, to a depth of
+// int(p[1][0]^1.2 1000 psf^2 + 1); then wax paint in place on the painted
+// picture through a private copy of the record (window p[0][0] and the
+// caller's window rows kept, light 0.3 p[3][0..1] + 0.35, exponent 1.001,
+// the layer row 4 and the region shapes of row 5). Layer row 4, shapes in 5.
+int MP_calcPixelOelbild(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                        unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+
+// The fills over the state of the running entry (rec_* in MP_calccl_painting.cpp).
+void MP_calcPaintingRecursion(int x, int y, int label, int depth, int limit, float tolerance);
+void MP_calcPaintingRecursionPanorama(int x, int y, int label, int depth, int limit, float tolerance);
+void MP_calcOelbildRecursion(int x, int y, int depth, int previous);
+void MP_calcOelbildRecursionPanorama(int x, int y, int depth, int previous);
+
+// The oil picture's luminance rows into block.luminance.
+void MP_TaskPre2_calcPixelOelbild(TaskFuncParams params);
+// Main tasks: every pixel its region's mean colour.
+void MP_Task_calcPixelPainting(TaskFuncParams params);
+void MP_Task_calcPixelPaintingReduced(TaskFuncParams params);
+void MP_Task_calcPixelOelbild(TaskFuncParams params);
+void MP_Task_calcPixelOelbildReduced(TaskFuncParams params);
+
+// The fills' depth limit of a slider: int(s^1.2 1000 psf^2 + 1), 1..1001.
+int MP_RegionDepthLimit(const MP_Params *p, float slider);
