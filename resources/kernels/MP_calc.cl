@@ -1184,3 +1184,98 @@ __kernel void MP_calcPixelWarp(const int width, const int height, __global const
 }
 #endif
 // --- end of kernels: geometry warps ---
+
+// --- Kernels: drawings ---
+#ifndef CL_DISABLE_PixelPencilPaint
+// The pencil drawing of the CPU road: the mean of the difference weights
+// (|l1 - l0| / 65535)^(e + 0.001) over the window of radius
+// int(25 previewscalingfactor unit_kernel_multiplier) (at least 2), the
+// stroke E = 1 - (a)^s of a = (mean - 0.4) 1.66666 and the grey stroke mixed
+// in by the curve of row 2; layer row 3, geometry row 4. The luminances are
+// the CPU's 16-bit ones, computed here from the pixels, and the powers are
+// taken directly where the CPU reads its tables; the curve comes from the
+// record's coefficients. Rows are clipped to the rows the buffers hold,
+// columns clipped or, in panorama mode, wrapped by a true modulo.
+int MP_clPencilLuminance(__global const ushort *picture, size_t pixel, int wr, int wg, int wb)
+{
+    const size_t i = pixel * 3;
+    const long v = ((long)wr * picture[i] + (long)wg * picture[i + 1] + (long)wb * picture[i + 2]) >> 14;
+    return (int)clamp(v, 0L, 65535L);
+}
+
+__kernel void MP_calcPixelPencilPaint(const int width, const int height, __global const ushort *src,
+                                      __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    if (row >= p->height)
+        return;
+    const float rf = 25.0f * p->previewscalingfactor * p->unit_kernel_multiplier;
+    const int r = rf >= 2.0f ? (int)fmin(rf, (float)MP_MAX_KERNEL_HEIGHT) : 2;
+    const float softness = MP_clClamp01(p->p[0][0]);
+    const float strength = MP_clClamp01(p->p[1][0]);
+    const float e = 1.0f - (0.16f * softness + 0.74f) + 0.001f;
+    const float s = (1.0f - strength) * 0.5f + 0.4f;
+    const int wr = (int)(16384.0f * p->lumr), wg = (int)(16384.0f * p->lumg), wb = (int)(16384.0f * p->lumb);
+    const size_t at = (size_t)y * width + x;
+    const int l0 = MP_clPencilLuminance(src, at, wr, wg, wb);
+    const int wrap = p->panoramamode != 0;
+    const int first = p->y_offset;
+    const int last = p->y_offset + height - 1;
+    float total = 0.0f;
+    int n = 0;
+    for (int dy = max(-r, -row); dy <= min(r, p->height - 1 - row); ++dy) {
+        const int yq = row + dy;
+        if (yq < first || yq > last)
+            continue;
+        const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+        const int dx0 = wrap ? -h : max(-h, -x);
+        const int dx1 = wrap ? h : min(h, width - 1 - x);
+        const size_t line = (size_t)(yq - p->y_offset) * width;
+        float rowSum = 0.0f;
+        for (int dx = dx0; dx <= dx1; ++dx) {
+            int column = x + dx;
+            if (wrap) {
+                column %= width;
+                if (column < 0)
+                    column += width;
+            }
+            const int d = abs(MP_clPencilLuminance(src, line + column, wr, wg, wb) - l0);
+            rowSum += d == 0 ? 0.0f : pow((float)d * (1.0f / 65535.0f), e);
+        }
+        total += rowSum;
+        n += dx1 >= dx0 ? dx1 - dx0 + 1 : 0;
+    }
+    const float a = (total / (float)max(n, 1) - 0.4f) * 1.66666f;
+    const float level = a * 65535.0f;
+    const int index = level > 0.0f ? (level < 65535.0f ? (int)level : 65535) : 0;
+    const float E = a < 0.0f ? 1.0f : 1.0f - pow((float)index * (1.0f / 65535.0f), s);
+    const float v = MP_clCurveEntry(2, l0, p);
+    const float3 c0 = MP_clLoadPixel(src, at);
+    const float3 result = c0 * (1.0f - v) + E * v;
+    const float methodValue = p->p[3][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[3][1] * 0.01f;
+    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
+        MP_clStorePixel(dst, at, result);
+        return;
+    }
+    float o = 1.0f;
+    if (p->geometry_needed != 0) {
+        o = MP_clGeometryOpacity(x, row, width, p->height, 4, p);
+        if (!(o > 0.0f)) {
+            MP_clStorePixel(dst, at, c0);
+            return;
+        }
+    }
+    float3 blended = MP_clLayerMethodOpacity(method, c0, result, opacity);
+    if (o < 1.0f)
+        blended = MP_clGeometryBlend(c0, blended, o);
+    MP_clStorePixel(dst, at, blended);
+}
+#endif
+// --- end of kernels: drawings ---
