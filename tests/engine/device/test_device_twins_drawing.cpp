@@ -87,4 +87,31 @@ TEST_F(DeviceTwinDrawing, PencilFollowsTheCpu)
     }
 }
 
+// The program as it ships switches the device kernels of the radial and
+// directional blurs, the directional sharpen, the focus, the tilt-shift and
+// the image bloom off: asked for the device, they run on the CPU road and
+// give its picture (test_engine_device_guarded compares them with their
+// guards lifted).
+TEST_F(DeviceTwinDrawing, SwitchedOffKernelsStayOnTheCpu)
+{
+    const std::vector<uint16_t> src = devicetest::PhotoLikePicture(32, 24, 2);
+    for (const char *op : devicetest::LiftedKernels()) {
+        const std::string kernel = std::string("MP_calcPixel") + op;
+        SCOPED_TRACE(kernel);
+        MP_Params p = devicetest::MakeRecord(32, 24);
+        p.p[0][0] = 0.3f;
+        std::vector<uint16_t> device(src.size(), 0), cpu(src.size(), 0);
+        MP_UI_SetShowExecuteKernelOutput(1);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(devicetest::RunOnDevice(kernel.c_str(), 32, 24, src.data(), device.data(), &p), 0);
+        MP_UI_SetShowExecuteKernelOutput(0);
+        const std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out.find(kernel + "/OCL_CPU/"), std::string::npos) << out;
+        p = devicetest::MakeRecord(32, 24);
+        p.p[0][0] = 0.3f;
+        ASSERT_EQ(devicetest::RunOnCpu(kernel.c_str(), 32, 24, src.data(), cpu.data(), &p), 0);
+        EXPECT_TRUE(device == cpu);
+    }
+}
+
 } // namespace
