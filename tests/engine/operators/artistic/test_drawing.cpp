@@ -141,6 +141,7 @@ TEST_F(Drawing, PencilPairMatchesTheReference)
     const Case cases[] = {
         {32, 24, 0.5f, 0.5f, 0, false}, {32, 24, 0.0f, 1.0f, 0, true}, {7, 24, 1.0f, 0.0f, 0, false},
         {3, 20, 0.3f, 0.7f, 0, false},  {51, 9, 0.5f, 0.2f, 0, true},  {1, 12, 0.5f, 0.5f, 0, false},
+        {40, 1, 0.5f, 0.5f, 0, true}, // one row, with a loop step of 3 in the record (not read)
     };
     for (const char *kernel : {"MP_calcPixelPencilPaint", "MP_calcPixelColorPencilPaint"}) {
         const bool colour = std::string(kernel).find("Color") != std::string::npos;
@@ -150,6 +151,7 @@ TEST_F(Drawing, PencilPairMatchesTheReference)
                 // High-contrast texture, so that lines of every darkness appear.
                 const CPicture src = NoisePicture(c.width, c.height, 11);
                 pencil(c.softness, c.strength, 0.7f, c.layerMethod);
+                m_params.loopstep = c.height == 1 ? 3 : 1;
                 MP_UI_SetCalculationQuality(1.0f); // radius 25: wider than most of the pictures
                 if (c.shapes)
                     m_params.p[4][0] = kShapeFull;
@@ -233,13 +235,14 @@ TEST_F(Drawing, ComicMatchesTheReference)
     };
     const Case cases[] = {
         {32, 24, 0.2f, 0.5f, 0.7f, false}, {32, 24, 0.1f, 1.0f, 0.2f, true}, {5, 24, 0.3f, 0.0f, 1.0f, false},
-        {32, 3, 0.05f, 0.3f, 0.5f, true},
+        {32, 3, 0.05f, 0.3f, 0.5f, true}, {40, 1, 0.2f, 0.6f, 0.4f, false},
     };
     for (const Case &c : cases)
         for (const bool panorama : {false, true}) {
             MP_UI_SetPanoramaMode(panorama ? 1 : 0);
             const CPicture src = PhotoLikePicture(c.width, c.height);
             comic(c.window, 0.5f, c.solarise, c.steps, 0.9f, 0.1f, 0.2f);
+            m_params.loopstep = c.height == 1 ? 3 : 1; // the window's grid is its own
             if (c.shapes)
                 m_params.p[6][0] = kShapeFull;
             const CPicture dst = run("MP_calcPixelComicPaint", src);

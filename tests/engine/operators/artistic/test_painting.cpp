@@ -7,12 +7,16 @@
 #include "engine/operators/artistic/MP_calccl_drawing.h"
 #include "tests/support/operatorkit.h"
 
+#include <QtCore/QThread>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <functional>
+#include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -313,6 +317,48 @@ TEST_F(Painting, OnePixelAndOwnRegions)
         oil(1.0f, 0.0f);
         const CPicture dst = run("MP_calcPixelOelbild", src);
         EXPECT_TRUE(dst == waxOver(src, 0.3f, 0.7f)) << w << "x" << h;
+    }
+}
+
+// The fills' depth limits are held to 1,001 whatever the record says (a
+// preset's 10, a preview scale above 1, NaN), so that their recursion fits
+// the stack of a worker thread: the deepest fills of both looks run on a
+// thread of 1 MiB of stack over a flat picture, where every path reaches
+// the limit.
+TEST_F(Painting, DeepestFillsFitAWorkerThreadsStack)
+{
+    struct Case
+    {
+        float slider, scale;
+        int limit;
+    };
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const Case cases[] = {{0.0f, 1.0f, 1}, {1.0f, 1.0f, 1001}, {10.0f, 1.0f, 1001}, {1.0f, 4.0f, 1001},
+                          {0.5f, 0.5f, 109}, {nan, 1.0f, 1}, {1.0f, nan, 1}};
+    for (const Case &c : cases) {
+        SetOperatorDefaults(&m_params, 2);
+        m_params.previewscalingfactor = c.scale;
+        EXPECT_EQ(MP_RegionDepthLimit(&m_params, c.slider), c.limit) << c.slider << " at scale " << c.scale;
+    }
+
+    const CPicture src = FlatPicture(1200, 900, 21000, 22000, 23000);
+    for (const char *kernel : {"MP_calcPixelPainting", "MP_calcPixelOelbild"}) {
+        const bool oilPicture = std::string(kernel) == "MP_calcPixelOelbild";
+        if (oilPicture) {
+            oil(10.0f, 10.0f);
+            m_params.p[4][1] = 0.0f; // no relief: the painted picture through the conversion
+        } else {
+            painting(10.0f, 10.0f);
+        }
+        CPicture dst(src.width, src.height);
+        int result = -2;
+        QThread *worker = QThread::create([&] { result = RunOperator(kernel, src, dst, m_params); });
+        worker->setStackSize(1u << 20);
+        worker->start();
+        ASSERT_TRUE(worker->wait());
+        delete worker;
+        EXPECT_EQ(result, 0) << kernel;
+        EXPECT_LE(MaxDifference(dst, src), 1) << kernel;
     }
 }
 

@@ -114,6 +114,10 @@ TEST_F(Relief, ShadingMatchesTheReference)
         // White with lumr 0.8: the channel sum times the red weight passes
         // 2^31; in 64 bits it keeps its sign.
         {"MP_calcPixelWaxPaint", 32, 24, 0.3f, 0.5f, 0.8f, 0.2f, 0.5f, 0.8f},
+        // One row, with a loop step of 3 in the record (the relief window
+        // takes every sample): no row above or below, only the x slope.
+        {"MP_calcPixelLightTuner", 40, 1, 0.3f, 0.5f, 0.2f, 0.8f},
+        {"MP_calcPixelPlastics", 40, 1, 1.0f, 0.5f, 0.9f, 0.1f},
     };
     for (const Case &c : cases)
         for (const bool panorama : {false, true}) {
@@ -125,6 +129,7 @@ TEST_F(Relief, ShadingMatchesTheReference)
                     src.at((y * 7) % c.width, y, ch) = 65535;
             shade(c.window, c.contrast, c.lightX, c.lightY);
             m_params.lumr = c.lumr;
+            m_params.loopstep = c.height == 1 ? 3 : 1;
             if (c.shapes)
                 m_params.p[4][0] = kShapeFull;
             const CPicture dst = run(c.kernel, src);
