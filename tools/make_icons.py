@@ -1326,6 +1326,12 @@ def draw_save_depthmap(c):
         c.layer(rect(4.5 + i * 2.4, 9.0, 6.9 + i * 2.4, 13.0), shade)
 
 
+def draw_continue(c):
+    """Go on: a green disc with a white arrow to the right."""
+    framed_disc(c, 8, 8, 7, GREEN)
+    arrow_right(c, 4, 8, 12, WHITE, width=2.0, head=3.4)
+
+
 DRAWINGS = [
     ("CollapsableArrowUp", lambda c: draw_arrow(c, up=True, modified=False)),
     ("CollapsableArrowDown", lambda c: draw_arrow(c, up=False, modified=False)),
@@ -1337,6 +1343,8 @@ DRAWINGS = [
     ("HDRMode2", lambda c: draw_exposure_stack(c, 4)),
     ("KontextMenuToDefault", lambda c: curved_arrow(c, GREY)),
     ("TiefenkarteSpeichern", draw_save_depthmap),
+    # RAW development options: confirm
+    ("Continue", draw_continue),
 ]
 
 # --- main image view tool bar -----------------------------------------------
