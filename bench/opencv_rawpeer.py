@@ -12,21 +12,13 @@ Needs python3-opencv and python3-numpy (Debian packages).
 """
 import argparse
 import os
-import statistics
-import time
+import sys
 
 import cv2
 import numpy as np
 
-
-def median_ms(fn, runs):
-    fn()  # warm-up, not counted
-    times = []
-    for _ in range(runs):
-        start = time.perf_counter()
-        fn()
-        times.append((time.perf_counter() - start) * 1000.0)
-    return statistics.median(times)
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from opencv_peers import median_ms  # noqa: E402
 
 
 def main():
