@@ -16,6 +16,7 @@
 #include "tests/support/temporaryhome.h"
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtGui/QFocusEvent>
 #include <QtGui/QImage>
 #include <QtTest/QSignalSpy>
@@ -313,6 +314,25 @@ TEST_F(RawDevelopmentWindow, DamagedFilesGiveTheDefaults)
             EXPECT_EQ(out.find(name, first + 1), std::string::npos) << out;
         }
     }
+}
+
+// A settings "file" that is a folder cannot be read: the defaults, one line
+// naming it; the end of the dialog leaves the folder alone.
+TEST_F(RawDevelopmentWindow, AnUnreadableFileGivesTheDefaultsAndOneLine)
+{
+    ASSERT_TRUE(QDir().mkpath(IniPath()));
+    testing::internal::CaptureStdout();
+    const auto w = Make();
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string name = IniPath().toStdString();
+    const size_t first = out.find(name);
+    ASSERT_NE(first, std::string::npos) << out;
+    EXPECT_EQ(out.find(name, first + 1), std::string::npos) << out;
+    EXPECT_EQ(w->m_pColorspaceComboBox->currentIndex(), 1);
+    TestMessageBoxes::CMessageBoxAnswerer answer([](QMessageBox *box) { box->reject(); });
+    w->show();
+    w->reject();
+    EXPECT_TRUE(QFileInfo(IniPath()).isDir());
 }
 
 TEST_F(RawDevelopmentWindow, AFailedWriteKeepsTheOldFileAndSaysSo)
