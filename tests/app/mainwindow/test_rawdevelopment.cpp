@@ -314,32 +314,50 @@ TEST_F(RawDevelopmentInWindowTest, TheOperatorDockAndTheDialogMirrorTheirDeghost
     EXPECT_EQ(dock->DeGhostLocalComboBox()->currentIndex(), 1);
 }
 
-// Pictures handed over from outside without the import option load with the
-// six option groups off; afterwards they are as the user left them.
-TEST_F(RawDevelopmentInWindowTest, AHandedOverPictureLoadsWithoutTheOptionGroups)
+// Pictures handed over from outside without the import option: one picture
+// loads with the six option groups off, a list of pictures with the groups
+// as the user left them, and a text with the RAW development marker with
+// them on; afterwards they are as before.
+TEST_F(RawDevelopmentInWindowTest, HandedOverPicturesBracketTheOptionGroups)
 {
-    const QString path = m_Files.Path(QStringLiteral("outside.jpg"));
-    ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
+    const QString first = m_Files.Path(QStringLiteral("outside.jpg"));
+    const QString second = m_Files.Path(QStringLiteral("second.jpg"));
+    for (const QString &path : {first, second})
+        ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
     m_pDialog->m_pColorspaceGroupBox->setChecked(true);
     m_pDialog->m_pWhiteBalanceGroupBox->setChecked(true);
     m_pWindow->m_pOptionsWindow->m_pAutoRawDevOnImportCheckBox->setChecked(false);
-    SRawLoadSettings during;
-    bool seen = false;
-    OrvMainWindow::SInterpreterRoads roads;
-    roads.openImages = [&](const QStringList &) {
-        during = RawLoadSettings();
-        seen = true;
-        return true;
+    struct SCase
+    {
+        const char *label;
+        QString text;
+        bool groupsDuringLoad;
     };
-    OrvMainWindow::SetInterpreterRoads(roads);
-    m_pWindow->InterpretReceivedMessage(path, false);
-    OrvMainWindow::SetInterpreterRoads({});
-    ASSERT_TRUE(seen);
-    EXPECT_FALSE(during.colourSpaceGroup);
-    EXPECT_FALSE(during.whiteBalanceGroup);
-    EXPECT_TRUE(m_pDialog->m_pColorspaceGroupBox->isChecked());
-    EXPECT_TRUE(m_pDialog->m_pWhiteBalanceGroupBox->isChecked());
-    EXPECT_TRUE(RawLoadSettings().colourSpaceGroup);
+    const SCase cases[] = {
+        {"one picture", first, false},
+        {"two pictures", first + QLatin1Char(' ') + second, true},
+        {"with the marker", QStringLiteral("-rawdevelopment ") + first, true},
+    };
+    for (const SCase &k : cases) {
+        SCOPED_TRACE(k.label);
+        SRawLoadSettings during;
+        bool seen = false;
+        OrvMainWindow::SInterpreterRoads roads;
+        roads.openImages = [&](const QStringList &) {
+            during = RawLoadSettings();
+            seen = true;
+            return true;
+        };
+        OrvMainWindow::SetInterpreterRoads(roads);
+        m_pWindow->InterpretReceivedMessage(k.text, false);
+        OrvMainWindow::SetInterpreterRoads({});
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(during.colourSpaceGroup, k.groupsDuringLoad);
+        EXPECT_EQ(during.whiteBalanceGroup, k.groupsDuringLoad);
+        EXPECT_TRUE(m_pDialog->m_pColorspaceGroupBox->isChecked());
+        EXPECT_TRUE(m_pDialog->m_pWhiteBalanceGroupBox->isChecked());
+        EXPECT_TRUE(RawLoadSettings().colourSpaceGroup);
+    }
 }
 
 } // namespace
