@@ -93,6 +93,7 @@ std::vector<SOperatorEntry> LightEffectEntries();
 std::vector<SOperatorEntry> ColourToneEntries();
 std::vector<SOperatorEntry> ColourBlendEntries();
 std::vector<SOperatorEntry> ArtisticEntries();
+std::vector<SOperatorEntry> StructureTextureEntries(); // part of ArtisticEntries()
 std::vector<SOperatorEntry> HueEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.
