@@ -175,4 +175,15 @@ void MP_RegisterStructureOperators()
     MP_RegisterKernel("MP_calcPixelStructureProjection", MP_calcPixelStructureProjection);
     MP_RegisterKernel("MP_calcPixelTiltFog", MP_calcPixelTiltFog);
     MP_RegisterKernel("MP_calcPixelStructureDouble", MP_calcPixelStructureDouble);
+    MP_RegisterKernel("MP_calcPixelStructureFirework", MP_calcPixelStructureFirework);
+    MP_RegisterKernel("MP_calcPixelStructureGlow", MP_calcPixelStructureGlow);
+    MP_RegisterKernel("MP_calcPixelStructureLight", MP_calcPixelStructureLight);
+    MP_RegisterKernel("MP_calcPixelStructureTone", MP_calcPixelStructureTone);
+    MP_RegisterKernel("MP_calcPixelStructureSpot", MP_calcPixelStructureSpot);
+    MP_RegisterKernel("MP_calcPixelMoon", MP_calcPixelMoon);
+    MP_RegisterKernel("MP_calcPixelStructureDust", MP_calcPixelStructureDust);
+    MP_RegisterKernel("MP_calcPixelCubify", MP_calcPixelCubify);
+    MP_RegisterKernel("MP_calcPixelSoapBubbles", MP_calcPixelSoapBubbles);
+    MP_RegisterKernel("MP_calcPixelAirBubbles", MP_calcPixelAirBubbles);
+    MP_RegisterKernel("MP_calcPixelSnow", MP_calcPixelSnow);
 }
