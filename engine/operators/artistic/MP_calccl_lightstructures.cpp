@@ -381,6 +381,11 @@ MP_STRUCTURE_ENTRY(MP_calcPixelStructureLight)
     return 0;
 }
 
+float MP_ToneWindowSize(float turn)
+{
+    return 0.95f - 0.85f * (0.5f - std::fabs(0.5f - 4.0f * std::fmod(std::fabs(0.5f - turn), 0.25f)));
+}
+
 MP_STRUCTURE_ENTRY(MP_calcPixelStructureTone)
 {
     CEngineLocker lock;
@@ -406,7 +411,7 @@ MP_STRUCTURE_ENTRY(MP_calcPixelStructureTone)
     v.strength = slider(p, 1);
     v.values[0] = slider(p, 3) - 0.5f;
     v.values[1] = 2.0f * slider(p, 4) - 1.0f;
-    v.values[2] = 0.95f - 0.85f * (0.5f - std::fabs(0.5f - 4.0f * std::fmod(std::fabs(0.5f - turn), 0.25f)));
+    v.values[2] = MP_ToneWindowSize(turn);
     v.values[3] = slider(p, 5);
     v.values[4] = slider(p, 6);
     STaskParamsV &block = TaskParamsV;

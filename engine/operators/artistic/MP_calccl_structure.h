@@ -159,6 +159,11 @@ void MP_TaskPre1_calcPixelStructureFirework(TaskFuncParams params);
 void MP_TaskPre1_calcPixelStructureSpot(TaskFuncParams params);
 
 // --- Shared pieces --------------------------------------------------------------
+// The tone structure's texture window: z = 0.95 - 0.85 (0.5 - |0.5 - 4
+// fmod(|0.5 - turn|, 0.25)|), 0.95 at turns of a multiple of 90 degrees and
+// 0.525 at 45 degrees.
+float MP_ToneWindowSize(float turn);
+
 // The recolouring of a light texture: hue turned by h (a fraction of a turn),
 // saturation moved by d (held to 0.001..1), and, for d above 0, mixed back
 // toward the input by its grey level (mixBack).
