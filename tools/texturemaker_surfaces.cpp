@@ -161,7 +161,7 @@ void DrawMetal(std::vector<uint16_t> &texels, int w, int h, int index)
         texels, w, h,
         [&](int x, int y) {
             const double u = static_cast<double>(x) / w * cells, v = static_cast<double>(y) / h * cells;
-            double height = 0.7;
+            double height = 0.6;
             for (int j = -1; j <= 1; ++j)
                 for (int i = -1; i <= 1; ++i) {
                     const int ci = static_cast<int>(std::floor(u)) + i, cj = static_cast<int>(std::floor(v)) + j;
@@ -170,11 +170,11 @@ void DrawMetal(std::vector<uint16_t> &texels, int w, int h, int index)
                     const double r = 0.4 + 0.4 * ((k >> 16) & 0xFF) / 255.0;
                     const double d = std::hypot(u - px, v - py) / r;
                     if (d < 1.0)
-                        height = std::min(height, 0.7 - 0.5 * (1.0 - d * d));
+                        height = std::min(height, 0.6 - 0.2 * (1.0 - d * d));
                 }
-            return height + 0.05 * ValueNoise(u * 6.0, v * 6.0, cells * 6, seed + 9u);
+            return height + 0.03 * ValueNoise(u * 6.0, v * 6.0, cells * 6, seed + 9u);
         },
-        8.0);
+        20.0);
 }
 
 // A few crossing wave trains whose wave numbers fit the texture, so it tiles.
@@ -242,9 +242,9 @@ void DrawPuzzle(std::vector<uint16_t> &texels, int w, int h, int index)
         texels, w, h,
         [&](int x, int y) {
             const double e = std::fabs(piece(x + 0.5, y + 0.5));
-            return std::clamp(e * 8.0, 0.0, 1.0) * 0.8 + 0.2;
+            return std::clamp(e * 16.0, 0.0, 1.0) * 0.8 + 0.2;
         },
-        10.0);
+        20.0);
 }
 
 // Glass: soft bumps of seeded sizes on a 16-bit normal map.
@@ -324,7 +324,8 @@ void DrawFilmFrame(std::vector<uint16_t> &texels, int w, int h, int index)
             const double dy = std::max(0.0, std::fabs(fy - 0.5) - (0.5 - border - corner));
             const double inside = std::clamp((corner - std::hypot(dx, dy)) * w * 0.5, 0.0, 1.0);
             double v = inside;
-            if (inside < 1.0 && fy > 0.5 * border - 0.02 && fy < 0.5 * border + 0.02) {
+            const double edge = std::min(fy, 1.0 - fy);
+            if (inside < 1.0 && edge > 0.5 * border - 0.02 && edge < 0.5 * border + 0.02) {
                 const double cell = fx * holes - std::floor(fx * holes);
                 if (cell > 0.35 && cell < 0.65)
                     v = 0.9;
