@@ -14,6 +14,7 @@
 #include "engine/operators/artistic/MP_calccl_structure.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace mp_overlay {
 
@@ -39,6 +40,20 @@ struct SContext
     MP_RGBf SourceAtLeastZero(float x, float y) const { return Source(std::max(0.0f, x), std::max(0.0f, y)); }
     float U(int x) const { return static_cast<float>(x) * v->su - v->u0; }
     float V(int y) const { return static_cast<float>(y) * v->sv - v->v0; }
+    // The same brought into one tile of a repeated texture with a floor
+    // instead of the wrapping sampler's fmod: a centred texture puts half
+    // the picture left of its origin, and fmod would cost more than the
+    // rest of the pixel.
+    float WrappedU(int x) const { return IntoTile(U(x), v->texture_width); }
+    float WrappedV(int y) const { return IntoTile(V(y), v->texture_height); }
+    static float IntoTile(float t, int size)
+    {
+        const float s = static_cast<float>(size);
+        if (t >= 0.0f && t < s)
+            return t;
+        const float r = t - s * std::floor(t / s);
+        return r >= 0.0f && r < s ? r : 0.0f; // also for a coordinate that is not finite
+    }
 };
 
 inline MP_RGBf Scale(MP_RGBf c, float f) { return MP_RGBf{c.r * f, c.g * f, c.b * f}; }

@@ -21,7 +21,7 @@ public:
     void Row(int y)
     {
         m_y = y;
-        m_v = m_c.V(y);
+        m_v = m_c.WrappedV(y);
     }
     MP_RGBf Effect(int x, int, const uint16_t *) const
     {
@@ -43,7 +43,7 @@ private:
     MP_RGBf sample(int x, float &f) const
     {
         const SStructureValues &v = *m_c.v;
-        const float u = m_c.U(x);
+        const float u = m_c.WrappedU(x);
         const float g = Stone ? MP_tex2D16intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture16, u, m_v)
                               : MP_tex2D8intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture8, u, m_v);
         const float d = (2.0f * g - 1.0f) * v.displacement;
@@ -71,7 +71,7 @@ private:
     {
         const SStructureValues &v = *m_c.v;
         const MP_RGBf t =
-            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.U(x), m_c.V(m_y));
+            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x), m_c.WrappedV(m_y));
         const float D = v.displacement;
         const MP_RGBf c = m_c.SourceAtLeastZero(static_cast<float>(x) + (2.0f * t.r - 1.0f) * D,
                                                 static_cast<float>(m_y) - (2.0f * t.b - 1.0f) * D);
@@ -117,7 +117,7 @@ private:
     {
         const SStructureValues &v = *m_c.v;
         const MP_RGBf t =
-            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.U(x), m_c.V(m_y));
+            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x), m_c.WrappedV(m_y));
         const float a = -(16.0f * t.r - 8.0f);
         const float b = -(16.0f * t.b - 8.0f);
         const float sD = v.strength * v.displacement;
@@ -144,7 +144,7 @@ class CPuzzle
 {
 public:
     explicit CPuzzle(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_v = m_c.V(y); }
+    void Row(int y) { m_v = m_c.WrappedV(y); }
     MP_RGBf Effect(int x, int, const uint16_t *s) const { return mp_overlay::Scale(MP_LoadPixel(s), light(x)); }
     void Reduced(int x, int, const uint16_t *s, uint16_t *d) const
     {
@@ -158,7 +158,7 @@ private:
     {
         const SStructureValues &v = *m_c.v;
         const MP_RGBf t =
-            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.U(x), m_v);
+            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x), m_v);
         float q;
         const float k = lightCosine(v, t.r - 0.5f, t.b - 0.5f, 2.0f, q);
         return q > 0.0f ? MP_temp_table[MP_TruncToInt(k * 65535.0f) & 0xFFFF] : 0.0f;
@@ -184,7 +184,7 @@ private:
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
         const MP_RGBf t =
-            MP_tex2D16intBilinearSeemless(v.texture_width, v.texture_height, v.texture16, m_c.U(x), m_c.V(m_y));
+            MP_tex2D16intBilinearSeemless(v.texture_width, v.texture_height, v.texture16, m_c.WrappedU(x), m_c.WrappedV(m_y));
         float q;
         const float cosine = lightCosine(v, -(4.0f * t.r - 2.0f), -(4.0f * t.b - 2.0f), 1.0f, q);
         const float F = q > 0.0f ? cosine - 0.5f : -0.5f;
