@@ -61,7 +61,7 @@ inline void AddStructurePresets(std::vector<SArtisticPreset> &presets)
         {"StructureWave-preset", "MP_calcPixelStructureWave", "2d_wave", false,
          [](MP_Params &p) {
              p.p[0][0] = 0.4f;
-             p.p[1][0] = 0.6f;
+             p.p[1][0] = 0.25f;
              p.p[2][0] = 0.05f;
              p.p[3][0] = 0.3f;
              p.p[3][1] = 0.3f;
@@ -244,8 +244,8 @@ inline void AddStructurePresets(std::vector<SArtisticPreset> &presets)
          [](MP_Params &p) {
              p.p[0][0] = 0.3f;
              p.p[1][0] = 0.5f;
-             p.p[2][0] = 0.3f;
-             p.p[3][0] = 0.8f;
+             p.p[2][0] = 0.9f; // specks of a fifth of the longer side
+             p.p[3][0] = 0.9f;
              p.p[4][0] = 0.0f;
              PresetLayer(p, 6);
          }},

@@ -174,7 +174,7 @@ void DrawMetal(std::vector<uint16_t> &texels, int w, int h, int index)
                 }
             return height + 0.03 * ValueNoise(u * 6.0, v * 6.0, cells * 6, seed + 9u);
         },
-        20.0);
+        6.0);
 }
 
 // A few crossing wave trains whose wave numbers fit the texture, so it tiles.
@@ -204,7 +204,7 @@ void DrawWaves(std::vector<uint16_t> &texels, int w, int h, int index)
             }
             return 0.5 + 0.5 * sum / norm;
         },
-        20.0);
+        8.0);
 }
 
 // Pieces of a grid, each edge with a round knob; the pieces bulge and their
