@@ -51,7 +51,7 @@ struct SContext
         const float s = static_cast<float>(size);
         if (t >= 0.0f && t < s)
             return t;
-        const float r = t - s * std::floor(t / s);
+        const float r = t - s * std::floor(t * (1.0f / s));
         return r >= 0.0f && r < s ? r : 0.0f; // also for a coordinate that is not finite
     }
 };
