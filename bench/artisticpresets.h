@@ -22,9 +22,13 @@ struct SArtisticPreset
     std::function<void(MP_Params &)> settings;
 };
 
+// The structure and light texture operators' rows.
+#include "bench/structurepresets.h"
+
 inline const std::vector<SArtisticPreset> &ArtisticPresets()
 {
-    static const std::vector<SArtisticPreset> presets = {
+    static const std::vector<SArtisticPreset> presets = [] {
+        std::vector<SArtisticPreset> rows = {
         // A film look's grain: fine, in the middle tones, as the film types use it.
         {"AddGrain-film", "MP_calcPixelAddGrain", nullptr, false,
          [](MP_Params &p) {
@@ -382,7 +386,10 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetLayer(p, 3);
              p.p[3][0] = 5.0f;
          }},
-    };
+        };
+        AddStructurePresets(rows);
+        return rows;
+    }();
     return presets;
 }
 

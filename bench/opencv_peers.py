@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""OpenCV's counterparts of our geometry, blur, colour and artistic operators, timed in
+"""OpenCV's counterparts of our geometry, blur, colour, artistic and texture operators, timed in
 process (no file I/O), so that bench_geometry, bench_colour and the operator
 table can be read beside them.
 
@@ -46,6 +46,13 @@ def measurements(img, radii, angle):
     map_y = ys.copy()
     as_float = img.astype(np.float32) * (1.0 / 65535.0)
 
+    # A texture laid over the picture (the overlays' peer): a 512 x 512 tile
+    # repeated to the picture's size beforehand, mixed in by one weighted sum.
+    tile = cv2.resize(img, (512, 512), interpolation=cv2.INTER_AREA)
+    texture = np.tile(tile, (h // 512 + 1, w // 512 + 1, 1))[:h, :w].copy()
+    # The stone structure turns its 512 x 512 texture with wrap-around.
+    tile_rotation = cv2.getRotationMatrix2D((256.0, 256.0), 36.0, 1.0)
+
     def hsv_round_trip():
         hsv = cv2.cvtColor(as_float, cv2.COLOR_BGR2HSV)
         return cv2.cvtColor(hsv, cv2.COLOR_HSV2BGR)
@@ -63,6 +70,9 @@ def measurements(img, radii, angle):
     yield "pencilSketch_8bit", lambda: cv2.pencilSketch(img8, sigma_s=60, sigma_r=0.07, shade_factor=0.05)
     yield "pyrMeanShiftFiltering_8bit_sp10_sr20", lambda: cv2.pyrMeanShiftFiltering(img8, 10, 20)
     yield "filter2D_emboss_3x3", lambda: cv2.filter2D(img, -1, emboss)
+    yield "addWeighted_texture", lambda: cv2.addWeighted(img, 0.6, texture, 0.4, 0.0)
+    yield "warpAffine_rotate_texture_512_wrap", lambda: cv2.warpAffine(
+        tile, tile_rotation, (512, 512), flags=cv2.INTER_LINEAR, borderMode=cv2.BORDER_WRAP)
     for r in radii:
         # A box of radius r is 2r + 1 wide; the Gaussian of the same reach
         # has sigma r / 3.

@@ -20,6 +20,7 @@
 
 struct SWarpMapping;
 struct SGeometryBlur;
+struct SStructureValues;
 
 struct STaskParamsV
 {
@@ -353,6 +354,9 @@ struct STaskParamsV
     int tile_height = 0;
     float colour_adaption = 0.0f;          // mosaics: f, share of the cell's mean colour
     // --- end of artistic operators: ornament, rain, stars, bubbles and mosaics ---
+    // --- Artistic operators: structure and light textures ---
+    const SStructureValues *structure = nullptr; // the running entry's values (artistic/MP_calccl_structure.h)
+    // --- end of artistic operators: structure and light textures ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

@@ -349,6 +349,9 @@ std::vector<SOperatorEntry> ArtisticEntries()
     // Drawings, reliefs and paintings (operatorkit_drawing.cpp).
     const std::vector<SOperatorEntry> drawings = DrawingEntries();
     entries.insert(entries.end(), drawings.begin(), drawings.end());
+    // Structure and light textures: operatorkit_structure.cpp.
+    const std::vector<SOperatorEntry> structures = StructureTextureEntries();
+    entries.insert(entries.end(), structures.begin(), structures.end());
     return entries;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/artistic/MP_calccl_drawing.h"
+#include "engine/operators/artistic/MP_calccl_structure.h"
 
 void MP_RegisterArtisticOperators()
 {
@@ -21,4 +22,5 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
+    MP_RegisterStructureOperators();
 }

@@ -140,6 +140,7 @@ const GoldenRow kGoldenRows[] = {
     {"Sharpen", 3, 1, 1},
     {"SubSharpen", -1, -1, 1},
     {"BokehLight", 7, -1, 256}, // six slider rows, the layer row 6, the shapes in row 7
+    {"StructureStone", 7, -1, 0}, // rotation in row 4, texture offset in row 5, the layer row 6
     {"RGBTransform", 10, -1, 0},
     {"GradationLagrange", 2, 0, 0},
     {"Paintbrush", 8, -1, 2},
