@@ -27,37 +27,16 @@ uint16_t MP_SP_BrushEdgeTable[65536];
 float MP_SP_BrushEdgeDetect = -1.0f;
 uint8_t MP_SP_BrushDone[kCells];
 
-// Fill fronts: 8,192 positions each to start with; a maze-like edge pattern
-// can need more, and they grow (and stay grown) then.
-struct SFront
+// Seeds of the fill brush's scanline fill: positions still to be scanned.
+// A maze-like edge pattern can need many; the stack grows (and stays grown).
+std::vector<uint32_t> &FillSeeds()
 {
-    std::vector<uint16_t> x, y;
-    SFront()
-    {
-        x.reserve(8192);
-        y.reserve(8192);
-    }
-    void Clear()
-    {
-        x.clear();
-        y.clear();
-    }
-    void Add(int u, int v)
-    {
-        x.push_back(static_cast<uint16_t>(u));
-        y.push_back(static_cast<uint16_t>(v));
-    }
-    size_t Size() const { return x.size(); }
-};
-SFront &Front1()
-{
-    static SFront front;
-    return front;
-}
-SFront &Front2()
-{
-    static SFront front;
-    return front;
+    static std::vector<uint32_t> seeds = [] {
+        std::vector<uint32_t> v;
+        v.reserve(8192);
+        return v;
+    }();
+    return seeds;
 }
 int s_largestFront = 0;
 
@@ -78,6 +57,7 @@ struct SBrushBlock
     int target = 0;
     int direction = 0;
     int k = 0;
+    int row0 = 0; // first window row of a stage over a band of rows
 };
 
 void MP_Task_SPBrushEdgeTable(TaskFuncParams p)
@@ -93,7 +73,7 @@ void MP_Task_SPBrushEdgeTable(TaskFuncParams p)
 void MP_Task_SPBrushWindow(TaskFuncParams p)
 {
     const SBrushBlock &b = *static_cast<const SBrushBlock *>(p.block);
-    for (int v = p.First(); v < p.End(); ++v) {
+    for (int v = b.row0 + p.First(); v < b.row0 + p.End(); ++v) {
         const int iy = MP_iclamp(b.y - C + v, 0, b.height - 1);
         const uint16_t *row = b.image + static_cast<size_t>(iy) * b.width * 3;
         uint16_t *out = MP_SP_BrushPic + static_cast<size_t>(v) * N * 3;
@@ -114,7 +94,7 @@ inline int Difference(const uint16_t *a, const uint16_t *b)
 void MP_Task_SPBrushEdges(TaskFuncParams p)
 {
     const SBrushBlock &b = *static_cast<const SBrushBlock *>(p.block);
-    for (int v = p.First(); v < p.End(); ++v) {
+    for (int v = b.row0 + p.First(); v < b.row0 + p.End(); ++v) {
         uint16_t *out = MP_SP_BrushLumBase + static_cast<size_t>(v) * N;
         const int m = std::abs(v - C);
         if (m > b.q) {
@@ -180,7 +160,9 @@ void MP_Task_SPBrushRays(TaskFuncParams p)
             if (cx < 0 || cx >= N || cy < 0 || cy >= N)
                 break;
             mark(cx, cy, (D * b.f) >> 14);
-            const int d = MP_SP_BrushLumBase[static_cast<size_t>(cy) * N + cx] - b.t;
+            // Edge strengths are kept for the rows the brush radius reaches.
+            const int edge = std::abs(cy - C) <= b.r + 3 ? MP_SP_BrushLumBase[static_cast<size_t>(cy) * N + cx] : 65535;
+            const int d = edge - b.t;
             if (d > 0)
                 D -= MP_SP_BrushEdgeTable[d];
             D -= k;
@@ -190,46 +172,92 @@ void MP_Task_SPBrushRays(TaskFuncParams p)
     }
 }
 
-void FillBrush(int r, float opacity, int t)
+// Row stage: the fill states of the window (0 a pixel the fill may enter:
+// inside the disc and below the edge threshold; 1 closed), the brush cleared.
+void MP_Task_SPBrushFillStates(TaskFuncParams p)
 {
-    const int R2 = std::max(1, r * r);
-    std::memset(MP_SP_Brush, 0, sizeof MP_SP_Brush);
-    std::memset(MP_SP_BrushDone, 1, sizeof MP_SP_BrushDone);
-    for (int v = std::max(0, C - r - 1); v <= std::min(N - 1, C + r + 1); ++v)
-        for (int u = std::max(0, C - r - 1); u <= std::min(N - 1, C + r + 1); ++u)
-            if ((u - C) * (u - C) + (v - C) * (v - C) <= R2)
-                MP_SP_BrushDone[static_cast<size_t>(v) * N + u] = 0;
-
-    const float scale = opacity * 65535.0f / static_cast<float>(R2);
-    MP_SP_Brush[static_cast<size_t>(C) * N + C] = static_cast<uint16_t>(opacity * 65535.0f);
-    MP_SP_BrushDone[static_cast<size_t>(C) * N + C] = 2;
-    SFront *front = &Front1(), *next = &Front2();
-    front->Clear();
-    front->Add(C, C);
-    s_largestFront = 1;
-    auto visit = [&](int u, int v) {
-        const size_t at = static_cast<size_t>(v) * N + u;
-        if (MP_SP_BrushDone[at] != 0 || MP_SP_BrushLumBase[at] >= t)
-            return;
-        const int du = u - C, dv = v - C;
-        MP_SP_Brush[at] = static_cast<uint16_t>(static_cast<float>(R2 - du * du - dv * dv) * scale);
-        MP_SP_BrushDone[at] = 2;
-        next->Add(u, v);
-    };
-    for (int generation = 0; generation < 1048576 && front->Size() > 0; ++generation) {
-        next->Clear();
-        for (size_t i = 0; i < front->Size(); ++i) {
-            const int u = front->x[i], v = front->y[i];
-            // The disc lies inside the window with a margin, so the
-            // neighbours of a disc pixel are window pixels.
-            visit(u, v - 1);
-            visit(u - 1, v);
-            visit(u + 1, v);
-            visit(u, v + 1);
+    const SBrushBlock &b = *static_cast<const SBrushBlock *>(p.block);
+    const int R2 = std::max(1, b.r * b.r);
+    for (int v = b.row0 + p.First(); v < b.row0 + p.End(); ++v) {
+        uint8_t *done = MP_SP_BrushDone + static_cast<size_t>(v) * N;
+        const uint16_t *edges = MP_SP_BrushLumBase + static_cast<size_t>(v) * N;
+        std::memset(done, 1, N);
+        const int dv = v - C;
+        if (dv * dv > R2)
+            continue;
+        for (int u = 0; u < N; ++u) {
+            const int du = u - C;
+            if (du * du + dv * dv <= R2 && edges[u] < b.t)
+                done[u] = 0;
         }
-        s_largestFront = std::max(s_largestFront, static_cast<int>(next->Size()));
-        std::swap(front, next);
     }
+}
+
+// Row stage: the paraboloid's weight on every filled pixel.
+void MP_Task_SPBrushFillWeights(TaskFuncParams p)
+{
+    const SBrushBlock &b = *static_cast<const SBrushBlock *>(p.block);
+    const int R2 = std::max(1, b.r * b.r);
+    const float opacity = p.ExtraFloat();
+    const float scale = opacity * 65535.0f / static_cast<float>(R2);
+    for (int v = b.row0 + p.First(); v < b.row0 + p.End(); ++v) {
+        const uint8_t *done = MP_SP_BrushDone + static_cast<size_t>(v) * N;
+        uint16_t *brush = MP_SP_Brush + static_cast<size_t>(v) * N;
+        const int dv = v - C;
+        for (int u = 0; u < N; ++u)
+            if (done[u] == 2) {
+                const int du = u - C;
+                brush[u] = static_cast<uint16_t>(static_cast<float>(R2 - du * du - dv * dv) * scale);
+            }
+    }
+    if (b.row0 + p.First() <= C && C < b.row0 + p.End())
+        MP_SP_Brush[static_cast<size_t>(C) * N + C] = static_cast<uint16_t>(opacity * 65535.0f);
+}
+
+// The fill brush: a paraboloid over the pixels of the disc that the centre
+// reaches, 4-connected, without crossing a pixel whose edge strength reaches
+// the threshold (the centre itself is never tested). The reached set is
+// found by a scanline fill, which visits each run once.
+void FillBrush(SBrushBlock &b, float opacity)
+{
+    // The scans read the disc's rows and one row on either side.
+    std::memset(MP_SP_Brush, 0, sizeof MP_SP_Brush);
+    b.row0 = std::max(0, C - b.r - 2);
+    MP_RunRowStage(MP_Task_SPBrushFillStates, MP_MakeTaskParams(&b, nullptr), std::min(N, C + b.r + 3) - b.row0);
+    uint8_t *done = MP_SP_BrushDone;
+    done[static_cast<size_t>(C) * N + C] = 0;
+    std::vector<uint32_t> &seeds = FillSeeds();
+    seeds.clear();
+    seeds.push_back(static_cast<uint32_t>(C) << 16 | C);
+    size_t deepest = 1;
+    // Closed frame: the disc lies inside the window with a margin of 2, so
+    // the scans never leave it.
+    while (!seeds.empty()) {
+        const uint32_t seed = seeds.back();
+        seeds.pop_back();
+        const int v = static_cast<int>(seed >> 16), u = static_cast<int>(seed & 0xFFFF);
+        uint8_t *row = done + static_cast<size_t>(v) * N;
+        if (row[u] != 0)
+            continue;
+        int left = u, right = u;
+        while (row[left - 1] == 0)
+            --left;
+        while (row[right + 1] == 0)
+            ++right;
+        std::memset(row + left, 2, static_cast<size_t>(right - left + 1));
+        for (const int nv : {v - 1, v + 1}) {
+            const uint8_t *next = done + static_cast<size_t>(nv) * N;
+            for (int x = left; x <= right; ++x)
+                if (next[x] == 0 && (x == left || next[x - 1] != 0))
+                    seeds.push_back(static_cast<uint32_t>(nv) << 16 | static_cast<uint32_t>(x));
+        }
+        deepest = std::max(deepest, seeds.size());
+    }
+    s_largestFront = static_cast<int>(deepest);
+    TaskFuncParams params = MP_MakeTaskParams(&b, nullptr);
+    params.SetExtraFloat(opacity);
+    b.row0 = std::max(0, C - b.r);
+    MP_RunRowStage(MP_Task_SPBrushFillWeights, params, std::min(N, C + b.r + 1) - b.row0);
 }
 
 float Unit(float v) { return v >= 0.0f ? std::min(v, 1.0f) : 0.0f; }
@@ -272,19 +300,24 @@ void MP_UI_CalcSPBrush(int mode, int x, int y, int width, int height, const uint
         MP_RunTableStage(MP_Task_SPBrushEdgeTable, MP_MakeTaskParams(&b, nullptr));
     }
 
-    // Only the rows the brush disc and its edge neighbourhood reach are
-    // read: the window copy covers them (with the pre-blur's reach).
+    // Only the rows that the pre-blur band and the edge strengths of the
+    // disc read are copied; no other window row is read.
     const int s = std::min(C, 514 - b.r);
-    MP_RunRowStage(MP_Task_SPBrushWindow, MP_MakeTaskParams(&b, nullptr), N);
+    b.q = std::max(1, static_cast<int>(509.0f * size));
+    b.row0 = std::max(0, std::min(s, C - b.q - 2) - 2);
+    MP_RunRowStage(MP_Task_SPBrushWindow, MP_MakeTaskParams(&b, nullptr),
+                   std::min(N, std::max(N - s, C + b.q + 3) + 2) - b.row0);
     if (N - 2 * s > 0) {
         uint16_t *band = MP_SP_BrushPic + static_cast<size_t>(s) * N * 3;
         MP_MT_BlurUnsignedShort3BufferKernelSize(4, 1, N, N - 2 * s, band, band, 6, 6);
     }
-    b.q = std::max(1, static_cast<int>(509.0f * size));
-    MP_RunRowStage(MP_Task_SPBrushEdges, MP_MakeTaskParams(&b, nullptr), N);
+    // The fill and the rays read edge strengths up to the brush radius and a
+    // little beyond; rows farther out are never read.
+    b.row0 = std::max(0, C - b.r - 3);
+    MP_RunRowStage(MP_Task_SPBrushEdges, MP_MakeTaskParams(&b, nullptr), std::min(N, C + b.r + 4) - b.row0);
 
     if (mode == kSPBrushFill) {
-        FillBrush(b.r, opacity, b.t);
+        FillBrush(b, opacity);
     } else {
         std::memset(MP_SP_Brush, 0, sizeof MP_SP_Brush);
         if (mode == kSPBrushRayCast) {
@@ -295,9 +328,15 @@ void MP_UI_CalcSPBrush(int mode, int x, int y, int width, int height, const uint
         }
     }
 
+    // The softness blur over the band of rows the brush reaches, with zero
+    // rows around it: the same as over the whole window, whose other rows
+    // are zero and stay zero.
     const int blur = static_cast<int>(std::pow(softness, 1.5f) * static_cast<float>(b.r) * 0.1f);
-    if (blur >= 1)
-        MP_MT_BlurUnsignedShortBufferKernelSize(blur, blur == 1 ? 1 : 2, N, N, MP_SP_Brush, MP_SP_Brush, 2, 2);
+    if (blur >= 1) {
+        const int first = std::max(0, C - b.r - blur - 4), end = std::min(N, C + b.r + blur + 5);
+        uint16_t *band = MP_SP_Brush + static_cast<size_t>(first) * N;
+        MP_MT_BlurUnsignedShortBufferKernelSize(blur, blur == 1 ? 1 : 2, N, end - first, band, band, 2, 2);
+    }
 }
 
 const uint16_t *MP_UI_GetSPBrushPointer() { return MP_SP_Brush; }

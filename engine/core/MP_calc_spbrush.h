@@ -53,5 +53,6 @@ int MP_CalcBlurBrushSizeFromImageSize(int width, int height);
 // size x clamp(sqrt(width x height / 24,000,000), 0, 1).
 float MP_UI_MatchSPBrushSizeToReferenceSize(int width, int height, float size);
 
-// The largest front the last fill brush met (diagnostics and tests).
+// The most seeds the last fill brush's scanline fill held at once
+// (diagnostics and tests).
 int MP_SPBrushLargestFront();
