@@ -157,34 +157,71 @@ void MP_Task_FillFinish(TaskFuncParams p)
     }
 }
 
+// Exact quotients n / d for the morphology's weight sums (n below 2^23, d
+// 1..97) as (n x m) >> 32 with m = floor(2^32 / d) + 1: the error stays
+// below 2^-9, less than the distance 1 / d of any quotient's fraction from 1.
+struct SReciprocals
+{
+    uint64_t m[98];
+    SReciprocals()
+    {
+        m[0] = 0;
+        for (int d = 1; d < 98; ++d)
+            m[d] = (uint64_t{1} << 32) / static_cast<uint64_t>(d) + 1;
+    }
+};
+const SReciprocals &Reciprocals()
+{
+    static const SReciprocals r;
+    return r;
+}
+
+template <bool Dilate>
+inline uint16_t MorphPixel(int f, const int n[8], const uint64_t *reciprocal)
+{
+    // Direct neighbours weigh 16, diagonal ones 8 (n[0..3] direct, n[4..7] diagonal).
+    int sum = f, weights = 1;
+    for (int i = 0; i < 8; ++i) {
+        const int take = Dilate ? (n[i] > f) : (n[i] < f);
+        const int weight = (i < 4 ? 16 : 8) * take;
+        sum += weight * n[i];
+        weights += weight;
+    }
+    return static_cast<uint16_t>((static_cast<uint64_t>(sum) * reciprocal[weights]) >> 32);
+}
+
+template <bool Dilate>
+void MorphRows(const SMaskBlock &b, int first, int end)
+{
+    const int w = b.width, h = b.height;
+    const uint64_t *reciprocal = Reciprocals().m;
+    for (int y = first; y < end; ++y) {
+        const uint16_t *up = b.in + static_cast<size_t>(std::max(0, y - 1)) * w;
+        const uint16_t *mid = b.in + static_cast<size_t>(y) * w;
+        const uint16_t *down = b.in + static_cast<size_t>(std::min(h - 1, y + 1)) * w;
+        uint16_t *out = b.out + static_cast<size_t>(y) * w;
+        auto pixel = [&](int x, int l, int r) {
+            const int n[8] = {up[x], mid[l], mid[r], down[x], up[l], up[r], down[l], down[r]};
+            out[x] = MorphPixel<Dilate>(mid[x], n, reciprocal);
+        };
+        if (w == 1) {
+            pixel(0, 0, 0);
+            continue;
+        }
+        pixel(0, 0, 1);
+        for (int x = 1; x < w - 1; ++x)
+            pixel(x, x - 1, x + 1);
+        pixel(w - 1, w - 2, w - 1);
+    }
+}
+
 void MP_Task_Morph(TaskFuncParams p)
 {
     const SMaskBlock &b = *static_cast<const SMaskBlock *>(p.block);
-    const int w = b.width, h = b.height;
-    for (int y = p.First(); y < p.End(); ++y) {
-        const uint16_t *rows[3] = {b.in + static_cast<size_t>(std::max(0, y - 1)) * w,
-                                   b.in + static_cast<size_t>(y) * w,
-                                   b.in + static_cast<size_t>(std::min(h - 1, y + 1)) * w};
-        uint16_t *out = b.out + static_cast<size_t>(y) * w;
-        for (int x = 0; x < w; ++x) {
-            const int xs[3] = {std::max(0, x - 1), x, std::min(w - 1, x + 1)};
-            const int f = rows[1][x];
-            int64_t sum = f;
-            int weights = 1;
-            for (int dy = 0; dy < 3; ++dy)
-                for (int dx = 0; dx < 3; ++dx) {
-                    if (dy == 1 && dx == 1)
-                        continue;
-                    const int n = rows[dy][xs[dx]];
-                    if (b.dilate ? n > f : n < f) {
-                        const int weight = (dy == 1 || dx == 1) ? 16 : 8;
-                        sum += int64_t{weight} * n;
-                        weights += weight;
-                    }
-                }
-            out[x] = static_cast<uint16_t>(sum / weights);
-        }
-    }
+    if (b.dilate)
+        MorphRows<true>(b, p.First(), p.End());
+    else
+        MorphRows<false>(b, p.First(), p.End());
 }
 
 int Morph(bool dilate, int passes, int width, int height, uint16_t *mask)
