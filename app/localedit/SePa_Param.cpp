@@ -154,67 +154,74 @@ SEPA_ACCESSOR(TXT_ColorSource, fTXT_ColorSourceRel, fTXT_COLOR_SOURCE_MIN, fTXT_
               fTXT_COLOR_SOURCE_DEF, sTXT_DefaultColorSourceRel)
 #undef SEPA_ACCESSOR
 
+namespace {
+
+// The keys of a mask record's kind, in the order of the settings file, with
+// the member each one fills; visit(key, member) for every one of them.
+template <typename TParam, typename TVisit>
+void ForEachKey(TParam &p, TVisit &&visit)
+{
+    visit("bActive", p.bActive);
+    visit("fIntensityRel", p.fIntensityRel);
+    if (p.eType == SSePa_ParamBase::ePARAM_COMPOSITE_TYPE) {
+        visit("strCOM_ImagePath", p.strCOM_ImagePath);
+        visit("bCOM_Tiling", p.bCOM_Tiling);
+        visit("bCOM_AutoAspect", p.bCOM_AutoAspect);
+        visit("iCOM_OriginalWidth", p.iCOM_OriginalWidth);
+        visit("iCOM_OriginalHeight", p.iCOM_OriginalHeight);
+        visit("fCOM_ZoomRel", p.fCOM_ZoomRel);
+        visit("fCOM_ScrollHRel", p.fCOM_ScrollHRel);
+        visit("fCOM_ScrollVRel", p.fCOM_ScrollVRel);
+        visit("fCOM_LuminanceRel", p.fCOM_LuminanceRel);
+        visit("fCOM_AspectRel", p.fCOM_AspectRel);
+    }
+    if (p.eType == SSePa_ParamBase::ePARAM_TEXTURE_TYPE) {
+        visit("iTXT_TextureIdx", p.iTXT_TextureIdx);
+        visit("fTXT_ScaleRel", p.fTXT_ScaleRel);
+        visit("fTXT_SpecularityRel", p.fTXT_SpecularityRel);
+        visit("fTXT_LuminanceRel", p.fTXT_LuminanceRel);
+        visit("fTXT_ImageStructureRel", p.fTXT_ImageStructureRel);
+        visit("fTXT_DistortHRel", p.fTXT_DistortHRel);
+        visit("fTXT_DistortVRel", p.fTXT_DistortVRel);
+        visit("fTXT_ColorSourceRel", p.fTXT_ColorSourceRel);
+    }
+}
+
+bool IsMaskKind(SSePa_ParamBase::EType type)
+{
+    return type >= SSePa_ParamBase::ePARAM_STANDARD_TYPE && type <= SSePa_ParamBase::ePARAM_TEXTURE_TYPE;
+}
+
+void Write(CIniFile &ini, const QString &key, bool v) { ini.SetValue(key, v); }
+void Write(CIniFile &ini, const QString &key, int v) { ini.SetValue(key, v); }
+void Write(CIniFile &ini, const QString &key, float v) { WriteFloat(ini, key, v); }
+void Write(CIniFile &ini, const QString &key, const QString &v) { ini.SetValue(key, v); }
+
+void Read(const CIniFile &ini, const QString &key, bool &v) { ReadBool(ini, key, &v); }
+void Read(const CIniFile &ini, const QString &key, int &v) { ReadInt(ini, key, &v); }
+void Read(const CIniFile &ini, const QString &key, float &v) { ReadFloat(ini, key, &v); }
+void Read(const CIniFile &ini, const QString &key, QString &v)
+{
+    const QVariant value = ini.Value(key);
+    if (value.isValid())
+        v = value.toString();
+}
+
+} // namespace
+
 void SSePa_MaskParam::Save(CIniFile &ini) const
 {
     QString g;
-    if (!OpenGroup(&g) || eType < ePARAM_STANDARD_TYPE || eType > ePARAM_TEXTURE_TYPE)
+    if (!IsMaskKind(eType) || !OpenGroup(&g))
         return;
-    ini.SetValue(g + QStringLiteral("bActive"), bActive);
-    WriteFloat(ini, g + QStringLiteral("fIntensityRel"), fIntensityRel);
-    if (eType == ePARAM_COMPOSITE_TYPE) {
-        ini.SetValue(g + QStringLiteral("strCOM_ImagePath"), strCOM_ImagePath);
-        ini.SetValue(g + QStringLiteral("bCOM_Tiling"), bCOM_Tiling);
-        ini.SetValue(g + QStringLiteral("bCOM_AutoAspect"), bCOM_AutoAspect);
-        ini.SetValue(g + QStringLiteral("iCOM_OriginalWidth"), iCOM_OriginalWidth);
-        ini.SetValue(g + QStringLiteral("iCOM_OriginalHeight"), iCOM_OriginalHeight);
-        WriteFloat(ini, g + QStringLiteral("fCOM_ZoomRel"), fCOM_ZoomRel);
-        WriteFloat(ini, g + QStringLiteral("fCOM_ScrollHRel"), fCOM_ScrollHRel);
-        WriteFloat(ini, g + QStringLiteral("fCOM_ScrollVRel"), fCOM_ScrollVRel);
-        WriteFloat(ini, g + QStringLiteral("fCOM_LuminanceRel"), fCOM_LuminanceRel);
-        WriteFloat(ini, g + QStringLiteral("fCOM_AspectRel"), fCOM_AspectRel);
-    }
-    if (eType == ePARAM_TEXTURE_TYPE) {
-        ini.SetValue(g + QStringLiteral("iTXT_TextureIdx"), iTXT_TextureIdx);
-        WriteFloat(ini, g + QStringLiteral("fTXT_ScaleRel"), fTXT_ScaleRel);
-        WriteFloat(ini, g + QStringLiteral("fTXT_SpecularityRel"), fTXT_SpecularityRel);
-        WriteFloat(ini, g + QStringLiteral("fTXT_LuminanceRel"), fTXT_LuminanceRel);
-        WriteFloat(ini, g + QStringLiteral("fTXT_ImageStructureRel"), fTXT_ImageStructureRel);
-        WriteFloat(ini, g + QStringLiteral("fTXT_DistortHRel"), fTXT_DistortHRel);
-        WriteFloat(ini, g + QStringLiteral("fTXT_DistortVRel"), fTXT_DistortVRel);
-        WriteFloat(ini, g + QStringLiteral("fTXT_ColorSourceRel"), fTXT_ColorSourceRel);
-    }
+    ForEachKey(*this, [&](const char *key, const auto &member) { Write(ini, g + QLatin1String(key), member); });
 }
 
 void SSePa_MaskParam::Load(const CIniFile &ini)
 {
     Reset();
     QString g;
-    if (!OpenGroup(&g) || eType < ePARAM_STANDARD_TYPE || eType > ePARAM_TEXTURE_TYPE)
+    if (!IsMaskKind(eType) || !OpenGroup(&g))
         return;
-    ReadBool(ini, g + QStringLiteral("bActive"), &bActive);
-    ReadFloat(ini, g + QStringLiteral("fIntensityRel"), &fIntensityRel);
-    if (eType == ePARAM_COMPOSITE_TYPE) {
-        const QVariant path = ini.Value(g + QStringLiteral("strCOM_ImagePath"));
-        if (path.isValid())
-            strCOM_ImagePath = path.toString();
-        ReadBool(ini, g + QStringLiteral("bCOM_Tiling"), &bCOM_Tiling);
-        ReadBool(ini, g + QStringLiteral("bCOM_AutoAspect"), &bCOM_AutoAspect);
-        ReadInt(ini, g + QStringLiteral("iCOM_OriginalWidth"), &iCOM_OriginalWidth);
-        ReadInt(ini, g + QStringLiteral("iCOM_OriginalHeight"), &iCOM_OriginalHeight);
-        ReadFloat(ini, g + QStringLiteral("fCOM_ZoomRel"), &fCOM_ZoomRel);
-        ReadFloat(ini, g + QStringLiteral("fCOM_ScrollHRel"), &fCOM_ScrollHRel);
-        ReadFloat(ini, g + QStringLiteral("fCOM_ScrollVRel"), &fCOM_ScrollVRel);
-        ReadFloat(ini, g + QStringLiteral("fCOM_LuminanceRel"), &fCOM_LuminanceRel);
-        ReadFloat(ini, g + QStringLiteral("fCOM_AspectRel"), &fCOM_AspectRel);
-    }
-    if (eType == ePARAM_TEXTURE_TYPE) {
-        ReadInt(ini, g + QStringLiteral("iTXT_TextureIdx"), &iTXT_TextureIdx);
-        ReadFloat(ini, g + QStringLiteral("fTXT_ScaleRel"), &fTXT_ScaleRel);
-        ReadFloat(ini, g + QStringLiteral("fTXT_SpecularityRel"), &fTXT_SpecularityRel);
-        ReadFloat(ini, g + QStringLiteral("fTXT_LuminanceRel"), &fTXT_LuminanceRel);
-        ReadFloat(ini, g + QStringLiteral("fTXT_ImageStructureRel"), &fTXT_ImageStructureRel);
-        ReadFloat(ini, g + QStringLiteral("fTXT_DistortHRel"), &fTXT_DistortHRel);
-        ReadFloat(ini, g + QStringLiteral("fTXT_DistortVRel"), &fTXT_DistortVRel);
-        ReadFloat(ini, g + QStringLiteral("fTXT_ColorSourceRel"), &fTXT_ColorSourceRel);
-    }
+    ForEachKey(*this, [&](const char *key, auto &member) { Read(ini, g + QLatin1String(key), member); });
 }
