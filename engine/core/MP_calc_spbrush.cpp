@@ -86,14 +86,20 @@ void MP_Task_SPBrushWindow(TaskFuncParams p)
     }
 }
 
-inline int Difference(const uint16_t *a, const uint16_t *b)
+// into[i] = max(into[i], |a[i] - b[i]|) over n values: the channel
+// differences of a row against a neighbour row, all channels at once.
+inline void MaxDifference(uint16_t *into, const uint16_t *a, const uint16_t *b, int n)
 {
-    return std::max({std::abs(a[0] - b[0]), std::abs(a[1] - b[1]), std::abs(a[2] - b[2])});
+    for (int i = 0; i < n; ++i) {
+        const uint16_t d = a[i] > b[i] ? static_cast<uint16_t>(a[i] - b[i]) : static_cast<uint16_t>(b[i] - a[i]);
+        into[i] = into[i] > d ? into[i] : d;
+    }
 }
 
 void MP_Task_SPBrushEdges(TaskFuncParams p)
 {
     const SBrushBlock &b = *static_cast<const SBrushBlock *>(p.block);
+    uint16_t channels[3 * N];
     for (int v = b.row0 + p.First(); v < b.row0 + p.End(); ++v) {
         uint16_t *out = MP_SP_BrushLumBase + static_cast<size_t>(v) * N;
         const int m = std::abs(v - C);
@@ -108,16 +114,22 @@ void MP_Task_SPBrushEdges(TaskFuncParams p)
         const uint16_t *rows[5];
         for (int d = -2; d <= 2; ++d)
             rows[d + 2] = MP_SP_BrushPic + static_cast<size_t>(MP_iclamp(v + d, 0, N - 1)) * N * 3;
+        // The largest channel difference to the twelve neighbours: the 3 x 3
+        // block and the four at distance two straight out.
+        const int n = 3 * (end - first);
+        const uint16_t *centre = rows[2] + 3 * first;
+        std::fill(channels, channels + n, uint16_t{0});
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (dx || dy)
+                    MaxDifference(channels, centre, rows[dy + 2] + 3 * (first + dx), n);
+        MaxDifference(channels, centre, rows[0] + 3 * first, n);
+        MaxDifference(channels, centre, rows[4] + 3 * first, n);
+        MaxDifference(channels, centre, rows[2] + 3 * (first - 2), n);
+        MaxDifference(channels, centre, rows[2] + 3 * (first + 2), n);
         for (int u = first; u < end; ++u) {
-            const uint16_t *c = rows[2] + 3 * u;
-            int e = 0;
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dx = -1; dx <= 1; ++dx)
-                    if (dx || dy)
-                        e = std::max(e, Difference(c, rows[dy + 2] + 3 * (u + dx)));
-            e = std::max({e, Difference(c, rows[0] + 3 * u), Difference(c, rows[4] + 3 * u),
-                          Difference(c, rows[2] + 3 * (u - 2)), Difference(c, rows[2] + 3 * (u + 2))});
-            out[u] = static_cast<uint16_t>(e);
+            const uint16_t *c = channels + 3 * (u - first);
+            out[u] = std::max({c[0], c[1], c[2]});
         }
     }
 }
