@@ -13,6 +13,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 using namespace SPEffects;
 
@@ -236,6 +237,19 @@ void MP_Task_CalcSPEffects_Blur(TaskFuncParams p)
 
 float ClampUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
+// q = 1 / (L / 65535 + 0.001) of the details effects for every luminance L,
+// the same single-precision expression, built once.
+const float *DetailsReciprocal()
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(65536);
+        for (int l = 0; l < 65536; ++l)
+            t[l] = 1.0f / (static_cast<float>(l) * (1.0f / 65535.0f) + 0.001f);
+        return t;
+    }();
+    return table.data();
+}
+
 void WriteDetail(uint16_t *v, float r, float g, float b, float k)
 {
     v[0] = ClampWord(r * k);
@@ -247,12 +261,13 @@ void MP_Task_CalcSPEffects_Details(TaskFuncParams p)
 {
     const SBlock &blk = *static_cast<const SBlock *>(p.block);
     const int width = blk.d->iImageWidth;
+    const float *reciprocal = DetailsReciprocal();
     ForEachMasked(p, [&](uint16_t *v, int, float a, int x, int y) {
         const float r = MP_max(1.0f / 65535.0f, static_cast<float>(v[0]) * (1.0f / 65535.0f));
         const float g = MP_max(1.0f / 65535.0f, static_cast<float>(v[1]) * (1.0f / 65535.0f));
         const float b = MP_max(1.0f / 65535.0f, static_cast<float>(v[2]) * (1.0f / 65535.0f));
         const float w = (g + r + b) * 0.33333f;
-        const float q = 1.0f / (static_cast<float>(blk.work[static_cast<size_t>(y) * width + x]) * (1.0f / 65535.0f) + 0.001f);
+        const float q = reciprocal[blk.work[static_cast<size_t>(y) * width + x]];
         const float dd = w * q * a + (1.0f - a);
         const float e1 = (w * dd * q * a + (1.0f - a)) * dd;
         const float e = 1.0f - std::fabs(w - std::min(1.0f, e1 * w));
@@ -268,12 +283,13 @@ void MP_Task_CalcSPEffects_Details_Neg(TaskFuncParams p)
 {
     const SBlock &blk = *static_cast<const SBlock *>(p.block);
     const int width = blk.d->iImageWidth;
+    const float *reciprocal = DetailsReciprocal();
     ForEachMasked(p, [&](uint16_t *v, int, float a, int x, int y) {
         const float r = MP_max(1.0f / 65535.0f, static_cast<float>(v[0]) * (1.0f / 65535.0f));
         const float g = MP_max(1.0f / 65535.0f, static_cast<float>(v[1]) * (1.0f / 65535.0f));
         const float b = MP_max(1.0f / 65535.0f, static_cast<float>(v[2]) * (1.0f / 65535.0f));
         const float w = (g + r + b) * 0.333333f;
-        const float q = 1.0f / (static_cast<float>(blk.work[static_cast<size_t>(y) * width + x]) * (1.0f / 65535.0f) + 0.001f);
+        const float q = reciprocal[blk.work[static_cast<size_t>(y) * width + x]];
         const float dd = (a + 1.0f) - w * q * a;
         const float am = 1.0f - 2.0f * std::fabs(0.5f - w);
         const float gg = (1.0f - am) + ((a + 1.0f) - dd * w * q * a) * dd * am;
