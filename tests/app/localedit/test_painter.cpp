@@ -166,6 +166,10 @@ TEST_F(SePaPainterWindow, OneDabAreaEqualsAFullRecompute) // F10
     w.m_Painter.GenerateBrush(P(120, 150), P(120, 150));
     w.m_Painter.BeginDrawBlock();
     w.m_Painter.CommitBrush();
+    // The mask picture renewed around the dab covers its soft edge too.
+    const QImage partialPicture = w.m_Masks.GetSelectedMaskImage().copy();
+    w.m_Masks.RefreshSelectedMaskImage();
+    EXPECT_EQ(partialPicture, w.m_Masks.GetSelectedMaskImage());
     w.m_Painter.GenerateBrush(P(123, 151), P(123, 151));
     w.m_Painter.CommitBrush(); // closer than the minimum distance: not committed
     EXPECT_EQ(w.m_Painter.CommittedDabs(), 1u);
