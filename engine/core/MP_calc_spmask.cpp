@@ -190,6 +190,30 @@ inline uint16_t MorphPixel(int f, const int n[8], const uint64_t *reciprocal)
     return static_cast<uint16_t>((static_cast<uint64_t>(sum) * reciprocal[weights]) >> 32);
 }
 
+// The columns 1 .. w - 2 of a row, where no neighbour is clamped, in
+// single precision: the sums (below 2^23) and weights are exact there, and
+// the quotient's truncation is the integer division's (its error stays below
+// 2^-24 x 65535, far less than the 1 / 97 a fraction can lie below a whole
+// number). Written without branches so that the compiler can vectorise it.
+template <bool Dilate>
+void InteriorMorph(const uint16_t *up, const uint16_t *mid, const uint16_t *down, uint16_t *out, int w)
+{
+    for (int x = 1; x < w - 1; ++x) {
+        const float f = mid[x];
+        const float n[8] = {static_cast<float>(up[x]),       static_cast<float>(mid[x - 1]),
+                            static_cast<float>(mid[x + 1]),  static_cast<float>(down[x]),
+                            static_cast<float>(up[x - 1]),   static_cast<float>(up[x + 1]),
+                            static_cast<float>(down[x - 1]), static_cast<float>(down[x + 1])};
+        float sum = f, weights = 1.0f;
+        for (int i = 0; i < 8; ++i) {
+            const float weight = (Dilate ? n[i] > f : n[i] < f) ? (i < 4 ? 16.0f : 8.0f) : 0.0f;
+            sum += weight * n[i];
+            weights += weight;
+        }
+        out[x] = static_cast<uint16_t>(static_cast<int>(sum / weights));
+    }
+}
+
 template <bool Dilate>
 void MorphRows(const SMaskBlock &b, int first, int end)
 {
@@ -209,8 +233,7 @@ void MorphRows(const SMaskBlock &b, int first, int end)
             continue;
         }
         pixel(0, 0, 1);
-        for (int x = 1; x < w - 1; ++x)
-            pixel(x, x - 1, x + 1);
+        InteriorMorph<Dilate>(up, mid, down, out, w);
         pixel(w - 1, w - 2, w - 1);
     }
 }
