@@ -117,7 +117,7 @@ TEST(SePaMaskContainer, CreationKeepsOrResamples)
     m.tCreateMasks(Helper::CSize(400, 300));
     EXPECT_EQ(*m.AccessMask(StandardMask(3)).Pixel(5, 7), 1 + 5 + 7000);
 
-    // Another size: the painted mask follows by the nearest pixel (F9), the
+    // Another size: the painted mask follows by the nearest pixel, the
     // others are new and empty.
     m.tCreateMasks(Helper::CSize(200, 150));
     CSePa_MaskBuffer &resampled = m.AccessMask(StandardMask(3));
@@ -169,7 +169,7 @@ struct SBadCrop
     Helper::CRect rect;
 };
 
-TEST(SePaMaskContainer, BadTasksThrowAndChangeNothing) // F8
+TEST(SePaMaskContainer, BadTasksThrowAndChangeNothing)
 {
     for (const SBadCrop c : {SBadCrop{"no row", Helper::CRect(0, 10, 50, 10)},
                              SBadCrop{"beyond", Helper::CRect(0, 0, 350, 100)},

@@ -155,7 +155,7 @@ TEST_F(SePaPainterWindow, SmoothingFillAndPick)
     EXPECT_EQ(*pick.Pixel(500, 100), 0); // the other side of the edge
 }
 
-TEST_F(SePaPainterWindow, OneDabAreaEqualsAFullRecompute) // F10
+TEST_F(SePaPainterWindow, OneDabAreaEqualsAFullRecompute)
 {
     w.m_Param.SetSoftnessRel(1.0f);
     w.m_Param.SetBrushSizeRel(0.08f);

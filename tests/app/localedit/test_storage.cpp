@@ -166,7 +166,7 @@ struct SDamage
     bool masksKept;
 };
 
-TEST_F(SePaStorage, DamagedFoldersFailNamedAndKeepTheMasksInMemory) // F12
+TEST_F(SePaStorage, DamagedFoldersFailNamedAndKeepTheMasksInMemory)
 {
     CCompressionMode raw(0);
     PaintMask3();
@@ -211,7 +211,7 @@ TEST_F(SePaStorage, DamagedFoldersFailNamedAndKeepTheMasksInMemory) // F12
     }
 }
 
-TEST_F(SePaStorage, NewerFolderIsNeverOverwritten) // F11
+TEST_F(SePaStorage, NewerFolderIsNeverOverwritten)
 {
     QDir().mkpath(folder);
     QFile ini(folder + QStringLiteral("/SelectivePainter.ini"));
@@ -231,7 +231,7 @@ bool FailEveryWrite(Helper::EBufferFileStep step, const QString &)
     return step == Helper::EBufferFileStep::eWRITE;
 }
 
-TEST_F(SePaStorage, FailedWritesChangeNothingOnDiskAndNameTheFile) // F11
+TEST_F(SePaStorage, FailedWritesChangeNothingOnDiskAndNameTheFile)
 {
     CCompressionMode raw(0);
     PaintMask3();

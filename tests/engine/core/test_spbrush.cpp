@@ -97,7 +97,7 @@ TEST(SPBrushShape, SoftnessBlursTheBrush)
     EXPECT_GT(BrushAt(C + 103, C), 0); // b = trunc(1 x 102 x 0.1) = 10 spreads past the rim
 }
 
-TEST(SPBrushThreads, RaysMeetByTheirMaximumOnAnyThreadCount) // F4
+TEST(SPBrushThreads, RaysMeetByTheirMaximumOnAnyThreadCount)
 {
     CEngineStateGuard guard;
     CPicture noisy(900, 700);

@@ -335,7 +335,7 @@ TEST(SPEffectThreads, OneAndEightThreadsAgree)
 
 // --- faults ------------------------------------------------------------------
 
-TEST(SPEffectFaults, NoMaskSizeOrNoActiveSlotAllocatesNothing) // F1
+TEST(SPEffectFaults, NoMaskSizeOrNoActiveSlotAllocatesNothing)
 {
     SScene s(64, 48, 64, 48);
     s.Standard(1, 1.0f);
@@ -364,7 +364,7 @@ TEST(SPEffectFaults, NoMaskSizeOrNoActiveSlotAllocatesNothing) // F1
     EXPECT_EQ(MP_UI_CalcSPEffects(&small.data), MP_SUCCESS);
 }
 
-TEST(SPEffectFaults, SharpenWritesBlackForABlackCentre) // F2
+TEST(SPEffectFaults, SharpenWritesBlackForABlackCentre)
 {
     SScene s(5, 5, 5, 5);
     std::fill(s.mask.begin(), s.mask.end(), 65535);
@@ -375,7 +375,7 @@ TEST(SPEffectFaults, SharpenWritesBlackForABlackCentre) // F2
     EXPECT_EQ(s.result.at(2, 2, 2), 0);
 }
 
-TEST(SPEffectFaults, CancelledCallIsNotReportedAsDone) // F3
+TEST(SPEffectFaults, CancelledCallIsNotReportedAsDone)
 {
     SScene s(32, 32, 32, 32);
     s.Standard(2, 1.0f);

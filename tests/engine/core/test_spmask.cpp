@@ -120,7 +120,7 @@ void HTree(std::vector<uint16_t> &mask, int w, int x, int y, int a)
             HTree(mask, w, x + sx, y + sy, a / 2);
 }
 
-TEST(SPMaskFill, MazeFrontsGrowBeyondTheirFirstSize) // F5
+TEST(SPMaskFill, MazeFrontsGrowBeyondTheirFirstSize)
 {
     const int w = 512, h = 512;
     std::vector<uint16_t> mask(w * h, 65535);
@@ -236,7 +236,7 @@ TEST(SPMaskMorph, Refusals)
     EXPECT_EQ(MP_MT_CalcSPGrey16Smooth(0, 10, 10, nullptr), -2);
 }
 
-TEST(SPMaskMorph, SmoothingWithoutMemoryReportsIt) // F7
+TEST(SPMaskMorph, SmoothingWithoutMemoryReportsIt)
 {
     std::vector<uint16_t> m(64 * 64);
     for (size_t i = 0; i < m.size(); ++i)
