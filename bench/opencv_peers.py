@@ -62,6 +62,22 @@ def measurements(img, radii, angle):
     yield "remap_linear", lambda: cv2.remap(img, map_x, map_y, cv2.INTER_LINEAR)
     yield "cvtColor_hsv_round_trip_float32", hsv_round_trip
     yield "gaussian_sigma_2", lambda: cv2.GaussianBlur(img, (0, 0), 2.0)
+    # The selective painter's mask operations on the mask bench_localedit
+    # uses: the picture's green channel as a 16-bit mask. One pass of a 3 x 3
+    # erosion or dilation, and the fill of the region below the level
+    # 32768 - 192 that is 4-connected to the centre.
+    mask = np.ascontiguousarray(img[:, :, 1])
+    kernel = np.ones((3, 3), np.uint8)
+    region = np.where(mask < 32768 - 192, 0, 255).astype(np.uint8)
+
+    def fill_region():
+        work = region.copy()
+        cv2.floodFill(work, None, (w // 2, h // 2), 128, 0, 0, 4)
+        return work
+
+    yield "erode_3x3_mask16", lambda: cv2.erode(mask, kernel)
+    yield "dilate_3x3_mask16", lambda: cv2.dilate(mask, kernel)
+    yield "floodFill_mask_region", fill_region
     # Drawing, relief and painting peers. pencilSketch and the mean-shift
     # filter take 8-bit colour pictures only: the conversion is made once,
     # outside the timing.

@@ -264,6 +264,28 @@ bool IsEncoded(const QString &text)
     return text.startsWith(u'@') && !text.startsWith(QLatin1String("@@"));
 }
 
+// A size as QSettings writes it, "@Size(width height)" with two decimal
+// integers, read as the list of the two numbers' texts (the form the program
+// writes sizes in).
+bool DecodeSize(const QString &text, QStringList &sides)
+{
+    static const QLatin1String kPrefix("@Size(");
+    if (!text.startsWith(kPrefix) || !text.endsWith(u')') || text.size() > 40)
+        return false;
+    const QStringList parts =
+        QStringView(text).sliced(kPrefix.size(), text.size() - kPrefix.size() - 1).toString().split(u' ');
+    if (parts.size() != 2)
+        return false;
+    for (const QString &part : parts) {
+        bool ok = false;
+        part.toInt(&ok);
+        if (!ok)
+            return false;
+    }
+    sides = parts;
+    return true;
+}
+
 // The one encoded form read back: a single float or double as QSettings
 // writes it ("@Variant(" + type id + value, both big-endian, in the Qt 4.0
 // stream form without a null flag). Qt 4 wrote float values so (type 135);
@@ -395,6 +417,10 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
         const bool encoded = isList ? std::any_of(items.cbegin(), items.cend(), IsEncoded) : IsEncoded(value);
         if (QString number; encoded && !isList && DecodeNumberVariant(value, number)) {
             Store(key, number);
+            continue;
+        }
+        if (QStringList sides; encoded && !isList && DecodeSize(value, sides)) {
+            Store(key, sides);
             continue;
         }
         if (encoded) {

@@ -13,7 +13,8 @@
 // than a text escaped as "@@") is left out with a diagnostic line on
 // standard output. The one exception is a single float or double variant
 // (the fixed-size form Qt 4 wrote for every float value), which is read as
-// the number's decimal text.
+// the number's decimal text, and a size "@Size(w h)", which is read as the
+// list of its two numbers.
 //
 // Writing stays with QSettings, so files keep the look they always had; but
 // QSettings parses the file it writes into, so it is only ever given a fresh
