@@ -350,6 +350,11 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
         if (m_pWebAnimGroupBox)
             m_pWebAnimGroupBox->hide();
     }
+    // The finish button leads back from the expert's mode; while the finish
+    // mode is the one shown (and the expert's button is not offered) it has
+    // nothing to switch.
+    if (m_pFinishModeButton)
+        m_pFinishModeButton->setEnabled(m_pExpertModeButton && m_pExpertModeButton->isChecked());
 }
 
 // ---- operator list finders -----------------------------------------------------
