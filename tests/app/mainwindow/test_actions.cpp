@@ -1425,7 +1425,17 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledButtonOfTheDocksAndToolBarsDoesSomethin
 
 TEST_F(OpenPhotoActionsTest, WindowKeysActWhileASlidersNumberFieldHasTheFocus)
 {
-    OrvMainWindow::SetShortcutFilePath(QStringLiteral(ACUTIX_SOURCE_DIR "/resources/settings/shortcuts.ini"));
+    // The installed keys, and one that a line edit claims for itself on
+    // every platform (Ctrl+Right, the next word), as Ctrl+E and Ctrl+U are
+    // claimed on X11 desktops.
+    CShortcutHelper installed(QStringLiteral(ACUTIX_SOURCE_DIR "/resources/settings/shortcuts.ini"));
+    QList<CShortcutHelper::SConfiguredShortcut> entries = installed.GetConfiguredShortcuts();
+    for (CShortcutHelper::SConfiguredShortcut &entry : entries)
+        if (entry.category == QLatin1String("Menu") && entry.name == QLatin1String("timelineWindowAct"))
+            entry.text = QStringLiteral("Ctrl+Right");
+    const QString shortcuts = m_Home.filePath(QStringLiteral("installed_shortcuts.ini"));
+    ASSERT_TRUE(CShortcutHelper::WriteShortcutFile(shortcuts, entries));
+    OrvMainWindow::SetShortcutFilePath(shortcuts);
     OrvMainWindow &window = Window();
     window.show();
     OpenPhoto();
@@ -1454,6 +1464,7 @@ TEST_F(OpenPhotoActionsTest, WindowKeysActWhileASlidersNumberFieldHasTheFocus)
         {"Ctrl+E", window.m_pSaveResultImageAct, Qt::Key_E, Qt::ControlModifier},
         {"Ctrl+S", window.m_pSaveProjectAct, Qt::Key_S, Qt::ControlModifier},
         {"Ctrl+H", window.m_pHistogramMenuAct, Qt::Key_H, Qt::ControlModifier},
+        {"Ctrl+Right", window.m_pTimelineWindowAct, Qt::Key_Right, Qt::ControlModifier},
     };
     for (const SKey &k : keys) {
         SCOPED_TRACE(k.name);
