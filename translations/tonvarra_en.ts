@@ -4031,6 +4031,18 @@ Do you want to replace them?</translation>
 <context>
     <name>OrvExifDockwidget</name>
     <message>
+        <source>Dieses Bild enthält keine Metadaten.</source>
+        <translation>This picture carries no metadata.</translation>
+    </message>
+    <message>
+        <source>Exif - main info</source>
+        <translation>Exif - main info</translation>
+    </message>
+    <message>
+        <source>Exif - advanced info</source>
+        <translation>Exif - advanced info</translation>
+    </message>
+    <message>
         <source>GPS auf Google Maps öffnen</source>
         <translation>Open GPS position in a web map</translation>
     </message>
