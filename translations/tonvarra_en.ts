@@ -136,6 +136,12 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>&quot;%1&quot; ist das Originalfoto dieses Dokuments.
+Soll das Original durch das Ergebnis ersetzt werden?</source>
+        <translation>&quot;%1&quot; is the original photo of this document.
+Replace the original with the result?</translation>
+    </message>
+    <message>
         <source>Berechne Post Processing</source>
         <translation>Calculating post-processing</translation>
     </message>
