@@ -57,16 +57,21 @@ void SetChecked(QAction *action, bool checked)
         action->setChecked(checked);
 }
 
-// The framework's geometry and state are byte arrays. The settings reader
-// takes no encoded values, so they are kept as base64 text; a text that is
-// not base64 counts as missing.
-QString ToText(const QByteArray &bytes)
+// The framework's geometry and state are byte arrays, written in the form
+// Qt's own INI writer gives them ("@ByteArray(...)"). Files of earlier
+// versions hold them as base64 text, which is read too; a text that is not
+// base64 counts as missing.
+QVariant ToText(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64());
+    return bytes;
 }
 
 bool FromText(const QVariant &value, QByteArray *bytes)
 {
+    if (value.typeId() == QMetaType::QByteArray) {
+        *bytes = value.toByteArray();
+        return !bytes->isEmpty();
+    }
     const auto decoded =
         QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())

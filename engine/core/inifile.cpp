@@ -269,6 +269,24 @@ bool IsEncoded(const QString &text)
 // stream form without a null flag). Qt 4 wrote float values so (type 135);
 // Qt 5 and 6 do for float-typed values (type 38). Nothing is decoded beyond
 // these fixed twelve or eight bytes, so no nesting can follow.
+// A byte array as QSettings writes it ("@ByteArray(" + the bytes + ")", the
+// bytes escaped like any text): plain bytes, nothing nested in them.
+bool DecodeByteArray(const QString &text, QByteArray &bytes)
+{
+    static const QLatin1String kPrefix("@ByteArray(");
+    if (!text.startsWith(kPrefix) || !text.endsWith(u')'))
+        return false;
+    const QStringView inner = QStringView(text).sliced(kPrefix.size(), text.size() - kPrefix.size() - 1);
+    bytes.clear();
+    bytes.reserve(inner.size());
+    for (const QChar c : inner) {
+        if (c.unicode() > 0xFF)
+            return false;
+        bytes.append(static_cast<char>(c.unicode()));
+    }
+    return true;
+}
+
 bool DecodeNumberVariant(const QString &text, QString &number)
 {
     static const QLatin1String kPrefix("@Variant(");
@@ -395,6 +413,10 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
         const bool encoded = isList ? std::any_of(items.cbegin(), items.cend(), IsEncoded) : IsEncoded(value);
         if (QString number; encoded && !isList && DecodeNumberVariant(value, number)) {
             Store(key, number);
+            continue;
+        }
+        if (QByteArray bytes; encoded && !isList && DecodeByteArray(value, bytes)) {
+            Store(key, bytes);
             continue;
         }
         if (encoded) {
@@ -524,6 +546,12 @@ bool CIniFile::ReadsBackFrom(const QString &path) const
             if (items.isEmpty() ? back.isValid() : back.toStringList() != items)
                 return false;
             present += items.isEmpty() ? 0 : 1;
+            continue;
+        }
+        if (value.metaType().id() == QMetaType::QByteArray) {
+            if (back.metaType().id() != QMetaType::QByteArray || back.toByteArray() != value.toByteArray())
+                return false;
+            ++present;
             continue;
         }
         // Numbers, booleans and texts are written as their text.

@@ -54,11 +54,13 @@ public:
     QStringList Keys() const;
     bool Contains(const QString &key) const;
     // A text (QString), a list of texts (QStringList) for an unquoted value
-    // with commas, or defaultValue when the key is missing or was left out.
+    // with commas, the bytes (QByteArray) of a byte array in the form
+    // QSettings writes it, or defaultValue when the key is missing or was
+    // left out.
     QVariant Value(const QString &key, const QVariant &defaultValue = QVariant()) const;
 
-    // Sets a key; plain numbers, booleans and texts only, as the reader would
-    // take them back.
+    // Sets a key; plain numbers, booleans, texts and byte arrays only, as the
+    // reader would take them back (a byte array in QSettings' own form).
     void SetValue(const QString &key, const QVariant &value);
 
     // Writes every key of the object to path (the folder is created when
