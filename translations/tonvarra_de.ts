@@ -3400,8 +3400,8 @@
         <translation>Kurve in die Zwischenablage der Kurven kopieren</translation>
     </message>
     <message>
-        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
-        <translation>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
+        <source>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
     </message>
     <message>
         <source>Kurvendatei einladen</source>

@@ -1887,6 +1887,14 @@ Do you want to replace them?</translation>
 <context>
     <name>OrvPostProcessingDockWidget</name>
     <message>
+        <source>Messung fehlgeschlagen</source>
+        <translation>Measurement failed</translation>
+    </message>
+    <message>
+        <source>Die Unschärfe des Fotos konnte nicht gemessen werden. Es wurde keine Einstellung gewählt.</source>
+        <translation>The blur of the photo could not be measured. No setting was chosen.</translation>
+    </message>
+    <message>
         <source>Finalisieren</source>
         <translation>Finish</translation>
     </message>
@@ -6515,8 +6523,8 @@ Do you want to replace them?</translation>
         <translation>Copy the curve to the curve clipboard</translation>
     </message>
     <message>
-        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
-        <translation>The file holds no valid curve. The curve stays as it was.</translation>
+        <source>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>The file &quot;%1&quot; holds no valid curve. The curve stays as it was.</translation>
     </message>
     <message>
         <source>Kurvendatei einladen</source>

@@ -218,6 +218,8 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
     // Still to come: count "m_iRawDevMotiv0".."m_iRawDevMotiv9" by the RAW development window's image type once that window exists
     postLoad(false, false);
     HistoryCreateEntry(false);
+    // Every change from here on is the user's.
+    m_bUntouchedPhoto = true;
 }
 
 bool OrvMainWindow::prepareExposureSeries()
@@ -381,6 +383,7 @@ bool OrvMainWindow::newProject()
     delete m_pExposureSeries;
     m_pExposureSeries = nullptr;
     m_iChangeCounter = 0;
+    m_bUntouchedPhoto = false;
 
     editExposureLatitude();
     updateExposureDisplay(false, true, false);

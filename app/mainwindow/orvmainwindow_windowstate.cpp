@@ -136,7 +136,7 @@ void OrvMainWindow::persistentWindowState(bool bWrite)
     // only a regular file is read, by the project's own reader.
     CIniFile file;
     if (QFileInfo(path).isFile())
-        (void)file.Read(path);
+        (void)file.Read(path, CIniFile::EByteArrays::eRead);
     const auto has = [&file](const char *key) { return file.Contains(Key(key)); };
     const auto flag = [&file](const char *key) { return file.Value(Key(key)).toBool(); };
 
@@ -200,7 +200,7 @@ void OrvMainWindow::closeEvent(QCloseEvent *event)
     // road that replaces the document; in filter-plug-in mode the picture
     // goes back to the plug-in instead.
     const bool ask = !IsFilterPluginMode() && MP_UI_GetAskForSaveProjectMode() != 0 && m_pSaveProjectAct &&
-                     m_pSaveProjectAct->isEnabled();
+                     m_pSaveProjectAct->isEnabled() && HasUnsavedChanges();
     if (ask && askToSaveProject(true) == -1) {
         // The window stays as it was: its undo points, its previews and the
         // layout of the previous run.

@@ -336,8 +336,9 @@ QByteArray Printable(const QString &key)
 
 } // namespace
 
-bool CIniFile::Read(const QString &path)
+bool CIniFile::Read(const QString &path, EByteArrays byteArrays)
 {
+    m_bReadByteArrays = byteArrays == EByteArrays::eRead;
     m_Entries.clear();
     m_Index.clear();
     m_bFormatError = false;
@@ -415,7 +416,7 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
             Store(key, number);
             continue;
         }
-        if (QByteArray bytes; encoded && !isList && DecodeByteArray(value, bytes)) {
+        if (QByteArray bytes; encoded && !isList && m_bReadByteArrays && DecodeByteArray(value, bytes)) {
             Store(key, bytes);
             continue;
         }
@@ -524,8 +525,11 @@ bool CIniFile::Write(const QString &path) const
 
 bool CIniFile::ReadsBackFrom(const QString &path) const
 {
+    const bool bytes = std::any_of(m_Entries.cbegin(), m_Entries.cend(), [](const auto &entry) {
+        return entry.second.metaType().id() == QMetaType::QByteArray;
+    });
     CIniFile file;
-    if (!file.Read(path) || file.HasFormatError())
+    if (!file.Read(path, bytes ? EByteArrays::eRead : EByteArrays::eLeftOut) || file.HasFormatError())
         return false;
 
     // What a reader must find: QSettings drops empty parts of a key

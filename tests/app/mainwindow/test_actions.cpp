@@ -21,6 +21,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/GUI_SpinBox.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
@@ -1210,9 +1211,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
     for (const QAction *entry : window.m_pSendResultImageToMenu->actions())
         EXPECT_FALSE(entry->isEnabled()) << Name(entry).toStdString();
-    // A calculation ran: the document counts as changed, and a project
-    // save would keep it.
-    EXPECT_TRUE(window.HasUnsavedChanges());
+    // A calculation ran: a project save would keep it, but an untouched
+    // photo is no unsaved work.
+    EXPECT_FALSE(window.HasUnsavedChanges());
     EXPECT_TRUE(window.m_pSaveProjectAct->isEnabled());
     EXPECT_TRUE(window.m_pSaveProjectAsAct->isEnabled());
     EXPECT_TRUE(window.m_pOpenProjectAct->isEnabled());
@@ -1496,6 +1497,58 @@ TEST_F(OpenPhotoActionsTest, WindowKeysActWhileASlidersNumberFieldHasTheFocus)
     QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
     QObject::disconnect(counting);
     EXPECT_EQ(undone, 0);
+}
+
+// Closing after merely opening a photo asks nothing; after an edit the
+// question comes.
+TEST_F(OpenPhotoActionsTest, ClosingAsksToSaveOnlyAfterAnEdit)
+{
+    const int askMode = MP_UI_GetAskForSaveProjectMode();
+    MP_UI_SetAskForSaveProjectMode(1);
+    int asked = 0;
+    OrvMainWindow::SetSaveProjectQuestion([&asked] {
+        ++asked;
+        return -1;  // Cancel: the window stays
+    });
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.HasUnsavedChanges());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 0);
+
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvSlider *slider = window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrillanceSlider;
+    ASSERT_NE(slider, nullptr);
+    slider->SetValueF(0.8f);
+    emit slider->valueUpdated();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.HasUnsavedChanges());
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(asked, 1);
+
+    OrvMainWindow::SetSaveProjectQuestion({});
+    MP_UI_SetAskForSaveProjectMode(askMode);
+}
+
+// The point-of-interest picker takes the photo's proportions: a 3:2 photo
+// is not squeezed into a square.
+TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerHasThePhotosAspect)
+{
+    m_strPhoto = m_Files.Path(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 600, 400, JPEG_QUALITYSUPERB));
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    const OrvPositionPicker *picker = window.m_pPostProcessingDockWidget->m_pPOIPositionPicker;
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker->m_pLabel, nullptr);
+    // 262 wide; 262 x 400 / 600 lies below the lowest box, which is 196.
+    EXPECT_EQ(picker->m_pLabel->size(), QSize(262, 196));
 }
 
 TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesThemBack)

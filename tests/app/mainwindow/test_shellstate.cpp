@@ -168,7 +168,7 @@ TEST_F(ShellStateTest, WrittenStateHasItsThirteenKeysAndComesBack)
     first.persistentWindowState(true);
 
     CIniFile file;
-    ASSERT_TRUE(file.Read(WindowIni()));
+    ASSERT_TRUE(file.Read(WindowIni(), CIniFile::EByteArrays::eRead));
     EXPECT_EQ(file.Keys().size(), 13);
     for (const char *key : {"window/geometry", "window/state", "presetsdock/width", "presetsdock/height",
                             "infoact/checked", "infodock/width", "infodock/height", "exifact/checked",
@@ -207,7 +207,7 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
     const QRect storedGeometry = plain.geometry();
     plain.persistentWindowState(true);
     CIniFile stored;
-    ASSERT_TRUE(stored.Read(WindowIni()));
+    ASSERT_TRUE(stored.Read(WindowIni(), CIniFile::EByteArrays::eRead));
     // The earlier files' form: base64 text.
     const QByteArray geometry = stored.Value(QStringLiteral("window/geometry")).toByteArray().toBase64();
 
@@ -408,7 +408,7 @@ TEST_F(ShellStateTest, ClosingInFullScreenSavesTheNormalView)
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.m_pFullscreenAct->isChecked());
     CIniFile file;
-    ASSERT_TRUE(file.Read(WindowIni()));
+    ASSERT_TRUE(file.Read(WindowIni(), CIniFile::EByteArrays::eRead));
     EXPECT_EQ(file.Value(QStringLiteral("window/state")).toByteArray(), normalState);
 
     OrvMainWindow &next = NewWindow();

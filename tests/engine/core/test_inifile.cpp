@@ -171,11 +171,14 @@ TEST_F(IniFileTest, EncodedValuesAreLeftOutWithADiagnosticLine)
     const SCase cases[] = {
         {"deeply nested variant", NestedVariantLists()},
         {"picture variant", "@Variant(\\0\\0\\0\\x46\\0" + pngHeader.toPercentEncoding().replace('%', "\\x") + ")"},
+        {"byte array", "@ByteArray(\\x1\\x2\\x3)"},
         {"date", "@DateTime(\\0\\0\\0\\x10\\0%)"},
         {"rectangle", "@Rect(0 0 100000 100000)"},
         {"invalid", "@Invalid()"},
         {"unknown form", "@Something"},
         {"escaped at sign", "\\x40Variant(\\0\\0\\0\\t)"},
+        {"octal at sign", "\\100ByteArray(abc)"},
+        {"quoted", "\"@ByteArray(a, b)\""},
         {"list item", "first, @Variant(\\0\\0\\0\\x2\\0\\0\\0\\0\\x1)"},
     };
     for (const SCase &c : cases) {
@@ -240,7 +243,8 @@ TEST_F(IniFileTest, SingleFloatAndDoubleVariantsReadAsNumbers)
 }
 
 // Byte arrays (the window's geometry and state) read as QSettings reads
-// them, and a written one comes back in QSettings' own form.
+// them where the reader asks for them, and a written one comes back in
+// QSettings' own form.
 TEST_F(IniFileTest, ByteArraysReadAndWriteAsQSettingsDoes)
 {
     struct SCase
@@ -258,8 +262,13 @@ TEST_F(IniFileTest, ByteArraysReadAndWriteAsQSettingsDoes)
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.what);
         const QString path = WriteBytes("[General]\nx=" + c.value + "\n");
+        CIniFile plain;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(plain.Read(path));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(plain.Contains(QStringLiteral("x"))) << "left out unless asked for";
         CIniFile ini;
-        ASSERT_TRUE(ini.Read(path));
+        ASSERT_TRUE(ini.Read(path, CIniFile::EByteArrays::eRead));
         const QSettings settings(path, QSettings::IniFormat);
         ASSERT_EQ(settings.value(QStringLiteral("x")).typeId(), QMetaType::QByteArray);
         ASSERT_TRUE(ini.Contains(QStringLiteral("x")));
@@ -279,13 +288,13 @@ TEST_F(IniFileTest, ByteArraysReadAndWriteAsQSettingsDoes)
     const QSettings settings(path, QSettings::IniFormat);
     EXPECT_EQ(settings.value(QStringLiteral("window/state")).toByteArray(), every);
     CIniFile back;
-    ASSERT_TRUE(back.Read(path));
+    ASSERT_TRUE(back.Read(path, CIniFile::EByteArrays::eRead));
     EXPECT_EQ(back.Value(QStringLiteral("window/state")).toByteArray(), every);
 }
 
 TEST_F(IniFileTest, AnEncodedValueLaterInTheFileHidesAnEarlierOne)
 {
-    const QString path = WriteBytes("key=1\nkey=@Rect(0 0 1 1)\nother=2\nother=3\n");
+    const QString path = WriteBytes("key=1\nkey=@ByteArray(x)\nother=2\nother=3\n");
     testing::internal::CaptureStdout();
     CIniFile ini;
     ASSERT_TRUE(ini.Read(path));
