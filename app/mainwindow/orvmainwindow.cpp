@@ -12,6 +12,7 @@
 // absent (each joins at its place in the order when its class arrives).
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
@@ -129,7 +130,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
     // Step 3. The folder itself is created by whoever first writes into it.
     m_strHomePath = QDir::homePath();
-    m_strUserPath = m_strHomePath + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    m_strUserPath = Helper::UserFolder();
     m_strSourcePath.clear();
     m_strPluginType.clear();
     m_strExportImage.clear();

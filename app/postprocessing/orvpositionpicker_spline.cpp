@@ -2,6 +2,7 @@
 // families, recognising a preset in the current curve, and curve files.
 
 #include "app/postprocessing/orvpositionpicker.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdialogs.h"
@@ -15,7 +16,7 @@
 #include <cmath>
 #include <cstdio>
 
-QString OrvPositionPicker::s_strUserFolder = QDir::homePath() + QStringLiteral("/Acutix Pro/");
+QString OrvPositionPicker::s_strUserFolder = Helper::UserFolder();
 
 namespace {
 
