@@ -24,6 +24,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -258,6 +259,9 @@ public:
 
     // --- Docks and tool windows, in creation order; children of the window ---
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null
+    // A write of the counters waits for the next turn of the event loop.
+    std::atomic<bool> m_bStatisticWritePending{false};
+    void writeStatistic();
     OrvOptionsWindow *m_pOptionsWindow = nullptr;
     OrvExposureDockWidget *m_pExposureSeriesDock = nullptr;
     OrvOperatorDockWidget *m_pOrvOperatorDock = nullptr;
