@@ -131,13 +131,14 @@ void warpReducedRows(TaskFuncParams params)
     const size_t step = block->DestinationStep();
     // Lanes past a row's end read what an earlier span left: zeros at first.
     SSpanPositions span{};
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        for (int x0 = 0; x0 < width; x0 += kSpan) {
-            const int n = std::min(kSpan, width - x0);
+    // The rows are walked in columns of one span: the source pixels a span
+    // reads are mostly the ones the span of the row above read, still in the
+    // first-level cache, where a whole row would have pushed them out.
+    for (int x0 = 0; x0 < width; x0 += kSpan) {
+        const int n = std::min(kSpan, width - x0);
+        for (int y = params.First(); y < params.End(); ++y) {
             mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
-            sampleSpan(width, height, block->source, span, n, out, step);
-            out += static_cast<size_t>(n) * step;
+            sampleSpan(width, height, block->source, span, n, block->DestinationRow(y) + x0 * step, step);
         }
     }
 }
