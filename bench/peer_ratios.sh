@@ -67,9 +67,9 @@ ours_file() { # picture benchmark[+benchmark]
   local total=0 b t
   IFS='+' read -ra parts <<<"$2"
   for b in "${parts[@]}"; do
-    t="$(ACUTIX_BENCH_PHOTO="$1" QT_QPA_PLATFORM=offscreen "$imagefiles" --benchmark_filter="^$b\$" \
+    t="$(ACUTIX_BENCH_PHOTO="$1" QT_QPA_PLATFORM=offscreen "$imagefiles" --benchmark_filter="^$b/real_time\$" \
          --benchmark_repetitions=3 --benchmark_report_aggregates_only=true --benchmark_format=csv 2>/dev/null |
-         awk -F, '/_median"/{print $4}')"
+         awk -F, '/_median"/{print $3}')"
     total="$(awk "BEGIN{print $total + $t}")"
   done
   echo "$total"
