@@ -49,7 +49,11 @@ rows=(
   "16-bit PNG read|file BM_ReadImageFile/2|pngread"
 )
 
-median() { sort -g | awk '{v[NR]=$1} END{if (NR==0) {print "nan"; exit} m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.2f %.2f %.2f\n", m, v[1], v[NR]}'; }
+# The median, lowest and highest of the numbers on stdin.
+median() {
+  sort -g | awk '{v[NR]=$1} END{if (NR==0) {print "nan"; exit}
+    m=(NR%2)?v[(NR+1)/2]:(v[NR/2]+v[NR/2+1])/2; printf "%.2f %.2f %.2f\n", m, v[1], v[NR]}'
+}
 
 ours_op() { # picture scale args...
   local picture=$1 s=$2; shift 2
