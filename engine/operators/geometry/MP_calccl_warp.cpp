@@ -794,6 +794,75 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
     }
 }
 
+namespace {
+
+// MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
+// arithmetic eight lanes at a time with the same single-precision steps in
+// the same order, the library's logarithms, arc tangent, sine and cosine lane
+// by lane; the keystones only when one is set (at 0 they leave a position
+// exactly as it is).
+void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    using V = MP_v8f;
+    const V lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    const float cx = m.cx, cy = m.cy;
+    const bool lens = m.lens[0] != 0.5f;
+    const float r0 = std::min(w, h), ld = m.lens[1];
+    const float uy = (y - cy) / r0;
+    const float yLens = y - h / 2.0f;
+    const float slopeX = m.perspective[0] / h, slopeY = m.perspective[1] / w;
+    const float radius = m.inverseZoom * kInward;
+    const bool keystones = m.keystone[0] != 0.0f || m.keystone[1] != 0.0f || m.keystone[2] != 0.0f
+                        || m.keystone[3] != 0.0f;
+    const float aspect = 1.0f + m.aspect, shiftX = m.shift[0] * w, shiftY = m.shift[1] * h;
+    for (int i = 0; i < n; i += MP_V8) {
+        const V x = MP_Splat<V>(static_cast<float>(x0 + i)) + lane;
+        V x1 = x, y1 = MP_Splat<V>(y);
+        if (lens) {
+            const V ux = (x - cx) / r0;
+            const V rn = MP_SqrtLanes(ux * ux + uy * uy + ld * ld);
+            const V f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
+            x1 = (x - w / 2.0f) * f + w / 2.0f;
+            y1 = yLens * f + h / 2.0f;
+        }
+        const V argX = slopeX * (y1 - cy) + 1.0f;
+        V X;
+        for (int k = 0; k < MP_V8; ++k)
+            X[k] = std::log(argX[k]);
+        x1 = x1 - (x1 - cx) * X;
+        const V argY = slopeY * (x1 - cx) + 1.0f;
+        V Y;
+        for (int k = 0; k < MP_V8; ++k)
+            Y[k] = std::log(argY[k]);
+        y1 = y1 - (y1 - cy) * X;
+        const V dy = y1 - (y1 - cy) * Y - cy;
+        const V dx = x1 - (x1 - cx) * Y - cx;
+        const V r = radius * MP_SqrtLanes(dx * dx + dy * dy);
+        V sine, cosine;
+        for (int k = 0; k < MP_V8; ++k) {
+            const float a = std::atan2(dy[k], dx[k]) + m.angle;
+            sine[k] = std::sin(a);
+            cosine[k] = std::cos(a);
+        }
+        V X0 = cx - sine * r;
+        V Y0 = cy + cosine * r;
+        if (keystones) {
+            for (int k = 0; k < MP_V8; ++k)
+                MP_KeystoneStretch(m.keystone, w, h, &X0[k], &Y0[k]);
+        }
+        const V xs = (X0 - cx) / aspect + cx - shiftX;
+        const V ys = (Y0 - cy) * aspect + cy - shiftY;
+        const int count = std::min(MP_V8, n - i);
+        for (int k = 0; k < count; ++k) {
+            s.xs[i + k] = xs[k];
+            s.ys[i + k] = ys[k];
+            s.inside[i + k] = rawInside(xs[k], ys[k], w, h);
+        }
+    }
+}
+
+} // namespace
+
 MP_HOT_TASK void MP_Task_calcPixelRAWGeometry(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -811,13 +880,7 @@ MP_HOT_TASK void MP_Task_calcPixelRAWGeometry(TaskFuncParams params)
     for (int x0 = 0; x0 < width; x0 += kSpan) {
         const int n = std::min(kSpan, width - x0);
         for (int y = params.First(); y < params.End(); ++y) {
-            for (int i = 0; i < n; ++i) {
-                float xs, ys;
-                MP_RAWGeometryPosition(m, w, h, static_cast<float>(x0 + i), static_cast<float>(y), &xs, &ys);
-                span.xs[i] = xs;
-                span.ys[i] = ys;
-                span.inside[i] = rawInside(xs, ys, w, h);
-            }
+            rawGeometrySpan(m, w, h, x0, n, static_cast<float>(y), span);
             sampleSpan<true>(width, height, block->source, span, n, block->DestinationRow(y) + x0 * step, step,
                              gather);
         }
