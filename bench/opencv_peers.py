@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""OpenCV's counterparts of our geometry, blur and colour operators, timed in
+"""OpenCV's counterparts of our geometry, blur, colour and artistic operators, timed in
 process (no file I/O), so that bench_geometry, bench_colour and the operator
 table can be read beside them.
 
@@ -55,6 +55,14 @@ def measurements(img, radii, angle):
     yield "remap_linear", lambda: cv2.remap(img, map_x, map_y, cv2.INTER_LINEAR)
     yield "cvtColor_hsv_round_trip_float32", hsv_round_trip
     yield "gaussian_sigma_2", lambda: cv2.GaussianBlur(img, (0, 0), 2.0)
+    # Drawing, relief and painting peers. pencilSketch and the mean-shift
+    # filter take 8-bit colour pictures only: the conversion is made once,
+    # outside the timing.
+    img8 = (img >> 8).astype(np.uint8)
+    emboss = np.array([[-2.0, -1.0, 0.0], [-1.0, 1.0, 1.0], [0.0, 1.0, 2.0]], dtype=np.float32)
+    yield "pencilSketch_8bit", lambda: cv2.pencilSketch(img8, sigma_s=60, sigma_r=0.07, shade_factor=0.05)
+    yield "pyrMeanShiftFiltering_8bit_sp10_sr20", lambda: cv2.pyrMeanShiftFiltering(img8, 10, 20)
+    yield "filter2D_emboss_3x3", lambda: cv2.filter2D(img, -1, emboss)
     for r in radii:
         # A box of radius r is 2r + 1 wide; the Gaussian of the same reach
         # has sigma r / 3.

@@ -245,6 +245,10 @@ TEST_F(OperatorStack, InstalledEffectsAddonListsItsArtworkOperators)
         "MP_calcPixelColorSpectrum", "MP_calcPixelPsycho",    "MP_calcPixelMandelbrot",    "MP_calcPixelDoppler",
         "MP_calcPixelOrnament",   "MP_calcPixelRain",         "MP_calcPixelStars",         "MP_calcPixelBubble",
         "MP_calcPixelThemeMosaik", "MP_calcPixelFotoMosaik",
+        // Drawings, reliefs and paintings.
+        "MP_calcPixelPencilPaint", "MP_calcPixelColorPencilPaint", "MP_calcPixelComicPaint", "MP_calcPixelLightTuner",
+        "MP_calcPixelWaxPaint",   "MP_calcPixelPlastics",     "MP_calcPixelAddReflector",  "MP_calcPixelSoftRelief",
+        "MP_calcPixelPainting",   "MP_calcPixelOelbild",
     };
     QListWidget *list = dock().m_pPostProcessList;
     QStringList expected;

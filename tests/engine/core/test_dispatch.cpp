@@ -406,6 +406,17 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelBubble",
         "MP_calcPixelThemeMosaik",
         "MP_calcPixelFotoMosaik",
+        // Drawings, reliefs and paintings.
+        "MP_calcPixelPencilPaint",
+        "MP_calcPixelColorPencilPaint",
+        "MP_calcPixelComicPaint",
+        "MP_calcPixelLightTuner",
+        "MP_calcPixelWaxPaint",
+        "MP_calcPixelPlastics",
+        "MP_calcPixelAddReflector",
+        "MP_calcPixelSoftRelief",
+        "MP_calcPixelPainting",
+        "MP_calcPixelOelbild",
         // Hue sectors and HSV adjustment.
         "MP_calcPixelHueExpose",
         "MP_calcPixelHueShift",
