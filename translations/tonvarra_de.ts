@@ -4096,4 +4096,22 @@
         <translation>&lt;p&gt;Mit diesen Optionen werden RAW-Dateien und Bildserien geladen.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Farbraum&lt;/b&gt;: wandelt die Bilder beim Laden in den gewählten Farbraum.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Weißabgleich&lt;/b&gt;: gleicht die Farbe des Lichts aus. Wählen Sie die Lichtquelle der Aufnahme, klicken Sie auf die Farbskala oder geben Sie die Farbtemperatur ein; "automatisch" behält den Weißabgleich der Kamera.&lt;/p&gt;&lt;p&gt;Mit "Fenster immer anzeigen" erscheint dieses Fenster vor jedem neuen Bild.&lt;/p&gt;</translation>
     </message>
 </context>
+<context>
+    <name>CRawModuleCheckBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window DistortionAutofit</source>
+        <translation>Skaliert das korrigierte Bild so, dass kein leerer Rand bleibt</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window PanoramaMode</source>
+        <translation>Behandelt das Bild als 360-Grad-Panorama, dessen linker und rechter Rand sich treffen</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSpinBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe</source>
+        <translation>Farbstich des Weißabgleichs zwischen Grün und Magenta</translation>
+    </message>
+</context>
 </TS>

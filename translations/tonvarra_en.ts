@@ -7212,4 +7212,73 @@ Do you want to replace them?</translation>
         <translation>&lt;p&gt;RAW files and picture series are loaded with these options.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Colour space&lt;/b&gt;: converts the pictures into the chosen colour space when they are loaded.&lt;/p&gt;&lt;p&gt;&lt;b&gt;White balance&lt;/b&gt;: balances the colour of the light. Choose the light source of the shot, click the colour scale or type the colour temperature; "Automatic" keeps the camera's white balance.&lt;/p&gt;&lt;p&gt;With "Always show this window" this window appears before every new picture.&lt;/p&gt;</translation>
     </message>
 </context>
+<context>
+    <name>CRawModuleCheckBoxDescContainer</name>
+    <message>
+        <source>360-Grad Panorama-Modus</source>
+        <translation>360° panorama mode</translation>
+    </message>
+    <message>
+        <source>Automatisch einpassen</source>
+        <translation>Fit automatically</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window DistortionAutofit</source>
+        <translation>Scales the corrected picture so that no empty border remains</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window PanoramaMode</source>
+        <translation>Treats the picture as a 360° panorama whose left and right edges meet</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSpinBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe</source>
+        <translation>Tint of the white balance between green and magenta</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleValueContainer</name>
+    <message>
+        <source>Allgemein</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Belichtung</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Detail</translation>
+    </message>
+    <message>
+        <source>Entrauschen / Schärfen</source>
+        <translation>Noise reduction / sharpening</translation>
+    </message>
+    <message>
+        <source>FX</source>
+        <translation>FX</translation>
+    </message>
+    <message>
+        <source>Farbbalance</source>
+        <translation>Colour balance</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+    <message>
+        <source>Verzeichnung</source>
+        <translation>Distortion</translation>
+    </message>
+    <message>
+        <source>Weißabgleich</source>
+        <translation>White balance</translation>
+    </message>
+</context>
 </TS>
