@@ -349,6 +349,9 @@ std::vector<SOperatorEntry> ArtisticEntries()
     // Drawings, reliefs and paintings (operatorkit_drawing.cpp).
     const std::vector<SOperatorEntry> drawings = DrawingEntries();
     entries.insert(entries.end(), drawings.begin(), drawings.end());
+    // Posterize, pop art, dithering, C64 look and oil paint (operatorkit_posterize.cpp).
+    const std::vector<SOperatorEntry> posterize = PosterizeEntries();
+    entries.insert(entries.end(), posterize.begin(), posterize.end());
     return entries;
 }
 

@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/artistic/MP_calccl_drawing.h"
+#include "engine/operators/artistic/MP_calccl_posterize.h"
 
 void MP_RegisterArtisticOperators()
 {
@@ -21,4 +22,6 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
+    // Posterize, pop art, dithering, C64 look and oil paint.
+    MP_RegisterPosterizeOperators();
 }

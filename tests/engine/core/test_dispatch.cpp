@@ -417,6 +417,12 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelSoftRelief",
         "MP_calcPixelPainting",
         "MP_calcPixelOelbild",
+        // Posterize, pop art, dithering, C64 look and oil paint.
+        "MP_calcPixelPosterize",
+        "MP_calcPixelPopart",
+        "MP_calcPixelDitherFS",
+        "MP_calcPixelC64",
+        "MP_calcPixelOilpaint",
         // Hue sectors and HSV adjustment.
         "MP_calcPixelHueExpose",
         "MP_calcPixelHueShift",
