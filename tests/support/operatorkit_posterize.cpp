@@ -1,5 +1,5 @@
-// The operator kit's entries of posterize, pop art, dithering, the C64 look
-// and oil paint.
+// The operator kit's entries of posterize, pop art, dithering, the C64 look,
+// oil paint and polygons.
 
 #include "tests/support/operatorkit.h"
 
@@ -64,6 +64,30 @@ void oilWidest(MP_Params *p)
     p->p[0][0] = 1.0f;
 }
 
+// Polygons: a coarse grid, borders and structure; at opacity 0 the picture
+// comes back through the conversion.
+void polygonActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 8);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.3f;
+    p->p[4][0] = 0.5f;
+    p->p[5][0] = 0.3f;
+    p->p[6][0] = 0.1f;
+    p->p[7][2] = 0.1f;
+    p->p[7][3] = 0.2f;
+    p->p[7][4] = 0.3f;
+}
+void polygonNeutral(MP_Params *p) { opacityZero<8>(p, polygonActive); }
+void polygonWidest(MP_Params *p)
+{
+    polygonActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 1.0f;
+    p->p[3][0] = 1.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> PosterizeEntries()
@@ -93,6 +117,11 @@ std::vector<SOperatorEntry> PosterizeEntries()
          .identityTolerance = 1, .layerRow = 1, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = true},
+        // The grid is laid from the top-left corner.
+        {.kernel = "MP_calcPixelPolygonize", .neutral = polygonNeutral, .active = polygonActive,
+         .widest = polygonWidest, .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
     };
 }
 

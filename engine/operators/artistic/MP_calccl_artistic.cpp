@@ -22,6 +22,6 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
-    // Posterize, pop art, dithering, C64 look and oil paint.
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons.
     MP_RegisterPosterizeOperators();
 }

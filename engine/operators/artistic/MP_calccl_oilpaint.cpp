@@ -109,4 +109,5 @@ void MP_RegisterPosterizeOperators()
     MP_RegisterKernel("MP_calcPixelDitherFS", MP_calcPixelDitherFS);
     MP_RegisterKernel("MP_calcPixelC64", MP_calcPixelC64);
     MP_RegisterKernel("MP_calcPixelOilpaint", MP_calcPixelOilpaint);
+    MP_RegisterKernel("MP_calcPixelPolygonize", MP_calcPixelPolygonize);
 }

@@ -89,3 +89,38 @@ struct MP_OilpaintWindow
     int step;
 };
 MP_OilpaintWindow MP_calcOilpaintWindow(const MP_Params *p);
+
+// --- Polygonize -----------------------------------------------------------------------
+// A grid of N = int(195 p[1][0]^2 + 5) cells along the longer side (nx, ny at
+// least 1), every vertex pulled to the strongest gradient (window radius
+// int(50 p[0][0] previewscalingfactor unit_kernel_multiplier), 1..50) in its
+// search window from a jittered start (fixed seed: the same picture gives the
+// same polygons), the cells cut into triangles or, for p[3][0] at 0.99 or
+// more, quadrilaterals, each painted in its exact mean colour; similar colours
+// merged below the tolerance int(p[6][0] 4096); structure c = p[5][0], borders
+// of strength previewscalingfactor p[4][0] (held to 0..1) in the colour
+// p[7][2..4], the wax paint for p[2][0] > 0, then layer row 8 and region
+// shapes in row 9. The picture is the one the caller hands in (the source
+// when the buffers differ, else the destination); a picture under 2 pixels
+// wide or high is copied through. Pictures are 16-bit RGB triples (6 bytes
+// per pixel). -1 with dst untouched when a working buffer or the region
+// shapes cannot be had.
+int MP_calcPixelPolygonize(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
+                           unsigned srcItemSize, unsigned dstItemSize, MP_Params *p);
+// Row tasks: the polygon picture from the labels and the colour table; the
+// structure of the picture's luminance mixed back in; the borders.
+void MP_Task_calcPixelPolygonizeAvgPaint(TaskFuncParams params);
+void MP_TaskStructure_calcPixelPolygonize(TaskFuncParams params);
+void MP_Task_calcPixelPolygonizeBorder(TaskFuncParams params);
+// The final composite of the polygon picture over the picture.
+void MP_Taskblend_calcPixelPolygonize(TaskFuncParams params);
+constexpr int MP_POLYGONIZE_REACH = 50;
+constexpr int MP_POLYGONIZE_MAX_VERTICES = 44000;
+constexpr int MP_POLYGONIZE_MAX_TRIANGLES = 88000;
+// The vertex grid of a picture: cells across and down, at least 1 each.
+struct MP_PolygonGrid
+{
+    int nx;
+    int ny;
+};
+MP_PolygonGrid MP_calcPolygonGrid(const MP_Params *p, int width, int height);
