@@ -12,6 +12,8 @@
 #include <cmath>
 #include <cstdint>
 #include <limits>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -290,6 +292,52 @@ TEST_F(Posterize, OilpaintFlatAreasHeldRadiiAndEmptyWindows)
     m_params.loopstep = 2;
     const CPicture row = PhotoLikePicture(17, 1);
     EXPECT_TRUE(run("MP_calcPixelOilpaint", row) == row);
+}
+
+} // namespace
+
+namespace {
+
+using namespace testsupport;
+
+// Sliders of a damaged preset (10, 1.5, -2, NaN) give the picture of the
+// held value 1 or 0, run by kernel name; the window radii are held to 500
+// (oil paint) and 50 (polygons) also for a calculation quality above 1.
+TEST_F(Posterize, DamagedSlidersAreHeld)
+{
+    struct Case
+    {
+        const char *kernel;
+        int row;
+    };
+    const Case cases[] = {{"MP_calcPixelPosterize", 0}, {"MP_calcPixelPopart", 0}, {"MP_calcPixelPopart", 1},
+                          {"MP_calcPixelPopart", 2},    {"MP_calcPixelPopart", 3}, {"MP_calcPixelPopart", 4},
+                          {"MP_calcPixelDitherFS", 0},  {"MP_calcPixelC64", 0},    {"MP_calcPixelOilpaint", 0},
+                          {"MP_calcPixelPolygonize", 1}, {"MP_calcPixelPolygonize", 3},
+                          {"MP_calcPixelPolygonize", 5}, {"MP_calcPixelPolygonize", 6}};
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const CPicture src = PhotoLikePicture(40, 24);
+    auto runWith = [&](const SOperatorEntry &entry, int row, float value) {
+        entry.active(&m_params);
+        m_params.p[row][0] = value;
+        return run(entry.kernel, src);
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.kernel) + " p[" + std::to_string(c.row) + "][0]");
+        const SOperatorEntry &entry = OperatorEntry(c.kernel);
+        const CPicture atZero = runWith(entry, c.row, 0.0f);
+        const CPicture atOne = runWith(entry, c.row, 1.0f);
+        EXPECT_FALSE(atZero == atOne);
+        for (const auto &[given, held] : {std::pair{10.0f, &atOne}, {1.5f, &atOne}, {-2.0f, &atZero}, {nan, &atZero}})
+            EXPECT_TRUE(runWith(entry, c.row, given) == *held) << "given " << given;
+    }
+    for (const char *kernel : {"MP_calcPixelOilpaint", "MP_calcPixelPolygonize"}) {
+        const SOperatorEntry &entry = OperatorEntry(kernel);
+        entry.widest(&m_params);
+        m_params.unit_kernel_multiplier = 4.0f;
+        const CPicture out = run(kernel, src);
+        EXPECT_FALSE(out == src) << kernel;
+    }
 }
 
 } // namespace
