@@ -7,7 +7,6 @@
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_shapewalk.h"
-#include "engine/core/MP_interpol.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_hsv.h"
@@ -86,6 +85,15 @@ void posterizeRows(TaskFuncParams params)
     });
 }
 
+// A copy coordinate v = x N brought into 1..size by steps of size (0 stays 0),
+// then size itself wrapped to 0, as the wrapping sampler reads it.
+inline int wrappedCoordinate(int64_t v, int size)
+{
+    if (v > size)
+        v -= ((v - 1) / size) * size;
+    return v == size ? 0 : static_cast<int>(v);
+}
+
 // One pop-art pixel of copy E from the sample colour.
 MP_RGBf popartColour(const SPosterBlock *block, const MP_Params *p, int E, MP_RGBf c)
 {
@@ -118,22 +126,18 @@ void popartRows(TaskFuncParams params)
     const int N = block->copies;
     const size_t dstStep = block->DestinationStep();
     for (int y = params.First(); y < params.End(); ++y) {
-        int B = y * N;
-        int cy = 0;
-        for (int k = 1; k <= 9; ++k)
-            cy += k * h <= B ? 1 : 0;
-        while (B > h)
-            B -= h;
+        const int64_t B = static_cast<int64_t>(y) * N;
+        // The copy row: the k of 1..9 with k h <= B; the row inside it,
+        // where B = h (the copy's end) wraps to the first row.
+        const int cy = static_cast<int>(std::min<int64_t>(9, B / h));
+        const int sy = wrappedCoordinate(B, h);
         uint16_t *d = block->DestinationRow(y);
         for (int x = 0; x < w; ++x, d += dstStep) {
-            int A = x * N;
-            int cx = 0;
-            for (int k = 1; k <= 9; ++k)
-                cx += k * w <= A ? 1 : 0;
-            while (A > w)
-                A -= w;
-            const MP_RGBf sample = MP_tex2D16intBilinearSeemless(w, h, block->source, static_cast<float>(A),
-                                                                 static_cast<float>(B));
+            const int64_t A = static_cast<int64_t>(x) * N;
+            const int cx = static_cast<int>(std::min<int64_t>(9, A / w));
+            // The wrapping bilinear sample at the whole coordinates (A, B) is
+            // the pixel there.
+            const MP_RGBf sample = MP_LoadPixel(block->SourcePixel(wrappedCoordinate(A, w), sy));
             const MP_RGBf c = popartColour(block, p, cx + N * cy, sample);
             if constexpr (Full) {
                 const uint16_t *s = block->SourcePixel(x, y);

@@ -32,7 +32,7 @@ float MP_PosterizeStep(const MP_Params *p);
 // p[3][0]), saturation shifted by 2 p[2][0] - 1 and the brightness cut to the
 // step (0.5 - 0.5 p[4][0]) 0.99 + 0.005 through the posterize table. A pixel
 // whose channels are equal stays grey (no hue to turn). Layer row 5, region
-// shapes in row 6. The source is 16-bit RGB triples; the result is staged in
+// shapes in row 6. The result is staged in
 // the scratch buffer, so src and dst may be the same. -1 with dst untouched
 // when the scratch buffer or the region shapes cannot be had.
 int MP_calcPixelPopart(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,
