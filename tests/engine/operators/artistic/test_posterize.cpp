@@ -3,6 +3,9 @@
 // window choice against references written here from their rules, and the
 // edges of their records (held radii, empty windows, damaged sliders).
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
 #include "engine/operators/artistic/MP_calccl_posterize.h"
 #include "tests/support/operatorkit.h"
 
@@ -338,6 +341,58 @@ TEST_F(Posterize, DamagedSlidersAreHeld)
         const CPicture out = run(kernel, src);
         EXPECT_FALSE(out == src) << kernel;
     }
+}
+
+} // namespace
+
+namespace {
+
+using namespace testsupport;
+
+// An oil-paint window that reaches over a hole in the region shapes (pixels
+// the shapes leave as they are) reads the picture there, not what a run in
+// place has already written: in place and with separate buffers give the
+// same picture, the hole keeps the source and the pixels the shapes cover
+// are the painted ones mixed over the source by their weight.
+TEST_F(Posterize, OilpaintWindowOverAHoleInTheShapes)
+{
+    const CPicture src = PhotoLikePicture(40, 24);
+    SetOperatorDefaults(&m_params, 1);
+    m_params.p[0][0] = 0.02f;
+    const CPicture painted = run("MP_calcPixelOilpaint", src);
+
+    auto shaped = [&] {
+        SetOperatorDefaults(&m_params, 1);
+        m_params.p[0][0] = 0.02f;
+        const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+        std::copy(std::begin(ellipse), std::end(ellipse), m_params.p[2]);
+    };
+    shaped();
+    const CPicture separate = run("MP_calcPixelOilpaint", src);
+    CPicture inPlace = src;
+    shaped();
+    ASSERT_EQ(RunOperatorInPlace("MP_calcPixelOilpaint", inPlace, m_params), 0);
+    EXPECT_TRUE(inPlace == separate);
+    int hole = 0, covered = 0;
+    for (int y = 0; y < 24; ++y)
+        for (int x = 0; x < 40; ++x) {
+            const float o = MP_calcGeometryMethodOpacity(x, y, 40, 24, 2, &m_params);
+            // The painted pixel mixed over the source by the shape weight.
+            uint16_t expected[3];
+            const uint16_t *s = &src.pixels[(static_cast<size_t>(y) * 40 + x) * 3];
+            MP_FinishPixel(s, MP_LoadPixel(&painted.pixels[(static_cast<size_t>(y) * 40 + x) * 3]), 0, 1.0f, o,
+                           expected);
+            for (int c = 0; c < 3; ++c) {
+                if (!(o > 0.0f))
+                    ASSERT_EQ(separate.at(x, y, c), expected[c]) << x << "," << y;
+                else
+                    ASSERT_NEAR(separate.at(x, y, c), expected[c], 1) << x << "," << y;
+            }
+            hole += !(o > 0.0f) ? 1 : 0;
+            covered += o > 0.5f ? 1 : 0;
+        }
+    EXPECT_GT(hole, 100);
+    EXPECT_GT(covered, 50);
 }
 
 } // namespace
