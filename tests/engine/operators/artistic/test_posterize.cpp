@@ -175,8 +175,9 @@ TEST_F(Posterize, PosterizeStepsAtTheirEdges)
 }
 
 // Pop art with one copy (N = 1) and the hue offset 0.9: the turn is 0, so
-// only the saturation shift and the steps act; greys stay grey at any
-// saturation shift, dark ones too; a black sample stays black.
+// only the saturation shift and the steps act; the step ratios at their
+// edges; greys stay grey at any saturation shift, dark ones too; a black
+// sample stays black.
 TEST_F(Posterize, PopartOneCopyKeepsHueAndGreys)
 {
     SetOperatorDefaults(&m_params, 5);
@@ -192,6 +193,20 @@ TEST_F(Posterize, PopartOneCopyKeepsHueAndGreys)
         for (int x = 0; x < src.width; ++x)
             for (int ch = 0; ch < 3; ++ch)
                 ASSERT_NEAR(out.at(x, y, ch), src.at(x, y, ch), src.at(x, y, ch) * 0.04 + 2) << x << "," << y;
+
+    // The step ratios of the pop-art step 0.5 (p[4][0] = 0) on greys: 0 at
+    // black, 0.005 below the first step, 0.995 at a whole step (white is two).
+    struct Step
+    {
+        uint16_t grey;
+        double ratio;
+    };
+    m_params.p[4][0] = 0.0f;
+    for (const Step &c : {Step{0, 0.0}, Step{1000, 0.005}, Step{32768, 0.995}, Step{65535, 0.995}}) {
+        const CPicture g = run("MP_calcPixelPopart", FlatPicture(4, 4, c.grey, c.grey, c.grey));
+        EXPECT_NEAR(g.at(2, 2, 1), c.grey * c.ratio, 4.0) << c.grey;
+    }
+    m_params.p[4][0] = 1.0f;
 
     struct Case
     {
