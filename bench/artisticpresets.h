@@ -22,9 +22,13 @@ struct SArtisticPreset
     std::function<void(MP_Params &)> settings;
 };
 
+// The structure and light texture operators' rows.
+#include "bench/structurepresets.h"
+
 inline const std::vector<SArtisticPreset> &ArtisticPresets()
 {
-    static const std::vector<SArtisticPreset> presets = {
+    static const std::vector<SArtisticPreset> presets = [] {
+        std::vector<SArtisticPreset> rows = {
         // A film look's grain: fine, in the middle tones, as the film types use it.
         {"AddGrain-film", "MP_calcPixelAddGrain", nullptr, false,
          [](MP_Params &p) {
@@ -439,7 +443,10 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              p.p[5][0] = 0.2f;
              PresetLayer(p, 8);
          }},
-    };
+        };
+        AddStructurePresets(rows);
+        return rows;
+    }();
     return presets;
 }
 

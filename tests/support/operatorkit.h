@@ -95,7 +95,8 @@ std::vector<SOperatorEntry> ColourBlendEntries();
 std::vector<SOperatorEntry> ArtisticEntries();
 // The drawings, reliefs and paintings, part of ArtisticEntries().
 std::vector<SOperatorEntry> DrawingEntries();
-// Posterize, pop art, dithering, the C64 look and oil paint, part of ArtisticEntries().
+std::vector<SOperatorEntry> StructureTextureEntries(); // part of ArtisticEntries()
+// Posterize, pop art, dithering, the C64 look, oil paint and polygons, part of ArtisticEntries().
 std::vector<SOperatorEntry> PosterizeEntries();
 std::vector<SOperatorEntry> HueEntries();
 

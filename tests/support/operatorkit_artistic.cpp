@@ -349,7 +349,10 @@ std::vector<SOperatorEntry> ArtisticEntries()
     // Drawings, reliefs and paintings (operatorkit_drawing.cpp).
     const std::vector<SOperatorEntry> drawings = DrawingEntries();
     entries.insert(entries.end(), drawings.begin(), drawings.end());
-    // Posterize, pop art, dithering, C64 look and oil paint (operatorkit_posterize.cpp).
+    // Structure and light textures: operatorkit_structure.cpp.
+    const std::vector<SOperatorEntry> structures = StructureTextureEntries();
+    entries.insert(entries.end(), structures.begin(), structures.end());
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons (operatorkit_posterize.cpp).
     const std::vector<SOperatorEntry> posterize = PosterizeEntries();
     entries.insert(entries.end(), posterize.begin(), posterize.end());
     return entries;

@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/artistic/MP_calccl_drawing.h"
+#include "engine/operators/artistic/MP_calccl_structure.h"
 #include "engine/operators/artistic/MP_calccl_posterize.h"
 
 void MP_RegisterArtisticOperators()
@@ -22,6 +23,7 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
+    MP_RegisterStructureOperators();
     // Posterize, pop art, dithering, C64 look, oil paint and polygons.
     MP_RegisterPosterizeOperators();
 }
