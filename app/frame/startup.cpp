@@ -374,7 +374,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         pOwnApplication = std::make_unique<OrvApplication>(argc, argv, strApplicationId);
     }
-    const OrvApplication* pApplication = qobject_cast<OrvApplication*>(QCoreApplication::instance());
+    OrvApplication* pGuard = qobject_cast<OrvApplication*>(QCoreApplication::instance());
+    const OrvApplication* pApplication = pGuard;
 
     const QString strExecutableFolder = environment.strExecutableFolder.isEmpty()
                                             ? QCoreApplication::applicationDirPath()
@@ -413,6 +414,21 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     StartLogging();
     std::cout << "Programm-ID: " << strApplicationId.toStdString() << std::endl;
     std::cout << "Programm-Version: " << StartupInfo::VersionText().toStdString() << std::endl;
+
+    // 6a. Another instance runs: it gets what this start was to open (one
+    // path a line) and this process ends.
+    if (pGuard && pGuard->isRunning())
+    {
+        step("hand over");
+        const QString strMessage = PathsToOpen(argc, argv, pApplication).join(QLatin1Char('\n'));
+        std::cout << "Application already running: terminating" << std::endl;
+        std::cout << "SendMessage: " << strMessage.toStdString() << std::endl;
+        pGuard->sendMessage(strMessage);
+        StopLogging();
+        step("release application object");
+        pOwnApplication.reset();
+        return 0;
+    }
 
     // 7. Work in the executable's folder.
     step("current folder");
@@ -500,6 +516,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     // 16. The main window. From here on file-open events go straight to it.
     step("OrvMainWindow");
     QPointer<OrvMainWindow> pWindow = new OrvMainWindow(iOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
+    if (pGuard)
+        QObject::connect(pGuard, &OrvApplication::messageAvailable, pWindow.data(), &OrvMainWindow::receiveMessage);
 
     // 17. Splash off and window on after the same delay. Both timers belong to
     // their objects, so neither fires after its object is gone. Precise
