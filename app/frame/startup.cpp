@@ -13,6 +13,8 @@
 #include "engine/core/inifile.h"
 #include "engine/core/openclmanager.h"
 #include "model/freeimagemessages.h"
+#include "model/projectfile.h"
+#include "platform/windows/windowsregistryhelper.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -346,6 +348,21 @@ void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* pcMessage)
 
 void RegisterProjectExtension()
 {
+    WindowsRegistryHelper helper;
+    helper.RegisterFileType(QStringLiteral("Acutix.Project"),
+                            QCoreApplication::translate("WindowsRegistryHelper", "Acutix Projektdatei"),
+                            QStringLiteral(".acutixProject"), 1);
+}
+
+void CopyLightroomPlugin(const QString& strExecutableFolder)
+{
+    const QString strPlugin = strExecutableFolder + QStringLiteral("/LightroomPlugin");
+    const QString strAppData = Helper::GetAppDataPath();
+    if (strAppData.isEmpty())
+        return;
+    const QString strLightroom = QDir::fromNativeSeparators(strAppData) + QStringLiteral("/Adobe/Lightroom");
+    if (QFileInfo(strPlugin).isDir() && QFileInfo(strLightroom).isDir())
+        ProjectFile::CopyDir(strPlugin, strLightroom + QStringLiteral("/Modules"), true);
 }
 
 // ---------------------------------------------------------------------------
@@ -394,6 +411,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     {
         step("plugin.ini");
         WritePluginIni(strExecutableFolder);
+        step("Lightroom plug-in");
+        CopyLightroomPlugin(strExecutableFolder);
     }
 
     // 5. Initialise and exit: at most the language, then nothing more.
@@ -514,6 +533,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     std::cout << "Argc: " << argc << " Argv: " << listPathsToOpen.join(QLatin1Char(' ')).toStdString() << std::endl;
 
     // 16. The main window. From here on file-open events go straight to it.
+    step("RegisterProjectExtension");
+    RegisterProjectExtension();
     step("OrvMainWindow");
     QPointer<OrvMainWindow> pWindow = new OrvMainWindow(iOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
     if (pGuard)

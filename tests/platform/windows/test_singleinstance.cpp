@@ -10,6 +10,8 @@
 #include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
 
 #include <gtest/gtest.h>
 
@@ -217,6 +219,45 @@ TEST_F(SingleInstanceTest, ProgramHandsItsPathsOverAndInitialiseRunDoesNot)
     const QByteArray text = log.readAll();
     EXPECT_TRUE(text.contains("Application already running: terminating\n")) << text.constData();
     EXPECT_TRUE(text.contains("SendMessage: " + strPhoto.toUtf8() + "\n/b.tif\n")) << text.constData();
+}
+
+// Two starts of the program itself: the second one's picture is opened by
+// the running window, and the second process ends with 0.
+TEST_F(SingleInstanceTest, SecondProgramStartOpensItsPictureInTheRunningWindow)
+{
+    const QString strPhoto = m_home.filePath(QStringLiteral("Foto am See.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(picture.save(strPhoto));
+
+    QProcess* pFirst = Start({}, QStringLiteral(ACUTIX_PROGRAM));
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("Startup-Time:") && timer.elapsed() < 60000 && pFirst->state() == QProcess::Running)
+    {
+        pFirst->waitForReadyRead(100);
+        output += pFirst->readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("Startup-Time:")) << output.constData();
+
+    QProcess* pSecond = Start({strPhoto}, QStringLiteral(ACUTIX_PROGRAM));
+    ASSERT_TRUE(pSecond->waitForFinished(30000));
+    EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pSecond->exitCode(), 0);
+
+    // The window takes the text and loads the picture.
+    const QByteArray received = "Message received: " + strPhoto.toUtf8();
+    const QByteArray expected = "ReScaling Image: 64x48";
+    timer.restart();
+    while (!output.contains(expected) && timer.elapsed() < 20000 && pFirst->state() == QProcess::Running)
+    {
+        pFirst->waitForReadyRead(100);
+        output += pFirst->readAllStandardOutput();
+    }
+    EXPECT_TRUE(output.contains(received)) << output.constData();
+    EXPECT_TRUE(output.contains(expected)) << output.constData();
+    EXPECT_EQ(pFirst->state(), QProcess::Running);
 }
 
 } // namespace
