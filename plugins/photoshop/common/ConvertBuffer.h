@@ -4,6 +4,7 @@
 // in buffers inside the object. Misuse throws EError; a chunk that does not
 // fit and an unsupported pair of models return false.
 
+#include "plugins/photoshop/common/Chunk.h"
 #include "plugins/photoshop/common/Error.h"
 #include "plugins/photoshop/common/ImageHeader.h"
 #include "plugins/photoshop/common/SampleConvert.h"
@@ -81,12 +82,7 @@ public:
 
     bool SetData(const void* pData, std::uint32_t uBytes, std::uint32_t uPixels) override
     {
-        Require(pData != nullptr && uBytes != 0 && uPixels != 0 && IsValid() && uPixels <= m_uMaxPixels);
-        const std::uint32_t uNeeded = uPixels * m_uInputPixelSize;
-        if (uNeeded > m_uInputCapacity || uBytes < uNeeded)
-            return false;
-        std::memcpy(m_input, pData, uNeeded);
-        return true;
+        return CopyChunkIn(m_input, m_uInputCapacity, m_uInputPixelSize, IsValid() ? m_uMaxPixels : 0, pData, uBytes, uPixels);
     }
 
     bool ConvertData(std::uint32_t uPixels) override
@@ -114,13 +110,7 @@ public:
 
     bool GetData(const void** ppData, std::uint32_t* puBytes, std::uint32_t uPixels) override
     {
-        Require(ppData != nullptr && puBytes != nullptr && uPixels != 0 && IsValid() && uPixels <= m_uMaxPixels);
-        const std::uint32_t uSize = uPixels * m_uOutputPixelSize;
-        if (uSize > m_uOutputCapacity)
-            return false;
-        *ppData = m_output;
-        *puBytes = uSize;
-        return true;
+        return HandChunkOut(m_output, m_uOutputCapacity, m_uOutputPixelSize, IsValid() ? m_uMaxPixels : 0, ppData, puBytes, uPixels);
     }
 
     SImageHeader GetInputHeader(std::int32_t iHeight, std::int32_t iWidth) const override

@@ -4,6 +4,7 @@
 // in buffers of 30,000 elements inside the object. Colour takes a pixel's
 // first three samples, grey its first one into all three.
 
+#include "plugins/photoshop/common/Chunk.h"
 #include "plugins/photoshop/common/Error.h"
 #include "plugins/photoshop/common/Numbers.h"
 
@@ -79,12 +80,7 @@ public:
 
     bool SetData(const void* pData, std::uint32_t uBytes, std::uint32_t uPixels) override
     {
-        Require(pData != nullptr && uBytes != 0 && uPixels != 0 && IsValid() && uPixels <= m_uMaxPixels);
-        const std::uint32_t uNeeded = uPixels * m_uInputPixelSize;
-        if (uNeeded > m_uInputCapacity || uBytes < uNeeded)
-            return false;
-        std::memcpy(m_input, pData, uNeeded);
-        return true;
+        return CopyChunkIn(m_input, m_uInputCapacity, m_uInputPixelSize, IsValid() ? m_uMaxPixels : 0, pData, uBytes, uPixels);
     }
 
     bool ConvertData(std::uint32_t uPixels) override
@@ -116,13 +112,7 @@ public:
 
     bool GetData(const void** ppData, std::uint32_t* puBytes, std::uint32_t uPixels) override
     {
-        Require(ppData != nullptr && puBytes != nullptr && uPixels != 0 && IsValid() && uPixels <= m_uMaxPixels);
-        const std::uint32_t uSize = uPixels * m_uOutputPixelSize;
-        if (uSize > m_uOutputCapacity)
-            return false;
-        *ppData = m_output;
-        *puBytes = uSize;
-        return true;
+        return HandChunkOut(m_output, m_uOutputCapacity, m_uOutputPixelSize, IsValid() ? m_uMaxPixels : 0, ppData, puBytes, uPixels);
     }
 
     bool IsValid() const
