@@ -15,7 +15,7 @@
 
 namespace acutix::photoshop::_exp
 {
-enum EInputFormat
+enum EInputFormat : int
 {
     EINPUTFORMAT_NONE = 0,
     EINPUTFORMAT_COLOUR = 1,

@@ -6,7 +6,7 @@
 
 namespace acutix::photoshop
 {
-enum EInputMode
+enum EInputMode : int
 {
     EINPUT_NONE = 0,
     EINPUT_RGB8 = 1,
