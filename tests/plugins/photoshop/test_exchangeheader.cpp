@@ -3,6 +3,7 @@
 
 #include "plugins/photoshop/common/ExchangeHeader.h"
 #include "plugins/photoshop/common/System.h"
+#include "tests/plugins/photoshop/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -18,14 +19,7 @@ namespace fs = std::filesystem;
 class ExchangeHeaderTest : public ::testing::Test
 {
 protected:
-    void SetUp() override
-    {
-        char pattern[] = "/tmp/acutix-header-test-XXXXXX";
-        m_folder = ::mkdtemp(pattern);
-    }
-    void TearDown() override { fs::remove_all(m_folder); }
-
-    std::string File() const { return (m_folder / "Unknown.ppm").string(); }
+    std::string File() const { return m_folder.File("Unknown.ppm"); }
     std::string Content() const
     {
         std::ifstream file(File(), std::ios::binary);
@@ -43,7 +37,7 @@ protected:
         return result;
     }
 
-    fs::path m_folder;
+    ScratchFolder m_folder;
 };
 
 TEST_F(ExchangeHeaderTest, WrittenAsFourLines)

@@ -2,6 +2,7 @@
 // one argument, no shell; the filter's wait with the host's event pump.
 
 #include "plugins/photoshop/common/Start.h"
+#include "tests/plugins/photoshop/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -25,8 +26,7 @@ class StartTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        char pattern[] = "/tmp/acutix-start-test-XXXXXX";
-        m_root = ::mkdtemp(pattern);
+        m_root = m_scratch.Root();
         fs::create_directories(m_root / "home" / "Acutix Pro");
         // The program's folder has a blank in its name.
         fs::create_directories(m_root / "Acutix Pro" / "bin");
@@ -34,8 +34,6 @@ protected:
         ::setenv("STANDIN_RECORD", Record().c_str(), 1);
         ::unsetenv("STANDIN_SLEEP_MS");
     }
-    void TearDown() override { fs::remove_all(m_root); }
-
     fs::path Record() const { return m_root / "arguments"; }
     // plugin.ini as the program writes it, naming the folder of a copy of
     // the stand-in under the program's file name.
@@ -59,6 +57,7 @@ protected:
         return lines;
     }
 
+    ScratchFolder m_scratch;
     fs::path m_root;
 };
 

@@ -6,6 +6,7 @@
 #include "plugins/photoshop/common/IniFile.h"
 #include "plugins/photoshop/common/System.h"
 #include "plugins/photoshop/common/Text.h"
+#include "tests/plugins/photoshop/scratchfolder.h"
 
 #include <gtest/gtest.h>
 
@@ -20,23 +21,6 @@
 namespace
 {
 using namespace acutix::photoshop;
-
-// A fresh folder below the test's temporary folder, removed at the end.
-class ScratchFolder
-{
-public:
-    ScratchFolder()
-    {
-        char pattern[] = "/tmp/acutix-plugin-test-XXXXXX";
-        m_strPath = ::mkdtemp(pattern);
-    }
-    ~ScratchFolder() { std::filesystem::remove_all(m_strPath); }
-    const std::string& Path() const { return m_strPath; }
-    std::string File(const std::string& strName) const { return m_strPath + "/" + strName; }
-
-private:
-    std::string m_strPath;
-};
 
 void WriteText(const std::string& strPath, const std::string& strText)
 {
