@@ -391,9 +391,9 @@ std::vector<SActionCase> ActionCases()
         {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", true, eNOT_CHECKABLE},
         {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", true, eNOT_CHECKABLE},
         {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", true, eNOT_CHECKABLE},
-        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", false, eNOT_CHECKABLE},
-        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", false, eNOT_CHECKABLE},
-        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
+        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", true, eNOT_CHECKABLE},
+        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", true, eNOT_CHECKABLE},
+        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", true, eNOT_CHECKABLE},
         {"sendResultImageToVeltro", [](W w) { return w.m_pSendResultImageToVeltroAct; }, veltro, "", false,
          eNOT_CHECKABLE},
         // The compare dock opens also without a document (it stays empty then).
