@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/stagedfile.h"
+#include "engine/core/texturetable.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QString>
@@ -11,18 +12,6 @@
 #include <cstdio>
 
 namespace {
-
-// The analogue grain reads slots 900..917, which the program's texture table
-// does not fill; its family follows the table's other small 16-bit shapes
-// (64 x 64, shown as grey).
-const std::vector<STextureFamily> kFamilies = {
-    {"an_grain", 900, 18, 64, 64, 0, false, ETextureKind::Grain},
-    {"2d_theme", 540, 4, 384, 384, 1, false, ETextureKind::Tiles},
-    {"li_border", 630, 10, 1000, 1000, 1, true, ETextureKind::LightBorder},
-    {"li_lierr", 680, 10, 1024, 1024, 1, true, ETextureKind::LightLeak},
-    {"an_Bokeh", 68, 32, 64, 64, 0, false, ETextureKind::Aperture},
-    {"li_bokeh", 660, 18, 64, 64, 0, false, ETextureKind::Aperture},
-};
 
 // A small seeded generator of its own: the pictures must not change when the
 // engine's generator does.
@@ -192,13 +181,85 @@ void drawAperture(std::vector<uint16_t> &texels, int w, int h, int index)
     }
 }
 
+// A few octaves of smooth value noise on seeded lattices, grey.
+void drawStructure(std::vector<uint16_t> &texels, int w, int h, int index)
+{
+    SRandom random{0x165667B1u * static_cast<uint32_t>(index + 1)};
+    constexpr int kOctaves = 4;
+    constexpr int kLattice = 33; // the lattice of the coarsest octave has 32 cells a side
+    std::vector<float> lattice(static_cast<size_t>(kOctaves) * kLattice * kLattice);
+    for (float &v : lattice)
+        v = random.next();
+    for (int y = 0; y < h; ++y) {
+        for (int x = 0; x < w; ++x) {
+            double v = 0.0, weight = 0.5, sum = 0.0;
+            for (int o = 0; o < kOctaves; ++o) {
+                const int cells = 4 << o;
+                const double fx = (x + 0.5) / w * cells, fy = (y + 0.5) / h * cells;
+                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
+                const double tx = fx - ix, ty = fy - iy;
+                const float *l = &lattice[static_cast<size_t>(o) * kLattice * kLattice];
+                const auto at = [l](int i, int j) { return l[j * kLattice + i]; };
+                const double top = at(ix, iy) * (1.0 - tx) + at(ix + 1, iy) * tx;
+                const double bottom = at(ix, iy + 1) * (1.0 - tx) + at(ix + 1, iy + 1) * tx;
+                v += weight * (top * (1.0 - ty) + bottom * ty);
+                sum += weight;
+                weight *= 0.5;
+            }
+            const uint16_t g = level(v / sum);
+            uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
+            t[0] = t[1] = t[2] = g;
+        }
+    }
+}
+
+// The picture a family gets: the shapes the operators of the first families
+// were made with, then by the kind of texture a type shows.
+ETextureKind KindOf(const STextureTableFamily &row)
+{
+    const std::string stem = row.stem;
+    if (stem == "an_grain")
+        return ETextureKind::Grain;
+    if (stem == "li_border")
+        return ETextureKind::LightBorder;
+    if (stem == "an_Bokeh" || stem == "li_bokeh")
+        return ETextureKind::Aperture;
+    if (stem == "li_lierr" || stem == "an_lierr" || stem == "an_light" || stem == "nat_fog" ||
+        (stem.rfind("li_", 0) == 0 && row.type == 1))
+        return ETextureKind::LightLeak;
+    return row.type == 1 ? ETextureKind::Tiles : ETextureKind::Structure;
+}
+
+std::vector<STextureFamily> MakeFamilies()
+{
+    std::vector<STextureFamily> families;
+    for (const STextureTableFamily &row : TextureTableFamilies())
+        families.push_back({row.stem, row.firstSlot, row.count, row.sizes ? row.sizes[0] : row.width,
+                            row.sizes ? row.sizes[1] : row.height, row.type, row.eightBit, KindOf(row), &row});
+    return families;
+}
+
 } // namespace
 
-const std::vector<STextureFamily> &TextureFamilies() { return kFamilies; }
+const std::vector<STextureFamily> &TextureFamilies()
+{
+    static const std::vector<STextureFamily> families = MakeFamilies();
+    return families;
+}
+
+int TextureWidth(const STextureFamily &family, int index)
+{
+    return family.row ? TextureTableRow(*family.row, index).width : family.width;
+}
+
+int TextureHeight(const STextureFamily &family, int index)
+{
+    return family.row ? TextureTableRow(*family.row, index).height : family.height;
+}
 
 const STextureFamily *FindTextureFamily(const std::string &stem)
 {
-    for (const STextureFamily &family : kFamilies)
+    for (const STextureFamily &family : TextureFamilies())
         if (stem == family.stem)
             return &family;
     return nullptr;
@@ -206,22 +267,27 @@ const STextureFamily *FindTextureFamily(const std::string &stem)
 
 std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
 {
-    std::vector<uint16_t> texels(static_cast<size_t>(family.width) * family.height * 3, 0);
+    const int w = TextureWidth(family, index);
+    const int h = TextureHeight(family, index);
+    std::vector<uint16_t> texels(static_cast<size_t>(w) * h * 3, 0);
     switch (family.kind) {
     case ETextureKind::Grain:
-        drawGrain(texels, family.width, family.height, index);
+        drawGrain(texels, w, h, index);
         break;
     case ETextureKind::Tiles:
-        drawTiles(texels, family.width, family.height, index);
+        drawTiles(texels, w, h, index);
         break;
     case ETextureKind::LightBorder:
-        drawLightBorder(texels, family.width, family.height, index);
+        drawLightBorder(texels, w, h, index);
         break;
     case ETextureKind::LightLeak:
-        drawLightLeak(texels, family.width, family.height, index);
+        drawLightLeak(texels, w, h, index);
         break;
     case ETextureKind::Aperture:
-        drawAperture(texels, family.width, family.height, index);
+        drawAperture(texels, w, h, index);
+        break;
+    case ETextureKind::Structure:
+        drawStructure(texels, w, h, index);
         break;
     }
     return texels;
@@ -229,8 +295,10 @@ std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
 
 std::string TextureFileName(const STextureFamily &family, int index)
 {
+    if (family.row)
+        return TextureTableRow(*family.row, index).file;
     char number[16];
-    std::snprintf(number, sizeof number, "%02d", index + 1);
+    std::snprintf(number, sizeof number, "%02d", (index + 1) % 1000);
     return std::string(family.stem) + number + ".dat";
 }
 
@@ -249,9 +317,11 @@ bool FillTextureSlots(const STextureFamily &family)
     const int itemSize = family.eightBit ? 3 : 6;
     for (int i = 0; i < family.count; ++i) {
         const int slot = family.firstSlot + i;
-        if (MP_GetTextureView(slot, itemSize, family.width, family.height))
+        const int w = TextureWidth(family, i);
+        const int h = TextureHeight(family, i);
+        if (MP_GetTextureView(slot, itemSize, w, h))
             continue;
-        MP_UI_AllocTextureData(slot, family.width, family.height, itemSize, family.type);
+        MP_UI_AllocTextureData(slot, w, h, itemSize, family.type);
         void *data = MP_UI_GetTexturePointer(slot);
         if (!data)
             return false;

@@ -1,8 +1,7 @@
 #pragma once
-// Effect textures drawn by the program itself: every family of texture
-// slots the operators read, in the size, format and slot range of the
-// program's texture table, with pictures made from seeded procedures (no
-// stored binaries). The test kit fills slots from them in memory, the
+// Effect textures drawn by the program itself: every family of the program's
+// texture table (engine/core/texturetable.h), in its size, format and slot
+// range, with pictures made from seeded procedures (no stored binaries). The test kit fills slots from them in memory, the
 // benchmarks and the operator pictures use them, and acutix-maketextures
 // writes them as the texture files the program loads.
 
@@ -17,7 +16,10 @@ enum class ETextureKind
     LightBorder, // a coloured glow along the edges, black inside
     LightLeak,   // a few soft coloured light blots, mostly near the edges, on black
     Aperture, // a bokeh aperture: a disc or a polygon of 5 to 9 blades, grey
+    Structure, // a seeded surface of a few octaves of smooth noise, grey
 };
+
+struct STextureTableFamily;
 
 struct STextureFamily
 {
@@ -29,18 +31,24 @@ struct STextureFamily
     int type;       // the slot's type (how a thumbnail shows it)
     bool eightBit;  // the slot holds 8-bit RGB (the high bytes of the file)
     ETextureKind kind;
+    const STextureTableFamily *row; // the family's row of the texture table
 };
 
-// Every family the maker draws.
+// Every family of the texture table, in its order.
 const std::vector<STextureFamily> &TextureFamilies();
 // The family of a stem; null when the maker has none of that name.
 const STextureFamily *FindTextureFamily(const std::string &stem);
+
+// Size of file `index` (0-based): most families have one size for all files.
+int TextureWidth(const STextureFamily &family, int index);
+int TextureHeight(const STextureFamily &family, int index);
 
 // File `index` (0-based) of the family as 16-bit RGB texels, rows packed,
 // the layout of a texture file. The same index always gives the same picture.
 std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index);
 
-// File name of texture `index` (0-based): "an_grain01.dat".
+// File name of texture `index` (0-based) as the table names it: "an_grain01.dat",
+// "2d_puzzle1.dat", "nat_moon.dat".
 std::string TextureFileName(const STextureFamily &family, int index);
 
 // Writes the texels as a texture file (little-endian 16-bit RGB, no header),

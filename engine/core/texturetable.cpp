@@ -8,7 +8,10 @@ const int kPuzzleSizes[] = {1024, 768, 768, 1024, 512, 512, 1024, 1024, 1024, 76
 const int kGlowSizes[] = {1400, 1400, 1200, 1200, 1000, 1000, 1200, 1200, 1200, 1200, 900,  900,
                           1100, 1100, 900,  900,  1200, 1200, 1100, 1100, 1300, 1300, 600,  600};
 
-const std::vector<STextureTableFamily> kFamilies = {
+// Built at first use: other files' statics read it during their own start.
+std::vector<STextureTableFamily> MakeFamilies()
+{
+    return {
     // group, stem, digits, first slot, count, width, height, sizes, type, halve, 8-bit
     {"2d", "2d_structure", 0, 2, 1, 993, 993, nullptr, 0, true, false},
     {"2d", "2d_cubes", 0, 3, 1, 512, 512, nullptr, 0, false, false},
@@ -48,15 +51,22 @@ const std::vector<STextureTableFamily> kFamilies = {
     {"li", "li_lierr", 2, 680, 10, 1024, 1024, nullptr, 1, true, true},
     {"li", "li_firework", 2, 720, 18, 512, 512, nullptr, 1, true, true},
     {"li", "li_spot", 2, 760, 8, 600, 600, nullptr, 1, false, true},
-};
-
-const std::vector<std::string> kGroups = {"2d", "cd0", "cd2", "an", "nat", "li"};
+    };
+}
 
 } // namespace
 
-const std::vector<STextureTableFamily> &TextureTableFamilies() { return kFamilies; }
+const std::vector<STextureTableFamily> &TextureTableFamilies()
+{
+    static const std::vector<STextureTableFamily> families = MakeFamilies();
+    return families;
+}
 
-const std::vector<std::string> &TextureTableGroups() { return kGroups; }
+const std::vector<std::string> &TextureTableGroups()
+{
+    static const std::vector<std::string> groups = {"2d", "cd0", "cd2", "an", "nat", "li"};
+    return groups;
+}
 
 STextureTableRow TextureTableRow(const STextureTableFamily &family, int index)
 {
@@ -81,7 +91,7 @@ STextureTableRow TextureTableRow(const STextureTableFamily &family, int index)
 std::vector<STextureTableRow> TextureTableRows(const std::string &group)
 {
     std::vector<STextureTableRow> rows;
-    for (const STextureTableFamily &family : kFamilies) {
+    for (const STextureTableFamily &family : TextureTableFamilies()) {
         if (!group.empty() && group != family.group)
             continue;
         for (int k = 0; k < family.count; ++k)

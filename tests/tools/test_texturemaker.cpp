@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/stagedfile.h"
+#include "engine/core/texturetable.h"
 #include "tests/support/filebytes.h"
 
 #include <QtCore/QDir>
@@ -57,7 +58,27 @@ TEST_F(TextureMaker, FamiliesFollowTheTextureTable)
         {"li_border", 630, 10, 1000, 1000, 1, true},   {"li_lierr", 680, 10, 1024, 1024, 1, true},
         {"an_Bokeh", 68, 32, 64, 64, 0, false},        {"li_bokeh", 660, 18, 64, 64, 0, false},
     };
-    ASSERT_EQ(TextureFamilies().size(), std::size(rows));
+    // One family for every family of the program's texture table, as its row says.
+    ASSERT_EQ(TextureFamilies().size(), TextureTableFamilies().size());
+    for (size_t i = 0; i < TextureFamilies().size(); ++i) {
+        const STextureFamily &family = TextureFamilies()[i];
+        const STextureTableFamily &row = TextureTableFamilies()[i];
+        SCOPED_TRACE(row.stem);
+        EXPECT_EQ(std::string(family.stem), row.stem);
+        EXPECT_EQ(family.firstSlot, row.firstSlot);
+        EXPECT_EQ(family.count, row.count);
+        EXPECT_EQ(family.type, row.type);
+        EXPECT_EQ(family.eightBit, row.eightBit);
+        for (int k = 0; k < row.count; ++k) {
+            const STextureTableRow file = TextureTableRow(row, k);
+            EXPECT_EQ(TextureFileName(family, k), file.file);
+            EXPECT_EQ(TextureWidth(family, k), file.width);
+            EXPECT_EQ(TextureHeight(family, k), file.height);
+        }
+    }
+    EXPECT_EQ(TextureFileName(*FindTextureFamily("2d_puzzle"), 1), "2d_puzzle2.dat");
+    EXPECT_EQ(TextureWidth(*FindTextureFamily("2d_puzzle"), 1), 768);
+    EXPECT_EQ(TextureFileName(*FindTextureFamily("nat_moon"), 0), "nat_moon.dat");
     for (const SRow &row : rows) {
         SCOPED_TRACE(row.stem);
         const STextureFamily *family = FindTextureFamily(row.stem);
@@ -86,9 +107,11 @@ TEST_F(TextureMaker, TexturesRepeatAndDifferBetweenTheFilesOfAFamily)
     for (const STextureFamily &family : TextureFamilies()) {
         SCOPED_TRACE(family.stem);
         const std::vector<uint16_t> first = MakeTexture(family, 0);
-        ASSERT_EQ(first.size(), static_cast<size_t>(family.width) * family.height * 3);
+        ASSERT_EQ(first.size(), static_cast<size_t>(TextureWidth(family, 0)) * TextureHeight(family, 0) * 3);
         EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](uint16_t v) { return v != 0; }));
         EXPECT_EQ(MakeTexture(family, 0), first);
+        if (family.count < 2)
+            continue;
         EXPECT_NE(MakeTexture(family, 1), first);
         EXPECT_NE(MakeTexture(family, family.count - 1), MakeTexture(family, family.count - 2));
     }

@@ -1194,9 +1194,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 29 actions, and the eight
-    // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 40) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 29 actions, the eight
+    // styles and three font sizes, and the three add-on actions.
+    EXPECT_EQ(enabled.size(), 43) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
