@@ -5,11 +5,15 @@
 #include "engine/core/texturetable.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <thread>
 
 namespace {
 
@@ -310,6 +314,48 @@ bool WriteTextureFile(const std::string &path, const std::vector<uint16_t> &texe
         bytes[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>(texels[i] >> 8);
     }
     return StagedFile::Save(QString::fromStdString(path), bytes);
+}
+
+int WriteTextureFiles(const std::string &folder, const std::vector<const STextureFamily *> &families, unsigned threads)
+{
+    if (!QDir().mkpath(QString::fromStdString(folder)))
+        return -1;
+    struct SJob
+    {
+        const STextureFamily *family;
+        int index;
+    };
+    std::vector<SJob> jobs;
+    for (const STextureFamily *family : families)
+        for (int k = 0; k < family->count; ++k)
+            jobs.push_back({family, k});
+    std::atomic<size_t> next{0};
+    std::atomic<int> written{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&]() {
+        for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
+            const SJob &job = jobs[j];
+            const std::string path = folder + "/" + TextureFileName(*job.family, job.index);
+            const qint64 size =
+                qint64(TextureWidth(*job.family, job.index)) * TextureHeight(*job.family, job.index) * 6;
+            const QFileInfo existing(QString::fromStdString(path));
+            if (existing.isFile() && existing.size() == size)
+                continue;
+            if (!WriteTextureFile(path, MakeTexture(*job.family, job.index))) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                failed = true;
+                return;
+            }
+            ++written;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::max(threads, 1u); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &thread : pool)
+        thread.join();
+    return failed ? -1 : written.load();
 }
 
 bool FillTextureSlots(const STextureFamily &family)

@@ -55,6 +55,11 @@ std::string TextureFileName(const STextureFamily &family, int index);
 // through a staged file that replaces an older one only when complete.
 bool WriteTextureFile(const std::string &path, const std::vector<uint16_t> &texels);
 
+// Writes every file of the families into folder (made when missing) on up to
+// `threads` threads, leaving files that exist with the right size as they
+// are. The number of files written, -1 when one could not be written.
+int WriteTextureFiles(const std::string &folder, const std::vector<const STextureFamily *> &families, unsigned threads);
+
 // Puts every texture of the family into its engine slot as the program's
 // loader does (8-bit RGB where the family is stored so), except into slots
 // that already hold a texture of the family's size and format. False when a
