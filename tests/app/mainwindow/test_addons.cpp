@@ -5,6 +5,9 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/frame/GUI_LineEdit.h"
+#include "app/options/orvoptionswindow.h"
+
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_textures.h"
@@ -105,6 +108,12 @@ TEST_F(AddonWindowTest, ImportedThroughTheMenuActionReadNextStartAndRemoved)
     }
     EXPECT_EQ(m_Titles, QStringList{QStringLiteral("Addon importiert")});
     EXPECT_EQ(first.ImportedAddons(), QStringList{kPackage});
+    // Imported again in the same run (a path with "\" separators): listed once.
+    {
+        const CMessageBoxAnswerer answerer = Answerer();
+        first.AddonImport(QString(kFixture + QLatin1Char('/') + kPackage).replace(QLatin1Char('/'), QLatin1Char('\\')));
+    }
+    EXPECT_EQ(first.ImportedAddons(), QStringList{kPackage});
     EXPECT_TRUE(QFileInfo::exists(Addons() + QStringLiteral("xml/acutix_effects.xml")));
     EXPECT_EQ(QDir(Addons() + QStringLiteral("settings")).entryList(QDir::Files).size(), FixturePresetCount());
     {
@@ -171,6 +180,51 @@ TEST_F(AddonWindowTest, ImportedThroughTheMenuActionReadNextStartAndRemoved)
     EXPECT_FALSE(third.AddonIsValid(0));
     EXPECT_FALSE(QFileInfo::exists(Addons()));
     EXPECT_EQ(third.m_pPresetsDockWidget->GetPresetGroupBoxCount(), builtInPresets);
+}
+
+// Where the import dialog starts: the remembered folder, or the options'
+// presets folder when a results folder is set, but only when the presets
+// folder is set too (else the remembered one stays).
+TEST_F(AddonWindowTest, ImportDialogStartFolder)
+{
+    const QString remembered = m_Home.path() + QStringLiteral("/remembered");
+    const QString results = m_Home.path() + QStringLiteral("/results");
+    const QString presets = m_Home.path() + QStringLiteral("/presets");
+    for (const QString &folder : {remembered, results, presets})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    struct SCase
+    {
+        const char *what;
+        QString results, presets, start;
+    } cases[] = {
+        {"nothing set", QString(), QString(), remembered},
+        {"results folder only", results, QString(), remembered},
+        {"results and presets folders", results, presets, presets},
+        {"presets folder only", QString(), presets, remembered},
+    };
+    OrvMainWindow &window = Start();
+    window.pathToFolderSettings(remembered + QStringLiteral("/photo.tif"), QStringLiteral("lastDialogPath"), true);
+    QString shownStart, shownFilter;
+    OrvMainWindow::SetFileDialogChooser([&](QWidget *, OrvMainWindow::EFileDialogMode, const QString &,
+                                            const QString &start, const QString &filter) {
+        shownStart = start;
+        shownFilter = filter;
+        return QString(); // cancelled: nothing happens
+    });
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        window.m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(c.results);
+        window.m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_PRESETS]->setText(c.presets);
+        shownStart.clear();
+        window.m_pImportAddonAct->trigger();
+        EXPECT_EQ(QDir(shownStart).absolutePath(), QDir(c.start).absolutePath());
+        EXPECT_EQ(shownFilter, QStringLiteral("Veltro Addon (*.vtaddon)"));
+    }
+    // A cancelled dialog leaves the remembered folder as it was.
+    EXPECT_EQ(QDir(window.pathfromFolderSettings(QStringLiteral("lastDialogPath"))).absolutePath(),
+              QDir(remembered).absolutePath());
+    OrvMainWindow::SetFileDialogChooser({});
+    EXPECT_TRUE(window.ImportedAddons().isEmpty());
 }
 
 } // namespace
