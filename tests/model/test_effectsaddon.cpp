@@ -514,10 +514,17 @@ TEST(EffectsAddon, PresetsReadWithoutMissingEffectsAndRun)
         const unsigned short *b = CPostProcessing::GetBuffer();
         return std::vector<uint16_t>(b, b + picture.size());
     };
-    // The textures the package asks for, as the texture loader puts them
-    // into their slots at start.
-    for (const STextureFamily *family : PackageTextureFamilies(package.ini))
-        ASSERT_TRUE(FillTextureSlots(*family)) << family->stem;
+    // The textures the package's operators read, of the groups it asks for,
+    // as the texture loader puts them into their slots at start.
+    for (const STextureFamily *family : PackageTextureFamilies(package.ini)) {
+        const bool read = std::any_of(std::begin(kOperators), std::end(kOperators), [family](const SExpected &e) {
+            return e.HasTexture() && e.FirstSlot() <= family->firstSlot + family->count - 1 &&
+                   family->firstSlot <= e.LastSlot();
+        });
+        if (read) {
+            ASSERT_TRUE(FillTextureSlots(*family)) << family->stem;
+        }
+    }
     CPostProcessing empty;
     const std::vector<uint16_t> plain = run(empty);
 
