@@ -9,8 +9,12 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
+
+// Texture files hold little-endian 16-bit values, read straight into the slots.
+static_assert(std::endian::native == std::endian::little);
 
 CTextureLoader::CTextureLoader(QString userFolder, QString textureFolder, LogFunction log)
     : m_strUserFolder(std::move(userFolder)), m_strTextureFolder(std::move(textureFolder)), m_Log(std::move(log))
