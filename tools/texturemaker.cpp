@@ -1,8 +1,9 @@
 #include "tools/texturemaker.h"
 
+#include "tools/texturemaker_draw.h"
+
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/stagedfile.h"
-#include "engine/core/texturetable.h"
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
@@ -14,22 +15,72 @@
 #include <cmath>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 namespace {
 
-// A small seeded generator of its own: the pictures must not change when the
-// engine's generator does.
-struct SRandom
-{
-    uint32_t state;
-    float next() // 0 to below 1
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
+// The picture each family of the table gets.
+const std::pair<const char *, ETextureKind> kKinds[] = {
+    {"an_grain", ETextureKind::Grain},
+    {"2d_theme", ETextureKind::Tiles},
+    {"li_border", ETextureKind::LightBorder},
+    {"li_lierr", ETextureKind::LightLeak},
+    {"an_Bokeh", ETextureKind::Aperture},
+    {"li_bokeh", ETextureKind::Aperture},
+    {"2d_structure", ETextureKind::Glass},
+    {"2d_cubes", ETextureKind::Cubes},
+    {"2d_Fabric", ETextureKind::Weave},
+    {"2d_crack", ETextureKind::Cracks},
+    {"2d_paper", ETextureKind::Paper},
+    {"2d_metal", ETextureKind::Metal},
+    {"2d_puzzle", ETextureKind::Puzzle},
+    {"2d_bubble", ETextureKind::Bubble},
+    {"2d_linen", ETextureKind::Weave},
+    {"2d_wave", ETextureKind::Waves},
+    {"cd0_flag", ETextureKind::Flag},
+    {"cd0_motiv_", ETextureKind::Motif},
+    {"cd2_hwmotiv", ETextureKind::Motif},
+    {"an_paper", ETextureKind::Paper},
+    {"an_stone", ETextureKind::Stone},
+    {"an_Staub", ETextureKind::Dust},
+    {"an_light", ETextureKind::Light},
+    {"an_tone", ETextureKind::Tone},
+    {"an_vignette", ETextureKind::Vignette},
+    {"an_double", ETextureKind::Exposure},
+    {"an_frame", ETextureKind::FilmFrame},
+    {"an_obscura", ETextureKind::Obscura},
+    {"nat_snow", ETextureKind::Snow},
+    {"nat_moon", ETextureKind::Moon},
+    {"nat_fog", ETextureKind::Fog},
+    {"li_glow", ETextureKind::Glow},
+    {"li_firework", ETextureKind::Firework},
+    {"li_spot", ETextureKind::Spot},
+    {"2d_pbrush", ETextureKind::Grain},
+    {"2d_chalk", ETextureKind::Tiles},
+    {"an_lierr", ETextureKind::LightLeak},
 };
 
-uint16_t level(double v) { return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); }
+ETextureKind KindOf(const std::string &stem)
+{
+    for (const auto &[name, kind] : kKinds)
+        if (stem == name)
+            return kind;
+    return ETextureKind::Tiles;
+}
+
+std::vector<STextureFamily> MakeFamilies()
+{
+    std::vector<STextureFamily> families;
+    for (const STextureTableFamily &row : TextureTableFamilies()) {
+        const STextureSize first = row.sizes ? row.sizes[0] : STextureSize{row.width, row.height};
+        families.push_back({row.stem, row.firstSlot, row.count, first.width, first.height, row.type, row.eightBit,
+                            KindOf(row.stem), row.digits, row.sizes});
+    }
+    return families;
+}
+
+using texturemaker::level;
+using texturemaker::SRandom;
 
 // One grain: a blob whose outline wobbles with a few angular waves, a
 // falloff that gets harder with the index, and a fine seeded texture inside.
@@ -185,80 +236,12 @@ void drawAperture(std::vector<uint16_t> &texels, int w, int h, int index)
     }
 }
 
-// A few octaves of smooth value noise on seeded lattices, grey.
-void drawStructure(std::vector<uint16_t> &texels, int w, int h, int index)
-{
-    SRandom random{0x165667B1u * static_cast<uint32_t>(index + 1)};
-    constexpr int kOctaves = 4;
-    constexpr int kLattice = 33; // the lattice of the coarsest octave has 32 cells a side
-    std::vector<float> lattice(static_cast<size_t>(kOctaves) * kLattice * kLattice);
-    for (float &v : lattice)
-        v = random.next();
-    for (int y = 0; y < h; ++y) {
-        for (int x = 0; x < w; ++x) {
-            double v = 0.0, weight = 0.5, sum = 0.0;
-            for (int o = 0; o < kOctaves; ++o) {
-                const int cells = 4 << o;
-                const double fx = (x + 0.5) / w * cells, fy = (y + 0.5) / h * cells;
-                const int ix = static_cast<int>(fx), iy = static_cast<int>(fy);
-                const double tx = fx - ix, ty = fy - iy;
-                const float *l = &lattice[static_cast<size_t>(o) * kLattice * kLattice];
-                const auto at = [l](int i, int j) { return l[j * kLattice + i]; };
-                const double top = at(ix, iy) * (1.0 - tx) + at(ix + 1, iy) * tx;
-                const double bottom = at(ix, iy + 1) * (1.0 - tx) + at(ix + 1, iy + 1) * tx;
-                v += weight * (top * (1.0 - ty) + bottom * ty);
-                sum += weight;
-                weight *= 0.5;
-            }
-            const uint16_t g = level(v / sum);
-            uint16_t *t = &texels[(static_cast<size_t>(y) * w + x) * 3];
-            t[0] = t[1] = t[2] = g;
-        }
-    }
-}
-
-// The picture a family gets: the shapes the operators of the first families
-// were made with, then by the kind of texture a type shows.
-ETextureKind KindOf(const STextureTableFamily &row)
-{
-    const std::string stem = row.stem;
-    if (stem == "an_grain")
-        return ETextureKind::Grain;
-    if (stem == "li_border")
-        return ETextureKind::LightBorder;
-    if (stem == "an_Bokeh" || stem == "li_bokeh")
-        return ETextureKind::Aperture;
-    if (stem == "li_lierr" || stem == "an_lierr" || stem == "an_light" || stem == "nat_fog" ||
-        (stem.rfind("li_", 0) == 0 && row.type == 1))
-        return ETextureKind::LightLeak;
-    return row.type == 1 ? ETextureKind::Tiles : ETextureKind::Structure;
-}
-
-std::vector<STextureFamily> MakeFamilies()
-{
-    std::vector<STextureFamily> families;
-    for (const STextureTableFamily &row : TextureTableFamilies())
-        families.push_back({row.stem, row.firstSlot, row.count, row.sizes ? row.sizes[0] : row.width,
-                            row.sizes ? row.sizes[1] : row.height, row.type, row.eightBit, KindOf(row), &row});
-    return families;
-}
-
 } // namespace
 
 const std::vector<STextureFamily> &TextureFamilies()
 {
     static const std::vector<STextureFamily> families = MakeFamilies();
     return families;
-}
-
-int TextureWidth(const STextureFamily &family, int index)
-{
-    return family.row ? TextureTableRow(*family.row, index).width : family.width;
-}
-
-int TextureHeight(const STextureFamily &family, int index)
-{
-    return family.row ? TextureTableRow(*family.row, index).height : family.height;
 }
 
 const STextureFamily *FindTextureFamily(const std::string &stem)
@@ -269,40 +252,61 @@ const STextureFamily *FindTextureFamily(const std::string &stem)
     return nullptr;
 }
 
+STextureSize TextureSizeOf(const STextureFamily &family, int index)
+{
+    if (family.sizes && index >= 0 && index < family.count)
+        return family.sizes[index];
+    return STextureSize{family.width, family.height};
+}
+
 std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
 {
-    const int w = TextureWidth(family, index);
-    const int h = TextureHeight(family, index);
+    using namespace texturemaker;
+    const auto [w, h] = TextureSizeOf(family, index);
     std::vector<uint16_t> texels(static_cast<size_t>(w) * h * 3, 0);
     switch (family.kind) {
-    case ETextureKind::Grain:
-        drawGrain(texels, w, h, index);
-        break;
-    case ETextureKind::Tiles:
-        drawTiles(texels, w, h, index);
-        break;
-    case ETextureKind::LightBorder:
-        drawLightBorder(texels, w, h, index);
-        break;
-    case ETextureKind::LightLeak:
-        drawLightLeak(texels, w, h, index);
-        break;
-    case ETextureKind::Aperture:
-        drawAperture(texels, w, h, index);
-        break;
-    case ETextureKind::Structure:
-        drawStructure(texels, w, h, index);
-        break;
+    case ETextureKind::Grain: drawGrain(texels, w, h, index); break;
+    case ETextureKind::Tiles: drawTiles(texels, w, h, index); break;
+    case ETextureKind::LightBorder: drawLightBorder(texels, w, h, index); break;
+    case ETextureKind::LightLeak: drawLightLeak(texels, w, h, index); break;
+    case ETextureKind::Aperture: drawAperture(texels, w, h, index); break;
+    case ETextureKind::Weave: DrawWeave(texels, w, h, index, std::string(family.stem) == "2d_linen"); break;
+    case ETextureKind::Cracks: DrawCracks(texels, w, h, index); break;
+    case ETextureKind::Stone: DrawStone(texels, w, h, index); break;
+    // The two paper families of the table share their slots; their files differ.
+    case ETextureKind::Paper: DrawPaper(texels, w, h, index + (family.stem[0] == 'a' ? 7 : 0)); break;
+    case ETextureKind::Metal: DrawMetal(texels, w, h, index); break;
+    case ETextureKind::Waves: DrawWaves(texels, w, h, index); break;
+    case ETextureKind::Puzzle: DrawPuzzle(texels, w, h, index); break;
+    case ETextureKind::Glass: DrawGlass(texels, w, h, index); break;
+    case ETextureKind::Motif: DrawMotif(texels, w, h, index + (family.stem[2] == '2' ? 10 : 0)); break;
+    case ETextureKind::Flag: DrawFlag(texels, w, h, index); break;
+    case ETextureKind::FilmFrame: DrawFilmFrame(texels, w, h, index); break;
+    case ETextureKind::Vignette: DrawVignette(texels, w, h, index); break;
+    case ETextureKind::Obscura: DrawObscura(texels, w, h, index); break;
+    case ETextureKind::Fog: DrawFog(texels, w, h, index); break;
+    case ETextureKind::Exposure: DrawExposure(texels, w, h, index); break;
+    case ETextureKind::Light: DrawLight(texels, w, h, index); break;
+    case ETextureKind::Tone: DrawTone(texels, w, h, index); break;
+    case ETextureKind::Glow: DrawGlow(texels, w, h, index); break;
+    case ETextureKind::Firework: DrawFirework(texels, w, h, index); break;
+    case ETextureKind::Spot: DrawSpot(texels, w, h, index); break;
+    case ETextureKind::Moon: DrawMoon(texels, w, h, index); break;
+    case ETextureKind::Dust: DrawDust(texels, w, h, index); break;
+    case ETextureKind::Cubes: DrawCubes(texels, w, h, index); break;
+    case ETextureKind::Bubble: DrawBubble(texels, w, h, index); break;
+    case ETextureKind::Snow: DrawSnow(texels, w, h, index); break;
     }
     return texels;
 }
 
 std::string TextureFileName(const STextureFamily &family, int index)
 {
-    if (family.row)
-        return TextureTableRow(*family.row, index).file;
-    char number[16];
-    std::snprintf(number, sizeof number, "%02d", (index + 1) % 1000);
+    if (family.digits <= 0)
+        return std::string(family.stem) + ".dat";
+    std::string number = std::to_string(index + 1);
+    if (static_cast<int>(number.size()) < family.digits)
+        number.insert(0, static_cast<size_t>(family.digits) - number.size(), '0');
     return std::string(family.stem) + number + ".dat";
 }
 
@@ -336,10 +340,9 @@ int WriteTextureFiles(const std::string &folder, const std::vector<const STextur
         for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
             const SJob &job = jobs[j];
             const std::string path = folder + "/" + TextureFileName(*job.family, job.index);
-            const qint64 size =
-                qint64(TextureWidth(*job.family, job.index)) * TextureHeight(*job.family, job.index) * 6;
+            const STextureSize size = TextureSizeOf(*job.family, job.index);
             const QFileInfo existing(QString::fromStdString(path));
-            if (existing.isFile() && existing.size() == size)
+            if (existing.isFile() && existing.size() == qint64(size.width) * size.height * 6)
                 continue;
             if (!WriteTextureFile(path, MakeTexture(*job.family, job.index))) {
                 std::fprintf(stderr, "cannot write %s\n", path.c_str());
@@ -363,11 +366,10 @@ bool FillTextureSlots(const STextureFamily &family)
     const int itemSize = family.eightBit ? 3 : 6;
     for (int i = 0; i < family.count; ++i) {
         const int slot = family.firstSlot + i;
-        const int w = TextureWidth(family, i);
-        const int h = TextureHeight(family, i);
-        if (MP_GetTextureView(slot, itemSize, w, h))
+        const STextureSize size = TextureSizeOf(family, i);
+        if (MP_GetTextureView(slot, itemSize, size.width, size.height))
             continue;
-        MP_UI_AllocTextureData(slot, w, h, itemSize, family.type);
+        MP_UI_AllocTextureData(slot, size.width, size.height, itemSize, family.type);
         void *data = MP_UI_GetTexturePointer(slot);
         if (!data)
             return false;

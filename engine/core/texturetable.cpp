@@ -4,9 +4,12 @@
 
 namespace {
 
-const int kPuzzleSizes[] = {1024, 768, 768, 1024, 512, 512, 1024, 1024, 1024, 768, 768, 1024, 512, 512};
-const int kGlowSizes[] = {1400, 1400, 1200, 1200, 1000, 1000, 1200, 1200, 1200, 1200, 900,  900,
-                          1100, 1100, 900,  900,  1200, 1200, 1100, 1100, 1300, 1300, 600,  600};
+// The puzzle and glow files differ in size, in file order.
+constexpr STextureSize kPuzzleSizes[7] = {{1024, 768}, {768, 1024}, {512, 512}, {1024, 1024},
+                                          {1024, 768}, {768, 1024}, {512, 512}};
+constexpr STextureSize kGlowSizes[12] = {{1400, 1400}, {1200, 1200}, {1000, 1000}, {1200, 1200},
+                                         {1200, 1200}, {900, 900},   {1100, 1100}, {900, 900},
+                                         {1200, 1200}, {1100, 1100}, {1300, 1300}, {600, 600}};
 
 // Built at first use: other files' statics read it during their own start.
 std::vector<STextureTableFamily> MakeFamilies()
@@ -79,8 +82,8 @@ STextureTableRow TextureTableRow(const STextureTableFamily &family, int index)
     }
     row.file += ".dat";
     row.slot = family.firstSlot + index;
-    row.width = family.sizes ? family.sizes[2 * index] : family.width;
-    row.height = family.sizes ? family.sizes[2 * index + 1] : family.height;
+    row.width = family.sizes ? family.sizes[index].width : family.width;
+    row.height = family.sizes ? family.sizes[index].height : family.height;
     row.bytesPerPixel = 6;
     row.type = family.type;
     row.halve = family.halve ? 1 : 0;

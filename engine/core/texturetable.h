@@ -11,6 +11,13 @@
 #include <string>
 #include <vector>
 
+// The width and height of one texture.
+struct STextureSize
+{
+    int width;
+    int height;
+};
+
 struct STextureTableFamily
 {
     const char *group; // "2d", "cd0", "cd2", "an", "nat", "li"
@@ -20,7 +27,7 @@ struct STextureTableFamily
     int count;
     int width;         // of every file, unless sizes is set
     int height;
-    const int *sizes;  // width, height of each file in file order; null: width x height
+    const STextureSize *sizes; // the size of each file in file order; null: width x height
     int type;          // the slot's type (how a thumbnail shows it)
     bool halve;        // kept at half size where memory is short; this build keeps full size
     bool eightBit;     // converted to 8-bit RGB after reading
