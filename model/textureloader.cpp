@@ -10,8 +10,8 @@
 #include <QtCore/QFileInfo>
 
 #include <bit>
+#include <new>
 #include <cstdio>
-#include <cstdlib>
 
 // Texture files hold little-endian 16-bit values, read straight into the slots.
 static_assert(std::endian::native == std::endian::little);
@@ -41,16 +41,30 @@ void CTextureLoader::LoadTexture(const QString &file, int slot, int width, int h
     (void)halve; // this build keeps every texture at its full size
     if (!MP_UI_GetTextureNeeded(slot))
         return;
-    MP_UI_AllocTextureData(slot, width, height, bytesPerPixel, type);
+    // An 8-bit texture's slot holds only the converted texels; the file's
+    // 16-bit ones pass through the scratch buffer.
+    const int slotItemSize = eightBit && bytesPerPixel == 6 ? 3 : bytesPerPixel;
+    MP_UI_AllocTextureData(slot, width, height, slotItemSize, type);
     QString path = m_strUserFolder + QStringLiteral("Addons/textures/") + file;
     if (!QFileInfo::exists(path))
         path = m_strTextureFolder + file;
-    auto *data = static_cast<char *>(MP_UI_GetTexturePointer(slot));
-    if (!data) {
+    auto *slotData = static_cast<char *>(MP_UI_GetTexturePointer(slot));
+    const qint64 bytes = static_cast<qint64>(width) * height * bytesPerPixel;
+    char *data = slotData;
+    if (slotData && slotItemSize != bytesPerPixel) {
+        try {
+            if (m_Scratch.size() < static_cast<size_t>(bytes))
+                m_Scratch.resize(static_cast<size_t>(bytes));
+            data = m_Scratch.data();
+        } catch (const std::bad_alloc &) {
+            MP_UI_FreeTextureData(slot);
+            slotData = nullptr;
+        }
+    }
+    if (!slotData) {
         Log(QStringLiteral(" Texture ") + path + QStringLiteral(" -> no memory"));
         return;
     }
-    const qint64 bytes = static_cast<qint64>(width) * height * bytesPerPixel;
     QFile texture(path);
     qint64 got = 0;
     if (QFileInfo(path).isFile() && texture.open(QIODevice::ReadOnly)) {
@@ -70,14 +84,9 @@ void CTextureLoader::LoadTexture(const QString &file, int slot, int width, int h
                                      : QStringLiteral(" -> missing")));
         return;
     }
-    if (eightBit) {
-        auto *converted = static_cast<uint8_t *>(std::malloc(static_cast<size_t>(width) * height * 3));
-        if (!converted)
-            return; // stays 16-bit
-        MP_UI_ConvertRGB48toRGB888(width, height, reinterpret_cast<const uint16_t *>(data), converted);
-        MP_UI_SetTextureData(slot, width, height, converted, 3);
-        std::free(data);
-    }
+    if (data != slotData)
+        MP_UI_ConvertRGB48toRGB888(width, height, reinterpret_cast<const uint16_t *>(data),
+                                   reinterpret_cast<uint8_t *>(slotData));
 }
 
 QStringList CTextureLoader::WantedGroups(const std::array<sAddon, CAddonTable::kSlots> &addons)

@@ -17,6 +17,7 @@
 
 #include <array>
 #include <functional>
+#include <vector>
 
 class CTextureLoader
 {
@@ -44,4 +45,7 @@ private:
     QString m_strUserFolder;
     QString m_strTextureFolder;
     LogFunction m_Log;
+    // The 16-bit file of an 8-bit texture, read here and converted into its
+    // slot; kept for the next file of the same load.
+    std::vector<char> m_Scratch;
 };
