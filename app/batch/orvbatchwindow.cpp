@@ -417,6 +417,8 @@ void OrvBatchWindow::BuildButtonRow(QVBoxLayout *column)
     m_pStartButton = new QPushButton(tr("Starten"));
     m_pStartButton->setToolTip(BatchToolTip(tr("Stapelverarbeitung starten")));
     m_pStartButton->setFixedSize(106, 34);
+    // Enabled once the batch run exists; the reset keeps it so.
+    m_pStartButton->setEnabled(false);
     row->addWidget(m_pStartButton);
     m_pCloseBrowserButton = new QPushButton(tr("Batchbutton Beenden"));
     m_pCloseBrowserButton->setToolTip(BatchToolTip(tr("Browser beenden")));

@@ -125,6 +125,15 @@ public:
 
     // The files the status line names as not loaded, with their reasons.
     const QStringList &SkippedFiles() const { return m_listSkippedFiles; }
+    // What the window has done so far: scans started, walks a newer scan
+    // ended before they were through, preview runs concluded.
+    struct SCounts
+    {
+        unsigned int scans = 0;
+        unsigned int endedWalks = 0;
+        unsigned int concludedPreviewRuns = 0;
+    };
+    const SCounts &Counts() const { return m_Counts; }
 
     // Static members shared by the rows.
     static QLabel *s_pPreviewLabel;
@@ -274,5 +283,6 @@ private:
     unsigned int m_uiPreviewRunId = 0;
     bool m_bCalculatingPreview = false;
     bool m_bLeft = true;
+    SCounts m_Counts;
     bool m_bSavedUsePreviewBuffers = true;
 };

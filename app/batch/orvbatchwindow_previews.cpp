@@ -92,6 +92,7 @@ void OrvBatchWindow::calculatePreview(quint32 index, quint32 runId)
 
 void OrvBatchWindow::previewsThreadFinished()
 {
+    ++m_Counts.concludedPreviewRuns;
     m_pProgressBar->setValue(m_pProgressBar->maximum());
     m_iPreviewSeries1 = -1;
     m_iPreviewSeries2 = -1;

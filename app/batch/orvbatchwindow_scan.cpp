@@ -111,6 +111,7 @@ void OrvBatchWindow::resetFilterClicked()
 void OrvBatchWindow::startImageLoading()
 {
     stopImageLoading();
+    ++m_Counts.scans;
     m_listSkippedFiles.clear();
     SetStatus(tr("Der Quellordner wird nach Dateien durchsucht."));
     std::cout << "LoadPath: " << QFile::encodeName(m_strSourcePath).constData() << std::endl;
@@ -131,6 +132,8 @@ void OrvBatchWindow::scanThreadFinished()
     if (!walk)
         return;
     walk->wait();
+    if (!walk->Completed())
+        ++m_Counts.endedWalks;
     if (walk != m_pScanThread) {
         m_vecEndedScans.removeAll(walk);
         walk->deleteLater();
