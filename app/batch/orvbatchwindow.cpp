@@ -110,11 +110,7 @@ OrvBatchWindow::OrvBatchWindow(QWidget *parent, OrvOperatorDockWidget *operatorD
 OrvBatchWindow::~OrvBatchWindow()
 {
     // Ends any walk first: it must not report to a window that is gone.
-    m_pScanGeneration->fetch_add(1);
-    if (m_pScanThread) {
-        m_pScanThread->wait();
-        delete m_pScanThread;
-    }
+    endScanWalk();
     for (OrvBatchScanThread *ended : std::as_const(m_vecEndedScans)) {
         ended->wait();
         delete ended;

@@ -267,6 +267,8 @@ private:
     void rescan();
     // Reacts to the source line edit: a typed text waits for quiet.
     void sourceTextEdited();
+    // Ends the walk of the source folder that is running, if any.
+    void endScanWalk();
     // The walk of the source folder has ended.
     void scanThreadFinished();
     // Continues a scan with the list of its walk.

@@ -116,11 +116,6 @@ void OrvBatchWindow::startImageLoading()
     SetStatus(tr("Der Quellordner wird nach Dateien durchsucht."));
     std::cout << "LoadPath: " << QFile::encodeName(m_strSourcePath).constData() << std::endl;
 
-    // A running walk of an earlier scan ends at its next look at the
-    // generation; its end notice is then ignored.
-    m_pScanGeneration->fetch_add(1);
-    if (m_pScanThread)
-        m_vecEndedScans.append(m_pScanThread);
     m_pScanThread = new OrvBatchScanThread(m_strSourcePath, m_pRecursiveCheckBox->isChecked(), m_pScanGeneration);
     connect(m_pScanThread, &QThread::finished, this, &OrvBatchWindow::scanThreadFinished);
     m_pScanThread->start();
@@ -255,9 +250,20 @@ void OrvBatchWindow::loadThreadFinished()
     startPreviewCalculation(-1, -1, true);
 }
 
+void OrvBatchWindow::endScanWalk()
+{
+    // A running walk ends at its next look at the generation; its end
+    // notice is then ignored.
+    m_pScanGeneration->fetch_add(1);
+    if (m_pScanThread)
+        m_vecEndedScans.append(m_pScanThread);
+    m_pScanThread = nullptr;
+}
+
 void OrvBatchWindow::stopImageLoading()
 {
     const QMutexLocker locker(&m_mutex);
+    endScanWalk();
     for (QThread *thread : std::as_const(m_vecLoadThreads)) {
         // No completion of a stopped load is delivered any more; a running
         // load reads its file to the end and its picture is dropped.
