@@ -5,7 +5,14 @@
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/frame/options.h"
+#include "model/modelprogress.h"
+#include "model/postprocessing.h"
 #include "tests/support/gui_input.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QFile>
 
 #include <QtGui/QAction>
 #include <QtGui/QContextMenuEvent>
@@ -212,6 +219,65 @@ TEST_F(BatchRowsTest, TheProcessingChoicesReachTheDocksAndRecomputeThePreviews)
     batch->reject();
     // The dock ends on preset row 1 after the window, whatever was chosen.
     EXPECT_EQ(g_pOrvPostProcessingDockWidget->m_pSharpenPresetComboBox->currentIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Records the model's progress messages.
+class CMessageRecorder : public IModelProgress
+{
+public:
+    CMessageRecorder() : m_pBefore(ModelProgress::Install(this)) {}
+    ~CMessageRecorder() override { ModelProgress::Install(m_pBefore); }
+    void OpenCategory(unsigned int, bool) override {}
+    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
+    {
+        if (category == 11)
+            m_Messages << QStringLiteral("%1:%2").arg(type).arg(text);
+    }
+    void AddProgress(unsigned int, float) override {}
+    void SetTitle(const QString &) override {}
+    QStringList m_Messages;
+
+private:
+    IModelProgress *m_pBefore;
+};
+
+TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
+{
+    LoadShoot(0, {"a.jpg"});
+    OrvBatchExposureWidget *row = Rows().first();
+    row->RememberFilePaths();
+    ASSERT_EQ(row->m_vecFilePaths.size(), 1);
+    EXPECT_TRUE(row->m_vecFilePaths.first().m_strPath.endsWith(QStringLiteral("/a.jpg")));
+    row->DeleteExposureSeries();
+    EXPECT_EQ(row->m_pExposureSeries, nullptr);
+
+    CMessageRecorder recorder;
+    ASSERT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+    unsigned short *result = row->CalculateResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(600, 500));
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
+    EXPECT_EQ(recorder.m_Messages, (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
+
+    FIBITMAP *hdr = row->Calculate32BitHDR();
+    ASSERT_NE(hdr, nullptr);
+    EXPECT_EQ(FreeImage_GetImageType(hdr), FIT_RGBF);
+    EXPECT_EQ(int(FreeImage_GetWidth(hdr)), 600);
+    EXPECT_EQ(int(FreeImage_GetHeight(hdr)), 500);
+    FreeImage_Unload(hdr);
+
+    // The file went away between loading and processing.
+    ASSERT_TRUE(QFile::remove(row->m_vecFilePaths.first().m_strPath));
+    recorder.m_Messages.clear();
+    EXPECT_EQ(row->CalculateResult(), nullptr);
+    EXPECT_EQ(row->Calculate32BitHDR(), nullptr);
+    EXPECT_EQ(recorder.m_Messages.count(QStringLiteral("1:Belichtungsreihe konnte nicht geladen werden.")), 2);
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+    Batch()->reject();
 }
 
 } // namespace
