@@ -40,7 +40,18 @@ const SFamily kFamilies[] = {
     {eRAW, kRaw, Count(kRaw)},    {ePNG, kPng, Count(kPng)},    {eOTHER, kOther, Count(kOther)},
 };
 
+std::function<void()> &LookHook()
+{
+    static std::function<void()> hook;
+    return hook;
+}
+
 } // namespace
+
+void SetLookHook(std::function<void()> hook)
+{
+    LookHook() = std::move(hook);
+}
 
 QStringList Extensions(unsigned int mask)
 {
@@ -64,6 +75,8 @@ std::optional<QStringList> ListFiles(const QString &folder, bool recursive, cons
         if (++sinceTest < kEntriesPerCancelTest)
             return false;
         sinceTest = 0;
+        if (LookHook())
+            LookHook()();
         return cancelled && cancelled();
     };
     if (recursive) {

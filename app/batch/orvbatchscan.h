@@ -39,6 +39,10 @@ constexpr int kEntriesPerCancelTest = 256;
 std::optional<QStringList> ListFiles(const QString &folder, bool recursive,
                                      const std::function<bool()> &cancelled = {});
 
+// For tests: called on the walking thread at every look, before the cancel
+// test (null: nothing). A test holds a walk there until a newer scan began.
+void SetLookHook(std::function<void()> hook);
+
 // The paths of the list that end with an extension of the mask (any case)
 // and, with a filter text, whose name part (from the last "/" on, the "/"
 // included) holds the text, without regard to case. The order stays.

@@ -2,6 +2,7 @@
 // preview, damaged files named instead of loaded, nothing outside the
 // folder touched, and the scans the source controls start.
 
+#include "app/batch/orvbatchscan.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
@@ -11,6 +12,7 @@
 #include <FreeImage.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QSemaphore>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QProgressBar>
@@ -179,10 +181,20 @@ TEST_F(BatchLoadingTest, ANewFolderReplacesTheRowsOfTheOldOne)
         ASSERT_TRUE(WriteBytesTo(tree + QStringLiteral("/%1.txt").arg(i), QByteArray("x")));
     Batch()->m_pRecursiveCheckBox->setChecked(true);
     const unsigned int ended = Batch()->Counts().endedWalks;
+    // The walk of the tree waits at its first look until the second folder
+    // was chosen.
+    QSemaphore secondChosen;
+    std::atomic<bool> held{false};
+    BatchScan::SetLookHook([&] {
+        if (!held.exchange(true))
+            secondChosen.acquire();
+    });
     ChooseSource(m_Dir.path() + QStringLiteral("/Baum"));
     ChooseSource(first);
+    secondChosen.release();
     ASSERT_TRUE(WaitLoaded());
     ASSERT_TRUE(WaitFor([this, ended] { return Batch()->Counts().endedWalks > ended; }));
+    BatchScan::SetLookHook({});
     EXPECT_EQ(Batch()->Counts().endedWalks, ended + 1);
     EXPECT_EQ(RowTitles(), (QStringList{"e2_jpg", "e1_jpg"}));
 
