@@ -434,15 +434,15 @@ void OrvBatchWindow::FillFormatComboBox()
         const char *text;
         const char *extension;
     };
-    static const SFormat kLdr[] = {{"TIF 8-Bit (*.tif)", ".tif"},
-                                   {"Jpeg 8-Bit (*.jpg)", ".jpg"},
-                                   {"TIFF 16-Bit (*.tiff)", ".tiff"},
-                                   {"PNG 16-Bit (*.png)", ".png"},
-                                   {"Jpeg 16-Bit (*.jp2)", ".jp2"}};
-    static const SFormat kHdr[] = {{"Radiance RGBE (*.hdr)", ".hdr"},
-                                   {"Open EXR (*.exr)", ".exr"},
-                                   {"TIFF 32-Bit (*.tif32)", ".tif32"},
-                                   {"Portable Floatmap 32-Bit (*.pfm)", ".pfm"}};
+    static const SFormat kLdr[] = {{QT_TR_NOOP("TIF 8-Bit (*.tif)"), ".tif"},
+                                   {QT_TR_NOOP("Jpeg 8-Bit (*.jpg)"), ".jpg"},
+                                   {QT_TR_NOOP("TIFF 16-Bit (*.tiff)"), ".tiff"},
+                                   {QT_TR_NOOP("PNG 16-Bit (*.png)"), ".png"},
+                                   {QT_TR_NOOP("Jpeg 16-Bit (*.jp2)"), ".jp2"}};
+    static const SFormat kHdr[] = {{QT_TR_NOOP("Radiance RGBE (*.hdr)"), ".hdr"},
+                                   {QT_TR_NOOP("Open EXR (*.exr)"), ".exr"},
+                                   {QT_TR_NOOP("TIFF 32-Bit (*.tif32)"), ".tif32"},
+                                   {QT_TR_NOOP("Portable Floatmap 32-Bit (*.pfm)"), ".pfm"}};
     m_pFormatComboBox->clear();
     if (m_iHDRMode == 0) {
         for (const SFormat &format : kLdr)

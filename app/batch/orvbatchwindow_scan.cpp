@@ -116,6 +116,11 @@ void OrvBatchWindow::startImageLoading()
     SetStatus(tr("Der Quellordner wird nach Dateien durchsucht."));
     std::cout << "LoadPath: " << QFile::encodeName(m_strSourcePath).constData() << std::endl;
 
+    // Without a source there is nothing to walk.
+    if (m_strSourcePath.isEmpty()) {
+        continueImageLoading({});
+        return;
+    }
     m_pScanThread = new OrvBatchScanThread(m_strSourcePath, m_pRecursiveCheckBox->isChecked(), m_pScanGeneration);
     connect(m_pScanThread, &QThread::finished, this, &OrvBatchWindow::scanThreadFinished);
     m_pScanThread->start();

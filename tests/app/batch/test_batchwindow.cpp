@@ -76,6 +76,9 @@ TEST_F(BatchWindowTest, TheFormatListFollowsTheHdrModeFirstItemAfterShowSecondAf
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.hdrMode);
         Open(0, c.hdrMode);
+        for (int i = 0; i < 10; ++i)
+            QCoreApplication::processEvents();
+        EXPECT_EQ(Batch()->m_pStatusLabel->text(), QStringLiteral("Bitte gültigen Quell & Zielordner wählen..."));
         EXPECT_EQ(ItemData(Batch()->m_pFormatComboBox), c.extensions);
         EXPECT_EQ(Batch()->m_pFormatComboBox->currentIndex(), 0);
         EXPECT_EQ(Batch()->GetHDRMode(), c.hdrMode);
