@@ -6,6 +6,19 @@
 
 #include <FreeImage.h>
 
+#include <algorithm>
+
+int BatchJpegRequestedSize(qint64 width, qint64 height)
+{
+    const qint64 shorter = std::min(width, height);
+    const qint64 longer = std::max(width, height);
+    if (shorter <= 0)
+        return 0;
+    // The longer side that keeps the shorter one at the series' 500 pixels.
+    const qint64 keepsShorter = (longer * kBatchMinimumSide + shorter - 1) / shorter;
+    return int(std::min<qint64>(std::max<qint64>(kBatchJpegSide, keepsShorter), 0xFFFF));
+}
+
 FIBITMAP *LoadBatchBitmap(const QString &path, bool rotate, EImageFileCheck *check)
 {
     auto fail = [check](EImageFileCheck reason) -> FIBITMAP * {
@@ -25,19 +38,22 @@ FIBITMAP *LoadBatchBitmap(const QString &path, bool rotate, EImageFileCheck *che
     // The declared size, before any pixel is decoded. A RAW file's header
     // names the sensor, which is what its decoder would allocate without a
     // preview.
+    qint64 width = 0;
+    qint64 height = 0;
     if (FreeImage_FIFSupportsNoPixels(fif)) {
         FIBITMAP *header = LoadFreeImageFile(format, path, FIF_LOAD_NOPIXELS, {});
         if (!header)
             return fail(EImageFileCheck::eDamaged);
-        const qint64 pixels = qint64(FreeImage_GetWidth(header)) * qint64(FreeImage_GetHeight(header));
+        width = FreeImage_GetWidth(header);
+        height = FreeImage_GetHeight(header);
         FreeImage_Unload(header);
-        if (pixels > BatchScan::kMaxBatchPixels)
+        if (width * height > BatchScan::kMaxBatchPixels)
             return fail(EImageFileCheck::eTooLarge);
     }
 
     int flags = 0;
     if (fif == FIF_JPEG)
-        flags = JPEG_FAST;
+        flags = JPEG_FAST | (BatchJpegRequestedSize(width, height) << 16);
     else if (fif == FIF_RAW)
         flags = RAW_PREVIEW;
     FIBITMAP *bitmap = nullptr;

@@ -14,14 +14,24 @@
 
 struct FIBITMAP;
 
+// The rows work on preview-size pictures (0.1 MP): a JPEG is decoded
+// reduced, in libjpeg's steps of 1/2, 1/4 and 1/8, down to the smallest size
+// whose longer side is at least kBatchJpegSide and whose shorter side keeps
+// the kBatchMinimumSide pixels a series needs.
+constexpr qint64 kBatchJpegSide = 1000;
+constexpr qint64 kBatchMinimumSide = 500;
+// The requested longer side handed to FreeImage's JPEG reader for a picture
+// of width x height (0: the whole picture).
+int BatchJpegRequestedSize(qint64 width, qint64 height);
+
 // Loads a picture the way the batch reads files: the model's format and
 // header checks first, then a file announcing more than
 // BatchScan::kMaxBatchPixels pixels is refused (eTooLarge) before any pixel
-// is decoded; JPEG files decode in FreeImage's fast mode and camera RAW files
-// give their embedded preview; damage FreeImage reports while it reads fails
-// the load (eDamaged). The picture is turned by its EXIF orientation when
-// rotate is set, except a RAW preview, which the decoder returns upright
-// already. Null on failure, with the reason in check.
+// is decoded; JPEG files decode in FreeImage's fast mode, reduced as above,
+// and camera RAW files give their embedded preview; damage FreeImage reports
+// while it reads fails the load (eDamaged). The picture is turned by its EXIF
+// orientation when rotate is set, except a RAW preview, which the decoder
+// returns upright already. Null on failure, with the reason in check.
 FIBITMAP *LoadBatchBitmap(const QString &path, bool rotate, EImageFileCheck *check);
 
 class OrvBatchLoadThread : public QThread

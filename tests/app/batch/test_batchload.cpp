@@ -41,6 +41,13 @@ TEST(BatchLoad, EachFileGivesItsPictureOrItsReason)
         // The embedded preview, not the sensor picture.
         {"a DNG", dir.path() + QStringLiteral("/c.dng"), [](const QString &p) { return WriteDng(p, 560, 520); },
          EImageFileCheck::eOk, 560, 520},
+        // Decoded at half size: the longer side stays above 1000, the
+        // shorter above 500.
+        {"a large JPEG", dir.path() + QStringLiteral("/b.jpg"), [](const QString &p) { return WriteJpeg(p, 2400, 1600); },
+         EImageFileCheck::eOk, 1200, 800},
+        // A panorama keeps its short side: whole.
+        {"a wide panorama", dir.path() + QStringLiteral("/p.jpg"),
+         [](const QString &p) { return WriteJpeg(p, 4000, 600); }, EImageFileCheck::eOk, 4000, 600},
         {"a JPEG cut short", dir.path() + QStringLiteral("/d.jpg"),
          [](const QString &p) { return WriteTruncatedJpeg(p, 640, 520); }, EImageFileCheck::eDamaged, 0, 0},
         {"60000 x 60000 announced", dir.path() + QStringLiteral("/e.png"),
