@@ -90,7 +90,7 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_FolderToRowsAndPreviews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_FolderToRowsAndPreviews)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(5);
 
 int main(int argc, char **argv)
 {
