@@ -1,6 +1,6 @@
 #include "bench/batchfolder.h"
 
-#include "tools/tiffwriter.h"
+#include "tests/support/dngwriter.h"
 
 #include <FreeImage.h>
 
@@ -49,36 +49,47 @@ bool WriteBatchJpeg(const QString &path, const SToolPicture &photo, int quality)
 bool WriteBatchDng(const QString &path, const SToolPicture &photo, int previewWidth, int previewHeight,
                    bool portrait)
 {
-    const uint32_t rw = uint32_t(portrait ? photo.height : photo.width);
-    const uint32_t rh = uint32_t(portrait ? photo.width : photo.height);
-    const uint32_t tw = uint32_t(portrait ? previewHeight : previewWidth);
-    const uint32_t th = uint32_t(portrait ? previewWidth : previewHeight);
-
-    const QByteArray head = TiffWriter::CfaDngHead(rw, rh, tw, th, "Acutix", "Bench Camera", "Acutix Bench Camera");
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
+    const int tw = portrait ? previewHeight : previewWidth;
+    const int th = portrait ? previewWidth : previewHeight;
+    SDngFile dng;
+    dng.data = SDngFile::EData::eCfa;
+    dng.width = portrait ? photo.height : photo.width;
+    dng.height = portrait ? photo.width : photo.height;
+    // Red, green / green, blue.
+    dng.mosaic = [&photo, portrait](int x, int y) {
+        const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
+        return StoredPixel(photo, x, y, portrait)[channel];
+    };
+    // The embedded preview as cameras store it: the photo, as a JPEG.
+    FIBITMAP *preview = FreeImage_Allocate(tw, th, 24);
+    if (!preview)
         return false;
-    // The preview: the photo area-sampled to the preview size.
-    QByteArray preview(int(tw * th * 3), '\0');
-    for (uint32_t y = 0; y < th; ++y)
-        for (uint32_t x = 0; x < tw; ++x) {
-            const uint16_t *p = StoredPixel(photo, int(x * rw / tw), int(y * rh / th), portrait);
-            for (int c = 0; c < 3; ++c)
-                preview[int((y * tw + x) * 3 + uint32_t(c))] = char(p[c] >> 8);
+    for (int y = 0; y < th; ++y) {
+        BYTE *line = FreeImage_GetScanLine(preview, th - 1 - y);
+        for (int x = 0; x < tw; ++x) {
+            const uint16_t *p = StoredPixel(photo, x * dng.width / tw, y * dng.height / th, portrait);
+            line[x * 3 + FI_RGBA_RED] = BYTE(p[0] >> 8);
+            line[x * 3 + FI_RGBA_GREEN] = BYTE(p[1] >> 8);
+            line[x * 3 + FI_RGBA_BLUE] = BYTE(p[2] >> 8);
         }
-    if ((tw * th * 3) % 2)
-        preview.append('\0');
-    bool ok = file.write(head) == head.size() && file.write(preview) == preview.size();
-    // The mosaic, row by row: red, green / green, blue.
-    std::vector<uint16_t> row(rw);
-    for (uint32_t y = 0; ok && y < rh; ++y) {
-        for (uint32_t x = 0; x < rw; ++x) {
-            const int channel = (y % 2 == 0) ? (x % 2 == 0 ? 0 : 1) : (x % 2 == 0 ? 1 : 2);
-            row[x] = StoredPixel(photo, int(x), int(y), portrait)[channel];
-        }
-        ok = file.write(reinterpret_cast<const char *>(row.data()), qint64(rw) * 2) == qint64(rw) * 2;
     }
-    return ok;
+    if (FIMEMORY *memory = FreeImage_OpenMemory()) {
+        if (FreeImage_SaveToMemory(FIF_JPEG, preview, memory, 90)) {
+            BYTE *data = nullptr;
+            DWORD size = 0;
+            if (FreeImage_AcquireMemory(memory, &data, &size))
+                dng.previewJpeg = QByteArray(reinterpret_cast<const char *>(data), static_cast<int>(size));
+        }
+        FreeImage_CloseMemory(memory);
+    }
+    FreeImage_Unload(preview);
+    if (dng.previewJpeg.isEmpty())
+        return false;
+    dng.preview = SDngFile::EPreview::eJpeg;
+    dng.previewWidth = tw;
+    dng.previewHeight = th;
+    dng.model = "Bench Camera";
+    return WriteDng(path, dng);
 }
 
 bool WriteBatchFolder(const QString &folder, const SToolPicture &photo, int jpegs, int dngs, bool portraitDng)

@@ -11,9 +11,9 @@
 // Writes the photo as an 8-bit JPEG of the given quality.
 bool WriteBatchJpeg(const QString &path, const SToolPicture &photo, int quality);
 
-// Writes a CFA DNG of the photo: a 16-bit RGGB mosaic of its size and an
-// uncompressed 8-bit RGB preview of previewWidth x previewHeight. portrait
-// turns both by a quarter, as a camera held upright stores them.
+// Writes a CFA DNG of the photo: a 16-bit RGGB mosaic of its size and a
+// JPEG preview of previewWidth x previewHeight. portrait turns both by a
+// quarter, as a camera held upright stores them.
 bool WriteBatchDng(const QString &path, const SToolPicture &photo, int previewWidth, int previewHeight,
                    bool portrait);
 

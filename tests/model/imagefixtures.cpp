@@ -1,10 +1,10 @@
 #include "tests/model/imagefixtures.h"
 
-#include "tools/tiffwriter.h"
-
 #include <FreeImage.h>
 
 #include "model/tiffdirectory.h"
+#include "tests/support/dngwriter.h"
+#include "tests/support/tiffwriter.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -22,17 +22,9 @@
 
 namespace
 {
-void Put16(QByteArray &b, uint16_t v)
-{
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>(v >> 8));
-}
-
-void Put32(QByteArray &b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+using TiffWriter::CTiffDirectory;
+using TiffWriter::Put16;
+using TiffWriter::Put32;
 
 void Set32(QByteArray &b, int at, uint32_t v)
 {
@@ -294,21 +286,17 @@ bool WriteOrientedJpeg(const QString &path, int width, int height, int orientati
     return ok;
 }
 
-
 QByteArray MakeMinimalDng(int rawWidth, int rawHeight, int thumbWidth, int thumbHeight, int thumbGrey)
 {
-    const auto tw = static_cast<uint32_t>(thumbWidth), th = static_cast<uint32_t>(thumbHeight);
-    const auto rw = static_cast<uint32_t>(rawWidth), rh = static_cast<uint32_t>(rawHeight);
-    QByteArray file = TiffWriter::CfaDngHead(rw, rh, tw, th, "Acutix", "Testkamera", "Acutix Testkamera");
-    file.append(QByteArray(static_cast<int>(tw * th * 3), static_cast<char>(thumbGrey)));
-    if ((tw * th * 3) % 2)
-        file.append('\0');
-    // A soft mosaic: every site a mid level with a gentle ramp, so that the
-    // decode has something to interpolate.
-    for (uint32_t y = 0; y < rh; ++y)
-        for (uint32_t x = 0; x < rw; ++x)
-            Put16(file, static_cast<uint16_t>(12000 + 100 * x + 50 * y));
-    return file;
+    SDngFile dng;
+    dng.width = rawWidth;
+    dng.height = rawHeight;
+    dng.preview = SDngFile::EPreview::eRgb;
+    dng.previewWidth = thumbWidth;
+    dng.previewHeight = thumbHeight;
+    const auto grey = static_cast<uint8_t>(thumbGrey);
+    dng.previewColour = {grey, grey, grey};
+    return MakeDng(dng);
 }
 
 QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation, uint16_t privateTag)

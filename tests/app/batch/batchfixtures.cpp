@@ -1,6 +1,7 @@
 #include "tests/app/batch/batchfixtures.h"
 
 #include "tests/model/imagefixtures.h"
+#include "tests/support/dngwriter.h"
 
 #include <FreeImage.h>
 
@@ -71,7 +72,16 @@ bool WriteTruncatedJpeg(const QString &path, int width, int height)
 
 bool WriteDng(const QString &path, int previewWidth, int previewHeight)
 {
-    return WriteBytes(path, MakeMinimalDng(previewWidth + 40, previewHeight + 30, previewWidth, previewHeight, 140));
+    SDngFile dng;
+    dng.data = SDngFile::EData::eLinearRaw;
+    dng.width = previewWidth + 40;
+    dng.height = previewHeight + 30;
+    dng.preview = SDngFile::EPreview::eJpeg;
+    dng.previewWidth = previewWidth;
+    dng.previewHeight = previewHeight;
+    dng.previewColour = {150, 140, 120};
+    dng.iso = 200;
+    return ::WriteDng(path, dng);
 }
 
 QByteArray AnnouncingPng(unsigned int width, unsigned int height)

@@ -12,8 +12,8 @@ namespace batchfixtures {
 bool WriteJpeg(const QString &path, int width, int height);
 // The JPEG cut to its first half: its picture ends early.
 bool WriteTruncatedJpeg(const QString &path, int width, int height);
-// A DNG whose embedded preview (what the batch loads) is previewWidth x
-// previewHeight; its sensor picture is a little larger.
+// A LinearRaw DNG with an embedded JPEG preview (what the batch loads) of
+// previewWidth x previewHeight; its sensor picture is a little larger.
 bool WriteDng(const QString &path, int previewWidth, int previewHeight);
 // A well-formed one-bit grey PNG that announces width x height pixels and
 // holds only the first row: its header says what a decoder would allocate.

@@ -1,7 +1,8 @@
-// The batch window as a user reaches it in the main window: the menu entry,
-// the real folder dialog, a folder dropped on the window, and the window's
+// The batch window as a user reaches it in the main window: the menu entry
+// with the RAW development dialog before it, the real folder dialog, a folder dropped on the window, and the window's
 // actions after leaving.
 
+#include "app/raw/orvrawdevelopmentwindow.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
@@ -72,7 +73,24 @@ protected:
         m_Poll.start(10);
     }
 
+    // The RAW development dialog the batch entry shows first, ended as a
+    // user would, with Escape.
+    void CloseRawDevelopmentWhenShown()
+    {
+        QObject::connect(&m_RawCloser, &QTimer::timeout, [this] {
+            OrvRAWDevelopmentWindow *dialog = m_pWindow->m_pRAWDevelopmentWindow;
+            if (dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
+                ++m_iRawDialogRuns;
+                EXPECT_FALSE(Batch()->isVisible()) << "the dialog comes before the batch window";
+                dialog->reject();
+            }
+        });
+        m_RawCloser.start(10);
+    }
+
     QString m_strShoot;
+    QTimer m_RawCloser;
+    int m_iRawDialogRuns = 0;
     QTimer m_Poll;
     std::function<void()> m_Body;
 };
@@ -90,6 +108,7 @@ TEST_F(BatchMainWindowTest, TheMenuEntryOpensTheWindowAndTheRealDialogChoosesThe
 
     bool checked = false;
     int dialogs = 0;
+    CloseRawDevelopmentWhenShown();
     WhenShown([&] {
         OrvBatchWindow *batch = Batch();
         EXPECT_TRUE(batch->isModal());
@@ -107,6 +126,7 @@ TEST_F(BatchMainWindowTest, TheMenuEntryOpensTheWindowAndTheRealDialogChoosesThe
         batch->m_pCancelButton->click();
     });
     entry->trigger();
+    EXPECT_EQ(m_iRawDialogRuns, 1) << "the RAW development dialog ran first";
     EXPECT_TRUE(checked);
     EXPECT_EQ(dialogs, 1);
     EXPECT_FALSE(Batch()->isVisible());

@@ -382,7 +382,7 @@ std::vector<SActionCase> ActionCases()
          eNOT_CHECKABLE},
         {"batchProcessingHDR32", [](W w) { return w.m_pBatchProcessingHDR32Act; }, "Stapelverarbeitung 32-Bit HDR...",
          "", true, eNOT_CHECKABLE},
-        {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", false,
+        {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", true,
          eNOT_CHECKABLE},
         {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", true, eNOT_CHECKABLE},
         {"properties", [](W w) { return w.m_pPropertiesAct; }, "Einstellungen...", "Ctrl+,", true, eNOT_CHECKABLE},
@@ -1196,9 +1196,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 31 actions, and the eight
+    // What a user can do with an open photo here: 32 actions, and the eight
     // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 42) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 43) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
