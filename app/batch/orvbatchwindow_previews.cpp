@@ -44,10 +44,10 @@ void OrvBatchWindow::stopPreviewCalculation()
 {
     m_bPreviewsReady = false;
     if (m_pPreviewsThread) {
-        if (m_pPreviewsThread->isRunning()) {
-            m_pPreviewsThread->m_bStop.store(true);
-            m_pPreviewsThread->wait();
-        }
+        // Waited for also when it has finished: its thread may still be
+        // leaving run() when the object goes.
+        m_pPreviewsThread->m_bStop.store(true);
+        m_pPreviewsThread->wait();
         delete m_pPreviewsThread;
         m_pPreviewsThread = nullptr;
         // Whatever the stopped run left in the queue is dropped by its id.
