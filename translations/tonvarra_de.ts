@@ -15,6 +15,46 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Shortcut Window...</source>
+        <translation>Tastenkürzel...</translation>
+    </message>
+    <message>
+        <source>Rawformat Window...</source>
+        <translation>RAW-Formate...</translation>
+    </message>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>RAW-Anpassung</translation>
+    </message>
+    <message>
+        <source>Tonemapping/Post-Processing</source>
+        <translation>Tonemapping/Nachbearbeitung</translation>
+    </message>
+    <message>
+        <source>Styles...</source>
+        <translation>Stile...</translation>
+    </message>
+    <message>
+        <source>Fontsize...</source>
+        <translation>Schriftgröße...</translation>
+    </message>
+    <message>
+        <source>Fontsize %1</source>
+        <translation>Schriftgröße %1</translation>
+    </message>
+    <message>
+        <source>Compare Window</source>
+        <translation>Vergleichsfenster</translation>
+    </message>
+    <message>
+        <source>Panorama Viewer</source>
+        <translation>Panorama-Betrachter</translation>
+    </message>
+    <message>
+        <source>Timeline Window</source>
+        <translation>Timeline-Fenster</translation>
+    </message>
+    <message>
         <source>Undo recovery</source>
         <translation>Undo-Daten wiederherstellen</translation>
     </message>
@@ -95,6 +135,26 @@
 </context>
 <context>
     <name>OrvOptionsWindow</name>
+    <message>
+        <source>Tonemapping/Post-Processing</source>
+        <translation>Tonemapping/Nachbearbeitung</translation>
+    </message>
+    <message>
+        <source>English GB</source>
+        <translation>Englisch (GB)</translation>
+    </message>
+    <message>
+        <source>English US</source>
+        <translation>Englisch (US)</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italienisch</translation>
+    </message>
     <message>
         <source>PATH_PROJECTS</source>
         <translation>Ordner, in dem Projekte standardmäßig geöffnet und gespeichert werden.</translation>
@@ -1945,6 +2005,14 @@
 <context>
     <name>OrvExifDockwidget</name>
     <message>
+        <source>Exif - main info</source>
+        <translation>Exif – Hauptangaben</translation>
+    </message>
+    <message>
+        <source>Exif - advanced info</source>
+        <translation>Exif – weitere Angaben</translation>
+    </message>
+    <message>
         <source>tooltip GPS auf Google Maps öffnen</source>
         <translation>Öffnet den Aufnahmeort in OpenStreetMap im Webbrowser</translation>
     </message>
@@ -2042,6 +2110,10 @@
 </context>
 <context>
     <name>OrvHistoryView</name>
+    <message>
+        <source>History Viewer</source>
+        <translation>History-Betrachter</translation>
+    </message>
     <message>
         <source>tooltip Histoyview ImageButton</source>
         <translation>Die geladenen Bilder anzeigen</translation>
@@ -2601,6 +2673,10 @@
 </context>
 <context>
     <name>CCompareDockWidget</name>
+    <message>
+        <source>Compare Window</source>
+        <translation>Vergleichsfenster</translation>
+    </message>
     <message>
         <source>tooltip Compare Window Vertikal</source>
         <translation>Senkrechte Teilung: vorher links, nachher rechts</translation>
@@ -3169,6 +3245,10 @@
 <context>
     <name>CSequencePlayer</name>
     <message>
+        <source>Sequence Player</source>
+        <translation>Bildsequenz-Player</translation>
+    </message>
+    <message>
         <source>tooltip Sequence Player Window Enable Image Blend</source>
         <translation>Benachbarte Belichtungen überblenden</translation>
     </message>
@@ -3320,8 +3400,8 @@
         <translation>Kurve in die Zwischenablage der Kurven kopieren</translation>
     </message>
     <message>
-        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
-        <translation>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
+        <source>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
     </message>
     <message>
         <source>Kurvendatei einladen</source>
@@ -3372,6 +3452,10 @@
 </context>
 <context>
     <name>OrvPanoramaView</name>
+    <message>
+        <source>Panorama Viewer</source>
+        <translation>Panorama-Betrachter</translation>
+    </message>
     <message>
         <source>Panorama Reset</source>
         <translation>Zurücksetzen</translation>

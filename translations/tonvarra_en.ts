@@ -140,6 +140,12 @@
         <translation>Batch processing 32-bit HDR...</translation>
     </message>
     <message>
+        <source>&quot;%1&quot; ist das Originalfoto dieses Dokuments.
+Soll das Original durch das Ergebnis ersetzt werden?</source>
+        <translation>&quot;%1&quot; is the original photo of this document.
+Replace the original with the result?</translation>
+    </message>
+    <message>
         <source>Berechne Post Processing</source>
         <translation>Calculating post-processing</translation>
     </message>
@@ -1884,6 +1890,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvPostProcessingDockWidget</name>
+    <message>
+        <source>Messung fehlgeschlagen</source>
+        <translation>Measurement failed</translation>
+    </message>
+    <message>
+        <source>Die Unschärfe des Fotos konnte nicht gemessen werden. Es wurde keine Einstellung gewählt.</source>
+        <translation>The blur of the photo could not be measured. No setting was chosen.</translation>
+    </message>
     <message>
         <source>Finalisieren</source>
         <translation>Finish</translation>
@@ -4034,6 +4048,18 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvExifDockwidget</name>
+    <message>
+        <source>Dieses Bild enthält keine Metadaten.</source>
+        <translation>This picture carries no metadata.</translation>
+    </message>
+    <message>
+        <source>Exif - main info</source>
+        <translation>Exif - main info</translation>
+    </message>
+    <message>
+        <source>Exif - advanced info</source>
+        <translation>Exif - advanced info</translation>
+    </message>
     <message>
         <source>GPS auf Google Maps öffnen</source>
         <translation>Open GPS position in a web map</translation>
@@ -6501,8 +6527,8 @@ Do you want to replace them?</translation>
         <translation>Copy the curve to the curve clipboard</translation>
     </message>
     <message>
-        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
-        <translation>The file holds no valid curve. The curve stays as it was.</translation>
+        <source>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>The file &quot;%1&quot; holds no valid curve. The curve stays as it was.</translation>
     </message>
     <message>
         <source>Kurvendatei einladen</source>

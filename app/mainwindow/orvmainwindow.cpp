@@ -12,6 +12,7 @@
 // absent (each joins at its place in the order when its class arrives).
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/batch/orvbatchwindow.h"
 
@@ -132,7 +133,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
     // Step 3. The folder itself is created by whoever first writes into it.
     m_strHomePath = QDir::homePath();
-    m_strUserPath = m_strHomePath + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    m_strUserPath = Helper::UserFolder();
     m_strSourcePath.clear();
     m_strPluginType.clear();
     m_strExportImage.clear();
@@ -557,15 +558,15 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
 void OrvMainWindow::buildFileDialogFilters()
 {
+    // Only the types the loader reads (those with a header check of their
+    // own, IsCheckedImageFormat): a type offered and then refused helps no one.
     m_strImageLoadFilter = tr("Alle Dateien") + QStringLiteral(" (*.*)");
     static const char *const loadEntries[] = {
         ";;JPEG (*.jpeg *.jpg *.jp2 *.jif)",
         ";;TIFF (*.tif *.tiff *.tif32)",
-        ";;Jpeg-XR (*.jxr *.hdp *.wdp)",
         ";;BMP (*.bmp)",
         ";;PNG (*.png)",
         ";;PSD (*.psd)",
-        ";;PCX (*.pcx)",
         ";;TARGA (*.tga)",
         ";;Open EXR (*.exr)",
         ";;Radiance RGBE (*.hdr)",
@@ -578,16 +579,14 @@ void OrvMainWindow::buildFileDialogFilters()
         ";;Kodak RAW (*.kdc *.dcr)",
         ";;Mamiya Leaf RAW (*.iiq)",
         ";;Minolta RAW (*.mrw)",
-        ";;Nikon RAW (*.nef *.nrw *.nrf)",
+        ";;Nikon RAW (*.nef *.nrw)",
         ";;Olympus RAW (*.orf)",
         ";;Panasonic RAW (*.rw2 *.raw *.rwl)",
         ";;Pentax RAW (*.pef)",
         ";;Sigma RAW (*.x3f)",
         ";;Samsung RAW (*.srw)",
         ";;Sony RAW (*.sr2 *.srf *.arw)",
-        ";;Photo CD (*.pcd)",
         ";;Portable Pixmap (*.ppm)",
-        ";;others (*.koa *.iff *.lbm *.pict *.pct *.pic *.sgi)",
     };
     for (const char *entry : loadEntries)
         m_strImageLoadFilter += QLatin1String(entry);

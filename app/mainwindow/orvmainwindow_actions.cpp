@@ -539,6 +539,8 @@ struct SActionUse
 
 void OrvMainWindow::SetProjectChanged(bool changed)
 {
+    // Once a photo is open, any change (or a save) ends its untouched state.
+    m_bUntouchedPhoto = false;
     m_bProjectChanged = changed;
     if (m_pSaveProjectAct) {
         const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();

@@ -222,6 +222,8 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
         HandleStatisticValue(QStringLiteral("m_iRawDevMotiv%1").arg(m_pRAWDevelopmentWindow->getImageTypeIndex()), 1);
     postLoad(false, false);
     HistoryCreateEntry(false);
+    // Every change from here on is the user's.
+    m_bUntouchedPhoto = true;
 }
 
 bool OrvMainWindow::prepareExposureSeries()
@@ -387,6 +389,7 @@ bool OrvMainWindow::newProject()
     delete m_pExposureSeries;
     m_pExposureSeries = nullptr;
     m_iChangeCounter = 0;
+    m_bUntouchedPhoto = false;
 
     editExposureLatitude();
     updateExposureDisplay(false, true, false);
