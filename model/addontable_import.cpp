@@ -22,7 +22,7 @@ std::function<bool(const QString &)> &CopyFault()
     return fault;
 }
 
-QString tr(const char *text) { return QCoreApplication::translate("OrvMainWindow", text); }
+QString WindowText(const char *text) { return QCoreApplication::translate("OrvMainWindow", text); }
 
 QString ProductText()
 {
@@ -60,20 +60,20 @@ bool PackageFolder(const QString &packageFolder, const QString &key, const char 
     if (key.isEmpty())
         return true;
     if (!IsPlainName(key)) {
-        *failure = {key, tr("Der Ordnername unter \"%1\" ist kein einfacher Name.").arg(QLatin1String(keyName))};
+        *failure = {key, WindowText("Der Ordnername unter \"%1\" ist kein einfacher Name.").arg(QLatin1String(keyName))};
         return false;
     }
     const QString path = packageFolder + key;
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        *failure = {path, tr("Verknüpfungen werden nicht importiert.")};
+        *failure = {path, WindowText("Verknüpfungen werden nicht importiert.")};
         return false;
     }
     if (!info.exists())
         return true; // a missing folder brings no files
     const QString base = QFileInfo(packageFolder).canonicalFilePath();
     if (!info.isDir() || base.isEmpty() || QFileInfo(info.canonicalFilePath()).path() != base) {
-        *failure = {path, tr("Der Ordner liegt nicht im Ordner des Addons.")};
+        *failure = {path, WindowText("Der Ordner liegt nicht im Ordner des Addons.")};
         return false;
     }
     *folder = path + QLatin1Char('/');
@@ -85,15 +85,15 @@ bool CheckSource(const QString &path, qint64 maxBytes, SFailure *failure)
 {
     const QFileInfo info(path);
     if (info.isSymLink()) {
-        *failure = {path, tr("Verknüpfungen werden nicht importiert.")};
+        *failure = {path, WindowText("Verknüpfungen werden nicht importiert.")};
         return false;
     }
     if (!info.isFile()) {
-        *failure = {path, tr("Die Datei fehlt oder ist keine gewöhnliche Datei.")};
+        *failure = {path, WindowText("Die Datei fehlt oder ist keine gewöhnliche Datei.")};
         return false;
     }
     if (info.size() > maxBytes) {
-        *failure = {path, tr("Die Datei ist zu groß.")};
+        *failure = {path, WindowText("Die Datei ist zu groß.")};
         return false;
     }
     return true;
@@ -136,7 +136,7 @@ void CAddonTable::SetCopyFault(std::function<bool(const QString &source)> fault)
 
 QString SAddonImportResult::Title() const
 {
-    return outcome == eImported ? tr("Addon importiert") : tr("Warnung");
+    return outcome == eImported ? WindowText("Addon importiert") : WindowText("Warnung");
 }
 
 QString SAddonImportResult::Text() const
@@ -145,18 +145,18 @@ QString SAddonImportResult::Text() const
     case eNothing:
         return QString();
     case eIncompatible:
-        return tr("Dieses Addon ist nicht kompatibel zu") + QLatin1Char(' ') + ProductText();
+        return WindowText("Dieses Addon ist nicht kompatibel zu") + QLatin1Char(' ') + ProductText();
     case eTooNew:
-        return tr("Dieses Addon benötigt mindestens die Programmversion") + QStringLiteral(" V") +
+        return WindowText("Dieses Addon benötigt mindestens die Programmversion") + QStringLiteral(" V") +
                QString::asprintf("%d.%d.%d", majorVersion, minorVersion, buildVersion) + QStringLiteral("\r\n\r\n") +
-               tr("Ihre Programmversion ist") + QLatin1Char(' ') + QLatin1String(AddonIdentity::kProgramVersionText);
+               WindowText("Ihre Programmversion ist") + QLatin1Char(' ') + QLatin1String(AddonIdentity::kProgramVersionText);
     case eFailed:
-        return tr("Das Addon wurde nicht importiert; es wurde nichts verändert.") + QStringLiteral("\r\n\r\n") +
+        return WindowText("Das Addon wurde nicht importiert; es wurde nichts verändert.") + QStringLiteral("\r\n\r\n") +
                file + QStringLiteral("\r\n") + reason;
     case eImported:
-        return tr("Das Addon wurde erfolgtreich importiert.") + QStringLiteral("\r\n\r\n\r\n") +
-               tr("NEUSTART erforderlich:") + QStringLiteral("\r\n\r\n") +
-               tr("Um das Addon nutzen zu können, schließen Sie bitte das Programm und starten es erneut.");
+        return WindowText("Das Addon wurde erfolgtreich importiert.") + QStringLiteral("\r\n\r\n\r\n") +
+               WindowText("NEUSTART erforderlich:") + QStringLiteral("\r\n\r\n") +
+               WindowText("Um das Addon nutzen zu können, schließen Sie bitte das Programm und starten es erneut.");
     }
     return QString();
 }
@@ -213,7 +213,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
     std::vector<SCopy> copies;
     copies.push_back({packagePath, packageName, QString()});
     if (xmlFolder.isEmpty())
-        return fail({sourceFolder + addon.sXml, tr("Der Ordner der Operatordefinition fehlt.")});
+        return fail({sourceFolder + addon.sXml, WindowText("Der Ordner der Operatordefinition fehlt.")});
     const QString xmlSource = xmlFolder + addon.sPPXml;
     if (!CheckSource(xmlSource, AddonLimits::kMaxDocumentBytes, &failure))
         return fail(failure);
@@ -222,7 +222,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
     const QStringList presets = FolderEntries(presetFolder, QStringLiteral("*.ini"));
     const QStringList textures = FolderEntries(textureFolder, QStringLiteral("*.dat"));
     if (presets.size() + textures.size() > AddonLimits::kMaxFiles)
-        return fail({sourceFolder, tr("Das Addon enthält zu viele Dateien.")});
+        return fail({sourceFolder, WindowText("Das Addon enthält zu viele Dateien.")});
     for (const QString &name : presets) {
         if (!CheckSource(presetFolder + name, AddonLimits::kMaxDocumentBytes, &failure))
             return fail(failure);
@@ -245,14 +245,14 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
         folders = MakeFolder(addons + QStringLiteral("textures"), &created);
     if (!folders || !LiesInsideAddons(addons + QStringLiteral("xml/x"))) {
         RemoveFolders(created);
-        return fail({addons, tr("Der Ordner der Addons kann nicht angelegt werden.")});
+        return fail({addons, WindowText("Der Ordner der Addons kann nicht angelegt werden.")});
     }
 
     // The copies, into the staging folder.
     QTemporaryDir staging(addons + QStringLiteral(".import-XXXXXX"));
     if (!staging.isValid()) {
         RemoveFolders(created);
-        return fail({addons, tr("Der Ordner der Addons kann nicht beschrieben werden.")});
+        return fail({addons, WindowText("Der Ordner der Addons kann nicht beschrieben werden.")});
     }
     const auto abandon = [&](const SFailure &f) {
         staging.remove();
@@ -263,7 +263,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
         SCopy &copy = copies[i];
         const QString target = addons + copy.target;
         if (!LiesInsideAddons(target))
-            return abandon({target, tr("Der Ordner der Addons enthält eine Verknüpfung.")});
+            return abandon({target, WindowText("Der Ordner der Addons enthält eine Verknüpfung.")});
         const QString canonicalSource = QFileInfo(copy.source).canonicalFilePath();
         if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath())
             continue; // already in its place: the package was chosen inside "Addons/"
@@ -271,7 +271,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
         const qint64 size = QFileInfo(copy.source).size();
         if ((CopyFault() && CopyFault()(copy.source)) || !QFile::copy(copy.source, copy.staged) ||
             QFileInfo(copy.staged).size() != size)
-            return abandon({copy.source, tr("Die Datei konnte nicht kopiert werden.")});
+            return abandon({copy.source, WindowText("Die Datei konnte nicht kopiert werden.")});
     }
 
     // Into their places: an older file is moved aside first and comes back
@@ -299,14 +299,14 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
             place.backup = staging.filePath(QStringLiteral("old-") + QString::number(i));
             if (!QFile::rename(target, place.backup)) {
                 rollBack();
-                return abandon({target, tr("Die vorhandene Datei kann nicht ersetzt werden.")});
+                return abandon({target, WindowText("Die vorhandene Datei kann nicht ersetzt werden.")});
             }
         }
         if (!QFile::rename(copy.staged, target)) {
             if (!place.backup.isEmpty())
                 QFile::rename(place.backup, target);
             rollBack();
-            return abandon({target, tr("Die Datei kann nicht abgelegt werden.")});
+            return abandon({target, WindowText("Die Datei kann nicht abgelegt werden.")});
         }
         placed.push_back(place);
     }
@@ -325,7 +325,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
     const QString listFile = addons + ListFileName(packageName);
     if (!list.Write(listFile)) {
         rollBack();
-        return abandon({listFile, tr("Die Liste des Addons kann nicht geschrieben werden.")});
+        return abandon({listFile, WindowText("Die Liste des Addons kann nicht geschrieben werden.")});
     }
     staging.remove();
     result.outcome = SAddonImportResult::eImported;

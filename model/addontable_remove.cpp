@@ -11,21 +11,21 @@
 
 namespace {
 
-QString tr(const char *text) { return QCoreApplication::translate("OrvMainWindow", text); }
+QString WindowText(const char *text) { return QCoreApplication::translate("OrvMainWindow", text); }
 
 bool IsDeletable(const QFileInfo &info) { return info.isSymLink() || info.isFile(); }
 
 } // namespace
 
-QString SAddonRemoveResult::Title() const { return found ? tr("Addon entfernt") : tr("Warnung"); }
+QString SAddonRemoveResult::Title() const { return found ? WindowText("Addon entfernt") : WindowText("Warnung"); }
 
 QString SAddonRemoveResult::Text() const
 {
     if (!found)
-        return tr("Zu diesem Addon wurden keine Dateien gefunden; es wurde nichts entfernt.");
-    return tr("Das Addon wurde erfolgtreich entfernt.") + QStringLiteral("\r\n\r\n\r\n") +
-           tr("NEUSTART erforderlich:") + QStringLiteral("\r\n\r\n") +
-           tr("Diese Erweiterung wird mit dem nächsten Start der Hauptanwendung wirksam.");
+        return WindowText("Zu diesem Addon wurden keine Dateien gefunden; es wurde nichts entfernt.");
+    return WindowText("Das Addon wurde erfolgtreich entfernt.") + QStringLiteral("\r\n\r\n\r\n") +
+           WindowText("NEUSTART erforderlich:") + QStringLiteral("\r\n\r\n") +
+           WindowText("Diese Erweiterung wird mit dem nächsten Start der Hauptanwendung wirksam.");
 }
 
 bool CAddonTable::HasRemovable() const
@@ -109,7 +109,7 @@ void CAddonTable::CleanupFiles()
 QString CAddonTable::InformationText(const QStringList &imported, const QStringList &removed) const
 {
     if (KnownCount() == 0 && imported.isEmpty() && removed.isEmpty())
-        return tr("Es konnten keine importierten Addons gefunden werden.");
+        return WindowText("Es konnten keine importierten Addons gefunden werden.");
     const QString product = QStringLiteral("%1 %2").arg(QCoreApplication::translate("Program", "VERSION_NAME ACUTIX"),
                                                         QCoreApplication::translate("Program", "ACUTIX VERSION_PRO"));
     const QString green = QStringLiteral("<font color=\"#5fbf5f\">");
@@ -120,25 +120,25 @@ QString CAddonTable::InformationText(const QStringList &imported, const QStringL
         if (!addon.bValid && addon.iState == 0)
             continue;
         text += (addon.bValid && addon.iState == 0) ? green : red;
-        text += tr("Addon") + QStringLiteral(" -> ") + addon.sName.toHtmlEscaped() + QStringLiteral(" - ");
+        text += WindowText("Addon") + QStringLiteral(" -> ") + addon.sName.toHtmlEscaped() + QStringLiteral(" - ");
         if (addon.iState == 0)
-            text += QLatin1Char(' ') + tr("aktiv");
+            text += QLatin1Char(' ') + WindowText("aktiv");
         else if (addon.iState == 1)
-            text += QLatin1Char(' ') + tr("deaktiviert") + QStringLiteral(" - ") + tr("erfordert") +
+            text += QLatin1Char(' ') + WindowText("deaktiviert") + QStringLiteral(" - ") + WindowText("erfordert") +
                     QLatin1Char(' ') + product.toHtmlEscaped() + QLatin1Char(' ') +
                     QLatin1String(AddonIdentity::kProgramVersionText);
         else
-            text += QLatin1Char(' ') + tr("deaktiviert") + QStringLiteral(" - ") +
-                    tr("veränderte Dateien wurden festgestellt.");
+            text += QLatin1Char(' ') + WindowText("deaktiviert") + QStringLiteral(" - ") +
+                    WindowText("veränderte Dateien wurden festgestellt.");
         text += end;
     }
     if (!imported.isEmpty() || !removed.isEmpty()) {
-        text += QStringLiteral("<br/>") + QStringLiteral("<font color=\"#bfbf5f\">") + tr("NEUSTART erforderlich") +
+        text += QStringLiteral("<br/>") + QStringLiteral("<font color=\"#bfbf5f\">") + WindowText("NEUSTART erforderlich") +
                 end;
         for (const QString &name : imported)
-            text += green + name.toHtmlEscaped() + QStringLiteral(" - ") + tr("Aktivierung") + end;
+            text += green + name.toHtmlEscaped() + QStringLiteral(" - ") + WindowText("Aktivierung") + end;
         for (const QString &name : removed)
-            text += red + name.toHtmlEscaped() + QStringLiteral(" - ") + tr("Deaktivierung") + end;
+            text += red + name.toHtmlEscaped() + QStringLiteral(" - ") + WindowText("Deaktivierung") + end;
     }
     return text;
 }
