@@ -5,6 +5,7 @@
 #include "model/addontable.h"
 
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 #include "tests/model/addonfixtures.h"
 
 #include <QtCore/QCoreApplication>
@@ -312,6 +313,25 @@ TEST_F(AddonTableTest, GarbageAndWrongSuffixAreNotPackagesAndAFirstImportLeavesN
     CAddonTable::SetCopyFault([](const QString &s) { return s.endsWith(".dat"); });
     EXPECT_EQ(m_Table.Import(good).outcome, SAddonImportResult::eFailed);
     EXPECT_FALSE(QFileInfo::exists(Addons()));
+}
+
+// The list file is written last; when that fails, the files already moved
+// in go again and the older ones come back.
+TEST_F(AddonTableTest, ListFileThatCannotBeWrittenRollsTheImportBack)
+{
+    const QString package = WritePackage(m_strSource, GoodPackage());
+    ASSERT_EQ(m_Table.Import(package).outcome, SAddonImportResult::eImported);
+    const QMap<QString, QByteArray> before = Snapshot(Addons());
+    ASSERT_TRUE(WriteBytes(m_strSource + QStringLiteral("/textures/2d_bubble1.dat"), "changed"));
+    ASSERT_TRUE(WriteBytes(m_strSource + QStringLiteral("/settings/fx_d.ini"), "[General]\n"));
+    SAddonImportResult result;
+    {
+        const auto full = CStagedFileFault::DiskFull(0, QStringLiteral(".ini"));
+        result = m_Table.Import(package);
+    }
+    EXPECT_EQ(result.outcome, SAddonImportResult::eFailed);
+    EXPECT_TRUE(result.Text().contains(QStringLiteral("fx.ini"))) << result.Text().toStdString();
+    EXPECT_EQ(Snapshot(Addons()), before);
 }
 
 TEST_F(AddonTableTest, PackageChosenInsideTheAddonsFolderKeepsItsFiles)
