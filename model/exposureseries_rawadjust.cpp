@@ -663,12 +663,11 @@ void CExposureSeries::CalcRAWAdjust(MP_RAWADJUST_DATA values)
                 workingValues = working ? values3 : 0;
             }
             if (!working) {
-                ModelProgress::AddMessage(kRawCategory,
-                                          QCoreApplication::translate(
-                                              "CExposureSeries",
-                                              "Nicht genügend Arbeitsspeicher: Belichtung %1 bleibt unentwickelt.")
-                                              .arg(k + 1),
-                                          ModelProgress::kError);
+                // The exposure stays as it was; the progress window says why.
+                ModelProgress::AddMessage(
+                    kRawCategory,
+                    QCoreApplication::translate("IExposure", "Es steht nicht genug Arbeitsspeicher zur Verfügung."),
+                    ModelProgress::kError);
             } else {
                 const bool completed = CalcRAWAdjustOnBuffer(
                     values, static_cast<unsigned>(m_iWidth), static_cast<unsigned>(m_iHeight), exposure->m_pusBuffer,
