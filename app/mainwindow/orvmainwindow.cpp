@@ -14,6 +14,8 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/frame/helper_utils.h"
 
+#include "app/batch/orvbatchwindow.h"
+
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
 #include "app/mainwindow/orvpanoramaview.h"
@@ -438,6 +440,30 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pBenchmarkWindow->m_fnOSDescription = [this] { return m_strOSDescription; };
     m_pBenchmarkWindow->m_fnOpenCLDescription = [this] { return m_strOpenCLDescription; };
     writeTimingLine(stepStart, "createBenchmarkWindow");
+
+    // Step 42: the batch window and image-folder browser, on the operator
+    // and presets docks; hidden until one of its entries runs it.
+    stepStart = MP_UI_GetActualTime();
+    m_pBatchWindow = new OrvBatchWindow(this, m_pOrvOperatorDock, m_pPresetsDockWidget);
+    m_pBatchWindow->setObjectName(QStringLiteral("batch_window"));
+    {
+        OrvBatchWindow::SHost host;
+        host.folderFromSettings = [this](const QString &key) { return pathfromFolderSettings(key); };
+        host.folderToSettings = [this](const QString &path, const QString &key) {
+            pathToFolderSettings(path, key, false);
+        };
+        host.mainWindowHeight = [this] { return height(); };
+        host.infoActionChecked = [this] { return m_pInfoAct && m_pInfoAct->isChecked(); };
+        host.showRawDevelopment = [this] {
+            if (m_pRAWDevelopmentWindow)
+                m_pRAWDevelopmentWindow->show();
+        };
+        m_pBatchWindow->SetHost(std::move(host));
+    }
+    if (m_pRAWDevelopmentWindow)
+        connect(m_pRAWDevelopmentWindow, &OrvRAWDevelopmentWindow::closed, m_pBatchWindow,
+                &OrvBatchWindow::rawDevelopmentClosed);
+    writeTimingLine(stepStart, "createBatchWindow");
 
     // Step 43: the preset-combining window, run by presetCombineClicked.
     stepStart = MP_UI_GetActualTime();

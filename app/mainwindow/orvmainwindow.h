@@ -193,6 +193,7 @@ public:
     std::array<QAction *, 3> m_apFontSizeAct{};    // "Fontsize 1" ... "Fontsize 3"
     QAction *m_pRestoreDefaultWindowStateAct = nullptr;
     QAction *m_pBatchProcessingAct = nullptr;
+    QAction *m_pBatchProcessingHDR32Act = nullptr;
     QAction *m_pRawDevelopmentAct = nullptr;
     QAction *m_pBenchmarkAct = nullptr;
     QAction *m_pPropertiesAct = nullptr;
@@ -776,6 +777,7 @@ public:
     bool m_bDocumentRoadsSet = false;
     bool m_bProjectRoadSet = false;
     bool m_bCountRoadSet = false;
+    bool m_bBrowseRoadSet = false;
     // The start text as the start-up hands it over: one path a line, every
     // path whole. Opens them through InterpretReceivedPaths.
     void InterpretStartText(const QString &startText);
@@ -1381,6 +1383,11 @@ private:
     // document is closed (false when the user kept it).
     bool closeDocumentForBatchWindow(int refusalKind);
     void runBatchProcessing(int hdrMode);
+    // Runs the batch window modally in the given modes and takes back what
+    // the user opened there.
+    void runBatchWindow(int windowMode, int hdrMode);
+    // The road of a folder dropped on the window: the browser on that folder.
+    void browseDroppedFolder(const QString &folder);
 
 public:
     // @@end raw
