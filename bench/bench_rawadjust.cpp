@@ -44,6 +44,8 @@ SRawModuleData Record(bool typical)
     d.SetValue(S::eDETAIL_CLARITY, 0.25f);
     d.SetValue(S::eDETAIL_MICRODETAIL, 0.25f);
     d.SetValue(S::eWHITEBALANCE_TEMPERATURE, 0.3481481f);
+    // The quality control's default: 3 on its scale of 1 to 10.
+    d.SetValue(S::eDENOISE_QUALITY, 2.0f / 9.0f);
     if (typical) {
         d.SetValue(S::eDENOISE_NOISE, 0.3f);
         d.SetValue(S::eDENOISE_COLORCLOUDS, 0.2f);
