@@ -194,6 +194,14 @@ SPlan MakePlan(const MP_RAWADJUST_DATA &d)
 {
     using S = SRawModuleData;
     SPlan plan;
+    for (int i = 0; i < S::iNUM_FLOAT_VALUES; ++i) {
+        const V v = static_cast<V>(i);
+        if (!std::isfinite(Raw(d, v))) {
+            std::printf("CalcRAWAdjustOnBuffer: value not finite, counted as neutral: %s\n",
+                        qPrintable(S().GetValueName(v)));
+            std::fflush(stdout);
+        }
+    }
     const float quality = Raw(d, S::eDENOISE_QUALITY);
     const bool qualityFinite = std::isfinite(quality);
     auto any = [&](std::initializer_list<V> values, float neutral) {

@@ -440,6 +440,9 @@ TEST_F(RawAdjust, ValuesThatAreNotFiniteCountAsNeutralAndAreNamed)
     EXPECT_EQ(executor.Names(), expected);
     for (const char *name : {"noise", "white balance", "clarity", "distortion", "colour intensity", "sharpen"})
         EXPECT_NE(log.find(std::string("step left out: ") + name), std::string::npos) << name;
+    for (const char *value : {"eDENOISE_QUALITY", "eWHITEBALANCE_GREEN", "eDETAIL_CLARITY_MIDTONES",
+                              "eDISTORTION_SCROLLV", "eCOLOR_INTENSITY"})
+        EXPECT_NE(log.find(std::string("counted as neutral: ") + value), std::string::npos) << value;
     for (const SCall &c : executor.calls)
         for (const auto &row : c.record.p)
             for (float v : row)
