@@ -16,6 +16,7 @@
 // road read and write the window's state directly, as its hub.
 
 #include "model/addontable.h"
+#include "engine/core/MP_params.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QRect>
@@ -1396,9 +1397,11 @@ public slots:
     // The RAW adjust module over the open document; with the options' "undo
     // point before RAW development" on, an undo point is set first.
     void rawModule();
-    // What the RAW adjust module's values do once it was accepted: the series
-    // is merged again and the views follow. Nothing without a document.
-    void UpdateRAWAdjust();
+    // What the RAW adjust module's values do once it was accepted: every
+    // loaded exposure of the series is developed with them (under a progress
+    // window of category 22), then the series is merged again and the views
+    // follow. Nothing without a document.
+    void UpdateRAWAdjust(MP_RAWADJUST_DATA values);
     // The image browser and the batch processing with 8/16-bit or 32-bit
     // output: each closes the open document first (after the save question)
     // and refuses in filter-plug-in mode.
