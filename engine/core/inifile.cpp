@@ -323,6 +323,7 @@ bool CIniFile::Read(const QString &path)
     m_Entries.clear();
     m_Index.clear();
     m_bFormatError = false;
+    m_bNamesLeftOut = false;
 
     QFile file(path);
     if (!file.exists())
@@ -357,6 +358,16 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
         data = data.sliced(3);
 
     QString section; // empty or "name/"
+    bool sectionTooLong = false;
+    qsizetype keyText = 0;
+    // One line for the whole file: a hostile file must not flood the log.
+    const auto leaveOut = [&](const char *what) {
+        const bool first = !m_bNamesLeftOut;
+        m_bFormatError = true;
+        m_bNamesLeftOut = true;
+        if (first)
+            std::printf("%s: %s\n", QDir::toNativeSeparators(path).toUtf8().constData(), what);
+    };
     qsizetype pos = 0;
     SLine line;
     while (NextLine(data, pos, line)) {
@@ -377,17 +388,39 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
                                                                                 : UnescapeKey(name);
                 section += u'/';
             }
+            sectionTooLong = section.size() > MaxNameLength;
+            if (sectionTooLong) {
+                section.clear();
+                leaveOut("section name too long, its keys ignored");
+            }
             continue;
         }
+        if (sectionTooLong)
+            continue;
         if (line.equals < 0) {
             m_bFormatError = true;
             continue;
         }
 
         const qsizetype equals = line.equals - line.start;
+        if (equals > MaxNameLength * 6) {
+            leaveOut("key name too long, ignored");
+            continue;
+        }
         const QString key = section + UnescapeKey(text.first(equals).trimmed());
         if (key.isEmpty() || key == section)
             continue;
+        if (key.size() > MaxNameLength) {
+            leaveOut("key name too long, ignored");
+            continue;
+        }
+        if (!m_Index.contains(key)) {
+            keyText += key.size();
+            if (keyText > MaxKeyText) {
+                leaveOut("too many keys, the rest of the file ignored");
+                return;
+            }
+        }
 
         QString value;
         QStringList items;

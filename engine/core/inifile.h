@@ -37,6 +37,14 @@ public:
     // Larger files are not read at all: no settings file of ours comes near
     // this size.
     static constexpr qint64 MaxFileSize = 1024 * 1024;
+    // Every key is held with its section's name in front, so a long section
+    // line followed by many short keys would cost the file's size many times
+    // over. Keys (section included) and section names longer than this are
+    // left out, a section with such a name with all its keys; and once the
+    // keys held reach MaxKeyText characters in all, the rest of the file is
+    // left out. With one diagnostic line for the file, and as a format error.
+    static constexpr qsizetype MaxNameLength = 1024;
+    static constexpr qsizetype MaxKeyText = 4 * 1024 * 1024;
 
     // Reads the file at path in place of everything the object held. False,
     // with the object empty, when the file is missing, cannot be opened or is
@@ -79,4 +87,5 @@ private:
     QList<std::pair<QString, QVariant>> m_Entries;
     QHash<QString, qsizetype> m_Index; // key -> position in m_Entries
     bool m_bFormatError = false;
+    bool m_bNamesLeftOut = false;
 };
