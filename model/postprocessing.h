@@ -163,6 +163,15 @@ public:
     // damaged (the preset then stays as it was) and when an operator was
     // dropped because the kernel catalogue does not know its kernel.
     bool FromSettings();
+    // FromSettings(), telling a damaged file (the preset stays as it was)
+    // from one read with operators of unknown kernels kept aside.
+    enum class EFileRead
+    {
+        Read,
+        UnknownKernelsKept,
+        Unreadable,
+    };
+    EFileRead ReadSettings();
     // Appends the operators of another preset file; header and existing
     // operators stay. Returns false as FromSettings() does.
     bool FromSettings(const QString &path);

@@ -456,11 +456,16 @@ bool CPostProcessing::ToSettings(const QString &path, bool exportAsUser)
 
 bool CPostProcessing::FromSettings()
 {
+    return ReadSettings() == EFileRead::Read;
+}
+
+CPostProcessing::EFileRead CPostProcessing::ReadSettings()
+{
     CPostProcessing read(*this);
     const EReadResult result = ReadPresetFile(m_strSettingsPath, m_bAppend, read);
     if (result == EReadResult::eDamaged) {
         ReportUnreadable(m_strSettingsPath);
-        return false;
+        return EFileRead::Unreadable;
     }
     // Only the file's fields change; the run values stay.
     m_Operators = std::move(read.m_Operators);
@@ -472,7 +477,7 @@ bool CPostProcessing::FromSettings()
         m_strSearchTag = read.m_strSearchTag;
         m_strSearchTagTranslated = read.m_strSearchTagTranslated;
     }
-    return result == EReadResult::eOk;
+    return result == EReadResult::eOk ? EFileRead::Read : EFileRead::UnknownKernelsKept;
 }
 
 bool CPostProcessing::FromSettings(const QString &path)

@@ -796,6 +796,8 @@ public:
     // Opens the project named by the project path into the freshly reset
     // document.
     void openProjectFile();
+    // Tells the user what the presets dock could not restore of the project.
+    void reportProjectPresetProblems();
     // Resets the document and opens path; an empty path asks for a file.
     void openProject(QString path = QString());
     // Saves under the project path, or asks for one; true when written.

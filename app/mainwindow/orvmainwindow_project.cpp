@@ -4,6 +4,7 @@
 // reports and arranges the window.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/helper_utils.h"
@@ -120,6 +121,19 @@ void OrvMainWindow::openProjectFile()
     if (info.hasTimeline)
         restoreProjectTimeline(ProjectFile::DataFolder(m_strProjectPath), info.undoLevel);
     updateWindowTitle();
+    reportProjectPresetProblems();
+}
+
+void OrvMainWindow::reportProjectPresetProblems()
+{
+    // Once per opening: presets whose copy could not be read, and effects
+    // that are not installed here.
+    const QString report = m_pPresetsDockWidget ? m_pPresetsDockWidget->ProjectLoadReport() : QString();
+    if (report.isEmpty())
+        return;
+    OrvMessageBox box(this, QMessageBox::Warning, tr("Warnung"), report, QString(), tr("Ok"));
+    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+    box.exec();
 }
 
 void OrvMainWindow::openProject(QString path)

@@ -564,3 +564,48 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
 }
 
 } // namespace
+
+// A project whose preset copy was cut short: opening it names the preset in
+// a warning box (once), the tile keeps its own settings unmarked, and the
+// next save leaves the user's copy as it was.
+TEST_F(ProjectTest, ACutPresetCopyIsNamedOnOpeningAndSurvivesTheNextSave)
+{
+    OpenChangedDocument();
+    const QString path = m_Files.Path(QStringLiteral("Cut.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+    OrvPresetsDockWidget *dock = Window().m_pPresetsDockWidget;
+    ASSERT_GT(dock->GetPresetGroupBoxCount(), 1);
+    OrvPresetGroupBox *tile = dock->GetPresetGroupBox(1);
+    const QString name = QFileInfo(tile->m_pPostProcessing->m_strSettingsPath).fileName();
+    const QString displayName = tile->m_pPostProcessing->GetDisplayName();
+    const QString copy = ProjectFile::DataFolder(path) + QLatin1Char('/') + name;
+    const QByteArray cut = "[General]\nCategory=natural\nDisplayName=Mein Look\nTimeStamp=2\nVersio";
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(cut), cut.size());
+    }
+
+    Window().newProject();
+    QString text;
+    {
+        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+            text = box.text();
+            box.accept();
+        });
+        Window().openProject(path);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(text.contains(displayName)) << text.toStdString();
+    tile = dock->GetPresetGroupBox(1);
+    EXPECT_FALSE(tile->m_pReloadButton->isEnabledTo(tile));
+    EXPECT_NE(tile->m_pPostProcessing->m_strDisplayName, QStringLiteral("Mein Look"));
+
+    ChangeDocument();
+    ASSERT_TRUE(Window().saveProjectFile());
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), cut);
+}
