@@ -642,6 +642,8 @@ private:
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                        const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
                        const QString &proposedName = QString());
+    // The folder askForFile opens in.
+    QString dialogStartFolder(int optionsKind, const QString &fallbackFolder, const QString &overridingFolder) const;
 
 public:
     // @@end docdialogs

@@ -142,6 +142,10 @@ void OrvMainWindow::openProject(QString path)
     // an image: a cancelled dialog leaves the photo and its settings as they
     // were, even after "Nein" to the save question would have discarded them.
     if (path.isEmpty()) {
+        // A save killed in its swap may have left a project there that has
+        // no name yet: settled first, the user finds it in the dialog.
+        ProjectFile::RecoverInterruptedSavesIn(
+            dialogStartFolder(OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString()));
         path = askForFile(EFileDialogMode::Open, tr("Projekt laden"), m_strLoadProjectFilter,
                           OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString());
         // The dialog counts whether a file was chosen or not; a project

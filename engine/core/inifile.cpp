@@ -498,6 +498,11 @@ void CIniFile::SetValue(const QString &key, const QVariant &value)
 
 bool CIniFile::Write(const QString &path) const
 {
+    return Write(path, {});
+}
+
+bool CIniFile::Write(const QString &path, const std::function<bool(QByteArrayView content)> &beforeCommit) const
+{
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
 
@@ -508,7 +513,9 @@ bool CIniFile::Write(const QString &path) const
     // success): the staged copy of it must read back to every key.
     QByteArray content;
     {
-        QTemporaryFile scratch(path + QStringLiteral(".XXXXXX"));
+        // Named so that the staged writer knows it for its own when a
+        // killed run left it (StagedFile::RemoveStaleStaging).
+        QTemporaryFile scratch(path + QStringLiteral(".XXXXXX.scratch"));
         if (!scratch.open())
             return false;
         scratch.close();
@@ -530,6 +537,8 @@ bool CIniFile::Write(const QString &path) const
             return false;
     }
 
+    if (beforeCommit && !beforeCommit(content))
+        return false;
     return StagedFile::Save(path, content, [this](const QString &staged) { return ReadsBackFrom(staged); });
 }
 

@@ -29,6 +29,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <utility>
 
 class CIniFile
@@ -76,6 +77,9 @@ public:
     // False when anything failed (a full disk, a value that does not read
     // back as written); the file is then as it was.
     bool Write(const QString &path) const;
+    // The same; beforeCommit, when given, gets the complete new content
+    // before the staged file is written, and false from it stops the write.
+    bool Write(const QString &path, const std::function<bool(QByteArrayView content)> &beforeCommit) const;
 
 private:
     void Parse(QByteArrayView data, const QString &path);
