@@ -711,6 +711,13 @@ EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size)
     }
     if (!haveFrame)
         return EImageFileCheck::eDamaged;
+    // Only Huffman-coded sequential and progressive frames have a shortest
+    // code per block, and so a bound of the frame by its data. Arithmetic
+    // coding codes any number of blocks in a few bytes, and libjpeg's
+    // arithmetic decoder pads a short scan with grey instead of failing;
+    // lossless and hierarchical frames libjpeg does not decode at all.
+    if (frameHeader.marker != 0xC0 && frameHeader.marker != 0xC1 && frameHeader.marker != 0xC2)
+        return EImageFileCheck::eNotAnImage;
     // A frame larger than its coded data can describe is a lie: libjpeg
     // would pad it with grey instead of failing. A progressive picture
     // begins with its DC scan; libjpeg only warns when it does not, and an

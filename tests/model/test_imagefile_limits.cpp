@@ -475,3 +475,31 @@ TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
         EXPECT_EQ(loaded.width, unsigned(kWidth));
     }
 }
+
+// Arithmetic coding (SOF9 to SOF11, SOF13 to SOF15) has no shortest code per
+// block: a few bytes can code any number of blocks, and libjpeg's
+// arithmetic decoder pads a short scan instead of failing. Such frames (and
+// the lossless and hierarchical ones libjpeg does not decode) are refused,
+// at any size.
+TEST(ImageFileLimits, ArithmeticCodedAndOtherRareJpegFramesAreRefused)
+{
+    CFixtureFolder folder;
+    BitmapPtr colour = FlatBitmap(61, 47, 24, 90);
+    const QByteArray baseline = JpegBytes(colour.get(), JPEG_QUALITYNORMAL, folder);
+    const int sof = baseline.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    for (const int marker : {0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF}) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << marker << (large ? " 8000 x 8000" : " 61 x 47"));
+            QByteArray bytes = large ? WithFrameSize(baseline, 8000, 8000) : baseline;
+            bytes[sof + 1] = static_cast<char>(marker);
+            const QString path = folder.Path("arithmetic.jpg");
+            ASSERT_TRUE(WriteBytes(path, bytes));
+            EXPECT_NE(Check(path), EImageFileCheck::eOk);
+            EImageFileCheck check = EImageFileCheck::eOk;
+            BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+            EXPECT_FALSE(bitmap);
+            EXPECT_EQ(check, EImageFileCheck::eNotAnImage);
+        }
+    }
+}
