@@ -381,6 +381,27 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
     QByteArray largeGif = gif;
     PutLe16(largeGif, descriptor + 5, 2000);
     PutLe16(largeGif, descriptor + 7, 2000);
+    // 65535 x 32 from a few dozen bytes of codes: LZW strings grow by one
+    // pixel a code, far below the 4096 pixels of the longest.
+    // A picture of noise, whose codes take about a byte a pixel: its 1,500
+    // bytes of data would pass a bound of 4096 pixels a code.
+    BitmapPtr noise = FlatBitmap(48, 32, 8, 0);
+    ASSERT_TRUE(noise);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            FreeImage_GetScanLine(noise.get(), y)[x] = static_cast<BYTE>(seed >> 24);
+        }
+    QByteArray wideGif = WrittenBytes(noise.get(), FIF_GIF, 0, folder);
+    const qsizetype noiseDescriptor = GifImageDescriptor(wideGif);
+    ASSERT_GT(noiseDescriptor, 0);
+    ASSERT_GT(wideGif.size(), 1000);
+    PutLe16(wideGif, noiseDescriptor + 5, 65535);
+    // 48 x 100000 from a run-length code of 32 rows: every row ends with
+    // its own two-byte code.
+    QByteArray tallRunLengthBmp = RunLengthBmp(palette.get(), 77, folder);
+    PutLe32(tallRunLengthBmp, 22, 100000);
 
     struct SCase
     {
@@ -395,6 +416,8 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
         {"rle.bmp", RunLengthBmp(palette.get(), 77, folder), EImageFileCheck::eOk},
         {"palette.gif", gif, EImageFileCheck::eOk},
         {"palette-large.gif", largeGif, EImageFileCheck::eDamaged},
+        {"palette-wide.gif", wideGif, EImageFileCheck::eDamaged},
+        {"rle-tall.bmp", tallRunLengthBmp, EImageFileCheck::eDamaged},
     };
     for (const int flags : {EXR_NONE, EXR_NONE | EXR_FLOAT}) {
         const QByteArray exr = WrittenBytes(floats.get(), FIF_EXR, flags, folder);
@@ -405,6 +428,21 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
         const bool half = !(flags & EXR_FLOAT);
         cases.push_back({half ? "half-none.exr" : "float-none.exr", exr, EImageFileCheck::eOk});
         cases.push_back({half ? "half-none-wide.exr" : "float-none-wide.exr", wide, EImageFileCheck::eDamaged});
+    }
+    // Compressed chunks: none of the codecs makes more than a few thousand
+    // bytes of one, so 32769 columns cannot come out of them.
+    for (const int flags : {EXR_DEFAULT, EXR_ZIP, EXR_PIZ, EXR_PXR24, EXR_B44, EXR_FLOAT | EXR_ZIP}) {
+        const QByteArray exr = WrittenBytes(floats.get(), FIF_EXR, flags, folder);
+        const qsizetype box = ExrDataWindow(exr);
+        ASSERT_GT(box, 0);
+        QByteArray wide = exr;
+        PutLe32(wide, box + 8, 32768);
+        const QByteArray name = "compressed-" + QByteArray::number(flags);
+        static std::list<QByteArray> names;
+        names.push_back(name + ".exr");
+        cases.push_back({names.back().constData(), exr, EImageFileCheck::eOk});
+        names.push_back(name + "-wide.exr");
+        cases.push_back({names.back().constData(), wide, EImageFileCheck::eDamaged});
     }
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
