@@ -1851,6 +1851,10 @@ Do you want to replace them?</translation>
 <context>
     <name>OrvApplication</name>
     <message>
+        <source>Die Arbeit konnte nicht gespeichert werden.</source>
+        <translation>The work could not be saved.</translation>
+    </message>
+    <message>
         <source>Betriebssystem</source>
         <translation>Operating system</translation>
     </message>
