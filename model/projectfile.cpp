@@ -137,11 +137,23 @@ bool RemoveTree(const QString &path)
     return QDir(info.absolutePath()).rmdir(info.fileName());
 }
 
-// Removes leftovers of the transaction that are not the project's own.
+// Removes leftovers of the transaction that are not the project's own. The
+// marker of a staging folder goes last, so that a removal cut short leaves a
+// folder still known as the program's, which the next settling removes.
 void RemoveQuietly(const QString &path, const QStringList &roots)
 {
-    if (EntryExists(path))
-        RemoveDir(path, roots);
+    if (!EntryExists(path) || !LiesInside(path, roots))
+        return;
+    if (IsRealFolder(path)) {
+        const QString marker = MarkerFile(path);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+        for (const QFileInfo &entry : entries) {
+            if (entry.filePath() != marker && !RemoveTree(entry.filePath()))
+                return;
+        }
+    }
+    RemoveDir(path, roots);
 }
 
 // The token of a real folder's marker; empty for anything else.

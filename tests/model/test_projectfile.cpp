@@ -494,6 +494,7 @@ TEST(ProjectFileSpecialFiles, PipesInTheDataFolderAreSkippedAndNamed)
         const testsupport::CPipeUnblocker unblock({sidePipe, undoPipe});
         EXPECT_EQ(RestoreUndoFolders(folder.data(), folder.user(), 0), 0);
         EXPECT_TRUE(Save(request).Ok());
+        EXPECT_FALSE(unblock.Used()) << "a copy waited on a pipe";
     }
     const std::string out = testing::internal::GetCapturedStdout();
     EXPECT_NE(out.find("CMap0000.dat: not a regular file, not copied"), std::string::npos) << out;
@@ -501,4 +502,42 @@ TEST(ProjectFileSpecialFiles, PipesInTheDataFolderAreSkippedAndNamed)
     EXPECT_FALSE(QFileInfo::exists(UndoFolder(folder.user(), 0) + QStringLiteral("/pipe")));
     EXPECT_EQ(ReadBytes(UndoFolder(folder.user(), 0) + QStringLiteral("/undo.dat")), QByteArray("0"));
     ExpectNoLeftovers(folder);
+}
+
+// A named pipe in place of a series' side file: the series' loader probes
+// and reads side files only once they are regular files, so opening the
+// project ends (without that picture) instead of waiting for a writer.
+TEST(ProjectFileSpecialFiles, APipeAsASideFileDoesNotStopTheOpening)
+{
+    SFolder folder;
+    {
+        auto series = std::make_unique<CExposureSeries>(true);
+        CExposure *e = seriesfixtures::MakeExposure(96, 64, seriesfixtures::Shifted(3, 1), QStringLiteral("a.tif"));
+        ASSERT_NE(e, nullptr);
+        e->m_sFilePath = QStringLiteral("/nowhere/a.tif");
+        e->m_bMaster = true;
+        series->m_vecExposures.append(e);
+        series->m_pMaster = e;
+        series->m_iWidth = 96;
+        series->m_iHeight = 64;
+        series->m_iPreviewWidth = e->m_iPreviewWidth;
+        series->m_iPreviewHeight = e->m_iPreviewHeight;
+        ASSERT_TRUE(Save(folder.Request()).Ok());
+    }
+    const QString side = folder.data() + QStringLiteral("/CMap0000.dat");
+    ASSERT_TRUE(QFile::remove(side));
+    ASSERT_EQ(mkfifo(QFile::encodeName(side).constData(), 0600), 0);
+
+    CIniFile project;
+    SProjectInfo info;
+    ASSERT_EQ(Read(folder.project(), project, info), EOpenResult::Opened);
+    auto series = std::make_unique<CExposureSeries>(true);
+    {
+        const testsupport::CPipeUnblocker unblock({side});
+        testing::internal::CaptureStdout();
+        IProject::Load(project, DataFolder(folder.project()));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(unblock.Used()) << "the opening waited on the pipe";
+    }
+    EXPECT_TRUE(series->m_vecExposures.isEmpty());
 }

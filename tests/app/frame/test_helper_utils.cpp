@@ -402,6 +402,7 @@ TEST_F(HelperUtilsCopyPath, SpecialFilesAreSkippedAndNamed)
         const testsupport::CPipeUnblocker unblock({pipe, topPipe});
         EXPECT_TRUE(CopyPath(m_Source, m_Target, true, &skipped));
         EXPECT_FALSE(CopyPath(pipe, m_Dir.filePath("single.dat"), true, &skipped));
+        EXPECT_FALSE(unblock.Used()) << "the copy waited on a pipe";
     }
     skipped.sort();
     EXPECT_EQ(skipped, (QStringList{topPipe, pipe, pipe}));

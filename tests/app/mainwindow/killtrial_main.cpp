@@ -563,23 +563,28 @@ private:
         // A kill leaves the staging of the write it stopped; the next write
         // of the same file takes it away, so beside the photo there is at
         // most the last kill's, and the start cleared the per-user folder.
+        // One write's staging shares its random part (a scratch file and its
+        // lock); a target with the staging of two writes has kept one.
         static const QRegularExpression staging(
-            QStringLiteral("^\\.?(.+)\\.[A-Za-z0-9]{6}(?:\\.part|\\.scratch|\\.scratch\\.lock)$"));
+            QStringLiteral("^\\.?(.+)\\.([A-Za-z0-9]{6})(?:\\.part|\\.scratch|\\.scratch\\.lock)$"));
         const auto stagingOf = [](const QString &folder) {
             QMap<QString, QStringList> byTarget;
             for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
                 if (const QRegularExpressionMatch match = staging.match(name); match.hasMatch())
-                    byTarget[match.captured(1)] << name;
+                    if (!byTarget[match.captured(1)].contains(match.captured(2)))
+                        byTarget[match.captured(1)] << match.captured(2);
             return byTarget;
         };
         const QString user = m_Folder.Home() + QStringLiteral("/Acutix Pro");
-        for (const QStringList &names : stagingOf(user))
-            return QStringLiteral("left over in the per-user folder after the start: ") + names.join(QLatin1Char(' '));
+        const QMap<QString, QStringList> userStaging = stagingOf(user);
+        if (!userStaging.isEmpty())
+            return QStringLiteral("left over in the per-user folder after the start: ") + userStaging.firstKey();
         for (const QString &folder : {m_Folder.root, data}) {
             const QMap<QString, QStringList> byTarget = stagingOf(folder);
             for (auto it = byTarget.cbegin(); it != byTarget.cend(); ++it)
                 if (it.value().size() > 1)
-                    return QStringLiteral("staging of %1 piles up: ").arg(it.key()) + it.value().join(QLatin1Char(' '));
+                    return QStringLiteral("staging of %1 piles up: writes ").arg(it.key()) +
+                           it.value().join(QLatin1Char(' '));
         }
         return {};
     }
