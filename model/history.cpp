@@ -216,13 +216,14 @@ int CHistory::CreateEntry(const SEntry &entry, const std::function<void(const QS
     if (!QDir().mkpath(m_strFolder))
         return 0;
     const std::vector<int> numbers = EntryNumbers();
-    int n = numbers.empty() ? 1 : numbers.back() + 1;
+    const bool atTheTop = !numbers.empty() && numbers.back() == std::numeric_limits<int>::max();
+    int n = numbers.empty() || atTheTop ? 1 : numbers.back() + 1;
     // An entry at the largest number (put there by another hand) leaves no
     // number above it: the lowest free one serves instead.
-    if (!numbers.empty() && numbers.back() == std::numeric_limits<int>::max()) {
+    if (atTheTop) {
         n = 1;
         for (const int taken : numbers) {
-            if (taken != n)
+            if (taken != n || n == std::numeric_limits<int>::max())
                 break;
             ++n;
         }
