@@ -98,6 +98,25 @@ struct SFolder
     }
 };
 
+// A series (a participant while it lives) with one 96 x 64 picture.
+std::unique_ptr<CExposureSeries> OneExposureSeries()
+{
+    auto series = std::make_unique<CExposureSeries>(true);
+    CExposure *e = seriesfixtures::MakeExposure(96, 64, seriesfixtures::Shifted(3, 1), QStringLiteral("a.tif"));
+    EXPECT_NE(e, nullptr);
+    if (!e)
+        return series;
+    e->m_sFilePath = QStringLiteral("/nowhere/a.tif");
+    e->m_bMaster = true;
+    series->m_vecExposures.append(e);
+    series->m_pMaster = e;
+    series->m_iWidth = 96;
+    series->m_iHeight = 64;
+    series->m_iPreviewWidth = e->m_iPreviewWidth;
+    series->m_iPreviewHeight = e->m_iPreviewHeight;
+    return series;
+}
+
 // Nothing of the transaction is left beside the project.
 void ExpectNoLeftovers(const SFolder &folder)
 {
@@ -138,17 +157,8 @@ TEST(ProjectFileSave, SeriesAndDockStateComeBack)
     SFolder folder;
     CSideFileParticipant dock;
     const std::vector<uint16_t> picture = [&] {
-        auto series = std::make_unique<CExposureSeries>(true);
-        CExposure *e = seriesfixtures::MakeExposure(96, 64, seriesfixtures::Shifted(3, 1), QStringLiteral("a.tif"));
-        EXPECT_NE(e, nullptr);
-        e->m_sFilePath = QStringLiteral("/nowhere/a.tif");
-        e->m_bMaster = true;
-        series->m_vecExposures.append(e);
-        series->m_pMaster = e;
-        series->m_iWidth = 96;
-        series->m_iHeight = 64;
-        series->m_iPreviewWidth = e->m_iPreviewWidth;
-        series->m_iPreviewHeight = e->m_iPreviewHeight;
+        auto series = OneExposureSeries();
+        const CExposure *e = series->m_pMaster;
         SSaveRequest request = folder.Request();
         request.postProcessing = true;
         EXPECT_TRUE(Save(request).Ok());
@@ -511,17 +521,7 @@ TEST(ProjectFileSpecialFiles, APipeAsASideFileDoesNotStopTheOpening)
 {
     SFolder folder;
     {
-        auto series = std::make_unique<CExposureSeries>(true);
-        CExposure *e = seriesfixtures::MakeExposure(96, 64, seriesfixtures::Shifted(3, 1), QStringLiteral("a.tif"));
-        ASSERT_NE(e, nullptr);
-        e->m_sFilePath = QStringLiteral("/nowhere/a.tif");
-        e->m_bMaster = true;
-        series->m_vecExposures.append(e);
-        series->m_pMaster = e;
-        series->m_iWidth = 96;
-        series->m_iHeight = 64;
-        series->m_iPreviewWidth = e->m_iPreviewWidth;
-        series->m_iPreviewHeight = e->m_iPreviewHeight;
+        const auto series = OneExposureSeries();
         ASSERT_TRUE(Save(folder.Request()).Ok());
     }
     const QString side = folder.data() + QStringLiteral("/CMap0000.dat");
