@@ -351,7 +351,9 @@ bool RecoverInterruptedSave(const QString &projectPath)
                         return false;
                     RemoveQuietly(old, roots);
                 }
-                if (!RenameEntry(data, old))
+                // Marked before it moves aside (a save killed before it
+                // marked it), so that it is known as the program's there.
+                if (!WriteMarker(data, stagingMark) || !RenameEntry(data, old))
                     return false;
             }
             if (!RenameEntry(staging, data))
@@ -464,16 +466,15 @@ SSaveOutcome Save(const SSaveRequest &request)
             return WriteMarker(staging, mark);
         }))
         return Failed(ESaveResult::ProjectFileError, path, staging, stagedProject, roots);
+    // The swap. From here on the complete new project file beside the
+    // project tells an interrupted swap to be finished.
+    if (!Continue(1))
+        return {ESaveResult::Interrupted, path};
     // The old data folder is marked before it moves aside, so that it is
     // known for the program's own under its staging name.
     const bool hadData = EntryExists(data);
     if (hadData && !WriteMarker(data, mark))
         return Failed(ESaveResult::DataFolderError, data, staging, stagedProject, roots, data);
-
-    // The swap. From here on the complete new project file beside the
-    // project tells an interrupted swap to be finished.
-    if (!Continue(1))
-        return {ESaveResult::Interrupted, path};
     if (hadData && !RenameEntry(data, old))
         return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots, data);
     if (!Continue(2))
