@@ -609,3 +609,26 @@ TEST_F(ProjectTest, ACutPresetCopyIsNamedOnOpeningAndSurvivesTheNextSave)
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), cut);
 }
+
+// The crash guard's recovery save on a full disk: it reports that it did not
+// write, and its progress window closes without waiting for a continue press
+// (the crash box tells the user).
+TEST_F(ProjectTest, AFailedRecoverySaveEndsWithoutWaitingForTheUser)
+{
+    OpenChangedDocument();
+    const QString recovery = m_Files.Path(QStringLiteral("Recover.acutixProject"));
+    {
+        const auto full = CStagedFileFault::DiskFull(0);
+        EXPECT_FALSE(Window().SaveProjectFromFilePath(recovery));
+    }
+    EXPECT_TRUE(m_Continue.Log().isEmpty()) << m_Continue.Log().toStdString();
+    EXPECT_EQ(OrvProgressThread::s_pInstance.load(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(recovery));
+    // A save the user started still stops at its error for them to read.
+    Window().m_strProjectPath = recovery;
+    {
+        const auto full = CStagedFileFault::DiskFull(0);
+        EXPECT_FALSE(Window().saveProjectFile());
+    }
+    EXPECT_FALSE(m_Continue.Log().isEmpty());
+}
