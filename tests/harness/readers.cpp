@@ -18,6 +18,7 @@
 #include "model/imagefile.h"
 #include "model/imagefile_limits.h"
 #include "model/postprocessing.h"
+#include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 
@@ -660,6 +661,83 @@ std::vector<SInput> HandOverSeeds(const std::string &scratch)
     return seeds;
 }
 
+// --- the project folder -----------------------------------------------------------
+
+// A project saved as the window saves it: the project file, its data folder
+// with "timeline.ini" and two undo folders (each with its project copy,
+// thumbnail and date), and an interrupted save's staging beside it.
+std::vector<SInput> ProjectFolderSeeds(const std::string &scratch)
+{
+    const QString root = Q(scratch) + QStringLiteral("/folder");
+    const QString user = Q(scratch) + QStringLiteral("/user/");
+    QDir(root).removeRecursively();
+    for (int i = 0; i < 2; ++i) {
+        const QString undo = ProjectFile::UndoFolder(user, i);
+        QDir().mkpath(undo + QStringLiteral("/undo.acutixdata"));
+        CIniFile copy;
+        copy.SetValue(QStringLiteral("Version"), ProjectFile::kVersion);
+        copy.SetValue(QStringLiteral("IsActualProjectUndo"), true);
+        copy.Write(undo + QStringLiteral("/undo.acutixProject"));
+        WriteBytes(undo + QStringLiteral("/undo.dat"), QByteArray(160 * 120 * 6, char(i * 40)));
+        CIniFile date;
+        date.SetValue(QStringLiteral("datetime"), QStringLiteral("Sa. Dez. 19 2026 - 18:00:0%1").arg(i));
+        date.Write(undo + QStringLiteral("/datetime.ini"));
+    }
+    ProjectFile::SSaveRequest request;
+    request.projectPath = root + QStringLiteral("/Trip.acutixProject");
+    request.saveTimeline = true;
+    request.undoLevel = 1;
+    request.userFolder = user;
+    std::vector<SInput> seeds;
+    if (!ProjectFile::Save(request).Ok())
+        return seeds;
+    // A second save stopped in its swap: its staging is part of the folder.
+    ProjectFile::SetSwapStepHook([](int step) { return step != 2; });
+    ProjectFile::Save(request);
+    ProjectFile::SetSwapStepHook(nullptr);
+    SInput seed{"projectfolder", {}};
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    for (const QString &file : std::as_const(files))
+        seed.files.push_back({file.toStdString(), ToBytes(ReadBytes(root + QLatin1Char('/') + file))});
+    if (!seed.files.empty())
+        seeds.push_back(std::move(seed));
+    return seeds;
+}
+
+EMutation ProjectFolderFiles(const std::string &path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".dat") == 0 ? EMutation::eBinary : EMutation::eIni;
+}
+
+// Opening as the window does: the interrupted save settled, the project
+// file's keys, the timeline's level, and the undo folders restored into a
+// per-user folder of the input's own.
+void ReadProjectFolder(const SInput &, const std::string &folder)
+{
+    const QString root = Q(folder);
+    ProjectFile::RecoverInterruptedSavesIn(root);
+    CIniFile project;
+    ProjectFile::SProjectInfo info;
+    const QString path = root + QStringLiteral("/Trip.acutixProject");
+    if (ProjectFile::Read(path, project, info) != ProjectFile::EOpenResult::Opened)
+        return;
+    const QString user = root + QStringLiteral("/restored/");
+    QDir().mkpath(user);
+    const int restored = ProjectFile::RestoreUndoFolders(ProjectFile::DataFolder(path), user, info.undoLevel);
+    for (int i = 0; i <= restored; ++i) {
+        QFile thumbnail(ProjectFile::UndoFolder(user, i) + QStringLiteral("/undo.dat"));
+        if (thumbnail.open(QIODevice::ReadOnly))
+            (void)thumbnail.read(160 * 120 * 6);
+        CIniFile date;
+        date.Read(ProjectFile::UndoFolder(user, i) + QStringLiteral("/datetime.ini"));
+        (void)date.Value(QStringLiteral("datetime")).toString();
+    }
+}
+
 // --- the history folder -----------------------------------------------------------
 
 // A history folder as the program leaves it: entries of both kinds with
@@ -839,6 +917,8 @@ const std::vector<SReader> &Readers()
         {"handover", "the filter plug-in's hand-over file", HandOverSeeds, XmlFiles, PrepareProcess, ReadHandOver},
         {"history", "the history folder: entries, thumbnails and its index", HistorySeeds, HistoryFiles,
          PrepareProcess, ReadHistory},
+        {"projectfolder", "a project's folder: an interrupted save, the timeline and its undo folders",
+         ProjectFolderSeeds, ProjectFolderFiles, PrepareProcess, ReadProjectFolder},
     };
     return readers;
 }
