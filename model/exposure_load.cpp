@@ -219,7 +219,9 @@ void CExposure::RunRawPrePass(const SRawLoadSettings &settings)
     }
 
     p.p[2][0] = p.p[2][1] = p.p[2][2] = 1.0f;
-    if (settings.whiteBalanceGroup) {
+    // A negative temperature is the window's "automatisch": the decoder's own
+    // (camera) white balance stays, with the factors at 1.
+    if (settings.whiteBalanceGroup && settings.whiteBalanceTemperature >= 0.0f) {
         ModelProgress::AddMessage(2, name + Tr("Weißabgleich wird berechnet"), ModelProgress::kNormal);
         // The factors that undo light of temperature T are those of the
         // temperature mirrored about the neutral point of the scale.

@@ -219,6 +219,7 @@ void CExposure::LoadExif()
             // The embedded preview carries the camera's EXIF data and is far
             // cheaper than a decode.
             bitmap = FreeImage_Load(format, path.constData(), RAW_PREVIEW);
+            MarkRawDecodeUpright(bitmap);
             break;
         default:
             // Other formats carry nothing the dock shows; decoding them

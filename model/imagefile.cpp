@@ -236,6 +236,8 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
     // FreeImage has turned the pixels already; the tag must say so.
     if (bitmap && (flags & JPEG_EXIFROTATE))
         SetExifOrientationUpright(bitmap);
+    if (bitmap && fif == FIF_RAW)
+        MarkRawDecodeUpright(bitmap);
     if (bitmap && fif == FIF_TIFF && ExifOrientation(bitmap) == 0)
         if (const int orientation = TiffFileOrientation(path); orientation >= 1 && orientation <= 8)
             SetExifOrientation(bitmap, static_cast<WORD>(orientation));
@@ -270,6 +272,12 @@ FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled)
     FreeImage_Unload(bitmap);
     SetExifOrientationUpright(turned);
     return turned;
+}
+
+void MarkRawDecodeUpright(FIBITMAP *bitmap)
+{
+    if (bitmap)
+        SetExifOrientationUpright(bitmap);
 }
 
 QByteArray ImageFileProfile(const QString &path, int format, FIBITMAP *bitmap)

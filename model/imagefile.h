@@ -69,6 +69,13 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
 // while loading carry orientation 1 and are left alone.
 FIBITMAP *RotateFreeImageByExifOrientation(FIBITMAP *bitmap, bool enabled);
 
+// FreeImage's RAW reader hands back every decode of a camera RAW file (the
+// full picture and the embedded preview) already turned upright, yet keeps
+// the file's EXIF orientation. Sets that tag to 1 on a bitmap read from a
+// RAW file, so that neither the automatic rotation nor a viewer of a picture
+// saved with its metadata turns it a second time.
+void MarkRawDecodeUpright(FIBITMAP *bitmap);
+
 // Sends libtiff's warnings and errors (unknown tags in a file, tags of an
 // unexpected type, failed reads) to FreeImage's message handler while the
 // engine's diagnostic output is on, and nowhere otherwise: never straight to

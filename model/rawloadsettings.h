@@ -18,9 +18,10 @@ struct SRawLoadSettings
     // "Optimierung der Belichtung".
     bool optimizeGroup = false;
     bool optimizeDarkGrey = false;
-    // "Weißabgleich": the temperature of the light to undo, in kelvin.
+    // "Weißabgleich": the temperature of the light to undo, in kelvin;
+    // negative for "automatisch", which keeps the camera's white balance.
     bool whiteBalanceGroup = false;
-    float whiteBalanceTemperature = 6500.0f;
+    float whiteBalanceTemperature = -1.0f;
     // "Farbraum": index into the sixteen colour spaces of the window's list.
     bool colourSpaceGroup = false;
     int colourSpaceIndex = 1;

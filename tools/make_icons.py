@@ -1326,6 +1326,83 @@ def draw_save_depthmap(c):
         c.layer(rect(4.5 + i * 2.4, 9.0, 6.9 + i * 2.4, 13.0), shade)
 
 
+# The image types of the RAW development options (kept hidden there).
+
+def draw_type_landscape(c):
+    photo(c, 1, 3, 15, 13)
+
+
+def draw_type_architecture(c):
+    """A house with a pointed roof and a door."""
+    c.layer(polygon([(2, 8), (8, 2.5), (14, 8)]), RED)
+    framed(c, 3.5, 8, 12.5, 14.5, PAPER)
+    c.layer(rect(7, 10.5, 9, 14), RIM)
+
+
+def draw_type_night(c):
+    """A crescent moon and two stars on a dark sky."""
+    framed(c, 1, 1, 15, 15, (30, 40, 80, 255))
+    c.layer(intersection(disc(7, 8, 4.5), lambda x, y: (x - 9.2) ** 2 + (y - 6.5) ** 2 > 16.0), YELLOW)
+    c.layer(union(star(12, 4, 1.6), star(11.5, 11.5, 1.2)), PAPER)
+
+
+def draw_type_portrait(c):
+    head(c)
+
+
+def draw_type_vault(c):
+    """A round arch on two pillars."""
+    c.layer(intersection(ring(8, 9, 5.5, 2.2), rect(0, 0, 16, 9)), GREY)
+    c.layer(union(rect(1.8, 9, 4.0, 15), rect(12.0, 9, 14.2, 15)), GREY)
+
+
+def draw_type_interior(c):
+    """A room seen from inside: floor, back wall and a window."""
+    framed(c, 1, 1, 15, 15, PAPER_SHADE)
+    c.layer(polygon([(1.5, 14.5), (4.5, 10.5), (11.5, 10.5), (14.5, 14.5)]), ORANGE)
+    framed(c, 6, 4, 10, 8, SKY)
+
+
+def draw_type_botany(c):
+    """A leaf on its stem."""
+    c.layer(capsule(8, 15, 8, 9, 1.2), HILL)
+    c.layer(intersection(disc(4.5, 8, 6), disc(11.5, 4, 6)), HILL)
+
+
+def draw_type_water(c):
+    """Three waves."""
+    for y in (5, 9, 13):
+        for x in (2, 6, 10):
+            c.layer(intersection(ring(x + 2, y + 1.5, 2.2, 1.3), rect(0, 0, 16, y + 1.5)), BLUE)
+
+
+def draw_type_macro(c):
+    """A magnifier over a small flower."""
+    c.layer(union(*[disc(6 + dx, 6 + dy, 1.6) for dx, dy in ((-1.8, 0), (1.8, 0), (0, -1.8), (0, 1.8))]), ORANGE)
+    c.layer(disc(6, 6, 1.2), YELLOW)
+    c.layer(ring(6, 6, 4.6, 1.4), GREY)
+    c.layer(capsule(9.5, 9.5, 14, 14, 2.2), RIM)
+
+
+IMAGE_TYPE_DRAWINGS = [
+    ("ImageType_01_Landschaft", draw_type_landscape),
+    ("ImageType_02_Architektur", draw_type_architecture),
+    ("ImageType_03_Nachtaufnahme", draw_type_night),
+    ("ImageType_04_Portrait", draw_type_portrait),
+    ("ImageType_05_Gewoelbe", draw_type_vault),
+    ("ImageType_06_Innenraum", draw_type_interior),
+    ("ImageType_07_Botanik", draw_type_botany),
+    ("ImageType_08_Gewaesser", draw_type_water),
+    ("ImageType_09_Makroaufnahme", draw_type_macro),
+]
+
+
+def draw_continue(c):
+    """Go on: a green disc with a white arrow to the right."""
+    framed_disc(c, 8, 8, 7, GREEN)
+    arrow_right(c, 4, 8, 12, WHITE, width=2.0, head=3.4)
+
+
 DRAWINGS = [
     ("CollapsableArrowUp", lambda c: draw_arrow(c, up=True, modified=False)),
     ("CollapsableArrowDown", lambda c: draw_arrow(c, up=False, modified=False)),
@@ -1337,6 +1414,8 @@ DRAWINGS = [
     ("HDRMode2", lambda c: draw_exposure_stack(c, 4)),
     ("KontextMenuToDefault", lambda c: curved_arrow(c, GREY)),
     ("TiefenkarteSpeichern", draw_save_depthmap),
+    # RAW development options: confirm
+    ("Continue", draw_continue),
 ]
 
 # --- main image view tool bar -----------------------------------------------
@@ -1851,7 +1930,8 @@ def main(argv):
     silk = args[0] if args else os.path.join(REPOSITORY, "resources", "icons", "silk")
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
     generate([argv[0], os.path.join(silk, "16")] + preview, None,
-             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + GRADIENT_DRAWINGS,
+             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + GRADIENT_DRAWINGS +
+             IMAGE_TYPE_DRAWINGS,
              Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")

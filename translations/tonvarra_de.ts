@@ -3405,4 +3405,611 @@
         <translation>Den Panorama Viewer schließen</translation>
     </message>
 </context>
+<context>
+    <name>OrvRAWDevelopmentWindow</name>
+    <message>
+        <source>1st order BSpline</source>
+        <translation>B-Spline 1. Ordnung</translation>
+    </message>
+    <message>
+        <source>bilinear</source>
+        <translation>bilinear</translation>
+    </message>
+    <message>
+        <source>cubic bspline</source>
+        <translation>kubischer B-Spline</translation>
+    </message>
+    <message>
+        <source>cubic</source>
+        <translation>kubisch</translation>
+    </message>
+    <message>
+        <source>O-Spline</source>
+        <translation>O-Spline</translation>
+    </message>
+    <message>
+        <source>sinc filter</source>
+        <translation>Sinc-Filter</translation>
+    </message>
+    <message>
+        <source>Colorspace sRGB</source>
+        <translation>sRGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Adobe RGB</source>
+        <translation>Adobe RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace ProPhoto RGB</source>
+        <translation>ProPhoto RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Apple RGB</source>
+        <translation>Apple RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Best RGB</source>
+        <translation>Best RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Wide Gamut RGB</source>
+        <translation>Wide Gamut RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Colormatch RGB</source>
+        <translation>ColorMatch RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace NTSC RGB</source>
+        <translation>NTSC RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace PAL/SECAM RGB</source>
+        <translation>PAL/SECAM RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Beta RGB</source>
+        <translation>Beta RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Bruce RGB</source>
+        <translation>Bruce RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace CIE RGB</source>
+        <translation>CIE RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Don RGB 4</source>
+        <translation>Don RGB 4</translation>
+    </message>
+    <message>
+        <source>Colorspace ECI RGB</source>
+        <translation>ECI RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Ekta Space PS5</source>
+        <translation>Ekta Space PS5</translation>
+    </message>
+    <message>
+        <source>Colorspace SMPTE-C RGB</source>
+        <translation>SMPTE-C RGB</translation>
+    </message>
+    <message>
+        <source>Interpolation keine</source>
+        <translation>keine Interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation linear</source>
+        <translation>lineare Interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation quadratisch</source>
+        <translation>quadratische Interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation kubisch</source>
+        <translation>kubische Interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation S-Kurve</source>
+        <translation>S-Kurve</translation>
+    </message>
+    <message>
+        <source>Interpolation S-Kurve quadratisch</source>
+        <translation>S-Kurve quadratisch</translation>
+    </message>
+    <message>
+        <source>Interpolation S-Kurve kubisch</source>
+        <translation>S-Kurve kubisch</translation>
+    </message>
+    <message>
+        <source>Landschaft/Himmel</source>
+        <translation>Landschaft/Himmel</translation>
+    </message>
+    <message>
+        <source>Straßen/Gebäude</source>
+        <translation>Straßen/Gebäude</translation>
+    </message>
+    <message>
+        <source>Menschen/Tiere</source>
+        <translation>Menschen/Tiere</translation>
+    </message>
+    <message>
+        <source>Sportwagen/Feuer</source>
+        <translation>Sportwagen/Feuer</translation>
+    </message>
+    <message>
+        <source>automatisch</source>
+        <translation>automatisch</translation>
+    </message>
+    <message>
+        <source>Kerzenschein</source>
+        <translation>Kerzenschein</translation>
+    </message>
+    <message>
+        <source>Glühbirne 60 Watt</source>
+        <translation>Glühbirne 60 Watt</translation>
+    </message>
+    <message>
+        <source>Glühbirne 100 Watt</source>
+        <translation>Glühbirne 100 Watt</translation>
+    </message>
+    <message>
+        <source>Glühbirne 200 Watt</source>
+        <translation>Glühbirne 200 Watt</translation>
+    </message>
+    <message>
+        <source>Halogenlampe</source>
+        <translation>Halogenlampe</translation>
+    </message>
+    <message>
+        <source>Leuchtstofflampe</source>
+        <translation>Leuchtstofflampe</translation>
+    </message>
+    <message>
+        <source>Morgen-/Abendsonne</source>
+        <translation>Morgen-/Abendsonne</translation>
+    </message>
+    <message>
+        <source>Vor-/Nachmittagssonne</source>
+        <translation>Vor-/Nachmittagssonne</translation>
+    </message>
+    <message>
+        <source>Mittagssonne</source>
+        <translation>Mittagssonne</translation>
+    </message>
+    <message>
+        <source>bedeckter Himmel</source>
+        <translation>bedeckter Himmel</translation>
+    </message>
+    <message>
+        <source>Nebel</source>
+        <translation>Nebel</translation>
+    </message>
+    <message>
+        <source>Blauer Himmel (Schatten)</source>
+        <translation>Blauer Himmel (Schatten)</translation>
+    </message>
+    <message>
+        <source>nördliches Himmelslicht</source>
+        <translation>nördliches Himmelslicht</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Landschaft</source>
+        <translation>Landschaft</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Architektur</source>
+        <translation>Architektur</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Nachtaufnahme</source>
+        <translation>Nachtaufnahme</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Portrait</source>
+        <translation>Porträt</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType alteGewölbe</source>
+        <translation>Alte Gewölbe</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Innenaufnahmen</source>
+        <translation>Innenaufnahmen</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Botanik</source>
+        <translation>Botanik</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Gewaesser</source>
+        <translation>Gewässer</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Makroaufnahme</source>
+        <translation>Makroaufnahme</translation>
+    </message>
+    <message>
+        <source>RAW-Entwicklung acutix</source>
+        <translation>RAW-Entwicklung</translation>
+    </message>
+    <message>
+        <source>ImageType</source>
+        <translation>Bildtyp</translation>
+    </message>
+    <message>
+        <source>Tooltip Groupbox ImageType</source>
+        <translation>Die Art des Motivs.</translation>
+    </message>
+    <message>
+        <source>Skalierung</source>
+        <translation>Skalierung</translation>
+    </message>
+    <message>
+        <source>RAW Skalierung Groupbox</source>
+        <translation>Größe, in der Bilder geladen werden.</translation>
+    </message>
+    <message>
+        <source>RAW Skalierung Spinbox</source>
+        <translation>Größe in Prozent der Originalgröße.</translation>
+    </message>
+    <message>
+        <source>RAW Skalierung Methode</source>
+        <translation>Verfahren der Größenänderung.</translation>
+    </message>
+    <message>
+        <source>Farbraum</source>
+        <translation>Farbraum</translation>
+    </message>
+    <message>
+        <source>RAW Farbraum Groupbox</source>
+        <translation>Wandelt RAW-Dateien beim Laden in den gewählten Farbraum.</translation>
+    </message>
+    <message>
+        <source>RAW Farbraum</source>
+        <translation>Der Farbraum der geladenen Bilder.</translation>
+    </message>
+    <message>
+        <source>Weißabgleich</source>
+        <translation>Weißabgleich</translation>
+    </message>
+    <message>
+        <source>RAW WhiteBalance Groupbox</source>
+        <translation>Gleicht die Farbe des Lichts beim Laden aus; "automatisch" behält den Weißabgleich der Kamera.</translation>
+    </message>
+    <message>
+        <source>RAW WhiteBalance Listbox</source>
+        <translation>Die Lichtquelle der Aufnahme.</translation>
+    </message>
+    <message>
+        <source>Farbtemperatur</source>
+        <translation>Farbtemperatur</translation>
+    </message>
+    <message>
+        <source>RAW WhiteBalance Temperatur Slider</source>
+        <translation>Farbtemperatur in Kelvin; Eingabe oder Klick auf die Farbskala.</translation>
+    </message>
+    <message>
+        <source>RAW-Optionen</source>
+        <translation>RAW-Optionen</translation>
+    </message>
+    <message>
+        <source>RAW Optionen Groupbox</source>
+        <translation>Weitere Optionen für RAW-Dateien.</translation>
+    </message>
+    <message>
+        <source>automatische Optimieren</source>
+        <translation>automatisch optimieren</translation>
+    </message>
+    <message>
+        <source>tooltip RAW auto-Optimize </source>
+        <translation>Optimiert RAW-Bilder beim Laden automatisch.</translation>
+    </message>
+    <message>
+        <source>automatische Drehung</source>
+        <translation>automatische Drehung</translation>
+    </message>
+    <message>
+        <source>RAW Exif Orientation Automatic Rotate</source>
+        <translation>Dreht Bilder nach ihrer EXIF-Ausrichtung.</translation>
+    </message>
+    <message>
+        <source>Entrauschen</source>
+        <translation>Entrauschen</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise Groupbox</source>
+        <translation>Entrauscht Bilder beim Laden.</translation>
+    </message>
+    <message>
+        <source>Qualität normal</source>
+        <translation>Qualität normal</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoise Quality normal</source>
+        <translation>Schnelles Entrauschen.</translation>
+    </message>
+    <message>
+        <source>Qualität hoch</source>
+        <translation>Qualität hoch</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoise Quality hoch</source>
+        <translation>Gründliches Entrauschen.</translation>
+    </message>
+    <message>
+        <source>Qualität ultra</source>
+        <translation>Qualität ultra</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoise Quality ultra</source>
+        <translation>Gründlichstes Entrauschen.</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Schärfe</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>scharf</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>weich</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise Slider Schärfe</source>
+        <translation>Wie viel Schärfe das Entrauschen erhält.</translation>
+    </message>
+    <message>
+        <source>dunkle Bilder stärker entrauschen</source>
+        <translation>dunkle Bilder stärker entrauschen</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise dunklere Bilder</source>
+        <translation>Dunkle Bilder werden stärker entrauscht.</translation>
+    </message>
+    <message>
+        <source>Hotpixel korrigieren</source>
+        <translation>Hotpixel korrigieren</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise HotPixel</source>
+        <translation>Entfernt einzelne helle Pixel.</translation>
+    </message>
+    <message>
+        <source>Optimierung der Belichtung</source>
+        <translation>Optimierung der Belichtung</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Groupbox</source>
+        <translation>Optimiert die Belichtung beim Laden.</translation>
+    </message>
+    <message>
+        <source>Belichtung optimieren</source>
+        <translation>Belichtung optimieren</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Belichtung optimieren</source>
+        <translation>Gleicht die Belichtung der Bilder an.</translation>
+    </message>
+    <message>
+        <source>dunkle Bereiche farblich optimieren</source>
+        <translation>dunkle Bereiche farblich optimieren</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Darkgrey</source>
+        <translation>Entfernt Farbstiche in dunklen Bereichen.</translation>
+    </message>
+    <message>
+        <source>Details in Lichtern extrahieren</source>
+        <translation>Details in Lichtern extrahieren</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Lights</source>
+        <translation>Holt Details aus hellen Bereichen.</translation>
+    </message>
+    <message>
+        <source>original Sensordaten verwenden (RAW)</source>
+        <translation>original Sensordaten verwenden (RAW)</translation>
+    </message>
+    <message>
+        <source>RAW Optimize SensorData</source>
+        <translation>Verwendet die Sensordaten der RAW-Datei.</translation>
+    </message>
+    <message>
+        <source>Ausrichtung</source>
+        <translation>Ausrichtung</translation>
+    </message>
+    <message>
+        <source>RAW Alignment Groupbox</source>
+        <translation>Richtet die Bilder einer Serie aneinander aus.</translation>
+    </message>
+    <message>
+        <source>Qualität schnell</source>
+        <translation>Qualität schnell</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality low</source>
+        <translation>Schnelle Ausrichtung.</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality normal</source>
+        <translation>Normale Ausrichtung.</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality high</source>
+        <translation>Genaue Ausrichtung.</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality Ultra</source>
+        <translation>Genaueste Ausrichtung.</translation>
+    </message>
+    <message>
+        <source>automatischer Beschnitt ausgerichteter Bilder</source>
+        <translation>automatischer Beschnitt ausgerichteter Bilder</translation>
+    </message>
+    <message>
+        <source>RAW automatischer Beschnitt</source>
+        <translation>Schneidet leere Ränder nach dem Ausrichten ab.</translation>
+    </message>
+    <message>
+        <source>RAW tooltip Ausrichtungsartefakte reduzieren</source>
+        <translation>Interpolation gegen Ausrichtungsartefakte.</translation>
+    </message>
+    <message>
+        <source>Verschiebung korrigieren</source>
+        <translation>Verschiebung korrigieren</translation>
+    </message>
+    <message>
+        <source>RAW Align Verschiebung</source>
+        <translation>Gleicht Verschiebungen aus.</translation>
+    </message>
+    <message>
+        <source>Kamerarotation korrigieren</source>
+        <translation>Kamerarotation korrigieren</translation>
+    </message>
+    <message>
+        <source>RAW Align Rotate</source>
+        <translation>Gleicht Drehungen der Kamera aus.</translation>
+    </message>
+    <message>
+        <source>Kamerazoom korrigieren</source>
+        <translation>Kamerazoom korrigieren</translation>
+    </message>
+    <message>
+        <source>RAW Align Zoom</source>
+        <translation>Gleicht Zoomänderungen aus.</translation>
+    </message>
+    <message>
+        <source>Bewegung/ Scherung/ Drehung korrigieren</source>
+        <translation>Bewegung/ Scherung/ Drehung korrigieren</translation>
+    </message>
+    <message>
+        <source>RAW Align Ghosting/Details</source>
+        <translation>Gleicht Bewegungen im Bild aus.</translation>
+    </message>
+    <message>
+        <source>Mikrodetails korrigieren</source>
+        <translation>Mikrodetails korrigieren</translation>
+    </message>
+    <message>
+        <source>RAW Align Mikrodetails</source>
+        <translation>Richtet feine Details aus.</translation>
+    </message>
+    <message>
+        <source>Genauigkeit</source>
+        <translation>Genauigkeit</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>gering</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>hoch</translation>
+    </message>
+    <message>
+        <source>RAW Align Genauigkeit Slider</source>
+        <translation>Genauigkeit der Ausrichtung.</translation>
+    </message>
+    <message>
+        <source>Suchradius</source>
+        <translation>Suchradius</translation>
+    </message>
+    <message>
+        <source>RAW Align Suchradius Slider</source>
+        <translation>Wie weit die Ausrichtung sucht.</translation>
+    </message>
+    <message>
+        <source>genetischen Algorithmus verwenden</source>
+        <translation>genetischen Algorithmus verwenden</translation>
+    </message>
+    <message>
+        <source>RAW genetischer Algorithmus</source>
+        <translation>Sucht die Ausrichtung mit einem genetischen Algorithmus.</translation>
+    </message>
+    <message>
+        <source>Geisterbildkorrektur</source>
+        <translation>Geisterbildkorrektur</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Groupbox</source>
+        <translation>Entfernt Geisterbilder bewegter Motive.</translation>
+    </message>
+    <message>
+        <source>use local MTB</source>
+        <translation>lokale Erkennung</translation>
+    </message>
+    <message>
+        <source>tooltip use local MTB</source>
+        <translation>Erkennt Bewegungen örtlich.</translation>
+    </message>
+    <message>
+        <source>LocalMTB Method</source>
+        <translation>Die Art des bewegten Motivs.</translation>
+    </message>
+    <message>
+        <source>Intensität</source>
+        <translation>Intensität</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>schwach</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>stark</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Intensität</source>
+        <translation>Stärke der Geisterbildkorrektur.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Schärfe</source>
+        <translation>Schärfe der Geisterbildkorrektur.</translation>
+    </message>
+    <message>
+        <source>panorama checkbox</source>
+        <translation>360-Grad-Panorama</translation>
+    </message>
+    <message>
+        <source>tooltip panorama checkbox</source>
+        <translation>Das Bild ist ein 360-Grad-Panorama.</translation>
+    </message>
+    <message>
+        <source>RAW auf Standardwerte zurücksetzen</source>
+        <translation>Alle Optionen auf ihre Standardwerte zurücksetzen.</translation>
+    </message>
+    <message>
+        <source>Fenster immer anzeigen</source>
+        <translation>Fenster immer anzeigen</translation>
+    </message>
+    <message>
+        <source>Tooltip Fenster immer anzeigen</source>
+        <translation>Zeigt dieses Fenster vor jedem neuen Bild.</translation>
+    </message>
+    <message>
+        <source>RAW Bestätigen</source>
+        <translation>Übernehmen und weiter.</translation>
+    </message>
+    <message>
+        <source>Die RAW-Einstellungen konnten nicht gespeichert werden. Sie gelten bis zum Programmende.</source>
+        <translation>Die RAW-Einstellungen konnten nicht gespeichert werden. Sie gelten bis zum Programmende.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>Ok</translation>
+    </message>
+    <message>
+        <source>OrvRAWDevelopmentWindow acutix Topic</source>
+        <translation>&lt;h3&gt;RAW-Entwicklung&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>OrvRAWDevelopmentWindow acutix</source>
+        <translation>&lt;p&gt;Mit diesen Optionen werden RAW-Dateien und Bildserien geladen.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Farbraum&lt;/b&gt;: wandelt die Bilder beim Laden in den gewählten Farbraum.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Weißabgleich&lt;/b&gt;: gleicht die Farbe des Lichts aus. Wählen Sie die Lichtquelle der Aufnahme, klicken Sie auf die Farbskala oder geben Sie die Farbtemperatur ein; "automatisch" behält den Weißabgleich der Kamera.&lt;/p&gt;&lt;p&gt;Mit "Fenster immer anzeigen" erscheint dieses Fenster vor jedem neuen Bild.&lt;/p&gt;</translation>
+    </message>
+</context>
 </TS>

@@ -6599,4 +6599,611 @@ Do you want to replace them?</translation>
         <translation>Close the panorama viewer</translation>
     </message>
 </context>
+<context>
+    <name>OrvRAWDevelopmentWindow</name>
+    <message>
+        <source>1st order BSpline</source>
+        <translation>First-order B-spline</translation>
+    </message>
+    <message>
+        <source>bilinear</source>
+        <translation>Bilinear</translation>
+    </message>
+    <message>
+        <source>cubic bspline</source>
+        <translation>Cubic B-spline</translation>
+    </message>
+    <message>
+        <source>cubic</source>
+        <translation>Cubic</translation>
+    </message>
+    <message>
+        <source>O-Spline</source>
+        <translation>O-spline</translation>
+    </message>
+    <message>
+        <source>sinc filter</source>
+        <translation>Sinc filter</translation>
+    </message>
+    <message>
+        <source>Colorspace sRGB</source>
+        <translation>sRGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Adobe RGB</source>
+        <translation>Adobe RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace ProPhoto RGB</source>
+        <translation>ProPhoto RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Apple RGB</source>
+        <translation>Apple RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Best RGB</source>
+        <translation>Best RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Wide Gamut RGB</source>
+        <translation>Wide Gamut RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Colormatch RGB</source>
+        <translation>ColorMatch RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace NTSC RGB</source>
+        <translation>NTSC RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace PAL/SECAM RGB</source>
+        <translation>PAL/SECAM RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Beta RGB</source>
+        <translation>Beta RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Bruce RGB</source>
+        <translation>Bruce RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace CIE RGB</source>
+        <translation>CIE RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Don RGB 4</source>
+        <translation>Don RGB 4</translation>
+    </message>
+    <message>
+        <source>Colorspace ECI RGB</source>
+        <translation>ECI RGB</translation>
+    </message>
+    <message>
+        <source>Colorspace Ekta Space PS5</source>
+        <translation>Ekta Space PS5</translation>
+    </message>
+    <message>
+        <source>Colorspace SMPTE-C RGB</source>
+        <translation>SMPTE-C RGB</translation>
+    </message>
+    <message>
+        <source>Interpolation keine</source>
+        <translation>No interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation linear</source>
+        <translation>Linear interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation quadratisch</source>
+        <translation>Quadratic interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation kubisch</source>
+        <translation>Cubic interpolation</translation>
+    </message>
+    <message>
+        <source>Interpolation S-Kurve</source>
+        <translation>S-curve</translation>
+    </message>
+    <message>
+        <source>Interpolation S-Kurve quadratisch</source>
+        <translation>Quadratic S-curve</translation>
+    </message>
+    <message>
+        <source>Interpolation S-Kurve kubisch</source>
+        <translation>Cubic S-curve</translation>
+    </message>
+    <message>
+        <source>Landschaft/Himmel</source>
+        <translation>Landscape/sky</translation>
+    </message>
+    <message>
+        <source>Straßen/Gebäude</source>
+        <translation>Streets/buildings</translation>
+    </message>
+    <message>
+        <source>Menschen/Tiere</source>
+        <translation>People/animals</translation>
+    </message>
+    <message>
+        <source>Sportwagen/Feuer</source>
+        <translation>Sports cars/fire</translation>
+    </message>
+    <message>
+        <source>automatisch</source>
+        <translation>Automatic</translation>
+    </message>
+    <message>
+        <source>Kerzenschein</source>
+        <translation>Candlelight</translation>
+    </message>
+    <message>
+        <source>Glühbirne 60 Watt</source>
+        <translation>Light bulb 60 watts</translation>
+    </message>
+    <message>
+        <source>Glühbirne 100 Watt</source>
+        <translation>Light bulb 100 watts</translation>
+    </message>
+    <message>
+        <source>Glühbirne 200 Watt</source>
+        <translation>Light bulb 200 watts</translation>
+    </message>
+    <message>
+        <source>Halogenlampe</source>
+        <translation>Halogen lamp</translation>
+    </message>
+    <message>
+        <source>Leuchtstofflampe</source>
+        <translation>Fluorescent lamp</translation>
+    </message>
+    <message>
+        <source>Morgen-/Abendsonne</source>
+        <translation>Morning/evening sun</translation>
+    </message>
+    <message>
+        <source>Vor-/Nachmittagssonne</source>
+        <translation>Forenoon/afternoon sun</translation>
+    </message>
+    <message>
+        <source>Mittagssonne</source>
+        <translation>Midday sun</translation>
+    </message>
+    <message>
+        <source>bedeckter Himmel</source>
+        <translation>Overcast sky</translation>
+    </message>
+    <message>
+        <source>Nebel</source>
+        <translation>Fog</translation>
+    </message>
+    <message>
+        <source>Blauer Himmel (Schatten)</source>
+        <translation>Blue sky (shade)</translation>
+    </message>
+    <message>
+        <source>nördliches Himmelslicht</source>
+        <translation>Northern skylight</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Landschaft</source>
+        <translation>Landscape</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Architektur</source>
+        <translation>Architecture</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Nachtaufnahme</source>
+        <translation>Night shot</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Portrait</source>
+        <translation>Portrait</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType alteGewölbe</source>
+        <translation>Old vaults</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Innenaufnahmen</source>
+        <translation>Interiors</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Botanik</source>
+        <translation>Plants</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Gewaesser</source>
+        <translation>Water</translation>
+    </message>
+    <message>
+        <source>Tooltip ImageType Makroaufnahme</source>
+        <translation>Macro shot</translation>
+    </message>
+    <message>
+        <source>RAW-Entwicklung acutix</source>
+        <translation>RAW development</translation>
+    </message>
+    <message>
+        <source>ImageType</source>
+        <translation>Image type</translation>
+    </message>
+    <message>
+        <source>Tooltip Groupbox ImageType</source>
+        <translation>The kind of subject.</translation>
+    </message>
+    <message>
+        <source>Skalierung</source>
+        <translation>Scaling</translation>
+    </message>
+    <message>
+        <source>RAW Skalierung Groupbox</source>
+        <translation>The size at which pictures are loaded.</translation>
+    </message>
+    <message>
+        <source>RAW Skalierung Spinbox</source>
+        <translation>Size in percent of the original.</translation>
+    </message>
+    <message>
+        <source>RAW Skalierung Methode</source>
+        <translation>How the picture is resampled.</translation>
+    </message>
+    <message>
+        <source>Farbraum</source>
+        <translation>Colour space</translation>
+    </message>
+    <message>
+        <source>RAW Farbraum Groupbox</source>
+        <translation>Converts RAW files into the chosen colour space when they are loaded.</translation>
+    </message>
+    <message>
+        <source>RAW Farbraum</source>
+        <translation>The colour space of the loaded pictures.</translation>
+    </message>
+    <message>
+        <source>Weißabgleich</source>
+        <translation>White balance</translation>
+    </message>
+    <message>
+        <source>RAW WhiteBalance Groupbox</source>
+        <translation>Balances the colour of the light when loading; "Automatic" keeps the camera's white balance.</translation>
+    </message>
+    <message>
+        <source>RAW WhiteBalance Listbox</source>
+        <translation>The light source of the shot.</translation>
+    </message>
+    <message>
+        <source>Farbtemperatur</source>
+        <translation>Colour temperature</translation>
+    </message>
+    <message>
+        <source>RAW WhiteBalance Temperatur Slider</source>
+        <translation>Colour temperature in kelvin; type it or click the colour scale.</translation>
+    </message>
+    <message>
+        <source>RAW-Optionen</source>
+        <translation>RAW options</translation>
+    </message>
+    <message>
+        <source>RAW Optionen Groupbox</source>
+        <translation>Further options for RAW files.</translation>
+    </message>
+    <message>
+        <source>automatische Optimieren</source>
+        <translation>Optimise automatically</translation>
+    </message>
+    <message>
+        <source>tooltip RAW auto-Optimize </source>
+        <translation>Optimises RAW pictures automatically when loading.</translation>
+    </message>
+    <message>
+        <source>automatische Drehung</source>
+        <translation>Automatic rotation</translation>
+    </message>
+    <message>
+        <source>RAW Exif Orientation Automatic Rotate</source>
+        <translation>Turns pictures upright by their EXIF orientation.</translation>
+    </message>
+    <message>
+        <source>Entrauschen</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise Groupbox</source>
+        <translation>Reduces noise when loading.</translation>
+    </message>
+    <message>
+        <source>Qualität normal</source>
+        <translation>Normal quality</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoise Quality normal</source>
+        <translation>Fast noise reduction.</translation>
+    </message>
+    <message>
+        <source>Qualität hoch</source>
+        <translation>High quality</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoise Quality hoch</source>
+        <translation>Thorough noise reduction.</translation>
+    </message>
+    <message>
+        <source>Qualität ultra</source>
+        <translation>Ultra quality</translation>
+    </message>
+    <message>
+        <source>Tooltip DeNoise Quality ultra</source>
+        <translation>The most thorough noise reduction.</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>sharp</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>soft</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise Slider Schärfe</source>
+        <translation>How much sharpness the noise reduction keeps.</translation>
+    </message>
+    <message>
+        <source>dunkle Bilder stärker entrauschen</source>
+        <translation>Stronger noise reduction for dark pictures</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise dunklere Bilder</source>
+        <translation>Dark pictures get stronger noise reduction.</translation>
+    </message>
+    <message>
+        <source>Hotpixel korrigieren</source>
+        <translation>Correct hot pixels</translation>
+    </message>
+    <message>
+        <source>RAW DeNoise HotPixel</source>
+        <translation>Removes single bright pixels.</translation>
+    </message>
+    <message>
+        <source>Optimierung der Belichtung</source>
+        <translation>Exposure optimisation</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Groupbox</source>
+        <translation>Optimises the exposure when loading.</translation>
+    </message>
+    <message>
+        <source>Belichtung optimieren</source>
+        <translation>Optimise exposure</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Belichtung optimieren</source>
+        <translation>Matches the exposure of the pictures.</translation>
+    </message>
+    <message>
+        <source>dunkle Bereiche farblich optimieren</source>
+        <translation>Optimise the colours of dark areas</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Darkgrey</source>
+        <translation>Removes colour casts in dark areas.</translation>
+    </message>
+    <message>
+        <source>Details in Lichtern extrahieren</source>
+        <translation>Recover detail in highlights</translation>
+    </message>
+    <message>
+        <source>RAW Optimize Lights</source>
+        <translation>Recovers detail from bright areas.</translation>
+    </message>
+    <message>
+        <source>original Sensordaten verwenden (RAW)</source>
+        <translation>Use the original sensor data (RAW)</translation>
+    </message>
+    <message>
+        <source>RAW Optimize SensorData</source>
+        <translation>Uses the sensor data of the RAW file.</translation>
+    </message>
+    <message>
+        <source>Ausrichtung</source>
+        <translation>Alignment</translation>
+    </message>
+    <message>
+        <source>RAW Alignment Groupbox</source>
+        <translation>Aligns the pictures of a series with each other.</translation>
+    </message>
+    <message>
+        <source>Qualität schnell</source>
+        <translation>Fast</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality low</source>
+        <translation>Fast alignment.</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality normal</source>
+        <translation>Normal alignment.</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality high</source>
+        <translation>Precise alignment.</translation>
+    </message>
+    <message>
+        <source>Tooltip Align Quality Ultra</source>
+        <translation>The most precise alignment.</translation>
+    </message>
+    <message>
+        <source>automatischer Beschnitt ausgerichteter Bilder</source>
+        <translation>Crop aligned pictures automatically</translation>
+    </message>
+    <message>
+        <source>RAW automatischer Beschnitt</source>
+        <translation>Crops empty borders after the alignment.</translation>
+    </message>
+    <message>
+        <source>RAW tooltip Ausrichtungsartefakte reduzieren</source>
+        <translation>Interpolation against alignment artefacts.</translation>
+    </message>
+    <message>
+        <source>Verschiebung korrigieren</source>
+        <translation>Correct shift</translation>
+    </message>
+    <message>
+        <source>RAW Align Verschiebung</source>
+        <translation>Corrects shifts.</translation>
+    </message>
+    <message>
+        <source>Kamerarotation korrigieren</source>
+        <translation>Correct camera rotation</translation>
+    </message>
+    <message>
+        <source>RAW Align Rotate</source>
+        <translation>Corrects camera rotation.</translation>
+    </message>
+    <message>
+        <source>Kamerazoom korrigieren</source>
+        <translation>Correct camera zoom</translation>
+    </message>
+    <message>
+        <source>RAW Align Zoom</source>
+        <translation>Corrects zoom changes.</translation>
+    </message>
+    <message>
+        <source>Bewegung/ Scherung/ Drehung korrigieren</source>
+        <translation>Correct movement, shear and rotation</translation>
+    </message>
+    <message>
+        <source>RAW Align Ghosting/Details</source>
+        <translation>Corrects movement within the picture.</translation>
+    </message>
+    <message>
+        <source>Mikrodetails korrigieren</source>
+        <translation>Correct micro details</translation>
+    </message>
+    <message>
+        <source>RAW Align Mikrodetails</source>
+        <translation>Aligns fine details.</translation>
+    </message>
+    <message>
+        <source>Genauigkeit</source>
+        <translation>Accuracy</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>RAW Align Genauigkeit Slider</source>
+        <translation>Accuracy of the alignment.</translation>
+    </message>
+    <message>
+        <source>Suchradius</source>
+        <translation>Search radius</translation>
+    </message>
+    <message>
+        <source>RAW Align Suchradius Slider</source>
+        <translation>How far the alignment searches.</translation>
+    </message>
+    <message>
+        <source>genetischen Algorithmus verwenden</source>
+        <translation>Use the genetic algorithm</translation>
+    </message>
+    <message>
+        <source>RAW genetischer Algorithmus</source>
+        <translation>Searches the alignment with a genetic algorithm.</translation>
+    </message>
+    <message>
+        <source>Geisterbildkorrektur</source>
+        <translation>Ghost removal</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Groupbox</source>
+        <translation>Removes the ghosts of moving subjects.</translation>
+    </message>
+    <message>
+        <source>use local MTB</source>
+        <translation>Local detection</translation>
+    </message>
+    <message>
+        <source>tooltip use local MTB</source>
+        <translation>Detects movement locally.</translation>
+    </message>
+    <message>
+        <source>LocalMTB Method</source>
+        <translation>The kind of moving subject.</translation>
+    </message>
+    <message>
+        <source>Intensität</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Intensität</source>
+        <translation>Strength of the ghost removal.</translation>
+    </message>
+    <message>
+        <source>RAW DeGhost Slider Schärfe</source>
+        <translation>Sharpness of the ghost removal.</translation>
+    </message>
+    <message>
+        <source>panorama checkbox</source>
+        <translation>360-degree panorama</translation>
+    </message>
+    <message>
+        <source>tooltip panorama checkbox</source>
+        <translation>The picture is a 360-degree panorama.</translation>
+    </message>
+    <message>
+        <source>RAW auf Standardwerte zurücksetzen</source>
+        <translation>Reset every option to its default.</translation>
+    </message>
+    <message>
+        <source>Fenster immer anzeigen</source>
+        <translation>Always show this window</translation>
+    </message>
+    <message>
+        <source>Tooltip Fenster immer anzeigen</source>
+        <translation>Shows this window before every new picture.</translation>
+    </message>
+    <message>
+        <source>RAW Bestätigen</source>
+        <translation>Confirm and continue.</translation>
+    </message>
+    <message>
+        <source>Die RAW-Einstellungen konnten nicht gespeichert werden. Sie gelten bis zum Programmende.</source>
+        <translation>The RAW settings could not be saved. They apply until the program ends.</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>OrvRAWDevelopmentWindow acutix Topic</source>
+        <translation>&lt;h3&gt;RAW development&lt;/h3&gt;</translation>
+    </message>
+    <message>
+        <source>OrvRAWDevelopmentWindow acutix</source>
+        <translation>&lt;p&gt;RAW files and picture series are loaded with these options.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Colour space&lt;/b&gt;: converts the pictures into the chosen colour space when they are loaded.&lt;/p&gt;&lt;p&gt;&lt;b&gt;White balance&lt;/b&gt;: balances the colour of the light. Choose the light source of the shot, click the colour scale or type the colour temperature; "Automatic" keeps the camera's white balance.&lt;/p&gt;&lt;p&gt;With "Always show this window" this window appears before every new picture.&lt;/p&gt;</translation>
+    </message>
+</context>
 </TS>

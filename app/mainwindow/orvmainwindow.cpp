@@ -28,6 +28,7 @@
 #include "app/postprocessing/orvpresetcombinewindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/views/orvpreviewlabel.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/Orvhistoryview.h"
@@ -304,6 +305,19 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pInfoDockWidgetStart->setTitleBarWidget(new QWidget);
     m_pInfoDockWidgetStart->EnableFixedSize(false);
     writeTimingLine(stepStart, "createInfoDockStart");
+
+    // Step 21: the RAW development options, read from rawdev.ini; the loads
+    // take them from here on. It mirrors its deghosting controls with the
+    // operator dock's and follows the show-info action with its help panel.
+    stepStart = MP_UI_GetActualTime();
+    m_pRAWDevelopmentWindow = new OrvRAWDevelopmentWindow(this);
+    m_pRAWDevelopmentWindow->m_pDeGhostPeer = m_pOrvOperatorDock;
+    m_pRAWDevelopmentWindow->m_fnShowInfoChecked = [this] { return m_pInfoAct && m_pInfoAct->isChecked(); };
+    m_pRAWDevelopmentWindow->m_fnSetShowInfoChecked = [this](bool checked) {
+        if (m_pInfoAct && m_pInfoAct->isChecked() != checked)
+            SetShowInfoActChecked(checked);
+    };
+    writeTimingLine(stepStart, "createRAWDevelopmentWindow");
 
     // Step 22: the about window, run from the information menu.
     stepStart = MP_UI_GetActualTime();

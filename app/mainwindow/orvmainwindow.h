@@ -1351,9 +1351,9 @@ public:
     void TakeBackBatchResult(VecSExp &openAsProject, const QStringList &filesToOpen);
 
 public slots:
-    // The RAW development window: the settings of the next RAW and series
-    // loads.
-    void rawDevelopment();
+    // The RAW development window, run modally: the settings of the next RAW
+    // and series loads. True when the user confirmed it.
+    bool rawDevelopment();
     // The RAW adjust module over the open document; with the options' "undo
     // point before RAW development" on, an undo point is set first.
     void rawModule();

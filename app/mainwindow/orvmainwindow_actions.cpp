@@ -190,7 +190,8 @@ void OrvMainWindow::createActions()
     // checks the action again with its signals blocked.
     m_pPostProcessingAct = waiting(checkable(make("postProcessing", tr("Tonemapping/Post-Processing")), false));
     connect(m_pPostProcessingAct, &QAction::triggered, this, &OrvMainWindow::postProcessing);
-    m_pRawDevelopmentAct = waiting(make("rawdevelopment", tr("RAW-Entwicklung acutix...")));
+    m_pRawDevelopmentAct = make("rawdevelopment", tr("RAW-Entwicklung acutix..."));
+    connect(m_pRawDevelopmentAct, &QAction::triggered, this, &OrvMainWindow::rawDevelopment);
 
     m_pRestoreDefaultWindowStateAct = make("ResetWindowPositions", tr("Fenster zurücksetzen"));
     connect(m_pRestoreDefaultWindowStateAct, &QAction::triggered, this, &OrvMainWindow::resetWindowState);

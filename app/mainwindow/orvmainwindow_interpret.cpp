@@ -10,6 +10,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/raw/orvrawdevelopmentwindow.h"
+
 #include "app/mainwindow/orvoperatordockwidget.h"
 
 #include "app/frame/orvapplication.h"
@@ -334,6 +336,16 @@ void OrvMainWindow::interpretPlan(const SReceivedMessage &plan, const QString &t
         const QCheckBox *importOption = m_pOptionsWindow ? m_pOptionsWindow->m_pAutoRawDevOnImportCheckBox : nullptr;
         const bool importOptionOn = importOption && importOption->isChecked();
         MP_UI_SetRawDevOnLoadMode(plan.rawDevelopment || importOptionOn ? 1 : 0);
+        // Without the import option, pictures from outside load without the
+        // RAW development options unless the text asks for them; hand-over
+        // files and lists of pictures use the options as the user left them.
+        // The groups come back at the end.
+        OrvRAWDevelopmentWindow *development = importOptionOn ? nullptr : m_pRAWDevelopmentWindow;
+        if (development)
+            development->rememberGroupboxStates();
+        const bool groupsOff = development && !plan.rawDevelopment;
+        if (groupsOff)
+            development->disableAllGroupboxStates();
         WriteLine(text);
 
         switch (plan.kind) {
@@ -346,6 +358,8 @@ void OrvMainWindow::interpretPlan(const SReceivedMessage &plan, const QString &t
                 Roads().openProject(plan.paths.front());
             break;
         case SReceivedMessage::eHANDOVER:
+            if (groupsOff)
+                development->recoverGroupboxStates();
             openHandOverFile(plan.paths.front(), bFromStartup);
             break;
         case SReceivedMessage::eIMAGES:
@@ -356,6 +370,8 @@ void OrvMainWindow::interpretPlan(const SReceivedMessage &plan, const QString &t
                 break;
             }
             m_bWelcomeShown = 1;
+            if (groupsOff && plan.paths.size() > 1)
+                development->recoverGroupboxStates();
             if (Roads().openImages)
                 Roads().openImages(plan.paths);
             if (plan.fromPlugin)
@@ -365,6 +381,8 @@ void OrvMainWindow::interpretPlan(const SReceivedMessage &plan, const QString &t
             WriteLine(QStringLiteral("Command Line Load:") + text);
             break;
         }
+        if (groupsOff)
+            development->recoverGroupboxStates();
     }
 
     MP_UI_SetAskForSaveProjectMode(savedAskForSave);

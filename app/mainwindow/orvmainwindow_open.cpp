@@ -11,6 +11,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/raw/orvrawdevelopmentwindow.h"
+
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
@@ -215,18 +217,22 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
         return;
     }
 
-    // Still to come: count "m_iRawDevMotiv0".."m_iRawDevMotiv9" by the RAW development window's image type once that window exists
+    // The image type chosen in the RAW development window (0: none).
+    if (m_pRAWDevelopmentWindow)
+        HandleStatisticValue(QStringLiteral("m_iRawDevMotiv%1").arg(m_pRAWDevelopmentWindow->getImageTypeIndex()), 1);
     postLoad(false, false);
     HistoryCreateEntry(false);
 }
 
 bool OrvMainWindow::prepareExposureSeries()
 {
-    // The RAW development window (shown on load when asked to) is not part of
-    // the program yet, so nothing can be refused here.
-    const bool result = true;
+    bool result = true;
     if (!m_pExposureSeries) {
-        // Still to come: with MP_UI_GetRawDevOnLoadMode() == 1 and its "Fenster immer anzeigen" box on, show rawDevelopment() modally and take its confirmation as the result
+        // The RAW development options before every new document, when the
+        // user asked for them: the load goes on only when confirmed.
+        if (MP_UI_GetRawDevOnLoadMode() == 1 && m_pRAWDevelopmentWindow &&
+            m_pRAWDevelopmentWindow->m_pShowAgainCheckBox->isChecked())
+            result = rawDevelopment();
         if (m_pOrvOperatorDock)
             m_pOrvOperatorDock->SetDeGhostValuesFromRAWDevelopment();
         m_pExposureSeries = new CExposureSeries();

@@ -11,8 +11,12 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/raw/orvrawdevelopmentwindow.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
+
+#include <cstdio>
 
 #include <QtGui/QAction>
 #include <QtWidgets/QCheckBox>
@@ -23,11 +27,16 @@ constexpr unsigned kRawDevelopmentCategory = 22;
 
 } // namespace
 
-void OrvMainWindow::rawDevelopment()
+bool OrvMainWindow::rawDevelopment()
 {
-    // Still to come: the RAW development window (m_pRAWDevelopmentWindow) shown modally, and with
-    // MP_UI_GetShowExecuteKernelOutput() on "rawDevelopment: " and 1 or 0 for its confirmation on standard
-    // output. Until it exists the loads take RawLoadSettings() as they are.
+    if (!m_pRAWDevelopmentWindow)
+        return false;
+    // Confirming closes the dialog as a rejection; its flag tells.
+    m_pRAWDevelopmentWindow->exec();
+    const bool confirmed = m_pRAWDevelopmentWindow->m_bConfirmed;
+    if (MP_UI_GetShowExecuteKernelOutput())
+        std::printf("rawDevelopment: %d\n", confirmed ? 1 : 0);
+    return confirmed;
 }
 
 void OrvMainWindow::rawModule()

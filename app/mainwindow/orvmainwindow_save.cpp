@@ -351,6 +351,8 @@ CBitmap LoadMaster(const QString &masterPath)
     if (FreeImage_FIFSupportsNoPixels(FREE_IMAGE_FORMAT(format)))
         flags |= FIF_LOAD_NOPIXELS;
     CBitmap master(LoadFreeImageFile(format, masterPath, flags, {}));
+    if (format == FIF_RAW)
+        MarkRawDecodeUpright(master.get());
     if (master && MP_UI_GetShowExecuteKernelOutput()) {
         std::cout << "Load Master to CloneMetaData: " << masterPath.toStdString() << std::endl;
         if (const FIICCPROFILE *icc = FreeImage_GetICCProfile(master.get()); icc && icc->size > 0)

@@ -14,6 +14,7 @@
 // orvoperatordockwidget_extras.cpp (deghosting and its twin in the RAW
 // development settings, HDR dynamics, depth map, export area, project keys).
 
+#include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/postprocessing/exportarea.h"
 #include "model/project.h"
@@ -118,7 +119,7 @@ struct SOperatorSnapshot
     std::array<float, kOperatorParameterFloats> afParameters{};
 };
 
-class OrvOperatorDockWidget : public OrvDockWidget, public IProject
+class OrvOperatorDockWidget : public OrvDockWidget, public IProject, public IRawDevelopmentDeGhostPeer
 {
     Q_OBJECT
 
@@ -152,7 +153,9 @@ public:
     // --- orvoperatordockwidget_extras.cpp ---
     // Takes the six deghost values from the RAW development settings (the
     // values the RAW development window publishes) without telling anyone.
-    void SetDeGhostValuesFromRAWDevelopment();
+    void SetDeGhostValuesFromRAWDevelopment() override;
+    // The six deghost values as the RAW development window takes them.
+    SDeGhostValues GetDeGhostValues() const override;
     // The local method is chosen only while the group and local mode are on.
     void SetDeGhostComboBoxTypeDisabledState();
     // Draws the curve of the HDR-dynamics fraction.

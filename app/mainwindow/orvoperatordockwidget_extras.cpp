@@ -126,11 +126,28 @@ void OrvOperatorDockWidget::ConnectExtras()
     UpdateHDRSigmoidLabel();
 }
 
+OrvOperatorDockWidget::SDeGhostValues OrvOperatorDockWidget::GetDeGhostValues() const
+{
+    SDeGhostValues values;
+    values.group = m_pDeGhostGroupBox->isChecked();
+    values.local = m_pDeGhostLocalCheckBox->isChecked();
+    values.method = m_pDeGhostLocalComboBox->currentIndex();
+    values.blend = m_pDeGhostBlendSlider->GetValueF();
+    values.strength = m_pDeGhostSlider->GetValueF();
+    values.panorama = m_pDeGhostPanoramaCheckBox->isChecked();
+    return values;
+}
+
 void OrvOperatorDockWidget::MirrorDeGhostToRAWDevelopment() const
 {
-    // Still to come: once the RAW development window exists, its
-    // SetDeGhostValuesFromHDROperator copies these into its twins (and
-    // publishes them itself).
+    // The RAW development window takes the values into its twins and
+    // publishes them to the loading code.
+    if (g_pRAWDevelopment && g_pRAWDevelopment->m_pDeGhostPeer == this) {
+        g_pRAWDevelopment->SetDeGhostValuesFromHDROperator();
+        return;
+    }
+    // A dock without the window (on its own, as in its tests) hands them to
+    // the loading code itself.
     SRawLoadSettings settings = RawLoadSettings();
     settings.deghostGroup = m_pDeGhostGroupBox->isChecked();
     settings.deghostLocal = m_pDeGhostLocalCheckBox->isChecked();

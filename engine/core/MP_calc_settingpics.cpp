@@ -264,18 +264,21 @@ float MP_UI_paintColorTemperatur(uint32_t *target, int width, int height, int pi
 
     // Every row is the same: draw the first, then copy it.
     uint32_t *strip = target;
-    const int marker = std::clamp(MP_TruncToInt(static_cast<float>(width) * position), 0, width - 1);
+    // A marker left of the strip (the negative temperature of automatic
+    // white balance) marks no column; one right of it the last.
+    const int marker = std::min(MP_TruncToInt(static_cast<float>(width) * position), width - 1);
+    const bool marked = marker >= 0;
     for (int j = 0; j < width; ++j) {
         float rgb[3] = {0.0f, 0.0f, 0.0f};
         MP_UI_GetRGBFromTemperatur(&rgb[0], &rgb[1], &rgb[2],
                                    first + static_cast<float>(j) / static_cast<float>(width) * (last - first));
-        if (j == marker) {
+        if (marked && j == marker) {
             for (float &v : rgb)
                 v = 1.0f - v;
-        } else if (j >= marker - 2 && j < marker) {
+        } else if (marked && j >= marker - 2 && j < marker) {
             for (float &v : rgb)
                 v = (0.7f + v) * 0.5f;
-        } else if (j > marker && j <= marker + 2) {
+        } else if (marked && j > marker && j <= marker + 2) {
             for (float &v : rgb)
                 v = (0.3f + v) * 0.5f;
         }

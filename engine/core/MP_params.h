@@ -79,6 +79,24 @@ static_assert(offsetof(MP_Params, depthmapwidth) == 13748);
 static_assert(offsetof(MP_Params, depthmapheight) == 13752);
 static_assert(offsetof(MP_Params, depthmap) == 13760);
 
+// One RAW adjustment: 77 four-byte slots, copied whole wherever it goes
+// (by value into the image model, the main window and the RAW module's
+// preview thread). Slots 0..66 and 68..75 hold the 75 float values as
+// relative positions 0..1 of their controls; slots 67 and 76 hold the two
+// switches as 0 or 1. The value set (model/rawmoduledata.h) maps its
+// enumerators onto the slots.
+struct MP_RAWADJUST_DATA
+{
+    float fValues0[67];   // float values 0..66
+    int iDistortionAutofit; // switch 0
+    float fValues67[8];   // float values 67..74
+    int iPanoramaMode;    // switch 1
+};
+static_assert(sizeof(MP_RAWADJUST_DATA) == 308, "MP_RAWADJUST_DATA must be 77 slots of four bytes");
+static_assert(offsetof(MP_RAWADJUST_DATA, iDistortionAutofit) == 67 * 4);
+static_assert(offsetof(MP_RAWADJUST_DATA, fValues67) == 68 * 4);
+static_assert(offsetof(MP_RAWADJUST_DATA, iPanoramaMode) == 76 * 4);
+
 // Clears the whole record; the first step of filling it for an operator call.
 void MP_ClearParams(MP_Params *params);
 

@@ -3,6 +3,8 @@
 #include <FreeImage.h>
 
 #include "model/tiffdirectory.h"
+#include "tests/support/dngwriter.h"
+#include "tests/support/tiffwriter.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
@@ -20,17 +22,9 @@
 
 namespace
 {
-void Put16(QByteArray &b, uint16_t v)
-{
-    b.append(static_cast<char>(v & 0xFF));
-    b.append(static_cast<char>(v >> 8));
-}
-
-void Put32(QByteArray &b, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        b.append(static_cast<char>((v >> (8 * i)) & 0xFF));
-}
+using TiffWriter::CTiffDirectory;
+using TiffWriter::Put16;
+using TiffWriter::Put32;
 
 void Set32(QByteArray &b, int at, uint32_t v)
 {
@@ -292,161 +286,17 @@ bool WriteOrientedJpeg(const QString &path, int width, int height, int orientati
     return ok;
 }
 
-namespace
-{
-// One directory of a little-endian TIFF file; values that do not fit the
-// entry follow the directory.
-class CTiffDirectory
-{
-public:
-    void Add(uint16_t tag, uint16_t type, uint32_t count, QByteArray value)
-    {
-        m_entries.push_back({tag, type, count, std::move(value)});
-    }
-    void Short(uint16_t tag, std::vector<uint32_t> values)
-    {
-        QByteArray v;
-        for (uint32_t x : values)
-            Put16(v, static_cast<uint16_t>(x));
-        Add(tag, 3, static_cast<uint32_t>(values.size()), v);
-    }
-    void Long(uint16_t tag, std::vector<uint32_t> values)
-    {
-        QByteArray v;
-        for (uint32_t x : values)
-            Put32(v, x);
-        Add(tag, 4, static_cast<uint32_t>(values.size()), v);
-    }
-    void Bytes(uint16_t tag, QByteArray values) { Add(tag, 1, static_cast<uint32_t>(values.size()), values); }
-    void Text(uint16_t tag, const char *text)
-    {
-        const QByteArray v(text, static_cast<int>(std::strlen(text)) + 1);
-        Add(tag, 2, static_cast<uint32_t>(v.size()), v);
-    }
-    void SignedRationals(uint16_t tag, const std::vector<int32_t> &numerators, int32_t denominator)
-    {
-        QByteArray v;
-        for (int32_t n : numerators) {
-            Put32(v, static_cast<uint32_t>(n));
-            Put32(v, static_cast<uint32_t>(denominator));
-        }
-        Add(tag, 10, static_cast<uint32_t>(numerators.size()), v);
-    }
-    // Replaces the value of a LONG entry (offsets known only after layout).
-    void SetLong(uint16_t tag, uint32_t value)
-    {
-        for (SEntry &e : m_entries)
-            if (e.tag == tag) {
-                e.value.clear();
-                Put32(e.value, value);
-            }
-    }
-
-    int Size() const { return Serialise(0).size(); }
-
-    QByteArray Serialise(uint32_t at) const
-    {
-        std::vector<SEntry> entries = m_entries;
-        std::sort(entries.begin(), entries.end(), [](const SEntry &a, const SEntry &b) { return a.tag < b.tag; });
-        QByteArray dir, data;
-        const uint32_t dataAt = at + 2 + 12 * static_cast<uint32_t>(entries.size()) + 4;
-        Put16(dir, static_cast<uint16_t>(entries.size()));
-        for (const SEntry &e : entries) {
-            Put16(dir, e.tag);
-            Put16(dir, e.type);
-            Put32(dir, e.count);
-            if (e.value.size() <= 4) {
-                dir.append(e.value);
-                dir.append(QByteArray(4 - e.value.size(), '\0'));
-            } else {
-                Put32(dir, dataAt + static_cast<uint32_t>(data.size()));
-                data.append(e.value);
-                if (data.size() % 2)
-                    data.append('\0');
-            }
-        }
-        Put32(dir, 0);
-        return dir + data;
-    }
-
-private:
-    struct SEntry
-    {
-        uint16_t tag;
-        uint16_t type;
-        uint32_t count;
-        QByteArray value;
-    };
-    std::vector<SEntry> m_entries;
-};
-} // namespace
-
 QByteArray MakeMinimalDng(int rawWidth, int rawHeight, int thumbWidth, int thumbHeight, int thumbGrey)
 {
-    const auto tw = static_cast<uint32_t>(thumbWidth), th = static_cast<uint32_t>(thumbHeight);
-    const auto rw = static_cast<uint32_t>(rawWidth), rh = static_cast<uint32_t>(rawHeight);
-
-    CTiffDirectory main;
-    main.Long(254, {1}); // reduced-resolution picture: the thumbnail
-    main.Long(256, {tw});
-    main.Long(257, {th});
-    main.Short(258, {8, 8, 8});
-    main.Short(259, {1});
-    main.Short(262, {2});
-    main.Text(271, "Acutix");
-    main.Text(272, "Testkamera");
-    main.Long(273, {0});
-    main.Short(274, {1});
-    main.Short(277, {3});
-    main.Long(278, {th});
-    main.Long(279, {tw * th * 3});
-    main.Short(284, {1});
-    main.Long(330, {0});
-    main.Bytes(50706, QByteArray("\x01\x04\x00\x00", 4));
-    main.Bytes(50707, QByteArray("\x01\x01\x00\x00", 4));
-    main.Text(50708, "Acutix Testkamera");
-    // XYZ (D65) to camera: the sRGB primaries.
-    main.SignedRationals(50721, {32406, -15372, -4986, -9689, 18758, 415, 557, -2040, 10570}, 10000);
-    main.Short(50778, {21});
-
-    CTiffDirectory raw;
-    raw.Long(254, {0});
-    raw.Long(256, {rw});
-    raw.Long(257, {rh});
-    raw.Short(258, {16});
-    raw.Short(259, {1});
-    raw.Short(262, {32803});
-    raw.Long(273, {0});
-    raw.Short(277, {1});
-    raw.Long(278, {rh});
-    raw.Long(279, {rw * rh * 2});
-    raw.Short(284, {1});
-    raw.Short(33421, {2, 2});
-    raw.Bytes(33422, QByteArray("\x00\x01\x01\x02", 4));
-    raw.Long(50714, {0});
-    raw.Long(50717, {65535});
-
-    const uint32_t mainAt = 8;
-    const uint32_t rawAt = mainAt + static_cast<uint32_t>(main.Size());
-    const uint32_t thumbDataAt = rawAt + static_cast<uint32_t>(raw.Size());
-    const uint32_t rawDataAt = thumbDataAt + tw * th * 3 + ((tw * th * 3) % 2);
-    main.SetLong(273, thumbDataAt);
-    main.SetLong(330, rawAt);
-    raw.SetLong(273, rawDataAt);
-
-    QByteArray file("II*\0", 4);
-    Put32(file, mainAt);
-    file.append(main.Serialise(mainAt));
-    file.append(raw.Serialise(rawAt));
-    file.append(QByteArray(static_cast<int>(tw * th * 3), static_cast<char>(thumbGrey)));
-    if ((tw * th * 3) % 2)
-        file.append('\0');
-    // A soft mosaic: every site a mid level with a gentle ramp, so that the
-    // decode has something to interpolate.
-    for (uint32_t y = 0; y < rh; ++y)
-        for (uint32_t x = 0; x < rw; ++x)
-            Put16(file, static_cast<uint16_t>(12000 + 100 * x + 50 * y));
-    return file;
+    SDngFile dng;
+    dng.width = rawWidth;
+    dng.height = rawHeight;
+    dng.preview = SDngFile::EPreview::eRgb;
+    dng.previewWidth = thumbWidth;
+    dng.previewHeight = thumbHeight;
+    const auto grey = static_cast<uint8_t>(thumbGrey);
+    dng.previewColour = {grey, grey, grey};
+    return MakeDng(dng);
 }
 
 QByteArray MakeOrientedTiff(FIBITMAP *bitmap, int orientation, uint16_t privateTag)

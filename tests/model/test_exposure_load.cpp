@@ -12,6 +12,7 @@
 #include "model/exposure.h"
 #include "model/imagefile.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/dngwriter.h"
 #include "tests/model/modeltestsupport.h"
 
 #include <FreeImage.h>
@@ -229,8 +230,12 @@ TEST_F(ExposureLoad, PrePassRunsWhatTheSettingsAsk)
     SRawLoadSettings none;
     SRawLoadSettings wbAndDenoise;
     wbAndDenoise.whiteBalanceGroup = true;
+    wbAndDenoise.whiteBalanceTemperature = 5700.0f;
     wbAndDenoise.denoiseGroup = true;
     wbAndDenoise.denoiseQuality = 0;
+    SRawLoadSettings automatic; // "automatisch": the camera's white balance stays
+    automatic.whiteBalanceGroup = true;
+    automatic.whiteBalanceTemperature = -1.0f;
     SRawLoadSettings colourSpace;
     colourSpace.colourSpaceGroup = true;
     colourSpace.colourSpaceIndex = 2;
@@ -248,6 +253,7 @@ TEST_F(ExposureLoad, PrePassRunsWhatTheSettingsAsk)
     const Case cases[] = {
         {"nothing", none, {}, 0},
         {"white balance and plain denoise", wbAndDenoise, {"MP_calcPixelCombinedPrePass"}, 6},
+        {"automatic white balance", automatic, {}, 0},
         {"colour space alone", colourSpace, {"MP_calcPixelColorSpaceConversion"}, 8},
         {"sRGB colour space", colourSpaceSrgb, {}, 0},
         {"detail denoise and hot pixels", detail, {"MP_calcPixelDeNoiseLumHD", "MP_calcPixelDeNoiseMedian"}, 0},
@@ -385,6 +391,39 @@ TEST_F(ExposureLoad, PrePassOptionsOnACameraFileGiveThePrePassByHand)
     MP_UI_SetPanoramaMode(0);
     EXPECT_EQ(CopyChannels(e->m_pusBuffer, w, h, 3), expected);
     EXPECT_NE(CopyChannels(plain->m_pusBuffer, w, h, 3), expected);
+}
+
+// "automatisch" keeps the camera's white balance: a grey photo stays grey
+// with the white-balance group on, where a chosen light would tint it.
+TEST_F(ExposureLoad, AutomaticWhiteBalanceLeavesAGreyPhotoGrey)
+{
+    CFixtureFolder folder;
+    const QString path = folder.Path("grey.dng");
+    SDngFile dng;
+    dng.data = SDngFile::EData::eLinearRaw;
+    dng.width = 64;
+    dng.height = 48;
+    dng.colour = {20000, 20000, 20000};
+    ASSERT_TRUE(WriteDng(path, dng));
+    auto opened = [&path](float temperature) {
+        SRawLoadSettings s;
+        s.whiteBalanceGroup = true;
+        s.whiteBalanceTemperature = temperature;
+        CRawLoadSettingsScope settings(s);
+        auto e = std::make_unique<CExposure>();
+        FIBITMAP *bitmap = LoadImageFile(path, nullptr);
+        EXPECT_TRUE(bitmap && e->Load(path, bitmap) && e->Prepare(bitmap, -1.0f));
+        return e;
+    };
+    const auto automatic = opened(-1.0f);
+    ASSERT_TRUE(automatic->m_pusBuffer);
+    const uint16_t *p = automatic->m_pusBuffer;
+    for (int i = 0; i < automatic->m_iWidth * automatic->m_iHeight; ++i, p += 3) {
+        ASSERT_LE(std::abs(int(p[0]) - int(p[1])), 1) << i;
+        ASSERT_LE(std::abs(int(p[2]) - int(p[1])), 1) << i;
+    }
+    const auto candle = opened(1500.0f);
+    EXPECT_GT(std::abs(int(candle->m_pusBuffer[0]) - int(candle->m_pusBuffer[2])), 1000);
 }
 
 // With the alignment options on the preview is filled all the same.

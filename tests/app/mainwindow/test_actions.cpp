@@ -380,7 +380,7 @@ std::vector<SActionCase> ActionCases()
          "", true, eNOT_CHECKABLE},
         {"batchProcessing", [](W w) { return w.m_pBatchProcessingAct; }, "Stapelverarbeitung...", "", false,
          eNOT_CHECKABLE},
-        {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", false,
+        {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", true,
          eNOT_CHECKABLE},
         {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", true, eNOT_CHECKABLE},
         {"properties", [](W w) { return w.m_pPropertiesAct; }, "Einstellungen...", "Ctrl+,", true, eNOT_CHECKABLE},
@@ -1194,9 +1194,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 28 actions, and the eight
+    // What a user can do with an open photo here: 29 actions, and the eight
     // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 39) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 40) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

@@ -3,12 +3,15 @@
 // document after the save question, counted, leaving an empty window), the
 // RAW adjust module's entry and the road of its values back into the views.
 
+#include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/tools/orvstatistic.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
+#include <QtWidgets/QApplication>
 
 #include <gtest/gtest.h>
 
@@ -41,6 +44,16 @@ protected:
         OrvMainWindow::SInterpreterRoads roads;
         roads.showMessage = [this](const QString &, const QString &text) { m_Messages << text; };
         OrvMainWindow::SetInterpreterRoads(roads);
+        // The batch entries run the RAW development dialog first: it is
+        // ended as a user would, with Escape.
+        QObject::connect(&m_DialogCloser, &QTimer::timeout, [this] {
+            OrvRAWDevelopmentWindow *dialog = m_pWindow ? m_pWindow->m_pRAWDevelopmentWindow : nullptr;
+            if (dialog && dialog->isVisible() && QApplication::activeModalWidget() == dialog) {
+                ++m_iDialogRuns;
+                dialog->reject();
+            }
+        });
+        m_DialogCloser.start(10);
     }
     void TearDown() override
     {
@@ -61,6 +74,8 @@ protected:
 
     int m_iAskForSave = 1;
     QStringList m_Messages;
+    QTimer m_DialogCloser;
+    int m_iDialogRuns = 0;
 };
 
 TEST_F(RawEntriesTest, FilterPluginModeRefusesBeforeAnythingElse)
@@ -113,7 +128,10 @@ TEST_F(RawEntriesTest, EachEntryCountsAndLeavesAnEmptyWindow)
             }
             ASSERT_NE(MP_UpdateBuffer(4096), nullptr);
             const int before = Counter(entry.counter);
+            const int runs = m_iDialogRuns;
             Enter(entry);
+            // Only the batch processing asks for the RAW options first.
+            EXPECT_EQ(m_iDialogRuns, runs + (entry.refusalKind == 2 ? 1 : 0));
             EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
             EXPECT_FALSE(m_pWindow->m_pSaveProjectAct->isEnabled());
             EXPECT_EQ(Counter(entry.counter), before + 1);
@@ -122,12 +140,14 @@ TEST_F(RawEntriesTest, EachEntryCountsAndLeavesAnEmptyWindow)
     }
     EXPECT_TRUE(m_Messages.isEmpty());
     // The windows these entries show are still to come: their actions stay
-    // disabled, with or without a document.
+    // disabled, with or without a document. The RAW development dialog is
+    // there.
     OpenDocument();
     m_pWindow->UpdateActionStates();
     for (QAction *action : {m_pWindow->m_pExposureSeriesBrowseAct, m_pWindow->m_pBatchProcessingAct,
-                            m_pWindow->m_pRawDevelopmentAct, m_pWindow->m_pRawModuleAct})
+                            m_pWindow->m_pRawModuleAct})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
+    EXPECT_TRUE(m_pWindow->m_pRawDevelopmentAct->isEnabled());
 }
 
 TEST_F(RawEntriesTest, TheRawModuleCountsFreesTheBufferAndRenewsThePresetPreviews)

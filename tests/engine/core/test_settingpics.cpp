@@ -340,6 +340,10 @@ TEST(SettingPicturesTemperature, StripWithMarker)
         {1.0f, 16500.0f, {Plain, Plain, Plain, Plain, Plain, Plain, Plain, Light, Light, Inverted}},
         {0.55f, 9525.0f, {Plain, Plain, Plain, Light, Light, Inverted, Dark, Dark, Plain, Plain}},
         {0.1f, 2550.0f, {Light, Inverted, Dark, Dark, Plain, Plain, Plain, Plain, Plain, Plain}},
+        // A temperature left of the strip (automatic white balance, -1 K, on
+        // a strip of 100 columns) marks no column.
+        {-0.2f, -2100.0f, {Plain, Plain, Plain, Plain, Plain, Plain, Plain, Plain, Plain, Plain}},
+        {1.2f, 19600.0f, {Plain, Plain, Plain, Plain, Plain, Plain, Plain, Light, Light, Inverted}},
     };
     for (const SCase &c : cases) {
         CArgb strip(10, 3, 12);

@@ -1,0 +1,150 @@
+// RAW development through the real main window:
+//   OpenCfaDng   a 6000 x 4000 camera DNG (16-bit RGGB mosaic with a JPEG
+//                preview, written by the tests' DNG writer) opened as the user
+//                opens it, until its first processed preview is shown: the
+//                preview's luminance, the full decode and demosaic, the RAW
+//                pre-pass, the series and the selected preset on the preview;
+//   DecodeCfaDng the full decode of the same file alone, as FreeImage's RAW
+//                reader gives it to the loader (the decoder's share);
+//   ShowDialog   the RAW development dialog shown until it is on the screen,
+//                then closed again.
+//
+// ACUTIX_BENCH_THREADS=1 runs everything on one thread: the engine's tasks
+// and the decoder's OpenMP threads (set before the first decode). Without it
+// every core is used. The figures of OpenCV's Bayer demosaic of the same
+// mosaic come from bench/opencv_rawpeer.py.
+
+#include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/raw/orvrawdevelopmentwindow.h"
+#include "bench/benchwindow.h"
+#include "engine/core/MP_calc_settings.h"
+#include "model/imagefile.h"
+#include "model/rawloadsettings.h"
+#include "tests/support/dngwriter.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QElapsedTimer>
+#include <QtWidgets/QApplication>
+
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+
+namespace
+{
+
+// The decoder reads its thread count when it first runs: set before main.
+const int g_iThreads = [] {
+    const char *threads = std::getenv("ACUTIX_BENCH_THREADS");
+    const int n = threads ? std::atoi(threads) : 0;
+    if (n > 0)
+        setenv("OMP_NUM_THREADS", threads, 1);
+    return n;
+}();
+
+int g_iMainComputations = 0;
+
+OrvMainWindow &Window()
+{
+    static OrvMainWindow *window = nullptr;
+    if (!window) {
+        window = MakeBenchWindow(BenchFolder().path(), [] {
+            MP_RegisterEngineOperators();
+            OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_SYSTEM_PRESETS_DIR "/"));
+            if (g_iThreads > 0)
+                MP_UI_SetIdealThreadCount(g_iThreads);
+        });
+        window->resize(1600, 1000);
+        window->show();
+        OrvMainWindow::SetComputationObserver([](OrvMainWindow::EComputation kind, CPostProcessing *) {
+            if (kind == OrvMainWindow::EComputation::eMAIN)
+                ++g_iMainComputations;
+        });
+    }
+    return *window;
+}
+
+const QString &DngPath()
+{
+    static QString path;
+    if (path.isEmpty()) {
+        path = BenchFolder().filePath(QStringLiteral("IMG_6000x4000.dng"));
+        SDngFile dng;
+        dng.width = 6000;
+        dng.height = 4000;
+        dng.previewWidth = 1620;
+        dng.previewHeight = 1080;
+        dng.make = "Canon";
+        dng.model = "Canon EOS 5D";
+        dng.iso = 400;
+        WriteDng(path, dng);
+    }
+    return path;
+}
+
+std::string Label()
+{
+    return std::to_string(g_iThreads > 0 ? g_iThreads : MP_UI_GetIdealThreadCount()) + " threads";
+}
+
+void BM_OpenCfaDng(benchmark::State &state)
+{
+    OrvMainWindow &window = Window();
+    const QString path = DngPath();
+    for (auto _ : state) {
+        state.PauseTiming();
+        window.newProject();
+        QCoreApplication::processEvents();
+        const int before = g_iMainComputations;
+        state.ResumeTiming();
+        window.loadImage(path);
+        QCoreApplication::processEvents();
+        if (!window.m_pExposureSeries || g_iMainComputations == before) {
+            state.SkipWithError("the DNG did not open to a processed preview");
+            break;
+        }
+    }
+    state.SetLabel(Label());
+}
+BENCHMARK(BM_OpenCfaDng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_DecodeCfaDng(benchmark::State &state)
+{
+    Window();
+    const QString path = DngPath();
+    for (auto _ : state) {
+        FIBITMAP *bitmap = LoadImageFile(path, nullptr);
+        if (!bitmap) {
+            state.SkipWithError("the DNG did not decode");
+            break;
+        }
+        state.PauseTiming();
+        FreeImage_Unload(bitmap);
+        state.ResumeTiming();
+    }
+    state.SetLabel(Label());
+}
+BENCHMARK(BM_DecodeCfaDng)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+
+void BM_ShowDialog(benchmark::State &state)
+{
+    OrvRAWDevelopmentWindow *dialog = Window().m_pRAWDevelopmentWindow;
+    for (auto _ : state) {
+        dialog->show();
+        QCoreApplication::processEvents();
+        if (!dialog->isVisible()) {
+            state.SkipWithError("the dialog did not show");
+            break;
+        }
+        state.PauseTiming();
+        dialog->reject();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    state.SetLabel(Label());
+}
+BENCHMARK(BM_ShowDialog)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(20);
+
+} // namespace

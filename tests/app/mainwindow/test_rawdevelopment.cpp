@@ -1,0 +1,363 @@
+// The RAW development options in the real main window, driven through its
+// widgets: the Extras entry opens the dialog, a light source and the confirm
+// button publish the options, a camera DNG opened with white balance and
+// colour space on gets exactly the pre-pass those options ask for, and with
+// "Fenster immer anzeigen" on the dialog comes before the document opens.
+
+#include "app/mainwindow/orvmainwindow.h"
+
+#include "app/mainwindow/orvoperatordockwidget.h"
+
+#include "app/frame/GUI_ComboBox.h"
+#include "app/frame/options.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/raw/orvrawdevelopmentwindow.h"
+#include "app/tools/orvstatistic.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calc_statistics.h"
+#include "engine/core/MP_params.h"
+#include "engine/operators/colour/MP_calccl_colour.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "model/imagefile.h"
+#include "model/rawloadsettings.h"
+#include "tests/app/mainwindow/continuepresser.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/support/dngwriter.h"
+#include "tests/support/gui_input.h"
+#include "tests/support/temporaryhome.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QTimer>
+#include <QtGui/QAction>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QGroupBox>
+#include <QtWidgets/QListWidget>
+#include <QtWidgets/QMenu>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+#include <memory>
+
+namespace {
+
+class RawDevelopmentInWindowTest : public ::testing::Test
+{
+protected:
+    // The operators the pre-pass runs.
+    static void SetUpTestSuite() { MP_UI_Init("", 2); }
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_Home.isValid());
+        m_Saved = RawLoadSettings();
+        m_bPreview = COptions::getInstance()->m_bUsePreviewBuffers;
+        COptions::getInstance()->m_bUsePreviewBuffers = false;
+        m_iAskForSave = MP_UI_GetAskForSaveProjectMode();
+        m_iOnLoad = MP_UI_GetRawDevOnLoadMode();
+        m_iDiagnostics = MP_UI_GetShowExecuteKernelOutput();
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+        m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        m_pDialog = m_pWindow->m_pRAWDevelopmentWindow;
+        ASSERT_NE(m_pDialog, nullptr);
+    }
+    void TearDown() override
+    {
+        m_pWindow.reset();
+        OrvMainWindow::SetSaveProjectQuestion({});
+        MP_UI_SetAskForSaveProjectMode(m_iAskForSave);
+        MP_UI_SetRawDevOnLoadMode(m_iOnLoad);
+        MP_UI_SetShowExecuteKernelOutput(m_iDiagnostics);
+        COptions::getInstance()->m_bUsePreviewBuffers = m_bPreview;
+        SetRawLoadSettings(m_Saved);
+        EXPECT_TRUE(m_Presser.Log().isEmpty()) << m_Presser.Log().toStdString();
+    }
+
+    // Runs work once the dialog is shown modally; it must end the dialog.
+    void WhenShown(std::function<void()> work)
+    {
+        auto *timer = new QTimer(m_pWindow.get());
+        QObject::connect(timer, &QTimer::timeout, timer, [this, timer, work] {
+            if (QApplication::activeModalWidget() != m_pDialog || !m_pDialog->isVisible())
+                return;
+            timer->stop();
+            timer->deleteLater();
+            m_bShownWithoutDocument = m_pWindow->m_pExposureSeries == nullptr;
+            work();
+        });
+        timer->start(10);
+    }
+    void Click(QWidget *widget, QPoint at = QPoint(-1, -1))
+    {
+        if (at.x() < 0)
+            at = widget->rect().center();
+        TestInput::SendMouse(widget, QEvent::MouseButtonPress, at);
+        TestInput::SendMouse(widget, QEvent::MouseButtonRelease, at);
+    }
+    // What a user does: switch a group on with the keyboard.
+    void SwitchOn(QGroupBox *group)
+    {
+        if (!group->isChecked())
+            TestInput::SendKey(group, Qt::Key_Space);
+        EXPECT_TRUE(group->isChecked()) << group->title().toStdString();
+    }
+    void ChooseLight(const QString &name)
+    {
+        QListWidget *list = m_pDialog->m_pWhiteBalanceListWidget;
+        const QList<QListWidgetItem *> items = list->findItems(name, Qt::MatchExactly);
+        ASSERT_EQ(items.size(), 1);
+        Click(list->viewport(), list->visualItemRect(items.first()).center());
+        EXPECT_EQ(list->currentItem(), items.first());
+    }
+    QAction *ExtrasEntry() const
+    {
+        for (QAction *action : m_pWindow->m_pExtrasMenu->actions())
+            if (action->text() == QStringLiteral("RAW-Entwicklung acutix..."))
+                return action;
+        return nullptr;
+    }
+
+    CTemporaryHome m_Home;
+    CFixtureFolder m_Files;
+    CContinuePresser m_Presser;
+    SRawLoadSettings m_Saved;
+    bool m_bPreview = false;
+    int m_iAskForSave = 1;
+    int m_iOnLoad = 1;
+    int m_iDiagnostics = 0;
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+    OrvRAWDevelopmentWindow *m_pDialog = nullptr;
+    bool m_bShownWithoutDocument = false;
+};
+
+TEST_F(RawDevelopmentInWindowTest, TheExtrasEntryOpensTheDialogAndNoonAndConfirmPublish)
+{
+    EXPECT_EQ(g_pRAWDevelopment, m_pDialog);
+    EXPECT_TRUE(m_pDialog->objectName().isEmpty());
+    QAction *entry = ExtrasEntry();
+    ASSERT_NE(entry, nullptr);
+    EXPECT_EQ(entry, m_pWindow->m_pRawDevelopmentAct);
+    EXPECT_TRUE(entry->isEnabled());
+    MP_UI_SetShowExecuteKernelOutput(1);
+    bool modal = false;
+    WhenShown([&] {
+        modal = m_pDialog->isModal();
+        SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+        ChooseLight(QStringLiteral("Mittagssonne"));
+        Click(m_pDialog->m_pConfirmButton);
+    });
+    testing::internal::CaptureStdout();
+    entry->trigger();
+    const std::string out = testing::internal::GetCapturedStdout();
+    MP_UI_SetShowExecuteKernelOutput(0);
+    EXPECT_TRUE(modal);
+    EXPECT_FALSE(m_pDialog->isVisible());
+    EXPECT_TRUE(m_pDialog->m_bConfirmed);
+    EXPECT_NE(out.find("rawDevelopment: 1"), std::string::npos) << out;
+    const SRawLoadSettings published = RawLoadSettings();
+    EXPECT_TRUE(published.whiteBalanceGroup);
+    EXPECT_FLOAT_EQ(published.whiteBalanceTemperature, 5700.0f);
+    EXPECT_TRUE(QFile::exists(m_Home.UserFolder() + QStringLiteral("rawdev.ini")));
+
+    // Escape ends it unconfirmed.
+    WhenShown([&] { TestInput::SendKey(m_pDialog, Qt::Key_Escape); });
+    testing::internal::CaptureStdout();
+    MP_UI_SetShowExecuteKernelOutput(1);
+    EXPECT_FALSE(m_pWindow->rawDevelopment());
+    MP_UI_SetShowExecuteKernelOutput(0);
+    EXPECT_NE(testing::internal::GetCapturedStdout().find("rawDevelopment: 0"), std::string::npos);
+}
+
+// A camera file opened with white balance and colour space on: the picture
+// is the plain decode with the combined pre-pass of those two options run
+// by hand; the series names the camera's profile.
+TEST_F(RawDevelopmentInWindowTest, ACameraFileGetsThePrePassOfTheChosenOptions)
+{
+    const QString path = m_Files.Path(QStringLiteral("IMG_0400.dng"));
+    SDngFile dng;
+    // Large enough that the series takes it as it is.
+    dng.width = 640;
+    dng.height = 512;
+    dng.make = "Canon";
+    dng.model = "Canon EOS 5D";
+    dng.iso = 400;
+    dng.dateTime = "2026:03:14 09:26:53";
+    ASSERT_TRUE(WriteDng(path, dng));
+
+    // The plain decode, as the loader makes it with every option off.
+    SRawLoadSettings off;
+    SetRawLoadSettings(off);
+    CExposure plain;
+    {
+        float luminance = -1.0f;
+        FIBITMAP *bitmap = LoadImageFile(path, &luminance);
+        ASSERT_NE(bitmap, nullptr);
+        ASSERT_TRUE(plain.Load(path, bitmap));
+        ASSERT_TRUE(plain.Prepare(bitmap, luminance));
+    }
+
+    WhenShown([&] {
+        SwitchOn(m_pDialog->m_pWhiteBalanceGroupBox);
+        SwitchOn(m_pDialog->m_pColorspaceGroupBox);
+        ChooseLight(QStringLiteral("Mittagssonne"));
+        m_pDialog->m_pColorspaceComboBox->setCurrentIndex(2);
+        Click(m_pDialog->m_pConfirmButton);
+    });
+    m_pWindow->m_pRawDevelopmentAct->trigger();
+    ASSERT_TRUE(m_pDialog->m_bConfirmed);
+    m_pWindow->loadImage(path);
+    ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
+    const CExposure *opened = m_pWindow->m_pExposureSeries->m_pMaster;
+    ASSERT_NE(opened, nullptr);
+    ASSERT_NE(opened->m_pusBuffer, nullptr);
+    const int w = plain.m_iWidth, h = plain.m_iHeight;
+    ASSERT_EQ(opened->m_iWidth, w);
+    ASSERT_EQ(opened->m_iHeight, h);
+
+    // By hand: white-balance factors undoing 5700 K (the temperature
+    // mirrored about the scale's neutral point) and the colour space's
+    // matrix, in one combined pass with the sides wrapping.
+    MP_Params p;
+    MP_ClearParams(&p);
+    p.loopstep = 1;
+    p.kernel_exponent = MP_UI_GetKernelExponent();
+    p.previewscalingfactor = 1.0f;
+    MP_UI_GetLuminanzConvRGB(&p.lumr, &p.lumg, &p.lumb);
+    p.p[0][0] = -1.0f;
+    const float t = (5700.0f - 1000.0f) / 15500.0f;
+    constexpr float kNeutral = 0.35385185f;
+    ASSERT_LT(t, kNeutral); // a warm light: mirrored to the cold side
+    const float mirrored = kNeutral + (kNeutral - t) / kNeutral * (1.0f - kNeutral);
+    MP_UI_GetWhiteValue(plain.m_pusBuffer, &p.p[2][0], &p.p[2][1], &p.p[2][2], 1000.0f + 15500.0f * mirrored,
+                        float(w), float(h));
+    std::copy(ColorSpacesRGBXYZ[2].begin(), ColorSpacesRGBXYZ[2].end(), p.p[3]);
+    std::copy(ColorSpacesXYZRGB[0].begin(), ColorSpacesXYZRGB[0].end(), p.p[4]);
+    const size_t values = size_t(w) * size_t(h) * 3;
+    std::vector<uint16_t> expected(plain.m_pusBuffer, plain.m_pusBuffer + values);
+    const int panorama = MP_UI_GetPanoramaMode();
+    MP_UI_SetPanoramaMode(1);
+    ASSERT_EQ(MP_calcPixelCombinedPrePass(unsigned(w), unsigned(h), expected.data(), expected.data(), 6, 6, &p), 0);
+    MP_UI_SetPanoramaMode(panorama);
+    size_t differ = 0;
+    int most = 0;
+    for (size_t i = 0; i < values; ++i)
+        if (expected[i] != opened->m_pusBuffer[i]) {
+            ++differ;
+            most = std::max(most, std::abs(int(expected[i]) - int(opened->m_pusBuffer[i])));
+        }
+    EXPECT_TRUE(std::equal(expected.begin(), expected.end(), opened->m_pusBuffer));
+    EXPECT_FALSE(std::equal(expected.begin(), expected.end(), plain.m_pusBuffer));
+
+    EXPECT_EQ(m_pWindow->m_pExposureSeries->GetProfileName(false), QStringLiteral("Canon EOS 5D - ISO 400"));
+    // No image type chosen: counter 0.
+    EXPECT_EQ(m_pWindow->m_pOrvStatistic->Value(QStringLiteral("m_iRawDevMotiv0")), 1);
+}
+
+// With "Fenster immer anzeigen" on, a new document asks first: confirmed it
+// opens, ended otherwise it does not.
+TEST_F(RawDevelopmentInWindowTest, OnLoadTheDialogComesBeforeTheDocument)
+{
+    const QString path = m_Files.Path(QStringLiteral("trip.jpg"));
+    ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
+    MP_UI_SetRawDevOnLoadMode(1);
+    m_pDialog->m_pShowAgainCheckBox->setChecked(true);
+    m_pDialog->m_pTyp4Button->click();
+
+    WhenShown([&] { TestInput::SendKey(m_pDialog, Qt::Key_Escape); });
+    m_pWindow->loadImage(path);
+    EXPECT_TRUE(m_bShownWithoutDocument);
+    EXPECT_EQ(m_pWindow->m_pExposureSeries, nullptr);
+
+    m_bShownWithoutDocument = false;
+    WhenShown([&] { Click(m_pDialog->m_pConfirmButton); });
+    m_pWindow->loadImage(path);
+    EXPECT_TRUE(m_bShownWithoutDocument);
+    ASSERT_NE(m_pWindow->m_pExposureSeries, nullptr);
+    EXPECT_EQ(m_pWindow->m_pOrvStatistic->Value(QStringLiteral("m_iRawDevMotiv4")), 1);
+
+    // Without the switch, or with the mode off, no dialog: a load goes on.
+    ASSERT_TRUE(m_pWindow->newProject());
+    m_pDialog->m_pShowAgainCheckBox->setChecked(false);
+    m_pWindow->loadImage(path);
+    EXPECT_NE(m_pWindow->m_pExposureSeries, nullptr);
+    ASSERT_TRUE(m_pWindow->newProject());
+    m_pDialog->m_pShowAgainCheckBox->setChecked(true);
+    MP_UI_SetRawDevOnLoadMode(0);
+    m_pWindow->loadImage(path);
+    EXPECT_NE(m_pWindow->m_pExposureSeries, nullptr);
+}
+
+// The operator dock's deghosting controls and the dialog's follow each
+// other: a change in the dock reaches the dialog (and the loads), a
+// confirmed dialog reaches the dock.
+TEST_F(RawDevelopmentInWindowTest, TheOperatorDockAndTheDialogMirrorTheirDeghosting)
+{
+    OrvOperatorDockWidget *dock = m_pWindow->m_pOrvOperatorDock;
+    EXPECT_EQ(m_pDialog->m_pDeGhostPeer, dock);
+    dock->DeGhostGroupBox()->setChecked(true);
+    dock->DeGhostLocalComboBox()->setCurrentIndex(3);
+    m_pDialog->SetDeGhostValuesFromHDROperator();
+    EXPECT_TRUE(m_pDialog->m_pDeGhostGroupBox->isChecked());
+    EXPECT_EQ(m_pDialog->m_pDeGhostLocalComboBox->currentIndex(), 3);
+    EXPECT_EQ(RawLoadSettings().deghostLocalMethod, 3);
+
+    WhenShown([&] {
+        m_pDialog->m_pDeGhostLocalComboBox->setCurrentIndex(1);
+        Click(m_pDialog->m_pConfirmButton);
+    });
+    m_pWindow->m_pRawDevelopmentAct->trigger();
+    EXPECT_EQ(dock->DeGhostLocalComboBox()->currentIndex(), 1);
+}
+
+// Pictures handed over from outside without the import option: one picture
+// loads with the six option groups off, a list of pictures with the groups
+// as the user left them, and a text with the RAW development marker with
+// them on; afterwards they are as before.
+TEST_F(RawDevelopmentInWindowTest, HandedOverPicturesBracketTheOptionGroups)
+{
+    const QString first = m_Files.Path(QStringLiteral("outside.jpg"));
+    const QString second = m_Files.Path(QStringLiteral("second.jpg"));
+    for (const QString &path : {first, second})
+        ASSERT_TRUE(WritePicture(path, FIF_JPEG, FIT_BITMAP, 320, 256, JPEG_QUALITYSUPERB));
+    m_pDialog->m_pColorspaceGroupBox->setChecked(true);
+    m_pDialog->m_pWhiteBalanceGroupBox->setChecked(true);
+    m_pWindow->m_pOptionsWindow->m_pAutoRawDevOnImportCheckBox->setChecked(false);
+    struct SCase
+    {
+        const char *label;
+        QString text;
+        bool groupsDuringLoad;
+    };
+    const SCase cases[] = {
+        {"one picture", first, false},
+        {"two pictures", first + QLatin1Char(' ') + second, true},
+        {"with the marker", QStringLiteral("-rawdevelopment ") + first, true},
+    };
+    for (const SCase &k : cases) {
+        SCOPED_TRACE(k.label);
+        SRawLoadSettings during;
+        bool seen = false;
+        OrvMainWindow::SInterpreterRoads roads;
+        roads.openImages = [&](const QStringList &) {
+            during = RawLoadSettings();
+            seen = true;
+            return true;
+        };
+        OrvMainWindow::SetInterpreterRoads(roads);
+        m_pWindow->InterpretReceivedMessage(k.text, false);
+        OrvMainWindow::SetInterpreterRoads({});
+        ASSERT_TRUE(seen);
+        EXPECT_EQ(during.colourSpaceGroup, k.groupsDuringLoad);
+        EXPECT_EQ(during.whiteBalanceGroup, k.groupsDuringLoad);
+        EXPECT_TRUE(m_pDialog->m_pColorspaceGroupBox->isChecked());
+        EXPECT_TRUE(m_pDialog->m_pWhiteBalanceGroupBox->isChecked());
+        EXPECT_TRUE(RawLoadSettings().colourSpaceGroup);
+    }
+}
+
+} // namespace
