@@ -22,9 +22,13 @@ struct SArtisticPreset
     std::function<void(MP_Params &)> settings;
 };
 
+// The structure and light texture operators' rows.
+#include "bench/structurepresets.h"
+
 inline const std::vector<SArtisticPreset> &ArtisticPresets()
 {
-    static const std::vector<SArtisticPreset> presets = {
+    static const std::vector<SArtisticPreset> presets = [] {
+        std::vector<SArtisticPreset> rows = {
         // A film look's grain: fine, in the middle tones, as the film types use it.
         {"AddGrain-film", "MP_calcPixelAddGrain", nullptr, false,
          [](MP_Params &p) {
@@ -134,6 +138,139 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetCurve(p, 2, 1.0f);
              PresetLayer(p, 3);
          }},
+        // --- Drawings, reliefs and paintings ---
+        // The pencil pair's window follows the picture size alone
+        // (25 previewscalingfactor x the calculation quality): no maximum.
+        {"PencilPaint-preset", "MP_calcPixelPencilPaint", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.4f;
+             p.p[1][0] = 0.5f;
+             PresetCurve(p, 2, 1.0f);
+             PresetLayer(p, 3);
+         }},
+        {"ColorPencilPaint-preset", "MP_calcPixelColorPencilPaint", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.5f;
+             p.p[1][0] = 0.6f;
+             PresetCurve(p, 2, 0.8f);
+             PresetLayer(p, 3);
+         }},
+        {"ComicPaint-preset", "MP_calcPixelComicPaint", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.1f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.3f;
+             p.p[3][0] = 0.95f; // fine steps: a dark picture keeps its shadows
+             p.p[4][2] = 0.05f;
+             p.p[4][3] = 0.05f;
+             p.p[4][4] = 0.1f;
+             PresetLayer(p, 5);
+         }},
+        {"ComicPaint-maximum", "MP_calcPixelComicPaint", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // the widest window
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 1.0f;
+             p.p[3][0] = 1.0f;
+             PresetLayer(p, 5);
+             p.p[5][0] = 5.0f;
+         }},
+        {"LightTuner-preset", "MP_calcPixelLightTuner", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.4f;
+             p.p[2][1] = 0.4f;
+             PresetLayer(p, 3);
+         }},
+        {"WaxPaint-preset", "MP_calcPixelWaxPaint", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.4f;
+             p.p[2][0] = 0.3f;
+             p.p[2][1] = 0.35f;
+             PresetLayer(p, 3);
+         }},
+        {"WaxPaint-maximum", "MP_calcPixelWaxPaint", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // the widest window
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 0.3f;
+             p.p[2][1] = 0.35f;
+             PresetLayer(p, 3);
+             p.p[3][0] = 5.0f;
+         }},
+        {"Plastics-preset", "MP_calcPixelPlastics", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.6f;
+             p.p[2][0] = 0.4f;
+             p.p[2][1] = 0.3f;
+             PresetLayer(p, 3);
+         }},
+        {"AddReflector-preset", "MP_calcPixelAddReflector", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.35f;
+             p.p[0][1] = 0.3f;
+             p.p[1][2] = 1.0f;
+             p.p[1][3] = 0.9f;
+             p.p[1][4] = 0.7f;
+             PresetLayer(p, 2);
+         }},
+        {"SoftRelief-preset", "MP_calcPixelSoftRelief", nullptr, false,
+         [](MP_Params &p) {
+             const float v[4] = {0.1f, 0.5f, 0.3f, 0.4f};
+             PresetSliders(p, v);
+             p.p[4][0] = 0.3f;
+             p.p[4][1] = 0.3f;
+             p.p[5][2] = 0.8f;
+             p.p[5][3] = 0.7f;
+             p.p[5][4] = 0.5f;
+             PresetLayer(p, 6);
+         }},
+        {"SoftRelief-maximum", "MP_calcPixelSoftRelief", nullptr, true,
+         [](MP_Params &p) {
+             const float v[4] = {1.0f, 1.0f, 1.0f, 1.0f}; // the widest window and smoothing
+             PresetSliders(p, v);
+             p.p[4][0] = 0.3f;
+             p.p[4][1] = 0.3f;
+             p.p[5][2] = 0.8f;
+             PresetLayer(p, 6);
+             p.p[6][0] = 5.0f;
+         }},
+        {"Painting-preset", "MP_calcPixelPainting", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f;
+             p.p[1][0] = 0.1f;
+             PresetLayer(p, 2);
+         }},
+        {"Painting-maximum", "MP_calcPixelPainting", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // paths of 1,001 steps
+             p.p[1][0] = 0.3f;
+             PresetLayer(p, 2);
+             p.p[2][0] = 5.0f;
+         }},
+        {"Oelbild-preset", "MP_calcPixelOelbild", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.05f;
+             p.p[1][0] = 0.3f;
+             p.p[2][0] = 0.25f;
+             p.p[3][0] = 0.35f;
+             p.p[3][1] = 0.3f;
+             PresetLayer(p, 4);
+         }},
+        {"Oelbild-maximum", "MP_calcPixelOelbild", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 1.0f;
+             p.p[3][0] = 0.35f;
+             p.p[3][1] = 0.3f;
+             PresetLayer(p, 4);
+             p.p[4][0] = 5.0f;
+         }},
+        // --- end of drawings, reliefs and paintings ---
         {"Ornament-preset", "MP_calcPixelOrnament", nullptr, false,
          [](MP_Params &p) {
              p.p[0][0] = 0.3f;
@@ -249,7 +386,67 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetLayer(p, 3);
              p.p[3][0] = 5.0f;
          }},
-    };
+        // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+        {"Posterize-preset", "MP_calcPixelPosterize", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             PresetLayer(p, 1);
+         }},
+        {"Popart-preset", "MP_calcPixelPopart", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.12f; // 2 x 2 copies
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.7f;
+             p.p[3][0] = 0.3f;
+             p.p[4][0] = 0.6f;
+             PresetLayer(p, 5);
+         }},
+        {"DitherFS-preset", "MP_calcPixelDitherFS", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 32 levels
+             PresetLayer(p, 1);
+         }},
+        {"C64-preset", "MP_calcPixelC64", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f; // blocks of 3 x 6 pixels
+             PresetLayer(p, 1);
+         }},
+        {"Oilpaint-preset", "MP_calcPixelOilpaint", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.01f;
+             PresetLayer(p, 1);
+         }},
+        {"Oilpaint-maximum", "MP_calcPixelOilpaint", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // radius 500
+             PresetLayer(p, 1);
+         }},
+        {"Polygonize-preset", "MP_calcPixelPolygonize", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.2f;
+             p.p[4][0] = 0.3f;
+             p.p[5][0] = 0.2f;
+             p.p[6][0] = 0.05f;
+             PresetLayer(p, 8);
+         }},
+        // The densest grid (200 cells along the longer side) without the
+        // serial colour merge.
+        {"Polygonize-maximum", "MP_calcPixelPolygonize", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 0.2f;
+             p.p[3][0] = 1.0f;
+             p.p[4][0] = 0.3f;
+             p.p[5][0] = 0.2f;
+             PresetLayer(p, 8);
+         }},
+        };
+        AddStructurePresets(rows);
+        return rows;
+    }();
     return presets;
 }
 

@@ -1,5 +1,5 @@
 #!/usr/bin/python3
-"""OpenCV's counterparts of our geometry, blur and colour operators, timed in
+"""OpenCV's counterparts of our geometry, blur, colour, artistic and texture operators, timed in
 process (no file I/O), so that bench_geometry, bench_colour and the operator
 table can be read beside them.
 
@@ -46,6 +46,13 @@ def measurements(img, radii, angle):
     map_y = ys.copy()
     as_float = img.astype(np.float32) * (1.0 / 65535.0)
 
+    # A texture laid over the picture (the overlays' peer): a 512 x 512 tile
+    # repeated to the picture's size beforehand, mixed in by one weighted sum.
+    tile = cv2.resize(img, (512, 512), interpolation=cv2.INTER_AREA)
+    texture = np.tile(tile, (h // 512 + 1, w // 512 + 1, 1))[:h, :w].copy()
+    # The stone structure turns its 512 x 512 texture with wrap-around.
+    tile_rotation = cv2.getRotationMatrix2D((256.0, 256.0), 36.0, 1.0)
+
     def hsv_round_trip():
         hsv = cv2.cvtColor(as_float, cv2.COLOR_BGR2HSV)
         return cv2.cvtColor(hsv, cv2.COLOR_HSV2BGR)
@@ -55,6 +62,44 @@ def measurements(img, radii, angle):
     yield "remap_linear", lambda: cv2.remap(img, map_x, map_y, cv2.INTER_LINEAR)
     yield "cvtColor_hsv_round_trip_float32", hsv_round_trip
     yield "gaussian_sigma_2", lambda: cv2.GaussianBlur(img, (0, 0), 2.0)
+    # The selective painter's mask operations on the mask bench_localedit
+    # uses: the picture's green channel as a 16-bit mask. One pass of a 3 x 3
+    # erosion or dilation, and the fill of the region below the level
+    # 32768 - 192 that is 4-connected to the centre.
+    mask = np.ascontiguousarray(img[:, :, 1])
+    kernel = np.ones((3, 3), np.uint8)
+    region = np.where(mask < 32768 - 192, 0, 255).astype(np.uint8)
+
+    def fill_region():
+        work = region.copy()
+        cv2.floodFill(work, None, (w // 2, h // 2), 128, 0, 0, 4)
+        return work
+
+    yield "erode_3x3_mask16", lambda: cv2.erode(mask, kernel)
+    yield "dilate_3x3_mask16", lambda: cv2.dilate(mask, kernel)
+    yield "floodFill_mask_region", fill_region
+    # Drawing, relief and painting peers. pencilSketch and the mean-shift
+    # filter take 8-bit colour pictures only: the conversion is made once,
+    # outside the timing.
+    img8 = (img >> 8).astype(np.uint8)
+    emboss = np.array([[-2.0, -1.0, 0.0], [-1.0, 1.0, 1.0], [0.0, 1.0, 2.0]], dtype=np.float32)
+    yield "pencilSketch_8bit", lambda: cv2.pencilSketch(img8, sigma_s=60, sigma_r=0.07, shade_factor=0.05)
+    yield "pyrMeanShiftFiltering_8bit_sp10_sr20", lambda: cv2.pyrMeanShiftFiltering(img8, 10, 20)
+    yield "filter2D_emboss_3x3", lambda: cv2.filter2D(img, -1, emboss)
+    yield "addWeighted_texture", lambda: cv2.addWeighted(img, 0.6, texture, 0.4, 0.0)
+    yield "warpAffine_rotate_texture_512_wrap", lambda: cv2.warpAffine(
+        tile, tile_rotation, (512, 512), flags=cv2.INTER_LINEAR, borderMode=cv2.BORDER_WRAP)
+    # Posterize and C64 peers: a 65,536-entry table applied to every channel
+    # (cv2.LUT takes 8-bit pictures only, so the 16-bit table is numpy's
+    # indexing) and cv2.LUT on the 8-bit picture. Oil paint beside
+    # xphoto.oilPainting (8-bit, where the contrib modules are installed).
+    # Dithering and polygons have no OpenCV counterpart.
+    table16 = (np.arange(65536, dtype=np.uint32) * 3 // 4).astype(np.uint16)
+    table8 = (np.arange(256, dtype=np.uint32) * 3 // 4).astype(np.uint8)
+    yield "lut_16bit_numpy", lambda: table16[img]
+    yield "LUT_8bit", lambda: cv2.LUT(img8, table8)
+    if hasattr(cv2, "xphoto") and hasattr(cv2.xphoto, "oilPainting"):
+        yield "xphoto_oilPainting_8bit_size5_ratio1", lambda: cv2.xphoto.oilPainting(img8, 5, 1)
     for r in radii:
         # A box of radius r is 2r + 1 wide; the Gaussian of the same reach
         # has sigma r / 3.

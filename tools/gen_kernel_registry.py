@@ -36,9 +36,12 @@ RADIUS_FORMS = [
 # Rows the registry text gets wrong, mended here so that a regeneration keeps
 # the mend: kernel -> (geometry row, curve row). The bokeh operators read six
 # slider rows (0..5), their layer row 6 and their region shapes in row 7.
+# The stone structure reads its rotation in row 4 and its texture offset in
+# row 5, its layer row 6 and its region shapes in row 7.
 CORRECTIONS = {
     "BokehBlur": (7, -1),
     "BokehLight": (7, -1),
+    "StructureStone": (7, -1),
 }
 
 SECTION_HEADING = re.compile(r"^#\s.*:\s*Kernel registry\s*$")

@@ -1,5 +1,7 @@
 #include "tools/texturemaker.h"
 
+#include "tools/texturemaker_draw.h"
+
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/stagedfile.h"
 
@@ -15,6 +17,13 @@ namespace {
 // The analogue grain reads slots 900..917, which the program's texture table
 // does not fill; its family follows the table's other small 16-bit shapes
 // (64 x 64, shown as grey).
+// The puzzle and glow files differ in size, in file order.
+constexpr STextureSize kPuzzleSizes[7] = {{1024, 768}, {768, 1024}, {512, 512}, {1024, 1024},
+                                          {1024, 768}, {768, 1024}, {512, 512}};
+constexpr STextureSize kGlowSizes[12] = {{1400, 1400}, {1200, 1200}, {1000, 1000}, {1200, 1200},
+                                         {1200, 1200}, {900, 900},   {1100, 1100}, {900, 900},
+                                         {1200, 1200}, {1100, 1100}, {1300, 1300}, {600, 600}};
+
 const std::vector<STextureFamily> kFamilies = {
     {"an_grain", 900, 18, 64, 64, 0, false, ETextureKind::Grain},
     {"2d_theme", 540, 4, 384, 384, 1, false, ETextureKind::Tiles},
@@ -22,21 +31,39 @@ const std::vector<STextureFamily> kFamilies = {
     {"li_lierr", 680, 10, 1024, 1024, 1, true, ETextureKind::LightLeak},
     {"an_Bokeh", 68, 32, 64, 64, 0, false, ETextureKind::Aperture},
     {"li_bokeh", 660, 18, 64, 64, 0, false, ETextureKind::Aperture},
+    // Structures, overlays, light and particle textures.
+    {"2d_structure", 2, 1, 993, 993, 0, false, ETextureKind::Glass, 0},
+    {"2d_cubes", 3, 1, 512, 512, 0, false, ETextureKind::Cubes, 0},
+    {"2d_Fabric", 4, 7, 512, 512, 0, true, ETextureKind::Weave},
+    {"2d_crack", 11, 7, 512, 512, 0, true, ETextureKind::Cracks},
+    {"2d_paper", 18, 7, 512, 512, 0, true, ETextureKind::Paper},
+    {"2d_metal", 25, 7, 512, 512, 0, true, ETextureKind::Metal},
+    {"2d_puzzle", 33, 7, 1024, 768, 0, true, ETextureKind::Puzzle, 1, kPuzzleSizes},
+    {"2d_bubble", 40, 6, 128, 128, 0, false, ETextureKind::Bubble, 1},
+    {"2d_linen", 46, 7, 512, 512, 0, true, ETextureKind::Weave},
+    {"2d_wave", 400, 4, 1024, 1024, 0, true, ETextureKind::Waves},
+    {"cd0_flag", 360, 32, 1024, 768, 1, true, ETextureKind::Flag},
+    {"cd0_motiv_", 420, 10, 1024, 768, 1, true, ETextureKind::Motif},
+    {"cd2_hwmotiv", 480, 18, 1024, 1024, 1, true, ETextureKind::Motif},
+    {"an_paper", 18, 7, 512, 512, 0, true, ETextureKind::Paper},
+    {"an_stone", 200, 28, 512, 512, 0, true, ETextureKind::Stone},
+    {"an_Staub", 61, 7, 512, 512, 0, false, ETextureKind::Dust},
+    {"an_light", 110, 30, 512, 512, 1, false, ETextureKind::Light},
+    {"an_tone", 140, 32, 128, 128, 1, false, ETextureKind::Tone},
+    {"an_vignette", 240, 21, 320, 320, 1, true, ETextureKind::Vignette},
+    {"an_double", 280, 12, 768, 768, 2, true, ETextureKind::Exposure},
+    {"an_frame", 300, 30, 1024, 1024, 1, true, ETextureKind::FilmFrame},
+    {"an_obscura", 340, 6, 1024, 1024, 3, true, ETextureKind::Obscura},
+    {"nat_snow", 32, 1, 576, 640, 1, false, ETextureKind::Snow, 0},
+    {"nat_moon", 1, 1, 1000, 1000, 0, true, ETextureKind::Moon, 0},
+    {"nat_fog", 520, 8, 512, 512, 1, true, ETextureKind::Fog},
+    {"li_glow", 600, 12, 1400, 1400, 1, true, ETextureKind::Glow, 2, kGlowSizes},
+    {"li_firework", 720, 18, 512, 512, 1, true, ETextureKind::Firework},
+    {"li_spot", 760, 8, 600, 600, 1, true, ETextureKind::Spot},
 };
 
-// A small seeded generator of its own: the pictures must not change when the
-// engine's generator does.
-struct SRandom
-{
-    uint32_t state;
-    float next() // 0 to below 1
-    {
-        state = state * 1664525u + 1013904223u;
-        return static_cast<float>(state >> 8) * (1.0f / 16777216.0f);
-    }
-};
-
-uint16_t level(double v) { return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0 + 0.5); }
+using texturemaker::level;
+using texturemaker::SRandom;
 
 // One grain: a blob whose outline wobbles with a few angular waves, a
 // falloff that gets harder with the index, and a fine seeded texture inside.
@@ -204,33 +231,61 @@ const STextureFamily *FindTextureFamily(const std::string &stem)
     return nullptr;
 }
 
+STextureSize TextureSizeOf(const STextureFamily &family, int index)
+{
+    if (family.sizes && index >= 0 && index < family.count)
+        return family.sizes[index];
+    return STextureSize{family.width, family.height};
+}
+
 std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
 {
-    std::vector<uint16_t> texels(static_cast<size_t>(family.width) * family.height * 3, 0);
+    using namespace texturemaker;
+    const auto [w, h] = TextureSizeOf(family, index);
+    std::vector<uint16_t> texels(static_cast<size_t>(w) * h * 3, 0);
     switch (family.kind) {
-    case ETextureKind::Grain:
-        drawGrain(texels, family.width, family.height, index);
-        break;
-    case ETextureKind::Tiles:
-        drawTiles(texels, family.width, family.height, index);
-        break;
-    case ETextureKind::LightBorder:
-        drawLightBorder(texels, family.width, family.height, index);
-        break;
-    case ETextureKind::LightLeak:
-        drawLightLeak(texels, family.width, family.height, index);
-        break;
-    case ETextureKind::Aperture:
-        drawAperture(texels, family.width, family.height, index);
-        break;
+    case ETextureKind::Grain: drawGrain(texels, w, h, index); break;
+    case ETextureKind::Tiles: drawTiles(texels, w, h, index); break;
+    case ETextureKind::LightBorder: drawLightBorder(texels, w, h, index); break;
+    case ETextureKind::LightLeak: drawLightLeak(texels, w, h, index); break;
+    case ETextureKind::Aperture: drawAperture(texels, w, h, index); break;
+    case ETextureKind::Weave: DrawWeave(texels, w, h, index, std::string(family.stem) == "2d_linen"); break;
+    case ETextureKind::Cracks: DrawCracks(texels, w, h, index); break;
+    case ETextureKind::Stone: DrawStone(texels, w, h, index); break;
+    // The two paper families of the table share their slots; their files differ.
+    case ETextureKind::Paper: DrawPaper(texels, w, h, index + (family.stem[0] == 'a' ? 7 : 0)); break;
+    case ETextureKind::Metal: DrawMetal(texels, w, h, index); break;
+    case ETextureKind::Waves: DrawWaves(texels, w, h, index); break;
+    case ETextureKind::Puzzle: DrawPuzzle(texels, w, h, index); break;
+    case ETextureKind::Glass: DrawGlass(texels, w, h, index); break;
+    case ETextureKind::Motif: DrawMotif(texels, w, h, index + (family.stem[2] == '2' ? 10 : 0)); break;
+    case ETextureKind::Flag: DrawFlag(texels, w, h, index); break;
+    case ETextureKind::FilmFrame: DrawFilmFrame(texels, w, h, index); break;
+    case ETextureKind::Vignette: DrawVignette(texels, w, h, index); break;
+    case ETextureKind::Obscura: DrawObscura(texels, w, h, index); break;
+    case ETextureKind::Fog: DrawFog(texels, w, h, index); break;
+    case ETextureKind::Exposure: DrawExposure(texels, w, h, index); break;
+    case ETextureKind::Light: DrawLight(texels, w, h, index); break;
+    case ETextureKind::Tone: DrawTone(texels, w, h, index); break;
+    case ETextureKind::Glow: DrawGlow(texels, w, h, index); break;
+    case ETextureKind::Firework: DrawFirework(texels, w, h, index); break;
+    case ETextureKind::Spot: DrawSpot(texels, w, h, index); break;
+    case ETextureKind::Moon: DrawMoon(texels, w, h, index); break;
+    case ETextureKind::Dust: DrawDust(texels, w, h, index); break;
+    case ETextureKind::Cubes: DrawCubes(texels, w, h, index); break;
+    case ETextureKind::Bubble: DrawBubble(texels, w, h, index); break;
+    case ETextureKind::Snow: DrawSnow(texels, w, h, index); break;
     }
     return texels;
 }
 
 std::string TextureFileName(const STextureFamily &family, int index)
 {
-    char number[16];
-    std::snprintf(number, sizeof number, "%02d", index + 1);
+    if (family.digits <= 0)
+        return std::string(family.stem) + ".dat";
+    std::string number = std::to_string(index + 1);
+    if (static_cast<int>(number.size()) < family.digits)
+        number.insert(0, static_cast<size_t>(family.digits) - number.size(), '0');
     return std::string(family.stem) + number + ".dat";
 }
 
@@ -249,9 +304,10 @@ bool FillTextureSlots(const STextureFamily &family)
     const int itemSize = family.eightBit ? 3 : 6;
     for (int i = 0; i < family.count; ++i) {
         const int slot = family.firstSlot + i;
-        if (MP_GetTextureView(slot, itemSize, family.width, family.height))
+        const STextureSize size = TextureSizeOf(family, i);
+        if (MP_GetTextureView(slot, itemSize, size.width, size.height))
             continue;
-        MP_UI_AllocTextureData(slot, family.width, family.height, itemSize, family.type);
+        MP_UI_AllocTextureData(slot, size.width, size.height, itemSize, family.type);
         void *data = MP_UI_GetTexturePointer(slot);
         if (!data)
             return false;

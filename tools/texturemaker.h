@@ -17,6 +17,42 @@ enum class ETextureKind
     LightBorder, // a coloured glow along the edges, black inside
     LightLeak,   // a few soft coloured light blots, mostly near the edges, on black
     Aperture, // a bokeh aperture: a disc or a polygon of 5 to 9 blades, grey
+    // Surfaces read as a height in green, with red and blue flat at 0.5.
+    Weave,  // woven threads (cloth, linen)
+    Cracks, // a net of dark cracks on a light ground
+    Stone,  // rough stone cells
+    // Surfaces read as slopes in red and blue and a height in green.
+    Paper,   // paper fibres
+    Metal,   // hammered metal dents
+    Waves,   // water waves
+    Puzzle,  // puzzle pieces with raised edges
+    Glass,   // glass bumps (16-bit)
+    // Pictures laid over the photograph.
+    Motif,     // soft coloured shapes on a light ground
+    Flag,      // stripes and a cross in seeded colours
+    FilmFrame, // a black film frame with sprocket holes around a white window
+    Vignette,  // a white middle darkening toward the edges, in green
+    Obscura,   // light in red, depth in green
+    Fog,       // cloudy fog density in green
+    Exposure,  // a colour picture for the double exposure
+    // Light and tone textures.
+    Light,    // coloured light beams on black (16-bit)
+    Tone,     // smooth gradients of two or three colours (16-bit)
+    Glow,     // a soft coloured glow around the middle, black at the edges
+    Firework, // a burst of coloured rays from the middle, on black
+    Spot,     // a soft light spot with faint rays, on black
+    Moon,     // a lit sphere with darker seas and craters, black outside
+    Dust,     // 4 x 4 tiles of 128 x 128 texels: dark specks and hairs on white
+    Cubes,    // eight bands of 64 rows, band o - 1 a shaded cube of size o
+    Bubble,   // a bubble sprite: an iridescent ring, black outside
+    Snow,     // the snow sheet: 8 x 10 flake shapes and 10 structure cells
+};
+
+// The width and height of one texture of a family whose files differ in size.
+struct STextureSize
+{
+    int width;
+    int height;
 };
 
 struct STextureFamily
@@ -29,7 +65,14 @@ struct STextureFamily
     int type;       // the slot's type (how a thumbnail shows it)
     bool eightBit;  // the slot holds 8-bit RGB (the high bytes of the file)
     ETextureKind kind;
+    int digits = 2; // digits of the file number; 0: a single file, no number
+    // Per-file sizes (count of them) where the files of a family differ in
+    // size; null: every file is width x height.
+    const STextureSize *sizes = nullptr;
 };
+
+// The size of texture `index` (0-based) of the family.
+STextureSize TextureSizeOf(const STextureFamily &family, int index);
 
 // Every family the maker draws.
 const std::vector<STextureFamily> &TextureFamilies();
@@ -40,7 +83,8 @@ const STextureFamily *FindTextureFamily(const std::string &stem);
 // the layout of a texture file. The same index always gives the same picture.
 std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index);
 
-// File name of texture `index` (0-based): "an_grain01.dat".
+// File name of texture `index` (0-based): "an_grain01.dat", "2d_puzzle1.dat"
+// for one digit, "2d_cubes.dat" for a single file.
 std::string TextureFileName(const STextureFamily &family, int index);
 
 // Writes the texels as a texture file (little-endian 16-bit RGB, no header),

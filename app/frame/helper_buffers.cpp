@@ -534,6 +534,7 @@ void CImageBufferIOBase::AddIOBuffer(const QString &file, unsigned char *buffer,
 
 void CImageBufferIOBase::tSaveIOBuffer() const
 {
+    m_strFailedFile.clear();
     const std::vector<SEntry> entries = collectEntries(m_Files, m_Buffers, m_Widths, m_Heights, m_BytesPerPixel);
     const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
     const int level = MP_UI_GetCompressionLevel();
@@ -560,12 +561,17 @@ void CImageBufferIOBase::tSaveIOBuffer() const
         if (!file.temporary.isEmpty())
             QFile::remove(file.temporary);
     }
-    if (!ok)
+    if (!ok) {
+        const auto failed = std::find(written.begin(), written.end(), char{0});
+        m_strFailedFile = failed != written.end() ? entries[static_cast<std::size_t>(failed - written.begin())].file
+                                                  : (entries.empty() ? QString() : entries.front().file);
         throw CExceptionIOFailure();
+    }
 }
 
 void CImageBufferIOBase::tLoadIOBuffer() const
 {
+    m_strFailedFile.clear();
     const std::vector<SEntry> entries = collectEntries(m_Files, m_Buffers, m_Widths, m_Heights, m_BytesPerPixel);
     const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
 
@@ -581,8 +587,10 @@ void CImageBufferIOBase::tLoadIOBuffer() const
         if (loaded[i] == 0)
             contents[i] = QByteArray();
     });
-    if (!std::all_of(loaded.begin(), loaded.end(), [](char ok) { return ok != 0; }))
+    if (const auto failed = std::find(loaded.begin(), loaded.end(), char{0}); failed != loaded.end()) {
+        m_strFailedFile = entries[static_cast<std::size_t>(failed - loaded.begin())].file;
         throw CExceptionIOFailure();
+    }
 
     for (std::size_t i = 0; i < entries.size(); ++i)
         std::memcpy(entries[i].buffer, contents[i].constData(), static_cast<std::size_t>(entries[i].length));

@@ -231,12 +231,17 @@ public:
     // until the set is complete. Other exceptions as for tSaveIOBuffer.
     void tLoadIOBuffer() const;
 
+    // After a save or load that threw: the first listed file that could not
+    // be written or read (empty when the lists themselves were refused).
+    const QString &FailedFile() const { return m_strFailedFile; }
+
 protected:
     QVarLengthArray<QString, 256> m_Files;
     QVarLengthArray<unsigned char *, 256> m_Buffers;
     QVarLengthArray<int, 256> m_Widths;
     QVarLengthArray<int, 256> m_Heights;
     QVarLengthArray<int, 256> m_BytesPerPixel;
+    mutable QString m_strFailedFile;
 };
 
 } // namespace Helper

@@ -12,6 +12,7 @@
 
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/localedit/SelectivePaintingStage.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -136,6 +137,10 @@ public:
         SeriesHost::Install(this);
         PostProcessingDockHost::Register(this);
         m_PreviousFatal = CPostProcessing::SetFatalHandler(&ShowFatalAndExit);
+        // The selective-painting stage of full runs: the painter's block,
+        // copied and pointed at the run's picture (the painter window hands
+        // its block over through GetSelectivePainterData).
+        SelectivePaintingStage::Register();
         m_bInstalled = true;
     }
 

@@ -3,9 +3,11 @@
 #include "engine/core/MP_calc_start.h"
 
 #include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_brush.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_speffects.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
@@ -93,6 +95,7 @@ void MP_UI_Init(const char *texturePath, int idealThreadCount)
     MP_UI_SetSettingsDefaults();
     MP_RegisterEngineOperators();
     MP_RegisterSeriesServices();
+    MP_RegisterBrushServices();
     MP_RegisterDrawServices();
 
     const SEngineStartServices &services = MP_EngineStartServices();
@@ -120,6 +123,7 @@ void MP_UI_Release()
     MP_geometryFreeBuffers();
     MP_ReleaseBlurBuffers();
     MP_ReleaseKeptWorkingMemory();
+    MP_ReleaseSPEffectsBuffers();
     const SEngineStartServices &services = MP_EngineStartServices();
     if (services.ReleaseBrushBuffer)
         services.ReleaseBrushBuffer();

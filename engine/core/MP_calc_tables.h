@@ -24,6 +24,11 @@ extern int MP_itemp2_table[MP_TABLE_SIZE];
 // Kernel weights of the windowed operators: the weight of offset (dx, dy) lies
 // at localexp[dy + 500][dx + 500]. Written by the kernel-row stage of the
 // operator that runs.
+//
+// The relief operators use only its first two rows, as two one-dimensional
+// tables of the offsets j = -50..50: the signed slope weight w(j) at
+// localexp[0][50 + j] and |w(j)| at localexp[1][50 + j]. Their radii are held
+// to 50 (MP_RELIEF_REACH) so that no offset falls before a row's start.
 extern float localexp[MP_LOCALEXP_SIZE][MP_LOCALEXP_SIZE];
 
 // Tone-mapping light-compression and edge-protection tables, rebuilt by their

@@ -3,10 +3,13 @@
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <string>
+#include <vector>
 
 int forceCPU_MP_loaded = 0;
 int forceCPU_MP_calcPixelReExposePicture = 0;
@@ -146,7 +149,8 @@ const UnchangedRule kUnchangedRules[] = {
      }},
     {"manualbwpoint", [](const MP_Params &p) { return off(s(p, 0)) && s(p, 1) >= 0.999f && off(s(p, 2)); }},
     {"ColorTint", [](const MP_Params &p) { return off(s(p, 0)) && off(s(p, 2)); }},
-    {"RedEyes", [](const MP_Params &p) { return off(s(p, 0)) && off(s(p, 1)); }},
+    // No rule for RedEyes: at slider 0 its threshold is 5, and it still pulls
+    // down reds above five times the mean of green and blue.
     {"LocalWhitebalance", [](const MP_Params &p) { return off(s(p, 1)) && off(s(p, 2)); }},
     {"ColorBalance", [](const MP_Params &p) { return slidersCentred(p, 0, 2, 0.499f, 0.501f) && off(s(p, 3)); }},
     {"ColorMix", [](const MP_Params &p) { return s(p, 0) <= 0.0f && off(s(p, 2)); }},
@@ -282,10 +286,35 @@ float MP_UI_getSpecificKernelMultiplier(const char *name)
     return listed(kLoopStepReducedKernels, MP_FindKernelIndex(name)) ? 0.9f : 1.0f;
 }
 
+namespace {
+
+// Kernels a comparison let onto the device (MP_UI_SetKernelAllowedOnDevice).
+std::vector<std::string> &allowedOnDevice()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+
+bool isAllowedOnDevice(const char *name)
+{
+    const std::vector<std::string> &names = allowedOnDevice();
+    return std::find(names.begin(), names.end(), name) != names.end();
+}
+
+} // namespace
+
+void MP_UI_SetKernelAllowedOnDevice(const char *name, bool allowed)
+{
+    std::vector<std::string> &names = allowedOnDevice();
+    names.erase(std::remove(names.begin(), names.end(), name), names.end());
+    if (allowed)
+        names.emplace_back(name);
+}
+
 int MP_UI_checkKernelForcesCPU(const char *name)
 {
     const int index = MP_FindKernelIndex(name);
-    if (index < 0 || listed(kNeverForcedToCPUKernels, index))
+    if (index < 0 || listed(kNeverForcedToCPUKernels, index) || isAllowedOnDevice(name))
         return 0;
     if (std::strcmp(shortName(index), kAdaptiveLumCPUKernel) == 0)
         return MP_UI_GetAdaptiveLumPerPixelMode() > 0 ? 1 : 0;

@@ -90,6 +90,12 @@ float MP_UI_getSpecificKernelMultiplier(const char *name);
 // or its force-CPU flag is set. 0 for a name that matches nothing.
 int MP_UI_checkKernelForcesCPU(const char *name);
 
+// Lets a kernel whose device version the host switches off onto the device
+// (MP_UI_checkKernelForcesCPU then gives 0 for it), or takes that back. Only
+// the comparison of those device kernels with the CPU road uses it, with a
+// program built with their guards lifted; the program never calls it.
+void MP_UI_SetKernelAllowedOnDevice(const char *name, bool allowed);
+
 // 1 when the kernel needs the whole picture at once (never cut into stripes).
 int MP_UI_checkKernelNeedFullSize(const char *name);
 

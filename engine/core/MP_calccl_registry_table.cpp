@@ -209,7 +209,7 @@ const MP_KernelRegistryEntry MP_kernelRegistryTable[] = {
     {"MP_calcPixelStructureCloth",           5, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelStructureLinen",           5, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelStructureCrack",           5, -1, R::Pixels,              0}, // 0
-    {"MP_calcPixelStructureStone",           6, -1, R::Pixels,              0}, // 0
+    {"MP_calcPixelStructureStone",           7, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelStructurePaper",           5, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelStructureMetal",           6, -1, R::Pixels,              0}, // 0
     {"MP_calcPixelStructureWave",            5, -1, R::Pixels,              0}, // 0

@@ -20,6 +20,7 @@
 
 struct SWarpMapping;
 struct SGeometryBlur;
+struct SStructureValues;
 
 struct STaskParamsV
 {
@@ -298,10 +299,25 @@ struct STaskParamsV
     float reference_colour[3] = {0.0f, 0.0f, 0.0f}; // selective HSV adjustment: reference colour, red, green, blue 0..1
     // --- end of hue sectors and HSV adjustment ---
 
+    // --- Artistic operators: drawings, reliefs and paintings ---
+    float line_exponent = 0.0f;            // pencil and comic drawing: e of the difference weight (|d| / 65535)^(e + 0.001)
+    float stroke_exponent = 0.0f;          // pencil drawing: s of the stroke table (i / 65535)^s
+    float solarise_factor = 1.0f;          // comic painting: k of the folded brightness, 1..3
+    float posterise_step = 0.0f;           // comic painting: q, the posterise step 0.005..0.302
+    float line_colour[3] = {0.0f, 0.0f, 0.0f}; // comic painting: colour of the edge lines, red, green, blue 0..1
+    float light[3] = {0.0f, 0.0f, 0.0f};   // relief family: light vector x, y, z (z > 0)
+    float relief_gain = 0.0f;              // relief family: gain G of the slope (1, 10 or 40)
+    float reflector_colour[3] = {0.0f, 0.0f, 0.0f}; // reflector: colour k of the reflection, 0..1
+    float tint_strength = 0.0f;            // soft relief: t, share of the tint
+    float tint_colour[3] = {0.0f, 0.0f, 0.0f}; // soft relief: tint colour k, 0..1
+    const int32_t *region_labels = nullptr; // painting, oil picture: region number of every pixel
+    const int64_t *region_sums = nullptr;  // painting, oil picture: red, green, blue sums and pixel count per region
+    // --- end of artistic operators: drawings, reliefs and paintings ---
     // --- Artistic operators: film grain ---
     int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)
     uint16_t *grain_map = nullptr;         // grain: accumulated map(s), 32639 = no grain; analogue grain: 7 per pixel
     int amplitude = 0;                     // grain: noise amplitude (added grain a, fractal grain t)
+    int noise_shift = 0;                   // added grain: the noise is held shifted left by this many bits
     int level_width = 0;                   // fractal grain: row length of the level being built
     const uint16_t *texture = nullptr;     // analogue grain: green channel of the grain texture, row-major
     int texture_width = 0;                 // analogue grain: size of the grain texture
@@ -339,6 +355,9 @@ struct STaskParamsV
     int tile_height = 0;
     float colour_adaption = 0.0f;          // mosaics: f, share of the cell's mean colour
     // --- end of artistic operators: ornament, rain, stars, bubbles and mosaics ---
+    // --- Artistic operators: structure and light textures ---
+    const SStructureValues *structure = nullptr; // the running entry's values (artistic/MP_calccl_structure.h)
+    // --- end of artistic operators: structure and light textures ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

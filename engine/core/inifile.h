@@ -13,7 +13,8 @@
 // than a text escaped as "@@") is left out with a diagnostic line on
 // standard output. The one exception is a single float or double variant
 // (the fixed-size form Qt 4 wrote for every float value), which is read as
-// the number's decimal text.
+// the number's decimal text, and a size "@Size(w h)", which is read as the
+// list of its two numbers.
 //
 // Writing stays with QSettings, so files keep the look they always had; but
 // QSettings parses the file it writes into, so it is only ever given a fresh
@@ -51,7 +52,11 @@ public:
     // with the object empty, when the file is missing, cannot be opened or is
     // larger than MaxFileSize (the last two with a diagnostic line). Values
     // left out because of their encoding do not make the read fail.
-    bool Read(const QString &path);
+    // Byte arrays ("@ByteArray(...)", as QSettings writes them) are read only
+    // where the caller asks for them (the window's geometry and state); for
+    // every other file they are encoded values like the rest.
+    enum class EByteArrays { eLeftOut, eRead };
+    bool Read(const QString &path, EByteArrays byteArrays = EByteArrays::eLeftOut);
 
     // True when the last read met a line QSettings would report as a format
     // error (a line without "=", a section header without "]"). The keys of
@@ -63,11 +68,13 @@ public:
     QStringList Keys() const;
     bool Contains(const QString &key) const;
     // A text (QString), a list of texts (QStringList) for an unquoted value
-    // with commas, or defaultValue when the key is missing or was left out.
+    // with commas, the bytes (QByteArray) of a byte array when the read
+    // asked for them, or defaultValue when the key is missing or was left
+    // out.
     QVariant Value(const QString &key, const QVariant &defaultValue = QVariant()) const;
 
-    // Sets a key; plain numbers, booleans and texts only, as the reader would
-    // take them back.
+    // Sets a key; plain numbers, booleans, texts and byte arrays only, as the
+    // reader would take them back (a byte array in QSettings' own form).
     void SetValue(const QString &key, const QVariant &value);
 
     // Writes every key of the object to path (the folder is created when
@@ -90,6 +97,7 @@ private:
 
     QList<std::pair<QString, QVariant>> m_Entries;
     QHash<QString, qsizetype> m_Index; // key -> position in m_Entries
+    bool m_bReadByteArrays = false;
     bool m_bFormatError = false;
     bool m_bNamesLeftOut = false;
 };

@@ -10,6 +10,7 @@
 // (neutral blend). Everything here works in place on the process-wide task
 // block TaskParamsV and the shared tables; nothing allocates per task.
 
+#include "engine/core/MP_calc_atomic.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_params.h"
 #include "engine/core/MP_taskparams.h"
@@ -99,18 +100,6 @@ void MP_SetLayerFields(STaskParamsV &block, const MP_Params *p, int layerRow);
 // source through the output conversion. Operators name their instances of
 // this body after themselves (MP_TaskLayer_calcPixel..., MP_Taskblend_...).
 void MP_TaskLayerComposite(TaskFuncParams params);
-
-// Raises the 16-bit map value at *value to at least v. Tasks of one stage
-// that deposit into one shared map (dots, dabs) meet at the same pixels; the
-// maximum of all deposits then does not depend on the order in which they
-// arrive, so the map is the same for every thread count and timing.
-inline void MP_AtomicMax16(uint16_t *value, uint16_t v)
-{
-    std::atomic_ref<uint16_t> cell(*value);
-    uint16_t current = cell.load(std::memory_order_relaxed);
-    while (current < v && !cell.compare_exchange_weak(current, v, std::memory_order_relaxed)) {
-    }
-}
 
 // Luminance stage task: block.luminance[y * width + x] =
 // (wR R + wG G + wB B) >> 14 with w = trunc(16384 * lum) of the record in

@@ -1184,3 +1184,601 @@ __kernel void MP_calcPixelWarp(const int width, const int height, __global const
 }
 #endif
 // --- end of kernels: geometry warps ---
+
+// --- Kernels: radial and directional blur, directional sharpen ---
+// Switched off by the host (the CPU road is faster); kept in step with the
+// CPU tasks, which are the reference. The walks read rows anywhere in the
+// picture, so they run on whole pictures only.
+
+// Sine of step i of the CPU's one-turn table.
+float MP_clTurnSine(int i)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    return sin(((float)i * 1.5259022e-5f) * 2.0f * 3.1415927f);
+}
+
+// Whole pixels of a walk offset, snapped to 1/1024 pixel and floored.
+int MP_clWalkOffset(float o)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float snapped = floor(clamp(o, -1.0e8f, 1.0e8f) * 1024.0f + 0.5f);
+    return (int)floor(snapped * (1.0f / 1024.0f));
+}
+
+// The mean colour along the directional walk of pixel (x, row): from the
+// pixel offset by -D/8 to +D/8 in ceil(L / s) samples, the step s growing
+// with the eighth root of the length beyond 1,000 pixels, the count capped
+// at 500 x the preview scale; rows held to the picture, columns held or, in
+// panorama mode, wrapped.
+float3 MP_clWalkMean(__global const ushort *src, int width, int x, int row, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float W = (float)width, H = (float)p->height;
+    const float Dx = p->p[1][2] * W - p->p[1][0] * W;
+    const float Dy = p->p[1][3] * H - p->p[1][1] * H;
+    const float Ux = 0.25f * Dx, Uy = 0.25f * Dy;
+    const float lf = sqrt(Ux * Ux + Uy * Uy);
+    const int len = lf < 2.0e9f ? (int)lf : 2000000000;
+    const int step = max(1, (int)pow((float)max(len - 1000, 0), 0.125f));
+    const float capf = p->previewscalingfactor * 500.0f;
+    const int cap = min(capf > 0.0f ? (capf < 4000.0f ? (int)capf : 4000) : 0, 4000);
+    const int limit = max(1, min(len, cap));
+    const float add = (float)step / (float)limit;
+    const int count = (limit + step - 1) / step;
+    const int wrap = p->panoramamode == 1;
+    long r = 0, g = 0, b = 0;
+    for (int n = 0; n < count; ++n) {
+        const float t = (float)n * add;
+        int cx = x + MP_clWalkOffset(-0.125f * Dx + t * Ux);
+        const int cy = clamp(row + MP_clWalkOffset(-0.125f * Dy + t * Uy), 0, p->height - 1);
+        if (wrap) {
+            cx %= width;
+            if (cx < 0)
+                cx += width;
+        } else {
+            cx = clamp(cx, 0, width - 1);
+        }
+        const size_t i = ((size_t)(cy - p->y_offset) * width + cx) * 3;
+        r += src[i];
+        g += src[i + 1];
+        b += src[i + 2];
+    }
+    const float f = 1.5259022e-5f * add;
+    return (float3)((float)r * f, (float)g * f, (float)b * f);
+}
+
+// The finishing of a path blur: the layer blend of the effect over the
+// source by the layer row, mixed by the region shapes of the next row.
+void MP_clFinishPath(__global ushort *dst, size_t at, int x, int row, int width, float3 c, float3 e, int layerRow,
+                     __global const struct Params *p)
+{
+    const float methodValue = p->p[layerRow][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[layerRow][1] * 0.01f;
+    float o = 1.0f;
+    if (p->geometry_needed != 0) {
+        o = MP_clGeometryOpacity(x, row, width, p->height, layerRow + 1, p);
+        if (!(o > 0.0f)) {
+            MP_clStorePixel(dst, at, c);
+            return;
+        }
+    }
+    float3 blended = MP_clLayerMethodOpacity(method, c, e, opacity);
+    if (o < 1.0f)
+        blended = MP_clGeometryBlend(c, blended, o);
+    MP_clStorePixel(dst, at, blended);
+}
+
+// The luminance-curve weight of a colour, from the record's coefficients of row 2.
+float MP_clPathCurve(float3 c, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float lum = (p->lumr * c.x + p->lumg * c.y + p->lumb * c.z) * 65535.0f;
+    const int index = lum > 0.0f ? (lum < 65535.0f ? (int)lum : 65535) : 0;
+    return MP_clCurveEntry(2, index, p);
+}
+
+#ifndef CL_DISABLE_PixelRadialBlur
+// The mean of int(200 p[0][0] psf) samples along the arc around the
+// picture's centre through the pixel, the angle turning 0.002 a / psf per
+// sample in the CPU's fixed-point steps (65,535 a turn, 8 fraction bits);
+// outside the inner circle samples beyond the picture are left out.
+__kernel void MP_calcPixelRadialBlur(const int width, const int height, __global const ushort *src,
+                                     __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const size_t at = (size_t)y * width + x;
+    const float3 c = MP_clLoadPixel(src, at);
+    const float psf = p->previewscalingfactor;
+    const float nf = MP_clClamp01(p->p[0][0]) * 200.0f * psf;
+    const int N = nf >= 1.0f ? (int)fmin(nf, 1.0e6f) : 0;
+    const float a = ((1.0f - MP_clClamp01(p->p[1][0])) - 0.5f) * 2.0f * 3.1415927f;
+    const float sf = (1.0f / psf) * 0.002f * a * 2670136.0f;
+    const long S = N < 1 ? 0 : (long)clamp(sf, -2.0e9f, 2.0e9f);
+    float3 e = c;
+    if (N >= 1) {
+        const int W = width, H = p->height;
+        const float cx = 0.5f * (float)W, cy = 0.5f * (float)H;
+        const float inner = 0.5f * (float)min(W - 10, H - 10);
+        const float dx = (float)x - cx, dy = (float)row - cy;
+        const float r = sqrt(dx * dx + dy * dy);
+        const long A = (long)((atan2(dy, dx) - 1.5707964f) * 2670136.0f);
+        const int tested = !(r < inner);
+        long sr = 0, sg = 0, sb = 0;
+        int counted = 0;
+        for (int k = 0; k < N; ++k) {
+            const int i = (int)(((A + (long)k * S) >> 8) & 0xFFFF);
+            const float sine = MP_clTurnSine(i);
+            const float cosine = MP_clTurnSine((i + 16384) & 0xFFFF);
+            const float colf = cx - sine * r, rowf = r * cosine + cy;
+            const int col = (int)clamp(colf, -1.0e9f, 1.0e9f);
+            const int rw = (int)clamp(rowf, -1.0e9f, 1.0e9f);
+            if (tested && (col < 0 || col >= W || rw < 0 || rw >= H))
+                continue;
+            const size_t n = ((size_t)(clamp(rw, 0, H - 1) - p->y_offset) * width + clamp(col, 0, W - 1)) * 3;
+            sr += src[n];
+            sg += src[n + 1];
+            sb += src[n + 2];
+            ++counted;
+        }
+        if (counted > 0) {
+            const float f = 1.5259022e-5f / (float)(tested ? counted : N);
+            e = (float3)((float)sr * f, (float)sg * f, (float)sb * f);
+        }
+    }
+    MP_clFinishPath(dst, at, x, row, width, c, e, 2, p);
+}
+#endif // CL_DISABLE_PixelRadialBlur
+
+#ifndef CL_DISABLE_PixelDirBlur
+// Each channel mixed by the curve of row 2 with the walk's mean and its glow
+// min(1, (c^2 + m^2) 0.707) by the glow slider p[0][0]; layer row 3.
+__kernel void MP_calcPixelDirBlur(const int width, const int height, __global const ushort *src,
+                                  __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const size_t at = (size_t)y * width + x;
+    const float3 c = MP_clLoadPixel(src, at);
+    const float3 m = MP_clWalkMean(src, width, x, row, p);
+    const float w = MP_clPathCurve(c, p);
+    const float g = MP_clClamp01(p->p[0][0]);
+    const float3 glow = min((c * c + m * m) * 0.707f, 1.0f);
+    const float3 blurred = m * (1.0f - g) + glow * g;
+    MP_clFinishPath(dst, at, x, row, width, c, c * (1.0f - w) + blurred * w, 3, p);
+}
+#endif // CL_DISABLE_PixelDirBlur
+
+#ifndef CL_DISABLE_PixelDirSharpen
+// Each channel pushed away from the walk's mean by (|m - c|)^0.65 (quantised
+// to 16 bits as the CPU's table is), mixed by the strength p[0][0] and the
+// curve of row 2; layer row 3.
+float MP_clSharpenChannel(float sc, float mc, float k, float w)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float level = fabs(mc - sc) * 65535.0f;
+    const int i = level > 0.0f ? (level < 65535.0f ? (int)level : 65535) : 0;
+    const float t = pow((float)i * 1.5259022e-5f, 0.65f);
+    const float sharpened = mc >= sc ? sc - t : sc + t;
+    const float mixed = sharpened * k + sc * (1.0f - k);
+    return sc * (1.0f - w) + mixed * w;
+}
+
+__kernel void MP_calcPixelDirSharpen(const int width, const int height, __global const ushort *src,
+                                     __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const size_t at = (size_t)y * width + x;
+    const float3 c = MP_clLoadPixel(src, at);
+    const float3 m = MP_clWalkMean(src, width, x, row, p);
+    const float w = MP_clPathCurve(c, p);
+    const float k = MP_clClamp01(p->p[0][0]);
+    const float3 e = (float3)(MP_clSharpenChannel(c.x, m.x, k, w), MP_clSharpenChannel(c.y, m.y, k, w),
+                              MP_clSharpenChannel(c.z, m.z, k, w));
+    MP_clFinishPath(dst, at, x, row, width, c, e, 3, p);
+}
+#endif // CL_DISABLE_PixelDirSharpen
+// --- end of kernels: radial and directional blur, directional sharpen ---
+
+// --- Kernels: focus, tilt-shift and image bloom ---
+// Switched off by the host; kept in step with the CPU tasks, which are the
+// reference, and run on whole pictures only.
+
+// The window of a radius slider as the CPU's standard rule gives it: r0 =
+// int(500 p[0][0] psf ukm), the step loopstep + r0 / int(cpu multiplier), r
+// cut to a multiple of the step and held to 1..500, and the norm of the
+// distance weights 65535 / (2 r^2) (32767.5 for a radius raised to 1).
+int MP_clWindowRadius(__global const struct Params *p, int *step, float *norm)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float slider = 500.0f * MP_clClamp01(p->p[0][0]);
+    const float rf = slider * p->previewscalingfactor * p->unit_kernel_multiplier;
+    const int r0 = rf > -1048576.0f ? (rf < 1048576.0f ? (int)rf : 1048576) : -1048576;
+    const float m = p->cpu_loopstep_mulitplier;
+    const int divisor = m >= 2147483648.0f ? 2147483647 : (m >= 1.0f ? (int)m : 1);
+    *step = max(1, p->loopstep + r0 / divisor);
+    const int r = min(r0 - r0 % *step, MP_MAX_KERNEL_HEIGHT);
+    if (r < 1) {
+        *norm = 32767.5f;
+        return 1;
+    }
+    const float fr = (float)r;
+    *norm = 65535.0f / (fr * (fr + fr));
+    return r;
+}
+
+// The CPU's 16-bit luminance of a pixel (weights truncated to 1/16384).
+int MP_clRecordLuminance16(__global const ushort *picture, size_t pixel, __global const struct Params *p)
+{
+    const size_t i = pixel * 3;
+    const long v = ((long)(int)(16384.0f * p->lumr) * picture[i] + (long)(int)(16384.0f * p->lumg) * picture[i + 1]
+                    + (long)(int)(16384.0f * p->lumb) * picture[i + 2]) >> 14;
+    return (int)clamp(v, 0L, 65535L);
+}
+
+// The first row and column offsets of a clipped window of step e: raised on
+// the step grid until they lie inside the picture.
+int MP_clGridFirst(int reach, int position, int step)
+{
+    int first = -reach;
+    if (position + first < 0)
+        first += ((-(position + first)) + step - 1) / step * step;
+    return first;
+}
+
+// The finishing of a windowed twin: the effect stored as it is at a neutral
+// layer row, else blended over the source by the layer row and mixed by the
+// region shapes of the next row.
+void MP_clFinishWindow(__global ushort *dst, size_t at, int x, int row, int width, float3 c, float3 e, int layerRow,
+                       __global const struct Params *p)
+{
+    const float methodValue = p->p[layerRow][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[layerRow][1] * 0.01f;
+    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
+        MP_clStorePixel(dst, at, e);
+        return;
+    }
+    MP_clFinishPath(dst, at, x, row, width, c, e, layerRow, p);
+}
+
+#ifndef CL_DISABLE_PixelFocus
+// A bilateral blur outside a round sharp zone: over the window (clipped at
+// all edges, sampled every step) the neighbours weigh by exp(-(dx^2 + dy^2)
+// norm / 65535) and 1 / (|d| / 65535 + 0.25) of their luminance difference d
+// (one level less for a darker one, as the CPU's table is laid out); the
+// pixel keeps q of its colour, q = s^4 / (u^2 + w^2 + s^2)^2 of its distance
+// from the centre p[2][0..1] in units of the shorter side and the zone s =
+// 2 - |1.99 (1 - p[1][0])^0.33|. Layer row 3, geometry row 4.
+__kernel void MP_calcPixelFocus(const int width, const int height, __global const ushort *src,
+                                __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const int H = p->height;
+    const size_t at = (size_t)y * width + x;
+    const float3 c = MP_clLoadPixel(src, at);
+    int e = 1;
+    float norm = 0.0f;
+    const int r = MP_clWindowRadius(p, &e, &norm);
+    const int Lc = MP_clRecordLuminance16(src, at, p);
+    const int cr = src[at * 3], cg = src[at * 3 + 1], cb = src[at * 3 + 2];
+    float sr = 0.0f, sg = 0.0f, sb = 0.0f, weight = 0.0f;
+    int count = 0;
+    const int last = row + r < H - 1 ? r : H - 1 - row;
+    for (int dy = MP_clGridFirst(r, row, e); dy <= last; dy += e) {
+        const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+        const int dxLast = min(h, width - 1 - x);
+        const size_t line = (size_t)(row + dy - p->y_offset) * width;
+        for (int dx = MP_clGridFirst(h, x, e); dx <= dxLast; dx += e, ++count) {
+            const size_t n = line + x + dx;
+            const int d = MP_clRecordLuminance16(src, n, p) - Lc;
+            const float i = fmin((float)(dx * dx + dy * dy) * norm, 65535.0f);
+            const float spatial = exp(-(float)(int)i / 65535.0f);
+            const float range = 1.0f / ((float)(d >= 0 ? d : -d - 1) * 1.5259022e-5f + 0.25f);
+            const float w = spatial * range;
+            sr += w * (float)(src[n * 3] - cr);
+            sg += w * (float)(src[n * 3 + 1] - cg);
+            sb += w * (float)(src[n * 3 + 2] - cb);
+            weight += w;
+        }
+    }
+    if (count == 0 || !(weight > 0.0f)) {
+        MP_clStorePixel(dst, at, c);
+        return;
+    }
+    const float Wf = (float)width, Hf = (float)H;
+    const float m = fmin(Wf, Hf);
+    const float zone = 2.0f - fabs(1.99f * pow(1.0f - MP_clClamp01(p->p[1][0]), 0.33f));
+    const float u = ((float)x * (1.0f / Wf) - p->p[2][0]) * (Wf / m);
+    const float v = ((float)row * (1.0f / Hf) - p->p[2][1]) * (Hf / m);
+    const float s2 = zone * zone;
+    const float dd = u * u + v * v + s2;
+    const float q = s2 * s2 / (dd * dd);
+    const float f = (1.0f - q) / weight;
+    const float3 effect = (float3)(c.x + sr * f * 1.5259022e-5f, c.y + sg * f * 1.5259022e-5f,
+                                   c.z + sb * f * 1.5259022e-5f);
+    MP_clFinishWindow(dst, at, x, row, width, c, effect, 3, p);
+}
+#endif // CL_DISABLE_PixelFocus
+
+#ifndef CL_DISABLE_PixelTiltShift
+// Blur growing with the distance from the line p[3][0..3] (fractions of the
+// picture): the window mean mixed in three times by w = (2 dist)^k (k =
+// 3.99 p[1][0] + 0.001, quantised to 16 bits as the CPU's table is) where w
+// is above 0.025, then the colour curve log(x + 1)^c / log(2)^c applied to
+// every channel and the channels scaled back to their sum. Layer row 4,
+// geometry row 5.
+float MP_clTiltCurve(float v, float c)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const float level = 65535.0f * v;
+    const int i = level > 0.0f ? (level < 65535.0f ? (int)level : 65535) : 0;
+    const float norm = 1.0f / pow(log(2.0f), c);
+    return pow(log((float)i * 1.5259022e-5f + 1.0f), c) * norm;
+}
+
+__kernel void MP_calcPixelTiltShift(const int width, const int height, __global const ushort *src,
+                                    __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const int H = p->height;
+    const size_t at = (size_t)y * width + x;
+    const float3 source = MP_clLoadPixel(src, at);
+    float3 c = source;
+    const float k = MP_clClamp01(p->p[1][0]) * 3.99f + 0.001f;
+    float t = MP_clClamp01(p->p[2][0]);
+    t = t < 0.5f ? t * 0.25f : t - 0.375f;
+    const float curve = 10.0f * t;
+    // Distance from the line; coinciding points count as |D|^2 = 0.001.
+    __global const float *line = p->p[3];
+    const float u = (1.0f / (float)width) * (float)x;
+    const float v = (1.0f / (float)H) * (float)row;
+    const float Dx = line[2] - line[0], Dy = line[3] - line[1];
+    const float D2 = Dx * Dx + Dy * Dy;
+    const float inverse = D2 > 0.0f ? 1.0f / D2 : 1.0f / 0.001f;
+    const float lambda = ((u - line[0]) * Dx + (v - line[1]) * Dy) * inverse;
+    const float ex = u - (line[0] + lambda * Dx), ey = v - (line[1] + lambda * Dy);
+    const float dist2 = 2.0f * sqrt(ex * ex + ey * ey);
+    const float level = dist2 * 65535.0f;
+    const int wi = dist2 > 1.0f ? 65535 : (level > 0.0f ? (level < 65535.0f ? (int)level : 65535) : 0);
+    const float w = pow((float)wi * 1.5259022e-5f, k);
+    if (w > 0.025f) {
+        int e = 1;
+        float norm = 0.0f;
+        const int r = MP_clWindowRadius(p, &e, &norm);
+        long sr = 0, sg = 0, sb = 0;
+        int count = 0;
+        const int last = row + r < H - 1 ? r : H - 1 - row;
+        for (int dy = MP_clGridFirst(r, row, e); dy <= last; dy += e) {
+            const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+            const int dxLast = min(h, width - 1 - x);
+            const size_t lineStart = (size_t)(row + dy - p->y_offset) * width;
+            for (int dx = MP_clGridFirst(h, x, e); dx <= dxLast; dx += e, ++count) {
+                const size_t n = (lineStart + x + dx) * 3;
+                sr += src[n];
+                sg += src[n + 1];
+                sb += src[n + 2];
+            }
+        }
+        if (count > 0) {
+            // The quotient in whole levels and the remainder's fraction: the
+            // integer mean as the CPU takes it, without double precision.
+            const float3 m = (float3)((float)(sr / count) + (float)(sr % count) / (float)count,
+                                      (float)(sg / count) + (float)(sg % count) / (float)count,
+                                      (float)(sb / count) + (float)(sb % count) / (float)count)
+                             * 1.5259022e-5f;
+            for (int i = 0; i < 3; ++i)
+                c += (m - c) * w;
+        }
+    }
+    const float fr = MP_clTiltCurve(c.x, curve), fg = MP_clTiltCurve(c.y, curve), fb = MP_clTiltCurve(c.z, curve);
+    const float sum = fr + fg + fb;
+    const float scale = sum > 0.0f ? (c.x + c.y + c.z) / sum : 1.0f;
+    const float3 result = (float3)(fmin(1.0f, scale * fr), fmin(1.0f, scale * fg), fmin(1.0f, scale * fb));
+    MP_clFinishWindow(dst, at, x, row, width, source, result, 4, p);
+}
+#endif // CL_DISABLE_PixelTiltShift
+
+#ifndef CL_DISABLE_PixelImageBloom
+// A channel level 0..255 of the temperature fit as a linear fraction.
+float MP_clTemperatureChannel(float level)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    if (!(level > 0.0f))
+        return 0.0f;
+    const float fraction = fmin(level, 255.0f) / 255.0f;
+    return fraction * fraction;
+}
+
+// Bright areas glow into their surroundings: A, the mean luminance of the
+// window (radius as the CPU's rule, norm 65535 / r^2; rows cut, columns
+// clipped or wrapped in panorama mode), lifts each channel to 1.7 a^2 by the
+// strength 0.5 p[1][0], a = (c sqrt(l) / (l + 0.001) + 1 - sqrt(l)) A times
+// the tint of the colour temperature 1000 + 15500 p[2][0] K; the curve of
+// row 3 over the luminance mixes it in. Layer row 4, geometry row 5. The
+// luminance takes the record's weights: with the adaptive colour map on,
+// the CPU road weighs by that map instead.
+__kernel void MP_calcPixelImageBloom(const int width, const int height, __global const ushort *src,
+                                     __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    const int H = p->height;
+    const size_t at = (size_t)y * width + x;
+    const float3 c = MP_clLoadPixel(src, at);
+    int e = 1;
+    float norm = 0.0f;
+    const int r = MP_clWindowRadius(p, &e, &norm);
+    // Norm 65535 / r^2 (65535 for a radius raised to 1 too): the weight
+    // falls to exp(-1) at the radius.
+    norm = 65535.0f / ((float)r * (float)r);
+    const int wrap = p->panoramamode == 1;
+    const int L0 = MP_clRecordLuminance16(src, at, p);
+    float sum = 0.0f, total = 0.0f;
+    int count = 0;
+    const int first = wrap ? (row - r < 0 ? -row : -r) : MP_clGridFirst(r, row, e);
+    const int last = row + r < H - 1 ? r : H - 1 - row;
+    for (int dy = first; dy <= last; dy += e) {
+        const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+        const int dx0 = wrap ? -h : MP_clGridFirst(h, x, e);
+        const int dx1 = wrap ? h : min(h, width - 1 - x);
+        const size_t line = (size_t)(row + dy - p->y_offset) * width;
+        for (int dx = dx0; dx <= dx1; dx += e, ++count) {
+            int column = x + dx;
+            if (wrap) {
+                column %= width;
+                if (column < 0)
+                    column += width;
+            }
+            const float i = fmin((float)(dx * dx + dy * dy) * norm, 65535.0f);
+            const float w = exp(-(float)(int)i / 65535.0f);
+            sum += (float)(MP_clRecordLuminance16(src, line + column, p) - L0) * w;
+            total += w;
+        }
+    }
+    if (count == 0 || !(total > 0.0f)) {
+        MP_clStorePixel(dst, at, c);
+        return;
+    }
+    const float A = ((float)L0 + sum / total) / 65535.0f;
+    const float t = 1000.0f + 15500.0f * MP_clClamp01(p->p[2][0]);
+    const float pw = pow(t, -1.5f);
+    const float lg = log(t);
+    const float3 T = (float3)(MP_clTemperatureChannel(t >= 800.0f ? pw * 56100000.0f + 148.0f : lg * 36.09f - 2204.0f),
+                              MP_clTemperatureChannel(t > 6500.0f ? pw * 35200000.0f + 184.0f : lg * 100.04f - 623.6f),
+                              MP_clTemperatureChannel(lg * 194.18f - 1448.6f));
+    const float lift = 1.0f + (T.x + T.y + T.z) * 0.33333f;
+    const float3 tint = lift - T;
+    const float q = sqrt((float)L0 / 65535.0f);
+    const float l0 = (float)L0 * 1.5259022e-5f;
+    const float u = MP_clCurveEntry(3, L0, p);
+    const float k = 0.5f * MP_clClamp01(p->p[1][0]);
+    const float3 a = (c * q / (l0 + 0.001f) + (1.0f - q)) * A * tint;
+    const float3 glow = c * (1.0f - k) + 1.7f * a * a * k;
+    MP_clFinishWindow(dst, at, x, row, width, c, c * (1.0f - u) + glow * u, 4, p);
+}
+#endif // CL_DISABLE_PixelImageBloom
+// --- end of kernels: focus, tilt-shift and image bloom ---
+
+// --- Kernels: drawings ---
+#ifndef CL_DISABLE_PixelPencilPaint
+// The pencil drawing of the CPU road: the mean of the difference weights
+// (|l1 - l0| / 65535)^(e + 0.001) over the window of radius
+// int(25 previewscalingfactor unit_kernel_multiplier) (at least 2), the
+// stroke E = 1 - (a)^s of a = (mean - 0.4) 1.66666 and the grey stroke mixed
+// in by the curve of row 2; layer row 3, geometry row 4. The luminances are
+// the CPU's 16-bit ones, computed here from the pixels, and the powers are
+// taken directly where the CPU reads its tables; the curve comes from the
+// record's coefficients. Rows are clipped to the rows the buffers hold,
+// columns clipped or, in panorama mode, wrapped by a true modulo.
+int MP_clPencilLuminance(__global const ushort *picture, size_t pixel, int wr, int wg, int wb)
+{
+    const size_t i = pixel * 3;
+    const long v = ((long)wr * picture[i] + (long)wg * picture[i + 1] + (long)wb * picture[i + 2]) >> 14;
+    return (int)clamp(v, 0L, 65535L);
+}
+
+__kernel void MP_calcPixelPencilPaint(const int width, const int height, __global const ushort *src,
+                                      __global ushort *dst, __global const struct Params *p)
+{
+#pragma OPENCL FP_CONTRACT OFF
+    const int x = get_global_id(0);
+    const int y = get_global_id(1);
+    if (x >= width || y >= height)
+        return;
+    const int row = p->y_offset + y;
+    if (row >= p->height)
+        return;
+    const float rf = 25.0f * p->previewscalingfactor * p->unit_kernel_multiplier;
+    const int r = rf >= 2.0f ? (int)fmin(rf, (float)MP_MAX_KERNEL_HEIGHT) : 2;
+    const float softness = MP_clClamp01(p->p[0][0]);
+    const float strength = MP_clClamp01(p->p[1][0]);
+    const float e = 1.0f - (0.16f * softness + 0.74f) + 0.001f;
+    const float s = (1.0f - strength) * 0.5f + 0.4f;
+    const int wr = (int)(16384.0f * p->lumr), wg = (int)(16384.0f * p->lumg), wb = (int)(16384.0f * p->lumb);
+    const size_t at = (size_t)y * width + x;
+    const int l0 = MP_clPencilLuminance(src, at, wr, wg, wb);
+    const int wrap = p->panoramamode != 0;
+    const int first = p->y_offset;
+    const int last = p->y_offset + height - 1;
+    float total = 0.0f;
+    int n = 0;
+    for (int dy = max(-r, -row); dy <= min(r, p->height - 1 - row); ++dy) {
+        const int yq = row + dy;
+        if (yq < first || yq > last)
+            continue;
+        const int h = clamp((int)p->lx[dy + MP_MAX_KERNEL_HEIGHT], 0, MP_MAX_KERNEL_HEIGHT);
+        const int dx0 = wrap ? -h : max(-h, -x);
+        const int dx1 = wrap ? h : min(h, width - 1 - x);
+        const size_t line = (size_t)(yq - p->y_offset) * width;
+        float rowSum = 0.0f;
+        for (int dx = dx0; dx <= dx1; ++dx) {
+            int column = x + dx;
+            if (wrap) {
+                column %= width;
+                if (column < 0)
+                    column += width;
+            }
+            const int d = abs(MP_clPencilLuminance(src, line + column, wr, wg, wb) - l0);
+            rowSum += d == 0 ? 0.0f : pow((float)d * (1.0f / 65535.0f), e);
+        }
+        total += rowSum;
+        n += dx1 >= dx0 ? dx1 - dx0 + 1 : 0;
+    }
+    const float a = (total / (float)max(n, 1) - 0.4f) * 1.66666f;
+    const float level = a * 65535.0f;
+    const int index = level > 0.0f ? (level < 65535.0f ? (int)level : 65535) : 0;
+    const float E = a < 0.0f ? 1.0f : 1.0f - pow((float)index * (1.0f / 65535.0f), s);
+    const float v = MP_clCurveEntry(2, l0, p);
+    const float3 c0 = MP_clLoadPixel(src, at);
+    const float3 result = c0 * (1.0f - v) + E * v;
+    const float methodValue = p->p[3][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[3][1] * 0.01f;
+    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
+        MP_clStorePixel(dst, at, result);
+        return;
+    }
+    float o = 1.0f;
+    if (p->geometry_needed != 0) {
+        o = MP_clGeometryOpacity(x, row, width, p->height, 4, p);
+        if (!(o > 0.0f)) {
+            MP_clStorePixel(dst, at, c0);
+            return;
+        }
+    }
+    float3 blended = MP_clLayerMethodOpacity(method, c0, result, opacity);
+    if (o < 1.0f)
+        blended = MP_clGeometryBlend(c0, blended, o);
+    MP_clStorePixel(dst, at, blended);
+}
+#endif
+// --- end of kernels: drawings ---

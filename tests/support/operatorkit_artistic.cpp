@@ -282,7 +282,7 @@ std::vector<SOperatorEntry> ArtisticEntries()
     // Grain depends on the position in the picture, so a roll of the columns
     // does not roll it; the full task's float mix lies one level below the
     // reduced task's integer mix.
-    return {
+    std::vector<SOperatorEntry> entries{
         {.kernel = "MP_calcPixelAddGrain", .neutral = addGrainNeutral, .active = addGrainActive, .widest = nullptr,
          .identityTolerance = 0, .layerRow = 3, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
@@ -346,6 +346,16 @@ std::vector<SOperatorEntry> ArtisticEntries()
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
     };
+    // Drawings, reliefs and paintings (operatorkit_drawing.cpp).
+    const std::vector<SOperatorEntry> drawings = DrawingEntries();
+    entries.insert(entries.end(), drawings.begin(), drawings.end());
+    // Structure and light textures: operatorkit_structure.cpp.
+    const std::vector<SOperatorEntry> structures = StructureTextureEntries();
+    entries.insert(entries.end(), structures.begin(), structures.end());
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons (operatorkit_posterize.cpp).
+    const std::vector<SOperatorEntry> posterize = PosterizeEntries();
+    entries.insert(entries.end(), posterize.begin(), posterize.end());
+    return entries;
 }
 
 } // namespace testsupport

@@ -56,6 +56,20 @@ TEST_F(TextureMaker, FamiliesFollowTheTextureTable)
         {"an_grain", 900, 18, 64, 64, 0, false},       {"2d_theme", 540, 4, 384, 384, 1, false},
         {"li_border", 630, 10, 1000, 1000, 1, true},   {"li_lierr", 680, 10, 1024, 1024, 1, true},
         {"an_Bokeh", 68, 32, 64, 64, 0, false},        {"li_bokeh", 660, 18, 64, 64, 0, false},
+        {"2d_structure", 2, 1, 993, 993, 0, false},    {"2d_cubes", 3, 1, 512, 512, 0, false},
+        {"2d_Fabric", 4, 7, 512, 512, 0, true},        {"2d_crack", 11, 7, 512, 512, 0, true},
+        {"2d_paper", 18, 7, 512, 512, 0, true},        {"2d_metal", 25, 7, 512, 512, 0, true},
+        {"2d_puzzle", 33, 7, 1024, 768, 0, true},      {"2d_bubble", 40, 6, 128, 128, 0, false},
+        {"2d_linen", 46, 7, 512, 512, 0, true},        {"2d_wave", 400, 4, 1024, 1024, 0, true},
+        {"cd0_flag", 360, 32, 1024, 768, 1, true},     {"cd0_motiv_", 420, 10, 1024, 768, 1, true},
+        {"cd2_hwmotiv", 480, 18, 1024, 1024, 1, true}, {"an_paper", 18, 7, 512, 512, 0, true},
+        {"an_stone", 200, 28, 512, 512, 0, true},      {"an_Staub", 61, 7, 512, 512, 0, false},
+        {"an_light", 110, 30, 512, 512, 1, false},     {"an_tone", 140, 32, 128, 128, 1, false},
+        {"an_vignette", 240, 21, 320, 320, 1, true},   {"an_double", 280, 12, 768, 768, 2, true},
+        {"an_frame", 300, 30, 1024, 1024, 1, true},    {"an_obscura", 340, 6, 1024, 1024, 3, true},
+        {"nat_snow", 32, 1, 576, 640, 1, false},       {"nat_moon", 1, 1, 1000, 1000, 0, true},
+        {"nat_fog", 520, 8, 512, 512, 1, true},        {"li_glow", 600, 12, 1400, 1400, 1, true},
+        {"li_firework", 720, 18, 512, 512, 1, true},   {"li_spot", 760, 8, 600, 600, 1, true},
     };
     ASSERT_EQ(TextureFamilies().size(), std::size(rows));
     for (const SRow &row : rows) {
@@ -68,10 +82,24 @@ TEST_F(TextureMaker, FamiliesFollowTheTextureTable)
         EXPECT_EQ(family->height, row.height);
         EXPECT_EQ(family->type, row.type);
         EXPECT_EQ(family->eightBit, row.eightBit);
-        EXPECT_EQ(TextureFileName(*family, 0), std::string(row.stem) + "01.dat");
+        if (row.count == 1) {
+            EXPECT_EQ(TextureFileName(*family, 0), std::string(row.stem) + ".dat");
+            continue;
+        }
+        const bool oneDigit = std::string(row.stem) == "2d_puzzle" || std::string(row.stem) == "2d_bubble";
+        EXPECT_EQ(TextureFileName(*family, 0), std::string(row.stem) + (oneDigit ? "1.dat" : "01.dat"));
         EXPECT_EQ(TextureFileName(*family, row.count - 1),
-                  std::string(row.stem) + (row.count < 10 ? "0" : "") + std::to_string(row.count) + ".dat");
+                  std::string(row.stem) + (row.count < 10 && !oneDigit ? "0" : "") + std::to_string(row.count) +
+                      ".dat");
     }
+    // The puzzle and glow files differ in size, in the table's file order.
+    const STextureFamily &puzzle = *FindTextureFamily("2d_puzzle");
+    EXPECT_EQ(TextureSizeOf(puzzle, 1).width, 768);
+    EXPECT_EQ(TextureSizeOf(puzzle, 1).height, 1024);
+    EXPECT_EQ(TextureSizeOf(puzzle, 6).width, 512);
+    const STextureFamily &glow = *FindTextureFamily("li_glow");
+    EXPECT_EQ(TextureSizeOf(glow, 5).width, 900);
+    EXPECT_EQ(TextureSizeOf(glow, 11).height, 600);
     // Stems are matched exactly (the table writes "an_Bokeh" with a capital).
     EXPECT_EQ(FindTextureFamily("an_bokeh"), nullptr);
     EXPECT_EQ(FindTextureFamily("2d_theme01"), nullptr);
@@ -89,6 +117,8 @@ TEST_F(TextureMaker, TexturesRepeatAndDifferBetweenTheFilesOfAFamily)
         ASSERT_EQ(first.size(), static_cast<size_t>(family.width) * family.height * 3);
         EXPECT_TRUE(std::any_of(first.begin(), first.end(), [](uint16_t v) { return v != 0; }));
         EXPECT_EQ(MakeTexture(family, 0), first);
+        if (family.count == 1)
+            continue; // one file: nothing to differ from
         EXPECT_NE(MakeTexture(family, 1), first);
         EXPECT_NE(MakeTexture(family, family.count - 1), MakeTexture(family, family.count - 2));
     }
@@ -192,3 +222,76 @@ TEST_F(TextureMaker, RefusedMemoryStopsTheFillAndKeepsWhatWasFilled)
 }
 
 } // namespace
+
+namespace {
+
+// The texel (x, y) of texture `index` of a family, channel c.
+struct SFile
+{
+    STextureSize size;
+    std::vector<uint16_t> texels;
+    uint16_t at(int x, int y, int c) const { return texels[(static_cast<size_t>(y) * size.width + x) * 3 + c]; }
+};
+
+SFile fileOf(const char *stem, int index)
+{
+    const STextureFamily &family = *FindTextureFamily(stem);
+    return SFile{TextureSizeOf(family, index), MakeTexture(family, index)};
+}
+
+} // namespace
+
+// What the operators read of a texture is in it: a relief's height in green
+// with red and blue flat at 0.5; the moon a lit disc on black; dust as 4 x 4
+// tiles each holding dust (green 64,999 or below) on empty ground; a cube
+// of size o in the top-left corner of band o - 1 and nothing beside it; a
+// bubble black outside its ring; the snow shapes inside the window of their
+// size and structure in every cell.
+TEST(TextureContent, HoldsWhatTheOperatorsRead)
+{
+    for (const char *stem : {"2d_Fabric", "2d_crack", "2d_linen", "an_stone"}) {
+        const SFile f = fileOf(stem, 2);
+        uint16_t low = 65535, high = 0;
+        for (int y = 0; y < f.size.height; y += 7)
+            for (int x = 0; x < f.size.width; x += 7) {
+                ASSERT_EQ(f.at(x, y, 0), 32768) << stem;
+                ASSERT_EQ(f.at(x, y, 2), 32768) << stem;
+                low = std::min(low, f.at(x, y, 1));
+                high = std::max(high, f.at(x, y, 1));
+            }
+        EXPECT_GT(high - low, 20000) << stem << ": the height must vary";
+    }
+    const SFile moon = fileOf("nat_moon", 0);
+    EXPECT_EQ(moon.at(5, 5, 1), 0);
+    EXPECT_GT(moon.at(500, 500, 1), 20000);
+
+    const SFile dust = fileOf("an_Staub", 3);
+    for (int tile = 0; tile < 16; ++tile) {
+        int specks = 0, ground = 0;
+        for (int y = 0; y < 128; ++y)
+            for (int x = 0; x < 128; ++x)
+                (dust.at((tile % 4) * 128 + x, (tile / 4) * 128 + y, 1) <= 64999 ? specks : ground)++;
+        EXPECT_GT(specks, 0) << "tile " << tile;
+        EXPECT_GT(ground, 128 * 128 / 2) << "tile " << tile;
+    }
+
+    const SFile cubes = fileOf("2d_cubes", 0);
+    for (int o = 1; o <= 8; ++o) {
+        const int side = 4 * o + 4;
+        EXPECT_GT(cubes.at(side / 2, 64 * (o - 1) + side / 2, 0), 0) << "size " << o;
+        EXPECT_EQ(cubes.at(side + 1, 64 * (o - 1) + side / 2, 0), 0) << "size " << o;
+        EXPECT_EQ(cubes.at(side / 2, 64 * (o - 1) + side + 1, 0), 0) << "size " << o;
+    }
+    const SFile bubble = fileOf("2d_bubble", 0);
+    EXPECT_EQ(bubble.at(0, 0, 1), 0);
+    EXPECT_GT(bubble.at(64, 2, 1) + bubble.at(2, 64, 1), 0);
+
+    const SFile snow = fileOf("nat_snow", 0);
+    for (int s = 0; s < 10; ++s) {
+        EXPECT_GT(snow.at(32, 64 * s + 32, 1), 0) << "size " << s;
+        if (s > 0) {
+            EXPECT_EQ(snow.at(3 * s - 1, 64 * s + 32, 1), 0) << "size " << s;
+        }
+        EXPECT_GT(snow.at(512 + 10, 64 * s + 10, 1), 0) << "structure cell " << s;
+    }
+}

@@ -1,6 +1,9 @@
 #include "engine/operators/artistic/MP_calccl_artistic.h"
 
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/operators/artistic/MP_calccl_drawing.h"
+#include "engine/operators/artistic/MP_calccl_structure.h"
+#include "engine/operators/artistic/MP_calccl_posterize.h"
 
 void MP_RegisterArtisticOperators()
 {
@@ -18,4 +21,9 @@ void MP_RegisterArtisticOperators()
     MP_RegisterKernel("MP_calcPixelBubble", MP_calcPixelBubble);
     MP_RegisterKernel("MP_calcPixelThemeMosaik", MP_calcPixelThemeMosaik);
     MP_RegisterKernel("MP_calcPixelFotoMosaik", MP_calcPixelFotoMosaik);
+    // Drawings, reliefs and paintings.
+    MP_RegisterDrawingOperators();
+    MP_RegisterStructureOperators();
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+    MP_RegisterPosterizeOperators();
 }

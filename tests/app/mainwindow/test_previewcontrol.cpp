@@ -4,6 +4,7 @@
 
 #include "tests/app/mainwindow/previewfixture.h"
 
+#include "app/localedit/SelectivePaintingStage.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 
@@ -334,6 +335,11 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     EXPECT_EQ(buffer, m_pWindow->m_pExposureSeries->m_pusPreviewBuffer);
     EXPECT_EQ(size, QSize(m_pWindow->m_pExposureSeries->m_iPreviewWidth, m_pWindow->m_pExposureSeries->m_iPreviewHeight));
     EXPECT_EQ(host->GetStencilRawData(), nullptr);
+    // Full runs apply the selective painter's masks through the local
+    // editing stage.
+    const CPostProcessing::SelectivePaintingFunction painting = CPostProcessing::SetSelectivePaintingFunction(nullptr);
+    EXPECT_EQ(painting, &SelectivePaintingStage::Apply);
+    CPostProcessing::SetSelectivePaintingFunction(painting);
 
     // The dock reaches the same buffers through its own host.
     IPostProcessingDockHost *dockHost = PostProcessingDockHost::Host();

@@ -245,6 +245,19 @@ TEST_F(OperatorStack, InstalledEffectsAddonListsItsArtworkOperators)
         "MP_calcPixelColorSpectrum", "MP_calcPixelPsycho",    "MP_calcPixelMandelbrot",    "MP_calcPixelDoppler",
         "MP_calcPixelOrnament",   "MP_calcPixelRain",         "MP_calcPixelStars",         "MP_calcPixelBubble",
         "MP_calcPixelThemeMosaik", "MP_calcPixelFotoMosaik",
+        // Drawings, reliefs and paintings.
+        "MP_calcPixelPencilPaint", "MP_calcPixelColorPencilPaint", "MP_calcPixelComicPaint", "MP_calcPixelLightTuner",
+        "MP_calcPixelWaxPaint",   "MP_calcPixelPlastics",     "MP_calcPixelAddReflector",  "MP_calcPixelSoftRelief",
+        "MP_calcPixelPainting",   "MP_calcPixelOelbild",
+        // Structure and light textures.
+        "MP_calcPixelStructureCloth", "MP_calcPixelStructureCrack", "MP_calcPixelStructureLinen",
+        "MP_calcPixelStructureStone", "MP_calcPixelStructurePaper", "MP_calcPixelStructureMetal",
+        "MP_calcPixelStructureWave", "MP_calcPixelStructurePuzzle", "MP_calcPixelGlasStruct", "MP_calcPixelMotiv",
+        "MP_calcPixelHWMotiv", "MP_calcPixelFlags", "MP_calcPixelStructureFilmframe", "MP_calcPixelStructureVignette",
+        "MP_calcPixelStructureProjection", "MP_calcPixelTiltFog", "MP_calcPixelStructureDouble",
+        "MP_calcPixelStructureFirework", "MP_calcPixelStructureGlow", "MP_calcPixelStructureLight",
+        "MP_calcPixelStructureTone", "MP_calcPixelStructureSpot", "MP_calcPixelMoon", "MP_calcPixelStructureDust",
+        "MP_calcPixelCubify", "MP_calcPixelSoapBubbles", "MP_calcPixelAirBubbles", "MP_calcPixelSnow",
     };
     QListWidget *list = dock().m_pPostProcessList;
     QStringList expected;

@@ -140,6 +140,7 @@ const GoldenRow kGoldenRows[] = {
     {"Sharpen", 3, 1, 1},
     {"SubSharpen", -1, -1, 1},
     {"BokehLight", 7, -1, 256}, // six slider rows, the layer row 6, the shapes in row 7
+    {"StructureStone", 7, -1, 0}, // rotation in row 4, texture offset in row 5, the layer row 6
     {"RGBTransform", 10, -1, 0},
     {"GradationLagrange", 2, 0, 0},
     {"Paintbrush", 8, -1, 2},
@@ -601,7 +602,6 @@ const NeededCase kNeededCases[] = {
      [](MP_Params &p) { p.p[3][0] = 0.502f; }},
     {"manualbwpoint", 2, [](MP_Params &p) { p.p[1][0] = 1.0f; }, [](MP_Params &p) { p.p[1][0] = 0.998f; }},
     {"ColorTint", 2, none, [](MP_Params &p) { p.p[0][0] = 0.01f; }},
-    {"RedEyes", 1, none, [](MP_Params &p) { p.p[0][0] = 0.01f; }},
     {"LocalWhitebalance", 2, [](MP_Params &p) { p.p[0][0] = 0.7f; }, [](MP_Params &p) { p.p[1][0] = 0.01f; }},
     {"ColorBalance", 3, [](MP_Params &p) { setSliders(p, 0, 2, 0.5f); }, [](MP_Params &p) { p.p[1][0] = 0.498f; }},
     {"ColorMix", 2, none, [](MP_Params &p) { p.p[0][0] = 0.0005f; }},
@@ -712,6 +712,8 @@ TEST(RegistryExecutionNeeded, ThresholdsAndNaN)
     EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelSharpen", nullptr), 1);
     EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelEnhance", &p), 1); // no rule of its own
     EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelSharpenX", &p), 1);
+    // Red-eye removal at slider 0 still acts on strong reds.
+    EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelRedEyes", &p), 1);
 }
 
 // ---------------------------------------------------------------------------

@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_utils.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
 
 #include <algorithm>
@@ -142,6 +143,33 @@ std::vector<uint16_t> PhotoLikePicture(unsigned width, unsigned height, unsigned
 
 namespace {
 
+// The kernels of the source that the host switches off, copied with their
+// guard lifted (the text between "#ifndef CL_DISABLE_Pixel<Op>" and its
+// "#endif // CL_DISABLE_Pixel<Op>"), for the executable that compares them
+// with the CPU road. Empty in the others.
+QByteArray LiftedGuards()
+{
+#ifdef ACUTIX_DEVICE_LIFTED_GUARDS
+    QFile file(QStringLiteral(":/kernels/MP_calc.cl"));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray source = file.readAll();
+    QByteArray lifted;
+    for (const char *op : LiftedKernels()) {
+        const QByteArray open = QByteArray("#ifndef CL_DISABLE_Pixel") + op + "\n";
+        const QByteArray close = QByteArray("#endif // CL_DISABLE_Pixel") + op;
+        const qsizetype first = source.indexOf(open);
+        const qsizetype last = first < 0 ? -1 : source.indexOf(close, first);
+        if (last < 0)
+            return {}; // a kernel without its block: the comparison then fails to find it
+        lifted += "\n" + source.mid(first + open.size(), last - first - open.size());
+    }
+    return lifted;
+#else
+    return {};
+#endif
+}
+
 // The program is built once per process; a source that does not build is
 // tried first, so its report can be checked without a second good build.
 SetUpRecord MakeSetUp()
@@ -160,7 +188,7 @@ SetUpRecord MakeSetUp()
     record.brokenInitResult = manager->init(MP_CALCMODE_OPENCL_CPU);
     record.brokenInitOutput = testing::internal::GetCapturedStdout();
 
-    OpenCLManager::setExtraKernelSource(kTestKernels);
+    OpenCLManager::setExtraKernelSource(QByteArray(kTestKernels) + LiftedGuards());
     record.deviceReady = manager->init(MP_CALCMODE_OPENCL_CPU) == 0;
     MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU, 0.0);
     MP_UI_SetCalcForceMode(MP_CALCMODE_NONE);

@@ -31,6 +31,13 @@ inline constexpr const char *kMedian = "MP_calcPixelDeNoiseMedian";
 inline constexpr const char *kClouds = "MP_calcPixelColorClouds";
 inline constexpr const char *kBanding = "MP_calcPixelDeNoiseBanding";
 
+// The switched-off kernels the executable built with ACUTIX_DEVICE_LIFTED_GUARDS
+// compiles with their guards lifted (names without the MP_calcPixel prefix).
+inline std::vector<const char *> LiftedKernels()
+{
+    return {"RadialBlur", "DirBlur", "DirSharpen", "Focus", "TiltShift", "ImageBloom"};
+}
+
 // The values MP_calcPixelTestPattern writes for a pixel.
 uint16_t PatternValue(unsigned x, unsigned row, int channel);
 
