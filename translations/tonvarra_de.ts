@@ -4212,6 +4212,10 @@
 <context>
     <name>OrvBatchExposureWidget</name>
     <message>
+        <source>Post Processing</source>
+        <translation>Nachbearbeitung</translation>
+    </message>
+    <message>
         <source>gefundene Belichtungsreihe acutix</source>
         <translation>Ein gefundenes Bild: nur angehakte Reihen werden berechnet; ein Rechtsklick öffnet das Menü.</translation>
     </message>
