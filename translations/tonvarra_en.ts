@@ -2041,6 +2041,13 @@ Do you want to replace them?</translation>
     </message>
 </context>
 <context>
+    <name>WindowsRegistryHelper</name>
+    <message>
+        <source>Acutix Projektdatei</source>
+        <translation>Acutix project file</translation>
+    </message>
+</context>
+<context>
     <name>OrvPostProcessingDockWidget</name>
     <message>
         <source>Messung fehlgeschlagen</source>
