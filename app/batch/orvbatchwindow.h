@@ -17,8 +17,9 @@
 // controls, format list), orvbatchwindow_modes.cpp (window modes, showing and
 // leaving, reset, target folder, processing choices),
 // orvbatchwindow_scan.cpp (source reactions, scanning and loading),
-// orvbatchwindow_rows.cpp (grouping and the row list) and
-// orvbatchwindow_previews.cpp (previews).
+// orvbatchwindow_rows.cpp (grouping and the row list),
+// orvbatchwindow_previews.cpp (previews) and orvbatchwindow_run.cpp (the
+// batch run, whose worker reads no control: orvbatchprocessthread.h).
 
 #include "app/frame/orvdialogs.h"
 #include "model/exposureseries.h"
@@ -37,6 +38,9 @@
 class CExposureBatch;
 class OrvBatchExposureWidget;
 class OrvBatchPreviewsThread;
+class OrvBatchProcessThread;
+class OrvProgressThread;
+struct FIBITMAP;
 class OrvBatchScanThread;
 class OrvExposureLabel;
 class OrvOperatorDockWidget;
@@ -74,6 +78,16 @@ public:
         std::function<bool()> infoActionChecked;
         // Shows the RAW development options window, not modal.
         std::function<void()> showRawDevelopment;
+        // The writers of the batch run's results (any thread): true when the
+        // file was written, else false with the reason. Without them a
+        // result is reported as not saved.
+        std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
+                           const QString &masterPath, QString *error)>
+            saveImage;
+        std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap, QString *error)> saveFloat;
+        // Hands the engine the luminance weights of the options (GUI thread,
+        // at the start of a run).
+        std::function<void()> prepareRow;
     };
 
     // A folder dialog for tests: the folder chosen, or empty for a
@@ -166,7 +180,14 @@ public:
     bool m_bPreviewWithHDR = true;
     int m_iWindowMode = 0;
     int m_iHDRMode = 0;
-    bool m_bCancelRequested = false;
+    // Set by the cancel of the progress window, read by the process thread.
+    std::shared_ptr<std::atomic<bool>> m_pCancelRequested = std::make_shared<std::atomic<bool>>(false);
+    OrvProgressThread *m_pProgressThread = nullptr;
+    OrvBatchProcessThread *m_pProcessThread = nullptr;
+    // The files the last run wrote, and the ones it failed to write with
+    // their reasons.
+    QStringList m_listSavedFiles;
+    QStringList m_listFailedFiles;
 
     // Loading state.
     QString m_strSourcePath;
@@ -230,6 +251,13 @@ public slots:
     void resetFilterClicked();
     void reloadClicked();
     void loadThreadFinished();
+    // The batch run (orvbatchwindow_run.cpp).
+    void startClicked();
+    void startBatchProcess();
+    void progressCancelRequested();
+    void batchProcessFinished();
+    void stopClicked();
+    void disableBatchExposure(quint32 index);
     // Rows: the row asks to be opened as the new document; the window
     // closes 5 ms later.
     void contextMenuOpenSeriesAsProject();

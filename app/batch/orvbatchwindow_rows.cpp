@@ -103,7 +103,7 @@ bool OrvBatchWindow::appendToBatchExposureSeries(int index, CExposureBatch *expo
 
 void OrvBatchWindow::clearBatchExposures()
 {
-    m_bCancelRequested = false;
+    m_pCancelRequested->store(false);
     for (int i = m_apBatchExposures.size() - 1; i >= 0; --i) {
         OrvBatchExposureWidget *row = m_apBatchExposures[i];
         if (!row)
