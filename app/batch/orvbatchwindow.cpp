@@ -433,6 +433,11 @@ void OrvBatchWindow::BuildButtonRow(QVBoxLayout *column)
     connect(m_pDefaultButton, &QPushButton::clicked, this, &OrvBatchWindow::defaultClicked);
     connect(m_pCancelButton, &QPushButton::clicked, this, &OrvBatchWindow::cancelClicked);
     connect(m_pStartButton, &QPushButton::clicked, this, &OrvBatchWindow::startClicked);
+    connect(m_pResortOnlyCheckBox, &QCheckBox::clicked, this, &OrvBatchWindow::resortOnlyClicked);
+    connect(m_pResortMaskLineEdit, &QLineEdit::textChanged, this, &OrvBatchWindow::resortMaskLineEditTextChanged);
+    connect(m_pResortMaskResetButton, &QPushButton::clicked, this, &OrvBatchWindow::resortMaskResetButtonClicked);
+    connect(m_pResortMaskDefaultButton, &QPushButton::clicked, this,
+            &OrvBatchWindow::resortMaskDefaultButtonClicked);
     connect(m_pCloseBrowserButton, &QPushButton::clicked, this, &OrvBatchWindow::cancelClicked);
 }
 

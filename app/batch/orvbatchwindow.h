@@ -258,6 +258,11 @@ public slots:
     void batchProcessFinished();
     void stopClicked();
     void disableBatchExposure(quint32 index);
+    // The rename-only mode (orvbatchwindow_resort.cpp).
+    void resortOnlyClicked();
+    void resortMaskLineEditTextChanged();
+    void resortMaskResetButtonClicked();
+    void resortMaskDefaultButtonClicked();
     // Rows: the row asks to be opened as the new document; the window
     // closes 5 ms later.
     void contextMenuOpenSeriesAsProject();
@@ -290,6 +295,9 @@ private:
     void BuildSeriesGroup(QVBoxLayout *column);
     void BuildButtonRow(QVBoxLayout *column);
     void SetStatus(const QString &text);
+    // The copy pass of the rename-only mode over the rows (checked state and
+    // title of each slot taken at the start); ends the batch.
+    void runResortPass(const QVector<bool> &checked, const QStringList &titles);
     // The status text with the files that did not load named below it.
     void ShowStatusWithSkippedFiles(const QString &text);
     void rescan();

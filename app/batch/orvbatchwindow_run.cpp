@@ -12,6 +12,7 @@
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMutexLocker>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
 namespace {
@@ -86,6 +87,16 @@ void OrvBatchWindow::startBatchProcess()
         job.rows.append(entry);
     }
 
+    if (m_pResortOnlyCheckBox->isChecked()) {
+        QVector<bool> checked;
+        QStringList titles;
+        for (const OrvBatchProcessThread::SRow &row : std::as_const(job.rows)) {
+            checked << row.checked;
+            titles << row.title;
+        }
+        runResortPass(checked, titles);
+        return;
+    }
     if (OrvProgressWindow *window = m_pProgressThread->Window()) {
         if (QPushButton *cancel = window->EnableCancelButton(true))
             connect(cancel, &QPushButton::clicked, this, &OrvBatchWindow::progressCancelRequested,
