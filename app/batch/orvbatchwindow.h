@@ -94,6 +94,10 @@ public:
     // cancelled dialog. Null (the default) shows the real dialog.
     using FolderChooser = std::function<QString(QWidget *parent, const QString &title, const QString &start)>;
     static void SetFolderChooser(FolderChooser chooser);
+    // For tests: a notice the window would show in a message box is handed
+    // here instead (its text). Null (the default) shows the box.
+    using MessageShown = std::function<void(const QString &text)>;
+    static void SetMessageShown(MessageShown shown);
 
     // The quiet time after the last key press in the source line edit
     // before the typed folder is scanned.
@@ -257,7 +261,16 @@ public slots:
     void progressCancelRequested();
     void batchProcessFinished();
     void stopClicked();
+    // Series editing (orvbatchwindow_edit.cpp): unchecks, hides and
+    // empties the row in a slot; the rows' menu wishes.
     void disableBatchExposure(quint32 index);
+    void contextMenuRemoveSeries();
+    void contextMenuCutExposure(OrvExposureLabel *label);
+    void contextMenuPasteExposure();
+    void contextCreateNewSeries(OrvExposureLabel *label);
+    void contextMenuRemoveExposure(OrvExposureLabel *label);
+    void allActiveClicked();
+    void allInactiveClicked();
     // The rename-only mode (orvbatchwindow_resort.cpp).
     void resortOnlyClicked();
     void resortMaskLineEditTextChanged();
@@ -297,6 +310,12 @@ private:
     void SetStatus(const QString &text);
     // The copy pass of the rename-only mode over the rows (checked state and
     // title of each slot taken at the start); ends the batch.
+    // The slot of a row, or -1.
+    int SlotOf(const QObject *row) const;
+    void UpdateSeriesTitle();
+    // Clears the cut state when its picture belongs to row.
+    void ClearCutStateOf(const OrvBatchExposureWidget *row);
+    static MessageShown s_fnMessageShown;
     void runResortPass(const QVector<bool> &checked, const QStringList &titles);
     // The status text with the files that did not load named below it.
     void ShowStatusWithSkippedFiles(const QString &text);

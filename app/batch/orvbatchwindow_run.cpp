@@ -117,16 +117,6 @@ void OrvBatchWindow::progressCancelRequested()
     m_pCancelRequested->store(true);
 }
 
-void OrvBatchWindow::disableBatchExposure(quint32 index)
-{
-    if (index >= quint32(m_apBatchExposures.size()) || !m_apBatchExposures[int(index)])
-        return;
-    OrvBatchExposureWidget *row = m_apBatchExposures[int(index)];
-    row->setChecked(false);
-    row->hide();
-    row->DeleteExposureSeries();
-}
-
 void OrvBatchWindow::batchProcessFinished()
 {
     if (m_pProcessThread) {
