@@ -484,7 +484,8 @@ void OrvBatchExposureWidget::contextMenuEvent(QContextMenuEvent *event)
     OrvBatchWindow::s_bContextMenuOpen = false;
     if (chosen)
         chosen->trigger();
-    QGroupBox::contextMenuEvent(event);
+    // Handled here: the list around the row offers a menu of its own.
+    event->accept();
 }
 
 void OrvBatchExposureWidget::contextMenuClicked()

@@ -11,13 +11,6 @@ QString Tr(const char *text)
     return QCoreApplication::translate("OrvBatchWindow", text);
 }
 
-// Taken: a file, a folder or any link, dangling or not.
-bool NameTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 // Bounds the search when the folder refuses every creation.
 constexpr int kMaxCounter = 100000;
 
@@ -25,6 +18,12 @@ constexpr int kMaxCounter = 100000;
 
 namespace BatchOutput
 {
+
+bool NameTaken(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.exists() || info.isSymLink();
+}
 
 QString ReservePath(const QString &targetFolder, const QString &title, const QString &extension, QString *error)
 {

@@ -13,10 +13,16 @@
 
 namespace BatchOutput
 {
+// The batch's progress category: the run opens it alone and locks the set.
+inline constexpr unsigned int kProgressCategory = 11;
+
 // The path reserved in targetFolder for title + extension (extension with
 // its dot), or empty with the reason in error when no name could be created.
 QString ReservePath(const QString &targetFolder, const QString &title, const QString &extension,
                     QString *error = nullptr);
+
+// Whether a name is taken: by a file, a folder or any link, dangling or not.
+bool NameTaken(const QString &path);
 
 // Removes a reservation whose write failed, when it is still the empty file
 // ReservePath made (a write that failed half-way leaves nothing else).

@@ -15,8 +15,6 @@
 
 namespace {
 
-constexpr unsigned int kBatchCategory = 11;
-
 QString Tr(const char *text)
 {
     return QCoreApplication::translate("OrvBatchWindow", text);
@@ -68,11 +66,11 @@ void OrvBatchProcessThread::run()
             ++done;
             elapsed += MP_UI_CalcTimeDifference(start);
             const double remaining = elapsed * double(total - done) / double(done);
-            ModelProgress::AddMessage(kBatchCategory, BatchOutput::ProgressText(done, total, remaining),
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory, BatchOutput::ProgressText(done, total, remaining),
                                       ModelProgress::kWarning);
         }
         emit removeBatchExposure(quint32(i));
-        ModelProgress::AddProgress(kBatchCategory, 1.0f - float(i) / float(count));
+        ModelProgress::AddProgress(BatchOutput::kProgressCategory, 1.0f - float(i) / float(count));
         if (m_pCancelRequested->load())
             break;
     }
@@ -84,13 +82,13 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
     if (m_Job.hdrMode != 0) {
         FIBITMAP *bitmap = row.row->Calculate32BitHDR();
         if (!bitmap) {
-            ModelProgress::AddMessage(kBatchCategory, Tr("Zu wenig Arbeitsspeicher"), ModelProgress::kError);
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Zu wenig Arbeitsspeicher"), ModelProgress::kError);
             return;
         }
         const QString path = BatchOutput::ReservePath(m_Job.targetFolder, row.title, m_Job.extension, &error);
         bool ok = false;
         if (!path.isEmpty()) {
-            ModelProgress::AddMessage(kBatchCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
                                       ModelProgress::kNormal);
             const CExposureSeries *series = row.row->m_pExposureSeries;
             ok = m_Job.saveFloat && series &&
@@ -106,7 +104,7 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
     const QString path = BatchOutput::ReservePath(m_Job.targetFolder, row.title, m_Job.extension, &error);
     bool ok = false;
     if (!path.isEmpty()) {
-        ModelProgress::AddMessage(kBatchCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
+        ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
                                   ModelProgress::kNormal);
         const CExposureSeries *series = row.row->m_pExposureSeries;
         ok = m_Job.saveImage && series &&
@@ -124,6 +122,6 @@ void OrvBatchProcessThread::Saved(const QString &path, bool ok, const QString &e
     BatchOutput::ReleasePath(path);
     const QString entry = QFileInfo(path).fileName() + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
     m_listFailed << entry;
-    ModelProgress::AddMessage(kBatchCategory, Tr("Speichern fehlgeschlagen") + QLatin1Char(' ') + entry,
+    ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichern fehlgeschlagen") + QLatin1Char(' ') + entry,
                               ModelProgress::kError);
 }

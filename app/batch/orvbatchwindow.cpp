@@ -403,6 +403,7 @@ void OrvBatchWindow::BuildSeriesGroup(QVBoxLayout *column)
     m_pSeriesLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_pSeriesLayout->setDirection(QBoxLayout::BottomToTop);
     m_pSeriesScrollArea->setWidget(m_pSeriesWidget);
+    m_pSeriesWidget->installEventFilter(this);
     layout->addWidget(m_pSeriesScrollArea);
     column->addWidget(m_pSeriesGroupBox);
 }

@@ -45,6 +45,7 @@ class OrvBatchScanThread;
 class OrvExposureLabel;
 class OrvOperatorDockWidget;
 class OrvPresetsDockWidget;
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -98,6 +99,10 @@ public:
     // here instead (its text). Null (the default) shows the box.
     using MessageShown = std::function<void(const QString &text)>;
     static void SetMessageShown(MessageShown shown);
+    // For tests: runs the row list's menu instead of showing it (the action
+    // chosen, or null). Null (the default) shows the real menu.
+    using ListMenuRunner = std::function<QAction *(const QList<QAction *> &actions)>;
+    static void SetListMenuRunner(ListMenuRunner runner);
 
     // The quiet time after the last key press in the source line edit
     // before the typed folder is scanned.
@@ -299,6 +304,8 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The row list's menu in batch mode: check or uncheck all rows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildSourceGroup(QVBoxLayout *column, QHBoxLayout *top);
@@ -316,6 +323,7 @@ private:
     // Clears the cut state when its picture belongs to row.
     void ClearCutStateOf(const OrvBatchExposureWidget *row);
     static MessageShown s_fnMessageShown;
+    static ListMenuRunner s_fnListMenuRunner;
     void runResortPass(const QVector<bool> &checked, const QStringList &titles);
     // The status text with the files that did not load named below it.
     void ShowStatusWithSkippedFiles(const QString &text);

@@ -7,7 +7,10 @@
 #include "app/frame/orvprogresswindow.h"
 #include "model/exposure.h"
 
+#include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
 #include <QtWidgets/QGroupBox>
+#include <QtWidgets/QMenu>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QScrollArea>
 #include <QtWidgets/QScrollBar>
@@ -17,6 +20,13 @@ OrvBatchWindow::MessageShown OrvBatchWindow::s_fnMessageShown;
 void OrvBatchWindow::SetMessageShown(MessageShown shown)
 {
     s_fnMessageShown = std::move(shown);
+}
+
+OrvBatchWindow::ListMenuRunner OrvBatchWindow::s_fnListMenuRunner;
+
+void OrvBatchWindow::SetListMenuRunner(ListMenuRunner runner)
+{
+    s_fnListMenuRunner = std::move(runner);
 }
 
 namespace {
@@ -183,4 +193,27 @@ void OrvBatchWindow::allInactiveClicked()
     for (OrvBatchExposureWidget *row : std::as_const(m_apBatchExposures))
         if (row && row->isEnabled())
             row->setChecked(false);
+}
+
+bool OrvBatchWindow::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched != m_pSeriesWidget || event->type() != QEvent::ContextMenu || m_iWindowMode != 0)
+        return OrvInfoDialog::eventFilter(watched, event);
+    auto *menuEvent = static_cast<QContextMenuEvent *>(event);
+    QAction all(tr("alle aktivieren"));
+    QAction none(tr("alle deaktivieren"));
+    const QList<QAction *> actions = {&all, &none};
+    QAction *chosen = nullptr;
+    if (s_fnListMenuRunner) {
+        chosen = s_fnListMenuRunner(actions);
+    } else {
+        QMenu menu;
+        menu.addActions(actions);
+        chosen = menu.exec(menuEvent->globalPos());
+    }
+    if (chosen == &all)
+        allActiveClicked();
+    else if (chosen == &none)
+        allInactiveClicked();
+    return true;
 }

@@ -4,6 +4,7 @@
 #include "app/batch/orvbatchwindow.h"
 
 #include "app/batch/orvbatchexposurewidget.h"
+#include "app/batch/orvbatchoutput.h"
 #include "app/batch/orvbatchresort.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/orvprogresswindow.h"
@@ -15,15 +16,6 @@
 #include <QtWidgets/QCheckBox>
 
 namespace {
-
-constexpr unsigned int kBatchCategory = 11;
-
-// Taken: a file, a folder or any link, dangling or not.
-bool NameTaken(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
 
 // Whether folder lies inside (or is) root, both existing.
 bool Inside(const QString &folder, const QString &root)
@@ -78,7 +70,7 @@ void OrvBatchWindow::runResortPass(const QVector<bool> &checked, const QStringLi
     auto failed = [this](const QString &from, const QString &to, const QString &reason) {
         const QString entry = QFileInfo(from).fileName() + QStringLiteral(" -> ") + to + QStringLiteral(": ") + reason;
         m_listFailedFiles << entry;
-        OrvProgressThread::AddMessage(kBatchCategory, tr("Kopieren fehlgeschlagen") + QLatin1Char(' ') + entry, 2);
+        OrvProgressThread::AddMessage(BatchOutput::kProgressCategory, tr("Kopieren fehlgeschlagen") + QLatin1Char(' ') + entry, 2);
     };
     for (int d = rows - 1; d >= 0; --d) {
         OrvBatchExposureWidget *row = m_apBatchExposures[d];
@@ -103,7 +95,7 @@ void OrvBatchWindow::runResortPass(const QVector<bool> &checked, const QStringLi
                     failed(from, to, tr("Zielordner nicht verfügbar"));
                     continue;
                 }
-                if (NameTaken(to)) {
+                if (BatchOutput::NameTaken(to)) {
                     failed(from, to, tr("Datei existiert bereits"));
                     continue;
                 }
@@ -123,8 +115,8 @@ void OrvBatchWindow::runResortPass(const QVector<bool> &checked, const QStringLi
             row->DeleteExposureSeries();
         }
         disableBatchExposure(quint32(d));
-        OrvProgressThread::AddMessage(kBatchCategory, 1.0f - float(d) / float(qMax(rows, 1)));
+        OrvProgressThread::AddMessage(BatchOutput::kProgressCategory, 1.0f - float(d) / float(qMax(rows, 1)));
     }
-    OrvProgressThread::AddMessage(kBatchCategory, 1.0f);
+    OrvProgressThread::AddMessage(BatchOutput::kProgressCategory, 1.0f);
     batchProcessFinished();
 }

@@ -4,6 +4,7 @@
 #include "app/batch/orvbatchwindow.h"
 
 #include "app/batch/orvbatchexposurewidget.h"
+#include "app/batch/orvbatchoutput.h"
 #include "app/batch/orvbatchprocessthread.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/GUI_ComboBox.h"
@@ -16,8 +17,6 @@
 #include <QtWidgets/QPushButton>
 
 namespace {
-
-constexpr unsigned int kBatchCategory = 11;
 
 bool UsableTarget(const QString &path)
 {
@@ -60,8 +59,8 @@ void OrvBatchWindow::startBatchProcess()
     m_listFailedFiles.clear();
     m_pProgressThread = new OrvProgressThread(1, 0);
     m_pCancelRequested->store(false);
-    OrvProgressThread::OpenCategory(kBatchCategory, true);
-    OrvProgressThread::AddMessage(kBatchCategory, tr("Progress Stapelverarbeitung starten"), 1);
+    OrvProgressThread::OpenCategory(BatchOutput::kProgressCategory, true);
+    OrvProgressThread::AddMessage(BatchOutput::kProgressCategory, tr("Progress Stapelverarbeitung starten"), 1);
     OrvProgressThread::SetTitle(ePROGRESS_TITLE_BATCH);
 
     // Everything the worker needs, taken here on the GUI thread.
@@ -113,7 +112,7 @@ void OrvBatchWindow::startBatchProcess()
 void OrvBatchWindow::progressCancelRequested()
 {
     if (!m_pCancelRequested->load())
-        OrvProgressThread::AddMessage(kBatchCategory, tr("Wird abgebrochen"), 1);
+        OrvProgressThread::AddMessage(BatchOutput::kProgressCategory, tr("Wird abgebrochen"), 1);
     m_pCancelRequested->store(true);
 }
 
@@ -127,7 +126,7 @@ void OrvBatchWindow::batchProcessFinished()
     // The failed files once more, together, before the window asks for
     // "Weiter" (an error keeps it open).
     if (!m_listFailedFiles.isEmpty())
-        OrvProgressThread::AddMessage(kBatchCategory,
+        OrvProgressThread::AddMessage(BatchOutput::kProgressCategory,
                                       tr("Nicht gespeichert") + QStringLiteral(":\n") +
                                           m_listFailedFiles.join(QLatin1Char('\n')),
                                       2);

@@ -383,12 +383,41 @@ TEST_F(BatchEditTest, MovingRemovingAndTakingRowsOutOfTheBatch)
 TEST_F(BatchEditTest, AllRowsAreCheckedAndUncheckedTogether)
 {
     LoadShoot(0, {"a.jpg", "b.jpg"});
-    Batch()->allInactiveClicked();
+    // The list's menu, opened beside the rows, its entry chosen by text.
+    auto listMenu = [this](const QString &text) {
+        QStringList texts;
+        OrvBatchWindow::SetListMenuRunner([&texts, text](const QList<QAction *> &actions) -> QAction * {
+            QAction *chosen = nullptr;
+            for (QAction *a : actions) {
+                texts << a->text();
+                if (a->text() == text)
+                    chosen = a;
+            }
+            return chosen;
+        });
+        QWidget *list = Batch()->m_pSeriesWidget;
+        const QPoint at(1, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+        QCoreApplication::sendEvent(list, &event);
+        OrvBatchWindow::SetListMenuRunner({});
+        return texts;
+    };
+    EXPECT_EQ(listMenu(QStringLiteral("alle deaktivieren")), (QStringList{"alle aktivieren", "alle deaktivieren"}));
     for (const OrvBatchExposureWidget *row : Rows())
         EXPECT_FALSE(row->isChecked());
-    Batch()->allActiveClicked();
+    listMenu(QStringLiteral("alle aktivieren"));
     for (const OrvBatchExposureWidget *row : Rows())
         EXPECT_TRUE(row->isChecked());
+    // The menu over a row is the row's own, not the list's as well.
+    QStringList listShown;
+    OrvBatchWindow::SetListMenuRunner([&listShown](const QList<QAction *> &) -> QAction * {
+        listShown << QStringLiteral("list");
+        return nullptr;
+    });
+    Rows().first()->m_bLoaded = true;
+    EXPECT_FALSE(MenuTexts(Rows().first()).isEmpty());
+    OrvBatchWindow::SetListMenuRunner({});
+    EXPECT_TRUE(listShown.isEmpty());
     Batch()->reject();
 }
 
