@@ -15,6 +15,14 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Addon</source>
+        <translation>Addon</translation>
+    </message>
+    <message>
+        <source>Addon Information</source>
+        <translation>Addon Information</translation>
+    </message>
+    <message>
         <source>Shortcut Window...</source>
         <translation>Tastenkürzel...</translation>
     </message>
@@ -4211,6 +4219,10 @@
 </context>
 <context>
     <name>OrvBatchExposureWidget</name>
+    <message>
+        <source>Post Processing</source>
+        <translation>Nachbearbeitung</translation>
+    </message>
     <message>
         <source>gefundene Belichtungsreihe acutix</source>
         <translation>Ein gefundenes Bild: nur angehakte Reihen werden berechnet; ein Rechtsklick öffnet das Menü.</translation>

@@ -136,6 +136,154 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Addon</source>
+        <translation>Add-on</translation>
+    </message>
+    <message>
+        <source>Addon Information</source>
+        <translation>Add-on information</translation>
+    </message>
+    <message>
+        <source>Addon entfernt</source>
+        <translation>Add-on removed</translation>
+    </message>
+    <message>
+        <source>Addon importiert</source>
+        <translation>Add-on imported</translation>
+    </message>
+    <message>
+        <source>Aktivierung</source>
+        <translation>activation</translation>
+    </message>
+    <message>
+        <source>Das Addon enthält zu viele Dateien.</source>
+        <translation>The add-on holds too many files.</translation>
+    </message>
+    <message>
+        <source>Das Addon wurde erfolgtreich entfernt.</source>
+        <translation>The add-on was removed successfully.</translation>
+    </message>
+    <message>
+        <source>Das Addon wurde erfolgtreich importiert.</source>
+        <translation>The add-on was imported successfully.</translation>
+    </message>
+    <message>
+        <source>Das Addon wurde nicht importiert; es wurde nichts verändert.</source>
+        <translation>The add-on was not imported; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Deaktivierung</source>
+        <translation>deactivation</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Addons enthält eine Verknüpfung.</source>
+        <translation>The add-on folder holds a link.</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Addons kann nicht angelegt werden.</source>
+        <translation>The add-on folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Addons kann nicht beschrieben werden.</source>
+        <translation>The add-on folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Operatordefinition fehlt.</source>
+        <translation>The folder of the operator definition is missing.</translation>
+    </message>
+    <message>
+        <source>Der Ordner liegt nicht im Ordner des Addons.</source>
+        <translation>The folder does not lie in the add-on's folder.</translation>
+    </message>
+    <message>
+        <source>Der Ordnername unter &quot;%1&quot; ist kein einfacher Name.</source>
+        <translation>The folder name under &quot;%1&quot; is not a plain name.</translation>
+    </message>
+    <message>
+        <source>Die Datei fehlt oder ist keine gewöhnliche Datei.</source>
+        <translation>The file is missing or is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist zu groß.</source>
+        <translation>The file is too large.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht abgelegt werden.</source>
+        <translation>The file cannot be put in place.</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht kopiert werden.</source>
+        <translation>The file could not be copied.</translation>
+    </message>
+    <message>
+        <source>Die Liste des Addons kann nicht geschrieben werden.</source>
+        <translation>The add-on's file list cannot be written.</translation>
+    </message>
+    <message>
+        <source>Die vorhandene Datei kann nicht ersetzt werden.</source>
+        <translation>The existing file cannot be replaced.</translation>
+    </message>
+    <message>
+        <source>Diese Erweiterung wird mit dem nächsten Start der Hauptanwendung wirksam.</source>
+        <translation>This change takes effect the next time the application starts.</translation>
+    </message>
+    <message>
+        <source>Dieses Addon benötigt mindestens die Programmversion</source>
+        <translation>This add-on needs at least the program version</translation>
+    </message>
+    <message>
+        <source>Dieses Addon ist nicht kompatibel zu</source>
+        <translation>This add-on is not compatible with</translation>
+    </message>
+    <message>
+        <source>Es konnten keine importierten Addons gefunden werden.</source>
+        <translation>No imported add-ons were found.</translation>
+    </message>
+    <message>
+        <source>Ihre Programmversion ist</source>
+        <translation>Your program version is</translation>
+    </message>
+    <message>
+        <source>NEUSTART erforderlich</source>
+        <translation>RESTART required</translation>
+    </message>
+    <message>
+        <source>NEUSTART erforderlich:</source>
+        <translation>RESTART required:</translation>
+    </message>
+    <message>
+        <source>Um das Addon nutzen zu können, schließen Sie bitte das Programm und starten es erneut.</source>
+        <translation>To use the add-on, please close the program and start it again.</translation>
+    </message>
+    <message>
+        <source>Verknüpfungen werden nicht importiert.</source>
+        <translation>Links are not imported.</translation>
+    </message>
+    <message>
+        <source>Wollen Sie das Addon wirklich entfernen?</source>
+        <translation>Do you really want to remove the add-on?</translation>
+    </message>
+    <message>
+        <source>Zu diesem Addon wurden keine Dateien gefunden; es wurde nichts entfernt.</source>
+        <translation>No files of this add-on were found; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>aktiv</source>
+        <translation>active</translation>
+    </message>
+    <message>
+        <source>deaktiviert</source>
+        <translation>deactivated</translation>
+    </message>
+    <message>
+        <source>erfordert</source>
+        <translation>requires</translation>
+    </message>
+    <message>
+        <source>veränderte Dateien wurden festgestellt.</source>
+        <translation>changed files were found.</translation>
+    </message>
+    <message>
         <source>Stapelverarbeitung 32-Bit HDR...</source>
         <translation>Batch processing 32-bit HDR...</translation>
     </message>

@@ -56,8 +56,9 @@ QHBoxLayout *LeftRow()
 OrvBatchWindow::OrvBatchWindow(QWidget *parent, OrvOperatorDockWidget *operatorDock,
                                OrvPresetsDockWidget *presetsDock)
     : OrvInfoDialog(parent), m_pOperatorDock(operatorDock), m_pPresetsDock(presetsDock),
-      m_strSeriesTitle(tr("Bilder")), m_pScanGeneration(std::make_shared<std::atomic<unsigned int>>(0))
+      m_pScanGeneration(std::make_shared<std::atomic<unsigned int>>(0))
 {
+    m_strSeriesTitle = tr("Bilder");
     setWindowIcon(GUI::ThemeIcon(QStringLiteral("batch")));
     setWindowTitle(tr("Stapelverarbeitung"));
     setMouseTracking(true);

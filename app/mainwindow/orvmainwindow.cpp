@@ -148,9 +148,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     LoadAllLinkIniInformation();
     writeTimingLine(stepStart, "LoadAllLinkIniInformation");
 
-    // Step 6, its first half: the add-on lists start empty.
+    // Step 6: the add-on lists start empty; files no add-on names any more
+    // go, and the table is read, before the docks ask it.
     m_ImportedAddons.clear();
     m_RemovedAddons.clear();
+    stepStart = MP_UI_GetActualTime();
+    AddonCleanupFiles();
+    AddonLoadAllInformation();
+    writeTimingLine(stepStart, "AddonLoadAllInformation");
 
     // Step 7.
     OrvCursor::Init();

@@ -187,3 +187,16 @@ QString OrvMainWindow::ImageFileDialog()
                       OrvOptionsWindow::PATH_SINGLE,
                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), m_strSourcePath);
 }
+
+QString OrvMainWindow::askForExistingFile(const QString &title, const QString &start, const QString &filter)
+{
+    // A folder that no longer exists would reach the dialog as a file name.
+    const QString folder = IsExistingFolder(start) ? start : QDir::homePath();
+    if (FileDialogChooserSlot())
+        return FileDialogChooserSlot()(this, EFileDialogMode::Open, title, folder, filter);
+    QFileDialog dialog(this, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectNameFilter(filter);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
+}
