@@ -246,4 +246,28 @@ TEST_F(BatchRunTest, ASecondRunAddsCountersAndACancelEndsAfterTheRowInWork)
     EXPECT_TRUE(Rows().isEmpty());
 }
 
+TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePreviews)
+{
+    LoadShoot({"a.jpg", "b.jpg", "c.jpg"});
+    ASSERT_EQ(Rows().size(), 3);
+    Rows().at(1)->setChecked(false);
+    const QString skipped = Rows().at(1)->title();
+    ASSERT_TRUE(StartAndWait());
+    EXPECT_EQ(TargetFiles().size(), 2);
+    EXPECT_FALSE(TargetFiles().contains(skipped + QStringLiteral(".jpg")));
+
+    // Started while the pictures still load: the run begins by itself.
+    const QString folder = Folder(QStringLiteral("Spaet"));
+    for (const char *name : {"x.jpg", "y.jpg"})
+        ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + QLatin1String(name), 600, 500));
+    ChooseSource(folder);
+    m_pTarget()->setText(m_strTarget);
+    Batch()->m_pStartButton->click();
+    EXPECT_EQ(Batch()->m_pStartButton->text(), QStringLiteral("starte..."));
+    EXPECT_FALSE(Batch()->m_pStartButton->isEnabled());
+    ASSERT_TRUE(WaitFor([this] { return TargetFiles().size() == 4 && !Batch()->m_pProgressThread; }, 60000));
+    EXPECT_TRUE(TargetFiles().contains(QStringLiteral("x_jpg.jpg")));
+    EXPECT_TRUE(TargetFiles().contains(QStringLiteral("y_jpg.jpg")));
+}
+
 } // namespace
