@@ -657,6 +657,8 @@ private:
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                        const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
                        const QString &proposedName = QString(), const QString &defaultSuffix = QString());
+    // The folder askForFile opens in.
+    QString dialogStartFolder(int optionsKind, const QString &fallbackFolder, const QString &overridingFolder) const;
 
 public:
     // @@end docdialogs
@@ -812,6 +814,8 @@ public:
     // Opens the project named by the project path into the freshly reset
     // document.
     void openProjectFile();
+    // Tells the user what the presets dock could not restore of the project.
+    void reportProjectPresetProblems();
     // Resets the document and opens path; an empty path asks for a file.
     void openProject(QString path = QString());
     // Saves under the project path, or asks for one; true when written.
