@@ -464,6 +464,20 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             if (m_pRAWDevelopmentWindow)
                 m_pRAWDevelopmentWindow->show();
         };
+        host.saveImage = [this](const QString &path, unsigned short *buffer, int width, int height,
+                                const QString &masterPath, QString *error) {
+            const bool ok = SaveImageFile(path, buffer, 100, false, width, height, masterPath, nullptr);
+            if (!ok && error)
+                *error = m_strLastSaveError;
+            return ok;
+        };
+        host.saveFloat = [this](const QString &path, int width, int height, FIBITMAP *bitmap, QString *) {
+            return SaveImageFileFromFiBitmap(path, width, height, bitmap);
+        };
+        host.prepareRow = [] {
+            if (g_pOptionsWindow)
+                g_pOptionsWindow->SetLuminanceRGBBySliderValues();
+        };
         m_pBatchWindow->SetHost(std::move(host));
     }
     if (m_pRAWDevelopmentWindow)
