@@ -96,6 +96,7 @@ std::vector<SOperatorEntry> ArtisticEntries();
 // The drawings, reliefs and paintings, part of ArtisticEntries().
 std::vector<SOperatorEntry> DrawingEntries();
 std::vector<SOperatorEntry> StructureTextureEntries(); // part of ArtisticEntries()
+std::vector<SOperatorEntry> MarkEntries();             // part of ArtisticEntries()
 std::vector<SOperatorEntry> HueEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.

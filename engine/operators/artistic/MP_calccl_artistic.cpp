@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/artistic/MP_calccl_drawing.h"
+#include "engine/operators/artistic/MP_calccl_marks.h"
 #include "engine/operators/artistic/MP_calccl_structure.h"
 
 void MP_RegisterArtisticOperators()
@@ -23,4 +24,6 @@ void MP_RegisterArtisticOperators()
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
     MP_RegisterStructureOperators();
+    // Marks: dots, strokes, dabs and brushes.
+    MP_RegisterMarkOperators();
 }

@@ -1,0 +1,68 @@
+#pragma once
+// Marks on the picture: pointillism, dissolve and halftone dots, hatching
+// strokes, chalk dabs and brush strokes. Each entry draws its look into a
+// working picture of its own and finishes with the layer composite (or a copy
+// when the blend is neutral), so the caller's source is never written and
+// source and destination may be the same picture. Random patterns come from
+// fixed seeds and fixed bands of rows: the same picture and values give the
+// same result on every run and for every thread count.
+
+#include "engine/core/MP_params.h"
+#include "engine/core/kernelthreads.h"
+
+#include <cstdint>
+
+// Binds the entries of this file group to the dispatch table (called by
+// MP_RegisterArtisticOperators).
+void MP_RegisterMarkOperators();
+
+// The values the mark tasks read, reached through STaskParamsV::marks while
+// an operator runs.
+struct SMarkValues
+{
+    const uint16_t *input = nullptr; // the picture a pass reads
+    size_t input_step = 3;           // values per input pixel
+    uint16_t *output = nullptr;      // the picture a pass writes (3 values per pixel)
+    uint16_t *key = nullptr;         // pointillism: the saturation key, one value per pixel
+    int weight = 0;                  // g: share of the pixel's own colour, out of 256
+    int bands = 16;                  // dissolve: fixed bands of rows
+};
+
+#define MP_MARK_ENTRY(name)                                                                                      \
+    int name(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,         \
+             unsigned dstItemSize, MP_Params *p)
+
+// --- Pointillism --------------------------------------------------------------------
+// P = int(1 + 49 p[0][0] psf^2) passes; each inner pixel mixes its own colour
+// (weight g = int(256 0.98 p[1][0]^0.9)) with that of the pixel of strictly
+// greatest key among itself and its eight neighbours (centre, up-left, up,
+// up-right, left, right, down-left, down, down-right). The key, half the
+// luminance plus half the colour spread, is blurred once (radius 2, two
+// passes) and stays fixed. The outer frame is copied. Layer row 2, region
+// shapes in row 3. -1 with dst untouched when a buffer is refused.
+MP_MARK_ENTRY(MP_calcPixelPointilize);
+void MP_TaskPreSat_calcPixelPointilize(TaskFuncParams params);
+void MP_Task_calcPixelPointilize(TaskFuncParams params);
+void MP_Taskblend_calcPixelPointilize(TaskFuncParams params);
+
+// --- Dissolve ---------------------------------------------------------------------
+// P = int(1 + 49 p[0][0] psf) passes over 16 fixed bands of rows, band j
+// drawing from stream j, seeded from the main generator (0x12345678) before
+// every pass and stepped int(100 p[1][0]) times; every pixel takes the
+// partner (x + dx, y + dy), dx, dy from -3, -2, -1, 0, 0, 1, 2, 3, clamped,
+// mixed with its own colour by g = int(256 0.25 p[2][0]). Layer row 3,
+// region shapes in row 4. -1 with dst untouched when a buffer is refused.
+MP_MARK_ENTRY(MP_calcPixelDissolve);
+void MP_Task_calcPixelDissolve(TaskFuncParams params);
+void MP_Taskblend_calcPixelDissolve(TaskFuncParams params);
+
+// --- Halftone ---------------------------------------------------------------------
+// A staggered grid of cells of d = 48 p[0][0] psf + 2 pixels (u = int(d +
+// 0.05)); every cell darkens a disc of radius I = 1.414 d ((65535 - M) /
+// 65535)^((p[2][0] + 1)^2) around its centre, M the cell's mean luminance
+// (R + 2G + B) / 4, by the factor int(q 16384 f / I^2 + 16384 (1 - f)) / 16384
+// at squared distance q (f = p[1][0]); later dots overwrite earlier ones.
+// Layer row 3, region shapes in row 4. -1 with dst untouched when the
+// working picture or the region shapes cannot be had.
+MP_MARK_ENTRY(MP_calcPixelHalftone);
+void MP_TaskLayer_calcPixelHalftone(TaskFuncParams params);

@@ -1,0 +1,95 @@
+// The operator kit's entries of the marks of the artistic group: dots,
+// strokes, dabs and brushes. Part of ArtisticEntries().
+
+#include "tests/support/operatorkit.h"
+
+namespace testsupport {
+
+namespace {
+
+// Pointillism: a few passes with a little of the own colour kept; at opacity
+// 0 the full blend gives the picture back through the conversion.
+void pointilizeActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.3f;
+}
+
+void pointilizeNeutral(MP_Params *p)
+{
+    pointilizeActive(p);
+    p->p[2][1] = 0.0f;
+}
+
+void pointilizeWidest(MP_Params *p)
+{
+    pointilizeActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 0.0f;
+}
+
+void dissolveActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.2f;
+    p->p[2][0] = 0.5f;
+}
+
+void dissolveNeutral(MP_Params *p)
+{
+    dissolveActive(p);
+    p->p[3][1] = 0.0f;
+}
+
+void dissolveWidest(MP_Params *p)
+{
+    dissolveActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[2][0] = 0.0f;
+}
+
+void halftoneActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.7f;
+    p->p[2][0] = 0.3f;
+}
+
+void halftoneNeutral(MP_Params *p)
+{
+    halftoneActive(p);
+    p->p[3][1] = 0.0f;
+}
+
+void halftoneWidest(MP_Params *p)
+{
+    halftoneActive(p);
+    p->p[0][0] = 1.0f;
+}
+
+} // namespace
+
+std::vector<SOperatorEntry> MarkEntries()
+{
+    // Dots and strokes lie on a grid or in bands fixed to the frame: a roll of
+    // the columns does not roll them.
+    return {
+        {.kernel = "MP_calcPixelPointilize", .neutral = pointilizeNeutral, .active = pointilizeActive,
+         .widest = pointilizeWidest, .identityTolerance = 1, .layerRow = 2, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
+        {.kernel = "MP_calcPixelDissolve", .neutral = dissolveNeutral, .active = dissolveActive,
+         .widest = dissolveWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
+        {.kernel = "MP_calcPixelHalftone", .neutral = halftoneNeutral, .active = halftoneActive,
+         .widest = halftoneWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
+    };
+}
+
+} // namespace testsupport
