@@ -60,6 +60,9 @@ const std::vector<STextureFamily> kFamilies = {
     {"li_glow", 600, 12, 1400, 1400, 1, true, ETextureKind::Glow, 2, kGlowSizes},
     {"li_firework", 720, 18, 512, 512, 1, true, ETextureKind::Firework},
     {"li_spot", 760, 8, 600, 600, 1, true, ETextureKind::Spot},
+    // Mark textures: chalk grain (8-bit) and brush tips.
+    {"2d_chalk", 510, 4, 512, 512, 0, true, ETextureKind::Chalk},
+    {"2d_pbrush", 440, 32, 64, 64, 0, false, ETextureKind::Brush},
 };
 
 using texturemaker::level;
@@ -275,6 +278,8 @@ std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
     case ETextureKind::Cubes: DrawCubes(texels, w, h, index); break;
     case ETextureKind::Bubble: DrawBubble(texels, w, h, index); break;
     case ETextureKind::Snow: DrawSnow(texels, w, h, index); break;
+    case ETextureKind::Chalk: DrawChalk(texels, w, h, index); break;
+    case ETextureKind::Brush: DrawBrush(texels, w, h, index); break;
     }
     return texels;
 }

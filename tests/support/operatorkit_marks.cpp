@@ -70,6 +70,34 @@ void halftoneWidest(MP_Params *p)
     p->p[0][0] = 1.0f;
 }
 
+// Chalk: middle dabs on the first texture, a warm paper; at opacity 0 the
+// full blend gives the picture back through the conversion.
+void chalkActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 6);
+    p->p[0][0] = 0.0f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.3f;
+    p->p[3][0] = 0.4f;
+    p->p[4][0] = 0.6f;
+    p->p[5][2] = 0.9f;
+    p->p[5][3] = 0.85f;
+    p->p[5][4] = 0.7f;
+}
+
+void chalkNeutral(MP_Params *p)
+{
+    chalkActive(p);
+    p->p[6][1] = 0.0f;
+}
+
+void chalkWidest(MP_Params *p)
+{
+    chalkActive(p);
+    p->p[1][0] = 0.0f;
+    p->p[2][0] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> MarkEntries()
@@ -89,6 +117,11 @@ std::vector<SOperatorEntry> MarkEntries()
          .widest = halftoneWidest, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
+        // A flat picture has no detail: no dab, the ground alone.
+        {.kernel = "MP_calcPixelChalkPaint", .neutral = chalkNeutral, .active = chalkActive, .widest = chalkWidest,
+         .identityTolerance = 1, .layerRow = 6, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .textures = "2d_chalk"},
     };
 }
 

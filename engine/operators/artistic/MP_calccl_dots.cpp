@@ -357,4 +357,5 @@ void MP_RegisterMarkOperators()
     MP_RegisterKernel("MP_calcPixelPointilize", MP_calcPixelPointilize);
     MP_RegisterKernel("MP_calcPixelDissolve", MP_calcPixelDissolve);
     MP_RegisterKernel("MP_calcPixelHalftone", MP_calcPixelHalftone);
+    MP_RegisterKernel("MP_calcPixelChalkPaint", MP_calcPixelChalkPaint);
 }

@@ -26,6 +26,15 @@ struct SMarkValues
     uint16_t *key = nullptr;         // pointillism: the saturation key, one value per pixel
     int weight = 0;                  // g: share of the pixel's own colour, out of 256
     int bands = 16;                  // dissolve: fixed bands of rows
+    // Chalk drawing.
+    uint16_t *smoothed = nullptr;    // the smoothed picture, later the chalk picture (3 values per pixel)
+    uint16_t *colour_map = nullptr;  // the pure hues at full brightness (3 values per pixel)
+    uint16_t *detail_map = nullptr;  // one value per pixel
+    uint16_t *chalk_map = nullptr;   // one value per pixel, the dabs' maximum
+    const uint8_t *texture8 = nullptr;
+    int texture_width = 0, texture_height = 0;
+    float colour[3] = {0, 0, 0};          // the chalk ground colour, 0..1
+    float values[6] = {0, 0, 0, 0, 0, 0}; // further mapped values, named by each member
 };
 
 #define MP_MARK_ENTRY(name)                                                                                      \
@@ -66,3 +75,31 @@ void MP_Taskblend_calcPixelDissolve(TaskFuncParams params);
 // working picture or the region shapes cannot be had.
 MP_MARK_ENTRY(MP_calcPixelHalftone);
 void MP_TaskLayer_calcPixelHalftone(TaskFuncParams params);
+
+// --- Chalk drawing ------------------------------------------------------------------
+// The min/max noise filter smooths the picture; the colour map holds its hues
+// lightened by p[3][0] and scaled to a largest channel of 65535; the detail
+// map the table (max(0, x^q - 0.2) / 0.8, q = (1 - p[1][0]^0.5) 0.65 + 0.25)
+// of the eight-neighbour difference of R + G + B. Every pixel stamps a dab of
+// radius int(detail / 65535 s), s = ((1 - p[2][0]) 0.5 + 0.5) max(7, 0.02
+// max(w, h)), falling off as 1 - d^2 / r^2; where dabs meet the largest
+// value wins (an atomic maximum, so the map is the same for any thread
+// count). The map is grained by the 8-bit chalk texture of slot 510 +
+// int(3 p[0][0] + 0.05) (512 x 512 texels; z = 20 p[2][0] + 2 repetitions,
+// 0.4 z for textures 1 and 2), normalised to a largest value of 65535 and
+// mixes the colour map over the ground source k + P (1 - k), k = p[4][0],
+// P = p[5][2..4]. Layer row 6, region shapes in row 7. -1 with dst untouched
+// when the texture is not one of 512 x 512 8-bit texels, a buffer is refused
+// or the min/max filter fails.
+MP_MARK_ENTRY(MP_calcPixelChalkPaint);
+void MP_TaskColMap_calcPixelChalkPaint(TaskFuncParams params);
+void MP_TaskDetMapTab_calcPixelChalkPaint(TaskFuncParams params);
+void MP_TaskDetMap_calcPixelChalkPaint(TaskFuncParams params);
+void MP_TaskChaMap_calcPixelChalkPaint(TaskFuncParams params);
+void MP_TaskTextChaMap_calcPixelChalkPaint(TaskFuncParams params);
+void MP_TaskToImage_calcPixelChalkPaint(TaskFuncParams params);
+void MP_TaskLayer_calcPixelChalkPaint(TaskFuncParams params);
+// The largest dab radius of a picture side and the dab slider (held to 0..1).
+float MP_ChalkDabRadius(int width, int height, float slider);
+// The chalk texture's index 0..3 of the texture slider.
+int MP_ChalkTextureIndex(float slider);
