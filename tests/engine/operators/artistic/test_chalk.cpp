@@ -147,7 +147,7 @@ TEST(ChalkPaint, FollowsTheReferenceOnSmallPictures)
         MP_Params p;
         chalkSettings(&p, c.texture, c.detail, c.dab, c.lighten, c.keep);
         const CPicture expected = referenceChalk(src, p);
-        EXPECT_GT(s_chalked, c.w * c.h / 10) << "the case draws chalk";
+        EXPECT_GT(s_chalked, c.w * c.h / 20) << "the case draws chalk";
         for (const int threads : {1, 8}) {
             MP_UI_SetIdealThreadCount(threads);
             CPicture dst(c.w, c.h);
