@@ -98,6 +98,29 @@ void chalkWidest(MP_Params *p)
     p->p[2][0] = 0.0f;
 }
 
+// Hatching: a light hatching of middle strokes.
+void hatchingActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.05f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.7f;
+    p->p[3][0] = 0.8f;
+}
+
+void hatchingNeutral(MP_Params *p)
+{
+    hatchingActive(p);
+    p->p[4][1] = 0.0f;
+}
+
+void hatchingWidest(MP_Params *p)
+{
+    hatchingActive(p);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 1.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> MarkEntries()
@@ -122,6 +145,13 @@ std::vector<SOperatorEntry> MarkEntries()
          .identityTolerance = 1, .layerRow = 6, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .textures = "2d_chalk"},
+        // Every stroke takes the colour under it, but mixes with weights of
+        // 16383 out of 16384: on a flat picture the strokes still show, one
+        // level darker where they lie.
+        {.kernel = "MP_calcPixelHatching", .neutral = hatchingNeutral, .active = hatchingActive,
+         .widest = hatchingWidest, .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
     };
 }
 

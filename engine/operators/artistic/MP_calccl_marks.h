@@ -103,3 +103,23 @@ void MP_TaskLayer_calcPixelChalkPaint(TaskFuncParams params);
 float MP_ChalkDabRadius(int width, int height, float slider);
 // The chalk texture's index 0..3 of the texture slider.
 int MP_ChalkTextureIndex(float slider);
+
+// --- Hatching ---------------------------------------------------------------------
+// N = int((w + h) 250 (0.01 + 0.99 p[0][0])) strokes numbered 0..N - 2 in
+// batches of 65,536 (the stroke records in MP_temp_table .. MP_temp4_table,
+// the drawn marks in MP_itemp_table), from the generator seeded with
+// 0x12345678: start column (r1 1.2 - 0.1) w, row (j / t 1.4 - 0.2) h,
+// strength r2 0.4 p[3][0], half-length sqrt(psf) h^0.6 (0.01 + 0.99 p[1][0])
+// (r3 0.5 + 0.5), at least 1, slant s = (p[2][0] - 0.5) 4. Always 4 bands of
+// rows, each drawing the strokes wholly inside it, then one task for the
+// strokes that cross a band edge, so the picture is the same for every
+// thread count. The strokes go into a working copy of the source. Layer row
+// 4, region shapes in row 5. -1 with dst untouched when the working picture
+// or the region shapes cannot be had.
+MP_MARK_ENTRY(MP_calcPixelHatching);
+void MP_Task_calcPixelHatching(TaskFuncParams params);
+void MP_TaskLayer_calcPixelHatching(TaskFuncParams params);
+// The stroke count of a picture and the count slider (held to 0..1).
+int MP_HatchingStrokeCount(int width, int height, float slider);
+// The batches of N strokes: [first, end) of batch b, or false after the last.
+bool MP_HatchingBatch(int strokes, int batch, int *first, int *end);
