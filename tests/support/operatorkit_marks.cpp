@@ -121,6 +121,30 @@ void hatchingWidest(MP_Params *p)
     p->p[1][0] = 1.0f;
 }
 
+// Paintbrush: five passes of middle dabs, no wax.
+void brushActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 7);
+    p->p[0][0] = 0.2f;
+    p->p[1][0] = 0.0f;
+    p->p[2][0] = 0.1f;
+    p->p[3][0] = 0.7f;
+    p->p[4][0] = 0.0f;
+}
+
+void brushNeutral(MP_Params *p)
+{
+    brushActive(p);
+    p->p[7][1] = 0.0f;
+}
+
+void brushWidest(MP_Params *p)
+{
+    brushActive(p);
+    p->p[2][0] = 1.0f;
+    p->p[5][0] = 0.5f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> MarkEntries()
@@ -152,6 +176,11 @@ std::vector<SOperatorEntry> MarkEntries()
          .widest = hatchingWidest, .identityTolerance = 1, .layerRow = 4, .neutralBlendTolerance = 1,
          .allocationFailureResult = -1, .keepsFlat = false, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false, .positional = true},
+        // A dab on a flat picture has that picture's colour.
+        {.kernel = "MP_calcPixelPaintbrush", .neutral = brushNeutral, .active = brushActive, .widest = brushWidest,
+         .identityTolerance = 1, .layerRow = 7, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .textures = "2d_pbrush"},
     };
 }
 

@@ -33,6 +33,11 @@ struct SMarkValues
     uint16_t *chalk_map = nullptr;   // one value per pixel, the dabs' maximum
     const uint8_t *texture8 = nullptr;
     int texture_width = 0, texture_height = 0;
+    // Paintbrush.
+    const uint16_t *brush = nullptr;  // 16-bit RGB texels
+    const int *offsets = nullptr;     // 65,536 dab displacements
+    int *indices = nullptr;           // per task: 2 x 2B texel rows and columns
+    int scatter = 1;                  // B
     float colour[3] = {0, 0, 0};          // the chalk ground colour, 0..1
     float values[6] = {0, 0, 0, 0, 0, 0}; // further mapped values, named by each member
 };
@@ -123,3 +128,21 @@ void MP_TaskLayer_calcPixelHatching(TaskFuncParams params);
 int MP_HatchingStrokeCount(int width, int height, float slider);
 // The batches of N strokes: [first, end) of batch b, or false after the last.
 bool MP_HatchingBatch(int strokes, int batch, int *first, int *end);
+
+// --- Paintbrush -------------------------------------------------------------------
+// P = int(95 p[1][0] + 5) passes of brush dabs of the 16-bit brush of slot
+// 440 + int(31 p[0][0] + 0.05) (64 x 64 texels, the weight J the high byte
+// of green); pass v scatters them by B = int((1 - 0.8 (v - 1) / P) S), S =
+// p[2][0] psf tx 3 (at least 1), on a grid of step 2B from -B displaced by
+// the offset table (65,536 draws in -B..B - 1 from the generator seeded with
+// 0x12345678 and reseeded int(1000 p[4][0]) times). Every dab takes the mean
+// source colour of its texels of weight above 3 and mixes it in by p[3][0]
+// and J / 256; each task paints only its own rows, so the canvas does not
+// depend on the split. The texel rows and columns of a dab go into index
+// arrays the entry allocates once per pass for all tasks. A wax pass of
+// opacity 100 p[5][0] follows above 0.01 (light p[6][0], p[6][1]). Layer row
+// 7, region shapes in row 8. -1 with dst untouched when the brush is not a
+// 64 x 64 texture of 16-bit texels or a buffer is refused.
+MP_MARK_ENTRY(MP_calcPixelPaintbrush);
+void MP_Task_calcPixelPaintbrush(TaskFuncParams params);
+void MP_TaskLayer_calcPixelPaintbrush(TaskFuncParams params);
