@@ -145,6 +145,28 @@ void brushWidest(MP_Params *p)
     p->p[5][0] = 0.5f;
 }
 
+// Kirlian: short curved streaks in a cool glow over the picture.
+void kirlianActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 8);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.3f;
+    p->p[3][0] = 1.0f;
+    p->p[4][0] = 0.3f;
+    p->p[5][0] = 0.7f;
+    p->p[6][0] = 0.2f;
+    p->p[7][2] = 0.3f;
+    p->p[7][3] = 0.6f;
+    p->p[7][4] = 1.0f;
+}
+
+void kirlianNeutral(MP_Params *p)
+{
+    kirlianActive(p);
+    p->p[8][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> MarkEntries()
@@ -181,6 +203,12 @@ std::vector<SOperatorEntry> MarkEntries()
          .identityTolerance = 1, .layerRow = 7, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = true, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false, .textures = "2d_pbrush"},
+        // A flat picture has no gradient: no streak, and the local-contrast
+        // picture alone.
+        {.kernel = "MP_calcPixelKirlian", .neutral = kirlianNeutral, .active = kirlianActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false},
     };
 }
 

@@ -360,4 +360,5 @@ void MP_RegisterMarkOperators()
     MP_RegisterKernel("MP_calcPixelChalkPaint", MP_calcPixelChalkPaint);
     MP_RegisterKernel("MP_calcPixelHatching", MP_calcPixelHatching);
     MP_RegisterKernel("MP_calcPixelPaintbrush", MP_calcPixelPaintbrush);
+    MP_RegisterKernel("MP_calcPixelKirlian", MP_calcPixelKirlian);
 }

@@ -38,7 +38,13 @@ struct SMarkValues
     const int *offsets = nullptr;     // 65,536 dab displacements
     int *indices = nullptr;           // per task: 2 x 2B texel rows and columns
     int scatter = 1;                  // B
-    float colour[3] = {0, 0, 0};          // the chalk ground colour, 0..1
+    // Streak glows.
+    const uint16_t *gradient = nullptr; // gradient data, 3 values per pixel (32767 flat)
+    float *luminance = nullptr;         // float luminance 0..1
+    const int16_t *field = nullptr;     // random vector field, 2 values per pixel
+    int64_t *glow = nullptr;            // fixed-point glow sums, 3 per pixel
+    const float *glow_float = nullptr;  // the normalised glow, 3 per pixel
+    float colour[3] = {0, 0, 0};          // the chalk ground colour or the glow target, 0..1
     float values[6] = {0, 0, 0, 0, 0, 0}; // further mapped values, named by each member
 };
 
@@ -146,3 +152,27 @@ bool MP_HatchingBatch(int strokes, int batch, int *first, int *end);
 MP_MARK_ENTRY(MP_calcPixelPaintbrush);
 void MP_Task_calcPixelPaintbrush(TaskFuncParams params);
 void MP_TaskLayer_calcPixelPaintbrush(TaskFuncParams params);
+
+// --- Kirlian glow streaks -------------------------------------------------------------
+// The local contrast of the source (MP_calcPixelLocalContrast at 0.2) gives
+// the colour image; its float luminance and gradient data (window radius R0
+// = max(1, int(25 psf ukm)), held to 50; the row widths lx) are smoothed by
+// int(25 p[0][0] sqrt(psf)) and drive one streak from every pixel, whose
+// colour runs toward the glow colour p[7][2..4]. The deposits are summed in
+// 64-bit fixed point (2^-24 units) with atomic additions, so the glow is the
+// same for every thread count and timing. The glow is normalised to (12
+// p[2][0]^2 (1 + psf) + 0.25) and added to the colour image times p[3][0].
+// Every step prints "%8.2f ms <step>\r\n" while the kernel output is on.
+// Layer row 8, region shapes in row 9. -1 with dst untouched when a buffer
+// is refused or the local contrast fails.
+MP_MARK_ENTRY(MP_calcPixelKirlian);
+void MP_TaskPre2_calcPixelKirlian(TaskFuncParams params);
+void MP_Task_calcPixelKirlianData(TaskFuncParams params);
+void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params);
+void MP_Task_calcPixelKirlianMergeAdditiveReduced(TaskFuncParams params);
+void MP_Task_calcPixelKirlianMergeAdditive(TaskFuncParams params);
+// The gradient-data window radius of a record: max(1, int(25 psf ukm)), at most 50.
+int MP_KirlianRadius(const MP_Params *p);
+// The streak budget: steps until a0 delta^k falls below 0.0001, at most cap;
+// 0 when a0 is below 0.0001.
+int MP_StreakBudget(float a0, float delta, int cap);
