@@ -38,29 +38,6 @@ enum EKirlianValue
     kRandom = 5, // rho
 };
 
-// The stage timing lines, while the kernel output is on.
-class CStageTimer
-{
-public:
-    CStageTimer() : m_on(MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}
-    void Line(const char *what)
-    {
-        if (m_on)
-            std::printf("%8.2f ms %s\r\n", MP_UI_CalcTimeDifference(m_start), what);
-        m_start = MP_UI_GetActualTime();
-    }
-    void Line(const char *what, float value)
-    {
-        if (m_on)
-            std::printf("%8.2f ms %s - %f\r\n", MP_UI_CalcTimeDifference(m_start), what, static_cast<double>(value));
-        m_start = MP_UI_GetActualTime();
-    }
-
-private:
-    bool m_on;
-    double m_start;
-};
-
 const SMarkValues &marksOf(const TaskFuncParams &params)
 {
     return *static_cast<const STaskParamsV *>(params.block)->marks;
@@ -279,6 +256,36 @@ void MP_Task_calcPixelKirlianMergeAdditive(TaskFuncParams params)
     }
 }
 
+bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, uint16_t *gradient,
+                           MP_StageTimer &timer)
+{
+    const size_t pixels = static_cast<size_t>(w) * h;
+    auto *luminance = static_cast<float *>(MP_UpdateBuffer(pixels * sizeof(float)));
+    if (!luminance)
+        return false;
+    SMarkValues m;
+    m.input = image;
+    m.luminance = luminance;
+    m.gradient = gradient;
+    m.values[kRadius] = static_cast<float>(MP_KirlianRadius(p));
+    STaskParamsV &block = TaskParamsV;
+    const SMarkValues *previous = block.marks;
+    block.width = w;
+    block.height = h;
+    block.marks = &m;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunRowStage(MP_TaskPre2_calcPixelKirlian, params, h);
+    timer.Line("create tables");
+    MP_RunBlockStage(MP_Task_calcPixelKirlianData, params, h, false);
+    timer.Line("create gradient data");
+    block.marks = previous;
+    const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * std::sqrt(MP_SliderFraction(p->previewscalingfactor)));
+    if (D > 0 && MP_MT_BlurUnsignedShort3RBBufferKernelSize(5 * D, 5, w, h, gradient, gradient, 6, 6) < 0)
+        return false;
+    timer.Line("smooth gradient data");
+    return true;
+}
+
 MP_MARK_ENTRY(MP_calcPixelKirlian)
 {
     CEngineLocker lock;
@@ -287,7 +294,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
         return 0;
     if (srcItemSize != 6 || dstItemSize != 6)
         return -1;
-    CStageTimer timer;
+    MP_StageTimer timer;
     const size_t pixels = static_cast<size_t>(width) * height;
     MP_Buffer16 copy = MP_Malloc16(pixels * 3);
     if (!copy)
@@ -304,35 +311,24 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     if (MP_calcPixelLocalContrast(width, height, src, copy.get(), srcItemSize, 6, &contrast) != 0)
         return -1;
     timer.Line("reduce LocalContrast");
-    auto *luminance = static_cast<float *>(MP_UpdateBuffer(pixels * sizeof(float)));
     MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
     MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
-    if (!luminance || !gradient || !glow)
+    if (!gradient || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
+        return -1;
+    if (!MP_RunKirlianGradient(w, h, copy.get(), p, gradient.get(), timer))
         return -1;
 
     const float psf = MP_SliderFraction(p->previewscalingfactor);
     const float rootPsf = std::sqrt(psf);
     SMarkValues m;
     m.input = copy.get();
-    m.luminance = luminance;
     m.gradient = gradient.get();
-    m.values[kRadius] = static_cast<float>(MP_KirlianRadius(p));
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.marks = &m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunRowStage(MP_TaskPre2_calcPixelKirlian, params, h);
-    timer.Line("create tables");
-    MP_RunBlockStage(MP_Task_calcPixelKirlianData, params, h, false);
-    timer.Line("create gradient data");
-    const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * rootPsf);
-    if (D > 0 && MP_MT_BlurUnsignedShort3RBBufferKernelSize(5 * D, 5, w, h, gradient.get(), gradient.get(), 6, 6) < 0) {
-        block.marks = nullptr;
-        return -1;
-    }
-    timer.Line("smooth gradient data");
 
     // The random field replaces the luminance in the scratch buffer.
     auto *field = static_cast<int16_t *>(MP_UpdateBuffer(pixels * 2 * sizeof(int16_t)));
@@ -408,4 +404,20 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     block.marks = nullptr;
     timer.Line("merge");
     return 0;
+}
+
+MP_StageTimer::MP_StageTimer() : m_on(MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}
+
+void MP_StageTimer::Line(const char *what)
+{
+    if (m_on)
+        std::printf("%8.2f ms %s\r\n", MP_UI_CalcTimeDifference(m_start), what);
+    m_start = MP_UI_GetActualTime();
+}
+
+void MP_StageTimer::Line(const char *what, float value)
+{
+    if (m_on)
+        std::printf("%8.2f ms %s - %f\r\n", MP_UI_CalcTimeDifference(m_start), what, static_cast<double>(value));
+    m_start = MP_UI_GetActualTime();
 }

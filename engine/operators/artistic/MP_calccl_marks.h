@@ -153,6 +153,27 @@ MP_MARK_ENTRY(MP_calcPixelPaintbrush);
 void MP_Task_calcPixelPaintbrush(TaskFuncParams params);
 void MP_TaskLayer_calcPixelPaintbrush(TaskFuncParams params);
 
+// The stage timing lines "%8.2f ms <step>\r\n" of the streak glows, printed
+// while the kernel output is on; each line times the step since the last.
+class MP_StageTimer
+{
+public:
+    MP_StageTimer();
+    void Line(const char *what);
+    void Line(const char *what, float value); // "%8.2f ms <step> - %f\r\n"
+
+private:
+    bool m_on;
+    double m_start;
+};
+
+// The luminance (scratch buffer) and gradient-data passes of the streak
+// glows over a picture of 3 values per pixel, then the smoothing of radius
+// int(25 p[0][0] sqrt(psf)); each step timed. False when the scratch buffer
+// or the smoothing's buffers are refused.
+bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, uint16_t *gradient,
+                           MP_StageTimer &timer);
+
 // --- Kirlian glow streaks -------------------------------------------------------------
 // The local contrast of the source (MP_calcPixelLocalContrast at 0.2) gives
 // the colour image; its float luminance and gradient data (window radius R0
