@@ -167,6 +167,21 @@ void kirlianNeutral(MP_Params *p)
     p->p[8][1] = 0.0f;
 }
 
+// Soft and fluid Kirlian: streaks of up to 30 samples along a flow of 0.4.
+void softKirlianActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.3f;
+    p->p[2][0] = 0.7f;
+}
+
+void softKirlianNeutral(MP_Params *p)
+{
+    softKirlianActive(p);
+    p->p[3][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> MarkEntries()
@@ -209,6 +224,15 @@ std::vector<SOperatorEntry> MarkEntries()
          .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
          .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
          .sourceIgnored = false, .panoramaWraps = false},
+        // Streaks average the colours they pass: a flat picture stays flat.
+        {.kernel = "MP_calcPixelSoftKirlian", .neutral = softKirlianNeutral, .active = softKirlianActive,
+         .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
+        {.kernel = "MP_calcPixelFluidKirlian", .neutral = softKirlianNeutral, .active = softKirlianActive,
+         .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
+         .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
+         .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
     };
 }
 

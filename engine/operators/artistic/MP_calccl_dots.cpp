@@ -361,4 +361,6 @@ void MP_RegisterMarkOperators()
     MP_RegisterKernel("MP_calcPixelHatching", MP_calcPixelHatching);
     MP_RegisterKernel("MP_calcPixelPaintbrush", MP_calcPixelPaintbrush);
     MP_RegisterKernel("MP_calcPixelKirlian", MP_calcPixelKirlian);
+    MP_RegisterKernel("MP_calcPixelSoftKirlian", MP_calcPixelSoftKirlian);
+    MP_RegisterKernel("MP_calcPixelFluidKirlian", MP_calcPixelFluidKirlian);
 }

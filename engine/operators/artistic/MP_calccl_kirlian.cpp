@@ -406,7 +406,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     return 0;
 }
 
-MP_StageTimer::MP_StageTimer() : m_on(MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}
+MP_StageTimer::MP_StageTimer(bool print) : m_on(print && MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}
 
 void MP_StageTimer::Line(const char *what)
 {

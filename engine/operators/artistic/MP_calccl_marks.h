@@ -44,6 +44,8 @@ struct SMarkValues
     const int16_t *field = nullptr;     // random vector field, 2 values per pixel
     int64_t *glow = nullptr;            // fixed-point glow sums, 3 per pixel
     const float *glow_float = nullptr;  // the normalised glow, 3 per pixel
+    float *streaks = nullptr;           // the streaks' mean colours, 3 per pixel, 16-bit units
+    uint16_t *rotated = nullptr;        // a transposition's output
     float colour[3] = {0, 0, 0};          // the chalk ground colour or the glow target, 0..1
     float values[6] = {0, 0, 0, 0, 0, 0}; // further mapped values, named by each member
 };
@@ -158,7 +160,7 @@ void MP_TaskLayer_calcPixelPaintbrush(TaskFuncParams params);
 class MP_StageTimer
 {
 public:
-    MP_StageTimer();
+    explicit MP_StageTimer(bool print = true); // false: timed, never printed
     void Line(const char *what);
     void Line(const char *what, float value); // "%8.2f ms <step> - %f\r\n"
 
@@ -197,3 +199,23 @@ int MP_KirlianRadius(const MP_Params *p);
 // The streak budget: steps until a0 delta^k falls below 0.0001, at most cap;
 // 0 when a0 is below 0.0001.
 int MP_StreakBudget(float a0, float delta, int cap);
+
+// --- Soft and fluid Kirlian -----------------------------------------------------------
+// Every pixel becomes the mean source colour along one streak of at most
+// len = max(1, int(o T)) samples, T = max(1, int(sqrt(psf) p[1][0] 100)) and
+// o its region opacity, that starts at the pixel centre at rest and
+// accelerates along the smoothed gradient field by f = (p[2][0] - 0.5) 2:
+// SoftKirlian by (g0 - 32767) f / 65535 across and (g2 - 32767) f / 65535
+// down; FluidKirlian by 2 (g0 - 32767) f / 65535 across and (g2 - 32767) f /
+// 65535 - 0.15 down, so it always rises. Each streak writes only its own
+// pixel. FluidKirlian traces on transposed copies of the source and the
+// gradient data it owns: the caller's source is never written. Streaks are
+// traced in floats. Layer row 3, region shapes in row 4. -1 with dst
+// untouched when a buffer is refused.
+MP_MARK_ENTRY(MP_calcPixelSoftKirlian);
+MP_MARK_ENTRY(MP_calcPixelFluidKirlian);
+void MP_Task_calcPixelSoftKirlian(TaskFuncParams params);
+void MP_Task_calcPixelSoftKirlianMergeReduced(TaskFuncParams params);
+void MP_TaskRotate1_calcPixelFluidKirlian(TaskFuncParams params);
+void MP_Task_calcPixelFluidKirlian(TaskFuncParams params);
+void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params);
