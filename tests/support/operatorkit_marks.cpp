@@ -182,6 +182,43 @@ void softKirlianNeutral(MP_Params *p)
     p->p[3][1] = 0.0f;
 }
 
+// Smoke and fire: short trails and flames at a middle rise.
+void smokeActive(MP_Params *p)
+{
+    SetOperatorDefaults(p, 8);
+    p->p[0][0] = 0.1f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.4f;
+    p->p[3][0] = 0.5f;
+    p->p[4][0] = 0.5f;
+    p->p[5][0] = 0.3f;
+    p->p[6][0] = 0.1f;
+    p->p[7][2] = 0.6f;
+    p->p[7][3] = 0.6f;
+    p->p[7][4] = 0.65f;
+}
+
+void smokeNeutral(MP_Params *p)
+{
+    smokeActive(p);
+    p->p[8][1] = 0.0f;
+}
+
+void fireActive(MP_Params *p)
+{
+    smokeActive(p);
+    p->p[3][0] = 0.6f;
+    p->p[7][2] = 1.0f;
+    p->p[7][3] = 0.5f;
+    p->p[7][4] = 0.1f;
+}
+
+void fireNeutral(MP_Params *p)
+{
+    fireActive(p);
+    p->p[8][1] = 0.0f;
+}
+
 } // namespace
 
 std::vector<SOperatorEntry> MarkEntries()
@@ -233,6 +270,16 @@ std::vector<SOperatorEntry> MarkEntries()
          .widest = nullptr, .identityTolerance = 1, .layerRow = 3, .neutralBlendTolerance = 1,
          .allocationFailureResult = -1, .keepsFlat = true, .inPlace = true, .mustRunInPlace = false,
          .readsDestination = false, .sourceIgnored = false, .panoramaWraps = false},
+        // Trails and flames rise from edges; the softened smoke reaches the
+        // picture's rim unevenly, so a flat picture need not stay flat.
+        {.kernel = "MP_calcPixelSmoke", .neutral = smokeNeutral, .active = smokeActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .positional = true},
+        {.kernel = "MP_calcPixelFire", .neutral = fireNeutral, .active = fireActive, .widest = nullptr,
+         .identityTolerance = 1, .layerRow = 8, .neutralBlendTolerance = 1, .allocationFailureResult = -1,
+         .keepsFlat = false, .inPlace = true, .mustRunInPlace = false, .readsDestination = false,
+         .sourceIgnored = false, .panoramaWraps = false, .positional = true},
     };
 }
 

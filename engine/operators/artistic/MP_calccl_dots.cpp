@@ -363,4 +363,6 @@ void MP_RegisterMarkOperators()
     MP_RegisterKernel("MP_calcPixelKirlian", MP_calcPixelKirlian);
     MP_RegisterKernel("MP_calcPixelSoftKirlian", MP_calcPixelSoftKirlian);
     MP_RegisterKernel("MP_calcPixelFluidKirlian", MP_calcPixelFluidKirlian);
+    MP_RegisterKernel("MP_calcPixelSmoke", MP_calcPixelSmoke);
+    MP_RegisterKernel("MP_calcPixelFire", MP_calcPixelFire);
 }

@@ -46,6 +46,8 @@ struct SMarkValues
     const float *glow_float = nullptr;  // the normalised glow, 3 per pixel
     float *streaks = nullptr;           // the streaks' mean colours, 3 per pixel, 16-bit units
     uint16_t *rotated = nullptr;        // a transposition's output
+    const float *forces = nullptr;      // smoke: F0..F3 per pass pixel
+    const uint16_t *base = nullptr;     // fire: the picture a merge lays the glow over
     float colour[3] = {0, 0, 0};          // the chalk ground colour or the glow target, 0..1
     float values[6] = {0, 0, 0, 0, 0, 0}; // further mapped values, named by each member
 };
@@ -219,3 +221,27 @@ void MP_Task_calcPixelSoftKirlianMergeReduced(TaskFuncParams params);
 void MP_TaskRotate1_calcPixelFluidKirlian(TaskFuncParams params);
 void MP_Task_calcPixelFluidKirlian(TaskFuncParams params);
 void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params);
+
+// --- Smoke and fire -----------------------------------------------------------------
+// Both trace on transposed copies their run owns (the pass is h wide and w
+// tall; image pixel (x, y) at pass position (y, x)), so the caller's source is
+// never written; every buffer is had before the first transposition, and a
+// refusal gives -1 with the destination untouched. Deposits are summed in
+// 64-bit fixed point with atomic additions. Streaks are traced in floats.
+// Smoke: trails from every second row and column rising at 0.8 pixel per
+// step, pushed by the gradient forces f = 0.2 (p[4][0] + 0.1) and swirled by
+// seeded turbulence g = p[5][0] + 0.1, depositing their age; the density is
+// softened and darkens the picture toward the smoke colour p[7][2..4].
+// Fire: flames from every pixel in the source's colours running toward the
+// flame colour, bent by the flicker 0.1 (p[5][0] + 0.1); the glow is
+// normalised to (10 p[2][0]^2 (1 + psf) + 0.25), merged by alpha with 1 -
+// 0.5 p[3][0], softened by J = (w + h) 0.2 sqrt(psf) and merged once more
+// with 2 p[3][0] over the base merge's result. Layer row 8, region shapes in
+// row 9 (smoke: on the trail lengths only).
+MP_MARK_ENTRY(MP_calcPixelSmoke);
+MP_MARK_ENTRY(MP_calcPixelFire);
+void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params);
+void MP_Task_calcPixelFireStreaks(TaskFuncParams params);
+void MP_Task_calcPixelKirlianMergeAlphaReduced(TaskFuncParams params);
+void MP_Task_calcPixelKirlianMergeAlpha(TaskFuncParams params);
+void MP_Task_calcPixelKirlianMergeDarkenReduced(TaskFuncParams params);
