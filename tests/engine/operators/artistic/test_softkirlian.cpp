@@ -1,4 +1,4 @@
-// Soft and fluid Kirlian: streaks of one sample and streaks without flow
+// Soft and fluid Kirlian (and, for refused buffers, all streak glows): streaks of one sample and streaks without flow
 // give the picture back, the fluid streaks of the top row take their own
 // pixel three times, thread counts agree, and every buffer refused in turn
 // gives -1 with the source bit-identical and the destination untouched.
@@ -85,7 +85,8 @@ bool refuseOne(size_t)
 TEST(FluidKirlian, EveryRefusedBufferFailsTheRunCleanly)
 {
     const CPicture src = PhotoLikePicture(24, 18);
-    for (const char *kernel : {"MP_calcPixelFluidKirlian", "MP_calcPixelSoftKirlian", "MP_calcPixelKirlian"}) {
+    for (const char *kernel : {"MP_calcPixelFluidKirlian", "MP_calcPixelSoftKirlian", "MP_calcPixelKirlian",
+                               "MP_calcPixelSmoke", "MP_calcPixelFire"}) {
         MP_Params p;
         OperatorEntry(kernel).active(&p);
         int refusals = 0;
