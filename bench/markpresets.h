@@ -1,6 +1,6 @@
 #pragma once
 // Settings of the mark operators (pointillism, dissolve, halftone, hatching,
-// chalk drawing and paintbrush), part of ArtisticPresets(): the same rows
+// chalk drawing, paintbrush and the streak glows), part of ArtisticPresets(): the same rows
 // drive acutix-operatorpngs, the timing table and bench_artistic. Included by
 // bench/artisticpresets.h after SArtisticPreset.
 
@@ -89,6 +89,46 @@ inline void AddMarkPresets(std::vector<SArtisticPreset> &presets)
              p.p[2][0] = 0.15f;
              p.p[3][0] = 0.8f;
              PresetLayer(p, 7);
+         }},
+        // The streak glows at preset settings.
+        {"Kirlian-preset", "MP_calcPixelKirlian", nullptr, false,
+         [](MP_Params &p) {
+             const float v[7] = {0.2f, 0.4f, 0.4f, 0.8f, 0.3f, 0.6f, 0.2f};
+             PresetSliders(p, v);
+             p.p[7][2] = 0.3f;
+             p.p[7][3] = 0.6f;
+             p.p[7][4] = 1.0f;
+             PresetLayer(p, 8);
+         }},
+        {"SoftKirlian-preset", "MP_calcPixelSoftKirlian", nullptr, false,
+         [](MP_Params &p) {
+             const float v[3] = {0.2f, 0.4f, 0.7f};
+             PresetSliders(p, v);
+             PresetLayer(p, 3);
+         }},
+        {"FluidKirlian-preset", "MP_calcPixelFluidKirlian", nullptr, false,
+         [](MP_Params &p) {
+             const float v[3] = {0.2f, 0.4f, 0.6f};
+             PresetSliders(p, v);
+             PresetLayer(p, 3);
+         }},
+        {"Smoke-preset", "MP_calcPixelSmoke", nullptr, false,
+         [](MP_Params &p) {
+             const float v[7] = {0.2f, 0.5f, 0.4f, 0.5f, 0.5f, 0.3f, 0.1f};
+             PresetSliders(p, v);
+             p.p[7][2] = 0.6f;
+             p.p[7][3] = 0.6f;
+             p.p[7][4] = 0.65f;
+             PresetLayer(p, 8);
+         }},
+        {"Fire-preset", "MP_calcPixelFire", nullptr, false,
+         [](MP_Params &p) {
+             const float v[6] = {0.2f, 0.5f, 0.4f, 0.6f, 0.5f, 0.3f};
+             PresetSliders(p, v);
+             p.p[7][2] = 1.0f;
+             p.p[7][3] = 0.5f;
+             p.p[7][4] = 0.1f;
+             PresetLayer(p, 8);
          }},
     };
     presets.insert(presets.end(), rows.begin(), rows.end());

@@ -70,6 +70,7 @@ TEST_F(TextureMaker, FamiliesFollowTheTextureTable)
         {"nat_snow", 32, 1, 576, 640, 1, false},       {"nat_moon", 1, 1, 1000, 1000, 0, true},
         {"nat_fog", 520, 8, 512, 512, 1, true},        {"li_glow", 600, 12, 1400, 1400, 1, true},
         {"li_firework", 720, 18, 512, 512, 1, true},   {"li_spot", 760, 8, 600, 600, 1, true},
+        {"2d_chalk", 510, 4, 512, 512, 0, true},      {"2d_pbrush", 440, 32, 64, 64, 0, false},
     };
     ASSERT_EQ(TextureFamilies().size(), std::size(rows));
     for (const SRow &row : rows) {
