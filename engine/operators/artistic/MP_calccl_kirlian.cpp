@@ -299,25 +299,13 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     MP_Buffer16 copy = MP_Malloc16(pixels * 3);
     if (!copy)
         return -1;
-    MP_Params contrast = *p;
-    contrast.p[0][0] = 0.2f;
-    contrast.p[1][0] = 0.0f;
-    for (int i = 0; i < 6; ++i)
-        contrast.p[2][2 * i] = 0.2f * static_cast<float>(i), contrast.p[2][2 * i + 1] = 1.0f;
-    contrast.p[3][0] = 0.0f;
-    contrast.p[3][1] = 100.0f;
-    std::fill(std::begin(contrast.p[4]), std::end(contrast.p[4]), 0.0f);
-    contrast.geometry_needed = 0;
-    if (MP_calcPixelLocalContrast(width, height, src, copy.get(), srcItemSize, 6, &contrast) != 0)
-        return -1;
-    timer.Line("reduce LocalContrast");
     MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
     MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
     if (!gradient || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!MP_RunKirlianGradient(w, h, copy.get(), p, gradient.get(), timer))
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
         return -1;
 
     const float psf = MP_SliderFraction(p->previewscalingfactor);
@@ -356,22 +344,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     length = std::max(std::sqrt(length), std::sqrt(0.001f));
     for (int c = 0; c < 3; ++c)
         m.colour[c] = MP_SliderFraction(p->p[7][2 + c]) / length;
-    const int n = std::max(1, MP_UI_GetIdealThreadCount());
-    const int blocks = std::max(1, h / (8 * n));
-    int previous = 0;
-    for (int k = 1; k <= blocks; ++k) {
-        const int end = std::min(h, static_cast<int>(static_cast<int64_t>(k) * h / blocks));
-        if (end > previous) {
-            for (int i = 0; i < n; ++i) {
-                params.SetRange(previous, end);
-                params.SetPart(i, n);
-                C_AddTask(MP_Task_calcPixelKirlianStreaks, params);
-            }
-            C_WaitTasks();
-            C_AddMessage(_category, _progressstart + static_cast<float>(end) / h * _progressdelta);
-        }
-        previous = end;
-    }
+    MP_RunStreakPass(MP_Task_calcPixelKirlianStreaks, params, h, 8, 1);
     gradient.reset();
     timer.Line("calc streaks");
     if (MP_UI_GetIsCalculatingCancelRequest()) {
@@ -420,4 +393,42 @@ void MP_StageTimer::Line(const char *what, float value)
     if (m_on)
         std::printf("%8.2f ms %s - %f\r\n", MP_UI_CalcTimeDifference(m_start), what, static_cast<double>(value));
     m_start = MP_UI_GetActualTime();
+}
+
+bool MP_RunContrastGradient(int w, int h, const uint16_t *src, MP_Params *p, uint16_t *copy, uint16_t *gradient,
+                            MP_StageTimer &timer)
+{
+    MP_Params contrast = *p;
+    contrast.p[0][0] = 0.2f;
+    contrast.p[1][0] = 0.0f;
+    for (int i = 0; i < 6; ++i)
+        contrast.p[2][2 * i] = 0.2f * static_cast<float>(i), contrast.p[2][2 * i + 1] = 1.0f;
+    contrast.p[3][0] = 0.0f;
+    contrast.p[3][1] = 100.0f;
+    std::fill(std::begin(contrast.p[4]), std::end(contrast.p[4]), 0.0f);
+    contrast.geometry_needed = 0;
+    if (MP_calcPixelLocalContrast(w, h, src, copy, 6, 6, &contrast) != 0)
+        return false;
+    timer.Line("reduce LocalContrast");
+    return MP_RunKirlianGradient(w, h, copy, p, gradient, timer);
+}
+
+void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int blockRows, int stride)
+{
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    const int blocks = std::max(1, rows / (blockRows * n));
+    int previous = 0;
+    for (int k = 1; k <= blocks; ++k) {
+        const int end = std::min(rows, static_cast<int>(static_cast<int64_t>(k) * rows / blocks));
+        if (end > previous) {
+            for (int i = 0; i < n; ++i) {
+                params.SetRange(previous, end);
+                params.SetPart(i * stride, n * stride);
+                C_AddTask(task, params);
+            }
+            C_WaitTasks();
+            C_AddMessage(_category, _progressstart + static_cast<float>(end) / rows * _progressdelta);
+        }
+        previous = end;
+    }
 }

@@ -178,6 +178,17 @@ private:
 bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, uint16_t *gradient,
                            MP_StageTimer &timer);
 
+// The local contrast (MP_calcPixelLocalContrast at 0.2, flat curve, no
+// layer, no regions) of the source into copy, then MP_RunKirlianGradient of
+// it. False when a step fails.
+bool MP_RunContrastGradient(int w, int h, const uint16_t *src, MP_Params *p, uint16_t *copy, uint16_t *gradient,
+                            MP_StageTimer &timer);
+
+// A streak pass over `rows` pass rows in blocks of max(1, rows / (blockRows
+// n)) rows, each block run by n tasks of interleaved columns (part index
+// i stride of n stride), waited for, and followed by a progress message.
+void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int blockRows, int stride);
+
 // --- Kirlian glow streaks -------------------------------------------------------------
 // The local contrast of the source (MP_calcPixelLocalContrast at 0.2) gives
 // the colour image; its float luminance and gradient data (window radius R0

@@ -11,7 +11,6 @@
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
-#include "engine/operators/sharpen/MP_calccl_sharpen.h"
 
 #include <algorithm>
 #include <atomic>
@@ -45,52 +44,11 @@ inline void addFixed(int64_t *cell, double v)
     std::atomic_ref<int64_t>(*cell).fetch_add(static_cast<int64_t>(v * kFixed), std::memory_order_relaxed);
 }
 
-// The streak pass over the pass rows in blocks of max(1, rows / (8 n)),
-// n tasks of interleaved columns each (part index i * stride of n * stride).
-void runPass(MP_TaskFunction task, TaskFuncParams params, int rows, int stride)
-{
-    const int n = std::max(1, MP_UI_GetIdealThreadCount());
-    const int blocks = std::max(1, rows / (8 * n));
-    int previous = 0;
-    for (int k = 1; k <= blocks; ++k) {
-        const int end = std::min(rows, static_cast<int>(static_cast<int64_t>(k) * rows / blocks));
-        if (end > previous) {
-            for (int i = 0; i < n; ++i) {
-                params.SetRange(previous, end);
-                params.SetPart(i * stride, n * stride);
-                C_AddTask(task, params);
-            }
-            C_WaitTasks();
-            C_AddMessage(_category, _progressstart + static_cast<float>(end) / rows * _progressdelta);
-        }
-        previous = end;
-    }
-}
-
 void transpose(const uint16_t *in, uint16_t *out, int w, int h)
 {
     for (int y = 0; y < h; ++y)
         for (int x = 0; x < w; ++x)
             std::memcpy(out + (static_cast<size_t>(x) * h + y) * 3, in + (static_cast<size_t>(y) * w + x) * 3, 6);
-}
-
-// The common start: the local contrast of the source and its gradient data.
-bool gradientOfContrast(int w, int h, const uint16_t *src, MP_Params *p, uint16_t *copy, uint16_t *gradient,
-                        MP_StageTimer &timer)
-{
-    MP_Params contrast = *p;
-    contrast.p[0][0] = 0.2f;
-    contrast.p[1][0] = 0.0f;
-    for (int i = 0; i < 6; ++i)
-        contrast.p[2][2 * i] = 0.2f * static_cast<float>(i), contrast.p[2][2 * i + 1] = 1.0f;
-    contrast.p[3][0] = 0.0f;
-    contrast.p[3][1] = 100.0f;
-    std::fill(std::begin(contrast.p[4]), std::end(contrast.p[4]), 0.0f);
-    contrast.geometry_needed = 0;
-    if (MP_calcPixelLocalContrast(w, h, src, copy, 6, 6, &contrast) != 0)
-        return false;
-    timer.Line("reduce LocalContrast");
-    return MP_RunKirlianGradient(w, h, copy, p, gradient, timer);
 }
 
 float wantedLength(float c, float margin, int pw, int ph, float o)
@@ -285,7 +243,7 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!gradientOfContrast(w, h, src, p, copy.get(), gradient.get(), timer))
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
         return -1;
     copy.reset();
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
@@ -345,7 +303,7 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
     block.marks = &m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    runPass(MP_Task_calcPixelSmokeStreaks, params, w, 2);
+    MP_RunStreakPass(MP_Task_calcPixelSmokeStreaks, params, w, 8, 2);
     timer.Line("calc streaks");
     timer.Line("rotate Back"); // the caller's source was never turned
     auto *soft = reinterpret_cast<float *>(density.get());
@@ -393,7 +351,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!gradientOfContrast(w, h, src, p, copy.get(), gradient.get(), timer))
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
         return -1;
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
     transpose(src, rotatedSource.get(), w, h);
@@ -421,7 +379,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
     block.marks = &m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    runPass(MP_Task_calcPixelFireStreaks, params, w, 1);
+    MP_RunStreakPass(MP_Task_calcPixelFireStreaks, params, w, 8, 1);
     timer.Line("calc streaks");
     rotatedGradient.reset();
     timer.Line("rotate Back"); // the caller's source was never turned

@@ -79,27 +79,6 @@ void traceStreaks(TaskFuncParams params)
         }
 }
 
-// The streak pass in blocks of rows, n tasks of interleaved columns each.
-void runStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int blockRows)
-{
-    const int n = std::max(1, MP_UI_GetIdealThreadCount());
-    const int blocks = std::max(1, rows / (blockRows * n));
-    int previous = 0;
-    for (int k = 1; k <= blocks; ++k) {
-        const int end = std::min(rows, static_cast<int>(static_cast<int64_t>(k) * rows / blocks));
-        if (end > previous) {
-            for (int i = 0; i < n; ++i) {
-                params.SetRange(previous, end);
-                params.SetPart(i, n);
-                C_AddTask(task, params);
-            }
-            C_WaitTasks();
-            C_AddMessage(_category, _progressstart + static_cast<float>(end) / rows * _progressdelta);
-        }
-        previous = end;
-    }
-}
-
 // The values both entries share; false when a buffer is refused.
 struct SSoftRun
 {
@@ -199,7 +178,7 @@ MP_MARK_ENTRY(MP_calcPixelSoftKirlian)
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.marks = &run.m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    runStreakPass(MP_Task_calcPixelSoftKirlian, params, h, 8);
+    MP_RunStreakPass(MP_Task_calcPixelSoftKirlian, params, h, 8, 1);
     timer.Line("calc streaks");
     if (!MP_UI_GetIsCalculatingCancelRequest()) {
         MP_SetLayerFields(block, p, kLayerRow);
@@ -249,7 +228,7 @@ MP_MARK_ENTRY(MP_calcPixelFluidKirlian)
     run.m.input = rotatedSource.get();
     run.m.gradient = rotatedGradient.get();
     run.m.values[kImageHeight] = static_cast<float>(h);
-    runStreakPass(MP_Task_calcPixelFluidKirlian, params, w, 32);
+    MP_RunStreakPass(MP_Task_calcPixelFluidKirlian, params, w, 32, 1);
     block.width = w;
     block.height = h;
     if (!MP_UI_GetIsCalculatingCancelRequest()) {

@@ -130,11 +130,12 @@ TEST(Pointillism, KeepZeroCopiesANeighbourAndTheFrameStays)
                                  || (dst.at(x, y, 0) == src.at(x + dx, y + dy, 0)
                                      && dst.at(x, y, 1) == src.at(x + dx, y + dy, 1)
                                      && dst.at(x, y, 2) == src.at(x + dx, y + dy, 2));
-                    if (frame)
+                    if (frame) {
                         for (int c = 0; c < 3; ++c)
                             ASSERT_EQ(dst.at(x, y, c), src.at(x, y, c)) << x << "," << y;
-                    else if (size == 0.0f)
+                    } else if (size == 0.0f) {
                         ASSERT_TRUE(found) << x << "," << y;
+                    }
                 }
         }
     }

@@ -26,8 +26,9 @@ TEST(SmokeAndFire, SameForEveryThreadCountAndInPlace)
             CPicture one(w, h);
             MP_UI_SetIdealThreadCount(1);
             ASSERT_EQ(RunOperator(kernel, src, one, p), 0);
-            if (w > 10)
+            if (w > 10) {
                 EXPECT_FALSE(one == src) << kernel;
+            }
             for (const int threads : {8}) {
                 MP_UI_SetIdealThreadCount(threads);
                 CPicture many(w, h);
