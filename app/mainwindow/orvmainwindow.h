@@ -15,6 +15,8 @@
 // The members are public on purpose: the docks, tool windows and the document
 // road read and write the window's state directly, as its hub.
 
+#include "model/addontable.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -24,6 +26,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -190,6 +193,7 @@ public:
     std::array<QAction *, 3> m_apFontSizeAct{};    // "Fontsize 1" ... "Fontsize 3"
     QAction *m_pRestoreDefaultWindowStateAct = nullptr;
     QAction *m_pBatchProcessingAct = nullptr;
+    QAction *m_pBatchProcessingHDR32Act = nullptr;
     QAction *m_pRawDevelopmentAct = nullptr;
     QAction *m_pBenchmarkAct = nullptr;
     QAction *m_pPropertiesAct = nullptr;
@@ -258,6 +262,9 @@ public:
 
     // --- Docks and tool windows, in creation order; children of the window ---
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null
+    // A write of the counters waits for the next turn of the event loop.
+    std::atomic<bool> m_bStatisticWritePending{false};
+    void writeStatistic();
     OrvOptionsWindow *m_pOptionsWindow = nullptr;
     OrvExposureDockWidget *m_pExposureSeriesDock = nullptr;
     OrvOperatorDockWidget *m_pOrvOperatorDock = nullptr;
@@ -330,6 +337,9 @@ public:
     // Changes of the document since it was opened or since the last undo
     // point (2 right after an undo point); 0 for a new document.
     int m_iChangeCounter = 0;
+    // A photo was just opened and nothing has changed it since (its first
+    // computation aside): no unsaved work.
+    bool m_bUntouchedPhoto = false;
     int m_bWelcomeShown = 0;
     bool m_bTexturesLoaded = false;
     double m_dInitDoneTime = 0.0;  // engine clock, ms
@@ -341,6 +351,8 @@ public:
     // --- Add-ons: package names imported and removed since the start ---
     QStringList m_ImportedAddons;
     QStringList m_RemovedAddons;
+    // The 128 add-on records, read once at construction.
+    CAddonTable m_AddonTable;
 
     QString m_strOSDescription;
     QString m_strOpenCLDescription;
@@ -638,10 +650,12 @@ public:
 
 private:
     // With rememberFilter the dialog opens on the file type last chosen and
-    // remembers the one chosen now, also when it is cancelled.
+    // remembers the one chosen now, also when it is cancelled. A save with a
+    // default suffix ("ini") completes a name typed without it before the
+    // dialog asks about replacing a file.
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                        const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
-                       const QString &proposedName = QString());
+                       const QString &proposedName = QString(), const QString &defaultSuffix = QString());
 
 public:
     // @@end docdialogs
@@ -765,6 +779,7 @@ public:
     bool m_bDocumentRoadsSet = false;
     bool m_bProjectRoadSet = false;
     bool m_bCountRoadSet = false;
+    bool m_bBrowseRoadSet = false;
     // The start text as the start-up hands it over: one path a line, every
     // path whole. Opens them through InterpretReceivedPaths.
     void InterpretStartText(const QString &startText);
@@ -1071,6 +1086,34 @@ private:
 public:
     // @@end history
 
+public:
+    // --- Add-ons (orvmainwindow_addons.cpp) ---
+    // The records of the table; reading, import, removal and clean-up work
+    // on the files of the per-user "Addons/" folder.
+    void AddonLoadToStructure(QString path, sAddon *addon);
+    void AddonLoadAllInformation();
+    bool AddonIsValid(int i) const;
+    QString AddonGetPresetPrefix(int i) const;
+    QString AddonGetXmlName(int i) const;
+    const std::array<sAddon, CAddonTable::kSlots> &Addons() const { return m_AddonTable.Addons(); }
+    void AddonImport(QString path);
+    void AddonCleanupFiles();
+    void importAddonClicked();
+    void removeAddonClicked();
+    void infoAddonClicked();
+    const QStringList &ImportedAddons() const { return m_ImportedAddons; }
+    const QStringList &RemovedAddons() const { return m_RemovedAddons; }
+
+    // --- Effect textures (orvmainwindow_textures.cpp) ---
+    // Reads one texture file into its slot when the slot is needed.
+    void LoadTexture(QString file, int slot, int width, int height, int bytesPerPixel, int type, int halve,
+                     int eightBit);
+    // Loads the texture groups the accepted add-ons ask for; the textures
+    // stay for the run.
+    void LoadAllTextures();
+    void FreeAllTextures();
+    bool TexturesLoaded() const { return m_bTexturesLoaded; }
+
     // @@docsend
     // --- Sending the result to other programs (orvmainwindow_send.cpp) ---
     // Fills the family-product lists from the family registry folder (home
@@ -1368,6 +1411,11 @@ private:
     // document is closed (false when the user kept it).
     bool closeDocumentForBatchWindow(int refusalKind);
     void runBatchProcessing(int hdrMode);
+    // Runs the batch window modally in the given modes and takes back what
+    // the user opened there.
+    void runBatchWindow(int windowMode, int hdrMode);
+    // The road of a folder dropped on the window: the browser on that folder.
+    void browseDroppedFolder(const QString &folder);
 
 public:
     // @@end raw
@@ -1421,6 +1469,10 @@ private:
     SLayoutDocks layoutDocks() const;
     // The interface part that full screen hides, by its place in the order.
     QWidget *fullscreenPart(const SLayoutDocks &docks, EFullscreenPart part) const;
+
+    // An open-file dialog that leaves the remembered folder as it is (the
+    // add-on dialogs); through the file-dialog seam when one is set.
+    QString askForExistingFile(const QString &title, const QString &start, const QString &filter);
 
     // Timing line of one construction step: elapsed ms since start, " ms - ",
     // the step's name.

@@ -632,7 +632,9 @@ int RunSelfTest(const std::string &out)
     options.iterations = 200;
     options.out = out;
     options.jobs = 2;
-    options.timeLimit = 1.0;
+    // A memory hog must pass the memory limit before the time limit even on
+    // a busy machine, or it is counted as a hang.
+    options.timeLimit = 3.0;
     options.memoryMb = 256;
     options.keep = 1000;
     options.quiet = true;

@@ -4,6 +4,7 @@
 #include "engine/operators/artistic/MP_calccl_drawing.h"
 #include "engine/operators/artistic/MP_calccl_marks.h"
 #include "engine/operators/artistic/MP_calccl_structure.h"
+#include "engine/operators/artistic/MP_calccl_posterize.h"
 
 void MP_RegisterArtisticOperators()
 {
@@ -26,4 +27,6 @@ void MP_RegisterArtisticOperators()
     MP_RegisterStructureOperators();
     // Marks: dots, strokes, dabs and brushes.
     MP_RegisterMarkOperators();
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+    MP_RegisterPosterizeOperators();
 }

@@ -458,6 +458,13 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelFluidKirlian",
         "MP_calcPixelSmoke",
         "MP_calcPixelFire",
+        // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+        "MP_calcPixelPosterize",
+        "MP_calcPixelPopart",
+        "MP_calcPixelDitherFS",
+        "MP_calcPixelC64",
+        "MP_calcPixelOilpaint",
+        "MP_calcPixelPolygonize",
         // Hue sectors and HSV adjustment.
         "MP_calcPixelHueExpose",
         "MP_calcPixelHueShift",
