@@ -59,14 +59,14 @@ void MP_Task_calcPixelHatching(TaskFuncParams params)
     const int first = params.First(), end = params.End();
     uint16_t *picture = m.output;
     for (int t = 0; t < count; ++t) {
-        if (MP_itemp_table[t] != kToDraw)
-            continue;
         const float x0 = MP_temp_table[t], y0 = MP_temp2_table[t];
         const float o = MP_temp3_table[t], len = MP_temp4_table[t];
         const int k = MP_TruncToInt(y0);
         const float L = 2.0f * len;
         const int e = k + MP_TruncToInt(L);
-        if (k < first || e >= end)
+        // A stroke belongs to at most one band task, and the final task runs
+        // alone: only the owner reads and writes its mark.
+        if (k < first || e >= end || MP_itemp_table[t] != kToDraw)
             continue;
         MP_itemp_table[t] = 0;
         if (k >= h || e < 0)
