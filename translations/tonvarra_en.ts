@@ -2009,6 +2009,10 @@ Do you want to replace them?</translation>
 <context>
     <name>OrvApplication</name>
     <message>
+        <source>Die Arbeit konnte nicht gespeichert werden.</source>
+        <translation>The work could not be saved.</translation>
+    </message>
+    <message>
         <source>Betriebssystem</source>
         <translation>Operating system</translation>
     </message>
@@ -3720,6 +3724,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvPresetsDockWidget</name>
+    <message>
+        <source>Diese Presets des Projekts konnten nicht wiederhergestellt werden und behalten ihre eigenen Einstellungen:</source>
+        <translation>These presets of the project could not be restored and keep their own settings:</translation>
+    </message>
+    <message>
+        <source>Diese Effekte des Projekts sind nicht installiert; sie bleiben in ihren Presets erhalten:</source>
+        <translation>These effects of the project are not installed; they are kept in their presets:</translation>
+    </message>
     <message>
         <source>Critical error</source>
         <translation>Critical error</translation>
@@ -5552,6 +5564,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>HandOverFile</name>
+    <message>
+        <source>Das Bild %1 steht nicht an seinem Platz in der Bildliste.</source>
+        <translation>The picture %1 is not in its place in the picture list.</translation>
+    </message>
+    <message>
+        <source>Die Bildliste nennt %1 Bilder, die Bildanzahl ist %2.</source>
+        <translation>The picture list names %1 pictures, the picture count is %2.</translation>
+    </message>
     <message>
         <source>Das Element %1 steht mehr als einmal in der Datei.</source>
         <translation>The element %1 occurs more than once in the file.</translation>

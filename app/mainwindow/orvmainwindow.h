@@ -16,6 +16,7 @@
 // road read and write the window's state directly, as its hub.
 
 #include "model/addontable.h"
+#include "engine/core/MP_params.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QRect>
@@ -656,6 +657,8 @@ private:
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                        const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
                        const QString &proposedName = QString(), const QString &defaultSuffix = QString());
+    // The folder askForFile opens in.
+    QString dialogStartFolder(int optionsKind, const QString &fallbackFolder, const QString &overridingFolder) const;
 
 public:
     // @@end docdialogs
@@ -811,6 +814,8 @@ public:
     // Opens the project named by the project path into the freshly reset
     // document.
     void openProjectFile();
+    // Tells the user what the presets dock could not restore of the project.
+    void reportProjectPresetProblems();
     // Resets the document and opens path; an empty path asks for a file.
     void openProject(QString path = QString());
     // Saves under the project path, or asks for one; true when written.
@@ -1396,9 +1401,11 @@ public slots:
     // The RAW adjust module over the open document; with the options' "undo
     // point before RAW development" on, an undo point is set first.
     void rawModule();
-    // What the RAW adjust module's values do once it was accepted: the series
-    // is merged again and the views follow. Nothing without a document.
-    void UpdateRAWAdjust();
+    // What the RAW adjust module's values do once it was accepted: every
+    // loaded exposure of the series is developed with them (under a progress
+    // window of category 22), then the series is merged again and the views
+    // follow. Nothing without a document.
+    void UpdateRAWAdjust(MP_RAWADJUST_DATA values);
     // The image browser and the batch processing with 8/16-bit or 32-bit
     // output: each closes the open document first (after the save question)
     // and refuses in filter-plug-in mode.
