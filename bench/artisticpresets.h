@@ -24,6 +24,8 @@ struct SArtisticPreset
 
 // The structure and light texture operators' rows.
 #include "bench/structurepresets.h"
+// The mark operators' rows.
+#include "bench/markpresets.h"
 
 inline const std::vector<SArtisticPreset> &ArtisticPresets()
 {
@@ -445,6 +447,7 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
          }},
         };
         AddStructurePresets(rows);
+        AddMarkPresets(rows);
         return rows;
     }();
     return presets;

@@ -55,8 +55,8 @@ const std::pair<const char *, ETextureKind> kKinds[] = {
     {"li_glow", ETextureKind::Glow},
     {"li_firework", ETextureKind::Firework},
     {"li_spot", ETextureKind::Spot},
-    {"2d_pbrush", ETextureKind::Grain},
-    {"2d_chalk", ETextureKind::Tiles},
+    {"2d_pbrush", ETextureKind::Brush},
+    {"2d_chalk", ETextureKind::Chalk},
     {"an_lierr", ETextureKind::LightLeak},
 };
 
@@ -296,6 +296,8 @@ std::vector<uint16_t> MakeTexture(const STextureFamily &family, int index)
     case ETextureKind::Cubes: DrawCubes(texels, w, h, index); break;
     case ETextureKind::Bubble: DrawBubble(texels, w, h, index); break;
     case ETextureKind::Snow: DrawSnow(texels, w, h, index); break;
+    case ETextureKind::Chalk: DrawChalk(texels, w, h, index); break;
+    case ETextureKind::Brush: DrawBrush(texels, w, h, index); break;
     }
     return texels;
 }

@@ -47,6 +47,9 @@ enum class ETextureKind
     Cubes,    // eight bands of 64 rows, band o - 1 a shaded cube of size o
     Bubble,   // a bubble sprite: an iridescent ring, black outside
     Snow,     // the snow sheet: 8 x 10 flake shapes and 10 structure cells
+    // Mark textures.
+    Chalk, // a rough chalk tooth, grey
+    Brush, // a brush tip: a soft blob with bristle streaks, grey
 };
 
 struct STextureFamily

@@ -57,6 +57,9 @@ void DrawVignette(std::vector<uint16_t> &texels, int w, int h, int index);
 void DrawObscura(std::vector<uint16_t> &texels, int w, int h, int index);
 void DrawFog(std::vector<uint16_t> &texels, int w, int h, int index);
 void DrawExposure(std::vector<uint16_t> &texels, int w, int h, int index);
+// The mark kinds: chalk grain and brush tips, grey.
+void DrawChalk(std::vector<uint16_t> &texels, int w, int h, int index);
+void DrawBrush(std::vector<uint16_t> &texels, int w, int h, int index);
 
 // The light and particle kinds.
 void DrawLight(std::vector<uint16_t> &texels, int w, int h, int index);

@@ -21,6 +21,7 @@
 struct SWarpMapping;
 struct SGeometryBlur;
 struct SStructureValues;
+struct SMarkValues;
 
 struct STaskParamsV
 {
@@ -358,6 +359,9 @@ struct STaskParamsV
     // --- Artistic operators: structure and light textures ---
     const SStructureValues *structure = nullptr; // the running entry's values (artistic/MP_calccl_structure.h)
     // --- end of artistic operators: structure and light textures ---
+    // --- Artistic operators: marks (dots, strokes, dabs and brushes) ---
+    const SMarkValues *marks = nullptr; // the running entry's values (artistic/MP_calccl_marks.h)
+    // --- end of artistic operators: marks ---
 
     // Sets the pictures of an operator call: size, source, destination and
     // bytes per pixel of each.

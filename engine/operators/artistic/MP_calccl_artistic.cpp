@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/artistic/MP_calccl_drawing.h"
+#include "engine/operators/artistic/MP_calccl_marks.h"
 #include "engine/operators/artistic/MP_calccl_structure.h"
 #include "engine/operators/artistic/MP_calccl_posterize.h"
 
@@ -24,6 +25,8 @@ void MP_RegisterArtisticOperators()
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
     MP_RegisterStructureOperators();
+    // Marks: dots, strokes, dabs and brushes.
+    MP_RegisterMarkOperators();
     // Posterize, pop art, dithering, C64 look, oil paint and polygons.
     MP_RegisterPosterizeOperators();
 }

@@ -446,6 +446,18 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelSoapBubbles",
         "MP_calcPixelAirBubbles",
         "MP_calcPixelSnow",
+        // Marks: dots, strokes, dabs, brushes and streak glows.
+        "MP_calcPixelPointilize",
+        "MP_calcPixelDissolve",
+        "MP_calcPixelHalftone",
+        "MP_calcPixelChalkPaint",
+        "MP_calcPixelHatching",
+        "MP_calcPixelPaintbrush",
+        "MP_calcPixelKirlian",
+        "MP_calcPixelSoftKirlian",
+        "MP_calcPixelFluidKirlian",
+        "MP_calcPixelSmoke",
+        "MP_calcPixelFire",
         // Posterize, pop art, dithering, C64 look, oil paint and polygons.
         "MP_calcPixelPosterize",
         "MP_calcPixelPopart",

@@ -1,0 +1,434 @@
+// Kirlian: coloured glow streaks that leave every edge pixel along the
+// brightness gradients.
+#include "engine/operators/artistic/MP_calccl_marks.h"
+
+#include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+#include "engine/operators/sharpen/MP_calccl_sharpen.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr int kLayerRow = 8;
+constexpr int kGeometryRow = 9;
+constexpr int kRadiusLimit = 50;
+constexpr int kSeed = 305419896;
+constexpr double kFixed = 16777216.0; // glow units per 1.0
+
+enum EKirlianValue
+{
+    kRadius = 0,
+    kA0 = 1,
+    kDecay = 2,
+    kBend = 3,
+    kStart = 4, // s, the start velocity's gain
+    kRandom = 5, // rho
+};
+
+const SMarkValues &marksOf(const TaskFuncParams &params)
+{
+    return *static_cast<const STaskParamsV *>(params.block)->marks;
+}
+
+inline float weightOf(int k, int R)
+{
+    return k == 0 ? 0.0f : (k > 0 ? 1.0f : -1.0f) * static_cast<float>(R) / static_cast<float>(std::abs(k) + 1);
+}
+
+inline void deposit(int64_t *cell, const float colour[3], float w)
+{
+    for (int c = 0; c < 3; ++c)
+        std::atomic_ref<int64_t>(cell[c]).fetch_add(static_cast<int64_t>(static_cast<double>(colour[c] * w) * kFixed),
+                                                    std::memory_order_relaxed);
+}
+
+} // namespace
+
+int MP_KirlianRadius(const MP_Params *p)
+{
+    const int r = MP_TruncToInt(25.0f * MP_SliderFraction(p->previewscalingfactor) * p->unit_kernel_multiplier);
+    return std::clamp(r, 1, kRadiusLimit);
+}
+
+int MP_StreakBudget(float a0, float delta, int cap)
+{
+    if (!(a0 >= 0.0001f))
+        return 0;
+    int L = 0;
+    float w = a0;
+    while (w >= 0.0001f && L < cap) {
+        w *= delta;
+        ++L;
+    }
+    return L;
+}
+
+void MP_TaskPre2_calcPixelKirlian(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int64_t wr = MP_TruncToInt(16384.0f * p->lumr), wg = MP_TruncToInt(16384.0f * p->lumg),
+                  wb = MP_TruncToInt(16384.0f * p->lumb);
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = m.input + static_cast<size_t>(y) * block->width * 3;
+        float *l = m.luminance + static_cast<size_t>(y) * block->width;
+        for (int x = 0; x < block->width; ++x, s += 3)
+            l[x] = static_cast<float>((wr * s[0] + wg * s[1] + wb * s[2]) >> 14) * (1.0f / 65535.0f);
+    }
+}
+
+void MP_Task_calcPixelKirlianData(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int w = block->width, h = block->height;
+    const int R = static_cast<int>(m.values[kRadius]);
+    auto *out = const_cast<uint16_t *>(m.gradient);
+    for (int y = params.First(); y < params.End(); ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint16_t *s = m.input + (static_cast<size_t>(y) * w + x) * 3;
+            const float D = (s[0] * p->lumr + s[1] * p->lumg + s[2] * p->lumb) / 65535.0f;
+            float Sx = 0, Nx = 0, S = 0, Sy = 0, Ny = 0;
+            int N = 0;
+            for (int dy = std::max(-R, -y); dy <= std::min(R, h - 1 - y); ++dy) {
+                const int a = std::clamp(static_cast<int>(p->lx[500 + dy]), 0, kRadiusLimit);
+                const float *row = m.luminance + static_cast<size_t>(y + dy) * w;
+                float rowSum = 0;
+                int rowCount = 0;
+                for (int dx = std::max(-a, -x); dx <= std::min(a, w - 1 - x); ++dx) {
+                    const float d = D - row[x + dx];
+                    const float wx = weightOf(dx, R);
+                    Sx += d * wx;
+                    Nx += std::fabs(wx);
+                    rowSum += d;
+                    ++rowCount;
+                }
+                S += rowSum;
+                N += rowCount;
+                const float wy = weightOf(dy, R);
+                Sy += rowSum * wy;
+                Ny += static_cast<float>(rowCount) * std::fabs(wy);
+            }
+            const float gx = Nx > 0 ? 10.0f * Sx / Nx + 0.5f : Sx + 0.5f;
+            const float gy = Ny > 0 ? 10.0f * Sy / Ny + 0.5f : Sy + 0.5f;
+            const float c = (N > 0 ? S / static_cast<float>(N) : 0.0f) / (D + 0.001f) * 0.5f + 0.5f;
+            uint16_t *g = out + (static_cast<size_t>(y) * w + x) * 3;
+            g[0] = MP_StoreChannel(gx);
+            g[1] = MP_StoreChannel(c);
+            g[2] = MP_StoreChannel(gy);
+        }
+}
+
+void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int w = block->width, h = block->height;
+    const float a0 = m.values[kA0], delta = m.values[kDecay], b = m.values[kBend], sv = m.values[kStart],
+                rho = m.values[kRandom];
+    const int L = MP_StreakBudget(a0, delta, 5000);
+    if (L == 0)
+        return;
+    const float reach = 0.5f * std::pow(static_cast<float>(w) * static_cast<float>(h), 0.25f) * 5000.0f;
+    const bool curved = std::fabs(b) >= 0.001f || rho >= 0.001f;
+    const bool fixedPoint = w <= 32766 && h <= 32766;
+    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
+    for (int y = params.First(); y < params.End(); ++y)
+        for (int x = p0; x < w; x += q) {
+            const uint16_t *g = m.gradient + (static_cast<size_t>(y) * w + x) * 3;
+            const float c = g[1] / 65535.0f;
+            const float wanted = (2.0f * std::fabs(c - 0.5f) - 0.005f) * reach;
+            if (!(wanted >= 1.0f))
+                continue;
+            const float steps = std::min(static_cast<float>(L), wanted);
+            const int N = static_cast<int>(steps);
+            float vx = (g[0] / 65535.0f - 0.5f) * sv * 2.0f, vy = (g[2] / 65535.0f - 0.5f) * sv * 2.0f;
+            const uint16_t *s = m.input + (static_cast<size_t>(y) * w + x) * 3;
+            float colour[3], step[3];
+            for (int ch = 0; ch < 3; ++ch) {
+                colour[ch] = s[ch] / 65535.0f;
+                step[ch] = (m.colour[ch] - colour[ch]) / steps;
+            }
+            float wt = a0;
+            const auto advance = [&](int px, int py) {
+                deposit(m.glow + (static_cast<size_t>(py) * w + px) * 3, colour, wt);
+                wt *= delta;
+                for (int ch = 0; ch < 3; ++ch)
+                    colour[ch] += step[ch];
+            };
+            if (curved) {
+                float px = static_cast<float>(x), py = static_cast<float>(y);
+                for (int i = 0; i < N; ++i) {
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    advance(ix, iy);
+                    if (i + 1 == N)
+                        break;
+                    const uint16_t *gd = m.gradient + (static_cast<size_t>(iy) * w + ix) * 3;
+                    const int16_t *r = m.field + (static_cast<size_t>(iy) * w + ix) * 2;
+                    vx += (gd[0] - 32767) * b / 65535.0f + r[0] * rho / 65535.0f;
+                    px += vx;
+                    if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
+                        break;
+                    vy += (gd[2] - 32767) * b / 65535.0f + r[1] * rho / 65535.0f;
+                    py += vy;
+                    if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
+                        break;
+                }
+                continue;
+            }
+            const float ex = static_cast<float>(x) + static_cast<float>(N) * vx;
+            const float ey = static_cast<float>(y) + static_cast<float>(N) * vy;
+            const bool inside = ex >= 0.0f && ex <= static_cast<float>(w - 1) && ey >= 0.0f && ey <= static_cast<float>(h - 1);
+            if (fixedPoint) {
+                int64_t px = static_cast<int64_t>(x) * 32768, py = static_cast<int64_t>(y) * 32768;
+                const int64_t sx = static_cast<int64_t>(vx * 32767.0f), sy = static_cast<int64_t>(vy * 32767.0f);
+                for (int i = 0; i < N; ++i) {
+                    if (!inside && (px < 0 || py < 0 || (px >> 15) > w - 1 || (py >> 15) > h - 1))
+                        break;
+                    advance(static_cast<int>(px >> 15), static_cast<int>(py >> 15));
+                    px += sx;
+                    py += sy;
+                }
+            } else {
+                float px = static_cast<float>(x), py = static_cast<float>(y);
+                for (int i = 0; i < N; ++i) {
+                    if (!inside && (!(px > -1.0f) || !(py > -1.0f) || static_cast<int>(px) > w - 1
+                                    || static_cast<int>(py) > h - 1))
+                        break;
+                    advance(std::clamp(static_cast<int>(px), 0, w - 1), std::clamp(static_cast<int>(py), 0, h - 1));
+                    px += vx;
+                    py += vy;
+                }
+            }
+        }
+}
+
+void MP_Task_calcPixelKirlianMergeAdditiveReduced(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const float k = m.values[kA0];
+    for (int y = params.First(); y < params.End(); ++y) {
+        uint16_t *d = block->DestinationRow(y);
+        const size_t row = static_cast<size_t>(y) * block->width * 3;
+        for (int x = 0; x < block->width * 3; ++x) {
+            const float v = k * (m.input[row + x] / 65535.0f) + m.glow_float[row + x];
+            d[x] = v > 1.0f ? 65535 : MP_StoreLevel(v * 65535.0f);
+        }
+    }
+}
+
+void MP_Task_calcPixelKirlianMergeAdditive(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const float k = m.values[kA0];
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < block->width; ++x, s += 3, d += 3) {
+            const float o = p->geometry_needed != 0
+                              ? MP_calcGeometryMethodOpacity(x, y, block->width, block->height, kGeometryRow, p)
+                              : 1.0f;
+            const size_t i = (static_cast<size_t>(y) * block->width + x) * 3;
+            MP_RGBf v;
+            v.r = std::min(1.0f, k * (m.input[i] / 65535.0f) + m.glow_float[i]);
+            v.g = std::min(1.0f, k * (m.input[i + 1] / 65535.0f) + m.glow_float[i + 1]);
+            v.b = std::min(1.0f, k * (m.input[i + 2] / 65535.0f) + m.glow_float[i + 2]);
+            MP_FinishPixel(s, v, block->layer_method, block->opacity, o, d);
+        }
+    }
+}
+
+bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, uint16_t *gradient,
+                           MP_StageTimer &timer)
+{
+    const size_t pixels = static_cast<size_t>(w) * h;
+    auto *luminance = static_cast<float *>(MP_UpdateBuffer(pixels * sizeof(float)));
+    if (!luminance)
+        return false;
+    SMarkValues m;
+    m.input = image;
+    m.luminance = luminance;
+    m.gradient = gradient;
+    m.values[kRadius] = static_cast<float>(MP_KirlianRadius(p));
+    STaskParamsV &block = TaskParamsV;
+    const SMarkValues *previous = block.marks;
+    block.width = w;
+    block.height = h;
+    block.marks = &m;
+    const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunRowStage(MP_TaskPre2_calcPixelKirlian, params, h);
+    timer.Line("create tables");
+    MP_RunBlockStage(MP_Task_calcPixelKirlianData, params, h, false);
+    timer.Line("create gradient data");
+    block.marks = previous;
+    const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * std::sqrt(MP_SliderFraction(p->previewscalingfactor)));
+    if (D > 0 && MP_MT_BlurUnsignedShort3RBBufferKernelSize(5 * D, 5, w, h, gradient, gradient, 6, 6) < 0)
+        return false;
+    timer.Line("smooth gradient data");
+    return true;
+}
+
+MP_MARK_ENTRY(MP_calcPixelKirlian)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    if (srcItemSize != 6 || dstItemSize != 6)
+        return -1;
+    MP_StageTimer timer;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    MP_Buffer16 copy = MP_Malloc16(pixels * 3);
+    if (!copy)
+        return -1;
+    MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
+    MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
+    if (!gradient || !glow)
+        return -1;
+    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
+        return -1;
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+        return -1;
+
+    const float psf = MP_SliderFraction(p->previewscalingfactor);
+    const float rootPsf = std::sqrt(psf);
+    SMarkValues m;
+    m.input = copy.get();
+    m.gradient = gradient.get();
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    block.marks = &m;
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+
+    // The random field replaces the luminance in the scratch buffer.
+    auto *field = static_cast<int16_t *>(MP_UpdateBuffer(pixels * 2 * sizeof(int16_t)));
+    if (!field) {
+        block.marks = nullptr;
+        return -1;
+    }
+    MP_UI_SetRandomSeed(kSeed);
+    for (size_t i = 0; i < pixels * 2; ++i)
+        field[i] = static_cast<int16_t>(2 * MP_rand() - 32767);
+    timer.Line("create random vector field");
+
+    std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
+    const float x4 = 2.0f * (1.0f - MP_SliderFraction(p->p[4][0])) - 1.0f;
+    m.field = field;
+    m.glow = glow.get();
+    m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
+    m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
+    m.values[kBend] = -(x4 > 0 ? 1.0f : (x4 < 0 ? -1.0f : 0.0f)) * (2.0f * MP_SliderFraction(p->p[5][0]) - 1.0f) * 0.02f;
+    m.values[kStart] = x4;
+    m.values[kRandom] = 0.02f * MP_SliderFraction(p->p[6][0]);
+    float length = 0.0f;
+    for (int c = 0; c < 3; ++c)
+        length += MP_SliderFraction(p->p[7][2 + c]) * MP_SliderFraction(p->p[7][2 + c]);
+    length = std::max(std::sqrt(length), std::sqrt(0.001f));
+    for (int c = 0; c < 3; ++c)
+        m.colour[c] = MP_SliderFraction(p->p[7][2 + c]) / length;
+    MP_RunStreakPass(MP_Task_calcPixelKirlianStreaks, params, h, 8, 1);
+    gradient.reset();
+    timer.Line("calc streaks");
+    if (MP_UI_GetIsCalculatingCancelRequest()) {
+        block.marks = nullptr;
+        return 0;
+    }
+
+    // The fixed-point sums become the float glow in place (a float never
+    // lies beyond the sum it comes from).
+    auto *glowFloat = reinterpret_cast<float *>(glow.get());
+    float M = 0.0f;
+    for (size_t i = 0; i < pixels * 3; ++i) {
+        const float v = static_cast<float>(static_cast<double>(glow.get()[i]) / kFixed);
+        glowFloat[i] = v;
+        M = std::max(M, v);
+    }
+    const float E = M > 0.0f ? (12.0f * MP_SliderFraction(p->p[2][0]) * MP_SliderFraction(p->p[2][0]) * (1.0f + psf) + 0.25f) / M : 0.0f;
+    for (size_t i = 0; i < pixels * 3; ++i)
+        glowFloat[i] *= E;
+    timer.Line("normalize glow", E);
+
+    m.glow_float = glowFloat;
+    m.values[kA0] = MP_SliderFraction(p->p[3][0]); // the merge weight k
+    const bool full = MP_IsFullBlend(p, kLayerRow);
+    if (full)
+        MP_SetLayerFields(block, p, kLayerRow);
+    params.SetPart(0);
+    MP_RunRowStage(full ? MP_Task_calcPixelKirlianMergeAdditive : MP_Task_calcPixelKirlianMergeAdditiveReduced,
+                   params, h);
+    block.marks = nullptr;
+    timer.Line("merge");
+    return 0;
+}
+
+MP_StageTimer::MP_StageTimer(bool print) : m_on(print && MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}
+
+void MP_StageTimer::Line(const char *what)
+{
+    if (m_on)
+        std::printf("%8.2f ms %s\r\n", MP_UI_CalcTimeDifference(m_start), what);
+    m_start = MP_UI_GetActualTime();
+}
+
+void MP_StageTimer::Line(const char *what, float value)
+{
+    if (m_on)
+        std::printf("%8.2f ms %s - %f\r\n", MP_UI_CalcTimeDifference(m_start), what, static_cast<double>(value));
+    m_start = MP_UI_GetActualTime();
+}
+
+bool MP_RunContrastGradient(int w, int h, const uint16_t *src, MP_Params *p, uint16_t *copy, uint16_t *gradient,
+                            MP_StageTimer &timer)
+{
+    MP_Params contrast = *p;
+    contrast.p[0][0] = 0.2f;
+    contrast.p[1][0] = 0.0f;
+    for (int i = 0; i < 6; ++i)
+        contrast.p[2][2 * i] = 0.2f * static_cast<float>(i), contrast.p[2][2 * i + 1] = 1.0f;
+    contrast.p[3][0] = 0.0f;
+    contrast.p[3][1] = 100.0f;
+    std::fill(std::begin(contrast.p[4]), std::end(contrast.p[4]), 0.0f);
+    contrast.geometry_needed = 0;
+    if (MP_calcPixelLocalContrast(w, h, src, copy, 6, 6, &contrast) != 0)
+        return false;
+    timer.Line("reduce LocalContrast");
+    return MP_RunKirlianGradient(w, h, copy, p, gradient, timer);
+}
+
+void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int blockRows, int stride)
+{
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    const int blocks = std::max(1, rows / (blockRows * n));
+    int previous = 0;
+    for (int k = 1; k <= blocks; ++k) {
+        const int end = std::min(rows, static_cast<int>(static_cast<int64_t>(k) * rows / blocks));
+        if (end > previous) {
+            for (int i = 0; i < n; ++i) {
+                params.SetRange(previous, end);
+                params.SetPart(i * stride, n * stride);
+                C_AddTask(task, params);
+            }
+            C_WaitTasks();
+            C_AddMessage(_category, _progressstart + static_cast<float>(end) / rows * _progressdelta);
+        }
+        previous = end;
+    }
+}

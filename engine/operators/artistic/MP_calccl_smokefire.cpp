@@ -1,0 +1,443 @@
+// Smoke and fire: trails and flames rising from the picture's edges.
+#include "engine/operators/artistic/MP_calccl_marks.h"
+
+#include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_geometry.h"
+#include "engine/core/MP_calccl_layer.h"
+#include "engine/core/MP_calccl_pixel.h"
+#include "engine/core/MP_taskparams.h"
+#include "engine/core/MP_taskstages.h"
+#include "engine/operators/MP_calccl_stages.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+#include <cstring>
+
+namespace {
+
+constexpr int kLayerRow = 8;
+constexpr int kGeometryRow = 9;
+constexpr int kSeed = 305419896;
+constexpr double kFixed = 16777216.0;
+
+enum EStreakValue
+{
+    kA0 = 0,
+    kDecay = 1,
+    kWind = 2,
+    kGain = 3,     // fire: c, the flicker gain of the gradient
+    kMerge = 4,    // a merge's weight k
+    kImageW = 5,   // the upright picture's width
+};
+
+const SMarkValues &marksOf(const TaskFuncParams &params)
+{
+    return *static_cast<const STaskParamsV *>(params.block)->marks;
+}
+
+inline void addFixed(int64_t *cell, double v)
+{
+    std::atomic_ref<int64_t>(*cell).fetch_add(static_cast<int64_t>(v * kFixed), std::memory_order_relaxed);
+}
+
+void transpose(const uint16_t *in, uint16_t *out, int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            std::memcpy(out + (static_cast<size_t>(x) * h + y) * 3, in + (static_cast<size_t>(y) * w + x) * 3, 6);
+}
+
+float wantedLength(float c, float margin, int pw, int ph, float o)
+{
+    return (2.0f * std::fabs(c - 0.5f) - margin) * std::pow(static_cast<float>(pw) * static_cast<float>(ph), 0.25f)
+         * static_cast<float>(ph) * o;
+}
+
+} // namespace
+
+void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int pw = block->width, ph = block->height;
+    const float a0 = m.values[kA0], delta = m.values[kDecay], wind = m.values[kWind];
+    const int L = MP_StreakBudget(a0, delta, ph);
+    if (L == 0)
+        return;
+    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
+    // Trails start on the even rows of the pass, whichever block holds them,
+    // so that the seeds do not depend on the thread count.
+    for (int y = params.First() + (params.First() & 1); y < params.End(); y += 2)
+        for (int x = p0; x < pw; x += q) {
+            const size_t seed = static_cast<size_t>(y) * pw + x;
+            const uint16_t *g = m.gradient + seed * 3;
+            const float o = p->geometry_needed != 0
+                              ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                              : 1.0f;
+            const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
+            if (!(wanted >= 1.0f))
+                continue;
+            const float steps = std::min(static_cast<float>(L), wanted);
+            const int N = static_cast<int>(steps);
+            float px = x + 0.5f, py = y + 0.5f, vx = -0.8f, vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0, t = 0.0f;
+            for (int i = 0; i < N; ++i) {
+                const size_t at = static_cast<size_t>(static_cast<int>(py)) * pw + static_cast<int>(px);
+                addFixed(m.glow + at, static_cast<double>(t * wt));
+                wt *= delta;
+                if (i + 1 == N)
+                    break;
+                const float qq = t * t;
+                const float *F = m.forces + at * 4;
+                vx = (1.0f - qq) * (-0.008f) + (F[3] * qq * qq + F[1] + vx) * 0.998f;
+                px += vx;
+                if (!(px >= 0.0f) || px >= static_cast<float>(pw))
+                    break;
+                vy = (F[2] * qq * qq + F[0] + vy) * 0.998f;
+                py += vy;
+                if (!(py >= 0.0f) || py >= static_cast<float>(ph))
+                    break;
+                t += 1.0f / steps;
+            }
+        }
+}
+
+void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int pw = block->width, ph = block->height;
+    const float a0 = m.values[kA0], delta = m.values[kDecay], wind = m.values[kWind], gain = m.values[kGain];
+    const int L = MP_StreakBudget(a0, delta, ph);
+    if (L == 0)
+        return;
+    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
+    for (int y = params.First(); y < params.End(); ++y)
+        for (int x = p0; x < pw; x += q) {
+            const size_t seed = static_cast<size_t>(y) * pw + x;
+            const uint16_t *g = m.gradient + seed * 3;
+            const float o = p->geometry_needed != 0
+                              ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                              : 1.0f;
+            const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
+            if (!(wanted >= 1.0f))
+                continue;
+            const float steps = std::min(static_cast<float>(L), wanted);
+            const int N = static_cast<int>(steps);
+            const uint16_t *s = m.input + seed * 3;
+            float colour[3], step[3];
+            for (int c = 0; c < 3; ++c) {
+                colour[c] = s[c] / 65535.0f;
+                step[c] = (m.colour[c] - colour[c]) / steps;
+            }
+            float px = static_cast<float>(x), py = static_cast<float>(y), vx = -0.8f,
+                  vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0;
+            for (int i = 0; i < N; ++i) {
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                const size_t at = static_cast<size_t>(iy) * pw + ix;
+                for (int c = 0; c < 3; ++c)
+                    addFixed(m.glow + at * 3 + c, static_cast<double>(colour[c] * wt));
+                wt *= delta;
+                for (int c = 0; c < 3; ++c)
+                    colour[c] += step[c];
+                if (i + 1 == N)
+                    break;
+                const uint16_t *gd = m.gradient + at * 3;
+                vx += (gd[2] - 32767) * gain / 65535.0f;
+                px += vx;
+                if (!(px > -1.0f) || static_cast<int>(px) > pw - 1)
+                    break;
+                vy += (gd[0] - 32767) * gain / 65535.0f;
+                py += vy;
+                if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
+                    break;
+            }
+        }
+}
+
+namespace {
+
+// The fire merges: V = k G a + S with a = (k sum G + 1) / (sum S + 1), S the
+// base picture, G the transposed glow.
+template <bool Reduced>
+void mergeAlpha(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int w = block->width, h = block->height;
+    const float k = m.values[kMerge];
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = m.base + static_cast<size_t>(y) * w * 3;
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < w; ++x, s += 3, d += 3) {
+            const float *G = m.glow_float + (static_cast<size_t>(x) * h + y) * 3;
+            const float S[3] = {s[0] / 65535.0f, s[1] / 65535.0f, s[2] / 65535.0f};
+            const float a = (k * (G[0] + G[1] + G[2]) + 1.0f) / (S[0] + S[1] + S[2] + 1.0f);
+            float V[3];
+            for (int c = 0; c < 3; ++c)
+                V[c] = Reduced ? std::clamp(k * G[c] * a + S[c], 0.0f, 1.0f) : k * G[c] * a + S[c];
+            if (Reduced) {
+                for (int c = 0; c < 3; ++c)
+                    d[c] = MP_StoreLevel(65535.0f * V[c]);
+            } else {
+                uint16_t base[3] = {s[0], s[1], s[2]}; // the merge may write over its base
+                MP_FinishPixel(base, MP_RGBf{V[0], V[1], V[2]}, block->layer_method, block->opacity, 1.0f, d);
+            }
+        }
+    }
+}
+
+} // namespace
+
+void MP_Task_calcPixelKirlianMergeAlphaReduced(TaskFuncParams params) { mergeAlpha<true>(params); }
+void MP_Task_calcPixelKirlianMergeAlpha(TaskFuncParams params) { mergeAlpha<false>(params); }
+
+void MP_Task_calcPixelKirlianMergeDarkenReduced(TaskFuncParams params)
+{
+    const auto *p = static_cast<const MP_Params *>(params.aux);
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const int w = block->width, h = block->height;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *s = block->SourceRow(y);
+        uint16_t *d = block->DestinationRow(y);
+        for (int x = 0; x < w; ++x, s += 3, d += 3) {
+            const float D = m.glow_float[static_cast<size_t>(x) * h + y];
+            float e = 1.0f - std::sqrt(std::max(0.0f, 3.0f * D));
+            float cover = 1.0f - e;
+            if (e < 0.0f)
+                e = 0.0f, cover = 1.0f;
+            const MP_RGBf V{s[0] / 65535.0f * e + m.colour[0] * cover, s[1] / 65535.0f * e + m.colour[1] * cover,
+                            s[2] / 65535.0f * e + m.colour[2] * cover};
+            // The softened smoke spreads past the regions its trails start
+            // in; outside every region the picture stays as it is.
+            const float o = p->geometry_needed != 0 ? MP_calcGeometryMethodOpacity(x, y, w, h, kGeometryRow, p) : 1.0f;
+            MP_FinishPixel(s, V, block->layer_method, block->opacity, o, d);
+        }
+    }
+}
+
+MP_MARK_ENTRY(MP_calcPixelSmoke)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    if (srcItemSize != 6 || dstItemSize != 6)
+        return -1;
+    MP_StageTimer timer;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    // Every buffer before the first step that transposes.
+    MP_Buffer16 copy = MP_Malloc16(pixels * 3);
+    MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
+    MP_Buffer16 rotated = MP_Malloc16(pixels * 3);
+    MP_Buffer<int64_t> density = MP_MallocArray<int64_t>(pixels);
+    MP_Buffer<float> forces = MP_MallocArray<float>(pixels * 4);
+    MP_Buffer<float> table = MP_MallocArray<float>(static_cast<size_t>(w + h) * 6);
+    if (!copy || !gradient || !rotated || !density || !forces || !table)
+        return -1;
+    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
+        return -1;
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+        return -1;
+    copy.reset();
+    const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
+    const float f = 0.2f * (MP_SliderFraction(p->p[4][0]) + 0.1f);
+    const float g = MP_SliderFraction(p->p[5][0]) + 0.1f;
+
+    // Seeded turbulence frequencies.
+    MP_UI_SetRandomSeed(kSeed);
+    const int reseeds = MP_TruncToInt(100.0f * MP_SliderFraction(p->p[6][0]) + 9.0f);
+    for (int i = 0; i < reseeds; ++i) {
+        const int r1 = MP_rand();
+        MP_UI_SetRandomSeed(((r1 << 16) & 2147483647) | (MP_rand() & 32767));
+    }
+    const float kFactors[6] = {5.71f, 3.64f, 9.43f, 9.93f, 5.37f, 21.43f};
+    const float Dn = 3.14159265f / static_cast<float>(w + h) * g;
+    float a[6];
+    for (int i = 0; i < 6; ++i)
+        a[i] = (1.5f + static_cast<float>(MP_rand() % 32767) / 32767.0f) * kFactors[i] * Dn;
+    float *T = table.get();
+    for (int i = 0; i < w + h; ++i) {
+        const float fi = static_cast<float>(i);
+        T[i * 6 + 0] = -std::sin(a[0] * fi);
+        T[i * 6 + 1] = std::cos(a[1] * fi);
+        T[i * 6 + 2] = std::sin(a[2] * fi);
+        T[i * 6 + 3] = std::cos(a[3] * fi);
+        T[i * 6 + 4] = std::sin(a[4] * fi);
+        T[i * 6 + 5] = std::cos(a[5] * fi);
+    }
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const int i1 = x + y, i2 = x + h - y;
+            const uint16_t *gd = gradient.get() + (static_cast<size_t>(y) * w + x) * 3;
+            float *F = forces.get() + (static_cast<size_t>(x) * h + y) * 4;
+            F[0] = (gd[0] * 1.5259022e-05f - 0.5f) * f;
+            F[1] = (gd[2] * 1.5259022e-05f - 0.5f) * f;
+            F[2] = (T[i1 * 6 + 0] + T[i2 * 6 + 1] + T[i2 * 6 + 2]) * 0.333f * g * 1.4f;
+            F[3] = ((T[i2 * 6 + 3] + T[i1 * 6 + 4] + T[i1 * 6 + 5]) * 0.333f - 0.2f) * g * 1.4f;
+        }
+    table.reset();
+    timer.Line("create alldata vector field");
+    transpose(gradient.get(), rotated.get(), w, h);
+    timer.Line("Rotate Buffer");
+
+    std::memset(density.get(), 0, pixels * sizeof(int64_t));
+    SMarkValues m;
+    m.gradient = rotated.get();
+    m.forces = forces.get();
+    m.glow = density.get();
+    const float length = 1.2f * MP_SliderFraction(p->p[2][0]);
+    m.values[kA0] = length * length / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
+    m.values[kDecay] = rootPsf * 0.70710677f * 0.01f + 0.989f;
+    m.values[kWind] = 1.5f * (2.0f * MP_SliderFraction(p->p[3][0]) - 1.0f);
+    m.values[kImageW] = static_cast<float>(w);
+    for (int c = 0; c < 3; ++c)
+        m.colour[c] = MP_SliderFraction(p->p[7][2 + c]);
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
+    block.marks = &m;
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunStreakPass(MP_Task_calcPixelSmokeStreaks, params, w, 8, 2);
+    timer.Line("calc streaks");
+    timer.Line("rotate Back"); // the caller's source was never turned
+    auto *soft = reinterpret_cast<float *>(density.get());
+    for (size_t i = 0; i < pixels; ++i)
+        soft[i] = static_cast<float>(static_cast<double>(density.get()[i]) / kFixed);
+    const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * rootPsf);
+    if (MP_BlurFloatBufferKernelSize(2 * D + 6, 3, h, w, soft, soft, 4, 4) < 0) {
+        block.marks = nullptr;
+        return -1;
+    }
+    timer.Line("soften");
+    if (MP_UI_GetIsCalculatingCancelRequest()) {
+        block.marks = nullptr;
+        return 0;
+    }
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    m.glow_float = soft;
+    MP_SetLayerFields(block, p, kLayerRow);
+    params.SetPart(0);
+    MP_RunRowStage(MP_Task_calcPixelKirlianMergeDarkenReduced, params, h);
+    block.marks = nullptr;
+    timer.Line("merge");
+    return 0;
+}
+
+MP_MARK_ENTRY(MP_calcPixelFire)
+{
+    CEngineLocker lock;
+    const int w = static_cast<int>(width), h = static_cast<int>(height);
+    if (w <= 0 || h <= 0)
+        return 0;
+    if (srcItemSize != 6 || dstItemSize != 6)
+        return -1;
+    MP_StageTimer timer;
+    const size_t pixels = static_cast<size_t>(width) * height;
+    // Every buffer before the first step that transposes; the base picture of
+    // the second merge is a copy of the first merge's result, so that both
+    // read the same picture whether the run is in place or not.
+    MP_Buffer16 copy = MP_Malloc16(pixels * 3);
+    MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
+    MP_Buffer16 rotatedSource = MP_Malloc16(pixels * 3);
+    MP_Buffer16 rotatedGradient = MP_Malloc16(pixels * 3);
+    MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
+    if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow)
+        return -1;
+    if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
+        return -1;
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+        return -1;
+    const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
+    transpose(src, rotatedSource.get(), w, h);
+    transpose(gradient.get(), rotatedGradient.get(), w, h);
+    gradient.reset();
+    timer.Line("Rotate Buffer");
+
+    std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
+    SMarkValues m;
+    m.input = rotatedSource.get();
+    m.gradient = rotatedGradient.get();
+    m.glow = glow.get();
+    m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
+    m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
+    m.values[kWind] = 1.5f * (2.0f * MP_SliderFraction(p->p[4][0]) - 1.0f);
+    m.values[kGain] = 0.1f * (MP_SliderFraction(p->p[5][0]) + 0.1f);
+    m.values[kImageW] = static_cast<float>(w);
+    float norm = 0.0f;
+    for (int c = 0; c < 3; ++c)
+        norm += MP_SliderFraction(p->p[7][2 + c]) * MP_SliderFraction(p->p[7][2 + c]);
+    norm = std::max(std::sqrt(norm), std::sqrt(0.001f));
+    for (int c = 0; c < 3; ++c)
+        m.colour[c] = MP_SliderFraction(p->p[7][2 + c]) / norm;
+    STaskParamsV &block = TaskParamsV;
+    block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
+    block.marks = &m;
+    TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    MP_RunStreakPass(MP_Task_calcPixelFireStreaks, params, w, 8, 1);
+    timer.Line("calc streaks");
+    rotatedGradient.reset();
+    timer.Line("rotate Back"); // the caller's source was never turned
+
+    auto *glowFloat = reinterpret_cast<float *>(glow.get());
+    float M = 0.0f;
+    for (size_t i = 0; i < pixels * 3; ++i) {
+        glowFloat[i] = static_cast<float>(static_cast<double>(glow.get()[i]) / kFixed);
+        M = std::max(M, glowFloat[i]);
+    }
+    const float s2 = MP_SliderFraction(p->p[2][0]);
+    const float E = M > 0.0f ? (10.0f * s2 * s2 * (1.0f + psf) + 0.25f) / M : 0.0f;
+    for (size_t i = 0; i < pixels * 3; ++i)
+        glowFloat[i] *= E;
+    timer.Line("normalize glow", E);
+    if (MP_UI_GetIsCalculatingCancelRequest()) {
+        block.marks = nullptr;
+        return 0;
+    }
+
+    const int J = MP_TruncToInt(static_cast<float>(w + h) * 0.2f * rootPsf);
+    const float k3 = MP_SliderFraction(p->p[3][0]);
+    // Both merges build the fire picture in the run's own pictures (the
+    // second reads the first's result whether the run is in place or not);
+    // the layer method, opacity and regions then lay it over the source.
+    block.SetPictures(width, height, src, copy.get(), srcItemSize, 6);
+    block.layer_method = 0;
+    block.opacity = 1.0f;
+    m.glow_float = glowFloat;
+    m.base = src;
+    m.values[kMerge] = 1.0f - 0.5f * k3;
+    params.SetPart(0);
+    MP_RunRowStage(J > 0 ? MP_Task_calcPixelKirlianMergeAlphaReduced : MP_Task_calcPixelKirlianMergeAlpha, params, h);
+    timer.Line("merge base");
+    uint16_t *fire = copy.get();
+    if (J > 0) {
+        if (MP_MT_BlurFloat3BufferKernelSize(J, 5, h, w, glowFloat, glowFloat, 12, 12) < 0) {
+            block.marks = nullptr;
+            return -1;
+        }
+        timer.Line("soften");
+        block.destination = rotatedSource.get(); // no longer read
+        m.base = copy.get();
+        m.values[kMerge] = 2.0f * k3;
+        MP_RunRowStage(MP_Task_calcPixelKirlianMergeAlpha, params, h);
+        fire = rotatedSource.get();
+        timer.Line("merge");
+    }
+    block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
+    if (MP_IsFullBlend(p, kLayerRow)) {
+        block.working = fire;
+        MP_SetLayerFields(block, p, kLayerRow);
+        params.SetExtraInt(kGeometryRow);
+        MP_RunBlockStage(MP_TaskLayerComposite, params, h, false);
+        block.working = nullptr;
+    } else {
+        MP_RunCopyStage(dst, fire, pixels * 6);
+    }
+    block.marks = nullptr;
+    return 0;
+}

@@ -1,0 +1,115 @@
+// Soft and fluid Kirlian (and, for refused buffers, all streak glows): streaks of one sample and streaks without flow
+// give the picture back, the fluid streaks of the top row take their own
+// pixel three times, thread counts agree, and every buffer refused in turn
+// gives -1 with the source bit-identical and the destination untouched.
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "engine/operators/artistic/MP_calccl_marks.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+using namespace testsupport;
+
+void soft(MP_Params *p, float length, float flow)
+{
+    OperatorEntry("MP_calcPixelSoftKirlian").active(p);
+    p->p[1][0] = length;
+    p->p[2][0] = flow;
+}
+
+int worstDifference(const CPicture &a, const CPicture &b, int firstRow = 0, int endRow = -1)
+{
+    int worst = 0;
+    for (int y = firstRow; y < (endRow < 0 ? a.height : endRow); ++y)
+        for (int x = 0; x < a.width; ++x)
+            for (int c = 0; c < 3; ++c)
+                worst = std::max(worst, std::abs(a.at(x, y, c) - b.at(x, y, c)));
+    return worst;
+}
+
+TEST(SoftKirlian, OneSampleOrNoFlowGivesThePicture)
+{
+    const CPicture src = PhotoLikePicture(36, 28);
+    struct Case
+    {
+        const char *kernel;
+        float length, flow;
+    };
+    for (const Case c : {Case{"MP_calcPixelSoftKirlian", 0.0f, 0.9f}, Case{"MP_calcPixelSoftKirlian", 0.5f, 0.5f},
+                         Case{"MP_calcPixelFluidKirlian", 0.0f, 0.9f}}) {
+        MP_Params p;
+        soft(&p, c.length, c.flow);
+        CPicture dst(src.width, src.height);
+        ASSERT_EQ(RunOperator(c.kernel, src, dst, p), 0);
+        EXPECT_LE(worstDifference(dst, src), 1) << c.kernel << " length " << c.length << " flow " << c.flow;
+    }
+}
+
+// Without flow a fluid streak still rises: from the top row it samples its
+// own pixel at heights 0.5, 0.35 and 0.05 and then leaves the picture, so the
+// top row keeps its colour while the rows below are smeared.
+TEST(FluidKirlian, TopRowKeepsItsColourAndTheSourceStays)
+{
+    CEngineStateGuard guard;
+    const CPicture src = NoisePicture(30, 20, 7);
+    MP_Params p;
+    soft(&p, 0.5f, 0.5f);
+    CPicture one(src.width, src.height);
+    for (const int threads : {1, 8}) {
+        MP_UI_SetIdealThreadCount(threads);
+        const CPicture before = src;
+        CPicture dst(src.width, src.height);
+        ASSERT_EQ(RunOperator("MP_calcPixelFluidKirlian", src, dst, p), 0);
+        EXPECT_TRUE(src == before);
+        EXPECT_LE(worstDifference(dst, src, 0, 1), 1);
+        EXPECT_GT(worstDifference(dst, src, 5, 20), 1000);
+        if (threads == 1)
+            one = dst;
+        EXPECT_TRUE(dst == one) << threads << " threads";
+    }
+}
+
+int s_allowed = 0;
+int s_asked = 0;
+bool refuseOne(size_t)
+{
+    return s_asked++ == s_allowed;
+}
+
+TEST(FluidKirlian, EveryRefusedBufferFailsTheRunCleanly)
+{
+    const CPicture src = PhotoLikePicture(24, 18);
+    for (const char *kernel : {"MP_calcPixelFluidKirlian", "MP_calcPixelSoftKirlian", "MP_calcPixelKirlian",
+                               "MP_calcPixelSmoke", "MP_calcPixelFire"}) {
+        MP_Params p;
+        OperatorEntry(kernel).active(&p);
+        int refusals = 0;
+        for (s_allowed = 0; s_allowed < 40; ++s_allowed) {
+            MP_ClearBuffer();
+            s_asked = 0;
+            CPicture picture = src;
+            CPicture dst(src.width, src.height, 4321);
+            MP_SetAllocationRefusal(refuseOne);
+            const int result = MP_UI_executeKernel(kernel, src.width, src.height, picture.data(), dst.data(), 6, 6,
+                                                   &p, 0, 0.0f, 1.0f);
+            MP_SetAllocationRefusal(nullptr);
+            EXPECT_TRUE(picture == src) << kernel << ", allocation " << s_allowed;
+            if (s_asked <= s_allowed) {
+                EXPECT_EQ(result, 0) << kernel; // every buffer was granted
+                break;
+            }
+            ++refusals;
+            EXPECT_EQ(result, -1) << kernel << ", allocation " << s_allowed;
+            EXPECT_TRUE(dst == CPicture(src.width, src.height, 4321)) << kernel << ", allocation " << s_allowed;
+        }
+        EXPECT_GE(refusals, 3) << kernel;
+    }
+}
+
+} // namespace
