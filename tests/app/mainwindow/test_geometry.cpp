@@ -3,7 +3,7 @@
 // and rotate, flip and mirror, also in filter-plug-in mode.
 
 #include "app/frame/options.h"
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/tools/orvstatistic.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -52,8 +52,8 @@ protected:
 SCropData Crop(float left, float right, float top, float bottom, float ratio)
 {
     SCropData crop;
-    crop.rectRelative.Set(left, top, right, bottom);
-    crop.fAspectRatio = ratio;
+    crop.m_rcCropRel.Set(left, top, right, bottom);
+    crop.m_fAspectRatio = ratio;
     return crop;
 }
 
