@@ -15,6 +15,14 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Addon</source>
+        <translation>Addon</translation>
+    </message>
+    <message>
+        <source>Addon Information</source>
+        <translation>Addon Information</translation>
+    </message>
+    <message>
         <source>Shortcut Window...</source>
         <translation>Tastenkürzel...</translation>
     </message>
@@ -4094,6 +4102,134 @@
     <message>
         <source>OrvRAWDevelopmentWindow acutix</source>
         <translation>&lt;p&gt;Mit diesen Optionen werden RAW-Dateien und Bildserien geladen.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Farbraum&lt;/b&gt;: wandelt die Bilder beim Laden in den gewählten Farbraum.&lt;/p&gt;&lt;p&gt;&lt;b&gt;Weißabgleich&lt;/b&gt;: gleicht die Farbe des Lichts aus. Wählen Sie die Lichtquelle der Aufnahme, klicken Sie auf die Farbskala oder geben Sie die Farbtemperatur ein; "automatisch" behält den Weißabgleich der Kamera.&lt;/p&gt;&lt;p&gt;Mit "Fenster immer anzeigen" erscheint dieses Fenster vor jedem neuen Bild.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleCheckBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window DistortionAutofit</source>
+        <translation>Skaliert das korrigierte Bild so, dass kein leerer Rand bleibt</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window PanoramaMode</source>
+        <translation>Behandelt das Bild als 360-Grad-Panorama, dessen linker und rechter Rand sich treffen</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSpinBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe</source>
+        <translation>Farbstich des Weißabgleichs zwischen Grün und Magenta</translation>
+    </message>
+</context>
+<context>
+    <name>OrvBatchWindow</name>
+    <message>
+        <source>Tooltip Quellpfad auswählen</source>
+        <translation>Den Ordner mit den Bildern auswählen.</translation>
+    </message>
+    <message>
+        <source>Checkbox rekursiv</source>
+        <translation>Auch die Bilder der Unterordner laden.</translation>
+    </message>
+    <message>
+        <source>Tooltip Ausgabepfad auswählen</source>
+        <translation>Den Ordner der Ergebnisse auswählen.</translation>
+    </message>
+    <message>
+        <source>tooltip Dateien auf Festplatte umsortieren</source>
+        <translation>Die Dateien nur unter neuen Namen kopieren.</translation>
+    </message>
+    <message>
+        <source>tooltip Namensmaske LineEdit</source>
+        <translation>Die Maske der neuen Dateinamen; # steht für eine Ziffer.</translation>
+    </message>
+    <message>
+        <source>Tooltip RenameMask Reset Button</source>
+        <translation>Die Namensmaske leeren.</translation>
+    </message>
+    <message>
+        <source>Tooltip RenameMask Default Button</source>
+        <translation>Die übliche Namensmaske setzen.</translation>
+    </message>
+    <message>
+        <source>tooltip Originaldateien löschen</source>
+        <translation>Die Originale nach dem Kopieren löschen.</translation>
+    </message>
+    <message>
+        <source>tooltip Unterverzeichnis anlegen</source>
+        <translation>Für jede Reihe einen Unterordner anlegen.</translation>
+    </message>
+    <message>
+        <source>tooltip Dateiextension Filter wählen</source>
+        <translation>Nur Dateien dieses Typs laden.</translation>
+    </message>
+    <message>
+        <source>tooltip Textfilter eingeben</source>
+        <translation>Nur Dateien laden, deren Name diesen Text enthält.</translation>
+    </message>
+    <message>
+        <source>Tooltip Textfilter zurücksetzen</source>
+        <translation>Den Textfilter leeren.</translation>
+    </message>
+    <message>
+        <source>Batch HDR Preset</source>
+        <translation>Das Fusionsverfahren der Reihen.</translation>
+    </message>
+    <message>
+        <source>360 Grad Panorama mode</source>
+        <translation>360-Grad-Panorama</translation>
+    </message>
+    <message>
+        <source>tooltip 360 Grad Panorama mode</source>
+        <translation>Die Operatoren laufen über den linken und rechten Bildrand.</translation>
+    </message>
+    <message>
+        <source>PP Voreinstellung Acutix:</source>
+        <translation>Voreinstellung:</translation>
+    </message>
+    <message>
+        <source>Batch PostProcessing Preset</source>
+        <translation>Die Voreinstellung der Nachbearbeitung.</translation>
+    </message>
+    <message>
+        <source>tooltip automatische Bildoptimierung</source>
+        <translation>Jedes Bild automatisch optimieren.</translation>
+    </message>
+    <message>
+        <source>Batch Einzelbildbereich</source>
+        <translation>Die gefundenen Bilder, je Reihe eine Vorschau.</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung Abbrechen</source>
+        <translation>Die Stapelverarbeitung schließen.</translation>
+    </message>
+    <message>
+        <source>Batchbutton Beenden</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>OrvBatchWindow Infotext acutix</source>
+        <translation>&lt;h3&gt;Stapelverarbeitung&lt;/h3&gt;&lt;p&gt;Wählen Sie einen Quellordner: jedes Bild darin wird als Reihe mit einer Vorschau gezeigt. Beschädigte Dateien werden in der Statuszeile genannt.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvBatchWindowBrowser Infotext acutix</source>
+        <translation>&lt;h3&gt;Bilddaten-Browser&lt;/h3&gt;&lt;p&gt;Wählen Sie einen Ordner: jedes Bild darin wird mit einer Vorschau gezeigt. Ein Doppelklick auf eine Vorschau öffnet das Bild als Projekt.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>OrvBatchExposureWidget</name>
+    <message>
+        <source>Post Processing</source>
+        <translation>Nachbearbeitung</translation>
+    </message>
+    <message>
+        <source>gefundene Belichtungsreihe acutix</source>
+        <translation>Ein gefundenes Bild: nur angehakte Reihen werden berechnet; ein Rechtsklick öffnet das Menü.</translation>
+    </message>
+    <message>
+        <source>gefundene Belichtungsreihe acutix Browser</source>
+        <translation>Ein gefundenes Bild: ein Doppelklick auf die Vorschau öffnet es als Projekt.</translation>
     </message>
 </context>
 <context>

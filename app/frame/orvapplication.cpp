@@ -107,6 +107,8 @@ OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
     Q_UNUSED(strAppId);
     installEventFilter(this);
     m_strOperatingSystem = OperatingSystemLine(OperatingSystemDescription());
+    // Address space only: the pages are never touched.
+    m_pMemoryReserve.reset(new (std::nothrow) char[kMemoryReserveBytes]);
 }
 
 OrvApplication::~OrvApplication() = default;
@@ -243,11 +245,17 @@ void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObj
 
     // The save may fail in turn (after an allocation failure that is likely);
     // it must never take the box with it.
+    // Its room is the reserve, given back now.
+    m_pMemoryReserve.reset();
     bool bSaved = false;
     if (Hooks().saveProjectFromFilePath) {
         const auto save = Hooks().saveProjectFromFilePath;
         bSaved = RunGuarded([&save] { return save(RecoveryProjectPath()); });
     }
+    const auto hasWork = Hooks().hasWorkToSave;
+    const bool bLost = !bSaved && hasWork && RunGuarded([&hasWork] { return hasWork(); });
+    const QString strLostNote =
+        QCoreApplication::translate(kContext, "Die Arbeit konnte nicht gespeichert werden.");
 
     const QString strSavedNote = QCoreApplication::translate(
         kContext, "Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem nächsten regulären Programmstart "
@@ -258,6 +266,8 @@ void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObj
                    + QStringLiteral("\r\n\r\n");
         if (bSaved)
             strText += strSavedNote + QStringLiteral("\r\n\r\n");
+        else if (bLost)
+            strText += strLostNote + QStringLiteral("\r\n\r\n");
         const QByteArray eventType = pEvent ? QByteArray(typeid(*pEvent).name()) : QByteArray();
         const QByteArray receiverType = pReceiver ? QByteArray(typeid(*pReceiver).name()) : QByteArray();
         const QByteArray receiverName = pReceiver ? pReceiver->objectName().toLocal8Bit() : QByteArray();
@@ -267,6 +277,8 @@ void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObj
         strText += QCoreApplication::translate(kContext, "Ein schwerwiegender Fehler ist aufgetreten");
         if (bSaved)
             strText += QStringLiteral("\r\n\r\n") + strSavedNote + QStringLiteral("\r\n\r\n");
+        else if (bLost)
+            strText += QStringLiteral("\r\n\r\n") + strLostNote + QStringLiteral("\r\n\r\n");
     }
 
     const ErrorBoxPresenter presenter = Presenter();

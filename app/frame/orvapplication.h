@@ -13,7 +13,9 @@
 #include <QtCore/QString>
 #include <QtWidgets/QApplication>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 class OrvApplication : public QApplication
 {
@@ -30,7 +32,16 @@ public:
         // Saves the current project under the path; false when there is
         // nothing to save.
         std::function<bool(const QString& strProjectPath)> saveProjectFromFilePath;
+        // True when the document holds work a crash would lose: the crash
+        // box then says whether the recovery save kept it.
+        std::function<bool()> hasWorkToSave;
     };
+
+    // Memory held from the start and given back when an escaped exception
+    // is handled, so that the recovery save has room even after an
+    // allocation failed.
+    static constexpr std::size_t kMemoryReserveBytes = std::size_t(64) << 20;
+    bool HoldsMemoryReserve() const { return m_pMemoryReserve != nullptr; }
 
     // Shows the crash box: modal, without parent, title or icon.
     using ErrorBoxPresenter = std::function<void(const QString& strText)>;
@@ -105,4 +116,5 @@ private:
     // Set while an escaped exception is being handled, so that a second one
     // (from the recovery save or the crash box) neither saves nor shows again.
     bool m_bHandlingCrash = false;
+    std::unique_ptr<char[]> m_pMemoryReserve;
 };

@@ -15,6 +15,8 @@
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/helper_utils.h"
 
+#include "app/batch/orvbatchwindow.h"
+
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
 #include "app/mainwindow/orvpanoramaview.h"
@@ -52,6 +54,7 @@
 #include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
+#include "engine/core/stagedfile.h"
 #include "model/projectfile.h"
 #include "model/undopoints.h"
 
@@ -147,9 +150,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     LoadAllLinkIniInformation();
     writeTimingLine(stepStart, "LoadAllLinkIniInformation");
 
-    // Step 6, its first half: the add-on lists start empty.
+    // Step 6: the add-on lists start empty; files no add-on names any more
+    // go, and the table is read, before the docks ask it.
     m_ImportedAddons.clear();
     m_RemovedAddons.clear();
+    stepStart = MP_UI_GetActualTime();
+    AddonCleanupFiles();
+    AddonLoadAllInformation();
+    writeTimingLine(stepStart, "AddonLoadAllInformation");
 
     // Step 7.
     OrvCursor::Init();
@@ -453,6 +461,44 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     }
     writeTimingLine(stepStart, "createCropWindow");
 
+    // Step 42: the batch window and image-folder browser, on the operator
+    // and presets docks; hidden until one of its entries runs it.
+    stepStart = MP_UI_GetActualTime();
+    m_pBatchWindow = new OrvBatchWindow(this, m_pOrvOperatorDock, m_pPresetsDockWidget);
+    m_pBatchWindow->setObjectName(QStringLiteral("batch_window"));
+    {
+        OrvBatchWindow::SHost host;
+        host.folderFromSettings = [this](const QString &key) { return pathfromFolderSettings(key); };
+        host.folderToSettings = [this](const QString &path, const QString &key) {
+            pathToFolderSettings(path, key, false);
+        };
+        host.mainWindowHeight = [this] { return height(); };
+        host.infoActionChecked = [this] { return m_pInfoAct && m_pInfoAct->isChecked(); };
+        host.showRawDevelopment = [this] {
+            if (m_pRAWDevelopmentWindow)
+                m_pRAWDevelopmentWindow->show();
+        };
+        host.saveImage = [this](const QString &path, unsigned short *buffer, int width, int height,
+                                const QString &masterPath, QString *error) {
+            const bool ok = SaveImageFile(path, buffer, 100, false, width, height, masterPath, nullptr);
+            if (!ok && error)
+                *error = m_strLastSaveError;
+            return ok;
+        };
+        host.saveFloat = [this](const QString &path, int width, int height, FIBITMAP *bitmap, QString *) {
+            return SaveImageFileFromFiBitmap(path, width, height, bitmap);
+        };
+        host.prepareRow = [] {
+            if (g_pOptionsWindow)
+                g_pOptionsWindow->SetLuminanceRGBBySliderValues();
+        };
+        m_pBatchWindow->SetHost(std::move(host));
+    }
+    if (m_pRAWDevelopmentWindow)
+        connect(m_pRAWDevelopmentWindow, &OrvRAWDevelopmentWindow::closed, m_pBatchWindow,
+                &OrvBatchWindow::rawDevelopmentClosed);
+    writeTimingLine(stepStart, "createBatchWindow");
+
     // Step 43: the preset-combining window, run by presetCombineClicked.
     stepStart = MP_UI_GetActualTime();
     m_pPresetCombineWindow = new OrvPresetCombineWindow(this, m_pPresetsDockWidget);
@@ -510,6 +556,11 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // work is then offered like any other.
     if (startText.isEmpty())
         ProjectFile::RecoverInterruptedSave(recoveryProject);
+    // The same for the saves in the folder projects are opened from; and
+    // what killed writes left in the per-user folder goes.
+    ProjectFile::RecoverInterruptedSavesIn(
+        dialogStartFolder(OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString()));
+    StagedFile::RemoveStaleStagingIn(m_strUserPath);
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
     // to one.

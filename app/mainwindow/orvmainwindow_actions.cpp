@@ -112,6 +112,7 @@ void OrvMainWindow::createActions()
     m_pLoadImageAct = make("loadImage", tr("Acutix Einzelbild laden..."));
     connect(m_pLoadImageAct, &QAction::triggered, this, [this] { loadImageFromAction(); });
     m_pExposureSeriesBrowseAct = waiting(make("batchbrowser", tr("Bilddaten-Browser...")));
+    connect(m_pExposureSeriesBrowseAct, &QAction::triggered, this, &OrvMainWindow::exposureSeriesBrowse);
     m_pHistoryShowAct = waiting(make("History", tr("History anzeigen...")));
     connect(m_pHistoryShowAct, &QAction::triggered, this, &OrvMainWindow::historyShow);
     // Enabled while a document is open.
@@ -201,6 +202,11 @@ void OrvMainWindow::createActions()
     connect(m_pPropertiesAct, &QAction::triggered, this, &OrvMainWindow::properties);
 
     m_pBatchProcessingAct = waiting(make("batch", tr("Stapelverarbeitung...")));
+    connect(m_pBatchProcessingAct, &QAction::triggered, this, &OrvMainWindow::batchProcessing);
+    // The batch processing with the 32-bit output formats has no key of its
+    // own; it sits in the Extras menu beside the 8/16-bit one.
+    m_pBatchProcessingHDR32Act = waiting(make("batch", tr("Stapelverarbeitung 32-Bit HDR...")));
+    connect(m_pBatchProcessingHDR32Act, &QAction::triggered, this, &OrvMainWindow::batchProcessingHDR32);
 
     m_pHomepageAct = make("Web", tr("Acutix Homepage"));
     connect(m_pHomepageAct, &QAction::triggered, this, &OrvMainWindow::homepage);
@@ -257,9 +263,12 @@ void OrvMainWindow::createActions()
     m_pFrameColorAct = waiting(checkable(make("FrameColor", QString()), true));
     connect(m_pFrameColorAct, &QAction::toggled, this, &OrvMainWindow::frameColorClicked);
 
-    m_pImportAddonAct = waiting(checkable(make("AddonImport", tr("Addon importieren")), false));
-    m_pRemoveAddonAct = waiting(checkable(make("AddonRemove", tr("Addon entfernen")), false));
-    m_pInfoAddonAct = waiting(checkable(make("AddonInfo", tr("Addon Informationen")), false));
+    m_pImportAddonAct = checkable(make("AddonImport", tr("Addon importieren")), false);
+    m_pRemoveAddonAct = checkable(make("AddonRemove", tr("Addon entfernen")), false);
+    m_pInfoAddonAct = checkable(make("AddonInfo", tr("Addon Informationen")), false);
+    connect(m_pImportAddonAct, &QAction::triggered, this, &OrvMainWindow::importAddonClicked);
+    connect(m_pRemoveAddonAct, &QAction::triggered, this, &OrvMainWindow::removeAddonClicked);
+    connect(m_pInfoAddonAct, &QAction::triggered, this, &OrvMainWindow::infoAddonClicked);
     for (QAction *addon : {m_pImportAddonAct, m_pRemoveAddonAct, m_pInfoAddonAct})
         addon->setCheckable(false);
 }
@@ -309,6 +318,7 @@ void OrvMainWindow::createMenus()
 
     m_pExtrasMenu = new QMenu(tr("Extras"), this);
     m_pExtrasMenu->addAction(m_pBatchProcessingAct);
+    m_pExtrasMenu->addAction(m_pBatchProcessingHDR32Act);
     m_pExtrasMenu->addAction(m_pRawDevelopmentAct);
     m_pExtrasMenu->addSeparator();
     m_pExtrasMenu->addAction(m_pBenchmarkAct);
@@ -588,6 +598,9 @@ void OrvMainWindow::UpdateActionStates()
         {m_pStatisticAct, m_pStatisticWindow != nullptr, false, false},
         {m_pShortcutAct, m_pShortcutWindow != nullptr, false, false},
         {m_pRawformatAct, m_pRawformatWindow != nullptr, false, false},
+        {m_pBatchProcessingAct, m_pBatchWindow != nullptr, false, false},
+        {m_pBatchProcessingHDR32Act, m_pBatchWindow != nullptr, false, false},
+        {m_pExposureSeriesBrowseAct, m_pBatchWindow != nullptr, false, false},
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     UpdateLogoButtonState();

@@ -301,9 +301,8 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
     // The document actions were enabled by updateExposureDisplay above.
     setupToolBar(true);
 
-    if (!m_bTexturesLoaded) {
-        // Still to come: call LoadAllTextures() once it exists (it sets m_bTexturesLoaded)
-    }
+    if (!m_bTexturesLoaded)
+        LoadAllTextures();
 
     if (hdrView)
         updateDockWidgets(eEXPOSURE_DOCK);
@@ -492,9 +491,18 @@ void OrvMainWindow::RegisterDocumentRoads()
         m_bCountRoadSet = true;
         SetInterpreterRoads(roads);
     }
+    const QPointer<OrvMainWindow> window(this);
+    // A dropped folder opens the image browser on it.
+    if (!roads.browseFolder) {
+        roads.browseFolder = [window](const QString &folder) {
+            if (window)
+                window->browseDroppedFolder(folder);
+        };
+        m_bBrowseRoadSet = true;
+        SetInterpreterRoads(roads);
+    }
     if (roads.openImages)
         return;
-    const QPointer<OrvMainWindow> window(this);
     roads.openImages = [window](const QStringList &paths) {
         if (!window || paths.isEmpty())
             return false;
@@ -526,6 +534,12 @@ void OrvMainWindow::UnregisterDocumentRoads()
         roads.countUsage = nullptr;
         SetInterpreterRoads(std::move(roads));
         m_bCountRoadSet = false;
+    }
+    if (m_bBrowseRoadSet) {
+        SInterpreterRoads roads = InterpreterRoads();
+        roads.browseFolder = nullptr;
+        SetInterpreterRoads(std::move(roads));
+        m_bBrowseRoadSet = false;
     }
     if (!m_bDocumentRoadsSet)
         return;

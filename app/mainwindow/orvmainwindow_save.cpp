@@ -3,6 +3,7 @@
 // the master file's metadata.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "engine/core/stagedfile.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/options.h"
@@ -20,6 +21,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
+#include "model/pngdeflate.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 
@@ -391,6 +393,7 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
     const QFileInfo info(target);
     if (info.fileName().isEmpty() || !info.dir().exists())
         return false;
+    StagedFile::RemoveStaleStaging(target);
     QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
     if (!temporary.open())
         return false;
@@ -405,6 +408,8 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
             return false; // QTemporaryFile removes the partial file
         if (saved == ETiffSave::eWithoutMetadata)
             qWarning("%s: the camera metadata could not be added", name.constData());
+    } else if (format == FIF_PNG && SavePngWithParallelDeflate(bitmap, temporaryPath, flags)) {
+        // Deflated in parallel; otherwise FreeImage writes it below.
     } else if (!FreeImage_Save(format, bitmap, name.constData(), flags)) {
         return false;
     }
@@ -416,9 +421,12 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
                               : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                  QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(temporaryPath, permissions);
-    if (!RenameOver(temporaryPath, target))
+    // The picture is on the disk before it takes the target's name, and the
+    // name before the save counts as done.
+    if (!StagedFile::SyncFile(temporaryPath) || !RenameOver(temporaryPath, target))
         return false;
     temporary.setAutoRemove(false);
+    StagedFile::SyncFolderOf(target);
     return true;
 }
 

@@ -357,7 +357,7 @@ std::vector<SActionCase> ActionCases()
     std::vector<SActionCase> cases = {
         {"newProject", [](W w) { return w.m_pNewProjectAct; }, "Startseite", "Ctrl+N", true, eNOT_CHECKABLE},
         {"loadImage", [](W w) { return w.m_pLoadImageAct; }, "Acutix Einzelbild laden...", open, true, eNOT_CHECKABLE},
-        {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", false,
+        {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", true,
          eNOT_CHECKABLE},
         {"historyShow", [](W w) { return w.m_pHistoryShowAct; }, "History anzeigen...", "", true, eNOT_CHECKABLE},
         {"saveResultImage", [](W w) { return w.m_pSaveResultImageAct; }, "Ergebnisbild speichern...", "", false,
@@ -384,8 +384,10 @@ std::vector<SActionCase> ActionCases()
         {"frameColor", [](W w) { return w.m_pFrameColorAct; }, "Rahmenfarbe: Graukarte", "", false, eUNCHECKED},
         {"restoreDefaultWindowState", [](W w) { return w.m_pRestoreDefaultWindowStateAct; }, "Fenster zurücksetzen",
          "", true, eNOT_CHECKABLE},
-        {"batchProcessing", [](W w) { return w.m_pBatchProcessingAct; }, "Stapelverarbeitung...", "", false,
+        {"batchProcessing", [](W w) { return w.m_pBatchProcessingAct; }, "Stapelverarbeitung...", "", true,
          eNOT_CHECKABLE},
+        {"batchProcessingHDR32", [](W w) { return w.m_pBatchProcessingHDR32Act; }, "Stapelverarbeitung 32-Bit HDR...",
+         "", true, eNOT_CHECKABLE},
         {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", true,
          eNOT_CHECKABLE},
         {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", true, eNOT_CHECKABLE},
@@ -397,9 +399,9 @@ std::vector<SActionCase> ActionCases()
         {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", true, eNOT_CHECKABLE},
         {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", true, eNOT_CHECKABLE},
         {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", true, eNOT_CHECKABLE},
-        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", false, eNOT_CHECKABLE},
-        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", false, eNOT_CHECKABLE},
-        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
+        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", true, eNOT_CHECKABLE},
+        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", true, eNOT_CHECKABLE},
+        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", true, eNOT_CHECKABLE},
         {"sendResultImageToVeltro", [](W w) { return w.m_pSendResultImageToVeltroAct; }, veltro, "", false,
          eNOT_CHECKABLE},
         // The compare dock opens also without a document (it stays empty then).
@@ -463,7 +465,7 @@ TEST_F(ActionsTest, EveryActionIsMadeOnceAndNoneIsMissing)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), action), 0) << c.name;
         seen.push_back(action);
     }
-    EXPECT_EQ(seen.size(), 55u);
+    EXPECT_EQ(seen.size(), 56u);
 }
 
 TEST_F(ActionsTest, EveryMenuKeyOfTheInstalledShortcutFileIsAnActionsKey)
@@ -591,7 +593,7 @@ TEST_F(ActionsTest, MenuBarAndMenus)
           "StyleSheet 6", "StyleSheet 7"}},
         {"font", window.m_pFontMenu, {"Fontsize 1", "Fontsize 2", "Fontsize 3"}},
         {"extras", window.m_pExtrasMenu,
-         {"Stapelverarbeitung...", "RAW-Entwicklung acutix...", "—", "Benchmark", "—", "Einstellungen...", "—",
+         {"Stapelverarbeitung...", "Stapelverarbeitung 32-Bit HDR...", "RAW-Entwicklung acutix...", "—", "Benchmark", "—", "Einstellungen...", "—",
           "Undopunkt setzen", "Timeline"}},
         {"info", window.m_pInfoMenu,
          {"Acutix Homepage", "Shortcut Window...", "Rawformat Window...", "—", "Über Acutix..."}},
@@ -1225,9 +1227,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 29 actions, and the eight
-    // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 40) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 35 actions (the three
+    // add-on actions among them), and the eight styles and three font sizes.
+    EXPECT_EQ(enabled.size(), 46) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
