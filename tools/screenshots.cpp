@@ -79,6 +79,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
+#include "app/frame/orvapplication.h"
 #include "app/frame/orvgradientwindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/startup.h"
@@ -480,5 +481,10 @@ int main(int argc, char **argv)
     int iCount = 1;
     SStartupEnvironment environment;
     environment.eventLoop = TakePictures;
+    // A block of its own: a program already running for the same user must
+    // neither receive this start nor keep it from taking its pictures.
+    OrvApplication application(iCount, arguments.data(),
+                               StartupInfo::ApplicationId() + QStringLiteral("_screenshots_")
+                                   + QString::number(QCoreApplication::applicationPid()));
     return RunAcutix(iCount, arguments.data(), environment);
 }

@@ -2041,6 +2041,13 @@ Do you want to replace them?</translation>
     </message>
 </context>
 <context>
+    <name>WindowsRegistryHelper</name>
+    <message>
+        <source>Acutix Projektdatei</source>
+        <translation>Acutix project file</translation>
+    </message>
+</context>
+<context>
     <name>OrvPostProcessingDockWidget</name>
     <message>
         <source>Messung fehlgeschlagen</source>
@@ -7455,6 +7462,102 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvBatchWindow</name>
+    <message>
+        <source>Batch Dateisortierung wurde aktiviert.</source>
+        <translation>Batch file sorting has been activated.</translation>
+    </message>
+    <message>
+        <source>Datei existiert bereits</source>
+        <translation>File already exists</translation>
+    </message>
+    <message>
+        <source>Diese Reihe ist voll: sie nimmt höchstens drei Bilder auf.</source>
+        <translation>This row is full: it holds at most three pictures.</translation>
+    </message>
+    <message>
+        <source>Hinweis</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Kopieren fehlgeschlagen</source>
+        <translation>Copying failed</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>Minuten</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Progress Stapelverarbeitung starten</source>
+        <translation>Starting batch processing</translation>
+    </message>
+    <message>
+        <source>Sekunde</source>
+        <translation>second</translation>
+    </message>
+    <message>
+        <source>Sekunden</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>Speichere</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>Speichern fehlgeschlagen</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Wird abgebrochen</source>
+        <translation>Cancelling</translation>
+    </message>
+    <message>
+        <source>Zielordner nicht verfügbar</source>
+        <translation>Target folder not available</translation>
+    </message>
+    <message>
+        <source>Zu wenig Arbeitsspeicher</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>abgeschlossen</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>alle aktivieren</source>
+        <translation>activate all</translation>
+    </message>
+    <message>
+        <source>alle deaktivieren</source>
+        <translation>deactivate all</translation>
+    </message>
+    <message>
+        <source>geschätze Restzeit</source>
+        <translation>estimated time left</translation>
+    </message>
+    <message>
+        <source>kein freier Dateiname</source>
+        <translation>no free file name</translation>
+    </message>
+    <message>
+        <source>starte...</source>
+        <translation>starting...</translation>
+    </message>
     <message>
         <source>Bilder</source>
         <translation>Pictures</translation>

@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtGui/QFileOpenEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMessageBox>
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace {
+// How often the first instance looks for a handed-over text.
+constexpr int kPollIntervalMs = 100;
 
 const char* const kContext = "OrvApplication";
 
@@ -102,10 +105,23 @@ bool RunGuarded(Function&& function)
 OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
     : QApplication(argc, argv)
 {
-    // The identifier would name the single-instance segment; this build keeps
-    // the segment without a key and never attaches it.
-    Q_UNUSED(strAppId);
     installEventFilter(this);
+    const SingleInstanceSegment::Role role = m_SharedMemory.open(SingleInstanceSegment::UserKey(strAppId),
+                                                                 SingleInstanceSegment::LockFilePath(strAppId));
+    m_bRunning = role == SingleInstanceSegment::Role::HandOver;
+    if (role == SingleInstanceSegment::Role::Unguarded)
+    {
+        // Carries on as an ordinary instance that neither hands over nor
+        // receives texts.
+        qDebug("Unable to create single instance.");
+        return;
+    }
+    if (role == SingleInstanceSegment::Role::Owner)
+    {
+        auto* pTimer = new QTimer(this);
+        connect(pTimer, &QTimer::timeout, this, &OrvApplication::checkForMessage);
+        pTimer->start(kPollIntervalMs);
+    }
     m_strOperatingSystem = OperatingSystemLine(OperatingSystemDescription());
     // Address space only: the pages are never touched.
     m_pMemoryReserve.reset(new (std::nothrow) char[kMemoryReserveBytes]);
@@ -160,16 +176,22 @@ QString OrvApplication::RecoveryProjectPath()
 
 bool OrvApplication::isRunning()
 {
-    return false;
+    return m_bRunning;
 }
 
 bool OrvApplication::sendMessage(const QString& strMessage)
 {
-    Q_UNUSED(strMessage);
-    return false;
+    return m_SharedMemory.send(strMessage);
 }
 
-void OrvApplication::checkForMessage() {}
+void OrvApplication::checkForMessage()
+{
+    // The block is idle again before anyone sees the text: a receiver that
+    // runs an event loop of its own (a question, a progress window) does not
+    // get the same text from the next poll.
+    if (std::optional<QString> text = m_SharedMemory.take())
+        emit messageAvailable(*text);
+}
 
 bool OrvApplication::event(QEvent* pEvent)
 {

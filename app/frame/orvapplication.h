@@ -9,7 +9,8 @@
 // application object needs of it (opening a text, saving a recovery project)
 // as hooks once it is built, and clears them when it goes.
 
-#include <QtCore/QSharedMemory>
+#include "platform/windows/singleinstancesegment.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QApplication>
 
@@ -47,7 +48,8 @@ public:
     using ErrorBoxPresenter = std::function<void(const QString& strText)>;
 
     // argc is kept by reference, as the framework requires. The identifier
-    // names the single-instance segment of builds that have one.
+    // names the single-instance block (per user and home folder). The first
+    // instance polls the block every 100 ms; a later one only hands over.
     OrvApplication(int& argc, char** argv, const QString& strAppId);
     ~OrvApplication() override;
 
@@ -79,8 +81,10 @@ public:
     // The operating-system line of the crash box, fixed at construction.
     const QString& operatingSystem() const { return m_strOperatingSystem; }
 
-    // Single-instance interface. This build runs no shared segment: another
-    // instance is never seen and nothing is sent.
+    // Single-instance interface. isRunning: another live instance owns the
+    // block, so this process is to hand over and end. sendMessage writes the
+    // text for it (cut at the block's end); false, writing nothing, when no
+    // other instance runs.
     bool isRunning();
     bool sendMessage(const QString& strMessage);
 
@@ -93,6 +97,8 @@ signals:
     void messageAvailable(QString strMessage);
 
 public slots:
+    // Called by the poll timer: takes a pending text (and marks the block
+    // idle) and then emits messageAvailable with it.
     void checkForMessage();
 
 protected:
@@ -111,7 +117,8 @@ private:
     void ReportCrash(CrashKind kind, const char* pcDescription, QObject* pReceiver, QEvent* pEvent);
 
     QString m_strOpenFile;
-    QSharedMemory m_SharedMemory;
+    bool m_bRunning = false;
+    SingleInstanceSegment m_SharedMemory;
     QString m_strOperatingSystem;
     // Set while an escaped exception is being handled, so that a second one
     // (from the recovery save or the crash box) neither saves nor shows again.

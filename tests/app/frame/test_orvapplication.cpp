@@ -672,7 +672,7 @@ TEST_F(OrvApplicationTest, OperatingSystemAndVersionTexts)
     }
 }
 
-TEST_F(OrvApplicationTest, SingleInstanceInterfaceIsInert)
+TEST_F(OrvApplicationTest, FirstInstanceHandsNothingOverAndReceivesNothingUnsent)
 {
     int iMessages = 0;
     const QMetaObject::Connection connection = QObject::connect(
