@@ -17,7 +17,7 @@
 // Argument: 1 thread, or 0 for all of the machine's. The "exposures" counter
 // tells the series' size.
 
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
@@ -96,7 +96,7 @@ void BM_CropSeries(benchmark::State &state)
     OrvMainWindow &window = BenchWindowWithPhoto();
     MP_UI_SetIdealThreadCount(ThreadsFor(state));
     OrvMainWindow::SetCropWindowQuestion([](SCropData &crop) {
-        crop.rectRelative.Set(0.05f, 0.05f, 0.95f, 0.95f);
+        crop.m_rcCropRel.Set(0.05f, 0.05f, 0.95f, 0.95f);
         return true;
     });
     for (auto _ : state) {

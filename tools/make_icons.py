@@ -1868,6 +1868,108 @@ DRAWINGS += [
 
 
 # ---------------------------------------------------------------------------
+# The crop window: help lines, centre mark, spiral flips and the caption.
+
+def crop_frame(c):
+    """The picture being framed, with its frame."""
+    framed(c, 1, 2, 15, 14, (236, 238, 242, 255), rim=DARK)
+
+
+def draw_crop_format_reset(c):
+    crop_frame(c)
+    c.layer(intersection(ring(8, 8, 3.6, 1.4), union(rect(0, 0, 8, 16), rect(0, 8, 16, 16))), BLUE)
+    c.layer(polygon([(8, 2.6), (11, 4.4), (8, 6.2)]), BLUE)
+
+
+def draw_crop_helplines(kind):
+    def draw(c):
+        crop_frame(c)
+        if kind == "golden":
+            cuts = (6.3, 9.7)
+        elif kind == "thirds":
+            cuts = (5.7, 10.3)
+        else:
+            return
+        for x in cuts:
+            c.layer(rect(x - 0.5, 3, x + 0.5, 13), GREY)
+        for y in (2 + 12 * (cuts[0] - 1) / 14, 2 + 12 * (cuts[1] - 1) / 14):
+            c.layer(rect(2, y - 0.5, 14, y + 0.5), GREY)
+    return draw
+
+
+def spiral(c, flip_x=False, flip_y=False):
+    """Two quarter arcs of the golden spiral in the frame."""
+    def mirrored(shape):
+        return lambda x, y: shape(16 - x if flip_x else x, 16 - y if flip_y else y)
+    c.layer(mirrored(intersection(ring(9.5, 13, 7.5, 1.2), rect(2, 3, 9.5, 13))), ORANGE)
+    c.layer(mirrored(intersection(ring(9.5, 8.4, 3.0, 1.2), rect(9.5, 3, 14, 8.4))), ORANGE)
+
+
+def draw_crop_spiral(c):
+    crop_frame(c)
+    spiral(c)
+
+
+def draw_crop_center(c):
+    crop_frame(c)
+    c.layer(ring(8, 8, 3.0, 1.2), DARK)
+    c.layer(disc(8, 8, 0.9), DARK)
+
+
+def draw_crop_flip(horizontal):
+    def draw(c):
+        crop_frame(c)
+        spiral(c, flip_x=horizontal, flip_y=not horizontal)
+        if horizontal:
+            c.layer(union(capsule(4, 8, 12, 8, 1.2), polygon([(2.5, 8), (5, 6), (5, 10)]),
+                          polygon([(13.5, 8), (11, 6), (11, 10)])), BLUE)
+        else:
+            c.layer(union(capsule(8, 4.5, 8, 11.5, 1.2), polygon([(8, 3), (6, 5.5), (10, 5.5)]),
+                          polygon([(8, 13), (6, 10.5), (10, 10.5)])), BLUE)
+    return draw
+
+
+def caption_text(c, size, base):
+    c.layer(letter_a(size, 8.0, base), DARK)
+
+
+def draw_crop_text_background(c):
+    c.layer(rect(1, 3, 15, 13), (64, 64, 64, 200))
+    c.layer(letter_a(8.0, 8.0, 12.0), WHITE)
+
+
+def draw_crop_text_size(size):
+    def draw(c):
+        caption_text(c, size, 14.0)
+    return draw
+
+
+def draw_crop_text_position(top):
+    def draw(c):
+        crop_frame(c)
+        c.layer(rect(3, 3.5 if top else 10.5, 13, 5.5 if top else 12.5), DARK)
+    return draw
+
+
+DRAWINGS += [
+    ("CropFormatReset", draw_crop_format_reset),
+    ("CropHelplines_None", draw_crop_helplines("none")),
+    ("CropHelplines_GoldenerSchnitt", draw_crop_helplines("golden")),
+    ("CropHelplines_Drittel", draw_crop_helplines("thirds")),
+    ("CropHelplines_GoldenSpiral", draw_crop_spiral),
+    ("CropHelpLines_Center", draw_crop_center),
+    ("CropHelplines_flipX", draw_crop_flip(True)),
+    ("CropHelplines_flipY", draw_crop_flip(False)),
+    ("CropTextBackground", draw_crop_text_background),
+    ("CropTextSmall", draw_crop_text_size(6.0)),
+    ("CropTextMedium", draw_crop_text_size(9.0)),
+    ("CropTextLarge", draw_crop_text_size(13.0)),
+    ("CropTextBottom", draw_crop_text_position(False)),
+    ("CropTextTop", draw_crop_text_position(True)),
+]
+
+
+# ---------------------------------------------------------------------------
 # The gradient window's 56 presets: eight colour ramps in seven shapes.
 # Preset i takes ramp i % 8 and shape i // 8, so that each of the window's
 # seven rows of eight buttons shows one shape in all ramps.

@@ -83,7 +83,7 @@
 #include "app/frame/orvgradientwindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/startup.h"
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/mainwindow/orvpanoramaview.h"
@@ -249,7 +249,7 @@ void TakeGeometryPicture(OrvMainWindow &window)
     const int width = window.m_pExposureSeries->m_iWidth;
     const int height = window.m_pExposureSeries->m_iHeight;
     OrvMainWindow::SetCropWindowQuestion([](SCropData &crop) {
-        crop.rectRelative.Set(0.1f, 0.1f, 0.9f, 0.9f);
+        crop.m_rcCropRel.Set(0.1f, 0.1f, 0.9f, 0.9f);
         return true;
     });
     window.OnImageCrop();

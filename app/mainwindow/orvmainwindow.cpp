@@ -12,6 +12,7 @@
 // absent (each joins at its place in the order when its class arrives).
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/crop/orvcropwindow.h"
 #include "app/frame/helper_utils.h"
 
 #include "app/batch/orvbatchwindow.h"
@@ -446,6 +447,19 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pBenchmarkWindow->m_fnOSDescription = [this] { return m_strOSDescription; };
     m_pBenchmarkWindow->m_fnOpenCLDescription = [this] { return m_strOpenCLDescription; };
     writeTimingLine(stepStart, "createBenchmarkWindow");
+
+    // Step 41: the two crop windows, one for saving the result (with a
+    // caption) and one for cropping the series. Both crop the current result
+    // picture.
+    stepStart = MP_UI_GetActualTime();
+    {
+        const auto picture = [this](int *width, int *height) { return GetActualResultBuffer(width, height); };
+        m_pCropWindow = new CCropWindow(this, CCropWindow::eSAVE_RESULT, picture);
+        m_pCropWindow->setObjectName(QStringLiteral("crop_window"));
+        m_pCropWindowES = new CCropWindow(this, CCropWindow::eEXPOSURE_SERIES, picture);
+        m_pCropWindowES->setObjectName(QStringLiteral("crop_window_es"));
+    }
+    writeTimingLine(stepStart, "createCropWindow");
 
     // Step 42: the batch window and image-folder browser, on the operator
     // and presets docks; hidden until one of its entries runs it.

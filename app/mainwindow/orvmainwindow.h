@@ -1287,10 +1287,10 @@ public:
     // Crops every exposure of the series to the crop's rectangle, after a
     // warning when it had to be grown.
     void CropExposureSeriesFromCropData(struct SCropData *CropData);
-    // The question the crop window of the series asks: fills the crop and
-    // returns true when the user accepted it. Without one the crop command
-    // has nothing to ask and its button stays disabled. For the crop window
-    // and for tests; empty removes it.
+    // Stands in for the series' crop window (m_pCropWindowES) where no user
+    // can frame the picture (benchmarks, the screenshot tool, tests): fills
+    // the crop and returns true when accepted. Empty removes it, and the
+    // crop command asks the window again.
     using CropWindowQuestion = std::function<bool(struct SCropData &crop)>;
     static void SetCropWindowQuestion(CropWindowQuestion question);
 

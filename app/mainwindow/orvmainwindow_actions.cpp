@@ -9,6 +9,7 @@
 // while the slot has something to work on (UpdateActionStates).
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/crop/orvcropwindow.h"
 
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/tools/orvshortcutwindow.h"
@@ -513,6 +514,10 @@ void OrvMainWindow::createShortcuts()
     }
 
     // The sub-windows' own keys, each under its category.
+    if (m_pCropWindow)
+        m_pCropWindow->CreateShortcuts(m_pShortcutHelper);
+    if (m_pCropWindowES)
+        m_pCropWindowES->CreateShortcuts(m_pShortcutHelper);
     if (m_pAlgorithmBrowser)
         m_pAlgorithmBrowser->CreateShortcuts(m_pShortcutHelper);
     if (m_pHistoryView)

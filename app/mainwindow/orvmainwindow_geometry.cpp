@@ -6,7 +6,8 @@
 
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
+#include "app/crop/orvcropwindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
@@ -97,10 +98,10 @@ qint32 OrvMainWindow::CalcCropRectCoordsFromCropData(SCropData *CropData, qint32
     }
     const qint32 w = m_pExposureSeries->m_iWidth;
     const qint32 h = m_pExposureSeries->m_iHeight;
-    const float left = CropData->rectRelative.Left();
-    const float right = CropData->rectRelative.Right();
-    const float top = CropData->rectRelative.Top();
-    const float bottom = CropData->rectRelative.Bottom();
+    const float left = CropData->m_rcCropRel.Left();
+    const float right = CropData->m_rcCropRel.Right();
+    const float top = CropData->m_rcCropRel.Top();
+    const float bottom = CropData->m_rcCropRel.Bottom();
     qint32 cx1 = Truncated(left * float(w));
     qint32 cx2 = Truncated(right * float(w));
     qint32 cy1 = Truncated(top * float(h));
@@ -108,7 +109,7 @@ qint32 OrvMainWindow::CalcCropRectCoordsFromCropData(SCropData *CropData, qint32
     std::cout << "Crop_f: " << left << "," << right << " - " << top << "," << bottom << std::endl;
     std::cout << "Crop_i: " << cx1 << "," << cy1 << " - " << cx2 << "," << cy2 << std::endl;
 
-    const float ratio = CropData->fAspectRatio;
+    const float ratio = CropData->m_fAspectRatio;
     const bool timing = MP_UI_GetShowExecuteKernelOutput() != 0;
     if (ratio > 0.0f) {
         const float dx = float(cx2 - cx1);
@@ -175,7 +176,7 @@ void OrvMainWindow::OnImageCrop()
         ShowFilterPluginModeInformation(0);
         return;
     }
-    if (!m_pExposureSeries || !CropWindowQuestionSlot())
+    if (!m_pExposureSeries || (!m_pCropWindowES && !CropWindowQuestionSlot()))
         return;
     EngineGuard()->Run([this] {
         HandleStatisticValue(QStringLiteral("m_iOriginalImageCropOpened"), 1);
@@ -185,7 +186,13 @@ void OrvMainWindow::OnImageCrop()
         {
             // The crop window runs its own event loop.
             CEngineGuard::CScope engineBusy(*EngineGuard());
-            accepted = CropWindowQuestionSlot() && CropWindowQuestionSlot()(crop);
+            if (CropWindowQuestionSlot()) {
+                accepted = CropWindowQuestionSlot()(crop);
+            } else if (m_pCropWindowES) {
+                const SCropResult framed = m_pCropWindowES->Show();
+                accepted = !framed.m_bCancelled;
+                crop = framed.m_CropData;
+            }
         }
         if (!accepted || !m_pExposureSeries) {
             resumePresetPreviews();
@@ -290,7 +297,7 @@ void OrvMainWindow::connectGeometryEdits()
     // has nothing to do. The tool bar's action decides: every change of the
     // action (shown again with the additional functions) hands its enabled
     // state on to the button.
-    const bool canCrop = static_cast<bool>(CropWindowQuestionSlot());
+    const bool canCrop = m_pCropWindowES || static_cast<bool>(CropWindowQuestionSlot());
     if (m_pImagePreview->CropAction())
         m_pImagePreview->CropAction()->setEnabled(canCrop);
     if (m_pImagePreview->CropButton())

@@ -10,6 +10,7 @@
 // so a control moved while a merge runs is served afterwards.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/crop/orvcropwindow.h"
 
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
@@ -342,7 +343,11 @@ void OrvMainWindow::geometryClicked()
     EngineGuard()->Run([this] {
         if (!m_pExposureSeries)
             return;
-        // Still to come: reset both crop windows (m_pCropWindow, m_pCropWindowES) once CCropWindow exists.
+        // A changed geometry starts both crop windows afresh.
+        if (m_pCropWindow)
+            m_pCropWindow->Reset();
+        if (m_pCropWindowES)
+            m_pCropWindowES->Reset();
         {
             const OrvProgressThread progress(1, getProgressThreadDelay());
             m_pExposureSeries->HasStateChanged(true);

@@ -10,6 +10,7 @@
 // done.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/crop/orvcropwindow.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
 
@@ -337,7 +338,11 @@ bool OrvMainWindow::newProject()
         m_pShortcutWindow->CloseControlled();
     if (m_pRawformatWindow && m_pRawformatWindow->isVisible())
         m_pRawformatWindow->CloseControlled();
-    // Still to come: close always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pCropWindow)
+        m_pCropWindow->CloseControlled();
+    if (m_pCropWindowES)
+        m_pCropWindowES->CloseControlled();
+    // Still to come: close always the RAW adjust module, selective painter, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -434,7 +439,11 @@ bool OrvMainWindow::newProject()
         m_pSequencePlayer->Clear();
     if (m_pPanoramaView)
         m_pPanoramaView->resetClicked();
-    // Still to come: reset both crop windows, and clear the stencil painter and selective painter once they exist
+    if (m_pCropWindow)
+        m_pCropWindow->Reset();
+    if (m_pCropWindowES)
+        m_pCropWindowES->Reset();
+    // Still to come: clear the stencil painter and selective painter once they exist
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

@@ -9,7 +9,8 @@
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
+#include "app/crop/orvcropwindow.h"
 #include "app/mainwindow/imagewriter.h"
 #include "app/options/orvoptionswindow.h"
 #include "engine/core/MP_calc_freeimage.h"
@@ -33,6 +34,7 @@
 #include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
 #include <QtGui/QImage>
+#include <QtGui/QPainter>
 #include <QtWidgets/QCheckBox>
 
 #include <algorithm>
@@ -501,14 +503,25 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
     if (crop) {
         int cw = 0, ch = 0;
         bool memoryFailed = false;
-        if (CropAndCaptionPicture(buffer, width, height, *crop, CaptionPainterSlot(), cropped, cw, ch,
-                                  &memoryFailed)) {
+        // The caption is laid out as the saving crop window shows it, unless
+        // a painter was set in its place.
+        CaptionPainter painter = CaptionPainterSlot();
+        if (!painter && m_pCropWindow) {
+            painter = [window = m_pCropWindow](QImage &image, const SCropData &data) {
+                QPainter p(&image);
+                window->DrawText(p, data);
+            };
+        }
+        if (CropAndCaptionPicture(buffer, width, height, *crop, painter, cropped, cw, ch, &memoryFailed)) {
             picture = cropped.data();
             width = cw;
             height = ch;
-        } else if (memoryFailed) {
+        } else {
+            // Nothing of the photo is lost: the whole picture is saved.
             OrvProgressThread::AddMessage(
-                kSaveCategory, Translated("Nicht genug Arbeitsspeicher für den Bildbeschnitt verfügbar."),
+                kSaveCategory,
+                memoryFailed ? Translated("Nicht genug Arbeitsspeicher für den Bildbeschnitt verfügbar.")
+                             : Translated("Der Bildausschnitt ist leer; das ganze Bild wird gespeichert."),
                 eMESSAGE_NORMAL);
         }
     } else if (MP_UI_GetShowExecuteKernelOutput()) {

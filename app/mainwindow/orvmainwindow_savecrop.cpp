@@ -1,6 +1,6 @@
 // Crop, aspect fit and caption of a picture about to be saved.
 
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
 
 #include "engine/core/MP_calc_toolviews.h"
 
@@ -29,13 +29,13 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
         *memoryFailed = false;
     if (!picture || width < 1 || height < 1)
         return false;
-    const auto &r = crop.rectRelative;
+    const auto &r = crop.m_rcCropRel;
     int x0 = std::clamp(static_cast<int>(r.Left() * width), 0, width - 1);
     int x1 = std::clamp(static_cast<int>(width * r.Right()), 1, width);
     int y0 = std::clamp(static_cast<int>(r.Top() * height), 0, height - 1);
     int y1 = std::clamp(static_cast<int>(height * r.Bottom()), 1, height);
 
-    const float ratio = crop.fAspectRatio;
+    const float ratio = crop.m_fAspectRatio;
     if (ratio > 0.0f && x1 > x0 && y1 > y0) {
         std::cout << "Initial Ratio: " << double(x1 - x0) / double(y1 - y0) << std::endl;
         const double dx = x1 - x0, dy = y1 - y0, cx = (x0 + x1) / 2.0, cy = (y0 + y1) / 2.0;
@@ -84,7 +84,7 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
 
     QElapsedTimer timer;
     timer.start();
-    const bool caption = !crop.strText.isEmpty();
+    const bool caption = !crop.m_strSubTitle.isEmpty();
     if (caption) {
         int f = 1, sw = cw, sh = ch;
         while (sw > 16383 || sh > 16383) {
@@ -112,7 +112,7 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
                 }
             }
         }
-        std::cout << "CropData.strText=" << crop.strText.toStdString() << std::endl;
+        std::cout << "CropData.m_strSubTitle=" << crop.m_strSubTitle.toStdString() << std::endl;
         printTiming(timer, "Paint subtitle to QImage");
     }
     std::cout << "Crop Dimension: " << width << "," << height << " to " << cw << "," << ch << std::endl;
@@ -135,7 +135,7 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
             MP_UI_calcCropViewShadowedText(copy.data(), mask.data(), width, cw, ch, minX, maxX, minY, maxY, x0, x1,
                                            y0, y1);
             printTiming(timer, "Paint Text Shadows");
-            if (crop.bTextBackground) {
+            if (crop.m_bTextBackground) {
                 const int m = std::max(2, int(std::pow((maxY - minY) / 6.0, 0.8)) + 1);
                 int L = minX - m, R = maxX + m, T = minY - m, B = maxY + m;
                 for (int pass = 0; pass < 4; ++pass) {

@@ -11,7 +11,8 @@
 #include "app/frame/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
+#include "app/crop/orvcropwindow.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -191,9 +192,11 @@ bool OrvMainWindow::saveResultImage(QString path, bool bForSending)
 
     if (path.isEmpty()) {
         if (saveResultPostProcessingDockShown() && m_pCropWindow) {
-            // Still to come: show the crop window of mode 0 (CCropWindow::Show) and take its SCropResult; a
-            // cancel returns here (the tiles are re-rendered on return); cropHandedOn = crop flag set or
-            // caption not empty, with crop = its SCropData.
+            const SCropResult framed = m_pCropWindow->Show();
+            if (framed.m_bCancelled)
+                return false;
+            crop = framed.m_CropData;
+            cropHandedOn = crop.m_bCropUsed || !crop.m_strSubTitle.isEmpty();
         }
         unsigned int formatCode = kFirstSaveFormat;
         if (QFileInfo(formatFile).isFile()) {

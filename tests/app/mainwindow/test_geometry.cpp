@@ -3,11 +3,16 @@
 // and rotate, flip and mirror, also in filter-plug-in mode.
 
 #include "app/frame/options.h"
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
+#include "app/crop/croplabel.h"
+#include "app/crop/orvcropwindow.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "app/views/orvexposuredockwidget.h"
 #include "app/tools/orvstatistic.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMessageBox>
 #include <QtWidgets/QPushButton>
 
@@ -52,8 +57,8 @@ protected:
 SCropData Crop(float left, float right, float top, float bottom, float ratio)
 {
     SCropData crop;
-    crop.rectRelative.Set(left, top, right, bottom);
-    crop.fAspectRatio = ratio;
+    crop.m_rcCropRel.Set(left, top, right, bottom);
+    crop.m_fAspectRatio = ratio;
     return crop;
 }
 
@@ -273,3 +278,53 @@ TEST_F(GeometryTest, AnEditWithRealTimeOffLeavesTheRefreshButtonUsable)
 }
 
 } // namespace
+
+// The series crop as the user runs it: the preview's crop button opens the
+// series' crop window, a 16 : 9 selection is taken, and the series has the
+// selection's size.
+TEST_F(GeometryTest, TheCropButtonCropsTheSeriesToTheSelection)
+{
+    OpenDocument(1200, 900);
+    // The HDR view: the series' picture is the one the crop window frames.
+    m_pWindow->m_pExposureSeriesDock->show();
+    int pw = 0, ph = 0;
+    ASSERT_NE(m_pWindow->GetActualResultBuffer(&pw, &ph), nullptr);
+    QAbstractButton *button = m_pWindow->m_pImagePreview->CropButton();
+    ASSERT_NE(button, nullptr);
+    EXPECT_TRUE(button->isEnabled());
+    Helper::SRangedRectRel chosen;
+    CDialogDriver<CCropWindow> driver([&chosen](CCropWindow &window) {
+        EXPECT_EQ(window.objectName(), QStringLiteral("crop_window_es"));
+        auto *combo = window.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<CAspectRatio::ERatios>(64))));
+        chosen = window.CropLabel()->GetSelectionRel();
+        auto *take = window.findChild<QPushButton *>(QStringLiteral("accept"));
+        ASSERT_NE(take, nullptr);
+        EXPECT_TRUE(take->isEnabled());
+        take->click();
+    });
+    button->click();
+    ASSERT_EQ(driver.Shown(), 1);
+    const int w = m_pWindow->m_pExposureSeries->m_iWidth;
+    const int h = m_pWindow->m_pExposureSeries->m_iHeight;
+    // The selection lies on view pixels (about 2 picture pixels each here);
+    // the series is then fitted to the exact ratio.
+    EXPECT_NEAR(w, (chosen.Right() - chosen.Left()) * 1200.0f, 5.0f);
+    EXPECT_NEAR(h, (chosen.Bottom() - chosen.Top()) * 900.0f, 5.0f);
+    EXPECT_NEAR(float(w) / float(h), 16.0f / 9.0f, 0.01f);
+    for (CExposure *e : m_pWindow->m_pExposureSeries->m_vecExposures) {
+        EXPECT_EQ(e->m_iWidth, w);
+        EXPECT_EQ(e->m_iHeight, h);
+    }
+
+    // Cancelled: the series stays as it is.
+    CDialogDriver<CCropWindow> cancel([](CCropWindow &window) {
+        auto *combo = window.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<CAspectRatio::ERatios>(21))));
+        window.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+    });
+    button->click();
+    ASSERT_EQ(cancel.Shown(), 1);
+    EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, w);
+}

@@ -2,7 +2,7 @@
 // (size, pixels, metadata), crop and caption, overwrite safety with a failing
 // write, non-ASCII and unusual paths, and refused endings.
 
-#include "app/mainwindow/cropdata.h"
+#include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
@@ -482,8 +482,8 @@ TEST_F(SaveImageTest, CropRectangleAndAspect)
     };
     for (const SCropCase &c : cases) {
         SCropData crop;
-        crop.rectRelative.Set(c.left, c.top, c.right, c.bottom);
-        crop.fAspectRatio = c.aspect;
+        crop.m_rcCropRel.Set(c.left, c.top, c.right, c.bottom);
+        crop.m_fAspectRatio = c.aspect;
         const QString out = Path(QStringLiteral("crop.png"));
         ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, QString(), &crop)) << c.name;
         BitmapPtr back = Load(out);
@@ -522,9 +522,9 @@ TEST_F(SaveImageTest, CaptionIsBurntIntoTheCut)
             painter.fillRect(QRect(10, 10, 12, 6), Qt::white);
         });
         SCropData crop;
-        crop.rectRelative.Set(0.0f, 0.0f, 1.0f, 1.0f);
-        crop.strText = QStringLiteral("Bildtext");
-        crop.bTextBackground = c.background;
+        crop.m_rcCropRel.Set(0.0f, 0.0f, 1.0f, 1.0f);
+        crop.m_strSubTitle = QStringLiteral("Bildtext");
+        crop.m_bTextBackground = c.background;
         const QString out = Path(QStringLiteral("caption.png"));
         ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, QString(), &crop)) << c.name;
         BitmapPtr back = Load(out);

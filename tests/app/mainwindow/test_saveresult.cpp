@@ -3,6 +3,9 @@
 // the remembered format and folder, cancels, a failing write, and a save for
 // sending.
 
+#include "app/crop/croplabel.h"
+#include "app/crop/orvcropwindow.h"
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdialogs.h"
@@ -870,3 +873,85 @@ TEST_F(SaveResultTest, WithoutADocumentTheSaveReportsAndWritesNothing)
 }
 
 } // namespace
+
+// "Ergebnisbild speichern..." with the post-processing dock shown runs the
+// saving crop window first: Din A4 upright, the golden spiral and the caption
+// "Acutix" at the top with its box give a file of the selection's size and
+// ratio whose caption is lighter than the picture; "Abbrechen" ends the
+// saving before the file dialog.
+TEST_F(SaveResultTest, TheCropWindowFramesAndCaptionsTheSavedFile)
+{
+    OrvMainWindow::SetResultSaveDialog({});
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
+    m_bRecompute = false; // the preview's picture, as the crop window shows it
+    m_pWindow->show();
+    m_pWindow->m_pPostProcessingDockWidget->show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(m_pWindow->m_pPostProcessingDockWidget->isVisible());
+    int rw = 0, rh = 0;
+    const std::vector<unsigned short> result = Result(true, rw, rh);
+    ASSERT_FALSE(result.empty());
+
+    // Cancelled first: nothing asked, nothing written.
+    {
+        CDialogDriver<CCropWindow> cancel([](CCropWindow &window) {
+            window.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
+        });
+        CSaveDialogFiller filler(QStringLiteral("never.tiff"), QStringLiteral("TIFF 16-Bit (*.tiff)"));
+        m_pWindow->saveResultImage();
+        EXPECT_EQ(cancel.Shown(), 1);
+        EXPECT_FALSE(filler.Seen().shown);
+        EXPECT_TRUE(FilesInFolder().isEmpty());
+    }
+
+    Helper::SRangedRectRel chosen;
+    CDialogDriver<CCropWindow> driver([&chosen](CCropWindow &window) {
+        EXPECT_EQ(window.objectName(), QStringLiteral("crop_window"));
+        auto *combo = window.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
+        ASSERT_NE(combo, nullptr);
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<CAspectRatio::ERatios>(39))));
+        window.findChild<QPushButton *>(QStringLiteral("helper_3"))->click();
+        auto *text = window.findChild<QLineEdit *>(QStringLiteral("caption_text"));
+        text->setFocus();
+        QTest::keyClicks(text, QStringLiteral("Acutix"));
+        window.findChild<QPushButton *>(QStringLiteral("caption_position_1"))->click();
+        window.findChild<QPushButton *>(QStringLiteral("caption_background"))->click();
+        chosen = window.CropLabel()->GetSelectionRel();
+        window.findChild<QPushButton *>(QStringLiteral("accept"))->click();
+    });
+    CSaveDialogFiller filler(QStringLiteral("framed.tiff"), QStringLiteral("TIFF 16-Bit (*.tiff)"));
+    m_pWindow->saveResultImage();
+    ASSERT_EQ(driver.Shown(), 1);
+    ASSERT_TRUE(filler.Seen().shown);
+
+    BitmapPtr saved = LoadBitmap(m_Folder.filePath(QStringLiteral("framed.tiff")));
+    ASSERT_TRUE(saved);
+    const int w = int(FreeImage_GetWidth(saved.get()));
+    const int h = int(FreeImage_GetHeight(saved.get()));
+    EXPECT_NEAR(w, (chosen.Right() - chosen.Left()) * rw, 2.0);
+    EXPECT_NEAR(h, (chosen.Bottom() - chosen.Top()) * rh, 2.0);
+    EXPECT_NEAR(double(w) / h, 21.0 / 29.7, 0.02);
+    ASSERT_EQ(FreeImage_GetImageType(saved.get()), FIT_RGB16);
+
+    // The caption: the top tenth has pixels well above the picture there;
+    // the bottom half is the picture itself.
+    const int x0 = int(chosen.Left() * rw);
+    const int y0 = int(chosen.Top() * rh);
+    int lighterTop = 0, lighterBottom = 0;
+    for (int y = 0; y < h; ++y) {
+        const auto *line = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(saved.get(), h - 1 - y));
+        for (int x = 0; x < w; ++x) {
+            const int sx = std::min(x0 + x, rw - 1), sy = std::min(y0 + y, rh - 1);
+            const unsigned short original = result[(size_t(sy) * rw + sx) * 3 + 1];
+            if (line[x].green > original + 8000) {
+                if (y < h / 10)
+                    ++lighterTop;
+                else if (y > h / 2)
+                    ++lighterBottom;
+            }
+        }
+    }
+    EXPECT_GT(lighterTop, 5);
+    EXPECT_EQ(lighterBottom, 0);
+}
