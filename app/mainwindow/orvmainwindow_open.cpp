@@ -11,6 +11,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/localedit/SelectivePainter.h"
+
 #include "app/raw/orvrawdevelopmentwindow.h"
 
 #include "app/frame/orvaboutwindow.h"
@@ -336,7 +338,9 @@ bool OrvMainWindow::newProject()
         m_pShortcutWindow->CloseControlled();
     if (m_pRawformatWindow && m_pRawformatWindow->isVisible())
         m_pRawformatWindow->CloseControlled();
-    // Still to come: close always the RAW adjust module, selective painter, both crop windows, stencil painter and geometry painter, once they exist
+    if (m_pSelectivePainter)
+        m_pSelectivePainter->CloseControlled();
+    // Still to come: close always the RAW adjust module, both crop windows, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -432,7 +436,9 @@ bool OrvMainWindow::newProject()
         m_pSequencePlayer->Clear();
     if (m_pPanoramaView)
         m_pPanoramaView->resetClicked();
-    // Still to come: reset both crop windows, and clear the stencil painter and selective painter once they exist
+    if (m_pSelectivePainter)
+        m_pSelectivePainter->Clear();
+    // Still to come: reset both crop windows, and clear the stencil painter once it exists
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
