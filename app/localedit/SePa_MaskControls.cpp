@@ -48,10 +48,11 @@ const SOperation kOperations[6] = {
 } // namespace
 
 CSePa_MaskControls::CSePa_MaskControls(CSelectivePainter *painter)
-    : CSePa_ControlBase<QScrollArea>(painter, painter), m_vSubTypeOrder{0, 1, 2, 5, 3, 4, 7, 8, 9, 10, 11, 6},
-      m_IconActive(QIcon::fromTheme(QStringLiteral("SP_MaskActive"))),
-      m_IconInactive(QIcon::fromTheme(QStringLiteral("SP_MaskInActive")))
+    : CSePa_ControlBase<QScrollArea>(painter, painter)
 {
+    m_vSubTypeOrder = {0, 1, 2, 5, 3, 4, 7, 8, 9, 10, 11, 6};
+    m_IconActive = QIcon::fromTheme(QStringLiteral("SP_MaskActive"));
+    m_IconInactive = QIcon::fromTheme(QStringLiteral("SP_MaskInActive"));
     setFixedWidth(250);
     setWidgetResizable(true);
     setFrameShape(QFrame::NoFrame);
