@@ -425,6 +425,16 @@ void CSePa_Image::StartDrag(const QPoint &pos)
 
 void CSePa_Image::mousePressEvent(QMouseEvent *event)
 {
+    try {
+        Press(event);
+    } catch (const std::exception &e) {
+        m_pSelectivePainter->ProcessException(e, false);
+    }
+    GUI::iCBaseLabel::mousePressEvent(event);
+}
+
+void CSePa_Image::Press(QMouseEvent *event)
+{
     const QPoint pos = event->position().toPoint();
     if (!m_bDragging) {
         quint32 flags = 0;
@@ -451,7 +461,6 @@ void CSePa_Image::mousePressEvent(QMouseEvent *event)
         }
         emit SigUpdate(flags);
     }
-    GUI::iCBaseLabel::mousePressEvent(event);
 }
 
 void CSePa_Image::mouseMoveEvent(QMouseEvent *event)
@@ -485,6 +494,16 @@ void CSePa_Image::mouseMoveEvent(QMouseEvent *event)
 
 void CSePa_Image::mouseReleaseEvent(QMouseEvent *event)
 {
+    try {
+        Release();
+    } catch (const std::exception &e) {
+        m_pSelectivePainter->ProcessException(e, false);
+    }
+    GUI::iCBaseLabel::mouseReleaseEvent(event);
+}
+
+void CSePa_Image::Release()
+{
     quint32 flags = 0;
     CSePa_Painter &painter = m_pSelectivePainter->Painter();
     if (m_bDragging) {
@@ -500,7 +519,6 @@ void CSePa_Image::mouseReleaseEvent(QMouseEvent *event)
         flags |= 0x01;
     }
     emit SigUpdate(flags);
-    GUI::iCBaseLabel::mouseReleaseEvent(event);
 }
 
 void CSePa_Image::mouseDoubleClickEvent(QMouseEvent *event)

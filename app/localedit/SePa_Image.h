@@ -86,6 +86,9 @@ protected:
 
 private:
     void CalcParam();
+    // The press and release work; their handlers catch what they throw.
+    void Press(QMouseEvent *event);
+    void Release();
     void DrawImage(QPainter &p);
     void DrawBrush(QPainter &p);
     void SetCursor(const QCursor &cursor);

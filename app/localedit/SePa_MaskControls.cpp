@@ -55,6 +55,7 @@ CSePa_MaskControls::CSePa_MaskControls(CSelectivePainter *painter)
     m_IconInactive = QIcon::fromTheme(QStringLiteral("SP_MaskInActive"));
     setFixedWidth(250);
     setWidgetResizable(true);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     setFrameShape(QFrame::NoFrame);
     m_pGroupBox = new QGroupBox();
     auto *layout = new QVBoxLayout(m_pGroupBox);

@@ -142,12 +142,18 @@ void CSelectivePainter::Clear()
 
 void CSelectivePainter::Update(quint32 flags)
 {
-    m_pCentralControls->Update(flags);
-    m_pMainControls->Update(flags);
-    m_pMaskDisplayControls->Update(flags);
-    m_pPaintControls->Update();
-    m_pMaskControls->Update();
-    m_pPageControls->Update();
+    // Every panel's change ends here; a failure is shown and the masks stay,
+    // since an exception leaving an event handler would end the program.
+    try {
+        m_pCentralControls->Update(flags);
+        m_pMainControls->Update(flags);
+        m_pMaskDisplayControls->Update(flags);
+        m_pPaintControls->Update();
+        m_pMaskControls->Update();
+        m_pPageControls->Update();
+    } catch (const std::exception &e) {
+        ProcessException(e, false);
+    }
 }
 
 void CSelectivePainter::showEvent(QShowEvent *event)

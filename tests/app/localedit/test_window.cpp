@@ -14,10 +14,13 @@
 #include "app/localedit/SePa_Panels.h"
 #include "app/localedit/SelectivePainter.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/messageboxes.h"
 
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QComboBox>
@@ -365,6 +368,34 @@ TEST_F(PainterWindowTest, MaskDisplayOverrideAndColours)
     m_pWindow->Clear();
     EXPECT_EQ(m_pWindow->GetMaskColor(), QColor(255, 255, 255));
     EXPECT_FALSE(display.IsOpacityOverwritten());
+}
+
+} // namespace
+
+namespace {
+
+// A project save that cannot write the painter's folder says so and names
+// it, and reports the failure to the project writer.
+TEST_F(PainterWindowTest, AFailedProjectSaveNamesItsFolder)
+{
+    ShowAnd([&] {
+        ChooseAndActivate(1);
+        Paint().EditButton(0)->click();
+        Stroke({ViewPointOf(100, 100), ViewPointOf(160, 100)});
+        m_pWindow->OnClose();
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A file where the painter's folder belongs: nothing can be written.
+    QFile blocker(dir.path() + QStringLiteral("/SelectivePainter"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    TestMessageBoxes::CMessageBoxAnswerer answerer([](QMessageBox *box) { box->accept(); });
+    CIniFile project;
+    EXPECT_FALSE(m_pWindow->SaveProject(project, dir.path()));
+    ASSERT_EQ(answerer.Texts().size(), 1);
+    EXPECT_TRUE(answerer.Texts().front().contains(QStringLiteral("SelectivePainter"))) << answerer.Texts().front().toStdString();
+    EXPECT_TRUE(m_pWindow->MaskContainer().AccessSelectedMask().IsOccupied()) << "the masks stay";
 }
 
 } // namespace
