@@ -386,6 +386,63 @@ inline const std::vector<SArtisticPreset> &ArtisticPresets()
              PresetLayer(p, 3);
              p.p[3][0] = 5.0f;
          }},
+        // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+        {"Posterize-preset", "MP_calcPixelPosterize", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.6f;
+             PresetLayer(p, 1);
+         }},
+        {"Popart-preset", "MP_calcPixelPopart", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.12f; // 2 x 2 copies
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.7f;
+             p.p[3][0] = 0.3f;
+             p.p[4][0] = 0.6f;
+             PresetLayer(p, 5);
+         }},
+        {"DitherFS-preset", "MP_calcPixelDitherFS", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // 32 levels
+             PresetLayer(p, 1);
+         }},
+        {"C64-preset", "MP_calcPixelC64", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.3f; // blocks of 3 x 6 pixels
+             PresetLayer(p, 1);
+         }},
+        {"Oilpaint-preset", "MP_calcPixelOilpaint", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.01f;
+             PresetLayer(p, 1);
+         }},
+        {"Oilpaint-maximum", "MP_calcPixelOilpaint", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f; // radius 500
+             PresetLayer(p, 1);
+         }},
+        {"Polygonize-preset", "MP_calcPixelPolygonize", nullptr, false,
+         [](MP_Params &p) {
+             p.p[0][0] = 0.2f;
+             p.p[1][0] = 0.5f;
+             p.p[2][0] = 0.2f;
+             p.p[4][0] = 0.3f;
+             p.p[5][0] = 0.2f;
+             p.p[6][0] = 0.05f;
+             PresetLayer(p, 8);
+         }},
+        // The densest grid (200 cells along the longer side) without the
+        // serial colour merge.
+        {"Polygonize-maximum", "MP_calcPixelPolygonize", nullptr, true,
+         [](MP_Params &p) {
+             p.p[0][0] = 1.0f;
+             p.p[1][0] = 1.0f;
+             p.p[2][0] = 0.2f;
+             p.p[3][0] = 1.0f;
+             p.p[4][0] = 0.3f;
+             p.p[5][0] = 0.2f;
+             PresetLayer(p, 8);
+         }},
         };
         AddStructurePresets(rows);
         return rows;

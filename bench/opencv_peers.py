@@ -89,6 +89,17 @@ def measurements(img, radii, angle):
     yield "addWeighted_texture", lambda: cv2.addWeighted(img, 0.6, texture, 0.4, 0.0)
     yield "warpAffine_rotate_texture_512_wrap", lambda: cv2.warpAffine(
         tile, tile_rotation, (512, 512), flags=cv2.INTER_LINEAR, borderMode=cv2.BORDER_WRAP)
+    # Posterize and C64 peers: a 65,536-entry table applied to every channel
+    # (cv2.LUT takes 8-bit pictures only, so the 16-bit table is numpy's
+    # indexing) and cv2.LUT on the 8-bit picture. Oil paint beside
+    # xphoto.oilPainting (8-bit, where the contrib modules are installed).
+    # Dithering and polygons have no OpenCV counterpart.
+    table16 = (np.arange(65536, dtype=np.uint32) * 3 // 4).astype(np.uint16)
+    table8 = (np.arange(256, dtype=np.uint32) * 3 // 4).astype(np.uint8)
+    yield "lut_16bit_numpy", lambda: table16[img]
+    yield "LUT_8bit", lambda: cv2.LUT(img8, table8)
+    if hasattr(cv2, "xphoto") and hasattr(cv2.xphoto, "oilPainting"):
+        yield "xphoto_oilPainting_8bit_size5_ratio1", lambda: cv2.xphoto.oilPainting(img8, 5, 1)
     for r in radii:
         # A box of radius r is 2r + 1 wide; the Gaussian of the same reach
         # has sigma r / 3.

@@ -173,11 +173,12 @@ struct SCategory
     int model;
     const char *title;
 };
-// The order is the order of the dock's sections. XMP is not shown.
+// The order is the order of the dock's sections. XMP is not shown. The dock
+// translates the titles it knows.
 constexpr SCategory kCategories[] = {
     {FIMD_COMMENTS, "Comments"},
-    {FIMD_EXIF_MAIN, "Exif - main info"},
-    {FIMD_EXIF_EXIF, "Exif - advanced info"},
+    {FIMD_EXIF_MAIN, QT_TRANSLATE_NOOP("OrvExifDockwidget", "Exif - main info")},
+    {FIMD_EXIF_EXIF, QT_TRANSLATE_NOOP("OrvExifDockwidget", "Exif - advanced info")},
     {FIMD_EXIF_GPS, "Exif GPS"},
     {FIMD_EXIF_INTEROP, "Exif interoperability"},
     {FIMD_EXIF_MAKERNOTE, nullptr}, // titled after the camera maker

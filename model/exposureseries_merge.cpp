@@ -211,14 +211,9 @@ bool CExposureSeries::HDR(bool force, bool)
         const bool preview = pass == 0;
         const bool last = pass == passes - 1;
         options->m_bUsePreviewBuffers = preview;
-        QString lastTiming;
-        auto timing = [&lastTiming](const char *what, double ms) {
-            if (!TimingOn())
-                return;
-            char line[128];
-            std::snprintf(line, sizeof line, "%11.4f ms %s", ms, what);
-            std::printf("%s\n", line);
-            lastTiming = QString::fromLatin1(line);
+        auto timing = [](const char *what, double ms) {
+            if (TimingOn())
+                std::printf("%11.4f ms %s\n", ms, what);
         };
 
         if (last)
@@ -341,7 +336,6 @@ bool CExposureSeries::HDR(bool force, bool)
             std::snprintf(line, sizeof line, "%11.4f ms HDR calculation time - MP_buffer_size: %zu (%5.2f Megapixel/s)",
                           ms, MP_buffer_size, ms > 0.0 ? static_cast<double>(pixels) / ms / 1000.0 : 0.0);
             std::printf("%s\n", line);
-            lastTiming = QString::fromLatin1(line);
         }
 
         if (MP_UI_GetHeatmapMode()) {
@@ -362,10 +356,9 @@ bool CExposureSeries::HDR(bool force, bool)
         }
 
         if (last) {
-            QString done = Tr("HDR-Berechnung abgeschlossen");
-            if (!lastTiming.isEmpty())
-                done += QLatin1Char(' ') + lastTiming.trimmed();
-            Message(kMergeCategory, done, 1.0f);
+            // The timing lines are the developer's, on the standard output;
+            // the photographer's window says only that the work is done.
+            Message(kMergeCategory, Tr("HDR-Berechnung abgeschlossen"), 1.0f);
         }
     }
 

@@ -44,6 +44,10 @@ bool IsRegularFile(const QString &path);
 // unknown or not readable.
 int ImageFileFormat(const QString &path);
 
+// True for the FreeImage formats that have a header check of their own, the
+// only ones read; the open dialogs offer no other.
+bool IsCheckedImageFormat(int format);
+
 // Checks the file's header against its size and the pixel limit; format is
 // ImageFileFormat(path). Reads only the header.
 EImageFileCheck CheckImageFile(const QString &path, int format);

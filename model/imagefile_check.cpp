@@ -744,9 +744,37 @@ EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size)
     return EImageFileCheck::eDamaged;
 }
 
+bool IsCheckedImageFormat(int format)
+{
+    switch (static_cast<FREE_IMAGE_FORMAT>(format)) {
+    case FIF_EXR:
+    case FIF_PBM:
+    case FIF_PBMRAW:
+    case FIF_PGM:
+    case FIF_PGMRAW:
+    case FIF_PPM:
+    case FIF_PPMRAW:
+    case FIF_PFM:
+    case FIF_BMP:
+    case FIF_TARGA:
+    case FIF_JPEG:
+    case FIF_TIFF:
+    case FIF_PSD:
+    case FIF_PNG:
+    case FIF_GIF:
+    case FIF_HDR:
+    case FIF_J2K:
+    case FIF_JP2:
+    case FIF_RAW:
+        return true;
+    default:
+        return false;
+    }
+}
+
 EImageFileCheck CheckImageFile(const QString &path, int format)
 {
-    if (format < 0 || !IsRegularFile(path))
+    if (format < 0 || !IsCheckedImageFormat(format) || !IsRegularFile(path))
         return EImageFileCheck::eNotAnImage;
     EImageFileCheck check = EImageFileCheck::eOk;
     {

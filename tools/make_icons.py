@@ -1918,6 +1918,89 @@ def draw_gradient(index):
     return draw
 
 
+# --- the batch window: its filter and mask buttons and the rows' menu ------
+
+def draw_reset_text_filter(c):
+    # The text line with the turning arrow of the resets.
+    framed(c, 1, 9, 15, 15, PAPER)
+    c.layer(rect(3, 11.5, 10, 12.5), DARK)
+    shape = turning_arrow(8.0, 5.0, 3.8, 1.8)
+    c.layer(shape, LIGHT)
+
+
+def draw_batch_mask_reset(c):
+    # An empty name field: the mask cleared.
+    framed(c, 1, 4, 15, 12, PAPER)
+    c.layer(capsule(5, 6.5, 11, 9.5, 1.4), RED)
+    c.layer(capsule(5, 9.5, 11, 6.5, 1.4), RED)
+
+
+def draw_batch_mask_default(c):
+    # The name field with its number marks.
+    framed(c, 1, 4, 15, 12, PAPER)
+    for x in (4.5, 8.0, 11.5):
+        c.layer(rect(x - 1.0, 6.0, x + 1.0, 10.0), DARK)
+
+
+def draw_batch_series_load(c):
+    # The row's picture opened as the document.
+    photo(c, 1, 1, 12, 10)
+    arrow_down(c, 12.0, 8.0, 14.5, GREEN, 2.0, 2.6)
+
+
+def draw_batch_series_deactivate(c):
+    photo(c, 1, 2, 15, 12)
+    c.layer(rect(1, 2, 15, 12), (40, 40, 40, 140))
+    minus_badge(c, 11.5, 11.5, GREY)
+
+
+def draw_batch_series_delete(c):
+    photo(c, 1, 2, 15, 12)
+    minus_badge(c, 11.5, 11.5)
+
+
+def draw_batch_series_new(c):
+    photo(c, 1, 1, 10, 8)
+    photo(c, 5, 7, 14, 14)
+    plus_badge(c, 12.0, 12.0)
+
+
+def draw_batch_image_cut(c):
+    # Scissors over the picture.
+    photo(c, 1, 1, 15, 10)
+    c.layer(capsule(5, 15, 11, 6, 1.2), DARK)
+    c.layer(capsule(11, 15, 5, 6, 1.2), DARK)
+    c.layer(ring(5, 14, 1.8, 1.0), RED)
+    c.layer(ring(11, 14, 1.8, 1.0), RED)
+
+
+def draw_batch_image_paste(c):
+    # The picture on a clipboard.
+    framed(c, 2, 2, 14, 15, FOLDER_DARK)
+    c.layer(rect(6, 1, 10, 4), METAL_ICON)
+    photo(c, 4, 6, 12, 13)
+
+
+def draw_batch_image_delete(c):
+    photo(c, 1, 1, 13, 10)
+    c.layer(capsule(9.5, 9.5, 14.5, 14.5, 1.6), RED)
+    c.layer(capsule(14.5, 9.5, 9.5, 14.5, 1.6), RED)
+
+
+BATCH_DRAWINGS = [
+    ("ResetTextFilter", draw_reset_text_filter),
+    ("BatchMaskReset", draw_batch_mask_reset),
+    ("BatchMaskDefault", draw_batch_mask_default),
+    ("BatchSeriesLoad", draw_batch_series_load),
+    ("BatchSeriesDeactivate", draw_batch_series_deactivate),
+    ("BatchSeriesDelete", draw_batch_series_delete),
+    ("BatchSeriesNew", draw_batch_series_new),
+    ("BatchImageCut", draw_batch_image_cut),
+    ("BatchImagePaste", draw_batch_image_paste),
+    ("BatchImageDelete", draw_batch_image_delete),
+]
+
+
 GRADIENT_DRAWINGS = [("Gradient%02d" % (i + 1), draw_gradient(i)) for i in range(56)]
 
 
@@ -1930,7 +2013,7 @@ def main(argv):
     silk = args[0] if args else os.path.join(REPOSITORY, "resources", "icons", "silk")
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
     generate([argv[0], os.path.join(silk, "16")] + preview, None,
-             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + GRADIENT_DRAWINGS +
+             DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + BATCH_DRAWINGS + GRADIENT_DRAWINGS +
              IMAGE_TYPE_DRAWINGS,
              Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,

@@ -15,6 +15,46 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Shortcut Window...</source>
+        <translation>Tastenkürzel...</translation>
+    </message>
+    <message>
+        <source>Rawformat Window...</source>
+        <translation>RAW-Formate...</translation>
+    </message>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>RAW-Anpassung</translation>
+    </message>
+    <message>
+        <source>Tonemapping/Post-Processing</source>
+        <translation>Tonemapping/Nachbearbeitung</translation>
+    </message>
+    <message>
+        <source>Styles...</source>
+        <translation>Stile...</translation>
+    </message>
+    <message>
+        <source>Fontsize...</source>
+        <translation>Schriftgröße...</translation>
+    </message>
+    <message>
+        <source>Fontsize %1</source>
+        <translation>Schriftgröße %1</translation>
+    </message>
+    <message>
+        <source>Compare Window</source>
+        <translation>Vergleichsfenster</translation>
+    </message>
+    <message>
+        <source>Panorama Viewer</source>
+        <translation>Panorama-Betrachter</translation>
+    </message>
+    <message>
+        <source>Timeline Window</source>
+        <translation>Timeline-Fenster</translation>
+    </message>
+    <message>
         <source>Undo recovery</source>
         <translation>Undo-Daten wiederherstellen</translation>
     </message>
@@ -95,6 +135,26 @@
 </context>
 <context>
     <name>OrvOptionsWindow</name>
+    <message>
+        <source>Tonemapping/Post-Processing</source>
+        <translation>Tonemapping/Nachbearbeitung</translation>
+    </message>
+    <message>
+        <source>English GB</source>
+        <translation>Englisch (GB)</translation>
+    </message>
+    <message>
+        <source>English US</source>
+        <translation>Englisch (US)</translation>
+    </message>
+    <message>
+        <source>French</source>
+        <translation>Französisch</translation>
+    </message>
+    <message>
+        <source>Italian</source>
+        <translation>Italienisch</translation>
+    </message>
     <message>
         <source>PATH_PROJECTS</source>
         <translation>Ordner, in dem Projekte standardmäßig geöffnet und gespeichert werden.</translation>
@@ -1945,6 +2005,14 @@
 <context>
     <name>OrvExifDockwidget</name>
     <message>
+        <source>Exif - main info</source>
+        <translation>Exif – Hauptangaben</translation>
+    </message>
+    <message>
+        <source>Exif - advanced info</source>
+        <translation>Exif – weitere Angaben</translation>
+    </message>
+    <message>
         <source>tooltip GPS auf Google Maps öffnen</source>
         <translation>Öffnet den Aufnahmeort in OpenStreetMap im Webbrowser</translation>
     </message>
@@ -2042,6 +2110,10 @@
 </context>
 <context>
     <name>OrvHistoryView</name>
+    <message>
+        <source>History Viewer</source>
+        <translation>History-Betrachter</translation>
+    </message>
     <message>
         <source>tooltip Histoyview ImageButton</source>
         <translation>Die geladenen Bilder anzeigen</translation>
@@ -2601,6 +2673,10 @@
 </context>
 <context>
     <name>CCompareDockWidget</name>
+    <message>
+        <source>Compare Window</source>
+        <translation>Vergleichsfenster</translation>
+    </message>
     <message>
         <source>tooltip Compare Window Vertikal</source>
         <translation>Senkrechte Teilung: vorher links, nachher rechts</translation>
@@ -3169,6 +3245,10 @@
 <context>
     <name>CSequencePlayer</name>
     <message>
+        <source>Sequence Player</source>
+        <translation>Bildsequenz-Player</translation>
+    </message>
+    <message>
         <source>tooltip Sequence Player Window Enable Image Blend</source>
         <translation>Benachbarte Belichtungen überblenden</translation>
     </message>
@@ -3320,8 +3400,8 @@
         <translation>Kurve in die Zwischenablage der Kurven kopieren</translation>
     </message>
     <message>
-        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
-        <translation>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
+        <source>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</translation>
     </message>
     <message>
         <source>Kurvendatei einladen</source>
@@ -3372,6 +3452,10 @@
 </context>
 <context>
     <name>OrvPanoramaView</name>
+    <message>
+        <source>Panorama Viewer</source>
+        <translation>Panorama-Betrachter</translation>
+    </message>
     <message>
         <source>Panorama Reset</source>
         <translation>Zurücksetzen</translation>
@@ -4320,6 +4404,134 @@
     <message>
         <source>tooltip Selective Painter Window Close</source>
         <translation>Fenster schließen und Masken anwenden</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleCheckBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window DistortionAutofit</source>
+        <translation>Skaliert das korrigierte Bild so, dass kein leerer Rand bleibt</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window PanoramaMode</source>
+        <translation>Behandelt das Bild als 360-Grad-Panorama, dessen linker und rechter Rand sich treffen</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSpinBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe</source>
+        <translation>Farbstich des Weißabgleichs zwischen Grün und Magenta</translation>
+    </message>
+</context>
+<context>
+    <name>OrvBatchWindow</name>
+    <message>
+        <source>Tooltip Quellpfad auswählen</source>
+        <translation>Den Ordner mit den Bildern auswählen.</translation>
+    </message>
+    <message>
+        <source>Checkbox rekursiv</source>
+        <translation>Auch die Bilder der Unterordner laden.</translation>
+    </message>
+    <message>
+        <source>Tooltip Ausgabepfad auswählen</source>
+        <translation>Den Ordner der Ergebnisse auswählen.</translation>
+    </message>
+    <message>
+        <source>tooltip Dateien auf Festplatte umsortieren</source>
+        <translation>Die Dateien nur unter neuen Namen kopieren.</translation>
+    </message>
+    <message>
+        <source>tooltip Namensmaske LineEdit</source>
+        <translation>Die Maske der neuen Dateinamen; # steht für eine Ziffer.</translation>
+    </message>
+    <message>
+        <source>Tooltip RenameMask Reset Button</source>
+        <translation>Die Namensmaske leeren.</translation>
+    </message>
+    <message>
+        <source>Tooltip RenameMask Default Button</source>
+        <translation>Die übliche Namensmaske setzen.</translation>
+    </message>
+    <message>
+        <source>tooltip Originaldateien löschen</source>
+        <translation>Die Originale nach dem Kopieren löschen.</translation>
+    </message>
+    <message>
+        <source>tooltip Unterverzeichnis anlegen</source>
+        <translation>Für jede Reihe einen Unterordner anlegen.</translation>
+    </message>
+    <message>
+        <source>tooltip Dateiextension Filter wählen</source>
+        <translation>Nur Dateien dieses Typs laden.</translation>
+    </message>
+    <message>
+        <source>tooltip Textfilter eingeben</source>
+        <translation>Nur Dateien laden, deren Name diesen Text enthält.</translation>
+    </message>
+    <message>
+        <source>Tooltip Textfilter zurücksetzen</source>
+        <translation>Den Textfilter leeren.</translation>
+    </message>
+    <message>
+        <source>Batch HDR Preset</source>
+        <translation>Das Fusionsverfahren der Reihen.</translation>
+    </message>
+    <message>
+        <source>360 Grad Panorama mode</source>
+        <translation>360-Grad-Panorama</translation>
+    </message>
+    <message>
+        <source>tooltip 360 Grad Panorama mode</source>
+        <translation>Die Operatoren laufen über den linken und rechten Bildrand.</translation>
+    </message>
+    <message>
+        <source>PP Voreinstellung Acutix:</source>
+        <translation>Voreinstellung:</translation>
+    </message>
+    <message>
+        <source>Batch PostProcessing Preset</source>
+        <translation>Die Voreinstellung der Nachbearbeitung.</translation>
+    </message>
+    <message>
+        <source>tooltip automatische Bildoptimierung</source>
+        <translation>Jedes Bild automatisch optimieren.</translation>
+    </message>
+    <message>
+        <source>Batch Einzelbildbereich</source>
+        <translation>Die gefundenen Bilder, je Reihe eine Vorschau.</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung Abbrechen</source>
+        <translation>Die Stapelverarbeitung schließen.</translation>
+    </message>
+    <message>
+        <source>Batchbutton Beenden</source>
+        <translation>Beenden</translation>
+    </message>
+    <message>
+        <source>OrvBatchWindow Infotext acutix</source>
+        <translation>&lt;h3&gt;Stapelverarbeitung&lt;/h3&gt;&lt;p&gt;Wählen Sie einen Quellordner: jedes Bild darin wird als Reihe mit einer Vorschau gezeigt. Beschädigte Dateien werden in der Statuszeile genannt.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvBatchWindowBrowser Infotext acutix</source>
+        <translation>&lt;h3&gt;Bilddaten-Browser&lt;/h3&gt;&lt;p&gt;Wählen Sie einen Ordner: jedes Bild darin wird mit einer Vorschau gezeigt. Ein Doppelklick auf eine Vorschau öffnet das Bild als Projekt.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>OrvBatchExposureWidget</name>
+    <message>
+        <source>Post Processing</source>
+        <translation>Nachbearbeitung</translation>
+    </message>
+    <message>
+        <source>gefundene Belichtungsreihe acutix</source>
+        <translation>Ein gefundenes Bild: nur angehakte Reihen werden berechnet; ein Rechtsklick öffnet das Menü.</translation>
+    </message>
+    <message>
+        <source>gefundene Belichtungsreihe acutix Browser</source>
+        <translation>Ein gefundenes Bild: ein Doppelklick auf die Vorschau öffnet es als Projekt.</translation>
     </message>
 </context>
 </TS>

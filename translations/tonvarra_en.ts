@@ -136,6 +136,16 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Stapelverarbeitung 32-Bit HDR...</source>
+        <translation>Batch processing 32-bit HDR...</translation>
+    </message>
+    <message>
+        <source>&quot;%1&quot; ist das Originalfoto dieses Dokuments.
+Soll das Original durch das Ergebnis ersetzt werden?</source>
+        <translation>&quot;%1&quot; is the original photo of this document.
+Replace the original with the result?</translation>
+    </message>
+    <message>
         <source>Berechne Post Processing</source>
         <translation>Calculating post-processing</translation>
     </message>
@@ -1880,6 +1890,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvPostProcessingDockWidget</name>
+    <message>
+        <source>Messung fehlgeschlagen</source>
+        <translation>Measurement failed</translation>
+    </message>
+    <message>
+        <source>Die Unschärfe des Fotos konnte nicht gemessen werden. Es wurde keine Einstellung gewählt.</source>
+        <translation>The blur of the photo could not be measured. No setting was chosen.</translation>
+    </message>
     <message>
         <source>Finalisieren</source>
         <translation>Finish</translation>
@@ -4030,6 +4048,18 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvExifDockwidget</name>
+    <message>
+        <source>Dieses Bild enthält keine Metadaten.</source>
+        <translation>This picture carries no metadata.</translation>
+    </message>
+    <message>
+        <source>Exif - main info</source>
+        <translation>Exif - main info</translation>
+    </message>
+    <message>
+        <source>Exif - advanced info</source>
+        <translation>Exif - advanced info</translation>
+    </message>
     <message>
         <source>GPS auf Google Maps öffnen</source>
         <translation>Open GPS position in a web map</translation>
@@ -6497,8 +6527,8 @@ Do you want to replace them?</translation>
         <translation>Copy the curve to the curve clipboard</translation>
     </message>
     <message>
-        <source>Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
-        <translation>The file holds no valid curve. The curve stays as it was.</translation>
+        <source>Die Datei &quot;%1&quot; enthält keine gültige Kurve. Die Kurve bleibt unverändert.</source>
+        <translation>The file &quot;%1&quot; holds no valid curve. The curve stays as it was.</translation>
     </message>
     <message>
         <source>Kurvendatei einladen</source>
@@ -7494,6 +7524,437 @@ Do you want to replace them?</translation>
     <message>
         <source>tooltip Selective Painter Window Close</source>
         <translation>Close the window and apply the masks</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleCheckBoxDescContainer</name>
+    <message>
+        <source>360-Grad Panorama-Modus</source>
+        <translation>360° panorama mode</translation>
+    </message>
+    <message>
+        <source>Automatisch einpassen</source>
+        <translation>Fit automatically</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window DistortionAutofit</source>
+        <translation>Scales the corrected picture so that no empty border remains</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window PanoramaMode</source>
+        <translation>Treats the picture as a 360° panorama whose left and right edges meet</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSpinBoxDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe</source>
+        <translation>Tint of the white balance between green and magenta</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleValueContainer</name>
+    <message>
+        <source>Allgemein</source>
+        <translation>General</translation>
+    </message>
+    <message>
+        <source>Belichtung</source>
+        <translation>Exposure</translation>
+    </message>
+    <message>
+        <source>Detail</source>
+        <translation>Detail</translation>
+    </message>
+    <message>
+        <source>Entrauschen / Schärfen</source>
+        <translation>Noise reduction / sharpening</translation>
+    </message>
+    <message>
+        <source>FX</source>
+        <translation>FX</translation>
+    </message>
+    <message>
+        <source>Farbbalance</source>
+        <translation>Colour balance</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Palette</source>
+        <translation>Palette</translation>
+    </message>
+    <message>
+        <source>Verzeichnung</source>
+        <translation>Distortion</translation>
+    </message>
+    <message>
+        <source>Weißabgleich</source>
+        <translation>White balance</translation>
+    </message>
+</context>
+<context>
+    <name>OrvBatchWindow</name>
+    <message>
+        <source>Bilder</source>
+        <translation>Pictures</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung</source>
+        <translation>Batch processing</translation>
+    </message>
+    <message>
+        <source>Bilddaten-Browser</source>
+        <translation>Image data browser</translation>
+    </message>
+    <message>
+        <source>Quelldaten</source>
+        <translation>Source</translation>
+    </message>
+    <message>
+        <source>Quellordner:</source>
+        <translation>Source folder:</translation>
+    </message>
+    <message>
+        <source>Tooltip Quellpfad auswählen</source>
+        <translation>Choose the folder with the pictures.</translation>
+    </message>
+    <message>
+        <source>Zuordnung:</source>
+        <translation>Grouping:</translation>
+    </message>
+    <message>
+        <source>Zuordnungsverfahren wählen</source>
+        <translation>Choose how the pictures are grouped</translation>
+    </message>
+    <message>
+        <source>Automatische Zuordnung</source>
+        <translation>Automatic grouping</translation>
+    </message>
+    <message>
+        <source>Einzelbilder</source>
+        <translation>Single pictures</translation>
+    </message>
+    <message>
+        <source>%1-Bilder Gruppierung</source>
+        <translation>Groups of %1 pictures</translation>
+    </message>
+    <message>
+        <source>Unterverzeichnisse einbeziehen</source>
+        <translation>Include subfolders</translation>
+    </message>
+    <message>
+        <source>Checkbox rekursiv</source>
+        <translation>Also load the pictures of the subfolders.</translation>
+    </message>
+    <message>
+        <source>Ausgabedaten</source>
+        <translation>Output</translation>
+    </message>
+    <message>
+        <source>Zielordner:</source>
+        <translation>Target folder:</translation>
+    </message>
+    <message>
+        <source>Tooltip Ausgabepfad auswählen</source>
+        <translation>Choose the folder of the results.</translation>
+    </message>
+    <message>
+        <source>Zielformat:</source>
+        <translation>Output format:</translation>
+    </message>
+    <message>
+        <source>Speicherformat wählen</source>
+        <translation>Choose the file format</translation>
+    </message>
+    <message>
+        <source>Dateien auf Festplatte umsortieren</source>
+        <translation>Re-sort the files on disk</translation>
+    </message>
+    <message>
+        <source>tooltip Dateien auf Festplatte umsortieren</source>
+        <translation>Only copy the files under new names.</translation>
+    </message>
+    <message>
+        <source>Namensmaske:</source>
+        <translation>Name mask:</translation>
+    </message>
+    <message>
+        <source>tooltip Namensmaske LineEdit</source>
+        <translation>The mask of the new file names; # stands for a digit.</translation>
+    </message>
+    <message>
+        <source>Tooltip RenameMask Reset Button</source>
+        <translation>Empty the name mask.</translation>
+    </message>
+    <message>
+        <source>Tooltip RenameMask Default Button</source>
+        <translation>Set the usual name mask.</translation>
+    </message>
+    <message>
+        <source>Originaldateien löschen</source>
+        <translation>Delete the original files</translation>
+    </message>
+    <message>
+        <source>tooltip Originaldateien löschen</source>
+        <translation>Delete the originals after copying.</translation>
+    </message>
+    <message>
+        <source>Unterverzeichnis pro Sequenz anlegen</source>
+        <translation>One subfolder per series</translation>
+    </message>
+    <message>
+        <source>tooltip Unterverzeichnis anlegen</source>
+        <translation>Create a subfolder for each series.</translation>
+    </message>
+    <message>
+        <source>Dateifilter</source>
+        <translation>File filter</translation>
+    </message>
+    <message>
+        <source>Dateityp:</source>
+        <translation>File type:</translation>
+    </message>
+    <message>
+        <source>tooltip Dateiextension Filter wählen</source>
+        <translation>Load only files of this type.</translation>
+    </message>
+    <message>
+        <source>alle Bilder</source>
+        <translation>all pictures</translation>
+    </message>
+    <message>
+        <source>Kamera RAW</source>
+        <translation>Camera RAW</translation>
+    </message>
+    <message>
+        <source>Jpeg</source>
+        <translation>JPEG</translation>
+    </message>
+    <message>
+        <source>Tif</source>
+        <translation>TIFF</translation>
+    </message>
+    <message>
+        <source>Png</source>
+        <translation>PNG</translation>
+    </message>
+    <message>
+        <source>HDR-Formate</source>
+        <translation>HDR formats</translation>
+    </message>
+    <message>
+        <source>Textfilter:</source>
+        <translation>Text filter:</translation>
+    </message>
+    <message>
+        <source>tooltip Textfilter eingeben</source>
+        <translation>Load only files whose name holds this text.</translation>
+    </message>
+    <message>
+        <source>Tooltip Textfilter zurücksetzen</source>
+        <translation>Empty the text filter.</translation>
+    </message>
+    <message>
+        <source>Verarbeitung</source>
+        <translation>Processing</translation>
+    </message>
+    <message>
+        <source>Batch HDR Preset</source>
+        <translation>The fusion method of the series.</translation>
+    </message>
+    <message>
+        <source>360 Grad Panorama mode</source>
+        <translation>360 degree panorama</translation>
+    </message>
+    <message>
+        <source>tooltip 360 Grad Panorama mode</source>
+        <translation>The operators wrap around the left and right picture edges.</translation>
+    </message>
+    <message>
+        <source>Bildschärfe:</source>
+        <translation>Sharpness:</translation>
+    </message>
+    <message>
+        <source>PP Voreinstellung Acutix:</source>
+        <translation>Preset:</translation>
+    </message>
+    <message>
+        <source>Batch PostProcessing Preset</source>
+        <translation>The post-processing preset.</translation>
+    </message>
+    <message>
+        <source>automatische Bildoptimierung</source>
+        <translation>automatic optimisation</translation>
+    </message>
+    <message>
+        <source>tooltip automatische Bildoptimierung</source>
+        <translation>Optimise every picture automatically.</translation>
+    </message>
+    <message>
+        <source>Batch Einzelbildbereich</source>
+        <translation>The pictures found, a preview per row.</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung auf Standardwerte zurücksetzen</source>
+        <translation>Reset the batch processing to its defaults</translation>
+    </message>
+    <message>
+        <source>Abbrechen</source>
+        <translation>Cancel</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung Abbrechen</source>
+        <translation>Close the batch processing.</translation>
+    </message>
+    <message>
+        <source>Starten</source>
+        <translation>Start</translation>
+    </message>
+    <message>
+        <source>Stapelverarbeitung starten</source>
+        <translation>Start the batch processing</translation>
+    </message>
+    <message>
+        <source>Batchbutton Beenden</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Browser beenden</source>
+        <translation>Close the browser</translation>
+    </message>
+    <message>
+        <source>TIF 8-Bit (*.tif)</source>
+        <translation>TIFF 8-bit (*.tif)</translation>
+    </message>
+    <message>
+        <source>Jpeg 8-Bit (*.jpg)</source>
+        <translation>JPEG 8-bit (*.jpg)</translation>
+    </message>
+    <message>
+        <source>TIFF 16-Bit (*.tiff)</source>
+        <translation>TIFF 16-bit (*.tiff)</translation>
+    </message>
+    <message>
+        <source>PNG 16-Bit (*.png)</source>
+        <translation>PNG 16-bit (*.png)</translation>
+    </message>
+    <message>
+        <source>Jpeg 16-Bit (*.jp2)</source>
+        <translation>JPEG 2000 16-bit (*.jp2)</translation>
+    </message>
+    <message>
+        <source>Radiance RGBE (*.hdr)</source>
+        <translation>Radiance RGBE (*.hdr)</translation>
+    </message>
+    <message>
+        <source>Open EXR (*.exr)</source>
+        <translation>OpenEXR (*.exr)</translation>
+    </message>
+    <message>
+        <source>TIFF 32-Bit (*.tif32)</source>
+        <translation>TIFF 32-bit (*.tif32)</translation>
+    </message>
+    <message>
+        <source>Portable Floatmap 32-Bit (*.pfm)</source>
+        <translation>Portable float map 32-bit (*.pfm)</translation>
+    </message>
+    <message>
+        <source>Nicht geladen: %1</source>
+        <translation>Not loaded: %1</translation>
+    </message>
+    <message>
+        <source>Der Quellordner wird nach Dateien durchsucht.</source>
+        <translation>Searching the source folder for files.</translation>
+    </message>
+    <message>
+        <source>Der Quellordner enthält keine Bilddateien.</source>
+        <translation>The source folder holds no picture files.</translation>
+    </message>
+    <message>
+        <source>Order wird nach Bildmaterial durchsucht...</source>
+        <translation>Loading the pictures of the folder...</translation>
+    </message>
+    <message>
+        <source>Bitte gültigen Quell &amp; Zielordner wählen...</source>
+        <translation>Please choose valid source and target folders...</translation>
+    </message>
+    <message>
+        <source>Quellpfad auswählen</source>
+        <translation>Choose the source folder</translation>
+    </message>
+    <message>
+        <source>Zielpfad auswählen</source>
+        <translation>Choose the target folder</translation>
+    </message>
+    <message>
+        <source>Previews der gefundenen Bilder werden erzeugt...</source>
+        <translation>Making the previews of the pictures found...</translation>
+    </message>
+    <message>
+        <source>Bilder anpassen oder Berechnung starten</source>
+        <translation>Adjust the pictures or start the calculation</translation>
+    </message>
+    <message>
+        <source>Bildersuche abgeschlossen</source>
+        <translation>Picture search finished</translation>
+    </message>
+    <message>
+        <source>OrvBatchWindow Infotext acutix</source>
+        <translation>&lt;h3&gt;Batch processing&lt;/h3&gt;&lt;p&gt;Choose a source folder: every picture in it is shown as a row with its preview. Damaged files are named on the status line.&lt;/p&gt;</translation>
+    </message>
+    <message>
+        <source>OrvBatchWindowBrowser Infotext acutix</source>
+        <translation>&lt;h3&gt;Image data browser&lt;/h3&gt;&lt;p&gt;Choose a folder: every picture in it is shown with its preview. A double click on a preview opens the picture as a project.&lt;/p&gt;</translation>
+    </message>
+</context>
+<context>
+    <name>OrvBatchExposureWidget</name>
+    <message>
+        <source>gefundene Belichtungsreihe acutix</source>
+        <translation>A picture found: only checked rows are calculated; a right click opens the menu.</translation>
+    </message>
+    <message>
+        <source>gefundene Belichtungsreihe acutix Browser</source>
+        <translation>A picture found: a double click on its preview opens it as a project.</translation>
+    </message>
+    <message>
+        <source>Als Projekt öffnen</source>
+        <translation>Open as project</translation>
+    </message>
+    <message>
+        <source>Bild deaktivieren</source>
+        <translation>Deactivate picture</translation>
+    </message>
+    <message>
+        <source>Bild entfernen</source>
+        <translation>Remove picture</translation>
+    </message>
+    <message>
+        <source>Bild in neue Reihe verschieben</source>
+        <translation>Move picture to a new series</translation>
+    </message>
+    <message>
+        <source>Bild ausschneiden</source>
+        <translation>Cut picture</translation>
+    </message>
+    <message>
+        <source>Bild einfügen</source>
+        <translation>Paste picture</translation>
+    </message>
+    <message>
+        <source>Bildvorbereitung</source>
+        <translation>Preparing the picture</translation>
+    </message>
+    <message>
+        <source>Post Processing</source>
+        <translation>Post-processing</translation>
+    </message>
+    <message>
+        <source>Belichtungsreihe konnte nicht geladen werden.</source>
+        <translation>The series could not be loaded.</translation>
     </message>
 </context>
 </TS>

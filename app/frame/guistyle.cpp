@@ -58,12 +58,15 @@ constexpr SCode kCodes[] = {
     {GUI::StyleGroupBox, "STYLE_BOXCOLOR-1", EInput::Base, 0.89f, 0.49f},
     {GUI::StyleGroupBox, "STYLE_BOXCOLOR", EInput::Base, 0.9f, 0.5f},
     {GUI::StyleGroupProgressText, "STYLE_PROBARTEXTCOL", EInput::Fixed, 0.0f, 0.0f, "212121", "f1e7df"},
-    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-9", EInput::Grey, 0.31f, 1.55f},
-    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-8", EInput::Grey, 0.32f, 1.6f},
-    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-4", EInput::Grey, 0.36f, 1.8f},
-    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-1", EInput::Grey, 0.39f, 1.95f},
-    {GUI::StyleGroupText, "STYLE_TEXTCOLOR+1", EInput::Grey, 0.41f, 2.05f},
-    {GUI::StyleGroupText, "STYLE_TEXTCOLOR+2", EInput::Grey, 0.42f, 2.1f},
+    // Text codes below the plain one are paler, those above stronger: on a
+    // bright base paler text is lighter (a larger factor), on a dark one
+    // darker. Disabled texts use -4, -8 and -9.
+    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-9", EInput::Grey, 0.49f, 1.55f},
+    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-8", EInput::Grey, 0.48f, 1.6f},
+    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-4", EInput::Grey, 0.44f, 1.8f},
+    {GUI::StyleGroupText, "STYLE_TEXTCOLOR-1", EInput::Grey, 0.41f, 1.95f},
+    {GUI::StyleGroupText, "STYLE_TEXTCOLOR+1", EInput::Grey, 0.39f, 2.05f},
+    {GUI::StyleGroupText, "STYLE_TEXTCOLOR+2", EInput::Grey, 0.38f, 2.1f},
     {GUI::StyleGroupText, "STYLE_TEXTCOLOR", EInput::Grey, 0.4f, 2.0f},
     {GUI::StyleGroupSelect, "STYLE_SELECTCOLOR", EInput::Fixed, 0.0f, 0.0f, "7fff7f", "57af57"},
     {GUI::StyleGroupMain, "STYLE_MAINCOLOR-2", EInput::Base, 0.98f, 0.78f},

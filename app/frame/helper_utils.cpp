@@ -229,6 +229,11 @@ QString InstallationFolder()
     return QFileInfo(QCoreApplication::applicationDirPath()).path();
 }
 
+QString UserFolder()
+{
+    return QDir::homePath() + QStringLiteral("/Acutix Pro/");
+}
+
 QString GetAppDataPath()
 {
     // The Windows build answers with the roaming application-data folder; its

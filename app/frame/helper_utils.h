@@ -61,6 +61,10 @@ void ConvertRGB888toRGB48(const QSize& size, unsigned short* target, const unsig
 // the home folder). Not created when missing; empty when there is no home.
 QString GetAppDataPath();
 
+// The per-user folder "Acutix Pro" in the home folder, with its closing
+// separator. Not created here: whoever first writes into it does.
+QString UserFolder();
+
 // The installation folder: the folder above the program's own folder, which
 // holds "settings", "translations" and "images" beside "bin".
 QString InstallationFolder();

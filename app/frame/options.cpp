@@ -156,7 +156,7 @@ void COptions::SetSystemLocaleName(const QString& strName)
 
 QString COptions::LanguageIniPath()
 {
-    return QDir::homePath() + QStringLiteral("/Acutix Pro/language.ini");
+    return Helper::UserFolder() + QStringLiteral("language.ini");
 }
 
 QString COptions::SystemLocaleName() const

@@ -38,11 +38,15 @@ OrvAboutWindow::OrvAboutWindow(QWidget *parent, const QString &homepage) : OrvIn
 
     QString notes = tr("ACUTIX About copyright text & links");
     notes.replace(QStringLiteral("CODE_HOMEPAGEURL"), homepage);
-    const QString version = QStringLiteral("<H4>%1 %2 -%3 %4%5 - ")
-                                .arg(QCoreApplication::translate("Program", "VERSION_NAME ACUTIX"),
-                                     QCoreApplication::translate("Program", "ACUTIX VERSION_PRO"), QString(),
-                                     QStringLiteral("V1.19.02653"), QString())
-                            + notes;
+    QString version = QStringLiteral("<H4>%1 %2 -%3 %4%5 - ")
+                          .arg(QCoreApplication::translate("Program", "VERSION_NAME ACUTIX"),
+                               QCoreApplication::translate("Program", "ACUTIX VERSION_PRO"), QString(),
+                               QStringLiteral("V1.19.02653"), QString());
+    // Notes that close the heading begin on lines of their own: the dash
+    // that would lead into them would dangle at the heading's end.
+    if (notes.startsWith(QLatin1String("</H4>"), Qt::CaseInsensitive))
+        version.chop(3);
+    version += notes;
     AddTextBox(layout, tr("About Groupbox Version"), 80, version);
     AddTextBox(layout, tr("About Groupbox Credits"), 120, tr("About credits Liste"));
     AddTextBox(layout, tr("About Groupbox License"), 80, tr("About License Liste"));

@@ -1,4 +1,5 @@
 #include "app/frame/orvapplication.h"
+#include "app/frame/helper_utils.h"
 
 #include "engine/core/MP_calc_settings.h"
 
@@ -152,8 +153,7 @@ QString OrvApplication::ClientVersionLine()
 
 QString OrvApplication::RecoveryProjectPath()
 {
-    return QDir::homePath() + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/")
-           + QStringLiteral("Recover") + QStringLiteral(".acutixProject");
+    return Helper::UserFolder() + QStringLiteral("Recover") + QStringLiteral(".acutixProject");
 }
 
 bool OrvApplication::isRunning()

@@ -208,7 +208,7 @@ QString StartupInfo::OperatingSystemDescription()
 
 QString StartupInfo::UserFolder()
 {
-    return QDir::homePath() + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    return Helper::UserFolder();
 }
 
 QString StartupInfo::FamilyFolder()

@@ -12,6 +12,9 @@
 // absent (each joins at its place in the order when its class arrives).
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/frame/helper_utils.h"
+
+#include "app/batch/orvbatchwindow.h"
 
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
@@ -131,7 +134,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
     // Step 3. The folder itself is created by whoever first writes into it.
     m_strHomePath = QDir::homePath();
-    m_strUserPath = m_strHomePath + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    m_strUserPath = Helper::UserFolder();
     m_strSourcePath.clear();
     m_strPluginType.clear();
     m_strExportImage.clear();
@@ -472,6 +475,30 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pBenchmarkWindow->m_fnOpenCLDescription = [this] { return m_strOpenCLDescription; };
     writeTimingLine(stepStart, "createBenchmarkWindow");
 
+    // Step 42: the batch window and image-folder browser, on the operator
+    // and presets docks; hidden until one of its entries runs it.
+    stepStart = MP_UI_GetActualTime();
+    m_pBatchWindow = new OrvBatchWindow(this, m_pOrvOperatorDock, m_pPresetsDockWidget);
+    m_pBatchWindow->setObjectName(QStringLiteral("batch_window"));
+    {
+        OrvBatchWindow::SHost host;
+        host.folderFromSettings = [this](const QString &key) { return pathfromFolderSettings(key); };
+        host.folderToSettings = [this](const QString &path, const QString &key) {
+            pathToFolderSettings(path, key, false);
+        };
+        host.mainWindowHeight = [this] { return height(); };
+        host.infoActionChecked = [this] { return m_pInfoAct && m_pInfoAct->isChecked(); };
+        host.showRawDevelopment = [this] {
+            if (m_pRAWDevelopmentWindow)
+                m_pRAWDevelopmentWindow->show();
+        };
+        m_pBatchWindow->SetHost(std::move(host));
+    }
+    if (m_pRAWDevelopmentWindow)
+        connect(m_pRAWDevelopmentWindow, &OrvRAWDevelopmentWindow::closed, m_pBatchWindow,
+                &OrvBatchWindow::rawDevelopmentClosed);
+    writeTimingLine(stepStart, "createBatchWindow");
+
     // Step 43: the preset-combining window, run by presetCombineClicked.
     stepStart = MP_UI_GetActualTime();
     m_pPresetCombineWindow = new OrvPresetCombineWindow(this, m_pPresetsDockWidget);
@@ -565,15 +592,15 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
 
 void OrvMainWindow::buildFileDialogFilters()
 {
+    // Only the types the loader reads (those with a header check of their
+    // own, IsCheckedImageFormat): a type offered and then refused helps no one.
     m_strImageLoadFilter = tr("Alle Dateien") + QStringLiteral(" (*.*)");
     static const char *const loadEntries[] = {
         ";;JPEG (*.jpeg *.jpg *.jp2 *.jif)",
         ";;TIFF (*.tif *.tiff *.tif32)",
-        ";;Jpeg-XR (*.jxr *.hdp *.wdp)",
         ";;BMP (*.bmp)",
         ";;PNG (*.png)",
         ";;PSD (*.psd)",
-        ";;PCX (*.pcx)",
         ";;TARGA (*.tga)",
         ";;Open EXR (*.exr)",
         ";;Radiance RGBE (*.hdr)",
@@ -586,16 +613,14 @@ void OrvMainWindow::buildFileDialogFilters()
         ";;Kodak RAW (*.kdc *.dcr)",
         ";;Mamiya Leaf RAW (*.iiq)",
         ";;Minolta RAW (*.mrw)",
-        ";;Nikon RAW (*.nef *.nrw *.nrf)",
+        ";;Nikon RAW (*.nef *.nrw)",
         ";;Olympus RAW (*.orf)",
         ";;Panasonic RAW (*.rw2 *.raw *.rwl)",
         ";;Pentax RAW (*.pef)",
         ";;Sigma RAW (*.x3f)",
         ";;Samsung RAW (*.srw)",
         ";;Sony RAW (*.sr2 *.srf *.arw)",
-        ";;Photo CD (*.pcd)",
         ";;Portable Pixmap (*.ppm)",
-        ";;others (*.koa *.iff *.lbm *.pict *.pct *.pic *.sgi)",
     };
     for (const char *entry : loadEntries)
         m_strImageLoadFilter += QLatin1String(entry);

@@ -24,6 +24,7 @@
 #include <QtWidgets/QMainWindow>
 
 #include <array>
+#include <atomic>
 #include <functional>
 #include <memory>
 
@@ -190,6 +191,7 @@ public:
     std::array<QAction *, 3> m_apFontSizeAct{};    // "Fontsize 1" ... "Fontsize 3"
     QAction *m_pRestoreDefaultWindowStateAct = nullptr;
     QAction *m_pBatchProcessingAct = nullptr;
+    QAction *m_pBatchProcessingHDR32Act = nullptr;
     QAction *m_pRawDevelopmentAct = nullptr;
     QAction *m_pBenchmarkAct = nullptr;
     QAction *m_pPropertiesAct = nullptr;
@@ -258,6 +260,9 @@ public:
 
     // --- Docks and tool windows, in creation order; children of the window ---
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null
+    // A write of the counters waits for the next turn of the event loop.
+    std::atomic<bool> m_bStatisticWritePending{false};
+    void writeStatistic();
     OrvOptionsWindow *m_pOptionsWindow = nullptr;
     OrvExposureDockWidget *m_pExposureSeriesDock = nullptr;
     OrvOperatorDockWidget *m_pOrvOperatorDock = nullptr;
@@ -330,6 +335,9 @@ public:
     // Changes of the document since it was opened or since the last undo
     // point (2 right after an undo point); 0 for a new document.
     int m_iChangeCounter = 0;
+    // A photo was just opened and nothing has changed it since (its first
+    // computation aside): no unsaved work.
+    bool m_bUntouchedPhoto = false;
     int m_bWelcomeShown = 0;
     bool m_bTexturesLoaded = false;
     double m_dInitDoneTime = 0.0;  // engine clock, ms
@@ -638,10 +646,12 @@ public:
 
 private:
     // With rememberFilter the dialog opens on the file type last chosen and
-    // remembers the one chosen now, also when it is cancelled.
+    // remembers the one chosen now, also when it is cancelled. A save with a
+    // default suffix ("ini") completes a name typed without it before the
+    // dialog asks about replacing a file.
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                        const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
-                       const QString &proposedName = QString());
+                       const QString &proposedName = QString(), const QString &defaultSuffix = QString());
 
 public:
     // @@end docdialogs
@@ -765,6 +775,7 @@ public:
     bool m_bDocumentRoadsSet = false;
     bool m_bProjectRoadSet = false;
     bool m_bCountRoadSet = false;
+    bool m_bBrowseRoadSet = false;
     // The start text as the start-up hands it over: one path a line, every
     // path whole. Opens them through InterpretReceivedPaths.
     void InterpretStartText(const QString &startText);
@@ -1368,6 +1379,11 @@ private:
     // document is closed (false when the user kept it).
     bool closeDocumentForBatchWindow(int refusalKind);
     void runBatchProcessing(int hdrMode);
+    // Runs the batch window modally in the given modes and takes back what
+    // the user opened there.
+    void runBatchWindow(int windowMode, int hdrMode);
+    // The road of a folder dropped on the window: the browser on that folder.
+    void browseDroppedFolder(const QString &folder);
 
 public:
     // @@end raw

@@ -113,6 +113,7 @@ void OrvMainWindow::createActions()
     m_pLoadImageAct = make("loadImage", tr("Acutix Einzelbild laden..."));
     connect(m_pLoadImageAct, &QAction::triggered, this, [this] { loadImageFromAction(); });
     m_pExposureSeriesBrowseAct = waiting(make("batchbrowser", tr("Bilddaten-Browser...")));
+    connect(m_pExposureSeriesBrowseAct, &QAction::triggered, this, &OrvMainWindow::exposureSeriesBrowse);
     m_pHistoryShowAct = waiting(make("History", tr("History anzeigen...")));
     connect(m_pHistoryShowAct, &QAction::triggered, this, &OrvMainWindow::historyShow);
     // Enabled while a document is open.
@@ -202,6 +203,11 @@ void OrvMainWindow::createActions()
     connect(m_pPropertiesAct, &QAction::triggered, this, &OrvMainWindow::properties);
 
     m_pBatchProcessingAct = waiting(make("batch", tr("Stapelverarbeitung...")));
+    connect(m_pBatchProcessingAct, &QAction::triggered, this, &OrvMainWindow::batchProcessing);
+    // The batch processing with the 32-bit output formats has no key of its
+    // own; it sits in the Extras menu beside the 8/16-bit one.
+    m_pBatchProcessingHDR32Act = waiting(make("batch", tr("Stapelverarbeitung 32-Bit HDR...")));
+    connect(m_pBatchProcessingHDR32Act, &QAction::triggered, this, &OrvMainWindow::batchProcessingHDR32);
 
     m_pHomepageAct = make("Web", tr("Acutix Homepage"));
     connect(m_pHomepageAct, &QAction::triggered, this, &OrvMainWindow::homepage);
@@ -310,6 +316,7 @@ void OrvMainWindow::createMenus()
 
     m_pExtrasMenu = new QMenu(tr("Extras"), this);
     m_pExtrasMenu->addAction(m_pBatchProcessingAct);
+    m_pExtrasMenu->addAction(m_pBatchProcessingHDR32Act);
     m_pExtrasMenu->addAction(m_pRawDevelopmentAct);
     m_pExtrasMenu->addSeparator();
     m_pExtrasMenu->addAction(m_pBenchmarkAct);
@@ -538,6 +545,8 @@ struct SActionUse
 
 void OrvMainWindow::SetProjectChanged(bool changed)
 {
+    // Once a photo is open, any change (or a save) ends its untouched state.
+    m_bUntouchedPhoto = false;
     m_bProjectChanged = changed;
     if (m_pSaveProjectAct) {
         const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
@@ -587,6 +596,9 @@ void OrvMainWindow::UpdateActionStates()
         {m_pStatisticAct, m_pStatisticWindow != nullptr, false, false},
         {m_pShortcutAct, m_pShortcutWindow != nullptr, false, false},
         {m_pRawformatAct, m_pRawformatWindow != nullptr, false, false},
+        {m_pBatchProcessingAct, m_pBatchWindow != nullptr, false, false},
+        {m_pBatchProcessingHDR32Act, m_pBatchWindow != nullptr, false, false},
+        {m_pExposureSeriesBrowseAct, m_pBatchWindow != nullptr, false, false},
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     UpdateLogoButtonState();

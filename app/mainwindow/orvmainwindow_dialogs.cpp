@@ -106,7 +106,7 @@ QString OrvMainWindow::fileFilterFromSettings() const
 
 QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                                   const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter,
-                                  const QString &proposedName)
+                                  const QString &proposedName, const QString &defaultSuffix)
 {
     // The start folder: the remembered one, replaced by the options window's
     // folder of this kind when one is set, else the fallback; a folder given
@@ -135,13 +135,14 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
     QString chosen;
     if (FileDialogChooserSlot()) {
         chosen = FileDialogChooserSlot()(this, mode, title, start, filter);
-    } else if (mode == EFileDialogMode::Save && !rememberFilter) {
+    } else if (mode == EFileDialogMode::Save && !rememberFilter && defaultSuffix.isEmpty()) {
         chosen = QFileDialog::getSaveFileName(this, title, start, filter);
     } else {
         QFileDialog dialog(this, title, start, filter);
         if (mode == EFileDialogMode::Save) {
             dialog.setAcceptMode(QFileDialog::AcceptSave);
             dialog.setFileMode(QFileDialog::AnyFile);
+            dialog.setDefaultSuffix(defaultSuffix);
         } else {
             dialog.setAcceptMode(QFileDialog::AcceptOpen);
             dialog.setFileMode(mode == EFileDialogMode::OpenSeveral ? QFileDialog::ExistingFiles
@@ -166,8 +167,10 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
 
 QString OrvMainWindow::SplineSaveFileDialog()
 {
+    // A curve file is an INI file: a name typed without the ending gets it.
     return askForFile(EFileDialogMode::Save, tr("Kurvendatei speichern"), CurveFileFilter(),
-                      OrvOptionsWindow::PATH_PRESETS, m_strUserPath, QString());
+                      OrvOptionsWindow::PATH_PRESETS, m_strUserPath, QString(), false, QString(),
+                      QStringLiteral("ini"));
 }
 
 QString OrvMainWindow::SplineLoadFileDialog()

@@ -298,7 +298,12 @@ void OrvMainWindow::connectGeometryEdits()
     connect(m_pImagePreview, &OrvImagePreview::SigFlip, this, &OrvMainWindow::Flip);
     connect(m_pImagePreview, &OrvImagePreview::SigMirror, this, &OrvMainWindow::Mirror);
     // Cropping asks the crop window of the series; without it the button
-    // has nothing to do.
+    // has nothing to do. The tool bar's action decides: every change of the
+    // action (shown again with the additional functions) hands its enabled
+    // state on to the button.
+    const bool canCrop = static_cast<bool>(CropWindowQuestionSlot());
+    if (m_pImagePreview->CropAction())
+        m_pImagePreview->CropAction()->setEnabled(canCrop);
     if (m_pImagePreview->CropButton())
-        m_pImagePreview->CropButton()->setEnabled(static_cast<bool>(CropWindowQuestionSlot()));
+        m_pImagePreview->CropButton()->setEnabled(canCrop);
 }

@@ -224,7 +224,9 @@ bool OrvMainWindow::IsFilterPluginMode() const
 
 bool OrvMainWindow::HasUnsavedChanges() const
 {
-    return m_bProjectChanged;
+    // The first computation of a photo just opened changes the document but
+    // is no work of the user's.
+    return m_bProjectChanged && !m_bUntouchedPhoto;
 }
 
 QString OrvMainWindow::FilterPluginModeText(int kind)

@@ -224,6 +224,8 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
         HandleStatisticValue(QStringLiteral("m_iRawDevMotiv%1").arg(m_pRAWDevelopmentWindow->getImageTypeIndex()), 1);
     postLoad(false, false);
     HistoryCreateEntry(false);
+    // Every change from here on is the user's.
+    m_bUntouchedPhoto = true;
 }
 
 bool OrvMainWindow::prepareExposureSeries()
@@ -391,6 +393,7 @@ bool OrvMainWindow::newProject()
     delete m_pExposureSeries;
     m_pExposureSeries = nullptr;
     m_iChangeCounter = 0;
+    m_bUntouchedPhoto = false;
 
     editExposureLatitude();
     updateExposureDisplay(false, true, false);
@@ -486,9 +489,18 @@ void OrvMainWindow::RegisterDocumentRoads()
         m_bCountRoadSet = true;
         SetInterpreterRoads(roads);
     }
+    const QPointer<OrvMainWindow> window(this);
+    // A dropped folder opens the image browser on it.
+    if (!roads.browseFolder) {
+        roads.browseFolder = [window](const QString &folder) {
+            if (window)
+                window->browseDroppedFolder(folder);
+        };
+        m_bBrowseRoadSet = true;
+        SetInterpreterRoads(roads);
+    }
     if (roads.openImages)
         return;
-    const QPointer<OrvMainWindow> window(this);
     roads.openImages = [window](const QStringList &paths) {
         if (!window || paths.isEmpty())
             return false;
@@ -520,6 +532,12 @@ void OrvMainWindow::UnregisterDocumentRoads()
         roads.countUsage = nullptr;
         SetInterpreterRoads(std::move(roads));
         m_bCountRoadSet = false;
+    }
+    if (m_bBrowseRoadSet) {
+        SInterpreterRoads roads = InterpreterRoads();
+        roads.browseFolder = nullptr;
+        SetInterpreterRoads(std::move(roads));
+        m_bBrowseRoadSet = false;
     }
     if (!m_bDocumentRoadsSet)
         return;

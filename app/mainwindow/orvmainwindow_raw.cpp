@@ -4,10 +4,12 @@
 // when they close.
 //
 // The image browser and the batch processing start from an empty window and
-// leave it empty unless the user opened a series from the batch window.
+// leave it empty unless the user opened a series from the batch window. A
+// folder dropped on the window opens the browser on it.
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/batch/orvbatchwindow.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
@@ -89,10 +91,7 @@ void OrvMainWindow::exposureSeriesBrowse()
     if (!closeDocumentForBatchWindow(3))
         return;
     HandleStatisticValue(QStringLiteral("m_iImageBrowserOpened"), 1);
-    // Still to come: the batch window (m_pBatchWindow) in window mode 1 and HDR mode 0, shown modally; what the
-    // user opened there is taken back here. Until it exists nothing is chosen.
-    VecSExp nothingChosen;
-    TakeBackBatchResult(nothingChosen, {});
+    runBatchWindow(1, 0);
 }
 
 void OrvMainWindow::batchProcessing()
@@ -105,18 +104,37 @@ void OrvMainWindow::batchProcessingHDR32()
     runBatchProcessing(1);
 }
 
-void OrvMainWindow::runBatchProcessing([[maybe_unused]] int hdrMode)
+void OrvMainWindow::runBatchProcessing(int hdrMode)
 {
     if (!closeDocumentForBatchWindow(2))
         return;
     // Every time, confirmed or not: the batch uses the settings it holds.
     rawDevelopment();
     HandleStatisticValue(QStringLiteral("m_iBatchProcessingOpened"), 1);
-    // Still to come: the batch window (m_pBatchWindow) in window mode 0 and HDR mode hdrMode (1: the 32-bit
-    // output formats), shown modally; what the user opened there is taken back here. Until it exists nothing is
-    // chosen.
-    VecSExp nothingChosen;
-    TakeBackBatchResult(nothingChosen, {});
+    runBatchWindow(0, hdrMode);
+}
+
+void OrvMainWindow::runBatchWindow(int windowMode, int hdrMode)
+{
+    VecSExp openAsProject;
+    QStringList filesToOpen;
+    if (m_pBatchWindow) {
+        m_pBatchWindow->setWindowMode(windowMode);
+        m_pBatchWindow->setHDRMode(hdrMode);
+        m_pBatchWindow->exec();
+        openAsProject = m_pBatchWindow->m_vecOpenAsProject;
+        filesToOpen = m_pBatchWindow->m_listFilesToOpen;
+        m_pBatchWindow->m_vecOpenAsProject.clear();
+        m_pBatchWindow->m_listFilesToOpen.clear();
+    }
+    TakeBackBatchResult(openAsProject, filesToOpen);
+}
+
+void OrvMainWindow::browseDroppedFolder(const QString &folder)
+{
+    if (m_pBatchWindow)
+        m_pBatchWindow->setDragDropFolder(folder);
+    exposureSeriesBrowse();
 }
 
 void OrvMainWindow::TakeBackBatchResult(VecSExp &openAsProject, const QStringList &filesToOpen)

@@ -19,6 +19,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
+#include "model/pngdeflate.h"
 #include "model/tiffdirectory.h"
 #include "model/tiffexif.h"
 
@@ -403,6 +404,8 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
             return false; // QTemporaryFile removes the partial file
         if (saved == ETiffSave::eWithoutMetadata)
             qWarning("%s: the camera metadata could not be added", name.constData());
+    } else if (format == FIF_PNG && SavePngWithParallelDeflate(bitmap, temporaryPath, flags)) {
+        // Deflated in parallel; otherwise FreeImage writes it below.
     } else if (!FreeImage_Save(format, bitmap, name.constData(), flags)) {
         return false;
     }

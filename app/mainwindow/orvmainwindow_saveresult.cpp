@@ -97,8 +97,12 @@ QString EndingOfFilter(const QString &filter)
 class CResultSaveDialog : public QFileDialog
 {
 public:
-    CResultSaveDialog(QWidget *parent, const QString &title, const QString &folder, const QString &filters)
+    // originals: the files of the open series, which a result must not
+    // replace on a plain Enter.
+    CResultSaveDialog(QWidget *parent, const QString &title, const QString &folder, const QString &filters,
+                      QStringList originals)
         : QFileDialog(parent, title, folder, filters)
+        , m_Originals(std::move(originals))
     {
         setAcceptMode(QFileDialog::AcceptSave);
         setFileMode(QFileDialog::AnyFile);
@@ -123,9 +127,41 @@ public:
                     focused->clearFocus();
                 selectFile(completed);
             }
+            if (IsOriginal(completed)) {
+                // Qt's own question would only name the file; this one says
+                // that it is the photo the result comes from, and No is the
+                // answer Enter gives.
+                OrvMessageBox question(this, QMessageBox::Warning, windowTitle(),
+                                       OrvMainWindow::tr("\"%1\" ist das Originalfoto dieses Dokuments.\n"
+                                                         "Soll das Original durch das Ergebnis ersetzt werden?")
+                                           .arg(QFileInfo(completed).fileName()),
+                                       OrvMainWindow::tr("Ja"), OrvMainWindow::tr("Nein"));
+                question.exec();
+                if (!question.YesClicked())
+                    return;
+                const bool confirmed = testOption(QFileDialog::DontConfirmOverwrite);
+                setOption(QFileDialog::DontConfirmOverwrite, true);
+                QFileDialog::accept();
+                setOption(QFileDialog::DontConfirmOverwrite, confirmed);
+                return;
+            }
         }
         QFileDialog::accept();
     }
+
+private:
+    bool IsOriginal(const QString &path) const
+    {
+        const QString chosen = QFileInfo(path).canonicalFilePath();
+        if (chosen.isEmpty())
+            return false;
+        for (const QString &original : m_Originals)
+            if (QFileInfo(original).canonicalFilePath() == chosen)
+                return true;
+        return false;
+    }
+
+    QStringList m_Originals;
 };
 
 } // namespace
@@ -269,32 +305,11 @@ QString OrvMainWindow::ResultPathWithEnding(const QString &path, const QString &
 
 QString OrvMainWindow::TypedResultPath(const QString &path, const QString &filter)
 {
-    const QString ending = EndingOfFilter(filter);
-    const QString name = path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
-    if (ending.isEmpty())
-        return path;
-    // The TIFF endings name one file type in different depths, which the
-    // filter chooses; ".jpeg" is the JPEG the writer knows as ".jpg".
-    const auto sameType = [&ending](QLatin1String typed) {
-        return typed == ending || (typed.startsWith(QLatin1String(".tif")) && ending.startsWith(QLatin1String(".tif")));
-    };
-    QLatin1String typed;
-    qsizetype typedLength = 0;
-    for (const SResultFormat &format : kResultFormats) {
-        const QLatin1String known(format.ending);
-        if (name.size() > known.size() && name.endsWith(known, Qt::CaseInsensitive)) {
-            typed = known;
-            typedLength = known.size();
-            break;
-        }
-    }
-    if (typedLength == 0 && name.size() > 5 && name.endsWith(QLatin1String(".jpeg"), Qt::CaseInsensitive)) {
-        typed = QLatin1String(".jpg");
-        typedLength = 5;
-    }
-    if (typedLength == 0 || sameType(typed))
-        return ResultPathWithEnding(path, filter);
-    return path.left(path.size() - typedLength) + typed;
+    // The chosen type is what the user picked in the list: a typed ending of
+    // another type (".tif" with PNG chosen) gives way to it, as does a TIFF
+    // ending of the other depth; ".jpeg" is the JPEG the writer knows as
+    // ".jpg". Without a known type the name stays as typed.
+    return ResultPathWithEnding(path, filter);
 }
 
 QString OrvMainWindow::resultDialogStartFolder(QString *resultsFolder) const
@@ -338,7 +353,12 @@ QString OrvMainWindow::saveResultAskForPath(unsigned int formatCode, bool bForSe
     if (ResultSaveDialogSlot()) {
         chosen = ResultSaveDialogSlot()(this, title, proposedPath, m_strImageSaveFilter, selectedFilter);
     } else {
-        CResultSaveDialog dialog(this, title, startFolder, m_strImageSaveFilter);
+        QStringList originals;
+        if (m_pExposureSeries)
+            for (const CExposure *exposure : m_pExposureSeries->m_vecExposures)
+                if (exposure)
+                    originals << exposure->m_sFilePath;
+        CResultSaveDialog dialog(this, title, startFolder, m_strImageSaveFilter, originals);
         dialog.selectNameFilter(shownFilter);
         dialog.selectFile(proposedPath);
         if (dialog.exec() == QDialog::Accepted)

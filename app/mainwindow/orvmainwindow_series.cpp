@@ -32,8 +32,10 @@ constexpr unsigned int kSeriesCategory = 18;
 constexpr int kImageQuality = 100;
 constexpr int kProposedNameLength = 30;
 const char *const kDialogPathKey = "lastDialogPath";
-const char *const kFilters[] = {"TIF 8-Bit (*.tif)", "TIFF 16-Bit (*.tiff)"};
-const char *const kPreselectedFilter = "TIFF 16-Bit (*.tiff)";
+// Both types list the TIFF files of either ending, so that the folder's
+// photos show whichever type is chosen; the first ending is the one written.
+const char *const kFilters[] = {"TIF 8-Bit (*.tif *.tiff)", "TIFF 16-Bit (*.tiff *.tif)"};
+const char *const kPreselectedFilter = "TIFF 16-Bit (*.tiff *.tif)";
 
 const char *const kCountBoxSheet =
     "QLabel { color: #STYLE_TEXTCOLOR; } QMessageBox { background-color: #STYLE_BACKGROUND; } QPushButton { "
@@ -50,8 +52,12 @@ QString SeriesText(const char *text) { return QCoreApplication::translate("CExpo
 QString EndingOfSeriesFilter(const QString &filter)
 {
     const qsizetype open = filter.indexOf(QStringLiteral("(*."));
-    const qsizetype close = filter.indexOf(QLatin1Char(')'), open);
-    return open >= 0 && close > open ? filter.mid(open + 3, close - open - 3) : QStringLiteral("tiff");
+    if (open < 0)
+        return QStringLiteral("tiff");
+    qsizetype close = filter.indexOf(QLatin1Char(' '), open);
+    if (close < 0)
+        close = filter.indexOf(QLatin1Char(')'), open);
+    return close > open ? filter.mid(open + 3, close - open - 3) : QStringLiteral("tiff");
 }
 
 // The count box sits in the upper half of the screen, left of its centre;

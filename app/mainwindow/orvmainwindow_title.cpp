@@ -293,8 +293,20 @@ void OrvMainWindow::HandleStatisticValue(const QString &key, int amount)
     // The window and its counters stay for the whole run once made; the
     // counters guard their own updates against the batch thread.
     OrvMainWindow *window = g_pOrvMainWindow;
-    if (window && window->m_pOrvStatistic)
-        window->m_pOrvStatistic->HandleValue(key, amount);
+    if (!window || !window->m_pOrvStatistic)
+        return;
+    // A slider change reports several counters; the file is rewritten once
+    // for all reports of one turn of the event loop, on the window's thread.
+    window->m_pOrvStatistic->Count(key, amount);
+    if (!window->m_bStatisticWritePending.exchange(true))
+        QMetaObject::invokeMethod(window, [window] { window->writeStatistic(); }, Qt::QueuedConnection);
+}
+
+void OrvMainWindow::writeStatistic()
+{
+    m_bStatisticWritePending = false;
+    if (m_pOrvStatistic)
+        m_pOrvStatistic->ToSettings();
 }
 
 // --- Kept without function ------------------------------------------------------
@@ -373,7 +385,9 @@ OrvMainWindow::~OrvMainWindow()
     delete m_pSendResultImageToMenu;
     m_pSendResultImageToMenu = nullptr;
 
-    // The counters write nothing at the end: the file holds the last report.
+    // The counters write at the end only what is still waiting for its turn.
+    if (m_bStatisticWritePending)
+        writeStatistic();
     OrvStatistic *statistic = m_pOrvStatistic;
     m_pOrvStatistic = nullptr;
     delete statistic;

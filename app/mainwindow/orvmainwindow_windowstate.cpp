@@ -57,16 +57,21 @@ void SetChecked(QAction *action, bool checked)
         action->setChecked(checked);
 }
 
-// The framework's geometry and state are byte arrays. The settings reader
-// takes no encoded values, so they are kept as base64 text; a text that is
-// not base64 counts as missing.
-QString ToText(const QByteArray &bytes)
+// The framework's geometry and state are byte arrays, written in the form
+// Qt's own INI writer gives them ("@ByteArray(...)"). Files of earlier
+// versions hold them as base64 text, which is read too; a text that is not
+// base64 counts as missing.
+QVariant ToText(const QByteArray &bytes)
 {
-    return QString::fromLatin1(bytes.toBase64());
+    return bytes;
 }
 
 bool FromText(const QVariant &value, QByteArray *bytes)
 {
+    if (value.typeId() == QMetaType::QByteArray) {
+        *bytes = value.toByteArray();
+        return !bytes->isEmpty();
+    }
     const auto decoded =
         QByteArray::fromBase64Encoding(value.toString().toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.isEmpty())
@@ -131,7 +136,7 @@ void OrvMainWindow::persistentWindowState(bool bWrite)
     // only a regular file is read, by the project's own reader.
     CIniFile file;
     if (QFileInfo(path).isFile())
-        (void)file.Read(path);
+        (void)file.Read(path, CIniFile::EByteArrays::eRead);
     const auto has = [&file](const char *key) { return file.Contains(Key(key)); };
     const auto flag = [&file](const char *key) { return file.Value(Key(key)).toBool(); };
 
@@ -195,7 +200,7 @@ void OrvMainWindow::closeEvent(QCloseEvent *event)
     // road that replaces the document; in filter-plug-in mode the picture
     // goes back to the plug-in instead.
     const bool ask = !IsFilterPluginMode() && MP_UI_GetAskForSaveProjectMode() != 0 && m_pSaveProjectAct &&
-                     m_pSaveProjectAct->isEnabled();
+                     m_pSaveProjectAct->isEnabled() && HasUnsavedChanges();
     if (ask && askToSaveProject(true) == -1) {
         // The window stays as it was: its undo points, its previews and the
         // layout of the previous run.

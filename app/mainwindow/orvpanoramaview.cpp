@@ -1,4 +1,5 @@
 #include "app/mainwindow/orvpanoramaview.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcursor.h"
@@ -248,7 +249,7 @@ OrvPanoramaView::OrvPanoramaView(QWidget *parent) : OrvInfoDialog(parent)
 
 QString OrvPanoramaView::SettingsFile()
 {
-    return QDir::homePath() + QStringLiteral("/Acutix Pro/panorama.ini");
+    return Helper::UserFolder() + QStringLiteral("panorama.ini");
 }
 
 void OrvPanoramaView::calcView()

@@ -2,6 +2,7 @@
 // order in which it loads and applies the values, and the page "Programm".
 
 #include "app/options/orvoptionswindow.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -89,7 +90,7 @@ QDoubleSpinBox *NewSpinBox(QWidget *parent, int width, int height)
 
 QString PerUserFolder()
 {
-    return QDir::homePath() + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    return Helper::UserFolder();
 }
 
 // -------------------------------------------------------------------------

@@ -12,6 +12,7 @@
 // one step, so a failed write leaves the old file as it was.
 
 #include "app/options/orvoptionswindow.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -137,10 +138,9 @@ std::vector<SStoredValue> StoredValues(const OrvOptionsWindow &w)
     };
 }
 
-// The per-user folder, home folder + "/Acutix Pro/".
 QString UserFolder()
 {
-    return QDir::homePath() + QStringLiteral("/Acutix Pro/");
+    return Helper::UserFolder();
 }
 
 // Total size in GB of the volume that holds the per-user folder; 0 or less

@@ -2,19 +2,21 @@
 // families, recognising a preset in the current curve, and curve files.
 
 #include "app/postprocessing/orvpositionpicker.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdialogs.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 #include "engine/core/inifile.h"
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QDir>
 #include <QtWidgets/QStackedWidget>
 
 #include <cmath>
 #include <cstdio>
 
-QString OrvPositionPicker::s_strUserFolder = QDir::homePath() + QStringLiteral("/Acutix Pro/");
+QString OrvPositionPicker::s_strUserFolder = Helper::UserFolder();
 
 namespace {
 
@@ -161,6 +163,7 @@ bool OrvPositionPicker::SplineFromSettings(const QString &path)
     // A half pair or a missing pair keeps that point; the curve as a whole
     // must then still be one an operator's curve evaluator can take.
     float curve[6][2];
+    int pairs = 0;
     for (int i = 0; i < 6; ++i) {
         curve[i][0] = m_fValues[2 * i];
         curve[i][1] = m_fValues[2 * i + 1];
@@ -172,8 +175,12 @@ bool OrvPositionPicker::SplineFromSettings(const QString &path)
         if (hasX && hasY) {
             curve[i][0] = x;
             curve[i][1] = y;
+            ++pairs;
         }
     }
+    // A file without one complete pair is no curve file.
+    if (pairs == 0)
+        return false;
     for (int i = 0; i < 6; ++i) {
         for (const float v : curve[i])
             if (!std::isfinite(v) || v < 0.0f || v > 1.0f)
@@ -225,7 +232,8 @@ void OrvPositionPicker::loadButtonClicked()
     // curve the operator works with stays as it was, and nothing recomputes.
     if (!SplineFromSettings(path)) {
         OrvMessageBox box(this, QMessageBox::Warning, QWidget::tr("Kurvendatei einladen"),
-                          QWidget::tr("Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert."),
+                          QWidget::tr("Die Datei \"%1\" enthält keine gültige Kurve. Die Kurve bleibt unverändert.")
+                              .arg(QFileInfo(path).fileName()),
                           QString(), QWidget::tr("OK"));
         box.exec();
         return;

@@ -1,4 +1,5 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/postprocessing/windowshortcutfilter.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcollapsible.h"
@@ -162,6 +163,9 @@ OrvPostProcessingDockWidget::OrvPostProcessingDockWidget(const QString &title, Q
     start = MP_UI_GetActualTime();
     InitializeWebAnimArea();
     PrintStepTime(start, "InitializeWebAnimArea");
+
+    // The window's keys act also while a slider's value is being typed.
+    new CWindowShortcutFilter(this);
 
     start = MP_UI_GetActualTime();
     InitializeFilterStack(parent);
@@ -350,6 +354,11 @@ void OrvPostProcessingDockWidget::SetupDockWidgetByMode()
         if (m_pWebAnimGroupBox)
             m_pWebAnimGroupBox->hide();
     }
+    // The finish button leads back from the expert's mode; while the finish
+    // mode is the one shown (and the expert's button is not offered) it has
+    // nothing to switch.
+    if (m_pFinishModeButton)
+        m_pFinishModeButton->setEnabled(m_pExpertModeButton && m_pExpertModeButton->isChecked());
 }
 
 // ---- operator list finders -----------------------------------------------------

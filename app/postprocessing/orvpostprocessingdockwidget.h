@@ -260,7 +260,8 @@ public:
     {
         eNone,
         eSharp,
-        eBrilliant
+        eBrilliant,
+        eMeasureFailed // the blur estimate is below 0 or not a number
     };
     struct SSharpenAutoChoice
     {

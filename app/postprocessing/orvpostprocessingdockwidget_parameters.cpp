@@ -398,6 +398,15 @@ void OrvPostProcessingDockWidget::SetCurrentPostProcessing(CPostProcessing *post
         postProcessing->SetGreyScaleSaturation(GetGreyScaleSaturationValue());
         postProcessing->SetFilmTyp(GetFilmType());
     }
+    // The point-of-interest picker shows the photo in its own proportions;
+    // it is drawn again only when a new series changed them.
+    if (m_pPOIPositionPicker && m_pPOIPositionPicker->m_pLabel)
+    {
+        const QSize before = m_pPOIPositionPicker->m_pLabel->size();
+        m_pPOIPositionPicker->UpdateExposureSeries();
+        if (m_pPOIPositionPicker->m_pLabel->size() != before)
+            m_pPOIPositionPicker->UpdateDisplay();
+    }
     if (!m_pChosenFilterList)
         return;
 

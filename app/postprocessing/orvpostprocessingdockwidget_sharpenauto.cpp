@@ -61,6 +61,15 @@ OrvPostProcessingDockWidget::SSharpenAutoChoice OrvPostProcessingDockWidget::Sha
     int method, int category, float blur, float p5, float p50, float p95)
 {
     const float haze = SharpenHazeMeasure(p5, p50, p95);
+    // Only the haze category's rule does without the blur estimate; a failed
+    // estimate must not read as a sharp picture.
+    const bool hazeOnly = method == 1 && category == 3;
+    if (!hazeOnly && (method >= 0 && method <= 2) && !(blur >= 0.0f && std::isfinite(blur)))
+    {
+        Choice failed;
+        failed.note = Note::eMeasureFailed;
+        return failed;
+    }
     switch (method)
     {
     case 0:
@@ -111,6 +120,15 @@ void OrvPostProcessingDockWidget::SharpenAutoButtonClicked(int method)
     {
         if (m_pSharpenPresetComboBox && choice.row < m_pSharpenPresetComboBox->count())
             m_pSharpenPresetComboBox->SetCurrentIndex(choice.row);
+        return;
+    }
+    if (choice.note == ESharpenAutoNote::eMeasureFailed)
+    {
+        OrvMessageBox box(this, QMessageBox::Warning, tr("Messung fehlgeschlagen"),
+                          tr("Die Unschärfe des Fotos konnte nicht gemessen werden. Es wurde keine Einstellung "
+                             "gewählt."),
+                          QString(), tr("Ok"));
+        box.exec();
         return;
     }
     const QString text =

@@ -1,4 +1,5 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/orvdialogs.h"
 #include "app/frame/usagecount.h"
@@ -113,7 +114,7 @@ QString OrvPresetsDockWidget::PresetDialogFolder() const
 
 QString OrvPresetsDockWidget::UserPresetFolder()
 {
-    return QDir::homePath() + QStringLiteral("/Acutix Pro/");
+    return Helper::UserFolder();
 }
 
 QString OrvPresetsDockWidget::createNewPresetFilePath()

@@ -178,6 +178,18 @@ void OrvStatistic::toSettingsLocked()
 void OrvStatistic::HandleValue(const QString &name, int32_t value)
 {
     const std::lock_guard<std::mutex> lock(m_Mutex);
+    countLocked(name, value);
+    toSettingsLocked();
+}
+
+void OrvStatistic::Count(const QString &name, int32_t value)
+{
+    const std::lock_guard<std::mutex> lock(m_Mutex);
+    countLocked(name, value);
+}
+
+void OrvStatistic::countLocked(const QString &name, int32_t value)
+{
     const int index = CounterIndex(name);
     if (index >= 0) {
         int32_t &counter = m_aiCounters[size_t(index)];
@@ -189,7 +201,6 @@ void OrvStatistic::HandleValue(const QString &name, int32_t value)
             counter = value;
         }
     }
-    toSettingsLocked();
 }
 
 int32_t OrvStatistic::Value(const QString &key) const

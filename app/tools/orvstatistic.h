@@ -58,6 +58,9 @@ public:
     // file; a name that is no counter's key changes nothing but still writes.
     // Safe from any thread.
     void HandleValue(const QString &name, int32_t value);
+    // Counts as HandleValue does, without writing: the caller writes the
+    // file later (ToSettings), once for several reports.
+    void Count(const QString &name, int32_t value);
 
     // The statistics page of the counters as they are now; the reference
     // stays valid until the next call. GUI thread only.
@@ -69,6 +72,7 @@ public:
     QString FilePath() const;
 
 private:
+    void countLocked(const QString &name, int32_t value);
     void fromSettingsLocked();
     void toSettingsLocked();
 

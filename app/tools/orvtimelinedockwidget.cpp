@@ -2,6 +2,7 @@
 // with the disk use, and the automatic clean-up.
 
 #include "app/tools/orvtimelinedockwidget.h"
+#include "app/frame/helper_utils.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvdialogs.h"
@@ -81,7 +82,7 @@ OrvTimelineDockWidget::OrvTimelineDockWidget(const QString &title, QWidget *pare
     m_vecHoverTexts.reserve(kReservedEntries);
     m_iLastIndex = -1;
     m_strBaseTitle = title;
-    m_strUserFolder = QDir::homePath() + QStringLiteral("/") + QStringLiteral("Acutix Pro") + QStringLiteral("/");
+    m_strUserFolder = Helper::UserFolder();
     SetTitle();
     m_bRestoring = false;
 }

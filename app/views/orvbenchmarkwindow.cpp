@@ -519,10 +519,14 @@ void OrvBenchmarkWindow::SetText()
     else
         m_strReport += QStringLiteral(" - %1 logical cores").arg(MP_UI_GetIdealThreadCount());
     m_strReport += QStringLiteral("<br/>");
-    // The month in the user's language, as the rest of the report.
+    // The month in the user's language, as the rest of the report, and the
+    // date written as that language writes it ("19. Dezember 2026",
+    // "19 December 2026").
     const QDateTime now = QDateTime::currentDateTime();
     const QLocale locale;
-    m_strReport += locale.toString(now.date(), QStringLiteral("dd.MMMM yyyy")) + QStringLiteral(" - ")
+    const QString dateFormat = locale.language() == QLocale::German ? QStringLiteral("dd.MMMM yyyy")
+                                                                    : QStringLiteral("d MMMM yyyy");
+    m_strReport += locale.toString(now.date(), dateFormat) + QStringLiteral(" - ")
                    + locale.toString(now.time(), QStringLiteral("hh:mm:ss"));
     m_strReport += QStringLiteral("<br/><br/>");
     m_strReport += QStringLiteral("</font>");

@@ -4,6 +4,7 @@
 #include "app/frame/orvcollapsible.h"
 #include "model/exposure.h"
 
+#include <QtCore/QCoreApplication>
 #include <QtCore/QSignalBlocker>
 #include <QtCore/QUrl>
 #include <QtGui/QCloseEvent>
@@ -63,6 +64,10 @@ OrvExifDockwidget::OrvExifDockwidget(const QString &title, QWidget *parent, Qt::
     for (OrvCollapsible *category : m_apCategory)
         connect(category, &OrvCollapsible::collapse, this, &OrvExifDockwidget::resizeContent);
 
+    m_pNoMetadataLabel = new QLabel(tr("Dieses Bild enthält keine Metadaten."), this);
+    m_pNoMetadataLabel->hide();
+    m_pContentLayout->addWidget(m_pNoMetadataLabel);
+
     auto *gap = new QLabel(this);
     gap->setFixedHeight(kGapHeight);
     m_pContentLayout->addWidget(gap);
@@ -84,17 +89,21 @@ void OrvExifDockwidget::UpdateExif(CExposure *exposure)
     }
     setWindowTitle(m_strTitle + QStringLiteral(": ") + exposure->m_sFileName);
     m_pExifData = exposure->GetExif();
+    bool anyShown = false;
     for (int k = 0; k < kCategories; ++k) {
         const auto model = static_cast<unsigned int>(k + 1);
         OrvCollapsible *category = m_apCategory[static_cast<size_t>(k)];
         if (m_pExifData->m_mapCategory.contains(model)) {
-            category->SetHeader(m_pExifData->m_mapCategory.value(model));
+            category->SetHeader(QCoreApplication::translate("OrvExifDockwidget",
+                                                          m_pExifData->m_mapCategory.value(model).toUtf8().constData()));
             m_apBrowser[static_cast<size_t>(k)]->setHtml(m_pExifData->m_mapTable.value(model));
             category->show();
+            anyShown = true;
         } else {
             category->hide();
         }
     }
+    m_pNoMetadataLabel->setVisible(!anyShown);
     resizeContent();
 }
 

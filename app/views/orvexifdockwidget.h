@@ -16,6 +16,7 @@
 class CExposure;
 class OrvCollapsible;
 class QCloseEvent;
+class QLabel;
 class QPushButton;
 class QShowEvent;
 class QTextBrowser;
@@ -55,6 +56,8 @@ public:
     std::array<OrvCollapsible *, kCategories> m_apCategory{};
     std::array<QTextBrowser *, kCategories> m_apBrowser{};
     QPushButton *m_pGPSButton = nullptr;
+    // Shown in place of the categories when the picture carries none.
+    QLabel *m_pNoMetadataLabel = nullptr;
     // The record last shown; owned by its exposure.
     SExifData *m_pExifData = nullptr;
 

@@ -32,7 +32,8 @@ OrvHistogramDockWidget::OrvHistogramDockWidget(const QString &title, QWidget *pa
     m_pRedCheckBox = makeSwitch(tr("R"), tr("tooltip Histogramm Rotanteil"), true, "QCheckBox { color: red; }");
     m_pGreenCheckBox =
         makeSwitch(tr("G"), tr("tooltip Histogramm Grünanteil"), true, "QCheckBox { color: green; }");
-    m_pBlueCheckBox = makeSwitch(tr("B"), tr("tooltip Histogramm Blauanteil"), true, "QCheckBox { color: blue; }");
+    // A lighter blue: pure blue is hardly readable on the dark grey.
+    m_pBlueCheckBox = makeSwitch(tr("B"), tr("tooltip Histogramm Blauanteil"), true, "QCheckBox { color: #5f8fff; }");
     m_pCumulativeCheckBox = makeSwitch(tr("kumulativ"), tr("tooltip Histogramm kumulativ"), false, nullptr);
 
     m_pHistogramLabel = new _QLabel(this);

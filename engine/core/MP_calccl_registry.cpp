@@ -149,7 +149,8 @@ const UnchangedRule kUnchangedRules[] = {
      }},
     {"manualbwpoint", [](const MP_Params &p) { return off(s(p, 0)) && s(p, 1) >= 0.999f && off(s(p, 2)); }},
     {"ColorTint", [](const MP_Params &p) { return off(s(p, 0)) && off(s(p, 2)); }},
-    {"RedEyes", [](const MP_Params &p) { return off(s(p, 0)) && off(s(p, 1)); }},
+    // No rule for RedEyes: at slider 0 its threshold is 5, and it still pulls
+    // down reds above five times the mean of green and blue.
     {"LocalWhitebalance", [](const MP_Params &p) { return off(s(p, 1)) && off(s(p, 2)); }},
     {"ColorBalance", [](const MP_Params &p) { return slidersCentred(p, 0, 2, 0.499f, 0.501f) && off(s(p, 3)); }},
     {"ColorMix", [](const MP_Params &p) { return s(p, 0) <= 0.0f && off(s(p, 2)); }},

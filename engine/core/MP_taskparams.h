@@ -317,6 +317,7 @@ struct STaskParamsV
     int16_t *noise = nullptr;              // grain: signed noise picture, one value per pixel (of the level)
     uint16_t *grain_map = nullptr;         // grain: accumulated map(s), 32639 = no grain; analogue grain: 7 per pixel
     int amplitude = 0;                     // grain: noise amplitude (added grain a, fractal grain t)
+    int noise_shift = 0;                   // added grain: the noise is held shifted left by this many bits
     int level_width = 0;                   // fractal grain: row length of the level being built
     const uint16_t *texture = nullptr;     // analogue grain: green channel of the grain texture, row-major
     int texture_width = 0;                 // analogue grain: size of the grain texture

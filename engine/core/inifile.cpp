@@ -291,6 +291,24 @@ bool DecodeSize(const QString &text, QStringList &sides)
 // stream form without a null flag). Qt 4 wrote float values so (type 135);
 // Qt 5 and 6 do for float-typed values (type 38). Nothing is decoded beyond
 // these fixed twelve or eight bytes, so no nesting can follow.
+// A byte array as QSettings writes it ("@ByteArray(" + the bytes + ")", the
+// bytes escaped like any text): plain bytes, nothing nested in them.
+bool DecodeByteArray(const QString &text, QByteArray &bytes)
+{
+    static const QLatin1String kPrefix("@ByteArray(");
+    if (!text.startsWith(kPrefix) || !text.endsWith(u')'))
+        return false;
+    const QStringView inner = QStringView(text).sliced(kPrefix.size(), text.size() - kPrefix.size() - 1);
+    bytes.clear();
+    bytes.reserve(inner.size());
+    for (const QChar c : inner) {
+        if (c.unicode() > 0xFF)
+            return false;
+        bytes.append(static_cast<char>(c.unicode()));
+    }
+    return true;
+}
+
 bool DecodeNumberVariant(const QString &text, QString &number)
 {
     static const QLatin1String kPrefix("@Variant(");
@@ -340,8 +358,9 @@ QByteArray Printable(const QString &key)
 
 } // namespace
 
-bool CIniFile::Read(const QString &path)
+bool CIniFile::Read(const QString &path, EByteArrays byteArrays)
 {
+    m_bReadByteArrays = byteArrays == EByteArrays::eRead;
     m_Entries.clear();
     m_Index.clear();
     m_bFormatError = false;
@@ -421,6 +440,10 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
         }
         if (QStringList sides; encoded && !isList && DecodeSize(value, sides)) {
             Store(key, sides);
+            continue;
+        }
+        if (QByteArray bytes; encoded && !isList && m_bReadByteArrays && DecodeByteArray(value, bytes)) {
+            Store(key, bytes);
             continue;
         }
         if (encoded) {
@@ -528,8 +551,11 @@ bool CIniFile::Write(const QString &path) const
 
 bool CIniFile::ReadsBackFrom(const QString &path) const
 {
+    const bool bytes = std::any_of(m_Entries.cbegin(), m_Entries.cend(), [](const auto &entry) {
+        return entry.second.metaType().id() == QMetaType::QByteArray;
+    });
     CIniFile file;
-    if (!file.Read(path) || file.HasFormatError())
+    if (!file.Read(path, bytes ? EByteArrays::eRead : EByteArrays::eLeftOut) || file.HasFormatError())
         return false;
 
     // What a reader must find: QSettings drops empty parts of a key
@@ -550,6 +576,12 @@ bool CIniFile::ReadsBackFrom(const QString &path) const
             if (items.isEmpty() ? back.isValid() : back.toStringList() != items)
                 return false;
             present += items.isEmpty() ? 0 : 1;
+            continue;
+        }
+        if (value.metaType().id() == QMetaType::QByteArray) {
+            if (back.metaType().id() != QMetaType::QByteArray || back.toByteArray() != value.toByteArray())
+                return false;
+            ++present;
             continue;
         }
         // Numbers, booleans and texts are written as their text.

@@ -43,7 +43,11 @@ public:
     // with the object empty, when the file is missing, cannot be opened or is
     // larger than MaxFileSize (the last two with a diagnostic line). Values
     // left out because of their encoding do not make the read fail.
-    bool Read(const QString &path);
+    // Byte arrays ("@ByteArray(...)", as QSettings writes them) are read only
+    // where the caller asks for them (the window's geometry and state); for
+    // every other file they are encoded values like the rest.
+    enum class EByteArrays { eLeftOut, eRead };
+    bool Read(const QString &path, EByteArrays byteArrays = EByteArrays::eLeftOut);
 
     // True when the last read met a line QSettings would report as a format
     // error (a line without "=", a section header without "]"). The keys of
@@ -55,11 +59,13 @@ public:
     QStringList Keys() const;
     bool Contains(const QString &key) const;
     // A text (QString), a list of texts (QStringList) for an unquoted value
-    // with commas, or defaultValue when the key is missing or was left out.
+    // with commas, the bytes (QByteArray) of a byte array when the read
+    // asked for them, or defaultValue when the key is missing or was left
+    // out.
     QVariant Value(const QString &key, const QVariant &defaultValue = QVariant()) const;
 
-    // Sets a key; plain numbers, booleans and texts only, as the reader would
-    // take them back.
+    // Sets a key; plain numbers, booleans, texts and byte arrays only, as the
+    // reader would take them back (a byte array in QSettings' own form).
     void SetValue(const QString &key, const QVariant &value);
 
     // Writes every key of the object to path (the folder is created when
@@ -79,5 +85,6 @@ private:
 
     QList<std::pair<QString, QVariant>> m_Entries;
     QHash<QString, qsizetype> m_Index; // key -> position in m_Entries
+    bool m_bReadByteArrays = false;
     bool m_bFormatError = false;
 };

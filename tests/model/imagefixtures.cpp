@@ -9,6 +9,8 @@
 #include <QtCore/QFile>
 #include <QtCore/QtEndian>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <chrono>
 #include <cstring>
@@ -441,3 +443,68 @@ QByteArray StoredProfile(const QString &path)
     return file.mid(int(tiff.ValueOffset(*entry)), int(CTiffStructure::ValueSize(*entry)));
 }
 
+void ExpectSamePixels(FIBITMAP *a, FIBITMAP *b)
+{
+    ASSERT_TRUE(a && b);
+    ASSERT_EQ(FreeImage_GetImageType(a), FreeImage_GetImageType(b));
+    ASSERT_EQ(FreeImage_GetBPP(a), FreeImage_GetBPP(b));
+    ASSERT_EQ(FreeImage_GetWidth(a), FreeImage_GetWidth(b));
+    ASSERT_EQ(FreeImage_GetHeight(a), FreeImage_GetHeight(b));
+    const unsigned bytes = FreeImage_GetLine(a);
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
+        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), bytes), 0) << y;
+}
+
+std::vector<std::string> Tags(FIBITMAP *bitmap, int kind)
+{
+    const auto model = FREE_IMAGE_MDMODEL(kind);
+    std::vector<std::string> tags;
+    FITAG *tag = nullptr;
+    if (FreeImage_GetMetadataCount(model, bitmap) == 0)
+        return tags;
+    FIMETADATA *search = FreeImage_FindFirstMetadata(model, bitmap, &tag);
+    if (!search)
+        return tags;
+    do {
+        if (!tag)
+            break;
+        const char *key = FreeImage_GetTagKey(tag);
+        std::string text = std::string(key ? key : "") + "/" + std::to_string(FreeImage_GetTagID(tag)) + "/" +
+                           std::to_string(int(FreeImage_GetTagType(tag))) + "/";
+        const auto *value = static_cast<const char *>(FreeImage_GetTagValue(tag));
+        if (value)
+            text.append(value, FreeImage_GetTagLength(tag));
+        tags.push_back(text);
+    } while (FreeImage_FindNextMetadata(search, &tag));
+    FreeImage_FindCloseMetadata(search);
+    std::sort(tags.begin(), tags.end());
+    return tags;
+}
+
+void ExpectSameMetadata(FIBITMAP *a, FIBITMAP *b)
+{
+    EXPECT_EQ(FreeImage_GetDotsPerMeterX(a), FreeImage_GetDotsPerMeterX(b));
+    EXPECT_EQ(FreeImage_GetDotsPerMeterY(a), FreeImage_GetDotsPerMeterY(b));
+    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
+        EXPECT_EQ(Tags(a, FREE_IMAGE_MDMODEL(model)), Tags(b, FREE_IMAGE_MDMODEL(model))) << model;
+}
+
+BitmapPtr MakeCodecPicture(bool sixteenBit, int width, int height)
+{
+    BitmapPtr bitmap(sixteenBit ? FreeImage_AllocateT(FIT_RGB16, width, height)
+                                : FreeImage_Allocate(width, height, 24));
+    uint32_t seed = 7;
+    for (int y = 0; y < height; ++y) {
+        BYTE *line = FreeImage_GetScanLine(bitmap.get(), y);
+        const int samples = width * 3;
+        for (int i = 0; i < samples; ++i) {
+            seed = seed * 1664525u + 1013904223u;
+            const uint32_t value = y % 3 == 0 ? seed >> 16 : y % 3 == 1 ? 0x4000u : uint32_t(i * 97);
+            if (sixteenBit)
+                reinterpret_cast<uint16_t *>(line)[i] = uint16_t(value);
+            else
+                line[i] = BYTE(value >> 8);
+        }
+    }
+    return bitmap;
+}

@@ -130,3 +130,17 @@ QByteArray MakeTestProfile();
 bool WriteCameraJpeg(const QString &path, int width, int height);
 // The colour profile a JPEG, PNG or TIFF file stores, read from the file.
 QByteArray StoredProfile(const QString &path);
+
+// --- comparing written files ---
+
+// A 16-bit RGB (else 8-bit RGB) picture with every kind of content a codec
+// meets: noise in all 16 bits, flat rows and ramps.
+BitmapPtr MakeCodecPicture(bool sixteenBit, int width, int height);
+
+// Expects two bitmaps of one type and size with the same bytes in every row.
+void ExpectSamePixels(FIBITMAP *a, FIBITMAP *b);
+// Every tag of a metadata model as text: id, type and value bytes (some tags
+// the reader makes have no key), sorted.
+std::vector<std::string> Tags(FIBITMAP *bitmap, int model);
+// Expects the same resolution and the same tags of every metadata model.
+void ExpectSameMetadata(FIBITMAP *a, FIBITMAP *b);

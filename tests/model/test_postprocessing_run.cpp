@@ -1286,12 +1286,12 @@ TEST_F(PostProcessingRunReal, OriginalBlendReadsThePictureBeforeTheChain)
 
 TEST_F(PostProcessingRunReal, AbsentOperatorChangesNothingAndIsLogged)
 {
-    ASSERT_FALSE(CPostProcessing::IsKernelBuilt("MP_calcPixelOilpaint"));
+    ASSERT_FALSE(CPostProcessing::IsKernelBuilt("MP_calcPixel3dstereo"));
     CPostProcessing empty;
     const std::vector<uint16_t> plain = Run(empty);
 
     SOperator op;
-    op.strKernel = QStringLiteral("MP_calcPixelOilpaint");
+    op.strKernel = QStringLiteral("MP_calcPixel3dstereo");
     op.bActive = true;
     op.Parameters.resize(8);
     op.Parameters[0].pfValues[0] = 0.7f;
@@ -1300,7 +1300,7 @@ TEST_F(PostProcessingRunReal, AbsentOperatorChangesNothingAndIsLogged)
     ::testing::internal::CaptureStdout();
     const std::vector<uint16_t> result = Run(preset);
     const std::string out = ::testing::internal::GetCapturedStdout();
-    EXPECT_NE(out.find("MP_calcPixelOilpaint"), std::string::npos);
+    EXPECT_NE(out.find("MP_calcPixel3dstereo"), std::string::npos);
     EXPECT_TRUE(result == plain);
 
     std::vector<uint16_t> byHand = m_picture;

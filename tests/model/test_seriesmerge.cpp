@@ -279,12 +279,13 @@ TEST(SeriesMerge, HeatMapModeDrawsTheLuminanceMapOverTheResult)
     MP_UI_calcHDRLuminanceMap(&data, 0, kMergeHeight);
     EXPECT_TRUE(Equal(series->m_pusBuffer, expected));
     EXPECT_EQ(CountMessages(progress, QStringLiteral("Erzeuge Luminanz-Karte")), 1);
-    // The closing message carries the last timing line.
-    bool closing = false;
-    for (const QString &m : progress.Messages(ModelProgress::kNormal))
-        closing = closing || (m.startsWith(QStringLiteral("HDR-Berechnung abgeschlossen ")) &&
-                              m.endsWith(QStringLiteral("ms Luminance Map")));
-    EXPECT_TRUE(closing);
+    // The closing message is the photographer's: no timing, no buffer size,
+    // also with the timing output on.
+    EXPECT_EQ(CountMessages(progress, QStringLiteral("HDR-Berechnung abgeschlossen")), 1);
+    for (const QString &m : progress.Messages(ModelProgress::kNormal)) {
+        EXPECT_FALSE(m.contains(QStringLiteral("MP_buffer_size"))) << m.toStdString();
+        EXPECT_FALSE(m.contains(QStringLiteral(" ms "))) << m.toStdString();
+    }
 }
 
 // ---------------------------------------------------------------------------

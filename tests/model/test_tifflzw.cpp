@@ -18,28 +18,6 @@
 
 namespace {
 
-// A picture of the given type with every kind of content the strips meet:
-// noise in all 16 bits, flat areas and ramps.
-BitmapPtr MakePicture(FREE_IMAGE_TYPE type, int width, int height)
-{
-    BitmapPtr bitmap(type == FIT_RGB16 ? FreeImage_AllocateT(FIT_RGB16, width, height)
-                                       : FreeImage_Allocate(width, height, 24));
-    uint32_t seed = 7;
-    for (int y = 0; y < height; ++y) {
-        BYTE *line = FreeImage_GetScanLine(bitmap.get(), y);
-        const int samples = width * 3;
-        for (int i = 0; i < samples; ++i) {
-            seed = seed * 1664525u + 1013904223u;
-            const uint32_t value = y % 3 == 0 ? seed >> 16 : y % 3 == 1 ? 0x4000u : uint32_t(i * 97);
-            if (type == FIT_RGB16)
-                reinterpret_cast<uint16_t *>(line)[i] = uint16_t(value);
-            else
-                line[i] = BYTE(value >> 8);
-        }
-    }
-    return bitmap;
-}
-
 // Directory entries compared: tag, type, count and value, except where the
 // strips and the thumbnail's directory lie.
 void ExpectSameDirectories(const QByteArray &a, const QByteArray &b)
@@ -75,53 +53,6 @@ void ExpectSameDirectories(const QByteArray &a, const QByteArray &b)
     }
 }
 
-void ExpectSamePixels(FIBITMAP *a, FIBITMAP *b)
-{
-    ASSERT_TRUE(a && b);
-    ASSERT_EQ(FreeImage_GetImageType(a), FreeImage_GetImageType(b));
-    ASSERT_EQ(FreeImage_GetBPP(a), FreeImage_GetBPP(b));
-    ASSERT_EQ(FreeImage_GetWidth(a), FreeImage_GetWidth(b));
-    ASSERT_EQ(FreeImage_GetHeight(a), FreeImage_GetHeight(b));
-    const unsigned bytes = FreeImage_GetLine(a);
-    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y)
-        ASSERT_EQ(std::memcmp(FreeImage_GetScanLine(a, int(y)), FreeImage_GetScanLine(b, int(y)), bytes), 0) << y;
-}
-
-// Every tag of a metadata model as text: id, type and value bytes (some tags
-// the reader makes have no key).
-std::vector<std::string> Tags(FIBITMAP *bitmap, FREE_IMAGE_MDMODEL model)
-{
-    std::vector<std::string> tags;
-    FITAG *tag = nullptr;
-    if (FreeImage_GetMetadataCount(model, bitmap) == 0)
-        return tags;
-    FIMETADATA *search = FreeImage_FindFirstMetadata(model, bitmap, &tag);
-    if (!search)
-        return tags;
-    do {
-        if (!tag)
-            break;
-        const char *key = FreeImage_GetTagKey(tag);
-        std::string text = std::string(key ? key : "") + "/" + std::to_string(FreeImage_GetTagID(tag)) + "/" +
-                           std::to_string(int(FreeImage_GetTagType(tag))) + "/";
-        const auto *value = static_cast<const char *>(FreeImage_GetTagValue(tag));
-        if (value)
-            text.append(value, FreeImage_GetTagLength(tag));
-        tags.push_back(text);
-    } while (FreeImage_FindNextMetadata(search, &tag));
-    FreeImage_FindCloseMetadata(search);
-    std::sort(tags.begin(), tags.end());
-    return tags;
-}
-
-void ExpectSameMetadata(FIBITMAP *a, FIBITMAP *b)
-{
-    EXPECT_EQ(FreeImage_GetDotsPerMeterX(a), FreeImage_GetDotsPerMeterX(b));
-    EXPECT_EQ(FreeImage_GetDotsPerMeterY(a), FreeImage_GetDotsPerMeterY(b));
-    for (int model = FIMD_COMMENTS; model <= FIMD_EXIF_RAW; ++model)
-        EXPECT_EQ(Tags(a, FREE_IMAGE_MDMODEL(model)), Tags(b, FREE_IMAGE_MDMODEL(model))) << model;
-}
-
 TEST(TiffLzw, SameFileAsFreeImageWritesButForTheStrips)
 {
     CFixtureFolder folder;
@@ -144,7 +75,7 @@ TEST(TiffLzw, SameFileAsFreeImageWritesButForTheStrips)
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
-        BitmapPtr picture = MakePicture(c.type, c.width, c.height);
+        BitmapPtr picture = MakeCodecPicture(c.type == FIT_RGB16, c.width, c.height);
         if (c.metadata) {
             FreeImage_CloneMetadata(picture.get(), master.get());
             const QByteArray icc = MakeTestProfile();

@@ -73,7 +73,8 @@ QByteArray MakeDng(const SDngFile &f)
 
     QByteArray previewBytes;
     if (f.preview == SDngFile::EPreview::eJpeg)
-        previewBytes = JpegOf(f.previewWidth, f.previewHeight, f.previewColour);
+        previewBytes = f.previewJpeg.isEmpty() ? JpegOf(f.previewWidth, f.previewHeight, f.previewColour)
+                                               : f.previewJpeg;
     else if (f.preview == SDngFile::EPreview::eRgb)
         for (int i = 0; i < f.previewWidth * f.previewHeight; ++i)
             previewBytes.append(reinterpret_cast<const char *>(f.previewColour.data()), 3);

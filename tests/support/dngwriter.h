@@ -36,6 +36,9 @@ struct SDngFile
     int previewWidth = 160;
     int previewHeight = 120;
     std::array<uint8_t, 3> previewColour{128, 128, 128};
+    // A JPEG preview of previewWidth x previewHeight made by the caller (a
+    // real picture) in place of the one-colour one.
+    QByteArray previewJpeg;
 
     QByteArray make = "Acutix";
     QByteArray model = "Testkamera";

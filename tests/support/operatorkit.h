@@ -96,6 +96,8 @@ std::vector<SOperatorEntry> ArtisticEntries();
 // The drawings, reliefs and paintings, part of ArtisticEntries().
 std::vector<SOperatorEntry> DrawingEntries();
 std::vector<SOperatorEntry> StructureTextureEntries(); // part of ArtisticEntries()
+// Posterize, pop art, dithering, the C64 look, oil paint and polygons, part of ArtisticEntries().
+std::vector<SOperatorEntry> PosterizeEntries();
 std::vector<SOperatorEntry> HueEntries();
 
 // The entry of one kernel; fails the test when the kit does not know it.

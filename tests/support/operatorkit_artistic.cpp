@@ -352,6 +352,9 @@ std::vector<SOperatorEntry> ArtisticEntries()
     // Structure and light textures: operatorkit_structure.cpp.
     const std::vector<SOperatorEntry> structures = StructureTextureEntries();
     entries.insert(entries.end(), structures.begin(), structures.end());
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons (operatorkit_posterize.cpp).
+    const std::vector<SOperatorEntry> posterize = PosterizeEntries();
+    entries.insert(entries.end(), posterize.begin(), posterize.end());
     return entries;
 }
 

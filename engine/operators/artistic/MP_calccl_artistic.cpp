@@ -3,6 +3,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/operators/artistic/MP_calccl_drawing.h"
 #include "engine/operators/artistic/MP_calccl_structure.h"
+#include "engine/operators/artistic/MP_calccl_posterize.h"
 
 void MP_RegisterArtisticOperators()
 {
@@ -23,4 +24,6 @@ void MP_RegisterArtisticOperators()
     // Drawings, reliefs and paintings.
     MP_RegisterDrawingOperators();
     MP_RegisterStructureOperators();
+    // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+    MP_RegisterPosterizeOperators();
 }

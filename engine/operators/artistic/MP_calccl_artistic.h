@@ -68,6 +68,9 @@ void MP_Task_calcPixelAnalogGrain(TaskFuncParams params);
 
 // Added grain's amplitude a for a picture and the amount slider (held to 0..1).
 int MP_AddGrainAmplitude(int width, int height, float amount);
+// The bits the added grain's noise is shifted left while it is blurred, so
+// that a small amplitude survives the blur's fixed-point means.
+int MP_AddGrainNoiseShift(int amplitude);
 // Fractal grain's amplitude t = int(min(int(amount^0.75 x 32766 + 1), 32767)
 // / (sqrt(octaves) + 1)), octaves = int(50 p[2][0]).
 int MP_FractalGrainAmplitude(float amount, int octaves);

@@ -58,10 +58,17 @@ inline int grainLuminance(const SLumWeights &w, const uint16_t *s)
 inline int clampLevel(int v) { return v < 0 ? 0 : (v > 65535 ? 65535 : v); }
 
 // Noise sources of the main tasks, by pixel index.
+// The noise is held shifted left while it is blurred (MP_AddGrainNoiseShift);
+// the division truncates towards zero as the blur's means do.
 struct SAddNoise
 {
     const int16_t *noise;
-    void operator()(size_t i, int n[3]) const { n[0] = n[1] = n[2] = noise[i]; }
+    int shift;
+    void operator()(size_t i, int n[3]) const
+    {
+        const int v = noise[i];
+        n[0] = n[1] = n[2] = (v + ((v >> 31) & ((1 << shift) - 1))) >> shift;
+    }
 };
 
 struct SFractalNoise
@@ -196,6 +203,19 @@ int MP_AddGrainAmplitude(int width, int height, float amount)
     return std::min(MP_TruncToInt(1.0f + MP_SliderFraction(amount) * 32766.0f * longSide / 4000.0f), 32767);
 }
 
+int MP_AddGrainNoiseShift(int amplitude)
+{
+    // The blur's means drop the low eight bits of their sums: grain of a
+    // small amplitude (small pictures, preset tiles) would vanish in them.
+    // Up to eight bits more keep it; amplitude 1 (strength 0) is no grain.
+    if (amplitude <= 1)
+        return 0;
+    int shift = 0;
+    while (shift < 8 && (amplitude << (shift + 1)) <= 32767)
+        ++shift;
+    return shift;
+}
+
 int MP_FractalGrainAmplitude(float amount, int octaves)
 {
     const float strongest = std::min(
@@ -211,6 +231,7 @@ void MP_TaskPre2_calcPixelAddGrain(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const uint32_t a = static_cast<uint32_t>(block->amplitude);
+    const int shift = block->noise_shift;
     const uint32_t seedTerm = static_cast<uint32_t>(MP_randomseed) * 2134756169u;
     for (int y = params.First(); y < params.End(); ++y) {
         const uint32_t uy = static_cast<uint32_t>(y);
@@ -225,7 +246,7 @@ void MP_TaskPre2_calcPixelAddGrain(TaskFuncParams params)
         for (int x = 0; x < block->width; ++x, u += du, v += dv) {
             const uint32_t h = u * v + seedTerm;
             const uint32_t q = (h >> 16) & 0x7FFFu;
-            n[x] = static_cast<int16_t>(static_cast<int>((q * 2u * a) >> 15) - static_cast<int>(a));
+            n[x] = static_cast<int16_t>((static_cast<int>((q * 2u * a) >> 15) - static_cast<int>(a)) * (1 << shift));
         }
     }
 }
@@ -311,11 +332,13 @@ void MP_Task_calcPixelAnalogGrainNoiseMap(TaskFuncParams params)
 
 MP_HOT_TASK void MP_Task_calcPixelAddGrainReduced(TaskFuncParams params)
 {
-    reducedRows(params, SAddNoise{static_cast<const STaskParamsV *>(params.block)->noise});
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    reducedRows(params, SAddNoise{block->noise, block->noise_shift});
 }
 MP_HOT_TASK void MP_Task_calcPixelAddGrain(TaskFuncParams params)
 {
-    fullRows(params, SAddNoise{static_cast<const STaskParamsV *>(params.block)->noise});
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    fullRows(params, SAddNoise{block->noise, block->noise_shift});
 }
 MP_HOT_TASK void MP_Task_calcPixelFractalGrainReduced(TaskFuncParams params)
 {
@@ -359,6 +382,7 @@ int MP_calcPixelAddGrain(unsigned width, unsigned height, const uint16_t *src, u
     const float longSide = static_cast<float>(std::max(w, h));
     block.noise = noise;
     block.amplitude = MP_AddGrainAmplitude(w, h, p->p[0][0]);
+    block.noise_shift = MP_AddGrainNoiseShift(block.amplitude);
     MP_RunBlockStage(MP_TaskPre2_calcPixelAddGrain, params, h, false);
 
     // The grain size: a blur of the noise picture in place.
@@ -378,6 +402,7 @@ int MP_calcPixelAddGrain(unsigned width, unsigned height, const uint16_t *src, u
 
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.noise = noise;
+    block.noise_shift = MP_AddGrainNoiseShift(block.amplitude);
     runMainPass("MP_calcPixelAddGrain", MP_Task_calcPixelAddGrainReduced, MP_Task_calcPixelAddGrain, params, p,
                 kAddLayerRow, h);
     return 0;

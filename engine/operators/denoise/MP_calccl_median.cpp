@@ -272,14 +272,27 @@ void medianTask(TaskFuncParams params)
             // lane by lane; only the curve is read per lane.
             const MP_v8f vs = MP_Splat<MP_v8f>(s), vkeep = MP_Splat<MP_v8f>(keep);
             const MP_v8f one = MP_Splat<MP_v8f>(1.0f), top = MP_Splat<MP_v8f>(65535.0f);
+            // Packed pictures are read and written eight pixels in one run
+            // each way (the medians always are packed).
+            const bool packed = srcStep == 3 && dstStep == 3;
             for (; x + MP_V8 <= x1; x += MP_V8) {
                 MP_v8f ch[3], md[3];
-                for (int j = 0; j < MP_V8; ++j) {
-                    const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
-                    const uint16_t *mp = med + (x + j - x0) * 3;
+                if (packed) {
+                    MP_v8i a[3], b[3];
+                    MP_LoadPackedRGBLanes(src + static_cast<size_t>(x) * 3, a[0], a[1], a[2]);
+                    MP_LoadPackedRGBLanes(med + (x - x0) * 3, b[0], b[1], b[2]);
                     for (int c = 0; c < 3; ++c) {
-                        ch[c][j] = sp[c];
-                        md[c][j] = mp[c];
+                        ch[c] = __builtin_convertvector(a[c], MP_v8f);
+                        md[c] = __builtin_convertvector(b[c], MP_v8f);
+                    }
+                } else {
+                    for (int j = 0; j < MP_V8; ++j) {
+                        const uint16_t *sp = src + static_cast<size_t>(x + j) * srcStep;
+                        const uint16_t *mp = med + (x + j - x0) * 3;
+                        for (int c = 0; c < 3; ++c) {
+                            ch[c][j] = sp[c];
+                            md[c][j] = mp[c];
+                        }
                     }
                 }
                 const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
@@ -289,14 +302,20 @@ void medianTask(TaskFuncParams params)
                         t[j] = MP_temp2_table[lumIndex(lum[j])];
                 }
                 const auto mix = t < one;
+                MP_v8i level[3];
                 for (int c = 0; c < 3; ++c) {
                     const MP_v8f m = md[c] * vs + ch[c] * vkeep;
                     MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
                     v = v > 0.0f ? v : MP_v8f{}; // NaN too
                     v = v < top ? v : top;
-                    const MP_v8i level = __builtin_convertvector(v, MP_v8i);
-                    for (int j = 0; j < MP_V8; ++j)
-                        dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[j]);
+                    level[c] = __builtin_convertvector(v, MP_v8i);
+                }
+                if (packed) {
+                    MP_StorePackedRGBLanes(dst + static_cast<size_t>(x) * 3, level[0], level[1], level[2]);
+                } else {
+                    for (int c = 0; c < 3; ++c)
+                        for (int j = 0; j < MP_V8; ++j)
+                            dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[c][j]);
                 }
             }
         }

@@ -19,6 +19,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(MP_SANITIZER_BUILD)
+#include <immintrin.h>
+#define MP_WARP_GATHER 1
+#endif
 
 namespace {
 
@@ -79,44 +83,131 @@ inline void clampAxisLanes(MP_v8f v, int size, MP_v8i &i0, MP_v8i &i1, MP_v8i &f
     f = __builtin_convertvector((v - __builtin_convertvector(i, MP_v8f)) * 16384.0f, MP_v8i);
 }
 
-// The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
-// gives them: coordinates clamped and weighed eight lanes at a time, then
-// mixed pixel by pixel; black where there is no position inside.
-void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
-                size_t step)
+// The corners of a span's samples: offsets of the upper left neighbour's
+// first channel, of its right and lower neighbours from it, and the 14-bit
+// weights of the second neighbour on each axis.
+struct SSpanCorners
 {
     alignas(32) int32_t corner[kSpan];
     alignas(32) int32_t across[kSpan];
     alignas(32) int32_t down[kSpan];
     alignas(32) int32_t fx[kSpan];
     alignas(32) int32_t fy[kSpan];
+};
+
+constexpr int kOne = 16384;
+
+#if defined(MP_WARP_GATHER)
+// The mix of eight lanes at a time with the processor's gather instruction,
+// for processors that have it (warpGather): the same integer steps as the
+// mix of one pixel in sampleSpan, into a plane per channel. A lane reads the
+// 32-bit words at its first and second channel, so that no read leaves the
+// pixel. Lanes up to the next multiple of eight past n are mixed too; their
+// offsets are clamped into the picture like the others.
+__attribute__((target("avx2"))) void mixSpanAvx2(const uint16_t *picture, const SSpanCorners &k, int n,
+                                                 uint16_t planes[3][kSpan])
+{
+    const auto *words = reinterpret_cast<const int *>(picture);
+    const __m256i one = _mm256_set1_epi32(kOne), low = _mm256_set1_epi32(0xffff), first = _mm256_set1_epi32(1);
+    for (int i = 0; i < n; i += 8) {
+        const __m256i c = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.corner + i));
+        const __m256i a = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.across + i));
+        const __m256i d = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.down + i));
+        const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.fx + i));
+        const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.fy + i));
+        const __m256i vx = _mm256_sub_epi32(one, wx), vy = _mm256_sub_epi32(one, wy);
+        const __m256i at[4] = {c, _mm256_add_epi32(c, a), _mm256_add_epi32(c, d),
+                               _mm256_add_epi32(_mm256_add_epi32(c, d), a)};
+        __m256i ch[4][3];
+        for (int q = 0; q < 4; ++q) {
+            const __m256i w0 = _mm256_i32gather_epi32(words, at[q], 2);
+            const __m256i w1 = _mm256_i32gather_epi32(words, _mm256_add_epi32(at[q], first), 2);
+            ch[q][0] = _mm256_and_si256(w0, low);
+            ch[q][1] = _mm256_and_si256(w1, low);
+            ch[q][2] = _mm256_srli_epi32(w1, 16);
+        }
+        for (int cc = 0; cc < 3; ++cc) {
+            const __m256i right = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(wy, ch[3][cc]), _mm256_mullo_epi32(vy, ch[1][cc])), 14);
+            const __m256i left = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(wy, ch[2][cc]), _mm256_mullo_epi32(vy, ch[0][cc])), 14);
+            const __m256i v = _mm256_srai_epi32(
+                _mm256_add_epi32(_mm256_mullo_epi32(wx, right), _mm256_mullo_epi32(vx, left)), 14);
+            const __m128i packed = _mm_packus_epi32(_mm256_castsi256_si128(v), _mm256_extracti128_si256(v, 1));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(planes[cc] + i), packed);
+        }
+    }
+}
+
+// True when the processor can gather (asked once per task).
+bool warpGather()
+{
+    static const bool can = __builtin_cpu_supports("avx2") != 0;
+    return can;
+}
+#endif
+
+// A mixed channel as it is stored: as it is, or (ThroughFloat) through the
+// float sample and the output conversion, as MP_StorePixel writes
+// MP_tex2D16intBilinear's colour (which changes 512 of the 65,536 values).
+template <bool ThroughFloat>
+inline uint16_t storedMix(int v)
+{
+    if constexpr (ThroughFloat)
+        return MP_StoreChannel(static_cast<float>(v) * MP_INV65535);
+    return static_cast<uint16_t>(v);
+}
+
+// The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
+// gives them (ThroughFloat: as MP_StorePixel stores MP_tex2D16intBilinear's):
+// coordinates clamped and weighed eight lanes at a time, then mixed (eight
+// lanes at a time where the processor can gather, else pixel by pixel); black
+// where there is no position inside.
+template <bool ThroughFloat = false>
+void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
+                size_t step, bool gather)
+{
+    SSpanCorners k;
     for (int i = 0; i < n; i += MP_V8) {
         MP_v8i x0, x1, wx, y0, y1, wy;
         clampAxisLanes(MP_Lanes<MP_v8f>(s.xs + i), width, x0, x1, wx);
         clampAxisLanes(MP_Lanes<MP_v8f>(s.ys + i), height, y0, y1, wy);
         const MP_v8i row0 = y0 * width;
         const MP_v8i c = (row0 + x0) * 3, a = (x1 - x0) * 3, d = (y1 - y0) * (width * 3);
-        std::memcpy(corner + i, &c, sizeof c);
-        std::memcpy(across + i, &a, sizeof a);
-        std::memcpy(down + i, &d, sizeof d);
-        std::memcpy(fx + i, &wx, sizeof wx);
-        std::memcpy(fy + i, &wy, sizeof wy);
+        std::memcpy(k.corner + i, &c, sizeof c);
+        std::memcpy(k.across + i, &a, sizeof a);
+        std::memcpy(k.down + i, &d, sizeof d);
+        std::memcpy(k.fx + i, &wx, sizeof wx);
+        std::memcpy(k.fy + i, &wy, sizeof wy);
     }
-    constexpr int kOne = 16384;
+#if defined(MP_WARP_GATHER)
+    if (gather) {
+        alignas(32) uint16_t planes[3][kSpan];
+        mixSpanAvx2(picture, k, n, planes);
+        for (int i = 0; i < n; ++i, out += step) {
+            const bool keep = s.inside[i];
+            out[0] = keep ? storedMix<ThroughFloat>(planes[0][i]) : 0;
+            out[1] = keep ? storedMix<ThroughFloat>(planes[1][i]) : 0;
+            out[2] = keep ? storedMix<ThroughFloat>(planes[2][i]) : 0;
+        }
+        return;
+    }
+#endif
+    (void)gather;
     for (int i = 0; i < n; ++i, out += step) {
         if (!s.inside[i]) {
             out[0] = out[1] = out[2] = 0;
             continue;
         }
-        const uint16_t *p00 = picture + corner[i];
-        const uint16_t *p10 = p00 + across[i];
-        const uint16_t *p01 = p00 + down[i];
-        const uint16_t *p11 = p01 + across[i];
-        const int wy = fy[i], wx = fx[i];
+        const uint16_t *p00 = picture + k.corner[i];
+        const uint16_t *p10 = p00 + k.across[i];
+        const uint16_t *p01 = p00 + k.down[i];
+        const uint16_t *p11 = p01 + k.across[i];
+        const int wy = k.fy[i], wx = k.fx[i];
         for (int c = 0; c < 3; ++c) {
             const int right = (wy * p11[c] + (kOne - wy) * p10[c]) >> 14;
             const int left = (wy * p01[c] + (kOne - wy) * p00[c]) >> 14;
-            out[c] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
+            out[c] = storedMix<ThroughFloat>((wx * right + (kOne - wx) * left) >> 14);
         }
     }
 }
@@ -131,13 +222,19 @@ void warpReducedRows(TaskFuncParams params)
     const size_t step = block->DestinationStep();
     // Lanes past a row's end read what an earlier span left: zeros at first.
     SSpanPositions span{};
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        for (int x0 = 0; x0 < width; x0 += kSpan) {
-            const int n = std::min(kSpan, width - x0);
+#if defined(MP_WARP_GATHER)
+    const bool gather = warpGather();
+#else
+    const bool gather = false;
+#endif
+    // The rows are walked in columns of one span: the source pixels a span
+    // reads are mostly the ones the span of the row above read, still in the
+    // first-level cache, where a whole row would have pushed them out.
+    for (int x0 = 0; x0 < width; x0 += kSpan) {
+        const int n = std::min(kSpan, width - x0);
+        for (int y = params.First(); y < params.End(); ++y) {
             mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
-            sampleSpan(width, height, block->source, span, n, out, step);
-            out += static_cast<size_t>(n) * step;
+            sampleSpan(width, height, block->source, span, n, block->DestinationRow(y) + x0 * step, step, gather);
         }
     }
 }
@@ -354,6 +451,30 @@ bool perspectivePosition(const SWarpMapping &m, float w, float h, float x, float
     return true;
 }
 
+// Perspective's positions of a span: the row's part of the mapping (its
+// logarithm above all) once per span instead of once per pixel, the same
+// single-precision steps in the same order as perspectivePosition.
+template <>
+void mapSpan<perspectivePosition>(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    const float zf = m.inverseZoom;
+    float ym = (y - m.cy) * zf + m.cy;
+    const float X = std::log(m.u / h * (ym - m.cy) + 1.0f);
+    ym = ym - (ym - m.cy) * X;
+    const float dym = ym - m.cy;
+    const float slope = m.v / w;
+    for (int i = 0; i < n; ++i) {
+        float xm = (static_cast<float>(x0 + i) - m.cx) * zf + m.cx;
+        xm = xm - (xm - m.cx) * X;
+        const float Y = std::log(slope * (xm - m.cx) + 1.0f);
+        const float xs = xm - (xm - m.cx) * Y;
+        const float ys = ym - Y * dym;
+        s.xs[i] = xs;
+        s.ys[i] = ys;
+        s.inside[i] = MP_WarpInside(xs, ys, w, h);
+    }
+}
+
 bool trapezPosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys)
 {
     *xs = x;
@@ -409,18 +530,21 @@ MP_HOT_TASK void MP_Task_calcPixelRotateReduced(TaskFuncParams params) { warpRed
 MP_HOT_TASK void MP_Task_calcPixelRotate(TaskFuncParams params) { warpFullRows<rotatePosition>(params); }
 MP_HOT_TASK void MP_Task_calcPixelHorizonReduced(TaskFuncParams params) { warpReducedRows<horizonPosition>(params); }
 MP_HOT_TASK void MP_Task_calcPixelHorizon(TaskFuncParams params) { warpFullRows<horizonPosition>(params); }
-void MP_Task_calcPixelTwirlReduced(TaskFuncParams params) { warpReducedRows<twirlPosition>(params); }
-void MP_Task_calcPixelTwirl(TaskFuncParams params) { warpFullRows<twirlPosition>(params); }
-void MP_Task_calcPixelMagnetReduced(TaskFuncParams params) { warpReducedRows<magnetPosition>(params); }
-void MP_Task_calcPixelMagnet(TaskFuncParams params) { warpFullRows<magnetPosition>(params); }
-void MP_Task_calcPixelAirbagReduced(TaskFuncParams params) { warpReducedRows<airbagPosition>(params); }
-void MP_Task_calcPixelAirbag(TaskFuncParams params) { warpFullRows<airbagPosition>(params); }
-void MP_Task_calcPixelPerspectiveReduced(TaskFuncParams params) { warpReducedRows<perspectivePosition>(params); }
-void MP_Task_calcPixelPerspective(TaskFuncParams params) { warpFullRows<perspectivePosition>(params); }
-void MP_Task_calcPixelTrapezReduced(TaskFuncParams params) { warpReducedRows<trapezPosition>(params); }
-void MP_Task_calcPixelTrapez(TaskFuncParams params) { warpFullRows<trapezPosition>(params); }
-void MP_Task_calcPixelAddFrameReduced(TaskFuncParams params) { warpReducedRows<addFramePosition>(params); }
-void MP_Task_calcPixelAddFrame(TaskFuncParams params) { warpFullRows<addFramePosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelTwirlReduced(TaskFuncParams params) { warpReducedRows<twirlPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelTwirl(TaskFuncParams params) { warpFullRows<twirlPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelMagnetReduced(TaskFuncParams params) { warpReducedRows<magnetPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelMagnet(TaskFuncParams params) { warpFullRows<magnetPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelAirbagReduced(TaskFuncParams params) { warpReducedRows<airbagPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelAirbag(TaskFuncParams params) { warpFullRows<airbagPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelPerspectiveReduced(TaskFuncParams params)
+{
+    warpReducedRows<perspectivePosition>(params);
+}
+MP_HOT_TASK void MP_Task_calcPixelPerspective(TaskFuncParams params) { warpFullRows<perspectivePosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelTrapezReduced(TaskFuncParams params) { warpReducedRows<trapezPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelTrapez(TaskFuncParams params) { warpFullRows<trapezPosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelAddFrameReduced(TaskFuncParams params) { warpReducedRows<addFramePosition>(params); }
+MP_HOT_TASK void MP_Task_calcPixelAddFrame(TaskFuncParams params) { warpFullRows<addFramePosition>(params); }
 
 // --- frame ----------------------------------------------------------------------------
 
@@ -670,22 +794,95 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
     }
 }
 
-void MP_Task_calcPixelRAWGeometry(TaskFuncParams params)
+namespace {
+
+// MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
+// arithmetic eight lanes at a time with the same single-precision steps in
+// the same order, the library's logarithms, arc tangent, sine and cosine lane
+// by lane; the keystones only when one is set (at 0 they leave a position
+// exactly as it is).
+void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
+{
+    using V = MP_v8f;
+    const V lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    const float cx = m.cx, cy = m.cy;
+    const bool lens = m.lens[0] != 0.5f;
+    const float r0 = std::min(w, h), ld = m.lens[1];
+    const float uy = (y - cy) / r0;
+    const float yLens = y - h / 2.0f;
+    const float slopeX = m.perspective[0] / h, slopeY = m.perspective[1] / w;
+    const float radius = m.inverseZoom * kInward;
+    const bool keystones = m.keystone[0] != 0.0f || m.keystone[1] != 0.0f || m.keystone[2] != 0.0f
+                        || m.keystone[3] != 0.0f;
+    const float aspect = 1.0f + m.aspect, shiftX = m.shift[0] * w, shiftY = m.shift[1] * h;
+    for (int i = 0; i < n; i += MP_V8) {
+        const V x = MP_Splat<V>(static_cast<float>(x0 + i)) + lane;
+        V x1 = x, y1 = MP_Splat<V>(y);
+        if (lens) {
+            const V ux = (x - cx) / r0;
+            const V rn = MP_SqrtLanes(ux * ux + uy * uy + ld * ld);
+            const V f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
+            x1 = (x - w / 2.0f) * f + w / 2.0f;
+            y1 = yLens * f + h / 2.0f;
+        }
+        const V argX = slopeX * (y1 - cy) + 1.0f;
+        V X;
+        for (int k = 0; k < MP_V8; ++k)
+            X[k] = std::log(argX[k]);
+        x1 = x1 - (x1 - cx) * X;
+        const V argY = slopeY * (x1 - cx) + 1.0f;
+        V Y;
+        for (int k = 0; k < MP_V8; ++k)
+            Y[k] = std::log(argY[k]);
+        y1 = y1 - (y1 - cy) * X;
+        const V dy = y1 - (y1 - cy) * Y - cy;
+        const V dx = x1 - (x1 - cx) * Y - cx;
+        const V r = radius * MP_SqrtLanes(dx * dx + dy * dy);
+        V sine, cosine;
+        for (int k = 0; k < MP_V8; ++k) {
+            const float a = std::atan2(dy[k], dx[k]) + m.angle;
+            sine[k] = std::sin(a);
+            cosine[k] = std::cos(a);
+        }
+        V X0 = cx - sine * r;
+        V Y0 = cy + cosine * r;
+        if (keystones) {
+            for (int k = 0; k < MP_V8; ++k)
+                MP_KeystoneStretch(m.keystone, w, h, &X0[k], &Y0[k]);
+        }
+        const V xs = (X0 - cx) / aspect + cx - shiftX;
+        const V ys = (Y0 - cy) * aspect + cy - shiftY;
+        const int count = std::min(MP_V8, n - i);
+        for (int k = 0; k < count; ++k) {
+            s.xs[i + k] = xs[k];
+            s.ys[i + k] = ys[k];
+            s.inside[i + k] = rawInside(xs[k], ys[k], w, h);
+        }
+    }
+}
+
+} // namespace
+
+MP_HOT_TASK void MP_Task_calcPixelRAWGeometry(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const SWarpMapping &m = *block->warp;
     const int width = block->width, height = block->height;
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const size_t step = block->DestinationStep();
-    for (int y = params.First(); y < params.End(); ++y) {
-        uint16_t *out = block->DestinationRow(y);
-        for (int x = 0; x < width; ++x, out += step) {
-            float xs, ys;
-            MP_RAWGeometryPosition(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys);
-            if (rawInside(xs, ys, w, h))
-                MP_StorePixel(out, MP_tex2D16intBilinear(width, height, block->source, xs, ys));
-            else
-                out[0] = out[1] = out[2] = 0;
+#if defined(MP_WARP_GATHER)
+    const bool gather = warpGather();
+#else
+    const bool gather = false;
+#endif
+    // In columns of one span, as the other warps (warpReducedRows).
+    SSpanPositions span{};
+    for (int x0 = 0; x0 < width; x0 += kSpan) {
+        const int n = std::min(kSpan, width - x0);
+        for (int y = params.First(); y < params.End(); ++y) {
+            rawGeometrySpan(m, w, h, x0, n, static_cast<float>(y), span);
+            sampleSpan<true>(width, height, block->source, span, n, block->DestinationRow(y) + x0 * step, step,
+                             gather);
         }
     }
 }

@@ -370,4 +370,12 @@ TEST(HelperUtilsMarkers, Texts)
     EXPECT_STREQ(pcEMPTY, "___EMPTY___");
 }
 
+TEST(HelperUtils, TheUserFolderLiesInTheHomeFolderWithItsSeparator)
+{
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", "/tmp/some home");
+    EXPECT_EQ(Helper::UserFolder(), QStringLiteral("/tmp/some home/Acutix Pro/"));
+    qputenv("HOME", home);
+}
+
 } // namespace

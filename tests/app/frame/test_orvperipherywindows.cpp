@@ -61,8 +61,10 @@ TEST(OrvAboutWindow, EnglishTextNamesTheLibrariesAndTheHomepage)
     EXPECT_EQ(window.windowTitle(), QStringLiteral("About Acutix"));
     const QList<_QTextBrowser *> browsers = window.findChildren<_QTextBrowser *>();
     ASSERT_EQ(browsers.size(), 3);
-    EXPECT_TRUE(browsers[0]->toPlainText().startsWith(QStringLiteral("Acutix Pro - V1.19.02653 - ")))
-        << browsers[0]->toPlainText().toStdString();
+    // The heading line ends with the version: no dash is left dangling
+    // where the notes begin on their own lines.
+    const QString heading = browsers[0]->toPlainText().section(u'\n', 0, 0);
+    EXPECT_EQ(heading, QStringLiteral("Acutix Pro - V1.19.02653")) << browsers[0]->toPlainText().toStdString();
     EXPECT_TRUE(browsers[0]->toHtml().contains(QStringLiteral("https://example.org/acutix")));
     EXPECT_FALSE(browsers[0]->toHtml().contains(QStringLiteral("CODE_HOMEPAGEURL")));
     for (const char *library : {"Qt 6", "FreeImage", "zlib", "LibTIFF", "OpenCL"}) {

@@ -613,7 +613,7 @@ std::vector<SRequest> WindowRequests()
 }
 
 // Menu entries the shortcut overview lists although no menu action asks for
-// them in this program.
+// them: the shipped file gives them no key, so none is shown that does nothing.
 const char *const OVERVIEW_ONLY_MENU_ENTRIES[] = {"loadExposureLatitudeAct", "exportExposureSeriesAct", "getUndoAct",
                                                   "helpAct"};
 
@@ -649,7 +649,7 @@ TEST_F(ShortcutTest, ShippedFileGivesEveryRequestAKey)
     EXPECT_EQ(helper.GetShortcut(QStringLiteral("propertiesAct"), CShortcutHelper::eMOD_NONE),
               Keys(Qt::CTRL | Qt::Key_Comma));
     for (const char *name : OVERVIEW_ONLY_MENU_ENTRIES)
-        EXPECT_FALSE(helper.GetShortcut(QString::fromLatin1(name), CShortcutHelper::eMOD_NONE).isEmpty()) << name;
+        EXPECT_TRUE(helper.GetShortcut(QString::fromLatin1(name), CShortcutHelper::eMOD_NONE).isEmpty()) << name;
 }
 
 TEST_F(ShortcutTest, ShippedFileHoldsOnlyKnownEntries)
@@ -657,8 +657,6 @@ TEST_F(ShortcutTest, ShippedFileHoldsOnlyKnownEntries)
     QSet<QString> known;
     for (const SRequest &request : WindowRequests())
         known.insert(QString::fromLatin1(request.category) + u'/' + QString::fromLatin1(request.name));
-    for (const char *name : OVERVIEW_ONLY_MENU_ENTRIES)
-        known.insert(QStringLiteral("Menu/") + QString::fromLatin1(name));
 
     CShortcutHelper helper(SHIPPED_FILE);
     QSet<QString> configured;

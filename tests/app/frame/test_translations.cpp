@@ -15,6 +15,7 @@
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QRegularExpression>
+#include <QtCore/QSet>
 #include <QtCore/QXmlStreamReader>
 
 #include <gtest/gtest.h>
@@ -505,6 +506,58 @@ TEST(TranslationFiles, EveryTextIdOfTheApplicationHasItsGermanEntry)
                                  << List(missing).toStdString();
     EXPECT_TRUE(IsTextId(QStringLiteral("Tooltip DisplayQuality")));
     EXPECT_FALSE(IsTextId(QStringLiteral("kleiner")));
+}
+
+// The texts of the German interface that are the same word or name in both
+// languages; any other source text without a German entry that reads like its
+// English translation is English text shown in the German interface.
+const char *const kSameInBothLanguages[] = {
+    "Benchmark", "Radius", "OK", "Ok", "Master", "B", "G", "R", "ISO", "Position", "Info", "Information",
+    "Exif", "Timeline", "64-Bit", "Acutix Homepage", "Addons", "Client Version", "Update-Information",
+    "Darkframes", "Flatframes", "Lightframes", "Masterdark", "Masterflat", "Masterlight", "MyImage", "MyProject",
+    "Export -> Lightroom", "Export -> Photoshop", "Export -> Photoshop Elements", "Optimal", "normal", "ultra",
+    "Bilinear", "Trilinear", "Quadlinear", "Linear", "Deflate", "LZW", "Packbits", "Interlaced", "HDTV", "SDTV",
+    "Export", "Exportformat:", "Jpeg", "Jpeg 8-Bit (*.jpg)", "Png", "Tiff", "TIF 8-Bit (*.tif)",
+    "TIFF 16-Bit (*.tiff)", "Undo", "Point of Interest", "Sand", "Tonemapping", "Video", "Web-Animation",
+    "Minute", " GB", "V1.19.02653", "Detail", "FX", "Palette",
+    "Open EXR (*.exr)", "PNG 16-Bit (*.png)", "Portable Floatmap 32-Bit (*.pfm)", "Radiance RGBE (*.hdr)",
+    "TIFF 32-Bit (*.tif32)", "Textfilter:",
+};
+
+QString Comparable(QString text)
+{
+    text.remove(QRegularExpression(QStringLiteral("[\\s\\-]")));
+    return text.toLower();
+}
+
+TEST(TranslationFiles, NoEnglishTextInTheGermanInterface)
+{
+    const std::map<SKey, QString> english = Translations(kSourceDir + QStringLiteral("/translations/tonvarra_en.ts"));
+    const std::map<SKey, QString> german = Translations(kSourceDir + QStringLiteral("/translations/tonvarra_de.ts"));
+    QSet<QString> same;
+    for (const char *text : kSameInBothLanguages)
+        same.insert(QString::fromUtf8(text));
+    std::vector<SKey> english_in_german;
+    for (const SKey &k : SourceTexts()) {
+        const auto translated = english.find(k);
+        if (translated == english.end() || german.count(k) || same.contains(k.second)
+            || !k.second.contains(QRegularExpression(QStringLiteral("[A-Za-z]"))))
+            continue;
+        if (Comparable(translated->second) == Comparable(k.second))
+            english_in_german.push_back(k);
+    }
+    EXPECT_TRUE(english_in_german.empty()) << english_in_german.size()
+                                           << " English texts in the German interface (context | source):\n"
+                                           << List(english_in_german).toStdString();
+    // The menu entries named in English in the source read German.
+    for (const char *source : {"Shortcut Window...", "Rawformat Window...", "Raw Adjust Window",
+                               "Tonemapping/Post-Processing", "Styles...", "Fontsize...", "Compare Window"}) {
+        const auto entry = german.find({QStringLiteral("OrvMainWindow"), QString::fromUtf8(source)});
+        ASSERT_NE(entry, german.end()) << source;
+        EXPECT_NE(entry->second, QString::fromUtf8(source));
+    }
+    for (const char *source : {"Exif - main info", "Exif - advanced info"})
+        EXPECT_TRUE(german.count({QStringLiteral("OrvExifDockwidget"), QString::fromUtf8(source)})) << source;
 }
 
 } // namespace

@@ -17,7 +17,11 @@
 #include "model/exposure.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
+#include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/frame/orvslider.h"
+#include "app/frame/GUI_SpinBox.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvbenchmarkwindow.h"
@@ -40,11 +44,13 @@
 #include <QtGui/QDesktopServices>
 #include <QtGui/QKeyEvent>
 #include <QtGui/QShortcut>
+#include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QMenu>
 #include <QtWidgets/QMenuBar>
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QSlider>
 #include <QtWidgets/QToolBar>
+#include <QtWidgets/QToolButton>
 #include <QtWidgets/QDialog>
 #include <QtWidgets/QDockWidget>
 #include <QtTest/QTest>
@@ -351,7 +357,7 @@ std::vector<SActionCase> ActionCases()
     std::vector<SActionCase> cases = {
         {"newProject", [](W w) { return w.m_pNewProjectAct; }, "Startseite", "Ctrl+N", true, eNOT_CHECKABLE},
         {"loadImage", [](W w) { return w.m_pLoadImageAct; }, "Acutix Einzelbild laden...", open, true, eNOT_CHECKABLE},
-        {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", false,
+        {"exposureSeriesBrowse", [](W w) { return w.m_pExposureSeriesBrowseAct; }, "Bilddaten-Browser...", "", true,
          eNOT_CHECKABLE},
         {"historyShow", [](W w) { return w.m_pHistoryShowAct; }, "History anzeigen...", "", true, eNOT_CHECKABLE},
         {"saveResultImage", [](W w) { return w.m_pSaveResultImageAct; }, "Ergebnisbild speichern...", "", false,
@@ -378,8 +384,10 @@ std::vector<SActionCase> ActionCases()
         {"frameColor", [](W w) { return w.m_pFrameColorAct; }, "Rahmenfarbe: Graukarte", "", false, eUNCHECKED},
         {"restoreDefaultWindowState", [](W w) { return w.m_pRestoreDefaultWindowStateAct; }, "Fenster zurücksetzen",
          "", true, eNOT_CHECKABLE},
-        {"batchProcessing", [](W w) { return w.m_pBatchProcessingAct; }, "Stapelverarbeitung...", "", false,
+        {"batchProcessing", [](W w) { return w.m_pBatchProcessingAct; }, "Stapelverarbeitung...", "", true,
          eNOT_CHECKABLE},
+        {"batchProcessingHDR32", [](W w) { return w.m_pBatchProcessingHDR32Act; }, "Stapelverarbeitung 32-Bit HDR...",
+         "", true, eNOT_CHECKABLE},
         {"rawDevelopment", [](W w) { return w.m_pRawDevelopmentAct; }, "RAW-Entwicklung acutix...", "", true,
          eNOT_CHECKABLE},
         {"benchmark", [](W w) { return w.m_pBenchmarkAct; }, "Benchmark", "", true, eNOT_CHECKABLE},
@@ -457,7 +465,32 @@ TEST_F(ActionsTest, EveryActionIsMadeOnceAndNoneIsMissing)
         EXPECT_EQ(std::count(seen.begin(), seen.end(), action), 0) << c.name;
         seen.push_back(action);
     }
-    EXPECT_EQ(seen.size(), 55u);
+    EXPECT_EQ(seen.size(), 56u);
+}
+
+TEST_F(ActionsTest, EveryMenuKeyOfTheInstalledShortcutFileIsAnActionsKey)
+{
+    const QString installed = QStringLiteral(ACUTIX_SOURCE_DIR "/resources/settings/shortcuts.ini");
+    OrvMainWindow::SetShortcutFilePath(installed);
+    const OrvMainWindow &window = Window();
+    CShortcutHelper file(installed);
+    file.SetCategory(QStringLiteral("Menu"));
+    QList<QKeySequence> bound;
+    for (const QAction *action : window.findChildren<QAction *>())
+        if (!action->shortcut().isEmpty())
+            bound << action->shortcut();
+    int menuKeys = 0;
+    for (const CShortcutHelper::SConfiguredShortcut &entry : file.GetConfiguredShortcuts()) {
+        if (entry.category != QLatin1String("Menu"))
+            continue;
+        ++menuKeys;
+        SCOPED_TRACE(entry.name.toStdString());
+        const QKeySequence key = file.GetShortcut(entry.name, CShortcutHelper::eMOD_NONE);
+        ASSERT_FALSE(key.isEmpty());
+        EXPECT_TRUE(bound.contains(key)) << key.toString(QKeySequence::PortableText).toStdString();
+    }
+    // The window gives keys to 23 actions; the file names those and no more.
+    EXPECT_EQ(menuKeys, 23);
 }
 
 TEST_F(ActionsTest, StyleActionsCheckTheCurrentStyleOnly)
@@ -560,7 +593,7 @@ TEST_F(ActionsTest, MenuBarAndMenus)
           "StyleSheet 6", "StyleSheet 7"}},
         {"font", window.m_pFontMenu, {"Fontsize 1", "Fontsize 2", "Fontsize 3"}},
         {"extras", window.m_pExtrasMenu,
-         {"Stapelverarbeitung...", "RAW-Entwicklung acutix...", "—", "Benchmark", "—", "Einstellungen...", "—",
+         {"Stapelverarbeitung...", "Stapelverarbeitung 32-Bit HDR...", "RAW-Entwicklung acutix...", "—", "Benchmark", "—", "Einstellungen...", "—",
           "Undopunkt setzen", "Timeline"}},
         {"info", window.m_pInfoMenu,
          {"Acutix Homepage", "Shortcut Window...", "Rawformat Window...", "—", "Über Acutix..."}},
@@ -1180,9 +1213,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
     for (const QAction *entry : window.m_pSendResultImageToMenu->actions())
         EXPECT_FALSE(entry->isEnabled()) << Name(entry).toStdString();
-    // A calculation ran: the document counts as changed, and a project
-    // save would keep it.
-    EXPECT_TRUE(window.HasUnsavedChanges());
+    // A calculation ran: a project save would keep it, but an untouched
+    // photo is no unsaved work.
+    EXPECT_FALSE(window.HasUnsavedChanges());
     EXPECT_TRUE(window.m_pSaveProjectAct->isEnabled());
     EXPECT_TRUE(window.m_pSaveProjectAsAct->isEnabled());
     EXPECT_TRUE(window.m_pOpenProjectAct->isEnabled());
@@ -1194,9 +1227,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 29 actions, and the eight
+    // What a user can do with an open photo here: 32 actions, and the eight
     // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 40) << enabled.join(QStringLiteral(", ")).toStdString();
+    EXPECT_EQ(enabled.size(), 43) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
@@ -1223,6 +1256,301 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (window.IsFullscreen())
             window.SetFullscreenTo(false);
     }
+}
+
+// What a user sees of every widget of the window and of its other top-level
+// windows: visibility, enabled state, check state, texts and values. The
+// button pressed is left out: its own check state flipping is no effect.
+QStringList ObserveWidgets(const QWidget *pressed)
+{
+    QStringList seen;
+    for (QWidget *top : QApplication::topLevelWidgets()) {
+        if (!top->isVisible())
+            continue;
+        seen << QString::fromLatin1(top->metaObject()->className()) + top->windowTitle();
+        for (const QWidget *w : top->findChildren<QWidget *>()) {
+            if (w == pressed || !w->isVisible())
+                continue;
+            QString line = QString::fromLatin1(w->metaObject()->className()) + QString::number(w->isEnabled());
+            if (const auto *button = qobject_cast<const QAbstractButton *>(w))
+                line += button->text() + QString::number(button->isChecked());
+            else if (const auto *label = qobject_cast<const QLabel *>(w))
+                line += label->text() + QString::number(label->pixmap().cacheKey());
+            else if (const auto *slider = qobject_cast<const QAbstractSlider *>(w))
+                line += QString::number(slider->value());
+            else if (const auto *combo = qobject_cast<const QComboBox *>(w))
+                line += combo->currentText();
+            seen << line;
+        }
+    }
+    return seen;
+}
+
+// A checked button of a choice is the choice already made: pressing it shows
+// what is shown. It counts as alive while another choice of its row can be
+// made; alone it offers nothing.
+bool IsCurrentChoiceWithAlternative(const QAbstractButton *button)
+{
+    if (!button->isCheckable() || !button->isChecked())
+        return false;
+    for (const QAbstractButton *sibling : button->parentWidget()->findChildren<QAbstractButton *>(
+             QString(), Qt::FindDirectChildrenOnly)) {
+        if (sibling != button && sibling->isCheckable() && sibling->isVisible() && sibling->isEnabled()
+            && !sibling->isChecked())
+            return true;
+    }
+    return false;
+}
+
+TEST_F(OpenPhotoActionsTest, EveryEnabledButtonOfTheDocksAndToolBarsDoesSomething)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    window.resize(1800, 1100);
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    OrvImagePreview *preview = window.m_pImagePreview;
+
+    // Their windows are not in this program; the only editing mode needs no
+    // switching; showing the additional functions again hands the crop
+    // action's state on to its button.
+    EXPECT_FALSE(dock->m_pSelectivePainterOpenButton->isEnabled());
+    EXPECT_FALSE(dock->m_pStencilOpenButton->isEnabled());
+    EXPECT_FALSE(dock->m_pFinishModeButton->isEnabled());
+    preview->m_pAdditionalButton->click();
+    preview->m_pAdditionalButton->click();
+    EXPECT_FALSE(preview->CropButton()->isEnabled());
+
+    // Switches whose effect is a setting read later (when saving, at the next
+    // change, when the picture is drawn): each must change what it sets.
+    struct SSetting
+    {
+        const QAbstractButton *button;
+        std::function<int()> state;
+    };
+    const SSetting settings[] = {
+        {dock->m_pPOIOnSaveButton, [dock] { return int(dock->m_pPOIOnSaveButton->isChecked()); }},
+        {preview->RealTimeButton(), [] { return int(COptions::getInstance()->m_bAutoRecalculate); }},
+        {preview->DisplayQualityButton(), [] { return MP_UI_GetDisplayQualityMode(); }},
+    };
+
+    // The buttons a user can press once the photo is open: those of every
+    // shown dock and tool bar. A tool bar's buttons are made again when its
+    // set changes (a new project), so they are found through their actions.
+    struct STarget
+    {
+        QPointer<QAbstractButton> button;
+        QPointer<QToolBar> bar;
+        QAction *action = nullptr;
+        QAbstractButton *Get() const
+        {
+            if (bar)
+                return qobject_cast<QAbstractButton *>(bar->widgetForAction(action));
+            return button;
+        }
+    };
+    std::vector<STarget> targets;
+    for (QDockWidget *dockWidget : window.findChildren<QDockWidget *>()) {
+        if (!dockWidget->isVisible())
+            continue;
+        for (QAbstractButton *button : dockWidget->findChildren<QAbstractButton *>()) {
+            if (button->isVisible())
+                targets.push_back({button, nullptr, nullptr});
+        }
+    }
+    for (QToolBar *bar : window.findChildren<QToolBar *>()) {
+        if (!bar->isVisible())
+            continue;
+        for (QAction *action : bar->actions()) {
+            if (qobject_cast<QAbstractButton *>(bar->widgetForAction(action)))
+                targets.push_back({nullptr, bar, action});
+        }
+        for (QAbstractButton *button : bar->findChildren<QAbstractButton *>()) {
+            const auto *toolButton = qobject_cast<QToolButton *>(button);
+            if (button->isVisible() && !(toolButton && toolButton->defaultAction())
+                && button->objectName() != QLatin1String("qt_toolbar_ext_button"))
+                targets.push_back({button, nullptr, nullptr});
+        }
+    }
+    ASSERT_GE(targets.size(), 30u);
+
+    QStringList dead;
+    int pressed = 0;
+    for (const STarget &target : targets) {
+        if (!window.m_pExposureSeries) {
+            OpenPhoto();
+            QApplication::processEvents();
+        }
+        QAbstractButton *button = target.Get();
+        if (!button || !button->isVisible() || !button->isEnabled())
+            continue;
+        const QString name = button->text() + QLatin1Char('/') + button->toolTip();
+        SCOPED_TRACE(name.toStdString());
+        const SSetting *setting = nullptr;
+        for (const SSetting &s : settings) {
+            if (s.button == button)
+                setting = &s;
+        }
+        const int settingBefore = setting ? setting->state() : 0;
+        const bool currentChoice = IsCurrentChoiceWithAlternative(button);
+        const int computations = m_iComputations;
+        const QStringList before = ObserveWidgets(button);
+        QStringList modals;
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&modals] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || qobject_cast<OrvProgressWindow *>(modal))
+                return;
+            modals << QString::fromLatin1(modal->metaObject()->className());
+            if (auto *dialog = qobject_cast<QDialog *>(modal))
+                dialog->reject();
+            else
+                modal->close();
+        });
+        closer.start(20);
+        button->click();
+        QApplication::processEvents();
+        closer.stop();
+        ++pressed;
+        const bool acted = m_iComputations != computations || !modals.isEmpty() || ObserveWidgets(button) != before
+                           || (setting && setting->state() != settingBefore) || currentChoice;
+        if (!acted)
+            dead << name;
+        // Back to the plain window for the next button.
+        if (window.IsFullscreen())
+            window.SetFullscreenTo(false);
+        window.show();
+    }
+    EXPECT_GE(pressed, 30);
+    EXPECT_TRUE(dead.isEmpty()) << dead.join(QStringLiteral("\n")).toStdString();
+}
+
+TEST_F(OpenPhotoActionsTest, WindowKeysActWhileASlidersNumberFieldHasTheFocus)
+{
+    // The installed keys, and one that a line edit claims for itself on
+    // every platform (Ctrl+Right, the next word), as Ctrl+E and Ctrl+U are
+    // claimed on X11 desktops.
+    CShortcutHelper installed(QStringLiteral(ACUTIX_SOURCE_DIR "/resources/settings/shortcuts.ini"));
+    QList<CShortcutHelper::SConfiguredShortcut> entries = installed.GetConfiguredShortcuts();
+    for (CShortcutHelper::SConfiguredShortcut &entry : entries)
+        if (entry.category == QLatin1String("Menu") && entry.name == QLatin1String("timelineWindowAct"))
+            entry.text = QStringLiteral("Ctrl+Right");
+    const QString shortcuts = m_Home.filePath(QStringLiteral("installed_shortcuts.ini"));
+    ASSERT_TRUE(CShortcutHelper::WriteShortcutFile(shortcuts, entries));
+    OrvMainWindow::SetShortcutFilePath(shortcuts);
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    dock->show();
+    QWidget *field = nullptr;
+    for (OrvSlider *slider : dock->findChildren<OrvSlider *>()) {
+        if (slider->isVisible() && slider->ValueBox() && slider->ValueBox()->isVisible()) {
+            field = slider->ValueBox();
+            break;
+        }
+    }
+    ASSERT_NE(field, nullptr);
+
+    struct SKey
+    {
+        const char *name;
+        QAction *action;
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+    };
+    const SKey keys[] = {
+        {"Ctrl+U", window.m_pSetUndoAct, Qt::Key_U, Qt::ControlModifier},
+        {"Ctrl+E", window.m_pSaveResultImageAct, Qt::Key_E, Qt::ControlModifier},
+        {"Ctrl+S", window.m_pSaveProjectAct, Qt::Key_S, Qt::ControlModifier},
+        {"Ctrl+H", window.m_pHistogramMenuAct, Qt::Key_H, Qt::ControlModifier},
+        {"Ctrl+Right", window.m_pTimelineWindowAct, Qt::Key_Right, Qt::ControlModifier},
+    };
+    for (const SKey &k : keys) {
+        SCOPED_TRACE(k.name);
+        ASSERT_TRUE(k.action->isEnabled());
+        ASSERT_EQ(k.action->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(k.name));
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        field->setFocus();
+        ASSERT_TRUE(field->hasFocus());
+        int triggered = 0;
+        const QMetaObject::Connection counting =
+            QObject::connect(k.action, &QAction::triggered, [&triggered] { ++triggered; });
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && !qobject_cast<OrvProgressWindow *>(modal))
+                dialog->reject();
+        });
+        closer.start(20);
+        QTest::keyClick(field, k.key, k.modifiers);
+        closer.stop();
+        QObject::disconnect(counting);
+        EXPECT_EQ(triggered, 1);
+    }
+    // The field's own editing keys stay the field's.
+    field->setFocus();
+    int undone = 0;
+    const QMetaObject::Connection counting = QObject::connect(window.m_pSetUndoAct, &QAction::triggered, [&undone] { ++undone; });
+    QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+    QObject::disconnect(counting);
+    EXPECT_EQ(undone, 0);
+}
+
+// Closing after merely opening a photo asks nothing; after an edit the
+// question comes.
+TEST_F(OpenPhotoActionsTest, ClosingAsksToSaveOnlyAfterAnEdit)
+{
+    const int askMode = MP_UI_GetAskForSaveProjectMode();
+    MP_UI_SetAskForSaveProjectMode(1);
+    int asked = 0;
+    OrvMainWindow::SetSaveProjectQuestion([&asked] {
+        ++asked;
+        return -1;  // Cancel: the window stays
+    });
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    EXPECT_FALSE(window.HasUnsavedChanges());
+    EXPECT_TRUE(window.close());
+    EXPECT_EQ(asked, 0);
+
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvSlider *slider = window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrillanceSlider;
+    ASSERT_NE(slider, nullptr);
+    slider->SetValueF(0.8f);
+    emit slider->valueUpdated();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.HasUnsavedChanges());
+    EXPECT_FALSE(window.close());
+    EXPECT_EQ(asked, 1);
+
+    OrvMainWindow::SetSaveProjectQuestion({});
+    MP_UI_SetAskForSaveProjectMode(askMode);
+}
+
+// The point-of-interest picker takes the photo's proportions: a 3:2 photo
+// is not squeezed into a square.
+TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerHasThePhotosAspect)
+{
+    m_strPhoto = m_Files.Path(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 600, 400, JPEG_QUALITYSUPERB));
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    const OrvPositionPicker *picker = window.m_pPostProcessingDockWidget->m_pPOIPositionPicker;
+    ASSERT_NE(picker, nullptr);
+    ASSERT_NE(picker->m_pLabel, nullptr);
+    // 262 wide; 262 x 400 / 600 lies below the lowest box, which is 196.
+    EXPECT_EQ(picker->m_pLabel->size(), QSize(262, 196));
 }
 
 TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesThemBack)

@@ -282,7 +282,7 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     ASSERT_TRUE(remembered.Write(m_Home.UserFolder() + QStringLiteral("lastsaveformat.ini")));
 
     CUserAnswers user(
-        {{kThree, {}, {}}, {{}, QStringLiteral("bild.tif"), QStringLiteral("TIF 8-Bit (*.tif)")}, kNotOpened});
+        {{kThree, {}, {}}, {{}, QStringLiteral("bild.tif"), QStringLiteral("TIF 8-Bit (*.tif *.tiff)")}, kNotOpened});
     m_pWindow->m_pCreateExposureSeriesAct->trigger();
 
     EXPECT_TRUE(user.AllAnswered());
@@ -295,7 +295,8 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     EXPECT_EQ(user.Seen()[1].text, QStringLiteral("Belichtungsreihe exportieren"));
     EXPECT_EQ(user.Seen()[1].folder, m_Folder.path());
     EXPECT_EQ(user.Seen()[1].proposedName, QStringLiteral("IMG_0001"));
-    EXPECT_EQ(user.Seen()[1].filter, QStringLiteral("TIFF 16-Bit (*.tiff)"));
+    // Each type lists the photographer's TIFF files of either ending.
+    EXPECT_EQ(user.Seen()[1].filter, QStringLiteral("TIFF 16-Bit (*.tiff *.tif)"));
     EXPECT_EQ(user.Seen()[2].text,
               QStringLiteral("Soll die erzeugte Belichtungsreihe in Ihrem externen Editor geöffnet werden?|"));
     EXPECT_EQ(user.Seen()[2].buttons, (QStringList{QStringLiteral("Ja"), QStringLiteral("Nein")}));
@@ -328,12 +329,12 @@ TEST_F(ExposureSeriesTest, NamesTypedInTheDialogGiveTheseFiles)
         const char *first; // the first of three files; "" for none
     };
     const SCase cases[] = {
-        {"bild.tif", "TIFF 16-Bit (*.tiff)", "bild_01.tif"},
-        {"bild.tiff", "TIF 8-Bit (*.tif)", "bild_01.tiff"},
-        {"bild", "TIF 8-Bit (*.tif)", "bild_01.tif"},
-        {"bild.", "TIFF 16-Bit (*.tiff)", "bild_01.tiff"},
-        {"my.photo", "TIFF 16-Bit (*.tiff)", "my.photo_01.tiff"},
-        {"a.b.c.tif", "TIFF 16-Bit (*.tiff)", "a.b.c_01.tif"},
+        {"bild.tif", "TIFF 16-Bit (*.tiff *.tif)", "bild_01.tif"},
+        {"bild.tiff", "TIF 8-Bit (*.tif *.tiff)", "bild_01.tiff"},
+        {"bild", "TIF 8-Bit (*.tif *.tiff)", "bild_01.tif"},
+        {"bild.", "TIFF 16-Bit (*.tiff *.tif)", "bild_01.tiff"},
+        {"my.photo", "TIFF 16-Bit (*.tiff *.tif)", "my.photo_01.tiff"},
+        {"a.b.c.tif", "TIFF 16-Bit (*.tiff *.tif)", "a.b.c_01.tif"},
     };
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.typed);

@@ -3,7 +3,9 @@
 // seam, which also records what the dialog would have shown; HOME lies in a
 // temporary folder so that every per-user INI file is the test's own.
 
+#include "app/frame/orvdialogs.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -615,6 +617,63 @@ TEST_F(FileDialogsTest, CurveButtonsOfAPickerUseTheRealDialogs)
     loading.GetValues(loaded);
     for (int i = 0; i < 12; ++i)
         EXPECT_EQ(loaded[i], saved[i]) << i;
+}
+
+// A curve saved under a name typed without the ending gets ".ini"; a chosen
+// file without one complete pair of values is refused with a message that
+// names it, and the curve stays.
+TEST_F(FileDialogsTest, CurveFilesGetTheirEndingAndOnesWithoutACurveAreRefused)
+{
+    Window();
+    OrvMainWindow::SetFileDialogChooser({});
+    ASSERT_TRUE(QDir().mkpath(UserFolder()));
+    const QString folder = MakeFolder(QStringLiteral("Kurven"));
+    QString typed = folder + QStringLiteral("/ohne Endung");
+    CDialogDriver<QFileDialog> saver([&typed](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, typed); });
+    OrvPositionPicker saving(OrvPositionPicker::eSpline, QStringLiteral("Kurve"), nullptr);
+    saving.m_pGradationCombo->setCurrentIndex(4);
+    saving.m_pSaveButton->click();
+    ASSERT_EQ(saver.Shown(), 1);
+    EXPECT_TRUE(QFileInfo::exists(folder + QStringLiteral("/ohne Endung.ini")));
+    EXPECT_FALSE(QFileInfo::exists(typed));
+
+    struct SCase
+    {
+        const char *name;
+        QByteArray content;
+    };
+    const SCase cases[] = {
+        {"keine Kurve.ini", "[General]\nanderes=1\n"},
+        {"halbe Paare.ini", "[General]\nx1=0\ny2=0.5\nx3=0.4\n"},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = folder + QLatin1Char('/') + QString::fromUtf8(c.name);
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(c.content);
+        file.close();
+        OrvPositionPicker loading(OrvPositionPicker::eSpline, QStringLiteral("Kurve"), nullptr);
+        loading.m_pGradationCombo->setCurrentIndex(11);
+        float before[256], after[256];
+        loading.GetValues(before);
+        int updates = 0;
+        QObject::connect(&loading, &OrvPositionPicker::valueUpdated, [&updates] { ++updates; });
+        CDialogDriver<QFileDialog> opener([&path](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, path); });
+        QString message;
+        CDialogDriver<OrvMessageBox> refusal([&message](OrvMessageBox &box) {
+            message = box.text();
+            box.reject();
+        });
+        loading.m_pLoadButton->click();
+        ASSERT_EQ(opener.Shown(), 1);
+        EXPECT_EQ(refusal.Shown(), 1);
+        EXPECT_TRUE(message.contains(QString::fromUtf8(c.name))) << message.toStdString();
+        loading.GetValues(after);
+        for (int i = 0; i < 12; ++i)
+            EXPECT_EQ(after[i], before[i]) << i;
+        EXPECT_EQ(updates, 0);
+    }
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 // interface on the offscreen platform with HOME in a temporary folder.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "model/imagefile.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/options/orvoptionswindow.h"
@@ -28,6 +29,8 @@
 #include <QtWidgets/QToolBar>
 
 #include <gtest/gtest.h>
+
+#include <FreeImage.h>
 
 #include <functional>
 #include <memory>
@@ -201,9 +204,22 @@ TEST_F(MainWindowTest, FileDialogFilters)
     OrvMainWindow &window = Window();
     const QString all = OrvMainWindow::tr("Alle Dateien") + QStringLiteral(" (*.*)");
     EXPECT_TRUE(window.m_strImageLoadFilter.startsWith(all + QStringLiteral(";;JPEG (*.jpeg *.jpg *.jp2 *.jif)")));
-    EXPECT_TRUE(window.m_strImageLoadFilter.endsWith(
-        QStringLiteral(";;others (*.koa *.iff *.lbm *.pict *.pct *.pic *.sgi)")));
-    EXPECT_EQ(window.m_strImageLoadFilter.count(QStringLiteral(";;")), 29);
+    EXPECT_TRUE(window.m_strImageLoadFilter.endsWith(QStringLiteral(";;Portable Pixmap (*.ppm)")));
+    EXPECT_EQ(window.m_strImageLoadFilter.count(QStringLiteral(";;")), 25);
+    // Every type offered is one the loader reads (PCX, JPEG XR, Photo CD
+    // and the like are refused, so they are not offered); ".tif32" is the
+    // program's own 32-bit TIFF, known by its contents.
+    const QStringList entries = window.m_strImageLoadFilter.split(QStringLiteral(";;")).mid(1);
+    for (const QString &entry : entries) {
+        const QString patterns = entry.section(u'(', 1).chopped(1);
+        for (const QString &pattern : patterns.split(u' ', Qt::SkipEmptyParts)) {
+            SCOPED_TRACE(pattern.toStdString());
+            if (pattern == QLatin1String("*.tif32"))
+                continue;
+            const QByteArray name = ("x" + pattern.mid(1)).toLatin1();
+            EXPECT_TRUE(IsCheckedImageFormat(FreeImage_GetFIFFromFilename(name.constData())));
+        }
+    }
 
     const QString project = OrvMainWindow::tr("Acutix Projektdatei");
     struct Case

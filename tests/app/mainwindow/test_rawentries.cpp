@@ -3,6 +3,7 @@
 // document after the save question, counted, leaving an empty window), the
 // RAW adjust module's entry and the road of its values back into the views.
 
+#include "app/batch/orvbatchwindow.h"
 #include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/tools/orvstatistic.h"
 #include "engine/core/MP_calc_settings.h"
@@ -62,7 +63,20 @@ protected:
         PreviewWindowTest::TearDown();
     }
 
-    void Enter(const SEntry &entry) { (m_pWindow.get()->*entry.slot)(); }
+    // Runs the entry; the batch window it shows modally is closed as soon as
+    // it is on the screen, as with its cancel button.
+    void Enter(const SEntry &entry)
+    {
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (m_pWindow->m_pBatchWindow && m_pWindow->m_pBatchWindow->isVisible()) {
+                ++m_iBatchWindowShown;
+                m_pWindow->m_pBatchWindow->reject();
+            }
+        });
+        closer.start(5);
+        (m_pWindow.get()->*entry.slot)();
+    }
     int Counter(const char *key) const { return m_pWindow->m_pOrvStatistic->Value(QString::fromLatin1(key)); }
 
     // An open document with changes, so that closing it asks first.
@@ -73,6 +87,7 @@ protected:
     }
 
     int m_iAskForSave = 1;
+    int m_iBatchWindowShown = 0;
     QStringList m_Messages;
     QTimer m_DialogCloser;
     int m_iDialogRuns = 0;
@@ -139,13 +154,16 @@ TEST_F(RawEntriesTest, EachEntryCountsAndLeavesAnEmptyWindow)
         }
     }
     EXPECT_TRUE(m_Messages.isEmpty());
-    // The windows these entries show are still to come: their actions stay
-    // disabled, with or without a document. The RAW development dialog is
-    // there.
+    EXPECT_EQ(m_iBatchWindowShown, 6) << "each entry showed the batch window once";
+    // The batch window's entries work, with or without a document, and so
+    // does the RAW development dialog; the RAW adjust module is still to come
+    // and its action stays disabled.
     OpenDocument();
     m_pWindow->UpdateActionStates();
     for (QAction *action : {m_pWindow->m_pExposureSeriesBrowseAct, m_pWindow->m_pBatchProcessingAct,
-                            m_pWindow->m_pRawModuleAct})
+                            m_pWindow->m_pBatchProcessingHDR32Act})
+        EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
+    for (QAction *action : {m_pWindow->m_pRawModuleAct})
         EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_TRUE(m_pWindow->m_pRawDevelopmentAct->isEnabled());
 }

@@ -5,6 +5,7 @@
 
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/frame/orvdialogs.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -16,6 +17,7 @@
 #include "model/exposureseries.h"
 #include "model/imagefile_progress.h"
 #include "model/postprocessing.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/settingsfile.h"
@@ -620,8 +622,8 @@ private:
 };
 
 // The real dialog: the proposed name carries the ending of the filter shown,
-// a typed name is written in the type of the chosen filter unless its ending
-// names another file type, and the file
+// a typed name is written in the type of the chosen filter whatever ending
+// was typed, and the file
 // carries the camera's metadata and profile but not its old thumbnail.
 TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
 {
@@ -642,7 +644,9 @@ TEST_F(SaveResultTest, TheDialogsNameIsSavedInTheChosenType)
         {"an ending in capitals", "Ergebnis.JPG", "Jpeg 8-Bit (*.jpg)", "Ergebnis.jpg", FIF_JPEG, FIT_BITMAP},
         {"TIF 8-Bit with the 16-bit ending", "Ergebnis.tiff", "TIF 8-Bit (*.tif)", "Ergebnis.tif", FIF_TIFF,
          FIT_BITMAP},
-        {"a typed PNG with TIFF 16-Bit", "Ergebnis.png", "TIFF 16-Bit (*.tiff)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
+        {"a typed PNG with TIFF 16-Bit", "Ergebnis.png", "TIFF 16-Bit (*.tiff)", "Ergebnis.tiff", FIF_TIFF,
+         FIT_RGB16},
+        {"a typed TIFF with PNG 16-Bit", "Ergebnis.tif", "PNG 16-Bit (*.png)", "Ergebnis.png", FIF_PNG, FIT_RGB16},
     };
     OrvMainWindow::SetResultSaveDialog({});
     ASSERT_NO_FATAL_FAILURE(OpenDocument());
@@ -735,6 +739,51 @@ TEST_F(SaveResultTest, TheReturnKeyAndTheSaveButtonSaveInTheChosenType)
     }
 }
 
+// The result named like the photo it comes from: a plain Enter in the
+// question keeps the original, only Yes replaces it.
+TEST_F(SaveResultTest, TheOriginalPhotoIsReplacedOnlyWhenTheUserSaysSo)
+{
+    OrvMainWindow::SetResultSaveDialog({});
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    const QString original = m_Folder.filePath(QStringLiteral("IMG_0001.jpg"));
+    ASSERT_TRUE(WriteCameraJpeg(original, kResultWidth, kResultHeight));
+    m_pWindow->m_pExposureSeries->m_pMaster->m_sFilePath = original;
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Folder.path());
+    const QByteArray before = ReadBytes(original);
+
+    struct SCase
+    {
+        const char *name;
+        bool pressYes;
+        bool replaced;
+    };
+    for (const SCase c : {SCase{"Enter", false, false}, SCase{"Yes", true, true}}) {
+        SCOPED_TRACE(c.name);
+        QString asked;
+        QString defaultAnswer;
+        CDialogDriver<OrvMessageBox> answer([&](OrvMessageBox &box) {
+            asked = box.text();
+            defaultAnswer = box.defaultButton() ? box.defaultButton()->text() : QString();
+            if (!c.pressYes) {
+                QTest::keyClick(&box, Qt::Key_Return);
+                return;
+            }
+            for (QAbstractButton *button : box.buttons())
+                if (box.buttonRole(button) == QMessageBox::YesRole)
+                    button->click();
+        });
+        CSaveDialogFiller filler(QStringLiteral("IMG_0001.jpg"), QStringLiteral("Jpeg 8-Bit (*.jpg)"),
+                                 CSaveDialogFiller::EEnd::ReturnKey);
+        m_pWindow->saveResultImage();
+        ASSERT_TRUE(filler.Seen().shown);
+        ASSERT_EQ(answer.Shown(), 1);
+        EXPECT_TRUE(asked.contains(QStringLiteral("IMG_0001.jpg"))) << asked.toStdString();
+        EXPECT_TRUE(asked.contains(QStringLiteral("Originalfoto"))) << asked.toStdString();
+        EXPECT_EQ(defaultAnswer, QStringLiteral("Nein"));
+        EXPECT_EQ(ReadBytes(original) != before, c.replaced);
+    }
+}
+
 // Without a remembered folder and with a results folder that is gone, the
 // dialog offers the user's home, never the program's working folder; a
 // cancel writes nothing.
@@ -780,9 +829,9 @@ TEST(ResultPathWithEnding, TheChosenTypesEndingWins)
             << c.path << " " << c.filter;
 }
 
-// A typed ending of another file type is the type the user asked for; a
-// TIFF ending of other depth, other letters or no ending follow the filter.
-TEST(ResultPathWithEnding, ATypedEndingOfAnotherTypeStays)
+// The type chosen in the list wins over a typed ending of another type, of
+// other depth or in other letters; a name without a known ending gets it.
+TEST(ResultPathWithEnding, ATypedEndingOfAnotherTypeGivesWayToTheChosenType)
 {
     struct SCase
     {
@@ -791,10 +840,11 @@ TEST(ResultPathWithEnding, ATypedEndingOfAnotherTypeStays)
         const char *expected;
     };
     const SCase cases[] = {
-        {"/a/tiny_result.png", "TIFF 16-Bit (*.tiff)", "/a/tiny_result.png"},
-        {"/a/b.PNG", "TIFF 16-Bit (*.tiff)", "/a/b.png"},
-        {"/a/b.jpeg", "PNG 16-Bit (*.png)", "/a/b.jpg"},
-        {"/a/b.tiff", "Jpeg 8-Bit (*.jpg)", "/a/b.tiff"},
+        {"/a/tiny_result.png", "TIFF 16-Bit (*.tiff)", "/a/tiny_result.tiff"},
+        {"/a/b.PNG", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
+        {"/a/x.tif", "PNG 16-Bit (*.png)", "/a/x.png"},
+        {"/a/b.jpeg", "PNG 16-Bit (*.png)", "/a/b.png"},
+        {"/a/b.tiff", "Jpeg 8-Bit (*.jpg)", "/a/b.jpg"},
         {"/a/b.tif", "TIFF 16-Bit (*.tiff)", "/a/b.tiff"},
         {"/a/b.TIFF", "TIF 8-Bit (*.tif)", "/a/b.tif"},
         {"/a/b.JPG", "Jpeg 8-Bit (*.jpg)", "/a/b.jpg"},

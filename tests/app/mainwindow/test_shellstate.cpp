@@ -28,6 +28,7 @@
 #include "model/undopoints.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/filebytes.h"
 #include "tests/support/settingsfile.h"
 #include "tests/support/temporaryhome.h"
 
@@ -35,6 +36,7 @@
 
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSettings>
 #include <QtCore/QUrl>
 #include <QtGui/QAction>
 #include <QtGui/QDesktopServices>
@@ -166,13 +168,21 @@ TEST_F(ShellStateTest, WrittenStateHasItsThirteenKeysAndComesBack)
     first.persistentWindowState(true);
 
     CIniFile file;
-    ASSERT_TRUE(file.Read(WindowIni()));
+    ASSERT_TRUE(file.Read(WindowIni(), CIniFile::EByteArrays::eRead));
     EXPECT_EQ(file.Keys().size(), 13);
     for (const char *key : {"window/geometry", "window/state", "presetsdock/width", "presetsdock/height",
                             "infoact/checked", "infodock/width", "infodock/height", "exifact/checked",
                             "histogramact/checked", "framecoloract/checked", "imagepreview/additional/checked",
                             "comparewindowact/checked", "timelinewindowact/checked"})
         EXPECT_TRUE(file.Contains(QString::fromLatin1(key))) << key;
+
+    // Geometry and state in the form Qt's INI writer gives byte arrays.
+    const QByteArray written = ReadBytes(WindowIni());
+    EXPECT_TRUE(written.contains("geometry=@ByteArray(") || written.contains("geometry=\"@ByteArray("))
+        << written.toStdString();
+    EXPECT_TRUE(written.contains("state=@ByteArray(") || written.contains("state=\"@ByteArray("));
+    EXPECT_EQ(QSettings(WindowIni(), QSettings::IniFormat).value(QStringLiteral("window/geometry")).toByteArray(),
+              first.saveGeometry());
 
     OrvMainWindow &second = NewWindow();
     EXPECT_EQ(second.geometry(), geometry);
@@ -197,8 +207,9 @@ TEST_F(ShellStateTest, RestoreAppliesOnlyWhatTheFileHolds)
     const QRect storedGeometry = plain.geometry();
     plain.persistentWindowState(true);
     CIniFile stored;
-    ASSERT_TRUE(stored.Read(WindowIni()));
-    const QByteArray geometry = stored.Value(QStringLiteral("window/geometry")).toString().toLatin1();
+    ASSERT_TRUE(stored.Read(WindowIni(), CIniFile::EByteArrays::eRead));
+    // The earlier files' form: base64 text.
+    const QByteArray geometry = stored.Value(QStringLiteral("window/geometry")).toByteArray().toBase64();
 
     struct SCase
     {
@@ -397,8 +408,8 @@ TEST_F(ShellStateTest, ClosingInFullScreenSavesTheNormalView)
     EXPECT_TRUE(window.close());
     EXPECT_FALSE(window.m_pFullscreenAct->isChecked());
     CIniFile file;
-    ASSERT_TRUE(file.Read(WindowIni()));
-    EXPECT_EQ(QByteArray::fromBase64(file.Value(QStringLiteral("window/state")).toByteArray()), normalState);
+    ASSERT_TRUE(file.Read(WindowIni(), CIniFile::EByteArrays::eRead));
+    EXPECT_EQ(file.Value(QStringLiteral("window/state")).toByteArray(), normalState);
 
     OrvMainWindow &next = NewWindow();
     EXPECT_EQ(next.geometry(), normal);

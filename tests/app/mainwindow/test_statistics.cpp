@@ -27,6 +27,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QCoreApplication>
+
+#include <QtCore/QFileInfo>
+
+
 #include <climits>
 #include <thread>
 
@@ -74,6 +79,8 @@ TEST(StatisticsInWindow, EachStartCountsOnceAndLeavesTheLayoutResetAsItWas)
         for (const QObject *owner : window.m_pStatisticAct->associatedObjects())
             EXPECT_EQ(qobject_cast<const QMenu *>(owner), nullptr);
         EXPECT_TRUE(window.m_pStatisticAct->shortcuts().isEmpty());
+        // The start's count is written once the start's turn is over.
+        QCoreApplication::processEvents();
         CIniFile file;
         ASSERT_TRUE(file.Read(home.UserFolder() + QStringLiteral("statistic.ini")));
         EXPECT_EQ(file.Keys().size(), 81);
@@ -82,10 +89,30 @@ TEST(StatisticsInWindow, EachStartCountsOnceAndLeavesTheLayoutResetAsItWas)
 
         // A reset the user asks for is counted.
         window.m_pRestoreDefaultWindowStateAct->trigger();
+        QCoreApplication::processEvents();
         EXPECT_EQ(StoredCounter(home, "m_iWindowsResetted"), 1);
         window.restoreDefaultWindowState();
         window.m_pOrvStatistic->HandleValue(QStringLiteral("m_iWindowsResetted"), -2);
     }
+}
+
+// The reports of one turn of the event loop (a slider change makes
+// several) rewrite the file once, when the turn is over.
+TEST(StatisticsInWindow, ReportsOfOneTurnAreWrittenOnceAfterIt)
+{
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    OrvMainWindow window(0, QString(), QStringLiteral("Linux (x64 Client)"));
+    QCoreApplication::processEvents();
+    const QString path = home.UserFolder() + QStringLiteral("statistic.ini");
+    for (int i = 0; i < 3; ++i)
+        OrvMainWindow::HandleStatisticValue(QStringLiteral("m_iPresetCreated"), 1);
+    EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iPresetCreated")), 3);
+    EXPECT_EQ(StoredCounter(home, "m_iPresetCreated"), 0) << "nothing written during the turn";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(StoredCounter(home, "m_iPresetCreated"), 3);
+    EXPECT_FALSE(window.m_bStatisticWritePending);
+    ASSERT_TRUE(QFileInfo::exists(path));
 }
 
 TEST(StatisticsInWindow, EveryRoadReachesTheWindowsCounters)
@@ -122,9 +149,11 @@ TEST(StatisticsInWindow, EveryRoadReachesTheWindowsCounters)
     window.showExifClicked();
     EXPECT_EQ(counters.Value(QStringLiteral("m_iExifViewed")), 1);
     // The sequence player's name is no counter: the file is written all the
-    // same.
+    // same, after the turn.
+    QCoreApplication::processEvents();
     QFile::remove(counters.FilePath());
     OrvMainWindow::HandleStatisticValue(QStringLiteral("m_iSequencePlayerOpened"), 1);
+    QCoreApplication::processEvents();
     EXPECT_TRUE(QFileInfo(counters.FilePath()).isFile());
 }
 

@@ -26,6 +26,8 @@
 
 #include <gtest/gtest.h>
 
+#include <QtCore/QFileInfo>
+
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -462,7 +464,9 @@ TEST_F(PositionPickerFiles, HostileAndPartialFiles)
         {"x5 not 1", QByteArray(good).replace("x6=1", "x6=0.9"), false},
         {"text", QByteArray(good).replace("x2=0.2", "x2=abc"), false},
         {"half pair keeps point 2", QByteArray(good).replace("y3=0.5\n", ""), true},
-        {"no keys", "a=1\n", true},
+        // A file without one complete pair is no curve file.
+        {"no keys", "a=1\n", false},
+        {"only halves", "x1=0\ny2=0.5\n", false},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -521,7 +525,8 @@ TEST_F(PositionPickerFiles, SaveAndLoadButtonsThroughTheHost)
         [](QMessageBox *box) { box->buttons().first()->click(); });
     second->m_pLoadButton->click();
     ASSERT_EQ(answers.Texts().size(), 1);
-    EXPECT_EQ(answers.Texts()[0], QWidget::tr("Die Datei enthält keine gültige Kurve. Die Kurve bleibt unverändert."));
+    EXPECT_EQ(answers.Texts()[0], QWidget::tr("Die Datei \"%1\" enthält keine gültige Kurve. Die Kurve bleibt unverändert.")
+                                      .arg(QFileInfo(host.loadFile).fileName()));
     second->GetValues(after);
     EXPECT_EQ(std::memcmp(before, after, sizeof before), 0);
     EXPECT_EQ(updated.size(), 1) << "nothing to recompute";

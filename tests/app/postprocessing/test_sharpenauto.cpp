@@ -17,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <vector>
 
 namespace {
@@ -77,7 +78,7 @@ TEST(SharpenAutoChoice, GeneralMethodByBlurAtItsLimits)
         {"just below 0.043", 0, 2, Below(0.043f), 0, 0, 0, 5, Note::eNone},
         {"B 0.043", 0, 2, 0.043f, 0, 0, 0, 6, Note::eNone},
         {"B 1", 0, 1, 1.0f, 0, 0, 0, 6, Note::eNone},
-        {"unusable B", 0, 1, std::nanf(""), 0, 0, 0, kNoRow, Note::eSharp},
+        {"unusable B: the measure failed", 0, 1, std::nanf(""), 0, 0, 0, kNoRow, Note::eMeasureFailed},
     });
 }
 
@@ -150,6 +151,25 @@ TEST(SharpenAutoChoice, DeblurForCameraShakeByBlurAtItsLimits)
         {"other categories use the same rule", 1, 5, 0.08f, 0, 0, 0, 8, Note::eNone},
         {"none checked", 1, 0, 0.01f, 0, 0, 0, 4, Note::eNone},
     });
+}
+
+// A blur estimate below 0 or not a number is a failed measurement: every
+// blur-based rule says so instead of finding the picture sharp; the haze
+// rule of the haze category does not use it.
+TEST(SharpenAutoChoice, AFailedBlurMeasureIsReportedAsSuch)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    std::vector<SCase> cases;
+    for (const float blur : {-0.01f, nan, -std::numeric_limits<float>::infinity()}) {
+        cases.push_back({"general", 0, 2, blur, kClear[0], kClear[1], kClear[2], kNoRow, Note::eMeasureFailed});
+        cases.push_back({"portrait", 2, 5, blur, kClear[0], kClear[1], kClear[2], kNoRow, Note::eMeasureFailed});
+        cases.push_back({"deblur, shake", 1, 4, blur, kClear[0], kClear[1], kClear[2], kNoRow, Note::eMeasureFailed});
+        cases.push_back({"deblur, all", 1, 1, blur, kClear[0], kClear[1], kClear[2], kNoRow, Note::eMeasureFailed});
+        cases.push_back({"deblur, haze", 1, 3, blur, kClear[0], kClear[1], kClear[2], kNoRow, Note::eBrilliant});
+    }
+    // 0 is a measurement: the sharp picture.
+    cases.push_back({"zero", 0, 2, 0.0f, kClear[0], kClear[1], kClear[2], kNoRow, Note::eSharp});
+    ExpectChoices(cases);
 }
 
 TEST(SharpenAutoChoice, PortraitRowsDependOnTheCategory)

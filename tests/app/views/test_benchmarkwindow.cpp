@@ -423,6 +423,17 @@ TEST(BenchmarkWindow, ReportHeaderDeviceTextDateAndMeasuredFamily)
         EXPECT_TRUE(report.contains(QStringLiteral(".") + month + QStringLiteral(" "))) << month.toStdString();
         EXPECT_TRUE(report.endsWith(QStringLiteral("</font></center>")));
     }
+    // The English report writes the date the English way.
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedKingdom));
+    {
+        Bench bench;
+        bench.window.SetText();
+        const QString report = bench.window.ReportText();
+        const QString date = QLocale().toString(QDate::currentDate(), QStringLiteral("d MMMM yyyy"));
+        EXPECT_TRUE(report.contains(date)) << report.toStdString();
+        const QString month = QLocale().toString(QDate::currentDate(), QStringLiteral("MMMM"));
+        EXPECT_FALSE(report.contains(QStringLiteral(".") + month)) << report.toStdString();
+    }
     MP_UI_SetCalcMode(calcMode);
     MP_UI_SetMaxMemAllocSize(MP_CALCMODE_OPENCL_GPU, gpuLimit);
     MP_UI_SetIdealThreadCount(threads);

@@ -156,6 +156,24 @@ TEST(ExifDock, CategoriesFollowTheRecordAndAreSizedByTheirRows)
     EXPECT_EQ(InnerSize(dock), QSize(600, 50 + 152 + 135 + 50));
 }
 
+TEST(ExifDock, APictureWithoutMetadataGetsALineSayingSo)
+{
+    std::unique_ptr<CExposure> bare = ExposureWithTags({});
+    std::unique_ptr<CExposure> camera = ExposureWithTags(kCameraTags);
+    OrvExifDockwidget dock(QStringLiteral("Exif-Informationen"));
+    dock.show();
+    dock.UpdateExif(bare.get());
+    for (const OrvCollapsible *category : dock.m_apCategory)
+        EXPECT_TRUE(category->isHidden());
+    ASSERT_NE(dock.m_pNoMetadataLabel, nullptr);
+    EXPECT_TRUE(dock.m_pNoMetadataLabel->isVisible());
+    EXPECT_FALSE(dock.m_pNoMetadataLabel->text().isEmpty());
+    dock.UpdateExif(camera.get());
+    EXPECT_FALSE(dock.m_pNoMetadataLabel->isVisible());
+    dock.UpdateExif(bare.get());
+    EXPECT_TRUE(dock.m_pNoMetadataLabel->isVisible());
+}
+
 TEST(ExifDock, DockedItKeepsTheDockWidthFloatingItMayGrowToItsContent)
 {
     std::unique_ptr<CExposure> exposure = ExposureWithTags(kCameraTags);

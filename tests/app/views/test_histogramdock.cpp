@@ -2,14 +2,19 @@
 // window and the picture it shows.
 
 #include "app/frame/clickablelabel.h"
+#include "app/frame/guistyle.h"
 #include "app/views/orvhistogramdockwidget.h"
 
+#include <QtGui/QColor>
 #include <QtGui/QPixmap>
 #include <QtTest/QSignalSpy>
 #include <QtTest/QTest>
 #include <QtWidgets/QCheckBox>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 namespace {
 
@@ -35,6 +40,32 @@ TEST(HistogramDock, SwitchesStartAsTheDockDrawsEveryCurve)
     }
     EXPECT_EQ(dock.m_pHistogramLabel->size(), QSize(270, 160));
     EXPECT_TRUE(dock.features().testFlag(QDockWidget::DockWidgetClosable));
+}
+
+// Contrast of two colours as the readability guidelines measure it.
+double Contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The colour switches stay readable on the dark grey of the default style.
+TEST(HistogramDock, ColourSwitchesAreReadableOnTheDarkGrey)
+{
+    OrvHistogramDockWidget dock(QStringLiteral("HDR-Histogramm"));
+    const QColor background(GUI::ReplaceStyleSheetCodes(QStringLiteral("#STYLE_BACKGROUND"), GUI::SStyleState{}));
+    for (const QCheckBox *box : {dock.m_pRedCheckBox, dock.m_pBlueCheckBox}) {
+        const QString sheet = box->styleSheet();
+        const qsizetype at = sheet.indexOf(QStringLiteral("color:"));
+        ASSERT_GE(at, 0) << sheet.toStdString();
+        const QColor colour(sheet.mid(at + 6).section(u';', 0, 0).trimmed());
+        ASSERT_TRUE(colour.isValid()) << sheet.toStdString();
+        EXPECT_GE(Contrast(colour, background), 3.0) << box->text().toStdString();
+    }
 }
 
 TEST(HistogramDock, EveryToggleAsksForANewPictureAlsoWithAllCurvesOff)

@@ -446,6 +446,13 @@ TEST(DispatchTable, RegisteredOperators)
         "MP_calcPixelSoapBubbles",
         "MP_calcPixelAirBubbles",
         "MP_calcPixelSnow",
+        // Posterize, pop art, dithering, C64 look, oil paint and polygons.
+        "MP_calcPixelPosterize",
+        "MP_calcPixelPopart",
+        "MP_calcPixelDitherFS",
+        "MP_calcPixelC64",
+        "MP_calcPixelOilpaint",
+        "MP_calcPixelPolygonize",
         // Hue sectors and HSV adjustment.
         "MP_calcPixelHueExpose",
         "MP_calcPixelHueShift",

@@ -9,6 +9,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
+#include <QtCore/QRect>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -239,6 +240,56 @@ TEST_F(IniFileTest, SingleFloatAndDoubleVariantsReadAsNumbers)
     CIniFile ini;
     ASSERT_TRUE(ini.Read(path));
     EXPECT_EQ(ini.Value(QStringLiteral("x")).toString().toFloat(), 0.1f);
+}
+
+// Byte arrays (the window's geometry and state) read as QSettings reads
+// them where the reader asks for them, and a written one comes back in
+// QSettings' own form.
+TEST_F(IniFileTest, ByteArraysReadAndWriteAsQSettingsDoes)
+{
+    struct SCase
+    {
+        const char *what;
+        QByteArray value;
+    };
+    const SCase cases[] = {
+        {"escaped bytes", "@ByteArray(\\x1\\x2\\x3)"},
+        {"text and zeros", "@ByteArray(ab\\0\\0\\xff)"},
+        {"empty", "@ByteArray()"},
+        {"quoted, with a comma", "\"@ByteArray(a, b)\""},
+        {"octal at sign", "\\100ByteArray(abc)"},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteBytes("[General]\nx=" + c.value + "\n");
+        CIniFile plain;
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(plain.Read(path));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(plain.Contains(QStringLiteral("x"))) << "left out unless asked for";
+        CIniFile ini;
+        ASSERT_TRUE(ini.Read(path, CIniFile::EByteArrays::eRead));
+        const QSettings settings(path, QSettings::IniFormat);
+        ASSERT_EQ(settings.value(QStringLiteral("x")).typeId(), QMetaType::QByteArray);
+        ASSERT_TRUE(ini.Contains(QStringLiteral("x")));
+        EXPECT_EQ(ini.Value(QStringLiteral("x")).typeId(), QMetaType::QByteArray);
+        EXPECT_EQ(ini.Value(QStringLiteral("x")).toByteArray(), settings.value(QStringLiteral("x")).toByteArray());
+    }
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every.append(char(b));
+    CIniFile out;
+    out.SetValue(QStringLiteral("window/state"), every);
+    const QString path = NewPath();
+    ASSERT_TRUE(out.Write(path));
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(file.readAll().contains("@ByteArray("));
+    const QSettings settings(path, QSettings::IniFormat);
+    EXPECT_EQ(settings.value(QStringLiteral("window/state")).toByteArray(), every);
+    CIniFile back;
+    ASSERT_TRUE(back.Read(path, CIniFile::EByteArrays::eRead));
+    EXPECT_EQ(back.Value(QStringLiteral("window/state")).toByteArray(), every);
 }
 
 TEST_F(IniFileTest, AnEncodedValueLaterInTheFileHidesAnEarlierOne)
@@ -527,10 +578,11 @@ TEST_F(IniFileTest, AStagedFileThatDoesNotReadBackIsNotCommitted)
 
 TEST_F(IniFileTest, AValueThatCannotBeReadBackMakesTheWriteFail)
 {
-    // QSettings would store these as encodings that no reader of ours takes.
+    // QSettings would store these as encodings that no reader of ours takes;
+    // a byte array reads back as the bytes.
     const QVariant values[] = {QByteArray("bytes"), QVariant::fromValue(QStringList()) /* reads as missing: fine */,
-                               QString(QChar(0))};
-    const bool written[] = {false, true, false};
+                               QString(QChar(0)), QRect(0, 0, 1, 1)};
+    const bool written[] = {true, true, false, false};
     for (std::size_t i = 0; i < std::size(values); ++i) {
         SCOPED_TRACE(i);
         const QString path = NewPath();

@@ -602,7 +602,6 @@ const NeededCase kNeededCases[] = {
      [](MP_Params &p) { p.p[3][0] = 0.502f; }},
     {"manualbwpoint", 2, [](MP_Params &p) { p.p[1][0] = 1.0f; }, [](MP_Params &p) { p.p[1][0] = 0.998f; }},
     {"ColorTint", 2, none, [](MP_Params &p) { p.p[0][0] = 0.01f; }},
-    {"RedEyes", 1, none, [](MP_Params &p) { p.p[0][0] = 0.01f; }},
     {"LocalWhitebalance", 2, [](MP_Params &p) { p.p[0][0] = 0.7f; }, [](MP_Params &p) { p.p[1][0] = 0.01f; }},
     {"ColorBalance", 3, [](MP_Params &p) { setSliders(p, 0, 2, 0.5f); }, [](MP_Params &p) { p.p[1][0] = 0.498f; }},
     {"ColorMix", 2, none, [](MP_Params &p) { p.p[0][0] = 0.0005f; }},
@@ -713,6 +712,8 @@ TEST(RegistryExecutionNeeded, ThresholdsAndNaN)
     EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelSharpen", nullptr), 1);
     EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelEnhance", &p), 1); // no rule of its own
     EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelSharpenX", &p), 1);
+    // Red-eye removal at slider 0 still acts on strong reds.
+    EXPECT_EQ(MP_UI_isKernelExecutionNeeded("MP_calcPixelRedEyes", &p), 1);
 }
 
 // ---------------------------------------------------------------------------

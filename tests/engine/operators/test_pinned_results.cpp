@@ -99,7 +99,8 @@ TEST_F(PinnedResults, OperatorsGiveTheirEarlierResults)
         {"MP_calcPixelAddFrame", {704914829711681878ull, 17440589842931490250ull, 704914829711681878ull}},
         {"MP_calcPixelChromaticZoom", {4681657664004382760ull, 5184317582591111941ull, 4681657664004382760ull}},
         {"MP_calcPixelDoppler", {12728347563641486091ull, 3030899666020574286ull, 3481197747125929582ull}},
-        {"MP_calcPixelAddGrain", {452287338841043748ull, 18048874271010127986ull, 14733419480723886725ull}},
+        // The grain's blur keeps eight more bits, so small pictures keep their grain.
+        {"MP_calcPixelAddGrain", {2817419017378198953ull, 2796306209360685725ull, 14803015515206483053ull}},
         {"MP_calcPixelFractalGrain", {17142206389645912884ull, 8741038877302260741ull, 17142206389645912884ull}},
         {"MP_calcPixelAnalogGrain", {9802341017229904645ull, 8507857522937828422ull, 9802341017229904645ull}},
         {"MP_calcPixelMandelbrot", {2599953010499198550ull, 2344611153373961690ull, 2599953010499198550ull}},

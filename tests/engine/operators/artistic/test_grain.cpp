@@ -61,6 +61,16 @@ TEST(GrainAmplitude, AddedGrainGrowsWithTheLongSide)
             << c.width << "x" << c.height << " " << c.amount;
 }
 
+TEST(GrainAmplitude, SmallAddedGrainIsBlurredWithMoreBits)
+{
+    const std::pair<int, int> cases[] = {{1, 0}, {2, 8}, {164, 7}, {255, 7}, {256, 6}, {16383, 1}, {16384, 0},
+                                         {32767, 0}};
+    for (const auto &[amplitude, shift] : cases) {
+        EXPECT_EQ(MP_AddGrainNoiseShift(amplitude), shift) << amplitude;
+        EXPECT_LE(amplitude << shift, 32767);
+    }
+}
+
 TEST(GrainAmplitude, FractalGrainSharesItOverTheOctaves)
 {
     EXPECT_EQ(MP_FractalGrainAmplitude(1.0f, 0), 32767); // below 0.02 octaves: one level, t / 1
@@ -156,6 +166,30 @@ TEST_F(Grain, AddedGrainAtStrengthZeroLeavesThePicture)
     CPicture dst(61, 23);
     ASSERT_EQ(runBare("MP_calcPixelAddGrain", src, dst), 0);
     EXPECT_TRUE(dst == src);
+}
+
+// Small pictures and preset tiles get small amplitudes (164 on 40 x 30 at
+// strength 0.5); the blur must keep their grain instead of rounding it away.
+TEST_F(Grain, AddedGrainStaysOnSmallPictures)
+{
+    struct SCase
+    {
+        int width, height;
+        float strength, size;
+    };
+    for (const SCase c : {SCase{40, 30, 0.5f, 0.5f}, SCase{40, 30, 0.5f, 0.0f}, SCase{96, 64, 0.2f, 1.0f}}) {
+        SCOPED_TRACE(c.width);
+        const CPicture src = PhotoLikePicture(c.width, c.height);
+        OperatorEntry("MP_calcPixelAddGrain").active(&m_params);
+        m_params.p[0][0] = c.strength;
+        m_params.p[1][0] = c.size;
+        CPicture dst(c.width, c.height);
+        ASSERT_EQ(runBare("MP_calcPixelAddGrain", src, dst), 0);
+        int changed = 0;
+        for (size_t i = 0; i < src.pixels.size(); ++i)
+            changed += std::abs(int(src.pixels[i]) - int(dst.pixels[i])) > 1;
+        EXPECT_GT(changed, int(src.pixels.size() / 4)) << "changed " << changed << " of " << src.pixels.size();
+    }
 }
 
 // In panorama mode the grain's blur wraps around the side edges: the last

@@ -1,0 +1,290 @@
+#pragma once
+// The batch window, which also serves as the image-folder browser.
+//
+// It scans a source folder, loads its pictures on worker threads (one load
+// thread per file, started in batches), puts every picture into a row of its
+// own series and shows a preview per row, computed in the GUI thread from
+// requests a small thread posts. The main window runs it modally in window
+// mode 0 (batch processing; HDR mode 1 offers the 32-bit output formats) or
+// 1 (browser) and reads m_vecOpenAsProject and m_listFilesToOpen afterwards.
+//
+// The worker threads touch no widget: the load threads get the path and the
+// rotation setting before they start and hand the picture back through
+// finished(), which arrives queued in the GUI thread; the folder walk runs on
+// a thread of its own, and a newer walk ends an older one.
+//
+// The concerns live in separate sources: orvbatchwindow.cpp (construction,
+// controls, format list), orvbatchwindow_modes.cpp (window modes, showing and
+// leaving, reset, target folder, processing choices),
+// orvbatchwindow_scan.cpp (source reactions, scanning and loading),
+// orvbatchwindow_rows.cpp (grouping and the row list) and
+// orvbatchwindow_previews.cpp (previews).
+
+#include "app/frame/orvdialogs.h"
+#include "model/exposureseries.h"
+#include "model/imagefile.h"
+
+#include <QtCore/QMutex>
+#include <QtCore/QStringList>
+#include <QtCore/QTimer>
+#include <QtCore/QVarLengthArray>
+#include <QtCore/QVector>
+
+#include <atomic>
+#include <functional>
+#include <memory>
+
+class CExposureBatch;
+class OrvBatchExposureWidget;
+class OrvBatchPreviewsThread;
+class OrvBatchScanThread;
+class OrvExposureLabel;
+class OrvOperatorDockWidget;
+class OrvPresetsDockWidget;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QProgressBar;
+class QPushButton;
+class QScrollArea;
+class QThread;
+class QVBoxLayout;
+
+namespace GUI {
+class CComboBox;
+class QLineEditExt;
+} // namespace GUI
+
+class OrvBatchWindow : public OrvInfoDialog
+{
+    Q_OBJECT
+
+public:
+    // What the window needs of the main window, filled by it; every entry
+    // may be empty (a window built alone, as in tests).
+    struct SHost
+    {
+        // The folder remembered under a key of the folder settings, and
+        // remembering one (the whole path).
+        std::function<QString(const QString &key)> folderFromSettings;
+        std::function<void(const QString &path, const QString &key)> folderToSettings;
+        // The main window's current height without its frame.
+        std::function<int()> mainWindowHeight;
+        // The checked state of the main window's show-info action.
+        std::function<bool()> infoActionChecked;
+        // Shows the RAW development options window, not modal.
+        std::function<void()> showRawDevelopment;
+    };
+
+    // A folder dialog for tests: the folder chosen, or empty for a
+    // cancelled dialog. Null (the default) shows the real dialog.
+    using FolderChooser = std::function<QString(QWidget *parent, const QString &title, const QString &start)>;
+    static void SetFolderChooser(FolderChooser chooser);
+
+    // The quiet time after the last key press in the source line edit
+    // before the typed folder is scanned.
+    static constexpr int kTypedPathDelayMs = 400;
+
+    OrvBatchWindow(QWidget *parent, OrvOperatorDockWidget *operatorDock, OrvPresetsDockWidget *presetsDock);
+    ~OrvBatchWindow() override;
+
+    void SetHost(SHost host) { m_Host = std::move(host); }
+
+    // --- called by the main window (orvbatchwindow.cpp, _modes.cpp) ---
+    void setWindowMode(int mode);
+    void setHDRMode(int mode);
+    int GetHDRMode() const { return m_iHDRMode; }
+    void setDragDropFolder(const QString &folder) { m_strDragDropFolder = folder; }
+    void FillFormatComboBox();
+    void SetResortOptionsVisible();
+
+    // --- rows (orvbatchwindow_rows.cpp) ---
+    OrvBatchExposureWidget *addBatchExposureSeries(CExposureBatch *exposure);
+    bool appendToBatchExposureSeries(int index, CExposureBatch *exposure);
+    void clearBatchExposures();
+    void refreshBatchExposures();
+    unsigned int getNumVisibleBatchExposures() const;
+    // The grouping of one delivered picture (the window owns it from here).
+    void GroupExposure(CExposureBatch *exposure, FIBITMAP *bitmap);
+
+    // --- scanning and loading (orvbatchwindow_scan.cpp) ---
+    void startImageLoading();
+    bool startLoadThreads();
+    void stopImageLoading();
+    bool IsLoading() const { return m_bLoading; }
+
+    // --- previews (orvbatchwindow_previews.cpp) ---
+    void startPreviewCalculation(int first, int second, bool withFusion);
+    void stopPreviewCalculation();
+    void clearPreviewLabel();
+    bool PreviewsReady() const { return m_bPreviewsReady; }
+
+    // --- showing and leaving (orvbatchwindow_modes.cpp) ---
+    void DoShowBatchWindowActions();
+    void DoLeaveBatchWindowActions();
+
+    // The files the status line names as not loaded, with their reasons.
+    const QStringList &SkippedFiles() const { return m_listSkippedFiles; }
+    // What the window has done so far: scans started, walks a newer scan
+    // ended before they were through, preview runs concluded.
+    struct SCounts
+    {
+        unsigned int scans = 0;
+        unsigned int endedWalks = 0;
+        unsigned int concludedPreviewRuns = 0;
+    };
+    const SCounts &Counts() const { return m_Counts; }
+
+    // Static members shared by the rows.
+    static QLabel *s_pPreviewLabel;
+    static OrvExposureLabel *s_pCurrentExposureLabel;
+    static bool s_bContextMenuOpen;
+    static OrvBatchExposureWidget *s_pCurrentlyCutBatchExposure;
+    static OrvExposureLabel *s_pCurrentlyCutExposureLabel;
+    static unsigned int s_uiCurrentPPPresetIdx;
+
+    // Results read by the main window after the window closed.
+    QStringList m_listFilesToOpen;
+    QVector<SExposure> m_vecOpenAsProject;
+
+    OrvOperatorDockWidget *m_pOperatorDock = nullptr;
+    OrvPresetsDockWidget *m_pPresetsDock = nullptr;
+    QString m_strSavedInfoText;
+    int m_iSavedPanoramaMode = 0;
+    int m_iSavedShowExecuteKernelOutput = 0;
+    int m_iSavedStructureType = 0;
+    int m_iSavedTonemappingMultipleMode = 0;
+    QString m_strSeriesTitle;
+    QVarLengthArray<OrvBatchExposureWidget *, 256> m_apBatchExposures;
+    bool m_bStartRequested = false;
+    QString m_strDragDropFolder;
+    OrvBatchPreviewsThread *m_pPreviewsThread = nullptr;
+    bool m_bPreviewsReady = false;
+    int m_iPreviewSeries1 = -1;
+    int m_iPreviewSeries2 = -1;
+    QRecursiveMutex m_mutex;
+    bool m_bPreviewWithHDR = true;
+    int m_iWindowMode = 0;
+    int m_iHDRMode = 0;
+    bool m_bCancelRequested = false;
+
+    // Loading state.
+    QString m_strSourcePath;
+    bool m_bLoading = false;
+    QVector<QThread *> m_vecLoadThreads;
+    unsigned int m_uiLoadedCount = 0;
+    unsigned int m_uiRunningCount = 0;
+    QString m_strLastFilterText;
+
+    // Controls.
+    GUI::QLineEditExt *m_pSourceLineEdit = nullptr;
+    QPushButton *m_pSourceButton = nullptr;
+    GUI::CComboBox *m_pMatchModeComboBox = nullptr;
+    QCheckBox *m_pRecursiveCheckBox = nullptr;
+    QGroupBox *m_pSourceGroupBox = nullptr;
+    QGroupBox *m_pOutputGroupBox = nullptr;
+    GUI::QLineEditExt *m_pTargetLineEdit = nullptr;
+    QPushButton *m_pTargetButton = nullptr;
+    QLabel *m_pFormatLabel = nullptr;
+    GUI::CComboBox *m_pFormatComboBox = nullptr;
+    QLabel *m_pResortOnlyIndentLabel = nullptr;
+    QCheckBox *m_pResortOnlyCheckBox = nullptr;
+    QLabel *m_pResortMaskLabel = nullptr;
+    GUI::QLineEditExt *m_pResortMaskLineEdit = nullptr;
+    QPushButton *m_pResortMaskResetButton = nullptr;
+    QPushButton *m_pResortMaskDefaultButton = nullptr;
+    QLabel *m_pDeleteOriginalsIndentLabel = nullptr;
+    QCheckBox *m_pDeleteOriginalsCheckBox = nullptr;
+    QLabel *m_pSubfolderIndentLabel = nullptr;
+    QCheckBox *m_pSubfolderPerSeriesCheckBox = nullptr;
+    QGroupBox *m_pFilterGroupBox = nullptr;
+    GUI::CComboBox *m_pExtensionComboBox = nullptr;
+    GUI::QLineEditExt *m_pTextFilterLineEdit = nullptr;
+    QPushButton *m_pResetFilterButton = nullptr;
+    QGroupBox *m_pProcessingGroupBox = nullptr;
+    GUI::CComboBox *m_pOperatorComboBox = nullptr;
+    QCheckBox *m_pPanoramaCheckBox = nullptr;
+    GUI::CComboBox *m_pSharpenComboBox = nullptr;
+    QLabel *m_pPresetLabel = nullptr;
+    GUI::CComboBox *m_pPresetComboBox = nullptr;
+    QCheckBox *m_pOptimizerCheckBox = nullptr;
+    QGroupBox *m_pSeriesGroupBox = nullptr;
+    QScrollArea *m_pSeriesScrollArea = nullptr;
+    QWidget *m_pSeriesWidget = nullptr;
+    QVBoxLayout *m_pSeriesLayout = nullptr;
+    QLabel *m_pStatusLabel = nullptr;
+    QProgressBar *m_pProgressBar = nullptr;
+    QPushButton *m_pDefaultButton = nullptr;
+    QPushButton *m_pCancelButton = nullptr;
+    QPushButton *m_pStartButton = nullptr;
+    QPushButton *m_pCloseBrowserButton = nullptr;
+
+public slots:
+    // Source controls.
+    void pathChanged(const QString &unused);
+    void selectSource();
+    void recursiveClicked();
+    void extensionSelected(int index);
+    void matchModeSelected(int index);
+    void filterTextChanged();
+    void resetFilterClicked();
+    void reloadClicked();
+    void loadThreadFinished();
+    // Rows: the row asks to be opened as the new document; the window
+    // closes 5 ms later.
+    void contextMenuOpenSeriesAsProject();
+    // Previews.
+    void calculatePreview(quint32 index, quint32 runId);
+    void previewsThreadFinished();
+    // Modes and the processing group.
+    void cancelClicked();
+    void defaultClicked();
+    void selectTarget();
+    void operatorSelected(int index);
+    void presetSelected(int index);
+    void sharpenSelected(int index);
+    void optimizerModeClicked();
+    void panoramaModeClicked();
+    void rawDevelopmentClosed();
+    void prepare();
+    void done(int result) override;
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void BuildSourceGroup(QVBoxLayout *column, QHBoxLayout *top);
+    void BuildOutputGroup(QHBoxLayout *top);
+    void BuildFilterGroup(QVBoxLayout *column);
+    void BuildProcessingGroup(QVBoxLayout *column);
+    void BuildSeriesGroup(QVBoxLayout *column);
+    void BuildButtonRow(QVBoxLayout *column);
+    void SetStatus(const QString &text);
+    // The status text with the files that did not load named below it.
+    void ShowStatusWithSkippedFiles(const QString &text);
+    void rescan();
+    // Reacts to the source line edit: a typed text waits for quiet.
+    void sourceTextEdited();
+    // Ends the walk of the source folder that is running, if any.
+    void endScanWalk();
+    // The walk of the source folder has ended.
+    void scanThreadFinished();
+    // Continues a scan with the list of its walk.
+    void continueImageLoading(const QStringList &files);
+    QString ChooseFolder(const QString &title, const QString &start);
+    QString RememberedFolder() const;
+
+    SHost m_Host;
+    QTimer m_TypedPathTimer;
+    std::shared_ptr<std::atomic<unsigned int>> m_pScanGeneration;
+    OrvBatchScanThread *m_pScanThread = nullptr;
+    QVector<OrvBatchScanThread *> m_vecEndedScans;
+    QStringList m_listSkippedFiles;
+    unsigned int m_uiPreviewRunId = 0;
+    bool m_bCalculatingPreview = false;
+    bool m_bLeft = true;
+    SCounts m_Counts;
+    bool m_bSavedUsePreviewBuffers = true;
+};

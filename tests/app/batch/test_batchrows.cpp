@@ -1,0 +1,283 @@
+// The rows of the batch window and their previews: thumbnails, title, menu,
+// hover picture, opening a row as the document, and the preview runs with
+// their progress.
+
+#include "tests/app/batch/batchfixtures.h"
+#include "tests/app/batch/batchwindowfixture.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/frame/options.h"
+#include "model/modelprogress.h"
+#include "model/postprocessing.h"
+#include "tests/support/gui_input.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QFile>
+
+#include <QtGui/QAction>
+#include <QtGui/QContextMenuEvent>
+#include <QtWidgets/QProgressBar>
+
+#include <gtest/gtest.h>
+
+using namespace batchfixtures;
+
+namespace {
+
+class BatchRowsTest : public BatchWindowTest
+{
+protected:
+    void LoadShoot(int mode, const QStringList &names)
+    {
+        const QString folder = Folder(QStringLiteral("Reihen%1").arg(++m_iFolders));
+        for (const QString &name : names)
+            ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + name, 600, 500));
+        Open(mode);
+        ChooseSource(folder);
+        ASSERT_TRUE(WaitLoaded());
+    }
+    // Opens the row's context menu over its first thumbnail; the menu's
+    // actions are recorded and answered with choose (null: none chosen).
+    QStringList MenuTexts(OrvBatchExposureWidget *row, QAction *choose = nullptr)
+    {
+        QStringList texts;
+        OrvBatchExposureWidget::SetMenuRunner([&texts, choose](const QList<QAction *> &actions) -> QAction * {
+            for (const QAction *a : actions)
+                texts << a->text() + (a->isEnabled() ? QString() : QStringLiteral(" (aus)"));
+            return choose;
+        });
+        const QPoint at = row->ExposureLabel(0)->geometry().center();
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
+        QCoreApplication::sendEvent(row, &event);
+        return texts;
+    }
+    int m_iFolders = 0;
+};
+
+TEST_F(BatchRowsTest, ARowOfOnePictureShowsOneThumbnailAndItsPreview)
+{
+    LoadShoot(0, {"IMG_0042.JPG"});
+    ASSERT_EQ(Rows().size(), 1);
+    OrvBatchExposureWidget *row = Rows().first();
+    EXPECT_EQ(row->title(), QStringLiteral("IMG_0042_JPG"));
+    EXPECT_EQ(row->ExposureLabel(0)->lineWidth(), 2);
+    EXPECT_FALSE(row->ExposureLabel(0)->pixmap().isNull());
+    EXPECT_FALSE(row->ExposureLabel(0)->isHidden());
+    EXPECT_TRUE(row->ExposureLabel(1)->pixmap().isNull());
+    EXPECT_FALSE(row->ExposureLabel(1)->isHidden());
+    EXPECT_TRUE(row->ExposureLabel(2)->isHidden());
+    EXPECT_EQ(row->PreviewLabel()->size(), QSize(84, 68));
+    EXPECT_EQ(row->ExposureLabel(0)->size(), QSize(44, 34));
+    EXPECT_TRUE(row->isChecked());
+    EXPECT_EQ(row->m_pExposureSeries->m_vecExposures.size(), 1);
+    EXPECT_FALSE(row->m_pExposureSeries->m_pusBuffer) << "rows keep preview-size pictures only";
+}
+
+TEST_F(BatchRowsTest, TheMenuOffersWhatTheModeAllowsAndChecksTheRow)
+{
+    struct SCase
+    {
+        const char *name;
+        int mode;
+        bool loaded;
+        QStringList texts;
+    };
+    const SCase cases[] = {
+        {"batch, loaded", 0, true, {"Als Projekt öffnen", "Bild deaktivieren", "Bild entfernen (aus)"}},
+        {"batch, loading", 0, false, {"Bild deaktivieren"}},
+        {"browser, loaded", 1, true, {"Als Projekt öffnen"}},
+        {"browser, loading", 1, false, {}},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        LoadShoot(c.mode, {"a.jpg"});
+        OrvBatchExposureWidget *row = Rows().first();
+        row->m_bLoaded = c.loaded;
+        if (row->isCheckable())
+            row->setChecked(false);
+        EXPECT_EQ(MenuTexts(row), c.texts);
+        EXPECT_EQ(row->isChecked(), c.mode == 0) << "opening the menu checks a batch row";
+        EXPECT_FALSE(OrvBatchWindow::s_bContextMenuOpen);
+        Batch()->reject();
+    }
+    // Deactivating unchecks the row.
+    LoadShoot(0, {"a.jpg"});
+    OrvBatchExposureWidget *row = Rows().first();
+    MenuTexts(row, row->m_pActionDeactivate);
+    EXPECT_FALSE(row->isChecked());
+    Batch()->reject();
+}
+
+TEST_F(BatchRowsTest, HoveringShowsTheThumbnailsPictureOnlyOnceLoaded)
+{
+    LoadShoot(0, {"a.jpg"});
+    OrvBatchExposureWidget *row = Rows().first();
+    QLabel *hover = OrvBatchWindow::s_pPreviewLabel;
+    ASSERT_NE(hover, nullptr);
+    _OrvExposureLabel *thumbnail = row->ExposureLabel(0);
+    QEnterEvent enter(QPointF(5, 5), QPointF(5, 5), QPointF(thumbnail->mapToGlobal(QPoint(5, 5))));
+    QEvent leave(QEvent::Leave);
+
+    row->m_bLoaded = false;
+    QCoreApplication::sendEvent(thumbnail, &enter);
+    EXPECT_EQ(hover->size(), QSize(1, 1));
+    EXPECT_EQ(OrvBatchWindow::s_pCurrentExposureLabel, nullptr);
+
+    row->m_bLoaded = true;
+    QCoreApplication::sendEvent(thumbnail, &enter);
+    EXPECT_EQ(hover->size(), thumbnail->pixmap().size());
+    EXPECT_EQ(OrvBatchWindow::s_pCurrentExposureLabel, thumbnail);
+    QCoreApplication::sendEvent(thumbnail, &leave);
+    EXPECT_EQ(hover->size(), QSize(1, 1));
+    EXPECT_EQ(OrvBatchWindow::s_pCurrentExposureLabel, nullptr);
+
+    // An empty thumbnail shows nothing.
+    QCoreApplication::sendEvent(row->ExposureLabel(1), &enter);
+    EXPECT_EQ(hover->size(), QSize(1, 1));
+    Batch()->reject();
+}
+
+TEST_F(BatchRowsTest, ADoubleClickOnAPreviewOpensExactlyThatRowAndCloses)
+{
+    LoadShoot(1, {"c.jpg", "b.jpg", "a.jpg"});
+    ASSERT_EQ(Rows().size(), 3);
+    OrvBatchExposureWidget *row = Rows().at(1);
+    const QPoint centre = row->PreviewLabel()->rect().center();
+    QMouseEvent twice(QEvent::MouseButtonDblClick, QPointF(centre), QPointF(centre),
+                      QPointF(row->PreviewLabel()->mapToGlobal(centre)), Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
+    QCoreApplication::sendEvent(row->PreviewLabel(), &twice);
+    EXPECT_TRUE(Batch()->isVisible()) << "closes a moment later";
+    ASSERT_TRUE(WaitFor([this] { return !Batch()->isVisible(); }, 2000));
+    ASSERT_EQ(Batch()->m_vecOpenAsProject.size(), 1);
+    EXPECT_TRUE(Batch()->m_vecOpenAsProject.first().m_strPath.endsWith(QStringLiteral("/b.jpg")));
+    EXPECT_EQ(Batch()->m_vecOpenAsProject.first().m_pBitmap, nullptr);
+}
+
+TEST_F(BatchRowsTest, PreviewRunsWalkEveryRowAndOnlyTheNewestConcludes)
+{
+    LoadShoot(0, {"d.jpg", "c.jpg", "b.jpg", "a.jpg"});
+    ASSERT_EQ(Rows().size(), 4);
+    OrvBatchWindow *batch = Batch();
+
+    // Four slots: 85, 90, 95, 100, then the maximum; only the chosen slot is
+    // computed again.
+    for (OrvBatchExposureWidget *row : Rows())
+        row->PreviewLabel()->clear();
+    QList<int> values;
+    const QMetaObject::Connection watch =
+        QObject::connect(batch->m_pProgressBar, &QProgressBar::valueChanged, [&values](int v) { values << v; });
+    batch->startPreviewCalculation(3, -1, true);
+    EXPECT_EQ(batch->m_pStatusLabel->text(), QStringLiteral("Previews der gefundenen Bilder werden erzeugt..."));
+    ASSERT_TRUE(WaitFor([batch] { return batch->PreviewsReady(); }));
+    QObject::disconnect(watch);
+    EXPECT_EQ(values, (QList<int>{85, 90, 95, 100}));
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(Rows().at(i)->PreviewLabel()->pixmap().isNull(), i != 3) << i;
+
+    // A run stopped by a newer one: whatever it left in the queue concludes
+    // nothing.
+    const unsigned int concluded = batch->Counts().concludedPreviewRuns;
+    batch->startPreviewCalculation(-1, -1, true);
+    batch->m_pPreviewsThread->wait();
+    batch->startPreviewCalculation(-1, -1, false);
+    EXPECT_FALSE(batch->PreviewsReady());
+    ASSERT_TRUE(WaitFor([batch] { return batch->PreviewsReady(); }));
+    for (int i = 0; i < 20; ++i)
+        QCoreApplication::processEvents();
+    EXPECT_EQ(batch->Counts().concludedPreviewRuns, concluded + 1);
+    EXPECT_FALSE(batch->m_bPreviewWithHDR);
+
+    // A preset change while pictures load changes nothing.
+    batch->m_bLoading = true;
+    batch->stopPreviewCalculation();
+    batch->presetSelected(0);
+    EXPECT_EQ(batch->m_pPreviewsThread, nullptr);
+    batch->m_bLoading = false;
+
+    // Without rows there is no run.
+    batch->clearBatchExposures();
+    batch->startPreviewCalculation(-1, -1, true);
+    EXPECT_EQ(batch->m_pPreviewsThread, nullptr);
+    EXPECT_TRUE(batch->PreviewsReady());
+    EXPECT_EQ(batch->m_pProgressBar->value(), 0);
+    EXPECT_EQ(batch->m_pStatusLabel->text(), QStringLiteral("Der Quellordner enthält keine Bilddateien."));
+    EXPECT_EQ(batch->m_pStartButton->text(), QStringLiteral("Starten"));
+    batch->reject();
+}
+
+TEST_F(BatchRowsTest, TheProcessingChoicesReachTheDocksAndRecomputeThePreviews)
+{
+    LoadShoot(0, {"b.jpg", "a.jpg"});
+    OrvBatchWindow *batch = Batch();
+    const unsigned int concluded = batch->Counts().concludedPreviewRuns;
+    ASSERT_GT(batch->m_pSharpenComboBox->count(), 2);
+    batch->m_pSharpenComboBox->setCurrentIndex(2);
+    EXPECT_EQ(g_pOrvPostProcessingDockWidget->m_pSharpenPresetComboBox->currentIndex(), 3);
+    ASSERT_TRUE(WaitFor([batch] { return batch->PreviewsReady(); }));
+    EXPECT_TRUE(batch->m_bPreviewWithHDR);
+    EXPECT_EQ(batch->Counts().concludedPreviewRuns, concluded + 1);
+    batch->reject();
+    // The dock ends on preset row 1 after the window, whatever was chosen.
+    EXPECT_EQ(g_pOrvPostProcessingDockWidget->m_pSharpenPresetComboBox->currentIndex(), 1);
+}
+
+} // namespace
+
+namespace {
+
+// Records the model's progress messages.
+class CMessageRecorder : public IModelProgress
+{
+public:
+    CMessageRecorder() : m_pBefore(ModelProgress::Install(this)) {}
+    ~CMessageRecorder() override { ModelProgress::Install(m_pBefore); }
+    void OpenCategory(unsigned int, bool) override {}
+    void AddMessage(unsigned int category, const QString &text, unsigned int type) override
+    {
+        if (category == 11)
+            m_Messages << QStringLiteral("%1:%2").arg(type).arg(text);
+    }
+    void AddProgress(unsigned int, float) override {}
+    void SetTitle(const QString &) override {}
+    QStringList m_Messages;
+
+private:
+    IModelProgress *m_pBefore;
+};
+
+TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
+{
+    LoadShoot(0, {"a.jpg"});
+    OrvBatchExposureWidget *row = Rows().first();
+    row->RememberFilePaths();
+    ASSERT_EQ(row->m_vecFilePaths.size(), 1);
+    EXPECT_TRUE(row->m_vecFilePaths.first().m_strPath.endsWith(QStringLiteral("/a.jpg")));
+    row->DeleteExposureSeries();
+    EXPECT_EQ(row->m_pExposureSeries, nullptr);
+
+    CMessageRecorder recorder;
+    ASSERT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+    unsigned short *result = row->CalculateResult();
+    ASSERT_NE(result, nullptr);
+    EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(600, 500));
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
+    EXPECT_EQ(recorder.m_Messages, (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
+
+    FIBITMAP *hdr = row->Calculate32BitHDR();
+    ASSERT_NE(hdr, nullptr);
+    EXPECT_EQ(FreeImage_GetImageType(hdr), FIT_RGBF);
+    EXPECT_EQ(int(FreeImage_GetWidth(hdr)), 600);
+    EXPECT_EQ(int(FreeImage_GetHeight(hdr)), 500);
+    FreeImage_Unload(hdr);
+
+    // The file went away between loading and processing.
+    ASSERT_TRUE(QFile::remove(row->m_vecFilePaths.first().m_strPath));
+    recorder.m_Messages.clear();
+    EXPECT_EQ(row->CalculateResult(), nullptr);
+    EXPECT_EQ(row->Calculate32BitHDR(), nullptr);
+    EXPECT_EQ(recorder.m_Messages.count(QStringLiteral("1:Belichtungsreihe konnte nicht geladen werden.")), 2);
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+    Batch()->reject();
+}
+
+} // namespace

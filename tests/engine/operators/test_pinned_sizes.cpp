@@ -1,0 +1,335 @@
+// The exact output of the operators whose inner loops are tuned for speed
+// (the warps and their sampler, the median's blend, local contrast), on a
+// table of settings, on pictures from a single pixel and one-pixel-wide
+// strips up to a few hundred pixels, with 1, 3 and 8 threads. A faster loop
+// must give the same bits on every size and thread count; the checksums were
+// taken before the loops were tuned.
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+
+namespace pinnedsizes {
+
+using namespace testsupport;
+
+struct SSize
+{
+    int width;
+    int height;
+};
+
+// A single pixel, a row and a column of one pixel, strips of two and of
+// eleven pixels (shorter and longer than a vector), a picture whose rows
+// are not a multiple of any span, and one with a few row blocks per thread.
+constexpr SSize kSizes[] = {{1, 1}, {9, 1}, {1, 9}, {2, 33}, {11, 3}, {67, 45}, {203, 130}};
+constexpr int kSizeCount = static_cast<int>(sizeof kSizes / sizeof kSizes[0]);
+constexpr int kThreads[] = {1, 3, 8};
+
+struct SPinnedCase
+{
+    const char *name;
+    const char *kernel;
+    void (*settings)(MP_Params *p);
+    uint64_t checksum[kSizeCount];
+};
+
+void centre(MP_Params *p, int row, float x, float y)
+{
+    p->p[row][0] = x;
+    p->p[row][1] = y;
+}
+
+// A curve through (0.2 i, y_i) that is not flat: it lifts the middle.
+void bentCurve(MP_Params *p, int row)
+{
+    const float y[6] = {0.0f, 0.5f, 0.9f, 1.0f, 0.7f, 0.2f};
+    for (int i = 0; i < 6; ++i) {
+        p->p[row][2 * i] = 0.2f * static_cast<float>(i);
+        p->p[row][2 * i + 1] = y[i];
+    }
+}
+
+void rotatePreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.51f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.1f;
+    centre(p, 3, 0.5f, 0.5f);
+}
+
+// A large turn with a twist, at zoom 1 and off centre: black corners.
+void rotateTwisted(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.8f;
+    p->p[2][0] = 0.0f;
+    centre(p, 3, 0.3f, 0.65f);
+}
+
+// The full task: a blend of the layer row.
+void rotateBlended(MP_Params *p)
+{
+    rotatePreset(p);
+    p->p[4][0] = 6.0f;
+    p->p[4][1] = 60.0f;
+}
+
+void horizonPreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.6f;
+    p->p[1][0] = 0.06f;
+    centre(p, 2, 0.5f, 0.5f);
+}
+
+void perspectivePreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.6f;
+    p->p[2][0] = 0.1f;
+    centre(p, 3, 0.5f, 0.5f);
+}
+
+// Both keystones far out, off centre and without zoom: part of the picture
+// maps to the logarithm of a non-positive value and reads black.
+void perspectiveSteep(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.0f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 0.0f;
+    centre(p, 3, 0.2f, 0.7f);
+}
+
+void perspectiveBlended(MP_Params *p)
+{
+    perspectivePreset(p);
+    p->p[4][0] = 3.0f;
+    p->p[4][1] = 80.0f;
+}
+
+void twirlPreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.6f;
+    p->p[1][0] = 0.4f;
+    centre(p, 3, 0.5f, 0.5f);
+}
+
+void trapezPreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.6f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.5f;
+    p->p[3][0] = 0.5f;
+}
+
+// A slight barrel, a tilt and a turn, zoomed by the fit.
+void rawGeometryFit(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->p[0][0] = 0.6f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.55f;
+    p->p[3][0] = 0.6f;
+    p->p[5][0] = 0.5f;
+    centre(p, 6, 0.5f, 0.5f);
+    centre(p, 7, 0.5f, 0.5f);
+    p->p[8][0] = 1.0f;
+    for (int i = 0; i < 4; ++i)
+        p->p[9][i] = 0.5f;
+}
+
+// A pincushion, both perspectives, aspect, shift and keystones, no fit:
+// black borders.
+void rawGeometryEverything(MP_Params *p)
+{
+    SetOperatorDefaults(p, -1);
+    p->p[0][0] = 0.3f;
+    p->p[1][0] = 0.35f;
+    p->p[2][0] = 0.7f;
+    p->p[3][0] = 0.45f;
+    p->p[4][0] = 0.05f;
+    p->p[5][0] = 0.6f;
+    centre(p, 6, 0.55f, 0.45f);
+    centre(p, 7, 0.4f, 0.6f);
+    p->p[9][0] = 0.6f;
+    p->p[9][1] = 0.4f;
+    p->p[9][2] = 0.55f;
+    p->p[9][3] = 0.45f;
+}
+
+void medianHalf(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.5f;
+    SetCurve(p, 1, 1.0f);
+}
+
+void medianFull(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 1.0f;
+    SetCurve(p, 1, 1.0f);
+}
+
+void medianCurved(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.8f;
+    bentCurve(p, 1);
+}
+
+void medianCurvedFull(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 1.0f;
+    bentCurve(p, 1);
+}
+
+void medianBlended(MP_Params *p)
+{
+    medianHalf(p);
+    p->p[2][0] = 6.0f;
+    p->p[2][1] = 70.0f;
+}
+
+void localContrastPreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.6f;
+    SetCurve(p, 2, 1.0f);
+}
+
+void localContrastMaximum(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 1.0f;
+    p->p[1][0] = 1.0f;
+    SetCurve(p, 2, 1.0f);
+}
+
+void localContrastSmall(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.02f;
+    p->p[1][0] = 0.3f;
+    bentCurve(p, 2);
+}
+
+void localContrastBlended(MP_Params *p)
+{
+    localContrastPreset(p);
+    p->p[3][0] = 6.0f;
+    p->p[3][1] = 50.0f;
+}
+
+const SPinnedCase kCases[] = {
+    {"rotate preset", "MP_calcPixelRotate", rotatePreset,
+     {14841631806670552793ull, 13446239997300174684ull, 1525075454384145407ull, 5257240527696053779ull,
+      9360922621538449627ull, 8550397904286120467ull, 13096911986877879124ull}},
+    {"rotate twisted", "MP_calcPixelRotate", rotateTwisted,
+     {14841631806670552793ull, 7963189836320076595ull, 9474235837507884549ull, 16703357640288264441ull,
+      2841452289951241122ull, 10729349665059372186ull, 13335858088197836001ull}},
+    {"rotate blended", "MP_calcPixelRotate", rotateBlended,
+     {14841631806670552793ull, 13983452656880908607ull, 6550022274253559430ull, 1028394241799286267ull,
+      15284534374305246163ull, 4170577291883033310ull, 13669223804783127206ull}},
+    {"horizon preset", "MP_calcPixelHorizon", horizonPreset,
+     {14841631806670552793ull, 10170564454651496048ull, 2342859088199378746ull, 9499887117264898508ull,
+      15270053197083837467ull, 8762668915056636129ull, 38156465652979921ull}},
+    {"perspective preset", "MP_calcPixelPerspective", perspectivePreset,
+     {14841631806670552793ull, 5338937459362612225ull, 11116614900605209859ull, 8578034370628499778ull,
+      10049915989588816878ull, 15872252974751830769ull, 10223947583990333103ull}},
+    {"perspective steep", "MP_calcPixelPerspective", perspectiveSteep,
+     {15658191375538532279ull, 8424691912193956439ull, 14741619246271630929ull, 12600760498013506552ull,
+      3749881086778554114ull, 8385856272902830550ull, 286976117830747134ull}},
+    {"perspective blended", "MP_calcPixelPerspective", perspectiveBlended,
+     {13791877205429059676ull, 13802752786419802172ull, 2306414041531041739ull, 13868661254362462450ull,
+      6036914442727754148ull, 1030344582721109412ull, 3116988510712680166ull}},
+    {"twirl preset", "MP_calcPixelTwirl", twirlPreset,
+     {14841631806670552793ull, 9598220944507219674ull, 7879356335412443192ull, 16015453912780990983ull,
+      17009597224651514231ull, 17805143362442684240ull, 6162119909193309159ull}},
+    {"trapez preset", "MP_calcPixelTrapez", trapezPreset,
+     {14841631806670552793ull, 9465520468852624723ull, 18313977950008545793ull, 47641407473236366ull,
+      11300092259752420056ull, 15464744055313969250ull, 12704078125702942704ull}},
+    {"RAW geometry fit", "MP_calcPixelRAWGeometry", rawGeometryFit,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 15430758513167017008ull,
+      5112744155085372779ull, 6440255751650374051ull, 9660177030344469973ull}},
+    {"RAW geometry everything", "MP_calcPixelRAWGeometry", rawGeometryEverything,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 9083068713132304918ull,
+      4817583873245960310ull, 5494449759599386632ull, 15662590609826605670ull}},
+    {"median half", "MP_calcPixelDeNoiseMedian", medianHalf,
+     {14841631806670552793ull, 9465520468852624723ull, 17571608110290403059ull, 4996774751932701092ull,
+      3526508244612805300ull, 8072095219923534913ull, 14674589973850637246ull}},
+    {"median full", "MP_calcPixelDeNoiseMedian", medianFull,
+     {14841631806670552793ull, 9465520468852624723ull, 8613160114658873979ull, 9420453032136592331ull,
+      2154283847271947765ull, 3709168271551044170ull, 10555454249304920770ull}},
+    {"median curved", "MP_calcPixelDeNoiseMedian", medianCurved,
+     {14841631806670552793ull, 9465520468852624723ull, 8025647872526882649ull, 11362289432770239859ull,
+      16806515602530940032ull, 8718361624218631315ull, 12373051460942615246ull}},
+    {"median curved full", "MP_calcPixelDeNoiseMedian", medianCurvedFull,
+     {14841631806670552793ull, 9465520468852624723ull, 13887474928942057119ull, 5569484809668497873ull,
+      5014676458091995486ull, 14807577510821595868ull, 17856096154824647784ull}},
+    {"median blended", "MP_calcPixelDeNoiseMedian", medianBlended,
+     {14841631806670552793ull, 5393992890765370056ull, 16706322316315929509ull, 12847581502012935056ull,
+      3622160802290407629ull, 4690802066741088664ull, 7070472697152414482ull}},
+    {"local contrast preset", "MP_calcPixelLocalContrast", localContrastPreset,
+     {14841631806670552793ull, 8840767811750045945ull, 11123840382733283454ull, 1722593674213127578ull,
+      366138406010677276ull, 6286388689595941215ull, 2409208907103100173ull}},
+    {"local contrast maximum", "MP_calcPixelLocalContrast", localContrastMaximum,
+     {14841631806670552793ull, 6714322030527850011ull, 11123840382733283454ull, 15283718752345655501ull,
+      1190577581288127213ull, 10684377011345997300ull, 13714341497980470816ull}},
+    {"local contrast small", "MP_calcPixelLocalContrast", localContrastSmall,
+     {14841631806670552793ull, 7660218563069232796ull, 15458134526215398423ull, 11589293715016892325ull,
+      6475080782470795320ull, 13833895676692395571ull, 16701338716273719754ull}},
+    {"local contrast blended", "MP_calcPixelLocalContrast", localContrastBlended,
+     {14841631806670552793ull, 14822257911401125922ull, 11123840382733283454ull, 5374679152568067311ull,
+      4818952239161134765ull, 12459883845362014888ull, 1972032003778330421ull}},
+};
+
+class PinnedSizes : public COperatorTest
+{
+protected:
+    static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    void TearDown() override
+    {
+        MP_UI_SetIdealThreadCount(m_threads);
+        COperatorTest::TearDown();
+    }
+    const int m_threads = MP_UI_GetIdealThreadCount();
+};
+
+TEST_F(PinnedSizes, EverySizeAndThreadCountGivesTheEarlierResult)
+{
+    for (const SPinnedCase &c : kCases) {
+        for (int s = 0; s < kSizeCount; ++s) {
+            const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
+            for (const int threads : kThreads) {
+                SCOPED_TRACE(testing::Message() << c.name << ", " << kSizes[s].width << " x " << kSizes[s].height
+                                                << ", " << threads << " threads");
+                MP_UI_SetIdealThreadCount(threads);
+                c.settings(&m_params);
+                CPicture dst(src.width, src.height);
+                ASSERT_EQ(RunOperator(c.kernel, src, dst, m_params), 0);
+                const uint64_t sum = PictureChecksum(dst);
+                EXPECT_EQ(sum, c.checksum[s]);
+                // In place, the road the document pipeline takes.
+                CPicture same = src;
+                c.settings(&m_params);
+                ASSERT_EQ(RunOperatorInPlace(c.kernel, same, m_params), 0);
+                EXPECT_EQ(PictureChecksum(same), sum) << "in place";
+            }
+        }
+    }
+}
+
+} // namespace pinnedsizes
