@@ -8,6 +8,7 @@
 #include "app/localedit/SePa_PaintControls.h"
 #include "app/localedit/SePa_Panels.h"
 #include "app/localedit/SelectivePainterStorage.h"
+#include "model/modelprogress.h"
 
 #include <QtGui/QGuiApplication>
 #include <QtGui/QScreen>
@@ -231,6 +232,9 @@ void CSelectivePainter::CreateShortcuts(CShortcutHelper *helper)
 }
 
 namespace {
+// The progress category of project saves.
+constexpr unsigned int kSaveProjectCategory = 9;
+
 // A storage failure as the critical box shows it: the line and the file.
 class CStorageFailure : public std::exception
 {
@@ -248,10 +252,14 @@ private:
 
 bool CSelectivePainter::SaveProject(CIniFile &, const QString &folder) const
 {
+    // A save runs under the project's progress window, which reports each
+    // participant's failure in its list (a modal box there would stop undo
+    // points and recovery saves); the project writer then keeps the old files.
     auto *self = const_cast<CSelectivePainter *>(this);
     const SelectivePainterStorage::SOutcome outcome = SelectivePainterStorage::SaveProject(*self, folder);
     if (!outcome.ok)
-        self->ProcessException(CStorageFailure(outcome), false);
+        ModelProgress::AddMessage(kSaveProjectCategory, QString::fromLocal8Bit(CStorageFailure(outcome).what()),
+                                  ModelProgress::kError);
     return outcome.ok;
 }
 

@@ -15,6 +15,7 @@
 #include "app/localedit/SelectivePainter.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
+#include "model/modelprogress.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/messageboxes.h"
@@ -374,6 +375,21 @@ TEST_F(PainterWindowTest, MaskDisplayOverrideAndColours)
 
 namespace {
 
+// The error lines a project save reports to its progress window.
+class CProgressLines : public IModelProgress
+{
+public:
+    void OpenCategory(unsigned int, bool) override {}
+    void AddMessage(unsigned int, const QString &text, unsigned int type) override
+    {
+        if (type == ModelProgress::kError)
+            errors << text;
+    }
+    void AddProgress(unsigned int, float) override {}
+    void SetTitle(const QString &) override {}
+    QStringList errors;
+};
+
 // A project save that cannot write the painter's folder says so and names
 // it, and reports the failure to the project writer.
 TEST_F(PainterWindowTest, AFailedProjectSaveNamesItsFolder)
@@ -390,11 +406,13 @@ TEST_F(PainterWindowTest, AFailedProjectSaveNamesItsFolder)
     QFile blocker(dir.path() + QStringLiteral("/SelectivePainter"));
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
-    TestMessageBoxes::CMessageBoxAnswerer answerer([](QMessageBox *box) { box->accept(); });
+    CProgressLines lines;
+    const IModelProgress *before = ModelProgress::Install(&lines);
     CIniFile project;
     EXPECT_FALSE(m_pWindow->SaveProject(project, dir.path()));
-    ASSERT_EQ(answerer.Texts().size(), 1);
-    EXPECT_TRUE(answerer.Texts().front().contains(QStringLiteral("SelectivePainter"))) << answerer.Texts().front().toStdString();
+    ModelProgress::Install(const_cast<IModelProgress *>(before));
+    ASSERT_EQ(lines.errors.size(), 1);
+    EXPECT_TRUE(lines.errors.front().contains(QStringLiteral("SelectivePainter"))) << lines.errors.front().toStdString();
     EXPECT_TRUE(m_pWindow->MaskContainer().AccessSelectedMask().IsOccupied()) << "the masks stay";
 }
 
