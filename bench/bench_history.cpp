@@ -133,4 +133,53 @@ BENCHMARK(BM_NumberedWalk)
     ->Repetitions(3)
     ->ReportAggregatesOnly(true);
 
+// One pruning pass (the one after every load) over a folder of invalid
+// entries, none of them valid: the first pass, which finds all of them, and
+// the passes after it, which find what that pass kept.
+// Argument: invalid image entries in the folder.
+bool PrepareInvalidHistory(const CHistory &history, int entries)
+{
+    history.ClearAll();
+    if (!QDir().mkpath(history.Folder()))
+        return false;
+    for (int n = 1; n <= entries; ++n) {
+        QFile entry(history.EntryPath(n));
+        if (!entry.open(QIODevice::WriteOnly))
+            return false;
+        entry.write("[General]\nIsProject=false\nProductFamily=11\nImages=1\nImagePath_00000=/gone/photo"
+                    + QByteArray::number(n) + ".jpg\n");
+    }
+    return true;
+}
+
+void BM_HistoryCleanupInvalid(benchmark::State &state)
+{
+    const bool first = state.range(1) != 0;
+    const CHistory history(BenchFolder().filePath(QStringLiteral("invalidhistory/")));
+    if (!PrepareInvalidHistory(history, int(state.range(0)))) {
+        state.SkipWithError("the history folder could not be prepared");
+        return;
+    }
+    if (!first)
+        history.CleanupEntries();
+    for (auto _ : state) {
+        if (first) {
+            state.PauseTiming();
+            PrepareInvalidHistory(history, int(state.range(0)));
+            state.ResumeTiming();
+        }
+        history.CleanupEntries();
+    }
+    state.counters["files"] = double(history.EntryNumbers().size());
+}
+BENCHMARK(BM_HistoryCleanupInvalid)
+    ->ArgNames({"entries", "first"})
+    ->Args({3000, 1})
+    ->Args({3000, 0})
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(5)
+    ->Repetitions(3)
+    ->ReportAggregatesOnly(true);
+
 } // namespace

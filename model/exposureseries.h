@@ -16,11 +16,14 @@
 // exposureseries_project.cpp (project keys and side files),
 // exposureseries_transform.cpp (rotate, flip, mirror, crop, result name),
 // exposureseries_rescale.cpp (working size of a loaded bitmap),
-// exposureseries_profile.cpp (camera profile name).
+// exposureseries_profile.cpp (camera profile name),
+// exposureseries_rawadjust.cpp (the RAW adjustment chain).
 
 #include "model/exposure.h"
 #include "model/project.h"
 #include "model/rawloadsettings.h"
+
+#include "engine/core/MP_params.h"
 
 #include <QtCore/QString>
 #include <QtCore/QVector>
@@ -168,6 +171,37 @@ public:
 
     // --- Camera profile name (exposureseries_profile.cpp) ---
     QString GetProfileName(bool safe) const;
+
+    // --- RAW adjustment (exposureseries_rawadjust.cpp) ---
+    // Runs the RAW adjustment chain from source into destination (RGB48,
+    // width x height; they may be the same buffer) under the engine lock.
+    // Steps whose values are neutral do not run; a value that is not finite
+    // counts as neutral and is named on standard output. category -1 sends no
+    // progress; each step reports from progressStart + (weight done / total)
+    // / progressDivisor over (its weight / total) x progressScale. Returns
+    // false when the chain was cancelled (the destination then holds a
+    // partly developed picture), true otherwise.
+    bool CalcRAWAdjustOnBuffer(MP_RAWADJUST_DATA values, unsigned int width, unsigned int height,
+                               unsigned short *source, unsigned short *destination, int category,
+                               float progressStart, float progressScale, float progressDivisor);
+    // Develops every loaded exposure with the values (its preview resampled
+    // from the result), gives the selective painter's masks the same
+    // distortion and derives the synthetic exposures again. An exposure is
+    // changed only when its whole chain completed.
+    void CalcRAWAdjust(MP_RAWADJUST_DATA values);
+    // The distortion of the values on the painter's twelve standard masks
+    // (through ISeriesHost::GetSelectivePainterData); nothing without one.
+    void CalcRAWAdjustSelectivePainterMasks(MP_RAWADJUST_DATA values);
+    // The distortion step alone on one mask of width x height; mode 1: the
+    // mask is one channel, spread into the caller's RGB scratch (width x
+    // height x 3 values), distorted and copied back. A null mask does nothing.
+    void CalcRAWAdjustDistortionOnMask(MP_RAWADJUST_DATA values, int width, int height, unsigned short *mask,
+                                       unsigned short *scratch, int mode);
+    static bool IsRAWAdjustDistortionActive(MP_RAWADJUST_DATA values);
+    // The smallest size of the aspect ratio above 160 x 120 reached by steps
+    // of 0.999; either out pointer may be null.
+    static void CalcRAWAdjustMinimumSize(unsigned int width, unsigned int height, unsigned int *outWidth,
+                                         unsigned int *outHeight);
 
     QVector<CExposure *> m_vecExposures;
     CExposure *m_pMaster = nullptr;

@@ -105,6 +105,12 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
     // writes; a second one would let the file name two folders or two
     // targets, and which of them counts would depend on the order.
     QStringList seen;
+    // The pictures stand in one "ImageList", as Image0000, Image0001, ...
+    // in order, and exactly as many as "ImageCount" says.
+    int listDepth = -1; // the list's element depth while it is open
+    int depth = 0;
+    int listed = 0;
+    bool listSeen = false;
     QXmlStreamReader reader(data);
     while (!reader.atEnd()) {
         const QXmlStreamReader::TokenType token = reader.readNext();
@@ -114,11 +120,30 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
             reader.raiseError(QStringLiteral("document type declaration"));
             break;
         }
+        if (token == QXmlStreamReader::EndElement) {
+            if (depth == listDepth)
+                listDepth = -1;
+            --depth;
+            continue;
+        }
         if (token != QXmlStreamReader::StartElement)
             continue;
+        ++depth;
 
         const QString name = reader.name().toString();
+        if (name == QLatin1String("ImageList")) {
+            if (listSeen)
+                refuse(HandOverFile::tr("Das Element %1 steht mehr als einmal in der Datei.").arg(name));
+            listSeen = true;
+            listDepth = depth;
+            continue;
+        }
         const int imageIndex = ImageElementIndex(name);
+        if (imageIndex >= 0) {
+            if (listDepth < 0 || depth != listDepth + 1 || imageIndex != listed)
+                refuse(HandOverFile::tr("Das Bild %1 steht nicht an seinem Platz in der Bildliste.").arg(name));
+            ++listed;
+        }
         const bool known = imageIndex >= 0 || name == QLatin1String("SourceApplication") ||
                            name == QLatin1String("ImageCount") || name == QLatin1String("ImportPath") ||
                            name == QLatin1String("ExportPath") || name == QLatin1String("PluginType") ||
@@ -130,7 +155,9 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
         seen.append(name);
 
         // A value element holds text only; an element inside it is markup.
+        // Reading its text consumes its end as well.
         const QString text = reader.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement).trimmed();
+        --depth;
         if (reader.hasError()) {
             if (reader.error() == QXmlStreamReader::UnexpectedElementError)
                 refuse(HandOverFile::tr("Der Wert von %1 ist kein einfacher Text.").arg(name));
@@ -176,6 +203,9 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
         if (reader.error() != QXmlStreamReader::UnexpectedElementError)
             refusal = ImageFileCheckMessage(EImageFileCheck::eDamaged);
     }
+
+    if (!reader.hasError() && listed != file.imageCount)
+        refuse(HandOverFile::tr("Die Bildliste nennt %1 Bilder, die Bildanzahl ist %2.").arg(listed).arg(file.imageCount));
 
     if (!file.exportImage.isEmpty() || !file.exportPath.isEmpty()) {
         if (!IsBareFileName(file.exportImage))

@@ -215,10 +215,21 @@ int CHistory::CreateEntry(const SEntry &entry, const std::function<void(const QS
 {
     if (!QDir().mkpath(m_strFolder))
         return 0;
-    const int highest = GetIndex();
-    if (highest >= std::numeric_limits<int>::max())
-        return 0;
-    const int n = highest + 1;
+    const std::vector<int> numbers = EntryNumbers();
+    const bool atTheTop = !numbers.empty() && numbers.back() == std::numeric_limits<int>::max();
+    int n = numbers.empty() || atTheTop ? 1 : numbers.back() + 1;
+    // An entry at the largest number (put there by another hand) leaves no
+    // number above it: the lowest free one serves instead.
+    if (atTheTop) {
+        n = 1;
+        for (const int taken : numbers) {
+            if (taken != n || n == std::numeric_limits<int>::max())
+                break;
+            ++n;
+        }
+        if (n == std::numeric_limits<int>::max())
+            return 0;
+    }
     (void)SetIndex(n);
 
     CIniFile file;
@@ -315,13 +326,22 @@ void CHistory::CleanupEntries() const
                 RemoveEntry(valid[i], true);
             valid.erase(valid.begin(), valid.begin() + std::ptrdiff_t(excess));
         }
-        // An invalid entry older than the oldest one the full list keeps
-        // would be gone by now had it stayed valid: it cannot come back
-        // among the kept ones, and without this it would stay for ever.
-        if (valid.size() == limit && !valid.empty())
-            for (const int n : invalid)
-                if (n < valid.front())
-                    RemoveEntry(n, true);
+        // An invalid entry with a full list of entries of its kind newer
+        // than itself, valid or not, would be gone by now had they all
+        // stayed valid: it cannot come back among the kept ones. Without
+        // this it would stay for ever, and a folder of thousands of them
+        // would be read again after every load.
+        size_t newer = 0;
+        auto validIt = valid.rbegin();
+        for (auto it = invalid.rbegin(); it != invalid.rend(); ++it) {
+            while (validIt != valid.rend() && *validIt > *it) {
+                ++validIt;
+                ++newer;
+            }
+            if (newer >= limit)
+                RemoveEntry(*it, true);
+            ++newer;
+        }
     };
     prune(projects, invalidProjects, size_t(kProjectLimit));
     prune(images, invalidImages, size_t(kImageLimit));

@@ -16,6 +16,8 @@
 // damaged "index.ini" must not send the program through two billion numbers.
 // For the same reason the next number is one above the highest entry on
 // disk; a stored "Index" that says anything else is wrong and is not trusted.
+// Only when that entry holds the largest number does the lowest free one
+// serve instead.
 //
 // Entries come from files that may be damaged or hostile: they are read with
 // CIniFile (no "@Variant" decoding), counts are bounded by what the file can
@@ -104,8 +106,8 @@ public:
     void RemoveDoubleEntries(int n) const;
     // Keeps the newest kProjectLimit valid project entries and kImageLimit
     // valid image entries. An invalid entry (its files moved away) is kept
-    // while it could still come back among those kept, and goes once it is
-    // older than the oldest entry of its kind the limit keeps.
+    // while it could still come back among those kept, and goes once the
+    // limit's number of entries of its kind, valid or not, are newer.
     void CleanupEntries() const;
     // Deletes the history's files: entries, thumbnails and "index.ini". Other
     // files and the folder stay.

@@ -235,10 +235,38 @@ uint64_t ExrDecoderBytes(const std::vector<SExrChannel> &channels, int64_t width
 // the decoder's buffers must fit the memory budget before FreeImage opens
 // the file, since OpenEXR allocates its buffers on opening, even for a
 // header-only load.
+// The most bytes one byte of a chunk can decode to, by compression: RLE
+// repeats one byte 128 times for a two-byte code; zlib (ZIPS, ZIP, and the
+// 24-bit PXR24 widened to 32) stops near 1032; PIZ's Huffman code repeats a
+// 16-bit value at most 255 times for a code and a count byte; B44 codes a
+// block of 16 values in no less than 3 bytes. DWAA and DWAB are zlib over
+// run-length data. 0 for an unknown compression.
+int64_t ExrMaxExpansion(int compression)
+{
+    switch (compression) {
+    case 0: return 1;
+    case 1: return 64;
+    case 2:
+    case 3: return 1032;
+    case 4: return 512;
+    case 5: return 1376;
+    case 6:
+    case 7: return 11;
+    case 8:
+    case 9: return 1032 * 64;
+    default: return 0;
+    }
+}
+
 EImageFileCheck CheckExrData(const std::vector<SExrChannel> &channels, int64_t width, int64_t height,
                              int compression, bool tiled, const unsigned char *tiles, int64_t chunkBytes)
 {
-    if (compression == 0 && chunkBytes < ExrUncompressedBytes(channels, width, height))
+    // A data window larger than its chunks can decode to is a lie: OpenEXR
+    // would allocate it and leave what no chunk reaches empty.
+    const int64_t expansion = ExrMaxExpansion(compression);
+    const int64_t uncompressed = ExrUncompressedBytes(channels, width, height);
+    if (expansion == 0 || (chunkBytes < std::numeric_limits<int64_t>::max() / expansion &&
+                           chunkBytes * expansion < uncompressed))
         return EImageFileCheck::eDamaged;
     return CheckImageMemoryBudget(width, height, channels.size() == 1 ? 32 : 96,
                                   ExrDecoderBytes(channels, width, compression, tiled, tiles));
@@ -511,8 +539,20 @@ EImageFileCheck CheckBmp(CFileBytes &file)
         return EImageFileCheck::eDamaged;
     if (const EImageFileCheck sizeCheck = CheckPixelCount(width, height); sizeCheck != EImageFileCheck::eOk)
         return sizeCheck;
-    if (!BmpDataIsUncompressed(bits, compression))
-        return bits <= 8 && BmpRunLength(bits, compression) ? EImageFileCheck::eOk : EImageFileCheck::eDamaged;
+    if (!BmpDataIsUncompressed(bits, compression)) {
+        if (bits > 8 || !BmpRunLength(bits, compression))
+            return EImageFileCheck::eDamaged;
+        // Run-length data codes a row with at least its two-byte end code
+        // (the last with the end-of-bitmap code), and at most 255 pixels a
+        // two-byte run: more rows or pixels than that are padding FreeImage
+        // would allocate for a lie.
+        if (dataAt < 14 + infoSize || dataAt > file.Size())
+            return EImageFileCheck::eDamaged;
+        const int64_t codes = (file.Size() - dataAt) / 2;
+        if (height > codes || width * height > codes * 255)
+            return EImageFileCheck::eDamaged;
+        return EImageFileCheck::eOk;
+    }
     const int64_t rowBytes = (width * bits + 31) / 32 * 4;
     if (dataAt < 14 + infoSize || dataAt > file.Size() || file.Size() - dataAt < rowBytes * height)
         return EImageFileCheck::eDamaged;
@@ -711,6 +751,13 @@ EImageFileCheck CheckJpeg(const ImageFileRead &read, int64_t size)
     }
     if (!haveFrame)
         return EImageFileCheck::eDamaged;
+    // Only Huffman-coded sequential and progressive frames have a shortest
+    // code per block, and so a bound of the frame by its data. Arithmetic
+    // coding codes any number of blocks in a few bytes, and libjpeg's
+    // arithmetic decoder pads a short scan with grey instead of failing;
+    // lossless and hierarchical frames libjpeg does not decode at all.
+    if (frameHeader.marker != 0xC0 && frameHeader.marker != 0xC1 && frameHeader.marker != 0xC2)
+        return EImageFileCheck::eNotAnImage;
     // A frame larger than its coded data can describe is a lie: libjpeg
     // would pad it with grey instead of failing. A progressive picture
     // begins with its DC scan; libjpeg only warns when it does not, and an

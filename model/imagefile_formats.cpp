@@ -54,14 +54,37 @@ bool GifSubBlocksFit(const ImageFileRead &read, int64_t size, int64_t &pos, int6
 
 // A GIF picture whose coded data cannot hold its pixels is a lie: FreeImage
 // allocates the declared size and leaves what the codes do not reach black.
-// Every LZW code is at least codeSize + 1 bits long and stands for at most
-// one string of the 4096-entry table, which is shorter than 4096 pixels. The
-// first picture, the one FreeImage loads, must also fit the memory budget as
-// a bitmap of at most 8 bits per pixel (GIF has no header-only load there).
+// The first picture, the one FreeImage loads, must also fit the memory
+// budget as a bitmap of at most 8 bits per pixel (GIF has no header-only
+// load there).
+//
+// The string of the k-th LZW code after a clear code is at most k pixels
+// long (each new table entry is an older string and one pixel), and codes
+// are codeSize + 1 bits and widen as the table fills. The most pixels the bits can give is the
+// sum of 1, 2, 3, ... over the codes they hold (counted at the narrowest
+// widths a decoder could read), and once the table is full the longest
+// string for every further 12-bit code.
+int64_t GifMaxPixels(int64_t dataBytes, int codeSize)
+{
+    int64_t bits = dataBytes * 8;
+    int width = codeSize + 1;
+    int64_t table = (int64_t(1) << codeSize) + 2;
+    int64_t pixels = 0;
+    int64_t length = 1;
+    while (table < 4096 && bits >= width) {
+        bits -= width;
+        pixels += length;
+        ++length;
+        ++table;
+        if (table > (int64_t(1) << width) && width < 12)
+            ++width;
+    }
+    return pixels + bits / 12 * length;
+}
+
 Check CheckGifPicture(int64_t width, int64_t height, int codeSize, int64_t dataBytes, bool first)
 {
-    const int64_t codes = dataBytes * 8 / (codeSize + 1);
-    if (width * height > codes * 4096)
+    if (width * height > GifMaxPixels(dataBytes, codeSize))
         return Check::eDamaged;
     if (!first)
         return Check::eOk;

@@ -80,6 +80,19 @@ struct SOperator
     int ParameterCount() const { return static_cast<int>(Parameters.size()); }
 };
 
+// An operator of a preset file whose kernel the program does not know (a
+// missing add-on, a file from a newer version): it stays out of the stack,
+// but its record is kept as read and written back with the preset at its
+// place, so that saving the preset never drops it.
+struct SKeptOperator
+{
+    int position = 0;  // among all operators of the preset, in file order
+    QString strKernel;
+    // Every key of its group, relative to the group ("Kernel",
+    // "Parameter_0/eType", ...), with its text, in the order of the file.
+    QList<std::pair<QString, QString>> Keys;
+};
+
 // The operator id of a kernel name: qHash with seed 0, truncated to 32 bits.
 uint32_t PostProcessingOperatorId(const QString &kernel);
 
@@ -101,6 +114,7 @@ public:
 
     // ---- the record ----------------------------------------------------
     QVector<SOperator> m_Operators;  // in run order
+    QVector<SKeptOperator> m_KeptOperators; // unknown kernels, by position
     QString m_strDisplayName;        // "DisplayName"; German source text for installed presets
     QString m_strCategory;           // "Category": "user", "natural", "portrait", ...
     QString m_strSettingsPath;       // the preset's INI file
@@ -149,9 +163,20 @@ public:
     // damaged (the preset then stays as it was) and when an operator was
     // dropped because the kernel catalogue does not know its kernel.
     bool FromSettings();
+    // FromSettings(), telling a damaged file (the preset stays as it was)
+    // from one read with operators of unknown kernels kept aside.
+    enum class EFileRead
+    {
+        Read,
+        UnknownKernelsKept,
+        Unreadable,
+    };
+    EFileRead ReadSettings();
     // Appends the operators of another preset file; header and existing
     // operators stay. Returns false as FromSettings() does.
     bool FromSettings(const QString &path);
+    // The kernels of the operators kept without being known, in file order.
+    QStringList UnknownKernels() const;
 
     QString GetDisplayName() const;
     QString GetDisplayNameWithCategory() const;

@@ -157,12 +157,26 @@ public:
     bool Contains(const QString &key) const { return m_file.Contains(key); }
 
     // The value as text; a list (an unquoted value with commas) joined again.
+    // No text of a preset holds a control character; one that came in
+    // escaped is taken out here, so that what was read can be written again.
     QString Text(const QString &key) const
     {
         const QVariant value = m_file.Value(key);
-        if (value.typeId() == QMetaType::QStringList)
-            return value.toStringList().join(QLatin1Char(','));
-        return value.toString();
+        QString text = value.typeId() == QMetaType::QStringList ? value.toStringList().join(QLatin1Char(','))
+                                                                 : value.toString();
+        text.removeIf([](QChar c) { return c.unicode() < 0x20 || c.unicode() == 0x7F; });
+        return text;
+    }
+
+    // The keys below group name, relative to it, with their texts.
+    QList<std::pair<QString, QString>> GroupKeys(const QString &name) const
+    {
+        QList<std::pair<QString, QString>> keys;
+        const QString prefix = name + QLatin1Char('/');
+        for (const QString &key : m_file.Keys())
+            if (key.startsWith(prefix))
+                keys.append({key.sliced(prefix.size()), Text(key)});
+        return keys;
     }
 
     // The top-level groups, sorted.
@@ -287,6 +301,7 @@ EReadResult ReadPresetFile(const QString &path, bool append, CPostProcessing &ta
 
     if (!append) {
         target.m_Operators.clear();
+        target.m_KeptOperators.clear();
         // Written unsigned, read as signed.
         const qlonglong stamp = file.Text(QStringLiteral("TimeStamp")).trimmed().toLongLong();
         target.m_iTimeStamp = static_cast<int32_t>(static_cast<uint32_t>(stamp));
@@ -321,6 +336,11 @@ EReadResult ReadPresetFile(const QString &path, bool append, CPostProcessing &ta
         if (catalogue && !catalogue->IsKernelInWidgetList(op.strKernel)) {
             WriteLine(path + QStringLiteral(" - Missing Effect: ") + op.strKernel);
             dropped = true;
+            SKeptOperator kept;
+            kept.position = int(target.m_Operators.size() + target.m_KeptOperators.size());
+            kept.strKernel = op.strKernel;
+            kept.Keys = file.GroupKeys(name);
+            target.m_KeptOperators.append(std::move(kept));
             continue;
         }
         op.uiID = PostProcessingOperatorId(op.strKernel);
@@ -390,9 +410,21 @@ bool CPostProcessing::ToSettings(bool exportAsUser)
     file.SetValue(QStringLiteral("VersionBuild"), kVersionBuild);
     file.SetValue(QStringLiteral("VersionFamily"), kVersionFamily);
 
+    // The operators of the stack, with the kept ones at their places.
+    int written = 0;
+    qsizetype kept = 0;
+    const auto writeKept = [&](bool rest) {
+        while (kept < m_KeptOperators.size() && (rest || m_KeptOperators.at(kept).position <= written)) {
+            const QString group = OperatorGroupName(written++) + QLatin1Char('/');
+            for (const auto &[key, value] : m_KeptOperators.at(kept).Keys)
+                file.SetValue(group + key, value);
+            ++kept;
+        }
+    };
     for (int i = 0; i < m_Operators.size(); ++i) {
+        writeKept(false);
         const SOperator &op = m_Operators.at(i);
-        const QString group = OperatorGroupName(i) + QLatin1Char('/');
+        const QString group = OperatorGroupName(written++) + QLatin1Char('/');
         file.SetValue(group + QStringLiteral("Kernel"), op.strKernel);
         file.SetValue(group + QStringLiteral("eType"), op.eType);
         file.SetValue(group + QStringLiteral("bActive"), op.bActive);
@@ -407,6 +439,7 @@ bool CPostProcessing::ToSettings(bool exportAsUser)
             WriteParameterGroup(file, group + GetGroupNameByIndex(g) + QLatin1Char('/'),
                                 op.Parameters[static_cast<size_t>(g)]);
     }
+    writeKept(true);
     // The old file is replaced only by one that was written completely and
     // reads back to every key: a full disk leaves it as it was.
     return file.Write(target);
@@ -423,14 +456,20 @@ bool CPostProcessing::ToSettings(const QString &path, bool exportAsUser)
 
 bool CPostProcessing::FromSettings()
 {
+    return ReadSettings() == EFileRead::Read;
+}
+
+CPostProcessing::EFileRead CPostProcessing::ReadSettings()
+{
     CPostProcessing read(*this);
     const EReadResult result = ReadPresetFile(m_strSettingsPath, m_bAppend, read);
     if (result == EReadResult::eDamaged) {
         ReportUnreadable(m_strSettingsPath);
-        return false;
+        return EFileRead::Unreadable;
     }
     // Only the file's fields change; the run values stay.
     m_Operators = std::move(read.m_Operators);
+    m_KeptOperators = std::move(read.m_KeptOperators);
     if (!m_bAppend) {
         m_iTimeStamp = read.m_iTimeStamp;
         m_strDisplayName = read.m_strDisplayName;
@@ -438,7 +477,7 @@ bool CPostProcessing::FromSettings()
         m_strSearchTag = read.m_strSearchTag;
         m_strSearchTagTranslated = read.m_strSearchTagTranslated;
     }
-    return result == EReadResult::eOk;
+    return result == EReadResult::eOk ? EFileRead::Read : EFileRead::UnknownKernelsKept;
 }
 
 bool CPostProcessing::FromSettings(const QString &path)
@@ -450,6 +489,14 @@ bool CPostProcessing::FromSettings(const QString &path)
     m_bAppend = false;
     m_strSettingsPath = own;
     return read;
+}
+
+QStringList CPostProcessing::UnknownKernels() const
+{
+    QStringList kernels;
+    for (const SKeptOperator &op : m_KeptOperators)
+        kernels.append(op.strKernel);
+    return kernels;
 }
 
 QString CPostProcessing::GetDisplayName() const

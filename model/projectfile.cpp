@@ -10,6 +10,8 @@
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QCryptographicHash>
+#include <QtCore/QUuid>
 
 #include <algorithm>
 #include <cstdio>
@@ -49,6 +51,21 @@ QString StagedProject(const QString &projectPath)
 QString TimelineFile(const QString &dataFolder)
 {
     return dataFolder + QLatin1String("/timeline.ini");
+}
+
+// The save's token: a marker file in the staging folder and in the data
+// folder it replaces, holding a random number and, once known, the digest
+// of the new project file. Only entries that carry it are the program's
+// staging, and the staged project file is the program's when its digest is
+// the one a marker names; anything else of the same names is the user's.
+QByteArray Digest(QByteArrayView content)
+{
+    return QCryptographicHash::hash(content, QCryptographicHash::Sha256).toHex();
+}
+
+QString MarkerFile(const QString &folder)
+{
+    return folder + QLatin1String("/.acutixsaving");
 }
 
 QString WithoutTrailingSeparator(QString folder)
@@ -120,11 +137,75 @@ bool RemoveTree(const QString &path)
     return QDir(info.absolutePath()).rmdir(info.fileName());
 }
 
-// Removes leftovers of the transaction that are not the project's own.
+// Removes leftovers of the transaction that are not the project's own. The
+// marker of a staging folder goes last, so that a removal cut short leaves a
+// folder still known as the program's, which the next settling removes.
 void RemoveQuietly(const QString &path, const QStringList &roots)
 {
-    if (EntryExists(path))
-        RemoveDir(path, roots);
+    if (!EntryExists(path) || !LiesInside(path, roots))
+        return;
+    if (IsRealFolder(path)) {
+        const QString marker = MarkerFile(path);
+        const QFileInfoList entries = QDir(path).entryInfoList(
+            QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
+        for (const QFileInfo &entry : entries) {
+            if (entry.filePath() != marker && !RemoveTree(entry.filePath()))
+                return;
+        }
+    }
+    RemoveDir(path, roots);
+}
+
+// The token of a real folder's marker; empty for anything else.
+QString FolderToken(const QString &folder)
+{
+    if (!IsRealFolder(folder))
+        return QString();
+    const QFileInfo marker(MarkerFile(folder));
+    if (!marker.isFile() || marker.isSymLink() || marker.size() > 256)
+        return QString();
+    QFile file(marker.filePath());
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromLatin1(file.readAll()).trimmed();
+}
+
+// True when stagedProject is the project file the marker was written for.
+bool StagedProjectMatches(const QString &stagedProject, const QString &marker)
+{
+    const qsizetype blank = marker.indexOf(QLatin1Char(' '));
+    if (blank < 0)
+        return false;
+    const QFileInfo info(stagedProject);
+    if (!info.isFile() || info.isSymLink() || info.size() > CIniFile::MaxFileSize)
+        return false;
+    QFile file(stagedProject);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return QString::fromLatin1(Digest(file.read(CIniFile::MaxFileSize + 1))) == marker.sliced(blank + 1);
+}
+
+bool WriteMarker(const QString &folder, const QString &token)
+{
+    QFile file(MarkerFile(folder));
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(token.toLatin1()) == token.size() &&
+           file.flush();
+}
+
+void RemoveMarker(const QString &folder)
+{
+    if (IsRealFolder(folder))
+        QFile::remove(MarkerFile(folder));
+}
+
+// A staging folder may be removed when it carries a token, or when it is
+// empty (a save killed right after making it).
+bool IsOwnStagingFolder(const QString &folder)
+{
+    if (!IsRealFolder(folder))
+        return false;
+    return !FolderToken(folder).isEmpty() ||
+           QDir(folder).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
 }
 
 // Copies the undo folders 0 .. level of userFolder into the staging folder
@@ -166,10 +247,12 @@ bool StageTimeline(const QString &staging, const QString &userFolder, int level,
 }
 
 SSaveOutcome Failed(ESaveResult result, const QString &path, const QString &staging, const QString &stagedProject,
-                    const QStringList &roots)
+                    const QStringList &roots, const QString &data = QString())
 {
     QFile::remove(stagedProject);
     RemoveQuietly(staging, roots);
+    if (!data.isEmpty())
+        RemoveMarker(data);
     return {result, path};
 }
 } // namespace
@@ -222,7 +305,13 @@ bool CopyDir(const QString &source, const QString &destination, bool overwrite)
     const QFileInfo target(QDir::cleanPath(destination));
     if (!QDir().mkpath(target.absolutePath()))
         return false;
-    return Helper::CopyPath(source, destination, overwrite);
+    QStringList skipped;
+    const bool copied = Helper::CopyPath(source, destination, overwrite, &skipped);
+    for (const QString &path : std::as_const(skipped))
+        std::printf("%s: not a regular file, not copied\n", qPrintable(QDir::toNativeSeparators(path)));
+    if (!skipped.isEmpty())
+        std::fflush(stdout);
+    return copied;
 }
 
 bool ReplaceDir(const QString &source, const QString &destination, const QStringList &roots)
@@ -251,28 +340,70 @@ bool RecoverInterruptedSave(const QString &projectPath)
     const QString stagedProject = StagedProject(projectPath);
     const QStringList roots{staging, old};
 
-    if (QFileInfo(stagedProject).isFile() && !QFileInfo(stagedProject).isSymLink()) {
-        // The new project was complete: finish the swap.
-        if (EntryExists(staging)) {
-            if (EntryExists(data) && !EntryExists(old) && !RenameEntry(data, old))
-                return false;
-            if (EntryExists(data) || !RenameEntry(staging, data))
+    const QString stagingMark = FolderToken(staging);
+    const bool inStaging = StagedProjectMatches(stagedProject, stagingMark);
+    if (inStaging || StagedProjectMatches(stagedProject, FolderToken(data))) {
+        if (inStaging) {
+            // Killed before the staging folder took the data folder's place.
+            if (EntryExists(data)) {
+                if (EntryExists(old)) {
+                    if (FolderToken(old).isEmpty())
+                        return false;
+                    RemoveQuietly(old, roots);
+                }
+                // Marked before it moves aside (a save killed before it
+                // marked it), so that it is known as the program's there.
+                if (!WriteMarker(data, stagingMark) || !RenameEntry(data, old))
+                    return false;
+            }
+            if (!RenameEntry(staging, data))
                 return false;
         }
+        // The new project was complete: finish the swap.
         if (!StagedFile::Commit(stagedProject, projectPath))
             return false;
-        RemoveQuietly(old, roots);
+        RemoveMarker(data);
+        if (!FolderToken(old).isEmpty())
+            RemoveQuietly(old, roots);
         return true;
     }
-    // No complete new project: roll back.
-    QFile::remove(stagedProject);
-    RemoveQuietly(staging, roots);
-    if (EntryExists(old)) {
-        if (!EntryExists(data))
-            return RenameEntry(old, data);
-        RemoveQuietly(old, roots);
+    // No complete new project: roll back what this program left, nothing
+    // else (a file or folder of the user's may bear such a name).
+    if (IsOwnStagingFolder(staging))
+        RemoveQuietly(staging, roots);
+    if (!FolderToken(old).isEmpty()) {
+        if (!EntryExists(data)) {
+            if (!RenameEntry(old, data))
+                return false;
+        } else {
+            RemoveQuietly(old, roots);
+        }
     }
+    RemoveMarker(data);
     return true;
+}
+
+void RecoverInterruptedSavesIn(const QString &folder)
+{
+    const QDir dir(folder);
+    if (folder.isEmpty() || !IsRealFolder(folder))
+        return;
+    const QString staged = ProjectEnding() + QLatin1String(".saving");
+    QStringList projects;
+    for (const QString &name : dir.entryList({QLatin1Char('*') + staged}, QDir::Files | QDir::Hidden))
+        projects << dir.filePath(name.chopped(int(QLatin1String(".saving").size())));
+    // Staging folders whose project file is gone as well.
+    for (const QString &ending : {QStringLiteral(".saving"), QStringLiteral(".old")}) {
+        const QString folderEnding = DataEnding() + ending;
+        for (const QString &name : dir.entryList({QLatin1Char('*') + folderEnding}, QDir::Dirs | QDir::Hidden)) {
+            const QString project =
+                dir.filePath(name.chopped(int(folderEnding.size())) + ProjectEnding());
+            if (!FolderToken(dir.filePath(name)).isEmpty() && !projects.contains(project))
+                projects << project;
+        }
+    }
+    for (const QString &project : std::as_const(projects))
+        RecoverInterruptedSave(project);
 }
 
 SSaveOutcome Save(const SSaveRequest &request)
@@ -285,17 +416,28 @@ SSaveOutcome Save(const SSaveRequest &request)
     const QStringList roots{staging, old};
 
     RecoverInterruptedSave(path);
-    RemoveQuietly(staging, roots);
-    QFile::remove(stagedProject);
+    // What is still there under the staging names after that is the user's:
+    // the save needs those names and must not take them.
+    if (EntryExists(staging))
+        return {ESaveResult::DataFolderError, staging};
+    if (EntryExists(stagedProject))
+        return {ESaveResult::ProjectFileError, stagedProject};
+    if (EntryExists(old))
+        return {ESaveResult::SwapError, old};
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return {ESaveResult::ProjectFileError, path};
     if (EntryExists(data) && !IsRealFolder(data))
         return {ESaveResult::DataFolderError, data};
+    // The staging folder carries the save's token from its first moment.
+    const QString token = QUuid::createUuid().toString(QUuid::Id128);
+    if (!QDir().mkdir(staging))
+        return {ESaveResult::DataFolderError, data};
+    if (!WriteMarker(staging, token))
+        return Failed(ESaveResult::DataFolderError, data, staging, stagedProject, roots);
     // The participants replace their own files; everything else the data
     // folder held stays.
-    const bool seeded = IsRealFolder(data) ? CopyDir(data, staging, true) : QDir().mkpath(staging);
-    if (!seeded || !IsRealFolder(staging))
+    if (IsRealFolder(data) && (!CopyDir(data, staging, true) || !WriteMarker(staging, token)))
         return Failed(ESaveResult::DataFolderError, data, staging, stagedProject, roots);
 
     // A fresh settings object: keys an earlier version held and no
@@ -315,31 +457,42 @@ SSaveOutcome Save(const SSaveRequest &request)
             return Failed(ESaveResult::TimelineError, failedPath, staging, stagedProject, roots);
     }
 
-    if (!project.Write(stagedProject))
+    if (!Continue(0))
+        return {ESaveResult::Interrupted, path};
+    // The staging folder names the new project file before it exists.
+    QString mark;
+    if (!project.Write(stagedProject, [&](QByteArrayView content) {
+            mark = token + QLatin1Char(' ') + QString::fromLatin1(Digest(content));
+            return WriteMarker(staging, mark);
+        }))
         return Failed(ESaveResult::ProjectFileError, path, staging, stagedProject, roots);
-
     // The swap. From here on the complete new project file beside the
     // project tells an interrupted swap to be finished.
     if (!Continue(1))
         return {ESaveResult::Interrupted, path};
+    // The old data folder is marked before it moves aside, so that it is
+    // known for the program's own under its staging name.
     const bool hadData = EntryExists(data);
+    if (hadData && !WriteMarker(data, mark))
+        return Failed(ESaveResult::DataFolderError, data, staging, stagedProject, roots, data);
     if (hadData && !RenameEntry(data, old))
-        return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots);
+        return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots, data);
     if (!Continue(2))
         return {ESaveResult::Interrupted, path};
     if (!RenameEntry(staging, data)) {
         if (hadData)
             RenameEntry(old, data);
-        return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots);
+        return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots, data);
     }
     if (!Continue(3))
         return {ESaveResult::Interrupted, path};
     if (!StagedFile::Commit(stagedProject, path)) {
         // Put the old data folder back beside the old project file.
         if (RenameEntry(data, staging) && (!hadData || RenameEntry(old, data)))
-            return Failed(ESaveResult::SwapError, path, staging, stagedProject, roots);
+            return Failed(ESaveResult::SwapError, path, staging, stagedProject, roots, data);
         return {ESaveResult::SwapError, path};
     }
+    RemoveMarker(data);
     if (!Continue(4))
         return {ESaveResult::Interrupted, path};
     RemoveQuietly(old, roots);

@@ -7,7 +7,11 @@
 // A save never changes the project a user has until the new one is complete.
 // The participants (IProject) and the undo copies write into a staging data
 // folder "<data>.saving", seeded with the old data folder's files; the
-// project file goes to "<project>.saving". Only when everything was written
+// project file goes to "<project>.saving". Both carry the save's token (a
+// key of the staged file, a marker file in the folders), and so does the
+// old data folder before it moves aside: only entries with the token are
+// ever settled, renamed or deleted, never a user's entry of such a name.
+// Only when everything was written
 // is the old data folder renamed to "<data>.old", the staging folder into its
 // place and the new project file over the old one; then "<data>.old" goes.
 // The new project file appears last but one: while it exists beside the
@@ -90,6 +94,9 @@ SSaveOutcome Save(const SSaveRequest &request);
 // project file was complete, rolled back otherwise. Leftover staging is
 // removed. False when a rename that was needed failed.
 bool RecoverInterruptedSave(const QString &projectPath);
+// RecoverInterruptedSave for every project of folder that left staging
+// there, also one whose project file never got its name (a first save).
+void RecoverInterruptedSavesIn(const QString &folder);
 
 enum class EOpenResult
 {
@@ -145,7 +152,8 @@ bool RemoveDir(const QString &path, const QStringList &roots);
 // destination as it is and returns false.
 bool ReplaceDir(const QString &source, const QString &destination, const QStringList &roots);
 
-// For tests: called before each step of the swap (1: old data folder moved
+// For tests: called before the project file is staged (0: the participants
+// and undo copies written) and before each step of the swap (1: old data folder moved
 // aside, 2: staging folder moved in, 3: project file committed, 4: old data
 // folder removed). Returning false stops the save right there, as a kill
 // would; the outcome is then Interrupted. nullptr restores the default.

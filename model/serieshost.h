@@ -13,6 +13,7 @@
 #include <QtCore/QString>
 
 struct FIBITMAP;
+struct SSePa_Data;
 
 class ISeriesHost
 {
@@ -33,6 +34,14 @@ public:
     // Loads an image file for image stacking; called on a job thread. The
     // caller owns the bitmap; null when loading failed.
     virtual FIBITMAP *LoadImageToFiBitmap(const QString &path, float *luminance) = 0;
+    // A copy of the selective painter's data block (its mask resolution and
+    // masks; the masks themselves are the painter's and may be changed in
+    // place). False while there is no painter. Called on the GUI thread.
+    virtual bool GetSelectivePainterData(SSePa_Data &data)
+    {
+        (void)data;
+        return false;
+    }
 };
 
 namespace SeriesHost

@@ -1,14 +1,19 @@
-// Writes the effect textures the program's operators read, drawn by the
+// Writes the effect textures of the program's texture table, drawn by the
 // texture maker, as texture files.
 //
 //   acutix-maketextures OUTDIR [STEM]...
 //
-// Without stems every family the maker knows is written ("an_grain01.dat" ...).
+// Without stems every family of the table is written ("2d_structure.dat",
+// "an_grain01.dat" ...), on up to eight threads. A file that exists with the
+// right size is left as it is, so a second run over a complete folder writes
+// nothing.
 
 #include "tools/texturemaker.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char **argv)
@@ -29,16 +34,16 @@ int main(int argc, char **argv)
     if (families.empty())
         for (const STextureFamily &family : TextureFamilies())
             families.push_back(&family);
+    const int written =
+        WriteTextureFiles(argv[1], families, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
+    if (written < 0)
+        return 1;
+    size_t files = 0;
     for (const STextureFamily *family : families) {
-        for (int k = 0; k < family->count; ++k) {
-            const std::string path = std::string(argv[1]) + "/" + TextureFileName(*family, k);
-            if (!WriteTextureFile(path, MakeTexture(*family, k))) {
-                std::fprintf(stderr, "cannot write %s\n", path.c_str());
-                return 1;
-            }
-        }
-        std::printf("%s: %d files of %d x %d for slots %d-%d\n", family->stem, family->count, family->width,
-                    family->height, family->firstSlot, family->firstSlot + family->count - 1);
+        files += static_cast<size_t>(family->count);
+        std::printf("%s: %d files for slots %d-%d\n", family->stem, family->count, family->firstSlot,
+                    family->firstSlot + family->count - 1);
     }
+    std::printf("%d of %zu files written\n", written, files);
     return 0;
 }

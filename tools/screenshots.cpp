@@ -62,6 +62,11 @@
 //                            menu entry
 //
 //   acutix-screenshots FOLDER [PHOTO]
+//   acutix-screenshots --addons FOLDER [PACKAGE] [PHOTO]
+//                            only the add-on pages (tools/screenshots_addons.cpp):
+//                            PACKAGE (a ".vtaddon" file) imported, the
+//                            information box, and with a photo its result
+//                            through an accepted add-on's analogue-film preset
 //
 // It lies in bin/ beside the program. Without a display it needs the
 // offscreen platform (QT_QPA_PLATFORM=offscreen) or xvfb-run -a; tools/run
@@ -74,6 +79,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
+#include "app/frame/orvapplication.h"
 #include "app/frame/orvgradientwindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/startup.h"
@@ -154,6 +160,8 @@ namespace {
 using namespace Screenshots;
 
 QString g_strPhoto;
+bool g_bAddonsOnly = false;
+QString g_strAddonPackage;
 
 bool AllTilesReady(const OrvPresetsDockWidget &dock)
 {
@@ -371,6 +379,13 @@ int TakePictures(OrvMainWindow &window)
     window.resize(1500, 950);
     window.show();
     Settle();
+    if (g_bAddonsOnly) {
+        if (!g_strPhoto.isEmpty())
+            window.loadImage(g_strPhoto);
+        Settle();
+        TakeAddonPictures(window, g_strAddonPackage, window.m_pExposureSeries != nullptr);
+        return g_iFailures == 0 ? 0 : 1;
+    }
     Save(&window, "startscreen.png");
 
     window.updateDockWidgets(OrvMainWindow::ePOSTPROCESSING_DOCK);
@@ -436,15 +451,28 @@ int TakePictures(OrvMainWindow &window)
 
 int main(int argc, char **argv)
 {
-    if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: %s FOLDER [PHOTO]\n", argv[0]);
+    std::vector<QString> args;
+    for (int i = 1; i < argc; ++i)
+        args.push_back(QString::fromLocal8Bit(argv[i]));
+    if (!args.empty() && args[0] == QLatin1String("--addons")) {
+        g_bAddonsOnly = true;
+        args.erase(args.begin());
+    }
+    if (args.empty() || args.size() > (g_bAddonsOnly ? 3u : 2u)) {
+        std::fprintf(stderr, "usage: %s FOLDER [PHOTO]\n       %s --addons FOLDER [PACKAGE] [PHOTO]\n", argv[0],
+                     argv[0]);
         return 2;
     }
-    g_strFolder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
-    if (argc == 3)
-        g_strPhoto = QDir(QString::fromLocal8Bit(argv[2])).absolutePath();
+    g_strFolder = QDir(args[0]).absolutePath();
+    for (size_t i = 1; i < args.size(); ++i) {
+        const QString path = QDir(args[i]).absolutePath();
+        if (g_bAddonsOnly && path.endsWith(QLatin1String(".vtaddon"), Qt::CaseInsensitive))
+            g_strAddonPackage = path;
+        else
+            g_strPhoto = path;
+    }
     if (!QDir().mkpath(g_strFolder)) {
-        std::fprintf(stderr, "cannot make %s\n", argv[1]);
+        std::fprintf(stderr, "cannot make %s\n", qPrintable(g_strFolder));
         return 2;
     }
 
@@ -453,5 +481,10 @@ int main(int argc, char **argv)
     int iCount = 1;
     SStartupEnvironment environment;
     environment.eventLoop = TakePictures;
+    // A block of its own: a program already running for the same user must
+    // neither receive this start nor keep it from taking its pictures.
+    OrvApplication application(iCount, arguments.data(),
+                               StartupInfo::ApplicationId() + QStringLiteral("_screenshots_")
+                                   + QString::number(QCoreApplication::applicationPid()));
     return RunAcutix(iCount, arguments.data(), environment);
 }

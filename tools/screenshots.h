@@ -34,4 +34,9 @@ void TakeExpertModePictures(OrvMainWindow &window);
 // The HDR view, then the groups its two docks keep hidden, shown.
 void TakeHdrViewPictures(OrvMainWindow &window);
 
+// The add-on pages of tools/screenshots_addons.cpp: the import of package
+// (none when empty), the information box, and the analogue-film preset of
+// an accepted add-on on the open photo.
+void TakeAddonPictures(OrvMainWindow &window, const QString &package, bool photoOpen);
+
 } // namespace Screenshots

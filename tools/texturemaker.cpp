@@ -6,61 +6,78 @@
 #include "engine/core/stagedfile.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDir>
+#include <QtCore/QFileInfo>
 #include <QtCore/QString>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <thread>
+#include <utility>
 
 namespace {
 
-// The analogue grain reads slots 900..917, which the program's texture table
-// does not fill; its family follows the table's other small 16-bit shapes
-// (64 x 64, shown as grey).
-// The puzzle and glow files differ in size, in file order.
-constexpr STextureSize kPuzzleSizes[7] = {{1024, 768}, {768, 1024}, {512, 512}, {1024, 1024},
-                                          {1024, 768}, {768, 1024}, {512, 512}};
-constexpr STextureSize kGlowSizes[12] = {{1400, 1400}, {1200, 1200}, {1000, 1000}, {1200, 1200},
-                                         {1200, 1200}, {900, 900},   {1100, 1100}, {900, 900},
-                                         {1200, 1200}, {1100, 1100}, {1300, 1300}, {600, 600}};
-
-const std::vector<STextureFamily> kFamilies = {
-    {"an_grain", 900, 18, 64, 64, 0, false, ETextureKind::Grain},
-    {"2d_theme", 540, 4, 384, 384, 1, false, ETextureKind::Tiles},
-    {"li_border", 630, 10, 1000, 1000, 1, true, ETextureKind::LightBorder},
-    {"li_lierr", 680, 10, 1024, 1024, 1, true, ETextureKind::LightLeak},
-    {"an_Bokeh", 68, 32, 64, 64, 0, false, ETextureKind::Aperture},
-    {"li_bokeh", 660, 18, 64, 64, 0, false, ETextureKind::Aperture},
-    // Structures, overlays, light and particle textures.
-    {"2d_structure", 2, 1, 993, 993, 0, false, ETextureKind::Glass, 0},
-    {"2d_cubes", 3, 1, 512, 512, 0, false, ETextureKind::Cubes, 0},
-    {"2d_Fabric", 4, 7, 512, 512, 0, true, ETextureKind::Weave},
-    {"2d_crack", 11, 7, 512, 512, 0, true, ETextureKind::Cracks},
-    {"2d_paper", 18, 7, 512, 512, 0, true, ETextureKind::Paper},
-    {"2d_metal", 25, 7, 512, 512, 0, true, ETextureKind::Metal},
-    {"2d_puzzle", 33, 7, 1024, 768, 0, true, ETextureKind::Puzzle, 1, kPuzzleSizes},
-    {"2d_bubble", 40, 6, 128, 128, 0, false, ETextureKind::Bubble, 1},
-    {"2d_linen", 46, 7, 512, 512, 0, true, ETextureKind::Weave},
-    {"2d_wave", 400, 4, 1024, 1024, 0, true, ETextureKind::Waves},
-    {"cd0_flag", 360, 32, 1024, 768, 1, true, ETextureKind::Flag},
-    {"cd0_motiv_", 420, 10, 1024, 768, 1, true, ETextureKind::Motif},
-    {"cd2_hwmotiv", 480, 18, 1024, 1024, 1, true, ETextureKind::Motif},
-    {"an_paper", 18, 7, 512, 512, 0, true, ETextureKind::Paper},
-    {"an_stone", 200, 28, 512, 512, 0, true, ETextureKind::Stone},
-    {"an_Staub", 61, 7, 512, 512, 0, false, ETextureKind::Dust},
-    {"an_light", 110, 30, 512, 512, 1, false, ETextureKind::Light},
-    {"an_tone", 140, 32, 128, 128, 1, false, ETextureKind::Tone},
-    {"an_vignette", 240, 21, 320, 320, 1, true, ETextureKind::Vignette},
-    {"an_double", 280, 12, 768, 768, 2, true, ETextureKind::Exposure},
-    {"an_frame", 300, 30, 1024, 1024, 1, true, ETextureKind::FilmFrame},
-    {"an_obscura", 340, 6, 1024, 1024, 3, true, ETextureKind::Obscura},
-    {"nat_snow", 32, 1, 576, 640, 1, false, ETextureKind::Snow, 0},
-    {"nat_moon", 1, 1, 1000, 1000, 0, true, ETextureKind::Moon, 0},
-    {"nat_fog", 520, 8, 512, 512, 1, true, ETextureKind::Fog},
-    {"li_glow", 600, 12, 1400, 1400, 1, true, ETextureKind::Glow, 2, kGlowSizes},
-    {"li_firework", 720, 18, 512, 512, 1, true, ETextureKind::Firework},
-    {"li_spot", 760, 8, 600, 600, 1, true, ETextureKind::Spot},
+// The picture each family of the table gets.
+const std::pair<const char *, ETextureKind> kKinds[] = {
+    {"an_grain", ETextureKind::Grain},
+    {"2d_theme", ETextureKind::Tiles},
+    {"li_border", ETextureKind::LightBorder},
+    {"li_lierr", ETextureKind::LightLeak},
+    {"an_Bokeh", ETextureKind::Aperture},
+    {"li_bokeh", ETextureKind::Aperture},
+    {"2d_structure", ETextureKind::Glass},
+    {"2d_cubes", ETextureKind::Cubes},
+    {"2d_Fabric", ETextureKind::Weave},
+    {"2d_crack", ETextureKind::Cracks},
+    {"2d_paper", ETextureKind::Paper},
+    {"2d_metal", ETextureKind::Metal},
+    {"2d_puzzle", ETextureKind::Puzzle},
+    {"2d_bubble", ETextureKind::Bubble},
+    {"2d_linen", ETextureKind::Weave},
+    {"2d_wave", ETextureKind::Waves},
+    {"cd0_flag", ETextureKind::Flag},
+    {"cd0_motiv_", ETextureKind::Motif},
+    {"cd2_hwmotiv", ETextureKind::Motif},
+    {"an_paper", ETextureKind::Paper},
+    {"an_stone", ETextureKind::Stone},
+    {"an_Staub", ETextureKind::Dust},
+    {"an_light", ETextureKind::Light},
+    {"an_tone", ETextureKind::Tone},
+    {"an_vignette", ETextureKind::Vignette},
+    {"an_double", ETextureKind::Exposure},
+    {"an_frame", ETextureKind::FilmFrame},
+    {"an_obscura", ETextureKind::Obscura},
+    {"nat_snow", ETextureKind::Snow},
+    {"nat_moon", ETextureKind::Moon},
+    {"nat_fog", ETextureKind::Fog},
+    {"li_glow", ETextureKind::Glow},
+    {"li_firework", ETextureKind::Firework},
+    {"li_spot", ETextureKind::Spot},
+    {"2d_pbrush", ETextureKind::Grain},
+    {"2d_chalk", ETextureKind::Tiles},
+    {"an_lierr", ETextureKind::LightLeak},
 };
+
+ETextureKind KindOf(const std::string &stem)
+{
+    for (const auto &[name, kind] : kKinds)
+        if (stem == name)
+            return kind;
+    return ETextureKind::Tiles;
+}
+
+std::vector<STextureFamily> MakeFamilies()
+{
+    std::vector<STextureFamily> families;
+    for (const STextureTableFamily &row : TextureTableFamilies()) {
+        const STextureSize first = row.sizes ? row.sizes[0] : STextureSize{row.width, row.height};
+        families.push_back({row.stem, row.firstSlot, row.count, first.width, first.height, row.type, row.eightBit,
+                            KindOf(row.stem), row.digits, row.sizes});
+    }
+    return families;
+}
 
 using texturemaker::level;
 using texturemaker::SRandom;
@@ -221,11 +238,15 @@ void drawAperture(std::vector<uint16_t> &texels, int w, int h, int index)
 
 } // namespace
 
-const std::vector<STextureFamily> &TextureFamilies() { return kFamilies; }
+const std::vector<STextureFamily> &TextureFamilies()
+{
+    static const std::vector<STextureFamily> families = MakeFamilies();
+    return families;
+}
 
 const STextureFamily *FindTextureFamily(const std::string &stem)
 {
-    for (const STextureFamily &family : kFamilies)
+    for (const STextureFamily &family : TextureFamilies())
         if (stem == family.stem)
             return &family;
     return nullptr;
@@ -297,6 +318,47 @@ bool WriteTextureFile(const std::string &path, const std::vector<uint16_t> &texe
         bytes[static_cast<qsizetype>(2 * i + 1)] = static_cast<char>(texels[i] >> 8);
     }
     return StagedFile::Save(QString::fromStdString(path), bytes);
+}
+
+int WriteTextureFiles(const std::string &folder, const std::vector<const STextureFamily *> &families, unsigned threads)
+{
+    if (!QDir().mkpath(QString::fromStdString(folder)))
+        return -1;
+    struct SJob
+    {
+        const STextureFamily *family;
+        int index;
+    };
+    std::vector<SJob> jobs;
+    for (const STextureFamily *family : families)
+        for (int k = 0; k < family->count; ++k)
+            jobs.push_back({family, k});
+    std::atomic<size_t> next{0};
+    std::atomic<int> written{0};
+    std::atomic<bool> failed{false};
+    const auto work = [&]() {
+        for (size_t j = next++; j < jobs.size() && !failed; j = next++) {
+            const SJob &job = jobs[j];
+            const std::string path = folder + "/" + TextureFileName(*job.family, job.index);
+            const STextureSize size = TextureSizeOf(*job.family, job.index);
+            const QFileInfo existing(QString::fromStdString(path));
+            if (existing.isFile() && existing.size() == qint64(size.width) * size.height * 6)
+                continue;
+            if (!WriteTextureFile(path, MakeTexture(*job.family, job.index))) {
+                std::fprintf(stderr, "cannot write %s\n", path.c_str());
+                failed = true;
+                return;
+            }
+            ++written;
+        }
+    };
+    std::vector<std::thread> pool;
+    for (unsigned t = 1; t < std::max(threads, 1u); ++t)
+        pool.emplace_back(work);
+    work();
+    for (std::thread &thread : pool)
+        thread.join();
+    return failed ? -1 : written.load();
 }
 
 bool FillTextureSlots(const STextureFamily &family)

@@ -1,10 +1,11 @@
 #pragma once
-// Effect textures drawn by the program itself: every family of texture
-// slots the operators read, in the size, format and slot range of the
-// program's texture table, with pictures made from seeded procedures (no
-// stored binaries). The test kit fills slots from them in memory, the
+// Effect textures drawn by the program itself: every family of the program's
+// texture table (engine/core/texturetable.h), in its size, format and slot
+// range, with pictures made from seeded procedures (no stored binaries). The test kit fills slots from them in memory, the
 // benchmarks and the operator pictures use them, and acutix-maketextures
 // writes them as the texture files the program loads.
+
+#include "engine/core/texturetable.h"
 
 #include <cstdint>
 #include <string>
@@ -48,13 +49,6 @@ enum class ETextureKind
     Snow,     // the snow sheet: 8 x 10 flake shapes and 10 structure cells
 };
 
-// The width and height of one texture of a family whose files differ in size.
-struct STextureSize
-{
-    int width;
-    int height;
-};
-
 struct STextureFamily
 {
     const char *stem; // file k (1-based) is stem + two digits + ".dat"
@@ -74,7 +68,7 @@ struct STextureFamily
 // The size of texture `index` (0-based) of the family.
 STextureSize TextureSizeOf(const STextureFamily &family, int index);
 
-// Every family the maker draws.
+// Every family of the texture table, in its order.
 const std::vector<STextureFamily> &TextureFamilies();
 // The family of a stem; null when the maker has none of that name.
 const STextureFamily *FindTextureFamily(const std::string &stem);
@@ -90,6 +84,11 @@ std::string TextureFileName(const STextureFamily &family, int index);
 // Writes the texels as a texture file (little-endian 16-bit RGB, no header),
 // through a staged file that replaces an older one only when complete.
 bool WriteTextureFile(const std::string &path, const std::vector<uint16_t> &texels);
+
+// Writes every file of the families into folder (made when missing) on up to
+// `threads` threads, leaving files that exist with the right size as they
+// are. The number of files written, -1 when one could not be written.
+int WriteTextureFiles(const std::string &folder, const std::vector<const STextureFamily *> &families, unsigned threads);
 
 // Puts every texture of the family into its engine slot as the program's
 // loader does (8-bit RGB where the family is stored so), except into slots

@@ -15,6 +15,14 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Addon</source>
+        <translation>Addon</translation>
+    </message>
+    <message>
+        <source>Addon Information</source>
+        <translation>Addon Information</translation>
+    </message>
+    <message>
         <source>Shortcut Window...</source>
         <translation>Tastenkürzel...</translation>
     </message>

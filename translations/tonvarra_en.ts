@@ -136,6 +136,154 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Addon</source>
+        <translation>Add-on</translation>
+    </message>
+    <message>
+        <source>Addon Information</source>
+        <translation>Add-on information</translation>
+    </message>
+    <message>
+        <source>Addon entfernt</source>
+        <translation>Add-on removed</translation>
+    </message>
+    <message>
+        <source>Addon importiert</source>
+        <translation>Add-on imported</translation>
+    </message>
+    <message>
+        <source>Aktivierung</source>
+        <translation>activation</translation>
+    </message>
+    <message>
+        <source>Das Addon enthält zu viele Dateien.</source>
+        <translation>The add-on holds too many files.</translation>
+    </message>
+    <message>
+        <source>Das Addon wurde erfolgtreich entfernt.</source>
+        <translation>The add-on was removed successfully.</translation>
+    </message>
+    <message>
+        <source>Das Addon wurde erfolgtreich importiert.</source>
+        <translation>The add-on was imported successfully.</translation>
+    </message>
+    <message>
+        <source>Das Addon wurde nicht importiert; es wurde nichts verändert.</source>
+        <translation>The add-on was not imported; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Deaktivierung</source>
+        <translation>deactivation</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Addons enthält eine Verknüpfung.</source>
+        <translation>The add-on folder holds a link.</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Addons kann nicht angelegt werden.</source>
+        <translation>The add-on folder cannot be created.</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Addons kann nicht beschrieben werden.</source>
+        <translation>The add-on folder cannot be written to.</translation>
+    </message>
+    <message>
+        <source>Der Ordner der Operatordefinition fehlt.</source>
+        <translation>The folder of the operator definition is missing.</translation>
+    </message>
+    <message>
+        <source>Der Ordner liegt nicht im Ordner des Addons.</source>
+        <translation>The folder does not lie in the add-on's folder.</translation>
+    </message>
+    <message>
+        <source>Der Ordnername unter &quot;%1&quot; ist kein einfacher Name.</source>
+        <translation>The folder name under &quot;%1&quot; is not a plain name.</translation>
+    </message>
+    <message>
+        <source>Die Datei fehlt oder ist keine gewöhnliche Datei.</source>
+        <translation>The file is missing or is not a regular file.</translation>
+    </message>
+    <message>
+        <source>Die Datei ist zu groß.</source>
+        <translation>The file is too large.</translation>
+    </message>
+    <message>
+        <source>Die Datei kann nicht abgelegt werden.</source>
+        <translation>The file cannot be put in place.</translation>
+    </message>
+    <message>
+        <source>Die Datei konnte nicht kopiert werden.</source>
+        <translation>The file could not be copied.</translation>
+    </message>
+    <message>
+        <source>Die Liste des Addons kann nicht geschrieben werden.</source>
+        <translation>The add-on's file list cannot be written.</translation>
+    </message>
+    <message>
+        <source>Die vorhandene Datei kann nicht ersetzt werden.</source>
+        <translation>The existing file cannot be replaced.</translation>
+    </message>
+    <message>
+        <source>Diese Erweiterung wird mit dem nächsten Start der Hauptanwendung wirksam.</source>
+        <translation>This change takes effect the next time the application starts.</translation>
+    </message>
+    <message>
+        <source>Dieses Addon benötigt mindestens die Programmversion</source>
+        <translation>This add-on needs at least the program version</translation>
+    </message>
+    <message>
+        <source>Dieses Addon ist nicht kompatibel zu</source>
+        <translation>This add-on is not compatible with</translation>
+    </message>
+    <message>
+        <source>Es konnten keine importierten Addons gefunden werden.</source>
+        <translation>No imported add-ons were found.</translation>
+    </message>
+    <message>
+        <source>Ihre Programmversion ist</source>
+        <translation>Your program version is</translation>
+    </message>
+    <message>
+        <source>NEUSTART erforderlich</source>
+        <translation>RESTART required</translation>
+    </message>
+    <message>
+        <source>NEUSTART erforderlich:</source>
+        <translation>RESTART required:</translation>
+    </message>
+    <message>
+        <source>Um das Addon nutzen zu können, schließen Sie bitte das Programm und starten es erneut.</source>
+        <translation>To use the add-on, please close the program and start it again.</translation>
+    </message>
+    <message>
+        <source>Verknüpfungen werden nicht importiert.</source>
+        <translation>Links are not imported.</translation>
+    </message>
+    <message>
+        <source>Wollen Sie das Addon wirklich entfernen?</source>
+        <translation>Do you really want to remove the add-on?</translation>
+    </message>
+    <message>
+        <source>Zu diesem Addon wurden keine Dateien gefunden; es wurde nichts entfernt.</source>
+        <translation>No files of this add-on were found; nothing was removed.</translation>
+    </message>
+    <message>
+        <source>aktiv</source>
+        <translation>active</translation>
+    </message>
+    <message>
+        <source>deaktiviert</source>
+        <translation>deactivated</translation>
+    </message>
+    <message>
+        <source>erfordert</source>
+        <translation>requires</translation>
+    </message>
+    <message>
+        <source>veränderte Dateien wurden festgestellt.</source>
+        <translation>changed files were found.</translation>
+    </message>
+    <message>
         <source>Stapelverarbeitung 32-Bit HDR...</source>
         <translation>Batch processing 32-bit HDR...</translation>
     </message>
@@ -1861,6 +2009,10 @@ Do you want to replace them?</translation>
 <context>
     <name>OrvApplication</name>
     <message>
+        <source>Die Arbeit konnte nicht gespeichert werden.</source>
+        <translation>The work could not be saved.</translation>
+    </message>
+    <message>
         <source>Betriebssystem</source>
         <translation>Operating system</translation>
     </message>
@@ -1886,6 +2038,13 @@ Do you want to replace them?</translation>
     <message>
         <source>Initialisiere System</source>
         <translation>Initialising system</translation>
+    </message>
+</context>
+<context>
+    <name>WindowsRegistryHelper</name>
+    <message>
+        <source>Acutix Projektdatei</source>
+        <translation>Acutix project file</translation>
     </message>
 </context>
 <context>
@@ -3572,6 +3731,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvPresetsDockWidget</name>
+    <message>
+        <source>Diese Presets des Projekts konnten nicht wiederhergestellt werden und behalten ihre eigenen Einstellungen:</source>
+        <translation>These presets of the project could not be restored and keep their own settings:</translation>
+    </message>
+    <message>
+        <source>Diese Effekte des Projekts sind nicht installiert; sie bleiben in ihren Presets erhalten:</source>
+        <translation>These effects of the project are not installed; they are kept in their presets:</translation>
+    </message>
     <message>
         <source>Critical error</source>
         <translation>Critical error</translation>
@@ -5404,6 +5571,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>HandOverFile</name>
+    <message>
+        <source>Das Bild %1 steht nicht an seinem Platz in der Bildliste.</source>
+        <translation>The picture %1 is not in its place in the picture list.</translation>
+    </message>
+    <message>
+        <source>Die Bildliste nennt %1 Bilder, die Bildanzahl ist %2.</source>
+        <translation>The picture list names %1 pictures, the picture count is %2.</translation>
+    </message>
     <message>
         <source>Das Element %1 steht mehr als einmal in der Datei.</source>
         <translation>The element %1 occurs more than once in the file.</translation>
@@ -7597,6 +7772,102 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>OrvBatchWindow</name>
+    <message>
+        <source>Batch Dateisortierung wurde aktiviert.</source>
+        <translation>Batch file sorting has been activated.</translation>
+    </message>
+    <message>
+        <source>Datei existiert bereits</source>
+        <translation>File already exists</translation>
+    </message>
+    <message>
+        <source>Diese Reihe ist voll: sie nimmt höchstens drei Bilder auf.</source>
+        <translation>This row is full: it holds at most three pictures.</translation>
+    </message>
+    <message>
+        <source>Hinweis</source>
+        <translation>Note</translation>
+    </message>
+    <message>
+        <source>Kopieren fehlgeschlagen</source>
+        <translation>Copying failed</translation>
+    </message>
+    <message>
+        <source>Minute</source>
+        <translation>minute</translation>
+    </message>
+    <message>
+        <source>Minuten</source>
+        <translation>minutes</translation>
+    </message>
+    <message>
+        <source>Nicht gespeichert</source>
+        <translation>Not saved</translation>
+    </message>
+    <message>
+        <source>Ok</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Progress Stapelverarbeitung starten</source>
+        <translation>Starting batch processing</translation>
+    </message>
+    <message>
+        <source>Sekunde</source>
+        <translation>second</translation>
+    </message>
+    <message>
+        <source>Sekunden</source>
+        <translation>seconds</translation>
+    </message>
+    <message>
+        <source>Speichere</source>
+        <translation>Saving</translation>
+    </message>
+    <message>
+        <source>Speichern fehlgeschlagen</source>
+        <translation>Saving failed</translation>
+    </message>
+    <message>
+        <source>Warnung</source>
+        <translation>Warning</translation>
+    </message>
+    <message>
+        <source>Wird abgebrochen</source>
+        <translation>Cancelling</translation>
+    </message>
+    <message>
+        <source>Zielordner nicht verfügbar</source>
+        <translation>Target folder not available</translation>
+    </message>
+    <message>
+        <source>Zu wenig Arbeitsspeicher</source>
+        <translation>Not enough memory</translation>
+    </message>
+    <message>
+        <source>abgeschlossen</source>
+        <translation>done</translation>
+    </message>
+    <message>
+        <source>alle aktivieren</source>
+        <translation>activate all</translation>
+    </message>
+    <message>
+        <source>alle deaktivieren</source>
+        <translation>deactivate all</translation>
+    </message>
+    <message>
+        <source>geschätze Restzeit</source>
+        <translation>estimated time left</translation>
+    </message>
+    <message>
+        <source>kein freier Dateiname</source>
+        <translation>no free file name</translation>
+    </message>
+    <message>
+        <source>starte...</source>
+        <translation>starting...</translation>
+    </message>
     <message>
         <source>Bilder</source>
         <translation>Pictures</translation>

@@ -449,8 +449,18 @@ void OrvBatchExposureWidget::contextMenuEvent(QContextMenuEvent *event)
             }
         }
         actions << m_pActionOpenAsProject << nullptr;
-        if (m_iWindowMode == 0)
+        if (m_iWindowMode == 0) {
             actions << m_pActionDeactivate << m_pActionRemoveSeries;
+            // The per-picture entries, for the thumbnail under the pointer;
+            // a paste needs a picture cut in another row.
+            actions << nullptr << m_pActionCut << m_pActionPaste << m_pActionNewSeries << m_pActionRemoveImage;
+            const bool onPicture = m_pContextLabel != nullptr;
+            m_pActionCut->setEnabled(onPicture);
+            m_pActionNewSeries->setEnabled(onPicture);
+            m_pActionRemoveImage->setEnabled(onPicture);
+            m_pActionPaste->setEnabled(OrvBatchWindow::s_pCurrentlyCutExposureLabel &&
+                                       OrvBatchWindow::s_pCurrentlyCutBatchExposure != this);
+        }
     } else if (m_iWindowMode == 0) {
         actions << m_pActionDeactivate;
     }
@@ -474,7 +484,8 @@ void OrvBatchExposureWidget::contextMenuEvent(QContextMenuEvent *event)
     OrvBatchWindow::s_bContextMenuOpen = false;
     if (chosen)
         chosen->trigger();
-    QGroupBox::contextMenuEvent(event);
+    // Handled here: the list around the row offers a menu of its own.
+    event->accept();
 }
 
 void OrvBatchExposureWidget::contextMenuClicked()

@@ -1,6 +1,8 @@
 #include "app/batch/orvbatchwindow.h"
 
 #include "app/batch/orvbatchexposurewidget.h"
+#include "app/batch/orvbatchprocessthread.h"
+#include "app/frame/orvprogresswindow.h"
 #include "app/batch/orvbatchloadthread.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -118,6 +120,14 @@ OrvBatchWindow::~OrvBatchWindow()
     }
     stopImageLoading();
     stopPreviewCalculation();
+    if (m_pProcessThread) {
+        m_pCancelRequested->store(true);
+        m_pProcessThread->wait();
+        delete m_pProcessThread;
+        m_pProcessThread = nullptr;
+    }
+    delete m_pProgressThread;
+    m_pProgressThread = nullptr;
     clearBatchExposures();
     if (s_pPreviewLabel && s_pPreviewLabel->parent() == this)
         s_pPreviewLabel = nullptr;
@@ -394,6 +404,7 @@ void OrvBatchWindow::BuildSeriesGroup(QVBoxLayout *column)
     m_pSeriesLayout->setSizeConstraint(QLayout::SetFixedSize);
     m_pSeriesLayout->setDirection(QBoxLayout::BottomToTop);
     m_pSeriesScrollArea->setWidget(m_pSeriesWidget);
+    m_pSeriesWidget->installEventFilter(this);
     layout->addWidget(m_pSeriesScrollArea);
     column->addWidget(m_pSeriesGroupBox);
 }
@@ -414,8 +425,6 @@ void OrvBatchWindow::BuildButtonRow(QVBoxLayout *column)
     m_pStartButton = new QPushButton(tr("Starten"));
     m_pStartButton->setToolTip(BatchToolTip(tr("Stapelverarbeitung starten")));
     m_pStartButton->setFixedSize(106, 34);
-    // Enabled once the batch run exists; the reset keeps it so.
-    m_pStartButton->setEnabled(false);
     row->addWidget(m_pStartButton);
     m_pCloseBrowserButton = new QPushButton(tr("Batchbutton Beenden"));
     m_pCloseBrowserButton->setToolTip(BatchToolTip(tr("Browser beenden")));
@@ -425,6 +434,12 @@ void OrvBatchWindow::BuildButtonRow(QVBoxLayout *column)
     column->addLayout(row);
     connect(m_pDefaultButton, &QPushButton::clicked, this, &OrvBatchWindow::defaultClicked);
     connect(m_pCancelButton, &QPushButton::clicked, this, &OrvBatchWindow::cancelClicked);
+    connect(m_pStartButton, &QPushButton::clicked, this, &OrvBatchWindow::startClicked);
+    connect(m_pResortOnlyCheckBox, &QCheckBox::clicked, this, &OrvBatchWindow::resortOnlyClicked);
+    connect(m_pResortMaskLineEdit, &QLineEdit::textChanged, this, &OrvBatchWindow::resortMaskLineEditTextChanged);
+    connect(m_pResortMaskResetButton, &QPushButton::clicked, this, &OrvBatchWindow::resortMaskResetButtonClicked);
+    connect(m_pResortMaskDefaultButton, &QPushButton::clicked, this,
+            &OrvBatchWindow::resortMaskDefaultButtonClicked);
     connect(m_pCloseBrowserButton, &QPushButton::clicked, this, &OrvBatchWindow::cancelClicked);
 }
 

@@ -17,8 +17,9 @@
 // controls, format list), orvbatchwindow_modes.cpp (window modes, showing and
 // leaving, reset, target folder, processing choices),
 // orvbatchwindow_scan.cpp (source reactions, scanning and loading),
-// orvbatchwindow_rows.cpp (grouping and the row list) and
-// orvbatchwindow_previews.cpp (previews).
+// orvbatchwindow_rows.cpp (grouping and the row list),
+// orvbatchwindow_previews.cpp (previews) and orvbatchwindow_run.cpp (the
+// batch run, whose worker reads no control: orvbatchprocessthread.h).
 
 #include "app/frame/orvdialogs.h"
 #include "model/exposureseries.h"
@@ -37,10 +38,14 @@
 class CExposureBatch;
 class OrvBatchExposureWidget;
 class OrvBatchPreviewsThread;
+class OrvBatchProcessThread;
+class OrvProgressThread;
+struct FIBITMAP;
 class OrvBatchScanThread;
 class OrvExposureLabel;
 class OrvOperatorDockWidget;
 class OrvPresetsDockWidget;
+class QAction;
 class QCheckBox;
 class QGroupBox;
 class QLabel;
@@ -74,12 +79,30 @@ public:
         std::function<bool()> infoActionChecked;
         // Shows the RAW development options window, not modal.
         std::function<void()> showRawDevelopment;
+        // The writers of the batch run's results (any thread): true when the
+        // file was written, else false with the reason. Without them a
+        // result is reported as not saved.
+        std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
+                           const QString &masterPath, QString *error)>
+            saveImage;
+        std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap, QString *error)> saveFloat;
+        // Hands the engine the luminance weights of the options (GUI thread,
+        // at the start of a run).
+        std::function<void()> prepareRow;
     };
 
     // A folder dialog for tests: the folder chosen, or empty for a
     // cancelled dialog. Null (the default) shows the real dialog.
     using FolderChooser = std::function<QString(QWidget *parent, const QString &title, const QString &start)>;
     static void SetFolderChooser(FolderChooser chooser);
+    // For tests: a notice the window would show in a message box is handed
+    // here instead (its text). Null (the default) shows the box.
+    using MessageShown = std::function<void(const QString &text)>;
+    static void SetMessageShown(MessageShown shown);
+    // For tests: runs the row list's menu instead of showing it (the action
+    // chosen, or null). Null (the default) shows the real menu.
+    using ListMenuRunner = std::function<QAction *(const QList<QAction *> &actions)>;
+    static void SetListMenuRunner(ListMenuRunner runner);
 
     // The quiet time after the last key press in the source line edit
     // before the typed folder is scanned.
@@ -166,7 +189,14 @@ public:
     bool m_bPreviewWithHDR = true;
     int m_iWindowMode = 0;
     int m_iHDRMode = 0;
-    bool m_bCancelRequested = false;
+    // Set by the cancel of the progress window, read by the process thread.
+    std::shared_ptr<std::atomic<bool>> m_pCancelRequested = std::make_shared<std::atomic<bool>>(false);
+    OrvProgressThread *m_pProgressThread = nullptr;
+    OrvBatchProcessThread *m_pProcessThread = nullptr;
+    // The files the last run wrote, and the ones it failed to write with
+    // their reasons.
+    QStringList m_listSavedFiles;
+    QStringList m_listFailedFiles;
 
     // Loading state.
     QString m_strSourcePath;
@@ -230,6 +260,27 @@ public slots:
     void resetFilterClicked();
     void reloadClicked();
     void loadThreadFinished();
+    // The batch run (orvbatchwindow_run.cpp).
+    void startClicked();
+    void startBatchProcess();
+    void progressCancelRequested();
+    void batchProcessFinished();
+    void stopClicked();
+    // Series editing (orvbatchwindow_edit.cpp): unchecks, hides and
+    // empties the row in a slot; the rows' menu wishes.
+    void disableBatchExposure(quint32 index);
+    void contextMenuRemoveSeries();
+    void contextMenuCutExposure(OrvExposureLabel *label);
+    void contextMenuPasteExposure();
+    void contextCreateNewSeries(OrvExposureLabel *label);
+    void contextMenuRemoveExposure(OrvExposureLabel *label);
+    void allActiveClicked();
+    void allInactiveClicked();
+    // The rename-only mode (orvbatchwindow_resort.cpp).
+    void resortOnlyClicked();
+    void resortMaskLineEditTextChanged();
+    void resortMaskResetButtonClicked();
+    void resortMaskDefaultButtonClicked();
     // Rows: the row asks to be opened as the new document; the window
     // closes 5 ms later.
     void contextMenuOpenSeriesAsProject();
@@ -253,6 +304,8 @@ public slots:
 protected:
     void showEvent(QShowEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
+    // The row list's menu in batch mode: check or uncheck all rows.
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void BuildSourceGroup(QVBoxLayout *column, QHBoxLayout *top);
@@ -262,6 +315,16 @@ private:
     void BuildSeriesGroup(QVBoxLayout *column);
     void BuildButtonRow(QVBoxLayout *column);
     void SetStatus(const QString &text);
+    // The copy pass of the rename-only mode over the rows (checked state and
+    // title of each slot taken at the start); ends the batch.
+    // The slot of a row, or -1.
+    int SlotOf(const QObject *row) const;
+    void UpdateSeriesTitle();
+    // Clears the cut state when its picture belongs to row.
+    void ClearCutStateOf(const OrvBatchExposureWidget *row);
+    static MessageShown s_fnMessageShown;
+    static ListMenuRunner s_fnListMenuRunner;
+    void runResortPass(const QVector<bool> &checked, const QStringList &titles);
     // The status text with the files that did not load named below it.
     void ShowStatusWithSkippedFiles(const QString &text);
     void rescan();

@@ -275,9 +275,7 @@ void OrvBatchWindow::defaultClicked()
     SetStatus(tr("Bitte gültigen Quell & Zielordner wählen..."));
     m_pResortOnlyCheckBox->setChecked(false);
     m_pStartButton->setText(tr("Starten"));
-    // The batch run itself is not offered yet: the button stays disabled
-    // until it has something to start.
-    m_pStartButton->setEnabled(false);
+    m_pStartButton->setEnabled(true);
     clearPreviewLabel();
     SetResortOptionsVisible();
     m_bStartRequested = false;

@@ -100,7 +100,11 @@ void OrvBatchWindow::previewsThreadFinished()
                                                   : tr("Bildersuche abgeschlossen"));
     const QMutexLocker locker(&m_mutex);
     m_bPreviewsReady = true;
-    // A start asked for while the previews ran is taken up by the batch run.
+    // A start asked for while the previews ran begins now.
+    if (m_bStartRequested && m_iWindowMode == 0 && !m_pProcessThread && !m_pProgressThread)
+        startBatchProcess();
+    else if (m_iWindowMode == 0)
+        m_pStartButton->setEnabled(true);
 }
 
 void OrvBatchWindow::clearPreviewLabel()

@@ -87,9 +87,11 @@ OrvBatchExposureWidget *OrvBatchWindow::addBatchExposureSeries(CExposureBatch *e
     m_pSeriesWidget->adjustSize();
     m_pSeriesGroupBox->setTitle(m_strSeriesTitle + QStringLiteral(": %1").arg(shown));
     connect(row, &OrvBatchExposureWidget::openSeriesAsProject, this, &OrvBatchWindow::contextMenuOpenSeriesAsProject);
-    // Taking rows and pictures out of the batch comes with the series
-    // editing; until then the menu does not offer it.
-    row->m_pActionRemoveSeries->setEnabled(false);
+    connect(row, &OrvBatchExposureWidget::removeSeries, this, &OrvBatchWindow::contextMenuRemoveSeries);
+    connect(row, &OrvBatchExposureWidget::cutExposure, this, &OrvBatchWindow::contextMenuCutExposure);
+    connect(row, &OrvBatchExposureWidget::pasteExposure, this, &OrvBatchWindow::contextMenuPasteExposure);
+    connect(row, &OrvBatchExposureWidget::createNewSeries, this, &OrvBatchWindow::contextCreateNewSeries);
+    connect(row, &OrvBatchExposureWidget::removeExposure, this, &OrvBatchWindow::contextMenuRemoveExposure);
     clearPreviewLabel();
     return row;
 }
@@ -103,7 +105,7 @@ bool OrvBatchWindow::appendToBatchExposureSeries(int index, CExposureBatch *expo
 
 void OrvBatchWindow::clearBatchExposures()
 {
-    m_bCancelRequested = false;
+    m_pCancelRequested->store(false);
     for (int i = m_apBatchExposures.size() - 1; i >= 0; --i) {
         OrvBatchExposureWidget *row = m_apBatchExposures[i];
         if (!row)

@@ -488,8 +488,17 @@ bool readCompressed(QFile &file, qint64 size, qint64 length, QByteArray &data)
 // Reads and checks one buffer file into data. False when the file is
 // missing, unreadable or does not hold exactly entry.length bytes (for a
 // compressed file: after inflating, with nothing after the stream).
+// Buffer files come with projects from elsewhere: a named pipe or device in
+// a buffer file's place is never opened (opening a pipe waits for a writer).
+bool IsBufferFileCandidate(const QString &path)
+{
+    return QFileInfo(path).isFile();
+}
+
 bool readFile(const SEntry &entry, bool compressed, QByteArray &data)
 {
+    if (!IsBufferFileCandidate(entry.file))
+        return false;
     QFile file(entry.file);
     if (!file.open(QIODevice::ReadOnly))
         return false;
@@ -615,7 +624,7 @@ bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 leng
 
 bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length, EBufferFileForm *form)
 {
-    if (data == nullptr || length < 1)
+    if (data == nullptr || length < 1 || !IsBufferFileCandidate(path))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -641,7 +650,7 @@ bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length, EBu
 
 EBufferFileForm ProbeBufferFile(const QString &path, qint64 length)
 {
-    if (length < 1)
+    if (length < 1 || !IsBufferFileCandidate(path))
         return EBufferFileForm::eNONE;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -1,6 +1,7 @@
 #include "app/frame/helper_utils.h"
 
 #include "app/frame/helper_math.h"
+#include "engine/core/stagedfile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -57,11 +58,15 @@ bool EntryExists(const QFileInfo& info)
 bool CopyFile(const QString& source, const QString& target)
 {
     const QFileInfo targetInfo(target);
+    StagedFile::RemoveStaleStaging(target);
     QTemporaryFile temp(targetInfo.absolutePath() + QLatin1String("/.") + targetInfo.fileName() +
-                        QLatin1String(".XXXXXX"));
+                        QLatin1String(".XXXXXX.part"));
     if (!temp.open())
         return false;
-    if (!s_FileWriter.load()(source, temp) || !temp.flush())
+    // Synced before the rename and the folder after it: a power cut must
+    // not leave an empty file under the target's name.
+    if (!s_FileWriter.load()(source, temp) || !temp.flush() ||
+        !StagedFile::SyncHandle(temp.handle(), temp.fileName()))
         return false;
     temp.setPermissions(QFile::permissions(source));
     temp.close();
@@ -73,12 +78,13 @@ bool CopyFile(const QString& source, const QString& target)
     if (ec)
         return false;
     temp.setAutoRemove(false);
+    StagedFile::SyncFolderOf(target);
     return true;
 }
 
-bool CopyEntry(const QString& source, const QString& target, bool overwrite, bool isTop);
+bool CopyEntry(const QString& source, const QString& target, bool overwrite, bool isTop, QStringList* skipped);
 
-bool CopyFolder(const QString& source, const QString& target, bool overwrite, bool isTop)
+bool CopyFolder(const QString& source, const QString& target, bool overwrite, bool isTop, QStringList* skipped)
 {
     const QFileInfo targetInfo(QDir::cleanPath(target));
     // Below the target the caller named, a link must not lead the copy
@@ -99,17 +105,30 @@ bool CopyFolder(const QString& source, const QString& target, bool overwrite, bo
         if (entry.isSymLink())
             continue;
         const QString name = entry.fileName();
-        if (!CopyEntry(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, overwrite, false))
+        if (!entry.isDir() && !entry.isFile()) {
+            // A named pipe, socket or device: opening a pipe waits for a
+            // writer that may never come, and none of them is data.
+            if (skipped)
+                skipped->append(entry.filePath());
+            continue;
+        }
+        if (!CopyEntry(source + QLatin1Char('/') + name, target + QLatin1Char('/') + name, overwrite, false,
+                       skipped))
             return false;
     }
     return true;
 }
 
-bool CopyEntry(const QString& source, const QString& target, bool overwrite, bool isTop)
+bool CopyEntry(const QString& source, const QString& target, bool overwrite, bool isTop, QStringList* skipped)
 {
     const QFileInfo sourceInfo(source);
     if (sourceInfo.isDir())
-        return CopyFolder(source, target, overwrite, isTop);
+        return CopyFolder(source, target, overwrite, isTop, skipped);
+    if (sourceInfo.exists() && !sourceInfo.isFile()) {
+        if (skipped)
+            skipped->append(source);
+        return false;
+    }
 
     const QFileInfo targetInfo(target);
     if (EntryExists(targetInfo)) {
@@ -146,11 +165,11 @@ FileWriter SetFileWriter(FileWriter writer)
 }
 } // namespace CopyPathSeam
 
-bool CopyPath(const QString& source, const QString& target, bool overwrite)
+bool CopyPath(const QString& source, const QString& target, bool overwrite, QStringList* skipped)
 {
     if (QFileInfo(source).isDir() && IsInsideSource(source, target))
         return false;
-    return CopyEntry(source, target, overwrite, true);
+    return CopyEntry(source, target, overwrite, true, skipped);
 }
 
 // ---------------------------------------------------------------------------

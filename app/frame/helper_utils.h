@@ -6,6 +6,7 @@
 
 #include <QtCore/QSize>
 #include <QtCore/QString>
+#include <QtCore/QStringList>
 
 #include <cstdarg>
 
@@ -32,9 +33,12 @@ inline constexpr const char* pcEMPTY = "___EMPTY___";
 // files are kept unless overwrite is set; an overwritten file is replaced only
 // once its new contents are complete, so a failed copy leaves the old one.
 // Symbolic links inside a copied folder are neither followed nor copied, and
-// nothing is written through a link inside the target folder. Returns true
-// when everything was copied or left in place.
-bool CopyPath(const QString& source, const QString& target, bool overwrite);
+// nothing is written through a link inside the target folder. Only regular
+// files and folders are copied: a named pipe, socket or device inside a
+// folder is passed over and its path appended to skipped (when given); as
+// the source itself it fails the copy. Returns true when everything else was
+// copied or left in place.
+bool CopyPath(const QString& source, const QString& target, bool overwrite, QStringList* skipped = nullptr);
 
 // Formats like vsnprintf: writes at most size bytes including the
 // terminating zero and cuts longer texts. Returns the length of the whole

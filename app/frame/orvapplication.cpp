@@ -4,6 +4,7 @@
 #include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QDir>
+#include <QtCore/QTimer>
 #include <QtGui/QFileOpenEvent>
 #include <QtGui/QKeyEvent>
 #include <QtWidgets/QMessageBox>
@@ -14,6 +15,8 @@
 #include <utility>
 
 namespace {
+// How often the first instance looks for a handed-over text.
+constexpr int kPollIntervalMs = 100;
 
 const char* const kContext = "OrvApplication";
 
@@ -102,11 +105,26 @@ bool RunGuarded(Function&& function)
 OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
     : QApplication(argc, argv)
 {
-    // The identifier would name the single-instance segment; this build keeps
-    // the segment without a key and never attaches it.
-    Q_UNUSED(strAppId);
     installEventFilter(this);
+    const SingleInstanceSegment::Role role = m_SharedMemory.open(SingleInstanceSegment::UserKey(strAppId),
+                                                                 SingleInstanceSegment::LockFilePath(strAppId));
+    m_bRunning = role == SingleInstanceSegment::Role::HandOver;
+    if (role == SingleInstanceSegment::Role::Unguarded)
+    {
+        // Carries on as an ordinary instance that neither hands over nor
+        // receives texts.
+        qDebug("Unable to create single instance.");
+        return;
+    }
+    if (role == SingleInstanceSegment::Role::Owner)
+    {
+        auto* pTimer = new QTimer(this);
+        connect(pTimer, &QTimer::timeout, this, &OrvApplication::checkForMessage);
+        pTimer->start(kPollIntervalMs);
+    }
     m_strOperatingSystem = OperatingSystemLine(OperatingSystemDescription());
+    // Address space only: the pages are never touched.
+    m_pMemoryReserve.reset(new (std::nothrow) char[kMemoryReserveBytes]);
 }
 
 OrvApplication::~OrvApplication() = default;
@@ -158,16 +176,22 @@ QString OrvApplication::RecoveryProjectPath()
 
 bool OrvApplication::isRunning()
 {
-    return false;
+    return m_bRunning;
 }
 
 bool OrvApplication::sendMessage(const QString& strMessage)
 {
-    Q_UNUSED(strMessage);
-    return false;
+    return m_SharedMemory.send(strMessage);
 }
 
-void OrvApplication::checkForMessage() {}
+void OrvApplication::checkForMessage()
+{
+    // The block is idle again before anyone sees the text: a receiver that
+    // runs an event loop of its own (a question, a progress window) does not
+    // get the same text from the next poll.
+    if (std::optional<QString> text = m_SharedMemory.take())
+        emit messageAvailable(*text);
+}
 
 bool OrvApplication::event(QEvent* pEvent)
 {
@@ -243,11 +267,17 @@ void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObj
 
     // The save may fail in turn (after an allocation failure that is likely);
     // it must never take the box with it.
+    // Its room is the reserve, given back now.
+    m_pMemoryReserve.reset();
     bool bSaved = false;
     if (Hooks().saveProjectFromFilePath) {
         const auto save = Hooks().saveProjectFromFilePath;
         bSaved = RunGuarded([&save] { return save(RecoveryProjectPath()); });
     }
+    const auto hasWork = Hooks().hasWorkToSave;
+    const bool bLost = !bSaved && hasWork && RunGuarded([&hasWork] { return hasWork(); });
+    const QString strLostNote =
+        QCoreApplication::translate(kContext, "Die Arbeit konnte nicht gespeichert werden.");
 
     const QString strSavedNote = QCoreApplication::translate(
         kContext, "Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem nächsten regulären Programmstart "
@@ -258,6 +288,8 @@ void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObj
                    + QStringLiteral("\r\n\r\n");
         if (bSaved)
             strText += strSavedNote + QStringLiteral("\r\n\r\n");
+        else if (bLost)
+            strText += strLostNote + QStringLiteral("\r\n\r\n");
         const QByteArray eventType = pEvent ? QByteArray(typeid(*pEvent).name()) : QByteArray();
         const QByteArray receiverType = pReceiver ? QByteArray(typeid(*pReceiver).name()) : QByteArray();
         const QByteArray receiverName = pReceiver ? pReceiver->objectName().toLocal8Bit() : QByteArray();
@@ -267,6 +299,8 @@ void OrvApplication::ReportCrash(CrashKind kind, const char* pcDescription, QObj
         strText += QCoreApplication::translate(kContext, "Ein schwerwiegender Fehler ist aufgetreten");
         if (bSaved)
             strText += QStringLiteral("\r\n\r\n") + strSavedNote + QStringLiteral("\r\n\r\n");
+        else if (bLost)
+            strText += QStringLiteral("\r\n\r\n") + strLostNote + QStringLiteral("\r\n\r\n");
     }
 
     const ErrorBoxPresenter presenter = Presenter();

@@ -9,11 +9,14 @@
 // application object needs of it (opening a text, saving a recovery project)
 // as hooks once it is built, and clears them when it goes.
 
-#include <QtCore/QSharedMemory>
+#include "platform/windows/singleinstancesegment.h"
+
 #include <QtCore/QString>
 #include <QtWidgets/QApplication>
 
+#include <cstddef>
 #include <functional>
+#include <memory>
 
 class OrvApplication : public QApplication
 {
@@ -30,13 +33,23 @@ public:
         // Saves the current project under the path; false when there is
         // nothing to save.
         std::function<bool(const QString& strProjectPath)> saveProjectFromFilePath;
+        // True when the document holds work a crash would lose: the crash
+        // box then says whether the recovery save kept it.
+        std::function<bool()> hasWorkToSave;
     };
+
+    // Memory held from the start and given back when an escaped exception
+    // is handled, so that the recovery save has room even after an
+    // allocation failed.
+    static constexpr std::size_t kMemoryReserveBytes = std::size_t(64) << 20;
+    bool HoldsMemoryReserve() const { return m_pMemoryReserve != nullptr; }
 
     // Shows the crash box: modal, without parent, title or icon.
     using ErrorBoxPresenter = std::function<void(const QString& strText)>;
 
     // argc is kept by reference, as the framework requires. The identifier
-    // names the single-instance segment of builds that have one.
+    // names the single-instance block (per user and home folder). The first
+    // instance polls the block every 100 ms; a later one only hands over.
     OrvApplication(int& argc, char** argv, const QString& strAppId);
     ~OrvApplication() override;
 
@@ -68,8 +81,10 @@ public:
     // The operating-system line of the crash box, fixed at construction.
     const QString& operatingSystem() const { return m_strOperatingSystem; }
 
-    // Single-instance interface. This build runs no shared segment: another
-    // instance is never seen and nothing is sent.
+    // Single-instance interface. isRunning: another live instance owns the
+    // block, so this process is to hand over and end. sendMessage writes the
+    // text for it (cut at the block's end); false, writing nothing, when no
+    // other instance runs.
     bool isRunning();
     bool sendMessage(const QString& strMessage);
 
@@ -82,6 +97,8 @@ signals:
     void messageAvailable(QString strMessage);
 
 public slots:
+    // Called by the poll timer: takes a pending text (and marks the block
+    // idle) and then emits messageAvailable with it.
     void checkForMessage();
 
 protected:
@@ -100,9 +117,11 @@ private:
     void ReportCrash(CrashKind kind, const char* pcDescription, QObject* pReceiver, QEvent* pEvent);
 
     QString m_strOpenFile;
-    QSharedMemory m_SharedMemory;
+    bool m_bRunning = false;
+    SingleInstanceSegment m_SharedMemory;
     QString m_strOperatingSystem;
     // Set while an escaped exception is being handled, so that a second one
     // (from the recovery save or the crash box) neither saves nor shows again.
     bool m_bHandlingCrash = false;
+    std::unique_ptr<char[]> m_pMemoryReserve;
 };

@@ -204,11 +204,22 @@ namespace
 {
 constexpr int kDefaultContinuePollMs = 50;
 std::atomic<int> s_iContinuePollMs{kDefaultContinuePollMs};
+std::atomic<int> s_iRunsWithoutContinue{0};
 }  // namespace
 
 void OrvProgressThread::SetContinuePollInterval(int milliseconds)
 {
     s_iContinuePollMs.store(milliseconds > 0 ? milliseconds : kDefaultContinuePollMs);
+}
+
+OrvProgressThread::CNoContinueScope::CNoContinueScope()
+{
+    ++s_iRunsWithoutContinue;
+}
+
+OrvProgressThread::CNoContinueScope::~CNoContinueScope()
+{
+    --s_iRunsWithoutContinue;
 }
 
 OrvProgressThread::OrvProgressThread(unsigned int numCategories, unsigned int delayMs)
@@ -418,7 +429,7 @@ void OrvProgressThread::Quit()
             m_bQuit = true;
             const bool errorReported = m_uiMaxMessageType.load() >= eMESSAGE_ERROR
                                        || (onGuiThread && m_pWindow->MaxMessageType() >= eMESSAGE_ERROR);
-            if (errorReported) {
+            if (errorReported && s_iRunsWithoutContinue.load() == 0) {
                 m_bWaitForContinue = true;
                 askForContinue = true;
             }

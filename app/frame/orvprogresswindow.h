@@ -162,6 +162,17 @@ public:
     // How often, in ms, Quit looks for the continue press; tests whose user
     // presses at once set a few ms. 0 restores the default.
     static void SetContinuePollInterval(int milliseconds);
+    // While one lives, runs end after an error without waiting for the
+    // continue press: the crash guard's recovery save, whose outcome the
+    // crash box tells, must not stop behind a window nobody looks at.
+    class CNoContinueScope
+    {
+    public:
+        CNoContinueScope();
+        ~CNoContinueScope();
+        CNoContinueScope(const CNoContinueScope &) = delete;
+        CNoContinueScope &operator=(const CNoContinueScope &) = delete;
+    };
 
     // Null for an inert object (one constructed while another was registered).
     OrvProgressWindow *Window() const { return m_pWindow; }

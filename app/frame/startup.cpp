@@ -13,6 +13,8 @@
 #include "engine/core/inifile.h"
 #include "engine/core/openclmanager.h"
 #include "model/freeimagemessages.h"
+#include "model/projectfile.h"
+#include "platform/windows/windowsregistryhelper.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QEventLoop>
@@ -346,6 +348,21 @@ void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* pcMessage)
 
 void RegisterProjectExtension()
 {
+    WindowsRegistryHelper helper;
+    helper.RegisterFileType(QStringLiteral("Acutix.Project"),
+                            QCoreApplication::translate("WindowsRegistryHelper", "Acutix Projektdatei"),
+                            QStringLiteral(".acutixProject"), 1);
+}
+
+void CopyLightroomPlugin(const QString& strExecutableFolder)
+{
+    const QString strPlugin = strExecutableFolder + QStringLiteral("/LightroomPlugin");
+    const QString strAppData = Helper::GetAppDataPath();
+    if (strAppData.isEmpty())
+        return;
+    const QString strLightroom = QDir::fromNativeSeparators(strAppData) + QStringLiteral("/Adobe/Lightroom");
+    if (QFileInfo(strPlugin).isDir() && QFileInfo(strLightroom).isDir())
+        ProjectFile::CopyDir(strPlugin, strLightroom + QStringLiteral("/Modules"), true);
 }
 
 // ---------------------------------------------------------------------------
@@ -374,7 +391,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
             qputenv("QT_QPA_PLATFORM", "offscreen");
         pOwnApplication = std::make_unique<OrvApplication>(argc, argv, strApplicationId);
     }
-    const OrvApplication* pApplication = qobject_cast<OrvApplication*>(QCoreApplication::instance());
+    OrvApplication* pGuard = qobject_cast<OrvApplication*>(QCoreApplication::instance());
+    const OrvApplication* pApplication = pGuard;
 
     const QString strExecutableFolder = environment.strExecutableFolder.isEmpty()
                                             ? QCoreApplication::applicationDirPath()
@@ -393,6 +411,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     {
         step("plugin.ini");
         WritePluginIni(strExecutableFolder);
+        step("Lightroom plug-in");
+        CopyLightroomPlugin(strExecutableFolder);
     }
 
     // 5. Initialise and exit: at most the language, then nothing more.
@@ -413,6 +433,21 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     StartLogging();
     std::cout << "Programm-ID: " << strApplicationId.toStdString() << std::endl;
     std::cout << "Programm-Version: " << StartupInfo::VersionText().toStdString() << std::endl;
+
+    // 6a. Another instance runs: it gets what this start was to open (one
+    // path a line) and this process ends.
+    if (pGuard && pGuard->isRunning())
+    {
+        step("hand over");
+        const QString strMessage = PathsToOpen(argc, argv, pApplication).join(QLatin1Char('\n'));
+        std::cout << "Application already running: terminating" << std::endl;
+        std::cout << "SendMessage: " << strMessage.toStdString() << std::endl;
+        pGuard->sendMessage(strMessage);
+        StopLogging();
+        step("release application object");
+        pOwnApplication.reset();
+        return 0;
+    }
 
     // 7. Work in the executable's folder.
     step("current folder");
@@ -498,8 +533,12 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     std::cout << "Argc: " << argc << " Argv: " << listPathsToOpen.join(QLatin1Char(' ')).toStdString() << std::endl;
 
     // 16. The main window. From here on file-open events go straight to it.
+    step("RegisterProjectExtension");
+    RegisterProjectExtension();
     step("OrvMainWindow");
     QPointer<OrvMainWindow> pWindow = new OrvMainWindow(iOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
+    if (pGuard)
+        QObject::connect(pGuard, &OrvApplication::messageAvailable, pWindow.data(), &OrvMainWindow::receiveMessage);
 
     // 17. Splash off and window on after the same delay. Both timers belong to
     // their objects, so neither fires after its object is gone. Precise

@@ -86,5 +86,6 @@ bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<v
 // output through C stdio.
 void FreeImageErrorHandler(FREE_IMAGE_FORMAT fif, const char* pcMessage);
 
-// Registers the project file type with the desktop; nothing to do here.
+// Registers the project file type for the current user (the program's
+// path, its icon and open command); warnings go to a message box.
 void RegisterProjectExtension();

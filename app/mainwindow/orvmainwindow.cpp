@@ -54,6 +54,7 @@
 #include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
+#include "engine/core/stagedfile.h"
 #include "model/projectfile.h"
 #include "model/undopoints.h"
 
@@ -149,9 +150,14 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     LoadAllLinkIniInformation();
     writeTimingLine(stepStart, "LoadAllLinkIniInformation");
 
-    // Step 6, its first half: the add-on lists start empty.
+    // Step 6: the add-on lists start empty; files no add-on names any more
+    // go, and the table is read, before the docks ask it.
     m_ImportedAddons.clear();
     m_RemovedAddons.clear();
+    stepStart = MP_UI_GetActualTime();
+    AddonCleanupFiles();
+    AddonLoadAllInformation();
+    writeTimingLine(stepStart, "AddonLoadAllInformation");
 
     // Step 7.
     OrvCursor::Init();
@@ -492,6 +498,20 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             if (m_pRAWDevelopmentWindow)
                 m_pRAWDevelopmentWindow->show();
         };
+        host.saveImage = [this](const QString &path, unsigned short *buffer, int width, int height,
+                                const QString &masterPath, QString *error) {
+            const bool ok = SaveImageFile(path, buffer, 100, false, width, height, masterPath, nullptr);
+            if (!ok && error)
+                *error = m_strLastSaveError;
+            return ok;
+        };
+        host.saveFloat = [this](const QString &path, int width, int height, FIBITMAP *bitmap, QString *) {
+            return SaveImageFileFromFiBitmap(path, width, height, bitmap);
+        };
+        host.prepareRow = [] {
+            if (g_pOptionsWindow)
+                g_pOptionsWindow->SetLuminanceRGBBySliderValues();
+        };
         m_pBatchWindow->SetHost(std::move(host));
     }
     if (m_pRAWDevelopmentWindow)
@@ -556,6 +576,11 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     // work is then offered like any other.
     if (startText.isEmpty())
         ProjectFile::RecoverInterruptedSave(recoveryProject);
+    // The same for the saves in the folder projects are opened from; and
+    // what killed writes left in the per-user folder goes.
+    ProjectFile::RecoverInterruptedSavesIn(
+        dialogStartFolder(OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString()));
+    StagedFile::RemoveStaleStagingIn(m_strUserPath);
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
     // to one.

@@ -15,6 +15,9 @@
 // The members are public on purpose: the docks, tool windows and the document
 // road read and write the window's state directly, as its hub.
 
+#include "model/addontable.h"
+#include "engine/core/MP_params.h"
+
 #include <QtCore/QMutex>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -349,6 +352,8 @@ public:
     // --- Add-ons: package names imported and removed since the start ---
     QStringList m_ImportedAddons;
     QStringList m_RemovedAddons;
+    // The 128 add-on records, read once at construction.
+    CAddonTable m_AddonTable;
 
     QString m_strOSDescription;
     QString m_strOpenCLDescription;
@@ -652,6 +657,8 @@ private:
     QString askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
                        const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter = false,
                        const QString &proposedName = QString(), const QString &defaultSuffix = QString());
+    // The folder askForFile opens in.
+    QString dialogStartFolder(int optionsKind, const QString &fallbackFolder, const QString &overridingFolder) const;
 
 public:
     // @@end docdialogs
@@ -807,6 +814,8 @@ public:
     // Opens the project named by the project path into the freshly reset
     // document.
     void openProjectFile();
+    // Tells the user what the presets dock could not restore of the project.
+    void reportProjectPresetProblems();
     // Resets the document and opens path; an empty path asks for a file.
     void openProject(QString path = QString());
     // Saves under the project path, or asks for one; true when written.
@@ -1081,6 +1090,34 @@ private:
 
 public:
     // @@end history
+
+public:
+    // --- Add-ons (orvmainwindow_addons.cpp) ---
+    // The records of the table; reading, import, removal and clean-up work
+    // on the files of the per-user "Addons/" folder.
+    void AddonLoadToStructure(QString path, sAddon *addon);
+    void AddonLoadAllInformation();
+    bool AddonIsValid(int i) const;
+    QString AddonGetPresetPrefix(int i) const;
+    QString AddonGetXmlName(int i) const;
+    const std::array<sAddon, CAddonTable::kSlots> &Addons() const { return m_AddonTable.Addons(); }
+    void AddonImport(QString path);
+    void AddonCleanupFiles();
+    void importAddonClicked();
+    void removeAddonClicked();
+    void infoAddonClicked();
+    const QStringList &ImportedAddons() const { return m_ImportedAddons; }
+    const QStringList &RemovedAddons() const { return m_RemovedAddons; }
+
+    // --- Effect textures (orvmainwindow_textures.cpp) ---
+    // Reads one texture file into its slot when the slot is needed.
+    void LoadTexture(QString file, int slot, int width, int height, int bytesPerPixel, int type, int halve,
+                     int eightBit);
+    // Loads the texture groups the accepted add-ons ask for; the textures
+    // stay for the run.
+    void LoadAllTextures();
+    void FreeAllTextures();
+    bool TexturesLoaded() const { return m_bTexturesLoaded; }
 
     // @@docsend
     // --- Sending the result to other programs (orvmainwindow_send.cpp) ---
@@ -1364,9 +1401,11 @@ public slots:
     // The RAW adjust module over the open document; with the options' "undo
     // point before RAW development" on, an undo point is set first.
     void rawModule();
-    // What the RAW adjust module's values do once it was accepted: the series
-    // is merged again and the views follow. Nothing without a document.
-    void UpdateRAWAdjust();
+    // What the RAW adjust module's values do once it was accepted: every
+    // loaded exposure of the series is developed with them (under a progress
+    // window of category 22), then the series is merged again and the views
+    // follow. Nothing without a document.
+    void UpdateRAWAdjust(MP_RAWADJUST_DATA values);
     // The image browser and the batch processing with 8/16-bit or 32-bit
     // output: each closes the open document first (after the save question)
     // and refuses in filter-plug-in mode.
@@ -1437,6 +1476,10 @@ private:
     SLayoutDocks layoutDocks() const;
     // The interface part that full screen hides, by its place in the order.
     QWidget *fullscreenPart(const SLayoutDocks &docks, EFullscreenPart part) const;
+
+    // An open-file dialog that leaves the remembered folder as it is (the
+    // add-on dialogs); through the file-dialog seam when one is set.
+    QString askForExistingFile(const QString &title, const QString &start, const QString &filter);
 
     // Timing line of one construction step: elapsed ms since start, " ms - ",
     // the step's name.

@@ -264,9 +264,12 @@ void OrvMainWindow::createActions()
     m_pFrameColorAct = waiting(checkable(make("FrameColor", QString()), true));
     connect(m_pFrameColorAct, &QAction::toggled, this, &OrvMainWindow::frameColorClicked);
 
-    m_pImportAddonAct = waiting(checkable(make("AddonImport", tr("Addon importieren")), false));
-    m_pRemoveAddonAct = waiting(checkable(make("AddonRemove", tr("Addon entfernen")), false));
-    m_pInfoAddonAct = waiting(checkable(make("AddonInfo", tr("Addon Informationen")), false));
+    m_pImportAddonAct = checkable(make("AddonImport", tr("Addon importieren")), false);
+    m_pRemoveAddonAct = checkable(make("AddonRemove", tr("Addon entfernen")), false);
+    m_pInfoAddonAct = checkable(make("AddonInfo", tr("Addon Informationen")), false);
+    connect(m_pImportAddonAct, &QAction::triggered, this, &OrvMainWindow::importAddonClicked);
+    connect(m_pRemoveAddonAct, &QAction::triggered, this, &OrvMainWindow::removeAddonClicked);
+    connect(m_pInfoAddonAct, &QAction::triggered, this, &OrvMainWindow::infoAddonClicked);
     for (QAction *addon : {m_pImportAddonAct, m_pRemoveAddonAct, m_pInfoAddonAct})
         addon->setCheckable(false);
 }

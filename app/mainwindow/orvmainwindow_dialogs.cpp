@@ -104,14 +104,13 @@ QString OrvMainWindow::fileFilterFromSettings() const
     return ReadSetting(m_strUserPath + QLatin1String(kFilterSettingsFile), QLatin1String(kFilterKey));
 }
 
-QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
-                                  const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter,
-                                  const QString &proposedName, const QString &defaultSuffix)
+// The start folder: the remembered one, replaced by the options window's
+// folder of this kind when one is set, else the fallback; a folder given by
+// the caller wins over all of them. Folders that no longer exist are passed
+// over.
+QString OrvMainWindow::dialogStartFolder(int optionsKind, const QString &fallbackFolder,
+                                        const QString &overridingFolder) const
 {
-    // The start folder: the remembered one, replaced by the options window's
-    // folder of this kind when one is set, else the fallback; a folder given
-    // by the caller wins over all of them. Folders that no longer exist are
-    // passed over.
     const QString optionsFolder =
         m_pOptionsWindow ? m_pOptionsWindow->GetPath(static_cast<OrvOptionsWindow::EPaths>(optionsKind)) : QString();
     QString start;
@@ -128,6 +127,14 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
     // user without a pictures folder would be offered "Pictures").
     if (!IsExistingFolder(start))
         start = QDir::homePath();
+    return start;
+}
+
+QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, const QString &filter, int optionsKind,
+                                  const QString &fallbackFolder, const QString &overridingFolder, bool rememberFilter,
+                                  const QString &proposedName, const QString &defaultSuffix)
+{
+    QString start = dialogStartFolder(optionsKind, fallbackFolder, overridingFolder);
     // A save dialog may propose a name in that folder.
     if (!proposedName.isEmpty())
         start += QLatin1Char('/') + proposedName;
@@ -160,6 +167,8 @@ QString OrvMainWindow::askForFile(EFileDialogMode mode, const QString &title, co
 
     // With a folder set in the options window, the remembered folder is
     // neither used nor changed. Several files lie in the folder of the first.
+    const QString optionsFolder =
+        m_pOptionsWindow ? m_pOptionsWindow->GetPath(static_cast<OrvOptionsWindow::EPaths>(optionsKind)) : QString();
     if (!chosen.isEmpty() && optionsFolder.isEmpty())
         pathToFolderSettings(chosen.section(QLatin1Char('\n'), 0, 0), QLatin1String(kDialogPathKey), true);
     return chosen;
@@ -186,4 +195,17 @@ QString OrvMainWindow::ImageFileDialog()
     return askForFile(EFileDialogMode::Open, tr("Bild einladen"), m_strImageLoadFilter,
                       OrvOptionsWindow::PATH_SINGLE,
                       QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), m_strSourcePath);
+}
+
+QString OrvMainWindow::askForExistingFile(const QString &title, const QString &start, const QString &filter)
+{
+    // A folder that no longer exists would reach the dialog as a file name.
+    const QString folder = IsExistingFolder(start) ? start : QDir::homePath();
+    if (FileDialogChooserSlot())
+        return FileDialogChooserSlot()(this, EFileDialogMode::Open, title, folder, filter);
+    QFileDialog dialog(this, title, folder, filter);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.selectNameFilter(filter);
+    return dialog.exec() == QDialog::Accepted ? dialog.selectedFiles().value(0) : QString();
 }

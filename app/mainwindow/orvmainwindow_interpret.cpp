@@ -209,6 +209,8 @@ void OrvMainWindow::RegisterApplicationHooks()
         InterpretReceivedMessage(text, bFromStartup);
     };
     hooks.saveProjectFromFilePath = [this](const QString &path) { return SaveProjectFromFilePath(path); };
+    // What the recovery save would write: a loaded document.
+    hooks.hasWorkToSave = [this] { return m_pSaveProjectAsAct && m_pSaveProjectAsAct->isEnabled(); };
     OrvApplication::SetMainWindowHooks(std::move(hooks));
 }
 

@@ -302,9 +302,8 @@ void OrvMainWindow::postLoad(bool bHDRView, bool bPostProcessingView, bool bUnus
     // The document actions were enabled by updateExposureDisplay above.
     setupToolBar(true);
 
-    if (!m_bTexturesLoaded) {
-        // Still to come: call LoadAllTextures() once it exists (it sets m_bTexturesLoaded)
-    }
+    if (!m_bTexturesLoaded)
+        LoadAllTextures();
 
     if (hdrView)
         updateDockWidgets(eEXPOSURE_DOCK);

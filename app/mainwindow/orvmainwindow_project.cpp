@@ -4,6 +4,7 @@
 // reports and arranges the window.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/helper_utils.h"
@@ -120,6 +121,19 @@ void OrvMainWindow::openProjectFile()
     if (info.hasTimeline)
         restoreProjectTimeline(ProjectFile::DataFolder(m_strProjectPath), info.undoLevel);
     updateWindowTitle();
+    reportProjectPresetProblems();
+}
+
+void OrvMainWindow::reportProjectPresetProblems()
+{
+    // Once per opening: presets whose copy could not be read, and effects
+    // that are not installed here.
+    const QString report = m_pPresetsDockWidget ? m_pPresetsDockWidget->ProjectLoadReport() : QString();
+    if (report.isEmpty())
+        return;
+    OrvMessageBox box(this, QMessageBox::Warning, tr("Warnung"), report, QString(), tr("Ok"));
+    box.setStyleSheet(QStringLiteral("QPushButton{min-width:50px; min-height: 20px}"));
+    box.exec();
 }
 
 void OrvMainWindow::openProject(QString path)
@@ -128,6 +142,10 @@ void OrvMainWindow::openProject(QString path)
     // an image: a cancelled dialog leaves the photo and its settings as they
     // were, even after "Nein" to the save question would have discarded them.
     if (path.isEmpty()) {
+        // A save killed in its swap may have left a project there that has
+        // no name yet: settled first, the user finds it in the dialog.
+        ProjectFile::RecoverInterruptedSavesIn(
+            dialogStartFolder(OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString()));
         path = askForFile(EFileDialogMode::Open, tr("Projekt laden"), m_strLoadProjectFilter,
                           OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString());
         // The dialog counts whether a file was chosen or not; a project

@@ -60,7 +60,7 @@ void OrvMainWindow::rawModule()
     });
 }
 
-void OrvMainWindow::UpdateRAWAdjust()
+void OrvMainWindow::UpdateRAWAdjust(MP_RAWADJUST_DATA values)
 {
     if (!m_pExposureSeries)
         return;
@@ -69,8 +69,7 @@ void OrvMainWindow::UpdateRAWAdjust()
         OrvProgressThread::OpenCategory(kRawDevelopmentCategory);
         OrvProgressThread::SetTitle(ePROGRESS_TITLE_RAW_DEVELOPMENT);
         OrvProgressThread::AddMessage(kRawDevelopmentCategory, 0.0f);
-        // Still to come: the series applies the module's values (CExposureSeries::CalcRAWAdjust with its
-        // MP_RAWADJUST_DATA, taken by value) to every exposure, the painter's masks and the synthetics.
+        m_pExposureSeries->CalcRAWAdjust(values);
         progress.Quit();
     }
     // The exposures changed in place: merged again, the views follow.

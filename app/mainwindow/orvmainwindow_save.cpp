@@ -3,6 +3,7 @@
 // the master file's metadata.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "engine/core/stagedfile.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/options.h"
@@ -390,6 +391,7 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
     const QFileInfo info(target);
     if (info.fileName().isEmpty() || !info.dir().exists())
         return false;
+    StagedFile::RemoveStaleStaging(target);
     QTemporaryFile temporary(info.dir().filePath(QStringLiteral(".%1.XXXXXX.part").arg(info.fileName())));
     if (!temporary.open())
         return false;
@@ -417,9 +419,12 @@ bool WriteBitmapAtomically(FIBITMAP *bitmap, int fileFormat, const QString &targ
                               : (QFile::ReadOwner | QFile::WriteOwner | QFile::ReadUser | QFile::WriteUser |
                                  QFile::ReadGroup | QFile::ReadOther);
     QFile::setPermissions(temporaryPath, permissions);
-    if (!RenameOver(temporaryPath, target))
+    // The picture is on the disk before it takes the target's name, and the
+    // name before the save counts as done.
+    if (!StagedFile::SyncFile(temporaryPath) || !RenameOver(temporaryPath, target))
         return false;
     temporary.setAutoRemove(false);
+    StagedFile::SyncFolderOf(target);
     return true;
 }
 

@@ -358,6 +358,9 @@ bool OrvMainWindow::SaveProjectFromFilePath(const QString &path)
     // The guard that calls this is handling an exception already; one more
     // from the save (likely after an allocation failure) must end here.
     try {
+        // The crash box says whether this save kept the work; its progress
+        // window closes at once also after an error.
+        const OrvProgressThread::CNoContinueScope noContinue;
         written = saveProjectFile();
     } catch (...) {
         written = false;

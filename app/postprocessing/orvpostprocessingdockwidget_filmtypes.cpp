@@ -68,7 +68,6 @@ std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFilmFileBytes)
         return entries;
     QXmlStreamReader xml(&file);
-    int records = 0;
     bool rootSeen = false;
     while (!xml.atEnd())
     {
@@ -80,7 +79,10 @@ std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
             rootSeen = true;
             continue;
         }
-        if (xml.name() != QLatin1String("operator") || records >= OrvPostProcessingDockWidget::kMaxFilmTypes)
+        // Separators are rows of the list too: they count in its limit, or
+        // a file of nothing but separators would fill the list without end.
+        if (xml.name() != QLatin1String("operator") ||
+            entries.size() >= static_cast<size_t>(OrvPostProcessingDockWidget::kMaxFilmTypes))
             continue;
         const QXmlStreamAttributes attributes = xml.attributes();
         bool versionOk = false;
@@ -95,7 +97,6 @@ std::vector<SFilmEntry> ReadFilmTypeFile(const QString &path)
         if (!entry.separator)
         {
             entry.record = ReadRecord(attributes);
-            ++records;
         }
         entries.push_back(std::move(entry));
     }

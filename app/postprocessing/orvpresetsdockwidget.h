@@ -171,6 +171,15 @@ public:
     // be written; the project's keys and earlier copies then stay.
     bool SaveProject(CIniFile &project, const QString &folder) const override;
     void LoadProject(const CIniFile &project, const QString &folder) override;
+    // What the last LoadProject could not restore: the names of the presets
+    // whose copy could not be read (their tiles keep their own settings, and
+    // the copies stay in the data folder for the next save), and the
+    // kernels of operators the program does not know, each once (kept in
+    // their presets and written back with them).
+    const QStringList &ProjectPresetsNotRestored() const { return m_ProjectPresetsNotRestored; }
+    const QStringList &ProjectUnknownKernels() const { return m_ProjectUnknownKernels; }
+    // The message for the user about both; empty when all was restored.
+    QString ProjectLoadReport() const;
 
     // For tests and the timer-stop scope.
     QTimer &PreviewTimer() { return m_PreviewTimer; }
@@ -186,6 +195,10 @@ public:
     QScrollArea *m_pScrollArea = nullptr;
     QGridLayout *m_pGridLayout = nullptr;
     QVector<OrvPresetGroupBox *> m_PresetGroupBoxes;
+    QStringList m_ProjectPresetsNotRestored;
+    QStringList m_ProjectUnknownKernels;
+    // File names of the unreadable copies in the data folder, kept by saves.
+    QStringList m_UnreadableProjectCopies;
     int m_iPendingScrollVer = -1;
     int m_iPendingScrollHor = -1;
     QString m_strInfoText;

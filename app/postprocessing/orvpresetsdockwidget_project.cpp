@@ -80,9 +80,12 @@ bool OrvPresetsDockWidget::SaveProject(CIniFile &project, const QString &folder)
         // Copies of an earlier save whose presets are no longer modified
         // go once the new ones are in place; the other participants' files
         // stay.
+        // A copy the last opening could not read stays for a later version
+        // (or a repaired file) to restore, unless its preset was edited and
+        // written anew.
         QDir dir(folder);
         for (const QString &name : ProjectPresetFiles(folder)) {
-            if (!written.contains(name))
+            if (!written.contains(name) && !m_UnreadableProjectCopies.contains(name))
                 dir.remove(name);
         }
     }
@@ -113,6 +116,9 @@ void OrvPresetsDockWidget::LoadProject(const CIniFile &project, const QString &f
     m_iPendingScrollVer = project.Value(kScrollVerKey, 0).toInt();
     m_iPendingScrollHor = project.Value(kScrollHorKey, 0).toInt();
 
+    m_ProjectPresetsNotRestored.clear();
+    m_ProjectUnknownKernels.clear();
+    m_UnreadableProjectCopies.clear();
     const QStringList copies = folder.isEmpty() ? QStringList() : ProjectPresetFiles(folder);
     for (const QString &name : copies) {
         const QString copyPath = folder + QLatin1Char('/') + name;
@@ -160,8 +166,18 @@ void OrvPresetsDockWidget::LoadProject(const CIniFile &project, const QString &f
         CPostProcessing *preset = target->m_pPostProcessing;
         const QString own = preset->m_strSettingsPath;
         preset->SetSettingsPath(copyPath);
-        preset->FromSettings();
+        const CPostProcessing::EFileRead read = preset->ReadSettings();
         preset->SetSettingsPath(own);
+        if (read == CPostProcessing::EFileRead::Unreadable) {
+            // The tile keeps its own settings and is not marked modified, so
+            // that no save writes them over the user's copy.
+            m_ProjectPresetsNotRestored << preset->GetDisplayName();
+            m_UnreadableProjectCopies << name;
+            continue;
+        }
+        for (const QString &kernel : preset->UnknownKernels())
+            if (!m_ProjectUnknownKernels.contains(kernel))
+                m_ProjectUnknownKernels << kernel;
         if (target->m_pReloadButton)
             target->m_pReloadButton->setEnabled(true);
         if (target->m_pSaveButton)
@@ -180,4 +196,17 @@ void OrvPresetsDockWidget::LoadProject(const CIniFile &project, const QString &f
     }
 
     filterButtonClicked();
+}
+
+QString OrvPresetsDockWidget::ProjectLoadReport() const
+{
+    QStringList parts;
+    if (!m_ProjectPresetsNotRestored.isEmpty())
+        parts << tr("Diese Presets des Projekts konnten nicht wiederhergestellt werden und behalten ihre eigenen "
+                    "Einstellungen:")
+                     + QLatin1Char('\n') + m_ProjectPresetsNotRestored.join(QLatin1Char('\n'));
+    if (!m_ProjectUnknownKernels.isEmpty())
+        parts << tr("Diese Effekte des Projekts sind nicht installiert; sie bleiben in ihren Presets erhalten:")
+                     + QLatin1Char('\n') + m_ProjectUnknownKernels.join(QLatin1Char('\n'));
+    return parts.join(QStringLiteral("\n\n"));
 }

@@ -364,6 +364,7 @@ bool CIniFile::Read(const QString &path, EByteArrays byteArrays)
     m_Entries.clear();
     m_Index.clear();
     m_bFormatError = false;
+    m_bNamesLeftOut = false;
 
     QFile file(path);
     if (!file.exists())
@@ -398,6 +399,16 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
         data = data.sliced(3);
 
     QString section; // empty or "name/"
+    bool sectionTooLong = false;
+    qsizetype keyText = 0;
+    // One line for the whole file: a hostile file must not flood the log.
+    const auto leaveOut = [&](const char *what) {
+        const bool first = !m_bNamesLeftOut;
+        m_bFormatError = true;
+        m_bNamesLeftOut = true;
+        if (first)
+            std::printf("%s: %s\n", QDir::toNativeSeparators(path).toUtf8().constData(), what);
+    };
     qsizetype pos = 0;
     SLine line;
     while (NextLine(data, pos, line)) {
@@ -418,17 +429,39 @@ void CIniFile::Parse(QByteArrayView data, const QString &path)
                                                                                 : UnescapeKey(name);
                 section += u'/';
             }
+            sectionTooLong = section.size() > MaxNameLength;
+            if (sectionTooLong) {
+                section.clear();
+                leaveOut("section name too long, its keys ignored");
+            }
             continue;
         }
+        if (sectionTooLong)
+            continue;
         if (line.equals < 0) {
             m_bFormatError = true;
             continue;
         }
 
         const qsizetype equals = line.equals - line.start;
+        if (equals > MaxNameLength * 6) {
+            leaveOut("key name too long, ignored");
+            continue;
+        }
         const QString key = section + UnescapeKey(text.first(equals).trimmed());
         if (key.isEmpty() || key == section)
             continue;
+        if (key.size() > MaxNameLength) {
+            leaveOut("key name too long, ignored");
+            continue;
+        }
+        if (!m_Index.contains(key)) {
+            keyText += key.size();
+            if (keyText > MaxKeyText) {
+                leaveOut("too many keys, the rest of the file ignored");
+                return;
+            }
+        }
 
         QString value;
         QStringList items;
@@ -514,6 +547,11 @@ void CIniFile::SetValue(const QString &key, const QVariant &value)
 
 bool CIniFile::Write(const QString &path) const
 {
+    return Write(path, {});
+}
+
+bool CIniFile::Write(const QString &path, const std::function<bool(QByteArrayView content)> &beforeCommit) const
+{
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
 
@@ -524,7 +562,9 @@ bool CIniFile::Write(const QString &path) const
     // success): the staged copy of it must read back to every key.
     QByteArray content;
     {
-        QTemporaryFile scratch(path + QStringLiteral(".XXXXXX"));
+        // Named so that the staged writer knows it for its own when a
+        // killed run left it (StagedFile::RemoveStaleStaging).
+        QTemporaryFile scratch(path + QStringLiteral(".XXXXXX.scratch"));
         if (!scratch.open())
             return false;
         scratch.close();
@@ -546,6 +586,8 @@ bool CIniFile::Write(const QString &path) const
             return false;
     }
 
+    if (beforeCommit && !beforeCommit(content))
+        return false;
     return StagedFile::Save(path, content, [this](const QString &staged) { return ReadsBackFrom(staged); });
 }
 

@@ -30,6 +30,7 @@
 #include <QtCore/QStringList>
 #include <QtCore/QVariant>
 
+#include <functional>
 #include <utility>
 
 class CIniFile
@@ -38,6 +39,14 @@ public:
     // Larger files are not read at all: no settings file of ours comes near
     // this size.
     static constexpr qint64 MaxFileSize = 1024 * 1024;
+    // Every key is held with its section's name in front, so a long section
+    // line followed by many short keys would cost the file's size many times
+    // over. Keys (section included) and section names longer than this are
+    // left out, a section with such a name with all its keys; and once the
+    // keys held reach MaxKeyText characters in all, the rest of the file is
+    // left out. With one diagnostic line for the file, and as a format error.
+    static constexpr qsizetype MaxNameLength = 1024;
+    static constexpr qsizetype MaxKeyText = 4 * 1024 * 1024;
 
     // Reads the file at path in place of everything the object held. False,
     // with the object empty, when the file is missing, cannot be opened or is
@@ -75,6 +84,9 @@ public:
     // False when anything failed (a full disk, a value that does not read
     // back as written); the file is then as it was.
     bool Write(const QString &path) const;
+    // The same; beforeCommit, when given, gets the complete new content
+    // before the staged file is written, and false from it stops the write.
+    bool Write(const QString &path, const std::function<bool(QByteArrayView content)> &beforeCommit) const;
 
 private:
     void Parse(QByteArrayView data, const QString &path);
@@ -87,4 +99,5 @@ private:
     QHash<QString, qsizetype> m_Index; // key -> position in m_Entries
     bool m_bReadByteArrays = false;
     bool m_bFormatError = false;
+    bool m_bNamesLeftOut = false;
 };

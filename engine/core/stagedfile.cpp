@@ -1,19 +1,43 @@
 #include "engine/core/stagedfile.h"
 
+#include <QtCore/QDateTime>
+#include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryFile>
 
 #include <algorithm>
 #include <cstdio>
 #include <mutex>
 
+#include <fcntl.h>
 #include <unistd.h>
 
 namespace {
 
 std::mutex s_faultMutex; // guards s_fault and the chain of previous faults
 CStagedFileFault *s_fault = nullptr;
+
+// When this run began (the library is loaded at the start): staging older
+// than this was left by a run that is over.
+const QDateTime s_runStart = QDateTime::currentDateTimeUtc();
+
+// The random part QTemporaryFile puts in place of "XXXXXX".
+const QString kRandom = QStringLiteral("[A-Za-z0-9]{6}");
+
+// Staging sibling names of one target file name.
+QRegularExpression SiblingPattern(const QString &name)
+{
+    const QString n = QRegularExpression::escape(name);
+    return QRegularExpression(
+        QStringLiteral("^\\.?%1\\.%2(?:\\.part|\\.scratch|\\.scratch\\.lock)$").arg(n, kRandom));
+}
+
+bool IsStale(const QFileInfo &entry)
+{
+    return entry.isFile() && !entry.isSymLink() && entry.lastModified().toUTC() < s_runStart;
+}
 
 } // namespace
 
@@ -98,6 +122,7 @@ QString Write(const QString &target, QByteArrayView content)
     const QFileInfo info(target);
     if (info.fileName().isEmpty())
         return QString();
+    RemoveStaleStaging(target);
     QTemporaryFile file(info.absoluteFilePath() + QStringLiteral(".XXXXXX.part"));
     if (!file.open())
         return QString();
@@ -112,7 +137,7 @@ QString Write(const QString &target, QByteArrayView content)
         return QString();
     // The old file is replaced only by one whose bytes are on the disk; on
     // some file systems a full disk shows only here.
-    if (::fsync(file.handle()) != 0)
+    if (!SyncHandle(file.handle(), file.fileName()))
         return QString();
 
     // Temporary files are private to their owner; the new file gets the
@@ -135,7 +160,84 @@ QString Write(const QString &target, QByteArrayView content)
 bool Commit(const QString &staged, const QString &target)
 {
     // rename(2) replaces the target atomically; QFile::rename refuses to.
-    return std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) == 0;
+    if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0)
+        return false;
+    // The new name is on the disk only once its folder is.
+    SyncFolderOf(target);
+    return true;
+}
+
+namespace
+{
+std::atomic<SyncObserver> s_syncObserver{nullptr};
+
+bool Synced(int fd, const QString &path, bool folder)
+{
+    const bool synced = ::fsync(fd) == 0;
+    if (const SyncObserver observer = s_syncObserver.load())
+        observer(path, folder);
+    return synced;
+}
+} // namespace
+
+SyncObserver SetSyncObserver(SyncObserver observer)
+{
+    return s_syncObserver.exchange(observer);
+}
+
+bool SyncHandle(int handle, const QString &path)
+{
+    return Synced(handle, path, false);
+}
+
+bool SyncFile(const QString &path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false;
+    const bool synced = Synced(fd, path, false);
+    ::close(fd);
+    return synced;
+}
+
+bool SyncFolderOf(const QString &path)
+{
+    const QString folder = QFileInfo(path).absolutePath();
+    const int fd = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool synced = Synced(fd, folder, true);
+    ::close(fd);
+    return synced;
+}
+
+void RemoveStaleStaging(const QString &target)
+{
+    const QFileInfo info(target);
+    const QString name = info.fileName();
+    if (name.isEmpty())
+        return;
+    const QRegularExpression pattern = SiblingPattern(name);
+    const QDir folder = info.absoluteDir();
+    const QStringList candidates =
+        folder.entryList({name + QStringLiteral(".*"), QLatin1Char('.') + name + QStringLiteral(".*")},
+                         QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &candidate : candidates) {
+        if (pattern.match(candidate).hasMatch() && IsStale(QFileInfo(folder.filePath(candidate))))
+            QFile::remove(folder.filePath(candidate));
+    }
+}
+
+void RemoveStaleStagingIn(const QString &folder)
+{
+    const QDir dir(folder);
+    static const QRegularExpression staged(
+        QStringLiteral("^\\.?.+\\.%1(?:\\.part|\\.scratch|\\.scratch\\.lock)$").arg(kRandom));
+    const QStringList names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        if (staged.match(name).hasMatch() && IsStale(QFileInfo(dir.filePath(name))))
+            QFile::remove(dir.filePath(name));
+    }
 }
 
 bool Save(const QString &target, QByteArrayView content, const std::function<bool(const QString &staged)> &check)

@@ -43,6 +43,30 @@ bool Commit(const QString &staged, const QString &target);
 // check said no; target is then as it was and no staged file is left.
 bool Save(const QString &target, QByteArrayView content,
           const std::function<bool(const QString &staged)> &check = {});
+
+// Syncs a written file to the disk, and the folder holding an entry, so that
+// a rename into it survives a power cut. False when the sync failed.
+bool SyncFile(const QString &path);
+bool SyncFolderOf(const QString &path);
+// Syncs an open file; path names it for the observer below.
+bool SyncHandle(int handle, const QString &path);
+
+// For tests: called with every path synced (a folder's with folder set),
+// after the sync. nullptr ends it; returns the previous observer.
+using SyncObserver = void (*)(const QString &path, bool folder);
+SyncObserver SetSyncObserver(SyncObserver observer);
+
+// A write killed midway leaves its staging beside the target: the staged
+// file "<name>.XXXXXX.part", the settings writer's scratch file
+// "<name>.XXXXXX.scratch" with its lock "<name>.XXXXXX.scratch.lock", the
+// hidden files of the result writer and of folder copies
+// ".<name>.XXXXXX.part". RemoveStaleStaging removes those of target that are
+// older than this run (a newer one belongs to a write still going on
+// elsewhere); every staged write of a target calls it first.
+void RemoveStaleStaging(const QString &target);
+// The same for every file of folder (the per-user folder at start), whatever
+// target the staging was for.
+void RemoveStaleStagingIn(const QString &folder);
 } // namespace StagedFile
 
 // For tests: a fault in the staged writes, active while the object lives.

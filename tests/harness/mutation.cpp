@@ -183,6 +183,72 @@ void MutateBytesOnce(Bytes &bytes, CRandom &random)
     }
 }
 
+// --- structure-aware damage ------------------------------------------------------
+// Damage that a format's own checks would otherwise catch first, so that it
+// reaches what lies behind them.
+
+std::uint32_t Crc32(const std::uint8_t *data, std::size_t size)
+{
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (std::size_t i = 0; i < size; ++i) {
+        crc ^= data[i];
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+bool IsPng(const Bytes &bytes)
+{
+    static const std::uint8_t kSignature[] = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    return bytes.size() >= 8 && std::equal(std::begin(kSignature), std::end(kSignature), bytes.begin());
+}
+
+// Every chunk's CRC set to what its bytes give: the damage then reaches the
+// decoder instead of ending at libpng's CRC check.
+void FixPngCrcs(Bytes &bytes)
+{
+    std::size_t pos = 8;
+    while (pos + 12 <= bytes.size()) {
+        const std::uint64_t length = GetNumber(bytes, pos, 4, true);
+        if (length > bytes.size() - pos - 12)
+            return;
+        const std::size_t end = pos + 8 + static_cast<std::size_t>(length);
+        PutNumber(bytes, end, Crc32(bytes.data() + pos + 4, static_cast<std::size_t>(length) + 4), 4, true);
+        pos = end + 4;
+    }
+}
+
+// The first frame header of a JPEG: its marker made another frame kind
+// (arithmetic, lossless, hierarchical), or its sides or component count
+// set to odd values.
+bool MutateJpegFrame(Bytes &bytes, CRandom &random)
+{
+    if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8)
+        return false;
+    for (std::size_t i = 2; i + 9 < bytes.size(); ++i) {
+        if (bytes[i] != 0xFF || bytes[i + 1] < 0xC0 || bytes[i + 1] > 0xCF || bytes[i + 1] == 0xC4 ||
+            bytes[i + 1] == 0xC8 || bytes[i + 1] == 0xCC)
+            continue;
+        switch (random.Below(4)) {
+        case 0:
+            bytes[i + 1] = static_cast<std::uint8_t>(0xC0 + random.Below(16));
+            break;
+        case 1:
+            PutNumber(bytes, i + 5, kWords[random.Below(kWords.size())], 2, true);
+            break;
+        case 2:
+            PutNumber(bytes, i + 7, kWords[random.Below(kWords.size())], 2, true);
+            break;
+        default:
+            bytes[i + 9] = kBytes[random.Below(kBytes.size())];
+            break;
+        }
+        return true;
+    }
+    return false;
+}
+
 // --- text ---------------------------------------------------------------------
 
 using Lines = std::vector<std::string>;
@@ -393,10 +459,19 @@ void MutateLinesOnce(Lines &lines, EMutation kind, CRandom &random, const std::v
     case 7: {
         // A new line: a section header, a stray text, a key from elsewhere.
         std::string line;
-        switch (random.Below(4)) {
+        switch (random.Below(5)) {
         case 0:
             line = "[" + InterestingKey(random, lines) + "]";
             break;
+        case 4: {
+            // A long section header over many keys: each key is held with
+            // the section's name in front.
+            line = "[" + std::string(static_cast<std::size_t>(1000 + random.Below(64000)), 's') + "]";
+            const std::size_t keys = static_cast<std::size_t>(random.Below(4000));
+            for (std::size_t k = 0; k < keys; ++k)
+                line += "\nk" + std::to_string(k) + "=1";
+            break;
+        }
         case 1:
             line = "[" + InterestingKey(random, lines);
             break;
@@ -439,8 +514,15 @@ void Mutate(Bytes &bytes, EMutation kind, CRandom &random, const std::vector<std
     // the checks a reader lacks, many find what lies behind its first check.
     const std::uint64_t count = random.OneIn(4) ? 1 + random.Below(16) : 1 + random.Below(3);
     if (kind == EMutation::eBinary) {
-        for (std::uint64_t i = 0; i < count; ++i)
-            MutateBytesOnce(bytes, random);
+        const bool structured = random.OneIn(4);
+        if (!structured || !MutateJpegFrame(bytes, random))
+            for (std::uint64_t i = 0; i < count; ++i)
+                MutateBytesOnce(bytes, random);
+        // Most damaged PNGs keep their CRCs right, as a forger's would.
+        if (IsPng(bytes) && !random.OneIn(4))
+            FixPngCrcs(bytes);
+        if (bytes.size() > kMaxInputSize)
+            bytes.resize(kMaxInputSize);
         return;
     }
     Lines lines = SplitLines(bytes);

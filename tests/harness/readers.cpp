@@ -14,9 +14,11 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/handoverfile.h"
+#include "model/history.h"
 #include "model/imagefile.h"
 #include "model/imagefile_limits.h"
 #include "model/postprocessing.h"
+#include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 
@@ -69,6 +71,66 @@ void AddFileSeed(std::vector<SInput> &seeds, const QString &path)
 void AddBytesSeed(std::vector<SInput> &seeds, const std::string &name, const QByteArray &data)
 {
     seeds.push_back({name, {{name, ToBytes(data)}}});
+}
+
+void PutLe16(QByteArray &data, qsizetype at, unsigned value)
+{
+    if (at < 0 || at + 2 > data.size())
+        return;
+    data[at] = static_cast<char>(value & 0xFF);
+    data[at + 1] = static_cast<char>((value >> 8) & 0xFF);
+}
+
+void PutLe32(QByteArray &data, qsizetype at, quint32 value)
+{
+    PutLe16(data, at, value & 0xFFFF);
+    PutLe16(data, at + 2, value >> 16);
+}
+
+// The regression inputs: files found to cost far more than their size
+// before their readers bounded them, made here from the writers' seeds.
+// A JPEG frame made arithmetic-coded (SOF9) at 8000 x 8000.
+QByteArray ArithmeticJpeg(QByteArray jpeg)
+{
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    if (sof < 0 || sof + 9 > jpeg.size())
+        return QByteArray();
+    jpeg[sof + 1] = static_cast<char>(0xC9);
+    for (const qsizetype at : {sof + 5, sof + 7}) {
+        jpeg[at] = static_cast<char>(8000 >> 8);
+        jpeg[at + 1] = static_cast<char>(8000 & 0xFF);
+    }
+    return jpeg;
+}
+
+// A GIF whose first image descriptor claims 65535 columns.
+QByteArray WideGif(QByteArray gif)
+{
+    if (gif.size() < 13)
+        return QByteArray();
+    const auto flags = static_cast<unsigned char>(gif.at(10));
+    qsizetype pos = 13 + ((flags & 0x80) ? 3 << ((flags & 7) + 1) : 0);
+    while (pos < gif.size() && gif.at(pos) == 0x21) {
+        pos += 2;
+        while (pos < gif.size() && gif.at(pos) != 0)
+            pos += 1 + static_cast<unsigned char>(gif.at(pos));
+        ++pos;
+    }
+    if (pos >= gif.size() || gif.at(pos) != 0x2C)
+        return QByteArray();
+    PutLe16(gif, pos + 5, 65535);
+    return gif;
+}
+
+// An EXR whose data window claims 32769 columns.
+QByteArray WideExr(QByteArray exr)
+{
+    static const char kName[] = "dataWindow\0box2i\0";
+    const qsizetype at = exr.indexOf(QByteArray(kName, sizeof kName - 1));
+    if (at < 0)
+        return QByteArray();
+    PutLe32(exr, at + qsizetype(sizeof kName - 1) + 4 + 8, 32768);
+    return exr;
 }
 
 // --- pictures -------------------------------------------------------------------
@@ -303,6 +365,20 @@ std::vector<SInput> ImageSeeds(const std::string &scratch)
     AddBytesSeed(seeds, "rgb8-rle.psd", MakePsd(3, 8, true, true));
     AddBytesSeed(seeds, "rgb16.psd", MakePsd(3, 16, false, false));
     AddBytesSeed(seeds, "grey-rle.psd", MakePsd(1, 8, true, false));
+    const QByteArray arithmetic = ArithmeticJpeg(ReadBytes(file("plain.jpg")));
+    if (!arithmetic.isEmpty())
+        AddBytesSeed(seeds, "arithmetic-8000x8000.jpg", arithmetic);
+    const QByteArray wideGif = WideGif(ReadBytes(file("palette.gif")));
+    if (!wideGif.isEmpty())
+        AddBytesSeed(seeds, "wide-65535.gif", wideGif);
+    QByteArray tallBmp = ReadBytes(file("palette-rle.bmp"));
+    if (tallBmp.size() > 26) {
+        PutLe32(tallBmp, 22, 100000);
+        AddBytesSeed(seeds, "tall-100000-rle.bmp", tallBmp);
+    }
+    const QByteArray wideExr = WideExr(ReadBytes(file("half.exr")));
+    if (!wideExr.isEmpty())
+        AddBytesSeed(seeds, "wide-32769.exr", wideExr);
     for (SInput &seed : MetadataSeeds(scratch))
         seeds.push_back(std::move(seed));
     return seeds;
@@ -366,6 +442,12 @@ std::vector<SInput> IniSeeds(const std::string &scratch)
     last.SetValue(QStringLiteral("LastFileFilter"), QStringLiteral("*.jpg *.jpeg"));
     if (last.Write(small))
         AddFileSeed(seeds, small);
+    // A section line of 60,000 characters over 5,000 keys: every key used
+    // to be held with the section's name in front (gigabytes at start).
+    QByteArray longSection = "[General]\nApplicationPath=/opt/acutix\n[" + QByteArray(60000, 's') + "]\n";
+    for (int i = 0; i < 5000; ++i)
+        longSection += "k" + QByteArray::number(i) + "=1\n";
+    AddBytesSeed(seeds, "plugin-long-section.ini", longSection);
     return seeds;
 }
 
@@ -571,7 +653,154 @@ std::vector<SInput> HandOverSeeds(const std::string &scratch)
     AddBytesSeed(seeds, "automate.lif",
                  HandOverFile(folder, "Lightroom", "AUTOMATE", {"Unknown.ppm", "Second.ppm", "Third.ppm"},
                               folder.toUtf8().replace("&", "&amp;")));
+    // Pictures out of order in the list: refused as a whole.
+    QByteArray misordered =
+        HandOverFile(folder, "Lightroom", "AUTOMATE", {"Unknown.ppm", "Second.ppm"}, "NA");
+    misordered.replace("Image0000", "ImageXXXX").replace("Image0001", "Image0000").replace("ImageXXXX", "Image0001");
+    AddBytesSeed(seeds, "misordered.lif", misordered);
     return seeds;
+}
+
+// --- the project folder -----------------------------------------------------------
+
+// A project saved as the window saves it: the project file, its data folder
+// with "timeline.ini" and two undo folders (each with its project copy,
+// thumbnail and date), and an interrupted save's staging beside it.
+std::vector<SInput> ProjectFolderSeeds(const std::string &scratch)
+{
+    const QString root = Q(scratch) + QStringLiteral("/folder");
+    const QString user = Q(scratch) + QStringLiteral("/user/");
+    QDir(root).removeRecursively();
+    for (int i = 0; i < 2; ++i) {
+        const QString undo = ProjectFile::UndoFolder(user, i);
+        QDir().mkpath(undo + QStringLiteral("/undo.acutixdata"));
+        CIniFile copy;
+        copy.SetValue(QStringLiteral("Version"), ProjectFile::kVersion);
+        copy.SetValue(QStringLiteral("IsActualProjectUndo"), true);
+        copy.Write(undo + QStringLiteral("/undo.acutixProject"));
+        WriteBytes(undo + QStringLiteral("/undo.dat"), QByteArray(160 * 120 * 6, char(i * 40)));
+        CIniFile date;
+        date.SetValue(QStringLiteral("datetime"), QStringLiteral("Sa. Dez. 19 2026 - 18:00:0%1").arg(i));
+        date.Write(undo + QStringLiteral("/datetime.ini"));
+    }
+    ProjectFile::SSaveRequest request;
+    request.projectPath = root + QStringLiteral("/Trip.acutixProject");
+    request.saveTimeline = true;
+    request.undoLevel = 1;
+    request.userFolder = user;
+    std::vector<SInput> seeds;
+    if (!ProjectFile::Save(request).Ok())
+        return seeds;
+    // A second save stopped in its swap: its staging is part of the folder.
+    ProjectFile::SetSwapStepHook([](int step) { return step != 2; });
+    ProjectFile::Save(request);
+    ProjectFile::SetSwapStepHook(nullptr);
+    SInput seed{"projectfolder", {}};
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    for (const QString &file : std::as_const(files))
+        seed.files.push_back({file.toStdString(), ToBytes(ReadBytes(root + QLatin1Char('/') + file))});
+    if (!seed.files.empty())
+        seeds.push_back(std::move(seed));
+    return seeds;
+}
+
+EMutation ProjectFolderFiles(const std::string &path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".dat") == 0 ? EMutation::eBinary : EMutation::eIni;
+}
+
+// Opening as the window does: the interrupted save settled, the project
+// file's keys, the timeline's level, and the undo folders restored into a
+// per-user folder of the input's own.
+void ReadProjectFolder(const SInput &, const std::string &folder)
+{
+    const QString root = Q(folder);
+    ProjectFile::RecoverInterruptedSavesIn(root);
+    CIniFile project;
+    ProjectFile::SProjectInfo info;
+    const QString path = root + QStringLiteral("/Trip.acutixProject");
+    if (ProjectFile::Read(path, project, info) != ProjectFile::EOpenResult::Opened)
+        return;
+    const QString user = root + QStringLiteral("/restored/");
+    QDir().mkpath(user);
+    const int restored = ProjectFile::RestoreUndoFolders(ProjectFile::DataFolder(path), user, info.undoLevel);
+    for (int i = 0; i <= restored; ++i) {
+        QFile thumbnail(ProjectFile::UndoFolder(user, i) + QStringLiteral("/undo.dat"));
+        if (thumbnail.open(QIODevice::ReadOnly))
+            (void)thumbnail.read(160 * 120 * 6);
+        CIniFile date;
+        date.Read(ProjectFile::UndoFolder(user, i) + QStringLiteral("/datetime.ini"));
+        (void)date.Value(QStringLiteral("datetime")).toString();
+    }
+}
+
+// --- the history folder -----------------------------------------------------------
+
+// A history folder as the program leaves it: entries of both kinds with
+// their thumbnails, "index.ini", and entries whose files are gone.
+std::vector<SInput> HistorySeeds(const std::string &scratch)
+{
+    const QString folder = Q(scratch) + QStringLiteral("/History/");
+    const QString photos = Q(scratch) + QStringLiteral("/photos/");
+    QDir().mkpath(photos);
+    for (const char *name : {"a.jpg", "b.jpg"})
+        WritePicture(photos + QLatin1String(name), FIF_JPEG, FIT_BITMAP, 16, 12, JPEG_QUALITYNORMAL);
+    CHistory history(folder);
+    history.ClearAll();
+    const auto entry = [&](bool project, const QStringList &images) {
+        CHistory::SEntry e;
+        e.isProject = project;
+        e.projectPath = photos + QStringLiteral("trip.acutixProject");
+        e.date = QStringLiteral("Samstag, 19. Dezember 2026");
+        e.time = QStringLiteral("18:00:00");
+        e.julianDay = 2461394;
+        e.hasDocument = true;
+        e.imagePaths = images;
+        e.hasMaster = true;
+        e.cameraData = QStringLiteral("Unknown");
+        e.width = 16;
+        e.height = 12;
+        history.CreateEntry(e, [](const QString &writerPath) {
+            WritePicture(writerPath.left(writerPath.size() - 4) + QStringLiteral(".png"), FIF_PNG, FIT_BITMAP, 8, 6, 0);
+        });
+    };
+    entry(false, {photos + QStringLiteral("a.jpg")});
+    entry(false, {photos + QStringLiteral("b.jpg"), photos + QStringLiteral("gone.jpg")});
+    entry(true, {photos + QStringLiteral("a.jpg")});
+    SInput seed{"history", {}};
+    const QDir dir(folder);
+    for (const QString &name : dir.entryList(QDir::Files, QDir::Name))
+        seed.files.push_back({("History/" + name).toStdString(), ToBytes(ReadBytes(dir.filePath(name)))});
+    std::vector<SInput> seeds;
+    if (!seed.files.empty())
+        seeds.push_back(std::move(seed));
+    return seeds;
+}
+
+EMutation HistoryFiles(const std::string &path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".ini") == 0 ? EMutation::eIni : EMutation::eBinary;
+}
+
+// What a load does with the history: the pruning, the lists of the
+// browser, every entry's facts and its thumbnail, and one new entry.
+void ReadHistory(const SInput &, const std::string &folder)
+{
+    CHistory history(Q(folder) + QStringLiteral("/History/"));
+    history.CleanupEntries();
+    QStringList projects, images;
+    history.CreateLists(&projects, &images, true, true);
+    for (const int n : history.EntryNumbers()) {
+        (void)CHistory::ReadEntryFacts(history.EntryPath(n));
+        (void)CHistory::LoadThumbnail(history.ThumbnailPath(n));
+    }
+    CHistory::SEntry entry;
+    entry.julianDay = 2461394;
+    history.CreateEntry(entry, {});
 }
 
 EMutation XmlFiles(const std::string &) { return EMutation::eXml; }
@@ -686,6 +915,10 @@ const std::vector<SReader> &Readers()
         {"project", "the series' project keys and side files", ProjectSeeds, ProjectFiles, PrepareProcess,
          ReadProject},
         {"handover", "the filter plug-in's hand-over file", HandOverSeeds, XmlFiles, PrepareProcess, ReadHandOver},
+        {"history", "the history folder: entries, thumbnails and its index", HistorySeeds, HistoryFiles,
+         PrepareProcess, ReadHistory},
+        {"projectfolder", "a project's folder: an interrupted save, the timeline and its undo folders",
+         ProjectFolderSeeds, ProjectFolderFiles, PrepareProcess, ReadProjectFolder},
     };
     return readers;
 }

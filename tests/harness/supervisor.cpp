@@ -11,6 +11,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 
@@ -127,6 +128,24 @@ std::string InputFolder(const std::string &workerFolder) { return workerFolder +
 std::string LogFile(const std::string &workerFolder) { return workerFolder + "/log.txt"; }
 // The name of the seed the current input was made from.
 std::string SeedFile(const std::string &workerFolder) { return workerFolder + "/seed.txt"; }
+// The thread stacks of a hung worker, taken before it is killed.
+std::string StacksFile(const std::string &workerFolder) { return workerFolder + "/stacks.txt"; }
+
+// Writes the stacks of every thread of the process into file, with the
+// debugger when one is installed; a hang has no report of its own, and
+// where it waits is what tells its cause. The debugger is given a time of
+// its own, so that a stuck attach cannot hold up the run.
+void SaveThreadStacks(pid_t pid, const std::string &file)
+{
+    std::error_code error;
+    fs::remove(file, error);
+    if (!fs::exists("/usr/bin/gdb", error))
+        return;
+    const std::string command = "timeout 60 /usr/bin/gdb -p " + std::to_string(pid) +
+                                " -batch -nx -ex 'thread apply all bt' > '" + file + "' 2>&1 < /dev/null";
+    if (std::system(command.c_str()) != 0)
+        std::ofstream(file, std::ios::app) << "(the debugger did not end cleanly)\n";
+}
 
 void WriteAll(int fd, const void *data, std::size_t size)
 {
@@ -417,6 +436,8 @@ void CRun::Keep(const SWorker &worker, const char *kind, std::string signature)
         fs::copy(InputFolder(worker.folder), path, fs::copy_options::recursive, error);
     }
     fs::copy_file(LogFile(worker.folder), path + ".log", fs::copy_options::overwrite_existing, error);
+    if (std::strcmp(kind, "hang") == 0 && fs::exists(StacksFile(worker.folder), error))
+        fs::copy_file(StacksFile(worker.folder), path + ".stacks", fs::copy_options::overwrite_existing, error);
     kept.push_back({path, size});
 }
 
@@ -493,6 +514,7 @@ void CRun::Watch(Clock::time_point now)
             kill(worker.pid, SIGKILL);
         } else if (worker.current != kNone && Seconds(now - worker.since) > m_options.timeLimit) {
             worker.end = SWorker::eHang;
+            SaveThreadStacks(worker.pid, StacksFile(worker.folder));
             kill(worker.pid, SIGKILL);
         }
     }
@@ -632,7 +654,9 @@ int RunSelfTest(const std::string &out)
     options.iterations = 200;
     options.out = out;
     options.jobs = 2;
-    options.timeLimit = 1.0;
+    // A memory hog must pass the memory limit before the time limit even on
+    // a busy machine, or it is counted as a hang.
+    options.timeLimit = 3.0;
     options.memoryMb = 256;
     options.keep = 1000;
     options.quiet = true;
@@ -684,13 +708,27 @@ int RunSelfTest(const std::string &out)
     std::string crashInput;
     for (const auto &entry : fs::directory_iterator(out)) {
         const std::string name = entry.path().filename().string();
-        if (name.rfind("selftest-", 0) == 0 && entry.path().extension() != ".log") {
+        if (name.rfind("selftest-", 0) == 0 && entry.path().extension() != ".log" &&
+            entry.path().extension() != ".stacks") {
             ++kept;
             if (name.rfind("selftest-crash-", 0) == 0)
                 crashInput = entry.path().string();
         }
     }
     check(kept == summary.Findings(), "not every finding was kept");
+    // A kept hang comes with where its threads waited.
+    if (fs::exists("/usr/bin/gdb", error)) {
+        bool stacks = false;
+        for (const auto &entry : fs::directory_iterator(out)) {
+            const std::string name = entry.path().filename().string();
+            if (name.rfind("selftest-hang-", 0) == 0 && entry.path().extension() == ".stacks") {
+                std::ifstream in(entry.path());
+                const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+                stacks = stacks || text.find("Thread") != std::string::npos;
+            }
+        }
+        check(stacks, "a kept hang has no thread stacks");
+    }
     // The kept bytes are the ones that failed, not a neighbour's.
     check(!crashInput.empty() && SelfTestOutcome(ReadInput(crashInput)) != ESelfTestOutcome::eNone,
           "a kept crash reads as harmless");

@@ -559,10 +559,22 @@ TEST(EffectsAddon, PresetsReadWithoutMissingEffectsAndRun)
         const unsigned short *b = CPostProcessing::GetBuffer();
         return std::vector<uint16_t>(b, b + picture.size());
     };
-    // The textures the package asks for, as the texture loader puts them
-    // into their slots at start.
-    for (const STextureFamily *family : PackageTextureFamilies(package.ini))
-        ASSERT_TRUE(FillTextureSlots(*family)) << family->stem;
+    // The textures the package's operators read, of the groups it asks for,
+    // as the texture loader puts them into their slots at start: the slots of
+    // the texture sliders, and those the loader marks itself for the
+    // operators without one (2, 3 and 40 to 45 of "2d", 1 and 32 of "nat").
+    const auto covers = [](const STextureFamily *family, int first, int last) {
+        return first <= family->firstSlot + family->count - 1 && family->firstSlot <= last;
+    };
+    for (const STextureFamily *family : PackageTextureFamilies(package.ini)) {
+        const bool read = covers(family, 1, 3) || covers(family, 32, 32) || covers(family, 40, 45) ||
+                          std::any_of(std::begin(kOperators), std::end(kOperators), [&](const SExpected &e) {
+                              return e.HasTexture() && covers(family, e.FirstSlot(), e.LastSlot());
+                          });
+        if (read) {
+            ASSERT_TRUE(FillTextureSlots(*family)) << family->stem;
+        }
+    }
     CPostProcessing empty;
     const std::vector<uint16_t> plain = run(empty);
 

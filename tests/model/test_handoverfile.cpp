@@ -196,13 +196,15 @@ TEST_P(HandOverCountTable, CountsAreBounded)
 
 INSTANTIATE_TEST_SUITE_P(
     Counts, HandOverCountTable,
-    ::testing::Values(SCountCase{"one", "1", true, 1, 1}, SCountCase{"zero", "0", true, 0, 0},
-                      SCountCase{"no_number", "x", true, 0, 0}, SCountCase{"empty", "", true, 0, 0},
-                      SCountCase{"largest", "9999", true, 9999, 1},
+    // The file's one picture must be exactly what the count says: a count
+    // of 0 (or none) beside it, or 9999 with one picture, is a lie.
+    ::testing::Values(SCountCase{"one", "1", true, 1, 1}, SCountCase{"zero", "0", false, 0, 0},
+                      SCountCase{"no_number", "x", false, 0, 0}, SCountCase{"empty", "", false, 0, 0},
+                      SCountCase{"largest", "9999", false, 0, 0},
                       SCountCase{"negative", "-1", false, 0, 0},
                       SCountCase{"one_too_many", "10000", false, 0, 0},
                       SCountCase{"two_billion", "2000000000", false, 0, 0},
-                      SCountCase{"beyond_64_bit", "99999999999999999999999", true, 0, 0}),
+                      SCountCase{"beyond_64_bit", "99999999999999999999999", false, 0, 0}),
     [](const auto &info) { return std::string(info.param.name); });
 
 struct SHostileCase
@@ -296,30 +298,54 @@ INSTANTIATE_TEST_SUITE_P(
                      "<ImportPath>%F</ImportPath><Image0000>Unknown.ppm&e;</Image0000>" + kTail},
         SHostileCase{"undeclared_entity",
                      "<General><ImportPath>%F</ImportPath><Image0000>Unknown&e;.ppm</Image0000>" + kTail},
-        SHostileCase{"second_document_after_the_end", FilterFile("%F") + "<General></General>\r\n"}),
+        SHostileCase{"second_document_after_the_end", FilterFile("%F") + "<General></General>\r\n"},
+        SHostileCase{"image_outside_the_list", kHead + "<Image0000>Unknown.ppm</Image0000>" + kExport + kTail},
+        SHostileCase{"images_out_of_order",
+                     "<General><PluginType>FILTER</PluginType><ImageCount>2</ImageCount><ImportPath>%F</ImportPath>"
+                     "<ImageList><Image0001>Second.ppm</Image0001><Image0000>Unknown.ppm</Image0000></ImageList>" +
+                         kExport + kTail},
+        SHostileCase{"image_missing_from_the_list",
+                     "<General><PluginType>FILTER</PluginType><ImageCount>2</ImageCount><ImportPath>%F</ImportPath>"
+                     "<ImageList><Image0000>Unknown.ppm</Image0000><Image0002>Third.ppm</Image0002></ImageList>" +
+                         kExport + kTail},
+        SHostileCase{"two_lists",
+                     "<General><PluginType>FILTER</PluginType><ImageCount>2</ImageCount><ImportPath>%F</ImportPath>"
+                     "<ImageList><Image0000>Unknown.ppm</Image0000></ImageList>"
+                     "<ImageList><Image0001>Second.ppm</Image0001></ImageList>" + kExport + kTail},
+        SHostileCase{"fewer_images_than_count",
+                     "<General><PluginType>FILTER</PluginType><ImageCount>3</ImageCount><ImportPath>%F</ImportPath>"
+                     "<ImageList><Image0000>Unknown.ppm</Image0000></ImageList>" + kExport + kTail},
+        SHostileCase{"list_nested_in_a_list",
+                     "<General><PluginType>FILTER</PluginType><ImageCount>1</ImageCount><ImportPath>%F</ImportPath>"
+                     "<ImageList><ImageList><Image0000>Unknown.ppm</Image0000></ImageList></ImageList>" + kExport +
+                         kTail}),
     [](const auto &info) { return std::string(info.param.name); });
 
-TEST_F(HandOverFileTest, ElementsCountInDocumentOrderWhereverTheyStand)
+// Pictures anywhere but in the one list, in order, as many as the count
+// says, are what no plug-in writes: such a file is refused as a whole rather
+// than read for the pictures that happen to fit.
+TEST_F(HandOverFileTest, PicturesOutsideTheirListOrOrderAreRefused)
 {
-    const QByteArray data = "<Outer><ImportPath>" + Escaped(m_Folder) +
-                            "</ImportPath><ImageCount>3</ImageCount><Deep><Image0002>c.ppm</Image0002></Deep>"
-                            "<Image0000>a.ppm</Image0000><Image0003>d.ppm</Image0003><Image00001>e.ppm</Image00001>"
-                            "<SourceApplication>  Lightroom  </SourceApplication></Outer>";
-    const SHandOverFile file = ParseHandOverFile(data);
-    EXPECT_TRUE(file.accepted()) << file.refusal.toStdString();
-    EXPECT_EQ(file.images,
-              QStringList({m_Folder + QStringLiteral("/c.ppm"), m_Folder + QStringLiteral("/a.ppm")}));
-    EXPECT_EQ(file.sourceApplication, QStringLiteral("Lightroom"));
-    EXPECT_TRUE(file.exportTarget().isEmpty());
-}
-
-TEST_F(HandOverFileTest, BeforeTheCountOnlyTheFirstPictureCounts)
-{
-    const QByteArray data = "<General><ImportPath>" + Escaped(m_Folder) +
-                            "</ImportPath><Image0000>a.ppm</Image0000><Image0001>b.ppm</Image0001></General>";
-    const SHandOverFile file = ParseHandOverFile(data);
-    EXPECT_TRUE(file.accepted());
-    EXPECT_EQ(file.images, QStringList{m_Folder + QStringLiteral("/a.ppm")});
+    const QByteArray cases[] = {
+        "<Outer><ImportPath>" + Escaped(m_Folder) +
+            "</ImportPath><ImageCount>3</ImageCount><Deep><Image0002>c.ppm</Image0002></Deep>"
+            "<Image0000>a.ppm</Image0000><Image0003>d.ppm</Image0003><Image00001>e.ppm</Image00001>"
+            "<SourceApplication>  Lightroom  </SourceApplication></Outer>",
+        "<General><ImportPath>" + Escaped(m_Folder) +
+            "</ImportPath><Image0000>a.ppm</Image0000><Image0001>b.ppm</Image0001></General>",
+    };
+    for (const QByteArray &data : cases) {
+        const SHandOverFile file = ParseHandOverFile(data);
+        EXPECT_FALSE(file.accepted()) << data.constData();
+        EXPECT_TRUE(file.images.isEmpty());
+        EXPECT_FALSE(file.refusal.isEmpty());
+    }
+    // The list as the plug-in writes it, with two pictures.
+    const SHandOverFile two = ParseHandOverFile(
+        "<General><ImageCount>2</ImageCount><ImportPath>" + Escaped(m_Folder) +
+        "</ImportPath><ImageList><Image0000>a.ppm</Image0000><Image0001>b.ppm</Image0001></ImageList></General>");
+    EXPECT_TRUE(two.accepted()) << two.refusal.toStdString();
+    EXPECT_EQ(two.images, QStringList({m_Folder + QStringLiteral("/a.ppm"), m_Folder + QStringLiteral("/b.ppm")}));
 }
 
 // A damaged copy of the two-picture file: cut after the first occurrence of

@@ -506,12 +506,38 @@ TEST_F(HistoryTest, EntryNumbersFromFileNames)
         EXPECT_EQ(CHistory::EntryNumber(QString::fromLatin1(c.name)), c.number) << c.name;
 }
 
-TEST_F(HistoryTest, NumberingStopsAtTheLargestNumber)
+// An entry with the largest number (a hostile or damaged folder) must not
+// stop the history for good: above it no number is left, so the lowest free
+// one is taken.
+TEST_F(HistoryTest, AfterTheLargestNumberTheLowestFreeOneIsTaken)
 {
     CHistory history(m_folder);
     PutImageEntry(2147483647, Photo("a.jpg"));
-    EXPECT_EQ(Create(history, ImageEntry({Photo("b.jpg")})), 0);
-    EXPECT_EQ(QDir(m_folder).entryList({QStringLiteral("hist_*.ini")}, QDir::Files).size(), 1);
+    PutImageEntry(1, Photo("b.jpg"));
+    EXPECT_EQ(Create(history, ImageEntry({Photo("c.jpg")})), 2);
+    EXPECT_EQ(Create(history, ImageEntry({Photo("d.jpg")})), 3);
+    EXPECT_EQ(QDir(m_folder).entryList({QStringLiteral("hist_*.ini")}, QDir::Files).size(), 4);
+    EXPECT_TRUE(Exists("hist_2147483647.ini"));
+}
+
+// Invalid entries are kept while they could come back among those kept; with
+// no valid entry at all (a drive unplugged, or a folder of damaged files)
+// that still bounds them: an invalid entry goes once a full list of entries
+// of its kind, valid or not, is newer.
+TEST_F(HistoryTest, InvalidEntriesAreBoundedAlsoWithoutValidOnes)
+{
+    CHistory history(m_folder);
+    const int invalid = 3000;
+    for (int n = 1; n <= invalid; ++n)
+        PutImageEntry(n, m_images + QStringLiteral("gone%1.jpg").arg(n));
+    for (int n = invalid + 1; n <= invalid + 10; ++n)
+        PutImageEntry(n, m_images + QStringLiteral("gone%1.jpg").arg(n), true, m_images + "gone.acutixProject");
+    history.CleanupEntries();
+    const std::vector<int> numbers = history.EntryNumbers();
+    ASSERT_EQ(numbers.size(), size_t(CHistory::kImageLimit + 10));
+    EXPECT_EQ(numbers.front(), invalid - CHistory::kImageLimit + 1);
+    EXPECT_FALSE(Exists(Name("image_%1.png", invalid - CHistory::kImageLimit)));
+    EXPECT_TRUE(Exists(Name("hist_%1.ini", invalid + 1)));
 }
 
 TEST_F(HistoryTest, ListingReportsProgress)

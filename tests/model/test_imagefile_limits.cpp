@@ -381,6 +381,27 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
     QByteArray largeGif = gif;
     PutLe16(largeGif, descriptor + 5, 2000);
     PutLe16(largeGif, descriptor + 7, 2000);
+    // 65535 x 32 from a few dozen bytes of codes: LZW strings grow by one
+    // pixel a code, far below the 4096 pixels of the longest.
+    // A picture of noise, whose codes take about a byte a pixel: its 1,500
+    // bytes of data would pass a bound of 4096 pixels a code.
+    BitmapPtr noise = FlatBitmap(48, 32, 8, 0);
+    ASSERT_TRUE(noise);
+    uint32_t seed = 12345;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x) {
+            seed = seed * 1103515245u + 12345u;
+            FreeImage_GetScanLine(noise.get(), y)[x] = static_cast<BYTE>(seed >> 24);
+        }
+    QByteArray wideGif = WrittenBytes(noise.get(), FIF_GIF, 0, folder);
+    const qsizetype noiseDescriptor = GifImageDescriptor(wideGif);
+    ASSERT_GT(noiseDescriptor, 0);
+    ASSERT_GT(wideGif.size(), 1000);
+    PutLe16(wideGif, noiseDescriptor + 5, 65535);
+    // 48 x 100000 from a run-length code of 32 rows: every row ends with
+    // its own two-byte code.
+    QByteArray tallRunLengthBmp = RunLengthBmp(palette.get(), 77, folder);
+    PutLe32(tallRunLengthBmp, 22, 100000);
 
     struct SCase
     {
@@ -395,6 +416,8 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
         {"rle.bmp", RunLengthBmp(palette.get(), 77, folder), EImageFileCheck::eOk},
         {"palette.gif", gif, EImageFileCheck::eOk},
         {"palette-large.gif", largeGif, EImageFileCheck::eDamaged},
+        {"palette-wide.gif", wideGif, EImageFileCheck::eDamaged},
+        {"rle-tall.bmp", tallRunLengthBmp, EImageFileCheck::eDamaged},
     };
     for (const int flags : {EXR_NONE, EXR_NONE | EXR_FLOAT}) {
         const QByteArray exr = WrittenBytes(floats.get(), FIF_EXR, flags, folder);
@@ -405,6 +428,21 @@ TEST(ImageFileLimits, DeclaredSizeTheDataCannotHoldIsRefused)
         const bool half = !(flags & EXR_FLOAT);
         cases.push_back({half ? "half-none.exr" : "float-none.exr", exr, EImageFileCheck::eOk});
         cases.push_back({half ? "half-none-wide.exr" : "float-none-wide.exr", wide, EImageFileCheck::eDamaged});
+    }
+    // Compressed chunks: none of the codecs makes more than a few thousand
+    // bytes of one, so 32769 columns cannot come out of them.
+    for (const int flags : {EXR_DEFAULT, EXR_ZIP, EXR_PIZ, EXR_PXR24, EXR_B44, EXR_FLOAT | EXR_ZIP}) {
+        const QByteArray exr = WrittenBytes(floats.get(), FIF_EXR, flags, folder);
+        const qsizetype box = ExrDataWindow(exr);
+        ASSERT_GT(box, 0);
+        QByteArray wide = exr;
+        PutLe32(wide, box + 8, 32768);
+        const QByteArray name = "compressed-" + QByteArray::number(flags);
+        static std::list<QByteArray> names;
+        names.push_back(name + ".exr");
+        cases.push_back({names.back().constData(), exr, EImageFileCheck::eOk});
+        names.push_back(name + "-wide.exr");
+        cases.push_back({names.back().constData(), wide, EImageFileCheck::eDamaged});
     }
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
@@ -473,5 +511,33 @@ TEST(ImageFileLimits, BudgetCountsTheBuffersOfTheFormat)
         const SLoaded loaded = Load(path);
         EXPECT_EQ(loaded.check, EImageFileCheck::eOk);
         EXPECT_EQ(loaded.width, unsigned(kWidth));
+    }
+}
+
+// Arithmetic coding (SOF9 to SOF11, SOF13 to SOF15) has no shortest code per
+// block: a few bytes can code any number of blocks, and libjpeg's
+// arithmetic decoder pads a short scan instead of failing. Such frames (and
+// the lossless and hierarchical ones libjpeg does not decode) are refused,
+// at any size.
+TEST(ImageFileLimits, ArithmeticCodedAndOtherRareJpegFramesAreRefused)
+{
+    CFixtureFolder folder;
+    BitmapPtr colour = FlatBitmap(61, 47, 24, 90);
+    const QByteArray baseline = JpegBytes(colour.get(), JPEG_QUALITYNORMAL, folder);
+    const int sof = baseline.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    for (const int marker : {0xC3, 0xC5, 0xC6, 0xC7, 0xC9, 0xCA, 0xCB, 0xCD, 0xCE, 0xCF}) {
+        for (const bool large : {false, true}) {
+            SCOPED_TRACE(testing::Message() << std::hex << marker << (large ? " 8000 x 8000" : " 61 x 47"));
+            QByteArray bytes = large ? WithFrameSize(baseline, 8000, 8000) : baseline;
+            bytes[sof + 1] = static_cast<char>(marker);
+            const QString path = folder.Path("arithmetic.jpg");
+            ASSERT_TRUE(WriteBytes(path, bytes));
+            EXPECT_NE(Check(path), EImageFileCheck::eOk);
+            EImageFileCheck check = EImageFileCheck::eOk;
+            BitmapPtr bitmap(LoadImageFile(path, nullptr, &check));
+            EXPECT_FALSE(bitmap);
+            EXPECT_EQ(check, EImageFileCheck::eNotAnImage);
+        }
     }
 }

@@ -997,3 +997,100 @@ TEST(PresetFileSystemPresets, EveryInstalledPresetReadsRunsAndRoundTrips)
 }
 
 } // namespace
+
+// A preset the reader accepts can always be written again: control
+// characters (escaped in the file) are taken out of its texts on reading, so
+// they neither stop the write nor reach a kernel name.
+TEST_F(PresetFileTest, ControlCharactersInTextsAreStrippedSoTheRecordStaysWritable)
+{
+    const struct
+    {
+        const char *what;
+        QByteArray header;
+        QByteArray kernel;
+    } cases[] = {
+        {"escaped NUL in the kernel", kHeader, "\\0MP_calcPixelGradientSharpen"},
+        {"octal NUL and a bell in the kernel", kHeader, "MP_calcPixel\\000Gradient\\aSharpen"},
+        {"hex escapes and DEL in the kernel", kHeader, "MP_calcPixelGradientSharpen\\x7f\\x1"},
+        {"NUL in the display name and category",
+         "[General]\nTimeStamp=1700000000\nDisplayName=Neu\\0tral\nCategory=natu\\x1ral\nSearchTag=a\\0b\n"
+         "VersionMajor=1\nVersionMinor=19\nVersionBuild=2653\nVersionFamily=11\n",
+         "MP_calcPixelGradientSharpen"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = Path("controls.ini");
+        WriteText(path, c.header + OperatorSection(0, c.kernel.constData(), GroupLines(0, 6, {})));
+        CPostProcessing preset;
+        preset.SetSettingsPath(path);
+        testing::internal::CaptureStdout();
+        ASSERT_TRUE(preset.FromSettings());
+        testing::internal::GetCapturedStdout();
+        ASSERT_EQ(preset.m_Operators.size(), 1);
+        EXPECT_EQ(preset.m_Operators[0].strKernel, QStringLiteral("MP_calcPixelGradientSharpen"));
+        for (const QString &text : {preset.m_strDisplayName, preset.m_strCategory, preset.m_strSearchTag})
+            for (const QChar ch : text)
+                EXPECT_GE(ch.unicode(), 0x20) << text.toStdString();
+        EXPECT_EQ(preset.m_strDisplayName, QStringLiteral("Neutral"));
+        EXPECT_EQ(preset.m_strCategory, QStringLiteral("natural"));
+        ASSERT_TRUE(preset.ToSettings(Path("written.ini"), false));
+        CPostProcessing back;
+        back.SetSettingsPath(Path("written.ini"));
+        ASSERT_TRUE(back.FromSettings());
+        EXPECT_EQ(back.m_strDisplayName, preset.m_strDisplayName);
+        EXPECT_EQ(back.m_strCategory, preset.m_strCategory);
+        EXPECT_EQ(back.m_strSearchTag, preset.m_strSearchTag);
+        ExpectSameOperators(preset.m_Operators, back.m_Operators, EValues::eThroughFile);
+    }
+}
+
+// An operator whose kernel the program does not know (a missing add-on) is
+// left out of the stack but not lost: its record, every key of it, is
+// written back with the preset at its place, so saving never drops it.
+TEST_F(PresetFileTest, UnknownOperatorsAreKeptAndWrittenBackInPlace)
+{
+    const QByteArray unknown =
+        OperatorSection(1, "MP_calcPixelAdaptiveSharpness", GroupLines(0, 0, {{1, 730}, {3, 125}}) + GroupLines(1, 6, {}));
+    const QString path = Path("addon.ini");
+    WriteText(path, kHeader + OperatorSection(0, "MP_calcPixelGradientSharpen", GroupLines(0, 6, {})) + unknown
+                        + OperatorSection(2, "MP_calcPixelTMfattal", GroupLines(0, 0, {{1, 500}}) + GroupLines(1, 6, {})));
+    CListCatalogue catalogue({QStringLiteral("MP_calcPixelGradientSharpen"), QStringLiteral("MP_calcPixelTMfattal")});
+    CCatalogueScope scope(&catalogue);
+    CPostProcessing preset;
+    preset.SetSettingsPath(path);
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(preset.FromSettings());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(preset.m_Operators.size(), 2);
+    EXPECT_EQ(preset.UnknownKernels(), QStringList{QStringLiteral("MP_calcPixelAdaptiveSharpness")});
+
+    // Edited and saved: the known operators as edited, the unknown one as read.
+    preset.m_Operators[1].bActive = false;
+    ASSERT_TRUE(preset.ToSettings(false));
+    CIniFile written;
+    ASSERT_TRUE(written.Read(path));
+    EXPECT_EQ(written.Value(QStringLiteral("Operator_000000/Kernel")).toString(),
+              QStringLiteral("MP_calcPixelGradientSharpen"));
+    EXPECT_EQ(written.Value(QStringLiteral("Operator_000001/Kernel")).toString(),
+              QStringLiteral("MP_calcPixelAdaptiveSharpness"));
+    EXPECT_EQ(written.Value(QStringLiteral("Operator_000002/Kernel")).toString(), QStringLiteral("MP_calcPixelTMfattal"));
+    EXPECT_EQ(written.Value(QStringLiteral("Operator_000002/bActive")).toString(), QStringLiteral("false"));
+    const QString original = Path("unknown.ini");
+    WriteText(original, kHeader + unknown);
+    CIniFile unknownAlone;
+    ASSERT_TRUE(unknownAlone.Read(original));
+    for (const QString &key : unknownAlone.Keys())
+        if (key.startsWith(QLatin1String("Operator_000001/")))
+            EXPECT_EQ(written.Value(key).toString(), unknownAlone.Value(key).toString()) << key.toStdString();
+
+    // Read again with the add-on installed: three operators in the old order.
+    CCatalogueScope all(nullptr);
+    CPostProcessing again;
+    again.SetSettingsPath(path);
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(again.FromSettings());
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(again.m_Operators.size(), 3);
+    EXPECT_EQ(again.m_Operators[1].strKernel, QStringLiteral("MP_calcPixelAdaptiveSharpness"));
+    EXPECT_TRUE(again.UnknownKernels().isEmpty());
+}

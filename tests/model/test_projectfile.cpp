@@ -11,6 +11,7 @@
 #include "tests/model/imagefixtures.h"
 #include "tests/model/modeltestsupport.h"
 #include "tests/model/seriesfixtures.h"
+#include "tests/support/pipeunblocker.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QDirIterator>
@@ -22,7 +23,10 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
+
+#include <sys/stat.h>
 
 namespace
 {
@@ -94,6 +98,25 @@ struct SFolder
     }
 };
 
+// A series (a participant while it lives) with one 96 x 64 picture.
+std::unique_ptr<CExposureSeries> OneExposureSeries()
+{
+    auto series = std::make_unique<CExposureSeries>(true);
+    CExposure *e = seriesfixtures::MakeExposure(96, 64, seriesfixtures::Shifted(3, 1), QStringLiteral("a.tif"));
+    EXPECT_NE(e, nullptr);
+    if (!e)
+        return series;
+    e->m_sFilePath = QStringLiteral("/nowhere/a.tif");
+    e->m_bMaster = true;
+    series->m_vecExposures.append(e);
+    series->m_pMaster = e;
+    series->m_iWidth = 96;
+    series->m_iHeight = 64;
+    series->m_iPreviewWidth = e->m_iPreviewWidth;
+    series->m_iPreviewHeight = e->m_iPreviewHeight;
+    return series;
+}
+
 // Nothing of the transaction is left beside the project.
 void ExpectNoLeftovers(const SFolder &folder)
 {
@@ -134,17 +157,8 @@ TEST(ProjectFileSave, SeriesAndDockStateComeBack)
     SFolder folder;
     CSideFileParticipant dock;
     const std::vector<uint16_t> picture = [&] {
-        auto series = std::make_unique<CExposureSeries>(true);
-        CExposure *e = seriesfixtures::MakeExposure(96, 64, seriesfixtures::Shifted(3, 1), QStringLiteral("a.tif"));
-        EXPECT_NE(e, nullptr);
-        e->m_sFilePath = QStringLiteral("/nowhere/a.tif");
-        e->m_bMaster = true;
-        series->m_vecExposures.append(e);
-        series->m_pMaster = e;
-        series->m_iWidth = 96;
-        series->m_iHeight = 64;
-        series->m_iPreviewWidth = e->m_iPreviewWidth;
-        series->m_iPreviewHeight = e->m_iPreviewHeight;
+        auto series = OneExposureSeries();
+        const CExposure *e = series->m_pMaster;
         SSaveRequest request = folder.Request();
         request.postProcessing = true;
         EXPECT_TRUE(Save(request).Ok());
@@ -240,14 +254,26 @@ TEST(ProjectFileSave, IncompleteStagingIsRolledBack)
     ASSERT_TRUE(Save(folder.Request()).Ok());
     const QByteArray oldProject = ReadBytes(folder.project());
     const auto oldData = Snapshot(folder.data());
-    ASSERT_TRUE(WriteBytesMakingFolder(folder.data() + QStringLiteral(".saving/side.dat"), "half"));
+    dock.m_content = "half";
+    {
+        CSwapHookScope stop([](int at) { return at != 0; });
+        EXPECT_EQ(Save(folder.Request()).result, ESaveResult::Interrupted);
+    }
+    ASSERT_TRUE(QFileInfo(folder.data() + QStringLiteral(".saving/side.dat")).isFile());
 
-    // Also the case where the old data folder was already moved aside.
+    // Also the case where the old data folder was already moved aside and
+    // the new project file is lost.
     SFolder moved;
     CSideFileParticipant movedDock;
     ASSERT_TRUE(Save(moved.Request()).Ok());
     const auto movedData = Snapshot(moved.data());
-    ASSERT_TRUE(QDir().rename(moved.data(), moved.data() + QStringLiteral(".old")));
+    movedDock.m_content = "half";
+    {
+        CSwapHookScope stop([](int at) { return at != 2; });
+        EXPECT_EQ(Save(moved.Request()).result, ESaveResult::Interrupted);
+    }
+    ASSERT_TRUE(QFileInfo(moved.data() + QStringLiteral(".old")).isDir());
+    ASSERT_TRUE(QFile::remove(moved.project() + QStringLiteral(".saving")));
 
     for (const SFolder *f : {&folder, &moved}) {
         CIniFile project;
@@ -385,4 +411,133 @@ TEST(ProjectFileLinks, LinkedFolderIsNeitherFollowedNorDeletedThrough)
     ASSERT_TRUE(QFile::link(outside, link));
     EXPECT_FALSE(ReplaceDir(link, UndoFolder(folder.user(), 0), {folder.user()}));
     EXPECT_TRUE(RemoveDir(folder.dir.filePath(QStringLiteral("missing")), {folder.user()}));
+}
+
+// Entries a user named like the save's staging (a folder "Trip.acutixdata.old"
+// of old photos, a file "Trip.acutixProject.saving") are not the program's:
+// opening leaves them as they are, and a save that would need their names
+// fails without touching them or the project.
+TEST(ProjectFileStaging, EntriesOfTheUserWithStagingNamesAreLeftAlone)
+{
+    const struct
+    {
+        const char *name;
+        bool folder;
+    } cases[] = {
+        {"Trip.acutixdata.old", true},
+        {"Trip.acutixdata.saving", true},
+        {"Trip.acutixProject.saving", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        SFolder folder;
+        CSideFileParticipant dock;
+        ASSERT_TRUE(Save(folder.Request()).Ok());
+        const QByteArray oldProject = ReadBytes(folder.project());
+        const auto oldData = Snapshot(folder.data());
+        const QString mine = folder.dir.filePath(QString::fromLatin1(c.name));
+        if (c.folder)
+            ASSERT_TRUE(WriteBytesMakingFolder(mine + QStringLiteral("/holiday.jpg"), "my photo"));
+        else
+            ASSERT_TRUE(WriteBytesMakingFolder(mine, "[General]\nVersion=300\nmy=notes\n"));
+        const auto mineBefore = c.folder ? Snapshot(mine) : QMap<QString, QByteArray>{{QString(), ReadBytes(mine)}};
+
+        CIniFile project;
+        SProjectInfo info;
+        EXPECT_EQ(Read(folder.project(), project, info), EOpenResult::Opened);
+        EXPECT_EQ(RecoverInterruptedSave(folder.project()), true);
+        dock.m_content = "second";
+        EXPECT_FALSE(Save(folder.Request()).Ok());
+        EXPECT_EQ(ReadBytes(folder.project()), oldProject);
+        EXPECT_EQ(Snapshot(folder.data()), oldData);
+        const auto mineAfter = c.folder ? Snapshot(mine) : QMap<QString, QByteArray>{{QString(), ReadBytes(mine)}};
+        EXPECT_EQ(mineAfter, mineBefore);
+    }
+}
+
+// A first save killed during its swap, after the staging folder became the
+// data folder and before the project file had its name: only
+// "X.acutixProject.saving" and the data folder are there. Settling the
+// folder (at the start, or when the open dialog shows it) finishes the
+// save, so that the user finds the project.
+TEST(ProjectFileStaging, AFirstSaveKilledInItsSwapIsFinishedFromItsFolder)
+{
+    SFolder folder;
+    CSideFileParticipant dock;
+    {
+        CSwapHookScope stop([](int at) { return at != 3; });
+        EXPECT_EQ(Save(folder.Request()).result, ESaveResult::Interrupted);
+    }
+    EXPECT_FALSE(QFileInfo::exists(folder.project()));
+    EXPECT_TRUE(QFileInfo(folder.project() + QStringLiteral(".saving")).isFile());
+    RecoverInterruptedSavesIn(folder.dir.path());
+    ASSERT_TRUE(QFileInfo(folder.project()).isFile());
+    ExpectNoLeftovers(folder);
+    CIniFile project;
+    SProjectInfo info;
+    ASSERT_EQ(Read(folder.project(), project, info), EOpenResult::Opened);
+    IProject::Load(project, DataFolder(folder.project()));
+    EXPECT_EQ(dock.m_loaded, QByteArray("first"));
+    // Nothing of the transaction stays in the data folder either.
+    EXPECT_EQ(Snapshot(folder.data()).keys(), QStringList{QStringLiteral("side.dat")});
+}
+
+// A named pipe in a data folder from elsewhere (as a side file, or inside
+// an undo folder): the staging copy and the undo restore pass it over,
+// name it, and finish instead of waiting for a writer.
+TEST(ProjectFileSpecialFiles, PipesInTheDataFolderAreSkippedAndNamed)
+{
+    SFolder folder;
+    CSideFileParticipant dock;
+    SSaveRequest request = folder.Request();
+    ASSERT_TRUE(WriteBytesMakingFolder(UndoFolder(folder.user(), 0) + QStringLiteral("/undo.dat"), "0"));
+    request.saveTimeline = true;
+    request.undoLevel = 0;
+    ASSERT_TRUE(Save(request).Ok());
+    const QString sidePipe = folder.data() + QStringLiteral("/CMap0000.dat");
+    const QString undoPipe = UndoFolder(folder.data(), 0) + QStringLiteral("/pipe");
+    for (const QString &pipe : {sidePipe, undoPipe})
+        ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+
+    testing::internal::CaptureStdout();
+    {
+        const testsupport::CPipeUnblocker unblock({sidePipe, undoPipe});
+        EXPECT_EQ(RestoreUndoFolders(folder.data(), folder.user(), 0), 0);
+        EXPECT_TRUE(Save(request).Ok());
+        EXPECT_FALSE(unblock.Used()) << "a copy waited on a pipe";
+    }
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("CMap0000.dat: not a regular file, not copied"), std::string::npos) << out;
+    EXPECT_NE(out.find("pipe: not a regular file, not copied"), std::string::npos) << out;
+    EXPECT_FALSE(QFileInfo::exists(UndoFolder(folder.user(), 0) + QStringLiteral("/pipe")));
+    EXPECT_EQ(ReadBytes(UndoFolder(folder.user(), 0) + QStringLiteral("/undo.dat")), QByteArray("0"));
+    ExpectNoLeftovers(folder);
+}
+
+// A named pipe in place of a series' side file: the series' loader probes
+// and reads side files only once they are regular files, so opening the
+// project ends (without that picture) instead of waiting for a writer.
+TEST(ProjectFileSpecialFiles, APipeAsASideFileDoesNotStopTheOpening)
+{
+    SFolder folder;
+    {
+        const auto series = OneExposureSeries();
+        ASSERT_TRUE(Save(folder.Request()).Ok());
+    }
+    const QString side = folder.data() + QStringLiteral("/CMap0000.dat");
+    ASSERT_TRUE(QFile::remove(side));
+    ASSERT_EQ(mkfifo(QFile::encodeName(side).constData(), 0600), 0);
+
+    CIniFile project;
+    SProjectInfo info;
+    ASSERT_EQ(Read(folder.project(), project, info), EOpenResult::Opened);
+    auto series = std::make_unique<CExposureSeries>(true);
+    {
+        const testsupport::CPipeUnblocker unblock({side});
+        testing::internal::CaptureStdout();
+        IProject::Load(project, DataFolder(folder.project()));
+        testing::internal::GetCapturedStdout();
+        EXPECT_FALSE(unblock.Used()) << "the opening waited on the pipe";
+    }
+    EXPECT_TRUE(series->m_vecExposures.isEmpty());
 }

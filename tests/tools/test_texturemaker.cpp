@@ -6,6 +6,7 @@
 #include "engine/core/MP_calc_textures.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/stagedfile.h"
+#include "engine/core/texturetable.h"
 #include "tests/support/filebytes.h"
 
 #include <QtCore/QDir>
@@ -70,8 +71,23 @@ TEST_F(TextureMaker, FamiliesFollowTheTextureTable)
         {"nat_snow", 32, 1, 576, 640, 1, false},       {"nat_moon", 1, 1, 1000, 1000, 0, true},
         {"nat_fog", 520, 8, 512, 512, 1, true},        {"li_glow", 600, 12, 1400, 1400, 1, true},
         {"li_firework", 720, 18, 512, 512, 1, true},   {"li_spot", 760, 8, 600, 600, 1, true},
+        {"2d_pbrush", 440, 32, 64, 64, 0, false},      {"2d_chalk", 510, 4, 512, 512, 1, true},
+        {"an_lierr", 680, 10, 1024, 1024, 1, true},
     };
+    // One family for every family of the program's texture table, in its order.
     ASSERT_EQ(TextureFamilies().size(), std::size(rows));
+    ASSERT_EQ(TextureFamilies().size(), TextureTableFamilies().size());
+    for (size_t i = 0; i < TextureFamilies().size(); ++i) {
+        const STextureTableFamily &table = TextureTableFamilies()[i];
+        SCOPED_TRACE(table.stem);
+        EXPECT_EQ(std::string(TextureFamilies()[i].stem), table.stem);
+        for (int k = 0; k < table.count; ++k) {
+            const STextureTableRow file = TextureTableRow(table, k);
+            EXPECT_EQ(TextureFileName(TextureFamilies()[i], k), file.file);
+            EXPECT_EQ(TextureSizeOf(TextureFamilies()[i], k).width, file.width);
+            EXPECT_EQ(TextureSizeOf(TextureFamilies()[i], k).height, file.height);
+        }
+    }
     for (const SRow &row : rows) {
         SCOPED_TRACE(row.stem);
         const STextureFamily *family = FindTextureFamily(row.stem);

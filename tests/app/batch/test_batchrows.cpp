@@ -83,7 +83,11 @@ TEST_F(BatchRowsTest, TheMenuOffersWhatTheModeAllowsAndChecksTheRow)
         QStringList texts;
     };
     const SCase cases[] = {
-        {"batch, loaded", 0, true, {"Als Projekt öffnen", "Bild deaktivieren", "Bild entfernen (aus)"}},
+        {"batch, loaded",
+         0,
+         true,
+         {"Als Projekt öffnen", "Bild deaktivieren", "Bild entfernen", "Bild ausschneiden", "Bild einfügen (aus)",
+          "Bild in neue Reihe verschieben", "Bild entfernen"}},
         {"batch, loading", 0, false, {"Bild deaktivieren"}},
         {"browser, loaded", 1, true, {"Als Projekt öffnen"}},
         {"browser, loading", 1, false, {}},
@@ -277,6 +281,143 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
     EXPECT_EQ(row->Calculate32BitHDR(), nullptr);
     EXPECT_EQ(recorder.m_Messages.count(QStringLiteral("1:Belichtungsreihe konnte nicht geladen werden.")), 2);
     EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+    Batch()->reject();
+}
+
+} // namespace
+
+namespace {
+
+class BatchEditTest : public BatchRowsTest
+{
+protected:
+    // The menu over a row's first thumbnail, the entry chosen by its text
+    // (the second "Bild entfernen" is the picture's).
+    void Choose(OrvBatchExposureWidget *row, QAction *action) { MenuTexts(row, action); }
+    int Pictures(const OrvBatchExposureWidget *row) const
+    {
+        return row->m_pExposureSeries ? int(row->m_pExposureSeries->m_vecExposures.size()) : 0;
+    }
+    QString SeriesTitle() const { return Batch()->m_pSeriesGroupBox->title(); }
+};
+
+TEST_F(BatchEditTest, CutAndPasteMovesAPictureAndAnEmptiedRowLeavesTheList)
+{
+    LoadShoot(0, {"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    QList<OrvBatchExposureWidget *> rows = Rows();
+    ASSERT_EQ(rows.size(), 4);
+    for (OrvBatchExposureWidget *row : rows)
+        row->m_bLoaded = true;
+    EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 4")));
+
+    // A second cut gives the first thumbnail back; only the second moves.
+    Choose(rows[0], rows[0]->m_pActionCut);
+    EXPECT_FALSE(rows[0]->ExposureLabel(0)->isEnabled());
+    Choose(rows[1], rows[1]->m_pActionCut);
+    EXPECT_TRUE(rows[0]->ExposureLabel(0)->isEnabled());
+    EXPECT_FALSE(rows[1]->ExposureLabel(0)->isEnabled());
+    EXPECT_TRUE(MenuTexts(rows[2]).contains(QStringLiteral("Bild einfügen")));
+    Choose(rows[2], rows[2]->m_pActionPaste);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_EQ(Pictures(rows[2]), 2);
+    EXPECT_EQ(Pictures(rows[0]), 1);
+    EXPECT_TRUE(rows[1]->isHidden()) << "its only picture went";
+    EXPECT_FALSE(rows[1]->isChecked());
+    EXPECT_EQ(Batch()->m_apBatchExposures[1], rows[1]) << "the slot stays";
+    EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 3")));
+    EXPECT_EQ(OrvBatchWindow::s_pCurrentlyCutExposureLabel, nullptr);
+
+    Choose(rows[0], rows[0]->m_pActionCut);
+    Choose(rows[2], rows[2]->m_pActionPaste);
+    ASSERT_TRUE(WaitLoaded());
+    ASSERT_EQ(Pictures(rows[2]), 3);
+
+    // A full row refuses a fourth picture, which stays where it was.
+    QStringList notices;
+    OrvBatchWindow::SetMessageShown([&notices](const QString &text) { notices << text; });
+    Choose(rows[3], rows[3]->m_pActionCut);
+    Choose(rows[2], rows[2]->m_pActionPaste);
+    OrvBatchWindow::SetMessageShown({});
+    EXPECT_EQ(Pictures(rows[2]), 3);
+    EXPECT_EQ(Pictures(rows[3]), 1);
+    EXPECT_FALSE(rows[3]->isHidden());
+    ASSERT_EQ(notices.size(), 1);
+    EXPECT_TRUE(notices.first().contains(QStringLiteral("voll")));
+    Batch()->reject();
+}
+
+TEST_F(BatchEditTest, MovingRemovingAndTakingRowsOutOfTheBatch)
+{
+    LoadShoot(0, {"a.jpg", "b.jpg"});
+    QList<OrvBatchExposureWidget *> rows = Rows();
+    ASSERT_EQ(rows.size(), 2);
+    for (OrvBatchExposureWidget *row : rows)
+        row->m_bLoaded = true;
+
+    // The only picture into a new row: the old row goes, the new one is
+    // loaded at once and gets a preview.
+    Choose(rows[0], rows[0]->m_pActionNewSeries);
+    ASSERT_TRUE(WaitLoaded());
+    EXPECT_TRUE(rows[0]->isHidden());
+    ASSERT_EQ(Batch()->m_apBatchExposures.size(), 3);
+    OrvBatchExposureWidget *added = Batch()->m_apBatchExposures[2];
+    ASSERT_NE(added, nullptr);
+    EXPECT_TRUE(added->m_bLoaded);
+    EXPECT_EQ(Pictures(added), 1);
+    EXPECT_FALSE(added->PreviewLabel()->pixmap().isNull());
+    EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 2")));
+
+    // Removing a row's last picture deactivates the row.
+    Choose(added, added->m_pActionRemoveImage);
+    EXPECT_TRUE(added->isHidden());
+    EXPECT_EQ(added->m_pExposureSeries, nullptr);
+    EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 1")));
+
+    // The series entry "Bild entfernen" takes the row out.
+    Choose(rows[1], rows[1]->m_pActionRemoveSeries);
+    EXPECT_TRUE(rows[1]->isHidden());
+    EXPECT_TRUE(SeriesTitle().endsWith(QStringLiteral(": 0")));
+    Batch()->reject();
+}
+
+TEST_F(BatchEditTest, AllRowsAreCheckedAndUncheckedTogether)
+{
+    LoadShoot(0, {"a.jpg", "b.jpg"});
+    // The list's menu, opened beside the rows, its entry chosen by text.
+    auto listMenu = [this](const QString &text) {
+        QStringList texts;
+        OrvBatchWindow::SetListMenuRunner([&texts, text](const QList<QAction *> &actions) -> QAction * {
+            QAction *chosen = nullptr;
+            for (QAction *a : actions) {
+                texts << a->text();
+                if (a->text() == text)
+                    chosen = a;
+            }
+            return chosen;
+        });
+        QWidget *list = Batch()->m_pSeriesWidget;
+        const QPoint at(1, 1);
+        QContextMenuEvent event(QContextMenuEvent::Mouse, at, list->mapToGlobal(at));
+        QCoreApplication::sendEvent(list, &event);
+        OrvBatchWindow::SetListMenuRunner({});
+        return texts;
+    };
+    EXPECT_EQ(listMenu(QStringLiteral("alle deaktivieren")), (QStringList{"alle aktivieren", "alle deaktivieren"}));
+    for (const OrvBatchExposureWidget *row : Rows())
+        EXPECT_FALSE(row->isChecked());
+    listMenu(QStringLiteral("alle aktivieren"));
+    for (const OrvBatchExposureWidget *row : Rows())
+        EXPECT_TRUE(row->isChecked());
+    // The menu over a row is the row's own, not the list's as well.
+    QStringList listShown;
+    OrvBatchWindow::SetListMenuRunner([&listShown](const QList<QAction *> &) -> QAction * {
+        listShown << QStringLiteral("list");
+        return nullptr;
+    });
+    Rows().first()->m_bLoaded = true;
+    EXPECT_FALSE(MenuTexts(Rows().first()).isEmpty());
+    OrvBatchWindow::SetListMenuRunner({});
+    EXPECT_TRUE(listShown.isEmpty());
     Batch()->reject();
 }
 

@@ -59,7 +59,7 @@ TEST_F(BatchWindowTest, TheWindowIsBuiltOnTheDocksOfTheMainWindow)
 
     // The offscreen screen is 600 px high: the short list.
     EXPECT_EQ(batch->m_pSeriesScrollArea->height(), 165);
-    EXPECT_FALSE(batch->m_pStartButton->isEnabled()) << "nothing to start yet";
+    EXPECT_TRUE(batch->m_pStartButton->isEnabled()) << "a start with nothing loaded asks for the source";
 }
 
 TEST_F(BatchWindowTest, TheFormatListFollowsTheHdrModeFirstItemAfterShowSecondAfterReset)

@@ -1,4 +1,6 @@
 #include "app/frame/helper.h"
+#include "engine/core/stagedfile.h"
+#include "tests/support/pipeunblocker.h"
 
 #include <gtest/gtest.h>
 
@@ -10,8 +12,17 @@
 #include <QtGui/QColor>
 #include <QtGui/QImage>
 
+#include <atomic>
+#include <chrono>
 #include <cstring>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace Helper;
 
@@ -379,3 +390,46 @@ TEST(HelperUtils, TheUserFolderLiesInTheHomeFolderWithItsSeparator)
 }
 
 } // namespace
+
+namespace {
+std::vector<std::pair<QString, bool>> s_synced;
+void RecordSync(const QString& path, bool folder) { s_synced.emplace_back(path, folder); }
+} // namespace
+
+// Named pipes (and other special files) in a folder copied from elsewhere
+// are neither opened nor copied: opening one waits for a writer that never
+// comes. They are named to the caller as skipped; the rest is copied.
+TEST_F(HelperUtilsCopyPath, SpecialFilesAreSkippedAndNamed)
+{
+    const QString pipe = m_Source + "/sub/CMap0000.dat";
+    const QString topPipe = m_Source + "/pipe";
+    for (const QString& p : {pipe, topPipe})
+        ASSERT_EQ(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    QStringList skipped;
+    {
+        const testsupport::CPipeUnblocker unblock({pipe, topPipe});
+        EXPECT_TRUE(CopyPath(m_Source, m_Target, true, &skipped));
+        EXPECT_FALSE(CopyPath(pipe, m_Dir.filePath("single.dat"), true, &skipped));
+        EXPECT_FALSE(unblock.Used()) << "the copy waited on a pipe";
+    }
+    skipped.sort();
+    EXPECT_EQ(skipped, (QStringList{topPipe, pipe, pipe}));
+    EXPECT_EQ(ListTree(m_Target), (QStringList{".hidden", "a.txt", "empty", "sub", "sub/b.txt", "sub/deeper",
+                                               "sub/deeper/c.txt"}));
+    EXPECT_FALSE(QFileInfo::exists(m_Dir.filePath("single.dat")));
+}
+
+// Each copied file is on the disk before it takes its name, and its folder
+// after: a power cut leaves the old file or the new one, never an empty one.
+TEST_F(HelperUtilsCopyPath, FilesAreSyncedBeforeTheRenameAndTheFolderAfter)
+{
+    s_synced.clear();
+    const auto previous = StagedFile::SetSyncObserver(&RecordSync);
+    EXPECT_TRUE(CopyPath(m_Source + "/a.txt", m_Dir.filePath("copy.txt"), true));
+    StagedFile::SetSyncObserver(previous);
+    ASSERT_EQ(s_synced.size(), 2u);
+    EXPECT_FALSE(s_synced[0].second);
+    EXPECT_TRUE(QFileInfo(s_synced[0].first).fileName().startsWith(".copy.txt.")) << s_synced[0].first.toStdString();
+    EXPECT_TRUE(s_synced[1].second);
+    EXPECT_EQ(s_synced[1].first, QDir(m_Dir.path()).absolutePath());
+}

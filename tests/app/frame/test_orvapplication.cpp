@@ -442,7 +442,7 @@ protected:
 
 constexpr QEvent::Type kThrowEvent = QEvent::Type(QEvent::User + 17);
 
-enum class ESave { NoMainWindow, Saves, Refuses, Throws, ThrowsFromAnEvent };
+enum class ESave { NoMainWindow, Saves, Refuses, Throws, ThrowsFromAnEvent, ThrowsWithWork };
 enum class EThrow { BadAlloc, RuntimeError, Integer };
 
 struct SCrashOutcome
@@ -450,6 +450,8 @@ struct SCrashOutcome
     int iExitCode = -1;
     std::vector<QString> boxTexts;
     std::vector<QString> savePaths;
+    // Whether the application still held its memory reserve during the save.
+    std::vector<bool> reserveHeld;
 };
 
 // Posts an event whose handler throws and runs the event loop until it ends.
@@ -481,11 +483,14 @@ SCrashOutcome RunCrash(EThrow kind, ESave save, const std::function<void()>& box
         OrvApplication::MainWindowHooks hooks;
         hooks.saveProjectFromFilePath = [&outcome, &thrower, save](const QString& strPath) {
             outcome.savePaths.push_back(strPath);
+            outcome.reserveHeld.push_back(static_cast<OrvApplication*>(qApp)->HoldsMemoryReserve());
             switch (save) {
             case ESave::Refuses:
                 return false;
             case ESave::Throws:
                 throw std::runtime_error("disk full");
+            case ESave::ThrowsWithWork:
+                throw std::bad_alloc();
             case ESave::ThrowsFromAnEvent: {
                 // The save processes events itself, and one of them throws.
                 QEvent again(kThrowEvent);
@@ -496,6 +501,8 @@ SCrashOutcome RunCrash(EThrow kind, ESave save, const std::function<void()>& box
                 return true;
             }
         };
+        if (save == ESave::ThrowsWithWork)
+            hooks.hasWorkToSave = [] { return true; };
         OrvApplication::SetMainWindowHooks(hooks);
     }
 
@@ -512,12 +519,13 @@ SCrashOutcome RunCrash(EThrow kind, ESave save, const std::function<void()>& box
     return outcome;
 }
 
-QString ExpectedBoxText(EThrow kind, bool bSaved)
+QString ExpectedBoxText(EThrow kind, bool bSaved, bool bLost = false)
 {
     const QString strHead = QStringLiteral("Client Version: V1.19.02653 (64-Bit)\r\n")
                             + QStringLiteral("Betriebssystem: Linux (x64 Client)\r\n\r\n");
     const QString strNote = QString::fromUtf8("Eine Projektdatei wurde gespeichert - dieses Projekt wird mit dem "
                                               "nächsten regulären Programmstart automatisch geladen.");
+    const QString strLost = QStringLiteral("Die Arbeit konnte nicht gespeichert werden.");
     if (kind == EThrow::BadAlloc) {
         CThrowingObject probe;
         QEvent event(kThrowEvent);
@@ -525,10 +533,12 @@ QString ExpectedBoxText(EThrow kind, bool bSaved)
                                   + QString::fromLatin1(typeid(event).name()) + QStringLiteral(" to object Thrower (")
                                   + QString::fromLatin1(typeid(probe).name()) + QStringLiteral(")");
         return strHead + QString::fromUtf8("Ein schwerwiegender Speicherfehler ist aufgetreten\r\n\r\n")
-               + (bSaved ? strNote + QStringLiteral("\r\n\r\n") : QString()) + strDetail;
+               + (bSaved ? strNote + QStringLiteral("\r\n\r\n") : QString())
+               + (bLost ? strLost + QStringLiteral("\r\n\r\n") : QString()) + strDetail;
     }
     return strHead + QStringLiteral("Ein schwerwiegender Fehler ist aufgetreten")
-           + (bSaved ? QStringLiteral("\r\n\r\n") + strNote + QStringLiteral("\r\n\r\n") : QString());
+           + (bSaved ? QStringLiteral("\r\n\r\n") + strNote + QStringLiteral("\r\n\r\n") : QString())
+           + (bLost ? QStringLiteral("\r\n\r\n") + strLost + QStringLiteral("\r\n\r\n") : QString());
 }
 
 TEST_F(OrvApplicationTest, ThrowInAHandlerSavesTheRecoveryProjectShowsTheBoxAndEndsTheLoop)
@@ -540,6 +550,7 @@ TEST_F(OrvApplicationTest, ThrowInAHandlerSavesTheRecoveryProjectShowsTheBoxAndE
         ESave save;
         int iSaveCalls;
         bool bSaved;
+        bool bLost = false;
     };
     const SRow rows[] = {
         {"OutOfMemoryWithDocument", EThrow::BadAlloc, ESave::Saves, 1, true},
@@ -554,6 +565,10 @@ TEST_F(OrvApplicationTest, ThrowInAHandlerSavesTheRecoveryProjectShowsTheBoxAndE
         // A second throw while the first is handled neither saves again nor
         // shows a second box; the first save still completes.
         {"SaveDeliversAThrowingEvent", EThrow::RuntimeError, ESave::ThrowsFromAnEvent, 1, true},
+        // The save runs out of memory as well while a document holds work:
+        // the box says that the work was not saved.
+        {"OutOfMemorySaveFailsWithWork", EThrow::BadAlloc, ESave::ThrowsWithWork, 1, false, true},
+        {"OtherErrorSaveFailsWithWork", EThrow::RuntimeError, ESave::ThrowsWithWork, 1, false, true},
     };
     const QString strRecovery = QDir::homePath() + QStringLiteral("/Acutix Pro/Recover.acutixProject");
     for (const SRow& row : rows) {
@@ -564,8 +579,11 @@ TEST_F(OrvApplicationTest, ThrowInAHandlerSavesTheRecoveryProjectShowsTheBoxAndE
         ASSERT_EQ(outcome.savePaths.size(), size_t(row.iSaveCalls));
         for (const QString& strPath : outcome.savePaths)
             EXPECT_EQ(strPath, strRecovery);
+        // The save has the room the reserve held.
+        for (const bool held : outcome.reserveHeld)
+            EXPECT_FALSE(held);
         ASSERT_EQ(outcome.boxTexts.size(), 1u);
-        EXPECT_EQ(outcome.boxTexts.front(), ExpectedBoxText(row.kind, row.bSaved));
+        EXPECT_EQ(outcome.boxTexts.front(), ExpectedBoxText(row.kind, row.bSaved, row.bLost));
     }
 }
 
@@ -654,7 +672,7 @@ TEST_F(OrvApplicationTest, OperatingSystemAndVersionTexts)
     }
 }
 
-TEST_F(OrvApplicationTest, SingleInstanceInterfaceIsInert)
+TEST_F(OrvApplicationTest, FirstInstanceHandsNothingOverAndReceivesNothingUnsent)
 {
     int iMessages = 0;
     const QMetaObject::Connection connection = QObject::connect(

@@ -1,7 +1,7 @@
 // acutix-killtrial: the real program (RunAcutix, with its own home folder and
 // a generated photo) driven through its event loop the way a photographer
-// works: click another preset tile (a change the project keeps: the selected
-// preset, and what the picture looks like), save the project, save the
+// works: drag a slider (a change the project keeps: the slider's value, and
+// what the picture looks like), save the project, save the
 // result over the last one, and again. test_killtrials.cpp kills it at
 // random moments or where it pauses at a rename, and then starts it once
 // more to look at what the disk holds.
@@ -41,6 +41,8 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
+#include "app/frame/orvslider.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/views/orvexposurelabel.h"
@@ -50,6 +52,7 @@
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/gui_input.h"
 
 #include <FreeImage.h>
 
@@ -59,6 +62,7 @@
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QMap>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
@@ -67,6 +71,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QTextEdit>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -105,6 +110,7 @@ struct SFolder
     QString Reference(int round) const { return root + QStringLiteral("/ref/%1").arg(round); }
     QString ReferenceProject(int round) const { return Reference(round) + QStringLiteral("/Trip.acutixProject"); }
     QString ReferenceResult(int round) const { return Reference(round) + QStringLiteral("/result.tiff"); }
+    QString ReferenceSlider(int round) const { return Reference(round) + QStringLiteral("/slider.txt"); }
     QString Rendered() const { return root + QStringLiteral("/rendered.tiff"); }
     // The crash guard's project in the per-user folder.
     QString Recovery() const { return OrvMainWindow::RecoveryProjectPath(Home() + QStringLiteral("/Acutix Pro/")); }
@@ -124,10 +130,21 @@ void Say(const QString &line)
         std::_Exit(2);
 }
 
-// The preset a round selects: consecutive rounds always differ.
-int PresetIndex(unsigned seed, int round, int count)
+// The slider a round moves: the brightness of the sharpening panel, a
+// change the project keeps and the picture shows.
+OrvSlider *TrialSlider(OrvMainWindow &window)
 {
-    return static_cast<int>((seed + static_cast<unsigned>(round)) % static_cast<unsigned>(count));
+    return window.m_pPostProcessingDockWidget ? window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider
+                                              : nullptr;
+}
+
+// The slider value round N was saved with; -1 when unknown.
+int ReferenceSliderValue(const QString &path)
+{
+    QFile file(path);
+    bool ok = false;
+    const int value = file.open(QIODevice::ReadOnly) ? file.readAll().toInt(&ok) : -1;
+    return ok ? value : -1;
 }
 
 // ---------------------------------------------------------------------------
@@ -364,15 +381,22 @@ private:
             QCoreApplication::exit(0);
             return;
         }
-        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
-        if (!m_Window.m_pExposureSeries || !presets || presets->GetPresetGroupBoxCount() < 2)
-            Fail(QStringLiteral("no document or no presets"));
-        const int index = PresetIndex(m_uSeed, m_iRound, presets->GetPresetGroupBoxCount());
-        OrvPresetGroupBox *tile = presets->GetPresetGroupBox(static_cast<unsigned>(index));
-        QTest::mouseClick(tile->m_pPictureLabel, Qt::LeftButton, {}, tile->m_pPictureLabel->rect().center());
-        if (presets->GetSelectedPresetGroupBox() != tile)
-            Fail(QStringLiteral("the click did not select preset %1").arg(index));
-        Say(QStringLiteral("round %1 preset %2").arg(m_iRound).arg(index));
+        OrvSlider *slider = TrialSlider(m_Window);
+        if (!m_Window.m_pExposureSeries || !slider)
+            Fail(QStringLiteral("no document or no slider"));
+        // The handle dragged by an eighth of the groove, towards the side
+        // with more room, as a photographer tries a setting.
+        const int before = slider->GetValueInt();
+        QSlider *groove = slider->InnerSlider();
+        const QPoint from = TestInput::HandleCentre(*groove);
+        const int step = std::max(8, groove->width() / 8) * (before * 2 < slider->minimum() + slider->maximum() ? 1 : -1);
+        TestInput::SendMouse(groove, QEvent::MouseButtonPress, from);
+        TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step / 2, 0));
+        TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step, 0));
+        TestInput::SendMouse(groove, QEvent::MouseButtonRelease, from + QPoint(step, 0));
+        if (slider->GetValueInt() == before)
+            Fail(QStringLiteral("the drag did not move the slider from %1").arg(before));
+        Say(QStringLiteral("round %1 slider %2").arg(m_iRound).arg(slider->GetValueInt()));
         // What the click started in the event loop comes before the saves.
         Next(m_Window, [this] { SaveReference(); });
     }
@@ -396,6 +420,8 @@ private:
             Fail(QStringLiteral("reference project not saved"));
         if (!m_Window.saveResultImage(m_Folder.ReferenceResult(m_iRound), false))
             Fail(QStringLiteral("reference result not saved"));
+        if (!StagedFile::Save(m_Folder.ReferenceSlider(m_iRound), QByteArray::number(TrialSlider(m_Window)->GetValueInt())))
+            Fail(QStringLiteral("reference slider value not saved"));
         AppendToJournal(m_Folder.Journal(), "reference", m_iRound);
         // The disk may hold any round from the last one done on: older
         // references are of no more use.
@@ -475,14 +501,23 @@ class CChecker
 public:
     CChecker(OrvMainWindow &window, const SFolder &folder) : m_Window(window), m_Folder(folder) {}
 
-    // Opens the project as the user does; the opening settles an
-    // interrupted save first. The project file itself may still be missing
-    // where a first save was interrupted: its opening settles that too.
+    // Opens the project as the user does: "Projekt öffnen..." in the folder
+    // the dialog opens in, choosing the project among the files it lists.
+    // The dialog's folder is settled first, so that a first save killed in
+    // its swap, before the project file had its name, shows its project.
     void Open()
     {
-        const QString project = m_Folder.Project();
-        if (QFileInfo::exists(project) || QFileInfo::exists(project + QStringLiteral(".saving")))
-            m_Window.openProject(project);
+        m_Window.pathToFolderSettings(m_Folder.Project(), QStringLiteral("lastDialogPath"), true);
+        OrvMainWindow::SetFileDialogChooser(
+            [](QWidget *, OrvMainWindow::EFileDialogMode, const QString &, const QString &start, const QString &) {
+                const QStringList listed =
+                    QDir(start).entryList({QLatin1Char('*') + ProjectFile::ProjectEnding()}, QDir::Files);
+                return listed.contains(QStringLiteral("Trip.acutixProject"))
+                           ? QDir(start).filePath(QStringLiteral("Trip.acutixProject"))
+                           : QString();
+            });
+        m_Window.m_pOpenProjectAct->trigger();
+        OrvMainWindow::SetFileDialogChooser({});
     }
 
     // Empty when the disk holds a complete old or new state.
@@ -525,6 +560,32 @@ private:
                                     data + QStringLiteral(".old")})
             if (QFileInfo::exists(left))
                 return QStringLiteral("left over after opening: ") + left;
+        // A kill leaves the staging of the write it stopped; the next write
+        // of the same file takes it away, so beside the photo there is at
+        // most the last kill's, and the start cleared the per-user folder.
+        // One write's staging shares its random part (a scratch file and its
+        // lock); a target with the staging of two writes has kept one.
+        static const QRegularExpression staging(
+            QStringLiteral("^\\.?(.+)\\.([A-Za-z0-9]{6})(?:\\.part|\\.scratch|\\.scratch\\.lock)$"));
+        const auto stagingOf = [](const QString &folder) {
+            QMap<QString, QStringList> byTarget;
+            for (const QString &name : QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System))
+                if (const QRegularExpressionMatch match = staging.match(name); match.hasMatch())
+                    if (!byTarget[match.captured(1)].contains(match.captured(2)))
+                        byTarget[match.captured(1)] << match.captured(2);
+            return byTarget;
+        };
+        const QString user = m_Folder.Home() + QStringLiteral("/Acutix Pro");
+        const QMap<QString, QStringList> userStaging = stagingOf(user);
+        if (!userStaging.isEmpty())
+            return QStringLiteral("left over in the per-user folder after the start: ") + userStaging.firstKey();
+        for (const QString &folder : {m_Folder.root, data}) {
+            const QMap<QString, QStringList> byTarget = stagingOf(folder);
+            for (auto it = byTarget.cbegin(); it != byTarget.cend(); ++it)
+                if (it.value().size() > 1)
+                    return QStringLiteral("staging of %1 piles up: writes ").arg(it.key()) +
+                           it.value().join(QLatin1Char(' '));
+        }
         return {};
     }
 
@@ -557,10 +618,9 @@ private:
                 rounds_ += QLatin1Char(' ') + QString::number(candidate);
             return QStringLiteral("the project's keys are those of neither round:") + rounds_;
         }
-        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
-        const int wanted = PresetIndex(journal.seed, round, presets->GetPresetGroupBoxCount());
-        if (presets->GetSelectedPresetGroupBox() != presets->GetPresetGroupBox(static_cast<unsigned>(wanted)))
-            return QStringLiteral("the opened project does not show preset %1 of round %2").arg(wanted).arg(round);
+        const int wanted = ReferenceSliderValue(m_Folder.ReferenceSlider(round));
+        if (TrialSlider(m_Window)->GetValueInt() != wanted)
+            return QStringLiteral("the opened project does not show the slider at %1 of round %2").arg(wanted).arg(round);
         // What the opened project renders is what the complete round rendered.
         QFile::remove(m_Folder.Rendered());
         if (!m_Window.saveResultImage(m_Folder.Rendered(), false))
@@ -636,10 +696,9 @@ public:
             return QStringLiteral("failed: the recovery project is that of no crashed round");
         if (!m_Window.m_pExposureSeries)
             return QStringLiteral("failed: \"Ja\" loaded no document");
-        OrvPresetsDockWidget *presets = m_Window.m_pPresetsDockWidget;
-        const int wanted = PresetIndex(journal.seed, round, presets->GetPresetGroupBoxCount());
-        if (presets->GetSelectedPresetGroupBox() != presets->GetPresetGroupBox(static_cast<unsigned>(wanted)))
-            return QStringLiteral("failed: the recovered document does not show preset %1 of round %2")
+        const int wanted = ReferenceSliderValue(m_Folder.ReferenceSlider(round));
+        if (TrialSlider(m_Window)->GetValueInt() != wanted)
+            return QStringLiteral("failed: the recovered document does not show the slider at %1 of round %2")
                 .arg(wanted)
                 .arg(round);
         QFile::remove(m_Folder.Rendered());

@@ -399,9 +399,9 @@ std::vector<SActionCase> ActionCases()
         {"shortcut", [](W w) { return w.m_pShortcutAct; }, "Shortcut Window...", "", true, eNOT_CHECKABLE},
         {"rawformat", [](W w) { return w.m_pRawformatAct; }, "Rawformat Window...", "", true, eNOT_CHECKABLE},
         {"about", [](W w) { return w.m_pAboutAct; }, "Über Acutix...", "", true, eNOT_CHECKABLE},
-        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", false, eNOT_CHECKABLE},
-        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", false, eNOT_CHECKABLE},
-        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", false, eNOT_CHECKABLE},
+        {"importAddon", [](W w) { return w.m_pImportAddonAct; }, "Addon importieren", "", true, eNOT_CHECKABLE},
+        {"removeAddon", [](W w) { return w.m_pRemoveAddonAct; }, "Addon entfernen", "", true, eNOT_CHECKABLE},
+        {"infoAddon", [](W w) { return w.m_pInfoAddonAct; }, "Addon Informationen", "", true, eNOT_CHECKABLE},
         {"sendResultImageToVeltro", [](W w) { return w.m_pSendResultImageToVeltroAct; }, veltro, "", false,
          eNOT_CHECKABLE},
         // The compare dock opens also without a document (it stays empty then).
@@ -1227,9 +1227,9 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 32 actions, and the eight
-    // styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 43) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 35 actions (the three
+    // add-on actions among them), and the eight styles and three font sizes.
+    EXPECT_EQ(enabled.size(), 46) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

@@ -564,3 +564,71 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
 }
 
 } // namespace
+
+// A project whose preset copy was cut short: opening it names the preset in
+// a warning box (once), the tile keeps its own settings unmarked, and the
+// next save leaves the user's copy as it was.
+TEST_F(ProjectTest, ACutPresetCopyIsNamedOnOpeningAndSurvivesTheNextSave)
+{
+    OpenChangedDocument();
+    const QString path = m_Files.Path(QStringLiteral("Cut.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+    OrvPresetsDockWidget *dock = Window().m_pPresetsDockWidget;
+    ASSERT_GT(dock->GetPresetGroupBoxCount(), 1);
+    OrvPresetGroupBox *tile = dock->GetPresetGroupBox(1);
+    const QString name = QFileInfo(tile->m_pPostProcessing->m_strSettingsPath).fileName();
+    const QString displayName = tile->m_pPostProcessing->GetDisplayName();
+    const QString copy = ProjectFile::DataFolder(path) + QLatin1Char('/') + name;
+    const QByteArray cut = "[General]\nCategory=natural\nDisplayName=Mein Look\nTimeStamp=2\nVersio";
+    {
+        QFile file(copy);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        ASSERT_EQ(file.write(cut), cut.size());
+    }
+
+    Window().newProject();
+    QString text;
+    {
+        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+            text = box.text();
+            box.accept();
+        });
+        Window().openProject(path);
+        EXPECT_EQ(driver.Shown(), 1);
+    }
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_TRUE(text.contains(displayName)) << text.toStdString();
+    tile = dock->GetPresetGroupBox(1);
+    EXPECT_FALSE(tile->m_pReloadButton->isEnabledTo(tile));
+    EXPECT_NE(tile->m_pPostProcessing->m_strDisplayName, QStringLiteral("Mein Look"));
+
+    ChangeDocument();
+    ASSERT_TRUE(Window().saveProjectFile());
+    QFile file(copy);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), cut);
+}
+
+// The crash guard's recovery save on a full disk: it reports that it did not
+// write, and its progress window closes without waiting for a continue press
+// (the crash box tells the user).
+TEST_F(ProjectTest, AFailedRecoverySaveEndsWithoutWaitingForTheUser)
+{
+    OpenChangedDocument();
+    const QString recovery = m_Files.Path(QStringLiteral("Recover.acutixProject"));
+    {
+        const auto full = CStagedFileFault::DiskFull(0);
+        EXPECT_FALSE(Window().SaveProjectFromFilePath(recovery));
+    }
+    EXPECT_TRUE(m_Continue.Log().isEmpty()) << m_Continue.Log().toStdString();
+    EXPECT_EQ(OrvProgressThread::s_pInstance.load(), nullptr);
+    EXPECT_FALSE(QFileInfo::exists(recovery));
+    // A save the user started still stops at its error for them to read.
+    Window().m_strProjectPath = recovery;
+    {
+        const auto full = CStagedFileFault::DiskFull(0);
+        EXPECT_FALSE(Window().saveProjectFile());
+    }
+    EXPECT_FALSE(m_Continue.Log().isEmpty());
+}

@@ -8,11 +8,17 @@
 #include "app/tools/orvstatistic.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/MP_calccl_dispatch.h"
+#include "model/postprocessing.h"
+#include "model/rawmoduledata.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
+
+#include <algorithm>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -201,15 +207,58 @@ TEST_F(RawEntriesTest, TheRawModuleCountsFreesTheBufferAndRenewsThePresetPreview
     }
 }
 
-TEST_F(RawEntriesTest, RawAdjustValuesMergeTheOpenSeriesAgain)
+TEST_F(RawEntriesTest, RawAdjustValuesDevelopTheOpenSeriesAndMergeItAgain)
 {
+    // Intensity and contrast off their neutral positions, the rest neutral.
+    SRawModuleData values;
+    for (int i = 0; i < SRawModuleData::iNUM_FLOAT_VALUES; ++i)
+        values.SetValue(static_cast<SRawModuleData::EValueFloat>(i), 0.5f);
+    for (auto v : {SRawModuleData::eDENOISE_NOISE, SRawModuleData::eDENOISE_COLORCLOUDS,
+                   SRawModuleData::eDENOISE_BANDING, SRawModuleData::eDENOISE_SMOOTH, SRawModuleData::eDENOISE_HOTPIXEL,
+                   SRawModuleData::eDENOISE_SHARPEN, SRawModuleData::eEXPOSE_BRILLIANCE,
+                   SRawModuleData::eEXPOSE_BLACKPOINT, SRawModuleData::eCOLOR_ABERRATION, SRawModuleData::eFX_FOG,
+                   SRawModuleData::eFX_HIGHLIGHTS, SRawModuleData::eFX_SEPIA, SRawModuleData::eFX_GRAIN})
+        values.SetValue(v, 0.0f);
+    values.SetValue(SRawModuleData::eEXPOSE_WHITEPOINT, 1.0f);
+    values.SetValue(SRawModuleData::eDETAIL_CLARITY, 0.25f);
+    values.SetValue(SRawModuleData::eDETAIL_MICRODETAIL, 0.25f);
+    values.SetValue(SRawModuleData::eWHITEBALANCE_TEMPERATURE, 0.3481481f);
+    values.SetValue(SRawModuleData::eCOLOR_INTENSITY, 0.8f);
+    values.SetValue(SRawModuleData::eEXPOSE_CONTRAST, 0.7f);
+
     // Without a document nothing happens.
-    m_pWindow->UpdateRAWAdjust();
+    m_pWindow->UpdateRAWAdjust(values.m_RawAdjust);
     EXPECT_TRUE(m_Runs.empty());
 
     OpenDocument();
     SelectPreset(0);
-    m_pWindow->UpdateRAWAdjust();
+    // The RAW development's own steps (progress category 22) run for real;
+    // everything else stays with the fixture's executor.
+    class CRawStepsExecutor : public IKernelExecutor
+    {
+    public:
+        explicit CRawStepsExecutor(IKernelExecutor *other) : m_pOther(other) {}
+        int executeKernel(const char *name, unsigned w, unsigned h, const uint16_t *src, uint16_t *dst, unsigned si,
+                          unsigned di, MP_Params *p, int category, float start, float delta, bool upload,
+                          bool readBack) override
+        {
+            IKernelExecutor *target = category == 22 ? PostProcessingSeams::DefaultExecutor() : m_pOther;
+            return target->executeKernel(name, w, h, src, dst, si, di, p, category, start, delta, upload, readBack);
+        }
+
+    private:
+        IKernelExecutor *m_pOther;
+    };
+    MP_RegisterEngineOperators();
+    CRawStepsExecutor rawSteps(PostProcessingSeams::Executor());
+    IKernelExecutor *previous = PostProcessingSeams::RegisterExecutor(&rawSteps);
+    CExposure *master = m_pWindow->m_pExposureSeries->m_pMaster;
+    const size_t values3 = static_cast<size_t>(master->m_iWidth) * master->m_iHeight * 3;
+    const std::vector<uint16_t> before(master->m_pusBuffer, master->m_pusBuffer + values3);
+    m_pWindow->UpdateRAWAdjust(values.m_RawAdjust);
+    PostProcessingSeams::RegisterExecutor(previous);
+    master = m_pWindow->m_pExposureSeries->m_pMaster;
+    EXPECT_FALSE(std::equal(before.begin(), before.end(), master->m_pusBuffer)) << "the exposure was developed";
     EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), 1) << "merged with force";
     EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), 1) << "the shown result follows";
 }

@@ -12,11 +12,13 @@
 #include "model/exposureseries.h"
 #include "model/tiffdirectory.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/stagedfile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 
 #include <FreeImage.h>
 
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
@@ -32,6 +34,7 @@
 #include <cstdio>
 #include <cstring>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -715,6 +718,44 @@ TEST_F(SaveImageTest, SuccessfulWriteReplacesTheOldFile)
     BitmapPtr back = Load(target);
     ASSERT_TRUE(back);
     EXPECT_EQ(int(FreeImage_GetWidth(back.get())), 32);
+}
+
+namespace
+{
+std::vector<std::pair<QString, bool>> s_synced;
+void RecordSync(const QString &path, bool folder) { s_synced.emplace_back(path, folder); }
+
+// Sets a file's modification time an hour back, as for a file a killed run left.
+void Age(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-3600), QFileDevice::FileModificationTime));
+}
+} // namespace
+
+// The result is on the disk before it takes the target's name and the name
+// after it, so that a power cut leaves the old result or the new one; and
+// the hidden staging a killed save left beside the target goes.
+TEST_F(SaveImageTest, TheResultIsSyncedBeforeItsRenameAndStaleStagingGoes)
+{
+    const QString target = Path(QStringLiteral("synced.tif"));
+    const QString stale = Path(QStringLiteral(".synced.tif.Ab12Cd.part"));
+    ASSERT_TRUE(WriteBytes(stale, QByteArray("killed")));
+    Age(stale);
+    std::vector<uint16_t> picture = Picture(32, 32);
+    s_synced.clear();
+    const auto previous = StagedFile::SetSyncObserver(&RecordSync);
+    const bool saved = m_pWindow->SaveImageFile(target, picture.data(), 100, false, 32, 32, QString(), nullptr);
+    StagedFile::SetSyncObserver(previous);
+    ASSERT_TRUE(saved);
+    ASSERT_EQ(s_synced.size(), 2u);
+    EXPECT_FALSE(s_synced[0].second);
+    EXPECT_TRUE(QFileInfo(s_synced[0].first).fileName().startsWith(QLatin1String(".synced.tif."))) << s_synced[0].first.toStdString();
+    EXPECT_TRUE(s_synced[1].second);
+    EXPECT_EQ(s_synced[1].first, QDir(m_Dir.path()).absolutePath());
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_EQ(QDir(m_Dir.path()).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("synced.tif")});
 }
 
 TEST_F(SaveImageTest, MissingFolderWritesNothing)

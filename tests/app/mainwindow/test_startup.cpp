@@ -14,6 +14,7 @@
 #include "tests/support/settingsfile.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -179,6 +180,7 @@ TEST_F(StartupTest, StartsAndEndsInTheFixedOrder)
         QStringLiteral("application object"),
         QStringLiteral("WriteVersionIni"),
         QStringLiteral("plugin.ini"),
+        QStringLiteral("Lightroom plug-in"),
         QStringLiteral("StartLogging"),
         QStringLiteral("current folder"),
         QStringLiteral("browser page"),
@@ -189,6 +191,7 @@ TEST_F(StartupTest, StartsAndEndsInTheFixedOrder)
         QStringLiteral("calculation mode"),
         QStringLiteral("FreeImage message handler"),
         QStringLiteral("text to open"),
+        QStringLiteral("RegisterProjectExtension"),
         QStringLiteral("OrvMainWindow"),
         QStringLiteral("timers"),
         QStringLiteral("StopLogging"),
@@ -364,6 +367,41 @@ TEST_F(StartupTest, FirstArgumentDecidesThePluginFileAndTheStartText)
         const QStringList lines = ReadLines(UserFolder() + QStringLiteral("startup.log"));
         EXPECT_TRUE(lines.contains(QString::fromLatin1(c.logLine))) << c.logLine;
     }
+}
+
+TEST_F(StartupTest, OrdinaryStartRegistersTheProjectTypeAndCopiesTheLightroomPlugin)
+{
+    // The application-data folder follows the home folder only without an
+    // XDG data home of its own.
+    const QByteArray oldDataHome = qgetenv("XDG_DATA_HOME");
+    const bool bHadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const auto restore = qScopeGuard([&] {
+        if (bHadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+    });
+    const QString strLightroom = m_Home.path() + QStringLiteral("/.local/share/Adobe/Lightroom");
+    ASSERT_TRUE(QDir().mkpath(strLightroom));
+    ASSERT_TRUE(QDir().mkpath(ExecutableFolder() + QStringLiteral("/LightroomPlugin/Acutix.lrplugin")));
+    {
+        QFile module(ExecutableFolder() + QStringLiteral("/LightroomPlugin/Acutix.lrplugin/Info.lua"));
+        ASSERT_TRUE(module.open(QIODevice::WriteOnly));
+        module.write("return {}\n");
+    }
+    const QString strStore = UserFolder() + QStringLiteral("registry.ini");
+    const QString strExtensionKey = QStringLiteral("HKEY_CURRENT_USER/Software/Classes/.acutixProject/Default");
+
+    // The initialise run copies the plug-in but registers nothing.
+    ASSERT_EQ(Run({QStringLiteral("-InitializeAndExit")}, [](OrvMainWindow &) { return 0; }), 0);
+    EXPECT_FALSE(QFileInfo::exists(strStore));
+    EXPECT_TRUE(QFileInfo::exists(strLightroom + QStringLiteral("/Modules/Acutix.lrplugin/Info.lua")));
+
+    Run({}, [](OrvMainWindow &) { return 0; });
+    QSettings store(strStore, QSettings::IniFormat);
+    EXPECT_EQ(store.value(strExtensionKey).toString(), QStringLiteral("Acutix.Project"));
+    EXPECT_EQ(store.value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/Acutix.Project/shell/Open/command/Default"))
+                  .toString(),
+              QLatin1Char('"') + QCoreApplication::applicationFilePath() + QStringLiteral("\" \"%1\""));
 }
 
 TEST_F(StartupTest, InitializeAndExitWritesItsFilesAndEnds)

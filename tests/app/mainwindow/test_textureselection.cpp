@@ -34,9 +34,7 @@ class TextureSelectionTest : public PreviewWindowTest
 protected:
     void SetUp() override
     {
-        ASSERT_TRUE(m_Addons.isValid());
-        ASSERT_TRUE(
-            InstallAddonDocument(m_Addons.path() + QLatin1Char('/'), TextureAddonDocument(kFirstSlot, kLastSlot)));
+        ASSERT_TRUE(InstallAddonPackage(m_Home.UserFolder(), TextureAddonDocument(kFirstSlot, kLastSlot)));
         for (int slot = kFirstSlot; slot <= kLastSlot; ++slot) {
             MP_UI_AllocTextureData(slot, 2, 2, 6, 2);
             std::fill_n(static_cast<uint16_t *>(MP_UI_GetTexturePointer(slot)), 12, uint16_t(slot * 50));
@@ -51,8 +49,6 @@ protected:
         for (int slot = kFirstSlot; slot <= kLastSlot; ++slot)
             MP_UI_FreeTextureData(slot);
     }
-
-    QTemporaryDir m_Addons;
 };
 
 TEST_F(TextureSelectionTest, TheTextureButtonSetsTheSlotPressedInTheWindowsSelector)

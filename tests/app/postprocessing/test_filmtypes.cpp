@@ -229,6 +229,22 @@ TEST_F(FilmTypesTest, FileCases)
     EXPECT_EQ(dock().m_pFilmTypComboBox->count(), 0);
 }
 
+// Separator rows count in the 512 rows: a file of hundreds of thousands of
+// separators cannot fill the list (and the start) with them.
+TEST_F(FilmTypesTest, SeparatorsCountInTheRowLimit)
+{
+    QString content;
+    for (int i = 0; i < 600; ++i)
+        content += Look(QStringLiteral("visible=\"1\" name=\"Separator\""));
+    content += Look(QStringLiteral("visible=\"1\" name=\"Film\""));
+    UseFile(Document(content));
+    const std::string printed = Rebuild();
+    EXPECT_EQ(dock().m_pFilmTypComboBox->count(), OrvPostProcessingDockWidget::kMaxFilmTypes);
+    EXPECT_EQ(dock().m_pFilmTypComboBox->findText(QStringLiteral("Film")), -1);
+    EXPECT_EQ(dock().FilmTypes().size(), 0);
+    EXPECT_EQ(printed.find("Film, "), std::string::npos);
+}
+
 // A missing or unreadable attribute takes the value at which it leaves the
 // picture alone, never 0 (a white point of 0 would blacken the picture).
 TEST_F(FilmTypesTest, MissingOrUnreadableAttributesAreNeutral)

@@ -249,6 +249,9 @@ TEST_F(OperatorStack, InstalledEffectsAddonListsItsArtworkOperators)
         "MP_calcPixelPencilPaint", "MP_calcPixelColorPencilPaint", "MP_calcPixelComicPaint", "MP_calcPixelLightTuner",
         "MP_calcPixelWaxPaint",   "MP_calcPixelPlastics",     "MP_calcPixelAddReflector",  "MP_calcPixelSoftRelief",
         "MP_calcPixelPainting",   "MP_calcPixelOelbild",
+        // Posterizing and polygons.
+        "MP_calcPixelPosterize", "MP_calcPixelPopart", "MP_calcPixelDitherFS", "MP_calcPixelC64",
+        "MP_calcPixelOilpaint", "MP_calcPixelPolygonize",
         // Structure and light textures.
         "MP_calcPixelStructureCloth", "MP_calcPixelStructureCrack", "MP_calcPixelStructureLinen",
         "MP_calcPixelStructureStone", "MP_calcPixelStructurePaper", "MP_calcPixelStructureMetal",

@@ -356,4 +356,74 @@ TEST_F(PresetsProjectTest, ANestedVariantTimeStampInACopyIsNotDecoded)
     }
 }
 
+
+// A project's copy that cannot be read leaves its tile with the preset's own
+// settings, not marked modified, and is named to the user; the copy itself
+// stays through the next save. A copy with an operator of an unknown kernel
+// is restored, the kernel named once, and the operator written back.
+TEST_F(PresetsProjectTest, UnreadableCopiesAreReportedAndKeptAndUnknownKernelsNamedOnce)
+{
+    System(QStringLiteral("acutixpp_v3_0.ini"), QStringLiteral("natural"), 1);
+    System(QStringLiteral("acutixpp_v3_1.ini"), QStringLiteral("natural"), 2);
+    System(QStringLiteral("acutixpp_v3_2.ini"), QStringLiteral("natural"), 3);
+    const QString data = DataFolder();
+    const QString cut = data + QStringLiteral("/acutixpp_v3_1.ini");
+    // Cut short within its header: the version keys are gone.
+    const QByteArray cutBytes = "[General]\nCategory=natural\nDisplayName=Mein Look\nTimeStamp=2\nVersio";
+    {
+        QFile file(cut);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(cutBytes);
+    }
+    const QByteArray unknownOperator =
+        "[Operator_000000]\nKernel=MP_calcPixelAdaptiveSharpness\neType=1\nbActive=true\niprecalcSmooth=0\n"
+        "bReadBWPoint=false\nbCalcBW=false\nbCalcGradation=false\nParameter_0\\eType=6\n"
+        "Parameter_0\\pfValues\\size=0\n";
+    for (const char *name : {"acutixpp_v3_0.ini", "acutixpp_v3_2.ini"}) {
+        WritePreset(data + QLatin1Char('/') + QLatin1String(name), QStringLiteral("natural"), QStringLiteral("copy"), 1);
+        QFile file(data + QLatin1Char('/') + QLatin1String(name));
+        ASSERT_TRUE(file.open(QIODevice::Append));
+        file.write(unknownOperator);
+    }
+    struct SNoKernels : IKernelCatalogue
+    {
+        bool IsKernelInWidgetList(const QString &kernel) const override
+        {
+            return kernel != QLatin1String("MP_calcPixelAdaptiveSharpness");
+        }
+    } catalogue;
+    IKernelCatalogue *previous = PostProcessingSeams::RegisterKernelCatalogue(&catalogue);
+
+    OrvPresetsDockWidget &dock = MakeDock();
+    ASSERT_EQ(dock.GetPresetGroupBoxCount(), 3);
+    OrvPresetGroupBox *damaged = dock.GetPresetGroupBox(1);
+    const QString ownName = damaged->m_pPostProcessing->m_strDisplayName;
+    dock.LoadProject(CIniFile(), data);
+    PostProcessingSeams::RegisterKernelCatalogue(previous);
+
+    EXPECT_EQ(dock.ProjectPresetsNotRestored(), QStringList{damaged->m_pPostProcessing->GetDisplayName()});
+    EXPECT_EQ(dock.ProjectUnknownKernels(), QStringList{QStringLiteral("MP_calcPixelAdaptiveSharpness")});
+    const QString report = dock.ProjectLoadReport();
+    EXPECT_TRUE(report.contains(damaged->m_pPostProcessing->GetDisplayName())) << report.toStdString();
+    EXPECT_EQ(report.count(QStringLiteral("MP_calcPixelAdaptiveSharpness")), 1) << report.toStdString();
+    EXPECT_EQ(damaged->m_pPostProcessing->m_strDisplayName, ownName);
+    EXPECT_FALSE(damaged->m_pReloadButton->isEnabledTo(damaged));
+    for (const int k : {0, 2})
+        EXPECT_TRUE(dock.GetPresetGroupBox(k)->m_pReloadButton->isEnabledTo(dock.GetPresetGroupBox(k))) << k;
+
+    CIniFile project;
+    EXPECT_TRUE(dock.SaveProject(project, data));
+    QFile file(cut);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), cutBytes);
+    CIniFile rewritten;
+    ASSERT_TRUE(rewritten.Read(data + QStringLiteral("/acutixpp_v3_0.ini")));
+    EXPECT_EQ(rewritten.Value(QStringLiteral("Operator_000000/Kernel")).toString(),
+              QStringLiteral("MP_calcPixelAdaptiveSharpness"));
+
+    // A project without problems clears the report.
+    dock.LoadProject(CIniFile(), QString());
+    EXPECT_TRUE(dock.ProjectLoadReport().isEmpty());
+}
+
 } // namespace

@@ -52,3 +52,24 @@ inline bool InstallAddonDocument(const QString &userFolder, const QByteArray &do
     OrvPostProcessingDockWidget::SetAddonDefinitionSource(source);
     return true;
 }
+
+// Writes document as "Addons/xml/test.xml" below userFolder (which ends in
+// "/") together with an imported package "test.vtaddon" and its list file,
+// so that every main window started from then on accepts it as add-on 0 and
+// its dock reads the document; false when a file could not be written.
+inline bool InstallAddonPackage(const QString &userFolder, const QByteArray &document)
+{
+    if (!QDir(userFolder).mkpath(QStringLiteral("Addons/xml")))
+        return false;
+    const auto write = [](const QString &path, const QByteArray &bytes) {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
+    };
+    const QString addons = userFolder + QStringLiteral("Addons/");
+    const QByteArray list = "[General]\nAmount=2\nname0=test.vtaddon\nremove0=true\nchecksize0=false\n"
+                            "name1=xml/test.xml\nremove1=true\nchecksize1=false\n";
+    return write(addons + QStringLiteral("xml/test.xml"), document) &&
+           write(addons + QStringLiteral("test.vtaddon"),
+                 "[Addon]\nname=Test\nppxml=test.xml\nxml=xml\nfamily=11\n") &&
+           write(addons + QStringLiteral("test.ini"), list);
+}

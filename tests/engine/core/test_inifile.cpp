@@ -18,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -600,3 +601,60 @@ TEST_F(IniFileTest, AValueThatCannotBeReadBackMakesTheWriteFail)
 }
 
 } // namespace
+
+// Every key is stored with its section's name in front, so a long section
+// line followed by many keys would multiply the file many times over in
+// memory. Names longer than CIniFile::MaxNameLength are left out (a section
+// with such a name takes its keys with it), and the key text held in all is
+// bounded; the keys before stay, and after a left-out name those after too.
+TEST_F(IniFileTest, LongSectionAndKeyNamesCannotBlowUpTheKeys)
+{
+    struct SCase
+    {
+        const char *what;
+        QByteArray body;
+        QStringList kept;
+        qsizetype keysAtLeast;
+        bool afterKept;
+    };
+    QByteArray longSection = "[" + QByteArray(60000, 's') + "]\n";
+    for (int i = 0; i < 5000; ++i)
+        longSection += "k" + QByteArray::number(i) + "=1\n";
+    QByteArray longKey = "[Group]\n" + QByteArray(CIniFile::MaxNameLength + 1, 'k') + "=1\n";
+    const QByteArray atLimit = QByteArray(CIniFile::MaxNameLength - QByteArray("Group/").size(), 'k');
+    longKey += atLimit + "=2\n";
+    // Names just at the limit, as many as fit below the file size limit.
+    QByteArray manyKeys = "[" + QByteArray(CIniFile::MaxNameLength - 8, 'g') + "]\n";
+    for (int i = 0; manyKeys.size() < CIniFile::MaxFileSize - 200; ++i)
+        manyKeys += QByteArray::number(i, 36) + "=\n";
+    const SCase cases[] = {
+        {"60,000-character section, 5,000 keys", longSection, {}, 0, true},
+        {"key one character over the limit", longKey, {QStringLiteral("Group/") + QString::fromLatin1(atLimit)}, 1, true},
+        {"names at the limit filling the file", manyKeys, {}, 1000, false},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString path = WriteBytes("[General]\nbefore=1\n" + c.body + "[General]\nafter=2\n");
+        testing::internal::CaptureStdout();
+        CIniFile ini;
+        ASSERT_TRUE(ini.Read(path));
+        const std::string output = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(std::count(output.begin(), output.end(), '\n'), 1) << output;
+        EXPECT_TRUE(ini.HasFormatError());
+        EXPECT_EQ(ini.Value(QStringLiteral("before")).toInt(), 1);
+        if (c.afterKept)
+            EXPECT_EQ(ini.Value(QStringLiteral("after")).toInt(), 2);
+        for (const QString &key : c.kept)
+            EXPECT_TRUE(ini.Contains(key)) << key.size();
+        const QStringList keys = ini.Keys();
+        EXPECT_GE(keys.size(), c.keysAtLeast + (c.afterKept ? 2 : 1));
+        qsizetype text = 0;
+        for (const QString &key : keys) {
+            EXPECT_LE(key.size(), CIniFile::MaxNameLength);
+            text += key.size();
+        }
+        EXPECT_LE(text, CIniFile::MaxKeyText);
+        // Two bytes a character: far below 50 MB whatever the file asks for.
+        EXPECT_LT(text * 2, 50 * 1024 * 1024);
+    }
+}

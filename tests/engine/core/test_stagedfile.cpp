@@ -1,6 +1,7 @@
 #include "engine/core/stagedfile.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -169,3 +170,49 @@ TEST_F(StagedFileTest, AStagedFileChangedBeforeTheCommitIsCaughtByTheCheck)
 }
 
 } // namespace
+
+namespace {
+// Sets a file's modification time back, as for a file a killed run left.
+void Age(const QString &path, int seconds)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(file.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime));
+}
+} // namespace
+
+// What killed writes left beside a target (the staged file, the settings
+// writer's scratch file and its lock, the hidden copies of the result
+// writer and of folder copies) goes with the next write of that target;
+// files of other targets, the user's own files and a write that began after
+// this run started (another run's, still going) stay.
+TEST_F(StagedFileTest, TheNextWriteRemovesStaleStagingSiblingsOfItsTarget)
+{
+    const QString target = Path("preset.ini");
+    const QStringList stale = {QStringLiteral("preset.ini.a1B2c3.part"), QStringLiteral("preset.ini.Zx9yW8.scratch"),
+                               QStringLiteral("preset.ini.Zx9yW8.scratch.lock"),
+                               QStringLiteral(".preset.ini.Q1w2E3.part")};
+    const QStringList kept = {QStringLiteral("other.ini.a1B2c3.part"), QStringLiteral("preset.ini.backup"),
+                              QStringLiteral("preset.ini.1.part"), QStringLiteral("preset.ini.toolong7.part"),
+                              QStringLiteral("preset.ini.fresh1.part")};
+    for (const QString &name : stale + kept) {
+        Put(m_dir.filePath(name), "left");
+        if (name != QLatin1String("preset.ini.fresh1.part"))
+            Age(m_dir.filePath(name), 3600);
+    }
+    ASSERT_TRUE(StagedFile::Save(target, "new"));
+    QStringList expected = kept;
+    expected << QStringLiteral("preset.ini");
+    expected.sort();
+    EXPECT_EQ(Entries(), expected);
+
+    // The start removes them in a whole folder at once (the per-user one):
+    // staged files of any target that are older than the run.
+    for (const QString &name : stale) {
+        Put(m_dir.filePath(name), "left");
+        Age(m_dir.filePath(name), 3600);
+    }
+    StagedFile::RemoveStaleStagingIn(m_dir.path());
+    expected.removeOne(QStringLiteral("other.ini.a1B2c3.part"));
+    EXPECT_EQ(Entries(), expected);
+}

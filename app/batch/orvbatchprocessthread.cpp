@@ -1,0 +1,127 @@
+#include "app/batch/orvbatchprocessthread.h"
+
+#include "app/batch/orvbatchexposurewidget.h"
+#include "app/batch/orvbatchoutput.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "model/exposure.h"
+#include "model/exposureseries.h"
+#include "model/modelprogress.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QFileInfo>
+
+namespace {
+
+QString Tr(const char *text)
+{
+    return QCoreApplication::translate("OrvBatchWindow", text);
+}
+
+// The picture whose metadata the output carries: the marked master, else
+// the first picture.
+QString MasterPath(const CExposureSeries *series)
+{
+    if (!series || series->m_vecExposures.isEmpty())
+        return QString();
+    for (const CExposure *exposure : series->m_vecExposures)
+        if (exposure && exposure->m_bMaster)
+            return exposure->m_sFilePath;
+    const CExposure *first = series->m_vecExposures.first();
+    return first ? first->m_sFilePath : QString();
+}
+
+} // namespace
+
+OrvBatchProcessThread::OrvBatchProcessThread(SJob job, std::shared_ptr<std::atomic<bool>> cancelRequested)
+    : m_Job(std::move(job)), m_pCancelRequested(std::move(cancelRequested))
+{
+}
+
+OrvBatchProcessThread::~OrvBatchProcessThread()
+{
+    wait();
+}
+
+void OrvBatchProcessThread::run()
+{
+    int total = 0;
+    for (const SRow &row : std::as_const(m_Job.rows))
+        total += row.checked ? 1 : 0;
+    MP_UI_SetAnimCount(0.0f);
+    const int count = int(m_Job.rows.size());
+    if (count == 0 || m_pCancelRequested->load())
+        return;
+    int done = 0;
+    double elapsed = 0.0;
+    for (int i = count - 1; i >= 0; --i) {
+        const SRow &row = m_Job.rows.at(i);
+        if (row.checked && row.row) {
+            MP_UI_SetNewRandomSeed();
+            MP_UI_SetAnimCount(MP_UI_GetAnimCount() + 1.0f);
+            const double start = MP_UI_GetActualTime();
+            ProcessRow(row);
+            ++done;
+            elapsed += MP_UI_CalcTimeDifference(start);
+            const double remaining = elapsed * double(total - done) / double(done);
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory, BatchOutput::ProgressText(done, total, remaining),
+                                      ModelProgress::kWarning);
+        }
+        emit removeBatchExposure(quint32(i));
+        ModelProgress::AddProgress(BatchOutput::kProgressCategory, 1.0f - float(i) / float(count));
+        if (m_pCancelRequested->load())
+            break;
+    }
+}
+
+void OrvBatchProcessThread::ProcessRow(const SRow &row)
+{
+    QString error;
+    if (m_Job.hdrMode != 0) {
+        FIBITMAP *bitmap = row.row->Calculate32BitHDR();
+        if (!bitmap) {
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Zu wenig Arbeitsspeicher"), ModelProgress::kError);
+            return;
+        }
+        const QString path = BatchOutput::ReservePath(m_Job.targetFolder, row.title, m_Job.extension, &error);
+        bool ok = false;
+        if (!path.isEmpty()) {
+            ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
+                                      ModelProgress::kNormal);
+            const CExposureSeries *series = row.row->m_pExposureSeries;
+            ok = m_Job.saveFloat && series &&
+                 m_Job.saveFloat(path, series->m_iWidth, series->m_iHeight, bitmap, &error);
+        }
+        FreeImage_Unload(bitmap);
+        Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + row.title + m_Job.extension : path, ok, error);
+        return;
+    }
+    unsigned short *buffer = row.row->CalculateResult();
+    if (!buffer)
+        return; // the row has said why
+    const QString path = BatchOutput::ReservePath(m_Job.targetFolder, row.title, m_Job.extension, &error);
+    bool ok = false;
+    if (!path.isEmpty()) {
+        ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
+                                  ModelProgress::kNormal);
+        const CExposureSeries *series = row.row->m_pExposureSeries;
+        ok = m_Job.saveImage && series &&
+             m_Job.saveImage(path, buffer, series->m_iWidth, series->m_iHeight, MasterPath(series), &error);
+    }
+    Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + row.title + m_Job.extension : path, ok, error);
+}
+
+void OrvBatchProcessThread::Saved(const QString &path, bool ok, const QString &error)
+{
+    if (ok) {
+        m_listSaved << path;
+        return;
+    }
+    BatchOutput::ReleasePath(path);
+    const QString entry = QFileInfo(path).fileName() + (error.isEmpty() ? QString() : QStringLiteral(": ") + error);
+    m_listFailed << entry;
+    ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichern fehlgeschlagen") + QLatin1Char(' ') + entry,
+                              ModelProgress::kError);
+}

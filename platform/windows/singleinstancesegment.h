@@ -1,0 +1,72 @@
+#pragma once
+// The shared block through which a second start of the program hands its
+// command line to the instance that already runs.
+//
+// Layout: byte 0 is the state ("0" idle, anything else: a text is pending),
+// from byte 1 the text in UTF-8, ended by a zero byte. Every copy is bounded
+// by the size the system reports for the attached block.
+//
+// Who runs is decided by a lock file, not by the block alone: a System V block
+// outlives a crashed owner, so "another instance runs" means the block exists
+// and a live process holds the lock. A start that gets the lock takes over a
+// stale block and becomes the running instance.
+
+#include <QtCore/QByteArray>
+#include <QtCore/QLockFile>
+#include <QtCore/QSharedMemory>
+#include <QtCore/QString>
+
+#include <memory>
+#include <optional>
+
+class SingleInstanceSegment
+{
+public:
+    enum class Role
+    {
+        // This process holds the lock and the block; it polls.
+        Owner,
+        // Another live process holds the lock and the block; hand over.
+        HandOver,
+        // Neither could be established: run without the guard.
+        Unguarded,
+    };
+
+    // The size requested for the block: one page, room for long command lines.
+    static constexpr qsizetype kSize = 4096;
+
+    SingleInstanceSegment();
+    ~SingleInstanceSegment();
+    SingleInstanceSegment(const SingleInstanceSegment&) = delete;
+    SingleInstanceSegment& operator=(const SingleInstanceSegment&) = delete;
+
+    // The block's key for the program identifier: one per user and home
+    // folder, so that two users (or two test runs with their own home) never
+    // meet.
+    static QString UserKey(const QString& strAppId);
+    // The lock file that marks the running instance, in the per-user folder.
+    static QString LockFilePath(const QString& strAppId);
+
+    // Decides this process's role for the key; the lock file's folder is made
+    // when missing. The owner's block starts idle.
+    Role open(const QString& strKey, const QString& strLockFilePath);
+    Role role() const { return m_role; }
+
+    // Writes "1", the text and a zero byte, cut at the block's end. False
+    // (nothing written) unless this process hands over.
+    bool send(const QString& strText);
+    // Reads a pending text and marks the block idle in one locked step, so
+    // that a text is delivered once and one written after the read is not
+    // erased unseen. Nothing when idle or when this process is not the owner.
+    std::optional<QString> take();
+
+    // The size of the attached block; 0 when none is attached.
+    qsizetype size() const;
+
+private:
+    bool attachWithRetry();
+
+    QSharedMemory m_memory;
+    std::unique_ptr<QLockFile> m_pLock;
+    Role m_role = Role::Unguarded;
+};

@@ -1,0 +1,273 @@
+// The batch run: output names that never take a user's file, the remaining
+// time, a run over the rows through the window's start button with the real
+// writer, a failed save named, and a cancel between rows.
+
+#include "tests/app/batch/batchfixtures.h"
+#include "tests/app/batch/batchwindowfixture.h"
+#include "tests/app/mainwindow/continuepresser.h"
+#include "app/batch/orvbatchoutput.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "tests/support/gui_input.h"
+
+#include <FreeImage.h>
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+
+using namespace batchfixtures;
+
+namespace {
+
+struct SProgressCase
+{
+    int done;
+    int total;
+    double remainingMs;
+    const char *expected;
+};
+
+TEST(BatchOutputTest, TheProgressTextNamesWhatRemainsInMinutesAndSeconds)
+{
+    const SProgressCase cases[] = {
+        {2, 6, 60000.0, "2/6 abgeschlossen - geschätze Restzeit: 1 Minute "},
+        {3, 10, 135000.0, "3/10 abgeschlossen - geschätze Restzeit: 2 Minuten 15 Sekunden"},
+        {1, 3, 61500.0, "1/3 abgeschlossen - geschätze Restzeit: 1 Minute 1 Sekunde"},
+        {1, 3, 1000.0, "1/3 abgeschlossen - geschätze Restzeit: 1 Sekunde"},
+        {1, 2, 999.0, "1/2 abgeschlossen"},
+        {4, 4, 0.0, "4/4 abgeschlossen"},
+    };
+    for (const SProgressCase &c : cases)
+        EXPECT_EQ(BatchOutput::ProgressText(c.done, c.total, c.remainingMs), QString::fromUtf8(c.expected))
+            << c.done << "/" << c.total << " " << c.remainingMs;
+}
+
+struct SNameCase
+{
+    QStringList present;
+    QString title;
+    QString extension;
+    QString expected;
+};
+
+TEST(BatchOutputTest, AReservedNameNeverTakesAFileOrALink)
+{
+    const SNameCase cases[] = {
+        {{}, "IMG_0042_CR2", ".tif", "IMG_0042_CR2.tif"},
+        {{"Name.tif"}, "Name", ".tif", "Name_0.tif"},
+        {{"Name.tif", "Name_0.tif"}, "Name", ".tif", "Name_1.tif"},
+        {{"Name.hdr"}, "Name", ".hdr", "Name_0.hdr"},
+        {{"Name.jpg/"}, "Name", ".jpg", "Name_0.jpg"}, // a folder of that name
+    };
+    for (const SNameCase &c : cases) {
+        QTemporaryDir dir;
+        ASSERT_TRUE(dir.isValid());
+        for (const QString &name : c.present) {
+            if (name.endsWith(QLatin1Char('/')))
+                ASSERT_TRUE(QDir(dir.path()).mkdir(name.chopped(1)));
+            else
+                ASSERT_TRUE(WriteBytesTo(dir.filePath(name), "user's"));
+        }
+        QString error;
+        const QString path = BatchOutput::ReservePath(dir.path(), c.title, c.extension, &error);
+        EXPECT_EQ(path, dir.filePath(c.expected)) << c.expected.toStdString() << " " << error.toStdString();
+        EXPECT_EQ(QFileInfo(path).size(), 0) << "reserved as an empty file";
+        for (const QString &name : c.present)
+            if (!name.endsWith(QLatin1Char('/'))) {
+                QFile file(dir.filePath(name));
+                ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+                EXPECT_EQ(file.readAll(), QByteArray("user's")) << name.toStdString();
+            }
+        BatchOutput::ReleasePath(path);
+        EXPECT_FALSE(QFileInfo::exists(path)) << "a failed write leaves no file";
+    }
+}
+
+TEST(BatchOutputTest, ADanglingLinkIsNotWrittenThroughAndAMissingFolderIsNamed)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString pointedTo = dir.filePath(QStringLiteral("elsewhere.jpg"));
+    ASSERT_TRUE(QFile::link(pointedTo, dir.filePath(QStringLiteral("Name.jpg"))));
+    EXPECT_EQ(BatchOutput::ReservePath(dir.path(), QStringLiteral("Name"), QStringLiteral(".jpg")),
+              dir.filePath(QStringLiteral("Name_0.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(pointedTo)) << "nothing created where the link points";
+    EXPECT_TRUE(QFileInfo(dir.filePath(QStringLiteral("Name.jpg"))).isSymLink());
+
+    // A file with content is never released.
+    ASSERT_TRUE(WriteBytesTo(dir.filePath(QStringLiteral("kept.jpg")), "data"));
+    BatchOutput::ReleasePath(dir.filePath(QStringLiteral("kept.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(dir.filePath(QStringLiteral("kept.jpg"))));
+
+    QString error;
+    EXPECT_TRUE(BatchOutput::ReservePath(dir.filePath(QStringLiteral("fehlt")), QStringLiteral("Name"),
+                                         QStringLiteral(".jpg"), &error)
+                    .isEmpty());
+    EXPECT_FALSE(error.isEmpty());
+}
+
+// The writer's fault hook, failing the n-th image written (1-based; 0 none).
+std::atomic<int> g_iWrites{0};
+std::atomic<int> g_iFailingWrite{0};
+bool FailNthWrite(const QString &, const QString &)
+{
+    return ++g_iWrites == g_iFailingWrite.load();
+}
+
+class BatchRunTest : public BatchWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        BatchWindowTest::SetUp();
+        g_iWrites = 0;
+        g_iFailingWrite = 0;
+        m_pPreviousFault = OrvMainWindow::SetImageWriteFault(&FailNthWrite);
+        m_strTarget = Folder(QStringLiteral("Ziel"));
+    }
+    void TearDown() override
+    {
+        OrvMainWindow::SetImageWriteFault(m_pPreviousFault);
+        BatchWindowTest::TearDown();
+    }
+
+    void LoadShoot(const QStringList &names)
+    {
+        const QString folder = Folder(QStringLiteral("Shooting%1").arg(++m_iFolders));
+        for (const QString &name : names)
+            ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + name, 600, 500));
+        Open(0);
+        ChooseSource(folder);
+        ASSERT_TRUE(WaitLoaded());
+        // A changed target folder scans the source again.
+        m_pTarget()->setText(m_strTarget);
+        ASSERT_TRUE(WaitLoaded());
+        const int jpeg = Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg"));
+        ASSERT_GE(jpeg, 0);
+        Batch()->m_pFormatComboBox->setCurrentIndex(jpeg);
+    }
+    GUI::QLineEditExt *m_pTarget() const { return Batch()->m_pTargetLineEdit; }
+
+    // The user's click on "Starten", then the run to its end (the rows are
+    // gone with the reset).
+    bool StartAndWait()
+    {
+        QPushButton *start = Batch()->m_pStartButton;
+        if (!start->isEnabled())
+            return false;
+        const QPoint centre = start->rect().center();
+        TestInput::SendMouse(start, QEvent::MouseButtonPress, centre);
+        TestInput::SendMouse(start, QEvent::MouseButtonRelease, centre);
+        return WaitFor([this] { return !Batch()->m_pProcessThread && !Batch()->m_pProgressThread; }, 60000);
+    }
+    QStringList TargetFiles() const
+    {
+        return QDir(m_strTarget).entryList(QDir::Files | QDir::Hidden | QDir::System, QDir::Name);
+    }
+
+    OrvMainWindow::ImageWriteFault m_pPreviousFault = nullptr;
+    QString m_strTarget;
+    int m_iFolders = 0;
+};
+
+TEST_F(BatchRunTest, EveryRowIsSavedUnderAFreeNameAndAFailedSaveIsNamed)
+{
+    LoadShoot({"a.jpg", "b.jpg", "c.jpg", "d.jpg"});
+    ASSERT_EQ(Rows().size(), 4);
+    ASSERT_TRUE(WriteBytesTo(m_strTarget + QStringLiteral("/c_jpg.jpg"), "user's"));
+    g_iFailingWrite = 2;
+    CContinuePresser presser;
+    ASSERT_TRUE(StartAndWait());
+
+    EXPECT_EQ(Batch()->m_listSavedFiles.size(), 3);
+    ASSERT_EQ(Batch()->m_listFailedFiles.size(), 1);
+    EXPECT_NE(presser.Log().indexOf(QStringLiteral("Speichern fehlgeschlagen")), -1) << presser.Log().toStdString();
+    EXPECT_NE(presser.Log().indexOf(Batch()->m_listFailedFiles.first()), -1);
+    EXPECT_NE(presser.Log().indexOf(QStringLiteral("4/4 abgeschlossen")), -1);
+
+    // Three results, the user's file as it was, no empty or partial file.
+    QStringList expected = {"c_jpg.jpg"};
+    for (const QString &saved : Batch()->m_listSavedFiles)
+        expected << QFileInfo(saved).fileName();
+    expected.sort();
+    EXPECT_EQ(TargetFiles(), expected);
+    QFile user(m_strTarget + QStringLiteral("/c_jpg.jpg"));
+    ASSERT_TRUE(user.open(QIODevice::ReadOnly));
+    EXPECT_EQ(user.readAll(), QByteArray("user's"));
+    for (const QString &saved : Batch()->m_listSavedFiles) {
+        FIBITMAP *bitmap = FreeImage_Load(FIF_JPEG, QFile::encodeName(saved).constData());
+        ASSERT_NE(bitmap, nullptr) << saved.toStdString();
+        EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
+        EXPECT_EQ(FreeImage_GetWidth(bitmap), 600u) << "its source's size";
+        FreeImage_Unload(bitmap);
+    }
+    EXPECT_TRUE(Rows().isEmpty()) << "the reset removes the rows";
+    EXPECT_TRUE(Batch()->m_pStartButton->isEnabled());
+}
+
+TEST_F(BatchRunTest, ASecondRunAddsCountersAndACancelEndsAfterTheRowInWork)
+{
+    LoadShoot({"a.jpg"});
+    ASSERT_TRUE(StartAndWait());
+    LoadShoot({"a.jpg"});
+    ASSERT_TRUE(StartAndWait());
+    EXPECT_EQ(TargetFiles(), (QStringList{"a_jpg.jpg", "a_jpg_0.jpg"}));
+
+    // The user cancels while the third of five rows is written.
+    ASSERT_TRUE(QDir(m_strTarget).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(m_strTarget));
+    LoadShoot({"a.jpg", "b.jpg", "c.jpg", "d.jpg", "e.jpg"});
+    g_iWrites = 0;
+    static OrvBatchWindow *s_pBatch = nullptr;
+    s_pBatch = Batch();
+    OrvMainWindow::SetImageWriteFault([](const QString &, const QString &) {
+        if (++g_iWrites == 3)
+            QMetaObject::invokeMethod(
+                s_pBatch,
+                [] {
+                    OrvProgressWindow *window = s_pBatch->m_pProgressThread->Window();
+                    ASSERT_NE(window, nullptr);
+                    ASSERT_NE(window->CancelButton(), nullptr);
+                    window->CancelButton()->click();
+                },
+                Qt::BlockingQueuedConnection);
+        return false;
+    });
+    ASSERT_TRUE(StartAndWait());
+    // The row in work is finished and saved, no further row starts.
+    EXPECT_EQ(TargetFiles().size(), 3) << TargetFiles().join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(Batch()->m_listSavedFiles.size(), 3);
+    EXPECT_TRUE(Batch()->m_listFailedFiles.isEmpty());
+    EXPECT_TRUE(Rows().isEmpty());
+}
+
+TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePreviews)
+{
+    LoadShoot({"a.jpg", "b.jpg", "c.jpg"});
+    ASSERT_EQ(Rows().size(), 3);
+    Rows().at(1)->setChecked(false);
+    const QString skipped = Rows().at(1)->title();
+    ASSERT_TRUE(StartAndWait());
+    EXPECT_EQ(TargetFiles().size(), 2);
+    EXPECT_FALSE(TargetFiles().contains(skipped + QStringLiteral(".jpg")));
+
+    // Started while the pictures still load: the run begins by itself.
+    const QString folder = Folder(QStringLiteral("Spaet"));
+    for (const char *name : {"x.jpg", "y.jpg"})
+        ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + QLatin1String(name), 600, 500));
+    ChooseSource(folder);
+    m_pTarget()->setText(m_strTarget);
+    Batch()->m_pStartButton->click();
+    EXPECT_EQ(Batch()->m_pStartButton->text(), QStringLiteral("starte..."));
+    EXPECT_FALSE(Batch()->m_pStartButton->isEnabled());
+    ASSERT_TRUE(WaitFor([this] { return TargetFiles().size() == 4 && !Batch()->m_pProgressThread; }, 60000));
+    EXPECT_TRUE(TargetFiles().contains(QStringLiteral("x_jpg.jpg")));
+    EXPECT_TRUE(TargetFiles().contains(QStringLiteral("y_jpg.jpg")));
+}
+
+} // namespace

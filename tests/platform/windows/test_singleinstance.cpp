@@ -1,0 +1,270 @@
+// The single-instance guard across processes: the first start polls, a
+// second one hands its text over and ends; a crash of the first never locks
+// the program out.
+
+#include "platform/windows/singleinstancesegment.h"
+
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QThread>
+#include <QtGui/QColor>
+#include <QtGui/QImage>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+
+#ifndef ACUTIX_SINGLEINSTANCE_PEER
+#error "the peer program's path is given by the build"
+#endif
+#ifndef ACUTIX_PROGRAM
+#error "the program's path is given by the build"
+#endif
+
+namespace
+{
+const QString kPeer = QStringLiteral(ACUTIX_SINGLEINSTANCE_PEER);
+
+class SingleInstanceTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(m_home.isValid());
+        // Each test has its own home folder, so its block and lock are its own.
+        qputenv("HOME", QFile::encodeName(m_home.path()));
+        m_strId = QStringLiteral("ACUTIX_TEST_%1").arg(QCoreApplication::applicationPid());
+    }
+
+    void TearDown() override
+    {
+        for (QProcess* pProcess : m_processes)
+        {
+            if (pProcess->state() != QProcess::NotRunning)
+            {
+                pProcess->kill();
+                pProcess->waitForFinished(5000);
+            }
+            delete pProcess;
+        }
+    }
+
+    QProcess* Start(const QStringList& arguments, const QString& strProgram = kPeer)
+    {
+        auto* pProcess = new QProcess;
+        m_processes.push_back(pProcess);
+        QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+        environment.insert(QStringLiteral("HOME"), m_home.path());
+        environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
+        pProcess->setProcessEnvironment(environment);
+        pProcess->start(strProgram, arguments);
+        EXPECT_TRUE(pProcess->waitForStarted(5000));
+        return pProcess;
+    }
+
+    // Starts the first instance and waits until it polls.
+    QProcess* Serve()
+    {
+        QProcess* pProcess = Start({QStringLiteral("serve"), m_strId});
+        EXPECT_EQ(ReadLine(pProcess), QByteArray("role first"));
+        return pProcess;
+    }
+
+    // A second start handing over; returns its output.
+    QByteArray Send(const QString& strText)
+    {
+        QProcess* pProcess = Start({QStringLiteral("send"), m_strId, strText});
+        EXPECT_TRUE(pProcess->waitForFinished(10000));
+        EXPECT_EQ(pProcess->exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(pProcess->exitCode(), 0);
+        return pProcess->readAllStandardOutput();
+    }
+
+    static QByteArray ReadLine(QProcess* pProcess, int iTimeoutMs = 5000)
+    {
+        QElapsedTimer timer;
+        timer.start();
+        while (!pProcess->canReadLine() && timer.elapsed() < iTimeoutMs)
+            pProcess->waitForReadyRead(50);
+        return pProcess->readLine().trimmed();
+    }
+
+    // The texts the first instance received, until nothing came for the wait.
+    static QStringList Received(QProcess* pProcess, int iQuietMs = 400)
+    {
+        QStringList texts;
+        for (;;)
+        {
+            const QByteArray line = ReadLine(pProcess, iQuietMs);
+            if (line.isEmpty())
+                return texts;
+            EXPECT_TRUE(line.startsWith("message")) << line.constData();
+            texts << QString::fromUtf8(QByteArray::fromHex(line.mid(8)));
+        }
+    }
+
+    QTemporaryDir m_home;
+    QString m_strId;
+    std::vector<QProcess*> m_processes;
+};
+
+TEST_F(SingleInstanceTest, SecondStartHandsItsTextToTheFirst)
+{
+    QProcess* pFirst = Serve();
+    const QString strLong = QString(5000, QLatin1Char('x'));
+    struct SRow
+    {
+        const char* pcName;
+        QStringList sent;
+        QStringList expected;
+    };
+    const SRow rows[] = {
+        {"Empty", {QString()}, {QString()}},
+        {"TwoPathsOneALineWithUmlautAndBlank", {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")},
+         {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")}},
+        // The block holds 4,096 bytes: the state byte and 4,095 bytes of text.
+        {"LongIsCutAtTheBlocksEnd", {strLong}, {strLong.left(SingleInstanceSegment::kSize - 1)}},
+        {"ShortAfterLongArrivesAlone", {QStringLiteral("/kurz.tif")}, {QStringLiteral("/kurz.tif")}},
+    };
+    for (const SRow& row : rows)
+    {
+        SCOPED_TRACE(row.pcName);
+        for (const QString& strText : row.sent)
+            EXPECT_EQ(Send(strText), QByteArray("role handover\nsent 1\n"));
+        EXPECT_EQ(Received(pFirst), row.expected);
+    }
+}
+
+TEST_F(SingleInstanceTest, TwoTextsWithinOnePollArriveAsTheLaterOne)
+{
+    QProcess* pFirst = Serve();
+    SingleInstanceSegment second;
+    ASSERT_EQ(second.open(SingleInstanceSegment::UserKey(m_strId), SingleInstanceSegment::LockFilePath(m_strId)),
+              SingleInstanceSegment::Role::HandOver);
+    EXPECT_GE(second.size(), SingleInstanceSegment::kSize);
+    EXPECT_TRUE(second.send(QStringLiteral("/erstes.tif")));
+    EXPECT_TRUE(second.send(QStringLiteral("/zweites.tif")));
+    EXPECT_EQ(Received(pFirst), QStringList{QStringLiteral("/zweites.tif")});
+    // A hand-over seconds later arrives once as well.
+    QThread::msleep(1000);
+    EXPECT_TRUE(second.send(QStringLiteral("/drittes.tif")));
+    EXPECT_EQ(Received(pFirst), QStringList{QStringLiteral("/drittes.tif")});
+}
+
+TEST_F(SingleInstanceTest, ReceiverWithItsOwnEventLoopGetsTheTextOnce)
+{
+    QProcess* pFirst = Serve();
+    Send(QStringLiteral("nested"));
+    EXPECT_EQ(Received(pFirst, 1000), QStringList{QStringLiteral("nested")});
+}
+
+TEST_F(SingleInstanceTest, NextStartRunsAfterTheFirstWasKilled)
+{
+    QProcess* pFirst = Serve();
+    ::kill(static_cast<pid_t>(pFirst->processId()), SIGKILL);
+    ASSERT_TRUE(pFirst->waitForFinished(5000));
+
+    // The block and the lock file outlive the crash; the next start takes
+    // them over and receives what a later start hands over.
+    QProcess* pNext = Serve();
+    EXPECT_EQ(Send(QStringLiteral("/nach dem Absturz.tif")), QByteArray("role handover\nsent 1\n"));
+    EXPECT_EQ(Received(pNext), QStringList{QStringLiteral("/nach dem Absturz.tif")});
+}
+
+TEST_F(SingleInstanceTest, AfterAnOrdinaryEndTheNextStartIsFirstAndNothingIsSent)
+{
+    QProcess* pFirst = Serve();
+    Send(QStringLiteral("quit"));
+    ASSERT_TRUE(pFirst->waitForFinished(5000));
+    EXPECT_EQ(Send(QStringLiteral("/a.tif")), QByteArray("role first\nsent 0\n"));
+}
+
+TEST_F(SingleInstanceTest, HomeFoldersKeepTheirInstancesApart)
+{
+    QProcess* pFirst = Serve();
+    QTemporaryDir otherHome;
+    ASSERT_TRUE(otherHome.isValid());
+    qputenv("HOME", QFile::encodeName(otherHome.path()));
+    SingleInstanceSegment other;
+    EXPECT_EQ(other.open(SingleInstanceSegment::UserKey(m_strId), SingleInstanceSegment::LockFilePath(m_strId)),
+              SingleInstanceSegment::Role::Owner);
+    EXPECT_EQ(Received(pFirst), QStringList());
+    EXPECT_FALSE(other.send(QStringLiteral("/a.tif")));
+}
+
+// The program itself, with its own identifier: a start that hands over
+// prints its lines and ends with 0; the initialise run hands nothing over.
+TEST_F(SingleInstanceTest, ProgramHandsItsPathsOverAndInitialiseRunDoesNot)
+{
+    m_strId = QStringLiteral("ACUTIX_1_3_FCDF957E");
+    QProcess* pFirst = Serve();
+
+    QProcess* pInit = Start({QStringLiteral("-InitializeAndExit")}, QStringLiteral(ACUTIX_PROGRAM));
+    ASSERT_TRUE(pInit->waitForFinished(30000));
+    EXPECT_EQ(pInit->exitCode(), 0);
+    EXPECT_EQ(Received(pFirst), QStringList());
+
+    const QString strPhoto = m_home.filePath(QStringLiteral("ein Bild.tif"));
+    QProcess* pSecond = Start({strPhoto, QStringLiteral("/b.tif")}, QStringLiteral(ACUTIX_PROGRAM));
+    ASSERT_TRUE(pSecond->waitForFinished(30000));
+    EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pSecond->exitCode(), 0);
+    EXPECT_EQ(Received(pFirst), QStringList{strPhoto + QStringLiteral("\n/b.tif")});
+
+    QFile log(m_home.filePath(QStringLiteral("Acutix Pro/startup.log")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    const QByteArray text = log.readAll();
+    EXPECT_TRUE(text.contains("Application already running: terminating\n")) << text.constData();
+    EXPECT_TRUE(text.contains("SendMessage: " + strPhoto.toUtf8() + "\n/b.tif\n")) << text.constData();
+}
+
+// Two starts of the program itself: the second one's picture is opened by
+// the running window, and the second process ends with 0.
+TEST_F(SingleInstanceTest, SecondProgramStartOpensItsPictureInTheRunningWindow)
+{
+    const QString strPhoto = m_home.filePath(QStringLiteral("Foto am See.png"));
+    QImage picture(64, 48, QImage::Format_RGB32);
+    picture.fill(QColor(200, 120, 40));
+    ASSERT_TRUE(picture.save(strPhoto));
+
+    QProcess* pFirst = Start({}, QStringLiteral(ACUTIX_PROGRAM));
+    QByteArray output;
+    QElapsedTimer timer;
+    timer.start();
+    while (!output.contains("Startup-Time:") && timer.elapsed() < 60000 && pFirst->state() == QProcess::Running)
+    {
+        pFirst->waitForReadyRead(100);
+        output += pFirst->readAllStandardOutput();
+    }
+    ASSERT_TRUE(output.contains("Startup-Time:")) << output.constData();
+
+    QProcess* pSecond = Start({strPhoto}, QStringLiteral(ACUTIX_PROGRAM));
+    ASSERT_TRUE(pSecond->waitForFinished(30000));
+    EXPECT_EQ(pSecond->exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(pSecond->exitCode(), 0);
+
+    // The window takes the text and loads the picture.
+    const QByteArray received = "Message received: " + strPhoto.toUtf8();
+    const QByteArray expected = "ReScaling Image: 64x48";
+    timer.restart();
+    while (!output.contains(expected) && timer.elapsed() < 20000 && pFirst->state() == QProcess::Running)
+    {
+        pFirst->waitForReadyRead(100);
+        output += pFirst->readAllStandardOutput();
+    }
+    EXPECT_TRUE(output.contains(received)) << output.constData();
+    EXPECT_TRUE(output.contains(expected)) << output.constData();
+    EXPECT_EQ(pFirst->state(), QProcess::Running);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    QCoreApplication application(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
