@@ -2106,6 +2106,193 @@ BATCH_DRAWINGS = [
 GRADIENT_DRAWINGS = [("Gradient%02d" % (i + 1), draw_gradient(i)) for i in range(56)]
 
 
+# --- the selective painter: brushes, masks and their operations -------------
+
+def brush_tip(c, colour=LIGHT):
+    # A round brush with its handle.
+    c.layer(capsule(9.5, 6.5, 14.5, 1.5, 2.2), FOLDER_DARK)
+    c.layer(disc(7.0, 9.0, 3.2), colour)
+
+
+def draw_sp_1zu1(c):
+    framed(c, 1, 3, 15, 13, PAPER)
+    c.layer(rect(4, 6, 5.5, 11), DARK)
+    c.layer(rect(7.3, 7, 8.7, 8.4), DARK)
+    c.layer(rect(7.3, 9.6, 8.7, 11), DARK)
+    c.layer(rect(10.5, 6, 12, 11), DARK)
+
+
+def paint_mode(badge, clip=False, smooth=False):
+    def draw(c):
+        c.layer(capsule(1.5, 14.0, 9.0, 11.0, 2.6), (214, 58, 48, 150) if not smooth else (120, 180, 236, 150))
+        brush_tip(c, LIGHT)
+        if clip:
+            c.layer(rect(1, 1, 7, 2.4), YELLOW)
+        if badge == "+":
+            plus_badge(c, 3.5, 4.5)
+        elif badge == "-":
+            minus_badge(c, 3.5, 4.5)
+    return draw
+
+
+def draw_sp_create_mask(c):
+    c.layer(capsule(3, 13, 10, 6, 2.0), GREY)
+    c.layer(disc(11.5, 4.5, 2.8), LIGHT)
+
+
+def draw_sp_fill_mask(c):
+    c.layer(polygon([(2, 8), (8, 2), (14, 8), (8, 14)]), LIGHT)
+    c.layer(disc(13.0, 12.5, 2.0), RED)
+
+
+def draw_sp_mode_fill(c):
+    c.layer(disc(8, 8, 6.0), LIGHT)
+    c.layer(disc(8, 8, 3.0), GREY)
+
+
+def draw_sp_mode_raycast(c):
+    for angle in range(0, 360, 45):
+        a = math.radians(angle)
+        c.layer(capsule(8, 8, 8 + 6 * math.cos(a), 8 + 6 * math.sin(a), 1.2), LIGHT)
+
+
+def draw_sp_from_colour(c):
+    for i, colour in enumerate((RED, GREEN, BLUE)):
+        c.layer(disc(5 + 3 * i, 8 + (2 if i == 1 else 0), 3.0), colour)
+
+
+def draw_sp_from_luminance(c):
+    for i in range(4):
+        v = 60 + 60 * i
+        c.layer(rect(1 + 3.5 * i, 3, 4.5 + 3.5 * i, 13), (v, v, v, 255))
+
+
+def mask_square(c, fill=LIGHT):
+    framed(c, 2, 2, 14, 14, fill)
+
+
+def draw_sp_remove_mask(c):
+    mask_square(c)
+    c.layer(capsule(4, 4, 12, 12, 1.8), RED)
+    c.layer(capsule(12, 4, 4, 12, 1.8), RED)
+
+
+def draw_sp_undo(c):
+    curved_arrow(c, LIGHT, True)
+
+
+def draw_sp_mask_invert(c):
+    framed(c, 2, 2, 14, 14, LIGHT)
+    c.layer(polygon([(2.5, 13.5), (13.5, 2.5), (13.5, 13.5)]), DARK)
+
+
+def draw_sp_mask_clear(c):
+    framed(c, 2, 2, 14, 14, DARK)
+
+
+def morph(grow, strong):
+    def draw(c):
+        framed(c, 1, 1, 15, 15, DARK)
+        inner = 2.0 if grow else 4.5
+        outer = 6.0 if grow else 3.0
+        if strong:
+            inner, outer = (1.5, 6.5) if grow else (5.0, 2.5)
+        c.layer(disc(8, 8, outer), GREY)
+        c.layer(disc(8, 8, inner), LIGHT)
+        if grow:
+            c.layer(ring(8, 8, outer, 1.0), LIGHT)
+    return draw
+
+
+def smooth_mask(strong):
+    def draw(c):
+        framed(c, 1, 1, 15, 15, DARK)
+        steps = 6 if strong else 3
+        for i in range(steps):
+            v = 222 - i * (150 // steps)
+            c.layer(ring(8, 8, 1.0 + i * (5.5 / steps), 5.5 / steps + 0.2), (v, v, v, 255))
+    return draw
+
+
+def draw_sp_mask_copy(c):
+    framed(c, 1, 1, 10, 10, GREY)
+    framed(c, 6, 6, 15, 15, LIGHT)
+
+
+def draw_sp_mask_paste(c):
+    framed(c, 2, 2, 14, 15, FOLDER_DARK)
+    c.layer(rect(6, 1, 10, 4), METAL_ICON)
+    framed(c, 5, 6, 12, 13, LIGHT)
+
+
+def draw_sp_save_mask(c):
+    floppy(c)
+
+
+def draw_sp_load_mask(c):
+    folder(c, True)
+
+
+def draw_sp_mask_active(c):
+    framed_disc(c, 8, 8, 5.0, GREEN)
+
+
+def draw_sp_mask_inactive(c):
+    framed_disc(c, 8, 8, 5.0, GREY)
+
+
+def draw_sp_mode_effects(c):
+    photo(c, 1, 2, 15, 14)
+    c.layer(disc(10, 9, 3.0), (40, 40, 40, 140))
+
+
+def draw_sp_mode_composite(c):
+    photo(c, 1, 1, 11, 10)
+    photo(c, 5, 6, 15, 15)
+
+
+def draw_sp_mode_texture(c):
+    for y in range(4):
+        for x in range(4):
+            if (x + y) % 2 == 0:
+                c.layer(rect(1 + 3.5 * x, 1 + 3.5 * y, 4.5 + 3.5 * x, 4.5 + 3.5 * y), LIGHT)
+
+
+LOCALEDIT_DRAWINGS = [
+    ("SP_1zu1", draw_sp_1zu1),
+    ("SP_paint_add", paint_mode("+")),
+    ("SP_paint_add_clip", paint_mode("+", clip=True)),
+    ("SP_paint_sub", paint_mode("-")),
+    ("SP_paint_sub_clip", paint_mode("-", clip=True)),
+    ("SP_paint_smooth", paint_mode(None, smooth=True)),
+    ("SP_create_mask", draw_sp_create_mask),
+    ("SP_fill_mask", draw_sp_fill_mask),
+    ("SP_mode_fill", draw_sp_mode_fill),
+    ("SP_mode_raycast", draw_sp_mode_raycast),
+    ("SP_create_fromcolor", draw_sp_from_colour),
+    ("SP_create_fromluminance", draw_sp_from_luminance),
+    ("SP_RemoveMask", draw_sp_remove_mask),
+    ("SP_Undo", draw_sp_undo),
+    ("SP_MaskInvert", draw_sp_mask_invert),
+    ("SP_MaskClear", draw_sp_mask_clear),
+    ("SP_ErodeSmall", morph(False, False)),
+    ("SP_ErodeLarge", morph(False, True)),
+    ("SP_DilateSmall", morph(True, False)),
+    ("SP_DilateLarge", morph(True, True)),
+    ("SP_SmoothLight", smooth_mask(False)),
+    ("SP_SmoothStrong", smooth_mask(True)),
+    ("SP_MaskCopy", draw_sp_mask_copy),
+    ("SP_MaskPaste", draw_sp_mask_paste),
+    ("SP_save_mask", draw_sp_save_mask),
+    ("SP_load_mask", draw_sp_load_mask),
+    ("SP_MaskActive", draw_sp_mask_active),
+    ("SP_MaskInActive", draw_sp_mask_inactive),
+    ("SP_ModeEffects", draw_sp_mode_effects),
+    ("SP_ModeComposite", draw_sp_mode_composite),
+    ("SP_ModeTexture", draw_sp_mode_texture),
+]
+
+
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
 
 
@@ -2116,7 +2303,7 @@ def main(argv):
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
     generate([argv[0], os.path.join(silk, "16")] + preview, None,
              DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + BATCH_DRAWINGS + GRADIENT_DRAWINGS +
-             IMAGE_TYPE_DRAWINGS,
+             IMAGE_TYPE_DRAWINGS + LOCALEDIT_DRAWINGS,
              Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")

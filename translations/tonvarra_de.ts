@@ -4105,6 +4105,316 @@
     </message>
 </context>
 <context>
+    <name>CSelectivePainter</name>
+    <message>
+        <source>Selective Painter Window</source>
+        <translation>Selektiver Pinsel</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_MaskControls</name>
+    <message>
+        <source>mask_standard_originalblend</source>
+        <translation>Original einblenden</translation>
+    </message>
+    <message>
+        <source>mask_standard_expose_pos</source>
+        <translation>Dunkler</translation>
+    </message>
+    <message>
+        <source>mask_standard_expose_neg</source>
+        <translation>Heller</translation>
+    </message>
+    <message>
+        <source>mask_standard_colorize_pos</source>
+        <translation>Mehr Farbe</translation>
+    </message>
+    <message>
+        <source>mask_standard_colorize_neg</source>
+        <translation>Weniger Farbe</translation>
+    </message>
+    <message>
+        <source>mask_standard_hueshift</source>
+        <translation>Farbton verschieben</translation>
+    </message>
+    <message>
+        <source>mask_standard_sharpen</source>
+        <translation>Schärfen</translation>
+    </message>
+    <message>
+        <source>mask_standard_blur</source>
+        <translation>Weichzeichnen</translation>
+    </message>
+    <message>
+        <source>mask_standard_details_pos</source>
+        <translation>Mehr Details</translation>
+    </message>
+    <message>
+        <source>mask_standard_details_neg</source>
+        <translation>Weniger Details</translation>
+    </message>
+    <message>
+        <source>mask_standard_contrast_pos</source>
+        <translation>Mehr Kontrast</translation>
+    </message>
+    <message>
+        <source>mask_standard_contrast_neg</source>
+        <translation>Weniger Kontrast</translation>
+    </message>
+    <message>
+        <source>mask_composite_%1</source>
+        <translation>Montage %1</translation>
+    </message>
+    <message>
+        <source>mask_texture_%1</source>
+        <translation>Textur %1</translation>
+    </message>
+    <message>
+        <source>Intensity</source>
+        <translation>Intensität</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Maske Löschen</source>
+        <translation>Maske Löschen</translation>
+    </message>
+    <message>
+        <source>Soll die Maske inklusive aller Einstellungen gelöscht werden?</source>
+        <translation>Soll die Maske inklusive aller Einstellungen gelöscht werden?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Ja</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>Nein</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Subtype Selector</source>
+        <translation>Der lokale Effekt, den die Maske anwendet</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Activate Mask</source>
+        <translation>Maske ein- oder ausschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Mask Intensity</source>
+        <translation>Stärke des Masken-Effekts</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Remove Mask</source>
+        <translation>Maske mit ihren Einstellungen löschen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Undo</source>
+        <translation>Letzte Änderung der Maske rückgängig machen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Invert Mask</source>
+        <translation>Maske umkehren</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Clear Mask</source>
+        <translation>Maske leeren</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Erode Mask Light</source>
+        <translation>Maske leicht verkleinern</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Erode Mask Strong</source>
+        <translation>Maske stark verkleinern</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Dilate Mask Light</source>
+        <translation>Maske leicht vergrößern</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Dilate Mask Strong</source>
+        <translation>Maske stark vergrößern</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Smooth Mask Light</source>
+        <translation>Maske leicht glätten</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Smooth Mask Strong</source>
+        <translation>Maske stark glätten</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Copy Mask</source>
+        <translation>Maske kopieren</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paste Mask</source>
+        <translation>Kopierte Maske einfügen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Save Mask</source>
+        <translation>Maske als Bild speichern</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Load Mask</source>
+        <translation>Bild als Maske laden</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_PaintControls</name>
+    <message>
+        <source>Size</source>
+        <translation>Größe</translation>
+    </message>
+    <message>
+        <source>Toleranz</source>
+        <translation>Toleranz</translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Deckkraft</translation>
+    </message>
+    <message>
+        <source>Edgedetect</source>
+        <translation>Kantenerkennung</translation>
+    </message>
+    <message>
+        <source>Softness</source>
+        <translation>Weichheit</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Add</source>
+        <translation>Maske malen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Add Clip</source>
+        <translation>Maske bis zur Pinseldeckkraft malen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Subtract</source>
+        <translation>Maske radieren</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Subtract Clip</source>
+        <translation>Maske bis zur Pinseldeckkraft radieren</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Smooth</source>
+        <translation>Maske unter dem Pinsel glätten</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Fill</source>
+        <translation>Maske vom angeklickten Punkt aus füllen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Mode Fill</source>
+        <translation>Pinsel breitet sich als Füllung aus</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Mode Raycast</source>
+        <translation>Pinsel breitet sich entlang von Strahlen aus</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Pick Mode Color</source>
+        <translation>Nach Farbe auswählen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Pick Mode Luminanz</source>
+        <translation>Nach Helligkeit auswählen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Size</source>
+        <translation>Pinselgröße</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Pick Tolerance</source>
+        <translation>Auswahltoleranz</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Opacity</source>
+        <translation>Pinseldeckkraft</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Edgedetect</source>
+        <translation>Wie stark der Pinsel an Kanten anhält</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Softness</source>
+        <translation>Weichheit des Pinselrands</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_MaskDisplayControls</name>
+    <message>
+        <source>Mask opacity</source>
+        <translation>Maskendeckkraft</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Mask Opacity</source>
+        <translation>Wie deckend die Maske gezeigt wird</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Mask Color</source>
+        <translation>Die Farbe, in der die Maske gezeigt wird</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_MainControls</name>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window 1-Zu-1 Zoom</source>
+        <translation>Bild 1:1 zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Zoom</source>
+        <translation>Vergrößerung des Bildes</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_PageControls</name>
+    <message>
+        <source>Schließen</source>
+        <translation>Schließen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Close</source>
+        <translation>Fenster schließen und Masken anwenden</translation>
+    </message>
+</context>
+<context>
     <name>CRawModuleCheckBoxDescContainer</name>
     <message>
         <source>tooltip Raw Adjust Window DistortionAutofit</source>

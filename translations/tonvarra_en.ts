@@ -7392,6 +7392,316 @@ Do you want to replace them?</translation>
     </message>
 </context>
 <context>
+    <name>CSelectivePainter</name>
+    <message>
+        <source>Selective Painter Window</source>
+        <translation>Selective Painter</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_MaskControls</name>
+    <message>
+        <source>mask_standard_originalblend</source>
+        <translation>Original blend</translation>
+    </message>
+    <message>
+        <source>mask_standard_expose_pos</source>
+        <translation>Darker</translation>
+    </message>
+    <message>
+        <source>mask_standard_expose_neg</source>
+        <translation>Brighter</translation>
+    </message>
+    <message>
+        <source>mask_standard_colorize_pos</source>
+        <translation>More colour</translation>
+    </message>
+    <message>
+        <source>mask_standard_colorize_neg</source>
+        <translation>Less colour</translation>
+    </message>
+    <message>
+        <source>mask_standard_hueshift</source>
+        <translation>Hue shift</translation>
+    </message>
+    <message>
+        <source>mask_standard_sharpen</source>
+        <translation>Sharpen</translation>
+    </message>
+    <message>
+        <source>mask_standard_blur</source>
+        <translation>Blur</translation>
+    </message>
+    <message>
+        <source>mask_standard_details_pos</source>
+        <translation>More detail</translation>
+    </message>
+    <message>
+        <source>mask_standard_details_neg</source>
+        <translation>Less detail</translation>
+    </message>
+    <message>
+        <source>mask_standard_contrast_pos</source>
+        <translation>More contrast</translation>
+    </message>
+    <message>
+        <source>mask_standard_contrast_neg</source>
+        <translation>Less contrast</translation>
+    </message>
+    <message>
+        <source>mask_composite_%1</source>
+        <translation>Composite %1</translation>
+    </message>
+    <message>
+        <source>mask_texture_%1</source>
+        <translation>Texture %1</translation>
+    </message>
+    <message>
+        <source>Intensity</source>
+        <translation>Intensity</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Maske Löschen</source>
+        <translation>Delete mask</translation>
+    </message>
+    <message>
+        <source>Soll die Maske inklusive aller Einstellungen gelöscht werden?</source>
+        <translation>Delete the mask with all its settings?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Subtype Selector</source>
+        <translation>The local effect the mask applies</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Activate Mask</source>
+        <translation>Switch the mask on or off</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Mask Intensity</source>
+        <translation>Strength of the mask's effect</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Remove Mask</source>
+        <translation>Delete the mask with its settings</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Undo</source>
+        <translation>Undo the last change of the mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Invert Mask</source>
+        <translation>Invert the mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Clear Mask</source>
+        <translation>Clear the mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Erode Mask Light</source>
+        <translation>Shrink the mask slightly</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Erode Mask Strong</source>
+        <translation>Shrink the mask strongly</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Dilate Mask Light</source>
+        <translation>Grow the mask slightly</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Dilate Mask Strong</source>
+        <translation>Grow the mask strongly</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Smooth Mask Light</source>
+        <translation>Smooth the mask slightly</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Smooth Mask Strong</source>
+        <translation>Smooth the mask strongly</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Copy Mask</source>
+        <translation>Copy the mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paste Mask</source>
+        <translation>Paste the copied mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Save Mask</source>
+        <translation>Save the mask as a picture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Load Mask</source>
+        <translation>Load a picture as the mask</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_PaintControls</name>
+    <message>
+        <source>Size</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Toleranz</source>
+        <translation>Tolerance</translation>
+    </message>
+    <message>
+        <source>Opacity</source>
+        <translation>Opacity</translation>
+    </message>
+    <message>
+        <source>Edgedetect</source>
+        <translation>Edge detection</translation>
+    </message>
+    <message>
+        <source>Softness</source>
+        <translation>Softness</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Add</source>
+        <translation>Paint the mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Add Clip</source>
+        <translation>Paint the mask up to the brush opacity</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Subtract</source>
+        <translation>Erase the mask</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Subtract Clip</source>
+        <translation>Erase the mask down to the brush opacity</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Smooth</source>
+        <translation>Smooth the mask under the brush</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Paint Mode Fill</source>
+        <translation>Fill the mask from the clicked point</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Mode Fill</source>
+        <translation>Brush spreads as a fill</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Mode Raycast</source>
+        <translation>Brush spreads along rays</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Pick Mode Color</source>
+        <translation>Pick by colour</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Pick Mode Luminanz</source>
+        <translation>Pick by brightness</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Size</source>
+        <translation>Brush size</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Pick Tolerance</source>
+        <translation>Pick tolerance</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Opacity</source>
+        <translation>Brush opacity</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Edgedetect</source>
+        <translation>How strongly the brush stops at edges</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Brush Softness</source>
+        <translation>Softness of the brush edge</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_MaskDisplayControls</name>
+    <message>
+        <source>Mask opacity</source>
+        <translation>Mask opacity</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Mask Opacity</source>
+        <translation>How opaque the mask is shown</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Mask Color</source>
+        <translation>The colour the mask is shown in</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_MainControls</name>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window 1-Zu-1 Zoom</source>
+        <translation>Show the picture at 1:1</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Zoom</source>
+        <translation>Zoom of the picture</translation>
+    </message>
+</context>
+<context>
+    <name>CSePa_PageControls</name>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Close</source>
+        <translation>Close the window and apply the masks</translation>
+    </message>
+</context>
+<context>
     <name>CRawModuleCheckBoxDescContainer</name>
     <message>
         <source>360-Grad Panorama-Modus</source>

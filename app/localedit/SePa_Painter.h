@@ -98,6 +98,8 @@ public:
     bool IsDrawMode() const { return m_eMode >= eAdd && m_eMode <= eSmooth; }
     bool IsPickMode() const { return m_eMode == ePick; }
     bool IsFillMode() const { return m_eMode == eFill; }
+    // A stroke runs between BeginDrawBlock and EndDrawBlock.
+    bool IsDrawBlockOpen() const { return m_iBlock == 1; }
     const SSePa_Brush &GetBrush() const { return IsDrawMode() ? m_Brush : m_EmptyBrush; }
     Helper::SImageMetric GetDestImage();
 

@@ -42,6 +42,7 @@
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/tools/OrvTextureSelector.h"
+#include "app/localedit/SelectivePainter.h"
 #include "app/tools/orvrawformatwindow.h"
 #include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatistic.h"
@@ -421,6 +422,39 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         m_pTimelineDock->SetHost(std::move(host));
     }
     writeTimingLine(stepStart, "createTimelineDock");
+
+    // Step 36: the selective painter, a project participant after the docks.
+    // It paints on the full-size post-processing result; the dock's painter
+    // button opens it.
+    stepStart = MP_UI_GetActualTime();
+    m_pSelectivePainter = new CSelectivePainter(this);
+    m_pSelectivePainter->setObjectName(QStringLiteral("selective_painter_window"));
+    {
+        CSelectivePainter::SHost host;
+        host.sourceImage = [this] {
+            int width = 0;
+            int height = 0;
+            unsigned short *buffer = GetActualPPBuffer(&width, &height);
+            return Helper::SImageMetric(buffer, Helper::CSize(buffer ? width : 0, buffer ? height : 0));
+        };
+        host.hdrImage = [this] {
+            int width = 0;
+            int height = 0;
+            unsigned short *buffer = GetActualHDRBuffer(&width, &height);
+            return Helper::SImageMetric(buffer, Helper::CSize(buffer ? width : 0, buffer ? height : 0));
+        };
+        host.imageFileDialog = [this] { return ImageFileDialog(); };
+        host.loadGrey16 = [this](const QString &path, int width, int height, unsigned short *target) {
+            return LoadImageToGrey16Buffer(path, width, height, target);
+        };
+        host.saveGrey16 = [this](int width, int height, const unsigned short *grey) {
+            SaveGrey16BufferToImage(width, height, const_cast<unsigned short *>(grey));
+        };
+        host.askBeforeRemoving = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
+        m_pSelectivePainter->SetHost(std::move(host));
+    }
+    m_pPostProcessingDockWidget->SetSelectivePainterWindow([this] { return m_pSelectivePainter->Show(); });
+    writeTimingLine(stepStart, "createSelectivePainter");
 
     // Step 38: the texture selector the post-processing dock's texture
     // buttons open.

@@ -11,6 +11,8 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/SelectivePainter.h"
+
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/tools/orvshortcutwindow.h"
 
@@ -477,6 +479,10 @@ void OrvMainWindow::createShortcuts()
 
     // Selected, with nothing registered under it.
     m_pShortcutHelper->SetCategory(QStringLiteral("PaintToolBar"));
+
+    // The painter window's own keys, in its category.
+    if (m_pSelectivePainter)
+        m_pSelectivePainter->CreateShortcuts(m_pShortcutHelper);
 
     // The preview's zoom keys and the magnifier's lock key act anywhere in
     // the window.

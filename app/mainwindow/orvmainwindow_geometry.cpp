@@ -4,6 +4,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/localedit/SelectivePainter.h"
+
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow_savecrop.h"
@@ -208,7 +210,9 @@ void OrvMainWindow::OnImageCrop()
             OrvProgressThread::AddMessage(kCropCategory, 0.01f);
             CropExposureSeriesFromCropData(&crop);
             OrvProgressThread::AddMessage(kCropCategory, 0.5f);
-            // Still to come: the selective painter crops its masks to (x1, y1, x2, y2) once it exists.
+            // The masks follow the series: right and bottom one past the kept ones.
+            if (m_pSelectivePainter)
+                m_pSelectivePainter->Crop(Helper::CRect(x1, y1, x2, y2));
             OrvProgressThread::AddMessage(kCropCategory, 1.0f);
             progress.Quit();
         }
@@ -262,7 +266,14 @@ void OrvMainWindow::runGeometryEdit(EGeometryEdit edit)
             case EGeometryEdit::eMIRROR: series.Mirror(); break;
             }
             OrvProgressThread::AddMessage(category, 0.5f);
-            // Still to come: the selective painter turns its masks the same way once it exists.
+            if (m_pSelectivePainter) {
+                switch (edit) {
+                case EGeometryEdit::eROTATE_LEFT: m_pSelectivePainter->RotateLeft(); break;
+                case EGeometryEdit::eROTATE_RIGHT: m_pSelectivePainter->RotateRight(); break;
+                case EGeometryEdit::eFLIP: m_pSelectivePainter->Flip(); break;
+                case EGeometryEdit::eMIRROR: m_pSelectivePainter->Mirror(); break;
+                }
+            }
             OrvProgressThread::AddMessage(category, 1.0f);
             progress.Quit();
         }

@@ -12,6 +12,8 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/SelectivePainter.h"
+
 #include "app/raw/orvrawdevelopmentwindow.h"
 
 #include "app/frame/orvaboutwindow.h"
@@ -342,7 +344,9 @@ bool OrvMainWindow::newProject()
         m_pCropWindow->CloseControlled();
     if (m_pCropWindowES)
         m_pCropWindowES->CloseControlled();
-    // Still to come: close always the RAW adjust module, selective painter, stencil painter and geometry painter, once they exist
+    if (m_pSelectivePainter)
+        m_pSelectivePainter->CloseControlled();
+    // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -443,7 +447,9 @@ bool OrvMainWindow::newProject()
         m_pCropWindow->Reset();
     if (m_pCropWindowES)
         m_pCropWindowES->Reset();
-    // Still to come: clear the stencil painter and selective painter once they exist
+    if (m_pSelectivePainter)
+        m_pSelectivePainter->Clear();
+    // Still to come: clear the stencil painter once it exists
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

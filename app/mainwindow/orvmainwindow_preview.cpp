@@ -10,6 +10,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/localedit/SelectivePainter.h"
+
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/localedit/SelectivePaintingStage.h"
@@ -205,8 +207,10 @@ public:
     }
     void *GetSelectivePainterData() const override
     {
-        // Still to come: the selective painter's data block once CSelectivePainter exists.
-        return nullptr;
+        // The stage copies the block before the run uses it.
+        if (!m_pWindow->m_pSelectivePainter)
+            return nullptr;
+        return const_cast<SSePa_Data *>(&m_pWindow->m_pSelectivePainter->GetData());
     }
     void RecoverySave() override
     {

@@ -1312,10 +1312,11 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledButtonOfTheDocksAndToolBarsDoesSomethin
     OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     OrvImagePreview *preview = window.m_pImagePreview;
 
-    // Their windows are not in this program; the only editing mode needs no
-    // switching; showing the additional functions again hands the crop
-    // action's state on to its button.
-    EXPECT_FALSE(dock->m_pSelectivePainterOpenButton->isEnabled());
+    // The painter opens its window (closed again below like every modal
+    // one); the stencil window is not in this program; the only editing
+    // mode needs no switching; showing the additional functions again hands
+    // the crop action's state on to its button.
+    EXPECT_TRUE(dock->m_pSelectivePainterOpenButton->isEnabled());
     EXPECT_FALSE(dock->m_pStencilOpenButton->isEnabled());
     EXPECT_FALSE(dock->m_pFinishModeButton->isEnabled());
     preview->m_pAdditionalButton->click();

@@ -1,0 +1,120 @@
+// Local editing through the real main window, offscreen: the dock's painter
+// button opens the painter on the photo's full-size result, a 60-dab stroke
+// is painted with mouse events on the "darker" mask, the button released and
+// the window closed. One iteration is the whole road; its counters are the
+// milliseconds of each step:
+//   open_ms        the button's click until the painter shows
+//   dab_median_ms  one mouse move of the stroke, dab and repaint (median)
+//   dab_worst_ms   the slowest of the 60
+//   release_ms     the release, which recomputes the effects
+//   close_ms       the close button until the dock has the new main preview
+//
+// Argument: engine threads (0: all). The photo is ACUTIX_BENCH_PHOTO (the
+// peers' 24 MP TIFF), else a generated 6000 x 4000 picture.
+
+#include "bench/benchwindow.h"
+
+#include "app/frame/GUI_PushButton.h"
+#include "app/localedit/SePa_Image.h"
+#include "app/localedit/SePa_MaskControls.h"
+#include "app/localedit/SePa_PaintControls.h"
+#include "app/localedit/SePa_Panels.h"
+#include "app/localedit/SelectivePainter.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "engine/core/MP_calc_settings.h"
+
+#include <QtCore/QTimer>
+#include <QtGui/QMouseEvent>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &position)
+{
+    const Qt::MouseButton button = type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton;
+    const Qt::MouseButtons buttons = type == QEvent::MouseButtonRelease ? Qt::NoButton : Qt::LeftButton;
+    const QPointF local(position);
+    QMouseEvent event(type, local, local, QPointF(widget->mapToGlobal(position)), button, buttons, Qt::NoModifier);
+    QCoreApplication::sendEvent(widget, &event);
+}
+
+class CThreads
+{
+public:
+    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
+    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
+
+private:
+    int m_iSaved;
+};
+
+void BM_SelectivePainterStroke(benchmark::State &state)
+{
+    OrvMainWindow &window = BenchWindowWithPhoto();
+    if (!window.m_pExposureSeries || !window.m_pSelectivePainter) {
+        state.SkipWithError("the photo did not open");
+        return;
+    }
+    const CThreads threads(state.range(0) == 0 ? QThread::idealThreadCount() : int(state.range(0)));
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    QPushButton *open = window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton;
+    double openMs = 0, releaseMs = 0, closeMs = 0;
+    std::vector<double> dabs;
+    for (auto _ : state) {
+        dabs.clear();
+        Clock::time_point closeStart;
+        const Clock::time_point openStart = Clock::now();
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!painter->isVisible())
+                return;
+            poll.stop();
+            openMs = Ms(openStart, Clock::now());
+            painter->MaskControls()->SubTypeSelector()->setCurrentIndex(1); // "darker"
+            if (!painter->MaskControls()->ActivateButton()->isChecked())
+                painter->MaskControls()->ActivateButton()->click();
+            painter->PaintControls()->EditButton(0)->click();
+            CSePa_Image *view = painter->ImageView();
+            const QRect r = view->PaintingRect();
+            const int y = r.top() + r.height() / 2;
+            auto x = [&](int i) { return r.left() + r.width() / 5 + i * (r.width() * 3 / 5) / 60; };
+            SendMouse(view, QEvent::MouseMove, QPoint(x(0), y));
+            SendMouse(view, QEvent::MouseButtonPress, QPoint(x(0), y));
+            for (int i = 1; i <= 60; ++i) {
+                const Clock::time_point t = Clock::now();
+                SendMouse(view, QEvent::MouseMove, QPoint(x(i), y));
+                dabs.push_back(Ms(t, Clock::now()));
+            }
+            const Clock::time_point t = Clock::now();
+            SendMouse(view, QEvent::MouseButtonRelease, QPoint(x(60), y));
+            releaseMs = Ms(t, Clock::now());
+            closeStart = Clock::now();
+            painter->PageControls()->CloseButton()->click();
+        });
+        poll.start(1);
+        open->click();
+        closeMs = Ms(closeStart, Clock::now());
+        state.SetIterationTime(Ms(openStart, Clock::now()) / 1000.0);
+    }
+    std::sort(dabs.begin(), dabs.end());
+    state.counters["open_ms"] = openMs;
+    state.counters["dab_median_ms"] = dabs.empty() ? 0 : dabs[dabs.size() / 2];
+    state.counters["dab_worst_ms"] = dabs.empty() ? 0 : dabs.back();
+    state.counters["release_ms"] = releaseMs;
+    state.counters["close_ms"] = closeMs;
+}
+
+} // namespace
+
+BENCHMARK(BM_SelectivePainterStroke)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);

@@ -1,0 +1,419 @@
+// The selective painter window on its own, offscreen, with a host that hands
+// it a generated 600 x 400 picture: how it opens and closes, its painting
+// view's zoom and mapping, the panels' states, and strokes painted with
+// mouse events into the selected mask.
+
+#include "app/frame/GUI_ButtonGroup.h"
+#include "app/frame/GUI_HideCapsule.h"
+#include "app/frame/GUI_PushButton.h"
+#include "app/frame/GUI_Slider.h"
+#include "app/localedit/SePa_Image.h"
+#include "app/localedit/SePa_MaskControls.h"
+#include "app/localedit/SePa_MaskDisplayControls.h"
+#include "app/localedit/SePa_PaintControls.h"
+#include "app/localedit/SePa_Panels.h"
+#include "app/localedit/SelectivePainter.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/inifile.h"
+#include "model/modelprogress.h"
+#include "tests/support/enginestart.h"
+#include "tests/support/gui_input.h"
+#include "tests/support/messageboxes.h"
+
+#include <QtCore/QFile>
+#include <QtCore/QTemporaryDir>
+#include <QtCore/QTimer>
+#include <QtGui/QShortcut>
+#include <QtWidgets/QComboBox>
+#include <QtWidgets/QPushButton>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <vector>
+
+namespace {
+
+constexpr int kWidth = 600;
+constexpr int kHeight = 400;
+
+class PainterWindowTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        m_Source.resize(size_t(kWidth) * kHeight * 3);
+        m_HDR.resize(m_Source.size());
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kWidth; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const size_t i = (size_t(y) * kWidth + x) * 3 + c;
+                    m_Source[i] = uint16_t(30000 + 20 * x + 500 * c);
+                    m_HDR[i] = m_Source[i];
+                }
+        m_pWindow = std::make_unique<CSelectivePainter>(nullptr, false);
+        CSelectivePainter::SHost host;
+        host.sourceImage = [this] {
+            return m_bHasPicture ? Helper::SImageMetric(m_Source.data(), Helper::CSize(kWidth, kHeight))
+                                 : Helper::SImageMetric();
+        };
+        host.hdrImage = [this] {
+            return m_bHasPicture ? Helper::SImageMetric(m_HDR.data(), Helper::CSize(kWidth, kHeight))
+                                 : Helper::SImageMetric();
+        };
+        host.askBeforeRemoving = [this] { return m_bAsk; };
+        m_pWindow->SetHost(std::move(host));
+    }
+    void TearDown() override { m_pWindow.reset(); }
+
+    // Shows the window and runs steps inside its modal loop; the last step
+    // closes it. Returns what Show returned.
+    bool ShowAnd(std::function<void()> steps)
+    {
+        QTimer::singleShot(0, [steps] { steps(); });
+        return m_pWindow->Show();
+    }
+
+    CSePa_Image &View() { return *m_pWindow->ImageView(); }
+    CSePa_PaintControls &Paint() { return *m_pWindow->PaintControls(); }
+    CSePa_MaskControls &Masks() { return *m_pWindow->MaskControls(); }
+
+    // Chooses an effect by its place in the chooser and switches it on.
+    void ChooseAndActivate(int place)
+    {
+        Masks().SubTypeSelector()->setCurrentIndex(place);
+        Masks().ActivateButton()->click();
+    }
+
+    // A left-button stroke in view coordinates.
+    void Stroke(const std::vector<QPoint> &points)
+    {
+        TestInput::SendMouse(&View(), QEvent::MouseMove, points.front());
+        TestInput::SendMouse(&View(), QEvent::MouseButtonPress, points.front());
+        for (const QPoint &p : points)
+            TestInput::SendMouse(&View(), QEvent::MouseMove, p);
+        TestInput::SendMouse(&View(), QEvent::MouseButtonRelease, points.back());
+    }
+
+    // The view point that shows the picture pixel (x, y).
+    QPoint ViewPointOf(int x, int y)
+    {
+        const Helper::CRect &r = View().PaintingRect();
+        return QPoint(r.left + int((x + 0.5) * r.Width() / kWidth), r.top + int((y + 0.5) * r.Height() / kHeight));
+    }
+
+    unsigned short MaskAt(int x, int y)
+    {
+        return *m_pWindow->MaskContainer().AccessSelectedMask().Pixel(x, y);
+    }
+
+    std::vector<uint16_t> m_Source, m_HDR;
+    bool m_bHasPicture = true;
+    bool m_bAsk = false;
+    std::unique_ptr<CSelectivePainter> m_pWindow;
+};
+
+TEST_F(PainterWindowTest, EveryWayOfClosingGivesItsAnswer)
+{
+    // The close button and Escape end the opening with true, the program's
+    // close with false; the masks stay for the next opening in both of the
+    // first cases.
+    struct SCase
+    {
+        const char *name;
+        std::function<void(CSelectivePainter &)> close;
+        bool answer;
+        bool masksAfter;
+    };
+    const SCase cases[] = {
+        {"close button", [](CSelectivePainter &w) { w.PageControls()->CloseButton()->click(); }, true, true},
+        {"Escape", [](CSelectivePainter &w) { TestInput::SendKey(&w, Qt::Key_Escape); }, true, true},
+        {"controlled close", [](CSelectivePainter &w) { w.CloseControlled(); }, false, true},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.name);
+        bool visible = false;
+        const bool answer = ShowAnd([&] {
+            visible = m_pWindow->isVisible();
+            c.close(*m_pWindow);
+        });
+        EXPECT_TRUE(visible);
+        EXPECT_EQ(answer, c.answer);
+        EXPECT_FALSE(m_pWindow->isVisible());
+        EXPECT_EQ(m_pWindow->MaskContainer().IsCreated(), c.masksAfter);
+    }
+}
+
+TEST_F(PainterWindowTest, WithoutAResultTheCriticalBoxShowsAndNothingOpens)
+{
+    m_bHasPicture = false;
+    TestMessageBoxes::CMessageBoxAnswerer answerer([](QMessageBox *box) { box->accept(); });
+    bool opened = false;
+    QTimer::singleShot(500, [&] {
+        opened = m_pWindow->isVisible();
+        if (opened)
+            m_pWindow->OnClose();
+    });
+    EXPECT_FALSE(m_pWindow->Show());
+    EXPECT_FALSE(opened);
+    ASSERT_EQ(answerer.Texts().size(), 1);
+    EXPECT_EQ(answerer.Texts().front(), QStringLiteral("A system error has occurred: System error: Invalid parameter detected.."));
+    EXPECT_FALSE(m_pWindow->MaskContainer().IsCreated());
+}
+
+TEST_F(PainterWindowTest, ChooserListsTheSevenEffectsInOrder)
+{
+    ShowAnd([&] {
+        QStringList items;
+        for (int i = 0; i < Masks().SubTypeSelector()->count(); ++i)
+            items << Masks().SubTypeSelector()->itemText(i);
+        EXPECT_EQ(items, (QStringList{"mask_standard_originalblend", "mask_standard_expose_pos",
+                                      "mask_standard_expose_neg", "mask_standard_colorize_pos",
+                                      "mask_standard_colorize_neg", "mask_standard_details_pos",
+                                      "mask_standard_details_neg"}));
+        EXPECT_TRUE(m_pWindow->MaskContainer().IsMaskSelected());
+        m_pWindow->OnClose();
+    });
+}
+
+TEST_F(PainterWindowTest, ZoomAndMapping)
+{
+    ShowAnd([&] {
+        CSePa_Image &view = View();
+        // At 1.0 the picture fits, centred, and the centre cannot move.
+        EXPECT_FLOAT_EQ(view.ZoomFactor(), 1.0f);
+        view.SetZoomParam(QPointF(0.1, 0.9), 1.0f);
+        EXPECT_DOUBLE_EQ(view.ZoomCenter().x(), 0.5);
+        EXPECT_DOUBLE_EQ(view.ZoomCenter().y(), 0.5);
+        EXPECT_NEAR(view.ZoomAera().width, 1.0, 0.01);
+        const Helper::CRect painting = view.PaintingRect();
+        ASSERT_TRUE(painting.IsValid());
+        // Beside the picture gives the edge pixel; negative gives (-1, -1).
+        const Helper::CPoint beside = view.GetImagePos(Helper::CPoint(painting.right + 3, painting.bottom + 3));
+        EXPECT_EQ(beside, Helper::CPoint(kWidth - 1, kHeight - 1));
+        EXPECT_EQ(view.GetImagePos(Helper::CPoint(-1, 10)), Helper::CPoint(-1, -1));
+        const Helper::CPoint centre = view.GetImagePos(Helper::CPoint(ViewPointOf(300, 200)));
+        EXPECT_NEAR(centre.x, 300, 2);
+        EXPECT_NEAR(centre.y, 200, 2);
+        // The wheel steps by 1.1 up to the maximum and back to 1.0.
+        view.OnWheel(1);
+        EXPECT_FLOAT_EQ(view.ZoomFactor(), 1.1f);
+        for (int i = 0; i < 200; ++i)
+            view.OnWheel(1);
+        EXPECT_FLOAT_EQ(view.ZoomFactor(), view.GetZoomFactorMax());
+        for (int i = 0; i < 200; ++i)
+            view.OnWheel(-1);
+        EXPECT_FLOAT_EQ(view.ZoomFactor(), 1.0f);
+        // A double click toggles 1:1 around the point and back.
+        view.OnDoubleClick(QPointF(0.25, 0.25));
+        EXPECT_TRUE(view.Is1To1Zoom());
+        view.OnDoubleClick(QPointF(0.25, 0.25));
+        EXPECT_FLOAT_EQ(view.ZoomFactor(), 1.0f);
+        // The zoom slider: 0 the whole picture, 1 ten view pixels per pixel.
+        GUI::CSlider *slider = m_pWindow->MainControls()->ZoomSlider();
+        slider->SetValue(100);
+        EXPECT_NEAR(view.Scale(), 10.0f, 0.05f);
+        slider->SetValue(0);
+        EXPECT_FLOAT_EQ(view.ZoomFactor(), 1.0f);
+        m_pWindow->OnClose();
+    });
+}
+
+TEST_F(PainterWindowTest, PaintControlsFollowTheMode)
+{
+    // Offscreen the window is 720 px wide: narrow gaps.
+    EXPECT_EQ(Paint().GroupGap(), 0);
+    EXPECT_EQ(Paint().SliderGap(), 10);
+    struct SCase
+    {
+        int button;
+        CSePa_Painter::EMode mode;
+        quint32 flags;
+    };
+    const SCase cases[] = {{0, CSePa_Painter::eAdd, 0x04},      {1, CSePa_Painter::eAddClip, 0x04},
+                           {2, CSePa_Painter::eSubtract, 0x04}, {3, CSePa_Painter::eSubtractClip, 0x04},
+                           {4, CSePa_Painter::eSmooth, 0x04},   {5, CSePa_Painter::ePick, 0x08},
+                           {6, CSePa_Painter::eFill, 0},        {-1, CSePa_Painter::eNone, 0}};
+    for (const SCase &c : cases) {
+        EXPECT_EQ(CSePa_PaintControls::ModeOfButton(c.button), c.mode) << c.button;
+        EXPECT_EQ(CSePa_PaintControls::FlagsOfButton(c.button), c.flags) << c.button;
+    }
+    EXPECT_EQ(Paint().EditButton(5), nullptr) << "no pick button";
+    ShowAnd([&] {
+        GUI::CPushButton *add = Paint().EditButton(0);
+        ASSERT_TRUE(add->isEnabled()) << "a mask is selected";
+        add->click();
+        EXPECT_EQ(m_pWindow->Painter().Mode(), CSePa_Painter::eAdd);
+        // Draw modes show the brush sliders; fill shows only the opacity.
+        EXPECT_TRUE(Paint().Slider(0, 0)->isVisible());
+        EXPECT_TRUE(Paint().Slider(3, 0)->isVisible());
+        Paint().EditButton(6)->click();
+        EXPECT_EQ(m_pWindow->Painter().Mode(), CSePa_Painter::eFill);
+        EXPECT_FALSE(Paint().Slider(0, 0)->isVisible());
+        EXPECT_TRUE(Paint().Slider(1, 0)->isVisible());
+        EXPECT_FALSE(Paint().Slider(3, 0)->isVisible());
+        // Pressing the checked button again ends the mode.
+        Paint().EditButton(6)->click();
+        EXPECT_EQ(m_pWindow->Painter().Mode(), CSePa_Painter::eNone);
+        EXPECT_FALSE(Paint().Slider(1, 0)->isVisible());
+        m_pWindow->OnClose();
+    });
+}
+
+TEST_F(PainterWindowTest, AStrokeMarksItsPixelsDarkensThemAndUndoTakesItBack)
+{
+    ShowAnd([&] {
+        ChooseAndActivate(1); // "darker"
+        Paint().EditButton(0)->click();
+        const std::vector<QPoint> stroke = {ViewPointOf(150, 200), ViewPointOf(200, 200), ViewPointOf(250, 200),
+                                            ViewPointOf(300, 200)};
+        Stroke(stroke);
+        EXPECT_GT(MaskAt(200, 200), 0);
+        EXPECT_EQ(MaskAt(550, 50), 0);
+        const Helper::SImageMetric result = m_pWindow->Painter().GetDestImage();
+        ASSERT_TRUE(result.IsValid());
+        const auto at = [&](const uint16_t *p, int x, int y) { return p[(size_t(y) * kWidth + x) * 3]; };
+        EXPECT_LT(at(result.m_pBuffer, 200, 200), at(m_Source.data(), 200, 200)) << "darker under the stroke";
+        EXPECT_EQ(at(result.m_pBuffer, 550, 50), at(m_Source.data(), 550, 50)) << "unchanged away from it";
+        EXPECT_FALSE(View().DisplayImage().isNull());
+
+        // The painter's undo restores the mask as it was before the stroke.
+        ASSERT_TRUE(Masks().UndoButton()->isEnabled());
+        Masks().UndoButton()->click();
+        EXPECT_EQ(MaskAt(200, 200), 0);
+        EXPECT_FALSE(Masks().UndoButton()->isEnabled()) << "one step only";
+        m_pWindow->OnClose();
+    });
+    // Closing hands the block over: the darker mask is on.
+    EXPECT_EQ(m_pWindow->GetData().iMaskWidth, kWidth);
+}
+
+TEST_F(PainterWindowTest, RemoveAsksOnlyWhenTheOptionSaysSo)
+{
+    struct SCase
+    {
+        bool ask;
+        const char *answer;
+        bool removed;
+    };
+    const SCase cases[] = {{true, "Nein", false}, {true, "Ja", true}, {false, nullptr, true}};
+    for (const SCase &c : cases) {
+        m_bAsk = c.ask;
+        int boxes = 0;
+        TestMessageBoxes::CMessageBoxAnswerer answerer([&](QMessageBox *box) {
+            ++boxes;
+            TestMessageBoxes::ClickButton(box, QString::fromLatin1(c.answer));
+        });
+        ShowAnd([&] {
+            ChooseAndActivate(1);
+            Paint().EditButton(0)->click();
+            Stroke({ViewPointOf(100, 100), ViewPointOf(140, 100)});
+            ASSERT_GT(MaskAt(120, 100), 0);
+            Masks().RemoveButton()->click();
+            EXPECT_EQ(MaskAt(120, 100) == 0, c.removed);
+            EXPECT_EQ(m_pWindow->MaskContainer().GetSelectedMaskParam().bActive, !c.removed);
+            m_pWindow->OnClose();
+        });
+        EXPECT_EQ(boxes, c.ask ? 1 : 0);
+        m_pWindow->Clear();
+    }
+}
+
+TEST_F(PainterWindowTest, TurnsAndFlipsKeepAMarkedPixelOnItsPicturePixel)
+{
+    ShowAnd([&] {
+        ChooseAndActivate(1);
+        m_pWindow->OnClose();
+    });
+    CSePa_MaskBuffer &mask = m_pWindow->MaskContainer().AccessSelectedMask();
+    *mask.Pixel(10, 20) = 65535;
+    mask.Param().bOccupied = true;
+    m_pWindow->RotateRight();
+    EXPECT_EQ(mask.Width(), kHeight);
+    EXPECT_EQ(*mask.Pixel(kHeight - 1 - 20, 10), 65535);
+    m_pWindow->RotateLeft();
+    m_pWindow->Flip();
+    m_pWindow->Flip();
+    EXPECT_EQ(mask.Width(), kWidth);
+    EXPECT_EQ(*mask.Pixel(10, 20), 65535);
+    m_pWindow->Mirror();
+    EXPECT_EQ(*mask.Pixel(kWidth - 1 - 10, 20), 65535);
+    m_pWindow->Mirror();
+    m_pWindow->Crop(Helper::CRect(5, 10, 205, 110));
+    EXPECT_EQ(mask.Width(), 200);
+    EXPECT_EQ(mask.Height(), 100);
+    EXPECT_EQ(*mask.Pixel(5, 10), 65535);
+}
+
+TEST_F(PainterWindowTest, ShortcutsNeedAHelper)
+{
+    m_pWindow->CreateShortcuts(nullptr);
+    EXPECT_TRUE(m_pWindow->findChildren<QShortcut *>().isEmpty());
+}
+
+TEST_F(PainterWindowTest, MaskDisplayOverrideAndColours)
+{
+    CSePa_MaskDisplayControls &display = *m_pWindow->MaskDisplayControls();
+    EXPECT_FLOAT_EQ(display.GetMaskOpacity(), 0.5f);
+    display.OnOpacityOverwriteMin();
+    EXPECT_FLOAT_EQ(display.GetMaskOpacity(), 0.0f);
+    display.OnOpacityOverwriteMin();
+    EXPECT_FLOAT_EQ(display.GetMaskOpacity(), 0.5f);
+    display.OnOpacityOverwriteMin();
+    display.OnOpacityOverwriteMax();
+    EXPECT_FLOAT_EQ(display.GetMaskOpacity(), 1.0f);
+    EXPECT_EQ(CSePa_MaskDisplayControls::SliderStyle(2), QStringLiteral("stop:0 #3f3f3f, stop:1 #bf7b00"));
+    EXPECT_EQ(CSePa_MaskDisplayControls::SliderStyle(7), QStringLiteral("stop:0 #3f3f3f, stop:1 #600060"));
+    display.OnMaskColorChanged(1);
+    EXPECT_EQ(m_pWindow->GetMaskColor(), QColor(255, 0, 0));
+    m_pWindow->Clear();
+    EXPECT_EQ(m_pWindow->GetMaskColor(), QColor(255, 255, 255));
+    EXPECT_FALSE(display.IsOpacityOverwritten());
+}
+
+} // namespace
+
+namespace {
+
+// The error lines a project save reports to its progress window.
+class CProgressLines : public IModelProgress
+{
+public:
+    void OpenCategory(unsigned int, bool) override {}
+    void AddMessage(unsigned int, const QString &text, unsigned int type) override
+    {
+        if (type == ModelProgress::kError)
+            errors << text;
+    }
+    void AddProgress(unsigned int, float) override {}
+    void SetTitle(const QString &) override {}
+    QStringList errors;
+};
+
+// A project save that cannot write the painter's folder says so and names
+// it, and reports the failure to the project writer.
+TEST_F(PainterWindowTest, AFailedProjectSaveNamesItsFolder)
+{
+    ShowAnd([&] {
+        ChooseAndActivate(1);
+        Paint().EditButton(0)->click();
+        Stroke({ViewPointOf(100, 100), ViewPointOf(160, 100)});
+        m_pWindow->OnClose();
+    });
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    // A file where the painter's folder belongs: nothing can be written.
+    QFile blocker(dir.path() + QStringLiteral("/SelectivePainter"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+    CProgressLines lines;
+    const IModelProgress *before = ModelProgress::Install(&lines);
+    CIniFile project;
+    EXPECT_FALSE(m_pWindow->SaveProject(project, dir.path()));
+    ModelProgress::Install(const_cast<IModelProgress *>(before));
+    ASSERT_EQ(lines.errors.size(), 1);
+    EXPECT_TRUE(lines.errors.front().contains(QStringLiteral("SelectivePainter"))) << lines.errors.front().toStdString();
+    EXPECT_TRUE(m_pWindow->MaskContainer().AccessSelectedMask().IsOccupied()) << "the masks stay";
+}
+
+} // namespace
