@@ -136,6 +136,10 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Der Bildausschnitt ist leer; das ganze Bild wird gespeichert.</source>
+        <translation>The crop is empty; the whole picture is saved.</translation>
+    </message>
+    <message>
         <source>Addon</source>
         <translation>Add-on</translation>
     </message>

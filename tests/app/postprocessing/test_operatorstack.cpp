@@ -252,6 +252,10 @@ TEST_F(OperatorStack, InstalledEffectsAddonListsItsArtworkOperators)
         // Posterizing and polygons.
         "MP_calcPixelPosterize", "MP_calcPixelPopart", "MP_calcPixelDitherFS", "MP_calcPixelC64",
         "MP_calcPixelOilpaint", "MP_calcPixelPolygonize",
+        // Chalk, brush, strokes, dots and streak glows.
+        "MP_calcPixelPointilize", "MP_calcPixelDissolve", "MP_calcPixelHalftone", "MP_calcPixelHatching",
+        "MP_calcPixelChalkPaint", "MP_calcPixelPaintbrush", "MP_calcPixelKirlian", "MP_calcPixelSoftKirlian",
+        "MP_calcPixelFluidKirlian", "MP_calcPixelSmoke", "MP_calcPixelFire",
         // Structure and light textures.
         "MP_calcPixelStructureCloth", "MP_calcPixelStructureCrack", "MP_calcPixelStructureLinen",
         "MP_calcPixelStructureStone", "MP_calcPixelStructurePaper", "MP_calcPixelStructureMetal",
