@@ -212,6 +212,15 @@ public:
             return nullptr;
         return const_cast<SSePa_Data *>(&m_pWindow->m_pSelectivePainter->GetData());
     }
+    // The series moves the painter's masks with a RAW lens correction; the
+    // copy points at the painter's own masks, which it changes in place.
+    bool GetSelectivePainterData(SSePa_Data &data) override
+    {
+        if (!m_pWindow->m_pSelectivePainter)
+            return false;
+        data = m_pWindow->m_pSelectivePainter->GetData();
+        return true;
+    }
     void RecoverySave() override
     {
         // Only the GUI thread owns the document; from any other thread the

@@ -10,6 +10,8 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/rawmoduledata.h"
+#include "model/serieshost.h"
+#include "app/localedit/SelectivePainter.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
@@ -97,6 +99,17 @@ TEST(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
         const std::vector<uint16_t> before = Copy(master->m_pusBuffer, w, h);
         const std::vector<uint16_t> previewBefore = Copy(master->m_pusPreviewBuffer, pw, ph);
         const std::vector<uint16_t> syntheticBefore = Copy(synthetic->m_pusBuffer, w, h);
+
+        // The series reaches the painter's own masks, so a lens correction
+        // moves them with the picture.
+        SSePa_Data painter;
+        ASSERT_NE(SeriesHost::Installed(), nullptr);
+        ASSERT_TRUE(SeriesHost::Installed()->GetSelectivePainterData(painter));
+        const SSePa_Data &own = window->m_pSelectivePainter->GetData();
+        EXPECT_EQ(painter.iMaskWidth, own.iMaskWidth);
+        EXPECT_EQ(painter.iMaskHeight, own.iMaskHeight);
+        for (int i = 0; i < kSePaStandardSlots; ++i)
+            EXPECT_EQ(painter.apStandardMask[i], own.apStandardMask[i]) << "mask " << i;
 
         window->UpdateRAWAdjust(TypicalDevelopment().m_RawAdjust);
 
