@@ -73,7 +73,8 @@ protected:
         Batch()->m_pTargetLineEdit->setText(target);
         ASSERT_TRUE(WaitLoaded());
         bool warned = false;
-        QTimer::singleShot(0, [&warned] {
+        QObject scope; // the timer must not outlive this function
+        QTimer::singleShot(0, &scope, [&warned] {
             if (auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget())) {
                 warned = box->text() == QStringLiteral("Batch Dateisortierung wurde aktiviert.");
                 box->accept();

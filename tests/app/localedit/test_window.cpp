@@ -70,7 +70,7 @@ protected:
     // closes it. Returns what Show returned.
     bool ShowAnd(std::function<void()> steps)
     {
-        QTimer::singleShot(0, [steps] { steps(); });
+        QTimer::singleShot(0, m_pWindow.get(), [steps] { steps(); });
         return m_pWindow->Show();
     }
 
@@ -149,7 +149,10 @@ TEST_F(PainterWindowTest, WithoutAResultTheCriticalBoxShowsAndNothingOpens)
     m_bHasPicture = false;
     TestMessageBoxes::CMessageBoxAnswerer answerer([](QMessageBox *box) { box->accept(); });
     bool opened = false;
-    QTimer::singleShot(500, [&] {
+    // The timer belongs to this test: Show returns at once when nothing
+    // opens, and a timer left running would fire in a later test.
+    QObject scope;
+    QTimer::singleShot(500, &scope, [&] {
         opened = m_pWindow->isVisible();
         if (opened)
             m_pWindow->OnClose();
