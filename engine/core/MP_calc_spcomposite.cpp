@@ -278,18 +278,7 @@ void MP_CalcSPEffects_Composite(const SSePa_Data *d, int slot, int x0, int y0, i
 
 void MP_CalcGradientFromLuminanceMap(const SSePa_Data *d, uint16_t *work, int x0, int y0, int x1, int y1, int margin)
 {
-    if (!d || !work)
-        return;
-    SBlock b;
-    b.d = d;
-    b.workOut = work;
-    b.x0 = std::max(0, x0 - margin);
-    b.x1 = std::min(d->iImageWidth, x1 + margin);
-    b.y0 = std::max(0, y0 - margin);
-    b.y1 = std::min(d->iImageHeight, y1 + margin);
-    if (b.x1 <= b.x0)
-        return;
-    RunRows(MP_Task_CalcGradientFromLuminanceMap, b);
+    RunOnWidenedArea(MP_Task_CalcGradientFromLuminanceMap, d, work, x0, y0, x1, y1, margin);
 }
 
 void MP_Pre_CalcSPEffects_Texture(const SSePa_Data *d, int slot)

@@ -346,6 +346,23 @@ void SPEffects::RunRows(MP_TaskFunction task, SBlock &b)
     MP_RunRowStage(task, MP_MakeTaskParams(&b, nullptr), b.y1 - b.y0);
 }
 
+void SPEffects::RunOnWidenedArea(MP_TaskFunction task, const SSePa_Data *d, uint16_t *work, int x0, int y0, int x1,
+                                 int y1, int margin)
+{
+    if (!d || !work)
+        return;
+    SBlock b;
+    b.d = d;
+    b.workOut = work;
+    b.x0 = std::max(0, x0 - margin);
+    b.x1 = std::min(d->iImageWidth, x1 + margin);
+    b.y0 = std::max(0, y0 - margin);
+    b.y1 = std::min(d->iImageHeight, y1 + margin);
+    if (b.x1 <= b.x0)
+        return;
+    RunRows(task, b);
+}
+
 MP_SPArea MP_CalcSPArea(const SSePa_Data &d)
 {
     const int W = d.iImageWidth, H = d.iImageHeight, mW = d.iMaskWidth, mH = d.iMaskHeight;
@@ -433,18 +450,7 @@ void MP_CalcSPEffects_Contrast_Neg(const SSePa_Data *d, int slot, int x0, int y0
 
 void MP_CalcSPLuminanceMap(const SSePa_Data *d, uint16_t *work, int x0, int y0, int x1, int y1, int margin)
 {
-    if (!d || !work)
-        return;
-    SBlock b;
-    b.d = d;
-    b.workOut = work;
-    b.x0 = std::max(0, x0 - margin);
-    b.x1 = std::min(d->iImageWidth, x1 + margin);
-    b.y0 = std::max(0, y0 - margin);
-    b.y1 = std::min(d->iImageHeight, y1 + margin);
-    if (b.x1 <= b.x0)
-        return;
-    RunRows(MP_Task_CalcSPLuminanceMap, b);
+    RunOnWidenedArea(MP_Task_CalcSPLuminanceMap, d, work, x0, y0, x1, y1, margin);
 }
 
 void MP_ReleaseSPEffectsBuffers()

@@ -51,6 +51,11 @@ inline uint16_t *ResultPixel(const SSePa_Data &d, int x, int y)
 // offsets from y0.
 void RunRows(MP_TaskFunction task, SBlock &b);
 
+// Runs a whole-picture task that writes work over the area x0..x1, y0..y1
+// widened by margin and held inside the picture.
+void RunOnWidenedArea(MP_TaskFunction task, const SSePa_Data *d, uint16_t *work, int x0, int y0, int x1, int y1,
+                      int margin);
+
 // Rows first..end of a task, shifted by the block's first row.
 inline void TaskRows(const TaskFuncParams &p, const SBlock &b, int *first, int *end)
 {
