@@ -26,7 +26,9 @@ inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<v
     static int argc = 1;
     static char name[] = "acutix-bench";
     static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An offscreen platform with options (a screen of a given size) is kept.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", QFile::encodeName(home));
     new QApplication(argc, argv);
     MP_UI_Init("", QThread::idealThreadCount());
