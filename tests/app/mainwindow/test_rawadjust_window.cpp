@@ -7,12 +7,14 @@
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/rawmoduledata.h"
 #include "model/serieshost.h"
 #include "app/localedit/SelectivePainter.h"
 #include "tests/app/mainwindow/continuepresser.h"
+#include "tests/app/mainwindow/painterstroke.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
 #include "tests/support/temporaryhome.h"
@@ -20,6 +22,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <memory>
 #include <vector>
 
@@ -27,9 +30,8 @@ namespace {
 
 using S = SRawModuleData;
 
-// Noise 0.3, colour clouds 0.2, clarity 0.4, intensity 0.6, sharpen 0.3 and
-// a lens correction; everything else neutral.
-SRawModuleData TypicalDevelopment()
+// Every value at its neutral point.
+SRawModuleData NeutralDevelopment()
 {
     SRawModuleData d;
     for (int i = 0; i < S::iNUM_FLOAT_VALUES; ++i)
@@ -41,6 +43,14 @@ SRawModuleData TypicalDevelopment()
     d.SetValue(S::eEXPOSE_WHITEPOINT, 1.0f);
     d.SetValue(S::eDETAIL_MICRODETAIL, 0.25f);
     d.SetValue(S::eWHITEBALANCE_TEMPERATURE, 0.3481481f);
+    return d;
+}
+
+// Noise 0.3, colour clouds 0.2, clarity 0.4, intensity 0.6, sharpen 0.3 and
+// a lens correction; everything else neutral.
+SRawModuleData TypicalDevelopment()
+{
+    SRawModuleData d = NeutralDevelopment();
     d.SetValue(S::eDENOISE_NOISE, 0.3f);
     d.SetValue(S::eDENOISE_COLORCLOUDS, 0.2f);
     d.SetValue(S::eDETAIL_CLARITY, 0.4f);
@@ -125,6 +135,122 @@ TEST(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
         CExposure fresh;
         ASSERT_TRUE(fresh.Synthetic(master, 1.0f));
         EXPECT_TRUE(Same(synthetic->m_pusBuffer, Copy(fresh.m_pusBuffer, w, h)));
+    }
+    OrvMainWindow::SetSaveProjectQuestion({});
+    MP_UI_SetRawDevOnLoadMode(onLoad);
+    COptions::getInstance()->m_bUsePreviewBuffers = previewBuffers;
+    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
+}
+
+// The weighted centre of a picture's bright block (green above the
+// threshold) or of a mask's painted pixels.
+struct SCentre
+{
+    double x = 0.0, y = 0.0, weight = 0.0;
+};
+
+SCentre BrightCentre(const uint16_t *picture, int width, int height, int threshold)
+{
+    SCentre c;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            const int g = picture[(size_t(y) * width + x) * 3 + 1];
+            if (g > threshold) {
+                c.x += x;
+                c.y += y;
+                c.weight += 1.0;
+            }
+        }
+    if (c.weight > 0.0) {
+        c.x /= c.weight;
+        c.y /= c.weight;
+    }
+    return c;
+}
+
+SCentre MaskCentre(const CSePa_MaskBuffer &mask)
+{
+    SCentre c;
+    for (int y = 0; y < mask.Height(); ++y)
+        for (int x = 0; x < mask.Width(); ++x) {
+            const double v = *mask.Pixel(x, y);
+            c.x += v * x;
+            c.y += v * y;
+            c.weight += v;
+        }
+    if (c.weight > 0.0) {
+        c.x /= c.weight;
+        c.y /= c.weight;
+    }
+    return c;
+}
+
+// A dab painted on a small bright spot off the centre of a camera DNG; the
+// lens correction of the RAW adjustment moves the spot, and the mask must
+// move with it by the same amount. Spot and dab are small, so that the
+// correction's curvature moves their centres alike.
+TEST(RawAdjustInWindow, APaintedMaskMovesWithThePictureUnderTheLensCorrection)
+{
+    MP_UI_Init("", 2);
+    MP_RegisterEngineOperators();
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder files;
+    CContinuePresser presser;
+    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+    const int onLoad = MP_UI_GetRawDevOnLoadMode();
+    MP_UI_SetRawDevOnLoadMode(0);
+    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    {
+        auto window = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        const QString path = files.Path(QStringLiteral("IMG_0076.dng"));
+        SDngFile dng;
+        dng.width = 640;
+        dng.height = 512;
+        // Dark, with a bright spot up and to the right of the centre.
+        dng.mosaic = [](int x, int y) {
+            return static_cast<uint16_t>(x >= 458 && x < 482 && y >= 98 && y < 122 ? 40000 : 4000);
+        };
+        ASSERT_TRUE(WriteDng(path, dng));
+        window->loadImage(path);
+        CExposureSeries *series = window->m_pExposureSeries;
+        ASSERT_NE(series, nullptr);
+        const int w = series->m_iWidth, h = series->m_iHeight;
+        ASSERT_NE(series->m_pMaster, nullptr);
+        const uint16_t *picture = series->m_pMaster->m_pusBuffer;
+        const int dark = picture[(size_t(h - 20) * w + 20) * 3 + 1];
+        const int bright = picture[(size_t(110) * w + 470) * 3 + 1];
+        ASSERT_GT(bright, dark + 4000);
+        const int threshold = (dark + bright) / 2;
+
+        ASSERT_TRUE(PaintDarkerStroke(*window, w, h, 110, 470, 470));
+        const CSePa_MaskBuffer &mask = window->m_pSelectivePainter->MaskContainer().AccessMask(DarkerMask());
+        ASSERT_EQ(mask.Width(), w);
+        ASSERT_EQ(mask.Height(), h);
+        const SCentre blockBefore = BrightCentre(picture, w, h, threshold);
+        const SCentre strokeBefore = MaskCentre(mask);
+        ASSERT_GT(strokeBefore.weight, 0.0);
+        const std::vector<unsigned short> maskBefore = MaskSamples(mask);
+
+        SRawModuleData lens = NeutralDevelopment();
+        lens.SetValue(S::eDISTORTION_LENS, 0.7f);
+        window->UpdateRAWAdjust(lens.m_RawAdjust);
+
+        ASSERT_EQ(series->m_iWidth, w);
+        ASSERT_EQ(series->m_iHeight, h);
+        const CSePa_MaskBuffer &moved = window->m_pSelectivePainter->MaskContainer().AccessMask(DarkerMask());
+        ASSERT_EQ(moved.Width(), w);
+        ASSERT_EQ(moved.Height(), h);
+        EXPECT_NE(MaskSamples(moved), maskBefore);
+        const SCentre blockAfter = BrightCentre(series->m_pMaster->m_pusBuffer, w, h, threshold);
+        const SCentre strokeAfter = MaskCentre(moved);
+        const double blockDx = blockAfter.x - blockBefore.x, blockDy = blockAfter.y - blockBefore.y;
+        const double strokeDx = strokeAfter.x - strokeBefore.x, strokeDy = strokeAfter.y - strokeBefore.y;
+        // The correction moves the spot by pixels, and the dab alike.
+        EXPECT_GT(std::hypot(blockDx, blockDy), 1.5) << blockDx << " " << blockDy;
+        EXPECT_NEAR(strokeDx, blockDx, 1.0) << "block " << blockDx << " stroke " << strokeDx;
+        EXPECT_NEAR(strokeDy, blockDy, 1.0) << "block " << blockDy << " stroke " << strokeDy;
     }
     OrvMainWindow::SetSaveProjectQuestion({});
     MP_UI_SetRawDevOnLoadMode(onLoad);
