@@ -24,6 +24,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -70,76 +71,103 @@ bool Same(const uint16_t *picture, const std::vector<uint16_t> &copy)
     return std::equal(copy.begin(), copy.end(), picture);
 }
 
-TEST(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
+// The real window with HOME in a temporary folder, the preview buffers off
+// and no RAW development on opening; every setting is restored afterwards.
+class RawAdjustInWindow : public ::testing::Test
 {
-    MP_UI_Init("", 2);
-    CTemporaryHome home;
-    ASSERT_TRUE(home.isValid());
-    CFixtureFolder files;
-    CContinuePresser presser;
-    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
-    COptions::getInstance()->m_bUsePreviewBuffers = false;
-    const int onLoad = MP_UI_GetRawDevOnLoadMode();
-    MP_UI_SetRawDevOnLoadMode(0);
-    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+protected:
+    void SetUp() override
     {
-        auto window = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
-        const QString path = files.Path(QStringLiteral("IMG_0075.dng"));
+        MP_UI_Init("", 2);
+        MP_RegisterEngineOperators();
+        ASSERT_TRUE(m_Home.isValid());
+        m_bPreviewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
+        COptions::getInstance()->m_bUsePreviewBuffers = false;
+        m_iOnLoad = MP_UI_GetRawDevOnLoadMode();
+        MP_UI_SetRawDevOnLoadMode(0);
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+        m_pWindow = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+    }
+
+    void TearDown() override
+    {
+        m_pWindow.reset();
+        OrvMainWindow::SetSaveProjectQuestion({});
+        MP_UI_SetRawDevOnLoadMode(m_iOnLoad);
+        COptions::getInstance()->m_bUsePreviewBuffers = m_bPreviewBuffers;
+        EXPECT_TRUE(m_Presser.Log().isEmpty()) << m_Presser.Log().toStdString();
+    }
+
+    // Writes a 640 x 512 camera DNG of the mosaic and opens it as the
+    // document; false when it could not be written.
+    bool OpenDng(const QString &name, decltype(SDngFile::mosaic) mosaic)
+    {
+        const QString path = m_Files.Path(name);
         SDngFile dng;
         dng.width = 640;
         dng.height = 512;
-        dng.mosaic = [](int x, int y) {
-            return static_cast<uint16_t>(9000 + 40 * x + 30 * y + ((x * 7 + y * 13) % 11) * 300);
-        };
-        ASSERT_TRUE(WriteDng(path, dng));
-        window->loadImage(path);
-        CExposureSeries *series = window->m_pExposureSeries;
-        ASSERT_NE(series, nullptr);
-        CExposure *master = series->m_pMaster;
-        ASSERT_NE(master, nullptr);
-        ASSERT_NE(master->m_pusBuffer, nullptr);
-        ASSERT_NE(master->m_pusPreviewBuffer, nullptr);
-        // A synthetic exposure derived from the master, as a re-exposure adds.
-        auto *synthetic = new CExposure;
-        ASSERT_TRUE(synthetic->Synthetic(master, 1.0f));
-        series->AddExposure(synthetic);
-
-        const int w = series->m_iWidth, h = series->m_iHeight;
-        const int pw = series->m_iPreviewWidth, ph = series->m_iPreviewHeight;
-        const std::vector<uint16_t> before = Copy(master->m_pusBuffer, w, h);
-        const std::vector<uint16_t> previewBefore = Copy(master->m_pusPreviewBuffer, pw, ph);
-        const std::vector<uint16_t> syntheticBefore = Copy(synthetic->m_pusBuffer, w, h);
-
-        // The series reaches the painter's own masks, so a lens correction
-        // moves them with the picture.
-        SSePa_Data painter;
-        ASSERT_NE(SeriesHost::Installed(), nullptr);
-        ASSERT_TRUE(SeriesHost::Installed()->GetSelectivePainterData(painter));
-        const SSePa_Data &own = window->m_pSelectivePainter->GetData();
-        EXPECT_EQ(painter.iMaskWidth, own.iMaskWidth);
-        EXPECT_EQ(painter.iMaskHeight, own.iMaskHeight);
-        for (int i = 0; i < kSePaStandardSlots; ++i)
-            EXPECT_EQ(painter.apStandardMask[i], own.apStandardMask[i]) << "mask " << i;
-
-        window->UpdateRAWAdjust(TypicalDevelopment().m_RawAdjust);
-
-        master = series->m_pMaster;
-        EXPECT_FALSE(Same(master->m_pusBuffer, before));
-        EXPECT_FALSE(Same(master->m_pusPreviewBuffer, previewBefore));
-        std::vector<uint16_t> resampled(static_cast<size_t>(pw) * ph * 3);
-        MP_MT_zoomPreviewPicture(master->m_pusBuffer, resampled.data(), float(pw), float(ph), float(pw), float(w),
-                                 float(h), 0, 0, float(w), float(h));
-        EXPECT_TRUE(Same(master->m_pusPreviewBuffer, resampled));
-        // The synthetic exposure was derived again from the developed master.
-        EXPECT_FALSE(Same(synthetic->m_pusBuffer, syntheticBefore));
-        CExposure fresh;
-        ASSERT_TRUE(fresh.Synthetic(master, 1.0f));
-        EXPECT_TRUE(Same(synthetic->m_pusBuffer, Copy(fresh.m_pusBuffer, w, h)));
+        dng.mosaic = std::move(mosaic);
+        if (!WriteDng(path, dng))
+            return false;
+        m_pWindow->loadImage(path);
+        return true;
     }
-    OrvMainWindow::SetSaveProjectQuestion({});
-    MP_UI_SetRawDevOnLoadMode(onLoad);
-    COptions::getInstance()->m_bUsePreviewBuffers = previewBuffers;
-    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
+
+    CTemporaryHome m_Home;
+    CFixtureFolder m_Files;
+    CContinuePresser m_Presser;
+    std::unique_ptr<OrvMainWindow> m_pWindow;
+    bool m_bPreviewBuffers = false;
+    int m_iOnLoad = 0;
+};
+
+TEST_F(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
+{
+    ASSERT_TRUE(OpenDng(QStringLiteral("IMG_0075.dng"), [](int x, int y) {
+        return static_cast<uint16_t>(9000 + 40 * x + 30 * y + ((x * 7 + y * 13) % 11) * 300);
+    }));
+    CExposureSeries *series = m_pWindow->m_pExposureSeries;
+    ASSERT_NE(series, nullptr);
+    CExposure *master = series->m_pMaster;
+    ASSERT_NE(master, nullptr);
+    ASSERT_NE(master->m_pusBuffer, nullptr);
+    ASSERT_NE(master->m_pusPreviewBuffer, nullptr);
+    // A synthetic exposure derived from the master, as a re-exposure adds.
+    auto *synthetic = new CExposure;
+    ASSERT_TRUE(synthetic->Synthetic(master, 1.0f));
+    series->AddExposure(synthetic);
+
+    const int w = series->m_iWidth, h = series->m_iHeight;
+    const int pw = series->m_iPreviewWidth, ph = series->m_iPreviewHeight;
+    const std::vector<uint16_t> before = Copy(master->m_pusBuffer, w, h);
+    const std::vector<uint16_t> previewBefore = Copy(master->m_pusPreviewBuffer, pw, ph);
+    const std::vector<uint16_t> syntheticBefore = Copy(synthetic->m_pusBuffer, w, h);
+
+    // The series reaches the painter's own masks, so a lens correction
+    // moves them with the picture.
+    SSePa_Data painter;
+    ASSERT_NE(SeriesHost::Installed(), nullptr);
+    ASSERT_TRUE(SeriesHost::Installed()->GetSelectivePainterData(painter));
+    const SSePa_Data &own = m_pWindow->m_pSelectivePainter->GetData();
+    EXPECT_EQ(painter.iMaskWidth, own.iMaskWidth);
+    EXPECT_EQ(painter.iMaskHeight, own.iMaskHeight);
+    for (int i = 0; i < kSePaStandardSlots; ++i)
+        EXPECT_EQ(painter.apStandardMask[i], own.apStandardMask[i]) << "mask " << i;
+
+    m_pWindow->UpdateRAWAdjust(TypicalDevelopment().m_RawAdjust);
+
+    master = series->m_pMaster;
+    EXPECT_FALSE(Same(master->m_pusBuffer, before));
+    EXPECT_FALSE(Same(master->m_pusPreviewBuffer, previewBefore));
+    std::vector<uint16_t> resampled(static_cast<size_t>(pw) * ph * 3);
+    MP_MT_zoomPreviewPicture(master->m_pusBuffer, resampled.data(), float(pw), float(ph), float(pw), float(w),
+                             float(h), 0, 0, float(w), float(h));
+    EXPECT_TRUE(Same(master->m_pusPreviewBuffer, resampled));
+    // The synthetic exposure was derived again from the developed master.
+    EXPECT_FALSE(Same(synthetic->m_pusBuffer, syntheticBefore));
+    CExposure fresh;
+    ASSERT_TRUE(fresh.Synthetic(master, 1.0f));
+    EXPECT_TRUE(Same(synthetic->m_pusBuffer, Copy(fresh.m_pusBuffer, w, h)));
 }
 
 // The weighted centre of a picture's bright block (green above the
@@ -189,73 +217,49 @@ SCentre MaskCentre(const CSePa_MaskBuffer &mask)
 // lens correction of the RAW adjustment moves the spot, and the mask must
 // move with it by the same amount. Spot and dab are small, so that the
 // correction's curvature moves their centres alike.
-TEST(RawAdjustInWindow, APaintedMaskMovesWithThePictureUnderTheLensCorrection)
+TEST_F(RawAdjustInWindow, APaintedMaskMovesWithThePictureUnderTheLensCorrection)
 {
-    MP_UI_Init("", 2);
-    MP_RegisterEngineOperators();
-    CTemporaryHome home;
-    ASSERT_TRUE(home.isValid());
-    CFixtureFolder files;
-    CContinuePresser presser;
-    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
-    COptions::getInstance()->m_bUsePreviewBuffers = false;
-    const int onLoad = MP_UI_GetRawDevOnLoadMode();
-    MP_UI_SetRawDevOnLoadMode(0);
-    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
-    {
-        auto window = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
-        const QString path = files.Path(QStringLiteral("IMG_0076.dng"));
-        SDngFile dng;
-        dng.width = 640;
-        dng.height = 512;
-        // Dark, with a bright spot up and to the right of the centre.
-        dng.mosaic = [](int x, int y) {
-            return static_cast<uint16_t>(x >= 458 && x < 482 && y >= 98 && y < 122 ? 40000 : 4000);
-        };
-        ASSERT_TRUE(WriteDng(path, dng));
-        window->loadImage(path);
-        CExposureSeries *series = window->m_pExposureSeries;
-        ASSERT_NE(series, nullptr);
-        const int w = series->m_iWidth, h = series->m_iHeight;
-        ASSERT_NE(series->m_pMaster, nullptr);
-        const uint16_t *picture = series->m_pMaster->m_pusBuffer;
-        const int dark = picture[(size_t(h - 20) * w + 20) * 3 + 1];
-        const int bright = picture[(size_t(110) * w + 470) * 3 + 1];
-        ASSERT_GT(bright, dark + 4000);
-        const int threshold = (dark + bright) / 2;
+    // Dark, with a bright spot up and to the right of the centre.
+    ASSERT_TRUE(OpenDng(QStringLiteral("IMG_0076.dng"), [](int x, int y) {
+        return static_cast<uint16_t>(x >= 458 && x < 482 && y >= 98 && y < 122 ? 40000 : 4000);
+    }));
+    CExposureSeries *series = m_pWindow->m_pExposureSeries;
+    ASSERT_NE(series, nullptr);
+    const int w = series->m_iWidth, h = series->m_iHeight;
+    ASSERT_NE(series->m_pMaster, nullptr);
+    const uint16_t *picture = series->m_pMaster->m_pusBuffer;
+    const int dark = picture[(size_t(h - 20) * w + 20) * 3 + 1];
+    const int bright = picture[(size_t(110) * w + 470) * 3 + 1];
+    ASSERT_GT(bright, dark + 4000);
+    const int threshold = (dark + bright) / 2;
 
-        ASSERT_TRUE(PaintDarkerStroke(*window, w, h, 110, 470, 470));
-        const CSePa_MaskBuffer &mask = window->m_pSelectivePainter->MaskContainer().AccessMask(DarkerMask());
-        ASSERT_EQ(mask.Width(), w);
-        ASSERT_EQ(mask.Height(), h);
-        const SCentre blockBefore = BrightCentre(picture, w, h, threshold);
-        const SCentre strokeBefore = MaskCentre(mask);
-        ASSERT_GT(strokeBefore.weight, 0.0);
-        const std::vector<unsigned short> maskBefore = MaskSamples(mask);
+    ASSERT_TRUE(PaintDarkerStroke(*m_pWindow, w, h, 110, 470, 470));
+    const CSePa_MaskBuffer &mask = m_pWindow->m_pSelectivePainter->MaskContainer().AccessMask(DarkerMask());
+    ASSERT_EQ(mask.Width(), w);
+    ASSERT_EQ(mask.Height(), h);
+    const SCentre blockBefore = BrightCentre(picture, w, h, threshold);
+    const SCentre strokeBefore = MaskCentre(mask);
+    ASSERT_GT(strokeBefore.weight, 0.0);
+    const std::vector<unsigned short> maskBefore = MaskSamples(mask);
 
-        SRawModuleData lens = NeutralDevelopment();
-        lens.SetValue(S::eDISTORTION_LENS, 0.7f);
-        window->UpdateRAWAdjust(lens.m_RawAdjust);
+    SRawModuleData lens = NeutralDevelopment();
+    lens.SetValue(S::eDISTORTION_LENS, 0.7f);
+    m_pWindow->UpdateRAWAdjust(lens.m_RawAdjust);
 
-        ASSERT_EQ(series->m_iWidth, w);
-        ASSERT_EQ(series->m_iHeight, h);
-        const CSePa_MaskBuffer &moved = window->m_pSelectivePainter->MaskContainer().AccessMask(DarkerMask());
-        ASSERT_EQ(moved.Width(), w);
-        ASSERT_EQ(moved.Height(), h);
-        EXPECT_NE(MaskSamples(moved), maskBefore);
-        const SCentre blockAfter = BrightCentre(series->m_pMaster->m_pusBuffer, w, h, threshold);
-        const SCentre strokeAfter = MaskCentre(moved);
-        const double blockDx = blockAfter.x - blockBefore.x, blockDy = blockAfter.y - blockBefore.y;
-        const double strokeDx = strokeAfter.x - strokeBefore.x, strokeDy = strokeAfter.y - strokeBefore.y;
-        // The correction moves the spot by pixels, and the dab alike.
-        EXPECT_GT(std::hypot(blockDx, blockDy), 1.5) << blockDx << " " << blockDy;
-        EXPECT_NEAR(strokeDx, blockDx, 1.0) << "block " << blockDx << " stroke " << strokeDx;
-        EXPECT_NEAR(strokeDy, blockDy, 1.0) << "block " << blockDy << " stroke " << strokeDy;
-    }
-    OrvMainWindow::SetSaveProjectQuestion({});
-    MP_UI_SetRawDevOnLoadMode(onLoad);
-    COptions::getInstance()->m_bUsePreviewBuffers = previewBuffers;
-    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
+    ASSERT_EQ(series->m_iWidth, w);
+    ASSERT_EQ(series->m_iHeight, h);
+    const CSePa_MaskBuffer &moved = m_pWindow->m_pSelectivePainter->MaskContainer().AccessMask(DarkerMask());
+    ASSERT_EQ(moved.Width(), w);
+    ASSERT_EQ(moved.Height(), h);
+    EXPECT_NE(MaskSamples(moved), maskBefore);
+    const SCentre blockAfter = BrightCentre(series->m_pMaster->m_pusBuffer, w, h, threshold);
+    const SCentre strokeAfter = MaskCentre(moved);
+    const double blockDx = blockAfter.x - blockBefore.x, blockDy = blockAfter.y - blockBefore.y;
+    const double strokeDx = strokeAfter.x - strokeBefore.x, strokeDy = strokeAfter.y - strokeBefore.y;
+    // The correction moves the spot by pixels, and the dab alike.
+    EXPECT_GT(std::hypot(blockDx, blockDy), 1.5) << blockDx << " " << blockDy;
+    EXPECT_NEAR(strokeDx, blockDx, 1.0) << "block " << blockDx << " stroke " << strokeDx;
+    EXPECT_NEAR(strokeDy, blockDy, 1.0) << "block " << blockDy << " stroke " << strokeDy;
 }
 
 } // namespace

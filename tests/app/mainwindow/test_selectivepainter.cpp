@@ -55,18 +55,25 @@ int RedAt(FIBITMAP *bitmap, int x, int y)
     return row[x].red;
 }
 
+// The marked test picture as a JPEG in the folder; empty when it could not
+// be written.
+QString WriteMarkedPhoto(CFixtureFolder &folder, int width, int height)
+{
+    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
+    BitmapPtr source(MakeMarkedBitmap(width, height));
+    if (!source || !SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB))
+        return QString();
+    return photo;
+}
+
 TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
 {
     MP_RegisterEngineOperators();
     CTemporaryHome home;
     ASSERT_TRUE(home.isValid());
     CFixtureFolder folder;
-    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
-    {
-        BitmapPtr source(MakeMarkedBitmap(kWidth, kHeight));
-        ASSERT_TRUE(source);
-        ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB));
-    }
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
     OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
     ASSERT_NE(window.m_pExposureSeries, nullptr);
     ASSERT_NE(window.m_pSelectivePainter, nullptr);
@@ -133,12 +140,8 @@ TEST(SelectivePainterEndToEnd, APaintedMaskIsCutWithThePictureByTheSeriesCrop)
     CTemporaryHome home;
     ASSERT_TRUE(home.isValid());
     CFixtureFolder folder;
-    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
-    {
-        BitmapPtr source(MakeMarkedBitmap(kWidth, kHeight));
-        ASSERT_TRUE(source);
-        ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB));
-    }
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
     OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
     ASSERT_NE(window.m_pExposureSeries, nullptr);
     ASSERT_TRUE(PaintDarkerStroke(window, kWidth, kHeight, 450, 330, 570));
