@@ -4,6 +4,7 @@
 // mouse events into the selected mask.
 
 #include "app/frame/GUI_ButtonGroup.h"
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_HideCapsule.h"
 #include "app/frame/GUI_PushButton.h"
 #include "app/frame/GUI_Slider.h"
@@ -350,8 +351,12 @@ TEST_F(PainterWindowTest, TurnsAndFlipsKeepAMarkedPixelOnItsPicturePixel)
 
 TEST_F(PainterWindowTest, ShortcutsNeedAHelper)
 {
+    // Only the selector area's own Escape exists without a helper.
     m_pWindow->CreateShortcuts(nullptr);
-    EXPECT_TRUE(m_pWindow->findChildren<QShortcut *>().isEmpty());
+    const QList<QShortcut *> shortcuts = m_pWindow->findChildren<QShortcut *>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts.front(), m_pWindow->CentralControls()->EscapeShortcut());
+    EXPECT_FALSE(shortcuts.front()->isEnabled());
 }
 
 TEST_F(PainterWindowTest, MaskDisplayOverrideAndColours)
