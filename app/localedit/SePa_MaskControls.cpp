@@ -43,9 +43,9 @@ struct SType
     const char *tooltip;
 };
 const SType kTypes[3] = {
-    {"SP_ModeEffects", "tooltip Selective Painter Window Type Select Standard"},
-    {"SP_ModeComposite", "tooltip Selective Painter Window Type Select Composite"},
-    {"SP_ModeTexture", "tooltip Selective Painter Window Type Select Texture"},
+    {"SP_ModeEffects", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Standard")},
+    {"SP_ModeComposite", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Composite")},
+    {"SP_ModeTexture", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Texture")},
 };
 
 QIcon FilledIcon(const QColor &colour)
@@ -63,12 +63,12 @@ struct SOperation
     bool strong;
 };
 const SOperation kOperations[6] = {
-    {"SP_ErodeSmall", "tooltip Selective Painter Window Erode Mask Light", CSePa_MaskContainer::eERODE, false},
-    {"SP_ErodeLarge", "tooltip Selective Painter Window Erode Mask Strong", CSePa_MaskContainer::eERODE, true},
-    {"SP_DilateSmall", "tooltip Selective Painter Window Dilate Mask Light", CSePa_MaskContainer::eDILATE, false},
-    {"SP_DilateLarge", "tooltip Selective Painter Window Dilate Mask Strong", CSePa_MaskContainer::eDILATE, true},
-    {"SP_SmoothLight", "tooltip Selective Painter Window Smooth Mask Light", CSePa_MaskContainer::eSMOOTH, false},
-    {"SP_SmoothStrong", "tooltip Selective Painter Window Smooth Mask Strong", CSePa_MaskContainer::eSMOOTH, true},
+    {"SP_ErodeSmall", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Erode Mask Light"), CSePa_MaskContainer::eERODE, false},
+    {"SP_ErodeLarge", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Erode Mask Strong"), CSePa_MaskContainer::eERODE, true},
+    {"SP_DilateSmall", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Dilate Mask Light"), CSePa_MaskContainer::eDILATE, false},
+    {"SP_DilateLarge", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Dilate Mask Strong"), CSePa_MaskContainer::eDILATE, true},
+    {"SP_SmoothLight", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Smooth Mask Light"), CSePa_MaskContainer::eSMOOTH, false},
+    {"SP_SmoothStrong", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Smooth Mask Strong"), CSePa_MaskContainer::eSMOOTH, true},
 };
 } // namespace
 
@@ -234,7 +234,7 @@ void CSePa_MaskControls::CreateSubTypeSelector(QGroupBox *box)
 void CSePa_MaskControls::CreateMaskControls(QGroupBox *box)
 {
     auto *row = new QHBoxLayout();
-    m_pActivateButton = MakeButton(nullptr, "tooltip Selective Painter Window Activate Mask");
+    m_pActivateButton = MakeButton(nullptr, QT_TR_NOOP("tooltip Selective Painter Window Activate Mask"));
     m_pActivateButton->setCheckable(true);
     row->addWidget(m_pActivateButton, 0, Qt::AlignLeft);
     m_pIntensitySlider = new GUI::CSlider(box, tr("Intensity"), tr("-"), tr("+"));
@@ -243,7 +243,7 @@ void CSePa_MaskControls::CreateMaskControls(QGroupBox *box)
     m_pIntensitySlider->setToolTip(SePa_Tooltip(tr("tooltip Selective Painter Window Mask Intensity")));
     m_pIntensitySlider->SetResetValueFloat(SSePa_MaskParam::sDefaultIntensityRel());
     row->addWidget(m_pIntensitySlider);
-    m_pRemoveButton = MakeButton("SP_RemoveMask", "tooltip Selective Painter Window Remove Mask");
+    m_pRemoveButton = MakeButton("SP_RemoveMask", QT_TR_NOOP("tooltip Selective Painter Window Remove Mask"));
     row->addWidget(m_pRemoveButton, 0, Qt::AlignRight);
     static_cast<QBoxLayout *>(box->layout())->addLayout(row);
     connect(m_pActivateButton, &QPushButton::clicked, this, &CSePa_MaskControls::OnActivate);
@@ -257,12 +257,12 @@ void CSePa_MaskControls::CreateGeneralControls(QGroupBox *box)
     layout->addSpacing(10);
     auto *block = new QVBoxLayout();
     auto *rowOne = new QHBoxLayout();
-    m_pUndoButton = MakeButton("SP_Undo", "tooltip Selective Painter Window Undo");
+    m_pUndoButton = MakeButton("SP_Undo", QT_TR_NOOP("tooltip Selective Painter Window Undo"));
     rowOne->addWidget(m_pUndoButton, 0, Qt::AlignLeft);
     rowOne->addStretch(1);
-    m_pInvertButton = MakeButton("SP_MaskInvert", "tooltip Selective Painter Window Invert Mask");
+    m_pInvertButton = MakeButton("SP_MaskInvert", QT_TR_NOOP("tooltip Selective Painter Window Invert Mask"));
     rowOne->addWidget(m_pInvertButton, 0, Qt::AlignRight);
-    m_pClearButton = MakeButton("SP_MaskClear", "tooltip Selective Painter Window Clear Mask");
+    m_pClearButton = MakeButton("SP_MaskClear", QT_TR_NOOP("tooltip Selective Painter Window Clear Mask"));
     rowOne->addWidget(m_pClearButton, 0, Qt::AlignRight);
     block->addLayout(rowOne);
     connect(m_pUndoButton, &QPushButton::clicked, this, &CSePa_MaskControls::OnUndo);
@@ -281,10 +281,10 @@ void CSePa_MaskControls::CreateGeneralControls(QGroupBox *box)
     block->addLayout(rowTwo);
 
     auto *rowThree = new QHBoxLayout();
-    m_pCopyButton = MakeButton("SP_MaskCopy", "tooltip Selective Painter Window Copy Mask");
-    m_pPasteButton = MakeButton("SP_MaskPaste", "tooltip Selective Painter Window Paste Mask");
-    m_pSaveButton = MakeButton("SP_save_mask", "tooltip Selective Painter Window Save Mask");
-    m_pLoadButton = MakeButton("SP_load_mask", "tooltip Selective Painter Window Load Mask");
+    m_pCopyButton = MakeButton("SP_MaskCopy", QT_TR_NOOP("tooltip Selective Painter Window Copy Mask"));
+    m_pPasteButton = MakeButton("SP_MaskPaste", QT_TR_NOOP("tooltip Selective Painter Window Paste Mask"));
+    m_pSaveButton = MakeButton("SP_save_mask", QT_TR_NOOP("tooltip Selective Painter Window Save Mask"));
+    m_pLoadButton = MakeButton("SP_load_mask", QT_TR_NOOP("tooltip Selective Painter Window Load Mask"));
     rowThree->addSpacing(38);
     rowThree->addWidget(m_pCopyButton, 0, Qt::AlignLeft);
     rowThree->addWidget(m_pPasteButton, 0, Qt::AlignLeft);

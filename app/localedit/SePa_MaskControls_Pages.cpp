@@ -44,8 +44,8 @@ void CSePa_MaskControls::CreateCompositeControls(QBoxLayout *layout)
         button->setToolTip(SePa_Tooltip(tr(tooltip)));
         return button;
     };
-    m_pCOM_TilingButton = toggle("SP_Tiling", "tooltip Selective Painter Window Composite Image Tiling");
-    m_pCOM_AutoAspectButton = toggle("SP_AspectLock", "tooltip Selective Painter Window Composite Image Auto Aspect");
+    m_pCOM_TilingButton = toggle("SP_Tiling", QT_TR_NOOP("tooltip Selective Painter Window Composite Image Tiling"));
+    m_pCOM_AutoAspectButton = toggle("SP_AspectLock", QT_TR_NOOP("tooltip Selective Painter Window Composite Image Auto Aspect"));
     row->addStretch(1);
     row->addWidget(m_pCOM_TilingButton);
     row->addWidget(m_pCOM_AutoAspectButton);
@@ -54,18 +54,18 @@ void CSePa_MaskControls::CreateCompositeControls(QBoxLayout *layout)
     connect(m_pCOM_TilingButton, &QPushButton::clicked, this, &CSePa_MaskControls::COM_OnTiling);
     connect(m_pCOM_AutoAspectButton, &QPushButton::clicked, this, &CSePa_MaskControls::COM_OnAutoAspect);
 
-    m_pCOM_AspectSlider = CreatePageSlider(layout, tr("Aspect"), "tooltip Selective Painter Window Composite Image Aspect",
+    m_pCOM_AspectSlider = CreatePageSlider(layout, tr("Aspect"), QT_TR_NOOP("tooltip Selective Painter Window Composite Image Aspect"),
                                            SSePa_MaskParam::sCOM_DefaultAspectRel());
-    m_pCOM_ZoomSlider = CreatePageSlider(layout, tr("Zoom"), "tooltip Selective Painter Window Composite Image Zoom",
+    m_pCOM_ZoomSlider = CreatePageSlider(layout, tr("Zoom"), QT_TR_NOOP("tooltip Selective Painter Window Composite Image Zoom"),
                                          SSePa_MaskParam::sCOM_DefaultZoomRel());
     m_pCOM_ScrollHSlider =
-        CreatePageSlider(layout, tr("Scroll horizontal"), "tooltip Selective Painter Window Composite Image Scroll Horizontal",
+        CreatePageSlider(layout, tr("Scroll horizontal"), QT_TR_NOOP("tooltip Selective Painter Window Composite Image Scroll Horizontal"),
                          SSePa_MaskParam::sCOM_DefaultScrollHRel());
     m_pCOM_ScrollVSlider =
-        CreatePageSlider(layout, tr("Scroll vertical"), "tooltip Selective Painter Window Composite Image Scroll Vertical",
+        CreatePageSlider(layout, tr("Scroll vertical"), QT_TR_NOOP("tooltip Selective Painter Window Composite Image Scroll Vertical"),
                          SSePa_MaskParam::sCOM_DefaultScrollVRel());
     m_pCOM_LuminanceSlider =
-        CreatePageSlider(layout, tr("Luminance"), "tooltip Selective Painter Window Composite Image Luminance",
+        CreatePageSlider(layout, tr("Luminance"), QT_TR_NOOP("tooltip Selective Painter Window Composite Image Luminance"),
                          SSePa_MaskParam::sCOM_DefaultLuminanceRel());
     connect(m_pCOM_AspectSlider, &GUI::CSlider::SigValueChanged, this, &CSePa_MaskControls::COM_OnAspect);
     connect(m_pCOM_ZoomSlider, &GUI::CSlider::SigValueChanged, this, &CSePa_MaskControls::COM_OnZoom);
@@ -83,25 +83,25 @@ void CSePa_MaskControls::CreateTextureControls(QBoxLayout *layout)
     layout->addWidget(m_pTXT_Thumbnail, 0, Qt::AlignHCenter);
     connect(m_pTXT_Thumbnail, &QPushButton::clicked, this, &CSePa_MaskControls::TXT_OnTextureClicked);
 
-    m_pTXT_ScaleSlider = CreatePageSlider(layout, tr("Scale"), "tooltip Selective Painter Window Texture Scale",
+    m_pTXT_ScaleSlider = CreatePageSlider(layout, tr("Scale"), QT_TR_NOOP("tooltip Selective Painter Window Texture Scale"),
                                           SSePa_MaskParam::sTXT_DefaultScaleRel());
     m_pTXT_SpecularitySlider =
-        CreatePageSlider(layout, tr("Specularity"), "tooltip Selective Painter Window Texture Specularity",
+        CreatePageSlider(layout, tr("Specularity"), QT_TR_NOOP("tooltip Selective Painter Window Texture Specularity"),
                          SSePa_MaskParam::sTXT_DefaultSpecularityRel());
-    m_pTXT_LuminanceSlider = CreatePageSlider(layout, tr("Luminance"), "tooltip Selective Painter Window Texture Luminance",
+    m_pTXT_LuminanceSlider = CreatePageSlider(layout, tr("Luminance"), QT_TR_NOOP("tooltip Selective Painter Window Texture Luminance"),
                                               SSePa_MaskParam::sTXT_DefaultLuminanceRel());
     m_pTXT_ImageStructureSlider =
-        CreatePageSlider(layout, tr("Image structure"), "tooltip Selective Painter Window Texture Image Structure",
+        CreatePageSlider(layout, tr("Image structure"), QT_TR_NOOP("tooltip Selective Painter Window Texture Image Structure"),
                          SSePa_MaskParam::sTXT_DefaultImageStructureRel());
     m_pTXT_DistortHSlider =
         CreatePageSlider(layout, tr("Distortion horizontal"),
-                         "tooltip Selective Painter Window Texture Distortion Horizontal",
+                         QT_TR_NOOP("tooltip Selective Painter Window Texture Distortion Horizontal"),
                          SSePa_MaskParam::sTXT_DefaultDistortHRel());
     m_pTXT_DistortVSlider =
-        CreatePageSlider(layout, tr("Distortion vertical"), "tooltip Selective Painter Window Texture Distortion Vertical",
+        CreatePageSlider(layout, tr("Distortion vertical"), QT_TR_NOOP("tooltip Selective Painter Window Texture Distortion Vertical"),
                          SSePa_MaskParam::sTXT_DefaultDistortVRel());
     m_pTXT_ColorSourceSlider =
-        CreatePageSlider(layout, tr("Color source"), "tooltip Selective Painter Window Texture Color source",
+        CreatePageSlider(layout, tr("Color source"), QT_TR_NOOP("tooltip Selective Painter Window Texture Color source"),
                          SSePa_MaskParam::sTXT_DefaultColorSourceRel());
     connect(m_pTXT_ScaleSlider, &GUI::CSlider::SigValueChanged, this, &CSePa_MaskControls::TXT_OnScale);
     connect(m_pTXT_SpecularitySlider, &GUI::CSlider::SigValueChanged, this, &CSePa_MaskControls::TXT_OnSpecularity);
