@@ -2,7 +2,9 @@
 // window: the dock's painter button opens the painter on the photo, a
 // "darker" stroke is painted with mouse events and the window closed; the
 // main preview is darker under the stroke only, the saved result carries it
-// at full size, and a project keeps the mask across "Neues Projekt".
+// at full size, the painter's undo and paste act on it, a project keeps the
+// mask across "Neues Projekt", and "Undopunkt holen" brings it back after it
+// was cleared.
 
 #include "app/mainwindow/orvmainwindow.h"
 
@@ -28,6 +30,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <vector>
 
 namespace {
@@ -91,13 +94,24 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
 
     CUsageReports usage;
     CSelectivePainter *painter = window.m_pSelectivePainter;
+    // Opens the painter with the dock's button and runs the steps once it
+    // shows (the dock recomputes first); the steps close it.
+    auto inPainter = [&](const std::function<void()> &steps) {
+        QTimer poll;
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            if (!painter->isVisible())
+                return;
+            poll.stop();
+            steps();
+        });
+        poll.start(5);
+        dock->m_pSelectivePainterOpenButton->click();
+    };
+    auto maskAt = [&](int x, int y) { return int(*painter->MaskContainer().AccessSelectedMask().Pixel(x, y)); };
     bool painted = false;
-    // The steps run once the painter shows (the dock recomputes first).
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!painter->isVisible())
-            return;
-        poll.stop();
+    bool undone = false;
+    bool pasted = false;
+    inPainter([&] {
         painter->MaskControls()->SubTypeSelector()->setCurrentIndex(1); // "darker"
         painter->MaskControls()->ActivateButton()->click();
         painter->PaintControls()->EditButton(0)->click();
@@ -111,12 +125,19 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
         for (int x = 220; x <= 380; x += 10)
             TestInput::SendMouse(view, QEvent::MouseMove, at(x, 300));
         TestInput::SendMouse(view, QEvent::MouseButtonRelease, at(380, 300));
-        painted = *painter->MaskContainer().AccessSelectedMask().Pixel(300, 300) > 0;
+        painted = maskAt(300, 300) > 0;
+        // The painter's undo takes the stroke back; the copy taken before
+        // it pastes it again.
+        painter->MaskControls()->CopyButton()->click();
+        painter->MaskControls()->UndoButton()->click();
+        undone = maskAt(300, 300) == 0;
+        painter->MaskControls()->PasteButton()->click();
+        pasted = maskAt(300, 300) > 0 && maskAt(700, 80) == 0;
         painter->PageControls()->CloseButton()->click();
     });
-    poll.start(5);
-    dock->m_pSelectivePainterOpenButton->click();
     ASSERT_TRUE(painted);
+    EXPECT_TRUE(undone);
+    EXPECT_TRUE(pasted);
     EXPECT_EQ(usage.Take().filter(QStringLiteral("m_iSelectivePaintWindowOpened")),
               QStringList{QStringLiteral("m_iSelectivePaintWindowOpened=1")});
 
@@ -145,6 +166,24 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     const CSePa_MaskDescription darker(CSePa_MaskDescription::eTYPE_STANDARD, 1);
     EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
     EXPECT_TRUE(painter->MaskContainer().GetParam(darker).bActive);
+
+    // "Undopunkt holen" brings back the masks of the undo point after the
+    // mask was cleared in the painter.
+    window.m_pSetUndoAct->trigger();
+    bool cleared = false;
+    inPainter([&] {
+        painter->MaskControls()->SubTypeSelector()->setCurrentIndex(1);
+        painter->MaskControls()->ClearButton()->click();
+        cleared = maskAt(300, 300) == 0;
+        painter->PageControls()->CloseButton()->click();
+    });
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
+    const int clearedResult = ResultAt(window, 300, 300);
+    ASSERT_TRUE(window.m_pGetUndoAct->isEnabled());
+    window.m_pGetUndoAct->trigger();
+    EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
+    EXPECT_LT(ResultAt(window, 300, 300), clearedResult - 500);
 }
 
 } // namespace
