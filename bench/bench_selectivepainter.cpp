@@ -19,6 +19,7 @@
 
 #include "bench/benchwindow.h"
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_PushButton.h"
 #include "app/frame/GUI_Slider.h"
 #include "app/localedit/SePa_Image.h"
