@@ -13,10 +13,7 @@
 
 #include <cstdio>
 
-namespace {
-// The one-pixel frame of the top controls and the picture area: dark grey on
-// the right and bottom, grey on the top and left.
-void DrawFrame(QPainter &p, const QRect &r)
+void SuRe_DrawFrame(QPainter &p, const QRect &r)
 {
     p.setPen(QPen(Qt::darkGray, 1));
     p.drawLine(r.topRight(), r.bottomRight());
@@ -25,7 +22,6 @@ void DrawFrame(QPainter &p, const QRect &r)
     p.drawLine(r.topLeft(), r.topRight());
     p.drawLine(r.topLeft(), r.bottomLeft());
 }
-} // namespace
 
 // ---- window ------------------------------------------------------------------------
 
@@ -196,7 +192,7 @@ void CSuRe_TopControls::paintEvent(QPaintEvent *event)
 {
     {
         QPainter p(this);
-        DrawFrame(p, rect().adjusted(0, 0, -1, -1));
+        SuRe_DrawFrame(p, rect().adjusted(0, 0, -1, -1));
     }
     QWidget::paintEvent(event);
 }

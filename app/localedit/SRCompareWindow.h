@@ -18,8 +18,13 @@
 
 class CSRCompareWindow;
 class QButtonGroup;
+class QPainter;
 class QLabel;
 class QPushButton;
+
+// The one-pixel frame of the window's parts: dark grey on the right and
+// bottom edges, grey on the top and left edges of the inclusive rectangle.
+void SuRe_DrawFrame(QPainter &painter, const QRect &rect);
 
 class CSuRe_TopControls : public QWidget
 {

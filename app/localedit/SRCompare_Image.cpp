@@ -23,15 +23,6 @@ namespace {
 uint32_t Opaque(int rgb) { return 0xFF000000u | (uint32_t(rgb) & 0x00FFFFFFu); }
 QColor DarkenedBackground() { return QColor::fromRgb(Opaque(MP_UI_GetBackgroundColor())).darker(300); }
 
-void DrawFrame(QPainter &p, const QRect &r)
-{
-    p.setPen(QPen(Qt::darkGray, 1));
-    p.drawLine(r.topRight(), r.bottomRight());
-    p.drawLine(r.bottomLeft(), r.bottomRight());
-    p.setPen(QPen(Qt::gray, 1));
-    p.drawLine(r.topLeft(), r.topRight());
-    p.drawLine(r.topLeft(), r.bottomLeft());
-}
 } // namespace
 
 CSuRe_Image::CSuRe_Image(CSRCompareWindow *window) : GUI::CBaseLabel(window), m_pWindow(window)
@@ -344,10 +335,10 @@ void CSuRe_Image::paintEvent(QPaintEvent *)
         p.setPen(QPen(QColor::fromRgb(Opaque(MP_UI_GetLineColor(2))), 1, Qt::SolidLine, Qt::FlatCap));
         p.drawLine(x, 0, x, height());
     }
-    DrawFrame(p, rect().adjusted(0, 0, -1, -1));
+    SuRe_DrawFrame(p, rect().adjusted(0, 0, -1, -1));
     if (ShowRadar() && !m_RadarImage.isNull() && !m_rectRadarView.isEmpty()) {
         p.fillRect(m_rectRadar, DarkenedBackground());
-        DrawFrame(p, m_rectRadar);
+        SuRe_DrawFrame(p, m_rectRadar);
         p.drawImage(m_rectRadarImage, m_RadarImage);
         p.setPen(QPen(Qt::white, 1));
         GUI::DrawRectange(p, m_rectRadarView);
