@@ -8,6 +8,8 @@
 #include "tests/support/gui_input.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QGuiApplication>
+#include <QtGui/QScreen>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
 
@@ -226,6 +228,22 @@ TEST_F(SRCompareTest, EveryWayOfClosingGivesItsResult)
         EXPECT_TRUE(m_Window.Image()->CompareImage().isNull());
         EXPECT_EQ(m_Window.TopControls()->DisplayMode(), CSuRe_TopControls::eSPLIT_ZOOMED_LEFT);
     }
+}
+
+TEST_F(SRCompareTest, TheWindowTakes85PercentOfTheScreenAndItsCaptionsAFallbackFont)
+{
+    const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
+    EXPECT_EQ(m_Window.size(), QSize(int(screen.width() * 0.85f), int(screen.height() * 0.85f)));
+    EXPECT_EQ(m_Window.objectName(), QString());
+    const QFont font = m_Window.InfoAera()->LeftLabel()->font();
+    EXPECT_EQ(font.pointSize(), 20);
+    ASSERT_GE(font.families().size(), 2);
+    EXPECT_EQ(font.families().front(), QStringLiteral("Arial"));
+    EXPECT_TRUE(font.families().contains(QStringLiteral("Liberation Sans")));
+    EXPECT_EQ(m_Window.InfoAera()->LeftLabel()->text(), QStringLiteral("___EMPTY___"));
+    EXPECT_EQ(m_Window.PageControls()->DiscardButton()->size(), QSize(106, 34));
+    EXPECT_EQ(m_Window.TopControls()->Button(0)->size(), QSize(50, 34));
+    EXPECT_EQ(m_Window.TopControls()->Button(CSuRe_TopControls::eBUTTON_RADAR)->size(), QSize(34, 34));
 }
 
 } // namespace
