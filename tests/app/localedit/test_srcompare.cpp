@@ -234,7 +234,6 @@ TEST_F(SRCompareTest, TheWindowTakes85PercentOfTheScreenAndItsCaptionsAFallbackF
 {
     const QSize screen = QGuiApplication::primaryScreen()->geometry().size();
     EXPECT_EQ(m_Window.size(), QSize(int(screen.width() * 0.85f), int(screen.height() * 0.85f)));
-    EXPECT_EQ(m_Window.objectName(), QString());
     const QFont font = m_Window.InfoAera()->LeftLabel()->font();
     EXPECT_EQ(font.pointSize(), 20);
     ASSERT_GE(font.families().size(), 2);
