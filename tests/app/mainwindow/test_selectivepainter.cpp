@@ -13,6 +13,7 @@
 #include "app/localedit/SePa_MaskControls.h"
 #include "app/localedit/SePa_PaintControls.h"
 #include "app/localedit/SePa_Panels.h"
+#include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calccl_dispatch.h"
@@ -184,6 +185,76 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     window.m_pGetUndoAct->trigger();
     EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
     EXPECT_LT(ResultAt(window, 300, 300), clearedResult - 500);
+}
+
+// A new project (as a second instance's open request starts one) closes the
+// compare window under program control, and the painter even while its
+// texture selector shows; the masks are cleared after it.
+TEST(SelectivePainterEndToEnd, ANewProjectClosesTheCompareWindowAndThePainterOverItsSelector)
+{
+    MP_RegisterEngineOperators();
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder folder;
+    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
+    {
+        BitmapPtr source(MakeMarkedBitmap(kWidth, kHeight));
+        ASSERT_TRUE(source);
+        ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB));
+    }
+    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    auto *compare = window.findChild<CSRCompareWindow *>(QStringLiteral("super_resolution_compare_window"));
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare, window.m_pSRCompareWindow);
+
+    // The compare window over a copy of the result (nothing opens it in the
+    // program yet).
+    int width = 0;
+    int height = 0;
+    const unsigned short *result = window.GetActualResultBuffer(&width, &height);
+    ASSERT_NE(result, nullptr);
+    const std::vector<uint16_t> zoomed(result, result + size_t(width) * height * 3);
+    MP_SRCOMPARE_DATA data;
+    data.zoomed = zoomed.data();
+    data.zoomedWidth = width;
+    data.zoomedHeight = height;
+    data.original = zoomed.data();
+    data.originalWidth = width;
+    data.originalHeight = height;
+    bool shown = false;
+    QTimer::singleShot(0, compare, [&] {
+        shown = compare->isVisible();
+        window.SetProjectChanged(false);
+        window.newProject();
+    });
+    EXPECT_EQ(compare->Show(data), GUI::CDialog::eCONTROLLED_CLOSED);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(compare->isVisible());
+
+    // The painter with its selector open.
+    window.loadImage(photo);
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    bool selectorShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!painter->isVisible())
+            return;
+        poll.stop();
+        painter->MaskControls()->ActivateButton()->click();
+        painter->CentralControls()->OnOpenSelector(-1);
+        selectorShown = !painter->CentralControls()->IsImageActive();
+        window.SetProjectChanged(false);
+        window.newProject();
+    });
+    poll.start(5);
+    window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton->click();
+    EXPECT_TRUE(selectorShown);
+    EXPECT_FALSE(painter->isVisible());
+    EXPECT_TRUE(painter->CentralControls()->IsImageActive());
+    EXPECT_FALSE(painter->MaskContainer().IsCreated());
+    EXPECT_EQ(window.m_pExposureSeries, nullptr);
 }
 
 } // namespace
