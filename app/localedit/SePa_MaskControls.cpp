@@ -43,9 +43,12 @@ struct SType
     const char *tooltip;
 };
 const SType kTypes[3] = {
-    {"SP_ModeEffects", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Standard")},
-    {"SP_ModeComposite", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Composite")},
-    {"SP_ModeTexture", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Texture")},
+    {"SP_ModeEffects",
+     QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Standard")},
+    {"SP_ModeComposite",
+     QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Composite")},
+    {"SP_ModeTexture",
+     QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Type Select Texture")},
 };
 
 QIcon FilledIcon(const QColor &colour)
@@ -63,12 +66,18 @@ struct SOperation
     bool strong;
 };
 const SOperation kOperations[6] = {
-    {"SP_ErodeSmall", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Erode Mask Light"), CSePa_MaskContainer::eERODE, false},
-    {"SP_ErodeLarge", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Erode Mask Strong"), CSePa_MaskContainer::eERODE, true},
-    {"SP_DilateSmall", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Dilate Mask Light"), CSePa_MaskContainer::eDILATE, false},
-    {"SP_DilateLarge", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Dilate Mask Strong"), CSePa_MaskContainer::eDILATE, true},
-    {"SP_SmoothLight", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Smooth Mask Light"), CSePa_MaskContainer::eSMOOTH, false},
-    {"SP_SmoothStrong", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Smooth Mask Strong"), CSePa_MaskContainer::eSMOOTH, true},
+    {"SP_ErodeSmall", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Erode Mask Light"),
+     CSePa_MaskContainer::eERODE, false},
+    {"SP_ErodeLarge", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Erode Mask Strong"),
+     CSePa_MaskContainer::eERODE, true},
+    {"SP_DilateSmall", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Dilate Mask Light"),
+     CSePa_MaskContainer::eDILATE, false},
+    {"SP_DilateLarge", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Dilate Mask Strong"),
+     CSePa_MaskContainer::eDILATE, true},
+    {"SP_SmoothLight", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Smooth Mask Light"),
+     CSePa_MaskContainer::eSMOOTH, false},
+    {"SP_SmoothStrong", QT_TRANSLATE_NOOP("CSePa_MaskControls", "tooltip Selective Painter Window Smooth Mask Strong"),
+     CSePa_MaskContainer::eSMOOTH, true},
 };
 } // namespace
 
