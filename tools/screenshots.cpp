@@ -422,6 +422,7 @@ int TakePictures(OrvMainWindow &window)
             TakeHiddenPanelPictures(window);
             TakeHdrViewPictures(window);
             TakeStatisticPicture(window);
+            TakeCompareWindowPictures(window);
             TakeGeometryPicture(window);
         }
     }
