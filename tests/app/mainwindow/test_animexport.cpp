@@ -320,10 +320,17 @@ TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
     if (!ffprobe.isEmpty()) {
         QProcess probe;
         probe.start(ffprobe, {QStringLiteral("-v"), QStringLiteral("error"), QStringLiteral("-count_frames"),
-                              QStringLiteral("-show_entries"), QStringLiteral("stream=codec_name,nb_read_frames"),
-                              QStringLiteral("-of"), QStringLiteral("csv=p=0"), moviePath});
+                              QStringLiteral("-show_entries"),
+                              QStringLiteral("stream=codec_name,width,height,duration,nb_read_frames"),
+                              QStringLiteral("-of"), QStringLiteral("default=noprint_wrappers=1"), moviePath});
         ASSERT_TRUE(probe.waitForFinished(30000));
-        EXPECT_EQ(probe.readAllStandardOutput().trimmed(), QByteArray("mjpeg,14"));
+        const QList<QByteArray> lines = probe.readAllStandardOutput().trimmed().split('\n');
+        EXPECT_TRUE(lines.contains("codec_name=mjpeg")) << lines.join(' ').toStdString();
+        EXPECT_TRUE(lines.contains("width=800"));
+        EXPECT_TRUE(lines.contains("height=600"));
+        // One frame a second: the media lasts as long as the movie says.
+        EXPECT_TRUE(lines.contains("duration=14.000000"));
+        EXPECT_TRUE(lines.contains("nb_read_frames=14"));
     }
 
     // Nothing of the frames stays in the per-user folder.
