@@ -4,7 +4,7 @@
 // Each export runs as the user starts it, with its dialogs answered at once
 // by a timer (about 10 ms of each iteration) and the desktop's opening
 // replaced by nothing.
-//   Arg: threads (1 or all).
+//   Arg: threads (1, 8, or 0 for all).
 // Counters: threads, frames written, MB written.
 //
 // The photo is the file named by ACUTIX_BENCH_PHOTO (the peers' 24 MP TIFF),
@@ -108,7 +108,7 @@ void RunExport(benchmark::State &state, bool video)
         state.SkipWithError("the photo did not open at full size");
         return;
     }
-    const int threads = state.range(0) == 1 ? 1 : QThread::idealThreadCount();
+    const int threads = state.range(0) > 0 ? int(state.range(0)) : QThread::idealThreadCount();
     MP_UI_SetIdealThreadCount(threads);
     QTemporaryDir out(BenchFolder().filePath(QStringLiteral("anim-XXXXXX")));
     int iteration = 0;
@@ -139,7 +139,7 @@ void RunExport(benchmark::State &state, bool video)
 void BM_VideoExport(benchmark::State &state) { RunExport(state, true); }
 void BM_WebExport(benchmark::State &state) { RunExport(state, false); }
 
-BENCHMARK(BM_VideoExport)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
-BENCHMARK(BM_WebExport)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_VideoExport)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_WebExport)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 } // namespace
