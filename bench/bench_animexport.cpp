@@ -15,6 +15,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "bench/benchwindow.h"
+#include "tools/dialoganswers.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/animframes.h"
@@ -60,35 +61,6 @@ bool OpenPhoto(OrvMainWindow &window)
            sw >= 6000;
 }
 
-// Answers the export's dialogs as they show: the file or folder dialog with
-// the path, the crop window with its accept button.
-class CAnswerer
-{
-public:
-    explicit CAnswerer(QString path) : m_strPath(std::move(path))
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (!widget->isVisible())
-                    continue;
-                if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
-                    dialog->selectFile(m_strPath);
-                    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                        name->setText(m_strPath);
-                    static_cast<QDialog *>(dialog)->accept();
-                } else if (auto *crop = qobject_cast<CCropWindow *>(widget)) {
-                    crop->findChild<QPushButton *>(QStringLiteral("accept"))->click();
-                }
-            }
-        });
-        m_Timer.start(5);
-    }
-
-private:
-    QString m_strPath;
-    QTimer m_Timer;
-};
-
 double MegabytesBelow(const QString &folder, int *files)
 {
     qint64 bytes = 0;
@@ -118,7 +90,7 @@ void RunExport(benchmark::State &state, bool video)
         const QDateTime moment = QDateTime(QDate(2026, 1, 1), QTime(0, 0, 0)).addSecs(++iteration);
         CAnimFrames::SetClock([moment] { return moment; });
         const QString target = video ? out.filePath(QStringLiteral("clip%1.mov").arg(iteration)) : out.path();
-        CAnswerer answerer(target);
+        const CDialogAnswers answerer(target);
         state.ResumeTiming();
         if (video)
             window.CalcVideoAnim(false, 80, 0, 0, 0, 0, 0, QStringLiteral("Jana"), QStringLiteral("Bergsee"));

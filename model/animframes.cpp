@@ -260,6 +260,17 @@ bool CAnimFrames::FrameChangedInPlace() const
     return !EffectKernels(m_Settings).empty() || m_Settings.stereoMode == 2 || m_Settings.stereoMode == 3;
 }
 
+bool CAnimFrames::RepeatsPrevious(int frame) const
+{
+    if (frame < 1 || frame >= kFrameCount || !EffectKernels(m_Settings).empty())
+        return false;
+    const int split = SplitColumn(frame, m_iWidth);
+    if (split != SplitColumn(frame - 1, m_iWidth))
+        return false;
+    // The same split of the same two pictures, on the same sides.
+    return RightShowsResult(frame) == RightShowsResult(frame - 1);
+}
+
 void CAnimFrames::RunEffectPasses(int frame)
 {
     const std::vector<const char *> kernels = EffectKernels(m_Settings);

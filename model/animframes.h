@@ -99,6 +99,12 @@ public:
                 SAnimSeriesInfo series);
     bool Allocate(QSize target);
 
+    // Whether frame i shows exactly the pixels of frame i - 1: the same
+    // wipe of the same pictures, and no effect pass that follows the frame
+    // (frames 6 to 9 with the dock's values). Its file is then the previous
+    // one's, without rendering it again.
+    bool RepeatsPrevious(int frame) const;
+
     // Renders frame i: composition, effect passes, then scaling of the whole
     // frame or of the frame without a margin of 3 % on each side. Returns
     // the scaled frame (target size, valid until the next call).

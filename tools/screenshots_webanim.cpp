@@ -5,56 +5,20 @@
 
 #include "tools/screenshots.h"
 
-#include "app/crop/orvcropwindow.h"
+#include "tools/dialoganswers.h"
+
 #include "app/frame/GUI_LineEdit.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 
 #include <QtCore/QDir>
-#include <QtCore/QTimer>
 #include <QtCore/QUrl>
-#include <QtWidgets/QApplication>
-#include <QtWidgets/QFileDialog>
 #include <QtWidgets/QGroupBox>
-#include <QtWidgets/QLineEdit>
 #include <QtWidgets/QPushButton>
 
 #include <cstdio>
 
 namespace Screenshots {
-
-namespace {
-
-// Answers the export's dialogs as they show: the file or folder dialog with
-// the path, the crop window with its accept button.
-class CDialogAnswers
-{
-public:
-    explicit CDialogAnswers(QString path) : m_strPath(std::move(path))
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                if (!widget->isVisible())
-                    continue;
-                if (auto *dialog = qobject_cast<QFileDialog *>(widget)) {
-                    dialog->selectFile(m_strPath);
-                    if (auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
-                        name->setText(m_strPath);
-                    static_cast<QDialog *>(dialog)->accept();
-                } else if (auto *crop = qobject_cast<CCropWindow *>(widget)) {
-                    crop->findChild<QPushButton *>(QStringLiteral("accept"))->click();
-                }
-            }
-        });
-        m_Timer.start(20);
-    }
-
-private:
-    QString m_strPath;
-    QTimer m_Timer;
-};
-
-} // namespace
 
 void TakeWebAnimationPictures(OrvMainWindow &window)
 {
@@ -75,11 +39,11 @@ void TakeWebAnimationPictures(OrvMainWindow &window)
         return true;
     });
     {
-        const CDialogAnswers answers(folder);
+        const CDialogAnswers answers(folder, 20);
         dock->m_pWebAnimSaveButton->click();
     }
     {
-        const CDialogAnswers answers(folder + QStringLiteral("/animation.mov"));
+        const CDialogAnswers answers(folder + QStringLiteral("/animation.mov"), 20);
         dock->webAnimVideoSaveButtonClicked();
     }
     OrvMainWindow::SetAnimOpener({});

@@ -1345,6 +1345,11 @@ private:
     // The result and source pictures of the open document; false, after a
     // message, when there are none or their sizes differ.
     bool animPictures(SAnimPictures &pictures);
+    // The frames of an export (video: the movie's size, else the page's),
+    // their buffers held; null after a refusal (another engine operation
+    // runs, no matching pictures) or a failed allocation.
+    std::unique_ptr<class CAnimFrames> animFrames(SAnimPictures &pictures, const struct SAnimSettings &settings,
+                                                  bool video);
     void showAnimMessage(const QString &text);
     QString animStartFolder() const;
 

@@ -34,6 +34,7 @@
 #include <QtWidgets/QFileDialog>
 
 #include <cstdio>
+#include <memory>
 #include <utility>
 
 namespace
@@ -69,6 +70,31 @@ void ReportProgress(int frame)
 {
     OrvProgressThread::AddMessage(kAnimCategory, float(frame + 1) / float(CAnimFrames::kFrameCount) * kLoopShare);
 }
+
+// The frame loop's time: the engine marked busy, the progress window of the
+// export (category 14) that ends at 1.0, and no wait for the continue button
+// after a failed frame: the export's own message says what failed.
+class CAnimProgress
+{
+public:
+    CAnimProgress(CEngineGuard &guard, EProgressTitle title) : m_Busy(guard), m_Progress(1, 0)
+    {
+        OrvProgressThread::OpenCategory(kAnimCategory, false);
+        OrvProgressThread::SetTitle(title);
+    }
+    ~CAnimProgress()
+    {
+        OrvProgressThread::AddMessage(kAnimCategory, 1.0f);
+        m_Progress.Quit();
+    }
+    CAnimProgress(const CAnimProgress &) = delete;
+    CAnimProgress &operator=(const CAnimProgress &) = delete;
+
+private:
+    CEngineGuard::CScope m_Busy;
+    OrvProgressThread::CNoContinueScope m_NoWait;
+    OrvProgressThread m_Progress;
+};
 
 // The files and folders one web export made, removed again when it fails.
 class CWrittenFiles
@@ -145,6 +171,21 @@ bool OrvMainWindow::animPictures(SAnimPictures &pictures)
     return true;
 }
 
+std::unique_ptr<CAnimFrames> OrvMainWindow::animFrames(SAnimPictures &pictures, const SAnimSettings &settings,
+                                                      bool video)
+{
+    // Not while another engine operation runs: the frames use its buffers.
+    if (EngineGuard()->IsBusy() || !animPictures(pictures))
+        return nullptr;
+    auto frames = std::make_unique<CAnimFrames>(pictures.source, pictures.result, pictures.width, pictures.height,
+                                                settings, pictures.series);
+    const QSize target = video ? CAnimFrames::VideoTargetSize(pictures.width, pictures.height, settings.targetWidth)
+                               : CAnimFrames::WebTargetSize(pictures.width, pictures.height, settings.targetWidth);
+    if (!frames->Allocate(target))
+        return nullptr;
+    return frames;
+}
+
 QString OrvMainWindow::animStartFolder() const
 {
     // The remembered folder, the options' results folder over it, and the
@@ -156,17 +197,13 @@ void OrvMainWindow::CalcVideoAnim(bool copyMetadata, int quality, int targetWidt
                                   int lightSelector, int rotationSelector, int stereoMode, QString author,
                                   QString title)
 {
-    if (EngineGuard()->IsBusy())
-        return;
     SAnimPictures pictures;
-    if (!animPictures(pictures))
-        return;
-    const SAnimSettings settings{copyMetadata, quality, targetWidth, focalSelector, lightSelector,
-                                 rotationSelector, stereoMode, author, title};
-    CAnimFrames frames(pictures.source, pictures.result, pictures.width, pictures.height, settings,
-                       pictures.series);
-    MP_Buffer16 canvas = MP_Malloc16(size_t(CAnimFrames::kCanvasWidth) * CAnimFrames::kCanvasHeight * 3);
-    if (!frames.Allocate(CAnimFrames::VideoTargetSize(pictures.width, pictures.height, targetWidth)) || !canvas)
+    const std::unique_ptr<CAnimFrames> frames = animFrames(
+        pictures, {copyMetadata, quality, targetWidth, focalSelector, lightSelector, rotationSelector, stereoMode, author, title},
+        true);
+    MP_Buffer16 canvas =
+        frames ? MP_Malloc16(size_t(CAnimFrames::kCanvasWidth) * CAnimFrames::kCanvasHeight * 3) : nullptr;
+    if (!canvas)
         return;
 
     const QString stem = CAnimFrames::NameStem(ProductName(), QStringLiteral("_"), CAnimFrames::Now());
@@ -188,11 +225,7 @@ void OrvMainWindow::CalcVideoAnim(bool copyMetadata, int quality, int targetWidt
     const QString moviePath = MoviePath(chosen);
     QString failure;
     {
-        const CEngineGuard::CScope busy(*EngineGuard());
-        const OrvProgressThread::CNoContinueScope noWait;
-        OrvProgressThread progress(1, 0);
-        OrvProgressThread::OpenCategory(kAnimCategory, false);
-        OrvProgressThread::SetTitle(ePROGRESS_TITLE_VIDEO);
+        const CAnimProgress progress(*EngineGuard(), ePROGRESS_TITLE_VIDEO);
 
         // The frames wait in a folder of their own inside the per-user
         // folder, which goes with everything in it.
@@ -202,8 +235,14 @@ void OrvMainWindow::CalcVideoAnim(bool copyMetadata, int quality, int targetWidt
         if (!frameFolder.isValid())
             failure = tr("Der Ordner für die Einzelbilder konnte nicht angelegt werden.");
         for (int i = 0; failure.isEmpty() && i < CAnimFrames::kFrameCount; ++i) {
-            const uint16_t *frame = frames.Render(i, true);
-            CAnimFrames::PlaceOnCanvas(frame, frames.Target().width(), frames.Target().height(), canvas.get());
+            // A frame that repeats the one before is its JPEG again.
+            if (frames->RepeatsPrevious(i) && !jpegs.isEmpty()) {
+                jpegs.append(jpegs.last());
+                ReportProgress(i);
+                continue;
+            }
+            const uint16_t *frame = frames->Render(i, true);
+            CAnimFrames::PlaceOnCanvas(frame, frames->Target().width(), frames->Target().height(), canvas.get());
             const QString framePath = frameFolder.filePath(CWebAnimPage::FrameName(i));
             QByteArray jpeg;
             if (SaveImageFile(framePath, canvas.get(), quality, false, CAnimFrames::kCanvasWidth,
@@ -236,8 +275,6 @@ void OrvMainWindow::CalcVideoAnim(bool copyMetadata, int quality, int targetWidt
             }
         }
         std::fflush(stdout);
-        OrvProgressThread::AddMessage(kAnimCategory, 1.0f);
-        progress.Quit();
     }
     if (!failure.isEmpty()) {
         showAnimMessage(failure);
@@ -250,16 +287,11 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
                                 int lightSelector, int rotationSelector, int stereoMode, QString author,
                                 QString title)
 {
-    if (EngineGuard()->IsBusy())
-        return;
     SAnimPictures pictures;
-    if (!animPictures(pictures))
-        return;
-    const SAnimSettings settings{copyMetadata, quality, targetWidth, focalSelector, lightSelector,
-                                 rotationSelector, stereoMode, author, title};
-    CAnimFrames frames(pictures.source, pictures.result, pictures.width, pictures.height, settings,
-                       pictures.series);
-    if (!frames.Allocate(CAnimFrames::WebTargetSize(pictures.width, pictures.height, targetWidth)))
+    const std::unique_ptr<CAnimFrames> frames = animFrames(
+        pictures, {copyMetadata, quality, targetWidth, focalSelector, lightSelector, rotationSelector, stereoMode, author, title},
+        false);
+    if (!frames)
         return;
 
     pausePresetPreviews();
@@ -282,11 +314,7 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
     const QString pagePath = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kPageName);
     QString failure;
     {
-        const CEngineGuard::CScope busy(*EngineGuard());
-        const OrvProgressThread::CNoContinueScope noWait;
-        OrvProgressThread progress(1, 0);
-        OrvProgressThread::OpenCategory(kAnimCategory, false);
-        OrvProgressThread::SetTitle(ePROGRESS_TITLE_WEB_ANIMATION);
+        const CAnimProgress progress(*EngineGuard(), ePROGRESS_TITLE_WEB_ANIMATION);
 
         CWrittenFiles written;
         if (!QFileInfo(output).isDir())
@@ -298,11 +326,11 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
 
         const bool cutMargin = targetWidth >= 1;
         for (int i = 0; failure.isEmpty() && i < CAnimFrames::kFrameCount; ++i) {
-            const uint16_t *frame = frames.Render(i, cutMargin);
+            const uint16_t *frame = frames->Render(i, cutMargin);
             const QString framePath = sequence + QLatin1Char('/') + CWebAnimPage::FrameName(i);
             SCropData frameCrop = cropData;
-            if (SaveImageFile(framePath, const_cast<uint16_t *>(frame), quality, false, frames.Target().width(),
-                              frames.Target().height(), copyMetadata ? pictures.masterPath : QString(),
+            if (SaveImageFile(framePath, const_cast<uint16_t *>(frame), quality, false, frames->Target().width(),
+                              frames->Target().height(), copyMetadata ? pictures.masterPath : QString(),
                               cropHandedOn ? &frameCrop : nullptr))
                 written.AddFile(framePath);
             else
@@ -326,8 +354,6 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
         }
         if (!failure.isEmpty())
             written.RemoveAll();
-        OrvProgressThread::AddMessage(kAnimCategory, 1.0f);
-        progress.Quit();
     }
     if (!failure.isEmpty()) {
         showAnimMessage(failure);

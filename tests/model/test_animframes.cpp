@@ -344,3 +344,27 @@ TEST(AnimFrames, WithoutPicturesOrTargetNothingIsHeld)
     MP_SetAllocationRefusal(nullptr);
     EXPECT_EQ(refused.Render(0, false), nullptr);
 }
+
+TEST(AnimFrames, RepeatedFramesAreKnownWithoutRendering)
+{
+    const auto repeats = [](int width, const SAnimSettings &settings) {
+        const SPictures p(width, 2);
+        CAnimFrames frames(p.before.data(), p.after.data(), width, 2, settings, SAnimSeriesInfo{});
+        std::vector<int> list;
+        for (int i = 0; i < CAnimFrames::kFrameCount; ++i)
+            if (frames.RepeatsPrevious(i)) {
+                list.push_back(i);
+                // It does repeat: the composition is the previous one's.
+                EXPECT_EQ(Composed(p, i), Composed(p, i - 1)) << width << " frame " << i;
+            }
+        return list;
+    };
+    EXPECT_EQ(repeats(100, SAnimSettings{}), (std::vector<int>{6, 7, 8, 9}));
+    EXPECT_EQ(repeats(4, SAnimSettings{}), (std::vector<int>{1, 6, 7, 8, 9, 10}));
+    SAnimSettings stereo;
+    stereo.stereoMode = 2;
+    EXPECT_TRUE(repeats(100, stereo).empty()) << "the stereo pass is asked for";
+    SAnimSettings light;
+    light.lightSelector = 1;
+    EXPECT_TRUE(repeats(100, light).empty()) << "a pass follows the frame";
+}
