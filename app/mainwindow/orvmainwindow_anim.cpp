@@ -198,9 +198,9 @@ void OrvMainWindow::CalcVideoAnim(bool copyMetadata, int quality, int targetWidt
                                   QString title)
 {
     SAnimPictures pictures;
-    const std::unique_ptr<CAnimFrames> frames = animFrames(
-        pictures, {copyMetadata, quality, targetWidth, focalSelector, lightSelector, rotationSelector, stereoMode, author, title},
-        true);
+    const SAnimSettings settings{copyMetadata,     quality,    targetWidth, focalSelector, lightSelector,
+                                 rotationSelector, stereoMode, author,      title};
+    const std::unique_ptr<CAnimFrames> frames = animFrames(pictures, settings, true);
     MP_Buffer16 canvas =
         frames ? MP_Malloc16(size_t(CAnimFrames::kCanvasWidth) * CAnimFrames::kCanvasHeight * 3) : nullptr;
     if (!canvas)
@@ -288,9 +288,9 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
                                 QString title)
 {
     SAnimPictures pictures;
-    const std::unique_ptr<CAnimFrames> frames = animFrames(
-        pictures, {copyMetadata, quality, targetWidth, focalSelector, lightSelector, rotationSelector, stereoMode, author, title},
-        false);
+    const SAnimSettings settings{copyMetadata,     quality,    targetWidth, focalSelector, lightSelector,
+                                 rotationSelector, stereoMode, author,      title};
+    const std::unique_ptr<CAnimFrames> frames = animFrames(pictures, settings, false);
     if (!frames)
         return;
 
@@ -309,7 +309,8 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
     const bool cropHandedOn = cropData.m_bCropUsed || !cropData.m_strSubTitle.isEmpty();
 
     const QDateTime moment = CAnimFrames::Now();
-    const QString output = folder + QLatin1Char('/') + CAnimFrames::NameStem(ProductName(), QStringLiteral("_html_"), moment);
+    const QString output =
+        folder + QLatin1Char('/') + CAnimFrames::NameStem(ProductName(), QStringLiteral("_html_"), moment);
     const QString sequence = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kSequenceFolder);
     const QString pagePath = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kPageName);
     QString failure;
@@ -349,7 +350,8 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
             texts.homepage = m_strHomepageURL;
             texts.moment = moment;
             const QByteArray page = CWebAnimPage::Build(texts);
-            if (!StagedFile::Save(pagePath, page, [&page](const QString &staged) { return HoldsExactly(staged, page); }))
+            const auto check = [&page](const QString &staged) { return HoldsExactly(staged, page); };
+            if (!StagedFile::Save(pagePath, page, check))
                 failure = tr("Die Seite %1 konnte nicht gespeichert werden.").arg(QDir::toNativeSeparators(pagePath));
         }
         if (!failure.isEmpty())
