@@ -6,6 +6,7 @@
 
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_LineEdit.h"
+#include "app/frame/orvprogresswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/tools/orvstatistic.h"
 #include "engine/core/stagedfile.h"
@@ -103,6 +104,19 @@ std::function<void(QFileDialog &)> Choose(const QString &path)
 }
 
 bool FailFrameFive(const QString &, const QString &finalPath) { return finalPath.endsWith(QLatin1String("0005.jpg")); }
+
+// The export's progress (category 14) each time a frame file is moved into place.
+std::vector<float> g_FrameProgress;
+float AnimProgress()
+{
+    OrvProgressThread *progress = OrvProgressThread::s_pInstance.load();
+    return progress ? progress->CategoryProgress(14) : -2.0f;
+}
+bool NoteProgress(const QString &, const QString &)
+{
+    g_FrameProgress.push_back(AnimProgress());
+    return false;
+}
 
 class AnimExportTest : public PreviewWindowTest
 {
@@ -204,6 +218,25 @@ TEST_F(AnimExportTest, TheWebExportWritesTheFramesShownAndThePage)
     EXPECT_TRUE(page.contains(" <font size=\"6\" color=\"#cfcfcf\"> &lt;Bergsee &amp; See&gt; - Jana</br>\n"));
     EXPECT_TRUE(page.contains("<img src=\"ImageSequence/0013.jpg\" id=\"FP13\"/></div>\n"));
     EXPECT_TRUE(page.contains(" <font size=\"4\" color=\"#cfcfcf\">Sat Dec 19 2026, 20:30:29</font></br></br>\n"));
+}
+
+// Two exports within one second name the same folder: the second replaces
+// the files of the first.
+TEST_F(AnimExportTest, TwoWebExportsInOneSecondShareTheirFolder)
+{
+    for (const char *title : {"erste", "zweite"}) {
+        CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
+        CDialogDriver<CCropWindow> crop(
+            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); });
+        RunWebExport(QString::fromLatin1(title));
+        ASSERT_EQ(crop.Shown(), 1);
+    }
+    EXPECT_EQ(QDir(m_Out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
+    EXPECT_EQ(FilesBelow(m_Out.path()).size(), 15);
+    const QByteArray page = Bytes(WebFolder() + QStringLiteral("/Web.html"));
+    EXPECT_TRUE(page.contains("> zweite - Jana</br>"));
+    EXPECT_FALSE(page.contains("erste"));
+    EXPECT_EQ(m_Opened.size(), 2u);
 }
 
 TEST_F(AnimExportTest, CancellingTheFolderDialogOrTheCropWindowCreatesNothing)
@@ -336,6 +369,36 @@ TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
     // Nothing of the frames stays in the per-user folder.
     for (const QString &file : FilesBelow(m_pWindow->m_strUserPath))
         EXPECT_FALSE(file.endsWith(QLatin1String(".jpg")) || file.contains(QLatin1String("video-"))) << file.toStdString();
+}
+
+// Progress climbs by 0.995 / 14 a frame and stands at 0.995 while the movie
+// is written; the window's title is the export's.
+TEST_F(AnimExportTest, ProgressClimbsWithTheFramesAndEndsAfterTheMovie)
+{
+    g_FrameProgress.clear();
+    OrvMainWindow::SetImageWriteFault(&NoteProgress);
+    float atMovie = -1.0f;
+    QString title;
+    CDialogDriver<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("clip.mov"))));
+    {
+        const auto staged = CStagedFileFault::ChangeStaged(
+            [&atMovie, &title](const QString &) {
+                atMovie = AnimProgress();
+                OrvProgressThread *progress = OrvProgressThread::s_pInstance.load();
+                title = progress && progress->Window() ? progress->Window()->windowTitle() : QString();
+            },
+            QStringLiteral(".mov"));
+        RunVideoExport();
+    }
+    // Frames 6 to 9 repeat frame 5 and are not written again.
+    const std::vector<int> written = {0, 1, 2, 3, 4, 5, 10, 11, 12, 13};
+    ASSERT_EQ(g_FrameProgress.size(), written.size());
+    for (size_t k = 0; k < written.size(); ++k)
+        EXPECT_NEAR(g_FrameProgress[k], written[k] / 14.0f * 0.995f, 1e-5f) << "frame " << written[k];
+    EXPECT_NEAR(atMovie, 0.995f, 1e-5f);
+    EXPECT_TRUE(title.contains(QLatin1String("Video"))) << title.toStdString();
+    EXPECT_TRUE(QFileInfo(m_Out.filePath(QStringLiteral("clip.mov"))).isFile());
+    EXPECT_EQ(OrvProgressThread::s_pInstance.load(), nullptr) << "the progress window went with the export";
 }
 
 TEST_F(AnimExportTest, MoviePathsEndInMov)
