@@ -103,6 +103,9 @@ std::function<void(QFileDialog &)> Choose(const QString &path)
     return [path](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, path); };
 }
 
+// The wipe's column in the 320 pixels of the test picture, frame by frame.
+constexpr int kSplits320[14] = {0, 64, 128, 192, 256, 0, 0, 0, 0, 0, 64, 128, 192, 256};
+
 bool FailFrameFive(const QString &, const QString &finalPath) { return finalPath.endsWith(QLatin1String("0005.jpg")); }
 
 // The export's progress (category 14) each time a frame file is moved into place.
@@ -207,7 +210,7 @@ TEST_F(AnimExportTest, TheWebExportWritesTheFramesShownAndThePage)
         ASSERT_TRUE(frame);
         ASSERT_EQ(FreeImage_GetWidth(frame.get()), unsigned(kW));
         ASSERT_EQ(FreeImage_GetHeight(frame.get()), unsigned(kH));
-        const int s = CAnimFrames::SplitColumn(i, kW);
+        const int s = kSplits320[i];
         if (i <= 4)
             EXPECT_TRUE(ShowsSplit(frame.get(), 0, kW, s, true));
         else
@@ -342,7 +345,7 @@ TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
         ASSERT_EQ(FreeImage_GetWidth(frame.get()), 800u);
         ASSERT_EQ(FreeImage_GetHeight(frame.get()), 600u);
         // The caption sits at the bottom: the check looks at the middle row.
-        const float s = CAnimFrames::SplitColumn(i, kW);
+        const float s = float(kSplits320[i]);
         const int split = int((s - 0.03f * kW) / (0.94f * kW) * 800.0f);
         EXPECT_TRUE(ShowsSplit(frame.get(), 0, 800, std::clamp(split, 0, 800), i <= 4));
     }
