@@ -7,6 +7,7 @@
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/tools/orvstatistic.h"
 #include "engine/core/stagedfile.h"
@@ -225,6 +226,26 @@ TEST_F(AnimExportTest, TheWebExportWritesTheFramesShownAndThePage)
 
 // Two exports within one second name the same folder: the second replaces
 // the files of the first.
+// The options' results folder is where both dialogs start.
+TEST_F(AnimExportTest, TheDialogsStartInTheResultsFolder)
+{
+    m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Out.path());
+    for (bool video : {false, true}) {
+        QString start;
+        CDialogDriver<QFileDialog> dialog([&start](QFileDialog &d) {
+            start = d.directory().absolutePath();
+            d.reject();
+        });
+        if (video)
+            RunVideoExport();
+        else
+            RunWebExport();
+        EXPECT_EQ(dialog.Shown(), 1);
+        EXPECT_EQ(start, QDir(m_Out.path()).absolutePath()) << video;
+    }
+    EXPECT_TRUE(FilesBelow(m_Out.path()).isEmpty());
+}
+
 TEST_F(AnimExportTest, TwoWebExportsInOneSecondShareTheirFolder)
 {
     for (const char *title : {"erste", "zweite"}) {
@@ -307,8 +328,10 @@ TEST_F(AnimExportTest, AFailedWebExportLeavesNothingBehind)
 TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
 {
     QStringList filters;
-    CDialogDriver<QFileDialog> save([this, &filters](QFileDialog &dialog) {
+    QString start;
+    CDialogDriver<QFileDialog> save([this, &filters, &start](QFileDialog &dialog) {
         filters = dialog.nameFilters();
+        start = dialog.directory().absolutePath();
         TypeFileNameAndAccept(dialog, m_Out.filePath(QStringLiteral("clip")));
     });
     const int before = Counter("m_iVideoCreated");
@@ -317,6 +340,8 @@ TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
     EXPECT_EQ(save.Title(), QStringLiteral("Video speichern"));
     EXPECT_EQ(save.Proposed(), Product() + QStringLiteral("_20261219_203029"));
     EXPECT_EQ(filters, QStringList{QStringLiteral("Quicktime (*.mov)")});
+    // Nothing remembered and no results folder: the home folder, not "/".
+    EXPECT_EQ(start, QDir(QDir::homePath()).absolutePath());
     EXPECT_EQ(Counter("m_iVideoCreated"), before + 1);
 
     const QString moviePath = m_Out.filePath(QStringLiteral("clip.mov"));
