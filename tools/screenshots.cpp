@@ -420,6 +420,7 @@ int TakePictures(OrvMainWindow &window)
             TakePanoramaPictures(window);
             TakeExpertModePictures(window);
             TakeHiddenPanelPictures(window);
+            TakeWebAnimationPictures(window);
             TakeHdrViewPictures(window);
             TakeStatisticPicture(window);
             TakeCompareWindowPictures(window);

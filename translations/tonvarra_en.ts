@@ -136,6 +136,42 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Für eine Animation wird ein geöffnetes Bild gebraucht, dessen Ergebnis so groß ist wie das Ausgangsbild.</source>
+        <translation>An animation needs an open picture whose result is as large as the source picture.</translation>
+    </message>
+    <message>
+        <source>Video speichern</source>
+        <translation>Save video</translation>
+    </message>
+    <message>
+        <source>Speicherpfad auswählen</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Der Ordner für die Einzelbilder konnte nicht angelegt werden.</source>
+        <translation>The folder for the frames could not be created.</translation>
+    </message>
+    <message>
+        <source>Das Einzelbild %1 konnte nicht geschrieben werden.</source>
+        <translation>The frame %1 could not be written.</translation>
+    </message>
+    <message>
+        <source>Das Video konnte nicht gespeichert werden: %1</source>
+        <translation>The video could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 konnte nicht angelegt werden.</source>
+        <translation>The folder %1 could not be created.</translation>
+    </message>
+    <message>
+        <source>Die Seite %1 konnte nicht gespeichert werden.</source>
+        <translation>The page %1 could not be saved.</translation>
+    </message>
+    <message>
+        <source>Erstellt mit</source>
+        <translation>Created with</translation>
+    </message>
+    <message>
         <source>Der Bildausschnitt ist leer; das ganze Bild wird gespeichert.</source>
         <translation>The crop is empty; the whole picture is saved.</translation>
     </message>
