@@ -2,13 +2,16 @@
 // window: the dock's painter button opens the painter on the photo, a
 // "darker" stroke is painted with mouse events and the window closed; the
 // main preview is darker under the stroke only, the saved result carries it
-// at full size, and a project keeps the mask across "Neues Projekt".
+// at full size, the painter's undo and paste act on it, a project keeps the
+// mask across "Neues Projekt", and "Undopunkt holen" brings it back after it
+// was cleared; the series crop cuts the mask with the picture.
 
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/crop/croplabel.h"
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_ComboBox.h"
+#include "app/localedit/SRCompareWindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
@@ -28,6 +31,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <vector>
 
 namespace {
@@ -98,7 +102,25 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
 
     CUsageReports usage;
     CSelectivePainter *painter = window.m_pSelectivePainter;
-    ASSERT_TRUE(PaintDarkerStroke(window, kWidth, kHeight, 300, 220, 380));
+    auto inPainter = [&](const std::function<void()> &steps) { InPainter(window, steps); };
+    auto maskAt = [&](int x, int y) { return int(*painter->MaskContainer().AccessSelectedMask().Pixel(x, y)); };
+    bool painted = false;
+    bool undone = false;
+    bool pasted = false;
+    inPainter([&] {
+        painted = PaintDarkerStrokeInPainter(*painter, kWidth, kHeight, 300, 220, 380);
+        // The painter's undo takes the stroke back; the copy taken before
+        // it pastes it again.
+        painter->MaskControls()->CopyButton()->click();
+        painter->MaskControls()->UndoButton()->click();
+        undone = maskAt(300, 300) == 0;
+        painter->MaskControls()->PasteButton()->click();
+        pasted = maskAt(300, 300) > 0 && maskAt(700, 80) == 0;
+        painter->PageControls()->CloseButton()->click();
+    });
+    ASSERT_TRUE(painted);
+    EXPECT_TRUE(undone);
+    EXPECT_TRUE(pasted);
     EXPECT_EQ(usage.Take().filter(QStringLiteral("m_iSelectivePaintWindowOpened")),
               QStringList{QStringLiteral("m_iSelectivePaintWindowOpened=1")});
 
@@ -127,6 +149,90 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     const CSePa_MaskDescription darker = DarkerMask();
     EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
     EXPECT_TRUE(painter->MaskContainer().GetParam(darker).bActive);
+
+    // "Undopunkt holen" brings back the masks of the undo point after the
+    // mask was cleared in the painter.
+    window.m_pSetUndoAct->trigger();
+    bool cleared = false;
+    inPainter([&] {
+        painter->MaskControls()->SubTypeSelector()->setCurrentIndex(1);
+        painter->MaskControls()->ClearButton()->click();
+        cleared = maskAt(300, 300) == 0;
+        painter->PageControls()->CloseButton()->click();
+    });
+    ASSERT_TRUE(cleared);
+    EXPECT_EQ(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
+    const int clearedResult = ResultAt(window, 300, 300);
+    ASSERT_TRUE(window.m_pGetUndoAct->isEnabled());
+    window.m_pGetUndoAct->trigger();
+    EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
+    EXPECT_LT(ResultAt(window, 300, 300), clearedResult - 500);
+}
+
+// A new project (as a second instance's open request starts one) closes the
+// compare window under program control, and the painter even while its
+// texture selector shows; the masks are cleared after it.
+TEST(SelectivePainterEndToEnd, ANewProjectClosesTheCompareWindowAndThePainterOverItsSelector)
+{
+    MP_RegisterEngineOperators();
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder folder;
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
+    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    auto *compare = window.findChild<CSRCompareWindow *>(QStringLiteral("super_resolution_compare_window"));
+    ASSERT_NE(compare, nullptr);
+    EXPECT_EQ(compare, window.m_pSRCompareWindow);
+
+    // The compare window over a copy of the result (nothing opens it in the
+    // program yet).
+    int width = 0;
+    int height = 0;
+    const unsigned short *result = window.GetActualResultBuffer(&width, &height);
+    ASSERT_NE(result, nullptr);
+    const std::vector<uint16_t> zoomed(result, result + size_t(width) * height * 3);
+    MP_SRCOMPARE_DATA data;
+    data.zoomed = zoomed.data();
+    data.zoomedWidth = width;
+    data.zoomedHeight = height;
+    data.original = zoomed.data();
+    data.originalWidth = width;
+    data.originalHeight = height;
+    bool shown = false;
+    QTimer::singleShot(0, compare, [&] {
+        shown = compare->isVisible();
+        window.SetProjectChanged(false);
+        window.newProject();
+    });
+    EXPECT_EQ(compare->Show(data), GUI::CDialog::eCONTROLLED_CLOSED);
+    EXPECT_TRUE(shown);
+    EXPECT_FALSE(compare->isVisible());
+
+    // The painter with its selector open.
+    window.loadImage(photo);
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    bool selectorShown = false;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, [&] {
+        if (!painter->isVisible())
+            return;
+        poll.stop();
+        painter->MaskControls()->ActivateButton()->click();
+        painter->CentralControls()->OnOpenSelector(-1);
+        selectorShown = !painter->CentralControls()->IsImageActive();
+        window.SetProjectChanged(false);
+        window.newProject();
+    });
+    poll.start(5);
+    window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton->click();
+    EXPECT_TRUE(selectorShown);
+    EXPECT_FALSE(painter->isVisible());
+    EXPECT_TRUE(painter->CentralControls()->IsImageActive());
+    EXPECT_FALSE(painter->MaskContainer().IsCreated());
+    EXPECT_EQ(window.m_pExposureSeries, nullptr);
 }
 
 // The series crop through the preview's crop button: the painted mask is
