@@ -13,6 +13,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
+#include "app/crop/orvgeometrypainter.h"
 #include "app/frame/helper_utils.h"
 
 #include "app/batch/orvbatchwindow.h"
@@ -389,6 +390,17 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pAlgorithmBrowser = new OrvAlgorithmBrowser(this);
     m_pAlgorithmBrowser->setObjectName(QStringLiteral("Orvalgorithmbrowser"));
     writeTimingLine(stepStart, "createAlgorithmBrowserWindow");
+
+    // Step 30: the region-shape editor, opened by the geometry edit buttons of
+    // the operator pages on the current result picture.
+    stepStart = MP_UI_GetActualTime();
+    m_pGeometryPainter =
+        new CGeometryPainter(this, [this](int *width, int *height) { return GetActualResultBuffer(width, height); });
+    m_pGeometryPainter->setObjectName(QStringLiteral("geometry_painter_window"));
+    if (m_pPostProcessingDockWidget)
+        m_pPostProcessingDockWidget->SetGeometryPainterWindow(
+            [this](OrvPositionPicker *picker, const QString &caption) { return m_pGeometryPainter->Show(picker, caption); });
+    writeTimingLine(stepStart, "createGeometyPainterWindow");
 
     // Step 32: the sequence player, hidden until its action runs it. It asks
     // for the current series whenever it needs it and keeps none itself.

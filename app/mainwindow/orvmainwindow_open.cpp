@@ -11,6 +11,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
+#include "app/crop/orvgeometrypainter.h"
 
 #include "app/localedit/SelectivePainter.h"
 
@@ -346,7 +347,9 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
-    // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->CloseControlled();
+    // Still to come: close always the RAW adjust module and stencil painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))

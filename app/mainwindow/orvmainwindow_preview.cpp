@@ -10,6 +10,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/crop/orvgeometrypainter.h"
+
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/frame/options.h"
@@ -407,7 +409,8 @@ void OrvMainWindow::runCurrentPostProcessing()
     UpdateCompareWindow();
     if (m_pPostProcessingDockWidget)
         m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
-    // Still to come: m_pGeometryPainter->Refresh() once CGeometryPainter exists.
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->Refresh();
     preset->m_bNoPresetChange = false;
 }
 

@@ -489,6 +489,12 @@ public:
     // none; the buttons then do nothing.
     using TextureSelectorWindow = std::function<int(const OrvSlider *slider)>;
     void SetTextureSelectorWindow(TextureSelectorWindow show) { m_fnShowTextureSelector = std::move(show); }
+    // The region-shape editor the geometry edit buttons open on their
+    // picker, with the operator's display name as caption; false when it was
+    // closed under program control. Unset while the program has none; the
+    // edit buttons then do nothing.
+    using GeometryPainterWindow = std::function<bool(OrvPositionPicker *picker, const QString &caption)>;
+    void SetGeometryPainterWindow(GeometryPainterWindow show) { m_fnShowGeometryPainter = std::move(show); }
 
     // The registry's lists, pages and state.
     QVector<SParameterSet> m_ParameterSets;
@@ -520,6 +526,7 @@ public:
     QVBoxLayout *m_pBuildingPageLayout = nullptr;
     QWidget *m_pBuildingPage = nullptr;
     TextureSelectorWindow m_fnShowTextureSelector;
+    GeometryPainterWindow m_fnShowGeometryPainter;
 
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
