@@ -4761,4 +4761,79 @@
         <translation>Bildschirm</translation>
     </message>
 </context>
+<context>
+    <name>CGeometryPainter</name>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Geometry Painter</source>
+        <translation>Geometrien</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Exponent</source>
+        <translation>Form der gewählten Geometrie: von der Raute über die Ellipse zum Rechteck</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Sharpness</source>
+        <translation>Rand der gewählten Geometrie: von weich auslaufend bis scharf begrenzt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Intensity</source>
+        <translation>Wie stark der Effekt innerhalb der gewählten Geometrie wirkt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Reset</source>
+        <translation>Alle Geometrien dieses Effekts entfernen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Beenden</source>
+        <translation>Fenster schließen; die Geometrien bleiben erhalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Positive</source>
+        <translation>Geometrie hinzufügen, in der der Effekt wirkt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Negative</source>
+        <translation>Geometrie hinzufügen, in der der Effekt zurückgenommen wird</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert Selected</source>
+        <translation>Gewählte Geometrie zwischen hinzufügend und entfernend umschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Duplicate Selected</source>
+        <translation>Kopie der gewählten Geometrie in der Bildmitte hinzufügen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Delete Selected</source>
+        <translation>Gewählte Geometrie entfernen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert All</source>
+        <translation>Alle Geometrien zwischen hinzufügend und entfernend umschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries None</source>
+        <translation>Bild ohne die Maske der Geometrien zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries Single</source>
+        <translation>Maske der gewählten und der berührten Geometrie zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries All</source>
+        <translation>Maske aller Geometrien zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Next Geometry</source>
+        <translation>Nächste Geometrie wählen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Previous Geometry</source>
+        <translation>Vorige Geometrie wählen</translation>
+    </message>
+</context>
 </TS>
