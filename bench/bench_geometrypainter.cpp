@@ -41,16 +41,6 @@ using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
 
-class CThreads
-{
-public:
-    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
-
-private:
-    int m_iSaved;
-};
-
 double Median(std::vector<double> v)
 {
     if (v.empty())

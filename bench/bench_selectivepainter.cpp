@@ -49,16 +49,6 @@ void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &position)
     QCoreApplication::sendEvent(widget, &event);
 }
 
-class CThreads
-{
-public:
-    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
-
-private:
-    int m_iSaved;
-};
-
 void BM_SelectivePainterStroke(benchmark::State &state)
 {
     OrvMainWindow &window = BenchWindowWithPhoto();

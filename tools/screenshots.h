@@ -33,6 +33,9 @@ void TakeHiddenPanelPictures(OrvMainWindow &window);
 void TakeExpertModePictures(OrvMainWindow &window);
 // The HDR view, then the groups its two docks keep hidden, shown.
 void TakeHdrViewPictures(OrvMainWindow &window);
+// The region-geometry editor with three shapes, and the project holding them
+// written into the pictures' folder.
+void TakeGeometryPainterPictures(OrvMainWindow &window);
 
 // The add-on pages of tools/screenshots_addons.cpp: the import of package
 // (none when empty), the information box, and the analogue-film preset of
