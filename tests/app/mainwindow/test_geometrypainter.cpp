@@ -3,7 +3,8 @@
 // the window's region-geometry editor, a positive shape is added, dragged,
 // resized and made sharp, and the editor closed. On "Tonemapping Fattal" the
 // picker and the operator hold the shape, and the editor opened again shows
-// it unselected and keeps it when its reset is answered "Nein"; on the
+// it unselected and keeps it when its reset is answered "Nein" (and removes
+// it without a question while the safety questions are off); on the
 // sharpening operator the preview and the saved result carry the effect
 // inside the shape only. A new project closes an open editor.
 
@@ -12,6 +13,7 @@
 #include "app/crop/geometrylabel.h"
 #include "app/crop/orvgeometrypainter.h"
 #include "app/frame/orvslider.h"
+#include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -28,6 +30,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
+#include <QtWidgets/QCheckBox>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -228,10 +231,34 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
         EXPECT_EQ(p.View()->GetNumGeometries(), 1u);
         p.close();
     }));
-    CGeometryPainter::SetResetQuestion({});
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(writes, writesBefore);
     EXPECT_EQ(stored(0, 0), 1.0f);
+
+    // With "Sicherheitsabfragen immer anzeigen" off the reset asks nothing,
+    // says so, and the shapes go at once.
+    ASSERT_NE(window.m_pOptionsWindow, nullptr);
+    QCheckBox *safety = window.m_pOptionsWindow->m_pAutoSafeBoxCheckBox;
+    {
+        const QSignalBlocker blocker(safety); // no warning box for the test's own switch
+        safety->setChecked(false);
+    }
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(EditShapes(edit, painter, [&](CGeometryPainter &p) {
+        p.findChild<QPushButton *>(QStringLiteral("geometry_reset"))->click();
+        EXPECT_EQ(p.View()->GetNumGeometries(), 0u);
+        p.accept();
+    }));
+    const std::string said = testing::internal::GetCapturedStdout();
+    {
+        const QSignalBlocker blocker(safety);
+        safety->setChecked(true);
+    }
+    CGeometryPainter::SetResetQuestion({});
+    EXPECT_NE(said.find("CGeometryPainter::OnReset() -> Security query suppressed."), std::string::npos);
+    EXPECT_EQ(asked, 1);
+    EXPECT_EQ(writes, writesBefore + 1);
+    EXPECT_EQ(stored(0, 0), 0.0f);
 
     // On the sharpening: the effect inside the shape only, in the preview and
     // in the saved result.
