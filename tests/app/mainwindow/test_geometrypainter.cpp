@@ -12,12 +12,14 @@
 
 #include "app/crop/geometrylabel.h"
 #include "app/crop/orvgeometrypainter.h"
+#include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/inifile.h"
 #include "model/exposureseries.h"
@@ -191,12 +193,24 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     EXPECT_TRUE(edit->isHidden()); // no control of the program shows it
     int writes = 0;
     QObject::connect(picker, &OrvPositionPicker::valueUpdated, [&] { ++writes; });
+    // The editor works on the preview-size result: preview mode is switched
+    // on for it and back off when the user closes it.
+    QPushButton *previewMode = window.m_pImagePreview->m_pPreviewModeButton;
+    const bool previewBefore = COptions::getInstance()->m_bUsePreviewBuffers;
+    if (previewMode->isChecked())
+        previewMode->toggle();
+    ASSERT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
     QString caption;
+    bool previewWhileEditing = false;
     ASSERT_TRUE(EditShapes(edit, painter, [&](CGeometryPainter &p) {
         caption = p.TitleLabel()->text();
+        previewWhileEditing = COptions::getInstance()->m_bUsePreviewBuffers && previewMode->isChecked();
         DrawShape(p);
     }));
     EXPECT_EQ(caption, QStringLiteral("Tonemapping Fattal"));
+    EXPECT_TRUE(previewWhileEditing);
+    EXPECT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    EXPECT_FALSE(previewMode->isChecked());
     EXPECT_EQ(writes, 4); // add, drag, resize, sharpness: each finished edit once
 
     // The picker and the operator hold the record.
@@ -303,6 +317,9 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
         closedByProgram = !p.isVisible();
     }));
     EXPECT_TRUE(closedByProgram);
+    // Closed by the program, the editor leaves preview mode as it set it.
+    EXPECT_TRUE(previewMode->isChecked());
+    COptions::getInstance()->m_bUsePreviewBuffers = previewBefore;
     MP_UI_SetAskForSaveProjectMode(askForSave);
 }
 
