@@ -2036,11 +2036,11 @@ def draw_geometry_show(count):
 
 def draw_geometry_select(forward):
     def draw(c):
-        shape_mark(c, 8, 8, 6, 5, GREY)
+        shape_mark(c, 8, 8, 6.5, 5.5, SHAPE_POSITIVE)
         if forward:
-            c.layer(polygon([(6, 4.5), (11.5, 8), (6, 11.5)]), DARK)
+            c.layer(polygon([(5.5, 4), (12, 8), (5.5, 12)]), WHITE)
         else:
-            c.layer(polygon([(10, 4.5), (4.5, 8), (10, 11.5)]), DARK)
+            c.layer(polygon([(10.5, 4), (4, 8), (10.5, 12)]), WHITE)
     return draw
 
 
