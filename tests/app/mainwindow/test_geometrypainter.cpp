@@ -1,12 +1,12 @@
 // Region shapes as the photographer draws them, headless in the real main
-// window: in the expert's mode an operator page's geometry edit button opens
-// the window's region-geometry editor, a positive shape is added, dragged,
-// resized and made sharp, and the editor closed. On "Tonemapping Fattal" the
-// picker and the operator hold the shape, and the editor opened again shows
-// it unselected and keeps it when its reset is answered "Nein" (and removes
-// it without a question while the safety questions are off); on the
-// sharpening operator the preview and the saved result carry the effect
-// inside the shape only. A new project closes an open editor.
+// window: in the expert's mode the geometry edit button of "Tonemapping
+// Fattal" opens the window's region-geometry editor, a positive shape is
+// added, dragged, resized and made sharp, and the editor closed. The picker
+// and the operator hold the shape, the preview and the saved result carry
+// the tone mapping inside it only, and the editor opened again shows it
+// unselected and keeps it when its reset is answered "Nein" (and removes it
+// without a question while the safety questions are off). A new project
+// closes an open editor.
 
 #include "app/mainwindow/orvmainwindow.h"
 
@@ -21,6 +21,8 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_start.h"
 #include "engine/core/inifile.h"
 #include "model/exposureseries.h"
 #include "tests/app/mainwindow/resultprobe.h"
@@ -138,6 +140,9 @@ void DrawShape(CGeometryPainter &p)
 
 TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
 {
+    // The engine's tables as the program's start makes them (the windowed
+    // tone mappings read its exponential table).
+    MP_UI_Init("", MP_UI_GetIdealThreadCount());
     MP_RegisterEngineOperators();
     CTemporaryHome home;
     ASSERT_TRUE(home.isValid());
@@ -157,7 +162,7 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     EXPECT_EQ(painter->objectName(), QStringLiteral("geometry_painter_window"));
     OrvPostProcessingDockWidget &dock = *window.m_pPostProcessingDockWidget;
 
-    // The neutral preset ("Tonemapping Fattal", then the sharpening) in the
+    // The neutral preset (its first operator "Tonemapping Fattal") in the
     // expert's mode, which only a project that stores it opens.
     OrvPresetsDockWidget &presets = *window.m_pPresetsDockWidget;
     OrvPresetGroupBox *neutral = presets.GetPresetGroupBox(0);
@@ -191,6 +196,28 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     QPushButton *edit = fattal.GeometryEditButtons[0];
     OrvPositionPicker *picker = fattal.GeometryPickers[0];
     EXPECT_TRUE(edit->isHidden()); // no control of the program shows it
+    // The pictures to compare with: the operator off, and on without shapes.
+    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
+    QString target;
+    OrvMainWindow::SetResultSaveDialog(
+        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
+    auto save = [&](const QString &name) {
+        target = folder.Path(name);
+        window.m_pSaveResultImageAct->trigger();
+        return BitmapPtr(FreeImage_Load(FIF_TIFF, target.toLocal8Bit().constData(), 0));
+    };
+    const QPoint inside(260, 250);
+    const QPoint outside(640, 470);
+    dock.m_pChosenFilterList->item(0)->setCheckState(Qt::Unchecked);
+    const int outsideOff = ResultAt(window, outside.x(), outside.y());
+    const BitmapPtr off = save(QStringLiteral("off.tiff"));
+    ASSERT_TRUE(off);
+    const int insideOff = ResultAt(window, inside.x(), inside.y());
+    dock.m_pChosenFilterList->item(0)->setCheckState(Qt::Checked);
+    const int insideOn = ResultAt(window, inside.x(), inside.y());
+    ASSERT_GT(std::abs(insideOn - insideOff), 300) << "the tone mapping changes the picture there";
+    ASSERT_GT(std::abs(ResultAt(window, outside.x(), outside.y()) - outsideOff), 300);
+
     int writes = 0;
     QObject::connect(picker, &OrvPositionPicker::valueUpdated, [&] { ++writes; });
     // The editor works on the preview-size result: preview mode is switched
@@ -228,6 +255,18 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     };
     for (int i = 0; i < 8; ++i)
         EXPECT_EQ(stored(0, i), shape[i]) << i;
+
+    // The preview: the tone mapping inside the shape, the plain picture
+    // outside; the saved result at full size as well.
+    const int insideWithShape = ResultAt(window, inside.x(), inside.y());
+    EXPECT_GT(std::abs(insideWithShape - insideOff), 300);
+    EXPECT_NEAR(ResultAt(window, outside.x(), outside.y()), outsideOff, 2);
+    const BitmapPtr drawn = save(QStringLiteral("drawn.tiff"));
+    ASSERT_TRUE(drawn);
+    EXPECT_GT(std::abs(RedAt(drawn.get(), inside.x(), inside.y()) - RedAt(off.get(), inside.x(), inside.y())), 300);
+    EXPECT_NEAR(RedAt(drawn.get(), outside.x(), outside.y()), RedAt(off.get(), outside.x(), outside.y()), 2);
+    OrvMainWindow::SetResultSaveDialog({});
+    OrvMainWindow::SetSaveResultQuestion({});
 
     // Opened again: the shape, unselected; the reset answered "Nein" keeps it.
     int asked = 0;
@@ -273,41 +312,9 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     EXPECT_EQ(asked, 1);
     EXPECT_EQ(writes, writesBefore + 1);
     EXPECT_EQ(stored(0, 0), 0.0f);
-
-    // On the sharpening: the effect inside the shape only, in the preview and
-    // in the saved result.
-    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
-    QString target;
-    OrvMainWindow::SetResultSaveDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
-    auto save = [&](const QString &name) {
-        target = folder.Path(name);
-        window.m_pSaveResultImageAct->trigger();
-        return BitmapPtr(FreeImage_Load(FIF_TIFF, target.toLocal8Bit().constData(), 0));
-    };
-    const QPoint inside(260, 250);
-    const QPoint outside(640, 470);
-    dock.m_pChosenFilterList->item(1)->setCheckState(Qt::Unchecked);
-    const int insideOff = ResultAt(window, inside.x(), inside.y());
-    const int outsideOff = ResultAt(window, outside.x(), outside.y());
-    const BitmapPtr off = save(QStringLiteral("off.tiff"));
-    ASSERT_TRUE(off);
-    dock.m_pChosenFilterList->item(1)->setCheckState(Qt::Checked);
-    const int insideOn = ResultAt(window, inside.x(), inside.y());
-    ASSERT_GT(std::abs(insideOn - insideOff), 300) << "the sharpening changes the picture there";
-    ASSERT_GT(std::abs(ResultAt(window, outside.x(), outside.y()) - outsideOff), 300);
-    const OrvPostProcessingDockWidget::SParameterSet &sharpen = page(1);
-    ASSERT_EQ(sharpen.GeometryEditButtons.size(), 1);
-    ASSERT_TRUE(EditShapes(sharpen.GeometryEditButtons[0], painter, DrawShape));
-    EXPECT_EQ(stored(1, 0), 1.0f);
-    EXPECT_NEAR(ResultAt(window, inside.x(), inside.y()), insideOn, 40);
-    EXPECT_NEAR(ResultAt(window, outside.x(), outside.y()), outsideOff, 2);
-    const BitmapPtr drawn = save(QStringLiteral("drawn.tiff"));
-    ASSERT_TRUE(drawn);
-    EXPECT_GT(std::abs(RedAt(drawn.get(), inside.x(), inside.y()) - RedAt(off.get(), inside.x(), inside.y())), 300);
-    EXPECT_NEAR(RedAt(drawn.get(), outside.x(), outside.y()), RedAt(off.get(), outside.x(), outside.y()), 2);
-    OrvMainWindow::SetResultSaveDialog({});
-    OrvMainWindow::SetSaveResultQuestion({});
+    // Without shapes the tone mapping acts everywhere: inside the shape it
+    // had acted fully.
+    EXPECT_NEAR(ResultAt(window, inside.x(), inside.y()), insideWithShape, 40);
 
     // A new project closes an open editor under program control.
     bool closedByProgram = false;
