@@ -10,12 +10,13 @@
 #include <QtCore/QObject>
 #include <QtCore/QPoint>
 #include <QtGui/QColor>
-#include <QtGui/QPainter>
+
 
 #include <array>
 
 class CGeometry;
 class CGeometryLabel;
+class QPainter;
 class OrvPositionPicker;
 class QMouseEvent;
 class QEvent;

@@ -8,6 +8,7 @@
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/helper_math.h"
 
+#include <QtGui/QPainter>
 #include <QtGui/QPen>
 
 #include <cmath>
