@@ -267,8 +267,9 @@ TEST_F(GeometryPainterTest, ShapesShowOnlyWhileThePointerIsOverTheEditor)
         QCursor::setPos(p.geometry().center());
         QEvent leave(QEvent::Leave);
         QCoreApplication::sendEvent(&p, &leave);
-        if (QCursor::pos() == p.geometry().center())
+        if (QCursor::pos() == p.geometry().center()) {
             EXPECT_TRUE(p.ShowGeometries());
+        }
         QCursor::setPos(p.geometry().bottomRight() + QPoint(50, 50));
         QCoreApplication::sendEvent(&p, &leave);
         EXPECT_FALSE(p.ShowGeometries());
