@@ -36,6 +36,13 @@ void TakeHdrViewPictures(OrvMainWindow &window);
 // The region-geometry editor with three shapes, and the project holding them
 // written into the pictures' folder.
 void TakeGeometryPainterPictures(OrvMainWindow &window);
+// The web-animation panel shown, and both exports started from it into
+// "webanim/" of the picture folder (tools/screenshots_webanim.cpp).
+void TakeWebAnimationPictures(OrvMainWindow &window);
+
+// The super-resolution compare window in modes 0 and 2 over the open photo
+// (tools/screenshots_localedit.cpp).
+void TakeCompareWindowPictures(OrvMainWindow &window);
 
 // The add-on pages of tools/screenshots_addons.cpp: the import of package
 // (none when empty), the information box, and the analogue-film preset of

@@ -13,6 +13,7 @@
 #include "app/crop/orvcropwindow.h"
 #include "app/crop/orvgeometrypainter.h"
 
+#include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
@@ -347,6 +348,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
+    if (m_pSRCompareWindow)
+        m_pSRCompareWindow->CloseControlled();
     if (m_pGeometryPainter)
         m_pGeometryPainter->CloseControlled();
     // Still to come: close always the RAW adjust module and stencil painter, once they exist
