@@ -12,6 +12,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
@@ -346,7 +347,9 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
-    // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
+    if (m_pStencilPainter)
+        m_pStencilPainter->CloseControlled();
+    // Still to come: close always the RAW adjust module and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -449,7 +452,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->Reset();
     if (m_pSelectivePainter)
         m_pSelectivePainter->Clear();
-    // Still to come: clear the stencil painter once it exists
+    if (m_pStencilPainter)
+        m_pStencilPainter->Clear();
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
