@@ -4764,6 +4764,14 @@
 <context>
     <name>CStencilPainter</name>
     <message>
+        <source>Stencil Painter</source>
+        <translation>Kratzer &amp; Sensorfehler</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
         <source>tooltip Stencil Window Zoom</source>
         <translation>Zoom der Ansicht; die Übersicht zeigt den sichtbaren Ausschnitt.</translation>
     </message>
