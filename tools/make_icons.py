@@ -2258,6 +2258,62 @@ def draw_sp_mode_texture(c):
                 c.layer(rect(1 + 3.5 * x, 1 + 3.5 * y, 4.5 + 3.5 * x, 4.5 + 3.5 * y), LIGHT)
 
 
+# The stencil window: a stencil is a destination circle over a spot and a
+# dashed source circle over clean content.
+def stencil_pair(c, colour=WHITE):
+    c.layer(ring(5, 10, 3.6, 1.2), colour)
+    for k in range(8):
+        a0 = math.radians(-11 + 45 * k)
+        a1 = math.radians(11 + 45 * k)
+        c.layer(capsule(11 + 3.2 * math.cos(a0), 5 + 3.2 * math.sin(a0),
+                        11 + 3.2 * math.cos(a1), 5 + 3.2 * math.sin(a1), 1.0), colour)
+    c.layer(capsule(8.3, 7.8, 8.9, 7.2, 0.9), colour)
+
+
+def draw_stencil_show_variation(c):
+    framed(c, 1, 2, 15, 14, DARK)
+    c.layer(ring(6, 7, 2.2, 1.1), WHITE)
+    c.layer(ring(11, 10, 1.4, 0.9), (200, 200, 200, 255))
+
+
+def draw_stencil_active(c):
+    photo(c, 1, 2, 15, 14)
+    c.layer(ring(8, 8, 3.5, 1.2), WHITE)
+
+
+def draw_stencil_show_sources(c):
+    framed(c, 1, 1, 15, 15, DARK)
+    stencil_pair(c)
+
+
+def draw_stencil_recalc_all(c):
+    framed(c, 1, 1, 15, 15, DARK)
+    c.layer(intersection(ring(8, 8, 4.5, 1.6), lambda x, y: not (x > 8 and y < 8)), GREEN)
+    c.layer(polygon([(8.5, 1.5), (12.5, 3.5), (8.5, 5.5)]), GREEN)
+
+
+def draw_stencil_delete_all(c):
+    framed(c, 1, 1, 15, 15, DARK)
+    stencil_pair(c, GREY)
+    c.layer(capsule(3, 3, 13, 13, 1.8), RED)
+    c.layer(capsule(13, 3, 3, 13, 1.8), RED)
+
+
+def draw_stencil_new(c):
+    c.layer(ring(7, 9, 4.5, 1.4), WHITE)
+    plus_badge(c, 12, 4)
+
+
+def draw_stencil_best_match(c):
+    framed(c, 1, 1, 15, 15, DARK)
+    stencil_pair(c, YELLOW)
+
+
+def draw_stencil_delete(c):
+    c.layer(ring(7, 9, 4.5, 1.4), WHITE)
+    minus_badge(c, 12, 4)
+
+
 LOCALEDIT_DRAWINGS = [
     ("SP_1zu1", draw_sp_1zu1),
     ("SP_paint_add", paint_mode("+")),
@@ -2290,6 +2346,14 @@ LOCALEDIT_DRAWINGS = [
     ("SP_ModeEffects", draw_sp_mode_effects),
     ("SP_ModeComposite", draw_sp_mode_composite),
     ("SP_ModeTexture", draw_sp_mode_texture),
+    ("StencilShowVariation", draw_stencil_show_variation),
+    ("StencilActive", draw_stencil_active),
+    ("StencilShowSources", draw_stencil_show_sources),
+    ("StencilRecalcAll", draw_stencil_recalc_all),
+    ("StencilDeleteAll", draw_stencil_delete_all),
+    ("StencilNew", draw_stencil_new),
+    ("StencilBestMatch", draw_stencil_best_match),
+    ("StencilDelete", draw_stencil_delete),
 ]
 
 
