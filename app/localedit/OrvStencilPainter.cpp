@@ -391,16 +391,13 @@ void CStencilPainter::UpdateControls()
     const unsigned selected = m_pStencilLabel->SelectedIdx();
     bool newSize = false, selectedSize = false, bestMatch = false, remove = false;
     if (edit) {
-        if (m_bNewStencil) {
-            newSize = true;
-        } else if (selected != CStencilLabel::kNone) {
+        newSize = true;
+        if (!m_bNewStencil && selected != CStencilLabel::kNone) {
             const SStencilData &data = m_pStencilLabel->GetStencilData(selected);
             m_pSizeSlider->SetValueFloat(SStencilData::RadiusRelToPercent(data.fRadiusRel), true);
             selectedSize = true;
             remove = true;
             bestMatch = !data.bFindBestMatch;
-        } else {
-            newSize = true;
         }
     }
     m_pNewStencilButton->setEnabled(edit && count < unsigned(SStencilData::kMaxStencils));

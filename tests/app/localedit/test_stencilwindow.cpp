@@ -6,6 +6,7 @@
 
 #include "app/frame/GUI_OpacityWidgets.h"
 #include "app/frame/GUI_Slider.h"
+#include "app/frame/ShortcutHelper.h"
 #include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/StencilCopyStage.h"
 #include "app/localedit/StencilLabel.h"
@@ -15,6 +16,7 @@
 #include "tests/support/testpicture.h"
 
 #include <QtCore/QTimer>
+#include <QtGui/QShortcut>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
@@ -377,8 +379,11 @@ TEST(StencilWindow, ThePublishedRecordIsReadWhileTheListChanges)
     std::atomic<int> inconsistent{0};
     std::thread reader([&] {
         SStencilRawData raw;
+        CPicture picture(64, 48, 1000);
         while (!stop.load()) {
             window.GetStencilRawData(raw);
+            // The batch run's stencil stage on its copy.
+            StencilCopyStage::Apply(&raw, QSize(64, 48), picture.data(), picture.data());
             if (raw.uiCount > 200u)
                 ++inconsistent;
             for (unsigned i = 0; i < raw.uiCount && i < 200u; ++i)
@@ -395,6 +400,24 @@ TEST(StencilWindow, ThePublishedRecordIsReadWhileTheListChanges)
     stop = true;
     reader.join();
     EXPECT_EQ(inconsistent.load(), 0);
+}
+
+TEST(StencilWindow, OutsideTheWindowOnlyTheZoomShortcutsAct)
+{
+    CStencilPainter window;
+    CShortcutHelper shortcuts(QStringLiteral(ACUTIX_TEST_SOURCE_DIR "/resources/settings/shortcuts.ini"));
+    window.CreateShortcuts(&shortcuts);
+    ASSERT_NE(window.ZoomInShortcut(), nullptr);
+    ASSERT_NE(window.NewStencilShortcut(), nullptr);
+    ASSERT_NE(window.MoveShortcut(11), nullptr);
+    EXPECT_EQ(window.MoveShortcut(8)->key(), QKeySequence(Qt::CTRL | Qt::Key_Left));
+    EXPECT_FALSE(window.MoveShortcut(0)->autoRepeat());
+    window.UpdateControls();
+    EXPECT_FALSE(window.ZoomInShortcut()->signalsBlocked());
+    for (QShortcut *s : {window.NewStencilShortcut(), window.EnableStencilsShortcut(), window.SizePlusShortcut(),
+                         window.MoveShortcut(4)})
+        EXPECT_TRUE(s->signalsBlocked()) << s->key().toString().toStdString();
+    window.CreateShortcuts(nullptr);
 }
 
 } // namespace
