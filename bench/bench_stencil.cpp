@@ -6,9 +6,9 @@
 //                            24 MP (in place; the copy runs in the calling
 //                            thread, so the thread argument shows the same)
 //   BM_StencilVariation      the variation picture of the preview
-//   BM_StencilWindowRepaint  the window's view and overview repainted once
-//                            after a change (pictures recomputed, stencils
-//                            drawn), 24 stencils on the preview, offscreen
+//   BM_StencilWindowRepaint  the window's view and overview drawn once after
+//                            a change (pictures recomputed, stencils drawn),
+//                            24 stencils on the preview, offscreen
 // The spots are those bench/opencv_peers.py --inpaint hands cv2.inpaint.
 
 #include "app/localedit/OrvStencilPainter.h"
@@ -20,6 +20,7 @@
 
 #include <QtCore/QThread>
 #include <QtCore/QTimer>
+#include <QtGui/QEnterEvent>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QPushButton>
 
@@ -129,12 +130,26 @@ void BM_StencilWindowRepaint(benchmark::State &state)
     QTimer::singleShot(0, window, [&] {
         window->StencilLabel()->SetZoomFactor(1.0f);
         window->ShowSourcesButton()->setChecked(true);
+        if (!window->isVisible() || !window->StencilLabel()->isVisible()) {
+            state.SkipWithError("the stencil window did not show");
+            return;
+        }
+        // The marks are drawn while the mouse is inside the window.
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(10, 10));
+        QCoreApplication::sendEvent(window, &enter);
+        if (!window->IsMouseInWindow()) {
+            state.SkipWithError("the mouse did not enter");
+            return;
+        }
         for (auto _ : state) {
             window->OnCreatePixmap();
             window->Update();
-            window->StencilLabel()->repaint();
-            window->RadarLabel()->repaint();
+            // Rendered as the screen's repaint would (offscreen windows are
+            // never exposed, so a repaint request would draw nothing).
+            benchmark::DoNotOptimize(window->StencilLabel()->grab());
+            benchmark::DoNotOptimize(window->RadarLabel()->grab());
         }
+        state.counters["view_width"] = window->StencilLabel()->width();
         window->FinishButton()->click();
     });
     window->Show(preview.data(), unsigned(w), unsigned(h));
