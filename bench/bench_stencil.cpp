@@ -2,6 +2,7 @@
 // and all:
 //   BM_StencilFindBestMatch  the search of a new stencil (R 0.025) on the
 //                            preview, as the stencil window runs it per click
+//                            (1, 8 and all threads)
 //   BM_StencilCopyAll        the pipeline's copy of 3 and of 200 stencils at
 //                            24 MP (in place; the copy runs in the calling
 //                            thread, so the thread argument shows the same)
@@ -31,7 +32,8 @@
 namespace {
 
 int AllThreads() { return QThread::idealThreadCount(); }
-int Threads(const benchmark::State &state) { return state.range(0) == 1 ? 1 : AllThreads(); }
+// Argument 0: the engine's threads, 0 for all.
+int Threads(const benchmark::State &state) { return state.range(0) == 0 ? AllThreads() : int(state.range(0)); }
 
 void StartEngine()
 {
@@ -159,7 +161,7 @@ void BM_StencilWindowRepaint(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_StencilFindBestMatch)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_StencilCopyAll)->Args({1, 3})->Args({0, 3})->Args({1, 200})->Args({0, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StencilFindBestMatch)->Arg(1)->Arg(8)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_StencilCopyAll)->Args({1, 3})->Args({0, 3})->Args({1, 200})->Args({8, 200})->Args({0, 200})->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StencilVariation)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_StencilWindowRepaint)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->UseRealTime();
