@@ -162,6 +162,7 @@ void CStencilPainter::CreateRadarControl(QVBoxLayout *layout)
     m_pVariationIntensitySlider = new OrvSlider(this, QString(), tr("-"), tr("+"), QString(), 0, 100,
                                                 OrvSlider::iAUTOMATIC_STEP, 1, true, QString::fromLatin1(kGroove),
                                                 false);
+    m_pVariationIntensitySlider->SetValueVisible(false);
     m_pVariationIntensitySlider->setFixedWidth(158);
     m_pVariationIntensitySlider->SetCenterValueF(0.5f);
     m_pVariationIntensitySlider->setToolTip(Tooltip(QT_TR_NOOP("tooltip Stencil Window Variation Intensity")));

@@ -76,6 +76,7 @@ void CStencilLabel::Clear()
 {
     for (CStencil *slot : m_pStencils)
         slot->Reset();
+    m_pAddedByPress = nullptr;
 }
 
 unsigned CStencilLabel::AddStencil(const QPointF &posRel)
@@ -246,6 +247,7 @@ void CStencilLabel::Reset()
     m_rectImageAera = QRectF();
     m_rectCenterLimits = QRectF();
     m_ImagePosRel.Reset();
+    m_pAddedByPress = nullptr;
     m_DefaultData.Reset();
     m_RawData.Reset();
 }
@@ -461,6 +463,7 @@ void CStencilLabel::mousePressEvent(QMouseEvent *event)
     const QPoint point = event->position().toPoint();
     StoreMouse(point);
     const bool action = GUI::IsActionButton(event->button());
+    m_pAddedByPress = nullptr;
     Deselect();
     if (m_ImagePosRel.IsHittingImage()) {
         if (m_pStencilPainter->IsNewStencil()) {
@@ -468,6 +471,8 @@ void CStencilLabel::mousePressEvent(QMouseEvent *event)
             if (IsStencilEditEnabled() && action) {
                 const unsigned slot = AddStencil(m_ImagePosRel.Point());
                 if (slot < unsigned(kSlots)) {
+                    m_pAddedByPress = m_pStencils[slot];
+                    m_AddedData = m_pAddedByPress->GetData();
                     HoverStep(point, true);
                     m_pStencils[slot]->OnMousePress(m_ImagePosRel, action);
                 }
@@ -508,9 +513,19 @@ void CStencilLabel::mouseReleaseEvent(QMouseEvent *event)
     if (!m_bPanning) {
         const unsigned selected = SelectedIdx();
         if (selected != kNone) {
-            m_pStencils[selected]->Update();
-            UpdateStencilData(selected, false);
+            CStencil *stencil = m_pStencils[selected];
+            stencil->Update();
+            // A stencil added by this click and not dragged was searched
+            // with this very record at the press; the search would only
+            // repeat itself.
+            const SStencilData &d = stencil->GetData();
+            const bool unchanged = stencil == m_pAddedByPress && d.dDstX == m_AddedData.dDstX
+                                && d.dDstY == m_AddedData.dDstY && d.fRadiusRel == m_AddedData.fRadiusRel
+                                && d.dSrcX == m_AddedData.dSrcX && d.dSrcY == m_AddedData.dSrcY;
+            if (!unchanged)
+                UpdateStencilData(selected, false);
         }
+        m_pAddedByPress = nullptr;
         emit SigCreatePixmap();
     }
     m_bPanning = false;

@@ -119,6 +119,10 @@ private:
     QRectF m_rectImageAera;
     QRectF m_rectCenterLimits;
     CImagePosRel m_ImagePosRel;
+    // The stencil the last press added, as its search left it: a release
+    // without a drag would search it again with the same record.
+    CStencil *m_pAddedByPress = nullptr;
+    SStencilData m_AddedData;
     mutable SStencilData m_DefaultData;
     CStencil *m_pStencils[kSlots];
     mutable SStencilRawData m_RawData;

@@ -319,6 +319,49 @@ TEST(StencilView, ALargerNewStencilMovesToSlotZeroAndFollowsTheMouse)
     });
 }
 
+TEST(StencilView, TheSourceIsSearchedForWhereTheDestinationEndsUp)
+{
+    // A click searches at the click; a drag after the click searches again
+    // at the release, where the destination then lies.
+    CStencilPainter window;
+    CPicture picture(500, 400);
+    picture.fill([](int x, int y, int c) { return uint16_t((x * 131 + y * 71 + c * 977 + (x * y) % 97) % 65536); });
+    RunOpen(window, picture, [&] {
+        CStencilLabel *view = window.StencilLabel();
+        SizeView(view, 700, 700);
+        view->SetZoomFactor(1.5f);
+        window.Update();
+        ASSERT_TRUE(view->IsStencilEditEnabled());
+        const auto expected = [&](const SStencilData &d) {
+            const SStencilRawData &raw = view->GetStencilRawData();
+            float x = -1, y = -1;
+            unsigned entry = 0;
+            while (entry < raw.uiCount && raw.afDstX[entry] != float(d.dDstX))
+                ++entry;
+            EXPECT_EQ(MP_MT_StencilFindBestMatch(int(raw.uiCount), int(entry), raw.afDstX, raw.afDstY, raw.afRadiusRel,
+                                                 500, 400, picture.data(), &x, &y),
+                      0);
+            return QPointF(x, y);
+        };
+        const QRectF area = view->ImageArea();
+        const QPoint a(int(area.x() + area.width() * 0.3), int(area.y() + area.height() * 0.4));
+        ClickNewStencil(window, a);
+        const SStencilData clicked = view->GetStencilData(0);
+        EXPECT_TRUE(clicked.bFindBestMatch);
+        EXPECT_EQ(QPointF(float(clicked.dSrcX), float(clicked.dSrcY)), expected(clicked));
+
+        window.NewStencilButton()->click();
+        const QPoint b(int(area.x() + area.width() * 0.7), int(area.y() + area.height() * 0.6));
+        TestInput::SendMouse(view, QEvent::MouseMove, b);
+        TestInput::SendMouse(view, QEvent::MouseButtonPress, b);
+        TestInput::SendMouse(view, QEvent::MouseMove, b + QPoint(40, 25));
+        TestInput::SendMouse(view, QEvent::MouseButtonRelease, b + QPoint(40, 25));
+        const SStencilData &dragged = view->GetStencilData(view->SelectedIdx());
+        EXPECT_NEAR(view->GetImagePos(QPointF(dragged.dDstX, dragged.dDstY)).x(), b.x() + 40, 1.5);
+        EXPECT_EQ(QPointF(float(dragged.dSrcX), float(dragged.dSrcY)), expected(dragged));
+    });
+}
+
 TEST(StencilWindow, CommandsOnTheSelectedStencil)
 {
     CStencilPainter window;
