@@ -24,6 +24,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <vector>
 
 namespace stencilrepair {
 
@@ -62,6 +64,42 @@ int ResultAt(OrvMainWindow &window, int x, int y)
     if (!result || width < 1 || height < 1)
         return -1;
     return result[(size_t(y * height / kHeight) * width + x * width / kWidth) * 3];
+}
+
+// The window's current result as it is now, with its size.
+struct SResult
+{
+    std::vector<unsigned short> pixels;
+    int width = 0, height = 0;
+};
+
+SResult CurrentResult(OrvMainWindow &window)
+{
+    SResult r;
+    const unsigned short *result = window.GetActualResultBuffer(&r.width, &r.height);
+    if (result)
+        r.pixels.assign(result, result + size_t(r.width) * r.height * 3);
+    return r;
+}
+
+// Pixels of a width x height picture that lie farther than the stencils'
+// circles (plus a pixel) from every destination: none of them may change.
+int ChangedOutsideTheCircles(const std::function<int(int, int)> &before, const std::function<int(int, int)> &after,
+                             int width, int height, const CStencilPainter &painter)
+{
+    int changed = 0;
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            bool inside = false;
+            for (unsigned i = 0; i < painter.GetNumStencils() && !inside; ++i) {
+                const SStencilData &d = painter.GetStencilData(i);
+                const double R = d.fRadiusRel * std::min(width, height) + 1.5;
+                inside = std::hypot(x - int(d.dDstX * width), y - int(d.dDstY * height)) <= R;
+            }
+            if (!inside && before(x, y) != after(x, y))
+                ++changed;
+        }
+    return changed;
 }
 
 int RedAt(FIBITMAP *bitmap, int x, int y)
@@ -108,6 +146,8 @@ TEST(StencilPainterEndToEnd, ThreeClickedStencilsRepairPreviewResultAndProject)
     const BitmapPtr before = save(QStringLiteral("before.tiff"));
     ASSERT_TRUE(before);
 
+    const SResult previewBefore = CurrentResult(window);
+    ASSERT_FALSE(previewBefore.pixels.empty());
     CUsageReports usage;
     CStencilPainter *painter = window.m_pStencilPainter;
     int placed = 0;
@@ -156,6 +196,15 @@ TEST(StencilPainterEndToEnd, ThreeClickedStencilsRepairPreviewResultAndProject)
     for (int i = 0; i < 3; ++i)
         EXPECT_GT(ResultAt(window, kSpots[i].x, kSpots[i].y), farBefore * 3 / 4) << "spot " << i;
     EXPECT_EQ(ResultAt(window, 800, 60), farBefore);
+    const SResult previewAfter = CurrentResult(window);
+    ASSERT_EQ(previewAfter.width, previewBefore.width);
+    ASSERT_EQ(previewAfter.height, previewBefore.height);
+    const auto previewPixel = [](const SResult &r) {
+        return [&r](int x, int y) { return int(r.pixels[(size_t(y) * r.width + x) * 3 + 1]); };
+    };
+    EXPECT_EQ(ChangedOutsideTheCircles(previewPixel(previewBefore), previewPixel(previewAfter), previewAfter.width,
+                                       previewAfter.height, *painter),
+              0);
 
     // The saved result carries the repair at full size.
     const BitmapPtr after = save(QStringLiteral("after.tiff"));
@@ -167,6 +216,11 @@ TEST(StencilPainterEndToEnd, ThreeClickedStencilsRepairPreviewResultAndProject)
         EXPECT_GT(RedAt(after.get(), s.x, s.y), RedAt(after.get(), 800, 60) * 3 / 4) << s.x << ", " << s.y;
     }
     EXPECT_EQ(RedAt(after.get(), 800, 60), RedAt(before.get(), 800, 60));
+    EXPECT_EQ(ChangedOutsideTheCircles([&](int x, int y) { return RedAt(before.get(), x, y); },
+                                       [&](int x, int y) { return RedAt(after.get(), x, y); }, kWidth, kHeight,
+                                       *painter),
+              0)
+        << "the full-size result changes inside the circles only";
     OrvMainWindow::SetResultSaveDialog({});
     OrvMainWindow::SetSaveResultQuestion({});
 
