@@ -13,6 +13,7 @@
 #include "app/crop/orvcropwindow.h"
 
 #include "app/localedit/OrvStencilPainter.h"
+#include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
@@ -349,6 +350,8 @@ bool OrvMainWindow::newProject()
         m_pSelectivePainter->CloseControlled();
     if (m_pStencilPainter)
         m_pStencilPainter->CloseControlled();
+    if (m_pSRCompareWindow)
+        m_pSRCompareWindow->CloseControlled();
     // Still to come: close always the RAW adjust module and geometry painter, once they exist
 
     // A hidden interface comes back.
