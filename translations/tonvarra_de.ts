@@ -5002,4 +5002,67 @@
         <translation>Übersicht des sichtbaren Ausschnitts zeigen</translation>
     </message>
 </context>
+<context>
+    <name>CStencilPainter</name>
+    <message>
+        <source>Stencil Painter</source>
+        <translation>Kratzer &amp; Sensorfehler</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Zoom</source>
+        <translation>Zoom der Ansicht; die Übersicht zeigt den sichtbaren Ausschnitt.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Variation</source>
+        <translation>Zeigt die lokale Variation des Bildes, in der verbliebene Flecken hervortreten.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Variation Intensity</source>
+        <translation>Hebt schwache Variationen in der Variationsansicht an.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Active</source>
+        <translation>Zeigt das Bild mit oder ohne die Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Sources</source>
+        <translation>Zeigt für jede Korrektur den Quellkreis und seine Linie.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Recalc All</source>
+        <translation>Sucht die Quelle jeder Korrektur neu.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete All</source>
+        <translation>Löscht alle Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil</source>
+        <translation>Der nächste Klick setzt eine Korrektur über einen Fleck.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil Size</source>
+        <translation>Größe neuer Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Size</source>
+        <translation>Größe der ausgewählten Korrektur; ihre Quelle wird neu gesucht.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Best Match</source>
+        <translation>Sucht die beste Quelle für die ausgewählte Korrektur erneut.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete</source>
+        <translation>Löscht die ausgewählte Korrektur.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Finish</source>
+        <translation>Schließt das Fenster; die Korrekturen werden auf das Ergebnis angewendet.</translation>
+    </message>
+</context>
 </TS>

@@ -8810,4 +8810,115 @@ Do you want to replace them?</translation>
         <translation>Show the overview of the visible region</translation>
     </message>
 </context>
+<context>
+    <name>CStencilPainter</name>
+    <message>
+        <source>Stencil Painter</source>
+        <translation>Stencil Painter</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Selektierter Bereich</source>
+        <translation>Selected area</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Korrektureinheiten</source>
+        <translation>Corrections</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Alle Korrekturen löschen</source>
+        <translation>Delete all corrections</translation>
+    </message>
+    <message>
+        <source>Sollen alle Korrekturen wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete all corrections?</translation>
+    </message>
+    <message>
+        <source>Korrektur löschen</source>
+        <translation>Delete correction</translation>
+    </message>
+    <message>
+        <source>Soll die ausgewählte Korrektur wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the selected correction?</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Zoom</source>
+        <translation>Zoom of the view; the overview shows the visible part.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Variation</source>
+        <translation>Shows the local variation of the picture, in which remaining spots stand out.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Variation Intensity</source>
+        <translation>Lifts weak variations in the variation view.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Active</source>
+        <translation>Shows the picture with or without the corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Sources</source>
+        <translation>Shows the source circle and its line for every correction.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Recalc All</source>
+        <translation>Searches the source of every correction again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete All</source>
+        <translation>Deletes all corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil</source>
+        <translation>The next click places a correction over a spot.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil Size</source>
+        <translation>Size of new corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Size</source>
+        <translation>Size of the selected correction; its source is searched again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Best Match</source>
+        <translation>Searches the best source for the selected correction again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete</source>
+        <translation>Deletes the selected correction.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Finish</source>
+        <translation>Closes the window; the corrections are applied to the result.</translation>
+    </message>
+</context>
 </TS>

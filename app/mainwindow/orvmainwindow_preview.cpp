@@ -16,7 +16,9 @@
 
 #include "app/frame/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePaintingStage.h"
+#include "app/localedit/StencilCopyStage.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -145,6 +147,7 @@ public:
         // copied and pointed at the run's picture (the painter window hands
         // its block over through GetSelectivePainterData).
         SelectivePaintingStage::Register();
+        StencilCopyStage::Register();
         m_bInstalled = true;
     }
 
@@ -204,8 +207,14 @@ public:
     }
     const void *GetStencilRawData() const override
     {
-        // Still to come: the stencil painter's raw data once CStencilPainter exists.
-        return nullptr;
+        // A copy of the record the window last published, one per calling
+        // thread: a batch run reads it while the GUI thread may change the
+        // stencils, and it stays valid until the same thread asks again.
+        if (!m_pWindow->m_pStencilPainter)
+            return nullptr;
+        thread_local SStencilRawData copy;
+        m_pWindow->m_pStencilPainter->GetStencilRawData(copy);
+        return &copy;
     }
     void *GetSelectivePainterData() const override
     {
