@@ -29,6 +29,11 @@ public:
     // program's; a hidden dialog is left alone.
     void CloseControlled();
 
+protected:
+    // True from CloseControlled until the next Show: a reject override can
+    // tell the program's close from the user's.
+    bool IsClosingControlled() const { return m_bControlledClose; }
+
 private:
     bool m_bControlledClose = false;
 };

@@ -12,6 +12,7 @@
 #include "app/crop/orvcropwindow.h"
 
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/tools/orvshortcutwindow.h"
@@ -189,7 +190,8 @@ void OrvMainWindow::createActions()
     m_pExitAct = make("ProgramQuit", tr("Beenden"));
     connect(m_pExitAct, &QAction::triggered, this, &OrvMainWindow::exit);
 
-    m_pRawModuleAct = waiting(make("RAWadjust", tr("Raw Adjust Window")));
+    m_pRawModuleAct = make("RAWadjust", tr("Raw Adjust Window"));
+    connect(m_pRawModuleAct, &QAction::triggered, this, &OrvMainWindow::rawModule);
     // Enabled while a document is open; triggered, not toggled: the slot
     // checks the action again with its signals blocked.
     m_pPostProcessingAct = waiting(checkable(make("postProcessing", tr("Tonemapping/Post-Processing")), false));
@@ -483,6 +485,9 @@ void OrvMainWindow::createShortcuts()
     // The painter window's own keys, in its category.
     if (m_pSelectivePainter)
         m_pSelectivePainter->CreateShortcuts(m_pShortcutHelper);
+    // The RAW adjust window's zoom keys, in its category.
+    if (m_pRawModule)
+        m_pRawModule->CreateShortcuts(m_pShortcutHelper);
 
     // The preview's zoom keys and the magnifier's lock key act anywhere in
     // the window.

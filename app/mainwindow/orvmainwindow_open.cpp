@@ -13,6 +13,7 @@
 #include "app/crop/orvcropwindow.h"
 
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
 
@@ -346,7 +347,9 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
-    // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
+    if (m_pRawModule)
+        m_pRawModule->CloseControlled();
+    // Still to come: close always the stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
