@@ -163,6 +163,12 @@ CRawModule::~CRawModule()
     m_pImage = nullptr;
     delete m_pExposureStrip;
     m_pExposureStrip = nullptr;
+    // Nothing may reach a window that is gone (the main window outlives it,
+    // tests build several).
+    if (g_pRawModuleValueActivity == m_pValueContainer)
+        g_pRawModuleValueActivity = nullptr;
+    if (g_pRawModule == this)
+        g_pRawModule = nullptr;
 }
 
 QPushButton *CRawModule::AddPageButton(const QString &text, int width, const QString &toolTip)

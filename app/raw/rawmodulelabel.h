@@ -97,8 +97,8 @@ public:
     bool IsShowingProgress() const { return m_bShowProgress; }
     int ProgressPhase() const { return m_iProgressPhase; }
     int ShownImage() const { return m_iShownImage; }
-    const SRawModuleImageParam &SourceParam() const { return m_SourceParam; }
-    const SRawModuleImageParam &CalcParam() const { return m_CalcParam; }
+    const SRawModuleImageParam &SourceImage() const { return m_SourceParam; }
+    const SRawModuleImageParam &CalcImage() const { return m_CalcParam; }
     // The exposure the last started calculation works on; -1 (all bits)
     // before the first.
     unsigned int CalcSourceIdx() const { return m_uiCalcSourceIdx; }
