@@ -280,6 +280,9 @@ void CRawModuleImage::mousePressEvent(QMouseEvent *event)
         ShowSourceImage();
     emit SigUpdate(4);
     CRawModuleLabel::mousePressEvent(event);
+    // The press stays with the preview: passed on to the window it would
+    // count as a press elsewhere and abort a pick.
+    event->accept();
 }
 
 void CRawModuleImage::mouseReleaseEvent(QMouseEvent *event)
@@ -293,6 +296,7 @@ void CRawModuleImage::mouseReleaseEvent(QMouseEvent *event)
     m_PanAnchor = QPointF(0.0, 0.0);
     emit SigUpdate(4);
     CRawModuleLabel::mouseReleaseEvent(event);
+    event->accept();
 }
 
 void CRawModuleImage::mouseDoubleClickEvent(QMouseEvent *event)
