@@ -240,11 +240,13 @@ void CRawModuleProfileControls::OnSaveProfile()
     if (!g_pRawModule->SafetyQuery(this, tr("Einstellungen speichern"), tr("Sollen die Einstellungen gespeichert werden?"),
                                    "CRawModuleProfileControls::OnSaveProfile()"))
         return;
-    SaveProfile();
-    emit SigProfileDataSet(false, false);
+    // A failed write keeps the window's values: taking the profile's now
+    // would throw the user's changes away.
+    if (SaveProfile())
+        emit SigProfileDataSet(false, false);
 }
 
-void CRawModuleProfileControls::SaveProfile()
+bool CRawModuleProfileControls::SaveProfile()
 {
     const SRawModuleData &working = g_pRawModule->m_Data;
     CRawModuleProfile saved = m_CurrentProfile;
@@ -254,12 +256,13 @@ void CRawModuleProfileControls::SaveProfile()
         // keep telling that the values differ from what is stored.
         g_pRawModule->Inform(this, tr("Profil speichern"),
                              tr("Das Profil konnte nicht gespeichert werden: %1").arg(saved.m_strFileName));
-        return;
+        return false;
     }
     m_CurrentProfile = saved;
     const int idx = FindProfile(m_CurrentProfile.m_Data.m_strName);
     if (idx >= 0)
         m_Profiles[idx] = m_CurrentProfile;
+    return true;
 }
 
 void CRawModuleProfileControls::SaveProfileQuestion()

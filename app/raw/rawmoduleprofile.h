@@ -55,7 +55,8 @@ public:
     const SRawModuleData &GetCurrentProfileData() const { return m_CurrentProfile.m_Data; }
     const CRawModuleProfile &CurrentProfile() const { return m_CurrentProfile; }
     void UpdateControls();
-    void SaveProfile();
+    // False when the file could not be written (the user was told).
+    bool SaveProfile();
     void SaveProfileQuestion();
 
     int AutoProfileIdx() const { return m_iAutoProfileIdx; }
