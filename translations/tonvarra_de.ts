@@ -4761,4 +4761,95 @@
         <translation>Bildschirm</translation>
     </message>
 </context>
+<context>
+    <name>CRawModule</name>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>RAW-Anpassung</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Anwenden</source>
+        <translation>Wendet die Einstellungen auf die geöffnete Belichtungsreihe an und schließt das Fenster</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Defaults</source>
+        <translation>Setzt alle Werte auf ihre Standardwerte zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Schließen</source>
+        <translation>Schließt das Fenster, ohne die Einstellungen anzuwenden</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleControls</name>
+    <message>
+        <source>tooltip Raw Adjust Window Grid</source>
+        <translation>Zeigt ein Hilfsgitter über der Vorschau zum Ausrichten von Linien</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Size</source>
+        <translation>Abstand der Linien des Hilfsgitters</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Visibility</source>
+        <translation>Sichtbarkeit des Hilfsgitters</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Group Defaults</source>
+        <translation>Setzt die Werte dieses Bereichs auf ihre Standardwerte zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Pipette</source>
+        <translation>Nimmt eine neutrale Farbe aus der Vorschau für den Weißabgleich auf</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Zurücksetzen</source>
+        <translation>Setzt die Farbe des Weißabgleichs zurück</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleOptions</name>
+    <message>
+        <source>tooltip Raw Adjust Window Preview Mode</source>
+        <translation>Berechnet die Vorschau aus dem Vorschaubild (an) oder aus dem Bild in voller Größe (aus)</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Smooth Transform</source>
+        <translation>Zeichnet die vergrößerte Vorschau geglättet</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Zoom</source>
+        <translation>Vergrößerung der Vorschau</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleProfileControls</name>
+    <message>
+        <source>tooltip Raw Adjust Window List Of Profiles</source>
+        <translation>Die Kameraprofile: gespeicherte Einstellungen je Kamera und ISO-Wert</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Profile</source>
+        <translation>Setzt die Werte auf die im Profil gespeicherten zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Save Profile</source>
+        <translation>Speichert die aktuellen Werte im gewählten Profil</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Set Auto Profile</source>
+        <translation>Wählt das Profil der Kamera des geöffneten Bildes</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSelector</name>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector %1</source>
+        <translation>Zeigt nur den Bereich %1</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector All</source>
+        <translation>Zeigt alle Bereiche</translation>
+    </message>
+</context>
 </TS>

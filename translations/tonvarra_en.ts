@@ -8451,4 +8451,190 @@ Do you want to replace them?</translation>
         <translation>Screen</translation>
     </message>
 </context>
+<context>
+    <name>CRawModule</name>
+    <message>
+        <source>Anwenden</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Einstellungen zurücksetzen</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>Raw Adjust Window</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Sollen alle Einstellungen auf Standardwerte zurückgesetzt werden?</source>
+        <translation>Reset all settings to their default values?</translation>
+    </message>
+    <message>
+        <source>Unbearbeitet</source>
+        <translation>Unedited</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Anwenden</source>
+        <translation>Applies the settings to the open image series and closes the window</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Defaults</source>
+        <translation>Sets every value back to its default</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Schließen</source>
+        <translation>Closes the window without applying the settings</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleControls</name>
+    <message>
+        <source>Bereich zurücksetzen</source>
+        <translation>Reset section</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Sichtbarkeit</source>
+        <translation>Visibility</translation>
+    </message>
+    <message>
+        <source>Sollen die Einstellungen von diesem Bereich auf Standardwerte zurückgesetzt werden?</source>
+        <translation>Reset the settings of this section to their default values?</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid</source>
+        <translation>Shows a help grid over the preview for straightening lines</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Size</source>
+        <translation>Spacing of the help grid's lines</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Visibility</source>
+        <translation>Visibility of the help grid</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Group Defaults</source>
+        <translation>Sets the values of this section back to their defaults</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Pipette</source>
+        <translation>Picks a neutral colour in the preview for the white balance</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Zurücksetzen</source>
+        <translation>Sets the white-balance colour back</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleExposure</name>
+    <message>
+        <source>Masterbild</source>
+        <translation>Master image</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleOptions</name>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Preview Mode</source>
+        <translation>Computes the preview from the preview picture (on) or from the full-size picture (off)</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Smooth Transform</source>
+        <translation>Draws the zoomed preview smoothly</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Zoom</source>
+        <translation>Zoom of the preview</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleProfileControls</name>
+    <message>
+        <source>Das Profil konnte nicht gespeichert werden: %1</source>
+        <translation>The profile could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Einstellungen speichern</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Einstellungen zurücksetzen</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>Profil speichern</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>Profile (%1):</source>
+        <translation>Profiles (%1):</translation>
+    </message>
+    <message>
+        <source>Soll das Profil gespeichert werden?</source>
+        <translation>Save the profile?</translation>
+    </message>
+    <message>
+        <source>Sollen die Einstellungen auf die gespeicherten Werte zurückgesetzt werden?</source>
+        <translation>Reset the settings to the stored values?</translation>
+    </message>
+    <message>
+        <source>Sollen die Einstellungen gespeichert werden?</source>
+        <translation>Save the settings?</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window List Of Profiles</source>
+        <translation>The camera profiles: stored settings per camera and ISO setting</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Profile</source>
+        <translation>Sets the values back to those stored in the profile</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Save Profile</source>
+        <translation>Stores the current values in the selected profile</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Set Auto Profile</source>
+        <translation>Selects the profile of the open image's camera</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSelector</name>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector %1</source>
+        <translation>Shows only the section %1</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector All</source>
+        <translation>Shows all sections</translation>
+    </message>
+</context>
 </TS>

@@ -519,7 +519,7 @@ const char *const kSameInBothLanguages[] = {
     "Bilinear", "Trilinear", "Quadlinear", "Linear", "Deflate", "LZW", "Packbits", "Interlaced", "HDTV", "SDTV",
     "Export", "Exportformat:", "Jpeg", "Jpeg 8-Bit (*.jpg)", "Png", "Tiff", "TIF 8-Bit (*.tif)",
     "TIFF 16-Bit (*.tiff)", "Undo", "Point of Interest", "Sand", "Tonemapping", "Video", "Web-Animation",
-    "Minute", " GB", "V1.19.02653", "Detail", "FX", "Palette",
+    "Minute", " GB", "V1.19.02653", "Detail", "FX", "Palette", "Zoom",
     "Open EXR (*.exr)", "PNG 16-Bit (*.png)", "Portable Floatmap 32-Bit (*.pfm)", "Radiance RGBE (*.hdr)",
     "TIFF 32-Bit (*.tif32)", "Textfilter:",
 };
