@@ -11,15 +11,30 @@
 #include "model/exposureseries.h"
 #include "model/rawmoduledata.h"
 #include "model/serieshost.h"
+#include "app/frame/GUI_OpacityWidgets.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/options/orvoptionswindow.h"
+#include "app/raw/rawmodule.h"
+#include "app/raw/rawmodulecontrols.h"
+#include "app/raw/rawmoduleimage.h"
+#include "app/raw/rawmoduleprofile.h"
+#include "engine/core/inifile.h"
+#include "tests/support/gui_input.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
 #include "tests/support/temporaryhome.h"
 
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QFile>
+#include <QtCore/QTimer>
+#include <QtWidgets/QCheckBox>
+#include <QtWidgets/QPushButton>
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -125,6 +140,156 @@ TEST(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
         CExposure fresh;
         ASSERT_TRUE(fresh.Synthetic(master, 1.0f));
         EXPECT_TRUE(Same(synthetic->m_pusBuffer, Copy(fresh.m_pusBuffer, w, h)));
+    }
+    OrvMainWindow::SetSaveProjectQuestion({});
+    MP_UI_SetRawDevOnLoadMode(onLoad);
+    COptions::getInstance()->m_bUsePreviewBuffers = previewBuffers;
+    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
+}
+
+bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!condition()) {
+        if (timer.elapsed() > timeoutMs)
+            return false;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    }
+    return true;
+}
+
+bool CalculationsDone(const CRawModule *module)
+{
+    return CRawModuleLabel::g_pCalcThread == nullptr && !module->Image()->NeedsCalc();
+}
+
+// The user's road: a camera DNG opened, the RAW adjust window opened from
+// the Edit menu's action, a slider dragged, "Anwenden" pressed. The window
+// computes its previews, the series is developed with its values, the undo
+// point holds the document as it was and the camera's profile keeps the new
+// value.
+TEST(RawAdjustInWindow, ASliderMovedInTheRealWindowReachesThePictureTheUndoPointAndTheProfile)
+{
+    MP_UI_Init("", 2);
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder files;
+    CContinuePresser presser;
+    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+    const int onLoad = MP_UI_GetRawDevOnLoadMode();
+    MP_UI_SetRawDevOnLoadMode(0);
+    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    {
+        auto window = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
+        const QString path = files.Path(QStringLiteral("IMG_0076.dng"));
+        SDngFile dng;
+        dng.width = 640;
+        dng.height = 512;
+        dng.make = "Canon";
+        dng.model = "Canon EOS 5D";
+        dng.iso = 400;
+        dng.mosaic = [](int x, int y) {
+            return static_cast<uint16_t>(9000 + 40 * x + 30 * y + ((x * 7 + y * 13) % 11) * 300);
+        };
+        ASSERT_TRUE(WriteDng(path, dng));
+        window->loadImage(path);
+        CExposureSeries *series = window->m_pExposureSeries;
+        ASSERT_NE(series, nullptr);
+        ASSERT_NE(series->m_pMaster, nullptr);
+        const QString camera = series->GetProfileName(true);
+        EXPECT_EQ(camera, QStringLiteral("Canon EOS 5D - ISO 400"));
+        const int w = series->m_iWidth, h = series->m_iHeight;
+        const std::vector<uint16_t> before = Copy(series->m_pMaster->m_pusBuffer, w, h);
+        // The options as a user left them (set quietly: the options window
+        // itself only reacts to its own dialog).
+        for (auto [box, checked] : {std::pair{window->m_pOptionsWindow->m_pAutoSafeBoxCheckBox, false},
+                                    std::pair{window->m_pOptionsWindow->m_pAutoUndoRAWCheckBox, true}}) {
+            const QSignalBlocker blocker(box);
+            box->setChecked(checked);
+        }
+        const int undoBefore = window->m_iUndoLevel;
+        ASSERT_NE(g_pRawModule, nullptr);
+        ASSERT_TRUE(window->m_pRawModuleAct->isEnabled());
+
+        SRawModuleData applied;
+        bool driven = false;
+        // The undo point runs event loops of its own first: the driver starts
+        // once the window shows.
+        QTimer driver;
+        driver.setInterval(10);
+        QObject::connect(&driver, &QTimer::timeout, [&] {
+            CRawModule *module = g_pRawModule;
+            if (!module->isVisible())
+                return;
+            driver.stop();
+            // At show: the camera's profile written, selected, the first
+            // preview computed.
+            ASSERT_TRUE(WaitFor([module] { return CalculationsDone(module); }));
+            EXPECT_TRUE(QFile::exists(CRawModuleProfile::GetDirName() + camera + QStringLiteral(".prf")));
+            EXPECT_TRUE(module->ProfileControls()->CurrentProfile().IsSet());
+            EXPECT_EQ(module->ProfileControls()->CurrentProfile().m_Data.m_strName, camera);
+            EXPECT_EQ(module->Image()->ShownImage(), 2);
+            EXPECT_FALSE(module->ApplyButton()->isEnabled());
+
+            // The colour intensity slider, dragged to the right.
+            CRawModuleControls *controls = module->Controls();
+            CRawModuleSlider *slider = nullptr;
+            for (CRawModuleSlider *s : controls->m_Sliders)
+                if (s->m_Desc.m_eValue == S::eCOLOR_INTENSITY)
+                    slider = s;
+            ASSERT_NE(slider, nullptr);
+            controls->m_Groups[controls->GetGroupIdx(slider->m_Desc.m_iGroup)]->Collapse(true);
+            QCoreApplication::processEvents();
+            QSlider *groove = slider->GetSlider();
+            ASSERT_GT(groove->width(), 50);
+            const QPoint handle = TestInput::HandleCentre(*groove);
+            TestInput::SendMouse(groove, QEvent::MouseButtonPress, handle);
+            TestInput::SendMouse(groove, QEvent::MouseMove, handle + QPoint(40, 0));
+            // Nothing is written while the knob is held.
+            EXPECT_TRUE(module->m_Data.AreSettingsEqual(controls->m_DefaultData));
+            TestInput::SendMouse(groove, QEvent::MouseButtonRelease, handle + QPoint(40, 0));
+            EXPECT_GT(module->m_Data.GetValue(S::eCOLOR_INTENSITY),
+                      controls->m_DefaultData.GetValue(S::eCOLOR_INTENSITY));
+            EXPECT_TRUE(module->Image()->NeedsCalc());
+            ASSERT_TRUE(WaitFor([module] { return CalculationsDone(module); }));
+            // The preview holds the values run by hand on the exposure's
+            // preview.
+            const CExposure *master = series->m_pMaster;
+            const int pw = master->m_iPreviewWidth, ph = master->m_iPreviewHeight;
+            std::vector<uint16_t> preview = Copy(master->m_pusPreviewBuffer, pw, ph);
+            std::vector<uint16_t> expected(preview.size());
+            series->CalcRAWAdjustOnBuffer(module->m_Data.m_RawAdjust, unsigned(pw), unsigned(ph), preview.data(),
+                                          expected.data(), -1, 0.0f, 1.0f, 1.0f);
+            EXPECT_TRUE(Same(CRawModuleImage::g_usImageBuffer.Data(), expected));
+            EXPECT_TRUE(module->ApplyButton()->isEnabled());
+            applied = module->m_Data;
+            driven = true;
+            module->ApplyButton()->click();
+        });
+        driver.start();
+        window->m_pRawModuleAct->trigger();
+        driver.stop();
+        ASSERT_TRUE(driven);
+        EXPECT_FALSE(g_pRawModule->isVisible());
+
+        // The full-size picture equals the chain run by hand.
+        std::vector<uint16_t> source = before;
+        std::vector<uint16_t> expected(before.size());
+        series->CalcRAWAdjustOnBuffer(applied.m_RawAdjust, unsigned(w), unsigned(h), source.data(), expected.data(),
+                                      -1, 0.0f, 1.0f, 1.0f);
+        EXPECT_TRUE(Same(series->m_pMaster->m_pusBuffer, expected));
+        EXPECT_FALSE(Same(series->m_pMaster->m_pusBuffer, before));
+        // The undo point was set before the window opened.
+        EXPECT_GT(window->m_iUndoLevel, undoBefore);
+        // Closed with safety queries off: the new value is in the profile.
+        CIniFile profile;
+        ASSERT_TRUE(profile.Read(CRawModuleProfile::GetDirName() + camera + QStringLiteral(".prf")));
+        EXPECT_NEAR(profile.Value(QStringLiteral("Param/") + applied.GetValueName(S::eCOLOR_INTENSITY)).toFloat(),
+                    applied.GetValue(S::eCOLOR_INTENSITY), 1e-6f);
+        // A new document closes the window controlled; it is hidden already.
+        EXPECT_EQ(CRawModuleLabel::g_pCalcThread, nullptr);
     }
     OrvMainWindow::SetSaveProjectQuestion({});
     MP_UI_SetRawDevOnLoadMode(onLoad);
