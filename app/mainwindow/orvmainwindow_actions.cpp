@@ -190,7 +190,8 @@ void OrvMainWindow::createActions()
     m_pExitAct = make("ProgramQuit", tr("Beenden"));
     connect(m_pExitAct, &QAction::triggered, this, &OrvMainWindow::exit);
 
-    m_pRawModuleAct = make("RAWadjust", tr("Raw Adjust Window"));
+    // Enabled while a document is open.
+    m_pRawModuleAct = waiting(make("RAWadjust", tr("Raw Adjust Window")));
     connect(m_pRawModuleAct, &QAction::triggered, this, &OrvMainWindow::rawModule);
     // Enabled while a document is open; triggered, not toggled: the slot
     // checks the action again with its signals blocked.
@@ -594,6 +595,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pPrintResultImageAct, true, true, false},
         {m_pSetUndoAct, HoldsUndoFolders(), true, false},
         {m_pPostProcessingAct, true, true, true},
+        {m_pRawModuleAct, m_pRawModule != nullptr, true, false},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},
         {m_pExifAct, m_pExifDock != nullptr, true, true},
