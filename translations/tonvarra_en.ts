@@ -8475,7 +8475,7 @@ Do you want to replace them?</translation>
     </message>
     <message>
         <source>Raw Adjust Window</source>
-        <translation>Raw Adjust Window</translation>
+        <translation>RAW adjustment window</translation>
     </message>
     <message>
         <source>Schließen</source>

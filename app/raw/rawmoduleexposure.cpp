@@ -8,6 +8,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 
+#include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
 #include <QtWidgets/QLabel>
@@ -67,6 +68,18 @@ void CRawModuleExposureLabel::Update(bool bForce, const SRawModuleData &data)
     if (visibleRegion().isEmpty())
         return;
     StartCalc(m_pExposure->GetSourceIdx(), data);
+}
+
+void CRawModuleExposureLabel::showEvent(QShowEvent *event)
+{
+    CRawModuleLabel::showEvent(event);
+    // A waiting thumbnail that comes into sight after the last update round
+    // (the window laid out after its first round) asks for another one.
+    if (NeedsCalc())
+        QTimer::singleShot(0, this, [this] {
+            if (NeedsCalc() && !IsCalculating())
+                emit SigUpdate(4);
+        });
 }
 
 void CRawModuleExposureLabel::paintEvent(QPaintEvent *event)

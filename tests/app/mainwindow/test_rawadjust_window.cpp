@@ -24,8 +24,8 @@
 #include "tests/model/imagefixtures.h"
 #include "tests/support/dngwriter.h"
 #include "tests/support/temporaryhome.h"
+#include "tests/support/waitfor.h"
 
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtWidgets/QCheckBox>
@@ -75,29 +75,56 @@ bool Same(const uint16_t *picture, const std::vector<uint16_t> &copy)
     return std::equal(copy.begin(), copy.end(), picture);
 }
 
-TEST(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
+// The main window on a camera DNG of 640 x 512, with the home folder, the
+// loading settings and the save question of a test.
+class RawAdjustInWindow : public ::testing::Test
 {
-    MP_UI_Init("", 2);
-    CTemporaryHome home;
-    ASSERT_TRUE(home.isValid());
-    CFixtureFolder files;
-    CContinuePresser presser;
-    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
-    COptions::getInstance()->m_bUsePreviewBuffers = false;
-    const int onLoad = MP_UI_GetRawDevOnLoadMode();
-    MP_UI_SetRawDevOnLoadMode(0);
-    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+protected:
+    void SetUp() override
+    {
+        MP_UI_Init("", 2);
+        ASSERT_TRUE(m_Home.isValid());
+        m_bPreviewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
+        COptions::getInstance()->m_bUsePreviewBuffers = false;
+        m_iOnLoad = MP_UI_GetRawDevOnLoadMode();
+        MP_UI_SetRawDevOnLoadMode(0);
+        OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
+    }
+    void TearDown() override
+    {
+        OrvMainWindow::SetSaveProjectQuestion({});
+        MP_UI_SetRawDevOnLoadMode(m_iOnLoad);
+        COptions::getInstance()->m_bUsePreviewBuffers = m_bPreviewBuffers;
+        EXPECT_TRUE(m_Presser.Log().isEmpty()) << m_Presser.Log().toStdString();
+    }
+    // Writes the DNG and opens it in a new main window.
+    std::unique_ptr<OrvMainWindow> OpenDng(const QString &name, SDngFile dng)
     {
         auto window = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
-        const QString path = files.Path(QStringLiteral("IMG_0075.dng"));
-        SDngFile dng;
+        const QString path = m_Files.Path(name);
         dng.width = 640;
         dng.height = 512;
         dng.mosaic = [](int x, int y) {
             return static_cast<uint16_t>(9000 + 40 * x + 30 * y + ((x * 7 + y * 13) % 11) * 300);
         };
-        ASSERT_TRUE(WriteDng(path, dng));
+        EXPECT_TRUE(WriteDng(path, dng));
         window->loadImage(path);
+        return window;
+    }
+
+    CTemporaryHome m_Home;
+    CFixtureFolder m_Files;
+    CContinuePresser m_Presser;
+
+private:
+    bool m_bPreviewBuffers = false;
+    int m_iOnLoad = 0;
+};
+
+TEST_F(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
+{
+    {
+        auto window = OpenDng(QStringLiteral("IMG_0075.dng"), SDngFile());
         CExposureSeries *series = window->m_pExposureSeries;
         ASSERT_NE(series, nullptr);
         CExposure *master = series->m_pMaster;
@@ -141,23 +168,9 @@ TEST(RawAdjustInWindow, ATypicalDevelopmentChangesEveryExposureAndItsPreview)
         ASSERT_TRUE(fresh.Synthetic(master, 1.0f));
         EXPECT_TRUE(Same(synthetic->m_pusBuffer, Copy(fresh.m_pusBuffer, w, h)));
     }
-    OrvMainWindow::SetSaveProjectQuestion({});
-    MP_UI_SetRawDevOnLoadMode(onLoad);
-    COptions::getInstance()->m_bUsePreviewBuffers = previewBuffers;
-    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
 }
 
-bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using TestWait::WaitFor;
 
 bool CalculationsDone(const CRawModule *module)
 {
@@ -169,32 +182,14 @@ bool CalculationsDone(const CRawModule *module)
 // computes its previews, the series is developed with its values, the undo
 // point holds the document as it was and the camera's profile keeps the new
 // value.
-TEST(RawAdjustInWindow, ASliderMovedInTheRealWindowReachesThePictureTheUndoPointAndTheProfile)
+TEST_F(RawAdjustInWindow, ASliderMovedInTheRealWindowReachesThePictureTheUndoPointAndTheProfile)
 {
-    MP_UI_Init("", 2);
-    CTemporaryHome home;
-    ASSERT_TRUE(home.isValid());
-    CFixtureFolder files;
-    CContinuePresser presser;
-    const bool previewBuffers = COptions::getInstance()->m_bUsePreviewBuffers;
-    COptions::getInstance()->m_bUsePreviewBuffers = false;
-    const int onLoad = MP_UI_GetRawDevOnLoadMode();
-    MP_UI_SetRawDevOnLoadMode(0);
-    OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
     {
-        auto window = std::make_unique<OrvMainWindow>(-1, QString(), QStringLiteral("Linux (x64 Client)"));
-        const QString path = files.Path(QStringLiteral("IMG_0076.dng"));
         SDngFile dng;
-        dng.width = 640;
-        dng.height = 512;
         dng.make = "Canon";
         dng.model = "Canon EOS 5D";
         dng.iso = 400;
-        dng.mosaic = [](int x, int y) {
-            return static_cast<uint16_t>(9000 + 40 * x + 30 * y + ((x * 7 + y * 13) % 11) * 300);
-        };
-        ASSERT_TRUE(WriteDng(path, dng));
-        window->loadImage(path);
+        auto window = OpenDng(QStringLiteral("IMG_0076.dng"), dng);
         CExposureSeries *series = window->m_pExposureSeries;
         ASSERT_NE(series, nullptr);
         ASSERT_NE(series->m_pMaster, nullptr);
@@ -291,10 +286,6 @@ TEST(RawAdjustInWindow, ASliderMovedInTheRealWindowReachesThePictureTheUndoPoint
         // A new document closes the window controlled; it is hidden already.
         EXPECT_EQ(CRawModuleLabel::g_pCalcThread, nullptr);
     }
-    OrvMainWindow::SetSaveProjectQuestion({});
-    MP_UI_SetRawDevOnLoadMode(onLoad);
-    COptions::getInstance()->m_bUsePreviewBuffers = previewBuffers;
-    EXPECT_TRUE(presser.Log().isEmpty()) << presser.Log().toStdString();
 }
 
 } // namespace

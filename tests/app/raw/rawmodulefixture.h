@@ -12,9 +12,9 @@
 #include "model/exposureseries.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/temporaryhome.h"
+#include "tests/support/waitfor.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QElapsedTimer>
 #include <QtCore/QStringList>
 #include <QtCore/QTimer>
 
@@ -58,18 +58,7 @@ inline CExposure *FlatExposure(int width, int height, SColor color, const QStrin
     return e;
 }
 
-// Runs the event loop until the condition holds or the time is up.
-inline bool WaitFor(const std::function<bool()> &condition, int timeoutMs = 10000)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!condition()) {
-        if (timer.elapsed() > timeoutMs)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    }
-    return true;
-}
+using TestWait::WaitFor;
 
 class CRawModuleFixture : public ::testing::Test
 {

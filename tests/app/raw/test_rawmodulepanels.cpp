@@ -3,7 +3,9 @@
 
 #include "rawmodulefixture.h"
 
+#include "app/frame/guistyle.h"
 #include "app/raw/rawmodulecontrols.h"
+#include "app/raw/rawmoduleexposure.h"
 #include "app/raw/rawmoduleimage.h"
 #include "app/raw/rawmodulepanels.h"
 #include "app/raw/rawmodulevaluecontainer.h"
@@ -11,7 +13,9 @@
 #include "tests/support/gui_input.h"
 
 #include <QtTest/QSignalSpy>
+#include <QtGui/QPainter>
 #include <QtWidgets/QPushButton>
+#include <QtWidgets/QScrollBar>
 
 namespace {
 
@@ -252,6 +256,66 @@ TEST_F(RawModulePanels, AnInactiveControlStaysHiddenWhenItsGroupOpens)
         }
         EXPECT_GT(inactive, 0);
     });
+}
+
+TEST_F(RawModulePanels, ScrollingTheStripAsksForUpdatesOnlyWhileThumbnailsWait)
+{
+    MakeSeries({{30000, 20000, 10000}, {10000, 20000, 30000}, {20000, 30000, 10000}});
+    RunShown([this] {
+        ASSERT_TRUE(WaitIdle());
+        CRawModuleExposureSeries *strip = m_pWindow->ExposureStrip();
+        QSignalSpy updates(strip, &CRawModuleExposureSeries::SigUpdate);
+        strip->OnSliderValueChanged(1);
+        const unsigned pending = strip->GetNumNeedsCalc();
+        EXPECT_EQ(updates.count(), pending > 0 ? 1 : 0);
+        // Every thumbnail asked again: scrolling asks for an update round.
+        for (unsigned i = 0; i < strip->GetNumExposures(); ++i)
+            strip->Exposure(int(i))->Label()->SetNeedsCalc(true);
+        updates.clear();
+        strip->OnSliderValueChanged(2);
+        ASSERT_EQ(updates.count(), 1);
+        EXPECT_EQ(updates.at(0).at(0).toUInt(), 4u);
+        // A click on an entry selects it and asks for the preview (5).
+        updates.clear();
+        ASSERT_EQ(strip->GetNumExposures(), 3u);
+        strip->OnExposureClicked(1);
+        EXPECT_EQ(strip->GetSelectedExposureIdx(), 1);
+        EXPECT_EQ(strip->GetSelectedExposureSourceIdx(), 1u);
+        ASSERT_EQ(updates.count(), 1);
+        EXPECT_EQ(updates.at(0).at(0).toUInt(), 5u);
+        // Out of range: the selection stays.
+        strip->SelectExposure(3);
+        EXPECT_EQ(strip->GetSelectedExposureIdx(), 1);
+        ASSERT_TRUE(WaitIdle());
+    });
+}
+
+TEST_F(RawModulePanels, ASelectColourThatDoesNotParseDrawsNoFrame)
+{
+    CRawModuleExposure entry(nullptr);
+    CRawModuleExposureLabel *label = entry.Label();
+    struct SCase
+    {
+        const char *colour;
+        bool frame;
+    };
+    for (const SCase &c : {SCase{"3c7fd0", true}, SCase{"not-a-colour", false}}) {
+        const QString colour = QString::fromLatin1(c.colour);
+        GUI::SetStyleSheetResolver([colour](const QString &text) {
+            QString resolved = text;
+            return resolved.replace(QStringLiteral("STYLE_SELECTCOLOR"), colour);
+        });
+        QImage canvas(160, 120, QImage::Format_RGB32);
+        canvas.fill(Qt::black);
+        {
+            QPainter painter(&canvas);
+            label->DrawSelectedFrame(painter);
+        }
+        const QRect r = label->contentsRect();
+        EXPECT_EQ(QColor(canvas.pixel(r.left() + 1, r.top() + 10)) == QColor(0x3c, 0x7f, 0xd0), c.frame) << c.colour;
+        EXPECT_EQ(QColor(canvas.pixel(r.left(), r.top() + 10)) == QColor(46, 46, 46), c.frame) << c.colour;
+    }
+    GUI::SetStyleSheetResolver(nullptr);
 }
 
 } // namespace
