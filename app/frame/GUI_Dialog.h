@@ -30,9 +30,9 @@ public:
     void CloseControlled();
 
 protected:
-    // True from CloseControlled until the next Show: a reject override can
-    // tell the program's close from the user's.
-    bool IsClosingControlled() const { return m_bControlledClose; }
+    // True from a controlled close on until the next Show, so that a
+    // window's own reject handling can tell the program's close apart.
+    bool IsControlledClose() const { return m_bControlledClose; }
 
 private:
     bool m_bControlledClose = false;

@@ -12,6 +12,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 #include "app/raw/rawmodule.h"
 
@@ -347,6 +348,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
+    if (m_pSRCompareWindow)
+        m_pSRCompareWindow->CloseControlled();
     if (m_pRawModule)
         m_pRawModule->CloseControlled();
     // Still to come: close always the stencil painter and geometry painter, once they exist

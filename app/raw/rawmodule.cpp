@@ -405,7 +405,7 @@ void CRawModule::accept()
 
 void CRawModule::reject()
 {
-    if (IsClosingControlled()) {
+    if (IsControlledClose()) {
         // The program closes the window (a new document): a running
         // calculation is waited for and dropped, a pick ends, input returns.
         CRawModuleLabel::sFinishRunningCalc();
