@@ -8669,6 +8669,14 @@ Do you want to replace them?</translation>
 <context>
     <name>CRawModuleControls</name>
     <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
         <source>Bereich zurücksetzen</source>
         <translation>Reset section</translation>
     </message>
@@ -8741,6 +8749,14 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>CRawModuleProfileControls</name>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
     <message>
         <source>Das Profil konnte nicht gespeichert werden: %1</source>
         <translation>The profile could not be saved: %1</translation>

@@ -42,9 +42,9 @@ CRawModule::Message &MessageSeam()
     return message;
 }
 
-bool AskWithBox(QWidget *parent, const QString &title, const QString &text)
+bool AskWithBox(QWidget *parent, const CRawModule::SQuestion &question)
 {
-    OrvMessageBox box(parent, QMessageBox::Question, title, text, CRawModule::tr("Ja"), CRawModule::tr("Nein"));
+    OrvMessageBox box(parent, QMessageBox::Question, question.title, question.text, question.yes, question.no);
     box.exec();
     return box.YesClicked();
 }
@@ -201,7 +201,7 @@ void CRawModule::sSetQuestion(Question question)
     QuestionSeam() = std::move(question);
 }
 
-bool CRawModule::SafetyQuery(QWidget *parent, const QString &title, const QString &text, const char *where) const
+bool CRawModule::SafetyQuery(QWidget *parent, const SQuestion &question, const char *where) const
 {
     const bool ask = m_Host.safetyQueries ? m_Host.safetyQueries() : true;
     if (!ask) {
@@ -209,7 +209,7 @@ bool CRawModule::SafetyQuery(QWidget *parent, const QString &title, const QStrin
         std::fflush(stdout);
         return true;
     }
-    return QuestionSeam() ? QuestionSeam()(parent, title, text) : AskWithBox(parent, title, text);
+    return QuestionSeam() ? QuestionSeam()(parent, question.title, question.text) : AskWithBox(parent, question);
 }
 
 void CRawModule::sSetMessage(Message message)
@@ -377,8 +377,9 @@ void CRawModule::OnProfileDataSet(bool bOpenModifiedGroups, bool bUpdateImages)
 
 void CRawModule::OnResetToDefaults()
 {
-    if (!SafetyQuery(this, tr("Einstellungen zurücksetzen"),
-                     tr("Sollen alle Einstellungen auf Standardwerte zurückgesetzt werden?"),
+    if (!SafetyQuery(this,
+                     {tr("Einstellungen zurücksetzen"),
+                      tr("Sollen alle Einstellungen auf Standardwerte zurückgesetzt werden?"), tr("Ja"), tr("Nein")},
                      "CRawModule::OnResetToDefaults()"))
         return;
     m_Data.CopySettings(m_pControls->m_DefaultData);

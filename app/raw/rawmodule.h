@@ -62,9 +62,17 @@ public:
     CExposureSeries *CurrentSeries() const;
     QString HomePath() const;
     QPixmap CreatePixmap(QImage *image) const;
-    // Asks when safety queries are on; otherwise writes "<where> -> Security
-    // query suppressed." and answers yes.
-    bool SafetyQuery(QWidget *parent, const QString &title, const QString &text, const char *where) const;
+    // Asks when safety queries are on (the buttons' texts translated by the
+    // asking class); otherwise writes "<where> -> Security query
+    // suppressed." and answers yes.
+    struct SQuestion
+    {
+        QString title;
+        QString text;
+        QString yes;
+        QString no;
+    };
+    bool SafetyQuery(QWidget *parent, const SQuestion &question, const char *where) const;
     // Replaces the message box of the questions (tests); null: the box.
     static void sSetQuestion(Question question);
     // A message with one button; routed like the questions.

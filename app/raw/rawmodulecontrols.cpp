@@ -521,9 +521,11 @@ void CRawModuleControls::OnGroupDefaults(int iGroup)
     std::fflush(stdout);
     if (iGroup < 0 || iGroup > 9)
         return;
-    if (!g_pRawModule->SafetyQuery(this, tr("Bereich zurücksetzen"),
-                                   tr("Sollen die Einstellungen von diesem Bereich auf Standardwerte zurückgesetzt "
-                                      "werden?"),
+    if (!g_pRawModule->SafetyQuery(this,
+                                   {tr("Bereich zurücksetzen"),
+                                    tr("Sollen die Einstellungen von diesem Bereich auf Standardwerte zurückgesetzt "
+                                       "werden?"),
+                                    tr("Ja"), tr("Nein")},
                                    "CRawModuleControls::OnGroupDefaults()"))
         return;
     const CRawModuleValueContainer &tables = Tables();

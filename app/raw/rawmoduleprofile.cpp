@@ -228,17 +228,21 @@ void CRawModuleProfileControls::OnProfileSelected(int iCBIdx)
 
 void CRawModuleProfileControls::OnResetToProfile()
 {
-    if (!g_pRawModule->SafetyQuery(this, tr("Einstellungen zurücksetzen"),
-                                   tr("Sollen die Einstellungen auf die gespeicherten Werte zurückgesetzt werden?"),
-                                   "CRawModuleProfileControls::OnResetToProfile()"))
+    if (!g_pRawModule->SafetyQuery(
+            this,
+            {tr("Einstellungen zurücksetzen"),
+             tr("Sollen die Einstellungen auf die gespeicherten Werte zurückgesetzt werden?"), tr("Ja"), tr("Nein")},
+            "CRawModuleProfileControls::OnResetToProfile()"))
         return;
     emit SigProfileDataSet(true, true);
 }
 
 void CRawModuleProfileControls::OnSaveProfile()
 {
-    if (!g_pRawModule->SafetyQuery(this, tr("Einstellungen speichern"), tr("Sollen die Einstellungen gespeichert werden?"),
-                                   "CRawModuleProfileControls::OnSaveProfile()"))
+    if (!g_pRawModule->SafetyQuery(
+            this,
+            {tr("Einstellungen speichern"), tr("Sollen die Einstellungen gespeichert werden?"), tr("Ja"), tr("Nein")},
+            "CRawModuleProfileControls::OnSaveProfile()"))
         return;
     // A failed write keeps the window's values: taking the profile's now
     // would throw the user's changes away.
@@ -269,8 +273,9 @@ void CRawModuleProfileControls::SaveProfileQuestion()
 {
     if (!m_CurrentProfile.IsSet() || g_pRawModule->m_Data.AreSettingsEqual(m_CurrentProfile.m_Data))
         return;
-    if (!g_pRawModule->SafetyQuery(this, tr("Profil speichern"), tr("Soll das Profil gespeichert werden?"),
-                                   "CRawModuleProfileControls::SaveProfileQuestion()"))
+    if (!g_pRawModule->SafetyQuery(
+            this, {tr("Profil speichern"), tr("Soll das Profil gespeichert werden?"), tr("Ja"), tr("Nein")},
+            "CRawModuleProfileControls::SaveProfileQuestion()"))
         return;
     SaveProfile();
 }
