@@ -148,8 +148,10 @@ TEST_F(RawModule, ResultsLandOnTheExposureTheyWereComputedFor)
         CRawModuleExposureSeries *strip = m_pWindow->ExposureStrip();
         ASSERT_TRUE(strip->isVisible());
         ASSERT_EQ(strip->GetNumExposures(), 3u);
-        // The master (third) is selected, and the preview shows it.
+        // The master (third) is selected, scrolled into view, and the
+        // preview shows it.
         EXPECT_EQ(strip->GetSelectedExposureIdx(), 2);
+        EXPECT_FALSE(strip->Exposure(2)->visibleRegion().isEmpty());
         EXPECT_EQ(CentreOf(m_pWindow->Image()), Display(colors[2]));
         for (int i = 0; i < 3; ++i) {
             const CRawModuleExposureLabel *label = strip->Exposure(i)->Label();
