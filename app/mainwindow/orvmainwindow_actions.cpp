@@ -11,6 +11,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePainter.h"
 #include "app/raw/rawmodule.h"
 
@@ -486,6 +487,8 @@ void OrvMainWindow::createShortcuts()
     // The painter window's own keys, in its category.
     if (m_pSelectivePainter)
         m_pSelectivePainter->CreateShortcuts(m_pShortcutHelper);
+    if (m_pStencilPainter)
+        m_pStencilPainter->CreateShortcuts(m_pShortcutHelper);
     // The RAW adjust window's zoom keys, in its category.
     if (m_pRawModule)
         m_pRawModule->CreateShortcuts(m_pShortcutHelper);

@@ -11,7 +11,9 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
+#include "app/crop/orvgeometrypainter.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 #include "app/raw/rawmodule.h"
@@ -348,11 +350,14 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
+    if (m_pStencilPainter)
+        m_pStencilPainter->CloseControlled();
     if (m_pSRCompareWindow)
         m_pSRCompareWindow->CloseControlled();
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->CloseControlled();
     if (m_pRawModule)
         m_pRawModule->CloseControlled();
-    // Still to come: close always the stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -455,7 +460,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->Reset();
     if (m_pSelectivePainter)
         m_pSelectivePainter->Clear();
-    // Still to come: clear the stencil painter once it exists
+    if (m_pStencilPainter)
+        m_pStencilPainter->Clear();
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);
