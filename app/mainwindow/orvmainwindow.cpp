@@ -21,6 +21,7 @@
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
 #include "app/mainwindow/orvpanoramaview.h"
+#include "app/mainwindow/orvpixmapcreator.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
@@ -46,6 +47,7 @@
 #include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 #include "app/tools/orvrawformatwindow.h"
 #include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatistic.h"
@@ -456,6 +458,22 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         m_pTimelineDock->SetHost(std::move(host));
     }
     writeTimingLine(stepStart, "createTimelineDock");
+
+    // Step 35: the RAW adjust window over the open series; it hands an
+    // accepted adjustment back to UpdateRAWAdjust.
+    stepStart = MP_UI_GetActualTime();
+    m_pRawModule = new CRawModule(this);
+    m_pRawModule->setObjectName(QStringLiteral("raw_adjust_window"));
+    {
+        CRawModule::SHost host;
+        host.currentSeries = [this] { return m_pExposureSeries; };
+        host.updateRAWAdjust = [this](MP_RAWADJUST_DATA values) { UpdateRAWAdjust(values); };
+        host.homePath = [this] { return m_strHomePath; };
+        host.safetyQueries = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
+        host.createPixmap = [](QImage *image) { return OrvPixmapCreator(image).m_Pixmap; };
+        m_pRawModule->SetHost(std::move(host));
+    }
+    writeTimingLine(stepStart, "createRAWModule");
 
     // Step 36: the selective painter, a project participant after the docks.
     // It paints on the full-size post-processing result; the dock's painter

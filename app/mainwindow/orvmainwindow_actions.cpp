@@ -13,6 +13,7 @@
 
 #include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/tools/orvshortcutwindow.h"
@@ -190,7 +191,9 @@ void OrvMainWindow::createActions()
     m_pExitAct = make("ProgramQuit", tr("Beenden"));
     connect(m_pExitAct, &QAction::triggered, this, &OrvMainWindow::exit);
 
+    // Enabled while a document is open.
     m_pRawModuleAct = waiting(make("RAWadjust", tr("Raw Adjust Window")));
+    connect(m_pRawModuleAct, &QAction::triggered, this, &OrvMainWindow::rawModule);
     // Enabled while a document is open; triggered, not toggled: the slot
     // checks the action again with its signals blocked.
     m_pPostProcessingAct = waiting(checkable(make("postProcessing", tr("Tonemapping/Post-Processing")), false));
@@ -486,6 +489,9 @@ void OrvMainWindow::createShortcuts()
         m_pSelectivePainter->CreateShortcuts(m_pShortcutHelper);
     if (m_pStencilPainter)
         m_pStencilPainter->CreateShortcuts(m_pShortcutHelper);
+    // The RAW adjust window's zoom keys, in its category.
+    if (m_pRawModule)
+        m_pRawModule->CreateShortcuts(m_pShortcutHelper);
 
     // The preview's zoom keys and the magnifier's lock key act anywhere in
     // the window.
@@ -592,6 +598,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_pPrintResultImageAct, true, true, false},
         {m_pSetUndoAct, HoldsUndoFolders(), true, false},
         {m_pPostProcessingAct, true, true, true},
+        {m_pRawModuleAct, m_pRawModule != nullptr, true, false},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},
         {m_pExifAct, m_pExifDock != nullptr, true, true},

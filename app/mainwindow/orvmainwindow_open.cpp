@@ -16,6 +16,7 @@
 #include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
 
@@ -355,7 +356,8 @@ bool OrvMainWindow::newProject()
         m_pSRCompareWindow->CloseControlled();
     if (m_pGeometryPainter)
         m_pGeometryPainter->CloseControlled();
-    // Still to come: close always the RAW adjust module, once it exists
+    if (m_pRawModule)
+        m_pRawModule->CloseControlled();
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))

@@ -1207,10 +1207,12 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         window.m_pSendResultImageToAct,
         window.m_pGetUndoAct,
         window.m_pHomepageAct,             window.m_pUpdatePageAct,
-        window.m_pRawModuleAct,            window.m_pSendResultImageToVeltroAct,
+        window.m_pSendResultImageToVeltroAct,
     };
     for (const QAction *action : mustStayDisabled)
         EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
+    // The RAW adjust window works on the open document.
+    EXPECT_TRUE(window.m_pRawModuleAct->isEnabled());
     for (const QAction *entry : window.m_pSendResultImageToMenu->actions())
         EXPECT_FALSE(entry->isEnabled()) << Name(entry).toStdString();
     // A calculation ran: a project save would keep it, but an untouched
@@ -1227,9 +1229,10 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 35 actions (the three
-    // add-on actions among them), and the eight styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 46) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 36 actions (the three
+    // add-on actions and the RAW adjust window among them), and the eight
+    // styles and three font sizes.
+    EXPECT_EQ(enabled.size(), 47) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();

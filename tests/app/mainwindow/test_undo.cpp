@@ -38,6 +38,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/app/mainwindow/rawmodulecloser.h"
+
 #include <cmath>
 #include <memory>
 #include <vector>
@@ -568,6 +570,7 @@ TEST_F(UndoTimelineTest, TheRawModuleSetsAnUndoPointOnlyWithItsOption)
         int level;
         int entries;
     };
+    CRawModuleCloser closer;
     for (const SCase c : {SCase{false, -1, 0}, SCase{true, 0, 1}, SCase{true, 1, 2}, SCase{false, 1, 2}}) {
         SCOPED_TRACE(c.level);
         option->setChecked(c.on);
@@ -576,6 +579,7 @@ TEST_F(UndoTimelineTest, TheRawModuleSetsAnUndoPointOnlyWithItsOption)
         EXPECT_EQ(Timeline().GetEntryAmount(), c.entries);
     }
     EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iRawWindowOpened")), 4);
+    EXPECT_EQ(closer.Closed(), 4);
     EXPECT_TRUE(QFileInfo(UndoPoints::ProjectPath(Root(), 1)).isFile());
 }
 
