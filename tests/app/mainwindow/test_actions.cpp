@@ -1726,3 +1726,97 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
 } // namespace
 
 #include "test_actions.moc"
+
+// Arrow keys pressed in the preset box while the preview computes are kept:
+// the box walks every row the keys asked for, and the computation that
+// follows shows the newest preset.
+TEST_F(OpenPhotoActionsTest, PresetBoxKeysDuringAComputationAreKeptAndTheNewestIsShown)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    GUI::CComboBox *box = dock->m_pSharpenPresetComboBox;
+    ASSERT_NE(box, nullptr);
+    ASSERT_EQ(box->currentIndex(), 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+
+    std::vector<SPostProcessingPanelValues> computed;
+    std::vector<int> rows;
+    bool pressed = false;
+    OrvMainWindow::SetComputationObserver([&](OrvMainWindow::EComputation kind, CPostProcessing *) {
+        if (kind != OrvMainWindow::EComputation::eMAIN)
+            return;
+        computed.push_back(dock->PanelValues());
+        rows.push_back(box->currentIndex());
+        if (!pressed) {
+            // Two more presses arrive while this computation runs.
+            pressed = true;
+            EXPECT_TRUE(window.EngineGuard()->IsBusy());
+            // Queued as the keyboard's presses are, and delivered while the
+            // progress window processes events.
+            for (int i = 0; i < 2; ++i) {
+                QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+                QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+    QTest::keyClick(box, Qt::Key_Down); // row 1 -> 3, over the separator
+    for (int i = 0; i < 20 && window.EngineGuard()->HasPending(); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(box->currentIndex(), 5);
+    ASSERT_GE(computed.size(), 2u);
+    EXPECT_EQ(rows.front(), 3);
+    EXPECT_EQ(rows.back(), 5);
+    // The last computation read the panel as the newest preset left it.
+    const SPostProcessingPanelValues now = dock->PanelValues();
+    const SPostProcessingPanelValues &last = computed.back();
+    const float seen[] = {last.fog, last.brilliance, last.detail, last.cat1Intensity, last.cat2Intensity,
+                          last.cat2Radius, last.cat3Intensity};
+    const float wanted[] = {now.fog, now.brilliance, now.detail, now.cat1Intensity, now.cat2Intensity,
+                            now.cat2Radius, now.cat3Intensity};
+    for (size_t i = 0; i < std::size(seen); ++i)
+        EXPECT_FLOAT_EQ(seen[i], wanted[i]) << i;
+    EXPECT_EQ(last.sharpenCategory, now.sharpenCategory);
+    EXPECT_FALSE(window.EngineGuard()->HasPending());
+}
+
+// Down at the last preset of a category stays on it, in that category.
+TEST_F(OpenPhotoActionsTest, DownAtACategorysLastPresetStaysInThatCategory)
+{
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    GUI::CComboBox *box = dock->m_pSharpenPresetComboBox;
+    ASSERT_NE(box, nullptr);
+    for (QPushButton *category : {dock->m_pSharpenPresetCat1Button, dock->m_pSharpenPresetCat2Button,
+                                  dock->m_pSharpenPresetCat4Button, dock->m_pSharpenPresetCat7Button}) {
+        SCOPED_TRACE(category->objectName().toStdString() + " " + category->toolTip().left(40).toStdString());
+        category->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(category->isChecked());
+        const int count = box->count();
+        const int lastPreset = box->itemData(count - 1, Qt::UserRole).toInt();
+        box->setCurrentIndex(count - 1);
+        QApplication::processEvents();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        m_iComputations = 0;
+        QTest::keyClick(box, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(box->count(), count);
+        EXPECT_EQ(box->currentIndex(), count - 1);
+        EXPECT_EQ(box->itemData(box->currentIndex(), Qt::UserRole).toInt(), lastPreset);
+        EXPECT_TRUE(category->isChecked());
+        EXPECT_EQ(m_iComputations, 0);
+    }
+}
