@@ -1554,6 +1554,62 @@ TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerHasThePhotosAspect)
     EXPECT_EQ(picker->m_pLabel->size(), QSize(262, 196));
 }
 
+// A click into the point-of-interest picker of a 3:2 photo puts the point
+// there and draws the picker's square around the clicked pixel.
+TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerDrawsItsSquareAroundTheClick)
+{
+    m_strPhoto = m_Files.Path(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 600, 400, JPEG_QUALITYSUPERB));
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    dock->show();
+    ASSERT_NE(dock->m_pPOIButton, nullptr);
+    if (!dock->m_pPOIButton->isChecked())
+        dock->m_pPOIButton->click();
+    QApplication::processEvents();
+    OrvPositionPicker *picker = dock->m_pPOIPositionPicker;
+    ASSERT_NE(picker, nullptr);
+    QLabel *label = picker->m_pLabel;
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_EQ(label->size(), QSize(262, 196));
+
+    struct SClick
+    {
+        int x;
+        int y;
+    };
+    for (const SClick click : {SClick{180, 60}, SClick{40, 150}, SClick{131, 98}}) {
+        SCOPED_TRACE(click.x);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(click.x, click.y));
+        QApplication::processEvents();
+        float x = -1.0f;
+        float y = -1.0f;
+        picker->GetPos(&x, &y, 0);
+        EXPECT_NEAR(x * 262.0f, float(click.x), 1.0f);
+        EXPECT_NEAR(y * 196.0f, float(click.y), 1.0f);
+        EXPECT_NEAR(dock->POIPosition().x(), x, 1e-6);
+
+        const QImage shown = label->pixmap().toImage();
+        ASSERT_EQ(shown.size(), label->size());
+        // The square: a dark grey ring four pixels out from the clicked
+        // pixel on every side, white inside.
+        const QRgb ring = shown.pixel(click.x - 4, click.y - 4);
+        EXPECT_EQ(qRed(ring), 0x3F);
+        for (int d = -4; d <= 4; ++d) {
+            EXPECT_EQ(shown.pixel(click.x + d, click.y - 4), ring) << d;
+            EXPECT_EQ(shown.pixel(click.x + d, click.y + 4), ring) << d;
+            EXPECT_EQ(shown.pixel(click.x - 4, click.y + d), ring) << d;
+            EXPECT_EQ(shown.pixel(click.x + 4, click.y + d), ring) << d;
+        }
+        EXPECT_EQ(shown.pixel(click.x, click.y) & 0xFFFFFFu, 0xFFFFFFu);
+        EXPECT_NE(shown.pixel(click.x - 5, click.y - 5), ring);
+        EXPECT_NE(shown.pixel(click.x + 5, click.y + 5), ring);
+    }
+}
+
 TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesThemBack)
 {
     OrvMainWindow &window = Window();

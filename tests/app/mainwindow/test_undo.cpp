@@ -9,6 +9,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/tools/orvstatistic.h"
 #include "app/tools/orvtimelinedockwidget.h"
+#include "app/views/orvexposurelabel.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
@@ -35,6 +36,9 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QApplication>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
 
@@ -463,6 +467,30 @@ class UndoTimelineTest : public UndoTest
 {
 protected:
     OrvTimelineDockWidget &Timeline() { return *Window().m_pTimelineDock; }
+
+    // The entries whose thumbnails are marked.
+    std::vector<int> CheckedEntries()
+    {
+        std::vector<int> checked;
+        // Entries removed earlier go once their deletion is delivered.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<OrvExposureLabel *> thumbnails = Timeline().findChildren<OrvExposureLabel *>();
+        for (int i = 0; i < thumbnails.size(); ++i)
+            if (thumbnails[i]->m_bChecked)
+                checked.push_back(i);
+        return checked;
+    }
+
+    // The load buttons of the entries, oldest first.
+    QList<QPushButton *> LoadButtons()
+    {
+        QList<QPushButton *> buttons;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QPushButton *button : Timeline().findChildren<QPushButton *>())
+            if (button->icon().name() == QLatin1String("TimelineLoad"))
+                buttons << button;
+        return buttons;
+    }
 };
 
 // Entry i stays folder i: each point adds its entry, taking back the newest
@@ -551,6 +579,31 @@ TEST_F(UndoTimelineTest, OpenedProjectRebuildsTheTimeline)
     EXPECT_EQ(Window().m_iUndoLevel, 1);
     EXPECT_EQ(Timeline().GetEntryAmount(), 2);
     EXPECT_EQ(Timeline().GetLastIndex(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{1});
+}
+
+// One click on an entry's load button ("Loads this undo point") restores
+// that point, the window shown as the user sees it, and marks its entry.
+TEST_F(UndoTimelineTest, OneClickOnALoadButtonRestoresItsPoint)
+{
+    Window().show();
+    OpenPhoto();
+    ASSERT_TRUE(Window().SaveUndo());
+    ASSERT_TRUE(Window().SaveUndo());
+    QApplication::processEvents();
+    ASSERT_TRUE(Timeline().isVisible());
+    ASSERT_EQ(CheckedEntries(), std::vector<int>{1});
+
+    const int loaded = Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded"));
+    ASSERT_EQ(LoadButtons().size(), 2);
+    QPushButton *load = LoadButtons()[0];
+    ASSERT_TRUE(load->isVisible());
+    QTest::mouseClick(load, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 1);
+    EXPECT_EQ(Timeline().GetEntryAmount(), 2);
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{0});
 }
 
 
