@@ -880,6 +880,14 @@ public:
     // folder: the first instance to ask does, for as long as its window
     // lives (model/undopoints.h). Another one keeps no undo points.
     bool HoldsUndoFolders();
+    // Asks for the claim again when another instance held it so far (it may
+    // have ended since), and gives "Undopunkt setzen" the reason in its
+    // tooltip while the claim stays out of reach. True when held.
+    bool ClaimUndoFolders();
+    // "Undopunkt setzen"'s tooltip: its name, and why it cannot set a point
+    // while another instance holds the undo folders.
+    void UpdateSetUndoToolTip();
+    static QString UndoFoldersHeldElsewhereText();
     // Brings the undo points of an opened project back: its copies temp0 ..
     // level (level already bounded by the folders there) replace this
     // instance's folders and the timeline is rebuilt from them. A copy that

@@ -694,6 +694,12 @@ void OrvImagePreview::updateStatusBar(QPoint pos, QRgb rgb)
         m_fnUpdateMagnifier(fx, fy);
 }
 
+void OrvImagePreview::ShowStatusMessage(const QString &text)
+{
+    clearStatusBar();
+    m_pStatusLabel[eFileAndSize]->setText(text);
+}
+
 void OrvImagePreview::clearStatusBar()
 {
     for (int i = 0; i < eSwatch; ++i)

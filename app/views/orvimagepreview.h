@@ -85,6 +85,9 @@ public:
         eStatusLabelCount
     };
     QLabel *StatusLabel(EStatusLabel eLabel) const { return m_pStatusLabel[eLabel]; }
+    // A message on the status line in place of the pointer's readout, until
+    // the pointer moves over the picture again.
+    void ShowStatusMessage(const QString &text);
 
     OrvSlider *ZoomSlider() const { return m_pZoomSlider; }
     QPushButton *RealTimeButton() const { return m_pRealTimeButton; }

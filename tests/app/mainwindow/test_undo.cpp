@@ -10,6 +10,8 @@
 #include "app/tools/orvstatistic.h"
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvexposurelabel.h"
+#include "app/views/orvimagepreview.h"
+#include <QtWidgets/QLabel>
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
@@ -317,7 +319,15 @@ TEST_F(UndoTest, SecondInstanceLeavesTheFirstOnesPointsAlone)
     MakeWindow();
     OpenPhoto();
     EXPECT_FALSE(Window().HoldsUndoFolders());
-    EXPECT_FALSE(Window().m_pSetUndoAct->isEnabled());
+    // "Undopunkt setzen" asks for the folders again and says why it cannot.
+    QAction *setUndo = Window().m_pSetUndoAct;
+    ASSERT_TRUE(setUndo->isEnabled());
+    EXPECT_TRUE(setUndo->toolTip().contains(OrvMainWindow::UndoFoldersHeldElsewhereText()))
+        << setUndo->toolTip().toStdString();
+    setUndo->trigger();
+    EXPECT_EQ(Window().m_iUndoLevel, -1);
+    EXPECT_EQ(Window().m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text(),
+              OrvMainWindow::UndoFoldersHeldElsewhereText());
     EXPECT_FALSE(Window().SaveUndo());
     {
         CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
@@ -346,6 +356,28 @@ TEST_F(UndoTest, SecondInstanceLeavesTheFirstOnesPointsAlone)
 
     m_pWindow.reset();
     EXPECT_EQ(UndoPoints::ReadDateTime(Root(), 0), QStringLiteral("other instance"));
+}
+
+// Once the instance that held the undo folders has ended, "Undopunkt
+// setzen" takes them over and sets the point; its tooltip is its name again.
+TEST_F(UndoTest, SecondInstanceSetsUndoPointsOnceTheFirstHasEnded)
+{
+    m_pWindow.reset();
+    auto other = std::make_unique<UndoPoints::CUndoFolderClaim>(m_Home.UserFolder());
+    ASSERT_TRUE(other->Held());
+    MakeWindow();
+    OpenPhoto();
+    QAction *setUndo = Window().m_pSetUndoAct;
+    setUndo->trigger();
+    EXPECT_EQ(Window().m_iUndoLevel, -1);
+    EXPECT_FALSE(QFileInfo::exists(UndoPoints::Folder(Root(), 0)));
+
+    other.reset();
+    setUndo->trigger();
+    EXPECT_TRUE(Window().HoldsUndoFolders());
+    EXPECT_EQ(Window().m_iUndoLevel, 0);
+    EXPECT_TRUE(UndoPoints::IsRestorable(Root(), 0));
+    EXPECT_EQ(setUndo->toolTip(), setUndo->text());
 }
 
 // A project saved with its timeline brings its points back when opened; a
