@@ -159,6 +159,10 @@ public slots:
     void realTimeModeToggled(bool bEnabled);
     void sliderValueUpdated();
     void resizeLabel(bool bKeepScrollBarPos);
+    // The size the zoom refers to: the photo's own while a reduced preview of
+    // it is shown, so that 100 % is one photo pixel per screen pixel in
+    // either mode; otherwise the picture's.
+    QSizeF ZoomReferenceSize() const;
     void resizeLabel();
     void updateFrameColor(bool bAmbient);
     void updateDisplayQuality();

@@ -1610,6 +1610,46 @@ TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerDrawsItsSquareAroundTheClic
     }
 }
 
+// In preview mode the zoom box speaks of the photo, not of its reduced
+// preview: the whole photo fitted into the view is far below 100 %, and
+// 100 % shows one photo pixel per screen pixel in either mode.
+TEST_F(OpenPhotoActionsTest, TheZoomBoxSpeaksOfThePhotoInPreviewMode)
+{
+    m_strPhoto = m_Files.Path(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 3000, 2000, JPEG_QUALITYSUPERB));
+    const bool preview = COptions::getInstance()->m_bUsePreviewBuffers;
+    COptions::getInstance()->m_bUsePreviewBuffers = true;
+    OrvMainWindow &window = Window();
+    window.resize(1400, 900);
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    const CExposureSeries *series = window.m_pExposureSeries;
+    ASSERT_LT(series->m_iPreviewWidth, series->m_iWidth);
+    OrvImagePreview *view = window.m_pImagePreview;
+    view->FitToScreen();
+    QApplication::processEvents();
+    const int fitted = view->GetZoomValue();
+    const QSize label = view->PreviewLabel()->size();
+    // The whole photo is in the view, and the box says how large it is.
+    EXPECT_LE(label.width(), view->width());
+    EXPECT_LT(fitted, 50);
+    EXPECT_NEAR(label.width(), 3000 * fitted / 100, 30);
+
+    view->actualSizeClicked();
+    EXPECT_EQ(view->GetZoomValue(), 100);
+    EXPECT_NEAR(view->PreviewLabel()->width(), 3000, 30);
+    EXPECT_NEAR(view->PreviewLabel()->height(), 2000, 20);
+
+    // At full size the same zoom shows the same size.
+    window.previewModeToggled(false);
+    QApplication::processEvents();
+    ASSERT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    EXPECT_EQ(view->GetZoomValue(), 100);
+    EXPECT_EQ(view->PreviewLabel()->size(), QSize(3000, 2000));
+    COptions::getInstance()->m_bUsePreviewBuffers = preview;
+}
+
 TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesThemBack)
 {
     OrvMainWindow &window = Window();
