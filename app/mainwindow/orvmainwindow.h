@@ -19,6 +19,7 @@
 #include "engine/core/MP_params.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -260,6 +262,8 @@ public:
     // --- The document ---
     CExposureSeries *m_pExposureSeries = nullptr;         // owned
     CPostProcessing *m_pCurrentPostProcessing = nullptr;  // not owned
+    // The tiles whose picture waits for the presets dock to be shown.
+    std::vector<QPointer<class OrvPresetGroupBox>> m_SkippedTiles;
 
     // --- Docks and tool windows, in creation order; children of the window ---
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null
@@ -988,7 +992,11 @@ private:
     unsigned short *seriesBuffer(int *width, int *height) const;
     void mainComputation(CPostProcessing *preset, unsigned short *source, int width, int height, bool preview,
                          bool keepPictureWhenNull);
+    // Renders the tile's picture. While the presets dock is hidden (it is in
+    // every mode) nobody sees the picture: the tile is only noted and drawn
+    // once the dock is shown (renderSkippedTiles).
     void tileComputation(CPostProcessing *preset, class OrvPresetGroupBox *tile);
+    void renderSkippedTiles();
     // The shown post-processing result is older than its preset's values.
     bool isResultStale() const;
     void disableRefreshUnlessStale();

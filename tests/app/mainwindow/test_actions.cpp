@@ -1798,7 +1798,7 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
         SCOPED_TRACE(c.name);
         COptions::getInstance()->m_bAutoRecalculate = c.realTime;
         presets->PreviewTimer().start(OrvPresetsDockWidget::kPreviewIntervalMs);
-        m_Runs.clear();
+        ClearRuns();
         bool timerWhileOpen = true;
         QTimer::singleShot(0, options, [&] {
             timerWhileOpen = presets->PreviewTimer().isActive();
@@ -1812,7 +1812,7 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
         EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), c.merges);
         EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), c.mains);
         // The previews start again, the selected preset's picture first.
-        EXPECT_GE(Count(OrvMainWindow::EComputation::eTILE), 1);
+        EXPECT_GE(TileRequests(), 1);
         EXPECT_TRUE(presets->PreviewTimer().isActive());
         EXPECT_EQ(RefreshEnabled(), c.refreshAfter);
         EXPECT_FALSE(window.m_pCurrentPostProcessing->m_bForceRecalculation);
