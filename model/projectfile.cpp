@@ -2,7 +2,7 @@
 
 #include "model/projectfile.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/fileentries.h"

@@ -12,7 +12,7 @@
 
 #include "app/localedit/SelectivePainter.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/localedit/SelectivePaintingStage.h"
 #include "app/mainwindow/engineguard.h"

@@ -1,7 +1,7 @@
 #include "app/views/orvimagepreview.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvcursor.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvpreviewlabel.h"

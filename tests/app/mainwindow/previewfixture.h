@@ -3,7 +3,7 @@
 // preview, a one-exposure series, the presets dock's requests connected, and
 // the engine's kernels replaced by a recorder so that a run costs nothing.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"

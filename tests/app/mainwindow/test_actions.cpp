@@ -17,7 +17,7 @@
 #include "model/exposure.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/GUI_SpinBox.h"

@@ -3,7 +3,7 @@
 // them, the files read back, and the written series handed to the external
 // editor when the user wants it.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/tools/orvstatistic.h"

@@ -2,7 +2,7 @@
 // send, and the order in which the open buttons set the flags and the
 // preview mode around a window that answers true or false.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvimagepreview.h"
