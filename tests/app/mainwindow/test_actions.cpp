@@ -1131,6 +1131,15 @@ protected:
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
     }
 
+    // The window shown with the photo open; the sharpening preset box.
+    GUI::CComboBox *ShowPhotoWithPresetBox()
+    {
+        Window().show();
+        OpenPhoto();
+        QApplication::processEvents();
+        return Window().m_pPostProcessingDockWidget->m_pSharpenPresetComboBox;
+    }
+
     // What a user can see of the window: its state, size and title, its
     // style, the open document, the docks and tool bars and where they are,
     // the texts and states of its actions, the preview's zoom, and how many
@@ -1829,12 +1838,9 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
 TEST_F(OpenPhotoActionsTest, PresetBoxKeysDuringAComputationAreKeptAndTheNewestIsShown)
 {
     OrvMainWindow &window = Window();
-    window.show();
-    OpenPhoto();
-    QApplication::processEvents();
-    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
-    GUI::CComboBox *box = dock->m_pSharpenPresetComboBox;
+    GUI::CComboBox *box = ShowPhotoWithPresetBox();
     ASSERT_NE(box, nullptr);
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     ASSERT_EQ(box->currentIndex(), 1);
     window.activateWindow();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -1887,12 +1893,9 @@ TEST_F(OpenPhotoActionsTest, PresetBoxKeysDuringAComputationAreKeptAndTheNewestI
 TEST_F(OpenPhotoActionsTest, DownAtACategorysLastPresetStaysInThatCategory)
 {
     OrvMainWindow &window = Window();
-    window.show();
-    OpenPhoto();
-    QApplication::processEvents();
-    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
-    GUI::CComboBox *box = dock->m_pSharpenPresetComboBox;
+    GUI::CComboBox *box = ShowPhotoWithPresetBox();
     ASSERT_NE(box, nullptr);
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     for (QPushButton *category : {dock->m_pSharpenPresetCat1Button, dock->m_pSharpenPresetCat2Button,
                                   dock->m_pSharpenPresetCat4Button, dock->m_pSharpenPresetCat7Button}) {
         SCOPED_TRACE(category->objectName().toStdString() + " " + category->toolTip().left(40).toStdString());
