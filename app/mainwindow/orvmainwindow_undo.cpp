@@ -184,6 +184,10 @@ void OrvMainWindow::setUndo()
             m_pImagePreview->ShowStatusMessage(UndoFoldersHeldElsewhereText());
         return;
     }
+    // The reason given before no longer holds.
+    if (m_pImagePreview &&
+        m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text() == UndoFoldersHeldElsewhereText())
+        m_pImagePreview->ShowStatusMessage(QString());
     if (SaveUndo())
         AutoDeleteTimeline(true);
 }

@@ -371,6 +371,8 @@ TEST_F(UndoTest, SecondInstanceSetsUndoPointsOnceTheFirstHasEnded)
     setUndo->trigger();
     EXPECT_EQ(Window().m_iUndoLevel, -1);
     EXPECT_FALSE(QFileInfo::exists(UndoPoints::Folder(Root(), 0)));
+    EXPECT_EQ(Window().m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text(),
+              OrvMainWindow::UndoFoldersHeldElsewhereText());
 
     other.reset();
     setUndo->trigger();
@@ -378,6 +380,8 @@ TEST_F(UndoTest, SecondInstanceSetsUndoPointsOnceTheFirstHasEnded)
     EXPECT_EQ(Window().m_iUndoLevel, 0);
     EXPECT_TRUE(UndoPoints::IsRestorable(Root(), 0));
     EXPECT_EQ(setUndo->toolTip(), setUndo->text());
+    // The reason shown before is gone from the status line.
+    EXPECT_TRUE(Window().m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text().isEmpty());
 }
 
 // A project saved with its timeline brings its points back when opened; a
