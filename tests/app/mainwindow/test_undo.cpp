@@ -619,6 +619,32 @@ TEST_F(UndoTimelineTest, OpenedProjectRebuildsTheTimeline)
     EXPECT_EQ(CheckedEntries(), std::vector<int>{1});
 }
 
+// The entries an opened project brings back answer the first click on
+// their load button as well.
+TEST_F(UndoTimelineTest, AnOpenedProjectsEntriesLoadAtTheFirstClick)
+{
+    Window().show();
+    OpenPhoto();
+    ASSERT_TRUE(Window().SaveUndo());
+    ASSERT_TRUE(Window().SaveUndo());
+    MP_UI_SetSaveTimeLineMode(1);
+    const QString path = m_Files.Path(QStringLiteral("Timeline.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+    Window().newProject();
+    Window().clearUndo();
+    Window().openProject(path);
+    QApplication::processEvents();
+    ASSERT_EQ(LoadButtons().size(), 2);
+    ASSERT_EQ(CheckedEntries(), std::vector<int>{1});
+
+    const int loaded = Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded"));
+    QTest::mouseClick(LoadButtons()[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 1);
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{0});
+}
+
 // One click on an entry's load button ("Loads this undo point") restores
 // that point, the window shown as the user sees it, and marks its entry.
 TEST_F(UndoTimelineTest, OneClickOnALoadButtonRestoresItsPoint)
@@ -640,6 +666,16 @@ TEST_F(UndoTimelineTest, OneClickOnALoadButtonRestoresItsPoint)
     EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 1);
     EXPECT_EQ(Timeline().GetEntryAmount(), 2);
     EXPECT_EQ(CheckedEntries(), std::vector<int>{0});
+
+    // After edits the first click keeps them as a point of their own, then
+    // loads the clicked one.
+    for (int edit = 0; edit < 4; ++edit)
+        Window().CountChange();
+    QTest::mouseClick(LoadButtons()[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 2);
+    EXPECT_EQ(Timeline().GetEntryAmount(), 3);
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{1});
 }
 
 
