@@ -26,16 +26,6 @@ namespace
 
 int g_iMerges = 0;
 
-class CThreads
-{
-public:
-    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
-
-private:
-    int m_iSaved;
-};
-
 void BM_HDRDynamicsOptimisation(benchmark::State &state)
 {
     OrvMainWindow &window = BenchWindowWithPhoto();

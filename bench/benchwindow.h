@@ -7,6 +7,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calccl_dispatch.h"
 
 #include "tools/imagefile.h"
@@ -39,6 +40,18 @@ inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<v
     OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
     return new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
 }
+
+// The engine's thread count for as long as it lives; the previous one comes
+// back afterwards.
+class CThreads
+{
+public:
+    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
+    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
+
+private:
+    int m_iSaved;
+};
 
 // The benchmark's temporary folder, removed when the process ends.
 inline QTemporaryDir &BenchFolder()

@@ -1970,6 +1970,96 @@ DRAWINGS += [
 
 
 # ---------------------------------------------------------------------------
+# The region-geometry editor: soft ellipses in the shape colours of the
+# editor (positive green, negative red) over a light picture.
+
+SHAPE_POSITIVE = (90, 190, 100, 255)
+SHAPE_NEGATIVE = (214, 90, 80, 255)
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def ellipse_ring(cx, cy, rx, ry, width):
+    return _minus(ellipse(cx, cy, rx, ry), ellipse(cx, cy, rx - width, ry - width))
+
+
+def shape_mark(c, cx, cy, rx, ry, colour):
+    c.layer(ellipse(cx, cy, rx, ry), colour[:3] + (110,))
+    c.layer(ellipse_ring(cx, cy, rx, ry, 1.2), colour)
+
+
+def draw_geometry_add(positive):
+    def draw(c):
+        shape_mark(c, 7, 7.5, 5.5, 4.5, SHAPE_POSITIVE if positive else SHAPE_NEGATIVE)
+        if positive:
+            plus_badge(c, 11.5, 11.5)
+        else:
+            minus_badge(c, 11.5, 11.5)
+    return draw
+
+
+def draw_geometry_invert(c):
+    c.layer(intersection(ellipse(8, 8, 6, 5), rect(0, 0, 8, 16)), SHAPE_POSITIVE)
+    c.layer(intersection(ellipse(8, 8, 6, 5), rect(8, 0, 16, 16)), SHAPE_NEGATIVE)
+    c.layer(ellipse_ring(8, 8, 6, 5, 1.0), DARK)
+
+
+def draw_geometry_duplicate(c):
+    shape_mark(c, 6, 6, 4.5, 3.5, SHAPE_POSITIVE)
+    shape_mark(c, 10, 10, 4.5, 3.5, SHAPE_POSITIVE)
+
+
+def draw_geometry_single_delete(c):
+    shape_mark(c, 7, 7, 5.5, 4.5, SHAPE_POSITIVE)
+    c.layer(union(capsule(9.5, 9.5, 14, 14, 1.8), capsule(14, 9.5, 9.5, 14, 1.8)), RED)
+
+
+def draw_geometry_invert_all(c):
+    for cx, cy in ((5, 5), (11, 11)):
+        c.layer(intersection(ellipse(cx, cy, 4, 3.4), rect(0, 0, cx, 16)), SHAPE_POSITIVE)
+        c.layer(intersection(ellipse(cx, cy, 4, 3.4), rect(cx, 0, 16, 16)), SHAPE_NEGATIVE)
+        c.layer(ellipse_ring(cx, cy, 4, 3.4, 0.9), DARK)
+
+
+def draw_geometry_show(count):
+    def draw(c):
+        crop_frame(c)
+        marks = [(8, 8, 4, 3)] if count == 1 else [(5, 6, 2.6, 2.2), (10.5, 6.5, 2.6, 2.2), (7.5, 10.5, 3, 2)]
+        for cx, cy, rx, ry in marks[:count]:
+            shape_mark(c, cx, cy, rx, ry, SHAPE_POSITIVE)
+        if count == 0:
+            c.layer(capsule(4, 11, 12, 5, 1.2), GREY)
+    return draw
+
+
+def draw_geometry_select(forward):
+    def draw(c):
+        shape_mark(c, 8, 8, 6.5, 5.5, SHAPE_POSITIVE)
+        if forward:
+            c.layer(polygon([(5.5, 4), (12, 8), (5.5, 12)]), WHITE)
+        else:
+            c.layer(polygon([(10.5, 4), (4, 8), (10.5, 12)]), WHITE)
+    return draw
+
+
+DRAWINGS += [
+    ("GeometryAddPositive", draw_geometry_add(True)),
+    ("GeometryAddNegative", draw_geometry_add(False)),
+    ("GeometryInvert", draw_geometry_invert),
+    ("GeometryDuplicate", draw_geometry_duplicate),
+    ("GeometrySingleDelete", draw_geometry_single_delete),
+    ("GeometryInvertAll", draw_geometry_invert_all),
+    ("GeometryShowNone", draw_geometry_show(0)),
+    ("GeometryShowSingle", draw_geometry_show(1)),
+    ("GeometryShowAll", draw_geometry_show(3)),
+    ("GeometrySelectNext", draw_geometry_select(True)),
+    ("GeometrySelectPrevious", draw_geometry_select(False)),
+]
+
+
+# ---------------------------------------------------------------------------
 # The gradient window's 56 presets: eight colour ramps in seven shapes.
 # Preset i takes ramp i % 8 and shape i // 8, so that each of the window's
 # seven rows of eight buttons shows one shape in all ramps.

@@ -4890,6 +4890,81 @@
     </message>
 </context>
 <context>
+    <name>CGeometryPainter</name>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Geometry Painter</source>
+        <translation>Geometrien</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Exponent</source>
+        <translation>Form der gewählten Geometrie: von der Raute über die Ellipse zum Rechteck</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Sharpness</source>
+        <translation>Rand der gewählten Geometrie: von weich auslaufend bis scharf begrenzt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Intensity</source>
+        <translation>Wie stark der Effekt innerhalb der gewählten Geometrie wirkt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Reset</source>
+        <translation>Alle Geometrien dieses Effekts entfernen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Beenden</source>
+        <translation>Fenster schließen; die Geometrien bleiben erhalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Positive</source>
+        <translation>Geometrie hinzufügen, in der der Effekt wirkt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Negative</source>
+        <translation>Geometrie hinzufügen, in der der Effekt zurückgenommen wird</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert Selected</source>
+        <translation>Gewählte Geometrie zwischen hinzufügend und entfernend umschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Duplicate Selected</source>
+        <translation>Kopie der gewählten Geometrie in der Bildmitte hinzufügen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Delete Selected</source>
+        <translation>Gewählte Geometrie entfernen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert All</source>
+        <translation>Alle Geometrien zwischen hinzufügend und entfernend umschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries None</source>
+        <translation>Bild ohne die Maske der Geometrien zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries Single</source>
+        <translation>Maske der gewählten und der berührten Geometrie zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries All</source>
+        <translation>Maske aller Geometrien zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Next Geometry</source>
+        <translation>Nächste Geometrie wählen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Previous Geometry</source>
+        <translation>Vorige Geometrie wählen</translation>
+    </message>
+</context>
+<context>
     <name>CSuRe_PageControls</name>
     <message>
         <source>tooltip Super Resolution Compare Window Discard</source>
@@ -4925,6 +5000,69 @@
     <message>
         <source>tooltip Super Resolution Compare Window Radar</source>
         <translation>Übersicht des sichtbaren Ausschnitts zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>CStencilPainter</name>
+    <message>
+        <source>Stencil Painter</source>
+        <translation>Kratzer &amp; Sensorfehler</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Zoom</source>
+        <translation>Zoom der Ansicht; die Übersicht zeigt den sichtbaren Ausschnitt.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Variation</source>
+        <translation>Zeigt die lokale Variation des Bildes, in der verbliebene Flecken hervortreten.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Variation Intensity</source>
+        <translation>Hebt schwache Variationen in der Variationsansicht an.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Active</source>
+        <translation>Zeigt das Bild mit oder ohne die Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Sources</source>
+        <translation>Zeigt für jede Korrektur den Quellkreis und seine Linie.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Recalc All</source>
+        <translation>Sucht die Quelle jeder Korrektur neu.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete All</source>
+        <translation>Löscht alle Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil</source>
+        <translation>Der nächste Klick setzt eine Korrektur über einen Fleck.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil Size</source>
+        <translation>Größe neuer Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Size</source>
+        <translation>Größe der ausgewählten Korrektur; ihre Quelle wird neu gesucht.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Best Match</source>
+        <translation>Sucht die beste Quelle für die ausgewählte Korrektur erneut.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete</source>
+        <translation>Löscht die ausgewählte Korrektur.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Finish</source>
+        <translation>Schließt das Fenster; die Korrekturen werden auf das Ergebnis angewendet.</translation>
     </message>
 </context>
 </TS>

@@ -8620,6 +8620,137 @@ Do you want to replace them?</translation>
     </message>
 </context>
 <context>
+    <name>CGeometryPainter</name>
+    <message>
+        <source>Geometry Painter</source>
+        <translation>Region shapes</translation>
+    </message>
+    <message>
+        <source>Rundung</source>
+        <translation>Roundness</translation>
+    </message>
+    <message>
+        <source>Raute</source>
+        <translation>Diamond</translation>
+    </message>
+    <message>
+        <source>Rechteck</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Weich</source>
+        <translation>Soft</translation>
+    </message>
+    <message>
+        <source>Scharf</source>
+        <translation>Sharp</translation>
+    </message>
+    <message>
+        <source>Stärke</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>Gering</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Hoch</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Alle Geometrien löschen</source>
+        <translation>Remove all shapes</translation>
+    </message>
+    <message>
+        <source>Sollen alle Geometrien wirklich gelöscht werden?</source>
+        <translation>Do you really want to remove all shapes?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Exponent</source>
+        <translation>Form of the selected shape: from a diamond through an ellipse to a rectangle</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Sharpness</source>
+        <translation>Edge of the selected shape: from a soft fade to a sharp border</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Intensity</source>
+        <translation>How strongly the effect acts inside the selected shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Reset</source>
+        <translation>Remove all shapes of this effect</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Beenden</source>
+        <translation>Close the window; the shapes are kept</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Positive</source>
+        <translation>Add a shape inside which the effect acts</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Negative</source>
+        <translation>Add a shape inside which the effect is taken away</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert Selected</source>
+        <translation>Turn the selected shape from adding to removing the effect, or back</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Duplicate Selected</source>
+        <translation>Add a copy of the selected shape in the middle of the picture</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Delete Selected</source>
+        <translation>Remove the selected shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert All</source>
+        <translation>Turn every shape from adding to removing the effect, or back</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries None</source>
+        <translation>Show the picture without the shapes' mask</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries Single</source>
+        <translation>Show the mask of the selected and the hovered shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries All</source>
+        <translation>Show the mask of all shapes</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Next Geometry</source>
+        <translation>Select the next shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Previous Geometry</source>
+        <translation>Select the previous shape</translation>
+    </message>
+</context>
+<context>
     <name>CSRCompareWindow</name>
     <message>
         <source>SRCompare Window</source>
@@ -8681,6 +8812,117 @@ Do you want to replace them?</translation>
     <message>
         <source>tooltip Super Resolution Compare Window Radar</source>
         <translation>Show the overview of the visible region</translation>
+    </message>
+</context>
+<context>
+    <name>CStencilPainter</name>
+    <message>
+        <source>Stencil Painter</source>
+        <translation>Stencil Painter</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Selektierter Bereich</source>
+        <translation>Selected area</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Korrektureinheiten</source>
+        <translation>Corrections</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Alle Korrekturen löschen</source>
+        <translation>Delete all corrections</translation>
+    </message>
+    <message>
+        <source>Sollen alle Korrekturen wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete all corrections?</translation>
+    </message>
+    <message>
+        <source>Korrektur löschen</source>
+        <translation>Delete correction</translation>
+    </message>
+    <message>
+        <source>Soll die ausgewählte Korrektur wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the selected correction?</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Zoom</source>
+        <translation>Zoom of the view; the overview shows the visible part.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Variation</source>
+        <translation>Shows the local variation of the picture, in which remaining spots stand out.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Variation Intensity</source>
+        <translation>Lifts weak variations in the variation view.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Active</source>
+        <translation>Shows the picture with or without the corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Sources</source>
+        <translation>Shows the source circle and its line for every correction.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Recalc All</source>
+        <translation>Searches the source of every correction again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete All</source>
+        <translation>Deletes all corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil</source>
+        <translation>The next click places a correction over a spot.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil Size</source>
+        <translation>Size of new corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Size</source>
+        <translation>Size of the selected correction; its source is searched again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Best Match</source>
+        <translation>Searches the best source for the selected correction again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete</source>
+        <translation>Deletes the selected correction.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Finish</source>
+        <translation>Closes the window; the corrections are applied to the result.</translation>
     </message>
 </context>
 </TS>

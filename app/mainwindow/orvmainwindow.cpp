@@ -13,6 +13,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
+#include "app/crop/orvgeometrypainter.h"
 #include "helper/helper_utils.h"
 
 #include "app/batch/orvbatchwindow.h"
@@ -42,6 +43,7 @@
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/tools/OrvTextureSelector.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 #include "app/tools/orvrawformatwindow.h"
@@ -390,6 +392,37 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pAlgorithmBrowser = new OrvAlgorithmBrowser(this);
     m_pAlgorithmBrowser->setObjectName(QStringLiteral("Orvalgorithmbrowser"));
     writeTimingLine(stepStart, "createAlgorithmBrowserWindow");
+
+    // Step 30: the region-shape editor, opened by the geometry edit buttons of
+    // the operator pages on the current result picture.
+    stepStart = MP_UI_GetActualTime();
+    m_pGeometryPainter =
+        new CGeometryPainter(this, [this](int *width, int *height) { return GetActualResultBuffer(width, height); });
+    m_pGeometryPainter->setObjectName(QStringLiteral("geometry_painter_window"));
+    if (m_pPostProcessingDockWidget)
+        m_pPostProcessingDockWidget->SetGeometryPainterWindow(
+            [this](OrvPositionPicker *picker, const QString &caption) { return m_pGeometryPainter->Show(picker, caption); });
+    writeTimingLine(stepStart, "createGeometyPainterWindow");
+
+    // Step 31: the stencil repair window, kept for the whole run. The dock's
+    // stencil button opens it on the post-processing result; the dock's
+    // project keys read and write its stencils.
+    stepStart = MP_UI_GetActualTime();
+    m_pStencilPainter = new CStencilPainter(this);
+    m_pStencilPainter->setObjectName(QStringLiteral("stencil_painter_window"));
+    m_pStencilPainter->SetAskBeforeDeleting([] { return OrvOptionsWindow::SafetyPromptsWanted(); });
+    m_pPostProcessingDockWidget->SetStencilPainterWindow([this](unsigned short *buffer, int width, int height) {
+        return m_pStencilPainter->Show(buffer, unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
+    });
+    {
+        OrvPostProcessingDockWidget::SStencilStore store;
+        store.count = [this] { return int(m_pStencilPainter->GetNumStencils()); };
+        store.get = [this](int i) { return m_pStencilPainter->GetStencilData(unsigned(i)); };
+        store.set = [this](int i, const SStencilData &data) { m_pStencilPainter->SetStencilData(unsigned(i), data); };
+        store.clear = [this] { m_pStencilPainter->Clear(); };
+        m_pPostProcessingDockWidget->SetStencilStore(std::move(store));
+    }
+    writeTimingLine(stepStart, "createStencilPainterWindow");
 
     // Step 32: the sequence player, hidden until its action runs it. It asks
     // for the current series whenever it needs it and keeps none itself.

@@ -11,6 +11,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/frame/orvalgorithmbrowser.h"
@@ -483,6 +484,8 @@ void OrvMainWindow::createShortcuts()
     // The painter window's own keys, in its category.
     if (m_pSelectivePainter)
         m_pSelectivePainter->CreateShortcuts(m_pShortcutHelper);
+    if (m_pStencilPainter)
+        m_pStencilPainter->CreateShortcuts(m_pShortcutHelper);
 
     // The preview's zoom keys and the magnifier's lock key act anywhere in
     // the window.

@@ -11,7 +11,9 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
+#include "app/crop/orvgeometrypainter.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 
@@ -347,9 +349,13 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
+    if (m_pStencilPainter)
+        m_pStencilPainter->CloseControlled();
     if (m_pSRCompareWindow)
         m_pSRCompareWindow->CloseControlled();
-    // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->CloseControlled();
+    // Still to come: close always the RAW adjust module, once it exists
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -452,7 +458,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->Reset();
     if (m_pSelectivePainter)
         m_pSelectivePainter->Clear();
-    // Still to come: clear the stencil painter once it exists
+    if (m_pStencilPainter)
+        m_pStencilPainter->Clear();
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

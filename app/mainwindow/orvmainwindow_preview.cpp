@@ -10,11 +10,15 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/crop/orvgeometrypainter.h"
+
 #include "app/localedit/SelectivePainter.h"
 
 #include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePaintingStage.h"
+#include "app/localedit/StencilCopyStage.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -144,6 +148,7 @@ public:
         // copied and pointed at the run's picture (the painter window hands
         // its block over through GetSelectivePainterData).
         SelectivePaintingStage::Register();
+        StencilCopyStage::Register();
         m_bInstalled = true;
     }
 
@@ -203,8 +208,14 @@ public:
     }
     const void *GetStencilRawData() const override
     {
-        // Still to come: the stencil painter's raw data once CStencilPainter exists.
-        return nullptr;
+        // A copy of the record the window last published, one per calling
+        // thread: a batch run reads it while the GUI thread may change the
+        // stencils, and it stays valid until the same thread asks again.
+        if (!m_pWindow->m_pStencilPainter)
+            return nullptr;
+        thread_local SStencilRawData copy;
+        m_pWindow->m_pStencilPainter->GetStencilRawData(copy);
+        return &copy;
     }
     void *GetSelectivePainterData() const override
     {
@@ -444,7 +455,8 @@ void OrvMainWindow::runCurrentPostProcessing()
     UpdateCompareWindow();
     if (m_pPostProcessingDockWidget)
         m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
-    // Still to come: m_pGeometryPainter->Refresh() once CGeometryPainter exists.
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->Refresh();
     preset->m_bNoPresetChange = false;
 }
 

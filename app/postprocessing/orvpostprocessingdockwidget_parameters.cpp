@@ -604,10 +604,23 @@ void OrvPostProcessingDockWidget::geometryButtonPressed()
 
     switch (kind)
     {
-    case eEdit:
-        // The region-shape editor is not part of the program yet; its
-        // buttons stay hidden.
+    case eEdit: {
+        if (!m_fnShowGeometryPainter)
+            return;
+        // The editor shows the preview-size result; the mode it found is
+        // restored when the editor was closed by the user.
+        const bool previewBefore = UsesPreviewBuffers();
+        if (!previewBefore)
+            TogglePreviewModeButton();
+        const QListWidgetItem *item = m_pChosenFilterList->currentItem();
+        const QString caption = item ? item->text() : QString();
+        if (!m_fnShowGeometryPainter(picker, caption))
+            return;
+        if (UsesPreviewBuffers() != previewBefore)
+            TogglePreviewModeButton();
+        updateAllLayerIcons();
         break;
+    }
     case eCopy:
         for (const SParameterSet &other : m_ParameterSets)
             for (QPushButton *paste : other.GeometryPasteButtons)

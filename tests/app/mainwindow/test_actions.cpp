@@ -1321,12 +1321,12 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledButtonOfTheDocksAndToolBarsDoesSomethin
     OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     OrvImagePreview *preview = window.m_pImagePreview;
 
-    // The painter opens its window (closed again below like every modal
-    // one); the stencil window is not in this program; the only editing
-    // mode needs no switching; showing the additional functions again hands
-    // the crop action's state on to its button.
+    // The painter and the stencil window open (closed again below like
+    // every modal one); the only editing mode needs no switching; showing
+    // the additional functions again hands the crop action's state on to
+    // its button.
     EXPECT_TRUE(dock->m_pSelectivePainterOpenButton->isEnabled());
-    EXPECT_FALSE(dock->m_pStencilOpenButton->isEnabled());
+    EXPECT_TRUE(dock->m_pStencilOpenButton->isEnabled());
     EXPECT_FALSE(dock->m_pFinishModeButton->isEnabled());
     preview->m_pAdditionalButton->click();
     preview->m_pAdditionalButton->click();

@@ -5,6 +5,8 @@
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include "app/localedit/SelectivePaintingStage.h"
+#include "app/localedit/StencilCopyStage.h"
+#include "app/localedit/StencilRawData.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 
@@ -362,7 +364,14 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     const unsigned short *buffer = host->GetActualHDRBuffer(size);
     EXPECT_EQ(buffer, m_pWindow->m_pExposureSeries->m_pusPreviewBuffer);
     EXPECT_EQ(size, QSize(m_pWindow->m_pExposureSeries->m_iPreviewWidth, m_pWindow->m_pExposureSeries->m_iPreviewHeight));
-    EXPECT_EQ(host->GetStencilRawData(), nullptr);
+    // The stencil window's published record, empty for a new document;
+    // the pipeline applies it through the stencil stage.
+    const void *stencils = host->GetStencilRawData();
+    ASSERT_NE(stencils, nullptr);
+    EXPECT_EQ(static_cast<const SStencilRawData *>(stencils)->uiCount, 0u);
+    const CPostProcessing::StencilCopyFunction copy = CPostProcessing::SetStencilCopyFunction(nullptr);
+    EXPECT_EQ(copy, &StencilCopyStage::Apply);
+    CPostProcessing::SetStencilCopyFunction(copy);
     // Full runs apply the selective painter's masks through the local
     // editing stage.
     const CPostProcessing::SelectivePaintingFunction painting = CPostProcessing::SetSelectivePaintingFunction(nullptr);

@@ -4,6 +4,8 @@
 
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
+
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -220,10 +222,12 @@ TEST_F(ProjectTest, ANewDocumentDropsTheOpenedProjectsStencils)
     project.SetValue(QStringLiteral("PostProcessingDock/StencilAmount"), 2);
     project.SetValue(QStringLiteral("PostProcessingDock/Stencil1/srcx"), 0.25);
     dock->LoadProject(project, QString());
-    ASSERT_EQ(dock->m_ProjectStencils.size(), 2);
+    // They live in the stencil window, held to their ranges.
+    ASSERT_EQ(Window().m_pStencilPainter->GetNumStencils(), 2u);
+    EXPECT_EQ(Window().m_pStencilPainter->GetStencilData(1).dSrcX, 0.25);
 
     ASSERT_TRUE(Window().newProject());
-    EXPECT_TRUE(dock->m_ProjectStencils.isEmpty());
+    EXPECT_EQ(Window().m_pStencilPainter->GetNumStencils(), 0u);
     CIniFile saved;
     ASSERT_TRUE(dock->SaveProject(saved, QString()));
     EXPECT_EQ(saved.Value(QStringLiteral("PostProcessingDock/StencilAmount")).toInt(), 0);

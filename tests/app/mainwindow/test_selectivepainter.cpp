@@ -18,6 +18,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposureseries.h"
+#include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/temporaryhome.h"
@@ -39,25 +40,12 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// The first channel of the window's current result at a photo pixel.
 int ResultAt(OrvMainWindow &window, int x, int y)
 {
-    int width = 0;
-    int height = 0;
-    const unsigned short *result = window.GetActualResultBuffer(&width, &height);
-    if (!result || width < 1 || height < 1)
-        return -1;
-    const int rx = x * width / kWidth;
-    const int ry = y * height / kHeight;
-    return result[(size_t(ry) * width + rx) * 3];
+    return resultprobe::ResultAt(window, x, y, kWidth, kHeight);
 }
 
-int RedAt(FIBITMAP *bitmap, int x, int y)
-{
-    const int height = int(FreeImage_GetHeight(bitmap));
-    const auto *row = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(bitmap, height - 1 - y));
-    return row[x].red;
-}
+using resultprobe::RedAt;
 
 TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
 {
