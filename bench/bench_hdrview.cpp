@@ -9,7 +9,7 @@
 // The photo is the file named by ACUTIX_BENCH_PHOTO (the peers' 24 MP TIFF),
 // else a generated 6000 x 4000 test picture written once as a TIFF.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/orvimagepreview.h"

@@ -844,6 +844,10 @@ Replace the original with the result?</translation>
         <translation>Project files incomplete.</translation>
     </message>
     <message>
+        <source>Ein anderes laufendes Acutix verwaltet die Undo-Punkte. Hier lassen sich Undo-Punkte erst setzen, wenn es beendet ist.</source>
+        <translation>Another running Acutix keeps the undo points. Undo points can be set here once it has ended.</translation>
+    </message>
+    <message>
         <source>Projektdateien sind nicht kompatibel.</source>
         <translation>Project files are not compatible.</translation>
     </message>

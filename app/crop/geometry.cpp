@@ -2,7 +2,7 @@
 
 #include "app/crop/geometrylabel.h"
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/postprocessing/orvpositionpicker.h"
 
 #include <QtGui/QMouseEvent>

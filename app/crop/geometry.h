@@ -5,7 +5,7 @@
 // is a CGeometry with its pixel geometry, interaction state, hit tests and
 // eight size handles (CSizeControl with CSizeHandle), and draws its overlay.
 
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QObject>
 #include <QtCore/QPoint>

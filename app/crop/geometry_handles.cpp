@@ -6,7 +6,7 @@
 
 #include "app/crop/geometrylabel.h"
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtGui/QMouseEvent>
 

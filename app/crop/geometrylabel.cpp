@@ -2,7 +2,7 @@
 
 #include "app/crop/orvgeometrypainter.h"
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/postprocessing/orvpositionpicker.h"
 
 #include "engine/core/MP_calc_previewviews.h"

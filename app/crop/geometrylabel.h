@@ -8,8 +8,8 @@
 
 #include "app/crop/geometry.h"
 #include "app/frame/GUI_BaseLabel.h"
-#include "app/frame/helper_buffers.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_buffers.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QSize>
 

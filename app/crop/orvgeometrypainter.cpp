@@ -4,7 +4,7 @@
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/GUI_PushButton.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"

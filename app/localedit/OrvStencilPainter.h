@@ -11,8 +11,8 @@
 // GUI thread after every change, never the list while it changes.
 
 #include "app/frame/GUI_Dialog.h"
-#include "app/frame/helper_buffers.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_buffers.h"
+#include "helper/helper_types.h"
 #include "app/localedit/StencilRawData.h"
 
 #include <QtGui/QPixmap>

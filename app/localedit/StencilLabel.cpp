@@ -1,7 +1,7 @@
 #include "app/localedit/StencilLabel.h"
 
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/localedit/OrvStencilPainter.h"
 #include "engine/core/MP_calc_stencil.h"
 

@@ -14,7 +14,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 #include "app/crop/orvgeometrypainter.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/batch/orvbatchwindow.h"
 

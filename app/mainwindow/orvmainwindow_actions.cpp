@@ -596,7 +596,8 @@ void OrvMainWindow::UpdateActionStates()
         {m_pSaveResultImageAct, true, true, false},
         {m_pCreateExposureSeriesAct, true, true, false},
         {m_pPrintResultImageAct, true, true, false},
-        {m_pSetUndoAct, HoldsUndoFolders(), true, false},
+        // Without the undo folders it asks for them again and says why not.
+        {m_pSetUndoAct, true, true, false},
         {m_pPostProcessingAct, true, true, true},
         {m_pRawModuleAct, m_pRawModule != nullptr, true, false},
         {m_pFullscreenAct, true, true, false},
@@ -620,6 +621,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     UpdateLogoButtonState();
+    UpdateSetUndoToolTip();
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();
     for (const SActionUse &use : uses) {

@@ -23,7 +23,7 @@
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"

@@ -14,7 +14,7 @@
 
 #include "app/localedit/SelectivePainter.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePaintingStage.h"
@@ -48,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -375,11 +376,30 @@ void OrvMainWindow::mainComputation(CPostProcessing *preset, unsigned short *sou
 
 void OrvMainWindow::tileComputation(CPostProcessing *preset, OrvPresetGroupBox *tile)
 {
+    if (m_pPresetsDockWidget && m_pPresetsDockWidget->isHidden()) {
+        if (std::find(m_SkippedTiles.begin(), m_SkippedTiles.end(), tile) == m_SkippedTiles.end())
+            m_SkippedTiles.emplace_back(tile);
+        return;
+    }
     // Thumbnails always come from the reduced buffer, scaled straight to the
     // tile's picture.
     const CEngineGuard::CScope busy(*EngineGuard());
     if (tile->RenderPreset(preset, m_pExposureSeries))
         notifyComputation(EComputation::eTILE, preset);
+}
+
+void OrvMainWindow::renderSkippedTiles()
+{
+    EngineGuard()->Run([this] {
+        if (!m_pPresetsDockWidget || m_pPresetsDockWidget->isHidden())
+            return;
+        // Each with its preset as it is now: the newest values count.
+        const auto skipped = std::exchange(m_SkippedTiles, {});
+        for (const QPointer<OrvPresetGroupBox> &tile : skipped) {
+            if (tile && tile->m_pPostProcessing)
+                tileComputation(tile->m_pPostProcessing, tile.data());
+        }
+    });
 }
 
 bool OrvMainWindow::isResultStale() const

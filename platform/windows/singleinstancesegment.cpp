@@ -1,6 +1,6 @@
 #include "platform/windows/singleinstancesegment.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include <QtCore/QCryptographicHash>
 #include <QtCore/QDateTime>

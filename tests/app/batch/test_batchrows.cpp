@@ -5,7 +5,7 @@
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "model/modelprogress.h"
 #include "model/postprocessing.h"
 #include "tests/support/gui_input.h"

@@ -12,7 +12,7 @@
 
 #include "app/crop/geometrylabel.h"
 #include "app/crop/orvgeometrypainter.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpositionpicker.h"

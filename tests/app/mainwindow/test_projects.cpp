@@ -614,6 +614,31 @@ TEST_F(ProjectTest, ACutPresetCopyIsNamedOnOpeningAndSurvivesTheNextSave)
     EXPECT_EQ(file.readAll(), cut);
 }
 
+// The preset tile chosen when the project was saved is the one marked, and
+// its preset the current one, after opening it again.
+TEST_F(ProjectTest, AnOpenedProjectMarksTheTileItWasSavedWith)
+{
+    OpenChangedDocument();
+    OrvPresetsDockWidget *dock = Window().m_pPresetsDockWidget;
+    ASSERT_GT(dock->GetPresetGroupBoxCount(), 2);
+    dock->LabelClicked(dock->GetPresetGroupBox(2));
+    QApplication::processEvents();
+    ASSERT_EQ(dock->GetSelectedPresetGroupBox(), dock->GetPresetGroupBox(2));
+    const QString path = m_Files.Path(QStringLiteral("Chosen.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+
+    Window().newProject();
+    dock->LabelClicked(dock->GetPresetGroupBox(0));
+    Window().openProject(path);
+    QApplication::processEvents();
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(dock->GetSelectedPresetGroupBox(), dock->GetPresetGroupBox(2));
+    for (int i = 0; i < dock->GetPresetGroupBoxCount(); ++i)
+        EXPECT_EQ(dock->GetPresetGroupBox(i)->IsLabelHighlighted(), i == 2) << i;
+    EXPECT_EQ(Window().m_pCurrentPostProcessing, dock->GetPresetGroupBox(2)->m_pPostProcessing);
+}
+
 // The crash guard's recovery save on a full disk: it reports that it did not
 // write, and its progress window closes without waiting for a continue press
 // (the crash box tells the user).

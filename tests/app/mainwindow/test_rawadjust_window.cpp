@@ -2,7 +2,7 @@
 // as the document, the RAW adjust values of a typical development handed to
 // UpdateRAWAdjust, and every loaded exposure, its preview and the synthetic
 // exposures derived from it afterwards.
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_settings.h"

@@ -195,13 +195,13 @@ TEST_F(RawEntriesTest, TheRawModuleCountsFreesTheBufferAndRenewsThePresetPreview
         m_pWindow->m_pPostProcessingAct->setChecked(c.postProcessing);
         Tile(1)->m_bPreviewReady = true;
         ASSERT_NE(MP_UpdateBuffer(4096), nullptr);
-        m_Runs.clear();
+        ClearRuns();
         m_pWindow->rawModule();
         EXPECT_EQ(Counter("m_iRawWindowOpened"), ++opened);
         EXPECT_EQ(closer.Closed(), opened);
         // The renewed previews render the selected tile at once and the
         // others one after another; the rest wait for their turn.
-        EXPECT_EQ(Count(OrvMainWindow::EComputation::eTILE) > 0, c.previewsRenewed);
+        EXPECT_EQ(TileRequests() > 0, c.previewsRenewed);
         EXPECT_EQ(Tile(1)->m_bPreviewReady, !c.previewsRenewed);
         // Released before; only a renewed preview takes it again.
         if (!c.previewsRenewed) {

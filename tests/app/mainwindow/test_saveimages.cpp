@@ -4,7 +4,7 @@
 
 #include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"

@@ -7,7 +7,7 @@
 // element types the program uses (unsigned short and unsigned int); this
 // header only declares them, so including it stays cheap.
 
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QString>
 #include <QVarLengthArray>

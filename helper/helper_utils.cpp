@@ -1,6 +1,6 @@
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "engine/core/stagedfile.h"
 
 #include <QtCore/QDir>

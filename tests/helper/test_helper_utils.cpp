@@ -1,4 +1,4 @@
-#include "app/frame/helper.h"
+#include "helper/helper.h"
 #include "engine/core/stagedfile.h"
 #include "tests/support/pipeunblocker.h"
 

@@ -5,7 +5,7 @@
 // held inside a range, and the description of a picture owned elsewhere.
 // All are copied by value and own nothing.
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtCore/QMetaType>
 #include <QtCore/QPoint>

@@ -1,4 +1,4 @@
-#include "app/frame/options.h"
+#include "helper/options.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "tests/support/settingsfile.h"

@@ -1,6 +1,6 @@
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/stagedfile.h"

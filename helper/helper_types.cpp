@@ -1,4 +1,4 @@
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
