@@ -2,8 +2,8 @@
 
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_math.h"
+#include "helper/helper_utils.h"
 #include "app/raw/rawmodule.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"

@@ -12,7 +12,7 @@
 // newest values once the running one has ended; the older result is not shown.
 
 #include "app/frame/GUI_BaseLabel.h"
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "model/rawmoduledata.h"
 
 #include <QtCore/QSize>

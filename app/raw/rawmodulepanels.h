@@ -5,7 +5,7 @@
 // zoom) and the top panel with the histogram of the computed preview.
 
 #include "app/frame/GUI_SectionFrame.h"
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "app/raw/rawmodulelabel.h"
 
 #include <QtCore/QSize>

@@ -6,7 +6,7 @@
 #include "rawmodulefixture.h"
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "app/raw/rawmodulecontrols.h"
 #include "app/raw/rawmoduleprofile.h"
 #include "engine/core/inifile.h"
