@@ -3,8 +3,12 @@
 // the tests that check where an edit changed the photo.
 
 #include "app/mainwindow/orvmainwindow.h"
+#include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>
+
+#include <QtCore/QString>
+#include <QtGui/QAction>
 
 #include <cstddef>
 
@@ -32,5 +36,38 @@ inline int RedAt(FIBITMAP *bitmap, int x, int y)
     const auto *row = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(bitmap, height - 1 - y));
     return row[x].red;
 }
+
+// Saves the window's result through "Ergebnisbild speichern..." into the
+// folder, the save dialog and the overwrite question answered, and reads the
+// file back; the dialog and question are the program's own again afterwards.
+class CResultSaver
+{
+public:
+    CResultSaver(OrvMainWindow &window, const CFixtureFolder &folder) : m_Window(window), m_Folder(folder)
+    {
+        OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
+        OrvMainWindow::SetResultSaveDialog(
+            [this](QWidget *, const QString &, const QString &, const QString &, const QString &) { return m_strTarget; });
+    }
+    ~CResultSaver()
+    {
+        OrvMainWindow::SetResultSaveDialog({});
+        OrvMainWindow::SetSaveResultQuestion({});
+    }
+    CResultSaver(const CResultSaver &) = delete;
+    CResultSaver &operator=(const CResultSaver &) = delete;
+
+    BitmapPtr Save(const QString &name)
+    {
+        m_strTarget = m_Folder.Path(name);
+        m_Window.m_pSaveResultImageAct->trigger();
+        return BitmapPtr(FreeImage_Load(FIF_TIFF, m_strTarget.toLocal8Bit().constData(), 0));
+    }
+
+private:
+    OrvMainWindow &m_Window;
+    const CFixtureFolder &m_Folder;
+    QString m_strTarget;
+};
 
 } // namespace resultprobe

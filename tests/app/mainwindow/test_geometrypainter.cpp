@@ -197,15 +197,8 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     OrvPositionPicker *picker = fattal.GeometryPickers[0];
     EXPECT_TRUE(edit->isHidden()); // no control of the program shows it
     // The pictures to compare with: the operator off, and on without shapes.
-    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
-    QString target;
-    OrvMainWindow::SetResultSaveDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
-    auto save = [&](const QString &name) {
-        target = folder.Path(name);
-        window.m_pSaveResultImageAct->trigger();
-        return BitmapPtr(FreeImage_Load(FIF_TIFF, target.toLocal8Bit().constData(), 0));
-    };
+    resultprobe::CResultSaver saver(window, folder);
+    auto save = [&](const QString &name) { return saver.Save(name); };
     const QPoint inside(260, 250);
     const QPoint outside(640, 470);
     dock.m_pChosenFilterList->item(0)->setCheckState(Qt::Unchecked);
@@ -265,8 +258,6 @@ TEST(GeometryPainterEndToEnd, AShapeDrawnInTheEditorConfinesTheOperator)
     ASSERT_TRUE(drawn);
     EXPECT_GT(std::abs(RedAt(drawn.get(), inside.x(), inside.y()) - RedAt(off.get(), inside.x(), inside.y())), 300);
     EXPECT_NEAR(RedAt(drawn.get(), outside.x(), outside.y()), RedAt(off.get(), outside.x(), outside.y()), 2);
-    OrvMainWindow::SetResultSaveDialog({});
-    OrvMainWindow::SetSaveResultQuestion({});
 
     // Opened again: the shape, unselected; the reset answered "Nein" keeps it.
     int asked = 0;

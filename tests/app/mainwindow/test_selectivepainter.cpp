@@ -76,15 +76,8 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     const int farBefore = ResultAt(window, 700, 80);
     ASSERT_GT(underBefore, 0);
 
-    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
-    QString target;
-    OrvMainWindow::SetResultSaveDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
-    auto save = [&](const QString &name) {
-        target = folder.Path(name);
-        window.m_pSaveResultImageAct->trigger();
-        return BitmapPtr(FreeImage_Load(FIF_TIFF, target.toLocal8Bit().constData(), 0));
-    };
+    resultprobe::CResultSaver saver(window, folder);
+    auto save = [&](const QString &name) { return saver.Save(name); };
     const BitmapPtr before = save(QStringLiteral("before.tiff"));
     ASSERT_TRUE(before);
 
@@ -123,8 +116,6 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     EXPECT_EQ(FreeImage_GetHeight(after.get()), unsigned(kHeight));
     EXPECT_LT(RedAt(after.get(), 300, 300), RedAt(before.get(), 300, 300) - 500);
     EXPECT_NEAR(RedAt(after.get(), 700, 80), RedAt(before.get(), 700, 80), 2);
-    OrvMainWindow::SetResultSaveDialog({});
-    OrvMainWindow::SetSaveResultQuestion({});
 
     // The project keeps the mask; "Neues Projekt" empties it, opening brings it back.
     const QString project = folder.Path(QStringLiteral("Local.acutixProject"));

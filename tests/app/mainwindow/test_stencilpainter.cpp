@@ -11,6 +11,7 @@
 #include "app/frame/GUI_OpacityWidgets.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/temporaryhome.h"
@@ -134,15 +135,8 @@ TEST(StencilPainterEndToEnd, ThreeClickedStencilsRepairPreviewResultAndProject)
     ASSERT_GT(farBefore, 20000);
     ASSERT_LT(spotBefore[0], farBefore / 2);
 
-    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
-    QString target;
-    OrvMainWindow::SetResultSaveDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
-    auto save = [&](const QString &name) {
-        target = folder.Path(name);
-        window.m_pSaveResultImageAct->trigger();
-        return BitmapPtr(FreeImage_Load(FIF_TIFF, target.toLocal8Bit().constData(), 0));
-    };
+    resultprobe::CResultSaver saver(window, folder);
+    auto save = [&](const QString &name) { return saver.Save(name); };
     const BitmapPtr before = save(QStringLiteral("before.tiff"));
     ASSERT_TRUE(before);
 
@@ -221,8 +215,6 @@ TEST(StencilPainterEndToEnd, ThreeClickedStencilsRepairPreviewResultAndProject)
                                        *painter),
               0)
         << "the full-size result changes inside the circles only";
-    OrvMainWindow::SetResultSaveDialog({});
-    OrvMainWindow::SetSaveResultQuestion({});
 
     // The project keeps the stencils; "Neues Projekt" empties the window.
     SStencilData stored[3];
