@@ -32,6 +32,7 @@
 #include "tests/app/mainwindow/previewfixture.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/app/frame/english_translation.h"
+#include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
 
@@ -1488,8 +1489,12 @@ TEST_F(OpenPhotoActionsTest, WindowKeysActWhileASlidersNumberFieldHasTheFocus)
         ASSERT_EQ(k.action->shortcut().toString(QKeySequence::PortableText), QString::fromLatin1(k.name));
         window.activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
-        field->setFocus();
-        ASSERT_TRUE(field->hasFocus());
+        // After the dialog of the key before, the focus comes back to the
+        // window a few events later on a busy machine.
+        ASSERT_TRUE(TestWait::WaitFor([field] {
+            field->setFocus();
+            return field->hasFocus();
+        }));
         int triggered = 0;
         const QMetaObject::Connection counting =
             QObject::connect(k.action, &QAction::triggered, [&triggered] { ++triggered; });
