@@ -9,12 +9,19 @@
 //   release_ms     the release, which recomputes the effects
 //   close_ms       the close button until the dock has the new main preview
 //
-// Argument: engine threads (0: all). The photo is ACUTIX_BENCH_PHOTO (the
-// peers' 24 MP TIFF), else a generated 6000 x 4000 picture.
+// Arguments: engine threads (0: all); the picture (0: the benchmark photo,
+// ACUTIX_BENCH_PHOTO, the peers' 24 MP TIFF, else a generated 6000 x 4000
+// picture; 1: a 1224 x 816 picture, the size of the photo's preview, opened
+// as the document); the brush (0: the default size, 1: the largest); the
+// masks switched on (1: only "darker"; 7: all seven, the other six inverted
+// to cover the whole picture, so the release recomputes seven effects
+// everywhere).
 
 #include "bench/benchwindow.h"
 
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_PushButton.h"
+#include "app/frame/GUI_Slider.h"
 #include "app/localedit/SePa_Image.h"
 #include "app/localedit/SePa_MaskControls.h"
 #include "app/localedit/SePa_PaintControls.h"
@@ -23,6 +30,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 
+#include <QtCore/QFile>
 #include <QtCore/QTimer>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QComboBox>
@@ -59,14 +67,35 @@ private:
     int m_iSaved;
 };
 
+// The document of the case: the benchmark photo or the preview-sized
+// picture; a switch opens the other one (its masks start empty).
+bool OpenPicture(OrvMainWindow &window, int picture)
+{
+    static int open = 0;
+    if (picture == open)
+        return true;
+    QString path = BenchPhotoPath();
+    if (picture == 1) {
+        path = BenchFolder().filePath(QStringLiteral("preview.tif"));
+        if (!QFile::exists(path))
+            SaveToolPicture(path.toLocal8Bit().constData(), MakeToolTestPicture(1224, 816));
+    }
+    window.loadImage(path);
+    QCoreApplication::processEvents();
+    open = picture;
+    return window.m_pExposureSeries != nullptr;
+}
+
 void BM_SelectivePainterStroke(benchmark::State &state)
 {
     OrvMainWindow &window = BenchWindowWithPhoto();
-    if (!window.m_pExposureSeries || !window.m_pSelectivePainter) {
+    if (!window.m_pSelectivePainter || !OpenPicture(window, int(state.range(1))) || !window.m_pExposureSeries) {
         state.SkipWithError("the photo did not open");
         return;
     }
     const CThreads threads(state.range(0) == 0 ? QThread::idealThreadCount() : int(state.range(0)));
+    const bool largest = state.range(2) == 1;
+    const int masks = int(state.range(3));
     CSelectivePainter *painter = window.m_pSelectivePainter;
     QPushButton *open = window.m_pPostProcessingDockWidget->m_pSelectivePainterOpenButton;
     double openMs = 0, releaseMs = 0, closeMs = 0;
@@ -81,10 +110,21 @@ void BM_SelectivePainterStroke(benchmark::State &state)
                 return;
             poll.stop();
             openMs = Ms(openStart, Clock::now());
-            painter->MaskControls()->SubTypeSelector()->setCurrentIndex(1); // "darker"
-            if (!painter->MaskControls()->ActivateButton()->isChecked())
-                painter->MaskControls()->ActivateButton()->click();
+            CSePa_MaskControls *controls = painter->MaskControls();
+            for (int place = 0; place < 7; ++place) {
+                if (masks < 7 && place != 1)
+                    continue;
+                controls->SubTypeSelector()->setCurrentIndex(place);
+                if (!controls->ActivateButton()->isChecked())
+                    controls->ActivateButton()->click();
+                // The other six cover the whole picture once, and stay so.
+                if (place != 1 && !controls->ClearButton()->isEnabled())
+                    controls->InvertButton()->click();
+            }
+            controls->SubTypeSelector()->setCurrentIndex(1); // "darker"
             painter->PaintControls()->EditButton(0)->click();
+            GUI::CSlider *size = painter->PaintControls()->Slider(0, 0);
+            size->SetValueFloat(largest ? 1.0f : 0.495f);
             CSePa_Image *view = painter->ImageView();
             const QRect r = view->PaintingRect();
             const int y = r.top() + r.height() / 2;
@@ -117,4 +157,21 @@ void BM_SelectivePainterStroke(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_SelectivePainterStroke)->Arg(1)->Arg(0)->Iterations(1)->UseManualTime()->Unit(benchmark::kMillisecond);
+// {threads, picture, brush, masks}; the preview-sized cases come last, so
+// the photo is opened once.
+BENCHMARK(BM_SelectivePainterStroke)
+    ->ArgNames({"threads", "picture", "brush", "masks"})
+    ->Args({1, 0, 0, 1})
+    ->Args({8, 0, 0, 1})
+    ->Args({0, 0, 0, 1})
+    ->Args({8, 0, 1, 1})
+    ->Args({1, 0, 0, 7})
+    ->Args({8, 0, 0, 7})
+    ->Args({0, 0, 0, 7})
+    ->Args({1, 1, 0, 1})
+    ->Args({8, 1, 0, 1})
+    ->Args({8, 1, 1, 1})
+    ->Args({8, 1, 0, 7})
+    ->Iterations(1)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond);

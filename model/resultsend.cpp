@@ -8,6 +8,7 @@
 #include <QtCore/QFileInfo>
 
 #include <cstdio>
+#include <set>
 #include <utility>
 #include <vector>
 
@@ -69,7 +70,9 @@ QString ListFailure(const QString &folder)
 SFamilyProducts FindFamilyProducts(const QString &folder)
 {
     std::vector<SFamilyEntry> entries;
-    int maxFamily = 0;
+    // The families the entries name, lowest first: a family number of two
+    // billion in a damaged file costs one step, not two billion.
+    std::set<int> families;
     const QDir dir(folder);
     const QStringList files =
         dir.exists() ? dir.entryList({QStringLiteral("*.ini")}, QDir::Files, QDir::Name) : QStringList();
@@ -82,12 +85,13 @@ SFamilyProducts FindFamilyProducts(const QString &folder)
         entry.displayName = ini.Value(QStringLiteral("Display_Name")).toString();
         entry.family = IntValue(ini, "Version_Family");
         entry.version = IntValue(ini, "Version_Version");
-        maxFamily = std::max(maxFamily, entry.family);
+        if (entry.family >= 0)
+            families.insert(entry.family);
         entries.push_back(std::move(entry));
     }
 
     SFamilyProducts products;
-    for (int family = 0; family <= maxFamily; ++family) {
+    for (const int family : families) {
         for (int version = kHighestVersion; version >= 0; --version) {
             for (const SFamilyEntry &entry : entries) {
                 if (entry.family != family || entry.version != version ||

@@ -2251,6 +2251,23 @@ def draw_sp_mode_composite(c):
     photo(c, 5, 6, 15, 15)
 
 
+def draw_sp_tiling(c):
+    for y in range(2):
+        for x in range(2):
+            photo(c, 1 + 7 * x, 1 + 7 * y, 7.5 + 7 * x, 7.5 + 7 * y)
+
+
+def draw_sp_aspect_lock(c):
+    framed(c, 1, 4, 12, 12, PAPER)
+    c.layer(rect(10, 8, 15, 14), METAL_ICON)
+    c.layer(ring(12.5, 7.8, 1.8, 0.9), METAL_ICON)
+
+
+def draw_sp_to_default(c):
+    curved_arrow(c, LIGHT, True)
+    c.layer(disc(12.5, 12.5, 2.2), GREEN)
+
+
 def draw_sp_mode_texture(c):
     for y in range(4):
         for x in range(4):
@@ -2290,6 +2307,111 @@ LOCALEDIT_DRAWINGS = [
     ("SP_ModeEffects", draw_sp_mode_effects),
     ("SP_ModeComposite", draw_sp_mode_composite),
     ("SP_ModeTexture", draw_sp_mode_texture),
+    ("SP_Tiling", draw_sp_tiling),
+    ("SP_AspectLock", draw_sp_aspect_lock),
+    ("SP_ToDefault", draw_sp_to_default),
+]
+
+
+# --- the stencil repair window ------------------------------------------------
+
+def stencil_pair(c, src=GREY, dst=LIGHT):
+    # A source circle and the destination circle it is copied onto.
+    c.layer(ring(5.0, 10.5, 3.4, 1.2), src)
+    c.layer(ring(11.0, 5.0, 3.4, 1.2), dst)
+
+
+def draw_stencil_show_variation(c):
+    for i in range(4):
+        v = 70 + 50 * i
+        c.layer(rect(1 + 3.5 * i, 2, 4.5 + 3.5 * i, 14), (v, v, v, 255))
+    c.layer(ring(8, 8, 4.0, 1.2), ORANGE)
+
+
+def draw_stencil_active(c):
+    stencil_pair(c, GREY, GREEN)
+
+
+def draw_stencil_show_sources(c):
+    stencil_pair(c, YELLOW, GREY)
+    c.layer(capsule(6.8, 8.7, 9.2, 6.8, 0.7), YELLOW)
+
+
+def draw_stencil_recalc_all(c):
+    curved_arrow(c, LIGHT, False)
+    c.layer(ring(8, 9, 2.4, 1.0), ORANGE)
+
+
+def draw_stencil_delete_all(c):
+    stencil_pair(c, GREY, GREY)
+    c.layer(capsule(2, 2, 14, 14, 1.6), RED)
+    c.layer(capsule(14, 2, 2, 14, 1.6), RED)
+
+
+def draw_stencil_new(c):
+    c.layer(ring(7, 9, 4.5, 1.3), LIGHT)
+    plus_badge(c, 12.5, 3.5)
+
+
+def draw_stencil_best_match(c):
+    stencil_pair(c, GREY, LIGHT)
+    c.layer(ring(5.0, 10.5, 1.6, 1.0), GREEN)
+    c.layer(capsule(6.5, 9.0, 9.5, 6.5, 0.8), GREEN)
+
+
+def draw_stencil_delete(c):
+    c.layer(ring(7, 9, 4.5, 1.3), LIGHT)
+    minus_badge(c, 12.5, 3.5)
+
+
+STENCIL_DRAWINGS = [
+    ("StencilShowVariation", draw_stencil_show_variation),
+    ("StencilActive", draw_stencil_active),
+    ("StencilShowSources", draw_stencil_show_sources),
+    ("StencilRecalcAll", draw_stencil_recalc_all),
+    ("StencilDeleteAll", draw_stencil_delete_all),
+    ("StencilNew", draw_stencil_new),
+    ("StencilBestMatch", draw_stencil_best_match),
+    ("StencilDelete", draw_stencil_delete),
+]
+
+
+# --- the super-resolution compare window ------------------------------------
+
+def compare_mode(side_by_side, zoomed_left):
+    # Two halves: the zoomed picture bright with a fine grid, the original
+    # plain grey; side by side they are two framed panes, split a single
+    # picture divided by a line.
+    def draw(c):
+        zoomed, original = (LIGHT, GREY)
+        left, right = (zoomed, original) if zoomed_left else (original, zoomed)
+        if side_by_side:
+            framed(c, 0.5, 3, 7.5, 13, left)
+            framed(c, 8.5, 3, 15.5, 13, right)
+        else:
+            framed(c, 0.5, 3, 15.5, 13, right)
+            c.layer(rect(1.5, 4, 8, 12), left)
+            c.layer(rect(7.6, 1.5, 8.6, 14.5), ORANGE)
+        gx = 1.5 if zoomed_left else (9.5 if side_by_side else 8.8)
+        for i in range(3):
+            c.layer(rect(gx + 2 * i, 5, gx + 2 * i + 0.6, 11), (120, 124, 132, 255))
+    return draw
+
+
+def draw_srcompare_quality(c):
+    framed(c, 1, 2, 15, 14, PAPER)
+    c.layer(polygon([(8, 3.5), (9.4, 7), (13, 7.2), (10.2, 9.4), (11.2, 13), (8, 11), (4.8, 13),
+                     (5.8, 9.4), (3, 7.2), (6.6, 7)]), YELLOW)
+
+
+def draw_srcompare_radar(c):
+    framed(c, 1, 2, 15, 14, DARK)
+    framed(c, 6, 5, 11, 9, GREY, rim=WHITE)
+
+
+SRCOMPARE_DRAWINGS = [("SRCompare_DisplayType_%d" % i, compare_mode(i >= 2, i % 2 == 0)) for i in range(4)] + [
+    ("SRCompare_DisplayQuality", draw_srcompare_quality),
+    ("SRCompare_Radar", draw_srcompare_radar),
 ]
 
 
@@ -2303,7 +2425,7 @@ def main(argv):
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
     generate([argv[0], os.path.join(silk, "16")] + preview, None,
              DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + BATCH_DRAWINGS + GRADIENT_DRAWINGS +
-             IMAGE_TYPE_DRAWINGS + LOCALEDIT_DRAWINGS,
+             IMAGE_TYPE_DRAWINGS + LOCALEDIT_DRAWINGS + STENCIL_DRAWINGS + SRCOMPARE_DRAWINGS,
              Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")

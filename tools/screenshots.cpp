@@ -420,8 +420,10 @@ int TakePictures(OrvMainWindow &window)
             TakePanoramaPictures(window);
             TakeExpertModePictures(window);
             TakeHiddenPanelPictures(window);
+            TakeWebAnimationPictures(window);
             TakeHdrViewPictures(window);
             TakeStatisticPicture(window);
+            TakeCompareWindowPictures(window);
             TakeGeometryPicture(window);
         }
     }

@@ -33,6 +33,13 @@ void TakeHiddenPanelPictures(OrvMainWindow &window);
 void TakeExpertModePictures(OrvMainWindow &window);
 // The HDR view, then the groups its two docks keep hidden, shown.
 void TakeHdrViewPictures(OrvMainWindow &window);
+// The web-animation panel shown, and both exports started from it into
+// "webanim/" of the picture folder (tools/screenshots_webanim.cpp).
+void TakeWebAnimationPictures(OrvMainWindow &window);
+
+// The super-resolution compare window in modes 0 and 2 over the open photo
+// (tools/screenshots_localedit.cpp).
+void TakeCompareWindowPictures(OrvMainWindow &window);
 
 // The add-on pages of tools/screenshots_addons.cpp: the import of package
 // (none when empty), the information box, and the analogue-film preset of

@@ -4265,6 +4265,134 @@
         <source>tooltip Selective Painter Window Load Mask</source>
         <translation>Bild als Maske laden</translation>
     </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Aspect</source>
+        <translation>Seitenverhältnis des eingeblendeten Bildes</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Auto Aspect</source>
+        <translation>Eigenes Seitenverhältnis des eingeblendeten Bildes beibehalten</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Luminance</source>
+        <translation>Helligkeit des eingeblendeten Bildes</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Scroll Horizontal</source>
+        <translation>Eingeblendetes Bild waagerecht verschieben</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Scroll Vertical</source>
+        <translation>Eingeblendetes Bild senkrecht verschieben</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Selector</source>
+        <translation>Einzublendendes Bild wählen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Tiling</source>
+        <translation>Eingeblendetes Bild kacheln</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Zoom</source>
+        <translation>Größe des eingeblendeten Bildes</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Defaults</source>
+        <translation>Diese Einstellungen zurücksetzen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Color source</source>
+        <translation>Farbe aus der Textur oder aus dem Foto</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Distortion Horizontal</source>
+        <translation>Waagerechte Verzerrung der Textur durch die Bildhelligkeit</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Distortion Vertical</source>
+        <translation>Senkrechte Verzerrung der Textur durch die Bildhelligkeit</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Image Structure</source>
+        <translation>Wie stark die Struktur des Bildes durchscheint</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Luminance</source>
+        <translation>Helligkeit der Textur</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Scale</source>
+        <translation>Größe der Textur</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Selector</source>
+        <translation>Textur wählen</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Specularity</source>
+        <translation>Glanz des Texturreliefs</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Type Select Composite</source>
+        <translation>Masken, die ein anderes Bild einblenden</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Type Select Standard</source>
+        <translation>Masken mit den Standardeffekten</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Type Select Texture</source>
+        <translation>Masken, die eine Textur über das Bild legen</translation>
+    </message>
+    <message>
+        <source>Aspect</source>
+        <translation>Seitenverhältnis</translation>
+    </message>
+    <message>
+        <source>Color source</source>
+        <translation>Farbquelle</translation>
+    </message>
+    <message>
+        <source>Distortion horizontal</source>
+        <translation>Verzerrung waagerecht</translation>
+    </message>
+    <message>
+        <source>Distortion vertical</source>
+        <translation>Verzerrung senkrecht</translation>
+    </message>
+    <message>
+        <source>Image structure</source>
+        <translation>Bildstruktur</translation>
+    </message>
+    <message>
+        <source>Luminance</source>
+        <translation>Helligkeit</translation>
+    </message>
+    <message>
+        <source>Mask control</source>
+        <translation>Maskensteuerung</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Skalierung</translation>
+    </message>
+    <message>
+        <source>Scroll horizontal</source>
+        <translation>Verschiebung waagerecht</translation>
+    </message>
+    <message>
+        <source>Scroll vertical</source>
+        <translation>Verschiebung senkrecht</translation>
+    </message>
+    <message>
+        <source>Specularity</source>
+        <translation>Glanz</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
 </context>
 <context>
     <name>CSePa_PaintControls</name>
@@ -4759,6 +4887,44 @@
     <message>
         <source>ItemDesc_Aspect_Monitor</source>
         <translation>Bildschirm</translation>
+    </message>
+</context>
+<context>
+    <name>CSuRe_PageControls</name>
+    <message>
+        <source>tooltip Super Resolution Compare Window Discard</source>
+        <translation>Gezoomtes Bild verwerfen</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Save</source>
+        <translation>Gezoomtes Bild übernehmen</translation>
+    </message>
+</context>
+<context>
+    <name>CSuRe_TopControls</name>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode0</source>
+        <translation>Geteilte Ansicht, gezoomtes Bild links</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode1</source>
+        <translation>Geteilte Ansicht, originales Bild links</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode2</source>
+        <translation>Nebeneinander, gezoomtes Bild links</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode3</source>
+        <translation>Nebeneinander, originales Bild links</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Quality Mode</source>
+        <translation>Originales Bild beim Vergrößern interpolieren</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Radar</source>
+        <translation>Übersicht des sichtbaren Ausschnitts zeigen</translation>
     </message>
 </context>
 </TS>

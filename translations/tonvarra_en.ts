@@ -136,6 +136,42 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Für eine Animation wird ein geöffnetes Bild gebraucht, dessen Ergebnis so groß ist wie das Ausgangsbild.</source>
+        <translation>An animation needs an open picture whose result is as large as the source picture.</translation>
+    </message>
+    <message>
+        <source>Video speichern</source>
+        <translation>Save video</translation>
+    </message>
+    <message>
+        <source>Speicherpfad auswählen</source>
+        <translation>Choose a folder</translation>
+    </message>
+    <message>
+        <source>Der Ordner für die Einzelbilder konnte nicht angelegt werden.</source>
+        <translation>The folder for the frames could not be created.</translation>
+    </message>
+    <message>
+        <source>Das Einzelbild %1 konnte nicht geschrieben werden.</source>
+        <translation>The frame %1 could not be written.</translation>
+    </message>
+    <message>
+        <source>Das Video konnte nicht gespeichert werden: %1</source>
+        <translation>The video could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Der Ordner %1 konnte nicht angelegt werden.</source>
+        <translation>The folder %1 could not be created.</translation>
+    </message>
+    <message>
+        <source>Die Seite %1 konnte nicht gespeichert werden.</source>
+        <translation>The page %1 could not be saved.</translation>
+    </message>
+    <message>
+        <source>Erstellt mit</source>
+        <translation>Created with</translation>
+    </message>
+    <message>
         <source>Der Bildausschnitt ist leer; das ganze Bild wird gespeichert.</source>
         <translation>The crop is empty; the whole picture is saved.</translation>
     </message>
@@ -7556,6 +7592,134 @@ Do you want to replace them?</translation>
         <source>tooltip Selective Painter Window Load Mask</source>
         <translation>Load a picture as the mask</translation>
     </message>
+    <message>
+        <source>Aspect</source>
+        <translation>Aspect</translation>
+    </message>
+    <message>
+        <source>Color source</source>
+        <translation>Colour source</translation>
+    </message>
+    <message>
+        <source>Distortion horizontal</source>
+        <translation>Distortion horizontal</translation>
+    </message>
+    <message>
+        <source>Distortion vertical</source>
+        <translation>Distortion vertical</translation>
+    </message>
+    <message>
+        <source>Image structure</source>
+        <translation>Image structure</translation>
+    </message>
+    <message>
+        <source>Luminance</source>
+        <translation>Luminance</translation>
+    </message>
+    <message>
+        <source>Mask control</source>
+        <translation>Mask control</translation>
+    </message>
+    <message>
+        <source>Scale</source>
+        <translation>Scale</translation>
+    </message>
+    <message>
+        <source>Scroll horizontal</source>
+        <translation>Scroll horizontal</translation>
+    </message>
+    <message>
+        <source>Scroll vertical</source>
+        <translation>Scroll vertical</translation>
+    </message>
+    <message>
+        <source>Specularity</source>
+        <translation>Specularity</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Aspect</source>
+        <translation>Aspect ratio of the blended picture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Auto Aspect</source>
+        <translation>Keep the blended picture's own aspect ratio</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Luminance</source>
+        <translation>Brightness of the blended picture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Scroll Horizontal</source>
+        <translation>Move the blended picture sideways</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Scroll Vertical</source>
+        <translation>Move the blended picture up or down</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Selector</source>
+        <translation>Choose the picture to blend in</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Tiling</source>
+        <translation>Repeat the blended picture as tiles</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Composite Image Zoom</source>
+        <translation>Size of the blended picture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Defaults</source>
+        <translation>Reset these settings to their defaults</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Color source</source>
+        <translation>Colour from the texture or from the photograph</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Distortion Horizontal</source>
+        <translation>Horizontal distortion of the texture by the picture's brightness</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Distortion Vertical</source>
+        <translation>Vertical distortion of the texture by the picture's brightness</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Image Structure</source>
+        <translation>How much of the picture's own relief shows</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Luminance</source>
+        <translation>Brightness of the texture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Scale</source>
+        <translation>Size of the texture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Selector</source>
+        <translation>Choose the texture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Texture Specularity</source>
+        <translation>Gloss of the texture's relief</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Type Select Composite</source>
+        <translation>Masks that blend in another picture</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Type Select Standard</source>
+        <translation>Masks with the standard effects</translation>
+    </message>
+    <message>
+        <source>tooltip Selective Painter Window Type Select Texture</source>
+        <translation>Masks that lay a texture over the picture</translation>
+    </message>
 </context>
 <context>
     <name>CSePa_PaintControls</name>
@@ -8449,6 +8613,70 @@ Do you want to replace them?</translation>
     <message>
         <source>ItemDesc_Aspect_Monitor</source>
         <translation>Screen</translation>
+    </message>
+</context>
+<context>
+    <name>CSRCompareWindow</name>
+    <message>
+        <source>SRCompare Window</source>
+        <translation>Super-resolution comparison</translation>
+    </message>
+</context>
+<context>
+    <name>CSuRe_InfoAera</name>
+    <message>
+        <source>Gezoomtes Bild</source>
+        <translation>Zoomed picture</translation>
+    </message>
+    <message>
+        <source>Originales Bild</source>
+        <translation>Original picture</translation>
+    </message>
+</context>
+<context>
+    <name>CSuRe_PageControls</name>
+    <message>
+        <source>Speichern</source>
+        <translation>Save</translation>
+    </message>
+    <message>
+        <source>Verwerfen</source>
+        <translation>Discard</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Discard</source>
+        <translation>Throw the zoomed picture away</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Save</source>
+        <translation>Keep the zoomed picture</translation>
+    </message>
+</context>
+<context>
+    <name>CSuRe_TopControls</name>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode0</source>
+        <translation>Split view, zoomed picture on the left</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode1</source>
+        <translation>Split view, original picture on the left</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode2</source>
+        <translation>Side by side, zoomed picture on the left</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Display Mode3</source>
+        <translation>Side by side, original picture on the left</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Quality Mode</source>
+        <translation>Interpolate the original picture when it is enlarged</translation>
+    </message>
+    <message>
+        <source>tooltip Super Resolution Compare Window Radar</source>
+        <translation>Show the overview of the visible region</translation>
     </message>
 </context>
 </TS>

@@ -29,6 +29,11 @@ public:
     // program's; a hidden dialog is left alone.
     void CloseControlled();
 
+protected:
+    // True from a controlled close on until the next Show, so that a
+    // window's own reject handling can tell the program's close apart.
+    bool IsControlledClose() const { return m_bControlledClose; }
+
 private:
     bool m_bControlledClose = false;
 };

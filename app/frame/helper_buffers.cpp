@@ -485,6 +485,40 @@ bool readCompressed(QFile &file, qint64 size, qint64 length, QByteArray &data)
     return inflateExactly(packed, data);
 }
 
+// Inflates the rest of file, a zlib stream of size bytes, without keeping
+// what it gives: true when it gives exactly length bytes and nothing follows
+// the stream. Input and output go through small pieces of memory.
+bool inflatesExactly(QFile &file, qint64 size, qint64 length)
+{
+    z_stream stream{};
+    if (inflateInit(&stream) != Z_OK)
+        return false;
+    constexpr qint64 kPiece = 1 << 20;
+    std::vector<Bytef> in(static_cast<std::size_t>(kPiece)), out(static_cast<std::size_t>(kPiece));
+    qint64 inLeft = size, given = 0;
+    int result = Z_OK;
+    while (result == Z_OK) {
+        if (stream.avail_in == 0 && inLeft > 0) {
+            const qint64 piece = std::min(inLeft, kPiece);
+            if (file.read(reinterpret_cast<char *>(in.data()), piece) != piece)
+                break;
+            stream.next_in = in.data();
+            stream.avail_in = static_cast<uInt>(piece);
+            inLeft -= piece;
+        }
+        stream.next_out = out.data();
+        stream.avail_out = static_cast<uInt>(kPiece);
+        result = inflate(&stream, Z_NO_FLUSH);
+        given += kPiece - static_cast<qint64>(stream.avail_out);
+        // Without input left, inflate answers Z_BUF_ERROR: the stream ended early.
+        if (given > length)
+            break;
+    }
+    const bool exact = result == Z_STREAM_END && given == length && stream.avail_in == 0 && inLeft == 0;
+    inflateEnd(&stream);
+    return exact;
+}
+
 // Reads and checks one buffer file into data. False when the file is
 // missing, unreadable or does not hold exactly entry.length bytes (for a
 // compressed file: after inflating, with nothing after the stream).
@@ -646,6 +680,29 @@ bool ReadBufferFile(const QString &path, unsigned char *data, qint64 length, EBu
     if (form)
         *form = read;
     return true;
+}
+
+bool VerifyBufferFile(const QString &path, qint64 length)
+{
+    if (length < 1 || !IsBufferFileCandidate(path))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const qint64 size = file.size();
+    // The reader tries the compressed form first and falls back to the raw
+    // form when the file has exactly the buffer's size.
+    std::uint64_t declared = 0;
+    if (size > 4 && static_cast<std::uint64_t>(size) <= compressedBound(static_cast<std::uint64_t>(length)) + 4 &&
+        readDeclaredLength(file, declared) && declared == static_cast<std::uint64_t>(length)) {
+        try {
+            if (inflatesExactly(file, size - 4, length))
+                return true;
+        } catch (const std::bad_alloc &) {
+            return false;
+        }
+    }
+    return size == length;
 }
 
 EBufferFileForm ProbeBufferFile(const QString &path, qint64 length)

@@ -193,6 +193,11 @@ enum class EBufferFileForm
     eEITHER,
 };
 EBufferFileForm ProbeBufferFile(const QString &path, qint64 length);
+// The whole check ReadBufferFile makes, without a buffer: true when the file
+// would be read as exactly length bytes (a compressed stream is inflated into
+// small pieces of memory and dropped). For loads that must not begin before
+// every file is known to be whole.
+bool VerifyBufferFile(const QString &path, qint64 length);
 
 // The list of buffers of one save or load: five parallel lists, entry i of
 // each describing the same buffer. The object owns the names, never the

@@ -18,7 +18,9 @@
 
 #include <cstdio>
 #include <cstring>
+#include <exception>
 #include <functional>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -189,6 +191,37 @@ protected:
         buffer.Param().Reset();
         ++m_ulNumBuffers;
         m_ulMemorySize += static_cast<std::uint64_t>(buffer.Capacity()) * 2;
+    }
+
+    // CreateBuffer for several buffers at once. A fresh buffer is zero-filled
+    // on allocation, and on these machines the first touch of fresh memory
+    // costs about as much as a pass over it; each buffer is therefore made on
+    // a thread of its own, so that a first opening at 24 MP does not wait for
+    // ten fills one after the other. The first failure is thrown once all
+    // have ended; the buffers made are counted either way.
+    void CreateBuffers(const std::vector<T *> &buffers, const Helper::CSize &size)
+    {
+        if (size.width < 1 || size.height < 1)
+            throw Helper::CExceptionInvalidParameter();
+        std::vector<std::future<void>> made;
+        made.reserve(buffers.size());
+        for (T *buffer : buffers)
+            made.push_back(std::async(std::launch::async, [buffer, size] { buffer->Create(size); }));
+        std::exception_ptr failure;
+        for (size_t i = 0; i < made.size(); ++i) {
+            try {
+                made[i].get();
+            } catch (...) {
+                if (!failure)
+                    failure = std::current_exception();
+                continue;
+            }
+            buffers[i]->Param().Reset();
+            ++m_ulNumBuffers;
+            m_ulMemorySize += static_cast<std::uint64_t>(buffers[i]->Capacity()) * 2;
+        }
+        if (failure)
+            std::rethrow_exception(failure);
     }
 
     void BeginDestroy() { BeginCreate(); }

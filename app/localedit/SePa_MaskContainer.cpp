@@ -108,10 +108,9 @@ void CSePa_MaskContainer::tCreateMasks(const Helper::CSize &size)
         CommitDestroy();
     }
     BeginCreate();
-    CreateBuffer(*m_pClipboardBuffer, size);
-    CreateBuffer(*m_pUndoBuffer, size);
-    CreateBuffer(*m_pOverlayMask, size);
-    ForEachEnabled([&](Desc::EType, unsigned int, CSePa_MaskBuffer &mask, SSePa_MaskParam &) { CreateBuffer(mask, size); });
+    std::vector<CSePa_MaskBuffer *> buffers{m_pClipboardBuffer.get(), m_pUndoBuffer.get(), m_pOverlayMask.get()};
+    ForEachEnabled([&](Desc::EType, unsigned int, CSePa_MaskBuffer &mask, SSePa_MaskParam &) { buffers.push_back(&mask); });
+    CreateBuffers(buffers, size);
     for (auto &[mask, copy] : kept) {
         SePa_ResampleNearest(*copy, *mask);
         mask->Param().bOccupied = true;

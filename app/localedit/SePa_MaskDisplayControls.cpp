@@ -68,7 +68,8 @@ void CSePa_MaskDisplayControls::Update(quint32)
 {
     m_pOpacitySlider->SetValueFloat(m_fMaskOpacity, true);
     m_pOpacitySlider->setEnabled(!m_bOpacityOverwrite);
-    CSePa_ControlBase::Update();
+    // Not the panel base's update: the mask display stays usable while the
+    // selector area shows.
 }
 
 void CSePa_MaskDisplayControls::Clear()

@@ -4,11 +4,13 @@
 #include "app/frame/GUI_Slider.h"
 #include "app/frame/helper_math.h"
 #include "app/localedit/SePa_Image.h"
+#include "app/localedit/SePa_Selector.h"
 #include "app/localedit/SelectivePainter.h"
 #include "engine/core/MP_calc_display.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>
+#include <QtGui/QShortcut>
 #include <QtGui/QWheelEvent>
 #include <QtWidgets/QHBoxLayout>
 #include <QtWidgets/QScrollArea>
@@ -37,17 +39,55 @@ CSePa_CentralControls::CSePa_CentralControls(CSelectivePainter *painter)
     auto *layout = new QVBoxLayout(this);
     m_pStack = new QStackedWidget(this);
     layout->addWidget(m_pStack);
+    CreateImageArea();
+    CreateSelectorArea();
+    m_pEscapeShortcut = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    m_pEscapeShortcut->setContext(Qt::WindowShortcut);
+    m_pEscapeShortcut->setEnabled(false);
+    connect(m_pEscapeShortcut, &QShortcut::activated, this, &CSePa_CentralControls::OnCloseSelector);
+}
+
+void CSePa_CentralControls::CreateImageArea()
+{
     m_pImageArea = new QWidget();
+    m_pImageArea->setSizePolicy(QSizePolicy::MinimumExpanding, QSizePolicy::MinimumExpanding);
     auto *area = new QVBoxLayout(m_pImageArea);
     area->setContentsMargins(0, 0, 0, 0);
-    m_pImage = new CSePa_Image(painter, m_pImageArea);
+    m_pImage = new CSePa_Image(m_pSelectivePainter, m_pImageArea);
     area->addWidget(m_pImage);
     m_pStack->addWidget(m_pImageArea);
 }
 
+void CSePa_CentralControls::CreateSelectorArea()
+{
+    m_pSelector = new CSePa_Selector();
+    m_pStack->addWidget(m_pSelector);
+    connect(m_pSelector, &CSePa_Selector::SigClose, this, &CSePa_CentralControls::OnCloseSelector);
+}
+
+void CSePa_CentralControls::ShowArea(EArea area)
+{
+    m_pEscapeShortcut->setEnabled(area == eAREA_SELECTOR);
+    m_pStack->setCurrentIndex(area);
+}
+
+void CSePa_CentralControls::OnOpenSelector(int iSelectedTextureIdx)
+{
+    ShowArea(eAREA_SELECTOR);
+    m_pSelector->Init(iSelectedTextureIdx);
+    emit SigStopPainting();
+    emit SigUpdate(0);
+}
+
+void CSePa_CentralControls::OnCloseSelector()
+{
+    ShowArea(eAREA_IMAGE);
+    emit SigUpdate(0);
+}
+
 void CSePa_CentralControls::Init()
 {
-    m_pStack->setCurrentIndex(eAREA_IMAGE);
+    ShowArea(eAREA_IMAGE);
     m_pImage->Init();
 }
 
@@ -55,7 +95,11 @@ void CSePa_CentralControls::Exit() { m_pImage->Exit(); }
 
 void CSePa_CentralControls::Update(quint32 flags) { m_pImage->Update(flags); }
 
-void CSePa_CentralControls::CreateShortcuts(CShortcutHelper *helper) { m_pImage->CreateShortcuts(helper); }
+void CSePa_CentralControls::CreateShortcuts(CShortcutHelper *helper)
+{
+    if (helper)
+        m_pImage->CreateShortcuts(helper);
+}
 
 // ---- overview ----------------------------------------------------------------------
 

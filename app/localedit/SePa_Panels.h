@@ -12,6 +12,7 @@
 
 class CSelectivePainter;
 class CSePa_Image;
+class CSePa_Selector;
 class CShortcutHelper;
 class QPushButton;
 class QShortcut;
@@ -50,16 +51,28 @@ public:
     void CreateShortcuts(CShortcutHelper *helper);
     bool IsImageActive() const { return m_pStack->currentIndex() == eAREA_IMAGE; }
     CSePa_Image *ImageView() const { return m_pImage; }
+    CSePa_Selector *Selector() const { return m_pSelector; }
+    QShortcut *EscapeShortcut() const { return m_pEscapeShortcut; }
 
 signals:
     void SigStopPainting();
     void SigUpdate(quint32 flags);
 
+public slots:
+    void OnOpenSelector(int iSelectedTextureIdx);
+    void OnCloseSelector();
+
 private:
+    void CreateImageArea();
+    void CreateSelectorArea();
+    void ShowArea(EArea area);
+
     CSelectivePainter *m_pSelectivePainter;
     QStackedWidget *m_pStack = nullptr;
     QWidget *m_pImageArea = nullptr;
+    CSePa_Selector *m_pSelector = nullptr;
     CSePa_Image *m_pImage = nullptr;
+    QShortcut *m_pEscapeShortcut = nullptr;
 };
 
 class CSePa_Radar : public GUI::iCBaseLabel

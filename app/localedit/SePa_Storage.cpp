@@ -318,12 +318,12 @@ SOutcome LoadProject(ISelectivePainterWindow &window, const QString &dataFolder)
     if (!SizeAllowed(maskSize) || !SizeAllowed(imageSize))
         return Failure(iniPath, QStringLiteral("the stored resolution is too large"));
     const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
-    QString bad;
+    QString bad, damaged;
     auto check = [&](SSePa_ParamBase::EType kind, unsigned int index, const QString &identifier,
                      const Helper::CSize &size, int bytesPerPixel) {
         SSePa_BufferParam param(kind, index);
         param.Load(ini);
-        if (!param.bOccupied || !bad.isEmpty() || size.width < 1 || size.height < 1)
+        if (!param.bOccupied || !bad.isEmpty() || !damaged.isEmpty() || size.width < 1 || size.height < 1)
             return;
         const QString path = window.MaskContainer().FilePath(folder, identifier, index);
         const Helper::EBufferFileForm form = Helper::ProbeBufferFile(path, size.Area() * bytesPerPixel);
@@ -331,6 +331,10 @@ SOutcome LoadProject(ISelectivePainterWindow &window, const QString &dataFolder)
                           form == (compressed ? Helper::EBufferFileForm::eCOMPRESSED : Helper::EBufferFileForm::eRAW);
         if (!fits)
             bad = path;
+        // A damaged stream would only show while loading, after the masks in
+        // memory are gone: every file is read through once before.
+        else if (!Helper::VerifyBufferFile(path, size.Area() * bytesPerPixel))
+            damaged = path;
     };
     ForEachEnabledSlot([&](Desc::EType type, unsigned int i) {
         const SSePa_ParamBase::EType kind = type == Desc::eTYPE_STANDARD    ? SSePa_ParamBase::ePARAM_STANDARD_MASK
@@ -342,6 +346,8 @@ SOutcome LoadProject(ISelectivePainterWindow &window, const QString &dataFolder)
     });
     if (!bad.isEmpty())
         return Failure(bad, QStringLiteral("the mask file does not hold the stored picture size"));
+    if (!damaged.isEmpty())
+        return Failure(damaged, QStringLiteral("the mask file is damaged"));
 
     Clear(window);
     try {

@@ -7,6 +7,7 @@
 #include "app/localedit/SePa_MaskDisplayControls.h"
 #include "app/localedit/SePa_PaintControls.h"
 #include "app/localedit/SePa_Panels.h"
+#include "app/localedit/SePa_Selector.h"
 #include "app/localedit/SelectivePainterStorage.h"
 #include "model/modelprogress.h"
 
@@ -72,6 +73,10 @@ CSelectivePainter::CSelectivePainter(QWidget *parent, bool participate)
     connect(m_pMaskControls, &CSePa_MaskControls::SigSelected, m_pMaskContainer.get(),
             &CSePa_MaskContainer::OnSelectMask);
     connect(m_pMaskControls, &CSePa_MaskControls::SigUpdate, this, &CSelectivePainter::OnUpdate);
+    connect(m_pMaskControls, &CSePa_MaskControls::SigSelectTexture, m_pCentralControls,
+            &CSePa_CentralControls::OnOpenSelector);
+    connect(m_pCentralControls->Selector(), &CSePa_Selector::SigTextureSelected, m_pMaskControls,
+            &CSePa_MaskControls::OnTextureSelected);
     Clear();
 }
 
@@ -167,8 +172,15 @@ void CSelectivePainter::OnClose() { accept(); }
 
 void CSelectivePainter::reject()
 {
-    if (m_pCentralControls->IsImageActive())
-        GUI::CDialog::reject();
+    // While the selector shows, Escape and the title bar's button close only
+    // the selector. The program's close (a new project) closes the selector
+    // and then the window, since the masks are cleared right afterwards.
+    if (!m_pCentralControls->IsImageActive()) {
+        if (!IsControlledClose())
+            return;
+        m_pCentralControls->OnCloseSelector();
+    }
+    GUI::CDialog::reject();
 }
 
 QString CSelectivePainter::SettingsFilepath(const QString &folder) const
@@ -290,4 +302,9 @@ void CSelectivePainter::SaveGrey16BufferToImage(int width, int height, const uns
 {
     if (m_Host.saveGrey16)
         m_Host.saveGrey16(width, height, data);
+}
+int CSelectivePainter::LoadImageToRGB48Buffer(const QString &path, int width, int height, unsigned short *target,
+                                              int *sourceWidth, int *sourceHeight)
+{
+    return m_Host.loadRGB48 ? m_Host.loadRGB48(path, width, height, target, sourceWidth, sourceHeight) : -1;
 }

@@ -39,6 +39,9 @@ public:
         std::function<QString()> imageFileDialog;
         std::function<int(const QString &, int, int, unsigned short *)> loadGrey16;
         std::function<void(int, int, const unsigned short *)> saveGrey16;
+        // A picture file scaled to width x height into an RGB48 target, with
+        // the file's own size; the loader's result code (0 on success).
+        std::function<int(const QString &, int, int, unsigned short *, int *, int *)> loadRGB48;
         // The options' "Sicherheitsabfragen immer anzeigen".
         std::function<bool()> askBeforeRemoving;
     };
@@ -86,6 +89,10 @@ public:
     QString ImageFileDialog() override;
     int LoadImageToGrey16Buffer(const QString &path, int width, int height, unsigned short *target) override;
     void SaveGrey16BufferToImage(int width, int height, const unsigned short *data) override;
+    // The composite pictures' loader; without a host loader, MP_OUTOFMEMORY
+    // (the file was not readable).
+    int LoadImageToRGB48Buffer(const QString &path, int width, int height, unsigned short *target, int *sourceWidth,
+                               int *sourceHeight);
 
     CSePa_PaintControls *PaintControls() const { return m_pPaintControls; }
     CSePa_CentralControls *CentralControls() const { return m_pCentralControls; }

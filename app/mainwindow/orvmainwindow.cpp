@@ -42,6 +42,7 @@
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/tools/OrvTextureSelector.h"
+#include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 #include "app/tools/orvrawformatwindow.h"
 #include "app/tools/orvshortcutwindow.h"
@@ -450,11 +451,20 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         host.saveGrey16 = [this](int width, int height, const unsigned short *grey) {
             SaveGrey16BufferToImage(width, height, const_cast<unsigned short *>(grey));
         };
+        host.loadRGB48 = [this](const QString &path, int width, int height, unsigned short *target, int *sourceWidth,
+                                int *sourceHeight) {
+            return LoadImageToRGB48Buffer(path, width, height, target, sourceWidth, sourceHeight);
+        };
         host.askBeforeRemoving = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
         m_pSelectivePainter->SetHost(std::move(host));
     }
     m_pPostProcessingDockWidget->SetSelectivePainterWindow([this] { return m_pSelectivePainter->Show(); });
     writeTimingLine(stepStart, "createSelectivePainter");
+
+    // Step 37: the super-resolution compare window. It is kept for the whole
+    // run; nothing opens it yet.
+    m_pSRCompareWindow = new CSRCompareWindow(this);
+    m_pSRCompareWindow->setObjectName(QStringLiteral("super_resolution_compare_window"));
 
     // Step 38: the texture selector the post-processing dock's texture
     // buttons open.

@@ -1318,6 +1318,44 @@ private:
 public:
     // @@end geometry
 
+    // @@anim
+    // --- Animation exports (orvmainwindow_anim.cpp) ---
+    // The 14-frame before/after animation of the open document as a
+    // QuickTime Motion-JPEG movie (800 x 600) or as a folder with the frames
+    // in "ImageSequence/" and the page "Web.html". Both need a document whose
+    // result and source pictures are of one size, else a message says so
+    // before any dialog. A frame, movie or page that cannot be written is
+    // reported by a message; nothing is then opened and nothing half-written
+    // stays. What was written is opened with the desktop's default
+    // application.
+    void CalcVideoAnim(bool copyMetadata, int quality, int targetWidth, int focalSelector, int lightSelector,
+                       int rotationSelector, int stereoMode, QString author, QString title);
+    void CalcWebAnim(bool copyMetadata, int quality, int targetWidth, int focalSelector, int lightSelector,
+                     int rotationSelector, int stereoMode, QString author, QString title);
+    // The movie's path for the name chosen in the dialog: ".mov" appended
+    // unless the name ends with it in any letter case.
+    static QString MoviePath(const QString &chosen);
+    // Replaces the desktop's opening of a finished movie or page (true when
+    // it opened); empty restores it. For tests.
+    using AnimOpener = std::function<bool(const QUrl &url)>;
+    static void SetAnimOpener(AnimOpener opener);
+
+private:
+    struct SAnimPictures;
+    // The result and source pictures of the open document; false, after a
+    // message, when there are none or their sizes differ.
+    bool animPictures(SAnimPictures &pictures);
+    // The frames of an export (video: the movie's size, else the page's),
+    // their buffers held; null after a refusal (another engine operation
+    // runs, no matching pictures) or a failed allocation.
+    std::unique_ptr<class CAnimFrames> animFrames(SAnimPictures &pictures, const struct SAnimSettings &settings,
+                                                  bool video);
+    void showAnimMessage(const QString &text);
+    QString animStartFolder() const;
+
+public:
+    // @@end anim
+
     // @@sidewriters
     // --- Side image writers and printing (orvmainwindow_sidewriters.cpp) ---
     // Each writes through a temporary file renamed over the target only when

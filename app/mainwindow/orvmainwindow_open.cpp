@@ -12,6 +12,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
@@ -346,6 +347,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
+    if (m_pSRCompareWindow)
+        m_pSRCompareWindow->CloseControlled();
     // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
 
     // A hidden interface comes back.

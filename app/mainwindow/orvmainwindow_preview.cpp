@@ -253,6 +253,23 @@ public:
         return m_pWindow->m_pPostProcessingAct && m_pWindow->m_pPostProcessingAct->isChecked();
     }
     OrvAlgorithmBrowser *VariantBrowser() override { return m_pWindow->m_pAlgorithmBrowser; }
+    void CalcVideoAnim(bool copyMetadata, int quality, int targetWidth, int focalSelector, int lightSelector,
+                       int rotationSelector, int stereoMode, const QString &author, const QString &title) override
+    {
+        m_pWindow->CalcVideoAnim(copyMetadata, quality, targetWidth, focalSelector, lightSelector, rotationSelector,
+                                 stereoMode, author, title);
+    }
+    void CalcWebAnim(bool copyMetadata, int quality, int targetWidth, int focalSelector, int lightSelector,
+                     int rotationSelector, int stereoMode, const QString &author, const QString &title) override
+    {
+        m_pWindow->CalcWebAnim(copyMetadata, quality, targetWidth, focalSelector, lightSelector, rotationSelector,
+                               stereoMode, author, title);
+    }
+    bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width,
+                       int height) override
+    {
+        return m_pWindow->SaveImageFile(path, buffer, quality, hdr, width, height, QString(), nullptr);
+    }
 
     // --- series ---
     void MergeStarted() override { OnGuiThread(m_pWindow, [w = m_pWindow] { MarkCalculation(w); }); }

@@ -339,6 +339,13 @@ public:
     using StencilPainterWindow = std::function<bool(unsigned short *buffer, int width, int height)>;
     void SetSelectivePainterWindow(SelectivePainterWindow show);
     void SetStencilPainterWindow(StencilPainterWindow show);
+    // The JPEG quality of the web-animation panel: its slider's fraction
+    // v as trunc(clamp(v x 90 + 10, 1, 100)).
+    int WebAnimQuality() const;
+    // Writes the current result picture to path through the main window's
+    // image writer (quality 100, no metadata, no crop); false when nothing
+    // was written. Nothing in the program calls it.
+    bool SaveBrowserImage(QString path);
 
     // ---- the optimizer area (orvpostprocessingdockwidget_optimizer.cpp) ----
     // Built hidden: nothing checks an optimum button, so no optimizer runs;
@@ -813,6 +820,10 @@ public slots:
     void selectivePainterOpenButtonClicked();
     void stencilActiveButtonClicked();
     void stencilOpenButtonClicked();
+    // Web animations: the page export (the panel's save button) and the
+    // video export (no button reaches it), with the panel's texts and quality.
+    void webAnimSaveButtonClicked();
+    void webAnimVideoSaveButtonClicked();
     // Optimizer area.
     void optimizeDenoiseButtonClicked();
     void optimizeGammaButtonClicked();

@@ -24,6 +24,7 @@
 #include <QtWidgets/QPushButton>
 #include <QtWidgets/QVBoxLayout>
 
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -141,14 +142,12 @@ void OrvPostProcessingDockWidget::InitializeWebAnimArea()
     m_pWebAnimQualitySlider->SetCenterValueF(0.778f);
     area->addWidget(m_pWebAnimQualitySlider);
 
-    // The export itself is not part of the program yet: the button stays
-    // disabled and unconnected until it is.
     m_pWebAnimSaveButton = new QPushButton(tr("Web-Animation speichern"), this);
     m_pWebAnimSaveButton->setIcon(GUI::ThemeIcon(QStringLiteral("AnimWeb")));
     m_pWebAnimSaveButton->setToolTip(tooltip(QT_TR_NOOP("tooltip Web-Animation speichern")));
     m_pWebAnimSaveButton->setCheckable(false);
     m_pWebAnimSaveButton->setFixedHeight(40);
-    m_pWebAnimSaveButton->setEnabled(false);
+    connect(m_pWebAnimSaveButton, &QPushButton::clicked, this, &OrvPostProcessingDockWidget::webAnimSaveButtonClicked);
     area->addWidget(m_pWebAnimSaveButton);
 
     m_pWebAnimGroupBox->hide();
@@ -305,4 +304,39 @@ void OrvPostProcessingDockWidget::stencilOpenButtonClicked()
         FinishLocalEdit(previewBuffers);
     if (OrvPresetsDockWidget *presets = VisiblePresetsDock())
         presets->CreateAllPreviews(true);
+}
+
+// ---- the web animations -------------------------------------------------------------
+
+int OrvPostProcessingDockWidget::WebAnimQuality() const
+{
+    const float fraction = m_pWebAnimQualitySlider ? m_pWebAnimQualitySlider->GetValueF() : 0.778f;
+    return int(std::clamp(fraction * 90.0f + 10.0f, 1.0f, 100.0f));
+}
+
+void OrvPostProcessingDockWidget::webAnimSaveButtonClicked()
+{
+    if (IPostProcessingDockHost *host = PostProcessingDockHost::Host())
+        host->CalcWebAnim(false, WebAnimQuality(), 0, 0, 0, 0, 0, m_pWebAnimAuthorEdit->text(),
+                          m_pWebAnimTitleEdit->text());
+}
+
+void OrvPostProcessingDockWidget::webAnimVideoSaveButtonClicked()
+{
+    if (IPostProcessingDockHost *host = PostProcessingDockHost::Host())
+        host->CalcVideoAnim(false, WebAnimQuality(), 0, 0, 0, 0, 0, m_pWebAnimAuthorEdit->text(),
+                            m_pWebAnimTitleEdit->text());
+}
+
+bool OrvPostProcessingDockWidget::SaveBrowserImage(QString path)
+{
+    IPostProcessingDockHost *host = PostProcessingDockHost::Host();
+    if (!host)
+        return false;
+    int width = 0;
+    int height = 0;
+    unsigned short *buffer = host->GetActualResultBuffer(&width, &height);
+    if (!buffer)
+        return false;
+    return host->SaveImageFile(path, buffer, 100, false, width, height);
 }

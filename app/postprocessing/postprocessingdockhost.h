@@ -38,6 +38,18 @@ public:
     // The window's variant browser, which the dock's browsers fill and run;
     // null when there is none.
     virtual OrvAlgorithmBrowser *VariantBrowser() = 0;
+
+    // The two animation exports of the open document (the window's
+    // CalcVideoAnim and CalcWebAnim, with their nine values in order).
+    virtual void CalcVideoAnim(bool copyMetadata, int quality, int targetWidth, int focalSelector,
+                               int lightSelector, int rotationSelector, int stereoMode, const QString &author,
+                               const QString &title) = 0;
+    virtual void CalcWebAnim(bool copyMetadata, int quality, int targetWidth, int focalSelector, int lightSelector,
+                             int rotationSelector, int stereoMode, const QString &author, const QString &title) = 0;
+    // Writes a 16-bit RGB picture through the window's image writer, without
+    // metadata or crop; false when nothing was written.
+    virtual bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width,
+                               int height) = 0;
 };
 
 namespace PostProcessingDockHost

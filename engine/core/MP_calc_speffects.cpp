@@ -4,6 +4,8 @@
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_speffects_detail.h"
+#include "engine/core/MP_calc_speffects_lanes.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
@@ -13,6 +15,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <type_traits>
 #include <vector>
 
 using namespace SPEffects;
@@ -107,56 +110,77 @@ void ForEachMasked(const TaskFuncParams &p, Op op)
     }
 }
 
-void MP_Task_CalcSPEffects_OriginalBlend(TaskFuncParams p)
+// (v (16384 - s) + t s) >> 14: v moved toward t by s / 16384.
+template <typename I>
+I Mix(I v, I t, I s)
+{
+    return (v * (16384 - s) + t * s) >> 14;
+}
+
+MP_HOT_TASK void MP_Task_CalcSPEffects_OriginalBlend(TaskFuncParams p)
 {
     const SBlock &b = *static_cast<const SBlock *>(p.block);
     const SSePa_Data &d = *b.d;
-    ForEachMasked(p, [&](uint16_t *v, int s, float, int x, int y) {
-        if (s <= 0)
-            return;
-        const uint16_t *h = d.pHDRImage + (static_cast<size_t>(y) * d.iImageWidth + x) * 3;
-        for (int c = 0; c < 3; ++c)
-            v[c] = static_cast<uint16_t>((v[c] * (16384 - s) + h[c] * s) >> 14);
+    ForEachMaskedLanes(p, [&](auto &r, auto &g, auto &bl, auto s, auto, int x, int y) {
+        std::decay_t<decltype(r)> hr, hg, hb;
+        LoadRGB(d.pHDRImage + (static_cast<size_t>(y) * d.iImageWidth + x) * 3, hr, hg, hb);
+        r = Mix(r, hr, s);
+        g = Mix(g, hg, s);
+        bl = Mix(bl, hb, s);
     });
 }
 
-void MP_Task_CalcSPEffects_Expose_Neg(TaskFuncParams p)
+template <typename I, typename F>
+I ExposeNegChannel(I v, F a)
 {
-    ForEachMasked(p, [](uint16_t *v, int, float a, int, int) {
-        for (int c = 0; c < 3; ++c) {
-            const float f = static_cast<float>(v[c]) * (1.0f / 65535.0f);
-            const float q = (0.999f * f) * (0.999f * f);
-            v[c] = static_cast<uint16_t>((q * q * a + f * (1.0f - a)) * 65535.0f);
-        }
+    const F f = ToFloat(v) * (1.0f / 65535.0f);
+    const F q = (0.999f * f) * (0.999f * f);
+    return Truncate((q * q * a + f * (1.0f - a)) * 65535.0f);
+}
+
+MP_HOT_TASK void MP_Task_CalcSPEffects_Expose_Neg(TaskFuncParams p)
+{
+    ForEachMaskedLanes(p, [](auto &r, auto &g, auto &b, auto, auto a, int, int) {
+        r = ExposeNegChannel(r, a);
+        g = ExposeNegChannel(g, a);
+        b = ExposeNegChannel(b, a);
     });
 }
 
-void MP_Task_CalcSPEffects_Expose(TaskFuncParams p)
+template <typename I, typename F>
+I ExposeChannel(I v, F a)
 {
-    ForEachMasked(p, [](uint16_t *v, int, float a, int, int) {
-        for (int c = 0; c < 3; ++c) {
-            const float f = static_cast<float>(v[c]) * (1.0f / 65535.0f);
-            const float q = MP_qurt_table[static_cast<int>((f * 0.999f + 0.001f) * 65535.0f)];
-            v[c] = static_cast<uint16_t>((a * q + f * (1.0f - a)) * 65535.0f);
-        }
+    const F f = ToFloat(v) * (1.0f / 65535.0f);
+    const F q = GatherBy(MP_qurt_table, (f * 0.999f + 0.001f) * 65535.0f, [](float t) { return static_cast<int>(t); });
+    return Truncate((a * q + f * (1.0f - a)) * 65535.0f);
+}
+
+MP_HOT_TASK void MP_Task_CalcSPEffects_Expose(TaskFuncParams p)
+{
+    ForEachMaskedLanes(p, [](auto &r, auto &g, auto &b, auto, auto a, int, int) {
+        r = ExposeChannel(r, a);
+        g = ExposeChannel(g, a);
+        b = ExposeChannel(b, a);
     });
 }
 
-void MP_Task_CalcSPEffects_ColorIntensity(TaskFuncParams p)
+MP_HOT_TASK void MP_Task_CalcSPEffects_ColorIntensity(TaskFuncParams p)
 {
-    ForEachMasked(p, [](uint16_t *v, int s, float, int, int) {
-        const int avg = (v[0] + v[1] + v[2]) / 3;
-        for (int c = 0; c < 3; ++c)
-            v[c] = static_cast<uint16_t>(MP_iclamp(v[c] + 2 * (((v[c] - avg) * s) >> 14), 0, 65535));
+    ForEachMaskedLanes(p, [](auto &r, auto &g, auto &b, auto s, auto, int, int) {
+        const auto avg = (r + g + b) / 3;
+        r = ClampChannel(r + 2 * (((r - avg) * s) >> 14));
+        g = ClampChannel(g + 2 * (((g - avg) * s) >> 14));
+        b = ClampChannel(b + 2 * (((b - avg) * s) >> 14));
     });
 }
 
-void MP_Task_CalcSPEffects_ColorIntensity_Neg(TaskFuncParams p)
+MP_HOT_TASK void MP_Task_CalcSPEffects_ColorIntensity_Neg(TaskFuncParams p)
 {
-    ForEachMasked(p, [](uint16_t *v, int s, float, int, int) {
-        const int avg = (v[0] + v[1] + v[2]) / 3;
-        for (int c = 0; c < 3; ++c)
-            v[c] = static_cast<uint16_t>((v[c] * (16384 - s) + avg * s) >> 14);
+    ForEachMaskedLanes(p, [](auto &r, auto &g, auto &b, auto s, auto, int, int) {
+        const auto avg = (r + g + b) / 3;
+        r = Mix(r, avg, s);
+        g = Mix(g, avg, s);
+        b = Mix(b, avg, s);
     });
 }
 
@@ -224,18 +248,18 @@ void MP_Task_CalcSPEffects_Sharpen(TaskFuncParams p)
     });
 }
 
-void MP_Task_CalcSPEffects_Blur(TaskFuncParams p)
+MP_HOT_TASK void MP_Task_CalcSPEffects_Blur(TaskFuncParams p)
 {
     const SBlock &b = *static_cast<const SBlock *>(p.block);
     const int w = b.d->iImageWidth;
-    ForEachMasked(p, [&](uint16_t *v, int s, float, int x, int y) {
-        const uint16_t *blurred = b.work + (static_cast<size_t>(y) * w + x) * 3;
-        for (int c = 0; c < 3; ++c)
-            v[c] = static_cast<uint16_t>((v[c] * (16384 - s) + blurred[c] * s) >> 14);
+    ForEachMaskedLanes(p, [&](auto &r, auto &g, auto &bl, auto s, auto, int x, int y) {
+        std::decay_t<decltype(r)> tr, tg, tb;
+        LoadRGB(b.work + (static_cast<size_t>(y) * w + x) * 3, tr, tg, tb);
+        r = Mix(r, tr, s);
+        g = Mix(g, tg, s);
+        bl = Mix(bl, tb, s);
     });
 }
-
-float ClampUnit(float v) { return std::clamp(v, 0.0f, 1.0f); }
 
 // q = 1 / (L / 65535 + 0.001) of the details effects for every luminance L,
 // the same single-precision expression, built once.
@@ -250,67 +274,74 @@ const float *DetailsReciprocal()
     return table.data();
 }
 
-void WriteDetail(uint16_t *v, float r, float g, float b, float k)
+// The channels as the details effects read them: at least one level.
+template <typename I>
+FloatLanes<I> DetailChannel(I v)
 {
-    v[0] = ClampWord(r * k);
-    v[1] = ClampWord(g * k);
-    v[2] = ClampWord(b * k);
+    return AtLeast(1.0f / 65535.0f, ToFloat(v) * (1.0f / 65535.0f));
 }
 
-void MP_Task_CalcSPEffects_Details(TaskFuncParams p)
+template <typename I, typename F>
+void WriteDetail(I &r, I &g, I &b, F fr, F fg, F fb, F gg, F w)
+{
+    const F k = (Unit(fr * gg) + Unit(fg * gg) + Unit(fb * gg)) * 0.33333f / (w + 0.001f);
+    r = Word(fr * k);
+    g = Word(fg * k);
+    b = Word(fb * k);
+}
+
+MP_HOT_TASK void MP_Task_CalcSPEffects_Details(TaskFuncParams p)
 {
     const SBlock &blk = *static_cast<const SBlock *>(p.block);
     const int width = blk.d->iImageWidth;
     const float *reciprocal = DetailsReciprocal();
-    ForEachMasked(p, [&](uint16_t *v, int, float a, int x, int y) {
-        const float r = MP_max(1.0f / 65535.0f, static_cast<float>(v[0]) * (1.0f / 65535.0f));
-        const float g = MP_max(1.0f / 65535.0f, static_cast<float>(v[1]) * (1.0f / 65535.0f));
-        const float b = MP_max(1.0f / 65535.0f, static_cast<float>(v[2]) * (1.0f / 65535.0f));
-        const float w = (g + r + b) * 0.33333f;
-        const float q = reciprocal[blk.work[static_cast<size_t>(y) * width + x]];
-        const float dd = w * q * a + (1.0f - a);
-        const float e1 = (w * dd * q * a + (1.0f - a)) * dd;
-        const float e = 1.0f - std::fabs(w - std::min(1.0f, e1 * w));
-        const float f = (1.0f - e) + e * e1;
-        const float am = 1.0f - 4.0f * (0.5f - w) * (0.5f - w);
-        const float gg = (1.0f - am) + am * f;
-        const float k = (ClampUnit(r * gg) + ClampUnit(g * gg) + ClampUnit(b * gg)) * 0.33333f / (w + 0.001f);
-        WriteDetail(v, r, g, b, k);
+    ForEachMaskedLanes(p, [&](auto &R, auto &G, auto &B, auto, auto a, int x, int y) {
+        using F = decltype(a);
+        const F r = DetailChannel(R), g = DetailChannel(G), b = DetailChannel(B);
+        const F w = (g + r + b) * 0.33333f;
+        const F q = Gather(reciprocal, blk.work + static_cast<size_t>(y) * width + x, F{});
+        const F dd = w * q * a + (1.0f - a);
+        const F e1 = (w * dd * q * a + (1.0f - a)) * dd;
+        const F e = 1.0f - Magnitude(w - AtMostOne(e1 * w));
+        const F f = (1.0f - e) + e * e1;
+        const F am = 1.0f - 4.0f * (0.5f - w) * (0.5f - w);
+        const F gg = (1.0f - am) + am * f;
+        WriteDetail(R, G, B, r, g, b, gg, w);
     });
 }
 
-void MP_Task_CalcSPEffects_Details_Neg(TaskFuncParams p)
+MP_HOT_TASK void MP_Task_CalcSPEffects_Details_Neg(TaskFuncParams p)
 {
     const SBlock &blk = *static_cast<const SBlock *>(p.block);
     const int width = blk.d->iImageWidth;
     const float *reciprocal = DetailsReciprocal();
-    ForEachMasked(p, [&](uint16_t *v, int, float a, int x, int y) {
-        const float r = MP_max(1.0f / 65535.0f, static_cast<float>(v[0]) * (1.0f / 65535.0f));
-        const float g = MP_max(1.0f / 65535.0f, static_cast<float>(v[1]) * (1.0f / 65535.0f));
-        const float b = MP_max(1.0f / 65535.0f, static_cast<float>(v[2]) * (1.0f / 65535.0f));
-        const float w = (g + r + b) * 0.333333f;
-        const float q = reciprocal[blk.work[static_cast<size_t>(y) * width + x]];
-        const float dd = (a + 1.0f) - w * q * a;
-        const float am = 1.0f - 2.0f * std::fabs(0.5f - w);
-        const float gg = (1.0f - am) + ((a + 1.0f) - dd * w * q * a) * dd * am;
-        const float k = (ClampUnit(r * gg) + ClampUnit(g * gg) + ClampUnit(b * gg)) * 0.33333f / (w + 0.001f);
-        WriteDetail(v, r, g, b, k);
+    ForEachMaskedLanes(p, [&](auto &R, auto &G, auto &B, auto, auto a, int x, int y) {
+        using F = decltype(a);
+        const F r = DetailChannel(R), g = DetailChannel(G), b = DetailChannel(B);
+        const F w = (g + r + b) * 0.333333f;
+        const F q = Gather(reciprocal, blk.work + static_cast<size_t>(y) * width + x, F{});
+        const F dd = (a + 1.0f) - w * q * a;
+        const F am = 1.0f - 2.0f * Magnitude(0.5f - w);
+        const F gg = (1.0f - am) + ((a + 1.0f) - dd * w * q * a) * dd * am;
+        WriteDetail(R, G, B, r, g, b, gg, w);
     });
 }
 
-void MP_Task_CalcSPEffects_Contrast(TaskFuncParams p)
+MP_HOT_TASK void MP_Task_CalcSPEffects_Contrast(TaskFuncParams p)
 {
-    ForEachMasked(p, [](uint16_t *v, int s, float, int, int) {
-        for (int c = 0; c < 3; ++c)
-            v[c] = static_cast<uint16_t>(MP_iclamp((((v[c] - 32767) * (16384 + s)) >> 14) + 32767, 0, 65535));
+    ForEachMaskedLanes(p, [](auto &r, auto &g, auto &b, auto s, auto, int, int) {
+        r = ClampChannel((((r - 32767) * (16384 + s)) >> 14) + 32767);
+        g = ClampChannel((((g - 32767) * (16384 + s)) >> 14) + 32767);
+        b = ClampChannel((((b - 32767) * (16384 + s)) >> 14) + 32767);
     });
 }
 
-void MP_Task_CalcSPEffects_Contrast_Neg(TaskFuncParams p)
+MP_HOT_TASK void MP_Task_CalcSPEffects_Contrast_Neg(TaskFuncParams p)
 {
-    ForEachMasked(p, [](uint16_t *v, int s, float, int, int) {
-        for (int c = 0; c < 3; ++c)
-            v[c] = static_cast<uint16_t>(MP_iclamp((((v[c] - 32767) * (16384 - s)) >> 14) + 32767, 0, 65535));
+    ForEachMaskedLanes(p, [](auto &r, auto &g, auto &b, auto s, auto, int, int) {
+        r = ClampChannel((((r - 32767) * (16384 - s)) >> 14) + 32767);
+        g = ClampChannel((((g - 32767) * (16384 - s)) >> 14) + 32767);
+        b = ClampChannel((((b - 32767) * (16384 - s)) >> 14) + 32767);
     });
 }
 

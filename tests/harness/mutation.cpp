@@ -249,6 +249,73 @@ bool MutateJpegFrame(Bytes &bytes, CRandom &random)
     return false;
 }
 
+// One entry of a TIFF's directories (the first directory and those it
+// links to, also the EXIF and GPS directories of a JPEG's APP1 segment once
+// found at its offset): its tag, field type, count or value/offset set to a
+// value that directory readers get wrong (a count past the file, a type
+// that does not exist, an offset into the header or past the end, a tag
+// repeated or out of order).
+bool MutateTiffEntry(Bytes &bytes, CRandom &random)
+{
+    std::size_t base = 0;
+    if (bytes.size() >= 4 && bytes[0] == 0xFF && bytes[1] == 0xD8) {
+        // A JPEG's EXIF block: "Exif\0\0" and a TIFF header inside APP1.
+        static const std::uint8_t kExif[] = {'E', 'x', 'i', 'f', 0, 0};
+        const auto at = std::search(bytes.begin(), bytes.end(), std::begin(kExif), std::end(kExif));
+        if (at == bytes.end())
+            return false;
+        base = static_cast<std::size_t>(at - bytes.begin()) + sizeof kExif;
+    }
+    if (base + 8 > bytes.size())
+        return false;
+    bool bigEndian = false;
+    if (bytes[base] == 'M' && bytes[base + 1] == 'M')
+        bigEndian = true;
+    else if (!(bytes[base] == 'I' && bytes[base + 1] == 'I'))
+        return false;
+    // Every directory's entries, following the chain (at most 16 steps, so
+    // a loop in a seed cannot hold the mutator).
+    std::vector<std::size_t> entries;
+    std::uint64_t next = GetNumber(bytes, base + 4, 4, bigEndian);
+    for (int step = 0; step < 16 && next >= 8 && base + next + 2 <= bytes.size(); ++step) {
+        const std::size_t dir = base + static_cast<std::size_t>(next);
+        const std::uint64_t count = GetNumber(bytes, dir, 2, bigEndian);
+        if (dir + 2 + count * 12 + 4 > bytes.size())
+            break;
+        for (std::uint64_t i = 0; i < count; ++i)
+            entries.push_back(dir + 2 + static_cast<std::size_t>(i) * 12);
+        next = GetNumber(bytes, dir + 2 + static_cast<std::size_t>(count) * 12, 4, bigEndian);
+    }
+    if (entries.empty())
+        return false;
+    const std::size_t entry = entries[random.Below(entries.size())];
+    static constexpr std::uint32_t kCounts[] = {0, 1, 2, 3, 4, 0x3FFFFFFF, 0x7FFFFFFF, 0xFFFFFFFF, 0x10000, 1u << 24};
+    switch (random.Below(5)) {
+    case 0: // a field type of 0, past the last one (13), or another real one
+        PutNumber(bytes, entry + 2, random.OneIn(2) ? random.Below(20) : kWords[random.Below(kWords.size())], 2,
+                  bigEndian);
+        break;
+    case 1:
+        PutNumber(bytes, entry + 4, kCounts[random.Below(std::size(kCounts))], 4, bigEndian);
+        break;
+    case 2: { // the value or offset: into the header, at the end, past it
+        const std::uint64_t size = bytes.size() - base;
+        const std::uint64_t offsets[] = {0, 4, 8, size - 1, size, size + 1, 0xFFFFFFF0u, kLongs[random.Below(kLongs.size())]};
+        PutNumber(bytes, entry + 8, offsets[random.Below(std::size(offsets))], 4, bigEndian);
+        break;
+    }
+    case 3: { // another entry's tag: repeated, and the order broken
+        const std::size_t other = entries[random.Below(entries.size())];
+        PutNumber(bytes, entry, GetNumber(bytes, other, 2, bigEndian), 2, bigEndian);
+        break;
+    }
+    default: // the directory's link to the next one: to itself, to the header
+        PutNumber(bytes, entries.back() + 12, random.OneIn(2) ? (entries.front() - 2 - base) : 8, 4, bigEndian);
+        break;
+    }
+    return true;
+}
+
 // --- text ---------------------------------------------------------------------
 
 using Lines = std::vector<std::string>;
@@ -515,7 +582,8 @@ void Mutate(Bytes &bytes, EMutation kind, CRandom &random, const std::vector<std
     const std::uint64_t count = random.OneIn(4) ? 1 + random.Below(16) : 1 + random.Below(3);
     if (kind == EMutation::eBinary) {
         const bool structured = random.OneIn(4);
-        if (!structured || !MutateJpegFrame(bytes, random))
+        const bool done = structured && (random.OneIn(2) ? MutateJpegFrame(bytes, random) : MutateTiffEntry(bytes, random));
+        if (!done)
             for (std::uint64_t i = 0; i < count; ++i)
                 MutateBytesOnce(bytes, random);
         // Most damaged PNGs keep their CRCs right, as a forger's would.

@@ -8,6 +8,8 @@
 
 #include "tests/harness/readers.h"
 
+#include "app/tools/orvstatistic.h"
+
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/inifile.h"
@@ -19,6 +21,7 @@
 #include "model/imagefile_limits.h"
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
+#include "model/resultsend.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 
@@ -34,6 +37,7 @@
 #include <cmath>
 #include <memory>
 #include <new>
+#include <tuple>
 
 #include <csignal>
 #include <cstdlib>
@@ -803,6 +807,108 @@ void ReadHistory(const SInput &, const std::string &folder)
     history.CreateEntry(entry, {});
 }
 
+// --- the usage counters ---------------------------------------------------------
+
+// "statistic.ini" as the counters leave it, with counts of both kinds.
+std::vector<SInput> StatisticSeeds(const std::string &scratch)
+{
+    const QString folder = Q(scratch) + QStringLiteral("/statistic/");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    {
+        OrvStatistic statistic(folder);
+        int i = 0;
+        for (const OrvStatistic::SCounterKey &key : OrvStatistic::CounterKeys())
+            statistic.Count(QLatin1String(key.key), ++i * 37);
+        statistic.ToSettings();
+    }
+    std::vector<SInput> seeds;
+    AddFileSeed(seeds, folder + OrvStatistic::FileName());
+    return seeds;
+}
+
+// Opening as the program starts: the file read and written back, a count,
+// the page of the statistics window.
+void ReadStatistic(const SInput &input, const std::string &folder)
+{
+    const QString name = Q(MainFile(input).path);
+    const QString own = Q(folder) + QLatin1Char('/') + OrvStatistic::FileName();
+    if (name != OrvStatistic::FileName())
+        QFile::copy(Q(folder) + QLatin1Char('/') + name, own);
+    OrvStatistic statistic(Q(folder) + QLatin1Char('/'));
+    statistic.HandleValue(QLatin1String(OrvStatistic::CounterKeys()[0].key), 1);
+    (void)statistic.CreateText();
+    statistic.FromSettings();
+}
+
+// --- the send folders -------------------------------------------------------------
+
+// What sending a result reads: the family registry folder (one INI file a
+// product, written by the other products), the remembered choice, and the
+// export folder with its list of the files sent before and those files.
+// Beside the export folder lies a picture that is nobody's to delete.
+std::vector<SInput> SendSeeds(const std::string &scratch)
+{
+    const QString root = Q(scratch) + QStringLiteral("/send");
+    QDir(root).removeRecursively();
+    const QString family = root + QStringLiteral("/Veltro Series/");
+    const QString exportFolder = root + QStringLiteral("/export/");
+    QDir().mkpath(family);
+    for (const auto &[file, name, number, version] :
+         {std::tuple{"a.ini", "Alpha", 10, 2}, std::tuple{"b.ini", "Beta", 2, 4}, std::tuple{"c.ini", "Gamma", 11, 3}}) {
+        CIniFile ini;
+        ini.SetValue(QStringLiteral("Application"), QStringLiteral("com.example.") + QLatin1String(name));
+        ini.SetValue(QStringLiteral("Path"), root + QStringLiteral("/programs"));
+        ini.SetValue(QStringLiteral("Display_Name"), QLatin1String(name));
+        ini.SetValue(QStringLiteral("Version_Family"), number);
+        ini.SetValue(QStringLiteral("Version_Version"), version);
+        ini.Write(family + QLatin1String(file));
+    }
+    WriteSelectedFamilyProduct(root + QLatin1Char('/'), QStringLiteral("Beta"));
+    CExportFolder sent(exportFolder);
+    if (!sent.Prepare(nullptr))
+        return {};
+    for (const char *name : {"Trip.tif", "Trip_20261219_180000.jpg"}) {
+        sent.Remember(QLatin1String(name), nullptr);
+        WriteBytes(exportFolder + QLatin1String(name), QByteArray(64, 'p'));
+    }
+    WriteBytes(root + QStringLiteral("/Keep.tif"), QByteArray(64, 'k'));
+    SInput seed{"send", {}};
+    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    QStringList files;
+    while (it.hasNext())
+        files << QDir(root).relativeFilePath(it.next());
+    files.sort();
+    for (const QString &file : std::as_const(files))
+        seed.files.push_back({file.toStdString(), ToBytes(ReadBytes(root + QLatin1Char('/') + file))});
+    std::vector<SInput> seeds;
+    seeds.push_back(std::move(seed));
+    return seeds;
+}
+
+EMutation SendFiles(const std::string &path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".ini") == 0 ? EMutation::eIni : EMutation::eBinary;
+}
+
+// Sending as the window does; the clean-up of the export folder must never
+// delete a file outside it, whatever its list says.
+void ReadSend(const SInput &, const std::string &folder)
+{
+    const QString root = Q(folder);
+    (void)FindFamilyProducts(root + QStringLiteral("/Veltro Series/"));
+    (void)ReadSelectedFamilyProduct(root + QLatin1Char('/'));
+    const bool keep = QFileInfo(root + QStringLiteral("/Keep.tif")).isFile();
+    CExportFolder sent(root + QStringLiteral("/export/"));
+    QString error;
+    if (sent.Prepare(&error))
+        sent.Remember(QStringLiteral("Trip.tif"), &error);
+    if (keep && !QFileInfo(root + QStringLiteral("/Keep.tif")).isFile()) {
+        std::fprintf(stderr, "the export folder's clean-up deleted a file outside it\n");
+        std::abort();
+    }
+}
+
 EMutation XmlFiles(const std::string &) { return EMutation::eXml; }
 
 void ReadHandOver(const SInput &input, const std::string &folder)
@@ -919,6 +1025,9 @@ const std::vector<SReader> &Readers()
          PrepareProcess, ReadHistory},
         {"projectfolder", "a project's folder: an interrupted save, the timeline and its undo folders",
          ProjectFolderSeeds, ProjectFolderFiles, PrepareProcess, ReadProjectFolder},
+        {"statistic", "the usage counters' file", StatisticSeeds, IniFiles, PrepareProcess, ReadStatistic},
+        {"send", "sending a result: the family registry, the remembered choice, the export folder's list", SendSeeds,
+         SendFiles, PrepareProcess, ReadSend},
     };
     return readers;
 }

@@ -87,6 +87,37 @@ TEST(FamilyProducts, OfferedInFamilyThenDescendingVersionOrder)
     EXPECT_TRUE(FindFamilyProducts(home.filePath(QStringLiteral("missing/"))).names.isEmpty());
 }
 
+// The family numbers come from files other programs write: a damaged one
+// naming family 2,147,483,647 is one more family, offered after the lower
+// ones, not a walk over every number up to it (which held the program for
+// minutes before the main window appeared).
+TEST(FamilyProducts, HugeFamilyNumbersAreOfferedInOrderWithoutAWalkUpToThem)
+{
+    QTemporaryDir home;
+    ASSERT_TRUE(home.isValid());
+    const QString folder = home.filePath(QStringLiteral("Veltro Series/"));
+    const QString programs = home.filePath(QStringLiteral("programs"));
+    ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(QDir().mkpath(programs));
+    const SEntry entries[] = {
+        {"top.ini", "Top", 2147483647, 1, true, true},
+        {"high.ini", "High", 2000000000, 2, true, true},
+        {"low.ini", "Low", 7, 0, true, true},
+        {"min.ini", "Min", -2147483647 - 1, 1, true, true},
+    };
+    for (const SEntry &e : entries) {
+        QSettings ini(folder + QLatin1String(e.file), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Path"), programs);
+        ini.setValue(QStringLiteral("Display_Name"), QLatin1String(e.name));
+        ini.setValue(QStringLiteral("Version_Family"), e.family);
+        ini.setValue(QStringLiteral("Version_Version"), e.version);
+        ini.sync();
+        ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n", true));
+    }
+    const SFamilyProducts found = FindFamilyProducts(folder);
+    EXPECT_EQ(found.names, (QStringList{QStringLiteral("Low"), QStringLiteral("High"), QStringLiteral("Top")}));
+}
+
 TEST(FamilyProducts, TheRememberedChoiceReadsBack)
 {
     QTemporaryDir user;

@@ -514,8 +514,13 @@ TEST_F(BufferFiles, DamagedFilesThrowAndLeaveEveryBuffer)
         SCOPED_TRACE(c.what);
         MP_UI_SetBufferCompressionMode(c.savedCompressed);
         Save();
+        EXPECT_TRUE(Helper::VerifyBufferFile(Path("mask.raw"), 7 * 5 * 2));
         c.damage(Path("mask.raw"));
         MP_UI_SetBufferCompressionMode(c.loadCompressed);
+        // The check before a load finds every damage the load would find;
+        // it reads either form, as the single-file reader does.
+        if (c.savedCompressed == c.loadCompressed)
+            EXPECT_FALSE(Helper::VerifyBufferFile(Path("mask.raw"), 7 * 5 * 2));
 
         CRGB48Buffer image2;
         CMono16Buffer mask2;
@@ -740,6 +745,11 @@ TEST_F(BufferFiles, LargeBufferDeflatedInPiecesIsOneZlibStream)
         QByteArray back(length, '\0');
         ASSERT_TRUE(Helper::ReadBufferFile(path, reinterpret_cast<unsigned char *>(back.data()), length));
         EXPECT_EQ(back, data);
+        // Inflated piece by piece without keeping it, the stream gives
+        // exactly the buffer and nothing more.
+        EXPECT_TRUE(Helper::VerifyBufferFile(path, length));
+        EXPECT_FALSE(Helper::VerifyBufferFile(path, length + 1));
+        EXPECT_FALSE(Helper::VerifyBufferFile(path, length - 1));
     }
     MP_UI_SetIdealThreadCount(threads);
 }

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <cstring>
 
 namespace {
@@ -126,6 +128,26 @@ TEST(SePaMaskContainer, CreationKeepsOrResamples)
     EXPECT_EQ(*resampled.Pixel(10, 20), 1 + 20 + 1000 * 40);
     EXPECT_FALSE(m.AccessMask(StandardMask(1)).IsOccupied());
     EXPECT_THROW(m.tCreateMasks(Helper::CSize(0, 5)), Helper::CExceptionInvalidParameter);
+}
+
+TEST(SePaMaskContainer, TheBuffersAreMadeTogetherAndAFailureReachesTheCaller)
+{
+    // The ten buffers are made on threads of their own: each is zero-filled
+    // and counted, and a size no buffer can take throws to the caller.
+    CFakePainterWindow w;
+    CSePa_MaskContainer &m = w.m_Masks;
+    m.tCreateMasks(Helper::CSize(640, 480));
+    EXPECT_EQ(m.BufferCount(), 10u);
+    EXPECT_EQ(m.MemorySize(), 10u * 640 * 480 * 2);
+    for (int slot : {0, 1, 2, 3, 4, 8, 9}) {
+        const CSePa_MaskBuffer &mask = m.AccessMask(StandardMask(slot));
+        EXPECT_EQ(mask.Width(), 640);
+        EXPECT_FALSE(mask.IsOccupied());
+        EXPECT_TRUE(std::all_of(mask.Data(), mask.Data() + mask.Capacity(), [](uint16_t v) { return v == 0; }));
+    }
+    CFakePainterWindow other;
+    EXPECT_THROW(other.m_Masks.tCreateMasks(Helper::CSize(70000, 70000)), Helper::CExceptionInvalidParameter);
+    EXPECT_FALSE(other.m_Masks.IsCreated());
 }
 
 TEST(SePaMaskContainer, RotationsFlipsMirrorsAndCrops)

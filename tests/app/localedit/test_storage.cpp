@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <functional>
 #include <map>
 
 namespace {
@@ -209,6 +210,60 @@ TEST_F(SePaStorage, DamagedFoldersFailNamedAndKeepTheMasksInMemory)
         const CSePa_MaskBuffer &kept = other.m_Masks.AccessMask(StandardMask(0));
         EXPECT_EQ(!kept.IsEmpty() && *kept.Pixel(1, 1) == 4321, c.masksKept) << c.name;
     }
+}
+
+// A compressed mask file whose size and length prefix are right but whose
+// stream is damaged, cut or followed by other bytes: the load fails naming
+// it before anything is cleared, and the masks in memory stay.
+TEST_F(SePaStorage, DamagedCompressedStreamsFailBeforeTheMasksInMemoryGo)
+{
+    CCompressionMode compressed(1);
+    PaintMask3();
+    ASSERT_TRUE(S::SaveProject(w, data).ok);
+    const QString maskFile = folder + QStringLiteral("/StandardMask03.dat");
+    const QByteArray good = Snapshot(folder)[QStringLiteral("StandardMask03.dat")];
+    ASSERT_GT(good.size(), 64);
+    ASSERT_NE(good.size(), 480000); // the compressed form
+    struct SCase
+    {
+        const char *name;
+        std::function<void(QByteArray &)> damage;
+    };
+    const SCase cases[] = {
+        {"flipped byte", [](QByteArray &b) { b[b.size() / 2] = static_cast<char>(b[b.size() / 2] ^ 0x5a); }},
+        {"checksum", [](QByteArray &b) { b[b.size() - 1] = static_cast<char>(b[b.size() - 1] ^ 0x01); }},
+        {"cut stream", [](QByteArray &b) { b.chop(7); }},
+        {"bytes after", [](QByteArray &b) { b.append("tail", 4); }},
+    };
+    for (const SCase &c : cases) {
+        QByteArray bytes = good;
+        c.damage(bytes);
+        QFile::remove(maskFile);
+        QFile f(maskFile);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+        f.close();
+
+        CFakePainterWindow other;
+        other.Open();
+        other.m_Masks.OnSelectMask(StandardMask(0));
+        *other.m_Masks.AccessSelectedMask().Pixel(1, 1) = 4321;
+        other.m_Masks.AccessSelectedMask().Param().bOccupied = true;
+        const S::SOutcome outcome = S::LoadProject(other, data);
+        EXPECT_FALSE(outcome.ok) << c.name;
+        EXPECT_EQ(outcome.file, maskFile) << c.name;
+        const CSePa_MaskBuffer &kept = other.m_Masks.AccessMask(StandardMask(0));
+        EXPECT_TRUE(!kept.IsEmpty() && *kept.Pixel(1, 1) == 4321) << c.name;
+    }
+    // The undamaged file loads.
+    QFile::remove(maskFile);
+    QFile f(maskFile);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(good);
+    f.close();
+    CFakePainterWindow again;
+    again.Open();
+    EXPECT_TRUE(S::LoadProject(again, data).ok);
 }
 
 TEST_F(SePaStorage, NewerFolderIsNeverOverwritten)

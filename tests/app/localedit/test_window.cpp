@@ -4,7 +4,9 @@
 // mouse events into the selected mask.
 
 #include "app/frame/GUI_ButtonGroup.h"
+#include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_HideCapsule.h"
+#include "app/frame/GUI_OpacityWidgets.h"
 #include "app/frame/GUI_PushButton.h"
 #include "app/frame/GUI_Slider.h"
 #include "app/localedit/SePa_Image.h"
@@ -12,10 +14,12 @@
 #include "app/localedit/SePa_MaskDisplayControls.h"
 #include "app/localedit/SePa_PaintControls.h"
 #include "app/localedit/SePa_Panels.h"
+#include "app/localedit/SePa_Selector.h"
 #include "app/localedit/SelectivePainter.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/modelprogress.h"
+#include "tests/app/localedit/fakepainterwindow.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/messageboxes.h"
@@ -25,6 +29,7 @@
 #include <QtCore/QTimer>
 #include <QtGui/QShortcut>
 #include <QtWidgets/QComboBox>
+#include <QtWidgets/QGroupBox>
 #include <QtWidgets/QPushButton>
 
 #include <gtest/gtest.h>
@@ -350,8 +355,12 @@ TEST_F(PainterWindowTest, TurnsAndFlipsKeepAMarkedPixelOnItsPicturePixel)
 
 TEST_F(PainterWindowTest, ShortcutsNeedAHelper)
 {
+    // Only the selector area's own Escape exists without a helper.
     m_pWindow->CreateShortcuts(nullptr);
-    EXPECT_TRUE(m_pWindow->findChildren<QShortcut *>().isEmpty());
+    const QList<QShortcut *> shortcuts = m_pWindow->findChildren<QShortcut *>();
+    ASSERT_EQ(shortcuts.size(), 1);
+    EXPECT_EQ(shortcuts.front(), m_pWindow->CentralControls()->EscapeShortcut());
+    EXPECT_FALSE(shortcuts.front()->isEnabled());
 }
 
 TEST_F(PainterWindowTest, MaskDisplayOverrideAndColours)
@@ -420,3 +429,227 @@ TEST_F(PainterWindowTest, AFailedProjectSaveNamesItsFolder)
 }
 
 } // namespace
+
+// ---- the selector area -------------------------------------------------------------
+
+TEST_F(PainterWindowTest, TheSelectorAreaDisablesThePanelsAndEscapeClosesOnlyIt)
+{
+    bool answer = ShowAnd([&] {
+        CSePa_CentralControls &central = *m_pWindow->CentralControls();
+        central.OnOpenSelector(805);
+        EXPECT_FALSE(central.IsImageActive());
+        EXPECT_TRUE(central.EscapeShortcut()->isEnabled());
+        EXPECT_TRUE(central.Selector()->Thumbnail(5)->IconParam().bSelected);
+        EXPECT_FALSE(m_pWindow->MainControls()->isEnabled());
+        EXPECT_FALSE(m_pWindow->PageControls()->isEnabled());
+        EXPECT_FALSE(Masks().isEnabled());
+        EXPECT_TRUE(m_pWindow->MaskDisplayControls()->isEnabled());
+        // Escape (the title bar's close as well) leaves the window open.
+        m_pWindow->reject();
+        EXPECT_TRUE(m_pWindow->isVisible());
+        central.EscapeShortcut()->activated();
+        EXPECT_TRUE(central.IsImageActive());
+        EXPECT_FALSE(central.EscapeShortcut()->isEnabled());
+        EXPECT_TRUE(m_pWindow->MainControls()->isEnabled());
+        EXPECT_TRUE(Masks().isEnabled());
+        EXPECT_TRUE(m_pWindow->isVisible());
+        TestInput::SendKey(m_pWindow.get(), Qt::Key_Escape);
+    });
+    EXPECT_TRUE(answer);
+}
+
+TEST_F(PainterWindowTest, AControlledCloseClosesTheSelectorAndThenTheWindow)
+{
+    // A new project started while the selector shows clears the masks right
+    // afterwards: the window must not stay open over them.
+    bool closedSelector = false;
+    const bool answer = ShowAnd([&] {
+        m_pWindow->CentralControls()->OnOpenSelector(-1);
+        m_pWindow->CloseControlled();
+        closedSelector = m_pWindow->CentralControls()->IsImageActive();
+    });
+    EXPECT_FALSE(answer);
+    EXPECT_TRUE(closedSelector);
+    EXPECT_FALSE(m_pWindow->isVisible());
+}
+
+TEST_F(PainterWindowTest, WithOneEnabledTypeNoTypeButtonShowsYetTheStackHoldsFourPages)
+{
+    ShowAnd([&] {
+        EXPECT_EQ(Masks().NumTypes(), 1u);
+        EXPECT_EQ(Masks().DefaultTypeIdx(), 0);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_TRUE(Masks().TypeButton(i)->isHidden()) << i;
+        EXPECT_EQ(Masks().TypeControlStack()->count(), 4);
+        EXPECT_EQ(Masks().GroupBox()->title(), QStringLiteral("Mask control"));
+        // A switched-off mask shows the placeholder; switched on, its page.
+        EXPECT_EQ(Masks().TypeControlStack()->currentIndex(), 0);
+        Masks().ActivateButton()->click();
+        EXPECT_EQ(Masks().TypeControlStack()->currentIndex(), 1);
+        EXPECT_EQ(Masks().MapToSubTypeIdx(0, 12), ~0u);
+        EXPECT_EQ(Masks().MapToSubTypeIdx(0, 3), 5u);
+        EXPECT_EQ(Masks().MapToSubTypeIdx(5, 0), ~0u);
+        m_pWindow->OnClose();
+    });
+}
+
+// ---- the composite and texture pages, reached through the enable hook ---------------
+
+class PainterPagesTest : public PainterWindowTest
+{
+protected:
+    void SetUp() override
+    {
+        m_pEnabled = std::make_unique<CAllSubTypesEnabled>();
+        PainterWindowTest::SetUp();
+        CSelectivePainter::SHost host = m_pWindow->Host();
+        host.imageFileDialog = [this] { return m_strChosen; };
+        host.loadRGB48 = [this](const QString &, int w, int h, unsigned short *target, int *sw, int *sh) {
+            if (m_iLoadResult != 0)
+                return m_iLoadResult;
+            std::fill(target, target + size_t(w) * h * 3, uint16_t(12345));
+            *sw = 1200;
+            *sh = 800;
+            return 0;
+        };
+        m_pWindow->SetHost(std::move(host));
+    }
+    void TearDown() override
+    {
+        PainterWindowTest::TearDown();
+        m_pEnabled.reset();
+    }
+    void ChooseType(int typeIdx)
+    {
+        Masks().TypeButton(typeIdx)->setChecked(true);
+        Masks().OnTypeSelected(typeIdx);
+        Masks().ActivateButton()->click();
+    }
+    const SSePa_MaskParam &Param() { return m_pWindow->MaskContainer().GetSelectedMaskParam(); }
+
+    std::unique_ptr<CAllSubTypesEnabled> m_pEnabled;
+    QString m_strChosen = QStringLiteral("/pictures/blend.tif");
+    int m_iLoadResult = 0;
+};
+
+TEST_F(PainterPagesTest, TwoEnabledTypesShowTheTypeButtonsAndListTheirMasks)
+{
+    ShowAnd([&] {
+        EXPECT_EQ(Masks().NumTypes(), 3u);
+        for (int i = 0; i < 3; ++i)
+            EXPECT_FALSE(Masks().TypeButton(i)->isHidden()) << i;
+        EXPECT_TRUE(Masks().TypeButton(0)->isChecked());
+        EXPECT_EQ(Masks().SubTypeSelector()->count(), 12);
+        Masks().OnTypeSelected(1);
+        EXPECT_EQ(Masks().SubTypeSelector()->count(), 4);
+        EXPECT_EQ(Masks().SubTypeSelector()->itemText(3), QStringLiteral("mask_composite_4"));
+        EXPECT_EQ(m_pWindow->MaskContainer().SelectedMask().m_eType, CSePa_MaskDescription::eTYPE_COMPOSITE);
+        Masks().OnTypeSelected(2);
+        EXPECT_EQ(Masks().SubTypeSelector()->count(), 16);
+        EXPECT_EQ(Masks().SubTypeSelector()->itemText(15), QStringLiteral("mask_texture_16"));
+        // The type already chosen changes nothing.
+        Masks().SubTypeSelector()->setCurrentIndex(4);
+        Masks().OnTypeSelected(2);
+        EXPECT_EQ(Masks().SubTypeSelector()->currentIndex(), 4);
+        m_pWindow->OnClose();
+    });
+}
+
+TEST_F(PainterPagesTest, ACompositeMaskEnablesItsControlsOnlyWithAPicture)
+{
+    ShowAnd([&] {
+        ChooseType(1);
+        EXPECT_EQ(Masks().TypeControlStack()->currentIndex(), 2);
+        EXPECT_TRUE(Masks().CompositeThumbnail()->isEnabled());
+        for (int i = 0; i < 5; ++i)
+            EXPECT_FALSE(Masks().CompositeSlider(i)->isEnabled()) << i;
+        EXPECT_FALSE(Masks().TilingButton()->isEnabled());
+        EXPECT_FALSE(Masks().AutoAspectButton()->isEnabled());
+        EXPECT_FALSE(Masks().CompositeDefaultsButton()->isEnabled());
+        EXPECT_EQ(Masks().CompositeThumbnail()->IconTypeShown(), CSePa_Thumbnail::eICON_CHECKERBOARD);
+
+        // F16: a picture the loader refuses stores nothing.
+        m_iLoadResult = -1;
+        Masks().CompositeThumbnail()->click();
+        EXPECT_TRUE(Param().strCOM_ImagePath.isEmpty());
+        EXPECT_FALSE(Masks().CompositeSlider(1)->isEnabled());
+
+        m_iLoadResult = 0;
+        Masks().CompositeThumbnail()->click();
+        EXPECT_EQ(Param().strCOM_ImagePath, m_strChosen);
+        EXPECT_EQ(Param().iCOM_OriginalWidth, 1200);
+        EXPECT_EQ(Param().iCOM_OriginalHeight, 800);
+        EXPECT_EQ(Masks().CompositeThumbnail()->IconTypeShown(), CSePa_Thumbnail::eICON_IMAGE);
+        for (int i = 0; i < 5; ++i)
+            EXPECT_TRUE(Masks().CompositeSlider(i)->isEnabled()) << i;
+
+        // F16 again: a later refused picture keeps the loaded one and its path.
+        const QString loaded = Param().strCOM_ImagePath;
+        m_strChosen = QStringLiteral("/pictures/broken.tif");
+        m_iLoadResult = -1;
+        Masks().CompositeThumbnail()->click();
+        EXPECT_EQ(Param().strCOM_ImagePath, loaded);
+        EXPECT_EQ(m_pWindow->ImageContainer().AccessCompositeImage(0).Data()[0], 12345);
+        // A cancelled dialog changes nothing.
+        m_strChosen.clear();
+        EXPECT_FALSE(Masks().LoadImage());
+
+        // Automatic aspect disables the aspect slider; its value stays.
+        const float aspect = Param().fCOM_AspectRel;
+        Masks().AutoAspectButton()->click();
+        EXPECT_TRUE(Param().bCOM_AutoAspect);
+        EXPECT_FALSE(Masks().CompositeSlider(0)->isEnabled());
+        EXPECT_EQ(Param().fCOM_AspectRel, aspect);
+
+        // Removing turns the picture into the checkerboard before the reset.
+        Masks().RemoveButton()->click();
+        EXPECT_NE(m_pWindow->ImageContainer().AccessCompositeImage(0).Data()[0], 12345);
+        EXPECT_TRUE(Param().strCOM_ImagePath.isEmpty());
+        EXPECT_FALSE(Param().bActive);
+        m_pWindow->OnClose();
+    });
+}
+
+TEST_F(PainterPagesTest, TheTextureComesFromTheSelectorAndTheDefaultsButtonFollowsTheValues)
+{
+    ShowAnd([&] {
+        ChooseType(2);
+        EXPECT_EQ(Masks().TypeControlStack()->currentIndex(), 3);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_FALSE(Masks().TextureSlider(i)->isEnabled()) << i;
+        // Reset positions: 0 for scale and specularity, 75 for the vertical
+        // distortion, 50 for the rest.
+        const int resets[7] = {0, 0, 50, 50, 50, 75, 50};
+        for (int i = 0; i < 7; ++i)
+            EXPECT_EQ(Masks().TextureSlider(i)->GetSlider()->GetResetValue(), resets[i]) << i;
+
+        Masks().TextureThumbnail()->click();
+        CSePa_CentralControls &central = *m_pWindow->CentralControls();
+        EXPECT_FALSE(central.IsImageActive());
+        central.Selector()->Thumbnail(5)->click();
+        EXPECT_TRUE(central.IsImageActive());
+        EXPECT_EQ(Param().iTXT_TextureIdx, 805);
+        EXPECT_EQ(Masks().TextureThumbnail()->IconParam().iTextureIdx, 805);
+        for (int i = 0; i < 7; ++i)
+            EXPECT_TRUE(Masks().TextureSlider(i)->isEnabled()) << i;
+        EXPECT_FALSE(Masks().TextureDefaultsButton()->isEnabled());
+
+        // The texture already set sends no update.
+        int updates = 0;
+        const QMetaObject::Connection c =
+            QObject::connect(&Masks(), &CSePa_MaskControls::SigUpdate, [&](quint32) { ++updates; });
+        Masks().OnTextureSelected(805);
+        EXPECT_EQ(updates, 0);
+        QObject::disconnect(c);
+
+        Masks().TextureSlider(5)->SetValue(20);
+        EXPECT_FLOAT_EQ(Param().fTXT_DistortVRel, 0.2f);
+        EXPECT_TRUE(Masks().TextureDefaultsButton()->isEnabled());
+        Masks().TextureDefaultsButton()->click();
+        EXPECT_FLOAT_EQ(Param().fTXT_DistortVRel, 0.75f);
+        EXPECT_EQ(Param().iTXT_TextureIdx, 805);
+        EXPECT_TRUE(Param().bActive);
+        EXPECT_FALSE(Masks().TextureDefaultsButton()->isEnabled());
+        m_pWindow->OnClose();
+    });
+}

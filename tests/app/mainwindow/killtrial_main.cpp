@@ -2,17 +2,19 @@
 // a generated photo) driven through its event loop the way a photographer
 // works: drag a slider (a change the project keeps: the slider's value, and
 // what the picture looks like), save the project, save the
-// result over the last one, and again. test_killtrials.cpp kills it at
+// result over the last one, save the changed preset over its file, and again. test_killtrials.cpp kills it at
 // random moments or where it pauses at a rename, and then starts it once
 // more to look at what the disk holds.
 //
-//   acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND]
+//   acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND | preset:ROUND]
 //   acutix-killtrial FOLDER check
 //
 // FOLDER holds everything of one trial: "home" (HOME), "bin" (the
 // executable's folder: empty, so the start finds no OpenCL check program and
 // computes on the CPU), "photo.jpg", the project "Trip.acutixProject" with
-// its data folder, the result "result.tiff", and the driver's journal.
+// its data folder, the result "result.tiff", the user's own preset "Mein
+// Preset" (in the per-user folder, made from an installed one before the
+// first start), and the driver's journal.
 //
 // Before a round writes anything over the user's files it saves the same
 // document once more as its reference, "ref/N/" (project and result), so
@@ -28,13 +30,14 @@
 // killed. With a pause it stops before the given step of the project's swap
 // (ProjectFile::SetSwapStepHook: 1 old data folder aside, 2 new one in, 3
 // project file committed, 4 old data folder removed) or before the result is
-// renamed into place, in the round given, says so with a "KILLTRIAL paused"
+// renamed into place or before the preset's staged file is committed, in the
+// round given, says so with a "KILLTRIAL paused"
 // line and waits to be killed.
 //
 // check: a fresh start opens the project as the program does (settling an
 // interrupted save on the way), compares its keys and what it renders with
-// the reference of the old or the new round, and the result file with the
-// old or new reference; prints "KILLTRIAL check ok ..." or
+// the reference of the old or the new round, the result file and the preset
+// file with the old or new reference; prints "KILLTRIAL check ok ..." or
 // "KILLTRIAL check failed: ..." and exits with 0 or 1.
 
 #include "app/frame/orvapplication.h"
@@ -42,6 +45,7 @@
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/frame/orvslider.h"
+#include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -50,6 +54,7 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/exposureseries.h"
+#include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/gui_input.h"
@@ -111,7 +116,11 @@ struct SFolder
     QString ReferenceProject(int round) const { return Reference(round) + QStringLiteral("/Trip.acutixProject"); }
     QString ReferenceResult(int round) const { return Reference(round) + QStringLiteral("/result.tiff"); }
     QString ReferenceSlider(int round) const { return Reference(round) + QStringLiteral("/slider.txt"); }
+    QString ReferencePreset(int round) const { return Reference(round) + QStringLiteral("/preset.ini"); }
     QString Rendered() const { return root + QStringLiteral("/rendered.tiff"); }
+    // The user preset the rounds change and save; reference 0 is its state
+    // before the first round.
+    QString UserPreset() const { return Home() + QStringLiteral("/Acutix Pro/acutixpp_vu_000000.ini"); }
     // The crash guard's project in the per-user folder.
     QString Recovery() const { return OrvMainWindow::RecoveryProjectPath(Home() + QStringLiteral("/Acutix Pro/")); }
 };
@@ -138,6 +147,52 @@ OrvSlider *TrialSlider(OrvMainWindow &window)
                                               : nullptr;
 }
 
+// A slider of the preset itself: the first visible one on the page of the
+// operator chosen in the dock's list (the first operator when none is).
+OrvSlider *PresetSlider(OrvMainWindow &window)
+{
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    if (!dock || !dock->m_pChosenFilterList || dock->m_pChosenFilterList->count() == 0)
+        return nullptr;
+    if (dock->m_pChosenFilterList->currentRow() < 0)
+        dock->m_pChosenFilterList->setCurrentRow(0);
+    const int page = dock->PageOfRow(dock->m_pChosenFilterList->currentRow());
+    if (page < 0 || page >= dock->m_ParameterSets.size())
+        return nullptr;
+    for (OrvSlider *slider : dock->m_ParameterSets[page].Sliders)
+        if (slider && slider->isEnabled())
+            return slider;
+    return nullptr;
+}
+
+// Drags a slider's handle by an eighth of its groove, towards the side with
+// more room, as a photographer tries a setting. False when it did not move.
+bool DragSlider(OrvSlider *slider)
+{
+    const int before = slider->GetValueInt();
+    QSlider *groove = slider->InnerSlider();
+    const QPoint from = TestInput::HandleCentre(*groove);
+    const int step = std::max(8, groove->width() / 8) * (before * 2 < slider->minimum() + slider->maximum() ? 1 : -1);
+    TestInput::SendMouse(groove, QEvent::MouseButtonPress, from);
+    TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step / 2, 0));
+    TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step, 0));
+    TestInput::SendMouse(groove, QEvent::MouseButtonRelease, from + QPoint(step, 0));
+    return slider->GetValueInt() != before;
+}
+
+// The tile of the trial's user preset; null when the dock does not show it.
+OrvPresetGroupBox *UserPresetTile(OrvMainWindow &window, const QString &path)
+{
+    OrvPresetsDockWidget *dock = window.m_pPresetsDockWidget;
+    for (int i = 0; dock && i < dock->GetPresetGroupBoxCount(); ++i) {
+        OrvPresetGroupBox *tile = dock->GetPresetGroupBox(static_cast<unsigned>(i));
+        if (tile && tile->m_pPostProcessing &&
+            QFileInfo(tile->m_pPostProcessing->m_strSettingsPath) == QFileInfo(path))
+            return tile;
+    }
+    return nullptr;
+}
+
 // The slider value round N was saved with; -1 when unknown.
 int ReferenceSliderValue(const QString &path)
 {
@@ -159,6 +214,8 @@ struct SJournal
     int projectBegun = 0;       // last round whose project save started
     int resultDone = 0;
     int resultBegun = 0;
+    int presetDone = 0;
+    int presetBegun = 0;
     int crash = 0;              // last round that threw
     int recoveryDone = 0;       // last round whose recovery save wrote
 
@@ -188,6 +245,10 @@ struct SJournal
                 journal.resultBegun = round;
             else if (words[0] == "result-done")
                 journal.resultDone = round;
+            else if (words[0] == "preset-begin")
+                journal.presetBegun = round;
+            else if (words[0] == "preset-done")
+                journal.presetDone = round;
             else if (words[0] == "crash")
                 journal.crash = round;
             else if (words[0] == "recovery-done")
@@ -215,7 +276,7 @@ void AppendToJournal(const QString &path, const QByteArray &what, int round)
 
 struct SPause
 {
-    enum class EWhere { None, ProjectSwap, ResultRename, RecoveryStaged, RecoverySwap } where = EWhere::None;
+    enum class EWhere { None, ProjectSwap, ResultRename, PresetStaged, RecoveryStaged, RecoverySwap } where = EWhere::None;
     int round = 0;
     int step = 0;
 };
@@ -266,7 +327,7 @@ void PauseBeforeTheRecoveryProjectIsComplete(const QString &recoveryProject)
         QFileInfo(recoveryProject).fileName() + QStringLiteral(".saving")));
 }
 
-// project:ROUND:STEP, result:ROUND, crash:ROUND, recovery:staged,
+// project:ROUND:STEP, result:ROUND, preset:ROUND, crash:ROUND, recovery:staged,
 // recovery:STEP.
 bool ParseOption(const QString &text, SPause &pause)
 {
@@ -293,6 +354,11 @@ bool ParseOption(const QString &text, SPause &pause)
     }
     if (parts.size() == 2 && parts[0] == QLatin1String("result")) {
         pause.where = SPause::EWhere::ResultRename;
+        pause.round = parts[1].toInt(&ok);
+        return ok;
+    }
+    if (parts.size() == 2 && parts[0] == QLatin1String("preset")) {
+        pause.where = SPause::EWhere::PresetStaged;
         pause.round = parts[1].toInt(&ok);
         return ok;
     }
@@ -354,6 +420,27 @@ void Next(OrvMainWindow &window, std::function<void()> then)
     QTimer::singleShot(0, &window, std::move(then));
 }
 
+// The user's own preset before the first start: an installed preset under
+// another name and the user's category, as the copy button would leave it,
+// and the same bytes as round 0's reference.
+bool WriteUserPreset(const SFolder &folder)
+{
+    QFile installed(QStringLiteral(ACUTIX_KILLTRIAL_INSTALLATION_DIR "/settings/acutixpp_v3_010_natural_klare_details.ini"));
+    if (!installed.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray text;
+    for (const QByteArray &line : installed.readAll().split('\n')) {
+        if (line.startsWith("Category="))
+            text += "Category=user\n";
+        else if (line.startsWith("DisplayName="))
+            text += "DisplayName=Mein Preset\n";
+        else if (!line.isEmpty())
+            text += line + '\n';
+    }
+    return QDir().mkpath(QFileInfo(folder.UserPreset()).absolutePath()) && QDir().mkpath(folder.Reference(0)) &&
+           StagedFile::Save(folder.UserPreset(), text) && StagedFile::Save(folder.ReferencePreset(0), text);
+}
+
 // ---------------------------------------------------------------------------
 // drive
 
@@ -362,7 +449,7 @@ class CDriver
 public:
     CDriver(OrvMainWindow &window, const SFolder &folder, const SJournal &journal)
         : m_Window(window), m_Folder(folder), m_uSeed(journal.seed), m_iRound(journal.lastRound + 1),
-          m_iProjectDone(journal.projectDone), m_iResultDone(journal.resultDone)
+          m_iProjectDone(journal.projectDone), m_iResultDone(journal.resultDone), m_iPresetDone(journal.presetDone)
     {
     }
 
@@ -381,21 +468,32 @@ private:
             QCoreApplication::exit(0);
             return;
         }
+        // The rounds change the user's own preset: its tile is chosen first,
+        // with a click on its picture, when the document shows another one.
+        OrvPresetGroupBox *tile = UserPresetTile(m_Window, m_Folder.UserPreset());
+        if (!tile)
+            Fail(QStringLiteral("the dock does not show the user preset"));
+        if (!tile->IsLabelHighlighted()) {
+            QWidget *picture = tile->m_pPictureLabel;
+            const QPoint centre(picture->width() / 2, picture->height() / 2);
+            TestInput::SendMouse(picture, QEvent::MouseButtonPress, centre);
+            TestInput::SendMouse(picture, QEvent::MouseButtonRelease, centre);
+            if (!tile->IsLabelHighlighted())
+                Fail(QStringLiteral("a click does not choose the user preset"));
+            Next(m_Window, [this] { Round(); });
+            --m_iRoundsRun;
+            return;
+        }
         OrvSlider *slider = TrialSlider(m_Window);
         if (!m_Window.m_pExposureSeries || !slider)
             Fail(QStringLiteral("no document or no slider"));
-        // The handle dragged by an eighth of the groove, towards the side
-        // with more room, as a photographer tries a setting.
         const int before = slider->GetValueInt();
-        QSlider *groove = slider->InnerSlider();
-        const QPoint from = TestInput::HandleCentre(*groove);
-        const int step = std::max(8, groove->width() / 8) * (before * 2 < slider->minimum() + slider->maximum() ? 1 : -1);
-        TestInput::SendMouse(groove, QEvent::MouseButtonPress, from);
-        TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step / 2, 0));
-        TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step, 0));
-        TestInput::SendMouse(groove, QEvent::MouseButtonRelease, from + QPoint(step, 0));
-        if (slider->GetValueInt() == before)
+        if (!DragSlider(slider))
             Fail(QStringLiteral("the drag did not move the slider from %1").arg(before));
+        // And one of the preset's own settings, which its tile then offers to save.
+        OrvSlider *presetSlider = PresetSlider(m_Window);
+        if (!presetSlider || !DragSlider(presetSlider))
+            Fail(QStringLiteral("no setting of the preset could be changed"));
         Say(QStringLiteral("round %1 slider %2").arg(m_iRound).arg(slider->GetValueInt()));
         // What the click started in the event loop comes before the saves.
         Next(m_Window, [this] { SaveReference(); });
@@ -403,6 +501,7 @@ private:
 
     void SaveReference()
     {
+
         const QString reference = m_Folder.Reference(m_iRound);
         QDir(reference).removeRecursively();
         if (!QDir().mkpath(reference))
@@ -422,10 +521,13 @@ private:
             Fail(QStringLiteral("reference result not saved"));
         if (!StagedFile::Save(m_Folder.ReferenceSlider(m_iRound), QByteArray::number(TrialSlider(m_Window)->GetValueInt())))
             Fail(QStringLiteral("reference slider value not saved"));
+        OrvPresetGroupBox *tile = UserPresetTile(m_Window, m_Folder.UserPreset());
+        if (!tile || !CPostProcessing(*tile->m_pPostProcessing).ToSettings(m_Folder.ReferencePreset(m_iRound), false))
+            Fail(QStringLiteral("reference preset not saved"));
         AppendToJournal(m_Folder.Journal(), "reference", m_iRound);
         // The disk may hold any round from the last one done on: older
         // references are of no more use.
-        const int oldest = std::min(m_iProjectDone, m_iResultDone);
+        const int oldest = std::min({m_iProjectDone, m_iResultDone, m_iPresetDone});
         const QDir references(m_Folder.root + QStringLiteral("/ref"));
         for (const QString &name : references.entryList(QDir::Dirs | QDir::NoDotAndDotDot))
             if (name.toInt() < oldest)
@@ -469,6 +571,7 @@ private:
 
     void SaveResult()
     {
+
         OrvMainWindow::SetResultSaveDialog([this](QWidget *, const QString &, const QString &, const QString &,
                                                   const QString &) { return m_Folder.Result(); });
         AppendToJournal(m_Folder.Journal(), "result-begin", m_iRound);
@@ -479,6 +582,29 @@ private:
             Fail(QStringLiteral("the result was not saved: ") + m_Window.m_strLastSaveError);
         AppendToJournal(m_Folder.Journal(), "result-done", m_iRound);
         m_iResultDone = m_iRound;
+        Next(m_Window, [this] { SavePreset(); });
+    }
+
+    // The changed preset saved over its file with its tile's save button.
+    void SavePreset()
+    {
+        OrvPresetGroupBox *tile = UserPresetTile(m_Window, m_Folder.UserPreset());
+        if (!tile || !tile->m_pSaveButton || !tile->m_pSaveButton->isEnabled())
+            Fail(QStringLiteral("the user preset's save button is not offered after a change (%1 %2 %3 %4 %5)").arg(tile != nullptr).arg(tile && tile->m_pSaveButton && tile->m_pSaveButton->isVisible()).arg(tile && tile->m_pSaveButton && tile->m_pSaveButton->isEnabled()).arg(tile && tile->m_bUserPreset).arg(tile && tile->isVisible()) + QStringLiteral(" sel %1 cur %2 nochange %3 changed %4").arg(m_Window.m_pPresetsDockWidget->GetSelectedPresetGroupBox() == tile).arg(m_Window.m_pCurrentPostProcessing == tile->m_pPostProcessing).arg(m_Window.m_pCurrentPostProcessing ? m_Window.m_pCurrentPostProcessing->m_bNoPresetChange : -1).arg(m_Window.m_pCurrentPostProcessing ? m_Window.m_pCurrentPostProcessing->m_bParametersChanged : -1));
+        AppendToJournal(m_Folder.Journal(), "preset-begin", m_iRound);
+        if (g_pause.where == SPause::EWhere::PresetStaged && g_pause.round == m_iRound) {
+            // Paused once the staged file is complete, before it is put in place.
+            const CStagedFileFault pause = CStagedFileFault::ChangeStaged(
+                [round = m_iRound](const QString &) { PauseForTheKill(QStringLiteral("preset %1").arg(round)); },
+                QFileInfo(m_Folder.UserPreset()).fileName());
+            tile->m_pSaveButton->click();
+        } else {
+            tile->m_pSaveButton->click();
+        }
+        if (tile->m_pSaveButton->isEnabled())
+            Fail(QStringLiteral("the preset was not saved"));
+        AppendToJournal(m_Folder.Journal(), "preset-done", m_iRound);
+        m_iPresetDone = m_iRound;
         Say(QStringLiteral("round %1 done").arg(m_iRound));
         ++m_iRound;
         Next(m_Window, [this] { Round(); });
@@ -490,6 +616,7 @@ private:
     int m_iRound;
     int m_iProjectDone;
     int m_iResultDone;
+    int m_iPresetDone;
     int m_iRoundsRun = 0;
 };
 
@@ -530,13 +657,17 @@ public:
         QString resultState;
         if (const QString failed = CheckResult(journal, resultState); !failed.isEmpty())
             return failed;
-        m_strSummary = QStringLiteral("project %1 result %2").arg(projectState, resultState);
+        QString presetState;
+        if (const QString failed = CheckPreset(journal, presetState); !failed.isEmpty())
+            return failed;
+        m_strSummary = QStringLiteral("project %1 result %2 preset %3").arg(projectState, resultState, presetState);
         // What was found is what the next kill can fall back to, also where
         // the killed save had completed without its journal line.
         if (projectState != QLatin1String("none"))
             AppendToJournal(m_Folder.Journal(), "project-done", projectState.toInt());
         if (resultState != QLatin1String("none"))
             AppendToJournal(m_Folder.Journal(), "result-done", resultState.toInt());
+        AppendToJournal(m_Folder.Journal(), "preset-done", presetState.toInt());
         return {};
     }
     QString Summary() const { return m_strSummary; }
@@ -650,6 +781,27 @@ private:
             }
         }
         return QStringLiteral("the result file is neither round's (%1 bytes)").arg(bytes.size());
+    }
+
+    // The user preset's file is the complete old or new round's (round 0:
+    // as it was before the first), byte for byte, and the dock read it.
+    QString CheckPreset(const SJournal &journal, QString &state) const
+    {
+        const std::vector<int> rounds = Candidates(journal.presetDone, journal.presetBegun);
+        const QString preset = m_Folder.UserPreset();
+        if (!QFileInfo(preset).isFile())
+            return QStringLiteral("the user preset is gone");
+        OrvPresetGroupBox *tile = UserPresetTile(m_Window, preset);
+        if (!tile || tile->m_bLoadFailed)
+            return QStringLiteral("the dock does not read the user preset");
+        const QByteArray bytes = FileBytes(preset);
+        for (int candidate : rounds) {
+            if (bytes == FileBytes(m_Folder.ReferencePreset(candidate))) {
+                state = QString::number(candidate);
+                return {};
+            }
+        }
+        return QStringLiteral("the user preset is neither round's (%1 bytes)").arg(bytes.size());
     }
 
     OrvMainWindow &m_Window;
@@ -766,7 +918,8 @@ private:
 
 int Usage()
 {
-    std::fputs("usage: acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND] [crash:ROUND\n"
+    std::fputs("usage: acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND | preset:ROUND]\n"
+               "                                          [crash:ROUND\n"
                "                                          [recovery:staged | recovery:STEP]]\n"
                "       acutix-killtrial FOLDER check\n"
                "       acutix-killtrial FOLDER recover [close]\n",
@@ -812,6 +965,9 @@ int main(int argc, char **argv)
         }
     }
     if (!QFileInfo(folder.Photo()).isFile() && !WritePhoto(folder.Photo()))
+        return 2;
+    // Before the first round only: later the preset is the rounds' own.
+    if (journal.lastRound == 0 && !QFileInfo(folder.UserPreset()).isFile() && !WriteUserPreset(folder))
         return 2;
     g_resultPath = folder.Result();
 

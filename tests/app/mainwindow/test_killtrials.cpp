@@ -1,9 +1,10 @@
 // Kill trials: the real program (acutix-killtrial, see killtrial_main.cpp)
-// saves its project and its result round after round and is killed with
-// SIGKILL, at each rename of a save (where it pauses) and at seeded random
-// moments. After every kill a fresh start must find the complete old or the
-// complete new project (its keys, the preset it shows and what it renders)
-// and the old or the complete new result, never a mix.
+// saves its project, its result and the user's changed preset round after
+// round and is killed with SIGKILL, at each rename of a save (where it
+// pauses) and at seeded random moments. After every kill a fresh start must
+// find the complete old or the complete new project (its keys, the preset it
+// shows and what it renders), the old or the complete new result and the old
+// or the complete new preset file, never a mix.
 //
 // The random trial runs ACUTIX_KILLTRIAL_ROUNDS kills (a few by default; the
 // long run is tests/app/mainwindow/killtrials.sh ROUNDS) with the seed
@@ -179,14 +180,16 @@ private:
 };
 
 // "check ok project P result R" into P and R ("none" or a round).
-bool ParseVerdict(const QString &verdict, QString &project, QString &result)
+bool ParseVerdict(const QString &verdict, QString &project, QString &result, QString &preset)
 {
-    static const QRegularExpression pattern(QStringLiteral("^check ok project (\\S+) result (\\S+)$"));
+    static const QRegularExpression pattern(
+        QStringLiteral("^check ok project (\\S+) result (\\S+) preset (\\S+)$"));
     const QRegularExpressionMatch match = pattern.match(verdict);
     if (!match.hasMatch())
         return false;
     project = match.captured(1);
     result = match.captured(2);
+    preset = match.captured(3);
     return true;
 }
 
@@ -208,15 +211,16 @@ int RoundsNamed(const QStringList &lines)
 
 // Killed where each save renames: at the four steps of the project's swap
 // (old data folder aside, new one in, project file over the old one, old
-// data folder removed) and before the result replaces the last one; once
-// in a project's first save, once over a complete earlier round. From the
-// first step on the new project is complete and the next start finishes
-// it; the result is the old one until its rename.
+// data folder removed), before the result replaces the last one and before
+// the preset's staged file is put in place; once in the first round, once
+// over a complete earlier round. From the first step on the new project is
+// complete and the next start finishes it; the result and the preset are the
+// old ones until their rename.
 TEST(KillTrial, KilledAtEachRenameTheNextStartFindsTheOldOrTheNewState)
 {
     const QStringList seams = {QStringLiteral("project:%1:1"), QStringLiteral("project:%1:2"),
                                QStringLiteral("project:%1:3"), QStringLiteral("project:%1:4"),
-                               QStringLiteral("result:%1")};
+                               QStringLiteral("result:%1"), QStringLiteral("preset:%1")};
     for (const QString &seam : seams) {
         CKillTrial trial;
         ASSERT_TRUE(trial.IsValid());
@@ -229,17 +233,20 @@ TEST(KillTrial, KilledAtEachRenameTheNextStartFindsTheOldOrTheNewState)
                 trial.Keep();
             ASSERT_EQ(failed.toStdString(), "") << trial.Lines().join(QLatin1Char('\n')).toStdString();
             const QString verdict = trial.Check();
-            QString project, result;
-            if (!ParseVerdict(verdict, project, result))
+            QString project, result, preset;
+            if (!ParseVerdict(verdict, project, result, preset))
                 trial.Keep();
-            ASSERT_TRUE(ParseVerdict(verdict, project, result)) << verdict.toStdString();
+            ASSERT_TRUE(ParseVerdict(verdict, project, result, preset)) << verdict.toStdString();
+            const bool presetPause = seam.startsWith(QLatin1String("preset"));
             const bool resultPause = seam.startsWith(QLatin1String("result"));
             // The project of the paused round was complete before its swap.
             EXPECT_EQ(project.toStdString(), std::to_string(round));
-            // Killed before its rename the result is the last complete one.
+            // Killed before its rename the result is the last complete one;
+            // the preset is saved after it.
             const QString oldResult = round == 1 ? QStringLiteral("none") : QString::number(round - 1);
-            EXPECT_EQ(result.toStdString(), oldResult.toStdString())
+            EXPECT_EQ(result.toStdString(), presetPause ? std::to_string(round) : oldResult.toStdString())
                 << (resultPause ? "at the result's rename" : "in the project's swap");
+            EXPECT_EQ(preset.toStdString(), std::to_string(round - 1)) << "the preset is the last complete one";
         }
     }
 }
@@ -288,16 +295,17 @@ TEST(KillTrial, KilledAtRandomMomentsTheNextStartFindsTheOldOrTheNewState)
         ASSERT_EQ(failed.toStdString(), "") << trial.Lines().join(QLatin1Char('\n')).toStdString();
         const QString killedRound = QString::number(RoundsNamed(trial.Lines()));
         const QString verdict = trial.Check();
-        QString project, result;
-        if (!ParseVerdict(verdict, project, result))
+        QString project, result, preset;
+        if (!ParseVerdict(verdict, project, result, preset))
             trial.Keep();
-        ASSERT_TRUE(ParseVerdict(verdict, project, result)) << verdict.toStdString();
+        ASSERT_TRUE(ParseVerdict(verdict, project, result, preset)) << verdict.toStdString();
         // Where the kill fell, from what the start found of the round the
-        // driver was in: both saves still old, the project new and the
-        // result old, or both new.
-        ++outcomes[QStringLiteral("project %1, result %2")
-                       .arg(project == killedRound ? QStringLiteral("new") : QStringLiteral("old"),
-                            result == killedRound ? QStringLiteral("new") : QStringLiteral("old"))];
+        // driver was in: all saves still old, the project new and the rest
+        // old, project and result new, or all new.
+        const auto age = [&](const QString &round) {
+            return round == killedRound ? QStringLiteral("new") : QStringLiteral("old");
+        };
+        ++outcomes[QStringLiteral("project %1, result %2, preset %3").arg(age(project), age(result), age(preset))];
     }
     std::cout << "Kill trial, seed " << seed << ", " << rounds
               << " kills, every start found the old or the new state:\n";

@@ -48,6 +48,45 @@ public:
     bool IsPostProcessingView() override { return postProcessingView; }
     OrvAlgorithmBrowser *VariantBrowser() override { return browser; }
 
+    // One call of an animation export, with what it was given.
+    struct SAnimCall
+    {
+        bool video = false;
+        bool copyMetadata = true;
+        int quality = -1;
+        int targetWidth = -1;
+        int selectors[4] = {-1, -1, -1, -1};
+        QString author;
+        QString title;
+    };
+    void CalcVideoAnim(bool copyMetadata, int quality, int targetWidth, int focal, int light, int rotation,
+                       int stereo, const QString &author, const QString &title) override
+    {
+        animCalls.push_back({true, copyMetadata, quality, targetWidth, {focal, light, rotation, stereo}, author, title});
+    }
+    void CalcWebAnim(bool copyMetadata, int quality, int targetWidth, int focal, int light, int rotation, int stereo,
+                     const QString &author, const QString &title) override
+    {
+        animCalls.push_back({false, copyMetadata, quality, targetWidth, {focal, light, rotation, stereo}, author, title});
+    }
+    bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width,
+                       int height) override
+    {
+        savedImages.push_back({path, buffer, quality, hdr, width, height});
+        return true;
+    }
+    struct SSavedImage
+    {
+        QString path;
+        unsigned short *buffer = nullptr;
+        int quality = 0;
+        bool hdr = true;
+        int width = 0;
+        int height = 0;
+    };
+    std::vector<SAnimCall> animCalls;
+    std::vector<SSavedImage> savedImages;
+
     SBuffer result;
     SBuffer hdr;
     SBuffer postProcessed;

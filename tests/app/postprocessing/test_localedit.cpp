@@ -2,6 +2,7 @@
 // send, and the order in which the open buttons set the flags and the
 // preview mode around a window that answers true or false.
 
+#include "app/frame/GUI_LineEdit.h"
 #include "app/frame/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
@@ -132,11 +133,11 @@ TEST_F(LocalEditTest, BuiltWithMasksAndStencilsOnAndTheWindowsClosed)
     EXPECT_EQ(MP_UI_GetPPStencilCopyMode(), 1);
     EXPECT_FALSE(dock().PanelValues().selectivePainterOptimize);
 
-    // Nothing to open and no export yet: those buttons do nothing, so they
-    // are disabled.
+    // Nothing to open yet: those buttons do nothing, so they are disabled.
+    // The web-animation button always starts the export.
     EXPECT_FALSE(dock().m_pSelectivePainterOpenButton->isEnabled());
     EXPECT_FALSE(dock().m_pStencilOpenButton->isEnabled());
-    EXPECT_FALSE(dock().m_pWebAnimSaveButton->isEnabled());
+    EXPECT_TRUE(dock().m_pWebAnimSaveButton->isEnabled());
     EXPECT_EQ(dock().m_pWebAnimQualitySlider->GetValueInt(), 80);
     EXPECT_EQ(dock().m_pWebAnimQualitySlider->GetCenterValueInt(), 80);
 
@@ -350,3 +351,54 @@ TEST_F(LocalEditTest, ClicksDuringTheHandlerAreNotRunNested)
 }
 
 } // namespace
+
+// The panel's button and the video slot hand the panel's texts and quality
+// to the two exports: no metadata, the default size, no effect pass.
+TEST_F(LocalEditTest, WebAnimationSlotsCallTheExportsWithThePanelsValues)
+{
+    CFakeDockHost host;
+    dock().m_pWebAnimTitleEdit->setText(QStringLiteral("Bergsee"));
+    dock().m_pWebAnimAuthorEdit->setText(QStringLiteral("Jana"));
+    struct SCase
+    {
+        int slider;
+        int quality;
+    };
+    for (const SCase c : {SCase{80, 80}, SCase{10, 10}, SCase{100, 100}, SCase{55, 55}}) {
+        host.animCalls.clear();
+        dock().m_pWebAnimQualitySlider->SetValueInt(c.slider);
+        EXPECT_EQ(dock().WebAnimQuality(), c.quality) << c.slider;
+        dock().m_pWebAnimSaveButton->click();
+        dock().webAnimVideoSaveButtonClicked();
+        ASSERT_EQ(host.animCalls.size(), 2u);
+        EXPECT_FALSE(host.animCalls[0].video);
+        EXPECT_TRUE(host.animCalls[1].video);
+        for (const CFakeDockHost::SAnimCall &call : host.animCalls) {
+            EXPECT_FALSE(call.copyMetadata);
+            EXPECT_EQ(call.quality, c.quality);
+            EXPECT_EQ(call.targetWidth, 0);
+            for (int selector : call.selectors)
+                EXPECT_EQ(selector, 0);
+            EXPECT_EQ(call.author, QStringLiteral("Jana"));
+            EXPECT_EQ(call.title, QStringLiteral("Bergsee"));
+        }
+    }
+}
+
+TEST_F(LocalEditTest, SaveBrowserImageWritesTheResultAtFullQuality)
+{
+    CFakeDockHost host;
+    EXPECT_FALSE(dock().SaveBrowserImage(QStringLiteral("/tmp/none.jpg"))) << "no result";
+    EXPECT_TRUE(host.savedImages.empty());
+    host.result.data.assign(size_t(6) * 4 * 3, 100);
+    host.result.width = 6;
+    host.result.height = 4;
+    EXPECT_TRUE(dock().SaveBrowserImage(QStringLiteral("/tmp/browser.jpg")));
+    ASSERT_EQ(host.savedImages.size(), 1u);
+    EXPECT_EQ(host.savedImages[0].path, QStringLiteral("/tmp/browser.jpg"));
+    EXPECT_EQ(host.savedImages[0].buffer, host.result.data.data());
+    EXPECT_EQ(host.savedImages[0].quality, 100);
+    EXPECT_FALSE(host.savedImages[0].hdr);
+    EXPECT_EQ(host.savedImages[0].width, 6);
+    EXPECT_EQ(host.savedImages[0].height, 4);
+}

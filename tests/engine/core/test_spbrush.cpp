@@ -236,4 +236,54 @@ TEST(SPBrushSizes, SmoothingRadiusAndReferenceSize)
     EXPECT_FLOAT_EQ(MP_UI_MatchSPBrushSizeToReferenceSize(6000, 5000, 0.8f), 0.8f);
 }
 
+// Black and white noise at the edge threshold where the open pixels just
+// percolate: the fill brush's scanline fill holds more than 8,192 seeds at
+// once. A fill that lost seeds or misjudged a run's end would not reach the
+// same pixels in the mirrored picture (the fill's order is not symmetric;
+// the edges and the reached set are).
+TEST(SPBrushShape, FillThroughAMazeOfNoiseIsWholeAndMirrorSymmetric)
+{
+    CEngineStateGuard guard;
+    const int W = 1200, H = 1200;
+    CPicture noise(W, H), mirrored(W, H);
+    std::mt19937 rng(5);
+    std::vector<uint16_t> cells(static_cast<size_t>(W) * H);
+    for (uint16_t &c : cells)
+        c = (rng() & 1) ? 65535 : 0;
+    noise.fill([&](int x, int y, int) { return cells[static_cast<size_t>(y) * W + x]; });
+    mirrored.fill([&](int x, int y, int) { return cells[static_cast<size_t>(y) * W + (W - 1 - x)]; });
+    const float size = 0.8f, edge = 0.1f;
+
+    MP_UI_SetIdealThreadCount(8);
+    MP_UI_CalcSPBrush(kSPBrushFill, 600, 600, W, H, noise.data(), size, 1.0f, edge, 0.0f);
+    EXPECT_GT(MP_SPBrushLargestFront(), 8192);
+    const std::vector<uint16_t> brush = Brush();
+    const long filled = std::count_if(brush.begin(), brush.end(), [](uint16_t v) { return v > 0; });
+    EXPECT_GT(filled, 100000); // the fill went far into the maze ...
+    EXPECT_LT(filled, 500000); // ... without flooding the disc (about 523,000)
+
+    // Window column u of the brush at 600 stands for picture column 88 + u;
+    // in the mirror, with the brush at 599, for the same column column 1024 - u.
+    // The edge strengths of a row cover columns C - h to C + h - 1, so the
+    // brush's rim is one column wider on the left: the comparison leaves
+    // the outermost two pixels of the disc out.
+    MP_UI_CalcSPBrush(kSPBrushFill, W - 1 - 600, 600, W, H, mirrored.data(), size, 1.0f, edge, 0.0f);
+    const std::vector<uint16_t> back = Brush();
+    const int inner = static_cast<int>(509.0f * size) - 2;
+    long differ = 0, compared = 0;
+    for (int v = 0; v < N; ++v)
+        for (int u = 1; u < N; ++u) {
+            if ((u - C) * (u - C) + (v - C) * (v - C) > inner * inner)
+                continue;
+            ++compared;
+            differ += brush[static_cast<size_t>(v) * N + u] != back[static_cast<size_t>(v) * N + (N - u)];
+        }
+    EXPECT_GT(compared, 500000);
+    EXPECT_EQ(differ, 0);
+
+    MP_UI_SetIdealThreadCount(1);
+    MP_UI_CalcSPBrush(kSPBrushFill, 600, 600, W, H, noise.data(), size, 1.0f, edge, 0.0f);
+    EXPECT_EQ(Brush(), brush);
+}
+
 } // namespace

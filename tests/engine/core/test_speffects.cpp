@@ -221,6 +221,61 @@ INSTANTIATE_TEST_SUITE_P(Slots, SPEffectSlot,
                                            SSlotCase{9, 11, 12, 16, 12, 0.25f, 2}, SSlotCase{10, 16, 12, 16, 12, 1.0f, 0},
                                            SSlotCase{11, 16, 12, 3, 2, 0.9f, 0}));
 
+// Rows are worked eight pixels at a time where they have them and pixel by
+// pixel at their end: an effect over whole rows equals the same effect run
+// on one column at a time, bit for bit, also under mask values of 0 between
+// others and with the mask on a different grid.
+TEST(SPEffectColumns, WholeRowsEqualSingleColumns)
+{
+    using Plain = void (*)(const SSePa_Data *, int, int, int, int, int, const int *, const int *);
+    using WithWork = void (*)(const SSePa_Data *, int, int, int, int, int, const int *, const int *, const uint16_t *);
+    struct SEffect
+    {
+        int slot;
+        Plain plain;
+        WithWork withWork;
+        int workChannels;
+    };
+    const SEffect effects[] = {
+        {0, MP_CalcSPEffects_OriginalBlend, nullptr, 0},   {1, MP_CalcSPEffects_Expose_Neg, nullptr, 0},
+        {2, MP_CalcSPEffects_Expose, nullptr, 0},          {3, MP_CalcSPEffects_ColorIntensity, nullptr, 0},
+        {4, MP_CalcSPEffects_ColorIntensity_Neg, nullptr, 0}, {5, MP_CalcSPEffects_OriginalColor, nullptr, 0},
+        {6, nullptr, MP_CalcSPEffects_Sharpen, 1},         {7, nullptr, MP_CalcSPEffects_Blur, 3},
+        {8, nullptr, MP_CalcSPEffects_Details, 1},         {9, nullptr, MP_CalcSPEffects_Details_Neg, 1},
+        {10, MP_CalcSPEffects_Contrast, nullptr, 0},       {11, MP_CalcSPEffects_Contrast_Neg, nullptr, 0}};
+    for (const int maskWidth : {37, 23}) {
+        for (const SEffect &e : effects) {
+            const int W = 37, H = 5;
+            SScene s(W, H, maskWidth, H, 40 + e.slot);
+            for (size_t i = 0; i < s.mask.size(); i += 5)
+                s.mask[i] = 0;
+            s.Standard(e.slot, 0.85f);
+            std::vector<int> colmap(W), rowmap(H);
+            for (int x = 0; x < W; ++x)
+                colmap[x] = x * maskWidth / W;
+            for (int y = 0; y < H; ++y)
+                rowmap[y] = y;
+            std::vector<uint16_t> work(static_cast<size_t>(W) * H * std::max(e.workChannels, 1));
+            std::mt19937 rng(e.slot);
+            for (uint16_t &v : work)
+                v = static_cast<uint16_t>(rng() & 0xffff);
+            auto run = [&](CPicture &picture, int x0, int x1) {
+                s.data.pResultImage = picture.data();
+                if (e.plain)
+                    e.plain(&s.data, e.slot, x0, 0, x1, H, colmap.data(), rowmap.data());
+                else
+                    e.withWork(&s.data, e.slot, x0, 0, x1, H, colmap.data(), rowmap.data(), work.data());
+            };
+            CPicture whole = s.source, columns = s.source;
+            run(whole, 0, W);
+            for (int x = 0; x < W; ++x)
+                run(columns, x, x + 1);
+            EXPECT_EQ(whole, columns) << "slot " << e.slot << ", mask width " << maskWidth;
+            EXPECT_NE(whole, s.source) << "slot " << e.slot;
+        }
+    }
+}
+
 // --- anchors -----------------------------------------------------------------
 
 struct SContrastCase
