@@ -11,7 +11,7 @@
 // else a generated 6000 x 4000 test picture.
 
 #include "app/crop/orvcropwindow.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "bench/benchwindow.h"

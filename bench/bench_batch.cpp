@@ -1,8 +1,14 @@
 // The batch window on the folder of a shoot: 20 photos made from the bench
 // photo (16 JPEGs and 4 CFA DNGs with their embedded previews), from the
 // folder chosen to every row with its preview, with the engine on one thread
-// and on all. While the pictures load, a click is simulated every 20 ms; the
-// longest wait for one is reported ("click_ms").
+// and on all. While the pictures load, a click is simulated every 20 ms
+// by a timer of the window's thread, and the longest wait for one is
+// reported ("click_ms"), with how the window's thread spent that wait
+// (Linux): running ("click_busy_ms", our code held it), ready but without
+// a core ("click_queued_ms", the machine was busy) and neither
+// ("click_blocked_ms", waiting on a lock, a pool or the disk). Input as the
+// window system delivers it is posted to the window's queue from outside:
+// "input_ms" is the longest such an event waited before the window took it.
 //
 //   bench_batch [benchmark options]
 //   bench_batch --write-folder DIR      writes the folder (six pictures, one
@@ -16,15 +22,42 @@
 #include "engine/core/MP_calc_settings.h"
 
 #include <QtCore/QElapsedTimer>
+#include <QtCore/QEventLoop>
 #include <QtCore/QTimer>
 
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <thread>
 
 namespace {
+
+// The calling thread's time on a core and ready without one so far, in ms
+// (Linux's schedstat; zero elsewhere).
+struct SThreadTimes
+{
+    double running = 0.0;
+    double queued = 0.0;
+};
+
+SThreadTimes ThreadTimes()
+{
+    SThreadTimes times;
+    if (FILE *file = std::fopen("/proc/thread-self/schedstat", "r")) {
+        unsigned long long running = 0, queued = 0;
+        if (std::fscanf(file, "%llu %llu", &running, &queued) == 2) {
+            times.running = double(running) / 1e6;
+            times.queued = double(queued) / 1e6;
+        }
+        std::fclose(file);
+    }
+    return times;
+}
 
 QString ShootFolder()
 {
@@ -60,6 +93,8 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
     OrvBatchWindow &batch = BenchBatchWindow();
     MP_UI_Init("", threads);
     double longestClick = 0.0;
+    double longestInput = 0.0;
+    SThreadTimes longestSpent;
     int rows = 0;
     for (auto _ : state) {
         batch.m_pSourceLineEdit->setText(QString());
@@ -68,15 +103,56 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
         QElapsedTimer clock;
         clock.start();
         qint64 due = 20;
+        SThreadTimes last = ThreadTimes();
         QTimer clicks;
         QObject::connect(&clicks, &QTimer::timeout, [&] {
-            longestClick = std::max(longestClick, double(clock.elapsed() - due));
+            const double late = double(clock.elapsed() - due);
+            const SThreadTimes now = ThreadTimes();
+            if (late > longestClick) {
+                longestClick = late;
+                longestSpent = {now.running - last.running, now.queued - last.queued};
+                longestSpent.running = std::max(0.0, longestSpent.running);
+            }
+            last = now;
             due = clock.elapsed() + 20;
         });
         clicks.start(20);
+        // The same as a user's input arrives: posted to the window's thread
+        // from outside every 20 ms; how long until the window takes it.
+        std::atomic<bool> posting{true};
+        std::atomic<qint64> longestPost{0};
+        QObject receiver;
+        std::thread poster([&] {
+            while (posting.load()) {
+                const qint64 sent = clock.nsecsElapsed();
+                QMetaObject::invokeMethod(
+                    &receiver,
+                    [&, sent] {
+                        const qint64 waited = clock.nsecsElapsed() - sent;
+                        if (waited > longestPost.load())
+                            longestPost.store(waited);
+                    },
+                    Qt::QueuedConnection);
+                std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            }
+        });
+        // The window's thread waits in the event loop as in the program
+        // (a loop calling processEvents would keep it on a core without
+        // pause, and a busy machine's scheduler then serves it last).
+        QEventLoop loop;
+        QTimer done;
+        QObject::connect(&done, &QTimer::timeout, [&] {
+            if (!batch.IsLoading() && batch.PreviewsReady())
+                loop.quit();
+        });
+        done.start(5);
         batch.m_pSourceLineEdit->setText(folder);
-        while (batch.IsLoading() || !batch.PreviewsReady())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        loop.exec();
+        done.stop();
+        posting.store(false);
+        poster.join();
+        QCoreApplication::processEvents();
+        longestInput = std::max(longestInput, double(longestPost.load()) / 1e6);
         clicks.stop();
         rows = 0;
         for (const auto *row : batch.m_apBatchExposures)
@@ -85,6 +161,12 @@ void BM_FolderToRowsAndPreviews(benchmark::State &state)
     state.counters["threads"] = threads;
     state.counters["rows"] = rows;
     state.counters["click_ms"] = longestClick;
+    state.counters["input_ms"] = longestInput;
+    // Over the 20 ms the click was due after, and its lateness.
+    const double span = longestClick + 20.0;
+    state.counters["click_busy_ms"] = longestSpent.running;
+    state.counters["click_queued_ms"] = longestSpent.queued;
+    state.counters["click_blocked_ms"] = std::max(0.0, span - longestSpent.running - longestSpent.queued);
     state.counters["files/s"] = benchmark::Counter(20.0, benchmark::Counter::kIsIterationInvariantRate);
 }
 

@@ -11,7 +11,7 @@
 // benchmarks choose them.
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/views/orvimagepreview.h"

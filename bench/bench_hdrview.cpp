@@ -9,7 +9,7 @@
 // The photo is the file named by ACUTIX_BENCH_PHOTO (the peers' 24 MP TIFF),
 // else a generated 6000 x 4000 test picture written once as a TIFF.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/orvimagepreview.h"
@@ -25,16 +25,6 @@ namespace
 {
 
 int g_iMerges = 0;
-
-class CThreads
-{
-public:
-    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
-
-private:
-    int m_iSaved;
-};
 
 void BM_HDRDynamicsOptimisation(benchmark::State &state)
 {

@@ -9,7 +9,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvimagepreview.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/postprocessing.h"
 

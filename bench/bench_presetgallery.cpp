@@ -8,7 +8,7 @@
 // divided by the number of presets (the master picture and the page
 // included); "threads" the engine's thread count (the machine's cores).
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "bench/benchwindow.h"

@@ -57,16 +57,6 @@ void SendMouse(QWidget *widget, QEvent::Type type, const QPoint &position)
     QCoreApplication::sendEvent(widget, &event);
 }
 
-class CThreads
-{
-public:
-    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
-
-private:
-    int m_iSaved;
-};
-
 // The document of the case: the benchmark photo or the preview-sized
 // picture; a switch opens the other one (its masks start empty).
 bool OpenPicture(OrvMainWindow &window, int picture)

@@ -10,7 +10,7 @@
 // Arguments: BM_AddSeries file (0 JPEG, 1 TIFF), threads (1 or 0 = all);
 // BM_ProjectSave and BM_ProjectLoad compression (0 off, 1 on), threads.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/inifile.h"
 #include "model/exposureseries.h"

@@ -54,16 +54,6 @@ bool PrepareUndoPoints(OrvMainWindow &window, int points)
     return true;
 }
 
-class CThreads
-{
-public:
-    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
-
-private:
-    int m_iSaved;
-};
-
 void BM_ProjectSave(benchmark::State &state)
 {
     OrvMainWindow &window = Window();

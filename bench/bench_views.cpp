@@ -6,7 +6,7 @@
 
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/views/OrvSequencePlayer.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "engine/core/MP_calc.h"

@@ -7,6 +7,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc.h"
+#include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calccl_dispatch.h"
 
 #include "tools/imagefile.h"
@@ -26,7 +27,9 @@ inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<v
     static int argc = 1;
     static char name[] = "acutix-bench";
     static char *argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
+    // An offscreen platform with options (a screen of a given size) is kept.
+    if (!qgetenv("QT_QPA_PLATFORM").startsWith("offscreen"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
     qputenv("HOME", QFile::encodeName(home));
     new QApplication(argc, argv);
     MP_UI_Init("", QThread::idealThreadCount());
@@ -39,6 +42,18 @@ inline OrvMainWindow *MakeBenchWindow(const QString &home, const std::function<v
     OrvMainWindow::SetSaveProjectQuestion([] { return 0; });
     return new OrvMainWindow(-1, QString(), QStringLiteral("Linux (x64 Client)"));
 }
+
+// The engine's thread count for as long as it lives; the previous one comes
+// back afterwards.
+class CThreads
+{
+public:
+    explicit CThreads(int threads) : m_iSaved(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
+    ~CThreads() { MP_UI_SetIdealThreadCount(m_iSaved); }
+
+private:
+    int m_iSaved;
+};
 
 // The benchmark's temporary folder, removed when the process ends.
 inline QTemporaryDir &BenchFolder()

@@ -4,7 +4,7 @@ process (no file I/O), so that bench_geometry, bench_colour and the operator
 table can be read beside them.
 
     /usr/bin/python3 bench/opencv_peers.py PICTURE.tif [PICTURE.tif ...]
-        [--runs N] [--radius R ...] [--angle DEG]
+        [--runs N] [--radius R ...] [--angle DEG] [--inpaint]
 
 Prints one line per measurement:
     opencv  operation  width x height  threads  median_ms
@@ -108,12 +108,38 @@ def measurements(img, radii, angle):
         yield f"gaussian_radius_{r}", lambda r=r: cv2.GaussianBlur(img, (0, 0), max(r / 3.0, 0.1))
 
 
+def stencil_spots(n, w, h):
+    """The spots of bench_stencil: radius 0.025 of the shorter side."""
+    r = int(0.025 * min(w, h))
+    spots = []
+    for i in range(n):
+        x = 0.05 + 0.9 * ((i * 37) % 100) / 100.0
+        y = 0.05 + 0.9 * ((i * 61) % 100) / 100.0
+        spots.append((int(w * x), int(h * y), r))
+    return spots
+
+
+def inpaint_measurements(img):
+    """cv2.inpaint (Telea) of the stencil benchmark's 3 and 200 spots, the
+    peer of MP_UI_StencilCopyAll. OpenCV inpaints 3-channel pictures in
+    8 bits only, so the picture is reduced to 8 bits first (not timed)."""
+    h, w = img.shape[:2]
+    img8 = (img >> 8).astype(np.uint8)
+    for n in (3, 200):
+        mask = np.zeros((h, w), np.uint8)
+        for x, y, r in stencil_spots(n, w, h):
+            cv2.circle(mask, (x, y), r, 255, -1)
+        yield f"inpaint_telea_{n}_spots", lambda mask=mask: cv2.inpaint(img8, mask, 3, cv2.INPAINT_TELEA)
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
     parser.add_argument("pictures", nargs="+")
     parser.add_argument("--runs", type=int, default=5)
     parser.add_argument("--radius", type=int, action="append", default=[])
     parser.add_argument("--angle", type=float, default=5.0)
+    parser.add_argument("--inpaint", action="store_true",
+                        help="time only cv2.inpaint of the stencil benchmark's spots")
     args = parser.parse_args()
     radii = args.radius or [10, 100]
     cores = len(os.sched_getaffinity(0)) or 1
@@ -127,7 +153,8 @@ def main():
         # raised again within the process.
         for threads in (cores, 1):
             cv2.setNumThreads(threads)
-            for name, fn in measurements(img, radii, args.angle):
+            chosen = inpaint_measurements(img) if args.inpaint else measurements(img, radii, args.angle)
+            for name, fn in chosen:
                 print(f"opencv\t{name}\t{w}x{h}\t{threads}\t{median_ms(fn, args.runs):.1f}", flush=True)
     return 0
 

@@ -3,6 +3,7 @@
 // places only when all of them succeeded; the list file comes last.
 
 #include "model/addontable.h"
+#include "model/fileentries.h"
 
 #include "engine/core/inifile.h"
 
@@ -295,7 +296,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
             continue;
         const QString target = addons + copy.target;
         SPlaced place{target, QString()};
-        if (QFileInfo(target).exists() || QFileInfo(target).isSymLink()) {
+        if (FileEntries::Exists(target)) {
             place.backup = staging.filePath(QStringLiteral("old-") + QString::number(i));
             if (!QFile::rename(target, place.backup)) {
                 rollBack();

@@ -1,6 +1,6 @@
 #include "model/alignmentthreads.h"
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_compress.h"
 #include "engine/core/MP_calc_display.h"

@@ -1,6 +1,6 @@
 #include "model/exposure.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/modelprogress.h"

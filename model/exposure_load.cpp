@@ -4,7 +4,7 @@
 
 #include "model/exposure.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_nptspline.h"
 #include "engine/core/MP_calc_settings.h"

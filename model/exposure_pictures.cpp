@@ -8,7 +8,7 @@
 
 #include "model/exposure.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_histogram.h"
 #include "engine/core/MP_calc_previewviews.h"
 #include "engine/core/MP_calc_settings.h"

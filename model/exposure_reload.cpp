@@ -4,7 +4,7 @@
 
 #include "model/exposure.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_params.h"

@@ -1,6 +1,7 @@
 #include "model/exposureseries_export.h"
 
 #include "engine/core/stagedfile.h"
+#include "model/fileentries.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -54,7 +55,7 @@ QStringList ExistingFiles(const QStringList &names)
 {
     QStringList existing;
     for (const QString &name : names)
-        if (QFileInfo::exists(name) || QFileInfo(name).isSymLink())
+        if (FileEntries::Exists(name))
             existing << name;
     return existing;
 }

@@ -8,7 +8,7 @@
 
 #include "model/exposureseries.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"

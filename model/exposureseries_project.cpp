@@ -4,7 +4,7 @@
 
 #include "model/exposureseries.h"
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "engine/core/MP_calc_compress.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"

@@ -14,7 +14,7 @@
 
 #include "model/postprocessing.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/inifile.h"
 
 #include <QtCore/QCoreApplication>

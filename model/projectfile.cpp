@@ -2,9 +2,10 @@
 
 #include "model/projectfile.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
+#include "model/fileentries.h"
 #include "model/project.h"
 
 #include <QtCore/QDir>
@@ -15,8 +16,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
-#include <system_error>
 
 namespace ProjectFile
 {
@@ -75,26 +74,10 @@ QString WithoutTrailingSeparator(QString folder)
     return folder;
 }
 
-// An entry that is there, as a link or otherwise (a dangling link counts).
-bool EntryExists(const QString &path)
-{
-    const QFileInfo info(path);
-    return info.exists() || info.isSymLink();
-}
-
 bool IsRealFolder(const QString &path)
 {
     const QFileInfo info(path);
     return info.isDir() && !info.isSymLink();
-}
-
-// Renames an entry itself (a link stays a link); fails when target exists as
-// a folder that is not empty.
-bool RenameEntry(const QString &from, const QString &to)
-{
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(from).toStdString(), QFile::encodeName(to).toStdString(), ec);
-    return !ec;
 }
 
 // The path with the links of its parent folders resolved, its last name
@@ -127,7 +110,7 @@ bool RemoveTree(const QString &path)
 {
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir())
-        return QFile::remove(path) || !EntryExists(path);
+        return QFile::remove(path) || !FileEntries::Exists(path);
     const QFileInfoList entries = QDir(path).entryInfoList(
         QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::DirsFirst);
     for (const QFileInfo &entry : entries) {
@@ -142,7 +125,7 @@ bool RemoveTree(const QString &path)
 // folder still known as the program's, which the next settling removes.
 void RemoveQuietly(const QString &path, const QStringList &roots)
 {
-    if (!EntryExists(path) || !LiesInside(path, roots))
+    if (!FileEntries::Exists(path) || !LiesInside(path, roots))
         return;
     if (IsRealFolder(path)) {
         const QString marker = MarkerFile(path);
@@ -228,7 +211,7 @@ bool StageTimeline(const QString &staging, const QString &userFolder, int level,
     }
     for (int j = std::max(level + 1, 0); j < kMaxUndoFolders; ++j) {
         const QString stale = UndoFolder(staging, j);
-        if (!EntryExists(stale))
+        if (!FileEntries::Exists(stale))
             break;
         std::printf("removeDir: %s\n", qPrintable(stale));
         if (!RemoveDir(stale, roots)) {
@@ -291,7 +274,7 @@ QString UndoFolder(const QString &folder, int index)
 
 bool RemoveDir(const QString &path, const QStringList &roots)
 {
-    if (!EntryExists(path))
+    if (!FileEntries::Exists(path))
         return true;
     if (!LiesInside(path, roots))
         return false;
@@ -325,7 +308,7 @@ bool ReplaceDir(const QString &source, const QString &destination, const QString
         RemoveDir(part, roots);
         return false;
     }
-    if (!RemoveDir(destination, roots) || !RenameEntry(part, destination)) {
+    if (!RemoveDir(destination, roots) || !FileEntries::Rename(part, destination)) {
         RemoveDir(part, roots);
         return false;
     }
@@ -345,18 +328,18 @@ bool RecoverInterruptedSave(const QString &projectPath)
     if (inStaging || StagedProjectMatches(stagedProject, FolderToken(data))) {
         if (inStaging) {
             // Killed before the staging folder took the data folder's place.
-            if (EntryExists(data)) {
-                if (EntryExists(old)) {
+            if (FileEntries::Exists(data)) {
+                if (FileEntries::Exists(old)) {
                     if (FolderToken(old).isEmpty())
                         return false;
                     RemoveQuietly(old, roots);
                 }
                 // Marked before it moves aside (a save killed before it
                 // marked it), so that it is known as the program's there.
-                if (!WriteMarker(data, stagingMark) || !RenameEntry(data, old))
+                if (!WriteMarker(data, stagingMark) || !FileEntries::Rename(data, old))
                     return false;
             }
-            if (!RenameEntry(staging, data))
+            if (!FileEntries::Rename(staging, data))
                 return false;
         }
         // The new project was complete: finish the swap.
@@ -372,8 +355,8 @@ bool RecoverInterruptedSave(const QString &projectPath)
     if (IsOwnStagingFolder(staging))
         RemoveQuietly(staging, roots);
     if (!FolderToken(old).isEmpty()) {
-        if (!EntryExists(data)) {
-            if (!RenameEntry(old, data))
+        if (!FileEntries::Exists(data)) {
+            if (!FileEntries::Rename(old, data))
                 return false;
         } else {
             RemoveQuietly(old, roots);
@@ -418,16 +401,16 @@ SSaveOutcome Save(const SSaveRequest &request)
     RecoverInterruptedSave(path);
     // What is still there under the staging names after that is the user's:
     // the save needs those names and must not take them.
-    if (EntryExists(staging))
+    if (FileEntries::Exists(staging))
         return {ESaveResult::DataFolderError, staging};
-    if (EntryExists(stagedProject))
+    if (FileEntries::Exists(stagedProject))
         return {ESaveResult::ProjectFileError, stagedProject};
-    if (EntryExists(old))
+    if (FileEntries::Exists(old))
         return {ESaveResult::SwapError, old};
 
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return {ESaveResult::ProjectFileError, path};
-    if (EntryExists(data) && !IsRealFolder(data))
+    if (FileEntries::Exists(data) && !IsRealFolder(data))
         return {ESaveResult::DataFolderError, data};
     // The staging folder carries the save's token from its first moment.
     const QString token = QUuid::createUuid().toString(QUuid::Id128);
@@ -472,23 +455,23 @@ SSaveOutcome Save(const SSaveRequest &request)
         return {ESaveResult::Interrupted, path};
     // The old data folder is marked before it moves aside, so that it is
     // known for the program's own under its staging name.
-    const bool hadData = EntryExists(data);
+    const bool hadData = FileEntries::Exists(data);
     if (hadData && !WriteMarker(data, mark))
         return Failed(ESaveResult::DataFolderError, data, staging, stagedProject, roots, data);
-    if (hadData && !RenameEntry(data, old))
+    if (hadData && !FileEntries::Rename(data, old))
         return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots, data);
     if (!Continue(2))
         return {ESaveResult::Interrupted, path};
-    if (!RenameEntry(staging, data)) {
+    if (!FileEntries::Rename(staging, data)) {
         if (hadData)
-            RenameEntry(old, data);
+            FileEntries::Rename(old, data);
         return Failed(ESaveResult::SwapError, data, staging, stagedProject, roots, data);
     }
     if (!Continue(3))
         return {ESaveResult::Interrupted, path};
     if (!StagedFile::Commit(stagedProject, path)) {
         // Put the old data folder back beside the old project file.
-        if (RenameEntry(data, staging) && (!hadData || RenameEntry(old, data)))
+        if (FileEntries::Rename(data, staging) && (!hadData || FileEntries::Rename(old, data)))
             return Failed(ESaveResult::SwapError, path, staging, stagedProject, roots, data);
         return {ESaveResult::SwapError, path};
     }

@@ -1,7 +1,7 @@
 #include "model/rawmoduledata.h"
 
-#include "app/frame/helper_math.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_math.h"
+#include "helper/helper_utils.h"
 #include "engine/core/inifile.h"
 
 #include <cstdio>

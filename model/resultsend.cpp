@@ -1,6 +1,7 @@
 #include "model/resultsend.h"
 
 #include "engine/core/inifile.h"
+#include "model/fileentries.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
@@ -156,7 +157,7 @@ QString SendTargetPath(const QString &folder, const QString &name, const QString
     const QString stamped = folder + name + now.toString(QStringLiteral("_yyyyMMdd_HHmmss"));
     QString target = stamped + ending;
     // Two sendings within one second.
-    for (int counter = 2; QFileInfo::exists(target) || QFileInfo(target).isSymLink(); ++counter)
+    for (int counter = 2; FileEntries::Exists(target); ++counter)
         target = stamped + QLatin1Char('_') + QString::number(counter) + ending;
     return target;
 }

@@ -4,6 +4,7 @@
 #include "model/undofolders.h"
 
 #include "engine/core/MP_calc_utils.h"
+#include "model/fileentries.h"
 #include "model/projectfile.h"
 
 #include <QtCore/QDir>
@@ -14,9 +15,7 @@
 
 #include <algorithm>
 #include <climits>
-#include <filesystem>
 #include <numeric>
-#include <system_error>
 
 namespace UndoFolders
 {
@@ -34,38 +33,19 @@ RenameSeam &Seam()
     return seam;
 }
 
-// An entry that is there, as a link or otherwise (a dangling link counts).
-std::filesystem::path NativePath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
-// An entry that is there, as a link or otherwise (a dangling link counts):
-// one lstat, since the clean-up asks this for every folder it moves.
-bool EntryExists(const QString &path)
-{
-    std::error_code ec;
-    return std::filesystem::exists(std::filesystem::symlink_status(NativePath(path), ec));
-}
-
-// Renames the entry itself: a link stays a link. Never replaces an entry
-// that is there, so a refused rename can always be undone.
+// Renames the entry itself (FileEntries::Rename); the test seam may refuse.
 bool RenameEntry(const QString &from, const QString &to)
 {
     if (Seam() && !Seam()(from, to))
         return false;
-    if (EntryExists(to))
-        return false;
-    std::error_code ec;
-    std::filesystem::rename(NativePath(from), NativePath(to), ec);
-    return !ec;
+    return FileEntries::Rename(from, to);
 }
 
 // Moves an undo folder. One that is not there counts as moved, so that a
 // folder lost earlier does not block the removal of the others.
 bool MoveFolder(const QString &from, const QString &to)
 {
-    return !EntryExists(from) || RenameEntry(from, to);
+    return !FileEntries::Exists(from) || RenameEntry(from, to);
 }
 
 QString TrashPrefix(const QString &userFolder, int index)
@@ -161,11 +141,11 @@ bool NeedsDeletion(double usedGB, double freeGB, int lastIndex, int level, doubl
 QString TrashFolder(const QString &userFolder, int index)
 {
     const QString prefix = TrashPrefix(userFolder, index);
-    if (!EntryExists(prefix))
+    if (!FileEntries::Exists(prefix))
         return prefix;
     for (int n = 1;; ++n) {
         const QString candidate = prefix + QString::number(n);
-        if (!EntryExists(candidate))
+        if (!FileEntries::Exists(candidate))
             return candidate;
     }
 }

@@ -1970,6 +1970,96 @@ DRAWINGS += [
 
 
 # ---------------------------------------------------------------------------
+# The region-geometry editor: soft ellipses in the shape colours of the
+# editor (positive green, negative red) over a light picture.
+
+SHAPE_POSITIVE = (90, 190, 100, 255)
+SHAPE_NEGATIVE = (214, 90, 80, 255)
+
+
+def ellipse(cx, cy, rx, ry):
+    return lambda x, y: ((x - cx) / rx) ** 2 + ((y - cy) / ry) ** 2 <= 1.0
+
+
+def ellipse_ring(cx, cy, rx, ry, width):
+    return _minus(ellipse(cx, cy, rx, ry), ellipse(cx, cy, rx - width, ry - width))
+
+
+def shape_mark(c, cx, cy, rx, ry, colour):
+    c.layer(ellipse(cx, cy, rx, ry), colour[:3] + (110,))
+    c.layer(ellipse_ring(cx, cy, rx, ry, 1.2), colour)
+
+
+def draw_geometry_add(positive):
+    def draw(c):
+        shape_mark(c, 7, 7.5, 5.5, 4.5, SHAPE_POSITIVE if positive else SHAPE_NEGATIVE)
+        if positive:
+            plus_badge(c, 11.5, 11.5)
+        else:
+            minus_badge(c, 11.5, 11.5)
+    return draw
+
+
+def draw_geometry_invert(c):
+    c.layer(intersection(ellipse(8, 8, 6, 5), rect(0, 0, 8, 16)), SHAPE_POSITIVE)
+    c.layer(intersection(ellipse(8, 8, 6, 5), rect(8, 0, 16, 16)), SHAPE_NEGATIVE)
+    c.layer(ellipse_ring(8, 8, 6, 5, 1.0), DARK)
+
+
+def draw_geometry_duplicate(c):
+    shape_mark(c, 6, 6, 4.5, 3.5, SHAPE_POSITIVE)
+    shape_mark(c, 10, 10, 4.5, 3.5, SHAPE_POSITIVE)
+
+
+def draw_geometry_single_delete(c):
+    shape_mark(c, 7, 7, 5.5, 4.5, SHAPE_POSITIVE)
+    c.layer(union(capsule(9.5, 9.5, 14, 14, 1.8), capsule(14, 9.5, 9.5, 14, 1.8)), RED)
+
+
+def draw_geometry_invert_all(c):
+    for cx, cy in ((5, 5), (11, 11)):
+        c.layer(intersection(ellipse(cx, cy, 4, 3.4), rect(0, 0, cx, 16)), SHAPE_POSITIVE)
+        c.layer(intersection(ellipse(cx, cy, 4, 3.4), rect(cx, 0, 16, 16)), SHAPE_NEGATIVE)
+        c.layer(ellipse_ring(cx, cy, 4, 3.4, 0.9), DARK)
+
+
+def draw_geometry_show(count):
+    def draw(c):
+        crop_frame(c)
+        marks = [(8, 8, 4, 3)] if count == 1 else [(5, 6, 2.6, 2.2), (10.5, 6.5, 2.6, 2.2), (7.5, 10.5, 3, 2)]
+        for cx, cy, rx, ry in marks[:count]:
+            shape_mark(c, cx, cy, rx, ry, SHAPE_POSITIVE)
+        if count == 0:
+            c.layer(capsule(4, 11, 12, 5, 1.2), GREY)
+    return draw
+
+
+def draw_geometry_select(forward):
+    def draw(c):
+        shape_mark(c, 8, 8, 6.5, 5.5, SHAPE_POSITIVE)
+        if forward:
+            c.layer(polygon([(5.5, 4), (12, 8), (5.5, 12)]), WHITE)
+        else:
+            c.layer(polygon([(10.5, 4), (4, 8), (10.5, 12)]), WHITE)
+    return draw
+
+
+DRAWINGS += [
+    ("GeometryAddPositive", draw_geometry_add(True)),
+    ("GeometryAddNegative", draw_geometry_add(False)),
+    ("GeometryInvert", draw_geometry_invert),
+    ("GeometryDuplicate", draw_geometry_duplicate),
+    ("GeometrySingleDelete", draw_geometry_single_delete),
+    ("GeometryInvertAll", draw_geometry_invert_all),
+    ("GeometryShowNone", draw_geometry_show(0)),
+    ("GeometryShowSingle", draw_geometry_show(1)),
+    ("GeometryShowAll", draw_geometry_show(3)),
+    ("GeometrySelectNext", draw_geometry_select(True)),
+    ("GeometrySelectPrevious", draw_geometry_select(False)),
+]
+
+
+# ---------------------------------------------------------------------------
 # The gradient window's 56 presets: eight colour ramps in seven shapes.
 # Preset i takes ramp i % 8 and shape i // 8, so that each of the window's
 # seven rows of eight buttons shows one shape in all ramps.
@@ -2415,6 +2505,135 @@ SRCOMPARE_DRAWINGS = [("SRCompare_DisplayType_%d" % i, compare_mode(i >= 2, i % 
 ]
 
 
+# ---------------------------------------------------------------------------
+# The RAW adjust window: profile bar, view options, controls and the group
+# selector's categories.
+
+def draw_auto_profile(c):
+    # A camera body with a green tick: the camera's own profile.
+    framed(c, 1, 4, 13, 13, DARK)
+    c.layer(box(4, 2.5, 8, 4.5), RIM)
+    c.layer(ring(7, 8.5, 2.6, 1.2), METAL_ICON)
+    c.layer(capsule(10.2, 12.6, 12.0, 14.4, 1.6), WHITE)
+    c.layer(capsule(12.0, 14.4, 15.0, 10.0, 1.6), WHITE)
+    c.layer(capsule(10.2, 12.6, 12.0, 14.4, 1.0), GREEN)
+    c.layer(capsule(12.0, 14.4, 15.0, 10.0, 1.0), GREEN)
+
+
+def draw_reset(c):
+    shape = turning_arrow(8, 8.5, 5.0, 2.0, clockwise=False)
+    c.layer(shifted(shape, 0.0, 0.7), SHADOW)
+    c.layer(shape, BLUE)
+
+
+def draw_save(c):
+    floppy(c)
+
+
+def draw_raw_grid(c):
+    framed(c, 1, 1, 15, 15, DARK)
+    for v in (5.5, 10.5):
+        c.layer(box(v - 0.5, 2, v + 0.5, 14), LIGHT)
+        c.layer(box(2, v - 0.5, 14, v + 0.5), LIGHT)
+
+
+def draw_raw_preview_mode(off):
+    def draw(c):
+        photo(c, 1, 3, 15, 13)
+        if off:
+            c.layer(capsule(2, 14, 14, 2, 1.8), RED)
+    return draw
+
+
+def draw_raw_display_quality(c):
+    # Smooth against stepped: a round edge drawn finely.
+    c.layer(disc(8, 8, 6.5), RIM)
+    c.layer(disc(8, 8, 5.3), LIGHT)
+    c.layer(intersection(disc(8, 8, 5.3), lambda x, y: x + y > 16), GREY)
+
+
+def draw_raw_category(kind):
+    def draw(c):
+        if kind == "all":
+            for x0, y0, colour in ((1, 1, BLUE), (9, 1, GREEN), (1, 9, ORANGE), (9, 9, VIOLET)):
+                framed(c, x0, y0, x0 + 6, y0 + 6, colour)
+        elif kind == "whitebalance":
+            c.layer(capsule(8, 2.5, 8, 10, 3.4), RIM)
+            c.layer(capsule(8, 3, 8, 10, 1.6), WHITE)
+            c.layer(disc(8, 12, 3.2), RIM)
+            c.layer(disc(8, 12, 2.2), RED)
+            c.layer(capsule(8, 6.5, 8, 11, 1.2), RED)
+        elif kind == "denoise":
+            framed(c, 1, 1, 15, 15, DARK)
+            for i in range(9):
+                x = 3.5 + (i % 3) * 4.5
+                y = 3.5 + (i // 3) * 4.5 + (0.8 if i % 2 else -0.5)
+                c.layer(disc(x, y, 1.0), LIGHT)
+        elif kind == "colorbalance":
+            for cx, cy, colour in ((8, 5, RED), (5, 10.5, GREEN), (11, 10.5, BLUE)):
+                c.layer(disc(cx, cy, 4.2), RIM)
+                c.layer(disc(cx, cy, 3.3), colour)
+        elif kind == "luminance":
+            c.layer(disc(8, 8, 7), RIM)
+            c.layer(disc(8, 8, 6), WHITE)
+            c.layer(intersection(disc(8, 8, 6), lambda x, y: x > 8), DARK)
+        elif kind == "detail":
+            c.layer(capsule(10.5, 10.5, 14.5, 14.5, 2.6), RIM)
+            c.layer(ring(6.5, 6.5, 4.6, 1.8), RIM)
+            c.layer(disc(6.5, 6.5, 3.6), SKY)
+        elif kind == "color":
+            for i, colour in enumerate((RED, ORANGE, YELLOW, GREEN, CYAN, BLUE, VIOLET)):
+                a0 = i * 360.0 / 7
+                a1 = (i + 1) * 360.0 / 7
+                c.layer(intersection(disc(8, 8, 6.8), lambda x, y, a0=a0, a1=a1:
+                                     a0 <= (math.degrees(math.atan2(8 - y, x - 8)) % 360.0) < a1), colour)
+            c.layer(disc(8, 8, 2.2), WHITE)
+        elif kind == "palette":
+            c.layer(disc(8, 8.5, 7), RIM)
+            c.layer(disc(8, 8.5, 6), PAPER)
+            for cx, cy, colour in ((5, 6, RED), (8.5, 4.5, YELLOW), (11.5, 7, GREEN), (10.5, 11, BLUE)):
+                c.layer(disc(cx, cy, 1.5), colour)
+            c.layer(disc(5.2, 10.8, 1.4), RIM)
+        elif kind == "verzeichnung":
+            framed(c, 1, 1, 15, 15, DARK)
+            # Barrel-shaped lines: the outer ones bow outwards.
+            inner = rect(2, 2, 14, 14)
+            for cx, cy in ((16, 8), (0, 8), (8, 16), (8, 0)):
+                c.layer(intersection(ring(cx, cy, 11.5, 1.0), inner), LIGHT)
+            c.layer(box(7.5, 2, 8.5, 14), LIGHT)
+            c.layer(box(2, 7.5, 14, 8.5), LIGHT)
+        elif kind == "general":
+            sliders(c, (4, 11, 7))
+        elif kind == "fx":
+            star = union(polygon([(1, 8), (8, 6), (15, 8), (8, 10)]), polygon([(8, 1), (10, 8), (8, 15), (6, 8)]))
+            c.layer(star, YELLOW)
+            c.layer(disc(8, 8, 1.6), WHITE)
+    return draw
+
+
+RAW_ADJUST_DRAWINGS = [
+    ("AutoProfile", draw_auto_profile),
+    ("Reset", draw_reset),
+    ("Save", draw_save),
+    ("RAWToDefault", draw_preset_to_default),
+    ("RAWadjust_grid", draw_raw_grid),
+    ("RAWPreviewMode", draw_raw_preview_mode(False)),
+    ("RAWPreviewMode_off", draw_raw_preview_mode(True)),
+    ("RAWDisplayQuality", draw_raw_display_quality),
+    ("Raw_Cat00_All", draw_raw_category("all")),
+    ("Raw_Cat01_WhiteBalance", draw_raw_category("whitebalance")),
+    ("Raw_Cat02_DeNoise", draw_raw_category("denoise")),
+    ("Raw_Cat03_ColorBalance", draw_raw_category("colorbalance")),
+    ("Raw_Cat04_Luminance", draw_raw_category("luminance")),
+    ("Raw_Cat05_Detail", draw_raw_category("detail")),
+    ("Raw_Cat06_Color", draw_raw_category("color")),
+    ("Raw_Cat07_Palette", draw_raw_category("palette")),
+    ("Raw_Cat08_Verzeichnung", draw_raw_category("verzeichnung")),
+    ("Raw_Cat09_General", draw_raw_category("general")),
+    ("Raw_Cat10_FX", draw_raw_category("fx")),
+]
+
+
 LARGE = 32  # the larger pictures of the shell's icons, for the tool bars
 
 
@@ -2425,7 +2644,8 @@ def main(argv):
     styles = args[1] if len(args) > 1 else os.path.join(REPOSITORY, "resources", "styles", "pictures")
     generate([argv[0], os.path.join(silk, "16")] + preview, None,
              DRAWINGS + SHELL_DRAWINGS + PANEL_DRAWINGS + STRUCTURE_DRAWINGS + BATCH_DRAWINGS + GRADIENT_DRAWINGS +
-             IMAGE_TYPE_DRAWINGS + LOCALEDIT_DRAWINGS + STENCIL_DRAWINGS + SRCOMPARE_DRAWINGS,
+             IMAGE_TYPE_DRAWINGS + LOCALEDIT_DRAWINGS + STENCIL_DRAWINGS + SRCOMPARE_DRAWINGS +
+             RAW_ADJUST_DRAWINGS,
              Canvas, "%s.png")
     generate([argv[0], os.path.join(silk, "32")] + preview, None, SHELL_DRAWINGS + GRADIENT_DRAWINGS,
              lambda: Canvas(LARGE), "%s.png")

@@ -18,7 +18,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/postprocessing.h"

@@ -6,6 +6,11 @@
 //   docks.png, presetsdock.png, postprocessingdock.png
 //                            with a photo: the window after opening it, once
 //                            every preset tile is rendered, and its two docks
+//   geometry_painter.png, geometryshapes.acutixProject
+//                            with a photo, last: the region-geometry editor
+//                            opened on the sharpening operator holding three
+//                            shapes, one selected, every mask shown; and the
+//                            project with those shapes, in the expert's mode
 //   expertmode.png, expertmode_dock.png, presetcombine.png
 //                            with a photo: the window and the
 //                            post-processing dock in the expert's editing
@@ -425,6 +430,7 @@ int TakePictures(OrvMainWindow &window)
             TakeStatisticPicture(window);
             TakeCompareWindowPictures(window);
             TakeGeometryPicture(window);
+            TakeGeometryPainterPictures(window);
         }
     }
 

@@ -33,6 +33,9 @@ void TakeHiddenPanelPictures(OrvMainWindow &window);
 void TakeExpertModePictures(OrvMainWindow &window);
 // The HDR view, then the groups its two docks keep hidden, shown.
 void TakeHdrViewPictures(OrvMainWindow &window);
+// The region-geometry editor with three shapes, and the project holding them
+// written into the pictures' folder.
+void TakeGeometryPainterPictures(OrvMainWindow &window);
 // The web-animation panel shown, and both exports started from it into
 // "webanim/" of the picture folder (tools/screenshots_webanim.cpp).
 void TakeWebAnimationPictures(OrvMainWindow &window);

@@ -4,11 +4,14 @@
 
 #include "tools/screenshots.h"
 
+#include "app/crop/geometrylabel.h"
+#include "app/crop/orvgeometrypainter.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvoperatorlists.h"
+#include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetcombinewindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -20,8 +23,11 @@
 #include "engine/core/inifile.h"
 #include "model/postprocessing.h"
 
+#include <QtCore/QCoreApplication>
+#include <QtCore/QDir>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QTimer>
+#include <QtGui/QEnterEvent>
 #include <QtWidgets/QCheckBox>
 #include <QtWidgets/QGroupBox>
 #include <QtWidgets/QLabel>
@@ -161,6 +167,35 @@ void SelectPreset(OrvMainWindow &window, OrvPresetGroupBox *tile)
     WaitForResult(window);
 }
 
+// Saves the open document as a project at path in the expert's editing mode,
+// which only a project that stores it opens. Written without a history entry
+// and with the buffers coded losslessly, so that the reopened photo is the
+// same for the pictures that follow; the document keeps its project path.
+bool SaveProjectInExpertMode(OrvMainWindow &window, const QString &path)
+{
+    const QString strPathBefore = window.m_strProjectPath;
+    window.m_strProjectPath = path;
+    const int iCompression = MP_UI_GetBufferCompressionMode();
+    MP_UI_SetBufferCompressionMode(0);
+    const bool bSaved = window.saveProjectFile();
+    MP_UI_SetBufferCompressionMode(iCompression);
+    window.m_strProjectPath = strPathBefore;
+    CIniFile project;
+    if (!bSaved || !project.Read(path)) {
+        std::fprintf(stderr, "could not save %s\n", qPrintable(path));
+        ++g_iFailures;
+        return false;
+    }
+    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeExpertChecked"), true);
+    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeFinishChecked"), false);
+    if (!project.Write(path)) {
+        std::fprintf(stderr, "could not write %s\n", qPrintable(path));
+        ++g_iFailures;
+        return false;
+    }
+    return true;
+}
+
 // The preset-combining window as the presets dock runs it, with the
 // neutral preset as A and the next one as B.
 void TakePresetCombinePicture(OrvMainWindow &window)
@@ -207,28 +242,9 @@ void TakeExpertModePictures(OrvMainWindow &window)
     const QString strPathBefore = window.m_strProjectPath;
     SelectPreset(window, pNeutral);
 
-    // Written without a history entry (the project goes with the folder) and
-    // with the buffers coded losslessly, so that the reopened photo is the
-    // same for the pictures that follow.
     const QString strProject = folder.filePath(QStringLiteral("expertmode.acutixProject"));
-    window.m_strProjectPath = strProject;
-    const int iCompression = MP_UI_GetBufferCompressionMode();
-    MP_UI_SetBufferCompressionMode(0);
-    const bool bSaved = window.saveProjectFile();
-    MP_UI_SetBufferCompressionMode(iCompression);
-    CIniFile project;
-    if (!bSaved || !project.Read(strProject)) {
-        std::fprintf(stderr, "could not save %s\n", qPrintable(strProject));
-        ++g_iFailures;
+    if (!SaveProjectInExpertMode(window, strProject))
         return;
-    }
-    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeExpertChecked"), true);
-    project.SetValue(QStringLiteral("PostProcessingDock/SplittedModeFinishChecked"), false);
-    if (!project.Write(strProject)) {
-        std::fprintf(stderr, "could not write %s\n", qPrintable(strProject));
-        ++g_iFailures;
-        return;
-    }
     // The saved document goes without a question.
     const int iAskForSave = MP_UI_GetAskForSaveProjectMode();
     MP_UI_SetAskForSaveProjectMode(0);
@@ -291,6 +307,70 @@ void TakeHdrViewPictures(OrvMainWindow &window)
     Save(&window, "hdr_view.png");
     Save(DockContents(window.m_pOrvOperatorDock), "hdr_operatordock.png");
     Save(DockContents(window.m_pExposureSeriesDock), "hdr_exposuredock.png");
+}
+
+// Region shapes: the neutral preset's sharpening switched on with three
+// shapes (two positive, one negative inside the first), the region-geometry
+// editor opened through the operator page's edit button (which no control of
+// the program shows) with the second shape selected and every mask shown,
+// and the document saved as "geometryshapes.acutixProject" in the pictures'
+// folder, in the expert's editing mode, for opening it as a user does. The
+// shapes stay in the preset, so this page comes last.
+void TakeGeometryPainterPictures(OrvMainWindow &window)
+{
+    OrvPostProcessingDockWidget &dock = *window.m_pPostProcessingDockWidget;
+    OrvPresetGroupBox *pNeutral = NeutralPresetTile(*window.m_pPresetsDockWidget);
+    CGeometryPainter *pPainter = window.m_pGeometryPainter;
+    if (!pNeutral || !pPainter) {
+        std::fprintf(stderr, "no neutral preset or no region-geometry editor\n");
+        ++g_iFailures;
+        return;
+    }
+    SelectPreset(window, pNeutral);
+    _QListWidget *pOperators = dock.m_pChosenFilterList;
+    const int row = 1;
+    const int page = pOperators->count() > row ? dock.PageOfRow(row) : -1;
+    if (page < 0 || dock.m_ParameterSets[page].GeometryPickers.isEmpty()) {
+        std::fprintf(stderr, "the sharpening operator has no region shapes\n");
+        ++g_iFailures;
+        return;
+    }
+    pOperators->setCurrentRow(row);
+    pOperators->item(row)->setCheckState(Qt::Checked);
+    const OrvPostProcessingDockWidget::SParameterSet &set = dock.m_ParameterSets[page];
+    OrvPositionPicker *pPicker = set.GeometryPickers[0];
+    // type, radius x, radius y, sharpness, exponent, intensity, centre x, centre y
+    const float shapes[3][8] = {{1, 0.2f, 0.3f, 0.6f, 0.5f, 1.0f, 0.3f, 0.45f},
+                                {1, 0.12f, 0.15f, 0.8f, 0.9f, 0.8f, 0.74f, 0.33f},
+                                {2, 0.07f, 0.1f, 0.4f, 0.5f, 1.0f, 0.34f, 0.5f}};
+    for (unsigned i = 0; i < 3; ++i)
+        pPicker->SetGeometry(shapes[i][0], shapes[i][1], shapes[i][2], shapes[i][3], shapes[i][4], shapes[i][5],
+                             shapes[i][6], shapes[i][7], i);
+    pPicker->ForceValueUpdate();
+    WaitForResult(window);
+
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, pPainter, [&poll, pPainter] {
+        if (!pPainter->isVisible())
+            return;
+        poll.stop();
+        QEnterEvent enter(QPointF(10, 10), QPointF(10, 10), QPointF(pPainter->mapToGlobal(QPoint(10, 10))));
+        QCoreApplication::sendEvent(pPainter, &enter);
+        if (auto *pAll = pPainter->findChild<QPushButton *>(QStringLiteral("geometry_display_2")))
+            pAll->click();
+        pPainter->View()->SelectGeometry(1);
+        pPainter->Refresh();
+        Settle();
+        Save(pPainter, "geometry_painter.png");
+        pPainter->accept();
+    });
+    poll.start(20);
+    set.GeometryEditButtons[0]->click();
+    WaitForResult(window);
+
+    const QString strProject = QDir(g_strFolder).filePath(QStringLiteral("geometryshapes.acutixProject"));
+    if (SaveProjectInExpertMode(window, strProject))
+        std::printf("%s\n", qPrintable(strProject));
 }
 
 } // namespace Screenshots

@@ -4890,6 +4890,81 @@
     </message>
 </context>
 <context>
+    <name>CGeometryPainter</name>
+    <message>
+        <source>Reset</source>
+        <translation>Zurücksetzen</translation>
+    </message>
+    <message>
+        <source>Geometry Painter</source>
+        <translation>Geometrien</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Exponent</source>
+        <translation>Form der gewählten Geometrie: von der Raute über die Ellipse zum Rechteck</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Sharpness</source>
+        <translation>Rand der gewählten Geometrie: von weich auslaufend bis scharf begrenzt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Intensity</source>
+        <translation>Wie stark der Effekt innerhalb der gewählten Geometrie wirkt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Reset</source>
+        <translation>Alle Geometrien dieses Effekts entfernen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Beenden</source>
+        <translation>Fenster schließen; die Geometrien bleiben erhalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Positive</source>
+        <translation>Geometrie hinzufügen, in der der Effekt wirkt</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Negative</source>
+        <translation>Geometrie hinzufügen, in der der Effekt zurückgenommen wird</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert Selected</source>
+        <translation>Gewählte Geometrie zwischen hinzufügend und entfernend umschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Duplicate Selected</source>
+        <translation>Kopie der gewählten Geometrie in der Bildmitte hinzufügen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Delete Selected</source>
+        <translation>Gewählte Geometrie entfernen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert All</source>
+        <translation>Alle Geometrien zwischen hinzufügend und entfernend umschalten</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries None</source>
+        <translation>Bild ohne die Maske der Geometrien zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries Single</source>
+        <translation>Maske der gewählten und der berührten Geometrie zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries All</source>
+        <translation>Maske aller Geometrien zeigen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Next Geometry</source>
+        <translation>Nächste Geometrie wählen</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Previous Geometry</source>
+        <translation>Vorige Geometrie wählen</translation>
+    </message>
+</context>
+<context>
     <name>CSuRe_PageControls</name>
     <message>
         <source>tooltip Super Resolution Compare Window Discard</source>
@@ -4925,6 +5000,451 @@
     <message>
         <source>tooltip Super Resolution Compare Window Radar</source>
         <translation>Übersicht des sichtbaren Ausschnitts zeigen</translation>
+    </message>
+</context>
+<context>
+    <name>CStencilPainter</name>
+    <message>
+        <source>Stencil Painter</source>
+        <translation>Kratzer &amp; Sensorfehler</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Zoom</source>
+        <translation>Zoom der Ansicht; die Übersicht zeigt den sichtbaren Ausschnitt.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Variation</source>
+        <translation>Zeigt die lokale Variation des Bildes, in der verbliebene Flecken hervortreten.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Variation Intensity</source>
+        <translation>Hebt schwache Variationen in der Variationsansicht an.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Active</source>
+        <translation>Zeigt das Bild mit oder ohne die Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Sources</source>
+        <translation>Zeigt für jede Korrektur den Quellkreis und seine Linie.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Recalc All</source>
+        <translation>Sucht die Quelle jeder Korrektur neu.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete All</source>
+        <translation>Löscht alle Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil</source>
+        <translation>Der nächste Klick setzt eine Korrektur über einen Fleck.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil Size</source>
+        <translation>Größe neuer Korrekturen.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Size</source>
+        <translation>Größe der ausgewählten Korrektur; ihre Quelle wird neu gesucht.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Best Match</source>
+        <translation>Sucht die beste Quelle für die ausgewählte Korrektur erneut.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete</source>
+        <translation>Löscht die ausgewählte Korrektur.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Finish</source>
+        <translation>Schließt das Fenster; die Korrekturen werden auf das Ergebnis angewendet.</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModule</name>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>RAW-Anpassung</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Anwenden</source>
+        <translation>Wendet die Einstellungen auf die geöffnete Belichtungsreihe an und schließt das Fenster</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Defaults</source>
+        <translation>Setzt alle Werte auf ihre Standardwerte zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Schließen</source>
+        <translation>Schließt das Fenster, ohne die Einstellungen anzuwenden</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleControls</name>
+    <message>
+        <source>tooltip Raw Adjust Window Grid</source>
+        <translation>Zeigt ein Hilfsgitter über der Vorschau zum Ausrichten von Linien</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Size</source>
+        <translation>Abstand der Linien des Hilfsgitters</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Visibility</source>
+        <translation>Sichtbarkeit des Hilfsgitters</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Group Defaults</source>
+        <translation>Setzt die Werte dieses Bereichs auf ihre Standardwerte zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Pipette</source>
+        <translation>Nimmt eine neutrale Farbe aus der Vorschau für den Weißabgleich auf</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Zurücksetzen</source>
+        <translation>Setzt die Farbe des Weißabgleichs zurück</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleOptions</name>
+    <message>
+        <source>tooltip Raw Adjust Window Preview Mode</source>
+        <translation>Berechnet die Vorschau aus dem Vorschaubild (an) oder aus dem Bild in voller Größe (aus)</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Smooth Transform</source>
+        <translation>Zeichnet die vergrößerte Vorschau geglättet</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Zoom</source>
+        <translation>Vergrößerung der Vorschau</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleProfileControls</name>
+    <message>
+        <source>tooltip Raw Adjust Window List Of Profiles</source>
+        <translation>Die Kameraprofile: gespeicherte Einstellungen je Kamera und ISO-Wert</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Profile</source>
+        <translation>Setzt die Werte auf die im Profil gespeicherten zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Save Profile</source>
+        <translation>Speichert die aktuellen Werte im gewählten Profil</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Set Auto Profile</source>
+        <translation>Wählt das Profil der Kamera des geöffneten Bildes</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSelector</name>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector %1</source>
+        <translation>Zeigt nur den Bereich %1</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector All</source>
+        <translation>Zeigt alle Bereiche</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSliderDescContainer</name>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Temperatur</source>
+        <translation>Farbtemperatur des Weißabgleichs</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Qualität</source>
+        <translation>Qualität des Entrauschens: höher ist feiner und langsamer</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Entrauschen</source>
+        <translation>Stärke des Entrauschens</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Farbwolken</source>
+        <translation>Entfernt farbige Rauschflecken</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Banding</source>
+        <translation>Entfernt die Streifen des Sensor-Bandings</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Glätten</source>
+        <translation>Glättet flache Bereiche</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Hotpixel</source>
+        <translation>Entfernt einzelne helle Sensorpixel</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Schärfen</source>
+        <translation>Schärft das entwickelte Bild</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance CyanRot</source>
+        <translation>Verschiebt die Farben zwischen Cyan und Rot</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance MagentaGrün</source>
+        <translation>Verschiebt die Farben zwischen Magenta und Grün</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance GelbBlau</source>
+        <translation>Verschiebt die Farben zwischen Gelb und Blau</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß</source>
+        <translation>Helligkeit der Weißtöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß CyanRot</source>
+        <translation>Verschiebt die Weißtöne zwischen Cyan und Rot</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß MagentaGrün</source>
+        <translation>Verschiebt die Weißtöne zwischen Magenta und Grün</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß GelbBlau</source>
+        <translation>Verschiebt die Weißtöne zwischen Gelb und Blau</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz</source>
+        <translation>Helligkeit der Schwarztöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz CyanRot</source>
+        <translation>Verschiebt die Schwarztöne zwischen Cyan und Rot</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz MagentaGrün</source>
+        <translation>Verschiebt die Schwarztöne zwischen Magenta und Grün</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz GelbBlau</source>
+        <translation>Verschiebt die Schwarztöne zwischen Gelb und Blau</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Brillianz</source>
+        <translation>Gibt den Tönen mehr Brillanz</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Helligkeit</source>
+        <translation>Helligkeit des Bildes</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Dynamische Helligkeit</source>
+        <translation>Hellt dunkle Bereiche stärker auf als helle</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Kontrast</source>
+        <translation>Kontrast des Bildes</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Schatten</source>
+        <translation>Helligkeit der Schatten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Lichter</source>
+        <translation>Helligkeit der Lichter</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Schwarzpunkt</source>
+        <translation>Der Ton, der schwarz wird</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Weißpunkt</source>
+        <translation>Der Ton, der weiß wird</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit</source>
+        <translation>Lokaler Kontrast größerer Strukturen</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit Schatten</source>
+        <translation>Klarheit in den Schatten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit Mitteltöne</source>
+        <translation>Klarheit in den Mitteltönen</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit Lichter</source>
+        <translation>Klarheit in den Lichtern</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails</source>
+        <translation>Lokaler Kontrast der feinsten Strukturen</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails Schatten</source>
+        <translation>Mikrodetails in den Schatten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails Mitteltöne</source>
+        <translation>Mikrodetails in den Mitteltönen</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails Lichter</source>
+        <translation>Mikrodetails in den Lichtern</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Beugung Grün</source>
+        <translation>Korrigiert die grünen Farbsäume des Objektivs</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Beugung Blau</source>
+        <translation>Korrigiert die blauen Farbsäume des Objektivs</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Beugung Rot</source>
+        <translation>Korrigiert die roten Farbsäume des Objektivs</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Aberrationskorrektur</source>
+        <translation>Entfernt farbige Ränder an kontrastreichen Kanten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Farbdynamik</source>
+        <translation>Verstärkt blasse Farben mehr als kräftige</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Leuchtkraft</source>
+        <translation>Stärke aller Farben</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Schatten</source>
+        <translation>Farbstärke in den Schatten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Lichter</source>
+        <translation>Farbstärke in den Lichtern</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Rot</source>
+        <translation>Stärke der Rottöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Orange</source>
+        <translation>Stärke der Orangetöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Gelb</source>
+        <translation>Stärke der Gelbtöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Grün</source>
+        <translation>Stärke der Grüntöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Himmelblau</source>
+        <translation>Stärke der himmelblauen Töne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Königsblau</source>
+        <translation>Stärke der königsblauen Töne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Violett</source>
+        <translation>Stärke der violetten Töne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Magenta</source>
+        <translation>Stärke der Magentatöne</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Randlicht</source>
+        <translation>Hellt die Bildecken auf oder dunkelt sie ab</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Linsenkorrektur</source>
+        <translation>Korrigiert tonnen- oder kissenförmige Verzeichnung des Objektivs</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Drehung</source>
+        <translation>Dreht das Bild</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Vertikal</source>
+        <translation>Kippt das Bild nach vorn oder hinten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Horizontal</source>
+        <translation>Kippt das Bild nach links oder rechts</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Zoom</source>
+        <translation>Vergrößert oder verkleinert das korrigierte Bild</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Trapez Vertikal</source>
+        <translation>Korrigiert stürzende Linien zwischen links und rechts</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Trapez Horizontal</source>
+        <translation>Korrigiert stürzende Linien zwischen oben und unten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Strecken Horizontal</source>
+        <translation>Streckt das Bild nach links oder rechts</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Strecken Vertikal</source>
+        <translation>Streckt das Bild nach oben oder unten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Aspekt</source>
+        <translation>Ändert das Seitenverhältnis des Bildes</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Verschiebung L-R</source>
+        <translation>Verschiebt das Bild nach links oder rechts</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Verschiebung O-U</source>
+        <translation>Verschiebt das Bild nach oben oder unten</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX DunstNebel</source>
+        <translation>Fügt Dunst hinzu oder entfernt ihn</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Spitzlichter Retten</source>
+        <translation>Holt Zeichnung in den hellsten Bereichen zurück</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Sepia</source>
+        <translation>Tönt das Bild in Sepia</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Filmkorn</source>
+        <translation>Fügt Filmkorn hinzu</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Oben</source>
+        <translation>Dunkelt das Bild von oben ab</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Unten</source>
+        <translation>Dunkelt das Bild von unten ab</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Links</source>
+        <translation>Dunkelt das Bild von links ab</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Rechts</source>
+        <translation>Dunkelt das Bild von rechts ab</translation>
     </message>
 </context>
 </TS>

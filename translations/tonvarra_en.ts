@@ -844,6 +844,10 @@ Replace the original with the result?</translation>
         <translation>Project files incomplete.</translation>
     </message>
     <message>
+        <source>Ein anderes laufendes Acutix verwaltet die Undo-Punkte. Hier lassen sich Undo-Punkte erst setzen, wenn es beendet ist.</source>
+        <translation>Another running Acutix keeps the undo points. Undo points can be set here once it has ended.</translation>
+    </message>
+    <message>
         <source>Projektdateien sind nicht kompatibel.</source>
         <translation>Project files are not compatible.</translation>
     </message>
@@ -8616,6 +8620,137 @@ Do you want to replace them?</translation>
     </message>
 </context>
 <context>
+    <name>CGeometryPainter</name>
+    <message>
+        <source>Geometry Painter</source>
+        <translation>Region shapes</translation>
+    </message>
+    <message>
+        <source>Rundung</source>
+        <translation>Roundness</translation>
+    </message>
+    <message>
+        <source>Raute</source>
+        <translation>Diamond</translation>
+    </message>
+    <message>
+        <source>Rechteck</source>
+        <translation>Rectangle</translation>
+    </message>
+    <message>
+        <source>Schärfe</source>
+        <translation>Sharpness</translation>
+    </message>
+    <message>
+        <source>Weich</source>
+        <translation>Soft</translation>
+    </message>
+    <message>
+        <source>Scharf</source>
+        <translation>Sharp</translation>
+    </message>
+    <message>
+        <source>Stärke</source>
+        <translation>Strength</translation>
+    </message>
+    <message>
+        <source>Gering</source>
+        <translation>Low</translation>
+    </message>
+    <message>
+        <source>Hoch</source>
+        <translation>High</translation>
+    </message>
+    <message>
+        <source>Reset</source>
+        <translation>Reset</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Done</translation>
+    </message>
+    <message>
+        <source>Alle Geometrien löschen</source>
+        <translation>Remove all shapes</translation>
+    </message>
+    <message>
+        <source>Sollen alle Geometrien wirklich gelöscht werden?</source>
+        <translation>Do you really want to remove all shapes?</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Exponent</source>
+        <translation>Form of the selected shape: from a diamond through an ellipse to a rectangle</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Sharpness</source>
+        <translation>Edge of the selected shape: from a soft fade to a sharp border</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Intensity</source>
+        <translation>How strongly the effect acts inside the selected shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Reset</source>
+        <translation>Remove all shapes of this effect</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Beenden</source>
+        <translation>Close the window; the shapes are kept</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Positive</source>
+        <translation>Add a shape inside which the effect acts</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Add Negative</source>
+        <translation>Add a shape inside which the effect is taken away</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert Selected</source>
+        <translation>Turn the selected shape from adding to removing the effect, or back</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Duplicate Selected</source>
+        <translation>Add a copy of the selected shape in the middle of the picture</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Delete Selected</source>
+        <translation>Remove the selected shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Invert All</source>
+        <translation>Turn every shape from adding to removing the effect, or back</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries None</source>
+        <translation>Show the picture without the shapes' mask</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries Single</source>
+        <translation>Show the mask of the selected and the hovered shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Display Geometries All</source>
+        <translation>Show the mask of all shapes</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Next Geometry</source>
+        <translation>Select the next shape</translation>
+    </message>
+    <message>
+        <source>tooltip Geometry Window Select Previous Geometry</source>
+        <translation>Select the previous shape</translation>
+    </message>
+</context>
+<context>
     <name>CSRCompareWindow</name>
     <message>
         <source>SRCompare Window</source>
@@ -8677,6 +8812,1010 @@ Do you want to replace them?</translation>
     <message>
         <source>tooltip Super Resolution Compare Window Radar</source>
         <translation>Show the overview of the visible region</translation>
+    </message>
+</context>
+<context>
+    <name>CStencilPainter</name>
+    <message>
+        <source>Stencil Painter</source>
+        <translation>Stencil Painter</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Selektierter Bereich</source>
+        <translation>Selected area</translation>
+    </message>
+    <message>
+        <source>Beenden</source>
+        <translation>Finish</translation>
+    </message>
+    <message>
+        <source>Korrektureinheiten</source>
+        <translation>Corrections</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Alle Korrekturen löschen</source>
+        <translation>Delete all corrections</translation>
+    </message>
+    <message>
+        <source>Sollen alle Korrekturen wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete all corrections?</translation>
+    </message>
+    <message>
+        <source>Korrektur löschen</source>
+        <translation>Delete correction</translation>
+    </message>
+    <message>
+        <source>Soll die ausgewählte Korrektur wirklich gelöscht werden?</source>
+        <translation>Do you really want to delete the selected correction?</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Zoom</source>
+        <translation>Zoom of the view; the overview shows the visible part.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Variation</source>
+        <translation>Shows the local variation of the picture, in which remaining spots stand out.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Variation Intensity</source>
+        <translation>Lifts weak variations in the variation view.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Active</source>
+        <translation>Shows the picture with or without the corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Show Sources</source>
+        <translation>Shows the source circle and its line for every correction.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Recalc All</source>
+        <translation>Searches the source of every correction again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete All</source>
+        <translation>Deletes all corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil</source>
+        <translation>The next click places a correction over a spot.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window New Stencil Size</source>
+        <translation>Size of new corrections.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Stencil Size</source>
+        <translation>Size of the selected correction; its source is searched again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Best Match</source>
+        <translation>Searches the best source for the selected correction again.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Delete</source>
+        <translation>Deletes the selected correction.</translation>
+    </message>
+    <message>
+        <source>tooltip Stencil Window Finish</source>
+        <translation>Closes the window; the corrections are applied to the result.</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModule</name>
+    <message>
+        <source>Anwenden</source>
+        <translation>Apply</translation>
+    </message>
+    <message>
+        <source>Einstellungen zurücksetzen</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>OK</source>
+        <translation>OK</translation>
+    </message>
+    <message>
+        <source>Raw Adjust Window</source>
+        <translation>RAW adjustment window</translation>
+    </message>
+    <message>
+        <source>Schließen</source>
+        <translation>Close</translation>
+    </message>
+    <message>
+        <source>Sollen alle Einstellungen auf Standardwerte zurückgesetzt werden?</source>
+        <translation>Reset all settings to their default values?</translation>
+    </message>
+    <message>
+        <source>Unbearbeitet</source>
+        <translation>Unedited</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Anwenden</source>
+        <translation>Applies the settings to the open image series and closes the window</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Defaults</source>
+        <translation>Sets every value back to its default</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Schließen</source>
+        <translation>Closes the window without applying the settings</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleControls</name>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Bereich zurücksetzen</source>
+        <translation>Reset section</translation>
+    </message>
+    <message>
+        <source>Farbe</source>
+        <translation>Colour</translation>
+    </message>
+    <message>
+        <source>Größe</source>
+        <translation>Size</translation>
+    </message>
+    <message>
+        <source>Sichtbarkeit</source>
+        <translation>Visibility</translation>
+    </message>
+    <message>
+        <source>Sollen die Einstellungen von diesem Bereich auf Standardwerte zurückgesetzt werden?</source>
+        <translation>Reset the settings of this section to their default values?</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid</source>
+        <translation>Shows a help grid over the preview for straightening lines</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Size</source>
+        <translation>Spacing of the help grid's lines</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Grid Visibility</source>
+        <translation>Visibility of the help grid</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Group Defaults</source>
+        <translation>Sets the values of this section back to their defaults</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Pipette</source>
+        <translation>Picks a neutral colour in the preview for the white balance</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Farbe Zurücksetzen</source>
+        <translation>Sets the white-balance colour back</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleExposure</name>
+    <message>
+        <source>Masterbild</source>
+        <translation>Master image</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleOptions</name>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Preview Mode</source>
+        <translation>Computes the preview from the preview picture (on) or from the full-size picture (off)</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Smooth Transform</source>
+        <translation>Draws the zoomed preview smoothly</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Zoom</source>
+        <translation>Zoom of the preview</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleProfileControls</name>
+    <message>
+        <source>Ja</source>
+        <translation>Yes</translation>
+    </message>
+    <message>
+        <source>Nein</source>
+        <translation>No</translation>
+    </message>
+    <message>
+        <source>Das Profil konnte nicht gespeichert werden: %1</source>
+        <translation>The profile could not be saved: %1</translation>
+    </message>
+    <message>
+        <source>Einstellungen speichern</source>
+        <translation>Save settings</translation>
+    </message>
+    <message>
+        <source>Einstellungen zurücksetzen</source>
+        <translation>Reset settings</translation>
+    </message>
+    <message>
+        <source>Profil speichern</source>
+        <translation>Save profile</translation>
+    </message>
+    <message>
+        <source>Profile (%1):</source>
+        <translation>Profiles (%1):</translation>
+    </message>
+    <message>
+        <source>Soll das Profil gespeichert werden?</source>
+        <translation>Save the profile?</translation>
+    </message>
+    <message>
+        <source>Sollen die Einstellungen auf die gespeicherten Werte zurückgesetzt werden?</source>
+        <translation>Reset the settings to the stored values?</translation>
+    </message>
+    <message>
+        <source>Sollen die Einstellungen gespeichert werden?</source>
+        <translation>Save the settings?</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window List Of Profiles</source>
+        <translation>The camera profiles: stored settings per camera and ISO setting</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Reset To Profile</source>
+        <translation>Sets the values back to those stored in the profile</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Save Profile</source>
+        <translation>Stores the current values in the selected profile</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Set Auto Profile</source>
+        <translation>Selects the profile of the open image's camera</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSelector</name>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector %1</source>
+        <translation>Shows only the section %1</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Category Selector All</source>
+        <translation>Shows all sections</translation>
+    </message>
+</context>
+<context>
+    <name>CRawModuleSliderDescContainer</name>
+    <message>
+        <source>Temperatur</source>
+        <translation>Temperature</translation>
+    </message>
+    <message>
+        <source>kalt</source>
+        <translation>cold</translation>
+    </message>
+    <message>
+        <source>warm</source>
+        <translation>warm</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Weißabgleich Temperatur</source>
+        <translation>Colour temperature of the white balance</translation>
+    </message>
+    <message>
+        <source>Qualität</source>
+        <translation>Quality</translation>
+    </message>
+    <message>
+        <source>gering</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch </source>
+        <translation>high </translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Qualität</source>
+        <translation>Quality of the noise reduction: higher is finer and slower</translation>
+    </message>
+    <message>
+        <source>Entrauschen</source>
+        <translation>Noise reduction</translation>
+    </message>
+    <message>
+        <source>niedrig</source>
+        <translation>low</translation>
+    </message>
+    <message>
+        <source>hoch</source>
+        <translation>high</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Entrauschen</source>
+        <translation>Strength of the noise reduction</translation>
+    </message>
+    <message>
+        <source>Farbwolken</source>
+        <translation>Colour clouds</translation>
+    </message>
+    <message>
+        <source>schwach</source>
+        <translation>weak</translation>
+    </message>
+    <message>
+        <source>stark</source>
+        <translation>strong</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Farbwolken</source>
+        <translation>Removes coloured blotches of noise</translation>
+    </message>
+    <message>
+        <source>Banding</source>
+        <translation>Banding</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Banding</source>
+        <translation>Removes the stripes of sensor banding</translation>
+    </message>
+    <message>
+        <source>Glätten</source>
+        <translation>Smoothing</translation>
+    </message>
+    <message>
+        <source>rau</source>
+        <translation>rough</translation>
+    </message>
+    <message>
+        <source>glatt</source>
+        <translation>smooth</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Glätten</source>
+        <translation>Smooths flat areas</translation>
+    </message>
+    <message>
+        <source>Hotpixel</source>
+        <translation>Hot pixels</translation>
+    </message>
+    <message>
+        <source>scharf</source>
+        <translation>sharp</translation>
+    </message>
+    <message>
+        <source>weich</source>
+        <translation>soft</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Hotpixel</source>
+        <translation>Removes single bright sensor pixels</translation>
+    </message>
+    <message>
+        <source>Schärfen</source>
+        <translation>Sharpening</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window EntrauschenSchärfen Schärfen</source>
+        <translation>Sharpens the developed picture</translation>
+    </message>
+    <message>
+        <source>Cyan/Rot</source>
+        <translation>Cyan/red</translation>
+    </message>
+    <message>
+        <source>Cyan</source>
+        <translation>Cyan</translation>
+    </message>
+    <message>
+        <source>Rot</source>
+        <translation>Red</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance CyanRot</source>
+        <translation>Shifts the colours between cyan and red</translation>
+    </message>
+    <message>
+        <source>Magenta/Grün</source>
+        <translation>Magenta/green</translation>
+    </message>
+    <message>
+        <source>Magenta</source>
+        <translation>Magenta</translation>
+    </message>
+    <message>
+        <source>Grün</source>
+        <translation>Green</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance MagentaGrün</source>
+        <translation>Shifts the colours between magenta and green</translation>
+    </message>
+    <message>
+        <source>Gelb/Blau</source>
+        <translation>Yellow/blue</translation>
+    </message>
+    <message>
+        <source>Gelb</source>
+        <translation>Yellow</translation>
+    </message>
+    <message>
+        <source>Blau</source>
+        <translation>Blue</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance GelbBlau</source>
+        <translation>Shifts the colours between yellow and blue</translation>
+    </message>
+    <message>
+        <source>Weiß</source>
+        <translation>White</translation>
+    </message>
+    <message>
+        <source>dunkel</source>
+        <translation>dark</translation>
+    </message>
+    <message>
+        <source>hell</source>
+        <translation>bright</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß</source>
+        <translation>Brightness of the white tones</translation>
+    </message>
+    <message>
+        <source>-</source>
+        <translation>-</translation>
+    </message>
+    <message>
+        <source>+</source>
+        <translation>+</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß CyanRot</source>
+        <translation>Shifts the white tones between cyan and red</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß MagentaGrün</source>
+        <translation>Shifts the white tones between magenta and green</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Weiß GelbBlau</source>
+        <translation>Shifts the white tones between yellow and blue</translation>
+    </message>
+    <message>
+        <source>Schwarz</source>
+        <translation>Black</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz</source>
+        <translation>Brightness of the black tones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz CyanRot</source>
+        <translation>Shifts the black tones between cyan and red</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz MagentaGrün</source>
+        <translation>Shifts the black tones between magenta and green</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbbalance Schwarz GelbBlau</source>
+        <translation>Shifts the black tones between yellow and blue</translation>
+    </message>
+    <message>
+        <source>Brillianz</source>
+        <translation>Brilliance</translation>
+    </message>
+    <message>
+        <source>normal</source>
+        <translation>normal</translation>
+    </message>
+    <message>
+        <source>brilliant</source>
+        <translation>brilliant</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Brillianz</source>
+        <translation>Gives the tones more brilliance</translation>
+    </message>
+    <message>
+        <source>Helligkeit</source>
+        <translation>Brightness</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Helligkeit</source>
+        <translation>Brightness of the picture</translation>
+    </message>
+    <message>
+        <source>Dynamische Helligkeit</source>
+        <translation>Dynamic brightness</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Dynamische Helligkeit</source>
+        <translation>Brightens dark parts more than bright ones</translation>
+    </message>
+    <message>
+        <source>Kontrast</source>
+        <translation>Contrast</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Kontrast</source>
+        <translation>Contrast of the picture</translation>
+    </message>
+    <message>
+        <source>Schatten</source>
+        <translation>Shadows</translation>
+    </message>
+    <message>
+        <source>dunkler</source>
+        <translation>darker</translation>
+    </message>
+    <message>
+        <source>heller</source>
+        <translation>brighter</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Schatten</source>
+        <translation>Brightness of the shadows</translation>
+    </message>
+    <message>
+        <source>Lichter</source>
+        <translation>Highlights</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Lichter</source>
+        <translation>Brightness of the highlights</translation>
+    </message>
+    <message>
+        <source>Schwarzpunkt</source>
+        <translation>Black point</translation>
+    </message>
+    <message>
+        <source>schwarz</source>
+        <translation>black</translation>
+    </message>
+    <message>
+        <source>grau</source>
+        <translation>grey</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Schwarzpunkt</source>
+        <translation>The tone that becomes black</translation>
+    </message>
+    <message>
+        <source>Weißpunkt</source>
+        <translation>White point</translation>
+    </message>
+    <message>
+        <source>weiß</source>
+        <translation>white</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Belichtung Weißpunkt</source>
+        <translation>The tone that becomes white</translation>
+    </message>
+    <message>
+        <source>Klarheit</source>
+        <translation>Clarity</translation>
+    </message>
+    <message>
+        <source>klar</source>
+        <translation>clear</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit</source>
+        <translation>Local contrast of larger structures</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit Schatten</source>
+        <translation>Clarity in the shadows</translation>
+    </message>
+    <message>
+        <source>Mitteltöne</source>
+        <translation>Midtones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit Mitteltöne</source>
+        <translation>Clarity in the midtones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Klarheit Lichter</source>
+        <translation>Clarity in the highlights</translation>
+    </message>
+    <message>
+        <source>Mikrodetails</source>
+        <translation>Micro detail</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails</source>
+        <translation>Local contrast of the finest structures</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails Schatten</source>
+        <translation>Micro detail in the shadows</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails Mitteltöne</source>
+        <translation>Micro detail in the midtones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Detail Mikrodetails Lichter</source>
+        <translation>Micro detail in the highlights</translation>
+    </message>
+    <message>
+        <source>Beugung Grün</source>
+        <translation>Fringe green</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Beugung Grün</source>
+        <translation>Corrects the green fringes of the lens</translation>
+    </message>
+    <message>
+        <source>Beugung Blau</source>
+        <translation>Fringe blue</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Beugung Blau</source>
+        <translation>Corrects the blue fringes of the lens</translation>
+    </message>
+    <message>
+        <source>Beugung Rot</source>
+        <translation>Fringe red</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Beugung Rot</source>
+        <translation>Corrects the red fringes of the lens</translation>
+    </message>
+    <message>
+        <source>Aberrationsk.</source>
+        <translation>Aberration corr.</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Aberrationskorrektur</source>
+        <translation>Removes coloured edges at contrasty borders</translation>
+    </message>
+    <message>
+        <source>Farbdynamik</source>
+        <translation>Vibrance</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Farbdynamik</source>
+        <translation>Strengthens pale colours more than strong ones</translation>
+    </message>
+    <message>
+        <source>Leuchtkraft</source>
+        <translation>Saturation</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Leuchtkraft</source>
+        <translation>Strength of all colours</translation>
+    </message>
+    <message>
+        <source>farblos</source>
+        <translation>colourless</translation>
+    </message>
+    <message>
+        <source>farbig</source>
+        <translation>colourful</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Schatten</source>
+        <translation>Colour strength in the shadows</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Farbe Lichter</source>
+        <translation>Colour strength in the highlights</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Rot</source>
+        <translation>Strength of the red tones</translation>
+    </message>
+    <message>
+        <source>Orange</source>
+        <translation>Orange</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Orange</source>
+        <translation>Strength of the orange tones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Gelb</source>
+        <translation>Strength of the yellow tones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Grün</source>
+        <translation>Strength of the green tones</translation>
+    </message>
+    <message>
+        <source>Himmelblau</source>
+        <translation>Sky blue</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Himmelblau</source>
+        <translation>Strength of the sky-blue tones</translation>
+    </message>
+    <message>
+        <source>Königsblau</source>
+        <translation>Royal blue</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Königsblau</source>
+        <translation>Strength of the royal-blue tones</translation>
+    </message>
+    <message>
+        <source>Violett</source>
+        <translation>Violet</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Violett</source>
+        <translation>Strength of the violet tones</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Palette Magenta</source>
+        <translation>Strength of the magenta tones</translation>
+    </message>
+    <message>
+        <source>Randlicht</source>
+        <translation>Vignetting</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Randlicht</source>
+        <translation>Brightens or darkens the picture's corners</translation>
+    </message>
+    <message>
+        <source>Linsenkorrektur</source>
+        <translation>Lens correction</translation>
+    </message>
+    <message>
+        <source>Tonne</source>
+        <translation>barrel</translation>
+    </message>
+    <message>
+        <source>Kissen</source>
+        <translation>pincushion</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Linsenkorrektur</source>
+        <translation>Corrects barrel or pincushion distortion of the lens</translation>
+    </message>
+    <message>
+        <source>Drehung</source>
+        <translation>Rotation</translation>
+    </message>
+    <message>
+        <source>links</source>
+        <translation>left</translation>
+    </message>
+    <message>
+        <source>rechts</source>
+        <translation>right</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Drehung</source>
+        <translation>Turns the picture</translation>
+    </message>
+    <message>
+        <source>Vertikal</source>
+        <translation>Vertical</translation>
+    </message>
+    <message>
+        <source>vorn</source>
+        <translation>front</translation>
+    </message>
+    <message>
+        <source>hinten</source>
+        <translation>back</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Vertikal</source>
+        <translation>Tilts the picture forwards or backwards</translation>
+    </message>
+    <message>
+        <source>Horizontal</source>
+        <translation>Horizontal</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Horizontal</source>
+        <translation>Tilts the picture to the left or right</translation>
+    </message>
+    <message>
+        <source>Zoom</source>
+        <translation>Zoom</translation>
+    </message>
+    <message>
+        <source>kleiner</source>
+        <translation>smaller</translation>
+    </message>
+    <message>
+        <source>größer</source>
+        <translation>larger</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Zoom</source>
+        <translation>Enlarges or reduces the corrected picture</translation>
+    </message>
+    <message>
+        <source>Trapez L-R</source>
+        <translation>Keystone L-R</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Trapez Vertikal</source>
+        <translation>Corrects converging lines between left and right</translation>
+    </message>
+    <message>
+        <source>Trapez O-U</source>
+        <translation>Keystone T-B</translation>
+    </message>
+    <message>
+        <source>oben</source>
+        <translation>top</translation>
+    </message>
+    <message>
+        <source>unten</source>
+        <translation>bottom</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Trapez Horizontal</source>
+        <translation>Corrects converging lines between top and bottom</translation>
+    </message>
+    <message>
+        <source>Strecken L-R</source>
+        <translation>Stretch L-R</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Strecken Horizontal</source>
+        <translation>Stretches the picture towards the left or right</translation>
+    </message>
+    <message>
+        <source>Strecken O-U</source>
+        <translation>Stretch T-B</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Strecken Vertikal</source>
+        <translation>Stretches the picture towards the top or bottom</translation>
+    </message>
+    <message>
+        <source>Aspekt</source>
+        <translation>Aspect</translation>
+    </message>
+    <message>
+        <source>schmal</source>
+        <translation>narrow</translation>
+    </message>
+    <message>
+        <source>breit</source>
+        <translation>wide</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Aspekt</source>
+        <translation>Changes the aspect ratio of the picture</translation>
+    </message>
+    <message>
+        <source>Verschiebung L-R</source>
+        <translation>Shift L-R</translation>
+    </message>
+    <message>
+        <source>rechts </source>
+        <translation>right </translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Verschiebung L-R</source>
+        <translation>Moves the picture to the left or right</translation>
+    </message>
+    <message>
+        <source>Verschiebung O-U</source>
+        <translation>Shift T-B</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window Verzeichnung Verschiebung O-U</source>
+        <translation>Moves the picture up or down</translation>
+    </message>
+    <message>
+        <source>Dunst &amp; Nebel</source>
+        <translation>Haze &amp; fog</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX DunstNebel</source>
+        <translation>Adds or removes haze</translation>
+    </message>
+    <message>
+        <source>Spitzlichter retten</source>
+        <translation>Recover highlights</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Spitzlichter Retten</source>
+        <translation>Brings back detail in the brightest parts</translation>
+    </message>
+    <message>
+        <source>Sepia</source>
+        <translation>Sepia</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Sepia</source>
+        <translation>Tones the picture in sepia</translation>
+    </message>
+    <message>
+        <source>Filmkorn</source>
+        <translation>Film grain</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Filmkorn</source>
+        <translation>Adds film grain</translation>
+    </message>
+    <message>
+        <source>Verlauf oben</source>
+        <translation>Graduated filter top</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Oben</source>
+        <translation>Darkens the picture from the top</translation>
+    </message>
+    <message>
+        <source>Verlauf unten</source>
+        <translation>Graduated filter bottom</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Unten</source>
+        <translation>Darkens the picture from the bottom</translation>
+    </message>
+    <message>
+        <source>Verlauf links</source>
+        <translation>Graduated filter left</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Links</source>
+        <translation>Darkens the picture from the left</translation>
+    </message>
+    <message>
+        <source>Verlauf rechts</source>
+        <translation>Graduated filter right</translation>
+    </message>
+    <message>
+        <source>tooltip Raw Adjust Window FX Verlauf Rechts</source>
+        <translation>Darkens the picture from the right</translation>
     </message>
 </context>
 </TS>

@@ -2,7 +2,7 @@
 
 #include "app/batch/orvbatchwindow.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"

@@ -120,5 +120,6 @@ void OrvBatchPreviewsThread::run()
         if (m_bStop.load())
             return;
         emit calculatePreview(i, m_uiRunId);
+        m_Answered.tryAcquire(1, kAnswerWaitMs);
     }
 }

@@ -6,6 +6,7 @@
 
 #include "model/imagefile.h"
 
+#include <QtCore/QSemaphore>
 #include <QtCore/QStringList>
 #include <QtCore/QThread>
 
@@ -100,6 +101,21 @@ public:
 
     unsigned int RunId() const { return m_uiRunId; }
 
+    // The window has carried out a request: the next one is posted only
+    // then, so that requests never pile up in the window's queue ahead of
+    // the user's input (each is a row's whole computation). A window that
+    // does not answer within kAnswerWaitMs (busy elsewhere, or waiting for
+    // this thread) gets the next request anyway.
+    void Answered() { m_Answered.release(); }
+    // Ends the run at its next request; a wait for an answer ends at once.
+    void Stop()
+    {
+        m_bStop.store(true);
+        m_Answered.release();
+    }
+
+    static constexpr int kAnswerWaitMs = 100;
+
     const unsigned int m_uiCount;
     std::atomic<bool> m_bStop{false};
 
@@ -111,4 +127,5 @@ protected:
 
 private:
     const unsigned int m_uiRunId;
+    QSemaphore m_Answered;
 };

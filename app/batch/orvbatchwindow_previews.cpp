@@ -1,5 +1,6 @@
-// The previews of the rows: a small thread posts one request per row, and
-// each request is carried out here, in the GUI thread.
+// The previews of the rows: a small thread posts one request per row, the
+// next once the last is answered, and each request is carried out here, in
+// the GUI thread.
 
 #include "app/batch/orvbatchwindow.h"
 
@@ -46,7 +47,7 @@ void OrvBatchWindow::stopPreviewCalculation()
     if (m_pPreviewsThread) {
         // Waited for also when it has finished: its thread may still be
         // leaving run() when the object goes.
-        m_pPreviewsThread->m_bStop.store(true);
+        m_pPreviewsThread->Stop();
         m_pPreviewsThread->wait();
         delete m_pPreviewsThread;
         m_pPreviewsThread = nullptr;
@@ -88,6 +89,10 @@ void OrvBatchWindow::calculatePreview(quint32 index, quint32 runId)
                                                                        static_cast<float>(index + 1) /
                                                                        static_cast<float>(rowSlots)));
     }
+    // The computation above may have let events through: the run asked for
+    // is looked up again.
+    if (m_pPreviewsThread && runId == m_uiPreviewRunId)
+        m_pPreviewsThread->Answered();
 }
 
 void OrvBatchWindow::previewsThreadFinished()

@@ -5,7 +5,7 @@
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/ShortcutHelper.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtGui/QMouseEvent>
 #include <QtGui/QPainter>

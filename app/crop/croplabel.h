@@ -5,7 +5,7 @@
 // keys, and asks the window through SigUpdate to render again.
 
 #include "app/frame/GUI_BaseLabel.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QRect>
 

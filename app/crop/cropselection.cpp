@@ -3,7 +3,7 @@
 #include "app/crop/croplabel.h"
 #include "app/crop/cropsettings.h"
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtGui/QMouseEvent>
 

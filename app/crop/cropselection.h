@@ -3,7 +3,7 @@
 // frame), the crop rectangle the user edits (the selection) and the nine
 // handles that drag it. All coordinates are pixels of the crop view.
 
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QPoint>
 #include <QtCore/QRect>

@@ -5,7 +5,7 @@
 #include "app/crop/cropselection.h"
 #include "app/crop/cropsettings.h"
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include "engine/core/MP_calc_settings.h"
 

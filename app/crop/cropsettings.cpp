@@ -1,6 +1,6 @@
 #include "app/crop/cropsettings.h"
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtCore/QCoreApplication>
 

@@ -3,7 +3,7 @@
 // settings of one crop, the window's result, and the chosen aspect ratio with
 // its presets.
 
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QMetaType>
 #include <QtCore/QString>

@@ -5,7 +5,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include "engine/core/MP_calc_toolviews.h"
 

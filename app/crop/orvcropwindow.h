@@ -5,7 +5,7 @@
 
 #include "app/crop/cropsettings.h"
 #include "app/frame/GUI_Dialog.h"
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 
 #include <functional>
 

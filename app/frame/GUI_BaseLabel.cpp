@@ -2,8 +2,8 @@
 
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_math.h"
+#include "helper/helper_types.h"
 
 #include <QtGui/QPainter>
 #include <QtGui/QPen>

@@ -1,7 +1,7 @@
 #include "app/frame/GUI_ButtonGroup.h"
 
 #include "app/frame/GUI_PushButton.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 namespace GUI {
 

@@ -1,6 +1,6 @@
 #include "app/frame/GUI_Drawing.h"
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtCore/QLineF>
 #include <QtCore/QRectF>

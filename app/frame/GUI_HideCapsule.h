@@ -8,7 +8,7 @@
 // placeholder, control k page k + 1) and so are owned by the capsule; a window
 // keeps using them through GetObject.
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtCore/QVector>
 #include <QtWidgets/QPushButton>

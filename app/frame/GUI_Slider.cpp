@@ -2,7 +2,7 @@
 
 #include "app/frame/GUI_OpacityWidgets.h"
 #include "app/frame/GUI_SpinBox.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include <QtCore/QEvent>
 #include <QtGui/QKeyEvent>

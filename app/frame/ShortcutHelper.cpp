@@ -1,7 +1,7 @@
 #include "app/frame/ShortcutHelper.h"
 
-#include "app/frame/helper_utils.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_utils.h"
+#include "helper/helper_math.h"
 #include "engine/core/inifile.h"
 
 #include <QtCore/QCoreApplication>

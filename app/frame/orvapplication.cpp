@@ -1,5 +1,5 @@
 #include "app/frame/orvapplication.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "engine/core/MP_calc_settings.h"
 

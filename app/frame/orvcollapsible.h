@@ -41,6 +41,7 @@ public:
     explicit OrvCollapsible(QWidget *parent = nullptr, Qt::WindowFlags flags = {});
 
     bool IsOpened() const { return m_bOpened; }
+    bool IsModified() const { return m_bModified; }
     void SetHeader(const QString &header);
     void AddWidget(QWidget *widget, bool addToBody, bool addToHideList);
     void AddWidgetToHideList(QWidget *widget);

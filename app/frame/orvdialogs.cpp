@@ -1,7 +1,7 @@
 #include "app/frame/orvdialogs.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include <QtCore/QUrl>
 #include <QtGui/QDesktopServices>

@@ -1,7 +1,7 @@
 #include "app/frame/orvslider.h"
 
 #include "app/frame/GUI_SpinBox.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"

@@ -3,8 +3,8 @@
 #include "app/frame/startup.h"
 
 #include "app/frame/globalstate.h"
-#include "app/frame/helper_utils.h"
-#include "app/frame/options.h"
+#include "helper/helper_utils.h"
+#include "helper/options.h"
 #include "app/frame/orvapplication.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc_settings.h"

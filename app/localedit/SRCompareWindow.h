@@ -9,7 +9,7 @@
 
 #include "app/frame/GUI_BaseLabel.h"
 #include "app/frame/GUI_Dialog.h"
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "engine/core/MP_calc_toolviews.h"
 
 #include <QtGui/QImage>

@@ -5,7 +5,7 @@
 // radar that marks the visible region.
 
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_settings.h"

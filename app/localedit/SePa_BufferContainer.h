@@ -10,8 +10,8 @@
 // not fit one of them (another size, a crop rectangle beyond it or with a
 // negative origin) throws CExceptionInvalidParameter and changes nothing.
 
-#include "app/frame/helper_buffers.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_buffers.h"
+#include "helper/helper_types.h"
 #include "app/localedit/SePa_Param.h"
 
 #include <QtCore/QString>

@@ -2,7 +2,7 @@
 
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/ShortcutHelper.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/frame/orvcursor.h"
 #include "app/localedit/SePa_MaskDisplayControls.h"
 #include "app/localedit/SelectivePainter.h"

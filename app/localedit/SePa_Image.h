@@ -5,8 +5,8 @@
 // Holding the right button shows the untouched source picture and pans.
 
 #include "app/frame/GUI_BaseLabel.h"
-#include "app/frame/helper_buffers.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_buffers.h"
+#include "helper/helper_types.h"
 
 #include <QtGui/QImage>
 #include <QtGui/QRegion>

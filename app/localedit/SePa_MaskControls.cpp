@@ -5,7 +5,7 @@
 #include "app/frame/GUI_PushButton.h"
 #include "app/frame/GUI_Slider.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/frame/orvdialogs.h"
 #include "app/localedit/SePa_Selector.h"

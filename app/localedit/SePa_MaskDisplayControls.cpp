@@ -3,7 +3,7 @@
 #include "app/frame/GUI_Slider.h"
 #include "app/frame/ShortcutHelper.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/localedit/SelectivePainter.h"
 
 #include <QtGui/QIcon>

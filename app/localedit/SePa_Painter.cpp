@@ -1,6 +1,6 @@
 #include "app/localedit/SePa_Painter.h"
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/localedit/SePa_Exceptions.h"
 #include "app/localedit/SePa_ImageContainer.h"
 #include "app/localedit/SePa_MaskContainer.h"

@@ -3,8 +3,8 @@
 // the selected mask, picks and fills, the selective-painting data block and
 // the window's result picture computed through the engine.
 
-#include "app/frame/helper_buffers.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_buffers.h"
+#include "helper/helper_types.h"
 #include "engine/core/MP_calc_spdata.h"
 
 #include <QtCore/QObject>

@@ -2,7 +2,7 @@
 
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/GUI_Slider.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/localedit/SePa_Image.h"
 #include "app/localedit/SePa_Selector.h"
 #include "app/localedit/SelectivePainter.h"

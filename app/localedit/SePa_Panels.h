@@ -6,7 +6,7 @@
 
 #include "app/frame/GUI_BaseLabel.h"
 #include "app/frame/GUI_SectionFrame.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtWidgets/QStackedWidget>
 

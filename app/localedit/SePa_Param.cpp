@@ -1,6 +1,6 @@
 #include "app/localedit/SePa_Param.h"
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "engine/core/inifile.h"
 
 #include <cstring>

@@ -1,7 +1,7 @@
 #include "app/localedit/SePa_Selector.h"
 
-#include "app/frame/helper_math.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_math.h"
+#include "helper/helper_utils.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_toolviews.h"
 

@@ -6,7 +6,7 @@
 // the effect textures 800 to 863 that fills the central area while a texture
 // mask's texture is chosen.
 
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QVarLengthArray>
 #include <QtWidgets/QPushButton>

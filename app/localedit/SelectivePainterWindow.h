@@ -3,7 +3,7 @@
 // need of their window and, through it, of the main window: one narrow
 // interface. The painter window implements it; tests use a small fake.
 
-#include "app/frame/helper_types.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QString>
 #include <QtGui/QColor>

@@ -13,13 +13,15 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
-#include "app/frame/helper_utils.h"
+#include "app/crop/orvgeometrypainter.h"
+#include "helper/helper_utils.h"
 
 #include "app/batch/orvbatchwindow.h"
 
 #include "app/frame/orvcursor.h"
 #include "app/frame/guistyle.h"
 #include "app/mainwindow/orvpanoramaview.h"
+#include "app/mainwindow/orvpixmapcreator.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
@@ -42,8 +44,10 @@
 #include "app/views/orvhistogramdockwidget.h"
 #include "app/views/OrvCompareDockWidget.h"
 #include "app/tools/OrvTextureSelector.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 #include "app/tools/orvrawformatwindow.h"
 #include "app/tools/orvshortcutwindow.h"
 #include "app/tools/orvstatistic.h"
@@ -391,6 +395,37 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_pAlgorithmBrowser->setObjectName(QStringLiteral("Orvalgorithmbrowser"));
     writeTimingLine(stepStart, "createAlgorithmBrowserWindow");
 
+    // Step 30: the region-shape editor, opened by the geometry edit buttons of
+    // the operator pages on the current result picture.
+    stepStart = MP_UI_GetActualTime();
+    m_pGeometryPainter =
+        new CGeometryPainter(this, [this](int *width, int *height) { return GetActualResultBuffer(width, height); });
+    m_pGeometryPainter->setObjectName(QStringLiteral("geometry_painter_window"));
+    if (m_pPostProcessingDockWidget)
+        m_pPostProcessingDockWidget->SetGeometryPainterWindow(
+            [this](OrvPositionPicker *picker, const QString &caption) { return m_pGeometryPainter->Show(picker, caption); });
+    writeTimingLine(stepStart, "createGeometyPainterWindow");
+
+    // Step 31: the stencil repair window, kept for the whole run. The dock's
+    // stencil button opens it on the post-processing result; the dock's
+    // project keys read and write its stencils.
+    stepStart = MP_UI_GetActualTime();
+    m_pStencilPainter = new CStencilPainter(this);
+    m_pStencilPainter->setObjectName(QStringLiteral("stencil_painter_window"));
+    m_pStencilPainter->SetAskBeforeDeleting([] { return OrvOptionsWindow::SafetyPromptsWanted(); });
+    m_pPostProcessingDockWidget->SetStencilPainterWindow([this](unsigned short *buffer, int width, int height) {
+        return m_pStencilPainter->Show(buffer, unsigned(std::max(width, 0)), unsigned(std::max(height, 0)));
+    });
+    {
+        OrvPostProcessingDockWidget::SStencilStore store;
+        store.count = [this] { return int(m_pStencilPainter->GetNumStencils()); };
+        store.get = [this](int i) { return m_pStencilPainter->GetStencilData(unsigned(i)); };
+        store.set = [this](int i, const SStencilData &data) { m_pStencilPainter->SetStencilData(unsigned(i), data); };
+        store.clear = [this] { m_pStencilPainter->Clear(); };
+        m_pPostProcessingDockWidget->SetStencilStore(std::move(store));
+    }
+    writeTimingLine(stepStart, "createStencilPainterWindow");
+
     // Step 32: the sequence player, hidden until its action runs it. It asks
     // for the current series whenever it needs it and keeps none itself.
     stepStart = MP_UI_GetActualTime();
@@ -423,6 +458,22 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
         m_pTimelineDock->SetHost(std::move(host));
     }
     writeTimingLine(stepStart, "createTimelineDock");
+
+    // Step 35: the RAW adjust window over the open series; it hands an
+    // accepted adjustment back to UpdateRAWAdjust.
+    stepStart = MP_UI_GetActualTime();
+    m_pRawModule = new CRawModule(this);
+    m_pRawModule->setObjectName(QStringLiteral("raw_adjust_window"));
+    {
+        CRawModule::SHost host;
+        host.currentSeries = [this] { return m_pExposureSeries; };
+        host.updateRAWAdjust = [this](MP_RAWADJUST_DATA values) { UpdateRAWAdjust(values); };
+        host.homePath = [this] { return m_strHomePath; };
+        host.safetyQueries = [] { return OrvOptionsWindow::SafetyPromptsWanted(); };
+        host.createPixmap = [](QImage *image) { return OrvPixmapCreator(image).m_Pixmap; };
+        m_pRawModule->SetHost(std::move(host));
+    }
+    writeTimingLine(stepStart, "createRAWModule");
 
     // Step 36: the selective painter, a project participant after the docks.
     // It paints on the full-size post-processing result; the dock's painter

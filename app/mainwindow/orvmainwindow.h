@@ -19,6 +19,7 @@
 #include "engine/core/MP_params.h"
 
 #include <QtCore/QMutex>
+#include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -30,6 +31,7 @@
 #include <atomic>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class QAction;
 class QComboBox;
@@ -260,6 +262,8 @@ public:
     // --- The document ---
     CExposureSeries *m_pExposureSeries = nullptr;         // owned
     CPostProcessing *m_pCurrentPostProcessing = nullptr;  // not owned
+    // The tiles whose picture waits for the presets dock to be shown.
+    std::vector<QPointer<class OrvPresetGroupBox>> m_SkippedTiles;
 
     // --- Docks and tool windows, in creation order; children of the window ---
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null
@@ -880,6 +884,14 @@ public:
     // folder: the first instance to ask does, for as long as its window
     // lives (model/undopoints.h). Another one keeps no undo points.
     bool HoldsUndoFolders();
+    // Asks for the claim again when another instance held it so far (it may
+    // have ended since), and gives "Undopunkt setzen" the reason in its
+    // tooltip while the claim stays out of reach. True when held.
+    bool ClaimUndoFolders();
+    // "Undopunkt setzen"'s tooltip: its name, and why it cannot set a point
+    // while another instance holds the undo folders.
+    void UpdateSetUndoToolTip();
+    static QString UndoFoldersHeldElsewhereText();
     // Brings the undo points of an opened project back: its copies temp0 ..
     // level (level already bounded by the folders there) replace this
     // instance's folders and the timeline is rebuilt from them. A copy that
@@ -980,7 +992,11 @@ private:
     unsigned short *seriesBuffer(int *width, int *height) const;
     void mainComputation(CPostProcessing *preset, unsigned short *source, int width, int height, bool preview,
                          bool keepPictureWhenNull);
+    // Renders the tile's picture. While the presets dock is hidden (it is in
+    // every mode) nobody sees the picture: the tile is only noted and drawn
+    // once the dock is shown (renderSkippedTiles).
     void tileComputation(CPostProcessing *preset, class OrvPresetGroupBox *tile);
+    void renderSkippedTiles();
     // The shown post-processing result is older than its preset's values.
     bool isResultStale() const;
     void disableRefreshUnlessStale();

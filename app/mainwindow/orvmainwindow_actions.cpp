@@ -11,7 +11,9 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/tools/orvshortcutwindow.h"
@@ -189,7 +191,9 @@ void OrvMainWindow::createActions()
     m_pExitAct = make("ProgramQuit", tr("Beenden"));
     connect(m_pExitAct, &QAction::triggered, this, &OrvMainWindow::exit);
 
+    // Enabled while a document is open.
     m_pRawModuleAct = waiting(make("RAWadjust", tr("Raw Adjust Window")));
+    connect(m_pRawModuleAct, &QAction::triggered, this, &OrvMainWindow::rawModule);
     // Enabled while a document is open; triggered, not toggled: the slot
     // checks the action again with its signals blocked.
     m_pPostProcessingAct = waiting(checkable(make("postProcessing", tr("Tonemapping/Post-Processing")), false));
@@ -483,6 +487,11 @@ void OrvMainWindow::createShortcuts()
     // The painter window's own keys, in its category.
     if (m_pSelectivePainter)
         m_pSelectivePainter->CreateShortcuts(m_pShortcutHelper);
+    if (m_pStencilPainter)
+        m_pStencilPainter->CreateShortcuts(m_pShortcutHelper);
+    // The RAW adjust window's zoom keys, in its category.
+    if (m_pRawModule)
+        m_pRawModule->CreateShortcuts(m_pShortcutHelper);
 
     // The preview's zoom keys and the magnifier's lock key act anywhere in
     // the window.
@@ -587,8 +596,10 @@ void OrvMainWindow::UpdateActionStates()
         {m_pSaveResultImageAct, true, true, false},
         {m_pCreateExposureSeriesAct, true, true, false},
         {m_pPrintResultImageAct, true, true, false},
-        {m_pSetUndoAct, HoldsUndoFolders(), true, false},
+        // Without the undo folders it asks for them again and says why not.
+        {m_pSetUndoAct, true, true, false},
         {m_pPostProcessingAct, true, true, true},
+        {m_pRawModuleAct, m_pRawModule != nullptr, true, false},
         {m_pFullscreenAct, true, true, false},
         {m_pFrameColorAct, m_pImagePreview != nullptr, true, false},
         {m_pExifAct, m_pExifDock != nullptr, true, true},
@@ -610,6 +621,7 @@ void OrvMainWindow::UpdateActionStates()
         {m_apStyleSheetAct[0], m_pStyleSelectWindow != nullptr, false, false},
     };
     UpdateLogoButtonState();
+    UpdateSetUndoToolTip();
     const bool document = m_pExposureSeries && !m_pExposureSeries->m_vecExposures.isEmpty();
     const bool interfaceHidden = IsFullscreen();
     for (const SActionUse &use : uses) {

@@ -12,8 +12,8 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_utils.h"
-#include "app/frame/options.h"
+#include "helper/helper_utils.h"
+#include "helper/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/mainwindow/filedownloader.h"
 #include "app/tools/OrvWelcomeWindow.h"

@@ -9,8 +9,8 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/helper_utils.h"
-#include "app/frame/options.h"
+#include "helper/helper_utils.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 

@@ -369,8 +369,10 @@ void OrvMainWindow::dockVisibilityChanged(bool visible)
         updateDockWidgets(eEXPOSURE_DOCK);
     else if (source == docks.operatorDock)
         updateDockWidgets(eOPERATOR_DOCK);
-    else if (source == docks.presets)
+    else if (source == docks.presets) {
+        renderSkippedTiles();
         updateDockWidgets(ePRESETS_DOCK);
+    }
     else if (source == docks.postProcessing)
         updateDockWidgets(ePOSTPROCESSING_DOCK);
 }

@@ -11,16 +11,19 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/crop/orvcropwindow.h"
+#include "app/crop/orvgeometrypainter.h"
 
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SRCompareWindow.h"
 #include "app/localedit/SelectivePainter.h"
+#include "app/raw/rawmodule.h"
 
 #include "app/raw/orvrawdevelopmentwindow.h"
 
 #include "app/frame/orvaboutwindow.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
@@ -347,9 +350,14 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->CloseControlled();
     if (m_pSelectivePainter)
         m_pSelectivePainter->CloseControlled();
+    if (m_pStencilPainter)
+        m_pStencilPainter->CloseControlled();
     if (m_pSRCompareWindow)
         m_pSRCompareWindow->CloseControlled();
-    // Still to come: close always the RAW adjust module, stencil painter and geometry painter, once they exist
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->CloseControlled();
+    if (m_pRawModule)
+        m_pRawModule->CloseControlled();
 
     // A hidden interface comes back.
     if (IsActionChecked(m_pFullscreenAct))
@@ -452,7 +460,8 @@ bool OrvMainWindow::newProject()
         m_pCropWindowES->Reset();
     if (m_pSelectivePainter)
         m_pSelectivePainter->Clear();
-    // Still to come: clear the stencil painter once it exists
+    if (m_pStencilPainter)
+        m_pStencilPainter->Clear();
 
     SetProjectChanged(false);
     SetActionEnabled(m_pSaveProjectAsAct, false);

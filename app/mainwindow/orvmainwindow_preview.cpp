@@ -10,11 +10,15 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
+#include "app/crop/orvgeometrypainter.h"
+
 #include "app/localedit/SelectivePainter.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/localedit/SelectivePaintingStage.h"
+#include "app/localedit/StencilCopyStage.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
@@ -44,6 +48,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <iostream>
+#include <algorithm>
 #include <utility>
 
 namespace
@@ -143,6 +148,7 @@ public:
         // copied and pointed at the run's picture (the painter window hands
         // its block over through GetSelectivePainterData).
         SelectivePaintingStage::Register();
+        StencilCopyStage::Register();
         m_bInstalled = true;
     }
 
@@ -202,8 +208,14 @@ public:
     }
     const void *GetStencilRawData() const override
     {
-        // Still to come: the stencil painter's raw data once CStencilPainter exists.
-        return nullptr;
+        // A copy of the record the window last published, one per calling
+        // thread: a batch run reads it while the GUI thread may change the
+        // stencils, and it stays valid until the same thread asks again.
+        if (!m_pWindow->m_pStencilPainter)
+            return nullptr;
+        thread_local SStencilRawData copy;
+        m_pWindow->m_pStencilPainter->GetStencilRawData(copy);
+        return &copy;
     }
     void *GetSelectivePainterData() const override
     {
@@ -364,11 +376,30 @@ void OrvMainWindow::mainComputation(CPostProcessing *preset, unsigned short *sou
 
 void OrvMainWindow::tileComputation(CPostProcessing *preset, OrvPresetGroupBox *tile)
 {
+    if (m_pPresetsDockWidget && m_pPresetsDockWidget->isHidden()) {
+        if (std::find(m_SkippedTiles.begin(), m_SkippedTiles.end(), tile) == m_SkippedTiles.end())
+            m_SkippedTiles.emplace_back(tile);
+        return;
+    }
     // Thumbnails always come from the reduced buffer, scaled straight to the
     // tile's picture.
     const CEngineGuard::CScope busy(*EngineGuard());
     if (tile->RenderPreset(preset, m_pExposureSeries))
         notifyComputation(EComputation::eTILE, preset);
+}
+
+void OrvMainWindow::renderSkippedTiles()
+{
+    EngineGuard()->Run([this] {
+        if (!m_pPresetsDockWidget || m_pPresetsDockWidget->isHidden())
+            return;
+        // Each with its preset as it is now: the newest values count.
+        const auto skipped = std::exchange(m_SkippedTiles, {});
+        for (const QPointer<OrvPresetGroupBox> &tile : skipped) {
+            if (tile && tile->m_pPostProcessing)
+                tileComputation(tile->m_pPostProcessing, tile.data());
+        }
+    });
 }
 
 bool OrvMainWindow::isResultStale() const
@@ -424,7 +455,8 @@ void OrvMainWindow::runCurrentPostProcessing()
     UpdateCompareWindow();
     if (m_pPostProcessingDockWidget)
         m_pPostProcessingDockWidget->UpdateRadarLabel(-1.0f, -1.0f);
-    // Still to come: m_pGeometryPainter->Refresh() once CGeometryPainter exists.
+    if (m_pGeometryPainter)
+        m_pGeometryPainter->Refresh();
     preset->m_bNoPresetChange = false;
 }
 

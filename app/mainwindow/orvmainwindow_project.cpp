@@ -7,7 +7,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/options/orvoptionswindow.h"

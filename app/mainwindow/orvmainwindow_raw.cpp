@@ -14,6 +14,7 @@
 #include "app/mainwindow/engineguard.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/raw/orvrawdevelopmentwindow.h"
+#include "app/raw/rawmodule.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
@@ -54,8 +55,10 @@ void OrvMainWindow::rawModule()
         HandleStatisticValue(QStringLiteral("m_iRawWindowOpened"), 1);
         MP_ClearBuffer();
         pausePresetPreviews();
-        // Still to come: the RAW adjust module (m_pRawModule) shown modally under a CEngineGuard::CScope; it
-        // returns at once without a document or exposure and calls UpdateRAWAdjust with its values when accepted.
+        // Modal; without a document or exposure it returns at once, accepted
+        // it calls UpdateRAWAdjust with its values.
+        if (m_pRawModule)
+            m_pRawModule->Show();
         resumePresetPreviews();
     });
 }

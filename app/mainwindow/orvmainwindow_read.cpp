@@ -3,13 +3,13 @@
 //
 // The file checks, the loading rules and the EXIF rotation are the image
 // model's (model/imagefile.h); the buffer files are the frame's
-// (app/frame/helper_buffers.h). What this file adds is the window's side:
+// (helper/helper_buffers.h). What this file adds is the window's side:
 // the scaled readers with their progress window, and the result codes the
 // callers report.
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "app/frame/orvprogresswindow.h"
 #include "model/exposure.h"
 #include "model/imagefile.h"

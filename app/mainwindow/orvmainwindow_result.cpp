@@ -9,7 +9,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/views/orvexifdockwidget.h"

@@ -6,7 +6,7 @@
 #include "engine/core/stagedfile.h"
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow_savecrop.h"

@@ -72,19 +72,26 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
     if (cw < 1 || ch < 1)
         return false;
 
-    std::vector<uint16_t> mask, copy;
+    // The cut is copied once and the caption burnt into that copy; the mask
+    // of the caption's pixels is needed only when there is a caption.
+    const bool caption = !crop.m_strSubTitle.isEmpty();
+    std::vector<uint16_t> mask, cut;
     try {
-        mask.assign(size_t(cw) * ch * 3, 0);
-        copy.assign(picture, picture + size_t(width) * height * 3);
+        cut.resize(size_t(cw) * ch * 3);
+        if (caption)
+            mask.assign(size_t(cw) * ch * 3, 0);
     } catch (const std::bad_alloc &) {
         if (memoryFailed)
             *memoryFailed = true;
         return false;
     }
+    for (int y = 0; y < ch; ++y)
+        std::copy_n(picture + (size_t(y + y0) * width + x0) * 3, size_t(cw) * 3, cut.data() + size_t(y) * cw * 3);
 
     QElapsedTimer timer;
     timer.start();
-    const bool caption = !crop.m_strSubTitle.isEmpty();
+    // The caption's pixels in the cut's coordinates, and their bounds.
+    int minX = cw, maxX = -1, minY = ch, maxY = -1;
     if (caption) {
         int f = 1, sw = cw, sh = ch;
         while (sw > 16383 || sh > 16383) {
@@ -107,8 +114,13 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
                 for (int x = 0; x < cw; ++x) {
                     const int ix = f == 1 ? x : int(int64_t(x) * sw / cw);
                     const QRgb p = line[ix];
-                    if (qRed(p) | qGreen(p) | qBlue(p))
+                    if (qRed(p) | qGreen(p) | qBlue(p)) {
                         m[x * 3] = m[x * 3 + 1] = m[x * 3 + 2] = 65535;
+                        minX = std::min(minX, x);
+                        maxX = std::max(maxX, x);
+                        minY = std::min(minY, y);
+                        maxY = std::max(maxY, y);
+                    }
                 }
             }
         }
@@ -118,33 +130,23 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
     std::cout << "Crop Dimension: " << width << "," << height << " to " << cw << "," << ch << std::endl;
 
     if (caption) {
-        int minX = x1, maxX = x0, minY = y1, maxY = y0;
-        for (int y = y0; y < y1; ++y)
-            for (int x = x0; x < x1; ++x)
-                if (mask[(size_t(y - y0) * cw + (x - x0)) * 3]) {
-                    minX = std::min(minX, x);
-                    maxX = std::max(maxX, x);
-                    minY = std::min(minY, y);
-                    maxY = std::max(maxY, y);
-                }
-        std::cout << timer.elapsed() << " ms - Find minimum rectangle of Text (" << minX << "," << minY << ")-("
-                  << maxX << "," << maxY << ")" << std::endl;
+        std::cout << timer.elapsed() << " ms - Find minimum rectangle of Text (" << minX + x0 << "," << minY + y0
+                  << ")-(" << maxX + x0 << "," << maxY + y0 << ")" << std::endl;
         // Without a single text pixel there is nothing to set off: no shadow
         // and no box, the cut stays as it was.
         if (minX <= maxX && minY <= maxY) {
-            MP_UI_calcCropViewShadowedText(copy.data(), mask.data(), width, cw, ch, minX, maxX, minY, maxY, x0, x1,
-                                           y0, y1);
+            MP_UI_calcCropViewShadowedText(cut.data(), mask.data(), cw, cw, ch, minX, maxX, minY, maxY, 0, cw, 0, ch);
             printTiming(timer, "Paint Text Shadows");
             if (crop.m_bTextBackground) {
                 const int m = std::max(2, int(std::pow((maxY - minY) / 6.0, 0.8)) + 1);
                 int L = minX - m, R = maxX + m, T = minY - m, B = maxY + m;
                 for (int pass = 0; pass < 4; ++pass) {
-                    L = std::max(L, x0);
-                    T = std::max(T, y0);
-                    R = std::min(R, x1 - 1);
-                    B = std::min(B, y1 - 1);
+                    L = std::max(L, 0);
+                    T = std::max(T, 0);
+                    R = std::min(R, cw - 1);
+                    B = std::min(B, ch - 1);
                     for (int y = T; y < B; ++y) {
-                        uint16_t *p = copy.data() + (size_t(y) * width + L) * 3;
+                        uint16_t *p = cut.data() + (size_t(y) * cw + L) * 3;
                         for (int x = L; x < R; ++x, p += 3)
                             for (int c = 0; c < 3; ++c)
                                 p[c] = uint16_t((uint32_t(p[c]) * 240) >> 8);
@@ -155,24 +157,22 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
                     ++B;
                 }
             }
+            // The caption itself, white at about 70 % over the picture; only
+            // its bounds hold text pixels.
+            for (int y = minY; y <= maxY; ++y) {
+                uint16_t *row = cut.data() + size_t(y) * cw * 3;
+                const uint16_t *m = mask.data() + size_t(y) * cw * 3;
+                for (int x = minX * 3; x <= maxX * 3; x += 3)
+                    if (m[x])
+                        for (int c = 0; c < 3; ++c)
+                            row[x + c] = uint16_t((uint32_t(row[x + c]) * 76 + uint32_t(m[x + c]) * 180) >> 8);
+            }
         }
         printTiming(timer, "Paint Text Background");
     }
 
-    for (int y = 0; y < ch; ++y) {
-        const uint16_t *src = copy.data() + (size_t(y + y0) * width + x0) * 3;
-        uint16_t *m = mask.data() + size_t(y) * cw * 3;
-        for (int x = 0; x < cw * 3; x += 3) {
-            if (m[x])
-                for (int c = 0; c < 3; ++c)
-                    m[x + c] = uint16_t((uint32_t(src[x + c]) * 76 + uint32_t(m[x + c]) * 180) >> 8);
-            else
-                for (int c = 0; c < 3; ++c)
-                    m[x + c] = src[x + c];
-        }
-    }
     printTiming(timer, "Copy Text to Image");
-    result.swap(mask);
+    result.swap(cut);
     resultWidth = cw;
     resultHeight = ch;
     return true;

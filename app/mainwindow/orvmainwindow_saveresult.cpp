@@ -8,7 +8,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow_savecrop.h"

@@ -13,7 +13,7 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/options/orvoptionswindow.h"
 #include "engine/core/MP_calc_settings.h"

@@ -6,7 +6,7 @@
 #include "app/mainwindow/orvmainwindow.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/options/orvoptionswindow.h"
@@ -210,12 +210,16 @@ void OrvMainWindow::createExposureSeries(QString path)
 
         // Read after the switch above: the full-size result, in its own size.
         unsigned short *source = GetActualResultBuffer(&width, &height);
+        // Every image of the series is the photo taken: each carries the
+        // master's camera data and profile, as far as its type can.
+        const QString masterPath =
+            m_pExposureSeries && m_pExposureSeries->m_pMaster ? m_pExposureSeries->m_pMaster->m_sFilePath : QString();
         QString failed;
         result = ExposureSeriesExport::Write(
             source, width, height, choice, names,
-            [this, width, height](const QString &file, const unsigned short *picture) {
+            [this, width, height, &masterPath](const QString &file, const unsigned short *picture) {
                 return SaveImageFile(file, const_cast<unsigned short *>(picture), kImageQuality, false, width, height,
-                                     QString(), nullptr);
+                                     masterPath, nullptr);
             },
             [&choice](int k) { OrvProgressThread::AddMessage(kSeriesCategory, float(k) / float(choice.images)); },
             &failed);

@@ -3,7 +3,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "model/textureloader.h"
 
 namespace {

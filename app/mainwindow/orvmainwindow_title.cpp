@@ -4,9 +4,9 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "app/frame/orvaboutwindow.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/mainwindow/orvpanoramaview.h"

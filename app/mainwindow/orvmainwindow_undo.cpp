@@ -11,6 +11,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/tools/orvtimelinedockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
@@ -51,6 +52,29 @@ bool OrvMainWindow::HoldsUndoFolders()
     if (!m_pUndoFolderClaim)
         m_pUndoFolderClaim = std::make_unique<UndoPoints::CUndoFolderClaim>(m_strUserPath);
     return m_pUndoFolderClaim->Held();
+}
+
+bool OrvMainWindow::ClaimUndoFolders()
+{
+    if (!HoldsUndoFolders())
+        m_pUndoFolderClaim = std::make_unique<UndoPoints::CUndoFolderClaim>(m_strUserPath);
+    UpdateSetUndoToolTip();
+    return m_pUndoFolderClaim->Held();
+}
+
+QString OrvMainWindow::UndoFoldersHeldElsewhereText()
+{
+    return tr("Ein anderes laufendes Acutix verwaltet die Undo-Punkte. Hier lassen sich Undo-Punkte erst setzen, "
+              "wenn es beendet ist.");
+}
+
+void OrvMainWindow::UpdateSetUndoToolTip()
+{
+    if (!m_pSetUndoAct)
+        return;
+    const QString name = m_pSetUndoAct->text();
+    m_pSetUndoAct->setToolTip(HoldsUndoFolders() ? name
+                                                 : name + QStringLiteral(": ") + UndoFoldersHeldElsewhereText());
 }
 
 void OrvMainWindow::setUndoLevel(int level)
@@ -154,6 +178,16 @@ bool OrvMainWindow::SaveUndo()
 
 void OrvMainWindow::setUndo()
 {
+    // The instance that held the undo folders may have ended meanwhile.
+    if (!ClaimUndoFolders()) {
+        if (m_pImagePreview)
+            m_pImagePreview->ShowStatusMessage(UndoFoldersHeldElsewhereText());
+        return;
+    }
+    // The reason given before no longer holds.
+    if (m_pImagePreview &&
+        m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text() == UndoFoldersHeldElsewhereText())
+        m_pImagePreview->ShowStatusMessage(QString());
     if (SaveUndo())
         AutoDeleteTimeline(true);
 }

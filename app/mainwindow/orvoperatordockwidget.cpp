@@ -5,7 +5,7 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvimagepreview.h"
 #include "model/exposureseries.h"

@@ -11,7 +11,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/usagecount.h"

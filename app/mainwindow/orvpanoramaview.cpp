@@ -1,5 +1,5 @@
 #include "app/mainwindow/orvpanoramaview.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvcursor.h"

@@ -2,12 +2,12 @@
 // order in which it loads and applies the values, and the page "Programm".
 
 #include "app/options/orvoptionswindow.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow_choosers.h"
 #include "engine/core/MP_calc_settings.h"

@@ -12,11 +12,11 @@
 // one step, so a failed write leaves the old file as it was.
 
 #include "app/options/orvoptionswindow.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow_choosers.h"
 #include "engine/core/MP_calc_settings.h"

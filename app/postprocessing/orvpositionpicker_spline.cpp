@@ -2,7 +2,7 @@
 // families, recognising a preset in the current curve, and curve files.
 
 #include "app/postprocessing/orvpositionpicker.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvdialogs.h"

@@ -158,11 +158,23 @@ public:
         QPushButton *radiusDisplay = nullptr;
     };
     void SetProjectListControls(const SProjectListControls &controls) { m_ProjectListControls = controls; }
-    // The stencils of the opened project (at most kMaxStencils, each held to
-    // its ranges), written back with the project until a stencil window
-    // edits them. A new project starts without.
+    // Where the project's stencils live: the stencil window, whose records
+    // the project keys are written from and read into (each record held to
+    // its ranges there). Without a store set, the opened project's stencils
+    // (at most kMaxStencils, each held to its ranges) are kept here and
+    // written back as they came. A new project starts without.
+    struct SStencilStore
+    {
+        std::function<int()> count;
+        std::function<SStencilData(int)> get;
+        std::function<void(int, const SStencilData &)> set;
+        std::function<void()> clear;
+    };
+    void SetStencilStore(SStencilStore store) { m_StencilStore = std::move(store); }
     QVector<SStencilData> m_ProjectStencils;
-    void ClearProjectStencils() { m_ProjectStencils.clear(); }
+    void ClearProjectStencils();
+    int StencilCount() const;
+    SStencilData StencilAt(int index) const;
 
     // ---- pipeline seam (orvpostprocessingdockwidget.cpp) ----
     // On the GUI thread the snapshot is refreshed from the widgets first; on
@@ -496,6 +508,12 @@ public:
     // none; the buttons then do nothing.
     using TextureSelectorWindow = std::function<int(const OrvSlider *slider)>;
     void SetTextureSelectorWindow(TextureSelectorWindow show) { m_fnShowTextureSelector = std::move(show); }
+    // The region-shape editor the geometry edit buttons open on their
+    // picker, with the operator's display name as caption; false when it was
+    // closed under program control. Unset while the program has none; the
+    // edit buttons then do nothing.
+    using GeometryPainterWindow = std::function<bool(OrvPositionPicker *picker, const QString &caption)>;
+    void SetGeometryPainterWindow(GeometryPainterWindow show) { m_fnShowGeometryPainter = std::move(show); }
 
     // The registry's lists, pages and state.
     QVector<SParameterSet> m_ParameterSets;
@@ -527,6 +545,7 @@ public:
     QVBoxLayout *m_pBuildingPageLayout = nullptr;
     QWidget *m_pBuildingPage = nullptr;
     TextureSelectorWindow m_fnShowTextureSelector;
+    GeometryPainterWindow m_fnShowGeometryPainter;
 
     // ---- state ----
     static std::array<QColor, 8> s_PPOperatorColors;
@@ -877,6 +896,7 @@ private:
     // The local-editing windows; unset while the program has none.
     SelectivePainterWindow m_fnShowSelectivePainter;
     StencilPainterWindow m_fnShowStencilPainter;
+    SStencilStore m_StencilStore;
     // Set while an open button's handler runs (it processes events).
     bool m_bLocalEditRunning = false;
     // The image preview's mode button toggled (its handler switches the

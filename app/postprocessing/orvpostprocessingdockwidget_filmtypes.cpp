@@ -4,8 +4,8 @@
 
 #include "app/frame/guistyle.h"
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/helper_utils.h"
-#include "app/frame/options.h"
+#include "helper/helper_utils.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvslider.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"

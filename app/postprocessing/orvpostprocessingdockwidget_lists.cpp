@@ -7,7 +7,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_SpinBox.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvcollapsible.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvslider.h"

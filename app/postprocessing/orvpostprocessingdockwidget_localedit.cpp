@@ -6,7 +6,7 @@
 
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/usagecount.h"
 #include "app/options/orvoptionswindow.h"

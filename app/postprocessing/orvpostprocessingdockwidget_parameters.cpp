@@ -8,7 +8,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_SpinBox.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvdialogs.h"
 #include "app/frame/orvslider.h"
@@ -604,10 +604,23 @@ void OrvPostProcessingDockWidget::geometryButtonPressed()
 
     switch (kind)
     {
-    case eEdit:
-        // The region-shape editor is not part of the program yet; its
-        // buttons stay hidden.
+    case eEdit: {
+        if (!m_fnShowGeometryPainter)
+            return;
+        // The editor shows the preview-size result; the mode it found is
+        // restored when the editor was closed by the user.
+        const bool previewBefore = UsesPreviewBuffers();
+        if (!previewBefore)
+            TogglePreviewModeButton();
+        const QListWidgetItem *item = m_pChosenFilterList->currentItem();
+        const QString caption = item ? item->text() : QString();
+        if (!m_fnShowGeometryPainter(picker, caption))
+            return;
+        if (UsesPreviewBuffers() != previewBefore)
+            TogglePreviewModeButton();
+        updateAllLayerIcons();
         break;
+    }
     case eCopy:
         for (const SParameterSet &other : m_ParameterSets)
             for (QPushButton *paste : other.GeometryPasteButtons)

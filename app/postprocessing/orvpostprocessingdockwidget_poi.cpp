@@ -2,7 +2,7 @@
 // engine places its region shapes, scrolled into view in the main preview.
 
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpositionpicker.h"

@@ -371,12 +371,12 @@ bool OrvPostProcessingDockWidget::SaveProject(CIniFile &project, const QString &
     WriteFraction(project, Key("POISize"), m_pPOISizeSlider);
     WriteChecked(project, Key("POIOnSaveActive"), m_pPOIOnSaveButton);
 
-    // Until a stencil window edits them, the opened project's stencils go
-    // back as they came.
-    const int stencils = int(std::min<qsizetype>(m_ProjectStencils.size(), SStencilData::kMaxStencils));
+    // The stencil window's stencils; without one, the opened project's
+    // stencils go back as they came.
+    const int stencils = std::min(StencilCount(), int(SStencilData::kMaxStencils));
     project.SetValue(Key("StencilAmount"), uint(stencils));
     for (int i = 0; i < stencils; ++i) {
-        const SStencilData &data = m_ProjectStencils.at(i);
+        const SStencilData data = StencilAt(i);
         project.SetValue(SubKey("Stencil", i, "srcx"), data.dSrcX);
         project.SetValue(SubKey("Stencil", i, "srcy"), data.dSrcY);
         project.SetValue(SubKey("Stencil", i, "radius"), data.fRadiusRel);
@@ -508,13 +508,18 @@ void OrvPostProcessingDockWidget::LoadProject(const CIniFile &project, const QSt
 
     // 8: the stencils, never more than the painter has slots for however
     // many the file claims.
-    m_ProjectStencils.clear();
+    ClearProjectStencils();
     const QString amountKey = Key("StencilAmount");
     if (project.Contains(amountKey)) {
         const int amount = std::clamp(ReadInt(project, amountKey), 0, int(SStencilData::kMaxStencils));
-        m_ProjectStencils.reserve(amount);
-        for (int i = 0; i < amount; ++i)
-            m_ProjectStencils.append(ReadStencil(project, i));
+        if (!m_StencilStore.set)
+            m_ProjectStencils.reserve(amount);
+        for (int i = 0; i < amount; ++i) {
+            if (m_StencilStore.set)
+                m_StencilStore.set(i, ReadStencil(project, i));
+            else
+                m_ProjectStencils.append(ReadStencil(project, i));
+        }
     }
     ReadCheckedIfPresent(project, Key("StencilActive"), m_pStencilActiveButton);
     SetStencilActiveModefromButton();
@@ -564,4 +569,21 @@ void OrvPostProcessingDockWidget::LoadProject(const CIniFile &project, const QSt
     SharpenCat3SliderEnabled();
     SharpenSetVisibleCategoryElements();
     SetSharpenRGBByButtonState();
+}
+
+int OrvPostProcessingDockWidget::StencilCount() const
+{
+    return m_StencilStore.count ? m_StencilStore.count() : int(m_ProjectStencils.size());
+}
+
+SStencilData OrvPostProcessingDockWidget::StencilAt(int index) const
+{
+    return m_StencilStore.get ? m_StencilStore.get(index) : m_ProjectStencils.value(index);
+}
+
+void OrvPostProcessingDockWidget::ClearProjectStencils()
+{
+    m_ProjectStencils.clear();
+    if (m_StencilStore.clear)
+        m_StencilStore.clear();
 }

@@ -1,6 +1,6 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "app/frame/guistyle.h"
 #include "app/frame/usagecount.h"
 #include "app/postprocessing/orvpresetgroupbox.h"

@@ -1,5 +1,5 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/frame/orvdialogs.h"
 #include "app/frame/usagecount.h"

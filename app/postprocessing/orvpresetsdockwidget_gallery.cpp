@@ -1,6 +1,6 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"

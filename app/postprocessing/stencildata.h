@@ -26,6 +26,22 @@ struct SStencilData
     double dSrcX = 0.5;
     double dSrcY = 0.5;
 
+    // All fields to their defaults.
+    void Reset() { *this = SStencilData(); }
+
+    // The size sliders' fraction of a radius (the radius first held to the
+    // limits) and back, in single precision.
+    static float RadiusRelToPercent(float radius)
+    {
+        const float r = Clamp(radius, fRADIUS_REL_MIN, fRADIUS_REL_MAX);
+        return Clamp((r - 0.009f) / 0.041f, 0.0f, 1.0f);
+    }
+    static float PercentToRadiusRel(float percent)
+    {
+        const float p = Clamp(percent, 0.0f, 1.0f);
+        return Clamp(0.009f + 0.041f * p, fRADIUS_REL_MIN, fRADIUS_REL_MAX);
+    }
+
     // The record with every value held to its range: positions and the
     // opacity to 0..1, the radius to the view's limits. A value that is not
     // a number becomes the low end of its range.

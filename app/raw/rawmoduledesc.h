@@ -3,7 +3,7 @@
 // from which image side on it is offered, the integer range and default of
 // its control, its texts and its look. The controls are built from them.
 
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "model/rawmoduledata.h"
 
 #include <QtCore/QObject>

@@ -1,6 +1,6 @@
 #include "app/raw/rawmodulevaluecontainer.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include <algorithm>
 

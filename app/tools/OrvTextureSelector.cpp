@@ -1,7 +1,7 @@
 #include "app/tools/OrvTextureSelector.h"
 
 #include "app/frame/GUI_Drawing.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "app/frame/orvslider.h"
 #include "engine/core/MP_calc_toolviews.h"
 

@@ -8,7 +8,7 @@
 // The grid geometry depends on nothing but the screen size (GridsForArea,
 // GridIndexFor), so it is the same for a test as on the user's screen.
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 
 #include <QtCore/QSize>
 #include <QtWidgets/QDialog>

@@ -171,8 +171,10 @@ void OrvStatistic::toSettingsLocked()
     for (int i = 0; i < kCounterCount; ++i)
         file.SetValue(QLatin1String(kCounterKeys[size_t(i)].key), m_aiCounters[size_t(i)]);
     // A failed write keeps the old file; the counters go on in memory and
-    // the next report tries again.
-    file.Write(FilePath());
+    // the next report tries again. Counters are no work of the user's: they
+    // are written without the durability step (sync and read-back), which
+    // would cost the GUI thread its time on every edit.
+    file.WriteUnsynced(FilePath());
 }
 
 void OrvStatistic::HandleValue(const QString &name, int32_t value)

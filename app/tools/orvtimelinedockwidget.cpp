@@ -2,7 +2,7 @@
 // with the disk use, and the automatic clean-up.
 
 #include "app/tools/orvtimelinedockwidget.h"
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include "app/frame/guistyle.h"
 #include "app/frame/orvdialogs.h"

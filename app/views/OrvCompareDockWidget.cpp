@@ -2,7 +2,7 @@
 
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
+#include "helper/helper_math.h"
 #include "engine/core/MP_calc_previewviews.h"
 #include "engine/core/MP_calc_settings.h"
 

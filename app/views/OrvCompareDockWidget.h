@@ -18,8 +18,8 @@
 // CCompareDockWidget the dock with its orientation, flip and luminance buttons
 
 #include "app/frame/GUI_BaseLabel.h"
-#include "app/frame/helper_buffers.h"
-#include "app/frame/helper_types.h"
+#include "helper/helper_buffers.h"
+#include "helper/helper_types.h"
 
 #include <QtCore/QLine>
 #include <QtCore/QPoint>

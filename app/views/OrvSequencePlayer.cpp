@@ -2,8 +2,8 @@
 
 #include "app/frame/GUI_Drawing.h"
 #include "app/frame/guistyle.h"
-#include "app/frame/helper_math.h"
-#include "app/frame/options.h"
+#include "helper/helper_math.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "engine/core/MP_calc_toolviews.h"
 #include "engine/core/MP_calc_utils.h"

@@ -26,7 +26,7 @@
 
 #include "app/frame/GUI_BaseLabel.h"
 #include "app/frame/GUI_Dialog.h"
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 
 #include <QtCore/QString>
 #include <QtCore/QtGlobal>

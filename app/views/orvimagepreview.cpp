@@ -1,7 +1,7 @@
 #include "app/views/orvimagepreview.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvcursor.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvpreviewlabel.h"
@@ -358,8 +358,9 @@ void OrvImagePreview::resizeLabel(bool bKeepScrollBarPos)
 
     const int zoom = GetZoomValue();
     const QSize oldSize = m_pPreviewLabel->size();
-    const QSize newSize(int(float(m_iPictureWidth) * float(zoom) / 100.0f),
-                        int(float(m_iPictureHeight) * float(zoom) / 100.0f));
+    const QSizeF reference = ZoomReferenceSize();
+    const QSize newSize(int(float(reference.width()) * float(zoom) / 100.0f),
+                        int(float(reference.height()) * float(zoom) / 100.0f));
     m_pPreviewLabel->resize(newSize);
     // A hidden label gets its resize event only when shown; the scroll bars
     // need their new range now.
@@ -370,6 +371,21 @@ void OrvImagePreview::resizeLabel(bool bKeepScrollBarPos)
     }
     for (int i = 0; i < 2; ++i)
         bars[i]->setValue(int(float(bars[i]->maximum()) * relative[i]));
+}
+
+QSizeF OrvImagePreview::ZoomReferenceSize() const
+{
+    const QSizeF picture(m_iPictureWidth, m_iPictureHeight);
+    const CExposureSeries *series = g_pExposureSeries;
+    if (m_bIsHistogram || series == nullptr || !UsePreviewBuffers())
+        return picture;
+    const int previewLonger = std::max(series->m_iPreviewWidth, series->m_iPreviewHeight);
+    const int photoLonger = std::max(series->m_iWidth, series->m_iHeight);
+    // A picture larger than the preview (the full-size one, shown before the
+    // mode's first recalculation) is not one of the preview's.
+    if (previewLonger < 1 || photoLonger <= previewLonger || std::max(m_iPictureWidth, m_iPictureHeight) > previewLonger)
+        return picture;
+    return picture * (double(photoLonger) / double(previewLonger));
 }
 
 void OrvImagePreview::zoomInClicked()
@@ -399,10 +415,11 @@ void OrvImagePreview::fitToScreenClicked()
 {
     const int W = m_pScrollArea->width();
     const int H = m_pScrollArea->height();
-    const int w = m_iPictureWidth;
-    const int h = m_iPictureHeight;
+    const QSizeF reference = ZoomReferenceSize();
+    const float w = float(reference.width());
+    const float h = float(reference.height());
     // Without a picture or a view there is nothing to fit.
-    if (W < 1 || H < 1 || w < 1 || h < 1)
+    if (W < 1 || H < 1 || w < 1.0f || h < 1.0f)
         return;
     const float scale = float(W) / float(H) >= float(w) / float(h) ? float(H) / float(h) : float(W) / float(w);
     // 99 rather than 100 leaves the fitted picture slightly smaller than the view.
@@ -692,6 +709,12 @@ void OrvImagePreview::updateStatusBar(QPoint pos, QRgb rgb)
 
     if (m_fnUpdateMagnifier)
         m_fnUpdateMagnifier(fx, fy);
+}
+
+void OrvImagePreview::ShowStatusMessage(const QString &text)
+{
+    clearStatusBar();
+    m_pStatusLabel[eFileAndSize]->setText(text);
 }
 
 void OrvImagePreview::clearStatusBar()

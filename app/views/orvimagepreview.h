@@ -85,6 +85,9 @@ public:
         eStatusLabelCount
     };
     QLabel *StatusLabel(EStatusLabel eLabel) const { return m_pStatusLabel[eLabel]; }
+    // A message on the status line in place of the pointer's readout, until
+    // the pointer moves over the picture again.
+    void ShowStatusMessage(const QString &text);
 
     OrvSlider *ZoomSlider() const { return m_pZoomSlider; }
     QPushButton *RealTimeButton() const { return m_pRealTimeButton; }
@@ -156,6 +159,10 @@ public slots:
     void realTimeModeToggled(bool bEnabled);
     void sliderValueUpdated();
     void resizeLabel(bool bKeepScrollBarPos);
+    // The size the zoom refers to: the photo's own while a reduced preview of
+    // it is shown, so that 100 % is one photo pixel per screen pixel in
+    // either mode; otherwise the picture's.
+    QSizeF ZoomReferenceSize() const;
     void resizeLabel();
     void updateFrameColor(bool bAmbient);
     void updateDisplayQuality();

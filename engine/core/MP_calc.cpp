@@ -4,6 +4,7 @@
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_brush.h"
+#include "engine/core/MP_calc_stencil.h"
 #include "engine/core/MP_calc_display.h"
 #include "engine/core/MP_calc_draw.h"
 #include "engine/core/MP_calc_settings.h"
@@ -96,6 +97,7 @@ void MP_UI_Init(const char *texturePath, int idealThreadCount)
     MP_RegisterEngineOperators();
     MP_RegisterSeriesServices();
     MP_RegisterBrushServices();
+    MP_RegisterStencilServices();
     MP_RegisterDrawServices();
 
     const SEngineStartServices &services = MP_EngineStartServices();

@@ -38,7 +38,7 @@ float MP_POIposy = 0.5f;
 float MP_POIsize = 0.1f;
 int MP_POIAllowMode = 0;
 
-float MP_GlobalCalculationProgress = 0.0f;
+std::atomic<float> MP_GlobalCalculationProgress{0.0f};
 
 namespace {
 
@@ -412,12 +412,15 @@ void MP_UI_SetGlobalCalculationProgress(float value)
 {
     // Several sources report progress of overlapping work; keeping the
     // maximum stops the bar from jumping back between them.
-    MP_GlobalCalculationProgress = std::max(MP_GlobalCalculationProgress, std::clamp(value, 0.0f, 1.0f));
+    const float clamped = std::clamp(value, 0.0f, 1.0f);
+    float current = MP_GlobalCalculationProgress.load();
+    while (current < clamped && !MP_GlobalCalculationProgress.compare_exchange_weak(current, clamped)) {
+    }
 }
 
 float MP_UI_GetGlobalCalculationProgress()
 {
-    return std::clamp(MP_GlobalCalculationProgress, 0.0f, 1.0f);
+    return std::clamp(MP_GlobalCalculationProgress.load(), 0.0f, 1.0f);
 }
 
 // ---------------------------------------------------------------------------

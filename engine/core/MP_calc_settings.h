@@ -15,6 +15,8 @@
 // Setters never report errors: out-of-range values are clamped or replaced
 // as the comment of each setter says.
 
+#include <atomic>
+
 // ---------------------------------------------------------------------------
 // Globals that engine code reads directly (inside task loops, where a call
 // per pixel or per row would only cost time).
@@ -50,7 +52,8 @@ extern float MP_POIsize;
 extern int MP_POIAllowMode;
 
 // Progress of the running calculation, 0..1; rises only until the next reset.
-extern float MP_GlobalCalculationProgress;
+// A worker raises it while the GUI thread draws it, hence atomic.
+extern std::atomic<float> MP_GlobalCalculationProgress;
 
 // ---------------------------------------------------------------------------
 // Engine start

@@ -552,6 +552,22 @@ bool CIniFile::Write(const QString &path) const
 
 bool CIniFile::Write(const QString &path, const std::function<bool(QByteArrayView content)> &beforeCommit) const
 {
+    QByteArray content;
+    if (!Layout(path, content))
+        return false;
+    if (beforeCommit && !beforeCommit(content))
+        return false;
+    return StagedFile::Save(path, content, [this](const QString &staged) { return ReadsBackFrom(staged); });
+}
+
+bool CIniFile::WriteUnsynced(const QString &path) const
+{
+    QByteArray content;
+    return Layout(path, content) && StagedFile::Save(path, content, {}, StagedFile::EDurability::eUnsynced);
+}
+
+bool CIniFile::Layout(const QString &path, QByteArray &content) const
+{
     if (!QDir().mkpath(QFileInfo(path).absolutePath()))
         return false;
 
@@ -559,8 +575,7 @@ bool CIniFile::Write(const QString &path, const std::function<bool(QByteArrayVie
     // nothing it could decode. It lies beside the real file: the program
     // writes only to folders it owns. What QSettings wrote is not trusted to
     // be complete (it reports a write that a full disk cut short as a
-    // success): the staged copy of it must read back to every key.
-    QByteArray content;
+    // success): Write reads the staged copy of it back to every key.
     {
         // Named so that the staged writer knows it for its own when a
         // killed run left it (StagedFile::RemoveStaleStaging).
@@ -585,10 +600,7 @@ bool CIniFile::Write(const QString &path, const std::function<bool(QByteArrayVie
         if (written.error() != QFileDevice::NoError)
             return false;
     }
-
-    if (beforeCommit && !beforeCommit(content))
-        return false;
-    return StagedFile::Save(path, content, [this](const QString &staged) { return ReadsBackFrom(staged); });
+    return true;
 }
 
 bool CIniFile::ReadsBackFrom(const QString &path) const

@@ -87,8 +87,15 @@ public:
     // The same; beforeCommit, when given, gets the complete new content
     // before the staged file is written, and false from it stops the write.
     bool Write(const QString &path, const std::function<bool(QByteArrayView content)> &beforeCommit) const;
+    // Written as Write does, staged and renamed over the file in one step,
+    // but without the durability step: the staged file is neither synced nor
+    // read back. For small files rewritten often whose loss costs nothing
+    // (the usage counters); settings that matter go through Write.
+    bool WriteUnsynced(const QString &path) const;
 
 private:
+    // The content QSettings lays out for the keys; false when that failed.
+    bool Layout(const QString &path, QByteArray &content) const;
     void Parse(QByteArrayView data, const QString &path);
     void Store(const QString &key, const QVariant &value);
     // True when the file at path holds exactly the keys of this object, each

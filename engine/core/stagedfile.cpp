@@ -117,7 +117,7 @@ CStagedFileFault CStagedFileFault::ChangeStaged(std::function<void(const QString
 
 namespace StagedFile
 {
-QString Write(const QString &target, QByteArrayView content)
+QString Write(const QString &target, QByteArrayView content, EDurability durability)
 {
     const QFileInfo info(target);
     if (info.fileName().isEmpty())
@@ -137,7 +137,7 @@ QString Write(const QString &target, QByteArrayView content)
         return QString();
     // The old file is replaced only by one whose bytes are on the disk; on
     // some file systems a full disk shows only here.
-    if (!SyncHandle(file.handle(), file.fileName()))
+    if (durability == EDurability::eSynced && !SyncHandle(file.handle(), file.fileName()))
         return QString();
 
     // Temporary files are private to their owner; the new file gets the
@@ -157,13 +157,14 @@ QString Write(const QString &target, QByteArrayView content)
     return staged;
 }
 
-bool Commit(const QString &staged, const QString &target)
+bool Commit(const QString &staged, const QString &target, EDurability durability)
 {
     // rename(2) replaces the target atomically; QFile::rename refuses to.
     if (std::rename(QFile::encodeName(staged).constData(), QFile::encodeName(target).constData()) != 0)
         return false;
     // The new name is on the disk only once its folder is.
-    SyncFolderOf(target);
+    if (durability == EDurability::eSynced)
+        SyncFolderOf(target);
     return true;
 }
 
@@ -240,12 +241,13 @@ void RemoveStaleStagingIn(const QString &folder)
     }
 }
 
-bool Save(const QString &target, QByteArrayView content, const std::function<bool(const QString &staged)> &check)
+bool Save(const QString &target, QByteArrayView content, const std::function<bool(const QString &staged)> &check,
+          EDurability durability)
 {
-    const QString staged = Write(target, content);
+    const QString staged = Write(target, content, durability);
     if (staged.isEmpty())
         return false;
-    if ((check && !check(staged)) || !Commit(staged, target)) {
+    if ((check && !check(staged)) || !Commit(staged, target, durability)) {
         QFile::remove(staged);
         return false;
     }

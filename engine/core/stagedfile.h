@@ -26,23 +26,36 @@
 
 namespace StagedFile
 {
+// How far a write goes to keep its file through a power cut. eSynced syncs
+// the staged file before the rename and the folder after it. eUnsynced
+// leaves both to the system: for small files rewritten often whose loss
+// costs nothing (the usage counters), where a sync on every write would cost
+// the interactive thread its time. Either way the file is replaced in one
+// step, never written over in place.
+enum class EDurability
+{
+    eSynced,
+    eUnsynced,
+};
+
 // Writes content to a fresh staged file beside target (the folder must
 // exist). The staged file gets the permissions of the file it will replace,
 // or rw-r--r-- when there is none. Returns the staged file's name; an empty
 // name when anything failed, and no staged file is then left behind.
-QString Write(const QString &target, QByteArrayView content);
+QString Write(const QString &target, QByteArrayView content, EDurability durability = EDurability::eSynced);
 
 // Renames the staged file over target in one step (an existing target is
 // replaced, a link at target itself rather than the file it points to).
 // False when that failed; the staged file is then still there.
-bool Commit(const QString &staged, const QString &target);
+bool Commit(const QString &staged, const QString &target, EDurability durability = EDurability::eSynced);
 
 // Write, then check(staged name) when given, then Commit: the usual way to
 // save one file. The check reads the staged file back and answers whether it
 // holds what was meant to be written. False when any step failed or the
 // check said no; target is then as it was and no staged file is left.
 bool Save(const QString &target, QByteArrayView content,
-          const std::function<bool(const QString &staged)> &check = {});
+          const std::function<bool(const QString &staged)> &check = {},
+          EDurability durability = EDurability::eSynced);
 
 // Syncs a written file to the disk, and the folder holding an entry, so that
 // a rename into it survives a power cut. False when the sync failed.

@@ -1,6 +1,6 @@
 #include "platform/windows/registrystore.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>

@@ -1,10 +1,13 @@
 #include "platform/windows/singleinstancesegment.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 
 #include <QtCore/QCryptographicHash>
+#include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QSysInfo>
 #include <QtCore/QThread>
 
 #include <unistd.h>
@@ -16,6 +19,43 @@ namespace
 // How long a start that lost the lock race waits for the winner's block.
 constexpr int kAttachAttempts = 50;
 constexpr int kAttachPauseMs = 20;
+// A lock file without its owner's line this long after it was made was left
+// by a start that died between making it and writing the line.
+constexpr qint64 kUnwrittenLockMs = 10000;
+
+// Whether the process a lock file that QLockFile takes for held names is
+// still the program that took it. QLockFile never gives up a lock file
+// without its owner's line (a start killed between making the file and
+// writing the line) when, as here, locks do not age out: every later start
+// would then hand its pictures to nobody and end. Here such a file counts as
+// left once it is older than a start could take to write the line, and a
+// recorded process counts only while it runs the program the line names
+// (process numbers wrap around; another user's process is never ours).
+bool OwnerStillRuns(const QLockFile& lock, const QString& strLockFilePath)
+{
+    qint64 pid = 0;
+    QString host;
+    QString app;
+    if (!lock.getLockInfo(&pid, &host, &app) || pid <= 0)
+    {
+        const QDateTime made = QFileInfo(strLockFilePath).lastModified();
+        return !made.isValid() || made.msecsTo(QDateTime::currentDateTime()) < kUnwrittenLockMs;
+    }
+    if (!host.isEmpty() && host != QSysInfo::machineHostName())
+        return true; // another machine's process cannot be looked at
+    QString program = QFile::symLinkTarget(QStringLiteral("/proc/%1/exe").arg(pid));
+    if (program.isEmpty())
+        // Not readable: either gone, or another user's process, which is
+        // never this user's instance.
+        return false;
+    static const QString deleted = QStringLiteral(" (deleted)");
+    if (program.endsWith(deleted)) // the program file was replaced while it ran
+        program.chop(deleted.size());
+    // The recorded name is the application's name, by default the program
+    // file's name without its ending.
+    const QFileInfo file(program);
+    return app == file.fileName() || app == file.baseName() || app == file.completeBaseName();
+}
 } // namespace
 
 SingleInstanceSegment::SingleInstanceSegment() = default;
@@ -60,7 +100,10 @@ SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, c
     // A running instance's lock never ages out; only a dead owner's is stale.
     m_pLock->setStaleLockTime(0);
 
-    if (!m_pLock->tryLock(0))
+    bool locked = m_pLock->tryLock(0);
+    if (!locked && m_pLock->error() == QLockFile::LockFailedError && !OwnerStillRuns(*m_pLock, strLockFilePath))
+        locked = m_pLock->removeStaleLockFile() && m_pLock->tryLock(0);
+    if (!locked)
     {
         // Another live process owns the lock; it creates its block right after
         // taking the lock, so a start racing it waits a moment for the block.

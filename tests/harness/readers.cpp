@@ -77,6 +77,27 @@ void AddBytesSeed(std::vector<SInput> &seeds, const std::string &name, const QBy
     seeds.push_back({name, {{name, ToBytes(data)}}});
 }
 
+// Every file below root (hidden ones too when asked), by its path relative to
+// root, in name order.
+std::vector<SFile> FilesBelow(const QString &root, bool hidden)
+{
+    QStringList names;
+    QDirIterator it(root, hidden ? QDir::Files | QDir::Hidden : QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        names << QDir(root).relativeFilePath(it.next());
+    names.sort();
+    std::vector<SFile> files;
+    for (const QString &name : std::as_const(names))
+        files.push_back({name.toStdString(), ToBytes(ReadBytes(root + QLatin1Char('/') + name))});
+    return files;
+}
+
+// The settings files of a folder input are damaged as text, the rest as bytes.
+EMutation IniElseBinaryFiles(const std::string &path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".ini") == 0 ? EMutation::eIni : EMutation::eBinary;
+}
+
 void PutLe16(QByteArray &data, qsizetype at, unsigned value)
 {
     if (at < 0 || at + 2 > data.size())
@@ -699,14 +720,7 @@ std::vector<SInput> ProjectFolderSeeds(const std::string &scratch)
     ProjectFile::SetSwapStepHook([](int step) { return step != 2; });
     ProjectFile::Save(request);
     ProjectFile::SetSwapStepHook(nullptr);
-    SInput seed{"projectfolder", {}};
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    for (const QString &file : std::as_const(files))
-        seed.files.push_back({file.toStdString(), ToBytes(ReadBytes(root + QLatin1Char('/') + file))});
+    SInput seed{"projectfolder", FilesBelow(root, true)};
     if (!seed.files.empty())
         seeds.push_back(std::move(seed));
     return seeds;
@@ -783,11 +797,6 @@ std::vector<SInput> HistorySeeds(const std::string &scratch)
     if (!seed.files.empty())
         seeds.push_back(std::move(seed));
     return seeds;
-}
-
-EMutation HistoryFiles(const std::string &path)
-{
-    return path.size() > 4 && path.compare(path.size() - 4, 4, ".ini") == 0 ? EMutation::eIni : EMutation::eBinary;
 }
 
 // What a load does with the history: the pruning, the lists of the
@@ -873,22 +882,9 @@ std::vector<SInput> SendSeeds(const std::string &scratch)
         WriteBytes(exportFolder + QLatin1String(name), QByteArray(64, 'p'));
     }
     WriteBytes(root + QStringLiteral("/Keep.tif"), QByteArray(64, 'k'));
-    SInput seed{"send", {}};
-    QDirIterator it(root, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
-    QStringList files;
-    while (it.hasNext())
-        files << QDir(root).relativeFilePath(it.next());
-    files.sort();
-    for (const QString &file : std::as_const(files))
-        seed.files.push_back({file.toStdString(), ToBytes(ReadBytes(root + QLatin1Char('/') + file))});
     std::vector<SInput> seeds;
-    seeds.push_back(std::move(seed));
+    seeds.push_back({"send", FilesBelow(root, true)});
     return seeds;
-}
-
-EMutation SendFiles(const std::string &path)
-{
-    return path.size() > 4 && path.compare(path.size() - 4, 4, ".ini") == 0 ? EMutation::eIni : EMutation::eBinary;
 }
 
 // Sending as the window does; the clean-up of the export folder must never
@@ -1021,13 +1017,13 @@ const std::vector<SReader> &Readers()
         {"project", "the series' project keys and side files", ProjectSeeds, ProjectFiles, PrepareProcess,
          ReadProject},
         {"handover", "the filter plug-in's hand-over file", HandOverSeeds, XmlFiles, PrepareProcess, ReadHandOver},
-        {"history", "the history folder: entries, thumbnails and its index", HistorySeeds, HistoryFiles,
+        {"history", "the history folder: entries, thumbnails and its index", HistorySeeds, IniElseBinaryFiles,
          PrepareProcess, ReadHistory},
         {"projectfolder", "a project's folder: an interrupted save, the timeline and its undo folders",
          ProjectFolderSeeds, ProjectFolderFiles, PrepareProcess, ReadProjectFolder},
         {"statistic", "the usage counters' file", StatisticSeeds, IniFiles, PrepareProcess, ReadStatistic},
         {"send", "sending a result: the family registry, the remembered choice, the export folder's list", SendSeeds,
-         SendFiles, PrepareProcess, ReadSend},
+         IniElseBinaryFiles, PrepareProcess, ReadSend},
     };
     return readers;
 }
@@ -1078,14 +1074,7 @@ SInput ReadInput(const std::string &path)
     }
     // A folder: the seed name is kept in its name ("project-plain-1234").
     input.seed = info.fileName().toStdString();
-    const QDir root(info.absoluteFilePath());
-    QStringList files;
-    QDirIterator it(root.path(), QDir::Files, QDirIterator::Subdirectories);
-    while (it.hasNext())
-        files << root.relativeFilePath(it.next());
-    files.sort();
-    for (const QString &file : std::as_const(files))
-        input.files.push_back({file.toStdString(), ToBytes(ReadBytes(root.filePath(file)))});
+    input.files = FilesBelow(info.absoluteFilePath(), false);
     return input;
 }
 

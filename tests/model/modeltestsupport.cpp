@@ -1,6 +1,6 @@
 #include "tests/model/modeltestsupport.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_utils.h"

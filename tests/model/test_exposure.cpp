@@ -1,7 +1,7 @@
 // Buffers of exposures: sizes, allocation, clearing and the shared display
 // buffer.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposure.h"
 #include "tests/model/modeltestsupport.h"

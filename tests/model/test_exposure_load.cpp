@@ -1,7 +1,7 @@
 // An exposure gets its picture: load, conversion, RAW matching, the RAW
 // development pre-pass, re-exposure, synthetic exposures, transformations.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"

@@ -2,7 +2,7 @@
 // what size, the histogram's size rule, the weight-map picture's grey values
 // and the frame colour each leaves behind; nothing without buffers.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/series/MP_calc_merge.h"
 #include "model/exposure.h"
 #include "tests/model/modeltestsupport.h"

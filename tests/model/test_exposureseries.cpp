@@ -2,7 +2,7 @@
 // the state snapshot, the memory reserve, the clamped queries and the camera
 // profile name.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"

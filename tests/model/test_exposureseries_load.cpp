@@ -2,7 +2,7 @@
 // second is never added, small pictures are refused; and the whole road from
 // an image file to the merged working picture, also on a worker thread.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_params.h"

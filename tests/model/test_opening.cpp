@@ -2,7 +2,7 @@
 // to the working size and the exposure's conversion, end to end; a bad file
 // leaves the open picture as it was.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"

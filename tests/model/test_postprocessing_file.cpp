@@ -4,7 +4,7 @@
 #include "model/postprocessing.h"
 #include "model/ppdefinitions.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "engine/core/inifile.h"

@@ -1,7 +1,7 @@
 // Project participants, the series' keys and side files, and the single
 // buffer files of the series jobs.
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "engine/core/MP_calc_compress.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"

@@ -28,6 +28,26 @@ struct SEntry
     bool executable; // ... and may be run
 };
 
+// The registry file of each entry, as the products write them, and the
+// program files of those installed.
+template <size_t N>
+void WriteEntries(const QString &folder, const QString &programs, const SEntry (&entries)[N])
+{
+    for (const SEntry &e : entries) {
+        QSettings ini(folder + QLatin1String(e.file), QSettings::IniFormat);
+        ini.setValue(QStringLiteral("Path"), programs);
+        ini.setValue(QStringLiteral("Display_Name"), QLatin1String(e.name));
+        ini.setValue(QStringLiteral("Application"), QStringLiteral("com.example.") + QLatin1String(e.name));
+        ini.setValue(QStringLiteral("Version_Family"), e.family);
+        ini.setValue(QStringLiteral("Version_Version"), e.version);
+        ini.sync();
+        if (e.installed) {
+            ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n",
+                                                    e.executable));
+        }
+    }
+}
+
 } // namespace
 
 TEST(FamilyProducts, OfferedInFamilyThenDescendingVersionOrder)
@@ -48,19 +68,7 @@ TEST(FamilyProducts, OfferedInFamilyThenDescendingVersionOrder)
         {"plain.ini", "Plain", 3, 1, true, false},    // no executable file
         {"minus.ini", "Minus", -1, 1, true, true},    // negative family
     };
-    for (const SEntry &e : entries) {
-        QSettings ini(folder + QLatin1String(e.file), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Path"), programs);
-        ini.setValue(QStringLiteral("Display_Name"), QLatin1String(e.name));
-        ini.setValue(QStringLiteral("Application"), QStringLiteral("com.example.") + QLatin1String(e.name));
-        ini.setValue(QStringLiteral("Version_Family"), e.family);
-        ini.setValue(QStringLiteral("Version_Version"), e.version);
-        ini.sync();
-        if (e.installed) {
-            ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n",
-                                              e.executable));
-        }
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteEntries(folder, programs, entries));
     // An entry without a display name names the folder, which is no
     // program; one whose name climbs into another folder names a program
     // that is not its own.
@@ -105,15 +113,7 @@ TEST(FamilyProducts, HugeFamilyNumbersAreOfferedInOrderWithoutAWalkUpToThem)
         {"low.ini", "Low", 7, 0, true, true},
         {"min.ini", "Min", -2147483647 - 1, 1, true, true},
     };
-    for (const SEntry &e : entries) {
-        QSettings ini(folder + QLatin1String(e.file), QSettings::IniFormat);
-        ini.setValue(QStringLiteral("Path"), programs);
-        ini.setValue(QStringLiteral("Display_Name"), QLatin1String(e.name));
-        ini.setValue(QStringLiteral("Version_Family"), e.family);
-        ini.setValue(QStringLiteral("Version_Version"), e.version);
-        ini.sync();
-        ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(programs + QLatin1Char('/') + QLatin1String(e.name), "#!/bin/sh\n", true));
-    }
+    ASSERT_NO_FATAL_FAILURE(WriteEntries(folder, programs, entries));
     const SFamilyProducts found = FindFamilyProducts(folder);
     EXPECT_EQ(found.names, (QStringList{QStringLiteral("Low"), QStringLiteral("High"), QStringLiteral("Top")}));
 }

@@ -1,7 +1,7 @@
 // The series merge into its working picture, the global weights, the deghost
 // weights and the latitude optimisation, on series built by hand.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_statistics.h"
 #include "engine/core/MP_calc_utils.h"

@@ -5,7 +5,7 @@
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "model/modelprogress.h"
 #include "model/postprocessing.h"
 #include "tests/support/gui_input.h"
@@ -19,6 +19,9 @@
 #include <QtWidgets/QProgressBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
 
 using namespace batchfixtures;
 
@@ -206,6 +209,40 @@ TEST_F(BatchRowsTest, PreviewRunsWalkEveryRowAndOnlyTheNewestConcludes)
     EXPECT_EQ(batch->m_pProgressBar->value(), 0);
     EXPECT_EQ(batch->m_pStatusLabel->text(), QStringLiteral("Der Quellordner enthält keine Bilddateien."));
     EXPECT_EQ(batch->m_pStartButton->text(), QStringLiteral("Starten"));
+    batch->reject();
+}
+
+// The previews thread posts a row's request only once the last one is
+// answered: a window busy for a moment finds at most one request waiting,
+// not the whole folder's, so the user's next click is not queued behind them.
+TEST_F(BatchRowsTest, PreviewRequestsWaitForTheWindowToAnswer)
+{
+    LoadShoot(0, {"f.jpg", "e.jpg", "d.jpg", "c.jpg", "b.jpg", "a.jpg"});
+    ASSERT_EQ(Rows().size(), 6);
+    OrvBatchWindow *batch = Batch();
+    batch->startPreviewCalculation(-1, -1, true);
+    OrvBatchPreviewsThread *thread = batch->m_pPreviewsThread;
+    ASSERT_NE(thread, nullptr);
+    // Counted as each request leaves the thread, and as the window's
+    // queue hands it on (beside the window's own handling of it).
+    std::atomic<int> posted{0};
+    int handed = 0;
+    QObject::connect(thread, &OrvBatchPreviewsThread::calculatePreview, thread,
+                     [&posted](quint32, quint32) { posted.fetch_add(1); }, Qt::DirectConnection);
+    QObject::connect(thread, &OrvBatchPreviewsThread::calculatePreview, batch,
+                     [&handed](quint32, quint32) { ++handed; }, Qt::QueuedConnection);
+    int mostWaiting = 0;
+    while (!batch->PreviewsReady()) {
+        // Busy for a while, well below the time the thread waits for an
+        // answer (a row's computation on a loaded machine may take the rest
+        // of it, so one request more may come in at a time).
+        QThread::msleep(OrvBatchPreviewsThread::kAnswerWaitMs / 10);
+        mostWaiting = std::max(mostWaiting, posted.load() - handed);
+        QCoreApplication::processEvents();
+    }
+    // Posted at once, five or six would wait.
+    EXPECT_GE(handed, 5);
+    EXPECT_LE(mostWaiting, 2);
     batch->reject();
 }
 

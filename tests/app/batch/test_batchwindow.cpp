@@ -3,7 +3,7 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/batch/batchwindowfixture.h"

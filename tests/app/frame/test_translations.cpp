@@ -241,18 +241,25 @@ bool ReadLiterals(const std::vector<SToken> &t, size_t &i, QByteArray &text)
 }
 
 // Small helpers that translate their text argument in a fixed context,
-// "QString Name(const char *text) { return ...translate("Context", text); }":
-// name to context. Their calls with a literal are texts of that context.
+// "QString Name(const char *text) { return ...translate("Context", text); }",
+// and macros that mark it, "#define T(text) QT_TRANSLATE_NOOP("Context",
+// text)": name to context. Their calls with a literal are texts of that
+// context.
 std::map<QByteArray, QByteArray> TranslatingHelpers(const QByteArray &source)
 {
     static const QRegularExpression helper(QStringLiteral(
         R"re((\w+)\s*\(\s*const\s+char\s*\*\s*(\w+)\s*\)\s*\{[^{}]*?translate\(\s*"([^"]+)"\s*,\s*\2\s*\))re"));
+    static const QRegularExpression macro(QStringLiteral(
+        R"re(#define\s+(\w+)\s*\(\s*(\w+)\s*\)\s*QT_TRANSLATE_NOOP\(\s*"([^"]+)"\s*,\s*\2\s*\))re"));
     std::map<QByteArray, QByteArray> helpers;
-    auto it = helper.globalMatch(QString::fromUtf8(source));
-    while (it.hasNext())
+    for (const QRegularExpression *pattern : {&helper, &macro})
     {
-        const QRegularExpressionMatch m = it.next();
-        helpers[m.captured(1).toUtf8()] = m.captured(3).toUtf8();
+        auto it = pattern->globalMatch(QString::fromUtf8(source));
+        while (it.hasNext())
+        {
+            const QRegularExpressionMatch m = it.next();
+            helpers[m.captured(1).toUtf8()] = m.captured(3).toUtf8();
+        }
     }
     return helpers;
 }
@@ -519,7 +526,8 @@ const char *const kSameInBothLanguages[] = {
     "Bilinear", "Trilinear", "Quadlinear", "Linear", "Deflate", "LZW", "Packbits", "Interlaced", "HDTV", "SDTV",
     "Export", "Exportformat:", "Jpeg", "Jpeg 8-Bit (*.jpg)", "Png", "Tiff", "TIF 8-Bit (*.tif)",
     "TIFF 16-Bit (*.tiff)", "Undo", "Point of Interest", "Sand", "Tonemapping", "Video", "Web-Animation",
-    "Minute", " GB", "V1.19.02653", "Detail", "FX", "Palette",
+    "Minute", " GB", "V1.19.02653", "Detail", "FX", "Palette", "Zoom", "Banding", "Cyan", "Horizontal", "Magenta",
+    "Orange", "Sepia", "warm", "brilliant",
     "Open EXR (*.exr)", "PNG 16-Bit (*.png)", "Portable Floatmap 32-Bit (*.pfm)", "Radiance RGBE (*.hdr)",
     "TIFF 32-Bit (*.tif32)", "Textfilter:",
 };

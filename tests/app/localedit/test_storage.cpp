@@ -1,7 +1,7 @@
 // The selective painter's folder in a project: round trips, the settings
 // file's content, damaged and newer folders, and failed writes.
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "app/localedit/SelectivePainterStorage.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"

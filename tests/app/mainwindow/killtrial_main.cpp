@@ -42,6 +42,7 @@
 
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/crop/orvcropwindow.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/frame/orvslider.h"
@@ -57,6 +58,7 @@
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/support/gui_input.h"
 
 #include <FreeImage.h>
@@ -576,6 +578,12 @@ private:
                                                   const QString &) { return m_Folder.Result(); });
         AppendToJournal(m_Folder.Journal(), "result-begin", m_iRound);
         g_realResultRound = m_iRound;
+        // With the post-processing dock on the screen the save frames the
+        // picture in the crop window first: the user takes it as it is.
+        const CDialogDriver<CCropWindow> crop([](CCropWindow &window) {
+            Say(QStringLiteral("crop window accepted"));
+            window.findChild<QPushButton *>(QStringLiteral("accept"))->click();
+        });
         m_Window.m_pSaveResultImageAct->trigger();
         g_realResultRound = 0;
         if (!m_Window.m_strLastSaveError.isEmpty() || !QFileInfo(m_Folder.Result()).isFile())

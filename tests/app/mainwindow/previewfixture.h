@@ -3,7 +3,7 @@
 // preview, a one-exposure series, the presets dock's requests connected, and
 // the engine's kernels replaced by a recorder so that a run costs nothing.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -106,7 +106,23 @@ protected:
         tile->SetLabelHighlight(true);
         m_pWindow->updatePostProcessing(tile->m_pPostProcessing, tile, false);
         ASSERT_EQ(m_pWindow->m_pCurrentPostProcessing, tile->m_pPostProcessing);
+        ClearRuns();
+    }
+
+    // Forgets the computations so far, and the tiles waiting for the
+    // presets dock to be shown.
+    void ClearRuns()
+    {
         m_Runs.clear();
+        m_pWindow->m_SkippedTiles.clear();
+    }
+
+    // Tile pictures asked for: each one rendered, and each one noted to be
+    // drawn once the presets dock is shown (it is hidden in every mode, and
+    // nothing is rendered for it meanwhile).
+    int TileRequests() const
+    {
+        return Count(OrvMainWindow::EComputation::eTILE) + static_cast<int>(m_pWindow->m_SkippedTiles.size());
     }
 
     int Count(OrvMainWindow::EComputation kind) const

@@ -17,7 +17,7 @@
 #include "model/exposure.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/frame/GUI_SpinBox.h"
@@ -1131,6 +1131,15 @@ protected:
         ASSERT_NE(Window().m_pExposureSeries, nullptr);
     }
 
+    // The window shown with the photo open; the sharpening preset box.
+    GUI::CComboBox *ShowPhotoWithPresetBox()
+    {
+        Window().show();
+        OpenPhoto();
+        QApplication::processEvents();
+        return Window().m_pPostProcessingDockWidget->m_pSharpenPresetComboBox;
+    }
+
     // What a user can see of the window: its state, size and title, its
     // style, the open document, the docks and tool bars and where they are,
     // the texts and states of its actions, the preview's zoom, and how many
@@ -1207,10 +1216,12 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         window.m_pSendResultImageToAct,
         window.m_pGetUndoAct,
         window.m_pHomepageAct,             window.m_pUpdatePageAct,
-        window.m_pRawModuleAct,            window.m_pSendResultImageToVeltroAct,
+        window.m_pSendResultImageToVeltroAct,
     };
     for (const QAction *action : mustStayDisabled)
         EXPECT_FALSE(action->isEnabled()) << Name(action).toStdString();
+    // The RAW adjust window works on the open document.
+    EXPECT_TRUE(window.m_pRawModuleAct->isEnabled());
     for (const QAction *entry : window.m_pSendResultImageToMenu->actions())
         EXPECT_FALSE(entry->isEnabled()) << Name(entry).toStdString();
     // A calculation ran: a project save would keep it, but an untouched
@@ -1227,9 +1238,10 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledActionDoesSomethingAndTheRestStayDisabl
         if (action->isEnabled())
             enabled << Name(action);
     }
-    // What a user can do with an open photo here: 35 actions (the three
-    // add-on actions among them), and the eight styles and three font sizes.
-    EXPECT_EQ(enabled.size(), 46) << enabled.join(QStringLiteral(", ")).toStdString();
+    // What a user can do with an open photo here: 36 actions (the three
+    // add-on actions and the RAW adjust window among them), and the eight
+    // styles and three font sizes.
+    EXPECT_EQ(enabled.size(), 47) << enabled.join(QStringLiteral(", ")).toStdString();
 
     for (QAction *action : actions) {
         const std::string name = Name(action).toStdString();
@@ -1312,12 +1324,12 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledButtonOfTheDocksAndToolBarsDoesSomethin
     OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
     OrvImagePreview *preview = window.m_pImagePreview;
 
-    // The painter opens its window (closed again below like every modal
-    // one); the stencil window is not in this program; the only editing
-    // mode needs no switching; showing the additional functions again hands
-    // the crop action's state on to its button.
+    // The painter and the stencil window open (closed again below like
+    // every modal one); the only editing mode needs no switching; showing
+    // the additional functions again hands the crop action's state on to
+    // its button.
     EXPECT_TRUE(dock->m_pSelectivePainterOpenButton->isEnabled());
-    EXPECT_FALSE(dock->m_pStencilOpenButton->isEnabled());
+    EXPECT_TRUE(dock->m_pStencilOpenButton->isEnabled());
     EXPECT_FALSE(dock->m_pFinishModeButton->isEnabled());
     preview->m_pAdditionalButton->click();
     preview->m_pAdditionalButton->click();
@@ -1554,6 +1566,102 @@ TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerHasThePhotosAspect)
     EXPECT_EQ(picker->m_pLabel->size(), QSize(262, 196));
 }
 
+// A click into the point-of-interest picker of a 3:2 photo puts the point
+// there and draws the picker's square around the clicked pixel.
+TEST_F(OpenPhotoActionsTest, ThePointOfInterestPickerDrawsItsSquareAroundTheClick)
+{
+    m_strPhoto = m_Files.Path(QStringLiteral("wide.jpg"));
+    ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 600, 400, JPEG_QUALITYSUPERB));
+    OrvMainWindow &window = Window();
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    dock->show();
+    ASSERT_NE(dock->m_pPOIButton, nullptr);
+    if (!dock->m_pPOIButton->isChecked())
+        dock->m_pPOIButton->click();
+    QApplication::processEvents();
+    OrvPositionPicker *picker = dock->m_pPOIPositionPicker;
+    ASSERT_NE(picker, nullptr);
+    QLabel *label = picker->m_pLabel;
+    ASSERT_TRUE(label->isVisible());
+    ASSERT_EQ(label->size(), QSize(262, 196));
+
+    struct SClick
+    {
+        int x;
+        int y;
+    };
+    for (const SClick click : {SClick{180, 60}, SClick{40, 150}, SClick{131, 98}}) {
+        SCOPED_TRACE(click.x);
+        QTest::mouseClick(label, Qt::LeftButton, Qt::NoModifier, QPoint(click.x, click.y));
+        QApplication::processEvents();
+        float x = -1.0f;
+        float y = -1.0f;
+        picker->GetPos(&x, &y, 0);
+        EXPECT_NEAR(x * 262.0f, float(click.x), 1.0f);
+        EXPECT_NEAR(y * 196.0f, float(click.y), 1.0f);
+        EXPECT_NEAR(dock->POIPosition().x(), x, 1e-6);
+
+        const QImage shown = label->pixmap().toImage();
+        ASSERT_EQ(shown.size(), label->size());
+        // The square: a dark grey ring four pixels out from the clicked
+        // pixel on every side, white inside.
+        const QRgb ring = shown.pixel(click.x - 4, click.y - 4);
+        EXPECT_EQ(qRed(ring), 0x3F);
+        for (int d = -4; d <= 4; ++d) {
+            EXPECT_EQ(shown.pixel(click.x + d, click.y - 4), ring) << d;
+            EXPECT_EQ(shown.pixel(click.x + d, click.y + 4), ring) << d;
+            EXPECT_EQ(shown.pixel(click.x - 4, click.y + d), ring) << d;
+            EXPECT_EQ(shown.pixel(click.x + 4, click.y + d), ring) << d;
+        }
+        EXPECT_EQ(shown.pixel(click.x, click.y) & 0xFFFFFFu, 0xFFFFFFu);
+        EXPECT_NE(shown.pixel(click.x - 5, click.y - 5), ring);
+        EXPECT_NE(shown.pixel(click.x + 5, click.y + 5), ring);
+    }
+}
+
+// In preview mode the zoom box speaks of the photo, not of its reduced
+// preview: the whole photo fitted into the view is far below 100 %, and
+// 100 % shows one photo pixel per screen pixel in either mode.
+TEST_F(OpenPhotoActionsTest, TheZoomBoxSpeaksOfThePhotoInPreviewMode)
+{
+    m_strPhoto = m_Files.Path(QStringLiteral("large.jpg"));
+    ASSERT_TRUE(WritePicture(m_strPhoto, FIF_JPEG, FIT_BITMAP, 3000, 2000, JPEG_QUALITYSUPERB));
+    const bool preview = COptions::getInstance()->m_bUsePreviewBuffers;
+    COptions::getInstance()->m_bUsePreviewBuffers = true;
+    OrvMainWindow &window = Window();
+    window.resize(1400, 900);
+    window.show();
+    OpenPhoto();
+    QApplication::processEvents();
+    const CExposureSeries *series = window.m_pExposureSeries;
+    ASSERT_LT(series->m_iPreviewWidth, series->m_iWidth);
+    OrvImagePreview *view = window.m_pImagePreview;
+    view->FitToScreen();
+    QApplication::processEvents();
+    const int fitted = view->GetZoomValue();
+    const QSize label = view->PreviewLabel()->size();
+    // The whole photo is in the view, and the box says how large it is.
+    EXPECT_LE(label.width(), view->width());
+    EXPECT_LT(fitted, 50);
+    EXPECT_NEAR(label.width(), 3000 * fitted / 100, 30);
+
+    view->actualSizeClicked();
+    EXPECT_EQ(view->GetZoomValue(), 100);
+    EXPECT_NEAR(view->PreviewLabel()->width(), 3000, 30);
+    EXPECT_NEAR(view->PreviewLabel()->height(), 2000, 20);
+
+    // At full size the same zoom shows the same size.
+    window.previewModeToggled(false);
+    QApplication::processEvents();
+    ASSERT_FALSE(COptions::getInstance()->m_bUsePreviewBuffers);
+    EXPECT_EQ(view->GetZoomValue(), 100);
+    EXPECT_EQ(view->PreviewLabel()->size(), QSize(3000, 2000));
+    COptions::getInstance()->m_bUsePreviewBuffers = preview;
+}
+
 TEST_F(OpenPhotoActionsTest, FullScreenRestsTheActionsOfTheHiddenDocksAndGivesThemBack)
 {
     OrvMainWindow &window = Window();
@@ -1702,7 +1810,7 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
         SCOPED_TRACE(c.name);
         COptions::getInstance()->m_bAutoRecalculate = c.realTime;
         presets->PreviewTimer().start(OrvPresetsDockWidget::kPreviewIntervalMs);
-        m_Runs.clear();
+        ClearRuns();
         bool timerWhileOpen = true;
         QTimer::singleShot(0, options, [&] {
             timerWhileOpen = presets->PreviewTimer().isActive();
@@ -1716,7 +1824,7 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
         EXPECT_EQ(Count(OrvMainWindow::EComputation::eMERGE), c.merges);
         EXPECT_EQ(Count(OrvMainWindow::EComputation::eMAIN), c.mains);
         // The previews start again, the selected preset's picture first.
-        EXPECT_GE(Count(OrvMainWindow::EComputation::eTILE), 1);
+        EXPECT_GE(TileRequests(), 1);
         EXPECT_TRUE(presets->PreviewTimer().isActive());
         EXPECT_EQ(RefreshEnabled(), c.refreshAfter);
         EXPECT_FALSE(window.m_pCurrentPostProcessing->m_bForceRecalculation);
@@ -1726,3 +1834,91 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
 } // namespace
 
 #include "test_actions.moc"
+
+// Arrow keys pressed in the preset box while the preview computes are kept:
+// the box walks every row the keys asked for, and the computation that
+// follows shows the newest preset.
+TEST_F(OpenPhotoActionsTest, PresetBoxKeysDuringAComputationAreKeptAndTheNewestIsShown)
+{
+    OrvMainWindow &window = Window();
+    GUI::CComboBox *box = ShowPhotoWithPresetBox();
+    ASSERT_NE(box, nullptr);
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    ASSERT_EQ(box->currentIndex(), 1);
+    window.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    box->setFocus();
+
+    std::vector<SPostProcessingPanelValues> computed;
+    std::vector<int> rows;
+    bool pressed = false;
+    OrvMainWindow::SetComputationObserver([&](OrvMainWindow::EComputation kind, CPostProcessing *) {
+        if (kind != OrvMainWindow::EComputation::eMAIN)
+            return;
+        computed.push_back(dock->PanelValues());
+        rows.push_back(box->currentIndex());
+        if (!pressed) {
+            // Two more presses arrive while this computation runs.
+            pressed = true;
+            EXPECT_TRUE(window.EngineGuard()->IsBusy());
+            // Queued as the keyboard's presses are, and delivered while the
+            // progress window processes events.
+            for (int i = 0; i < 2; ++i) {
+                QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyPress, Qt::Key_Down, Qt::NoModifier));
+                QCoreApplication::postEvent(box, new QKeyEvent(QEvent::KeyRelease, Qt::Key_Down, Qt::NoModifier));
+            }
+            QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
+        }
+    });
+    QTest::keyClick(box, Qt::Key_Down); // row 1 -> 3, over the separator
+    for (int i = 0; i < 20 && window.EngineGuard()->HasPending(); ++i)
+        QApplication::processEvents();
+    QApplication::processEvents();
+
+    EXPECT_EQ(box->currentIndex(), 5);
+    ASSERT_GE(computed.size(), 2u);
+    EXPECT_EQ(rows.front(), 3);
+    EXPECT_EQ(rows.back(), 5);
+    // The last computation read the panel as the newest preset left it.
+    const SPostProcessingPanelValues now = dock->PanelValues();
+    const SPostProcessingPanelValues &last = computed.back();
+    const float seen[] = {last.fog, last.brilliance, last.detail, last.cat1Intensity, last.cat2Intensity,
+                          last.cat2Radius, last.cat3Intensity};
+    const float wanted[] = {now.fog, now.brilliance, now.detail, now.cat1Intensity, now.cat2Intensity,
+                            now.cat2Radius, now.cat3Intensity};
+    for (size_t i = 0; i < std::size(seen); ++i)
+        EXPECT_FLOAT_EQ(seen[i], wanted[i]) << i;
+    EXPECT_EQ(last.sharpenCategory, now.sharpenCategory);
+    EXPECT_FALSE(window.EngineGuard()->HasPending());
+}
+
+// Down at the last preset of a category stays on it, in that category.
+TEST_F(OpenPhotoActionsTest, DownAtACategorysLastPresetStaysInThatCategory)
+{
+    OrvMainWindow &window = Window();
+    GUI::CComboBox *box = ShowPhotoWithPresetBox();
+    ASSERT_NE(box, nullptr);
+    OrvPostProcessingDockWidget *dock = window.m_pPostProcessingDockWidget;
+    for (QPushButton *category : {dock->m_pSharpenPresetCat1Button, dock->m_pSharpenPresetCat2Button,
+                                  dock->m_pSharpenPresetCat4Button, dock->m_pSharpenPresetCat7Button}) {
+        SCOPED_TRACE(category->objectName().toStdString() + " " + category->toolTip().left(40).toStdString());
+        category->click();
+        QApplication::processEvents();
+        ASSERT_TRUE(category->isChecked());
+        const int count = box->count();
+        const int lastPreset = box->itemData(count - 1, Qt::UserRole).toInt();
+        box->setCurrentIndex(count - 1);
+        QApplication::processEvents();
+        window.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+        box->setFocus();
+        m_iComputations = 0;
+        QTest::keyClick(box, Qt::Key_Down);
+        QApplication::processEvents();
+        EXPECT_EQ(box->count(), count);
+        EXPECT_EQ(box->currentIndex(), count - 1);
+        EXPECT_EQ(box->itemData(box->currentIndex(), Qt::UserRole).toInt(), lastPreset);
+        EXPECT_TRUE(category->isChecked());
+        EXPECT_EQ(m_iComputations, 0);
+    }
+}

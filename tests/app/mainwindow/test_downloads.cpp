@@ -7,7 +7,7 @@
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/filedownloader.h"
 #include "app/tools/OrvWelcomeWindow.h"
 #include "dialogdriver.h"

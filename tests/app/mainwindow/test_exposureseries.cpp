@@ -3,7 +3,7 @@
 // them, the files read back, and the written series handed to the external
 // editor when the user wants it.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/tools/orvstatistic.h"
@@ -15,6 +15,7 @@
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/exposureseries_export.h"
+#include "model/imagefile_progress.h"
 #include "model/postprocessing.h"
 #include "tests/app/mainwindow/fakeprogram.h"
 #include "tests/model/imagefixtures.h"
@@ -314,6 +315,36 @@ TEST_F(ExposureSeriesTest, ThreeImagesFromTheMenuAreWrittenAtFullSize)
     CIniFile settings;
     settings.Read(m_Home.UserFolder() + QStringLiteral("lastsaveformat.ini"));
     EXPECT_EQ(settings.Value(QStringLiteral("lastDialogPath")).toString(), m_Folder.path());
+}
+
+// Each image of the series keeps the photo's camera data and its colour
+// profile, in either TIFF type.
+TEST_F(ExposureSeriesTest, EveryImageKeepsTheMastersExifAndProfile)
+{
+    ASSERT_NO_FATAL_FAILURE(OpenDocument());
+    QTemporaryDir photos;
+    const QString master = photos.filePath(QStringLiteral("IMG_0001.jpg"));
+    ASSERT_TRUE(WriteCameraJpeg(master, kSeriesWidth, kSeriesHeight));
+    m_pWindow->m_pExposureSeries->m_pMaster->m_sFilePath = master;
+    for (const char *name : {"bild.tif", "bild.tiff"}) {
+        SCOPED_TRACE(name);
+        CUserAnswers user({{kThree, {}, {}}, kNotOpened});
+        m_pWindow->createExposureSeries(m_Folder.filePath(QString::fromLatin1(name)));
+        EXPECT_TRUE(user.AllAnswered());
+        const QStringList files = Files();
+        ASSERT_EQ(files.size(), 3);
+        for (const QString &file : files) {
+            SCOPED_TRACE(file.toStdString());
+            const QString path = m_Folder.filePath(file);
+            BitmapPtr written(LoadFreeImageFile(FIF_TIFF, path, FIF_LOAD_NOPIXELS, {}));
+            ASSERT_TRUE(written);
+            FITAG *maker = nullptr;
+            ASSERT_TRUE(FreeImage_GetMetadata(FIMD_EXIF_MAIN, written.get(), "Make", &maker) && maker);
+            EXPECT_STREQ(static_cast<const char *>(FreeImage_GetTagValue(maker)), "TestCam");
+            EXPECT_EQ(StoredProfile(path), MakeTestProfile());
+            QFile::remove(path);
+        }
+    }
 }
 
 // The ending comes from the file name; a name without one of the dialog's

@@ -2,7 +2,7 @@
 // from relative crop data, the crop command with its minimum-size warning,
 // and rotate, flip and mirror, also in filter-plug-in mode.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/crop/croplabel.h"
 #include "app/crop/orvcropwindow.h"

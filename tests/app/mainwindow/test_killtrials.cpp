@@ -84,8 +84,11 @@ public:
         m_Lines.clear();
         QByteArray pending;
         QElapsedTimer sinceReady;
-        QElapsedTimer sinceStart;
-        sinceStart.start();
+        // Time since the driver last said something: a start on a busy
+        // machine and the rounds after it may together take longer than the
+        // limit, a single step may not.
+        QElapsedTimer sinceLastLine;
+        sinceLastLine.start();
         int roundsDone = 0;
         for (;;) {
             driver.waitForReadyRead(5);
@@ -96,6 +99,7 @@ public:
                     continue;
                 const QString line = text.mid(10);
                 m_Lines << line;
+                sinceLastLine.restart();
                 if (line == QLatin1String("ready"))
                     sinceReady.start();
                 if (line.endsWith(QLatin1String(" done")))
@@ -119,7 +123,7 @@ public:
                 Kill(driver);
                 return {QString(), true};
             }
-            if (sinceStart.elapsed() > kStuckMs) {
+            if (sinceLastLine.elapsed() > kStuckMs) {
                 Kill(driver);
                 return {QStringLiteral("the driver is stuck")};
             }

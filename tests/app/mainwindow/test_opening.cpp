@@ -2,7 +2,7 @@
 // that are no picture leave the window empty, and newProject empties the
 // window again unless the user keeps the document.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvimagepreview.h"

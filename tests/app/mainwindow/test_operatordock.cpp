@@ -5,7 +5,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "model/exposureseries.h"
 

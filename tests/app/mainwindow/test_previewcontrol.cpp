@@ -5,6 +5,8 @@
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include "app/localedit/SelectivePaintingStage.h"
+#include "app/localedit/StencilCopyStage.h"
+#include "app/localedit/StencilRawData.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/postprocessing/postprocessingdockhost.h"
 
@@ -50,7 +52,7 @@ TEST_P(RealTimeChangeTest, AChangeRecomputesWhatItMust)
     preset->m_bNoPresetChange = c.noPresetChange;
     m_pWindow->updateCurrentPostProcessing();
 
-    EXPECT_EQ(Count(EComputation::eTILE), c.tiles);
+    EXPECT_EQ(TileRequests(), c.tiles);
     EXPECT_EQ(Count(EComputation::eMAIN), c.mains);
     EXPECT_EQ(tile->m_pReloadButton->isEnabled(), c.buttonsOn);
     if (tile->m_pSaveButton) {
@@ -154,7 +156,7 @@ TEST_P(TileClickTest, AClickRecomputesUnlessItChangesNothing)
     OrvPresetGroupBox *tile = Tile(c.clicked);
     m_pWindow->m_pPresetsDockWidget->LabelClicked(tile);
 
-    EXPECT_EQ(Count(EComputation::eTILE), c.tiles);
+    EXPECT_EQ(TileRequests(), c.tiles);
     EXPECT_EQ(Count(EComputation::eMAIN), c.mains);
     EXPECT_EQ(m_pWindow->m_pCurrentPostProcessing, tile->m_pPostProcessing);
     EXPECT_TRUE(tile->m_bCalculated);
@@ -213,11 +215,39 @@ TEST_F(PreviewControlTest, PostProcessingRendersTheSelectedPresetAndTheTiles)
     m_pWindow->postProcessing();
     EXPECT_EQ(m_pWindow->m_pCurrentPostProcessing, Tile(1)->m_pPostProcessing);
     EXPECT_EQ(Count(EComputation::eMAIN), 1);
-    EXPECT_GE(Count(EComputation::eTILE), 1);
+    EXPECT_GE(TileRequests(), 1);
     EXPECT_FALSE(RefreshEnabled());
     EXPECT_TRUE(m_pWindow->m_pPostProcessingAct->isChecked());
     EXPECT_EQ(OrvPresetTimerStopHelper::m_uiRefCnt, 0u);
     m_pWindow->m_pPresetsDockWidget->StopAllPreviews();
+}
+
+// The presets dock is hidden in every mode: an edit renders no tile for it,
+// only the main result. The tile waits, and is drawn with the newest values
+// once the dock is shown.
+TEST_F(PreviewControlTest, AHiddenPresetsDockRendersNoTileUntilItIsShown)
+{
+    m_pWindow->show();
+    OpenDocument();
+    SelectPreset(0);
+    ASSERT_TRUE(m_pWindow->m_pPresetsDockWidget->isHidden());
+    CPostProcessing *preset = m_pWindow->m_pCurrentPostProcessing;
+    for (int edit = 0; edit < 3; ++edit) {
+        preset->m_bParametersChanged = true;
+        m_pWindow->updateCurrentPostProcessing();
+    }
+    EXPECT_EQ(Count(EComputation::eMAIN), 3);
+    EXPECT_EQ(Count(EComputation::eTILE), 0);
+    ASSERT_EQ(m_pWindow->m_SkippedTiles.size(), 1u);
+    EXPECT_EQ(m_pWindow->m_SkippedTiles.front(), Tile(0));
+
+    m_Runs.clear();
+    m_pWindow->m_pPresetsDockWidget->show();
+    QCoreApplication::processEvents();
+    ASSERT_EQ(Count(EComputation::eTILE), 1);
+    EXPECT_EQ(m_Runs.front().preset, Tile(0)->m_pPostProcessing);
+    EXPECT_TRUE(m_pWindow->m_SkippedTiles.empty());
+    EXPECT_EQ(Count(EComputation::eMAIN), 0);
 }
 
 TEST_F(PreviewControlTest, RealTimeOffAnOutdatedResultKeepsItsRefreshButton)
@@ -334,7 +364,14 @@ TEST_F(PreviewControlTest, TheModelHooksAnswerForTheWindow)
     const unsigned short *buffer = host->GetActualHDRBuffer(size);
     EXPECT_EQ(buffer, m_pWindow->m_pExposureSeries->m_pusPreviewBuffer);
     EXPECT_EQ(size, QSize(m_pWindow->m_pExposureSeries->m_iPreviewWidth, m_pWindow->m_pExposureSeries->m_iPreviewHeight));
-    EXPECT_EQ(host->GetStencilRawData(), nullptr);
+    // The stencil window's published record, empty for a new document;
+    // the pipeline applies it through the stencil stage.
+    const void *stencils = host->GetStencilRawData();
+    ASSERT_NE(stencils, nullptr);
+    EXPECT_EQ(static_cast<const SStencilRawData *>(stencils)->uiCount, 0u);
+    const CPostProcessing::StencilCopyFunction copy = CPostProcessing::SetStencilCopyFunction(nullptr);
+    EXPECT_EQ(copy, &StencilCopyStage::Apply);
+    CPostProcessing::SetStencilCopyFunction(copy);
     // Full runs apply the selective painter's masks through the local
     // editing stage.
     const CPostProcessing::SelectivePaintingFunction painting = CPostProcessing::SetSelectivePaintingFunction(nullptr);

@@ -4,6 +4,8 @@
 
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
+
+#include "app/localedit/OrvStencilPainter.h"
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
@@ -220,10 +222,12 @@ TEST_F(ProjectTest, ANewDocumentDropsTheOpenedProjectsStencils)
     project.SetValue(QStringLiteral("PostProcessingDock/StencilAmount"), 2);
     project.SetValue(QStringLiteral("PostProcessingDock/Stencil1/srcx"), 0.25);
     dock->LoadProject(project, QString());
-    ASSERT_EQ(dock->m_ProjectStencils.size(), 2);
+    // They live in the stencil window, held to their ranges.
+    ASSERT_EQ(Window().m_pStencilPainter->GetNumStencils(), 2u);
+    EXPECT_EQ(Window().m_pStencilPainter->GetStencilData(1).dSrcX, 0.25);
 
     ASSERT_TRUE(Window().newProject());
-    EXPECT_TRUE(dock->m_ProjectStencils.isEmpty());
+    EXPECT_EQ(Window().m_pStencilPainter->GetNumStencils(), 0u);
     CIniFile saved;
     ASSERT_TRUE(dock->SaveProject(saved, QString()));
     EXPECT_EQ(saved.Value(QStringLiteral("PostProcessingDock/StencilAmount")).toInt(), 0);
@@ -608,6 +612,31 @@ TEST_F(ProjectTest, ACutPresetCopyIsNamedOnOpeningAndSurvivesTheNextSave)
     QFile file(copy);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll(), cut);
+}
+
+// The preset tile chosen when the project was saved is the one marked, and
+// its preset the current one, after opening it again.
+TEST_F(ProjectTest, AnOpenedProjectMarksTheTileItWasSavedWith)
+{
+    OpenChangedDocument();
+    OrvPresetsDockWidget *dock = Window().m_pPresetsDockWidget;
+    ASSERT_GT(dock->GetPresetGroupBoxCount(), 2);
+    dock->LabelClicked(dock->GetPresetGroupBox(2));
+    QApplication::processEvents();
+    ASSERT_EQ(dock->GetSelectedPresetGroupBox(), dock->GetPresetGroupBox(2));
+    const QString path = m_Files.Path(QStringLiteral("Chosen.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+
+    Window().newProject();
+    dock->LabelClicked(dock->GetPresetGroupBox(0));
+    Window().openProject(path);
+    QApplication::processEvents();
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(dock->GetSelectedPresetGroupBox(), dock->GetPresetGroupBox(2));
+    for (int i = 0; i < dock->GetPresetGroupBoxCount(); ++i)
+        EXPECT_EQ(dock->GetPresetGroupBox(i)->IsLabelHighlighted(), i == 2) << i;
+    EXPECT_EQ(Window().m_pCurrentPostProcessing, dock->GetPresetGroupBox(2)->m_pPostProcessing);
 }
 
 // The crash guard's recovery save on a full disk: it reports that it did not

@@ -9,7 +9,7 @@
 #include "app/mainwindow/orvoperatordockwidget.h"
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/raw/orvrawdevelopmentwindow.h"
 #include "app/tools/orvstatistic.h"

@@ -17,6 +17,8 @@
 #include <QtGui/QAction>
 #include <QtWidgets/QApplication>
 
+#include "tests/app/mainwindow/rawmodulecloser.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -162,15 +164,15 @@ TEST_F(RawEntriesTest, EachEntryCountsAndLeavesAnEmptyWindow)
     EXPECT_TRUE(m_Messages.isEmpty());
     EXPECT_EQ(m_iBatchWindowShown, 6) << "each entry showed the batch window once";
     // The batch window's entries work, with or without a document, and so
-    // does the RAW development dialog; the RAW adjust module is still to come
-    // and its action stays disabled.
+    // does the RAW development dialog; the RAW adjust window needs the
+    // document.
+    m_pWindow->UpdateActionStates();
+    EXPECT_FALSE(m_pWindow->m_pRawModuleAct->isEnabled());
     OpenDocument();
     m_pWindow->UpdateActionStates();
     for (QAction *action : {m_pWindow->m_pExposureSeriesBrowseAct, m_pWindow->m_pBatchProcessingAct,
-                            m_pWindow->m_pBatchProcessingHDR32Act})
+                            m_pWindow->m_pBatchProcessingHDR32Act, m_pWindow->m_pRawModuleAct})
         EXPECT_TRUE(action->isEnabled()) << action->text().toStdString();
-    for (QAction *action : {m_pWindow->m_pRawModuleAct})
-        EXPECT_FALSE(action->isEnabled()) << action->text().toStdString();
     EXPECT_TRUE(m_pWindow->m_pRawDevelopmentAct->isEnabled());
 }
 
@@ -187,17 +189,19 @@ TEST_F(RawEntriesTest, TheRawModuleCountsFreesTheBufferAndRenewsThePresetPreview
     };
     const SCase cases[] = {{"post-processing off", false, false}, {"post-processing on", true, true}};
     int opened = 0;
+    CRawModuleCloser closer;
     for (const SCase &c : cases) {
         SCOPED_TRACE(c.name);
         m_pWindow->m_pPostProcessingAct->setChecked(c.postProcessing);
         Tile(1)->m_bPreviewReady = true;
         ASSERT_NE(MP_UpdateBuffer(4096), nullptr);
-        m_Runs.clear();
+        ClearRuns();
         m_pWindow->rawModule();
         EXPECT_EQ(Counter("m_iRawWindowOpened"), ++opened);
+        EXPECT_EQ(closer.Closed(), opened);
         // The renewed previews render the selected tile at once and the
         // others one after another; the rest wait for their turn.
-        EXPECT_EQ(Count(OrvMainWindow::EComputation::eTILE) > 0, c.previewsRenewed);
+        EXPECT_EQ(TileRequests() > 0, c.previewsRenewed);
         EXPECT_EQ(Tile(1)->m_bPreviewReady, !c.previewsRenewed);
         // Released before; only a renewed preview takes it again.
         if (!c.previewsRenewed) {

@@ -3,7 +3,7 @@
 // leave the caller's buffers alone, and buffer files round-trip or are
 // refused whole.
 
-#include "app/frame/helper_buffers.h"
+#include "helper/helper_buffers.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/rawloadsettings.h"

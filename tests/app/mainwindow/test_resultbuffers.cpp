@@ -168,9 +168,9 @@ TEST_F(ResultBuffersTest, DocumentActionsFollowWhetherTheSeriesHoldsExposures)
                                 m_pWindow->m_pPostProcessingAct,  m_pWindow->m_pFullscreenAct,
                                 m_pWindow->m_pFrameColorAct,      m_pWindow->m_pExifAct,
                                 m_pWindow->m_pHistogramAct,       m_pWindow->m_pHistogramMenuAct,
-                                m_pWindow->m_pPrintResultImageAct};
-    // Their windows are not in this program: a document does not enable them.
-    QAction *const withoutWindow[] = {m_pWindow->m_pSendResultImageToAct, m_pWindow->m_pRawModuleAct};
+                                m_pWindow->m_pPrintResultImageAct, m_pWindow->m_pRawModuleAct};
+    // Its window is not in this program: a document does not enable it.
+    QAction *const withoutWindow[] = {m_pWindow->m_pSendResultImageToAct};
 
     OpenDocument();
     SelectPreset(0); // draws a small histogram into the action's icon

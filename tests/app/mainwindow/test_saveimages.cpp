@@ -4,7 +4,7 @@
 
 #include "app/mainwindow/orvmainwindow_savecrop.h"
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/options/orvoptionswindow.h"
@@ -544,6 +544,50 @@ TEST_F(SaveImageTest, CaptionIsBurntIntoTheCut)
             EXPECT_EQ(text.r, double(0x8000)) << c.name;
             EXPECT_EQ(near.r, double(0x8000)) << c.name;
         }
+    }
+}
+
+// The caption, its shadow and its box depend on the cut alone: burnt into a
+// cut off the middle of a picture they give the very pixels they give when
+// that cut is saved as a whole picture.
+TEST(CropAndCaption, TheCaptionOfACutIsTheCaptionOfThatCutAlone)
+{
+    // Sides and cut in binary fractions, so that the relative rectangle
+    // gives back the same pixels.
+    const int w = 256, h = 128;
+    std::vector<uint16_t> picture(size_t(w) * h * 3);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            for (int c = 0; c < 3; ++c)
+                picture[(size_t(y) * w + x) * 3 + c] = uint16_t(4000 + 120 * x + 230 * y + 9000 * c);
+    // The text: a block at the same place of whatever it is painted on.
+    const auto painter = [](QImage &image, const SCropData &) {
+        QPainter p(&image);
+        p.fillRect(QRect(image.width() / 4, image.height() / 5, image.width() / 3, image.height() / 8), Qt::white);
+    };
+    const int cx = 64, cy = 32, cw = 128, ch = 64;
+    std::vector<uint16_t> alone(size_t(cw) * ch * 3);
+    for (int y = 0; y < ch; ++y)
+        std::copy_n(&picture[(size_t(y + cy) * w + cx) * 3], size_t(cw) * 3, &alone[size_t(y) * cw * 3]);
+    for (const bool background : {false, true}) {
+        SCropData crop;
+        crop.m_strSubTitle = QStringLiteral("Bildtext");
+        crop.m_bTextBackground = background;
+        crop.m_fAspectRatio = 0.0f; // the rectangle as it is
+        crop.m_rcCropRel.Set(float(cx) / w, float(cy) / h, float(cx + cw) / w, float(cy + ch) / h);
+        std::vector<uint16_t> fromPicture, fromCut;
+        int pw = 0, ph = 0, aw = 0, ah = 0;
+        ASSERT_TRUE(CropAndCaptionPicture(picture.data(), w, h, crop, painter, fromPicture, pw, ph));
+        ASSERT_EQ(pw, cw);
+        ASSERT_EQ(ph, ch);
+        crop.m_rcCropRel.Set(0.0f, 0.0f, 1.0f, 1.0f);
+        ASSERT_TRUE(CropAndCaptionPicture(alone.data(), cw, ch, crop, painter, fromCut, aw, ah));
+        ASSERT_EQ(aw, cw);
+        EXPECT_TRUE(fromPicture == fromCut) << "box " << background;
+        // The caption did change the cut, and the picture was left alone.
+        EXPECT_FALSE(fromCut == alone) << "box " << background;
+        EXPECT_EQ(picture[(size_t(cy + ch / 4) * w + cx + cw / 2) * 3],
+                  uint16_t(4000 + 120 * (cx + cw / 2) + 230 * (cy + ch / 4)));
     }
 }
 

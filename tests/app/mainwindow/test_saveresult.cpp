@@ -6,7 +6,7 @@
 #include "app/crop/croplabel.h"
 #include "app/crop/orvcropwindow.h"
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/orvdialogs.h"
 #include "app/mainwindow/orvmainwindow.h"

@@ -4,22 +4,22 @@
 // main preview is darker under the stroke only, the saved result carries it
 // at full size, the painter's undo and paste act on it, a project keeps the
 // mask across "Neues Projekt", and "Undopunkt holen" brings it back after it
-// was cleared.
+// was cleared; the series crop cuts the mask with the picture.
 
 #include "app/mainwindow/orvmainwindow.h"
 
-#include "app/frame/GUI_PushButton.h"
-#include "app/localedit/SePa_Image.h"
-#include "app/localedit/SePa_MaskControls.h"
-#include "app/localedit/SePa_PaintControls.h"
-#include "app/localedit/SePa_Panels.h"
+#include "app/crop/croplabel.h"
+#include "app/crop/orvcropwindow.h"
+#include "app/frame/GUI_ComboBox.h"
 #include "app/localedit/SRCompareWindow.h"
-#include "app/localedit/SelectivePainter.h"
-#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calccl_dispatch.h"
+#include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/app/mainwindow/painterstroke.h"
+#include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
-#include "tests/support/gui_input.h"
 #include "tests/support/temporaryhome.h"
 #include "tests/support/usagereports.h"
 
@@ -31,6 +31,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -39,24 +40,22 @@ namespace {
 constexpr int kWidth = 800;
 constexpr int kHeight = 600;
 
-// The first channel of the window's current result at a photo pixel.
 int ResultAt(OrvMainWindow &window, int x, int y)
 {
-    int width = 0;
-    int height = 0;
-    const unsigned short *result = window.GetActualResultBuffer(&width, &height);
-    if (!result || width < 1 || height < 1)
-        return -1;
-    const int rx = x * width / kWidth;
-    const int ry = y * height / kHeight;
-    return result[(size_t(ry) * width + rx) * 3];
+    return resultprobe::ResultAt(window, x, y, kWidth, kHeight);
 }
 
-int RedAt(FIBITMAP *bitmap, int x, int y)
+using resultprobe::RedAt;
+
+// The marked test picture as a JPEG in the folder; empty when it could not
+// be written.
+QString WriteMarkedPhoto(CFixtureFolder &folder, int width, int height)
 {
-    const int height = int(FreeImage_GetHeight(bitmap));
-    const auto *row = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(bitmap, height - 1 - y));
-    return row[x].red;
+    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
+    BitmapPtr source(MakeMarkedBitmap(width, height));
+    if (!source || !SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB))
+        return QString();
+    return photo;
 }
 
 TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
@@ -65,12 +64,8 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     CTemporaryHome home;
     ASSERT_TRUE(home.isValid());
     CFixtureFolder folder;
-    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
-    {
-        BitmapPtr source(MakeMarkedBitmap(kWidth, kHeight));
-        ASSERT_TRUE(source);
-        ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB));
-    }
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
     OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
     ASSERT_NE(window.m_pExposureSeries, nullptr);
     ASSERT_NE(window.m_pSelectivePainter, nullptr);
@@ -81,52 +76,20 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     const int farBefore = ResultAt(window, 700, 80);
     ASSERT_GT(underBefore, 0);
 
-    OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
-    QString target;
-    OrvMainWindow::SetResultSaveDialog(
-        [&](QWidget *, const QString &, const QString &, const QString &, const QString &) { return target; });
-    auto save = [&](const QString &name) {
-        target = folder.Path(name);
-        window.m_pSaveResultImageAct->trigger();
-        return BitmapPtr(FreeImage_Load(FIF_TIFF, target.toLocal8Bit().constData(), 0));
-    };
+    resultprobe::CResultSaver saver(window, folder);
+    auto save = [&](const QString &name) { return saver.Save(name); };
     const BitmapPtr before = save(QStringLiteral("before.tiff"));
     ASSERT_TRUE(before);
 
     CUsageReports usage;
     CSelectivePainter *painter = window.m_pSelectivePainter;
-    // Opens the painter with the dock's button and runs the steps once it
-    // shows (the dock recomputes first); the steps close it.
-    auto inPainter = [&](const std::function<void()> &steps) {
-        QTimer poll;
-        QObject::connect(&poll, &QTimer::timeout, [&] {
-            if (!painter->isVisible())
-                return;
-            poll.stop();
-            steps();
-        });
-        poll.start(5);
-        dock->m_pSelectivePainterOpenButton->click();
-    };
+    auto inPainter = [&](const std::function<void()> &steps) { InPainter(window, steps); };
     auto maskAt = [&](int x, int y) { return int(*painter->MaskContainer().AccessSelectedMask().Pixel(x, y)); };
     bool painted = false;
     bool undone = false;
     bool pasted = false;
     inPainter([&] {
-        painter->MaskControls()->SubTypeSelector()->setCurrentIndex(1); // "darker"
-        painter->MaskControls()->ActivateButton()->click();
-        painter->PaintControls()->EditButton(0)->click();
-        CSePa_Image *view = painter->ImageView();
-        const Helper::CRect r = view->PaintingRect();
-        auto at = [&](int x, int y) {
-            return QPoint(r.left + int((x + 0.5) * r.Width() / kWidth), r.top + int((y + 0.5) * r.Height() / kHeight));
-        };
-        TestInput::SendMouse(view, QEvent::MouseMove, at(220, 300));
-        TestInput::SendMouse(view, QEvent::MouseButtonPress, at(220, 300));
-        for (int x = 220; x <= 380; x += 10)
-            TestInput::SendMouse(view, QEvent::MouseMove, at(x, 300));
-        TestInput::SendMouse(view, QEvent::MouseButtonRelease, at(380, 300));
-        painted = maskAt(300, 300) > 0;
+        painted = PaintDarkerStrokeInPainter(*painter, kWidth, kHeight, 300, 220, 380);
         // The painter's undo takes the stroke back; the copy taken before
         // it pastes it again.
         painter->MaskControls()->CopyButton()->click();
@@ -153,8 +116,6 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     EXPECT_EQ(FreeImage_GetHeight(after.get()), unsigned(kHeight));
     EXPECT_LT(RedAt(after.get(), 300, 300), RedAt(before.get(), 300, 300) - 500);
     EXPECT_NEAR(RedAt(after.get(), 700, 80), RedAt(before.get(), 700, 80), 2);
-    OrvMainWindow::SetResultSaveDialog({});
-    OrvMainWindow::SetSaveResultQuestion({});
 
     // The project keeps the mask; "Neues Projekt" empties it, opening brings it back.
     const QString project = folder.Path(QStringLiteral("Local.acutixProject"));
@@ -164,7 +125,7 @@ TEST(SelectivePainterEndToEnd, ADarkerStrokeReachesPreviewResultAndProject)
     EXPECT_FALSE(painter->MaskContainer().IsCreated());
     window.openProject(project);
     ASSERT_TRUE(painter->MaskContainer().IsCreated());
-    const CSePa_MaskDescription darker(CSePa_MaskDescription::eTYPE_STANDARD, 1);
+    const CSePa_MaskDescription darker = DarkerMask();
     EXPECT_GT(*painter->MaskContainer().AccessMask(darker).Pixel(300, 300), 0);
     EXPECT_TRUE(painter->MaskContainer().GetParam(darker).bActive);
 
@@ -196,12 +157,8 @@ TEST(SelectivePainterEndToEnd, ANewProjectClosesTheCompareWindowAndThePainterOve
     CTemporaryHome home;
     ASSERT_TRUE(home.isValid());
     CFixtureFolder folder;
-    const QString photo = folder.Path(QStringLiteral("photo.jpg"));
-    {
-        BitmapPtr source(MakeMarkedBitmap(kWidth, kHeight));
-        ASSERT_TRUE(source);
-        ASSERT_TRUE(SaveFixture(source.get(), FIF_JPEG, photo, JPEG_QUALITYSUPERB));
-    }
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
     OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
     ASSERT_NE(window.m_pExposureSeries, nullptr);
     auto *compare = window.findChild<CSRCompareWindow *>(QStringLiteral("super_resolution_compare_window"));
@@ -255,6 +212,82 @@ TEST(SelectivePainterEndToEnd, ANewProjectClosesTheCompareWindowAndThePainterOve
     EXPECT_TRUE(painter->CentralControls()->IsImageActive());
     EXPECT_FALSE(painter->MaskContainer().IsCreated());
     EXPECT_EQ(window.m_pExposureSeries, nullptr);
+}
+
+// The series crop through the preview's crop button: the painted mask is
+// cut with the picture, so the stroke stays on the pixels it was painted on.
+TEST(SelectivePainterEndToEnd, APaintedMaskIsCutWithThePictureByTheSeriesCrop)
+{
+    // Large enough that the cut stays above the crop's minimum size.
+    constexpr int kWidth = 1200;
+    constexpr int kHeight = 900;
+    MP_RegisterEngineOperators();
+    CTemporaryHome home;
+    ASSERT_TRUE(home.isValid());
+    CFixtureFolder folder;
+    const QString photo = WriteMarkedPhoto(folder, kWidth, kHeight);
+    ASSERT_FALSE(photo.isEmpty());
+    OrvMainWindow window(0, photo, QStringLiteral("Linux (x64 Client)"));
+    ASSERT_NE(window.m_pExposureSeries, nullptr);
+    ASSERT_TRUE(PaintDarkerStroke(window, kWidth, kHeight, 450, 330, 570));
+    CSelectivePainter *painter = window.m_pSelectivePainter;
+    const CSePa_MaskBuffer &mask = painter->MaskContainer().AccessMask(DarkerMask());
+    ASSERT_EQ(mask.Width(), kWidth);
+    ASSERT_EQ(mask.Height(), kHeight);
+    const std::vector<unsigned short> maskBefore = MaskSamples(mask);
+    const CExposure *exposure = window.m_pExposureSeries->m_vecExposures.front();
+    const std::vector<unsigned short> pictureBefore(exposure->m_pusBuffer,
+                                                    exposure->m_pusBuffer + size_t(kWidth) * kHeight * 3);
+
+    // 16 : 9 on the 4 : 3 photo: a band of full width, cut at top and bottom.
+    QAbstractButton *button = window.m_pImagePreview->CropButton();
+    ASSERT_TRUE(button->isEnabled());
+    Helper::SRangedRectRel chosen;
+    CDialogDriver<CCropWindow> driver([&chosen](CCropWindow &crop) {
+        auto *combo = crop.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
+        combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<CAspectRatio::ERatios>(64))));
+        chosen = crop.CropLabel()->GetSelectionRel();
+        crop.findChild<QPushButton *>(QStringLiteral("accept"))->click();
+    });
+    button->click();
+    ASSERT_EQ(driver.Shown(), 1);
+    const int w = window.m_pExposureSeries->m_iWidth;
+    const int h = window.m_pExposureSeries->m_iHeight;
+    ASSERT_LT(h, kHeight - 100);
+
+    // Where the kept picture lay in the photo: the crop copies its pixels,
+    // so exactly one offset near the selection gives them back.
+    exposure = window.m_pExposureSeries->m_vecExposures.front();
+    auto pictureAt = [&](int dx, int dy) {
+        for (int y = 0; y < h; ++y)
+            if (!std::equal(exposure->m_pusBuffer + size_t(y) * w * 3, exposure->m_pusBuffer + size_t(y + 1) * w * 3,
+                            pictureBefore.begin() + (size_t(y + dy) * kWidth + dx) * 3))
+                return false;
+        return true;
+    };
+    const int guessX = int(chosen.Left() * kWidth), guessY = int(chosen.Top() * kHeight);
+    int offsetX = -1, offsetY = -1, matches = 0;
+    for (int dy = std::max(0, guessY - 6); dy <= std::min(kHeight - h, guessY + 6); ++dy)
+        for (int dx = std::max(0, guessX - 6); dx <= std::min(kWidth - w, guessX + 6); ++dx)
+            if (pictureAt(dx, dy)) {
+                offsetX = dx;
+                offsetY = dy;
+                ++matches;
+            }
+    ASSERT_EQ(matches, 1);
+    ASSERT_GT(offsetY, 100);
+
+    // The mask has the series' size and holds the same cut.
+    const CSePa_MaskBuffer &cut = painter->MaskContainer().AccessMask(DarkerMask());
+    ASSERT_EQ(cut.Width(), w);
+    ASSERT_EQ(cut.Height(), h);
+    int differing = 0;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (*cut.Pixel(x, y) != maskBefore[size_t(y + offsetY) * kWidth + x + offsetX])
+                ++differing;
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(*cut.Pixel(450 - offsetX, 450 - offsetY), 0);
 }
 
 } // namespace

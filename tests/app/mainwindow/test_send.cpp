@@ -7,7 +7,7 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/tools/orvstatistic.h"
 #include "app/options/orvoptionswindow.h"

@@ -7,9 +7,9 @@
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/tools/orvstatistic.h"
 
-#include "app/frame/helper_utils.h"
+#include "helper/helper_utils.h"
 #include "app/frame/orvcollapsible.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/mainwindow/orvstyle.h"
 #include "app/mainwindow/orvoperatordockwidget.h"

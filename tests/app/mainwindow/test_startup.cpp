@@ -5,7 +5,7 @@
 // screenshots of the start screen and the post-processing view.
 // HOME lies in a temporary folder; the offscreen platform is used.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/guistyle.h"
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"

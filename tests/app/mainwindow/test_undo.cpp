@@ -9,6 +9,9 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/tools/orvstatistic.h"
 #include "app/tools/orvtimelinedockwidget.h"
+#include "app/views/orvexposurelabel.h"
+#include "app/views/orvimagepreview.h"
+#include <QtWidgets/QLabel>
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
@@ -35,8 +38,13 @@
 #include <QtWidgets/QComboBox>
 #include <QtWidgets/QDoubleSpinBox>
 #include <QtWidgets/QMessageBox>
+#include <QtWidgets/QPushButton>
+#include <QtWidgets/QApplication>
+#include <QtTest/QTest>
 
 #include <gtest/gtest.h>
+
+#include "tests/app/mainwindow/rawmodulecloser.h"
 
 #include <cmath>
 #include <memory>
@@ -313,7 +321,15 @@ TEST_F(UndoTest, SecondInstanceLeavesTheFirstOnesPointsAlone)
     MakeWindow();
     OpenPhoto();
     EXPECT_FALSE(Window().HoldsUndoFolders());
-    EXPECT_FALSE(Window().m_pSetUndoAct->isEnabled());
+    // "Undopunkt setzen" asks for the folders again and says why it cannot.
+    QAction *setUndo = Window().m_pSetUndoAct;
+    ASSERT_TRUE(setUndo->isEnabled());
+    EXPECT_TRUE(setUndo->toolTip().contains(OrvMainWindow::UndoFoldersHeldElsewhereText()))
+        << setUndo->toolTip().toStdString();
+    setUndo->trigger();
+    EXPECT_EQ(Window().m_iUndoLevel, -1);
+    EXPECT_EQ(Window().m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text(),
+              OrvMainWindow::UndoFoldersHeldElsewhereText());
     EXPECT_FALSE(Window().SaveUndo());
     {
         CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
@@ -342,6 +358,32 @@ TEST_F(UndoTest, SecondInstanceLeavesTheFirstOnesPointsAlone)
 
     m_pWindow.reset();
     EXPECT_EQ(UndoPoints::ReadDateTime(Root(), 0), QStringLiteral("other instance"));
+}
+
+// Once the instance that held the undo folders has ended, "Undopunkt
+// setzen" takes them over and sets the point; its tooltip is its name again.
+TEST_F(UndoTest, SecondInstanceSetsUndoPointsOnceTheFirstHasEnded)
+{
+    m_pWindow.reset();
+    auto other = std::make_unique<UndoPoints::CUndoFolderClaim>(m_Home.UserFolder());
+    ASSERT_TRUE(other->Held());
+    MakeWindow();
+    OpenPhoto();
+    QAction *setUndo = Window().m_pSetUndoAct;
+    setUndo->trigger();
+    EXPECT_EQ(Window().m_iUndoLevel, -1);
+    EXPECT_FALSE(QFileInfo::exists(UndoPoints::Folder(Root(), 0)));
+    EXPECT_EQ(Window().m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text(),
+              OrvMainWindow::UndoFoldersHeldElsewhereText());
+
+    other.reset();
+    setUndo->trigger();
+    EXPECT_TRUE(Window().HoldsUndoFolders());
+    EXPECT_EQ(Window().m_iUndoLevel, 0);
+    EXPECT_TRUE(UndoPoints::IsRestorable(Root(), 0));
+    EXPECT_EQ(setUndo->toolTip(), setUndo->text());
+    // The reason shown before is gone from the status line.
+    EXPECT_TRUE(Window().m_pImagePreview->StatusLabel(OrvImagePreview::eFileAndSize)->text().isEmpty());
 }
 
 // A project saved with its timeline brings its points back when opened; a
@@ -463,6 +505,30 @@ class UndoTimelineTest : public UndoTest
 {
 protected:
     OrvTimelineDockWidget &Timeline() { return *Window().m_pTimelineDock; }
+
+    // The entries whose thumbnails are marked.
+    std::vector<int> CheckedEntries()
+    {
+        std::vector<int> checked;
+        // Entries removed earlier go once their deletion is delivered.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        const QList<OrvExposureLabel *> thumbnails = Timeline().findChildren<OrvExposureLabel *>();
+        for (int i = 0; i < thumbnails.size(); ++i)
+            if (thumbnails[i]->m_bChecked)
+                checked.push_back(i);
+        return checked;
+    }
+
+    // The load buttons of the entries, oldest first.
+    QList<QPushButton *> LoadButtons()
+    {
+        QList<QPushButton *> buttons;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        for (QPushButton *button : Timeline().findChildren<QPushButton *>())
+            if (button->icon().name() == QLatin1String("TimelineLoad"))
+                buttons << button;
+        return buttons;
+    }
 };
 
 // Entry i stays folder i: each point adds its entry, taking back the newest
@@ -551,6 +617,67 @@ TEST_F(UndoTimelineTest, OpenedProjectRebuildsTheTimeline)
     EXPECT_EQ(Window().m_iUndoLevel, 1);
     EXPECT_EQ(Timeline().GetEntryAmount(), 2);
     EXPECT_EQ(Timeline().GetLastIndex(), 1);
+    QApplication::processEvents();
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{1});
+}
+
+// The entries an opened project brings back answer the first click on
+// their load button as well.
+TEST_F(UndoTimelineTest, AnOpenedProjectsEntriesLoadAtTheFirstClick)
+{
+    Window().show();
+    OpenPhoto();
+    ASSERT_TRUE(Window().SaveUndo());
+    ASSERT_TRUE(Window().SaveUndo());
+    MP_UI_SetSaveTimeLineMode(1);
+    const QString path = m_Files.Path(QStringLiteral("Timeline.acutixProject"));
+    Window().m_strProjectPath = path;
+    ASSERT_TRUE(Window().saveProjectFile());
+    Window().newProject();
+    Window().clearUndo();
+    Window().openProject(path);
+    QApplication::processEvents();
+    ASSERT_EQ(LoadButtons().size(), 2);
+    ASSERT_EQ(CheckedEntries(), std::vector<int>{1});
+
+    const int loaded = Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded"));
+    QTest::mouseClick(LoadButtons()[0], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 1);
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{0});
+}
+
+// One click on an entry's load button ("Loads this undo point") restores
+// that point, the window shown as the user sees it, and marks its entry.
+TEST_F(UndoTimelineTest, OneClickOnALoadButtonRestoresItsPoint)
+{
+    Window().show();
+    OpenPhoto();
+    ASSERT_TRUE(Window().SaveUndo());
+    ASSERT_TRUE(Window().SaveUndo());
+    QApplication::processEvents();
+    ASSERT_TRUE(Timeline().isVisible());
+    ASSERT_EQ(CheckedEntries(), std::vector<int>{1});
+
+    const int loaded = Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded"));
+    ASSERT_EQ(LoadButtons().size(), 2);
+    QPushButton *load = LoadButtons()[0];
+    ASSERT_TRUE(load->isVisible());
+    QTest::mouseClick(load, Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 1);
+    EXPECT_EQ(Timeline().GetEntryAmount(), 2);
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{0});
+
+    // After edits the first click keeps them as a point of their own, then
+    // loads the clicked one.
+    for (int edit = 0; edit < 4; ++edit)
+        Window().CountChange();
+    QTest::mouseClick(LoadButtons()[1], Qt::LeftButton);
+    QApplication::processEvents();
+    EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iUndoLoaded")), loaded + 2);
+    EXPECT_EQ(Timeline().GetEntryAmount(), 3);
+    EXPECT_EQ(CheckedEntries(), std::vector<int>{1});
 }
 
 
@@ -568,6 +695,7 @@ TEST_F(UndoTimelineTest, TheRawModuleSetsAnUndoPointOnlyWithItsOption)
         int level;
         int entries;
     };
+    CRawModuleCloser closer;
     for (const SCase c : {SCase{false, -1, 0}, SCase{true, 0, 1}, SCase{true, 1, 2}, SCase{false, 1, 2}}) {
         SCOPED_TRACE(c.level);
         option->setChecked(c.on);
@@ -576,6 +704,7 @@ TEST_F(UndoTimelineTest, TheRawModuleSetsAnUndoPointOnlyWithItsOption)
         EXPECT_EQ(Timeline().GetEntryAmount(), c.entries);
     }
     EXPECT_EQ(Window().m_pOrvStatistic->Value(QStringLiteral("m_iRawWindowOpened")), 4);
+    EXPECT_EQ(closer.Closed(), 4);
     EXPECT_TRUE(QFileInfo(UndoPoints::ProjectPath(Root(), 1)).isFile());
 }
 

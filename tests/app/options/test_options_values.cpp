@@ -7,7 +7,7 @@
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow_choosers.h"
 #include "engine/core/MP_calc_settings.h"

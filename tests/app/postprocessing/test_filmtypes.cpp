@@ -3,7 +3,7 @@
 // a film look run over a small picture through the dock's snapshot.
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvimagepreview.h"

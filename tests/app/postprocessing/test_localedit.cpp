@@ -3,7 +3,7 @@
 // preview mode around a window that answers true or false.
 
 #include "app/frame/GUI_LineEdit.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvimagepreview.h"

@@ -6,7 +6,7 @@
 #include "tests/app/postprocessing/operatorstackfixture.h"
 
 #include "app/frame/guistyle.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/tools/OrvTextureSelector.h"
 #include "engine/core/MP_calc_textures.h"

@@ -3,7 +3,7 @@
 // driven through the real variant browser.
 
 #include "app/frame/GUI_ComboBox.h"
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvslider.h"
 #include "app/options/orvoptionswindow.h"

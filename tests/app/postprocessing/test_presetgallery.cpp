@@ -3,7 +3,7 @@
 // Escape and the cancel question, and the preset browser's pictures,
 // marked tile, choice and cap.
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"

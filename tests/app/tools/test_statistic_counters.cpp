@@ -6,6 +6,7 @@
 #include "app/tools/orvstatistic.h"
 
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFile>
@@ -15,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -155,6 +157,30 @@ TEST_F(Statistic, NamesThatAreNoKeyChangeNothingButTheFileIsWritten)
     }
     for (const OrvStatistic::SCounterKey &counter : OrvStatistic::CounterKeys())
         EXPECT_EQ(statistic.Value(QLatin1String(counter.key)), 0) << counter.key;
+}
+
+// Counters are no work of the user's: a report rewrites the file without
+// syncing it or its folder to the disk.
+QStringList g_synced;
+std::mutex g_syncedMutex;
+void RecordSync(const QString &path, bool)
+{
+    const std::lock_guard<std::mutex> lock(g_syncedMutex);
+    g_synced << path;
+}
+
+TEST_F(Statistic, ReportsAreWrittenWithoutTheDurabilityStep)
+{
+    OrvStatistic statistic(m_strFolder);
+    g_synced.clear();
+    const auto previous = StagedFile::SetSyncObserver(&RecordSync);
+    statistic.HandleValue(QStringLiteral("m_iUndoSaved"), 3);
+    statistic.HandleValue(QStringLiteral("m_iUndoSaved"), 1);
+    StagedFile::SetSyncObserver(previous);
+    EXPECT_TRUE(g_synced.isEmpty()) << g_synced.join(QLatin1Char(' ')).toStdString();
+    EXPECT_EQ(ReadFile().Value(QStringLiteral("m_iUndoSaved")).toString(), QStringLiteral("4"));
+    // Nothing of the staging is left beside it.
+    EXPECT_EQ(QDir(m_strFolder).entryList(QDir::Files | QDir::Hidden), QStringList{QStringLiteral("statistic.ini")});
 }
 
 TEST_F(Statistic, AnUnwritableFileKeepsTheCountersInMemory)

@@ -1,4 +1,4 @@
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "app/views/orvimagepreview.h"
 #include "app/views/orvpreviewlabel.h"

@@ -6,7 +6,7 @@
 
 #include "app/views/OrvSequencePlayer.h"
 
-#include "app/frame/options.h"
+#include "helper/options.h"
 #include "app/frame/orvslider.h"
 #include "engine/core/MP_calc.h"
 #include "model/exposure.h"

@@ -455,6 +455,39 @@ TEST_F(IniFileTest, FailedWriteLeavesTheFileAsItWas)
               QStringList({"folder.ini"}));
 }
 
+// Write puts the staged file and then its folder on the disk before and
+// after the rename; WriteUnsynced leaves both to the system. Both give the
+// same file, replaced in one step.
+std::vector<std::pair<QString, bool>> g_synced;
+void RecordSync(const QString &path, bool folder) { g_synced.emplace_back(path, folder); }
+
+TEST_F(IniFileTest, OnlyTheDurableWriteSyncsAndBothGiveTheSameFile)
+{
+    CIniFile ini;
+    ini.SetValue(QStringLiteral("a"), 1);
+    ini.SetValue(QStringLiteral("Group/b"), QStringLiteral("text"));
+    const QString durable = m_dir.filePath(QStringLiteral("durable.ini"));
+    const QString quick = m_dir.filePath(QStringLiteral("quick.ini"));
+
+    g_synced.clear();
+    const auto previous = StagedFile::SetSyncObserver(&RecordSync);
+    ASSERT_TRUE(ini.Write(durable));
+    const size_t durableSyncs = g_synced.size();
+    ASSERT_TRUE(ini.WriteUnsynced(quick));
+    StagedFile::SetSyncObserver(previous);
+
+    ASSERT_EQ(durableSyncs, 2u);
+    EXPECT_FALSE(g_synced[0].second);
+    EXPECT_TRUE(g_synced[1].second);
+    EXPECT_EQ(g_synced.size(), durableSyncs);
+    QFile a(durable), b(quick);
+    ASSERT_TRUE(a.open(QIODevice::ReadOnly));
+    ASSERT_TRUE(b.open(QIODevice::ReadOnly));
+    EXPECT_EQ(a.readAll(), b.readAll());
+    EXPECT_EQ(QDir(m_dir.path()).entryList(QDir::Files | QDir::Hidden),
+              QStringList({QStringLiteral("durable.ini"), QStringLiteral("quick.ini")}));
+}
+
 // The keys of a settings file before and after a change the user made.
 CIniFile OldSettings()
 {

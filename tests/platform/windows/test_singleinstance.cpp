@@ -5,6 +5,9 @@
 #include "platform/windows/singleinstancesegment.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QDateTime>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
 #include <QtCore/QProcess>
@@ -60,6 +63,9 @@ protected:
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
         pProcess->setProcessEnvironment(environment);
+        // Started from the home folder, as from a desktop: no file there has
+        // the program's name (QLockFile compares names only where one has).
+        pProcess->setWorkingDirectory(m_home.path());
         pProcess->start(strProgram, arguments);
         EXPECT_TRUE(pProcess->waitForStarted(5000));
         return pProcess;
@@ -172,6 +178,52 @@ TEST_F(SingleInstanceTest, NextStartRunsAfterTheFirstWasKilled)
     QProcess* pNext = Serve();
     EXPECT_EQ(Send(QStringLiteral("/nach dem Absturz.tif")), QByteArray("role handover\nsent 1\n"));
     EXPECT_EQ(Received(pNext), QStringList{QStringLiteral("/nach dem Absturz.tif")});
+}
+
+// Process numbers wrap around: after a crash the number in the lock file can
+// belong to another program, which the lock alone takes for the owner.
+// Every later start would then hand its pictures to nobody and end.
+TEST_F(SingleInstanceTest, NextStartRunsWhenAnotherProgramHasTheCrashedOwnersNumber)
+{
+    QProcess* pFirst = Serve();
+    ::kill(static_cast<pid_t>(pFirst->processId()), SIGKILL);
+    ASSERT_TRUE(pFirst->waitForFinished(5000));
+    QProcess* pOther = Start({QStringLiteral("60")}, QStringLiteral("/bin/sleep"));
+    const QString lockPath = SingleInstanceSegment::LockFilePath(m_strId);
+    QFile lock(lockPath);
+    ASSERT_TRUE(lock.open(QIODevice::ReadOnly));
+    QList<QByteArray> lines = lock.readAll().split('\n');
+    lock.close();
+    ASSERT_GE(lines.size(), 3);
+    lines[0] = QByteArray::number(pOther->processId());
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.write(lines.join('\n'));
+    lock.close();
+
+    QProcess* pNext = Serve();
+    EXPECT_EQ(Send(QStringLiteral("/nach dem Absturz.tif")), QByteArray("role handover\nsent 1\n"));
+    EXPECT_EQ(Received(pNext), QStringList{QStringLiteral("/nach dem Absturz.tif")});
+}
+
+// A start killed between making the lock file and writing its line into it
+// leaves an empty file: once it is older than such a start could be, the next
+// start takes it over; a fresh empty one belongs to a start still writing.
+TEST_F(SingleInstanceTest, AnEmptyLockFileLeftByADeadStartIsTakenOverOnceItIsOld)
+{
+    const QString lockPath = SingleInstanceSegment::LockFilePath(m_strId);
+    ASSERT_TRUE(QDir().mkpath(QFileInfo(lockPath).path()));
+    QFile lock(lockPath);
+    ASSERT_TRUE(lock.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    lock.close();
+    {
+        SingleInstanceSegment fresh;
+        EXPECT_NE(fresh.open(SingleInstanceSegment::UserKey(m_strId), lockPath), SingleInstanceSegment::Role::Owner);
+    }
+    ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+    ASSERT_TRUE(lock.setFileTime(QDateTime::currentDateTime().addSecs(-60), QFileDevice::FileModificationTime));
+    lock.close();
+    SingleInstanceSegment next;
+    EXPECT_EQ(next.open(SingleInstanceSegment::UserKey(m_strId), lockPath), SingleInstanceSegment::Role::Owner);
 }
 
 TEST_F(SingleInstanceTest, AfterAnOrdinaryEndTheNextStartIsFirstAndNothingIsSent)
