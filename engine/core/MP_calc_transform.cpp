@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <new>
+#include <vector>
 
 namespace {
 
@@ -95,6 +97,72 @@ inline bool SourcePosition(const STransformBlock &block, float x, float y, float
     *sy = block.centreY + cosine * rho;
     return true;
 }
+
+// The sine table every rotation leaves in MP_temp_table, computed once.
+const float *SineTable()
+{
+    static const std::vector<float> table = [] {
+        std::vector<float> t(kSineEntries);
+        for (int i = 0; i < kSineEntries; ++i)
+            t[static_cast<size_t>(i)] = std::sin(static_cast<float>(i) * (1.0f / 65535.0f) * 2.0f * kPi);
+        return t;
+    }();
+    return table.data();
+}
+
+// The last complete rotation. Operators turn the same texture by the same
+// settings on every run while other sliders move, and turning a texture
+// costs many times what comparing it does. The result depends on nothing but
+// the source's samples, its size and the settings (the sine table is fixed),
+// so a repeated call copies the kept result, bit for bit what turning again
+// gives. Used under the engine lock only.
+class CRotationMemo
+{
+public:
+    // Pictures up to this size are kept (two copies: source and result).
+    static constexpr size_t kLargestBytes = size_t{64} << 20;
+
+    bool Find(int width, int height, int seamless, const float (&settings)[5], const uint16_t *source,
+              size_t samples) const
+    {
+        return m_valid && width == m_width && height == m_height && seamless == m_seamless
+               && std::memcmp(settings, m_settings, sizeof m_settings) == 0
+               && std::memcmp(source, m_source.data(), samples * sizeof(uint16_t)) == 0;
+    }
+    const uint16_t *Result() const { return m_result.data(); }
+
+    void Keep(int width, int height, int seamless, const float (&settings)[5], const uint16_t *source,
+              const uint16_t *result, size_t samples)
+    {
+        m_valid = false;
+        if (samples * sizeof(uint16_t) > kLargestBytes)
+            return;
+        try {
+            m_source.assign(source, source + samples);
+            m_result.assign(result, result + samples);
+        } catch (const std::bad_alloc &) {
+            m_source = {};
+            m_result = {};
+            return;
+        }
+        m_width = width;
+        m_height = height;
+        m_seamless = seamless;
+        std::memcpy(m_settings, settings, sizeof m_settings);
+        m_valid = true;
+    }
+
+private:
+    bool m_valid = false;
+    int m_width = 0;
+    int m_height = 0;
+    int m_seamless = 0;
+    float m_settings[5] = {};
+    std::vector<uint16_t> m_source;
+    std::vector<uint16_t> m_result;
+};
+
+CRotationMemo s_lastRotation;
 
 inline void StoreSample(uint16_t *pixel, int r, int g, int b)
 {
@@ -201,8 +269,10 @@ bool MP_SineTableLookup(const float *table, float angle, float *sine, float *cos
 
 void MP_TaskPre1_RotateBuffer(TaskFuncParams params)
 {
-    for (int i = params.First(); i < params.End(); ++i)
-        MP_temp_table[i] = std::sin(static_cast<float>(i) * (1.0f / 65535.0f) * 2.0f * kPi);
+    const int first = std::max(0, params.First());
+    const int end = std::min(kSineEntries, params.End());
+    if (end > first)
+        std::memcpy(MP_temp_table + first, SineTable() + first, static_cast<size_t>(end - first) * sizeof(float));
 }
 
 void MP_Task_RotateBuffer(TaskFuncParams params)
@@ -277,6 +347,15 @@ int MP_UI_RotateBuffer(int width, int height, const uint16_t *source, uint16_t *
         return 0;
     }
 
+    const float settings[5] = {turn, twist, zoom, centreX, centreY};
+    const int wraps = seamless ? 1 : 0;
+    if (s_lastRotation.Find(width, height, wraps, settings, source, samples)) {
+        if (!Cancelled())
+            std::memcpy(target, s_lastRotation.Result(), bytes);
+        std::free(work);
+        return 0;
+    }
+
     s_block = STransformBlock();
     s_block.width = width;
     s_block.height = height;
@@ -295,8 +374,11 @@ int MP_UI_RotateBuffer(int width, int height, const uint16_t *source, uint16_t *
                      MP_MakeTaskParams(&s_block, nullptr), height, false);
     s_block = STransformBlock();
 
-    if (s_rotatedRows.load(std::memory_order_relaxed) == height)
+    if (s_rotatedRows.load(std::memory_order_relaxed) == height) {
+        // Kept before the copy: the target may be the source.
+        s_lastRotation.Keep(width, height, wraps, settings, source, work, samples);
         std::memcpy(target, work, bytes);
+    }
     std::free(work);
     return 0;
 }

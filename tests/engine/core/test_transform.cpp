@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <utility>
 #include <vector>
@@ -314,6 +315,94 @@ TEST(BufferRotation, CancelledRotationLeavesTheTargetUnchanged)
         EXPECT_EQ(MP_UI_RotateBuffer(16, 12, original.data(), target.data(), 1, 0.6f, 0.5f, 0.0f, 0.5f, 0.5f), 0);
     }
     EXPECT_EQ(target, CPicture(16, 12, 77));
+}
+
+// A rotation of another picture: whatever the engine kept of the last
+// rotation is then of no use to the next call, which turns afresh.
+void RotateSomethingElse()
+{
+    const CPicture other = NumberedPicture(3, 2);
+    Rotated(other, {1, 0.3f, 0.4f, 0.2f});
+}
+
+// The engine keeps its last rotation; a call that repeats it gets the kept
+// result. Every difference in the source's samples, its size or a setting
+// must turn afresh, and a repeated call must give what turning again gives.
+TEST(BufferRotation, RepeatedRotationsEqualFreshOnesAndEveryChangeCounts)
+{
+    const CPicture original = NumberedPicture(23, 17);
+    const SRotation r{0, 0.6f, 0.3f, 0.1f};
+    RotateSomethingElse();
+    const CPicture fresh = Rotated(original, r);
+    EXPECT_EQ(Rotated(original, r), fresh);
+    CPicture inPlace = original;
+    ASSERT_EQ(MP_UI_RotateBuffer(23, 17, inPlace.data(), inPlace.data(), r.seamless, r.turn, r.twist, r.zoom, 0.5f,
+                                 0.5f),
+              0);
+    EXPECT_EQ(inPlace, fresh);
+
+    // One sample changed: the centre pixel's blue, which every setting here reads.
+    CPicture changed = original;
+    changed.data()[(8 * 23 + 11) * 3 + 2] ^= 0x4000;
+    RotateSomethingElse();
+    const CPicture changedFresh = Rotated(changed, r);
+    ASSERT_NE(changedFresh, fresh);
+    EXPECT_EQ(Rotated(original, r), fresh);
+    EXPECT_EQ(Rotated(changed, r), changedFresh);
+
+    // The same samples as a picture of another shape.
+    CPicture reshaped(17, 23);
+    std::copy(original.data(), original.data() + 23 * 17 * 3, reshaped.data());
+    RotateSomethingElse();
+    const CPicture reshapedFresh = Rotated(reshaped, r);
+    EXPECT_EQ(Rotated(original, r), fresh);
+    EXPECT_EQ(Rotated(reshaped, r), reshapedFresh);
+
+    struct SSetting
+    {
+        int seamless;
+        float turn, twist, zoom, centreX, centreY;
+    };
+    const SSetting others[] = {{1, 0.6f, 0.3f, 0.1f, 0.5f, 0.5f},  {0, 0.61f, 0.3f, 0.1f, 0.5f, 0.5f},
+                               {0, 0.6f, 0.31f, 0.1f, 0.5f, 0.5f}, {0, 0.6f, 0.3f, 0.11f, 0.5f, 0.5f},
+                               {0, 0.6f, 0.3f, 0.1f, 0.4f, 0.5f},  {0, 0.6f, 0.3f, 0.1f, 0.5f, 0.6f}};
+    for (const SSetting &o : others) {
+        SCOPED_TRACE(testing::Message() << o.seamless << " " << o.turn << " " << o.twist << " " << o.zoom << " "
+                                        << o.centreX << " " << o.centreY);
+        CPicture expected(23, 17);
+        RotateSomethingElse();
+        ASSERT_EQ(MP_UI_RotateBuffer(23, 17, original.data(), expected.data(), o.seamless, o.turn, o.twist, o.zoom,
+                                     o.centreX, o.centreY),
+                  0);
+        EXPECT_NE(expected, fresh);
+        EXPECT_EQ(Rotated(original, r), fresh);
+        CPicture target(23, 17);
+        ASSERT_EQ(MP_UI_RotateBuffer(23, 17, original.data(), target.data(), o.seamless, o.turn, o.twist, o.zoom,
+                                     o.centreX, o.centreY),
+                  0);
+        EXPECT_EQ(target, expected);
+    }
+}
+
+TEST(BufferRotation, RepeatedRotationKeepsTheCancelAndAllocationRules)
+{
+    const CPicture original = NumberedPicture(16, 12);
+    Rotated(original, {0, 0.6f, 0.5f, 0.0f});
+    CPicture target(16, 12, 77);
+    {
+        CCancelRequest cancel;
+        EXPECT_EQ(MP_UI_RotateBuffer(16, 12, original.data(), target.data(), 0, 0.6f, 0.5f, 0.0f, 0.5f, 0.5f), 0);
+    }
+    EXPECT_EQ(target, CPicture(16, 12, 77));
+    {
+        CRefuseAllocations refuse;
+        EXPECT_EQ(MP_UI_RotateBuffer(16, 12, original.data(), target.data(), 0, 0.6f, 0.5f, 0.0f, 0.5f, 0.5f), -1);
+    }
+    EXPECT_EQ(target, CPicture(16, 12, 77));
+    MP_temp_table[16384] = 0.0f;
+    EXPECT_EQ(MP_UI_RotateBuffer(16, 12, original.data(), target.data(), 0, 0.6f, 0.5f, 0.0f, 0.5f, 0.5f), 0);
+    EXPECT_EQ(target, Rotated(original, {0, 0.6f, 0.5f, 0.0f}));
+    EXPECT_NEAR(MP_temp_table[16384], 1.0f, 1e-6f);
 }
 
 TEST(BufferRotation, ZoomOfMinusOneGivesBlackInsteadOfUndefinedPositions)
