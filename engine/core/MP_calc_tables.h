@@ -7,7 +7,10 @@
 // writes them, except MP_mwtemp_table, MP_litemp_table and MP_eptemp_table,
 // which have one writer each (see below) and keep their content between calls.
 
+#include <algorithm>
 #include <cstdint>
+#include <cstring>
+#include <vector>
 
 #define MP_TABLE_SIZE 65536
 #define MP_DOUBLE_TABLE_SIZE 131072
@@ -20,6 +23,33 @@ extern float MP_temp4_table[MP_DOUBLE_TABLE_SIZE];
 extern float MP_temp5_table[MP_TABLE_SIZE];
 extern int MP_itemp_table[MP_DOUBLE_TABLE_SIZE];
 extern int MP_itemp2_table[MP_TABLE_SIZE];
+
+// A table of MP_TABLE_SIZE entries that depend on the index alone: entry(i)
+// for every i, computed once on first use and kept. Table tasks copy their
+// ranges of it into the working tables above instead of computing the same
+// values on every run. Each call site passes a lambda of its own, which is
+// what names the table.
+template <typename Entry>
+const float *MP_FixedTable(Entry entry)
+{
+    static const std::vector<float> table = [&entry] {
+        std::vector<float> t(MP_TABLE_SIZE);
+        for (int i = 0; i < MP_TABLE_SIZE; ++i)
+            t[static_cast<size_t>(i)] = entry(i);
+        return t;
+    }();
+    return table.data();
+}
+
+// Copies entries [first, end) of a table of MP_TABLE_SIZE entries, the range
+// held to the table.
+inline void MP_CopyTableRange(float *to, const float *from, int first, int end)
+{
+    first = std::max(first, 0);
+    end = std::min(end, MP_TABLE_SIZE);
+    if (end > first)
+        std::memcpy(to + first, from + first, static_cast<size_t>(end - first) * sizeof(float));
+}
 
 // Kernel weights of the windowed operators: the weight of offset (dx, dy) lies
 // at localexp[dy + 500][dx + 500]. Written by the kernel-row stage of the

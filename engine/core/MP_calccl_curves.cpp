@@ -1,5 +1,6 @@
 #include "engine/core/MP_calccl_curves.h"
 
+#include "engine/core/MP_calc_tablememo.h"
 #include "engine/core/MP_params.h"
 
 #include <climits>
@@ -162,11 +163,17 @@ void MP_cubicSplineTable(int first, int end, float *table, float /*x0*/, float x
         return;
     }
 
-    SSpline s;
-    BuildSpline(s, x1, x2, x3, x4, y0, y1, y2, y3, y4, y5);
-    constexpr float step = 1.0f / 65535.0f;
-    for (int i = first; i < end; ++i)
-        table[i] = Clamp01(Evaluate(s, static_cast<float>(i) * step));
+    // The curves of the last few settings are kept: operators ask for the
+    // same ones on every run.
+    static CTableMemo kept(8);
+    const float key[] = {x1, x2, x3, x4, y0, y1, y2, y3, y4, y5};
+    kept.Copy(key, 10, table, first, end, [&](float *values, int from, int to) {
+        SSpline s;
+        BuildSpline(s, x1, x2, x3, x4, y0, y1, y2, y3, y4, y5);
+        constexpr float step = 1.0f / 65535.0f;
+        for (int i = from; i < to; ++i)
+            values[i] = Clamp01(Evaluate(s, static_cast<float>(i) * step));
+    });
 }
 
 bool MP_IsFlatCurveRow(const float *row, float *value)

@@ -1,6 +1,7 @@
 #include "engine/tonemapping/MP_calc_tm_tables.h"
 
 #include "engine/core/MP_calccl_colmap.h"
+#include "engine/core/MP_calc_tablememo.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
@@ -33,16 +34,18 @@ SRange tableRange(const TaskFuncParams &params)
 
 inline float tableX(int i) { return static_cast<float>(i) * MP_TM_INV65535; }
 
-void fillDifferenceWeights(SRange r)
+const float *differenceWeights()
 {
-    for (int i = r.first; i < r.end; ++i)
-        MP_temp_table[i] = MP_TMRangeWeight(static_cast<float>(i));
+    static const float *const table = MP_FixedTable([](int i) { return MP_TMRangeWeight(static_cast<float>(i)); });
+    return table;
 }
+
+void fillDifferenceWeights(SRange r) { MP_CopyTableRange(MP_temp_table, differenceWeights(), r.first, r.end); }
 
 void fillRoots(SRange r)
 {
-    for (int i = r.first; i < r.end; ++i)
-        MP_temp2_table[i] = std::sqrt(tableX(i));
+    static const float *const roots = MP_FixedTable([](int i) { return std::sqrt(tableX(i)); });
+    MP_CopyTableRange(MP_temp2_table, roots, r.first, r.end);
 }
 
 void fillMaskingCurve(SRange r, float *table, const MP_Params *p)
@@ -98,22 +101,24 @@ void MP_TaskPre1ITER_calcPixelTMfattal(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const float s = block->strength;
     const SRange r = tableRange(params);
-    for (int i = r.first; i < r.end; ++i) {
-        const float v = MP_TMRangeWeight(static_cast<float>(i));
-        MP_temp_table[i] = v;
-        MP_temp4_table[MP_TABLE_SIZE + i] = v;
-        MP_temp4_table[MP_TABLE_SIZE - i] = v;
-    }
+    const float *weights = differenceWeights();
+    MP_CopyTableRange(MP_temp_table, weights, r.first, r.end);
+    MP_CopyTableRange(MP_temp4_table + MP_TABLE_SIZE, weights, r.first, r.end);
+    for (int i = r.first; i < r.end; ++i)
+        MP_temp4_table[MP_TABLE_SIZE - i] = weights[i];
     fillRoots(r);
     fillMaskingCurve(r, MP_temp3_table, static_cast<const MP_Params *>(params.aux));
-    for (int i = r.first; i < r.end; ++i) {
-        if (i == 0) {
-            MP_temp5_table[0] = 1.0f - s;
-            continue;
+    static CTableMemo kept(2);
+    kept.Copy(&s, 1, MP_temp5_table, r.first, r.end, [s](float *table, int first, int end) {
+        for (int i = first; i < end; ++i) {
+            if (i == 0) {
+                table[0] = 1.0f - s;
+                continue;
+            }
+            const float x = tableX(i);
+            table[i] = (s * s / x) * std::pow(x / s, 0.0625f) + (1.0f - s);
         }
-        const float x = tableX(i);
-        MP_temp5_table[i] = (s * s / x) * std::pow(x / s, 0.0625f) + (1.0f - s);
-    }
+    });
 }
 
 void MP_TaskPre_calcPixelTMiter(TaskFuncParams params) { MP_TaskCurveTable(params, MP_temp2_table, 5); }

@@ -56,13 +56,16 @@ void fillTables(TaskFuncParams params, int curveRow)
     const int end = std::min(params.End(), MP_TABLE_SIZE);
     const float *c = p->p[curveRow];
     MP_cubicSplineTableFromRow(first, end, MP_temp2_table, c);
-    for (int j = first; j < end; ++j) {
+    // Neither table depends on a setting.
+    static const float *const boost = MP_FixedTable([](int j) {
         const float x = static_cast<float>(j) * kC;
-        MP_temp3_table[j] = std::pow(x, (4.0f * static_cast<float>(j)) * kC + 1.0f);
-        const float w = rangeWeight(static_cast<float>(j));
-        MP_temp4_table[MP_TABLE_SIZE + j] = w;
-        MP_temp4_table[MP_TABLE_SIZE - j] = w;
-    }
+        return std::pow(x, (4.0f * static_cast<float>(j)) * kC + 1.0f);
+    });
+    static const float *const weights = MP_FixedTable([](int j) { return rangeWeight(static_cast<float>(j)); });
+    MP_CopyTableRange(MP_temp3_table, boost, first, end);
+    MP_CopyTableRange(MP_temp4_table + MP_TABLE_SIZE, weights, first, end);
+    for (int j = first; j < end; ++j)
+        MP_temp4_table[MP_TABLE_SIZE - j] = weights[j];
 }
 
 // Sum of the bilateral weights and of the weighted luminances of the window
