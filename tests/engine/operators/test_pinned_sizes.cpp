@@ -1,5 +1,7 @@
 // The exact output of the operators whose inner loops are tuned for speed
-// (the warps and their sampler, the median's blend, local contrast), on a
+// (the warps and their sampler, the median's blend, local contrast) or whose
+// fixed costs are kept between runs (the turned textures of the light
+// structures, the tone curves and tone-mapping tables), on a
 // table of settings, on pictures from a single pixel and one-pixel-wide
 // strips up to a few hundred pixels, with 1, 3 and 8 threads. A faster loop
 // must give the same bits on every size and thread count; the checksums were
@@ -233,6 +235,17 @@ void localContrastBlended(MP_Params *p)
     p->p[3][1] = 50.0f;
 }
 
+// The kit's typical settings of an operator.
+template <const char *Kernel>
+void typical(MP_Params *p)
+{
+    OperatorEntry(Kernel).active(p);
+}
+
+constexpr char kStructureSpot[] = "MP_calcPixelStructureSpot";
+constexpr char kIterativeContrast[] = "MP_calcPixelTMiterHDcontrast";
+constexpr char kFattal[] = "MP_calcPixelTMfattal";
+
 const SPinnedCase kCases[] = {
     {"rotate preset", "MP_calcPixelRotate", rotatePreset,
      {14841631806670552793ull, 13446239997300174684ull, 1525075454384145407ull, 5257240527696053779ull,
@@ -294,6 +307,15 @@ const SPinnedCase kCases[] = {
     {"local contrast blended", "MP_calcPixelLocalContrast", localContrastBlended,
      {14841631806670552793ull, 14822257911401125922ull, 11123840382733283454ull, 5374679152568067311ull,
       4818952239161134765ull, 12459883845362014888ull, 1972032003778330421ull}},
+    {"structure spot", kStructureSpot, typical<kStructureSpot>,
+     {14841631806670552793ull, 9465520468852624723ull, 17708140386604419443ull, 9406118359516101776ull,
+      16272844969190376948ull, 1837733526565372082ull, 12050302512810539514ull}},
+    {"iterative contrast", kIterativeContrast, typical<kIterativeContrast>,
+     {13121599791802352113ull, 8487377839676150494ull, 11267270600767639945ull, 8824623058698629064ull,
+      4602031449943398666ull, 4349705991577819566ull, 14216758816787580916ull}},
+    {"fattal", kFattal, typical<kFattal>,
+     {708958317923312106ull, 17076236553251882439ull, 7645705002346415157ull, 15901194952897454677ull,
+      13317804509623391334ull, 12205401449399812107ull, 843746240370587946ull}},
 };
 
 class PinnedSizes : public COperatorTest
