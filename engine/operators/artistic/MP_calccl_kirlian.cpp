@@ -1,6 +1,7 @@
 // Kirlian: coloured glow streaks that leave every edge pixel along the
 // brightness gradients.
 #include "engine/operators/artistic/MP_calccl_marks.h"
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
@@ -46,13 +47,6 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
 inline float weightOf(int k, int R)
 {
     return k == 0 ? 0.0f : (k > 0 ? 1.0f : -1.0f) * static_cast<float>(R) / static_cast<float>(std::abs(k) + 1);
-}
-
-inline void deposit(int64_t *cell, const float colour[3], float w)
-{
-    for (int c = 0; c < 3; ++c)
-        std::atomic_ref<int64_t>(cell[c]).fetch_add(static_cast<int64_t>(static_cast<double>(colour[c] * w) * kFixed),
-                                                    std::memory_order_relaxed);
 }
 
 } // namespace
@@ -147,14 +141,12 @@ void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
     const float reach = 0.5f * std::pow(static_cast<float>(w) * static_cast<float>(h), 0.25f) * 5000.0f;
     const bool curved = std::fabs(b) >= 0.001f || rho >= 0.001f;
     const bool fixedPoint = w <= 32766 && h <= 32766;
-    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
-    for (int y = params.First(); y < params.End(); ++y)
-        for (int x = p0; x < w; x += q) {
+    MP_ForStreakSeeds<3>(params, *m.tiles, [&](int x, int y, CStreakWindow<3> &window) {
             const uint16_t *g = m.gradient + (static_cast<size_t>(y) * w + x) * 3;
             const float c = g[1] / 65535.0f;
             const float wanted = (2.0f * std::fabs(c - 0.5f) - 0.005f) * reach;
             if (!(wanted >= 1.0f))
-                continue;
+                return;
             const float steps = std::min(static_cast<float>(L), wanted);
             const int N = static_cast<int>(steps);
             float vx = (g[0] / 65535.0f - 0.5f) * sv * 2.0f, vy = (g[2] / 65535.0f - 0.5f) * sv * 2.0f;
@@ -166,7 +158,10 @@ void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
             }
             float wt = a0;
             const auto advance = [&](int px, int py) {
-                deposit(m.glow + (static_cast<size_t>(py) * w + px) * 3, colour, wt);
+                int64_t v[3];
+                for (int ch = 0; ch < 3; ++ch)
+                    v[ch] = static_cast<int64_t>(static_cast<double>(colour[ch] * wt) * kFixed);
+                window.Add(px, py, v);
                 wt *= delta;
                 for (int ch = 0; ch < 3; ++ch)
                     colour[ch] += step[ch];
@@ -189,7 +184,7 @@ void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
                     if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
                         break;
                 }
-                continue;
+                return;
             }
             const float ex = static_cast<float>(x) + static_cast<float>(N) * vx;
             const float ey = static_cast<float>(y) + static_cast<float>(N) * vy;
@@ -215,7 +210,7 @@ void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
                     py += vy;
                 }
             }
-        }
+        });
 }
 
 void MP_Task_calcPixelKirlianMergeAdditiveReduced(TaskFuncParams params)
@@ -301,7 +296,10 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
         return -1;
     MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
     MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
-    if (!gradient || !glow)
+    SStreakTiles tiles;
+    tiles.width = w;
+    tiles.height = h;
+    if (!gradient || !glow || !tiles.Allocate())
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
@@ -333,6 +331,8 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     const float x4 = 2.0f * (1.0f - MP_SliderFraction(p->p[4][0])) - 1.0f;
     m.field = field;
     m.glow = glow.get();
+    tiles.sums = glow.get();
+    m.tiles = &tiles;
     m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
     m.values[kBend] = -(x4 > 0 ? 1.0f : (x4 < 0 ? -1.0f : 0.0f)) * (2.0f * MP_SliderFraction(p->p[5][0]) - 1.0f) * 0.02f;
@@ -344,7 +344,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     length = std::max(std::sqrt(length), std::sqrt(0.001f));
     for (int c = 0; c < 3; ++c)
         m.colour[c] = MP_SliderFraction(p->p[7][2 + c]) / length;
-    MP_RunStreakPass(MP_Task_calcPixelKirlianStreaks, params, h, 8, 1);
+    MP_RunStreakTiles(MP_Task_calcPixelKirlianStreaks, params, tiles);
     gradient.reset();
     timer.Line("calc streaks");
     if (MP_UI_GetIsCalculatingCancelRequest()) {

@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct SStreakTiles;
+
 // Binds the entries of this file group to the dispatch table (called by
 // MP_RegisterArtisticOperators).
 void MP_RegisterMarkOperators();
@@ -43,6 +45,7 @@ struct SMarkValues
     float *luminance = nullptr;         // float luminance 0..1
     const int16_t *field = nullptr;     // random vector field, 2 values per pixel
     int64_t *glow = nullptr;            // fixed-point glow sums, 3 per pixel
+    SStreakTiles *tiles = nullptr;      // the deposit pass's tiles and windows over glow
     const float *glow_float = nullptr;  // the normalised glow, 3 per pixel
     float *streaks = nullptr;           // the streaks' mean colours, 3 per pixel, 16-bit units
     uint16_t *rotated = nullptr;        // a transposition's output

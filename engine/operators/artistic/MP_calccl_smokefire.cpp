@@ -1,5 +1,6 @@
 // Smoke and fire: trails and flames rising from the picture's edges.
 #include "engine/operators/artistic/MP_calccl_marks.h"
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
@@ -39,10 +40,8 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
     return *static_cast<const STaskParamsV *>(params.block)->marks;
 }
 
-inline void addFixed(int64_t *cell, double v)
-{
-    std::atomic_ref<int64_t>(*cell).fetch_add(static_cast<int64_t>(v * kFixed), std::memory_order_relaxed);
-}
+// A deposit in glow units.
+inline int64_t fixedOf(float v) { return static_cast<int64_t>(static_cast<double>(v) * kFixed); }
 
 void transpose(const uint16_t *in, uint16_t *out, int w, int h)
 {
@@ -69,11 +68,8 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
-    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
-    // Trails start on the even rows of the pass, whichever block holds them,
-    // so that the seeds do not depend on the thread count.
-    for (int y = params.First() + (params.First() & 1); y < params.End(); y += 2)
-        for (int x = p0; x < pw; x += q) {
+    // Trails start on the even rows and columns of the pass.
+    MP_ForStreakSeeds<1>(params, *m.tiles, [&](int x, int y, CStreakWindow<1> &window) {
             const size_t seed = static_cast<size_t>(y) * pw + x;
             const uint16_t *g = m.gradient + seed * 3;
             const float o = p->geometry_needed != 0
@@ -81,13 +77,15 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
                               : 1.0f;
             const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
             if (!(wanted >= 1.0f))
-                continue;
+                return;
             const float steps = std::min(static_cast<float>(L), wanted);
             const int N = static_cast<int>(steps);
             float px = x + 0.5f, py = y + 0.5f, vx = -0.8f, vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0, t = 0.0f;
             for (int i = 0; i < N; ++i) {
-                const size_t at = static_cast<size_t>(static_cast<int>(py)) * pw + static_cast<int>(px);
-                addFixed(m.glow + at, static_cast<double>(t * wt));
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                const size_t at = static_cast<size_t>(iy) * pw + ix;
+                const int64_t v = fixedOf(t * wt);
+                window.Add(ix, iy, &v);
                 wt *= delta;
                 if (i + 1 == N)
                     break;
@@ -103,7 +101,7 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
                     break;
                 t += 1.0f / steps;
             }
-        }
+        });
 }
 
 void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
@@ -116,9 +114,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
-    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
-    for (int y = params.First(); y < params.End(); ++y)
-        for (int x = p0; x < pw; x += q) {
+    MP_ForStreakSeeds<3>(params, *m.tiles, [&](int x, int y, CStreakWindow<3> &window) {
             const size_t seed = static_cast<size_t>(y) * pw + x;
             const uint16_t *g = m.gradient + seed * 3;
             const float o = p->geometry_needed != 0
@@ -126,7 +122,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
                               : 1.0f;
             const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
             if (!(wanted >= 1.0f))
-                continue;
+                return;
             const float steps = std::min(static_cast<float>(L), wanted);
             const int N = static_cast<int>(steps);
             const uint16_t *s = m.input + seed * 3;
@@ -140,8 +136,8 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
             for (int i = 0; i < N; ++i) {
                 const int ix = static_cast<int>(px), iy = static_cast<int>(py);
                 const size_t at = static_cast<size_t>(iy) * pw + ix;
-                for (int c = 0; c < 3; ++c)
-                    addFixed(m.glow + at * 3 + c, static_cast<double>(colour[c] * wt));
+                const int64_t v[3] = {fixedOf(colour[0] * wt), fixedOf(colour[1] * wt), fixedOf(colour[2] * wt)};
+                window.Add(ix, iy, v);
                 wt *= delta;
                 for (int c = 0; c < 3; ++c)
                     colour[c] += step[c];
@@ -157,7 +153,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
                 if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
                     break;
             }
-        }
+        });
 }
 
 namespace {
@@ -239,7 +235,12 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     MP_Buffer<int64_t> density = MP_MallocArray<int64_t>(pixels);
     MP_Buffer<float> forces = MP_MallocArray<float>(pixels * 4);
     MP_Buffer<float> table = MP_MallocArray<float>(static_cast<size_t>(w + h) * 6);
-    if (!copy || !gradient || !rotated || !density || !forces || !table)
+    SStreakTiles tiles;
+    tiles.width = h; // the pass frame
+    tiles.height = w;
+    tiles.channels = 1;
+    tiles.stride = 2;
+    if (!copy || !gradient || !rotated || !density || !forces || !table || !tiles.Allocate())
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
@@ -292,6 +293,8 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     m.gradient = rotated.get();
     m.forces = forces.get();
     m.glow = density.get();
+    tiles.sums = density.get();
+    m.tiles = &tiles;
     const float length = 1.2f * MP_SliderFraction(p->p[2][0]);
     m.values[kA0] = length * length / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = rootPsf * 0.70710677f * 0.01f + 0.989f;
@@ -303,7 +306,7 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
     block.marks = &m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunStreakPass(MP_Task_calcPixelSmokeStreaks, params, w, 8, 2);
+    MP_RunStreakTiles(MP_Task_calcPixelSmokeStreaks, params, tiles);
     timer.Line("calc streaks");
     timer.Line("rotate Back"); // the caller's source was never turned
     auto *soft = reinterpret_cast<float *>(density.get());
@@ -347,7 +350,10 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     MP_Buffer16 rotatedSource = MP_Malloc16(pixels * 3);
     MP_Buffer16 rotatedGradient = MP_Malloc16(pixels * 3);
     MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
-    if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow)
+    SStreakTiles tiles;
+    tiles.width = h; // the pass frame
+    tiles.height = w;
+    if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow || !tiles.Allocate())
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
@@ -364,6 +370,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     m.input = rotatedSource.get();
     m.gradient = rotatedGradient.get();
     m.glow = glow.get();
+    tiles.sums = glow.get();
+    m.tiles = &tiles;
     m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
     m.values[kWind] = 1.5f * (2.0f * MP_SliderFraction(p->p[4][0]) - 1.0f);
@@ -379,7 +387,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
     block.marks = &m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunStreakPass(MP_Task_calcPixelFireStreaks, params, w, 8, 1);
+    MP_RunStreakTiles(MP_Task_calcPixelFireStreaks, params, tiles);
     timer.Line("calc streaks");
     rotatedGradient.reset();
     timer.Line("rotate Back"); // the caller's source was never turned
