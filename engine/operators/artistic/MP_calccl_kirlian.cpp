@@ -27,7 +27,6 @@ constexpr int kLayerRow = 8;
 constexpr int kGeometryRow = 9;
 constexpr int kRadiusLimit = 50;
 constexpr int kSeed = 305419896;
-constexpr double kFixed = 16777216.0; // glow units per 1.0
 
 enum EKirlianValue
 {
@@ -128,89 +127,207 @@ void MP_Task_calcPixelKirlianData(TaskFuncParams params)
         }
 }
 
-void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
+namespace {
+
+// The values a streak pass reads, mapped once per task.
+struct SKirlianPass
+{
+    const SMarkValues *m;
+    int w, h, L;
+    float a0, delta, b, sv, rho, reach;
+};
+
+// A streak's start at its seed.
+struct SKirlianStart
+{
+    float vx, vy, colour[3], step[3];
+    int N;
+};
+
+// False when the seed draws no streak.
+inline bool startOf(const SKirlianPass &k, int x, int y, SKirlianStart &s)
+{
+    const uint16_t *g = k.m->gradient + (static_cast<size_t>(y) * k.w + x) * 3;
+    const float c = g[1] / 65535.0f;
+    const float wanted = (2.0f * std::fabs(c - 0.5f) - 0.005f) * k.reach;
+    if (!(wanted >= 1.0f))
+        return false;
+    const float steps = std::min(static_cast<float>(k.L), wanted);
+    s.N = static_cast<int>(steps);
+    s.vx = (g[0] / 65535.0f - 0.5f) * k.sv * 2.0f;
+    s.vy = (g[2] / 65535.0f - 0.5f) * k.sv * 2.0f;
+    const uint16_t *src = k.m->input + (static_cast<size_t>(y) * k.w + x) * 3;
+    for (int ch = 0; ch < 3; ++ch) {
+        s.colour[ch] = src[ch] / 65535.0f;
+        s.step[ch] = (k.m->colour[ch] - s.colour[ch]) / steps;
+    }
+    return true;
+}
+
+// One streak at a time: straight streaks in 15-bit fixed point (or floats
+// beyond 32766 pixels), curved ones bent by the gradient and the random field.
+void streakOf(const SKirlianPass &k, int x, int y, CStreakWindow<3> &window)
+{
+    SKirlianStart s;
+    if (!startOf(k, x, y, s))
+        return;
+    const SMarkValues &m = *k.m;
+    const int w = k.w, h = k.h, N = s.N;
+    float vx = s.vx, vy = s.vy, wt = k.a0;
+    float *colour = s.colour;
+    const auto advance = [&](int px, int py) {
+        const int64_t v[3] = {MP_GlowUnits(colour[0] * wt), MP_GlowUnits(colour[1] * wt), MP_GlowUnits(colour[2] * wt)};
+        window.Add(px, py, v);
+        wt *= k.delta;
+        for (int ch = 0; ch < 3; ++ch)
+            colour[ch] += s.step[ch];
+    };
+    if (std::fabs(k.b) >= 0.001f || k.rho >= 0.001f) {
+        float px = static_cast<float>(x), py = static_cast<float>(y);
+        for (int i = 0; i < N; ++i) {
+            const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+            advance(ix, iy);
+            if (i + 1 == N)
+                break;
+            const float *a = m.acceleration + (static_cast<size_t>(iy) * w + ix) * 2;
+            vx += a[0];
+            px += vx;
+            if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
+                break;
+            vy += a[1];
+            py += vy;
+            if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
+                break;
+        }
+        return;
+    }
+    const float ex = static_cast<float>(x) + static_cast<float>(N) * vx;
+    const float ey = static_cast<float>(y) + static_cast<float>(N) * vy;
+    const bool inside = ex >= 0.0f && ex <= static_cast<float>(w - 1) && ey >= 0.0f && ey <= static_cast<float>(h - 1);
+    if (w <= 32766 && h <= 32766) {
+        int64_t px = static_cast<int64_t>(x) * 32768, py = static_cast<int64_t>(y) * 32768;
+        const int64_t sx = static_cast<int64_t>(vx * 32767.0f), sy = static_cast<int64_t>(vy * 32767.0f);
+        for (int i = 0; i < N; ++i) {
+            if (!inside && (px < 0 || py < 0 || (px >> 15) > w - 1 || (py >> 15) > h - 1))
+                break;
+            advance(static_cast<int>(px >> 15), static_cast<int>(py >> 15));
+            px += sx;
+            py += sy;
+        }
+    } else {
+        float px = static_cast<float>(x), py = static_cast<float>(y);
+        for (int i = 0; i < N; ++i) {
+            if (!inside && (!(px > -1.0f) || !(py > -1.0f) || static_cast<int>(px) > w - 1 || static_cast<int>(py) > h - 1))
+                break;
+            advance(std::clamp(static_cast<int>(px), 0, w - 1), std::clamp(static_cast<int>(py), 0, h - 1));
+            px += vx;
+            py += vy;
+        }
+    }
+}
+
+// Curved streaks eight at a time, one per lane, each lane the same single
+// operations as streakOf; a lane whose streak ends takes the tile's next
+// seed. The deposits go to the window lane by lane.
+void curvedLanes(const SKirlianPass &k, CStreakWindow<3> &window, int x0, int y0, int x1, int y1)
+{
+    const SMarkValues &m = *k.m;
+    const int w = k.w, h = k.h;
+    MP_v8f px{}, py{}, vx{}, vy{}, wt{}, cr{}, cg{}, cb{}, sr{}, sg{}, sb{};
+    MP_v8i left{}, live{};
+    int nx = x0, ny = y0;
+    // Fills lane j with the next seed that draws a streak; false at the tile's end.
+    const auto take = [&](int j) {
+        while (ny < y1) {
+            const int x = nx, y = ny;
+            if (++nx == x1)
+                nx = x0, ++ny;
+            SKirlianStart s;
+            if (!startOf(k, x, y, s))
+                continue;
+            px[j] = static_cast<float>(x);
+            py[j] = static_cast<float>(y);
+            vx[j] = s.vx;
+            vy[j] = s.vy;
+            wt[j] = k.a0;
+            cr[j] = s.colour[0], cg[j] = s.colour[1], cb[j] = s.colour[2];
+            sr[j] = s.step[0], sg[j] = s.step[1], sb[j] = s.step[2];
+            left[j] = s.N;
+            live[j] = -1;
+            return true;
+        }
+        live[j] = 0;
+        return false;
+    };
+    bool more = true;
+    for (int j = 0; j < MP_V8 && more; ++j)
+        more = take(j);
+    const MP_v8f delta = MP_Splat<MP_v8f>(k.delta);
+    const MP_v8i zero{};
+    for (;;) {
+        const MP_v8i ix = __builtin_convertvector(px, MP_v8i) & live, iy = __builtin_convertvector(py, MP_v8i) & live;
+        const MP_v8i dr = MP_GlowUnitsLanes(cr * wt), dg = MP_GlowUnitsLanes(cg * wt), db = MP_GlowUnitsLanes(cb * wt);
+        for (int j = 0; j < MP_V8; ++j)
+            if (live[j]) {
+                const int64_t v[3] = {dr[j], dg[j], db[j]};
+                window.Add(ix[j], iy[j], v);
+            }
+        wt *= delta;
+        cr += sr;
+        cg += sg;
+        cb += sb;
+        left -= 1;
+        live &= left != zero;
+        MP_v8f ax, ay;
+        for (int j = 0; j < MP_V8; ++j) {
+            const float *a = m.acceleration + (static_cast<size_t>(iy[j] & live[j]) * w + (ix[j] & live[j])) * 2;
+            ax[j] = a[0];
+            ay[j] = a[1];
+        }
+        vx += ax;
+        px += vx;
+        live &= (px > -1.0f) & (__builtin_convertvector(px, MP_v8i) <= w - 1);
+        vy += ay;
+        py += vy;
+        live &= (py > -1.0f) & (__builtin_convertvector(py, MP_v8i) <= h - 1);
+        bool any = false;
+        for (int j = 0; j < MP_V8; ++j) {
+            if (!live[j] && more)
+                more = take(j);
+            any = any || live[j];
+        }
+        if (!any)
+            return;
+    }
+}
+
+} // namespace
+
+MP_HOT_TASK void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const SMarkValues &m = marksOf(params);
-    const int w = block->width, h = block->height;
-    const float a0 = m.values[kA0], delta = m.values[kDecay], b = m.values[kBend], sv = m.values[kStart],
-                rho = m.values[kRandom];
-    const int L = MP_StreakBudget(a0, delta, 5000);
-    if (L == 0)
+    SKirlianPass k{&m, block->width, block->height, 0, m.values[kA0], m.values[kDecay], m.values[kBend],
+                   m.values[kStart], m.values[kRandom], 0.0f};
+    k.L = MP_StreakBudget(k.a0, k.delta, 5000);
+    if (k.L == 0)
         return;
-    const float reach = 0.5f * std::pow(static_cast<float>(w) * static_cast<float>(h), 0.25f) * 5000.0f;
-    const bool curved = std::fabs(b) >= 0.001f || rho >= 0.001f;
-    const bool fixedPoint = w <= 32766 && h <= 32766;
-    MP_ForStreakSeeds<3>(params, *m.tiles, [&](int x, int y, CStreakWindow<3> &window) {
-            const uint16_t *g = m.gradient + (static_cast<size_t>(y) * w + x) * 3;
-            const float c = g[1] / 65535.0f;
-            const float wanted = (2.0f * std::fabs(c - 0.5f) - 0.005f) * reach;
-            if (!(wanted >= 1.0f))
-                return;
-            const float steps = std::min(static_cast<float>(L), wanted);
-            const int N = static_cast<int>(steps);
-            float vx = (g[0] / 65535.0f - 0.5f) * sv * 2.0f, vy = (g[2] / 65535.0f - 0.5f) * sv * 2.0f;
-            const uint16_t *s = m.input + (static_cast<size_t>(y) * w + x) * 3;
-            float colour[3], step[3];
-            for (int ch = 0; ch < 3; ++ch) {
-                colour[ch] = s[ch] / 65535.0f;
-                step[ch] = (m.colour[ch] - colour[ch]) / steps;
-            }
-            float wt = a0;
-            const auto advance = [&](int px, int py) {
-                int64_t v[3];
-                for (int ch = 0; ch < 3; ++ch)
-                    v[ch] = static_cast<int64_t>(static_cast<double>(colour[ch] * wt) * kFixed);
-                window.Add(px, py, v);
-                wt *= delta;
-                for (int ch = 0; ch < 3; ++ch)
-                    colour[ch] += step[ch];
-            };
-            if (curved) {
-                float px = static_cast<float>(x), py = static_cast<float>(y);
-                for (int i = 0; i < N; ++i) {
-                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                    advance(ix, iy);
-                    if (i + 1 == N)
-                        break;
-                    const uint16_t *gd = m.gradient + (static_cast<size_t>(iy) * w + ix) * 3;
-                    const int16_t *r = m.field + (static_cast<size_t>(iy) * w + ix) * 2;
-                    vx += (gd[0] - 32767) * b / 65535.0f + r[0] * rho / 65535.0f;
-                    px += vx;
-                    if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
-                        break;
-                    vy += (gd[2] - 32767) * b / 65535.0f + r[1] * rho / 65535.0f;
-                    py += vy;
-                    if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
-                        break;
-                }
-                return;
-            }
-            const float ex = static_cast<float>(x) + static_cast<float>(N) * vx;
-            const float ey = static_cast<float>(y) + static_cast<float>(N) * vy;
-            const bool inside = ex >= 0.0f && ex <= static_cast<float>(w - 1) && ey >= 0.0f && ey <= static_cast<float>(h - 1);
-            if (fixedPoint) {
-                int64_t px = static_cast<int64_t>(x) * 32768, py = static_cast<int64_t>(y) * 32768;
-                const int64_t sx = static_cast<int64_t>(vx * 32767.0f), sy = static_cast<int64_t>(vy * 32767.0f);
-                for (int i = 0; i < N; ++i) {
-                    if (!inside && (px < 0 || py < 0 || (px >> 15) > w - 1 || (py >> 15) > h - 1))
-                        break;
-                    advance(static_cast<int>(px >> 15), static_cast<int>(py >> 15));
-                    px += sx;
-                    py += sy;
-                }
-            } else {
-                float px = static_cast<float>(x), py = static_cast<float>(y);
-                for (int i = 0; i < N; ++i) {
-                    if (!inside && (!(px > -1.0f) || !(py > -1.0f) || static_cast<int>(px) > w - 1
-                                    || static_cast<int>(py) > h - 1))
-                        break;
-                    advance(std::clamp(static_cast<int>(px), 0, w - 1), std::clamp(static_cast<int>(py), 0, h - 1));
-                    px += vx;
-                    py += vy;
-                }
-            }
-        });
+    k.reach = 0.5f * std::pow(static_cast<float>(k.w) * static_cast<float>(k.h), 0.25f) * 5000.0f;
+    // The lanes take curved streaks whose deposits fit them: weights (a0
+    // delta^i) times colours of at most 1 below the lanes' limit.
+    float largest = k.a0;
+    for (float wt = k.a0, i = 0; i < k.L; ++i, wt *= k.delta)
+        largest = std::max(largest, wt);
+    const bool lanes = (std::fabs(k.b) >= 0.001f || k.rho >= 0.001f) && largest * 2.0f < MP_GLOW_LANE_LIMIT;
+    MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+        if (lanes) {
+            curvedLanes(k, window, x0, y0, x1, y1);
+            return;
+        }
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                streakOf(k, x, y, window);
+    });
 }
 
 void MP_Task_calcPixelKirlianMergeAdditiveReduced(TaskFuncParams params)
@@ -316,28 +433,38 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     block.marks = &m;
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
-    // The random field replaces the luminance in the scratch buffer.
-    auto *field = static_cast<int16_t *>(MP_UpdateBuffer(pixels * 2 * sizeof(int16_t)));
-    if (!field) {
-        block.marks = nullptr;
-        return -1;
-    }
-    MP_UI_SetRandomSeed(kSeed);
-    for (size_t i = 0; i < pixels * 2; ++i)
-        field[i] = static_cast<int16_t>(2 * MP_rand() - 32767);
-    timer.Line("create random vector field");
-
-    std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
     const float x4 = 2.0f * (1.0f - MP_SliderFraction(p->p[4][0])) - 1.0f;
-    m.field = field;
-    m.glow = glow.get();
-    tiles.sums = glow.get();
-    m.tiles = &tiles;
     m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
     m.values[kBend] = -(x4 > 0 ? 1.0f : (x4 < 0 ? -1.0f : 0.0f)) * (2.0f * MP_SliderFraction(p->p[5][0]) - 1.0f) * 0.02f;
     m.values[kStart] = x4;
     m.values[kRandom] = 0.02f * MP_SliderFraction(p->p[6][0]);
+
+    // The random vector field, drawn pixel by pixel, and with it each
+    // pixel's acceleration of a curved streak (the gradient's bend plus the
+    // field's share), two floats per pixel in the scratch buffer in place of
+    // the luminance.
+    auto *acceleration = static_cast<float *>(MP_UpdateBuffer(pixels * 2 * sizeof(float)));
+    if (!acceleration) {
+        block.marks = nullptr;
+        return -1;
+    }
+    MP_UI_SetRandomSeed(kSeed);
+    const float b = m.values[kBend], rho = m.values[kRandom];
+    for (size_t i = 0; i < pixels; ++i) {
+        const int16_t r0 = static_cast<int16_t>(2 * MP_rand() - 32767);
+        const int16_t r1 = static_cast<int16_t>(2 * MP_rand() - 32767);
+        const uint16_t *gd = gradient.get() + i * 3;
+        acceleration[2 * i] = (gd[0] - 32767) * b / 65535.0f + r0 * rho / 65535.0f;
+        acceleration[2 * i + 1] = (gd[2] - 32767) * b / 65535.0f + r1 * rho / 65535.0f;
+    }
+    timer.Line("create random vector field");
+
+    std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
+    m.acceleration = acceleration;
+    m.glow = glow.get();
+    tiles.sums = glow.get();
+    m.tiles = &tiles;
     float length = 0.0f;
     for (int c = 0; c < 3; ++c)
         length += MP_SliderFraction(p->p[7][2 + c]) * MP_SliderFraction(p->p[7][2 + c]);
@@ -357,7 +484,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
     float M = 0.0f;
     for (size_t i = 0; i < pixels * 3; ++i) {
-        const float v = static_cast<float>(static_cast<double>(glow.get()[i]) / kFixed);
+        const float v = static_cast<float>(static_cast<double>(glow.get()[i]) / MP_GLOW_UNITS);
         glowFloat[i] = v;
         M = std::max(M, v);
     }

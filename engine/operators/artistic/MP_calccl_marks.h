@@ -43,7 +43,7 @@ struct SMarkValues
     // Streak glows.
     const uint16_t *gradient = nullptr; // gradient data, 3 values per pixel (32767 flat)
     float *luminance = nullptr;         // float luminance 0..1
-    const int16_t *field = nullptr;     // random vector field, 2 values per pixel
+    const float *acceleration = nullptr; // Kirlian: a curved streak's acceleration, 2 per pixel
     int64_t *glow = nullptr;            // fixed-point glow sums, 3 per pixel
     SStreakTiles *tiles = nullptr;      // the deposit pass's tiles and windows over glow
     const float *glow_float = nullptr;  // the normalised glow, 3 per pixel

@@ -23,7 +23,6 @@ namespace {
 constexpr int kLayerRow = 8;
 constexpr int kGeometryRow = 9;
 constexpr int kSeed = 305419896;
-constexpr double kFixed = 16777216.0;
 
 enum EStreakValue
 {
@@ -40,8 +39,6 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
     return *static_cast<const STaskParamsV *>(params.block)->marks;
 }
 
-// A deposit in glow units.
-inline int64_t fixedOf(float v) { return static_cast<int64_t>(static_cast<double>(v) * kFixed); }
 
 void transpose(const uint16_t *in, uint16_t *out, int w, int h)
 {
@@ -84,7 +81,7 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
             for (int i = 0; i < N; ++i) {
                 const int ix = static_cast<int>(px), iy = static_cast<int>(py);
                 const size_t at = static_cast<size_t>(iy) * pw + ix;
-                const int64_t v = fixedOf(t * wt);
+                const int64_t v = MP_GlowUnits(t * wt);
                 window.Add(ix, iy, &v);
                 wt *= delta;
                 if (i + 1 == N)
@@ -136,7 +133,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
             for (int i = 0; i < N; ++i) {
                 const int ix = static_cast<int>(px), iy = static_cast<int>(py);
                 const size_t at = static_cast<size_t>(iy) * pw + ix;
-                const int64_t v[3] = {fixedOf(colour[0] * wt), fixedOf(colour[1] * wt), fixedOf(colour[2] * wt)};
+                const int64_t v[3] = {MP_GlowUnits(colour[0] * wt), MP_GlowUnits(colour[1] * wt), MP_GlowUnits(colour[2] * wt)};
                 window.Add(ix, iy, v);
                 wt *= delta;
                 for (int c = 0; c < 3; ++c)
@@ -311,7 +308,7 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     timer.Line("rotate Back"); // the caller's source was never turned
     auto *soft = reinterpret_cast<float *>(density.get());
     for (size_t i = 0; i < pixels; ++i)
-        soft[i] = static_cast<float>(static_cast<double>(density.get()[i]) / kFixed);
+        soft[i] = static_cast<float>(static_cast<double>(density.get()[i]) / MP_GLOW_UNITS);
     const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * rootPsf);
     if (MP_BlurFloatBufferKernelSize(2 * D + 6, 3, h, w, soft, soft, 4, 4) < 0) {
         block.marks = nullptr;
@@ -395,7 +392,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
     float M = 0.0f;
     for (size_t i = 0; i < pixels * 3; ++i) {
-        glowFloat[i] = static_cast<float>(static_cast<double>(glow.get()[i]) / kFixed);
+        glowFloat[i] = static_cast<float>(static_cast<double>(glow.get()[i]) / MP_GLOW_UNITS);
         M = std::max(M, glowFloat[i]);
     }
     const float s2 = MP_SliderFraction(p->p[2][0]);

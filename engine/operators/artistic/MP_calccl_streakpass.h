@@ -8,12 +8,22 @@
 // Integer sums do not depend on their order, so the glow is the same for
 // every cut, thread count and timing.
 
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/kernelthreads.h"
 
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+
+// Deposits are summed in 2^-24 units.
+constexpr double MP_GLOW_UNITS = 16777216.0;
+inline int64_t MP_GlowUnits(float v) { return static_cast<int64_t>(static_cast<double>(v) * MP_GLOW_UNITS); }
+// Eight deposits at once, each the same as MP_GlowUnits for a deposit below
+// MP_GLOW_LANE_LIMIT in size (v 2^24 is exact in single precision, and its
+// integer part fits 32 bits).
+constexpr float MP_GLOW_LANE_LIMIT = 64.0f;
+inline MP_v8i MP_GlowUnitsLanes(MP_v8f v) { return __builtin_convertvector(v * 16777216.0f, MP_v8i); }
 
 struct SStreakTiles
 {
@@ -96,13 +106,14 @@ private:
     int m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0;
 };
 
-// Calls seed(x, y, window) for every seed of the tiles this task takes from
-// the running block (rows First()..End() of params, task PartIndex()).
-template <int C, typename Seed>
-void MP_ForStreakSeeds(TaskFuncParams params, SStreakTiles &tiles, Seed seed)
+// Calls tile(window, x0, y0, x1, y1) for every tile [x0, x1) x [y0, y1) this
+// task takes from the running block (rows First()..End() of params, task
+// PartIndex()), the window opened over it and closed after it.
+template <int C, typename Tile>
+void MP_ForStreakTiles(TaskFuncParams params, SStreakTiles &tiles, Tile tile)
 {
     CStreakWindow<C> window(tiles, params.PartIndex());
-    const int first = params.First(), end = params.End(), s = tiles.stride;
+    const int first = params.First(), end = params.End();
     const int across = (tiles.width + tiles.tile_columns - 1) / tiles.tile_columns;
     const int count = across * ((end - first + tiles.tile_rows - 1) / tiles.tile_rows);
     for (int t = tiles.next.fetch_add(1); t < count; t = tiles.next.fetch_add(1)) {
@@ -110,11 +121,22 @@ void MP_ForStreakSeeds(TaskFuncParams params, SStreakTiles &tiles, Seed seed)
         const int x1 = x0 + tiles.tile_columns < tiles.width ? x0 + tiles.tile_columns : tiles.width;
         const int y1 = y0 + tiles.tile_rows < end ? y0 + tiles.tile_rows : end;
         window.Open(x0, y0, x1, y1);
+        tile(window, x0, y0, x1, y1);
+        window.Close();
+    }
+}
+
+// Calls seed(x, y, window) for every seed (every stride-th row and column)
+// of the task's tiles.
+template <int C, typename Seed>
+void MP_ForStreakSeeds(TaskFuncParams params, SStreakTiles &tiles, Seed seed)
+{
+    const int s = tiles.stride;
+    MP_ForStreakTiles<C>(params, tiles, [&](CStreakWindow<C> &window, int x0, int y0, int x1, int y1) {
         for (int y = y0 + (s - y0 % s) % s; y < y1; y += s)
             for (int x = x0 + (s - x0 % s) % s; x < x1; x += s)
                 seed(x, y, window);
-        window.Close();
-    }
+    });
 }
 
 // Runs the deposit pass: blocks of whole tile rows (about eight per pass),
