@@ -1,6 +1,7 @@
 // Kirlian: coloured glow streaks that leave every edge pixel along the
 // brightness gradients.
 #include "engine/operators/artistic/MP_calccl_marks.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"
@@ -137,15 +138,8 @@ struct SKirlianPass
     float a0, delta, b, sv, rho, reach;
 };
 
-// A streak's start at its seed.
-struct SKirlianStart
-{
-    float vx, vy, colour[3], step[3];
-    int N;
-};
-
 // False when the seed draws no streak.
-inline bool startOf(const SKirlianPass &k, int x, int y, SKirlianStart &s)
+inline bool startOf(const SKirlianPass &k, int x, int y, SStreakStart &s)
 {
     const uint16_t *g = k.m->gradient + (static_cast<size_t>(y) * k.w + x) * 3;
     const float c = g[1] / 65535.0f;
@@ -154,6 +148,8 @@ inline bool startOf(const SKirlianPass &k, int x, int y, SKirlianStart &s)
         return false;
     const float steps = std::min(static_cast<float>(k.L), wanted);
     s.N = static_cast<int>(steps);
+    s.px = static_cast<float>(x);
+    s.py = static_cast<float>(y);
     s.vx = (g[0] / 65535.0f - 0.5f) * k.sv * 2.0f;
     s.vy = (g[2] / 65535.0f - 0.5f) * k.sv * 2.0f;
     const uint16_t *src = k.m->input + (static_cast<size_t>(y) * k.w + x) * 3;
@@ -168,7 +164,7 @@ inline bool startOf(const SKirlianPass &k, int x, int y, SKirlianStart &s)
 // beyond 32766 pixels), curved ones bent by the gradient and the random field.
 void streakOf(const SKirlianPass &k, int x, int y, CStreakWindow<3> &window)
 {
-    SKirlianStart s;
+    SStreakStart s;
     if (!startOf(k, x, y, s))
         return;
     const SMarkValues &m = *k.m;
@@ -226,84 +222,9 @@ void streakOf(const SKirlianPass &k, int x, int y, CStreakWindow<3> &window)
     }
 }
 
-// Curved streaks eight at a time, one per lane, each lane the same single
-// operations as streakOf; a lane whose streak ends takes the tile's next
-// seed. The deposits go to the window lane by lane.
-void curvedLanes(const SKirlianPass &k, CStreakWindow<3> &window, int x0, int y0, int x1, int y1)
-{
-    const SMarkValues &m = *k.m;
-    const int w = k.w, h = k.h;
-    MP_v8f px{}, py{}, vx{}, vy{}, wt{}, cr{}, cg{}, cb{}, sr{}, sg{}, sb{};
-    MP_v8i left{}, live{};
-    int nx = x0, ny = y0;
-    // Fills lane j with the next seed that draws a streak; false at the tile's end.
-    const auto take = [&](int j) {
-        while (ny < y1) {
-            const int x = nx, y = ny;
-            if (++nx == x1)
-                nx = x0, ++ny;
-            SKirlianStart s;
-            if (!startOf(k, x, y, s))
-                continue;
-            px[j] = static_cast<float>(x);
-            py[j] = static_cast<float>(y);
-            vx[j] = s.vx;
-            vy[j] = s.vy;
-            wt[j] = k.a0;
-            cr[j] = s.colour[0], cg[j] = s.colour[1], cb[j] = s.colour[2];
-            sr[j] = s.step[0], sg[j] = s.step[1], sb[j] = s.step[2];
-            left[j] = s.N;
-            live[j] = -1;
-            return true;
-        }
-        live[j] = 0;
-        return false;
-    };
-    bool more = true;
-    for (int j = 0; j < MP_V8 && more; ++j)
-        more = take(j);
-    const MP_v8f delta = MP_Splat<MP_v8f>(k.delta);
-    const MP_v8i zero{};
-    for (;;) {
-        const MP_v8i ix = __builtin_convertvector(px, MP_v8i) & live, iy = __builtin_convertvector(py, MP_v8i) & live;
-        const MP_v8i dr = MP_GlowUnitsLanes(cr * wt), dg = MP_GlowUnitsLanes(cg * wt), db = MP_GlowUnitsLanes(cb * wt);
-        for (int j = 0; j < MP_V8; ++j)
-            if (live[j]) {
-                const int64_t v[3] = {dr[j], dg[j], db[j]};
-                window.Add(ix[j], iy[j], v);
-            }
-        wt *= delta;
-        cr += sr;
-        cg += sg;
-        cb += sb;
-        left -= 1;
-        live &= left != zero;
-        MP_v8f ax, ay;
-        for (int j = 0; j < MP_V8; ++j) {
-            const float *a = m.acceleration + (static_cast<size_t>(iy[j] & live[j]) * w + (ix[j] & live[j])) * 2;
-            ax[j] = a[0];
-            ay[j] = a[1];
-        }
-        vx += ax;
-        px += vx;
-        live &= (px > -1.0f) & (__builtin_convertvector(px, MP_v8i) <= w - 1);
-        vy += ay;
-        py += vy;
-        live &= (py > -1.0f) & (__builtin_convertvector(py, MP_v8i) <= h - 1);
-        bool any = false;
-        for (int j = 0; j < MP_V8; ++j) {
-            if (!live[j] && more)
-                more = take(j);
-            any = any || live[j];
-        }
-        if (!any)
-            return;
-    }
-}
-
 } // namespace
 
-MP_HOT_TASK void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
+void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
 {
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const SMarkValues &m = marksOf(params);
@@ -318,12 +239,22 @@ MP_HOT_TASK void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
     float largest = k.a0;
     for (float wt = k.a0, i = 0; i < k.L; ++i, wt *= k.delta)
         largest = std::max(largest, wt);
-    const bool lanes = (std::fabs(k.b) >= 0.001f || k.rho >= 0.001f) && largest * 2.0f < MP_GLOW_LANE_LIMIT;
+    const bool lanes = (std::fabs(k.b) >= 0.001f || k.rho >= 0.001f) && largest * 2.0f < MP_GLOW_LANE_LIMIT
+                    && MP_StreakLanesAvailable(k.w, k.h);
+    SStreakFlow flow;
+    flow.width = k.w;
+    flow.height = k.h;
+    flow.a0 = k.a0;
+    flow.delta = k.delta;
+    flow.table = m.acceleration;
     MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+#if MP_STREAK_LANES
         if (lanes) {
-            curvedLanes(k, window, x0, y0, x1, y1);
+            MP_TraceStreakLanes(flow, window, x0, y0, x1, y1,
+                                [&](int x, int y, SStreakStart &s) { return startOf(k, x, y, s); });
             return;
         }
+#endif
         for (int y = y0; y < y1; ++y)
             for (int x = x0; x < x1; ++x)
                 streakOf(k, x, y, window);

@@ -1,5 +1,6 @@
 // The tiled deposit pass of the streak glows.
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 
 #include "engine/core/MP_calc_settings.h"
 
@@ -40,4 +41,15 @@ void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles
         C_WaitTasks();
         C_AddMessage(_category, _progressstart + static_cast<float>(end) / tiles.height * _progressdelta);
     }
+}
+
+bool MP_StreakLanesAvailable(int width, int height)
+{
+#if MP_STREAK_LANES
+    return __builtin_cpu_supports("avx2") && 3 * static_cast<int64_t>(width) * height < (int64_t{1} << 31);
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
 }

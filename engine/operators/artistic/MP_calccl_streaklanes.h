@@ -1,0 +1,186 @@
+#pragma once
+// Curved glow streaks (Kirlian, fire) traced sixteen at a time on AVX2: two
+// groups of eight lanes, one streak per lane, every lane the same IEEE single
+// operations as the one-streak loop it stands for (the build forbids
+// contraction), so the deposits and the glow are the same bits. A lane whose
+// streak ends takes the tile's next seed. Streak k of a lane:
+//   deposit colour a0 delta^i at (int(px), int(py)), colour += step,
+//   after N deposits the streak ends; else vx += ax(cell), px += vx, it ends
+//   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
+// The acceleration (ax, ay) of a cell comes from a table of two floats per
+// pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
+// gain / 65535). Used where MP_StreakLanesAvailable() holds.
+
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
+
+#include <cstdint>
+
+// A streak's start at its seed.
+struct SStreakStart
+{
+    float px, py, vx, vy, colour[3], step[3];
+    int N;
+};
+
+// What moves the streaks of a pass.
+struct SStreakFlow
+{
+    int width = 0, height = 0;          // the pass frame
+    float a0 = 0.0f, delta = 1.0f;      // the first deposit's weight and its decay per step
+    const float *table = nullptr;       // (ax, ay) per pixel, or null:
+    const uint16_t *gradient = nullptr; // the gradient data, 3 values per pixel
+    float gain = 0.0f;
+};
+
+// True on processors with AVX2, for pictures whose pixel indexes fit the
+// lanes (3 w h below 2^31).
+bool MP_StreakLanesAvailable(int width, int height);
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define MP_STREAK_LANES 1
+
+namespace streaklanes {
+
+struct SGroup
+{
+    __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
+    __m256i left, live;
+};
+
+// One step of eight lanes; the live lanes' mask after it.
+__attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
+                                                                 CStreakWindow<3> &window)
+{
+    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    const __m256 units = _mm256_set1_ps(16777216.0f);
+    alignas(32) int32_t X[8], Y[8], R[8], G[8], B[8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(X), ix);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Y), iy);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(R), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(q.cr, q.wt), units)));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(G), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(q.cg, q.wt), units)));
+    _mm256_store_si256(reinterpret_cast<__m256i *>(B), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(q.cb, q.wt), units)));
+    for (int m = _mm256_movemask_ps(_mm256_castsi256_ps(q.live)); m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        const int64_t v[3] = {R[j], G[j], B[j]};
+        window.Add(X[j], Y[j], v);
+    }
+    q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
+    q.cr = _mm256_add_ps(q.cr, q.sr);
+    q.cg = _mm256_add_ps(q.cg, q.sg);
+    q.cb = _mm256_add_ps(q.cb, q.sb);
+    q.left = _mm256_sub_epi32(q.left, _mm256_set1_epi32(1));
+    q.live = _mm256_andnot_si256(_mm256_cmpeq_epi32(q.left, _mm256_setzero_si256()), q.live);
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(iy, q.live), _mm256_set1_epi32(f.width)),
+                         _mm256_and_si256(ix, q.live));
+    __m256 ax, ay;
+    if (f.table) {
+        const __m256i i2 = _mm256_slli_epi32(at, 1);
+        ax = _mm256_i32gather_ps(f.table, i2, 4);
+        ay = _mm256_i32gather_ps(f.table + 1, i2, 4);
+    } else {
+        const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+        const auto *g = reinterpret_cast<const int *>(f.gradient);
+        const __m256i w0 = _mm256_i32gather_epi32(g, i3, 2); // g0 | g1 << 16
+        const __m256i w1 = _mm256_i32gather_epi32(g, _mm256_add_epi32(i3, _mm256_set1_epi32(1)), 2); // g1 | g2 << 16
+        const __m256i flat = _mm256_set1_epi32(32767);
+        const __m256 gain = _mm256_set1_ps(f.gain), scale = _mm256_set1_ps(65535.0f);
+        const __m256i g0 = _mm256_and_si256(w0, _mm256_set1_epi32(0xffff)), g2 = _mm256_srli_epi32(w1, 16);
+        ax = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g2, flat)), gain), scale);
+        ay = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g0, flat)), gain), scale);
+    }
+    const __m256 minus1 = _mm256_set1_ps(-1.0f);
+    q.vx = _mm256_add_ps(q.vx, ax);
+    q.px = _mm256_add_ps(q.px, q.vx);
+    const __m256i outX = _mm256_cmpgt_epi32(_mm256_cvttps_epi32(q.px), _mm256_set1_epi32(f.width - 1));
+    q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_cmp_ps(q.px, minus1, _CMP_GT_OQ)));
+    q.live = _mm256_andnot_si256(outX, q.live);
+    q.vy = _mm256_add_ps(q.vy, ay);
+    q.py = _mm256_add_ps(q.py, q.vy);
+    const __m256i outY = _mm256_cmpgt_epi32(_mm256_cvttps_epi32(q.py), _mm256_set1_epi32(f.height - 1));
+    q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_cmp_ps(q.py, minus1, _CMP_GT_OQ)));
+    q.live = _mm256_andnot_si256(outY, q.live);
+    return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+}
+
+// The seeds of a tile in rows, handed to the lanes that are free.
+template <typename Start>
+struct CSeeds
+{
+    int x, y, x0, x1, y1;
+    Start &start;
+
+    bool Next(SStreakStart &s)
+    {
+        while (y < y1) {
+            const int sx = x, sy = y;
+            if (++x == x1)
+                x = x0, ++y;
+            if (start(sx, sy, s))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Gives the free lanes of q the next seeds; the live lanes' mask.
+template <typename Start>
+__attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &f, CSeeds<Start> &seeds)
+{
+    alignas(32) float v[11][8];
+    alignas(32) int32_t left[8], live[8];
+    __m256 *lanes[11] = {&q.px, &q.py, &q.vx, &q.vy, &q.wt, &q.cr, &q.cg, &q.cb, &q.sr, &q.sg, &q.sb};
+    for (int i = 0; i < 11; ++i)
+        _mm256_store_ps(v[i], *lanes[i]);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(left), q.left);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(live), q.live);
+    for (int j = 0; j < 8; ++j) {
+        if (live[j])
+            continue;
+        SStreakStart s;
+        if (!seeds.Next(s))
+            break;
+        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0, s.colour[0], s.colour[1], s.colour[2],
+                                  s.step[0], s.step[1], s.step[2]};
+        for (int i = 0; i < 11; ++i)
+            v[i][j] = values[i];
+        left[j] = s.N;
+        live[j] = -1;
+    }
+    for (int i = 0; i < 11; ++i)
+        *lanes[i] = _mm256_load_ps(v[i]);
+    q.left = _mm256_load_si256(reinterpret_cast<const __m256i *>(left));
+    q.live = _mm256_load_si256(reinterpret_cast<const __m256i *>(live));
+    return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+}
+
+} // namespace streaklanes
+
+// Traces the streaks of every seed of the tile [x0, x1) x [y0, y1), row by
+// row; start(x, y, s) gives a seed's start, false for a seed without streak.
+template <typename Start>
+__attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<3> &window, int x0,
+                                                         int y0, int x1, int y1, Start start)
+{
+    using namespace streaklanes;
+    CSeeds<Start> seeds{x0, y0, x0, x1, y1, start};
+    SGroup q[2];
+    for (SGroup &g : q) {
+        g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm256_setzero_ps();
+        g.left = g.live = _mm256_setzero_si256();
+    }
+    int m0 = Refill(q[0], f, seeds), m1 = Refill(q[1], f, seeds);
+    bool more = m1 == 0xff;
+    while ((m0 | m1) != 0) {
+        m0 = Step(q[0], f, window);
+        m1 = Step(q[1], f, window);
+        if (more && (m0 & m1) != 0xff) {
+            m0 = Refill(q[0], f, seeds);
+            m1 = Refill(q[1], f, seeds);
+            more = m0 == 0xff && m1 == 0xff;
+        }
+    }
+}
+#endif
