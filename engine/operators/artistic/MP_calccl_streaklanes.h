@@ -39,14 +39,39 @@ bool MP_StreakLanesAvailable(int width, int height);
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define MP_STREAK_LANES 1
+#ifndef MP_STREAK_GROUPS
+#define MP_STREAK_GROUPS 4
+#endif
 
 namespace streaklanes {
 
+// Eight lanes. A lane sums its deposits into one cell (hx, hy) as long as
+// its streak stays there, and hands the sums to the window when it moves on
+// or ends (hx -1: nothing held).
 struct SGroup
 {
     __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
     __m256i left, live;
+    __m256i hx, hy, held[3][2]; // the held sums, 64 bits, lanes 0..3 and 4..7
 };
+
+// Hands the held sums of the lanes in mask to the window.
+__attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<3> &window)
+{
+    alignas(32) int32_t X[8], Y[8];
+    alignas(32) int64_t S[3][8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(X), q.hx);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
+    for (int c = 0; c < 3; ++c) {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c][0]);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c] + 4), q.held[c][1]);
+    }
+    for (int m = mask; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        const int64_t v[3] = {S[0][j], S[1][j], S[2][j]};
+        window.Add(X[j], Y[j], v);
+    }
+}
 
 // One step of eight lanes; the live lanes' mask after it.
 __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
@@ -55,17 +80,24 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
     const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
     const __m256 units = _mm256_set1_ps(16777216.0f);
-    alignas(32) int32_t X[8], Y[8], R[8], G[8], B[8];
-    _mm256_store_si256(reinterpret_cast<__m256i *>(X), ix);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(Y), iy);
-    _mm256_store_si256(reinterpret_cast<__m256i *>(R), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(q.cr, q.wt), units)));
-    _mm256_store_si256(reinterpret_cast<__m256i *>(G), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(q.cg, q.wt), units)));
-    _mm256_store_si256(reinterpret_cast<__m256i *>(B), _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(q.cb, q.wt), units)));
-    for (int m = _mm256_movemask_ps(_mm256_castsi256_ps(q.live)); m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
-        const int64_t v[3] = {R[j], G[j], B[j]};
-        window.Add(X[j], Y[j], v);
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
+    const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
+        _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
+    if (release != 0)
+        Release(q, release, window);
+    const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
+    const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    for (int c = 0; c < 3; ++c) {
+        const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+        const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
+        const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
+        q.held[c][0] = _mm256_blendv_epi8(lo, _mm256_add_epi64(q.held[c][0], lo), keepLo);
+        q.held[c][1] = _mm256_blendv_epi8(hi, _mm256_add_epi64(q.held[c][1], hi), keepHi);
     }
+    q.hx = _mm256_blendv_epi8(none, ix, q.live);
+    q.hy = _mm256_blendv_epi8(none, iy, q.live);
     q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
     q.cr = _mm256_add_ps(q.cr, q.sr);
     q.cg = _mm256_add_ps(q.cg, q.sg);
@@ -166,21 +198,39 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
 {
     using namespace streaklanes;
     CSeeds<Start> seeds{x0, y0, x0, x1, y1, start};
-    SGroup q[2];
-    for (SGroup &g : q) {
+    constexpr int kGroups = MP_STREAK_GROUPS;
+    SGroup q[kGroups];
+    int mask[kGroups];
+    bool more = true;
+    for (int i = 0; i < kGroups; ++i) {
+        SGroup &g = q[i];
         g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm256_setzero_ps();
         g.left = g.live = _mm256_setzero_si256();
+        g.hx = g.hy = _mm256_set1_epi32(-1);
+        for (auto &sums : g.held)
+            sums[0] = sums[1] = _mm256_setzero_si256();
+        mask[i] = Refill(g, f, seeds);
+        more = more && mask[i] == 0xff;
     }
-    int m0 = Refill(q[0], f, seeds), m1 = Refill(q[1], f, seeds);
-    bool more = m1 == 0xff;
-    while ((m0 | m1) != 0) {
-        m0 = Step(q[0], f, window);
-        m1 = Step(q[1], f, window);
-        if (more && (m0 & m1) != 0xff) {
-            m0 = Refill(q[0], f, seeds);
-            m1 = Refill(q[1], f, seeds);
-            more = m0 == 0xff && m1 == 0xff;
+    for (;;) {
+        int any = 0, all = 0xff;
+        for (int i = 0; i < kGroups; ++i) {
+            mask[i] = Step(q[i], f, window);
+            any |= mask[i];
+            all &= mask[i];
         }
+        if (more && all != 0xff) {
+            any = 0;
+            for (int i = 0; i < kGroups; ++i) {
+                mask[i] = Refill(q[i], f, seeds);
+                more = more && mask[i] == 0xff;
+                any |= mask[i];
+            }
+        }
+        if (any == 0)
+            break;
     }
+    for (SGroup &g : q)
+        Release(g, _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(g.hx, _mm256_set1_epi32(-1)))), window);
 }
 #endif
