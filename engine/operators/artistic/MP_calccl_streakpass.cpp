@@ -19,10 +19,10 @@ size_t SStreakTiles::WindowValues() const
 bool SStreakTiles::Allocate()
 {
     tasks = std::max(1, MP_UI_GetIdealThreadCount());
-    m_windows = MP_MallocArray<int64_t>(WindowValues() * tasks);
+    m_windows = MP_MallocArray<int32_t>(WindowValues() * tasks);
     if (!m_windows)
         return false;
-    std::memset(m_windows.get(), 0, WindowValues() * tasks * sizeof(int64_t));
+    std::memset(m_windows.get(), 0, WindowValues() * tasks * sizeof(int32_t));
     return true;
 }
 

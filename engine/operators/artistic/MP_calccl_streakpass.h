@@ -2,11 +2,12 @@
 // The deposit passes of the streak glows (Kirlian, smoke, fire). Every seed
 // of the pass frame traces one streak that adds fixed-point deposits to the
 // glow sums. The seeds are cut into tiles; a task sums a tile's deposits in a
-// window of its own (the tile and a margin around it) with plain additions,
-// adds a deposit that falls outside the window straight to the shared sums
-// (atomically), and adds the window to the shared sums once the tile is done.
-// Integer sums do not depend on their order, so the glow is the same for
-// every cut, thread count and timing.
+// window of its own (the tile and a margin around it, 32-bit sums) with plain
+// additions, adds a deposit that falls outside the window or would overflow
+// its cell straight to the shared 64-bit sums (atomically), and adds the
+// window to the shared sums once the tile is done. Integer sums do not depend
+// on their order, so the glow is the same for every cut, thread count and
+// timing.
 
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
@@ -42,10 +43,10 @@ struct SStreakTiles
     // One window per task of the engine's thread count, zeroed; false when
     // the buffer is refused.
     bool Allocate();
-    int64_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
+    int32_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
 
 private:
-    MP_Buffer<int64_t> m_windows;
+    MP_Buffer<int32_t> m_windows;
 };
 
 // A task's window over one tile at a time.
@@ -74,21 +75,26 @@ public:
     {
         const unsigned wx = static_cast<unsigned>(x - m_x0), wy = static_cast<unsigned>(y - m_y0);
         if (wx < static_cast<unsigned>(m_w) && wy < static_cast<unsigned>(m_h)) {
-            int64_t *cell = m_cells + (static_cast<size_t>(wy) * m_w + wx) * C;
-            for (int c = 0; c < C; ++c)
-                cell[c] += v[c];
+            int32_t *cell = m_cells + (static_cast<size_t>(wy) * m_w + wx) * C;
+            for (int c = 0; c < C; ++c) {
+                const int32_t part = static_cast<int32_t>(v[c]);
+                int32_t sum;
+                if (part == v[c] && !__builtin_add_overflow(cell[c], part, &sum))
+                    cell[c] = sum;
+                else
+                    Spill(x, y, c, v[c]);
+            }
             return;
         }
-        int64_t *cell = m_sums + (static_cast<size_t>(y) * m_width + x) * C;
         for (int c = 0; c < C; ++c)
-            std::atomic_ref<int64_t>(cell[c]).fetch_add(v[c], std::memory_order_relaxed);
+            Spill(x, y, c, v[c]);
     }
 
     // Adds the window to the shared sums and clears it for the next tile.
     void Close()
     {
         for (int y = 0; y < m_h; ++y) {
-            int64_t *row = m_cells + static_cast<size_t>(y) * m_w * C;
+            int32_t *row = m_cells + static_cast<size_t>(y) * m_w * C;
             int64_t *to = m_sums + (static_cast<size_t>(m_y0 + y) * m_width + m_x0) * C;
             for (int i = 0; i < m_w * C; ++i)
                 if (row[i] != 0) {
@@ -99,7 +105,12 @@ public:
     }
 
 private:
-    int64_t *m_cells;
+    void Spill(int x, int y, int c, int64_t v)
+    {
+        std::atomic_ref<int64_t>(m_sums[(static_cast<size_t>(y) * m_width + x) * C + c]).fetch_add(v, std::memory_order_relaxed);
+    }
+
+    int32_t *m_cells;
     int64_t *m_sums;
     int m_width, m_height;
     const SStreakTiles &m_tiles;
