@@ -1,5 +1,6 @@
 // Smoke and fire: trails and flames rising from the picture's edges.
 #include "engine/operators/artistic/MP_calccl_marks.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"
@@ -111,46 +112,75 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
-    MP_ForStreakSeeds<3>(params, *m.tiles, [&](int x, int y, CStreakWindow<3> &window) {
-            const size_t seed = static_cast<size_t>(y) * pw + x;
-            const uint16_t *g = m.gradient + seed * 3;
-            const float o = p->geometry_needed != 0
-                              ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
-                              : 1.0f;
-            const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
-            if (!(wanted >= 1.0f))
-                return;
-            const float steps = std::min(static_cast<float>(L), wanted);
-            const int N = static_cast<int>(steps);
-            const uint16_t *s = m.input + seed * 3;
-            float colour[3], step[3];
-            for (int c = 0; c < 3; ++c) {
-                colour[c] = s[c] / 65535.0f;
-                step[c] = (m.colour[c] - colour[c]) / steps;
+    // A flame's start at its seed; false when the seed draws none.
+    const auto startOf = [&](int x, int y, SStreakStart &s) {
+        const size_t seed = static_cast<size_t>(y) * pw + x;
+        const uint16_t *g = m.gradient + seed * 3;
+        const float o = p->geometry_needed != 0
+                          ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                          : 1.0f;
+        const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
+        if (!(wanted >= 1.0f))
+            return false;
+        const float steps = std::min(static_cast<float>(L), wanted);
+        s.N = static_cast<int>(steps);
+        const uint16_t *src = m.input + seed * 3;
+        for (int c = 0; c < 3; ++c) {
+            s.colour[c] = src[c] / 65535.0f;
+            s.step[c] = (m.colour[c] - s.colour[c]) / steps;
+        }
+        s.px = static_cast<float>(x);
+        s.py = static_cast<float>(y);
+        s.vx = -0.8f;
+        s.vy = (g[0] / 65535.0f - 0.5f) + wind;
+        return true;
+    };
+    float largest = a0;
+    for (float wt = a0, i = 0; i < L; ++i, wt *= delta)
+        largest = std::max(largest, wt);
+    const bool lanes = largest * 2.0f < MP_GLOW_LANE_LIMIT && MP_StreakLanesAvailable(pw, ph);
+    SStreakFlow flow;
+    flow.width = pw;
+    flow.height = ph;
+    flow.a0 = a0;
+    flow.delta = delta;
+    flow.gradient = m.gradient;
+    flow.gain = gain;
+    MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+#if MP_STREAK_LANES
+        if (lanes) {
+            MP_TraceStreakLanes(flow, window, x0, y0, x1, y1, startOf);
+            return;
+        }
+#endif
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                SStreakStart s;
+                if (!startOf(x, y, s))
+                    continue;
+                float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = a0;
+                for (int i = 0; i < s.N; ++i) {
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                                          MP_GlowUnits(s.colour[2] * wt)};
+                    window.Add(ix, iy, v);
+                    wt *= delta;
+                    for (int c = 0; c < 3; ++c)
+                        s.colour[c] += s.step[c];
+                    if (i + 1 == s.N)
+                        break;
+                    const uint16_t *gd = m.gradient + (static_cast<size_t>(iy) * pw + ix) * 3;
+                    vx += (gd[2] - 32767) * gain / 65535.0f;
+                    px += vx;
+                    if (!(px > -1.0f) || static_cast<int>(px) > pw - 1)
+                        break;
+                    vy += (gd[0] - 32767) * gain / 65535.0f;
+                    py += vy;
+                    if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
+                        break;
+                }
             }
-            float px = static_cast<float>(x), py = static_cast<float>(y), vx = -0.8f,
-                  vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0;
-            for (int i = 0; i < N; ++i) {
-                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                const size_t at = static_cast<size_t>(iy) * pw + ix;
-                const int64_t v[3] = {MP_GlowUnits(colour[0] * wt), MP_GlowUnits(colour[1] * wt), MP_GlowUnits(colour[2] * wt)};
-                window.Add(ix, iy, v);
-                wt *= delta;
-                for (int c = 0; c < 3; ++c)
-                    colour[c] += step[c];
-                if (i + 1 == N)
-                    break;
-                const uint16_t *gd = m.gradient + at * 3;
-                vx += (gd[2] - 32767) * gain / 65535.0f;
-                px += vx;
-                if (!(px > -1.0f) || static_cast<int>(px) > pw - 1)
-                    break;
-                vy += (gd[0] - 32767) * gain / 65535.0f;
-                py += vy;
-                if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
-                    break;
-            }
-        });
+    });
 }
 
 namespace {
@@ -350,6 +380,10 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     SStreakTiles tiles;
     tiles.width = h; // the pass frame
     tiles.height = w;
+    // Flames rise (to the left of the pass) by up to about 0.8 pixel a step.
+    tiles.left = 1024;
+    tiles.right = 64;
+    tiles.up = tiles.down = 192;
     if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow || !tiles.Allocate())
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
