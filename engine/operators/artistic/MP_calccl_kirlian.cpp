@@ -347,11 +347,12 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     SStreakTiles tiles;
     tiles.width = w;
     tiles.height = h;
-    if (!gradient || !glow || !tiles.Allocate())
+    if (!gradient || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+    // The windows are had once the local contrast has given its buffers back.
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
 
     const float psf = MP_SliderFraction(p->previewscalingfactor);

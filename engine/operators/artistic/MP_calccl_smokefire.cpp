@@ -267,11 +267,16 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     tiles.height = w;
     tiles.channels = 1;
     tiles.stride = 2;
-    if (!copy || !gradient || !rotated || !density || !forces || !table || !tiles.Allocate())
+    // Trails rise (to the left of the pass) by about 0.8 pixel a step.
+    tiles.left = 1024;
+    tiles.right = 64;
+    tiles.up = tiles.down = 192;
+    if (!copy || !gradient || !rotated || !density || !forces || !table)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+    // The windows are had once the local contrast has given its buffers back.
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
     copy.reset();
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
@@ -384,11 +389,12 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     tiles.left = 1024;
     tiles.right = 64;
     tiles.up = tiles.down = 192;
-    if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow || !tiles.Allocate())
+    if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+    // The windows are had once the local contrast has given its buffers back.
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
     transpose(src, rotatedSource.get(), w, h);

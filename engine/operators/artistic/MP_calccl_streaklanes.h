@@ -33,8 +33,11 @@ struct SStreakFlow
 };
 
 // True on processors with AVX2, for pictures whose pixel indexes fit the
-// lanes (3 w h below 2^31).
+// lanes (3 w h below 2^31), unless switched off.
 bool MP_StreakLanesAvailable(int width, int height);
+// Switches the lanes off (false) or on again; off, every streak is traced on
+// its own, as on processors without AVX2. For tests.
+void MP_SetStreakLanes(bool allowed);
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>

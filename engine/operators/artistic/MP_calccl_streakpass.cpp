@@ -43,10 +43,17 @@ void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles
     }
 }
 
+namespace {
+std::atomic<bool> s_lanesAllowed{true};
+}
+
+void MP_SetStreakLanes(bool allowed) { s_lanesAllowed.store(allowed); }
+
 bool MP_StreakLanesAvailable(int width, int height)
 {
 #if MP_STREAK_LANES
-    return __builtin_cpu_supports("avx2") && 3 * static_cast<int64_t>(width) * height < (int64_t{1} << 31);
+    return s_lanesAllowed.load() && __builtin_cpu_supports("avx2")
+        && 3 * static_cast<int64_t>(width) * height < (int64_t{1} << 31);
 #else
     (void)width;
     (void)height;
