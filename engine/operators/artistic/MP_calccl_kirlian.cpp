@@ -250,8 +250,8 @@ void MP_Task_calcPixelKirlianStreaks(TaskFuncParams params)
     MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
 #if MP_STREAK_LANES
         if (lanes) {
-            MP_TraceStreakLanes(flow, window, x0, y0, x1, y1,
-                                [&](int x, int y, SStreakStart &s) { return startOf(k, x, y, s); });
+            MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1,
+                                       [&](int x, int y, SStreakStart &s) { return startOf(k, x, y, s); });
             return;
         }
 #endif

@@ -66,40 +66,74 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
+    // A trail's start at its seed (colour[0] its age, step[0] the age a
+    // step adds); false when the seed draws none.
+    const auto startOf = [&](int x, int y, SStreakStart &s) {
+        const size_t seed = static_cast<size_t>(y) * pw + x;
+        const uint16_t *g = m.gradient + seed * 3;
+        const float o = p->geometry_needed != 0
+                          ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                          : 1.0f;
+        const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
+        if (!(wanted >= 1.0f))
+            return false;
+        const float steps = std::min(static_cast<float>(L), wanted);
+        s.N = static_cast<int>(steps);
+        s.px = x + 0.5f;
+        s.py = y + 0.5f;
+        s.vx = -0.8f;
+        s.vy = (g[0] / 65535.0f - 0.5f) + wind;
+        s.colour[0] = s.colour[1] = s.colour[2] = 0.0f;
+        s.step[0] = 1.0f / steps;
+        s.step[1] = s.step[2] = 0.0f;
+        return true;
+    };
+    float largest = a0;
+    for (float wt = a0, i = 0; i < L; ++i, wt *= delta)
+        largest = std::max(largest, wt);
+    const bool lanes = largest * 2.0f < MP_GLOW_LANE_LIMIT && MP_StreakLanesAvailable(pw, ph)
+                    && 4 * static_cast<int64_t>(pw) * ph < (int64_t{1} << 31);
+    SStreakFlow flow;
+    flow.width = pw;
+    flow.height = ph;
+    flow.a0 = a0;
+    flow.delta = delta;
+    flow.forces = m.forces;
     // Trails start on the even rows and columns of the pass.
-    MP_ForStreakSeeds<1>(params, *m.tiles, [&](int x, int y, CStreakWindow<1> &window) {
-            const size_t seed = static_cast<size_t>(y) * pw + x;
-            const uint16_t *g = m.gradient + seed * 3;
-            const float o = p->geometry_needed != 0
-                              ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
-                              : 1.0f;
-            const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
-            if (!(wanted >= 1.0f))
-                return;
-            const float steps = std::min(static_cast<float>(L), wanted);
-            const int N = static_cast<int>(steps);
-            float px = x + 0.5f, py = y + 0.5f, vx = -0.8f, vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0, t = 0.0f;
-            for (int i = 0; i < N; ++i) {
-                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                const size_t at = static_cast<size_t>(iy) * pw + ix;
-                const int64_t v = MP_GlowUnits(t * wt);
-                window.Add(ix, iy, &v);
-                wt *= delta;
-                if (i + 1 == N)
-                    break;
-                const float qq = t * t;
-                const float *F = m.forces + at * 4;
-                vx = (1.0f - qq) * (-0.008f) + (F[3] * qq * qq + F[1] + vx) * 0.998f;
-                px += vx;
-                if (!(px >= 0.0f) || px >= static_cast<float>(pw))
-                    break;
-                vy = (F[2] * qq * qq + F[0] + vy) * 0.998f;
-                py += vy;
-                if (!(py >= 0.0f) || py >= static_cast<float>(ph))
-                    break;
-                t += 1.0f / steps;
+    MP_ForStreakTiles<1>(params, *m.tiles, [&](CStreakWindow<1> &window, int x0, int y0, int x1, int y1) {
+#if MP_STREAK_LANES
+        if (lanes) {
+            MP_TraceStreakLanes<true>(flow, window, x0, y0, x1, y1, 2, startOf);
+            return;
+        }
+#endif
+        for (int y = y0 + (y0 & 1); y < y1; y += 2)
+            for (int x = x0 + (x0 & 1); x < x1; x += 2) {
+                SStreakStart s;
+                if (!startOf(x, y, s))
+                    continue;
+                float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = a0, t = 0.0f;
+                for (int i = 0; i < s.N; ++i) {
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    const int64_t v = MP_GlowUnits(t * wt);
+                    window.Add(ix, iy, &v);
+                    wt *= delta;
+                    if (i + 1 == s.N)
+                        break;
+                    const float qq = t * t;
+                    const float *F = m.forces + (static_cast<size_t>(iy) * pw + ix) * 4;
+                    vx = (1.0f - qq) * (-0.008f) + (F[3] * qq * qq + F[1] + vx) * 0.998f;
+                    px += vx;
+                    if (!(px >= 0.0f) || px >= static_cast<float>(pw))
+                        break;
+                    vy = (F[2] * qq * qq + F[0] + vy) * 0.998f;
+                    py += vy;
+                    if (!(py >= 0.0f) || py >= static_cast<float>(ph))
+                        break;
+                    t += s.step[0];
+                }
             }
-        });
+    });
 }
 
 void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
@@ -149,7 +183,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
 #if MP_STREAK_LANES
         if (lanes) {
-            MP_TraceStreakLanes(flow, window, x0, y0, x1, y1, startOf);
+            MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, startOf);
             return;
         }
 #endif

@@ -1,15 +1,22 @@
 #pragma once
-// Curved glow streaks (Kirlian, fire) traced sixteen at a time on AVX2: two
-// groups of eight lanes, one streak per lane, every lane the same IEEE single
+// Glow streaks (Kirlian, fire, smoke) traced many at a time on AVX2: groups
+// of eight lanes, one streak per lane, every lane the same IEEE single
 // operations as the one-streak loop it stands for (the build forbids
 // contraction), so the deposits and the glow are the same bits. A lane whose
-// streak ends takes the tile's next seed. Streak k of a lane:
+// streak ends takes the tile's next seed.
+// A curved streak (Kirlian, fire), step i:
 //   deposit colour a0 delta^i at (int(px), int(py)), colour += step,
 //   after N deposits the streak ends; else vx += ax(cell), px += vx, it ends
 //   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
 // The acceleration (ax, ay) of a cell comes from a table of two floats per
 // pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
-// gain / 65535). Used where MP_StreakLanesAvailable() holds.
+// gain / 65535).
+// A smoke trail, step i, at age t (colour[0], grown by step[0] a step):
+//   deposit t a0 delta^i; after N deposits it ends; else q = t t and with the
+//   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
+//   px += vx, it ends when !(px >= 0) or px >= w; vy = (F2 q q + F0 + vy)
+//   0.998, py += vy, likewise; t += step[0].
+// Used where MP_StreakLanesAvailable() holds.
 
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
@@ -30,6 +37,7 @@ struct SStreakFlow
     const float *table = nullptr;       // (ax, ay) per pixel, or null:
     const uint16_t *gradient = nullptr; // the gradient data, 3 values per pixel
     float gain = 0.0f;
+    const float *forces = nullptr;      // smoke: F0..F3 per pixel
 };
 
 // True on processors with AVX2, for pictures whose pixel indexes fit the
@@ -59,26 +67,31 @@ struct SGroup
 };
 
 // Hands the held sums of the lanes in mask to the window.
-__attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<3> &window)
+template <int C>
+__attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
 {
     alignas(32) int32_t X[8], Y[8];
-    alignas(32) int64_t S[3][8];
+    alignas(32) int64_t S[C][8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(X), q.hx);
     _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < C; ++c) {
         _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c][0]);
         _mm256_store_si256(reinterpret_cast<__m256i *>(S[c] + 4), q.held[c][1]);
     }
     for (int m = mask; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
-        const int64_t v[3] = {S[0][j], S[1][j], S[2][j]};
+        int64_t v[C];
+        for (int c = 0; c < C; ++c)
+            v[c] = S[c][j];
         window.Add(X[j], Y[j], v);
     }
 }
 
-// One step of eight lanes; the live lanes' mask after it.
+// One step of eight lanes (Smoke: trails of one sum, else curved streaks of
+// three); the live lanes' mask after it.
+template <bool Smoke, int C = Smoke ? 1 : 3>
 __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
-                                                                 CStreakWindow<3> &window)
+                                                                 CStreakWindow<C> &window)
 {
     const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
     const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
@@ -92,7 +105,7 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
     const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
     const __m256 colours[3] = {q.cr, q.cg, q.cb};
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < C; ++c) {
         const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
         const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
         const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
@@ -102,14 +115,32 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     q.hx = _mm256_blendv_epi8(none, ix, q.live);
     q.hy = _mm256_blendv_epi8(none, iy, q.live);
     q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
-    q.cr = _mm256_add_ps(q.cr, q.sr);
-    q.cg = _mm256_add_ps(q.cg, q.sg);
-    q.cb = _mm256_add_ps(q.cb, q.sb);
     q.left = _mm256_sub_epi32(q.left, _mm256_set1_epi32(1));
     q.live = _mm256_andnot_si256(_mm256_cmpeq_epi32(q.left, _mm256_setzero_si256()), q.live);
     const __m256i at =
         _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(iy, q.live), _mm256_set1_epi32(f.width)),
                          _mm256_and_si256(ix, q.live));
+    if constexpr (Smoke) {
+        const __m256 t2 = _mm256_mul_ps(q.cr, q.cr);
+        q.cr = _mm256_add_ps(q.cr, q.sr);
+        const __m256i i4 = _mm256_slli_epi32(at, 2);
+        const __m256 F0 = _mm256_i32gather_ps(f.forces, i4, 4), F1 = _mm256_i32gather_ps(f.forces + 1, i4, 4);
+        const __m256 F2 = _mm256_i32gather_ps(f.forces + 2, i4, 4), F3 = _mm256_i32gather_ps(f.forces + 3, i4, 4);
+        const __m256 keep = _mm256_set1_ps(0.998f), zero = _mm256_setzero_ps();
+        q.vx = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), t2), _mm256_set1_ps(-0.008f)),
+                             _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(F3, t2), t2), F1), q.vx), keep));
+        q.px = _mm256_add_ps(q.px, q.vx);
+        q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_and_ps(
+            _mm256_cmp_ps(q.px, zero, _CMP_GE_OQ), _mm256_cmp_ps(q.px, _mm256_set1_ps(static_cast<float>(f.width)), _CMP_LT_OQ))));
+        q.vy = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(F2, t2), t2), F0), q.vy), keep);
+        q.py = _mm256_add_ps(q.py, q.vy);
+        q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_and_ps(
+            _mm256_cmp_ps(q.py, zero, _CMP_GE_OQ), _mm256_cmp_ps(q.py, _mm256_set1_ps(static_cast<float>(f.height)), _CMP_LT_OQ))));
+        return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+    }
+    q.cr = _mm256_add_ps(q.cr, q.sr);
+    q.cg = _mm256_add_ps(q.cg, q.sg);
+    q.cb = _mm256_add_ps(q.cb, q.sb);
     __m256 ax, ay;
     if (f.table) {
         const __m256i i2 = _mm256_slli_epi32(at, 1);
@@ -144,15 +175,15 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
 template <typename Start>
 struct CSeeds
 {
-    int x, y, x0, x1, y1;
+    int x, y, x0, x1, y1, stride;
     Start &start;
 
     bool Next(SStreakStart &s)
     {
-        while (y < y1) {
+        while (y < y1 && x0 < x1) {
             const int sx = x, sy = y;
-            if (++x == x1)
-                x = x0, ++y;
+            if ((x += stride) >= x1)
+                x = x0, y += stride;
             if (start(sx, sy, s))
                 return true;
         }
@@ -194,13 +225,15 @@ __attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &
 } // namespace streaklanes
 
 // Traces the streaks of every seed of the tile [x0, x1) x [y0, y1), row by
-// row; start(x, y, s) gives a seed's start, false for a seed without streak.
-template <typename Start>
-__attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<3> &window, int x0,
-                                                         int y0, int x1, int y1, Start start)
+// row, on every stride-th row and column, start(x, y, s) giving a seed's
+// start, false for a seed without streak.
+template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
+                                                         int y0, int x1, int y1, int stride, Start start)
 {
     using namespace streaklanes;
-    CSeeds<Start> seeds{x0, y0, x0, x1, y1, start};
+    const int first = x0 + (stride - x0 % stride) % stride;
+    CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
     constexpr int kGroups = MP_STREAK_GROUPS;
     SGroup q[kGroups];
     int mask[kGroups];
@@ -218,7 +251,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     for (;;) {
         int any = 0, all = 0xff;
         for (int i = 0; i < kGroups; ++i) {
-            mask[i] = Step(q[i], f, window);
+            mask[i] = Step<Smoke>(q[i], f, window);
             any |= mask[i];
             all &= mask[i];
         }
