@@ -7,6 +7,7 @@
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_layer.h"
@@ -85,7 +86,63 @@ void MP_TaskPre2_calcPixelKirlian(TaskFuncParams params)
     }
 }
 
-void MP_Task_calcPixelKirlianData(TaskFuncParams params)
+namespace {
+
+// The gradient data of the pixels x .. x + lanes - 1 of row y (one pixel as
+// float, eight as MP_v8f): each lane the same single operations. Lanes
+// share their window, so a group of eight lies where no row of the window
+// is clipped at the left or right border.
+template <typename T>
+inline void gradientData(const MP_Params *p, const SMarkValues &m, int w, int h, int R, int x, int y, uint16_t *out)
+{
+    constexpr int kLanes = MP_LaneCount<T>;
+    T D;
+    if constexpr (kLanes == 1) {
+        const uint16_t *s = m.input + (static_cast<size_t>(y) * w + x) * 3;
+        D = (s[0] * p->lumr + s[1] * p->lumg + s[2] * p->lumb) / 65535.0f;
+    } else {
+        MP_v8i r, g, b;
+        MP_LoadPackedRGBLanes(m.input + (static_cast<size_t>(y) * w + x) * 3, r, g, b);
+        D = (__builtin_convertvector(r, MP_v8f) * p->lumr + __builtin_convertvector(g, MP_v8f) * p->lumg
+             + __builtin_convertvector(b, MP_v8f) * p->lumb)
+          / 65535.0f;
+    }
+    T Sx = MP_Splat<T>(0.0f), S = MP_Splat<T>(0.0f), Sy = MP_Splat<T>(0.0f);
+    float Nx = 0, Ny = 0;
+    int N = 0;
+    for (int dy = std::max(-R, -y); dy <= std::min(R, h - 1 - y); ++dy) {
+        const int a = std::clamp(static_cast<int>(p->lx[500 + dy]), 0, kRadiusLimit);
+        const float *row = m.luminance + static_cast<size_t>(y + dy) * w;
+        T rowSum = MP_Splat<T>(0.0f);
+        int rowCount = 0;
+        for (int dx = std::max(-a, -x); dx <= std::min(a, w - kLanes - x); ++dx) {
+            const T d = D - MP_Lanes<T>(row + x + dx);
+            const float wx = weightOf(dx, R);
+            Sx += d * wx;
+            Nx += std::fabs(wx);
+            rowSum += d;
+            ++rowCount;
+        }
+        S += rowSum;
+        N += rowCount;
+        const float wy = weightOf(dy, R);
+        Sy += rowSum * wy;
+        Ny += static_cast<float>(rowCount) * std::fabs(wy);
+    }
+    const T gx = Nx > 0 ? 10.0f * Sx / Nx + 0.5f : Sx + 0.5f;
+    const T gy = Ny > 0 ? 10.0f * Sy / Ny + 0.5f : Sy + 0.5f;
+    const T c = (N > 0 ? S / static_cast<float>(N) : MP_Splat<T>(0.0f)) / (D + 0.001f) * 0.5f + 0.5f;
+    for (int i = 0; i < kLanes; ++i) {
+        uint16_t *o = out + (static_cast<size_t>(y) * w + x + i) * 3;
+        o[0] = MP_StoreChannel(MP_Lane(gx, i));
+        o[1] = MP_StoreChannel(MP_Lane(c, i));
+        o[2] = MP_StoreChannel(MP_Lane(gy, i));
+    }
+}
+
+} // namespace
+
+MP_HOT_TASK void MP_Task_calcPixelKirlianData(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -93,39 +150,20 @@ void MP_Task_calcPixelKirlianData(TaskFuncParams params)
     const int w = block->width, h = block->height;
     const int R = static_cast<int>(m.values[kRadius]);
     auto *out = const_cast<uint16_t *>(m.gradient);
-    for (int y = params.First(); y < params.End(); ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint16_t *s = m.input + (static_cast<size_t>(y) * w + x) * 3;
-            const float D = (s[0] * p->lumr + s[1] * p->lumg + s[2] * p->lumb) / 65535.0f;
-            float Sx = 0, Nx = 0, S = 0, Sy = 0, Ny = 0;
-            int N = 0;
-            for (int dy = std::max(-R, -y); dy <= std::min(R, h - 1 - y); ++dy) {
-                const int a = std::clamp(static_cast<int>(p->lx[500 + dy]), 0, kRadiusLimit);
-                const float *row = m.luminance + static_cast<size_t>(y + dy) * w;
-                float rowSum = 0;
-                int rowCount = 0;
-                for (int dx = std::max(-a, -x); dx <= std::min(a, w - 1 - x); ++dx) {
-                    const float d = D - row[x + dx];
-                    const float wx = weightOf(dx, R);
-                    Sx += d * wx;
-                    Nx += std::fabs(wx);
-                    rowSum += d;
-                    ++rowCount;
-                }
-                S += rowSum;
-                N += rowCount;
-                const float wy = weightOf(dy, R);
-                Sy += rowSum * wy;
-                Ny += static_cast<float>(rowCount) * std::fabs(wy);
-            }
-            const float gx = Nx > 0 ? 10.0f * Sx / Nx + 0.5f : Sx + 0.5f;
-            const float gy = Ny > 0 ? 10.0f * Sy / Ny + 0.5f : Sy + 0.5f;
-            const float c = (N > 0 ? S / static_cast<float>(N) : 0.0f) / (D + 0.001f) * 0.5f + 0.5f;
-            uint16_t *g = out + (static_cast<size_t>(y) * w + x) * 3;
-            g[0] = MP_StoreChannel(gx);
-            g[1] = MP_StoreChannel(c);
-            g[2] = MP_StoreChannel(gy);
-        }
+    for (int y = params.First(); y < params.End(); ++y) {
+        // The widest row of the window: eight pixels at once from there to
+        // as far from the right border.
+        int reach = 0;
+        for (int dy = std::max(-R, -y); dy <= std::min(R, h - 1 - y); ++dy)
+            reach = std::max(reach, std::clamp(static_cast<int>(p->lx[500 + dy]), 0, kRadiusLimit));
+        int x = 0;
+        for (; x < std::min(reach, w); ++x)
+            gradientData<float>(p, m, w, h, R, x, y, out);
+        for (; x + MP_V8 - 1 + reach <= w - 1; x += MP_V8)
+            gradientData<MP_v8f>(p, m, w, h, R, x, y, out);
+        for (; x < w; ++x)
+            gradientData<float>(p, m, w, h, R, x, y, out);
+    }
 }
 
 namespace {
