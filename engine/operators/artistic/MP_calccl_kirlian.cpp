@@ -350,16 +350,14 @@ bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, ui
     m.gradient = gradient;
     m.values[kRadius] = static_cast<float>(MP_KirlianRadius(p));
     STaskParamsV &block = TaskParamsV;
-    const SMarkValues *previous = block.marks;
     block.width = w;
     block.height = h;
-    block.marks = &m;
+    CMarksScope scope(&m);
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunRowStage(MP_TaskPre2_calcPixelKirlian, params, h);
     timer.Line("create tables");
     MP_RunBlockStage(MP_Task_calcPixelKirlianData, params, h, false);
     timer.Line("create gradient data");
-    block.marks = previous;
     const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * std::sqrt(MP_SliderFraction(p->previewscalingfactor)));
     if (D > 0 && MP_MT_BlurUnsignedShort3RBBufferKernelSize(5 * D, 5, w, h, gradient, gradient, 6, 6) < 0)
         return false;
@@ -370,11 +368,9 @@ bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, ui
 MP_MARK_ENTRY(MP_calcPixelKirlian)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     MP_StageTimer timer;
     const size_t pixels = static_cast<size_t>(width) * height;
     MP_Buffer16 copy = MP_Malloc16(pixels * 3);
@@ -400,7 +396,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     m.gradient = gradient.get();
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.marks = &m;
+    CMarksScope scope(&m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
     const float x4 = 2.0f * (1.0f - MP_SliderFraction(p->p[4][0])) - 1.0f;
@@ -415,10 +411,8 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     // field's share), two floats per pixel in the scratch buffer in place of
     // the luminance.
     auto *acceleration = static_cast<float *>(MP_UpdateBuffer(pixels * 2 * sizeof(float)));
-    if (!acceleration) {
-        block.marks = nullptr;
+    if (!acceleration)
         return -1;
-    }
     MP_UI_SetRandomSeed(kSeed);
     const float b = m.values[kBend], rho = m.values[kRandom];
     for (size_t i = 0; i < pixels; ++i) {
@@ -444,20 +438,11 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     MP_RunStreakTiles(MP_Task_calcPixelKirlianStreaks, params, tiles);
     gradient.reset();
     timer.Line("calc streaks");
-    if (MP_UI_GetIsCalculatingCancelRequest()) {
-        block.marks = nullptr;
+    if (MP_UI_GetIsCalculatingCancelRequest())
         return 0;
-    }
 
-    // The fixed-point sums become the float glow in place (a float never
-    // lies beyond the sum it comes from).
+    const float M = MP_GlowSumsToFloat(glow.get(), pixels * 3);
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
-    float M = 0.0f;
-    for (size_t i = 0; i < pixels * 3; ++i) {
-        const float v = static_cast<float>(static_cast<double>(glow.get()[i]) / MP_GLOW_UNITS);
-        glowFloat[i] = v;
-        M = std::max(M, v);
-    }
     const float E = M > 0.0f ? (12.0f * MP_SliderFraction(p->p[2][0]) * MP_SliderFraction(p->p[2][0]) * (1.0f + psf) + 0.25f) / M : 0.0f;
     for (size_t i = 0; i < pixels * 3; ++i)
         glowFloat[i] *= E;
@@ -471,9 +456,31 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     params.SetPart(0);
     MP_RunRowStage(full ? MP_Task_calcPixelKirlianMergeAdditive : MP_Task_calcPixelKirlianMergeAdditiveReduced,
                    params, h);
-    block.marks = nullptr;
     timer.Line("merge");
     return 0;
+}
+
+int MP_GlowPictureCheck(unsigned width, unsigned height, unsigned srcItemSize, unsigned dstItemSize)
+{
+    if (static_cast<int>(width) <= 0 || static_cast<int>(height) <= 0)
+        return 0;
+    return srcItemSize == 6 && dstItemSize == 6 ? 1 : -1;
+}
+
+CMarksScope::CMarksScope(const SMarkValues *m) : m_previous(TaskParamsV.marks) { TaskParamsV.marks = m; }
+
+CMarksScope::~CMarksScope() { TaskParamsV.marks = m_previous; }
+
+float MP_GlowSumsToFloat(int64_t *sums, size_t count)
+{
+    auto *values = reinterpret_cast<float *>(sums);
+    float largest = 0.0f;
+    for (size_t i = 0; i < count; ++i) {
+        const float v = static_cast<float>(static_cast<double>(sums[i]) / MP_GLOW_UNITS);
+        values[i] = v;
+        largest = std::max(largest, v);
+    }
+    return largest;
 }
 
 MP_StageTimer::MP_StageTimer(bool print) : m_on(print && MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}

@@ -187,6 +187,28 @@ bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, ui
 bool MP_RunContrastGradient(int w, int h, const uint16_t *src, MP_Params *p, uint16_t *copy, uint16_t *gradient,
                             MP_StageTimer &timer);
 
+// The checks every streak glow opens with: 1 to go on, 0 for an empty
+// picture (nothing to do), -1 for pictures not of 3 16-bit values per pixel.
+int MP_GlowPictureCheck(unsigned width, unsigned height, unsigned srcItemSize, unsigned dstItemSize);
+
+// Points the task block's marks at a run's values while the scope lasts,
+// then back at what they pointed at before.
+class CMarksScope
+{
+public:
+    explicit CMarksScope(const SMarkValues *m);
+    ~CMarksScope();
+    CMarksScope(const CMarksScope &) = delete;
+    CMarksScope &operator=(const CMarksScope &) = delete;
+
+private:
+    const SMarkValues *m_previous;
+};
+
+// The glow's 64-bit fixed-point sums become floats in place (a float never
+// lies beyond the sum it comes from); their largest value.
+float MP_GlowSumsToFloat(int64_t *sums, size_t count);
+
 // A streak pass over `rows` pass rows in blocks of max(1, rows / (blockRows
 // n)) rows, each block run by n tasks of interleaved columns (part index
 // i stride of n stride), waited for, and followed by a progress message.

@@ -282,11 +282,9 @@ void MP_Task_calcPixelKirlianMergeDarkenReduced(TaskFuncParams params)
 MP_MARK_ENTRY(MP_calcPixelSmoke)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     MP_StageTimer timer;
     const size_t pixels = static_cast<size_t>(width) * height;
     // Every buffer before the first step that transposes.
@@ -370,30 +368,24 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
         m.colour[c] = MP_SliderFraction(p->p[7][2 + c]);
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
-    block.marks = &m;
+    CMarksScope scope(&m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunStreakTiles(MP_Task_calcPixelSmokeStreaks, params, tiles);
     timer.Line("calc streaks");
     timer.Line("rotate Back"); // the caller's source was never turned
+    MP_GlowSumsToFloat(density.get(), pixels);
     auto *soft = reinterpret_cast<float *>(density.get());
-    for (size_t i = 0; i < pixels; ++i)
-        soft[i] = static_cast<float>(static_cast<double>(density.get()[i]) / MP_GLOW_UNITS);
     const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * rootPsf);
-    if (MP_BlurFloatBufferKernelSize(2 * D + 6, 3, h, w, soft, soft, 4, 4) < 0) {
-        block.marks = nullptr;
+    if (MP_BlurFloatBufferKernelSize(2 * D + 6, 3, h, w, soft, soft, 4, 4) < 0)
         return -1;
-    }
     timer.Line("soften");
-    if (MP_UI_GetIsCalculatingCancelRequest()) {
-        block.marks = nullptr;
+    if (MP_UI_GetIsCalculatingCancelRequest())
         return 0;
-    }
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     m.glow_float = soft;
     MP_SetLayerFields(block, p, kLayerRow);
     params.SetPart(0);
     MP_RunRowStage(MP_Task_calcPixelKirlianMergeDarkenReduced, params, h);
-    block.marks = nullptr;
     timer.Line("merge");
     return 0;
 }
@@ -401,11 +393,9 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
 MP_MARK_ENTRY(MP_calcPixelFire)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     MP_StageTimer timer;
     const size_t pixels = static_cast<size_t>(width) * height;
     // Every buffer before the first step that transposes; the base picture of
@@ -456,28 +446,22 @@ MP_MARK_ENTRY(MP_calcPixelFire)
         m.colour[c] = MP_SliderFraction(p->p[7][2 + c]) / norm;
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
-    block.marks = &m;
+    CMarksScope scope(&m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunStreakTiles(MP_Task_calcPixelFireStreaks, params, tiles);
     timer.Line("calc streaks");
     rotatedGradient.reset();
     timer.Line("rotate Back"); // the caller's source was never turned
 
+    const float M = MP_GlowSumsToFloat(glow.get(), pixels * 3);
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
-    float M = 0.0f;
-    for (size_t i = 0; i < pixels * 3; ++i) {
-        glowFloat[i] = static_cast<float>(static_cast<double>(glow.get()[i]) / MP_GLOW_UNITS);
-        M = std::max(M, glowFloat[i]);
-    }
     const float s2 = MP_SliderFraction(p->p[2][0]);
     const float E = M > 0.0f ? (10.0f * s2 * s2 * (1.0f + psf) + 0.25f) / M : 0.0f;
     for (size_t i = 0; i < pixels * 3; ++i)
         glowFloat[i] *= E;
     timer.Line("normalize glow", E);
-    if (MP_UI_GetIsCalculatingCancelRequest()) {
-        block.marks = nullptr;
+    if (MP_UI_GetIsCalculatingCancelRequest())
         return 0;
-    }
 
     const int J = MP_TruncToInt(static_cast<float>(w + h) * 0.2f * rootPsf);
     const float k3 = MP_SliderFraction(p->p[3][0]);
@@ -495,10 +479,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     timer.Line("merge base");
     uint16_t *fire = copy.get();
     if (J > 0) {
-        if (MP_MT_BlurFloat3BufferKernelSize(J, 5, h, w, glowFloat, glowFloat, 12, 12) < 0) {
-            block.marks = nullptr;
+        if (MP_MT_BlurFloat3BufferKernelSize(J, 5, h, w, glowFloat, glowFloat, 12, 12) < 0)
             return -1;
-        }
         timer.Line("soften");
         block.destination = rotatedSource.get(); // no longer read
         m.base = copy.get();
@@ -517,6 +499,5 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     } else {
         MP_RunCopyStage(dst, fire, pixels * 6);
     }
-    block.marks = nullptr;
     return 0;
 }
