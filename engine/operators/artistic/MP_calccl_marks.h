@@ -209,9 +209,10 @@ private:
 // lies beyond the sum it comes from); their largest value.
 float MP_GlowSumsToFloat(int64_t *sums, size_t count);
 
-// A streak pass over `rows` pass rows in blocks of max(1, rows / (blockRows
-// n)) rows, each block run by n tasks of interleaved columns (part index
-// i stride of n stride), waited for, and followed by a progress message.
+// The soft and fluid Kirlian pass (each streak writes only its own pixel)
+// over `rows` pass rows in blocks of max(1, rows / (blockRows n)) rows, each
+// block run by n tasks of interleaved columns (part index i stride of n
+// stride), waited for, and followed by a progress message.
 void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int blockRows, int stride);
 
 // --- Kirlian glow streaks -------------------------------------------------------------
@@ -220,8 +221,10 @@ void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int
 // = max(1, int(25 psf ukm)), held to 50; the row widths lx) are smoothed by
 // int(25 p[0][0] sqrt(psf)) and drive one streak from every pixel, whose
 // colour runs toward the glow colour p[7][2..4]. The deposits are summed in
-// 64-bit fixed point (2^-24 units) with atomic additions, so the glow is the
-// same for every thread count and timing. The glow is normalised to (12
+// 64-bit fixed point (2^-24 units) through the tiled pass of
+// MP_calccl_streakpass.h, so the glow is the same for every thread count and
+// timing; curved streaks run on the streak lanes where the processor has them
+// (the same bits). The glow is normalised to (12
 // p[2][0]^2 (1 + psf) + 0.25) and added to the colour image times p[3][0].
 // Every step prints "%8.2f ms <step>\r\n" while the kernel output is on.
 // Layer row 8, region shapes in row 9. -1 with dst untouched when a buffer
@@ -263,7 +266,9 @@ void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params);
 // tall; image pixel (x, y) at pass position (y, x)), so the caller's source is
 // never written; every buffer is had before the first transposition, and a
 // refusal gives -1 with the destination untouched. Deposits are summed in
-// 64-bit fixed point with atomic additions. Streaks are traced in floats.
+// 64-bit fixed point through the tiled pass of MP_calccl_streakpass.h, on
+// the streak lanes where the processor has them. Streaks are traced in
+// floats.
 // Smoke: trails from every second row and column rising at 0.8 pixel per
 // step, pushed by the gradient forces f = 0.2 (p[4][0] + 0.1) and swirled by
 // seeded turbulence g = p[5][0] + 0.1, depositing their age; the density is
