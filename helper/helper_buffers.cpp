@@ -128,6 +128,7 @@ bool CRGB48Buffer::SetCheckerboard()
 namespace {
 
 std::atomic<BufferFileFault> s_bufferFileFault{nullptr};
+std::atomic<int> s_rawBufferFileScopes{0};
 
 bool faultInjected(EBufferFileStep step, const QString &path)
 {
@@ -633,11 +634,17 @@ void CImageBufferIOBase::tLoadIOBuffer() const
 // ---------------------------------------------------------------------------
 // Single buffer files
 
+CRawBufferFilesScope::CRawBufferFilesScope() { ++s_rawBufferFileScopes; }
+
+CRawBufferFilesScope::~CRawBufferFilesScope() { --s_rawBufferFileScopes; }
+
+bool CRawBufferFilesScope::Active() { return s_rawBufferFileScopes.load() > 0; }
+
 bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 length)
 {
     if (data == nullptr || length < 1 || path.isEmpty())
         return false;
-    const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
+    const bool compressed = MP_UI_GetBufferCompressionMode() != 0 && !CRawBufferFilesScope::Active();
     if (compressed && static_cast<std::uint64_t>(length) > kMaxCompressedLength)
         return false;
     // The writer only reads the bytes.

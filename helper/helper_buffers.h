@@ -167,6 +167,23 @@ enum class EBufferFileStep
 using BufferFileFault = bool (*)(EBufferFileStep step, const QString &path);
 BufferFileFault SetBufferFileFault(BufferFileFault fail);
 
+// While one lives (on any thread), WriteBufferFile writes the raw form
+// straight from the caller's buffer, whatever the mode: no compressed copy
+// is made, so a save needs no memory beyond its own small bookkeeping. For
+// the save that must fit into what is left after an allocation failed (the
+// crash guard's recovery project); ReadBufferFile recognises either form.
+// The sets keep the mode's form, which their readers expect. Scopes nest.
+class CRawBufferFilesScope
+{
+public:
+    CRawBufferFilesScope();
+    ~CRawBufferFilesScope();
+    CRawBufferFilesScope(const CRawBufferFilesScope &) = delete;
+    CRawBufferFilesScope &operator=(const CRawBufferFilesScope &) = delete;
+    // Whether a scope lives now.
+    static bool Active();
+};
+
 // One buffer file on its own, in the same forms as a set's files.
 //
 // WriteBufferFile writes length bytes of data to path as a set of one: under
