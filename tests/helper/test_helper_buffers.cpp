@@ -356,6 +356,39 @@ TEST_F(BufferFiles, RoundTripInEveryMode)
     }
 }
 
+// A raw-files scope (the recovery save's) makes single buffer files raw with
+// the compression on, and ReadBufferFile recognises them; sets keep the
+// mode's form, which their reader expects.
+TEST_F(BufferFiles, RawFilesScopeWritesSingleFilesRawAndLeavesSetsCompressed)
+{
+    MP_UI_SetBufferCompressionMode(1);
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_image.Data());
+    const qint64 length = 7 * 5 * 6;
+    {
+        const Helper::CRawBufferFilesScope raw;
+        ASSERT_TRUE(Helper::WriteBufferFile(Path("single.raw"), bytes, length));
+        Save();
+    }
+    ASSERT_TRUE(Helper::WriteBufferFile(Path("after.raw"), bytes, length));
+
+    QFile single(Path("single.raw"));
+    ASSERT_TRUE(single.open(QIODevice::ReadOnly));
+    const QByteArray content = single.readAll();
+    ASSERT_EQ(content.size(), length);
+    EXPECT_EQ(std::memcmp(content.constData(), bytes, std::size_t(length)), 0);
+    std::vector<unsigned char> back(std::size_t(length), 0);
+    Helper::EBufferFileForm form = Helper::EBufferFileForm::eNONE;
+    ASSERT_TRUE(Helper::ReadBufferFile(Path("single.raw"), back.data(), length, &form));
+    EXPECT_EQ(form, Helper::EBufferFileForm::eRAW);
+    EXPECT_EQ(std::memcmp(back.data(), bytes, std::size_t(length)), 0);
+
+    // The set inside the scope and the single file after it are compressed.
+    for (const char *name : {"image.raw", "after.raw"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Helper::ProbeBufferFile(Path(name), length), Helper::EBufferFileForm::eCOMPRESSED);
+    }
+}
+
 TEST_F(BufferFiles, FailedSaveKeepsThePreviousSet)
 {
     struct SCase
