@@ -2,7 +2,7 @@
 // a generated 16-bit photo) running out of memory in the middle of its work,
 // the way a large photo does on a machine with a limited address space.
 //
-//   acutix-oomtrial FOLDER drive WIDTH HEIGHT WORK [room:MIB] [slack:MIB]
+//   acutix-oomtrial FOLDER drive WIDTH HEIGHT WORK [room:MIB] [slack:MIB] [blocked]
 //   acutix-oomtrial FOLDER recover
 //
 // FOLDER holds "home" (HOME), "bin" (the executable's folder: empty, so the
@@ -20,7 +20,9 @@
 // When an allocation fails and the crash guard takes over, "room" (when
 // given) narrows the limit once more just before the recovery save, to what
 // is mapped then plus that many MiB: the save has exactly that much address
-// space (the crash guard's reserve is already given back by then). The crash
+// space (the crash guard's reserve is already given back by then). With
+// "blocked" a file takes the recovery data folder's name before the work
+// starts, so that the save cannot write. The crash
 // box is the real one; a watcher reads it, says whether a progress window was
 // still showing beside it and presses its button. Lines for the caller start
 // with "OOMTRIAL ": "box saved" / "box lost" / "box silent" (the box's
@@ -64,6 +66,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <thread>
+#include <utility>
 #include <vector>
 
 #include <sys/resource.h>
@@ -343,11 +346,13 @@ struct SOptions
     QString work;
     int roomMiB = -1;
     int slackMiB = 16;
+    // A file of the recovery data folder's name keeps the save from writing.
+    bool blocked = false;
 };
 
 int Usage()
 {
-    std::fputs("usage: acutix-oomtrial FOLDER drive WIDTH HEIGHT result|undo|copy [room:MIB] [slack:MIB]\n"
+    std::fputs("usage: acutix-oomtrial FOLDER drive WIDTH HEIGHT result|undo|copy [room:MIB] [slack:MIB] [blocked]\n"
                "       acutix-oomtrial FOLDER recover\n",
                stderr);
     return 64;
@@ -405,6 +410,11 @@ private:
     {
         const std::uint64_t mapped = MappedBytes();
         Say(QStringLiteral("mapped %1").arg(double(mapped) / double(kMiB), 0, 'f', 1));
+        if (m_Options.blocked) {
+            QFile block(OrvMainWindow::RecoveryDataFolder(m_Folder.UserFolder()));
+            if (!block.open(QIODevice::WriteOnly) || block.write("not a folder") < 1)
+                Fail(QStringLiteral("the recovery data folder cannot be blocked"));
+        }
         if (!LimitAddressSpace(mapped + std::uint64_t(m_Options.slackMiB) * kMiB))
             Fail(QStringLiteral("the address space cannot be limited"));
         if (m_Options.work == QLatin1String("result")) {
@@ -460,7 +470,9 @@ int main(int argc, char **argv)
         for (int i = 6; i < argc; ++i) {
             const QByteArray option(argv[i]);
             bool ok = false;
-            if (option.startsWith("room:"))
+            if (option == "blocked")
+                ok = options.blocked = true;
+            else if (option.startsWith("room:"))
                 options.roomMiB = option.mid(5).toInt(&ok);
             else if (option.startsWith("slack:"))
                 options.slackMiB = option.mid(6).toInt(&ok);
@@ -509,6 +521,9 @@ int main(int argc, char **argv)
     } else {
         environment.eventLoop = [&](OrvMainWindow &window) {
             Next(window, [&] {
+                static bool checked = false;
+                if (std::exchange(checked, true))
+                    return;
                 OrvSlider *slider = TrialSlider(window);
                 if (!asked || !window.m_pExposureSeries || !slider) {
                     Say(QStringLiteral("recovered nothing"));
