@@ -397,9 +397,9 @@ bool OrvMainWindow::SaveProjectFromFilePath(const QString &path)
         // window closes at once also after an error.
         const OrvProgressThread::CNoContinueScope noContinue;
         // The save runs after an allocation failed, in the room of the
-        // application's reserve: the pictures go to disk as they are, with
-        // no coded or compressed copy as large as themselves.
-        const Helper::CRawBufferFilesScope raw;
+        // application's reserve: no buffer file is written through a coded
+        // or compressed copy as large as its buffer.
+        const Helper::CLowMemoryWritesScope lowMemory;
         written = saveProjectFile();
     } catch (...) {
         written = false;

@@ -667,11 +667,11 @@ TEST(SeriesJobsKinds, PictureSaveWithoutRoomForTheCodedCopyFailsAndKeepsThePictu
 }
 
 // The crash guard's recovery save runs in what is left after an allocation
-// failed: in a raw-files scope the picture and the manual map go to disk as
+// failed: in a low-memory scope the picture and the manual map go to disk as
 // they are, from the exposure's own buffers (no coded copy, no working
 // buffer, no compressed copy), and a load with the coding on takes them back
 // unchanged.
-TEST(SeriesJobsKinds, PictureSaveInARawFilesScopeNeedsNoCopyAndLoadsBackUnchanged)
+TEST(SeriesJobsKinds, PictureSaveInALowMemoryScopeNeedsNoCopyAndLoadsBackUnchanged)
 {
     static constexpr int w = 40, h = 30;
     auto exposure = MakeSizedExposure(w, h, 20, 15);
@@ -692,14 +692,14 @@ TEST(SeriesJobsKinds, PictureSaveInARawFilesScopeNeedsNoCopyAndLoadsBackUnchange
     MP_UI_SetBufferCompressionMode(1);
     int saved = -1;
     {
-        const Helper::CRawBufferFilesScope raw;
-        EXPECT_TRUE(Helper::CRawBufferFilesScope::Active());
+        const Helper::CLowMemoryWritesScope lowMemory;
+        EXPECT_TRUE(Helper::CLowMemoryWritesScope::Active());
         // Not even a small buffer of the engine's allocator is needed.
         MP_SetAllocationRefusal([](size_t) { return true; });
         saved = RunOne(eSAVE_EXPOSURE, exposure.get(), files);
         MP_SetAllocationRefusal(nullptr);
     }
-    EXPECT_FALSE(Helper::CRawBufferFilesScope::Active());
+    EXPECT_FALSE(Helper::CLowMemoryWritesScope::Active());
     EXPECT_EQ(saved, 0);
     EXPECT_TRUE(StateOf(*exposure) == before);
     // The raw form: exactly the buffers' bytes.
