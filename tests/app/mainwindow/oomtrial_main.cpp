@@ -38,13 +38,12 @@
 #include "app/frame/orvapplication.h"
 #include "app/frame/orvprogresswindow.h"
 #include "app/frame/startup.h"
-#include "app/frame/orvslider.h"
 #include "app/mainwindow/orvmainwindow.h"
-#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
-#include "tests/support/gui_input.h"
+#include "tests/app/mainwindow/continuepresser.h"
+#include "tests/app/mainwindow/programdriver.h"
 
 #include <FreeImage.h>
 
@@ -58,7 +57,6 @@
 #include <QtWidgets/QAbstractButton>
 #include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QTextEdit>
 
 #include <algorithm>
 #include <atomic>
@@ -157,25 +155,6 @@ bool WritePhoto(const QString &path, int width, int height)
     const bool saved = FreeImage_Save(FIF_TIFF, bitmap, QFile::encodeName(path).constData(), TIFF_NONE) != 0;
     FreeImage_Unload(bitmap);
     return saved;
-}
-
-OrvSlider *TrialSlider(OrvMainWindow &window)
-{
-    return window.m_pPostProcessingDockWidget ? window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider
-                                              : nullptr;
-}
-
-bool DragSlider(OrvSlider *slider)
-{
-    const int before = slider->GetValueInt();
-    QSlider *groove = slider->InnerSlider();
-    const QPoint from = TestInput::HandleCentre(*groove);
-    const int step = std::max(8, groove->width() / 8) * (before * 2 < slider->minimum() + slider->maximum() ? 1 : -1);
-    TestInput::SendMouse(groove, QEvent::MouseButtonPress, from);
-    TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step / 2, 0));
-    TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step, 0));
-    TestInput::SendMouse(groove, QEvent::MouseButtonRelease, from + QPoint(step, 0));
-    return slider->GetValueInt() != before;
 }
 
 void Next(QObject &context, std::function<void()> then)
@@ -294,51 +273,6 @@ private:
     QTimer m_Timer;
 };
 
-// The user's part when a progress window stops at an error: its log is
-// reported and the continue button pressed.
-class CProgressErrorReporter
-{
-public:
-    CProgressErrorReporter()
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [] {
-            OrvProgressThread *progress = OrvProgressThread::s_pInstance.load();
-            OrvProgressWindow *window = progress ? progress->Window() : nullptr;
-            if (!window || !window->ContinueButton() || window->ContinueButton()->isHidden())
-                return;
-            Say(QStringLiteral("progress error: ") +
-                window->Log()->toPlainText().replace(QLatin1Char('\n'), QLatin1String(" | ")));
-            window->ContinueButton()->click();
-        });
-        m_Timer.start(20);
-    }
-
-private:
-    QTimer m_Timer;
-};
-
-class CArguments
-{
-public:
-    CArguments(const char *program, const QString &open)
-    {
-        m_Storage.push_back(QByteArray(program));
-        if (!open.isEmpty())
-            m_Storage.push_back(QFile::encodeName(open));
-        for (QByteArray &argument : m_Storage)
-            m_Pointers.push_back(argument.data());
-        m_Pointers.push_back(nullptr);
-        m_iCount = static_cast<int>(m_Storage.size());
-    }
-    int &Count() { return m_iCount; }
-    char **Vector() { return m_Pointers.data(); }
-
-private:
-    std::vector<QByteArray> m_Storage;
-    std::vector<char *> m_Pointers;
-    int m_iCount = 0;
-};
-
 struct SOptions
 {
     int width = 0;
@@ -393,7 +327,7 @@ public:
 private:
     void Change()
     {
-        OrvSlider *slider = TrialSlider(m_Window);
+        OrvSlider *slider = SharpenBrightnessSlider(m_Window);
         if (!m_Window.m_pExposureSeries || !slider)
             Fail(QStringLiteral("no document or no slider"));
         if (!DragSlider(slider))
@@ -485,14 +419,11 @@ int main(int argc, char **argv)
         return 2;
     if (!QDir().mkpath(folder.Home()) || !QDir().mkpath(folder.Bin()))
         return 2;
-    qputenv("HOME", QFile::encodeName(folder.Home()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.Home() + QStringLiteral("/.config")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOwnHome(folder.Home());
     if (drive && !QFileInfo(folder.Photo()).isFile() && !WritePhoto(folder.Photo(), options.width, options.height))
         return 2;
 
-    CArguments arguments(argv[0], drive ? folder.Photo() : QString());
+    CProgramArguments arguments(argv[0], drive ? QStringList{folder.Photo()} : QStringList());
     OrvPresetsDockWidget::SetSystemPresetFolder(QStringLiteral(ACUTIX_OOMTRIAL_INSTALLATION_DIR "/settings/"));
     OrvMainWindow::SetSaveResultQuestion([](const QString &) { return true; });
     static bool asked = false;
@@ -524,7 +455,7 @@ int main(int argc, char **argv)
                 static bool checked = false;
                 if (std::exchange(checked, true))
                     return;
-                OrvSlider *slider = TrialSlider(window);
+                OrvSlider *slider = SharpenBrightnessSlider(window);
                 if (!asked || !window.m_pExposureSeries || !slider) {
                     Say(QStringLiteral("recovered nothing"));
                     status = 1;
@@ -543,7 +474,11 @@ int main(int argc, char **argv)
         };
     }
     OrvApplication application(arguments.Count(), arguments.Vector(), StartupInfo::ApplicationId());
-    CProgressErrorReporter errors;
+    // The user's part when a progress window stops at an error: its log is
+    // reported and the continue button pressed.
+    CContinuePresser errors([](const QString &log) {
+        Say(QStringLiteral("progress error: ") + QString(log).replace(QLatin1Char('\n'), QLatin1String(" | ")));
+    });
     CBoxWatcher box;
     const int exitCode = RunAcutix(arguments.Count(), arguments.Vector(), environment);
     driver.reset();
