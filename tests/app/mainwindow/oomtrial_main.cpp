@@ -3,6 +3,7 @@
 // the way a large photo does on a machine with a limited address space.
 //
 //   acutix-oomtrial FOLDER drive WIDTH HEIGHT WORK [room:MIB] [slack:MIB] [blocked]
+//                                                  [unguarded]
 //   acutix-oomtrial FOLDER recover
 //
 // FOLDER holds "home" (HOME), "bin" (the executable's folder: empty, so the
@@ -22,14 +23,16 @@
 // is mapped then plus that many MiB: the save has exactly that much address
 // space (the crash guard's reserve is already given back by then). With
 // "blocked" a file takes the recovery data folder's name before the work
-// starts, so that the save cannot write. The crash
-// box is the real one; a watcher reads it, says whether a progress window was
-// still showing beside it and presses its button. Lines for the caller start
+// starts, so that the save cannot write; with "unguarded" a folder takes the
+// single-instance lock's name, so that the start runs without the guard.
+// The crash box is the real one; a watcher reads it, says whether a progress
+// window was still showing beside it and presses its button. Lines for the caller start
 // with "OOMTRIAL ": "box saved" / "box lost" / "box silent" (the box's
 // verdict), "progress open" when a progress window showed with the box,
 // "recovery files N BYTES" (the recovery project's data folder after the
 // run), "save peak MIB" (address space the save added at most, sampled) and
-// "no crash" when the work went through.
+// "reserve held" / "no reserve" (the crash guard's reserve before the work)
+// and "no crash" when the work went through.
 //
 // recover: a fresh start with nothing to open; the recovery question is
 // answered "Ja". Prints "recovered WIDTHxHEIGHT slider VALUE" or "recovered
@@ -282,11 +285,14 @@ struct SOptions
     int slackMiB = 16;
     // A file of the recovery data folder's name keeps the save from writing.
     bool blocked = false;
+    // A folder of the single-instance lock's name: the start runs unguarded.
+    bool unguarded = false;
 };
 
 int Usage()
 {
-    std::fputs("usage: acutix-oomtrial FOLDER drive WIDTH HEIGHT result|undo|copy [room:MIB] [slack:MIB] [blocked]\n"
+    std::fputs("usage: acutix-oomtrial FOLDER drive WIDTH HEIGHT result|undo|copy [room:MIB] [slack:MIB]\n"
+               "                                                       [blocked] [unguarded]\n"
                "       acutix-oomtrial FOLDER recover\n",
                stderr);
     return 64;
@@ -344,6 +350,8 @@ private:
     {
         const std::uint64_t mapped = MappedBytes();
         Say(QStringLiteral("mapped %1").arg(double(mapped) / double(kMiB), 0, 'f', 1));
+        Say(static_cast<OrvApplication *>(qApp)->HoldsMemoryReserve() ? QStringLiteral("reserve held")
+                                                                      : QStringLiteral("no reserve"));
         if (m_Options.blocked) {
             QFile block(OrvMainWindow::RecoveryDataFolder(m_Folder.UserFolder()));
             if (!block.open(QIODevice::WriteOnly) || block.write("not a folder") < 1)
@@ -406,6 +414,8 @@ int main(int argc, char **argv)
             bool ok = false;
             if (option == "blocked")
                 ok = options.blocked = true;
+            else if (option == "unguarded")
+                ok = options.unguarded = true;
             else if (option.startsWith("room:"))
                 options.roomMiB = option.mid(5).toInt(&ok);
             else if (option.startsWith("slack:"))
@@ -420,6 +430,8 @@ int main(int argc, char **argv)
     if (!QDir().mkpath(folder.Home()) || !QDir().mkpath(folder.Bin()))
         return 2;
     UseOwnHome(folder.Home());
+    if (options.unguarded && !QDir().mkpath(SingleInstanceSegment::LockFilePath(StartupInfo::ApplicationId())))
+        return 2;
     if (drive && !QFileInfo(folder.Photo()).isFile() && !WritePhoto(folder.Photo(), options.width, options.height))
         return 2;
 

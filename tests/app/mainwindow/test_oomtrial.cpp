@@ -88,6 +88,7 @@ TEST(OutOfMemoryTrial, RecoverySaveFitsIntoTheReserveAndTheBoxSaysTheWorkIsSaved
         const SRun drive = RunDriver(folder.path(), Drive(options));
         ASSERT_TRUE(drive.finished) << drive.output.toStdString();
         EXPECT_EQ(drive.exitCode, 0) << drive.output.toStdString();
+        EXPECT_TRUE(drive.Has(QStringLiteral("reserve held")));
         EXPECT_TRUE(drive.Has(QStringLiteral("recovery save begins"))) << drive.output.toStdString();
         EXPECT_TRUE(drive.Has(QStringLiteral("recovery save wrote"))) << drive.output.toStdString();
         EXPECT_TRUE(drive.Has(QStringLiteral("box saved"))) << drive.output.toStdString();
@@ -127,4 +128,20 @@ TEST(OutOfMemoryTrial, BoxSaysTheWorkIsLostWhenTheRecoverySaveCannotWrite)
     const SRun recover = RunDriver(folder.path(), {QStringLiteral("recover")});
     ASSERT_TRUE(recover.finished) << recover.output.toStdString();
     EXPECT_TRUE(recover.Has(QStringLiteral("recovered nothing"))) << recover.output.toStdString();
+}
+
+// A start that cannot set up its single-instance guard (a folder holds the
+// lock file's name) runs as an ordinary instance: it holds the reserve too,
+// and its box names the operating system.
+TEST(OutOfMemoryTrial, UnguardedStartHoldsTheReserveAndItsBoxIsComplete)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const SRun drive = RunDriver(folder.path(), Drive({QStringLiteral("unguarded"), QStringLiteral("room:64")}));
+    ASSERT_TRUE(drive.finished) << drive.output.toStdString();
+    EXPECT_EQ(drive.exitCode, 0) << drive.output.toStdString();
+    EXPECT_TRUE(drive.Has(QStringLiteral("reserve held"))) << drive.output.toStdString();
+    EXPECT_TRUE(drive.Has(QStringLiteral("box saved"))) << drive.output.toStdString();
+    EXPECT_TRUE(drive.Starting(QStringLiteral("box text: ")).contains(QStringLiteral(": Linux (x64 Client) | ")))
+        << drive.output.toStdString();
 }
