@@ -30,7 +30,8 @@
 // with "OOMTRIAL ": "box saved" / "box lost" / "box silent" (the box's
 // verdict), "progress open" when a progress window showed with the box,
 // "recovery files N BYTES" (the recovery project's data folder after the
-// run), "save peak MIB" (address space the save added at most, sampled) and
+// run), "save peak MIB heap MIB" (address space the save added at most, and
+// heap in use above what it was when the save began, both sampled) and
 // "reserve held" / "no reserve" (the crash guard's reserve before the work)
 // and "no crash" when the work went through.
 //
@@ -70,6 +71,7 @@
 #include <utility>
 #include <vector>
 
+#include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -182,9 +184,16 @@ void ReportRecoveryFiles(const SFolder &folder)
     Say(QStringLiteral("recovery files %1 %2").arg(files).arg(bytes));
 }
 
-// The largest address space the process mapped above a base while it runs:
-// sampled every millisecond on a thread of its own (its stack was mapped
-// before the base was taken).
+// The bytes malloc hands out now, in every arena and in mapped chunks.
+std::uint64_t HeapInUse()
+{
+    const struct mallinfo2 info = ::mallinfo2();
+    return std::uint64_t(info.uordblks) + std::uint64_t(info.hblkhd);
+}
+
+// The largest address space the process mapped, and the most heap it had in
+// use, above their values at Begin while it runs: sampled every millisecond
+// on a thread of its own (its stack was mapped before the base was taken).
 class CMappedPeak
 {
 public:
@@ -196,26 +205,44 @@ public:
     }
     void Begin()
     {
-        m_uBase = MappedBytes();
-        m_uPeak = m_uBase.load();
+        m_Mapped.Begin(MappedBytes());
+        m_Heap.Begin(HeapInUse());
         m_bSampling = true;
     }
-    std::uint64_t End()
+    // The peaks above the base: address space and heap, in bytes.
+    std::pair<std::uint64_t, std::uint64_t> End()
     {
         m_bSampling = false;
-        const std::uint64_t last = MappedBytes();
-        return std::max(m_uPeak.load(), last) - m_uBase.load();
+        m_Mapped.Take(MappedBytes());
+        m_Heap.Take(HeapInUse());
+        return {m_Mapped.Rise(), m_Heap.Rise()};
     }
 
 private:
+    struct SPeak
+    {
+        std::atomic<std::uint64_t> base{0};
+        std::atomic<std::uint64_t> peak{0};
+        void Begin(std::uint64_t now)
+        {
+            base = now;
+            peak = now;
+        }
+        void Take(std::uint64_t now)
+        {
+            std::uint64_t seen = peak.load();
+            while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+            }
+        }
+        std::uint64_t Rise() const { return peak.load() - std::min(peak.load(), base.load()); }
+    };
+
     void Sample()
     {
         while (!m_bStop) {
             if (m_bSampling) {
-                const std::uint64_t now = MappedBytes();
-                std::uint64_t peak = m_uPeak.load();
-                while (now > peak && !m_uPeak.compare_exchange_weak(peak, now)) {
-                }
+                m_Mapped.Take(MappedBytes());
+                m_Heap.Take(HeapInUse());
             }
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -223,8 +250,8 @@ private:
 
     std::atomic<bool> m_bStop{false};
     std::atomic<bool> m_bSampling{false};
-    std::atomic<std::uint64_t> m_uBase{0};
-    std::atomic<std::uint64_t> m_uPeak{0};
+    SPeak m_Mapped;
+    SPeak m_Heap;
     std::thread m_Thread;
 };
 
@@ -323,7 +350,10 @@ public:
                 Fail(QStringLiteral("the save's room cannot be set"));
             m_Peak.Begin();
             const bool saved = m_Window.SaveProjectFromFilePath(path);
-            Say(QStringLiteral("save peak %1").arg(double(m_Peak.End()) / double(kMiB), 0, 'f', 1));
+            const auto [mapped, heap] = m_Peak.End();
+            Say(QStringLiteral("save peak %1 heap %2")
+                    .arg(double(mapped) / double(kMiB), 0, 'f', 1)
+                    .arg(double(heap) / double(kMiB), 0, 'f', 1));
             Say(saved ? QStringLiteral("recovery save wrote") : QStringLiteral("recovery save failed"));
             return saved;
         };
