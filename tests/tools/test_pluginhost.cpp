@@ -270,6 +270,10 @@ TEST_F(PluginHostTool, ExportWritesThePictureAndStartsTheProgramOnIt)
     EXPECT_EQ(FreeImage_GetHeight(pBitmap), 200u);
     EXPECT_EQ(FreeImage_GetImageType(pBitmap), FIT_RGB16);
     FreeImage_Unload(pBitmap);
+
+    const SRun about = Run({"about", "export"});
+    EXPECT_EQ(about.iExitCode, 0);
+    EXPECT_NE(about.strOutput.find("An Export plug-in module"), std::string::npos) << about.strOutput;
 }
 
 // The stand-in sends nothing back: the filter reports success, the tool
