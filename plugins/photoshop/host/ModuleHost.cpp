@@ -293,6 +293,14 @@ void CHost::Gather(const unsigned char* pImage, std::size_t uImageRow, const SRe
     const std::size_t uRow = uColumns * uPlanes * uSample;
     buffer.resize(uRow * static_cast<std::size_t>(request.rect.bottom - request.rect.top));
     unsigned char* pTarget = buffer.data();
+    // Every plane asked for: each row of the region is one piece.
+    if (uPlanes * uSample == uPixel)
+    {
+        for (int32 y = request.rect.top; y < request.rect.bottom; ++y, pTarget += uRow)
+            std::memcpy(pTarget, pImage + static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(request.rect.left) * uPixel, uRow);
+        rowBytes = static_cast<int32>(uRow);
+        return;
+    }
     for (int32 y = request.rect.top; y < request.rect.bottom; ++y)
         for (int32 x = request.rect.left; x < request.rect.right; ++x)
         {
@@ -351,6 +359,13 @@ void CHost::CommitOutput()
     const std::size_t uImageRow = uPixel * static_cast<std::size_t>(m_picture.iWidth);
     const std::size_t uPlanes = static_cast<std::size_t>(m_outRequest.hiPlane - m_outRequest.loPlane + 1);
     const unsigned char* pSource = m_outBuffer.data();
+    if (uPlanes * uSample == uPixel)
+    {
+        const std::size_t uRow = uPixel * static_cast<std::size_t>(m_outRequest.rect.right - m_outRequest.rect.left);
+        for (int32 y = m_outRequest.rect.top; y < m_outRequest.rect.bottom; ++y, pSource += uRow)
+            std::memcpy(&m_output[static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(m_outRequest.rect.left) * uPixel], pSource, uRow);
+        return;
+    }
     for (int32 y = m_outRequest.rect.top; y < m_outRequest.rect.bottom; ++y)
         for (int32 x = m_outRequest.rect.left; x < m_outRequest.rect.right; ++x)
         {
