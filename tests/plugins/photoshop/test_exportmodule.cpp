@@ -4,6 +4,8 @@
 
 #include "tests/plugins/photoshop/modulefixture.h"
 
+#include <FreeImage.h>
+
 #include <cmath>
 #include <csignal>
 #include <cstdio>
@@ -114,6 +116,38 @@ TEST_F(ExportModuleTest, LargeRgb8PictureGoesOutOneFetchARow)
     EXPECT_EQ(strFile.size(), strHeader.size() + 36'000'000u);
     EXPECT_EQ(strFile.substr(0, strHeader.size()), strHeader);
     EXPECT_EQ(host.Log().requests.size(), 2000u);
+}
+
+// The program reads the exchange files through FreeImage, which takes the
+// first row of a PFM as well as of a PPM for the picture's top row (its own
+// rows run from the bottom), as the modules write them.
+TEST_F(ExportModuleTest, FreeImageReadsTheFirstRowAsTheTop)
+{
+    for (const int16 depth : {int16{16}, int16{32}})
+    {
+        SCOPED_TRACE(depth);
+        SGenerated generated(3, 4, depth, true, false);
+        CHost host(*s_pExport, generated.picture);
+        EXPECT_EQ(host.RunExport(), kResultCannotStart);
+        const fs::path file = ExportFolder() / (depth == 32 ? "Untitled-1.pfm" : "Untitled-1.ppm");
+        FIBITMAP* pBitmap = FreeImage_Load(depth == 32 ? FIF_PFM : FIF_PPMRAW, file.c_str());
+        ASSERT_NE(pBitmap, nullptr);
+        ASSERT_EQ(FreeImage_GetHeight(pBitmap), 4u);
+        for (int32 y = 0; y < 4; ++y)
+        {
+            const BYTE* pRow = FreeImage_GetScanLine(pBitmap, 3 - y);
+            for (int32 x = 0; x < 3; ++x)
+                for (int c = 0; c < 3; ++c)
+                {
+                    const double value = depth == 32 ? reinterpret_cast<const float*>(pRow)[x * 3 + c]
+                                                     : reinterpret_cast<const unsigned short*>(pRow)[x * 3 + c];
+                    const double expected = depth == 32 ? generated.Get(x, y, c)
+                                                        : std::floor(generated.Get(x, y, c) / 32768.0 * 65535.0);
+                    EXPECT_EQ(value, expected) << x << "," << y;
+                }
+        }
+        FreeImage_Unload(pBitmap);
+    }
 }
 
 struct SNameCase

@@ -380,6 +380,14 @@ TEST_F(FilterModuleTest, FolderThatIsNoPlainTextIsRefused)
         EXPECT_FALSE(fs::exists(FilterFolder() / "Data.lif"));
         EXPECT_TRUE(RecordedArguments(0).empty());
     }
+    // A folder whose paths do not fit is refused, never cut.
+    UseTemporaryBase(m_root / std::string(230, 'x'));
+    SGenerated deep(3, 2, 16, true, false);
+    CHost deepHost(*s_pFilter, deep.picture);
+    EXPECT_EQ(deepHost.RunFilter(), kResultParameterError);
+    EXPECT_TRUE(FilesIn(FilterFolder()).empty());
+    EXPECT_TRUE(RecordedArguments(0).empty());
+
     UseTemporaryBase(m_root / "Grüße aus Köln");
     SGenerated generated(3, 2, 16, true, false);
     CHost host(*s_pFilter, generated.picture);
