@@ -106,7 +106,7 @@ TEST_P(ExportKindTest, FileHoldsThePictureInItsExchangeFormat)
 
 INSTANTIATE_TEST_SUITE_P(EveryKind, ExportKindTest, ::testing::ValuesIn(EveryKind()), KindName);
 
-TEST_F(ExportModuleTest, LargeRgb8PictureGoesOutOneFetchARow)
+TEST_F(ExportModuleTest, LargeRgb8PictureGoesOutOneFetchARowAndTheFilterWritesTheSameBytes)
 {
     SGenerated generated(3000, 2000, 8, true, false);
     CHost host(*s_pExport, generated.picture);
@@ -116,6 +116,14 @@ TEST_F(ExportModuleTest, LargeRgb8PictureGoesOutOneFetchARow)
     EXPECT_EQ(strFile.size(), strHeader.size() + 36'000'000u);
     EXPECT_EQ(strFile.substr(0, strHeader.size()), strHeader);
     EXPECT_EQ(host.Log().requests.size(), 2000u);
+
+    // The filter writes the same bytes, in chunks of 1,000 pixels.
+    InstallProgram();
+    ::setenv("STANDIN_RESULT", "none", 1);
+    CHost filter(*s_pFilter, generated.picture);
+    EXPECT_EQ(filter.RunFilter(), kResultOk);
+    EXPECT_EQ(filter.Log().requests.size(), 6000u);
+    EXPECT_TRUE(Content(FilterFolder() / "Unknown.ppm") == strFile);
 }
 
 // The program reads the exchange files through FreeImage, which takes the
