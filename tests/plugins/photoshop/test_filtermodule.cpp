@@ -14,6 +14,7 @@
 #include <new>
 #include <stdexcept>
 #include <sys/resource.h>
+#include <sys/wait.h>
 
 namespace modulehost
 {
@@ -230,7 +231,12 @@ TEST_P(FilterVariantTest, PictureStaysUnlessAProcessedImageFits)
     EXPECT_EQ(OpenDescriptors(), iDescriptors);
     EXPECT_FALSE(fs::exists(FilterFolder() / "stale.pfm"));
     if (variant.iQuitAtTick != 0)
+    {
         EXPECT_EQ(host.Log().iPumpTicks, variant.iQuitAtTick);
+        // The program runs on after the host quit; it is still this
+        // process's child and ends on its own.
+        EXPECT_GT(::waitpid(-1, nullptr, 0), 0);
+    }
     else
         EXPECT_GE(host.Log().iPumpTicks, 2); // the program took 300 ms
     if (std::string(variant.pcResult) == "invert" && variant.iQuitAtTick == 0)
