@@ -94,4 +94,53 @@ void RunGuarded(int16* pResult, TBody body, TCleanUp cleanUp)
     }
     *pResult = failure;
 }
+
+// The host's basic suite, kept by each module for the host's suite access.
+inline void* g_pBasicSuite = nullptr;
+
+// One call of a module's entry point with its globals record TGlobals (with
+// the members pResult and pRecord) and its host record TRecord. Nothing
+// happens without a record, data word or result. The about selector (0)
+// shows the text. Any other selector gets the globals (-108 when the host
+// gives no memory), sets the host's result to 0 and runs the dispatch;
+// whatever it throws ends in the clean-up and its code (RunGuarded). The
+// globals handle is unlocked after every call that locked it.
+template <typename TGlobals, typename TRecord, typename TDispatch, typename TCleanUp>
+void RunEntry(int16 selector, void* pBlock, intptr_t* pData, int16* pResult, int16 (*pShowAbout)(const AboutRecord*),
+              TDispatch dispatch, TCleanUp cleanUp)
+{
+    if (pBlock == nullptr || pData == nullptr || pResult == nullptr)
+        return;
+    if (selector == 0)
+    {
+        auto* pAbout = static_cast<AboutRecord*>(pBlock);
+        g_pBasicSuite = pAbout->sSPBasic;
+        RunGuarded(pResult, [&] { *pResult = pShowAbout(pAbout); }, [] {});
+        return;
+    }
+
+    auto* pRecord = static_cast<TRecord*>(pBlock);
+    g_pBasicSuite = pRecord->sSPBasic;
+    TGlobals* pGlobals = nullptr;
+    RunGuarded(
+        pResult,
+        [&] {
+            pGlobals = AllocateGlobals<TGlobals>(pRecord->handleProcs, pData);
+            if (pGlobals == nullptr)
+            {
+                *pResult = kResultMemoryError;
+                return;
+            }
+            pGlobals->pResult = pResult;
+            pGlobals->pRecord = pRecord;
+            *pResult = kResultOk;
+            dispatch(pGlobals);
+        },
+        [&] {
+            if (pGlobals != nullptr)
+                cleanUp(pGlobals);
+        });
+    if (pGlobals != nullptr)
+        UnlockGlobals(pRecord->handleProcs, *pData);
+}
 } // namespace acutix::photoshop

@@ -15,21 +15,6 @@ namespace
 {
 constexpr int32 kMaxDataSize = 524288;
 
-// The host's basic suite, kept for the host's suite access.
-void* g_pBasicSuite = nullptr;
-
-int16 Allocate(SGlobals*& pGlobals, ExportRecord* pRecord, intptr_t* pData, int16* pResult)
-{
-    Require(pRecord != nullptr && pData != nullptr && pResult != nullptr);
-    pGlobals = AllocateGlobals<SGlobals>(pRecord->handleProcs, pData);
-    if (pGlobals == nullptr)
-        return kResultMemoryError;
-    pGlobals->pResult = pResult;
-    pGlobals->pRecord = pRecord;
-    *pResult = kResultOk;
-    return kResultOk;
-}
-
 int16 CheckMode(const ExportRecord& record)
 {
     if (GetInputMode(record) == EINPUT_NONE)
@@ -108,28 +93,16 @@ void DispatchExportFinish(SGlobals* pGlobals)
     CheckGlobals(pGlobals);
 }
 
+int16 ShowAbout(const AboutRecord* pAbout)
+{
+    return ShowAboutDlg(pAbout, kExportAboutText);
+}
+
 void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
 {
-    if (pBlock == nullptr || pData == nullptr || pResult == nullptr)
-        return;
-    if (selector == kExportSelectorAbout)
-    {
-        auto* pAbout = static_cast<AboutRecord*>(pBlock);
-        g_pBasicSuite = pAbout->sSPBasic;
-        RunGuarded(pResult, [&] { *pResult = ShowAboutDlg(pAbout, kExportAboutText); }, [] {});
-        return;
-    }
-
-    auto* pRecord = static_cast<ExportRecord*>(pBlock);
-    g_pBasicSuite = pRecord->sSPBasic;
-    SGlobals* pGlobals = nullptr;
-    RunGuarded(
-        pResult,
-        [&] {
-            const int16 code = Allocate(pGlobals, pRecord, pData, pResult);
-            *pResult = code;
-            if (code != kResultOk)
-                return;
+    RunEntry<SGlobals, ExportRecord>(
+        selector, pBlock, pData, pResult, ShowAbout,
+        [selector](SGlobals* pGlobals) {
             switch (selector)
             {
             case kExportSelectorStart:
@@ -148,15 +121,11 @@ void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
                 break;
             }
         },
-        [&] {
-            if (pGlobals == nullptr)
-                return;
+        [](SGlobals* pGlobals) {
             _sys::CloseFile(pGlobals->iFile);
             DestroyBuffer(pGlobals->pConverter);
             SetExportFinished(pGlobals);
         });
-    if (pGlobals != nullptr)
-        UnlockGlobals(pRecord->handleProcs, *pData);
 }
 
 // The property table.

@@ -10,43 +10,16 @@ namespace acutix::photoshop::_flt
 {
 namespace
 {
-// The host's basic suite, kept for the host's suite access.
-void* g_pBasicSuite = nullptr;
-
-int16 Allocate(SGlobals*& pGlobals, FilterRecord* pRecord, intptr_t* pData, int16* pResult)
+int16 ShowAbout(const AboutRecord* pAbout)
 {
-    Require(pRecord != nullptr && pData != nullptr && pResult != nullptr);
-    pGlobals = AllocateGlobals<SGlobals>(pRecord->handleProcs, pData);
-    if (pGlobals == nullptr)
-        return kResultMemoryError;
-    pGlobals->pResult = pResult;
-    pGlobals->pRecord = pRecord;
-    *pResult = kResultOk;
-    return kResultOk;
+    return ShowAboutDlg(pAbout, kFilterAboutText);
 }
 
 void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
 {
-    if (pBlock == nullptr || pData == nullptr || pResult == nullptr)
-        return;
-    if (selector == kFilterSelectorAbout)
-    {
-        auto* pAbout = static_cast<AboutRecord*>(pBlock);
-        g_pBasicSuite = pAbout->sSPBasic;
-        RunGuarded(pResult, [&] { *pResult = ShowAboutDlg(pAbout, kFilterAboutText); }, [] {});
-        return;
-    }
-
-    auto* pRecord = static_cast<FilterRecord*>(pBlock);
-    g_pBasicSuite = pRecord->sSPBasic;
-    SGlobals* pGlobals = nullptr;
-    RunGuarded(
-        pResult,
-        [&] {
-            const int16 code = Allocate(pGlobals, pRecord, pData, pResult);
-            *pResult = code;
-            if (code != kResultOk)
-                return;
+    RunEntry<SGlobals, FilterRecord>(
+        selector, pBlock, pData, pResult, ShowAbout,
+        [selector](SGlobals* pGlobals) {
             switch (selector)
             {
             case kFilterSelectorPrepare:
@@ -63,17 +36,16 @@ void MainProc(int16 selector, void* pBlock, intptr_t* pData, int16* pResult)
                 break;
             }
         },
-        [&] {
-            if (pGlobals == nullptr)
-                return;
+        [](SGlobals* pGlobals) {
             _sys::CloseFile(pGlobals->iExportFile);
             _sys::CloseFile(pGlobals->iImportFile);
             pGlobals->pConverter.reset();
             SetFilterFinished(pGlobals);
         });
-    if (pGlobals != nullptr)
-        UnlockGlobals(pRecord->handleProcs, *pData);
-    if (pRecord->parameters != nullptr)
+    // The parameters handle too is locked by nobody after a call.
+    auto* pRecord = static_cast<FilterRecord*>(pBlock);
+    if (selector != kFilterSelectorAbout && pRecord != nullptr && pData != nullptr && pResult != nullptr
+        && pRecord->parameters != nullptr)
         UnlockGlobals(pRecord->handleProcs, reinterpret_cast<intptr_t>(pRecord->parameters));
 }
 

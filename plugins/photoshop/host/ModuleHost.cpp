@@ -293,21 +293,24 @@ void CHost::Gather(const unsigned char* pImage, std::size_t uImageRow, const SRe
     const std::size_t uRow = uColumns * uPlanes * uSample;
     buffer.resize(uRow * static_cast<std::size_t>(request.rect.bottom - request.rect.top));
     unsigned char* pTarget = buffer.data();
-    // Every plane asked for: each row of the region is one piece.
-    if (uPlanes * uSample == uPixel)
-    {
-        for (int32 y = request.rect.top; y < request.rect.bottom; ++y, pTarget += uRow)
-            std::memcpy(pTarget, pImage + static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(request.rect.left) * uPixel, uRow);
-        rowBytes = static_cast<int32>(uRow);
-        return;
-    }
     for (int32 y = request.rect.top; y < request.rect.bottom; ++y)
-        for (int32 x = request.rect.left; x < request.rect.right; ++x)
+    {
+        const unsigned char* pStart = pImage + static_cast<std::size_t>(y) * uImageRow
+                                      + static_cast<std::size_t>(request.rect.left) * uPixel;
+        // Every plane: the row's piece as it lies.
+        if (uPlanes * uSample == uPixel)
         {
-            const unsigned char* pPixel = pImage + static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(x) * uPixel;
-            std::memcpy(pTarget, pPixel + static_cast<std::size_t>(request.loPlane) * uSample, uPlanes * uSample);
+            std::memcpy(pTarget, pStart, uRow);
+            pTarget += uRow;
+            continue;
+        }
+        for (std::size_t x = 0; x < uColumns; ++x)
+        {
+            std::memcpy(pTarget, pStart + x * uPixel + static_cast<std::size_t>(request.loPlane) * uSample,
+                        uPlanes * uSample);
             pTarget += uPlanes * uSample;
         }
+    }
     rowBytes = static_cast<int32>(uRow);
 }
 
@@ -358,21 +361,25 @@ void CHost::CommitOutput()
     const std::size_t uPixel = m_picture.PixelBytes();
     const std::size_t uImageRow = uPixel * static_cast<std::size_t>(m_picture.iWidth);
     const std::size_t uPlanes = static_cast<std::size_t>(m_outRequest.hiPlane - m_outRequest.loPlane + 1);
+    const std::size_t uColumns = static_cast<std::size_t>(m_outRequest.rect.right - m_outRequest.rect.left);
     const unsigned char* pSource = m_outBuffer.data();
-    if (uPlanes * uSample == uPixel)
-    {
-        const std::size_t uRow = uPixel * static_cast<std::size_t>(m_outRequest.rect.right - m_outRequest.rect.left);
-        for (int32 y = m_outRequest.rect.top; y < m_outRequest.rect.bottom; ++y, pSource += uRow)
-            std::memcpy(&m_output[static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(m_outRequest.rect.left) * uPixel], pSource, uRow);
-        return;
-    }
     for (int32 y = m_outRequest.rect.top; y < m_outRequest.rect.bottom; ++y)
-        for (int32 x = m_outRequest.rect.left; x < m_outRequest.rect.right; ++x)
+    {
+        unsigned char* pStart = &m_output[static_cast<std::size_t>(y) * uImageRow
+                                          + static_cast<std::size_t>(m_outRequest.rect.left) * uPixel];
+        if (uPlanes * uSample == uPixel)
         {
-            unsigned char* pPixel = &m_output[static_cast<std::size_t>(y) * uImageRow + static_cast<std::size_t>(x) * uPixel];
-            std::memcpy(pPixel + static_cast<std::size_t>(m_outRequest.loPlane) * uSample, pSource, uPlanes * uSample);
+            std::memcpy(pStart, pSource, uColumns * uPixel);
+            pSource += uColumns * uPixel;
+            continue;
+        }
+        for (std::size_t x = 0; x < uColumns; ++x)
+        {
+            std::memcpy(pStart + x * uPixel + static_cast<std::size_t>(m_outRequest.loPlane) * uSample, pSource,
+                        uPlanes * uSample);
             pSource += uPlanes * uSample;
         }
+    }
 }
 
 int16 CHost::ServeFilter()

@@ -111,14 +111,14 @@ struct SHostHooks
 {
     // Before the n-th data request (from 1) is served; a non-zero answer is
     // the request's result and nothing is handed out.
-    std::function<int16(int iRequest)> advance;
+    std::function<int16(int iRequest)> advance{};
     // The n-th abort question (from 1): true cancels.
-    std::function<bool(int iQuestion)> abort;
+    std::function<bool(int iQuestion)> abort{};
     // The host's event pump while the filter waits: 0 go on, 1 quit, -1 an
     // error. Empty: 0.
-    std::function<int()> pump;
+    std::function<int()> pump{};
     // A text the module shows (the about box).
-    std::function<void(const std::string& strTitle, const std::string& strText)> showText;
+    std::function<void(const std::string& strTitle, const std::string& strText)> showText{};
 };
 
 // A region the module asked for: the rectangle and the plane range.
