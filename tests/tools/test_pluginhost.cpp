@@ -147,9 +147,10 @@ protected:
     }
 
     // Runs the tool with its own home and temporary folder.
-    SRun Run(const std::vector<std::string>& arguments) const
+    SRun Run(const std::vector<std::string>& arguments, const std::string& strStandinResult = "") const
     {
-        std::string strCommand = "env -u XDG_RUNTIME_DIR HOME=" + Quoted((m_root / "home").string()) +
+        std::string strCommand = "env -u XDG_RUNTIME_DIR STANDIN_RESULT=" + Quoted(strStandinResult) +
+                                 " HOME=" + Quoted((m_root / "home").string()) +
                                  " TMPDIR=" + Quoted((m_root / "tmp").string()) +
                                  " STANDIN_RECORD=" + Quoted(Record().string()) + " " + Quoted(ACUTIX_PLUGINHOST);
         for (const std::string& strArgument : arguments)
@@ -276,33 +277,59 @@ TEST_F(PluginHostTool, ExportWritesThePictureAndStartsTheProgramOnIt)
     EXPECT_NE(about.strOutput.find("An Export plug-in module"), std::string::npos) << about.strOutput;
 }
 
-// The stand-in sends nothing back: the filter reports success, the tool
-// says the picture came back unchanged and writes it, within the one level
-// the host's 16-bit samples lose.
-TEST_F(PluginHostTool, FilterWithNothingSentBackWritesThePictureUnchanged)
+// The largest difference of the 16-bit RGB samples of two files, the
+// second one inverted first when asked.
+int LargestDifference(const std::string& strA, const std::string& strB, bool bInverted)
+{
+    FIBITMAP* pA = FreeImage_Load(FIF_TIFF, strA.c_str(), 0);
+    FIBITMAP* pB = FreeImage_Load(FIF_TIFF, strB.c_str(), 0);
+    int iWorst = 65535;
+    if (pA && pB && FreeImage_GetImageType(pB) == FIT_RGB16 && FreeImage_GetWidth(pA) == FreeImage_GetWidth(pB)
+        && FreeImage_GetHeight(pA) == FreeImage_GetHeight(pB))
+    {
+        iWorst = 0;
+        for (unsigned y = 0; y < FreeImage_GetHeight(pA); ++y)
+        {
+            const auto* pRowA = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(pA, int(y)));
+            const auto* pRowB = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(pB, int(y)));
+            for (unsigned i = 0; i < FreeImage_GetWidth(pA) * 3; ++i)
+                iWorst = std::max(iWorst, std::abs(int(pRowA[i]) - (bInverted ? 65535 - int(pRowB[i]) : int(pRowB[i]))));
+        }
+    }
+    if (pA)
+        FreeImage_Unload(pA);
+    if (pB)
+        FreeImage_Unload(pB);
+    return iWorst;
+}
+
+// What the stand-in sends back is written: its inverted picture, or, when it
+// sends nothing, the picture unchanged (the filter reports success, and the
+// tool says so). Both within the levels the host's 16-bit samples lose on
+// the way out and back.
+TEST_F(PluginHostTool, FilterWritesWhatComesBack)
 {
     const std::string strPicture = WritePicture("a.tif", 64, 48);
     InstallStandin();
-    const std::string strResult = (m_root / "result.tif").string();
-    const SRun run = Run({"filter", strPicture, strResult});
+    const std::string strInverted = (m_root / "inverted.tif").string();
+    const SRun run = Run({"filter", strPicture, strInverted});
     EXPECT_EQ(run.iExitCode, 0) << run.strOutput;
-    EXPECT_NE(run.strOutput.find("the picture came back unchanged"), std::string::npos) << run.strOutput;
-    ASSERT_EQ(RecordedArguments().size(), 1u);
-    FIBITMAP* pIn = FreeImage_Load(FIF_TIFF, strPicture.c_str(), 0);
-    FIBITMAP* pOut = FreeImage_Load(FIF_TIFF, strResult.c_str(), 0);
-    ASSERT_NE(pOut, nullptr);
-    ASSERT_EQ(FreeImage_GetImageType(pOut), FIT_RGB16);
-    int iWorst = 0;
-    for (unsigned y = 0; y < 48; ++y)
-    {
-        const auto* pA = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(pIn, y));
-        const auto* pB = reinterpret_cast<const WORD*>(FreeImage_GetScanLine(pOut, y));
-        for (unsigned i = 0; i < 64 * 3; ++i)
-            iWorst = std::max(iWorst, std::abs(int(pA[i]) - int(pB[i])));
-    }
-    EXPECT_LE(iWorst, 2);
-    FreeImage_Unload(pIn);
-    FreeImage_Unload(pOut);
+    EXPECT_EQ(run.strOutput.find("the picture came back unchanged"), std::string::npos) << run.strOutput;
+    EXPECT_NE(run.strOutput.find("written: " + strInverted), std::string::npos) << run.strOutput;
+    EXPECT_LE(LargestDifference(strPicture, strInverted, true), 3);
+
+    const std::string strSame = (m_root / "same.tif").string();
+    const SRun none = Run({"filter", strPicture, strSame}, "none");
+    EXPECT_EQ(none.iExitCode, 0) << none.strOutput;
+    EXPECT_NE(none.strOutput.find("the picture came back unchanged"), std::string::npos) << none.strOutput;
+    EXPECT_LE(LargestDifference(strPicture, strSame, false), 2);
+
+    // A result of another size: the filter refuses it and nothing is written.
+    const std::string strWider = (m_root / "wider.tif").string();
+    const SRun wider = Run({"filter", strPicture, strWider}, "wider");
+    EXPECT_EQ(wider.iExitCode, 1) << wider.strOutput;
+    EXPECT_NE(wider.strOutput.find("result: -19"), std::string::npos) << wider.strOutput;
+    EXPECT_FALSE(fs::exists(strWider));
 
     // At 8 bits and grey, into an 8-bit PNG.
     const std::string strGrey = (m_root / "grey.png").string();
