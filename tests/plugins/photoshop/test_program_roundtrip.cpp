@@ -239,9 +239,14 @@ protected:
 
     // The filter module's run over the document; what the programs it
     // started wrote goes into strOutput.
-    int16 RunFilter(std::string& strOutput)
+    int16 RunFilter(std::string& strOutput, host::SPicture& picture)
     {
-        host::CHost host(m_filter, m_picture);
+        // A program that never ends fails the test instead of holding it:
+        // the host quits waiting after a minute.
+        host::SHostHooks hooks;
+        const auto end = Clock::now() + std::chrono::seconds(60);
+        hooks.pump = [end] { return Clock::now() < end ? 0 : 1; };
+        host::CHost host(m_filter, picture, {}, hooks);
         CChildOutput output;
         output.Begin();
         const int16 result = host.RunFilter();
@@ -285,7 +290,7 @@ TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBack)
 {
     const std::vector<unsigned short> before = m_pixels;
     std::string strOutput;
-    ASSERT_EQ(RunFilter(strOutput), kResultOk) << strOutput;
+    ASSERT_EQ(RunFilter(strOutput, m_picture), kResultOk) << strOutput;
     EXPECT_NE(strOutput.find("Host round trip: pressing \"Export -> Photoshop\""), std::string::npos) << strOutput;
 
     // The host's pixels are the file the program wrote, within the one
@@ -317,6 +322,43 @@ TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBack)
     FreeImage_Unload(pBitmap);
     EXPECT_LE(iWorst, 1);
     EXPECT_GT(uChanged, m_pixels.size() / 10) << "the program's result differs from the input";
+}
+
+// A 32-bit document goes out and back as PFM files: the host's floats are
+// the program's file as it is.
+TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBackAsFloats)
+{
+    std::vector<float> floats(m_pixels.size());
+    for (std::size_t i = 0; i < floats.size(); ++i)
+        floats[i] = static_cast<float>(m_pixels[i]) / 32768.0f;
+    const std::vector<float> before = floats;
+    host::SPicture picture = m_picture;
+    picture.depth = 32;
+    picture.pPixels = floats.data();
+    std::string strOutput;
+    ASSERT_EQ(RunFilter(strOutput, picture), kResultOk) << strOutput;
+
+    const fs::path processed = Exchange("acutixfilter", "Unknown_Processed.pfm");
+    FIBITMAP* pBitmap = FreeImage_Load(FIF_PFM, processed.c_str(), 0);
+    ASSERT_NE(pBitmap, nullptr) << processed;
+    ASSERT_EQ(FreeImage_GetImageType(pBitmap), FIT_RGBF);
+    ASSERT_EQ(FreeImage_GetWidth(pBitmap), unsigned(kWidth));
+    ASSERT_EQ(FreeImage_GetHeight(pBitmap), unsigned(kHeight));
+    double dWorst = 0.0;
+    std::size_t uChanged = 0;
+    for (int y = 0; y < kHeight; ++y)
+    {
+        const auto* pRow = reinterpret_cast<const float*>(FreeImage_GetScanLine(pBitmap, kHeight - 1 - y));
+        for (int i = 0; i < kWidth * 3; ++i)
+        {
+            const std::size_t k = static_cast<std::size_t>(y) * kWidth * 3 + i;
+            dWorst = std::max(dWorst, std::abs(double(floats[k]) - double(pRow[i])));
+            uChanged += std::abs(floats[k] - before[k]) > 2.0f / 32768.0f ? 1 : 0;
+        }
+    }
+    FreeImage_Unload(pBitmap);
+    EXPECT_LE(dWorst, 1e-6);
+    EXPECT_GT(uChanged, floats.size() / 10) << "the program's result differs from the input";
 }
 
 TEST_F(ProgramRoundTripTest, WithTheProgramRunningNothingComesBackAndTheFilterSucceeds)
@@ -358,7 +400,7 @@ TEST_F(ProgramRoundTripTest, WithTheProgramRunningNothingComesBackAndTheFilterSu
     {
         const std::vector<unsigned short> before = m_pixels;
         std::string strOutput;
-        EXPECT_EQ(RunFilter(strOutput), kResultOk) << strOutput;
+        EXPECT_EQ(RunFilter(strOutput, m_picture), kResultOk) << strOutput;
         // The filter's start handed over and ended (its lines go to the
         // start-up log).
         std::ifstream log(m_scratch.Root() / "home" / "Acutix Pro" / "startup.log");
