@@ -256,6 +256,20 @@ protected:
         return result;
     }
 
+    // The processed file the program left in the filter's folder; null when
+    // it is missing or not of the type and the document's size.
+    FIBITMAP* LoadProcessed(const char* pcName, FREE_IMAGE_FORMAT format, FREE_IMAGE_TYPE type) const
+    {
+        FIBITMAP* pBitmap = FreeImage_Load(format, Exchange("acutixfilter", pcName).c_str(), 0);
+        if (pBitmap && (FreeImage_GetImageType(pBitmap) != type || FreeImage_GetWidth(pBitmap) != unsigned(kWidth)
+                        || FreeImage_GetHeight(pBitmap) != unsigned(kHeight)))
+        {
+            FreeImage_Unload(pBitmap);
+            pBitmap = nullptr;
+        }
+        return pBitmap;
+    }
+
     fs::path Exchange(const char* pcFolder, const char* pcFile) const
     {
         return m_scratch.Root() / "tmp" / ("acutix-" + std::to_string(::getuid())) / pcFolder / pcFile;
@@ -296,12 +310,8 @@ TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBack)
     // The host's pixels are the file the program wrote, within the one
     // level the host's 16-bit samples lose (file 2v and 2v + 1 are host v,
     // 65535 is 32768).
-    const fs::path processed = Exchange("acutixfilter", "Unknown_Processed.ppm");
-    FIBITMAP* pBitmap = FreeImage_Load(FIF_PPMRAW, processed.c_str(), 0);
-    ASSERT_NE(pBitmap, nullptr) << processed;
-    ASSERT_EQ(FreeImage_GetImageType(pBitmap), FIT_RGB16);
-    ASSERT_EQ(FreeImage_GetWidth(pBitmap), unsigned(kWidth));
-    ASSERT_EQ(FreeImage_GetHeight(pBitmap), unsigned(kHeight));
+    FIBITMAP* pBitmap = LoadProcessed("Unknown_Processed.ppm", FIF_PPMRAW, FIT_RGB16);
+    ASSERT_NE(pBitmap, nullptr);
     int iWorst = 0;
     std::size_t uChanged = 0;
     for (int y = 0; y < kHeight; ++y)
@@ -338,12 +348,8 @@ TEST_F(ProgramRoundTripTest, TheFilterGetsTheProgramsResultBackAsFloats)
     std::string strOutput;
     ASSERT_EQ(RunFilter(strOutput, picture), kResultOk) << strOutput;
 
-    const fs::path processed = Exchange("acutixfilter", "Unknown_Processed.pfm");
-    FIBITMAP* pBitmap = FreeImage_Load(FIF_PFM, processed.c_str(), 0);
-    ASSERT_NE(pBitmap, nullptr) << processed;
-    ASSERT_EQ(FreeImage_GetImageType(pBitmap), FIT_RGBF);
-    ASSERT_EQ(FreeImage_GetWidth(pBitmap), unsigned(kWidth));
-    ASSERT_EQ(FreeImage_GetHeight(pBitmap), unsigned(kHeight));
+    FIBITMAP* pBitmap = LoadProcessed("Unknown_Processed.pfm", FIF_PFM, FIT_RGBF);
+    ASSERT_NE(pBitmap, nullptr);
     double dWorst = 0.0;
     std::size_t uChanged = 0;
     for (int y = 0; y < kHeight; ++y)
