@@ -202,10 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 "langer Name langer Name langer Name langer Name langer Name langer Name lang.tif",
                                 8, nullptr}));
 
-TEST_F(ExportModuleTest, StartsTheProgramWithTheFileAsItsOneArgument)
+class ExportProgramFolderTest : public ModuleTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// plugin.ini as the program's settings writer lays it out for the folder
+// (in quotes where it holds a comma, a semicolon or a blank at an end; a
+// backslash and a quote escaped) names the program the module starts.
+TEST_P(ExportProgramFolderTest, StartsTheProgramWithTheFileAsItsOneArgument)
 {
     SGenerated generated(5, 4, 16, false, false);
-    InstallProgram();
+    InstallProgram(GetParam());
     CHost host(*s_pExport, generated.picture, SHostSettings{.strDocumentName = "Mein Bild.tif"});
     EXPECT_EQ(host.RunExport(), kResultOk);
     const std::vector<int16> selectors = {kExportSelectorPrepare, kExportSelectorStart, kExportSelectorFinish};
@@ -216,6 +223,9 @@ TEST_F(ExportModuleTest, StartsTheProgramWithTheFileAsItsOneArgument)
     for (const int32 iLocks : host.Log().locksAfterCall)
         EXPECT_EQ(iLocks, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExportProgramFolderTest,
+                         ::testing::Values("Acutix Pro", "Acutix, Pro", "Grüße", "Back\\slash", "Quote\"d", "semi;colon", " lead"));
 
 TEST_F(ExportModuleTest, RefusesDocumentsAndHostsItCannotServe)
 {
