@@ -330,6 +330,30 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
     }
 }
 
+// A host without memory for the globals gets -108 and nothing is written;
+// a host hook that throws while the about box shows gets its code too.
+TEST_F(ExportModuleTest, HostWithoutMemoryOrWithAThrowingHookGetsACode)
+{
+    SGenerated generated(4, 2, 8, true, false);
+    for (const bool bFilter : {false, true})
+    {
+        SCOPED_TRACE(bFilter ? "filter" : "export");
+        CHost host(bFilter ? *s_pFilter : *s_pExport, generated.picture);
+        HandleProcs refusing = *host.Export().handleProcs;
+        refusing.newHandle = [](int32) -> Handle { return nullptr; };
+        host.Export().handleProcs = &refusing;
+        host.Filter().handleProcs = &refusing;
+        EXPECT_EQ(bFilter ? host.RunFilter() : host.RunExport(), kResultMemoryError);
+        EXPECT_EQ(host.Log().selectors.size(), 1u);
+        EXPECT_FALSE(fs::exists(ExportFolder()) || fs::exists(FilterFolder()));
+
+        SHostHooks hooks;
+        hooks.showText = [](const std::string&, const std::string&) { throw std::bad_alloc(); };
+        CHost throwing(bFilter ? *s_pFilter : *s_pExport, generated.picture, SHostSettings{}, hooks);
+        EXPECT_EQ(throwing.About(), kResultMemoryError);
+    }
+}
+
 TEST_F(ExportModuleTest, ModulesGiveTheHostOnlyTheirTwoSymbols)
 {
     for (const char* pcModule : {ACUTIX_EXPORT_MODULE, ACUTIX_FILTER_MODULE})
