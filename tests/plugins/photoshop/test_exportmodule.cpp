@@ -330,6 +330,24 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
     }
 }
 
+// The program takes the export path as text and a running program gets it
+// one path a line: a folder that is not valid UTF-8 or holds a control
+// character is refused before anything is written or started.
+TEST_F(ExportModuleTest, FolderThatIsNoPlainTextIsRefused)
+{
+    InstallProgram();
+    for (const char* pcBase : {"bad\xFFname", "line\nend"})
+    {
+        SCOPED_TRACE(pcBase);
+        UseTemporaryBase(m_root / pcBase);
+        SGenerated generated(3, 2, 8, true, false);
+        CHost host(*s_pExport, generated.picture);
+        EXPECT_EQ(host.RunExport(), kResultParameterError);
+        EXPECT_TRUE(FilesIn(ExportFolder()).empty());
+        EXPECT_TRUE(RecordedArguments(0).empty());
+    }
+}
+
 // A host without memory for the globals gets -108 and nothing is written;
 // a host hook that throws while the about box shows gets its code too.
 TEST_F(ExportModuleTest, HostWithoutMemoryOrWithAThrowingHookGetsACode)
