@@ -41,6 +41,10 @@ int16 SetExportFile(SGlobals* pGlobals)
     std::string strName;
     if (!GetExportFolder(strFolder, true) || !GetExportFilename(pGlobals->pRecord, strName))
         return kResultParameterError;
+    // The program takes the path as text, and a running program gets it
+    // handed over one path a line.
+    if (!_hlp::IsPlainText(strFolder))
+        return kResultParameterError;
     // A path that does not fit is refused, never cut.
     const std::string strPath = _hlp::CreatePath(strFolder, strName);
     if (strPath.size() >= kPathSize)

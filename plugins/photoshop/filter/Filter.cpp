@@ -220,7 +220,7 @@ int16 WriteDataFile(SGlobals* pGlobals)
         return kResultParameterError;
     // The program's XML reader takes the folder only as plain text.
     strFolder = _hlp::RemoveSeparator(strFolder);
-    if (!IsPlainXmlText(strFolder))
+    if (!_hlp::IsPlainText(strFolder))
         return kResultParameterError;
     const std::string strPath = _hlp::CreatePath(strFolder, "Data.lif");
     if (strPath.size() >= kPathSize)

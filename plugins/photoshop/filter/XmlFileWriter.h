@@ -38,8 +38,4 @@ private:
     int m_iFile = -1;
     std::string m_strText;
 };
-
-// True for text that an XML reader takes as it is: valid UTF-8 without
-// control characters.
-bool IsPlainXmlText(const std::string& strText);
 } // namespace acutix::photoshop

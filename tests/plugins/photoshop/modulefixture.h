@@ -181,9 +181,9 @@ protected:
 
     // The stand-in as the program, in a folder with a blank in its name,
     // and plugin.ini as the program writes it.
-    void InstallProgram()
+    void InstallProgram(const std::string& strFolder = "Acutix Pro")
     {
-        const fs::path folder = m_root / "Acutix Pro" / "bin";
+        const fs::path folder = m_root / strFolder / "bin";
         fs::create_directories(folder);
         fs::create_directories(m_root / "home" / "Acutix Pro");
         fs::copy_file(ACUTIX_STANDIN_PROGRAM, folder / _sys::kExecutableName, fs::copy_options::overwrite_existing);

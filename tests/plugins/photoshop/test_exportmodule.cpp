@@ -202,10 +202,17 @@ INSTANTIATE_TEST_SUITE_P(
                                 "langer Name langer Name langer Name langer Name langer Name langer Name lang.tif",
                                 8, nullptr}));
 
-TEST_F(ExportModuleTest, StartsTheProgramWithTheFileAsItsOneArgument)
+class ExportProgramFolderTest : public ModuleTest, public ::testing::WithParamInterface<const char*>
+{
+};
+
+// plugin.ini as the program's settings writer lays it out for the folder
+// (in quotes where it holds a comma, a semicolon or a blank at an end; a
+// backslash and a quote escaped) names the program the module starts.
+TEST_P(ExportProgramFolderTest, StartsTheProgramWithTheFileAsItsOneArgument)
 {
     SGenerated generated(5, 4, 16, false, false);
-    InstallProgram();
+    InstallProgram(GetParam());
     CHost host(*s_pExport, generated.picture, SHostSettings{.strDocumentName = "Mein Bild.tif"});
     EXPECT_EQ(host.RunExport(), kResultOk);
     const std::vector<int16> selectors = {kExportSelectorPrepare, kExportSelectorStart, kExportSelectorFinish};
@@ -216,6 +223,9 @@ TEST_F(ExportModuleTest, StartsTheProgramWithTheFileAsItsOneArgument)
     for (const int32 iLocks : host.Log().locksAfterCall)
         EXPECT_EQ(iLocks, 0);
 }
+
+INSTANTIATE_TEST_SUITE_P(Folders, ExportProgramFolderTest,
+                         ::testing::Values("Acutix Pro", "Acutix, Pro", "Grüße", "Back\\slash", "Quote\"d", "semi;colon", " lead"));
 
 TEST_F(ExportModuleTest, RefusesDocumentsAndHostsItCannotServe)
 {
@@ -317,6 +327,48 @@ TEST_F(ExportModuleTest, EveryFailureEndsCleanlyWithItsCode)
         EXPECT_EQ(again.RunExport(), kResultOk);
         EXPECT_EQ(RecordedArguments(5000).size(), 1u);
         fs::remove(Record());
+    }
+}
+
+// The program takes the export path as text and a running program gets it
+// one path a line: a folder that is not valid UTF-8 or holds a control
+// character is refused before anything is written or started.
+TEST_F(ExportModuleTest, FolderThatIsNoPlainTextIsRefused)
+{
+    InstallProgram();
+    for (const char* pcBase : {"bad\xFFname", "line\nend"})
+    {
+        SCOPED_TRACE(pcBase);
+        UseTemporaryBase(m_root / pcBase);
+        SGenerated generated(3, 2, 8, true, false);
+        CHost host(*s_pExport, generated.picture);
+        EXPECT_EQ(host.RunExport(), kResultParameterError);
+        EXPECT_TRUE(FilesIn(ExportFolder()).empty());
+        EXPECT_TRUE(RecordedArguments(0).empty());
+    }
+}
+
+// A host without memory for the globals gets -108 and nothing is written;
+// a host hook that throws while the about box shows gets its code too.
+TEST_F(ExportModuleTest, HostWithoutMemoryOrWithAThrowingHookGetsACode)
+{
+    SGenerated generated(4, 2, 8, true, false);
+    for (const bool bFilter : {false, true})
+    {
+        SCOPED_TRACE(bFilter ? "filter" : "export");
+        CHost host(bFilter ? *s_pFilter : *s_pExport, generated.picture);
+        HandleProcs refusing = *host.Export().handleProcs;
+        refusing.newHandle = [](int32) -> Handle { return nullptr; };
+        host.Export().handleProcs = &refusing;
+        host.Filter().handleProcs = &refusing;
+        EXPECT_EQ(bFilter ? host.RunFilter() : host.RunExport(), kResultMemoryError);
+        EXPECT_EQ(host.Log().selectors.size(), 1u);
+        EXPECT_FALSE(fs::exists(ExportFolder()) || fs::exists(FilterFolder()));
+
+        SHostHooks hooks;
+        hooks.showText = [](const std::string&, const std::string&) { throw std::bad_alloc(); };
+        CHost throwing(bFilter ? *s_pFilter : *s_pExport, generated.picture, SHostSettings{}, hooks);
+        EXPECT_EQ(throwing.About(), kResultMemoryError);
     }
 }
 

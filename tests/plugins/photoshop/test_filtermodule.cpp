@@ -5,6 +5,7 @@
 
 #include "model/handoverfile.h"
 #include "plugins/photoshop/common/Error.h"
+#include "plugins/photoshop/common/Text.h"
 #include "plugins/photoshop/filter/XmlFileWriter.h"
 #include "tests/plugins/photoshop/modulefixture.h"
 
@@ -423,7 +424,7 @@ TEST(XmlFileWriterTest, WritesOnceAndReportsAFailedWrite)
     EXPECT_THROW(full.BeginGroup(nullptr, true), EError);
 }
 
-TEST(XmlFileWriterTest, PlainTextIsValidUtf8WithoutControlCharacters)
+TEST(PlainTextTest, IsValidUtf8WithoutControlCharacters)
 {
     const std::pair<const char*, bool> cases[] = {
         {"/tmp/acutix-0/acutixfilter", true}, {"/run/Grüße/€/\xF0\x9F\x93\xB7", true}, {"", true},
@@ -431,7 +432,7 @@ TEST(XmlFileWriterTest, PlainTextIsValidUtf8WithoutControlCharacters)
         {"\xF4\x90\x80\x80", false}, {"\xC2\x85", false}, {"\xFF", false},
     };
     for (const auto& [pcText, bPlain] : cases)
-        EXPECT_EQ(IsPlainXmlText(pcText), bPlain) << pcText;
+        EXPECT_EQ(_hlp::IsPlainText(pcText), bPlain) << pcText;
 }
 } // namespace
 } // namespace modulehost
