@@ -374,6 +374,7 @@ void OrvMainWindow::interpretPlan(const SReceivedMessage &plan, const QString &t
             m_bWelcomeShown = 1;
             if (groupsOff && plan.paths.size() > 1)
                 development->recoverGroupboxStates();
+            armHostRoundTrip();
             if (Roads().openImages)
                 Roads().openImages(plan.paths);
             if (plan.fromPlugin)
@@ -430,6 +431,7 @@ void OrvMainWindow::openHandOverFile(const QString &path, bool bFromStartup)
     m_bWelcomeShown = 1;
     CountUsage("m_iLIFImports", 1);
     CountUsage("m_iLIFImagesLoaded", static_cast<int>(file.images.size()));
+    armHostRoundTrip();
     if (Roads().openImages)
         Roads().openImages(file.images);
 
