@@ -22,6 +22,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtCore/QSize>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QWaitCondition>
@@ -321,6 +322,9 @@ public:
     QString m_strExportImage;
     QString m_strImportPath;
     QString m_strExportPath;
+    // The size of the picture a filter plug-in handed over, as it is in its
+    // file: a picture that the load enlarged goes back at this size.
+    QSize m_HandOverPictureSize;
 
     // --- Interface style ---
     int m_iStyleCode = 2;
@@ -1197,6 +1201,10 @@ private:
     void sendResultImageToEntry(unsigned int entry);
     // A send that cannot be made: a warning box with the reason.
     void showSendWarning(const QString &text);
+    // In filter-plug-in mode: brings the written file back to the size of
+    // the picture the plug-in handed over (the load enlarges small
+    // pictures); false, with the reason shown, when that fails.
+    bool fitSentPictureToHandOver(const QString &target);
 
 public:
     // @@end docsend

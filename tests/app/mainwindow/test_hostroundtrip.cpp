@@ -24,12 +24,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 
 namespace {
 
-// Both sides at least 500 pixels: a smaller picture is enlarged on loading
-// and would come back at another size.
+// Both sides at least 500 pixels: the load enlarges a smaller picture.
 constexpr int kWidth = 640;
 constexpr int kHeight = 512;
 
@@ -58,11 +58,12 @@ protected:
     }
 
     // A 16-bit exchange picture as the plug-ins write it: a gradient.
-    QString WritePicture(const QString &name) const
+    QString WritePicture(const QString &name, QSize size = {kWidth, kHeight}) const
     {
-        QByteArray data = "P6\n" + QByteArray::number(kWidth) + "\n" + QByteArray::number(kHeight) + "\n65535\n";
-        for (int y = 0; y < kHeight; ++y) {
-            for (int x = 0; x < kWidth; ++x) {
+        QByteArray data = "P6\n" + QByteArray::number(size.width()) + "\n" + QByteArray::number(size.height()) +
+                          "\n65535\n";
+        for (int y = 0; y < size.height(); ++y) {
+            for (int x = 0; x < size.width(); ++x) {
                 const int v[3] = {x * 100, y * 120, 30000};
                 for (int c : v)
                     data.append(char(c >> 8)).append(char(c & 0xFF));
@@ -77,9 +78,9 @@ protected:
 
     // The filter plug-in's hand-over file for "Unknown.ppm" in the exchange
     // folder, sent back to application.
-    QString WriteHandOver(const QByteArray &application) const
+    QString WriteHandOver(const QByteArray &application, QSize size = {kWidth, kHeight}) const
     {
-        WritePicture(QStringLiteral("Unknown.ppm"));
+        WritePicture(QStringLiteral("Unknown.ppm"), size);
         const QByteArray folder = m_Exchange.path().toUtf8();
         const QByteArray data = "<?xml version=\"1.0\"?>\r\n<General>\r\n<SourceApplication>" + application +
                                 "</SourceApplication>\r\n<PluginType>FILTER</PluginType>\r\n<ImageCount>1</ImageCount>"
@@ -154,6 +155,23 @@ TEST_F(HostRoundTripTest, AFilterHandOverIsSentBackThroughTheHostsButton)
     EXPECT_TRUE(ShowAndWaitForClose(window, 30000));
     EXPECT_EQ(pressed, 1);
     EXPECT_EQ(PictureSize(Processed()), QSize(kWidth, kHeight));
+}
+
+// A layer smaller than the program's working minimum is enlarged on
+// loading; what the plug-in reads back has the size it handed over.
+TEST_F(HostRoundTripTest, ASmallLayerComesBackAtItsOwnSize)
+{
+    const CSwitch set("1");
+    const QSize small(300, 200);
+    const QString handOver = WriteHandOver("Photoshop", small);
+    OrvMainWindow window(0, handOver, QStringLiteral("Linux (x64 Client)"));
+    ASSERT_TRUE(window.IsFilterPluginMode());
+    ASSERT_TRUE(window.m_pExposureSeries);
+    EXPECT_GE(std::min(window.m_pExposureSeries->m_iWidth, window.m_pExposureSeries->m_iHeight), 500)
+        << "the working picture is enlarged";
+
+    EXPECT_TRUE(ShowAndWaitForClose(window, 30000));
+    EXPECT_EQ(PictureSize(Processed()), small);
 }
 
 // A picture opened from the start text: its file is named and the window
