@@ -50,9 +50,6 @@ void MP_SetStreakLanes(bool allowed);
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
 #define MP_STREAK_LANES 1
-#ifndef MP_STREAK_GROUPS
-#define MP_STREAK_GROUPS 4
-#endif
 
 namespace streaklanes {
 
@@ -234,7 +231,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     using namespace streaklanes;
     const int first = x0 + (stride - x0 % stride) % stride;
     CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
-    constexpr int kGroups = MP_STREAK_GROUPS;
+    constexpr int kGroups = 4; // four groups of eight lanes, whose steps overlap in the processor
     SGroup q[kGroups];
     int mask[kGroups];
     bool more = true;
