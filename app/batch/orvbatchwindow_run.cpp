@@ -9,6 +9,7 @@
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "helper/options.h"
 
 #include <QtCore/QDir>
@@ -76,6 +77,10 @@ void OrvBatchWindow::startBatchProcess()
     // engine here, once, as the run is modal and cannot change them.
     if (m_Host.prepareRow)
         m_Host.prepareRow();
+    // The post-processing dock's values: a run on another thread reads the
+    // copy the dock took last on this one, so it is taken now.
+    if (const OrvPostProcessingDockWidget *dock = g_pOrvPostProcessingDockWidget)
+        (void)dock->PanelValues();
     for (OrvBatchExposureWidget *row : std::as_const(m_apBatchExposures)) {
         OrvBatchProcessThread::SRow entry;
         entry.row = row;
