@@ -48,6 +48,7 @@
 #include <cstring>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -199,7 +200,12 @@ public:
     };
 
     CStepClock() : m_pBefore(ModelProgress::Install(this)) { m_Clock.start(); }
-    ~CStepClock() override { ModelProgress::Install(m_pBefore); }
+    // Hands the reporter back unless another one took the place since.
+    ~CStepClock() override
+    {
+        if (ModelProgress::Installed() == this)
+            ModelProgress::Install(m_pBefore);
+    }
     CStepClock(const CStepClock &) = delete;
     CStepClock &operator=(const CStepClock &) = delete;
 
@@ -212,17 +218,24 @@ public:
     void AddMessage(unsigned int category, const QString &text, unsigned int type) override
     {
         if (category == 11) {
-            if (text.startsWith(QStringLiteral("Bildvorbereitung: "))) {
+            // The texts as the window shows them, in the language chosen.
+            static const QString preparing =
+                QCoreApplication::translate("OrvBatchExposureWidget", "Bildvorbereitung") + QStringLiteral(": ");
+            static const QString processing =
+                QCoreApplication::translate("OrvBatchExposureWidget", "Post Processing") + QStringLiteral(": ");
+            static const QString saving = QCoreApplication::translate("OrvBatchWindow", "Speichere") + QLatin1Char(' ');
+            static const QString done = QLatin1Char(' ') + QCoreApplication::translate("OrvBatchWindow", "abgeschlossen");
+            if (text.startsWith(preparing)) {
                 const QMutexLocker locker(&m_Mutex);
                 SPhoto photo;
-                photo.title = text.mid(18);
+                photo.title = text.mid(preparing.size());
                 photo.start = Now();
                 m_Photos.push_back(photo);
-            } else if (text.startsWith(QStringLiteral("Post Processing: "))) {
+            } else if (text.startsWith(processing)) {
                 Mark(&SPhoto::post, text);
-            } else if (text.startsWith(QStringLiteral("Speichere "))) {
+            } else if (text.startsWith(saving)) {
                 Mark(&SPhoto::save, text);
-            } else if (text.contains(QStringLiteral(" abgeschlossen"))) {
+            } else if (text.contains(done)) {
                 Mark(&SPhoto::end, text);
             }
         }
@@ -244,11 +257,6 @@ public:
     {
         const QMutexLocker locker(&m_Mutex);
         return m_Photos;
-    }
-    void Clear()
-    {
-        const QMutexLocker locker(&m_Mutex);
-        m_Photos.clear();
     }
 
 private:
@@ -298,7 +306,6 @@ void BM_RunToJpegs(benchmark::State &state)
     OrvBatchWindow &batch = BenchBatchWindow();
     MP_UI_Init("", threads);
     const QString target = BenchFolder().filePath(QStringLiteral("Ergebnisse"));
-    CStepClock clock;
     std::map<QString, std::vector<double>> steps;
     int written = 0;
     for (auto _ : state) {
@@ -312,13 +319,17 @@ void BM_RunToJpegs(benchmark::State &state)
         batch.m_pTargetLineEdit->setText(target);
         WaitInEventLoop([&batch] { return !batch.IsLoading() && batch.PreviewsReady(); });
         batch.m_pFormatComboBox->setCurrentIndex(batch.m_pFormatComboBox->findData(QStringLiteral(".jpg")));
-        clock.Clear();
         state.ResumeTiming();
         batch.m_pStartButton->click();
+        // The run's progress window installs its reporter at the start: the
+        // clock goes in front of it (the first row may start before).
+        std::optional<CStepClock> clock(std::in_place);
         WaitInEventLoop([&batch] { return !batch.m_pProcessThread && !batch.m_pProgressThread; });
         state.PauseTiming();
         written = int(QDir(target).entryList(QDir::Files).size());
-        for (const CStepClock::SPhoto &photo : clock.Photos()) {
+        const std::vector<CStepClock::SPhoto> photos = clock->Photos();
+        clock.reset();
+        for (const CStepClock::SPhoto &photo : photos) {
             if (photo.end < 0.0 || photo.post < 0.0 || photo.save < 0.0)
                 continue;
             const QString kind = photo.title.endsWith(QStringLiteral("_dng")) ? QStringLiteral("dng")
