@@ -352,4 +352,32 @@ TEST_F(BatchRunTest, TheRunKeepsTheChoicesOfItsStartWhateverTheControlsSayLater)
     progressive->setChecked(false);
 }
 
+TEST_F(BatchRunTest, TheThirtyTwoBitRunWritesEveryRowAsAFloatFileOfItsSize)
+{
+    const QString folder = Folder(QStringLiteral("HDR"));
+    for (const char *name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + QLatin1String(name), 600, 500));
+    Open(0, 1);
+    ChooseSource(folder);
+    ASSERT_TRUE(WaitLoaded());
+    m_pTarget()->setText(m_strTarget);
+    ASSERT_TRUE(WaitLoaded());
+    const int exr = Batch()->m_pFormatComboBox->findData(QStringLiteral(".exr"));
+    ASSERT_GE(exr, 0);
+    EXPECT_EQ(Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg")), -1) << "only float formats";
+    Batch()->m_pFormatComboBox->setCurrentIndex(exr);
+    ASSERT_TRUE(StartAndWait());
+    ASSERT_EQ(TargetFiles(), (QStringList{"a_jpg.exr", "b_jpg.exr"}));
+    for (const QString &name : TargetFiles()) {
+        FIBITMAP *bitmap = FreeImage_Load(FIF_EXR, QFile::encodeName(m_strTarget + QLatin1Char('/') + name).constData());
+        ASSERT_NE(bitmap, nullptr) << name.toStdString();
+        EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGBF);
+        EXPECT_EQ(FreeImage_GetWidth(bitmap), 600u);
+        EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
+        FreeImage_Unload(bitmap);
+    }
+    EXPECT_TRUE(Batch()->m_listFailedFiles.isEmpty());
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
+}
+
 } // namespace

@@ -10,7 +10,6 @@
 #include "tests/app/batch/batchwindowfixture.h"
 #include "tests/support/gui_input.h"
 #include "app/frame/GUI_ComboBox.h"
-#include "engine/core/MP_calccl_dispatch.h"
 #include "helper/options.h"
 
 #include <QtCore/QTimer>
@@ -70,8 +69,6 @@ TEST_F(BatchWindowTest, PreviewsRunBesideTheTileTimerWithoutRaceOrNesting)
 
 TEST_F(BatchWindowTest, ARunBesideTheTileTimerWithoutRaceOrNesting)
 {
-    // The default preset's operators run, on the engine's threads.
-    MP_RegisterEngineOperators();
     const QString folder = Folder(QStringLiteral("Lauf"));
     for (const char *name : {"c.jpg", "b.jpg", "a.jpg"})
         ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + QLatin1String(name), 640, 520));
@@ -96,11 +93,13 @@ TEST_F(BatchWindowTest, ARunBesideTheTileTimerWithoutRaceOrNesting)
         if (tile && tile->RenderPreset(tile->m_pPostProcessing, g_pExposureSeries) && Batch()->m_pProcessThread)
             ++renderedDuringRun;
     });
+    // Generous waits: under ThreadSanitizer the same work takes many times
+    // as long.
     Open(0);
     ChooseSource(folder);
-    ASSERT_TRUE(WaitLoaded(60000));
+    ASSERT_TRUE(WaitLoaded(300000));
     Batch()->m_pTargetLineEdit->setText(target);
-    ASSERT_TRUE(WaitLoaded(60000));
+    ASSERT_TRUE(WaitLoaded(300000));
     ASSERT_EQ(Rows().size(), 4);
     Batch()->m_pFormatComboBox->setCurrentIndex(Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg")));
 
@@ -108,8 +107,8 @@ TEST_F(BatchWindowTest, ARunBesideTheTileTimerWithoutRaceOrNesting)
     QPushButton *start = Batch()->m_pStartButton;
     TestInput::SendMouse(start, QEvent::MouseButtonPress, start->rect().center());
     TestInput::SendMouse(start, QEvent::MouseButtonRelease, start->rect().center());
-    ASSERT_TRUE(WaitFor([this] { return Batch()->m_pProcessThread != nullptr; }, 10000));
-    ASSERT_TRUE(WaitFor([this] { return !Batch()->m_pProcessThread && !Batch()->m_pProgressThread; }, 240000));
+    ASSERT_TRUE(WaitFor([this] { return Batch()->m_pProcessThread != nullptr; }, 60000));
+    ASSERT_TRUE(WaitFor([this] { return !Batch()->m_pProcessThread && !Batch()->m_pProgressThread; }, 600000));
     tiles.stop();
 
     EXPECT_EQ(QDir(target).entryList(QDir::Files, QDir::Name),
