@@ -129,7 +129,7 @@ inline bool MP_AllLanes(MP_v8i m)
 }
 
 // std::floor per lane, exact: lanes of magnitude 2^23 or more are whole
-// already (and NaN stays NaN).
+// already (and NaN stays NaN); a zero comes out as +0.
 inline MP_v8f MP_FloorLanes(MP_v8f v)
 {
     const MP_v8f magnitude = reinterpret_cast<MP_v8f>(reinterpret_cast<MP_v8i>(v) & 0x7fffffff);
