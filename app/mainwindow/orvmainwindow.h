@@ -17,11 +17,13 @@
 
 #include "model/addontable.h"
 #include "engine/core/MP_params.h"
+#include "app/mainwindow/imagewriter.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtCore/QSize>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QWaitCondition>
@@ -321,6 +323,9 @@ public:
     QString m_strExportImage;
     QString m_strImportPath;
     QString m_strExportPath;
+    // The size of the picture a filter plug-in handed over, as it is in its
+    // file: a picture that the load enlarged goes back at this size.
+    QSize m_HandOverPictureSize;
 
     // --- Interface style ---
     int m_iStyleCode = 2;
@@ -600,6 +605,26 @@ public:
     // was written.
     bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width, int height,
                        const QString &masterPath, struct SCropData *crop);
+    // What SaveImageFile writes, with everything it takes of the window
+    // given: the writer itself (WriteImageFile) reads no control and no
+    // member, so a worker thread may call it with options taken before.
+    struct SImageFileRequest
+    {
+        QString path;
+        const unsigned short *buffer = nullptr;
+        int quality = 100;
+        bool hdr = false; // a float format gets the fusion of series
+        int width = 0;
+        int height = 0;
+        QString masterPath;
+        const struct SCropData *crop = nullptr;
+        std::function<void(class QImage &image, const struct SCropData &crop)> captionPainter;
+        const class CExposureSeries *series = nullptr; // its master's resolution
+        ImageWriter::SSaveOptions options;
+    };
+    static bool WriteImageFile(const SImageFileRequest &request, QString *error);
+    // The options window's file-format settings as they are now (GUI thread).
+    ImageWriter::SSaveOptions SaveOptionsNow() const;
     static void SetFreeImageDpi(struct FIBITMAP *bitmap, int dpi);
     // model is a FREE_IMAGE_MDMODEL.
     static void add_tag(int model, struct FIBITMAP *bitmap, const char *key, const char *value);
@@ -1171,12 +1196,36 @@ public slots:
     void sendResultImageToNo4();
     void SendToImportApplication();
 
+    // The round trip of a host's plug-in, unattended, for test runs: with
+    // the environment variable ACUTIX_TEST_HOST_ROUNDTRIP set to "1", the
+    // first computed preview of a picture that came from outside (the start
+    // text or a second start's) ends the visit as a user would: in
+    // filter-plug-in mode by pressing the post-processing dock's button that
+    // sends the result back to the host, otherwise by writing
+    // "Host round trip: opened " and the document's file as a line and
+    // closing the window. The variable is read once, by the constructor.
+    static const char *HostRoundTripVariable();
+    bool IsHostRoundTripOn() const { return m_bHostRoundTrip; }
+
 private:
+    // The round trip's steps: armed before a picture from outside opens,
+    // due at the first preview after it, run once the window is shown.
+    void armHostRoundTrip();
+    void hostRoundTripAfterPreview();
+    void runHostRoundTrip();
+    bool m_bHostRoundTrip = false;
+    bool m_bHostRoundTripArmed = false;
+    bool m_bHostRoundTripDue = false;
+
     // Shows why an example project is not sent; true when one is open.
     bool refuseExampleExport();
     void sendResultImageToEntry(unsigned int entry);
     // A send that cannot be made: a warning box with the reason.
     void showSendWarning(const QString &text);
+    // In filter-plug-in mode: brings the written file back to the size of
+    // the picture the plug-in handed over (the load enlarges small
+    // pictures); false, with the reason shown, when that fails.
+    bool fitSentPictureToHandOver(const QString &target);
 
 public:
     // @@end docsend
