@@ -8,6 +8,7 @@
 // taken before the loops were tuned.
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_calc_textures.h"
 #include "tests/support/operatorkit.h"
 
 #include <gtest/gtest.h>
@@ -322,9 +323,12 @@ class PinnedSizes : public COperatorTest
 {
 protected:
     static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    // The spot structure fills texture slots, which a later engine start
+    // would drop without freeing.
     void TearDown() override
     {
         MP_UI_SetIdealThreadCount(m_threads);
+        MP_UI_FreeTexturesData();
         COperatorTest::TearDown();
     }
     const int m_threads = MP_UI_GetIdealThreadCount();
