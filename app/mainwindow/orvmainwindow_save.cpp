@@ -499,7 +499,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
 
     // Crop and caption work on a copy; the caller's buffer is only read.
     const uint16_t *picture = buffer;
-    std::vector<uint16_t> cropped;
+    std::unique_ptr<uint16_t[]> cropped;
     if (crop) {
         int cw = 0, ch = 0;
         bool memoryFailed = false;
@@ -513,7 +513,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
             };
         }
         if (CropAndCaptionPicture(buffer, width, height, *crop, painter, cropped, cw, ch, &memoryFailed)) {
-            picture = cropped.data();
+            picture = cropped.get();
             width = cw;
             height = ch;
         } else {

@@ -6,7 +6,7 @@
 
 #include <cstdint>
 #include <functional>
-#include <vector>
+#include <memory>
 
 class QImage;
 
@@ -19,5 +19,5 @@ class QImage;
 // picture.
 bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const SCropData &crop,
                            const std::function<void(QImage &, const SCropData &)> &painter,
-                           std::vector<uint16_t> &result, int &resultWidth, int &resultHeight,
+                           std::unique_ptr<uint16_t[]> &result, int &resultWidth, int &resultHeight,
                            bool *memoryFailed = nullptr);

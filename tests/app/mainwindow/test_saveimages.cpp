@@ -575,7 +575,7 @@ TEST(CropAndCaption, TheCaptionOfACutIsTheCaptionOfThatCutAlone)
         crop.m_bTextBackground = background;
         crop.m_fAspectRatio = 0.0f; // the rectangle as it is
         crop.m_rcCropRel.Set(float(cx) / w, float(cy) / h, float(cx + cw) / w, float(cy + ch) / h);
-        std::vector<uint16_t> fromPicture, fromCut;
+        std::unique_ptr<uint16_t[]> fromPicture, fromCut;
         int pw = 0, ph = 0, aw = 0, ah = 0;
         ASSERT_TRUE(CropAndCaptionPicture(picture.data(), w, h, crop, painter, fromPicture, pw, ph));
         ASSERT_EQ(pw, cw);
@@ -583,11 +583,72 @@ TEST(CropAndCaption, TheCaptionOfACutIsTheCaptionOfThatCutAlone)
         crop.m_rcCropRel.Set(0.0f, 0.0f, 1.0f, 1.0f);
         ASSERT_TRUE(CropAndCaptionPicture(alone.data(), cw, ch, crop, painter, fromCut, aw, ah));
         ASSERT_EQ(aw, cw);
-        EXPECT_TRUE(fromPicture == fromCut) << "box " << background;
+        const size_t n = alone.size();
+        EXPECT_TRUE(std::equal(fromPicture.get(), fromPicture.get() + n, fromCut.get())) << "box " << background;
         // The caption did change the cut, and the picture was left alone.
-        EXPECT_FALSE(fromCut == alone) << "box " << background;
+        EXPECT_FALSE(std::equal(alone.begin(), alone.end(), fromCut.get())) << "box " << background;
         EXPECT_EQ(picture[(size_t(cy + ch / 4) * w + cx + cw / 2) * 3],
                   uint16_t(4000 + 120 * (cx + cw / 2) + 230 * (cy + ch / 4)));
+    }
+}
+
+// The burnt-in caption pinned pixel for pixel: text shapes inside the cut,
+// at its edges (the shadow's window clipped there), a caption picture at half
+// the size of a cut wider than 16383 pixels, with and without the box.
+TEST(CropAndCaption, BurntInCaptionsArePinned)
+{
+    struct Case
+    {
+        const char *name;
+        int width, height;
+        float left, top, right, bottom, aspect;
+        bool background;
+        uint64_t pin;
+    };
+    const Case cases[] = {
+        {"shapes inside, box", 300, 200, 0, 0, 1, 1, 0, true, 14186958157540668992ull},
+        {"shapes inside", 300, 200, 0, 0, 1, 1, 0, false, 3773587722007409270ull},
+        {"inner cut at two to one", 300, 200, 0.1f, 0.2f, 0.9f, 0.7f, 2.0f, true, 3650240971972464967ull},
+        {"halved caption picture", 16500, 6, 0, 0, 1, 1, 0, true, 6916345954611830479ull},
+    };
+    // Shapes placed by the picture they are painted on: a block on the top
+    // left corner, an ellipse in the middle, a thin bar on the right edge.
+    const auto painter = [](QImage &image, const SCropData &) {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        const int w = image.width(), h = image.height();
+        p.drawRect(QRect(0, 0, std::max(1, w / 12), std::max(1, h / 10)));
+        p.drawEllipse(QRect(w / 3, h / 3, std::max(1, w / 5), std::max(1, h / 4)));
+        p.fillRect(QRect(w - 2, h / 2, 2, std::max(1, h / 3)), QColor(200, 0, 0));
+    };
+    for (const Case &c : cases) {
+        std::vector<uint16_t> picture(size_t(c.width) * c.height * 3);
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = uint16_t(0x4000 + (i * 2654435761u >> 20) % 0x8000);
+        SCropData crop;
+        crop.m_strSubTitle = QStringLiteral("Bildtext");
+        crop.m_bTextBackground = c.background;
+        crop.m_fAspectRatio = c.aspect;
+        crop.m_rcCropRel.Set(c.left, c.top, c.right, c.bottom);
+        const auto pinOf = [&](const SCropData &data) {
+            std::unique_ptr<uint16_t[]> result;
+            int rw = 0, rh = 0;
+            EXPECT_TRUE(CropAndCaptionPicture(picture.data(), c.width, c.height, data, painter, result, rw, rh))
+                << c.name;
+            uint64_t hash = 1469598103934665603ull;
+            const auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+            mix(uint64_t(rw));
+            mix(uint64_t(rh));
+            for (size_t i = 0; result && i < size_t(rw) * rh * 3; ++i)
+                mix(result[i]);
+            return hash;
+        };
+        EXPECT_EQ(pinOf(crop), c.pin) << c.name;
+        // The caption is what makes the pin: the same cut without one differs.
+        SCropData plain = crop;
+        plain.m_strSubTitle.clear();
+        EXPECT_NE(pinOf(plain), c.pin) << c.name;
     }
 }
 
