@@ -174,11 +174,12 @@ int SaveFlags(const SFormatGroup &group, int quality, const OrvOptionsWindow *op
 
 void PostProgress(float progress) { OrvProgressThread::AddMessage(kSaveCategory, progress); }
 
-void Fill8Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
+void Fill8Bit(FIBITMAP *bitmap, const SCutPicture &picture)
 {
+    const int width = picture.width, height = picture.height;
     const int step = height / 20 + 1;
     for (int k = 0; k < height; ++k) {
-        const uint16_t *src = buffer + size_t(height - 1 - k) * width * 3;
+        const uint16_t *src = picture.Row(height - 1 - k);
         BYTE *dst = FreeImage_GetScanLine(bitmap, k);
         for (int x = 0; x < width; ++x, src += 3, dst += 3) {
             dst[FI_RGBA_RED] = BYTE(src[0] >> 8);
@@ -190,11 +191,12 @@ void Fill8Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
     }
 }
 
-void Fill16Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
+void Fill16Bit(FIBITMAP *bitmap, const SCutPicture &picture)
 {
+    const int width = picture.width, height = picture.height;
     const int step = height / 20 + 1;
     for (int k = 0; k < height; ++k) {
-        const uint16_t *src = buffer + size_t(height - 1 - k) * width * 3;
+        const uint16_t *src = picture.Row(height - 1 - k);
         std::memcpy(FreeImage_GetScanLine(bitmap, k), src, size_t(width) * 6);
         if (k % step == 0)
             PostProgress(float(k) / float(height) * 0.5f);
@@ -497,7 +499,13 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
 
     MP_ClearBuffer();
 
-    // Crop and caption work on a copy; the caller's buffer is only read.
+    // Crop and caption read the caller's buffer and copy only what they
+    // change (the caption's rows); the buffer itself is only read. The float
+    // conversion takes the cut as one picture.
+    SCutPicture rows;
+    rows.source = buffer;
+    rows.sourceWidth = rows.width = width;
+    rows.height = height;
     const uint16_t *picture = buffer;
     std::unique_ptr<uint16_t[]> cropped;
     if (crop) {
@@ -512,8 +520,17 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
                 window->DrawText(p, data);
             };
         }
-        if (CropAndCaptionPicture(buffer, width, height, *crop, painter, cropped, cw, ch, &memoryFailed)) {
-            picture = cropped.get();
+        const bool cut = group->samples == ESampleKind::eFloat
+                             ? CropAndCaptionPicture(buffer, width, height, *crop, painter, cropped, cw, ch,
+                                                     &memoryFailed)
+                             : CutAndCaptionPicture(buffer, width, height, *crop, painter, rows, &memoryFailed);
+        if (cut) {
+            if (cropped) {
+                picture = cropped.get();
+            } else {
+                cw = rows.width;
+                ch = rows.height;
+            }
             width = cw;
             height = ch;
         } else {
@@ -544,8 +561,8 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
         return false;
     }
     switch (group->samples) {
-    case ESampleKind::e8Bit: Fill8Bit(bitmap.get(), picture, width, height); break;
-    case ESampleKind::e16Bit: Fill16Bit(bitmap.get(), picture, width, height); break;
+    case ESampleKind::e8Bit: Fill8Bit(bitmap.get(), rows); break;
+    case ESampleKind::e16Bit: Fill16Bit(bitmap.get(), rows); break;
     case ESampleKind::eFloat:
         if (hdr && !crop && FuseSeriesIntoBitmap(m_pExposureSeries, bitmap.get(), width, height))
             break;

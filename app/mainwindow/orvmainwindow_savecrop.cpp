@@ -25,18 +25,20 @@ void printTiming(const QElapsedTimer &timer, const char *step)
 
 struct SCutCopyBlock
 {
-    const uint16_t *picture;
-    int width, x0, y0, cw;
-    uint16_t *cut;
+    const SCutPicture *cut;
+    uint16_t *copy;
 };
 
 void CopyCutRows(TaskFuncParams params)
 {
     const auto &b = *static_cast<const SCutCopyBlock *>(params.block);
+    const size_t row = size_t(b.cut->width) * 3;
     for (int y = params.First(); y < params.End(); ++y)
-        std::copy_n(b.picture + (size_t(y + b.y0) * b.width + b.x0) * 3, size_t(b.cw) * 3,
-                    b.cut + size_t(y) * b.cw * 3);
+        std::copy_n(b.cut->Row(y), row, b.copy + size_t(y) * row);
 }
+
+// The box's margin around the text rows minY..maxY.
+int BoxMargin(int minY, int maxY) { return std::max(2, int(std::pow((maxY - minY) / 6.0, 0.8)) + 1); }
 
 // The caption picture: painted at the cut's size (or an f-th of it, with the
 // cut's pixel (x, y) reading its pixel (x sw / cw, y sh / ch)), black where
@@ -93,9 +95,9 @@ void FindCaptionBounds(TaskFuncParams params)
 
 } // namespace
 
-bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const SCropData &crop,
-                           const std::function<void(QImage &, const SCropData &)> &painter,
-                           std::unique_ptr<uint16_t[]> &result, int &resultWidth, int &resultHeight, bool *memoryFailed)
+bool CutAndCaptionPicture(const uint16_t *picture, int width, int height, const SCropData &crop,
+                          const std::function<void(QImage &, const SCropData &)> &painter, SCutPicture &result,
+                          bool *memoryFailed)
 {
     if (memoryFailed)
         *memoryFailed = false;
@@ -144,19 +146,14 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
     if (cw < 1 || ch < 1)
         return false;
 
-    // The cut is copied once, over row ranges, into memory that the copy is
-    // the first to touch, and the caption burnt into that copy.
+    // The cut reads the picture's rows; only the rows the caption changes
+    // are copied, into the band, and the caption burnt into that copy.
     const bool caption = !crop.m_strSubTitle.isEmpty();
-    std::unique_ptr<uint16_t[]> cut;
-    try {
-        cut = std::make_unique_for_overwrite<uint16_t[]>(size_t(cw) * ch * 3);
-    } catch (const std::bad_alloc &) {
-        if (memoryFailed)
-            *memoryFailed = true;
-        return false;
-    }
-    SCutCopyBlock copy{picture, width, x0, y0, cw, cut.get()};
-    MP_RunRowStage(CopyCutRows, MP_MakeTaskParams(&copy, nullptr), ch);
+    SCutPicture cut;
+    cut.source = picture + (size_t(y0) * width + x0) * 3;
+    cut.sourceWidth = width;
+    cut.width = cw;
+    cut.height = ch;
 
     QElapsedTimer timer;
     timer.start();
@@ -221,6 +218,23 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
                 }
             }
         }
+        // The rows the shadow, the box (its margin and four growing passes)
+        // and the text reach.
+        if (minX <= maxX && minY <= maxY) {
+            const int reach = std::max(2 * MP_CROP_VIEW_SHADOW_RADIUS, BoxMargin(minY, maxY) + 4);
+            cut.bandTop = std::max(0, minY - reach);
+            cut.bandRows = std::min(ch, maxY + 1 + reach) - cut.bandTop;
+            try {
+                cut.band = std::make_unique_for_overwrite<uint16_t[]>(size_t(cw) * cut.bandRows * 3);
+            } catch (const std::bad_alloc &) {
+                if (memoryFailed)
+                    *memoryFailed = true;
+                return false;
+            }
+            for (int y = 0; y < cut.bandRows; ++y)
+                std::copy_n(cut.source + size_t(cut.bandTop + y) * width * 3, size_t(cw) * 3,
+                            cut.band.get() + size_t(y) * cw * 3);
+        }
         std::cout << "CropData.m_strSubTitle=" << crop.m_strSubTitle.toStdString() << std::endl;
         printTiming(timer, "Paint subtitle to QImage");
     }
@@ -232,11 +246,14 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
         // Without a single text pixel there is nothing to set off: no shadow
         // and no box, the cut stays as it was.
         if (minX <= maxX && minY <= maxY) {
-            MP_UI_calcCropViewShadowedText(cut.get(), mask.data(), cw, maskWidth, maskHeight, minX, maxX, minY, maxY,
-                                           maskLeft, maskLeft + maskWidth, maskTop, maskTop + maskHeight);
+            // The band is the picture here: its rows are the cut's from bandTop.
+            const int top = cut.bandTop;
+            MP_UI_calcCropViewShadowedText(cut.band.get(), mask.data(), cw, maskWidth, maskHeight, minX, maxX,
+                                           minY - top, maxY - top, maskLeft, maskLeft + maskWidth, maskTop - top,
+                                           maskTop - top + maskHeight);
             printTiming(timer, "Paint Text Shadows");
             if (crop.m_bTextBackground) {
-                const int m = std::max(2, int(std::pow((maxY - minY) / 6.0, 0.8)) + 1);
+                const int m = BoxMargin(minY, maxY);
                 int L = minX - m, R = maxX + m, T = minY - m, B = maxY + m;
                 for (int pass = 0; pass < 4; ++pass) {
                     L = std::max(L, 0);
@@ -244,7 +261,7 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
                     R = std::min(R, cw - 1);
                     B = std::min(B, ch - 1);
                     for (int y = T; y < B; ++y) {
-                        uint16_t *p = cut.get() + (size_t(y) * cw + L) * 3;
+                        uint16_t *p = cut.band.get() + (size_t(y - top) * cw + L) * 3;
                         for (int x = L; x < R; ++x, p += 3)
                             for (int c = 0; c < 3; ++c)
                                 p[c] = uint16_t((uint32_t(p[c]) * 240) >> 8);
@@ -258,7 +275,7 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
             // The caption itself, white at about 70 % over the picture; only
             // its bounds hold text pixels.
             for (int y = minY; y <= maxY; ++y) {
-                uint16_t *row = cut.get() + size_t(y) * cw * 3;
+                uint16_t *row = cut.band.get() + size_t(y - top) * cw * 3;
                 const uint16_t *m = mask.data() + (size_t(y - maskTop) * maskWidth + (minX - maskLeft)) * 3;
                 for (int x = minX * 3; x <= maxX * 3; x += 3, m += 3)
                     if (m[0])
@@ -271,7 +288,36 @@ bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const
 
     printTiming(timer, "Copy Text to Image");
     result = std::move(cut);
-    resultWidth = cw;
-    resultHeight = ch;
+    return true;
+}
+
+const uint16_t *SCutPicture::Row(int y) const
+{
+    if (band && y >= bandTop && y < bandTop + bandRows)
+        return band.get() + size_t(y - bandTop) * width * 3;
+    return source + size_t(y) * sourceWidth * 3;
+}
+
+bool CropAndCaptionPicture(const uint16_t *picture, int width, int height, const SCropData &crop,
+                           const std::function<void(QImage &, const SCropData &)> &painter,
+                           std::unique_ptr<uint16_t[]> &result, int &resultWidth, int &resultHeight, bool *memoryFailed)
+{
+    SCutPicture cut;
+    if (!CutAndCaptionPicture(picture, width, height, crop, painter, cut, memoryFailed))
+        return false;
+    // Copied over row ranges, into memory that the copy is the first to touch.
+    std::unique_ptr<uint16_t[]> copy;
+    try {
+        copy = std::make_unique_for_overwrite<uint16_t[]>(size_t(cut.width) * cut.height * 3);
+    } catch (const std::bad_alloc &) {
+        if (memoryFailed)
+            *memoryFailed = true;
+        return false;
+    }
+    SCutCopyBlock block{&cut, copy.get()};
+    MP_RunRowStage(CopyCutRows, MP_MakeTaskParams(&block, nullptr), cut.height);
+    result = std::move(copy);
+    resultWidth = cut.width;
+    resultHeight = cut.height;
     return true;
 }

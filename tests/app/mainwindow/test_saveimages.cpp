@@ -652,6 +652,58 @@ TEST(CropAndCaption, BurntInCaptionsArePinned)
     }
 }
 
+// The writer reads the cut's rows from the picture and only the caption's
+// band from its own copy: the file holds the very cut and caption that
+// CropAndCaptionPicture gives, in 16 bits, 8 bits and float.
+TEST_F(SaveImageTest, TheSavedCutAndCaptionAreTheCroppedPicture)
+{
+    const int w = 120, h = 90;
+    std::vector<uint16_t> picture(size_t(w) * h * 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint16_t(0x3000 + (i * 2654435761u >> 20) % 0x9000);
+    const auto painter = [](QImage &image, const SCropData &) {
+        QPainter p(&image);
+        p.fillRect(QRect(image.width() / 4, 2, image.width() / 2, image.height() / 6), Qt::white);
+    };
+    OrvMainWindow::SetCaptionPainter(painter);
+    SCropData crop;
+    crop.m_strSubTitle = QStringLiteral("Bildtext");
+    crop.m_bTextBackground = true;
+    crop.m_rcCropRel.Set(0.1f, 0.2f, 0.8f, 0.9f);
+    std::unique_ptr<uint16_t[]> expected;
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(CropAndCaptionPicture(picture.data(), w, h, crop, painter, expected, cw, ch));
+    const double gamma = MP_UI_GetHDRGammaValue();
+    for (const char *ending : {".png", ".tif", ".pfm"}) {
+        const QString out = Path(QStringLiteral("cut") + QLatin1String(ending));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, QString(), &crop)) << ending;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << ending;
+        ASSERT_EQ(int(FreeImage_GetWidth(back.get())), cw) << ending;
+        ASSERT_EQ(int(FreeImage_GetHeight(back.get())), ch) << ending;
+        const bool eightBit = FreeImage_GetImageType(back.get()) == FIT_BITMAP;
+        const bool floats = FreeImage_GetImageType(back.get()) == FIT_RGBF;
+        int differing = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const SPixel p = PixelAt(back.get(), x, y);
+                const uint16_t *e = &expected[(size_t(y) * cw + x) * 3];
+                const double got[3] = {p.r, p.g, p.b};
+                for (int c = 0; c < 3; ++c) {
+                    // Float files hold the value under the HDR gamma.
+                    const double want = eightBit ? double(e[c] >> 8)
+                                        : floats ? std::pow(e[c] / 65535.0, gamma)
+                                                 : double(e[c]);
+                    if (floats ? !(std::fabs(got[c] - want) <= 1e-5 * want) : got[c] != want)
+                        ++differing;
+                }
+            }
+        EXPECT_EQ(differing, 0) << ending;
+    }
+    // The caption's rows are the ones that differ from the plain cut.
+    EXPECT_NE(expected[(size_t(4) * cw + cw / 2) * 3], picture[(size_t(4 + 18) * w + 12 + cw / 2) * 3]);
+}
+
 TEST_F(SaveImageTest, FloatFromTheSeriesOnlyWhenSizesAgree)
 {
     COptions *options = COptions::getInstance();
