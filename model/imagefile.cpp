@@ -174,6 +174,20 @@ int ImageFileFormat(const QString &path)
     return fif;
 }
 
+QSize PictureSizeInFile(const QString &path)
+{
+    const int format = ImageFileFormat(path);
+    if (format < 0 || !FreeImage_FIFSupportsNoPixels(static_cast<FREE_IMAGE_FORMAT>(format)))
+        return {};
+    const CFreeImageMessages messages;
+    FIBITMAP *header = LoadFreeImageFile(format, path, FIF_LOAD_NOPIXELS, {});
+    if (!header)
+        return {};
+    const QSize size(static_cast<int>(FreeImage_GetWidth(header)), static_cast<int>(FreeImage_GetHeight(header)));
+    FreeImage_Unload(header);
+    return messages.Failed() ? QSize() : size;
+}
+
 QString ImageFileCheckMessage(EImageFileCheck check)
 {
     switch (check) {

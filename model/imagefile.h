@@ -14,6 +14,7 @@
 #include "model/rawloadsettings.h"
 
 #include <QtCore/QByteArray>
+#include <QtCore/QSize>
 #include <QtCore/QString>
 
 #include <cstdint>
@@ -43,6 +44,11 @@ bool IsRegularFile(const QString &path);
 // The FreeImage format of a file (from its contents, else its name), -1 when
 // unknown or not readable.
 int ImageFileFormat(const QString &path);
+
+// The size a picture file declares, read from its header alone; invalid
+// for a file that is no readable picture or whose format cannot be read
+// without its pixels.
+QSize PictureSizeInFile(const QString &path);
 
 // True for the FreeImage formats that have a header check of their own, the
 // only ones read; the open dialogs offer no other.

@@ -988,6 +988,10 @@ Replace the original with the result?</translation>
         <translation>The export image &quot;%1&quot; is not a plain file name with a known ending.</translation>
     </message>
     <message>
+        <source>Das Ergebnis konnte nicht in der Größe des übergebenen Bildes (%1 x %2) gespeichert werden.</source>
+        <translation>The result could not be saved at the size of the handed-over picture (%1 x %2).</translation>
+    </message>
+    <message>
         <source>App konnte nicht gestartet werden.</source>
         <translation>The application could not be started.</translation>
     </message>

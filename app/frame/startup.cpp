@@ -5,6 +5,7 @@
 #include "app/frame/globalstate.h"
 #include "helper/helper_utils.h"
 #include "helper/options.h"
+#include "helper/settingsfile.h"
 #include "app/frame/orvapplication.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "engine/core/MP_calc_settings.h"
@@ -115,37 +116,10 @@ void AppendToStartupLog(const std::string& line)
         log << line << std::endl;
 }
 
-// Reads one of the small settings files of the start. The files lie in
-// folders that other programs and the user can write to, so they go through
-// the project's own reader, which decodes no "@Variant" value; only a regular
-// file is opened (a named pipe would block the start). Empty when there is no
-// such file or it cannot be read.
-CIniFile ReadSettingsFile(const QString& strPath)
-{
-    CIniFile ini;
-    if (QFileInfo(strPath).isFile())
-        (void)ini.Read(strPath);
-    return ini;
-}
-
-// Writes a settings file read by ReadSettingsFile back; the file is replaced
-// only once the new one is complete. A failure leaves the old file and is
-// written to standard error: nothing else at start-up depends on these files.
-void WriteSettingsFile(const CIniFile& ini, const QString& strPath)
-{
-    if (!ini.Write(strPath))
-        std::cerr << "Could not write " << QDir::toNativeSeparators(strPath).toStdString() << std::endl;
-}
-
-// Sets keys in a settings file and keeps the keys it held before, as a
-// rewrite always did.
-void UpdateSettingsFile(const QString& strPath, std::initializer_list<std::pair<const char*, QVariant>> values)
-{
-    CIniFile ini = ReadSettingsFile(strPath);
-    for (const auto& [key, value] : values)
-        ini.SetValue(QLatin1String(key), value);
-    WriteSettingsFile(ini, strPath);
-}
+// The start's settings files.
+using Helper::ReadSettingsFile;
+using Helper::UpdateSettingsFile;
+using Helper::WriteSettingsFile;
 
 // Standard output's own buffer while the log has taken its place.
 std::streambuf* consolebuffer = nullptr;
@@ -293,12 +267,6 @@ void WriteVersionIni(const QString& strExecutableFolder)
                                                         {"Version_Major", kVersionMajor},
                                                         {"Version_Minor", kVersionMinor},
                                                         {"Version_Build", kVersionBuild}});
-}
-
-void WritePluginIni(const QString& strExecutableFolder)
-{
-    UpdateSettingsFile(StartupInfo::UserFolder() + QStringLiteral("plugin.ini"),
-                       {{"ApplicationPath", strExecutableFolder}, {"MaxImages", 1}});
 }
 
 bool OpenBrowserPage(const QString& strInstallationFolder, const std::function<void(const QUrl&)>& opener)

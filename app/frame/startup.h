@@ -10,6 +10,8 @@
 // SStartupEnvironment.
 
 #include <QtCore/QString>
+// WritePluginIni, which the start calls, lives with the other settings files.
+#include "helper/settingsfile.h"
 
 #include <FreeImage.h>
 
@@ -71,10 +73,6 @@ void StopLogging();
 // reader leaves out ("@Variant" and the like) are dropped, and the file is
 // replaced only once the new one is complete.
 void WriteVersionIni(const QString& strExecutableFolder);
-
-// Writes "plugin.ini" for the host plug-ins: the executable's folder and the
-// number of pictures they may hand over.
-void WritePluginIni(const QString& strExecutableFolder);
 
 // The browser page of the link file "settings/link_acutix.ini": counts the
 // starts with a page in "oem.ini" and hands the page to the opener on the

@@ -134,6 +134,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     m_strOpenCLDescription.clear();
     m_bFirstCalculation = true;
     m_bExampleProject = false;
+    m_bHostRoundTrip = qEnvironmentVariable(HostRoundTripVariable()) == QLatin1String("1");
     const double constructionStart = MP_UI_GetActualTime();
     m_bTexturesLoaded = false;
     g_pOrvMainWindow = this;

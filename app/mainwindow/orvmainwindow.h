@@ -22,6 +22,7 @@
 #include <QtCore/QPointer>
 #include <QtCore/QRect>
 #include <QtCore/QString>
+#include <QtCore/QSize>
 #include <QtCore/QStringList>
 #include <QtCore/QUrl>
 #include <QtCore/QWaitCondition>
@@ -321,6 +322,9 @@ public:
     QString m_strExportImage;
     QString m_strImportPath;
     QString m_strExportPath;
+    // The size of the picture a filter plug-in handed over, as it is in its
+    // file: a picture that the load enlarged goes back at this size.
+    QSize m_HandOverPictureSize;
 
     // --- Interface style ---
     int m_iStyleCode = 2;
@@ -1171,12 +1175,36 @@ public slots:
     void sendResultImageToNo4();
     void SendToImportApplication();
 
+    // The round trip of a host's plug-in, unattended, for test runs: with
+    // the environment variable ACUTIX_TEST_HOST_ROUNDTRIP set to "1", the
+    // first computed preview of a picture that came from outside (the start
+    // text or a second start's) ends the visit as a user would: in
+    // filter-plug-in mode by pressing the post-processing dock's button that
+    // sends the result back to the host, otherwise by writing
+    // "Host round trip: opened " and the document's file as a line and
+    // closing the window. The variable is read once, by the constructor.
+    static const char *HostRoundTripVariable();
+    bool IsHostRoundTripOn() const { return m_bHostRoundTrip; }
+
 private:
+    // The round trip's steps: armed before a picture from outside opens,
+    // due at the first preview after it, run once the window is shown.
+    void armHostRoundTrip();
+    void hostRoundTripAfterPreview();
+    void runHostRoundTrip();
+    bool m_bHostRoundTrip = false;
+    bool m_bHostRoundTripArmed = false;
+    bool m_bHostRoundTripDue = false;
+
     // Shows why an example project is not sent; true when one is open.
     bool refuseExampleExport();
     void sendResultImageToEntry(unsigned int entry);
     // A send that cannot be made: a warning box with the reason.
     void showSendWarning(const QString &text);
+    // In filter-plug-in mode: brings the written file back to the size of
+    // the picture the plug-in handed over (the load enlarges small
+    // pictures); false, with the reason shown, when that fails.
+    bool fitSentPictureToHandOver(const QString &target);
 
 public:
     // @@end docsend

@@ -22,6 +22,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/handoverfile.h"
+#include "model/imagefile.h"
 
 #include <QtCore/QFileInfo>
 #include <QtCore/QMimeData>
@@ -374,6 +375,7 @@ void OrvMainWindow::interpretPlan(const SReceivedMessage &plan, const QString &t
             m_bWelcomeShown = 1;
             if (groupsOff && plan.paths.size() > 1)
                 development->recoverGroupboxStates();
+            armHostRoundTrip();
             if (Roads().openImages)
                 Roads().openImages(plan.paths);
             if (plan.fromPlugin)
@@ -430,6 +432,11 @@ void OrvMainWindow::openHandOverFile(const QString &path, bool bFromStartup)
     m_bWelcomeShown = 1;
     CountUsage("m_iLIFImports", 1);
     CountUsage("m_iLIFImagesLoaded", static_cast<int>(file.images.size()));
+    armHostRoundTrip();
+    // What the plug-in reads back must have the size it handed over.
+    m_HandOverPictureSize = file.pluginType == kFilterType && !file.images.isEmpty()
+                                ? PictureSizeInFile(file.images.front())
+                                : QSize();
     if (Roads().openImages)
         Roads().openImages(file.images);
 

@@ -26,6 +26,7 @@
 #include "model/project.h"
 
 #include <QtCore/QSignalBlocker>
+#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QGuiApplication>
 #include <QtGui/QKeyEvent>
@@ -355,6 +356,8 @@ bool OrvMainWindow::eventFilter(QObject *watched, QEvent *event)
 void OrvMainWindow::showEvent(QShowEvent *event)
 {
     QMainWindow::showEvent(event);
+    if (m_bHostRoundTripDue)
+        QTimer::singleShot(0, this, &OrvMainWindow::runHostRoundTrip);
 }
 
 void OrvMainWindow::dockVisibilityChanged(bool visible)

@@ -372,6 +372,7 @@ void OrvMainWindow::mainComputation(CPostProcessing *preset, unsigned short *sou
         FitToScreenOnFirstCalculation();
     }
     updateHistogramDisplay(nullptr, true, kHistogramPictureWidth, kHistogramPictureHeight, true);
+    hostRoundTripAfterPreview();
 }
 
 void OrvMainWindow::tileComputation(CPostProcessing *preset, OrvPresetGroupBox *tile)

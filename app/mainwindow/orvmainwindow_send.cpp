@@ -16,14 +16,20 @@
 #include "helper/options.h"
 #include "app/frame/orvdialogs.h"
 #include "app/options/orvoptionswindow.h"
+#include "app/mainwindow/imagewriter.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/handoverfile.h"
+#include "model/imagefile.h"
+#include "model/imagefile_progress.h"
 #include "model/resultsend.h"
+
+#include <FreeImage.h>
 
 #include <QtCore/QDateTime>
 #include <QtCore/QDir>
+#include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QProcess>
 #include <QtCore/QStandardPaths>
@@ -239,6 +245,8 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
     // shown why, and in filter-plug-in mode the window stays open with it.
     if (!saveResultImage(target, true))
         return false;
+    if (filterMode && !fitSentPictureToHandOver(target))
+        return false;
 
     const QStringList arguments{QDir::toNativeSeparators(target)};
     HandleStatisticValue(QStringLiteral("m_iImagesExported"), 1);
@@ -253,6 +261,35 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
         return true;
     }
     startExternalProgram(QDir::toNativeSeparators(program), arguments);
+    return true;
+}
+
+bool OrvMainWindow::fitSentPictureToHandOver(const QString &target)
+{
+    // The load enlarges a picture whose smaller side is under its minimum;
+    // the plug-in takes back only a picture of the size it handed over.
+    const QSize wanted = m_HandOverPictureSize;
+    const QSize written = PictureSizeInFile(target);
+    if (!wanted.isValid() || wanted.isEmpty() || written == wanted)
+        return true;
+    const int format = ImageFileFormat(target);
+    ImageWriter::CBitmap picture(format < 0 ? nullptr : LoadFreeImageFile(format, target, 0, {}));
+    ImageWriter::CBitmap fitted(picture ? FreeImage_Rescale(picture.get(), wanted.width(), wanted.height(),
+                                                            FILTER_CATMULLROM)
+                                        : nullptr);
+    if (!fitted || !ImageWriter::WriteBitmapAtomically(fitted.get(), format, target, 0)) {
+        // A picture of the wrong size would be refused by the plug-in: none
+        // is left for it, and the window stays open with the work.
+        QFile::remove(target);
+        showSendWarning(tr("Das Ergebnis konnte nicht in der Größe des übergebenen Bildes (%1 x %2) "
+                           "gespeichert werden.")
+                            .arg(wanted.width())
+                            .arg(wanted.height()));
+        return false;
+    }
+    WriteLine(QStringLiteral("Sent picture fitted to the handed-over size: %1x%2")
+                  .arg(wanted.width())
+                  .arg(wanted.height()));
     return true;
 }
 

@@ -95,26 +95,7 @@ int16 ForEachChunk(const VPoint& size, std::uint32_t uMax, TBody body)
 
 EInputMode GetInputMode(const FilterRecord& record)
 {
-    const bool bColour = (record.imageMode == kModeRGB8 || record.imageMode == kModeRGB16
-                          || record.imageMode == kModeRGB32)
-                         && record.planes >= 3;
-    const bool bGrey = (record.imageMode == kModeGray8 || record.imageMode == kModeGray16
-                        || record.imageMode == kModeGray32)
-                       && record.planes >= 1;
-    const int iBase = bColour ? 0 : (bGrey ? 3 : -1);
-    if (iBase < 0)
-        return EINPUT_NONE;
-    switch (record.depth)
-    {
-    case 8:
-        return static_cast<EInputMode>(iBase + 1);
-    case 16:
-        return static_cast<EInputMode>(iBase + 2);
-    case 32:
-        return static_cast<EInputMode>(iBase + 3);
-    default:
-        return EINPUT_NONE;
-    }
+    return InputModeOf(record.imageMode, record.planes, record.depth);
 }
 
 int16 ExportImage(SGlobals* pGlobals)

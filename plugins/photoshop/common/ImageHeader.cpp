@@ -1,9 +1,30 @@
 #include "plugins/photoshop/common/ImageHeader.h"
 
 #include "plugins/photoshop/common/Error.h"
+#include "plugins/photoshop/host/HostInterface.h"
 
 namespace acutix::photoshop
 {
+EInputMode InputModeOf(std::int16_t imageMode, std::int16_t planes, std::int16_t depth)
+{
+    const bool bColour = (imageMode == kModeRGB8 || imageMode == kModeRGB16 || imageMode == kModeRGB32) && planes >= 3;
+    const bool bGrey = (imageMode == kModeGray8 || imageMode == kModeGray16 || imageMode == kModeGray32) && planes >= 1;
+    const int iBase = bColour ? 0 : (bGrey ? 3 : -1);
+    if (iBase < 0)
+        return EINPUT_NONE;
+    switch (depth)
+    {
+    case 8:
+        return static_cast<EInputMode>(iBase + 1);
+    case 16:
+        return static_cast<EInputMode>(iBase + 2);
+    case 32:
+        return static_cast<EInputMode>(iBase + 3);
+    default:
+        return EINPUT_NONE;
+    }
+}
+
 std::uint32_t GetPlaneCount(EInputMode mode)
 {
     Require(mode != EINPUT_NONE);

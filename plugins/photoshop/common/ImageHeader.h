@@ -25,6 +25,11 @@ struct SImageHeader
     std::int32_t maxValue = 0;
 };
 
+// The colour model and depth of a host document: colour for an RGB mode
+// with at least 3 planes, grey for a greyscale mode with at least 1, of 8,
+// 16 or 32 bits; EINPUT_NONE for anything else.
+EInputMode InputModeOf(std::int16_t imageMode, std::int16_t planes, std::int16_t depth);
+
 // Planes of a mode: 3 for colour, 1 for grey, 0 for an unknown mode;
 // EError for EINPUT_NONE.
 std::uint32_t GetPlaneCount(EInputMode mode);

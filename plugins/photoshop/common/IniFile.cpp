@@ -85,6 +85,16 @@ std::uint32_t CIniFile::Parse(const char* pcText, std::uint32_t uLength)
                 m_text[iValue + iValueLength - 1] = '\0';
                 ++iValue;
             }
+            // The program's settings writer writes a backslash and a double
+            // quote as "\\" and "\"": read back as the characters.
+            char* pcWrite = m_text + iValue;
+            for (const char* pcRead = pcWrite; *pcRead != '\0'; ++pcRead)
+            {
+                if (pcRead[0] == '\\' && (pcRead[1] == '\\' || pcRead[1] == '"'))
+                    ++pcRead;
+                *pcWrite++ = *pcRead;
+            }
+            *pcWrite = '\0';
             entry = {2, iName, iValue};
         }
         if (entry.type != 0)

@@ -1,7 +1,9 @@
 #pragma once
 // The reader of the small INI file that tells the plug-ins where the program
 // lies: at most 1,022 bytes and 16 entries; lines end in LF or CR LF; one
-// pair of double quotes around a value is dropped. Names and values point
+// pair of double quotes around a value is dropped, and "\\" and "\"" in a
+// value read as a backslash and a quote (as the program's settings writer
+// writes them). Names and values point
 // into the reader's own buffer and live until the next load.
 
 #include <cstdint>

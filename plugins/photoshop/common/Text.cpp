@@ -5,6 +5,7 @@
 #include <cstdarg>
 #include <cstdio>
 #include <cstring>
+#include <cstdint>
 
 namespace acutix::photoshop::_hlp
 {
@@ -96,5 +97,46 @@ bool StrPrintF(char* pcBuffer, std::size_t uSize, const char* pcFormat, ...)
 bool CharIsWhiteSpace(char ch)
 {
     return ch == ' ' || ch == '\t';
+}
+bool IsPlainText(const std::string& strText)
+{
+    std::size_t i = 0;
+    while (i < strText.size())
+    {
+        const auto uByte = static_cast<unsigned char>(strText[i]);
+        if (uByte < 0x20 || uByte == 0x7F)
+            return false;
+        if (uByte < 0x80)
+        {
+            ++i;
+            continue;
+        }
+        // The length of the sequence, its first byte's value bits, and the
+        // smallest code point it may stand for (no overlong forms).
+        std::size_t uLength = 0;
+        std::uint32_t uCode = 0;
+        std::uint32_t uSmallest = 0;
+        if ((uByte & 0xE0) == 0xC0)
+            uLength = 2, uCode = uByte & 0x1F, uSmallest = 0x80;
+        else if ((uByte & 0xF0) == 0xE0)
+            uLength = 3, uCode = uByte & 0x0F, uSmallest = 0x800;
+        else if ((uByte & 0xF8) == 0xF0)
+            uLength = 4, uCode = uByte & 0x07, uSmallest = 0x10000;
+        else
+            return false;
+        if (i + uLength > strText.size())
+            return false;
+        for (std::size_t k = 1; k < uLength; ++k)
+        {
+            const auto uNext = static_cast<unsigned char>(strText[i + k]);
+            if ((uNext & 0xC0) != 0x80)
+                return false;
+            uCode = (uCode << 6) | (uNext & 0x3F);
+        }
+        if (uCode < uSmallest || uCode > 0x10FFFF || (uCode >= 0xD800 && uCode <= 0xDFFF) || (uCode >= 0x80 && uCode < 0xA0))
+            return false;
+        i += uLength;
+    }
+    return true;
 }
 } // namespace acutix::photoshop::_hlp

@@ -33,4 +33,7 @@ bool StrPrintF(char* pcBuffer, std::size_t uSize, const char* pcFormat, ...)
     __attribute__((format(printf, 3, 4)));
 // Blank and tab only.
 bool CharIsWhiteSpace(char ch);
+// True for text the program takes as it is, in a hand-over file or as a path
+// on its command line: valid UTF-8 without control characters.
+bool IsPlainText(const std::string& strText);
 } // namespace acutix::photoshop::_hlp

@@ -186,7 +186,10 @@ struct PluginProperty
 };
 } // namespace acutix::photoshop
 
-// The two symbols a module exports.
+// The two symbols a module exports, "PluginMain" and "PluginProperties":
+// the entry point, called with a selector, the selector's record, the data
+// word the host keeps for the module and the result; and the property table
+// with its number of entries.
 extern "C"
 {
     using PluginMainProc = void (*)(acutix::photoshop::int16 selector, void* pRecord, intptr_t* pData,

@@ -78,6 +78,9 @@ TEST(IniFileTest, LinesGiveTheirEntries)
         {"OnePairOfQuotesDropped", "[General]\nApplicationPath=\"/opt/a,b\"\n", "General", "ApplicationPath",
          "/opt/a,b"},
         {"InnerQuotesStay", "[General]\nk=\"\"x\"\"\n", "General", "k", "\"x\""},
+        {"WritersEscapesRead", "[General]\nApplicationPath=/opt/Back\\\\slash/Quote\\\"d\n", "General",
+         "ApplicationPath", "/opt/Back\\slash/Quote\"d"},
+        {"LoneBackslashStays", "[General]\nk=\"a\\b\\\"\n", "General", "k", "a\\b\\"},
     };
     for (const SRow& row : rows)
     {
