@@ -100,6 +100,19 @@ def measurements(img, radii, angle):
     yield "LUT_8bit", lambda: cv2.LUT(img8, table8)
     if hasattr(cv2, "xphoto") and hasattr(cv2.xphoto, "oilPainting"):
         yield "xphoto_oilPainting_8bit_size5_ratio1", lambda: cv2.xphoto.oilPainting(img8, 5, 1)
+    # Chalk and paintbrush beside the edge-preserving stylization (8-bit
+    # only); the streak glows (Kirlian, smoke, fire) beside a gradient pass
+    # with a blur: Sobel in x and y on the 16-bit picture as floats, their
+    # magnitude, and a Gaussian of sigma 5 over it. Hatching, halftone,
+    # pointillism and dissolve have no OpenCV counterpart.
+    yield "stylization_8bit_s60_r045", lambda: cv2.stylization(img8, sigma_s=60, sigma_r=0.45)
+
+    def sobel_blur():
+        gx = cv2.Sobel(as_float, cv2.CV_32F, 1, 0, ksize=3)
+        gy = cv2.Sobel(as_float, cv2.CV_32F, 0, 1, ksize=3)
+        return cv2.GaussianBlur(cv2.magnitude(gx, gy), (0, 0), 5.0)
+
+    yield "sobel_xy_magnitude_gaussian_5_float32", sobel_blur
     for r in radii:
         # A box of radius r is 2r + 1 wide; the Gaussian of the same reach
         # has sigma r / 3.

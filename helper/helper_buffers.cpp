@@ -128,6 +128,7 @@ bool CRGB48Buffer::SetCheckerboard()
 namespace {
 
 std::atomic<BufferFileFault> s_bufferFileFault{nullptr};
+std::atomic<int> s_lowMemoryWriteScopes{0};
 
 bool faultInjected(EBufferFileStep step, const QString &path)
 {
@@ -331,6 +332,41 @@ QByteArray deflatePieces(const unsigned char *data, qint64 length, int level, st
     return out;
 }
 
+// qCompress's form made on the calling thread with a small output piece: the
+// result grows with the compressed stream, where qCompress takes a buffer of
+// the bound of the whole input first. Empty when zlib refused.
+QByteArray deflateInSequence(const unsigned char *data, qint64 length, int level)
+{
+    z_stream stream{};
+    if (level < -1 || level > 9 || deflateInit(&stream, level) != Z_OK)
+        return QByteArray();
+    QByteArray out;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        out.append(char((std::uint64_t(length) >> shift) & 0xFF));
+    constexpr qint64 kInPiece = qint64(1) << 20;
+    unsigned char piece[16 * 1024];
+    qint64 offset = 0;
+    int result = Z_OK;
+    try {
+        while (result == Z_OK) {
+            if (stream.avail_in == 0 && offset < length) {
+                const qint64 size = std::min(kInPiece, length - offset);
+                stream.next_in = const_cast<Bytef *>(data + offset);
+                stream.avail_in = uInt(size);
+                offset += size;
+            }
+            stream.next_out = piece;
+            stream.avail_out = uInt(sizeof(piece));
+            result = deflate(&stream, offset < length ? Z_NO_FLUSH : Z_FINISH);
+            out.append(reinterpret_cast<const char *>(piece), qsizetype(sizeof(piece) - stream.avail_out));
+        }
+    } catch (const std::bad_alloc &) {
+        result = Z_MEM_ERROR;
+    }
+    deflateEnd(&stream);
+    return result == Z_STREAM_END ? out : QByteArray();
+}
+
 bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFile &pending,
                     std::size_t threads = 1)
 {
@@ -338,7 +374,8 @@ bool writeTemporary(const SEntry &entry, bool compressed, int level, SPendingFil
     const char *bytes = reinterpret_cast<const char *>(entry.buffer);
     qint64 length = entry.length;
     if (compressed) {
-        packed = deflatePieces(entry.buffer, entry.length, level, threads);
+        packed = CLowMemoryWritesScope::Active() ? deflateInSequence(entry.buffer, entry.length, level)
+                                                 : deflatePieces(entry.buffer, entry.length, level, threads);
         if (packed.isEmpty())
             return false;
         bytes = packed.constData();
@@ -575,6 +612,8 @@ void CImageBufferIOBase::tSaveIOBuffer() const
 
     std::vector<SPendingFile> pending(entries.size());
     std::vector<char> written(entries.size(), 0);
+    // Side by side, every file's compressed copy is alive at once.
+    const std::size_t maximumJobs = CLowMemoryWritesScope::Active() ? 1 : 32;
     runJobs(entries.size(), [&](std::size_t i) {
         pending[i].target = entries[i].file;
         try {
@@ -587,7 +626,7 @@ void CImageBufferIOBase::tSaveIOBuffer() const
         } catch (const std::bad_alloc &) {
             written[i] = 0;
         }
-    });
+    }, maximumJobs);
 
     const bool allWritten = std::all_of(written.begin(), written.end(), [](char ok) { return ok != 0; });
     const bool ok = allWritten && commitSet(pending);
@@ -633,11 +672,17 @@ void CImageBufferIOBase::tLoadIOBuffer() const
 // ---------------------------------------------------------------------------
 // Single buffer files
 
+CLowMemoryWritesScope::CLowMemoryWritesScope() { ++s_lowMemoryWriteScopes; }
+
+CLowMemoryWritesScope::~CLowMemoryWritesScope() { --s_lowMemoryWriteScopes; }
+
+bool CLowMemoryWritesScope::Active() { return s_lowMemoryWriteScopes.load() > 0; }
+
 bool WriteBufferFile(const QString &path, const unsigned char *data, qint64 length)
 {
     if (data == nullptr || length < 1 || path.isEmpty())
         return false;
-    const bool compressed = MP_UI_GetBufferCompressionMode() != 0;
+    const bool compressed = MP_UI_GetBufferCompressionMode() != 0 && !CLowMemoryWritesScope::Active();
     if (compressed && static_cast<std::uint64_t>(length) > kMaxCompressedLength)
         return false;
     // The writer only reads the bytes.

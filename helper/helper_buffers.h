@@ -167,6 +167,25 @@ enum class EBufferFileStep
 using BufferFileFault = bool (*)(EBufferFileStep step, const QString &path);
 BufferFileFault SetBufferFileFault(BufferFileFault fail);
 
+// While one lives (on any thread), buffer files are written with no copy as
+// large as their buffer, for the save that must fit into what is left after
+// an allocation failed (the crash guard's recovery project):
+// WriteBufferFile writes the raw form straight from the caller's buffer,
+// whatever the mode (ReadBufferFile recognises either form); a set keeps the
+// mode's form, which its reader expects, but writes one file after another
+// and deflates each into a buffer that grows with the compressed stream
+// instead of one as large as the buffer. Scopes nest.
+class CLowMemoryWritesScope
+{
+public:
+    CLowMemoryWritesScope();
+    ~CLowMemoryWritesScope();
+    CLowMemoryWritesScope(const CLowMemoryWritesScope &) = delete;
+    CLowMemoryWritesScope &operator=(const CLowMemoryWritesScope &) = delete;
+    // Whether a scope lives now.
+    static bool Active();
+};
+
 // One buffer file on its own, in the same forms as a set's files.
 //
 // WriteBufferFile writes length bytes of data to path as a set of one: under

@@ -119,7 +119,11 @@ void BlurMap(CAlignmentThread &job)
 
 // Writes the full-size picture. With buffer compression on, the picture is
 // coded in a copy: the exposure's own picture stays intact whatever happens
-// to the write, and other jobs may read it meanwhile.
+// to the write, and other jobs may read it meanwhile. A save that must fit
+// into little memory (Helper::CLowMemoryWritesScope) writes the picture as it
+// is, from the exposure's own buffer: the coding's copy and working buffer
+// are each as large as the picture. The reader takes the raw form as the
+// uncoded picture.
 bool WritePicture(const CExposure &exposure, const QString &path)
 {
     const int width = exposure.m_iWidth;
@@ -128,7 +132,7 @@ bool WritePicture(const CExposure &exposure, const QString &path)
     unsigned length = 0;
     if (!exposure.m_pusBuffer || pixels == 0 || !FileLength(pixels, 6, length))
         return true;
-    if (!MP_UI_GetBufferCompressionMode())
+    if (!MP_UI_GetBufferCompressionMode() || Helper::CLowMemoryWritesScope::Active())
         return CExposureSeries::SaveDataBuffer(reinterpret_cast<const char *>(exposure.m_pusBuffer), length, path);
 
     const int stages = SeriesSettings().bufferCodingFlags & kCodingStages;

@@ -8021,6 +8021,10 @@ Do you want to replace them?</translation>
         <translation>Not enough memory</translation>
     </message>
     <message>
+        <source>Belichtungsreihe konnte nicht geladen werden.</source>
+        <translation>The series could not be loaded.</translation>
+    </message>
+    <message>
         <source>abgeschlossen</source>
         <translation>done</translation>
     </message>

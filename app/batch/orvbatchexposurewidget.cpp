@@ -37,23 +37,6 @@ const char kPreviewStyle[] =
     "QLabel { border: 1px solid #STYLE_BORDERCOLOR; border-radius: STYLE_BORDERRADIUS; background: #STYLE_BACKGROUND; "
     "} QLabel:hover { border-color: #STYLE_MAINCOLOR+1; background: #STYLE_MAINCOLOR-2; }";
 
-// The full-size calculations run with the application's preview flag off
-// and give it back on every way out.
-class CFullSizeScope
-{
-public:
-    CFullSizeScope() : m_bSaved(COptions::getInstance()->m_bUsePreviewBuffers)
-    {
-        COptions::getInstance()->m_bUsePreviewBuffers = false;
-    }
-    ~CFullSizeScope() { COptions::getInstance()->m_bUsePreviewBuffers = m_bSaved; }
-    CFullSizeScope(const CFullSizeScope &) = delete;
-    CFullSizeScope &operator=(const CFullSizeScope &) = delete;
-
-private:
-    const bool m_bSaved;
-};
-
 OrvBatchExposureWidget::MenuRunner &MenuRunnerSlot()
 {
     static OrvBatchExposureWidget::MenuRunner runner;
@@ -282,17 +265,22 @@ void OrvBatchExposureWidget::CalculatePP()
     const OrvPresetGroupBox *tile = m_pPresetsDock->GetPresetGroupBox(OrvBatchWindow::s_uiCurrentPPPresetIdx);
     if (!tile || !tile->m_pPostProcessing)
         return;
-    const bool preview = COptions::getInstance()->m_bUsePreviewBuffers;
+    RunPostProcessing(*tile->m_pPostProcessing, COptions::getInstance()->m_bUsePreviewBuffers);
+}
+
+void OrvBatchExposureWidget::RunPostProcessing(CPostProcessing &preset, bool preview)
+{
     CExposureSeries &series = *m_pExposureSeries;
     const QSize size = preview ? QSize(series.m_iPreviewWidth, series.m_iPreviewHeight)
                                : QSize(series.m_iWidth, series.m_iHeight);
     unsigned short *source = preview ? series.m_pusPreviewBuffer : series.m_pusBuffer;
     if (!source || size.width() <= 0 || size.height() <= 0)
         return;
-    tile->m_pPostProcessing->SetAccordingExposureSeries(&series);
+    preset.SetAccordingExposureSeries(&series);
     CPostProcessing::InitBuffer(source, size, size, preview);
-    tile->m_pPostProcessing->Process(static_cast<unsigned int>(qMax(series.m_iWidth, 0)),
-                                     static_cast<unsigned int>(qMax(series.m_iHeight, 0)), preview);
+    preset.Process(static_cast<unsigned int>(qMax(series.m_iWidth, 0)),
+                   static_cast<unsigned int>(qMax(series.m_iHeight, 0)), preview);
+    preset.SetAccordingExposureSeries(nullptr);
 }
 
 void OrvBatchExposureWidget::CalculatePreview(bool withFusion)
@@ -321,12 +309,33 @@ void OrvBatchExposureWidget::RememberFilePaths()
     }
 }
 
-bool OrvBatchExposureWidget::LoadFullSizeSeries()
+SBatchRowChoices OrvBatchExposureWidget::TakeChoices() const
+{
+    SBatchRowChoices choices;
+    choices.title = title();
+    if (m_pOperatorDock) {
+        m_pOperatorDock->RefreshSnapshot();
+        choices.fusion = m_pOperatorDock->Snapshot();
+    }
+    if (m_pPresetsDock) {
+        const OrvPresetGroupBox *tile = m_pPresetsDock->GetPresetGroupBox(OrvBatchWindow::s_uiCurrentPPPresetIdx);
+        if (tile && tile->m_pPostProcessing) {
+            auto copy = std::make_shared<CPostProcessing>(*tile->m_pPostProcessing);
+            copy->SetAccordingExposureSeries(nullptr);
+            choices.preset = std::move(copy);
+        }
+    }
+    return choices;
+}
+
+bool OrvBatchExposureWidget::LoadFullSizeSeries(const SBatchRowChoices &choices)
 {
     delete m_pExposureSeries;
     m_pExposureSeries = new CExposureSeries(false);
-    TakeOperator(m_pExposureSeries);
-    ModelProgress::AddMessage(kBatchCategory, tr("Bildvorbereitung") + QStringLiteral(": ") + title(),
+    m_pExposureSeries->m_strKernelName = choices.fusion.strKernelName;
+    std::memcpy(&m_pExposureSeries->m_fParameters[0][0], choices.fusion.afParameters.data(),
+                qMin(sizeof m_pExposureSeries->m_fParameters, sizeof choices.fusion.afParameters));
+    ModelProgress::AddMessage(kBatchCategory, tr("Bildvorbereitung") + QStringLiteral(": ") + choices.title,
                               ModelProgress::kNormal);
     QVector<SExposure> files = m_vecFilePaths;
     m_pExposureSeries->AddSeries(files);
@@ -337,21 +346,23 @@ bool OrvBatchExposureWidget::LoadFullSizeSeries()
     return false;
 }
 
-unsigned short *OrvBatchExposureWidget::CalculateResult()
+unsigned short *OrvBatchExposureWidget::CalculateResult(const SBatchRowChoices &choices)
 {
-    const CFullSizeScope fullSize;
-    if (!LoadFullSizeSeries())
+    if (!LoadFullSizeSeries(choices))
         return nullptr;
-    ModelProgress::AddMessage(kBatchCategory, tr("Post Processing") + QStringLiteral(": ") + title(),
+    ModelProgress::AddMessage(kBatchCategory, tr("Post Processing") + QStringLiteral(": ") + choices.title,
                               ModelProgress::kNormal);
-    CalculatePP();
+    if (!choices.preset)
+        return nullptr;
+    // The run's own copy: every row starts from the preset as chosen.
+    CPostProcessing preset(*choices.preset);
+    RunPostProcessing(preset, false);
     return CPostProcessing::GetBuffer();
 }
 
-FIBITMAP *OrvBatchExposureWidget::Calculate32BitHDR()
+FIBITMAP *OrvBatchExposureWidget::Calculate32BitHDR(const SBatchRowChoices &choices)
 {
-    const CFullSizeScope fullSize;
-    if (!LoadFullSizeSeries())
+    if (!LoadFullSizeSeries(choices))
         return nullptr;
     CExposureSeries &series = *m_pExposureSeries;
     QVector<CExposure *> active;

@@ -5,16 +5,18 @@
 // post-processing on the GUI thread; the full-size results for the batch
 // run, one row at a time).
 
+#include "app/mainwindow/orvoperatordockwidget.h"
 #include "app/views/orvexposurelabel.h"
 #include "model/exposureseries.h"
+#include "model/postprocessing.h"
 
 #include <QtCore/QVector>
 #include <QtWidgets/QGroupBox>
 
 #include <array>
+#include <memory>
 
 class CExposureBatch;
-class OrvOperatorDockWidget;
 class OrvPresetsDockWidget;
 class QAction;
 class QContextMenuEvent;
@@ -49,6 +51,17 @@ protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
 };
 
+// What a row's full-size calculation takes of the window and its docks,
+// copied on the GUI thread before the batch run starts: the row's title, the
+// fusion operator with its values, and a copy of the chosen post-processing
+// preset of its own (the presets dock's tiles keep computing on theirs).
+struct SBatchRowChoices
+{
+    QString title;
+    SOperatorSnapshot fusion;
+    std::shared_ptr<const CPostProcessing> preset;
+};
+
 class OrvBatchExposureWidget : public QGroupBox
 {
     Q_OBJECT
@@ -80,11 +93,16 @@ public:
     void CalculatePP();
     void CalculatePreview(bool withFusion);
     void RememberFilePaths();
+    // The choices of a full-size calculation as the window and its docks
+    // hold them now (GUI thread only).
+    SBatchRowChoices TakeChoices() const;
     // The full-size post-processed result (the shared result buffer of the
     // post-processing) or null; the 32-bit fusion as a float bitmap the
-    // caller owns, or null.
-    unsigned short *CalculateResult();
-    FIBITMAP *Calculate32BitHDR();
+    // caller owns, or null. Any thread: they read no control, only the
+    // choices given and the files remembered. The caller switches the
+    // options' preview flag off first (the window's run does).
+    unsigned short *CalculateResult(const SBatchRowChoices &choices);
+    FIBITMAP *Calculate32BitHDR(const SBatchRowChoices &choices);
 
     _OrvExposureLabel *ExposureLabel(int i) const { return m_apExposureLabels[size_t(i)]; }
     OrvPreviewLabel *PreviewLabel() const { return m_pPreviewLabel; }
@@ -131,9 +149,12 @@ protected:
 private:
     // Takes the fusion operator and its values from the operator dock.
     void TakeOperator(CExposureSeries *series) const;
-    // The full-size series made again from the remembered files; false when
-    // nothing loaded.
-    bool LoadFullSizeSeries();
+    // The full-size series made again from the remembered files with the
+    // operator chosen; false when nothing loaded.
+    bool LoadFullSizeSeries(const SBatchRowChoices &choices);
+    // Runs preset over the series' picture of the size asked for into the
+    // post-processing's shared buffer of that size.
+    void RunPostProcessing(CPostProcessing &preset, bool preview);
 
     OrvOperatorDockWidget *m_pOperatorDock = nullptr;
     OrvPresetsDockWidget *m_pPresetsDock = nullptr;

@@ -78,14 +78,16 @@ void OrvBatchProcessThread::run()
 
 void OrvBatchProcessThread::ProcessRow(const SRow &row)
 {
+    const QString &title = row.choices.title;
     QString error;
     if (m_Job.hdrMode != 0) {
-        FIBITMAP *bitmap = row.row->Calculate32BitHDR();
+        FIBITMAP *bitmap = row.row->Calculate32BitHDR(row.choices);
         if (!bitmap) {
             ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Zu wenig Arbeitsspeicher"), ModelProgress::kError);
+            NotSaved(title + m_Job.extension, Tr("Zu wenig Arbeitsspeicher"));
             return;
         }
-        const QString path = BatchOutput::ReservePath(m_Job.targetFolder, row.title, m_Job.extension, &error);
+        const QString path = BatchOutput::ReservePath(m_Job.targetFolder, title, m_Job.extension, &error);
         bool ok = false;
         if (!path.isEmpty()) {
             ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
@@ -95,13 +97,17 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
                  m_Job.saveFloat(path, series->m_iWidth, series->m_iHeight, bitmap, &error);
         }
         FreeImage_Unload(bitmap);
-        Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + row.title + m_Job.extension : path, ok, error);
+        Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + title + m_Job.extension : path, ok, error);
         return;
     }
-    unsigned short *buffer = row.row->CalculateResult();
-    if (!buffer)
-        return; // the row has said why
-    const QString path = BatchOutput::ReservePath(m_Job.targetFolder, row.title, m_Job.extension, &error);
+    unsigned short *buffer = row.row->CalculateResult(row.choices);
+    if (!buffer) {
+        // The row has said why in the progress window; the list at the end
+        // names it too.
+        NotSaved(title + m_Job.extension, Tr("Belichtungsreihe konnte nicht geladen werden."));
+        return;
+    }
+    const QString path = BatchOutput::ReservePath(m_Job.targetFolder, title, m_Job.extension, &error);
     bool ok = false;
     if (!path.isEmpty()) {
         ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Speichere") + QLatin1Char(' ') + QFileInfo(path).fileName(),
@@ -110,7 +116,12 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
         ok = m_Job.saveImage && series &&
              m_Job.saveImage(path, buffer, series->m_iWidth, series->m_iHeight, MasterPath(series), &error);
     }
-    Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + row.title + m_Job.extension : path, ok, error);
+    Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + title + m_Job.extension : path, ok, error);
+}
+
+void OrvBatchProcessThread::NotSaved(const QString &name, const QString &reason)
+{
+    m_listFailed << name + QStringLiteral(": ") + reason;
 }
 
 void OrvBatchProcessThread::Saved(const QString &path, bool ok, const QString &error)

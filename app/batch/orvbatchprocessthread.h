@@ -5,10 +5,14 @@
 //
 // Everything the run needs of the window is taken on the GUI thread before
 // the thread starts (SJob): the target folder, the extension, the HDR mode,
-// the rows with their checked state and titles, and the writers. The thread
-// reads no control; it calls the rows' full-size calculations, which work on
-// the series each row owns, and reports through the progress facility and
-// the queued signal removeBatchExposure, sent once it is done with a row.
+// the rows with their checked state, titles, fusion operator and a copy of
+// the post-processing preset, and the writers with the save options of that
+// moment. The thread reads no control; it calls the rows' full-size
+// calculations, which work on the series each row owns, and reports through
+// the progress facility and the queued signal removeBatchExposure, sent once
+// it is done with a row.
+
+#include "app/batch/orvbatchexposurewidget.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
@@ -19,7 +23,6 @@
 #include <functional>
 #include <memory>
 
-class OrvBatchExposureWidget;
 struct FIBITMAP;
 
 class OrvBatchProcessThread : public QThread
@@ -27,10 +30,11 @@ class OrvBatchProcessThread : public QThread
     Q_OBJECT
 
 public:
-    // The writers: true when the file was written, else false with the
-    // reason. saveImage gets an interleaved 16-bit RGB result and the master
-    // picture's file (its metadata goes into the output), saveFloat a float
-    // RGB bitmap it does not release.
+    // The writers (called on the process thread, so they read no control):
+    // true when the file was written, else false with the reason. saveImage
+    // gets an interleaved 16-bit RGB result and the master picture's file
+    // (its metadata goes into the output), saveFloat a float RGB bitmap it
+    // does not release.
     using SaveImage = std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
                                          const QString &masterPath, QString *error)>;
     using SaveFloat = std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap,
@@ -40,7 +44,7 @@ public:
     {
         OrvBatchExposureWidget *row = nullptr;
         bool checked = false;
-        QString title;
+        SBatchRowChoices choices;
     };
     struct SJob
     {
@@ -69,6 +73,7 @@ protected:
 private:
     void ProcessRow(const SRow &row);
     void Saved(const QString &path, bool ok, const QString &error);
+    void NotSaved(const QString &name, const QString &reason);
 
     SJob m_Job;
     std::shared_ptr<std::atomic<bool>> m_pCancelRequested;

@@ -79,12 +79,15 @@ public:
         std::function<bool()> infoActionChecked;
         // Shows the RAW development options window, not modal.
         std::function<void()> showRawDevelopment;
-        // The writers of the batch run's results (any thread): true when the
-        // file was written, else false with the reason. Without them a
-        // result is reported as not saved.
-        std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
-                           const QString &masterPath, QString *error)>
-            saveImage;
+        // The writers of the batch run's results, called on the process
+        // thread: true when the file was written, else false with the
+        // reason. Without them a result is reported as not saved.
+        // makeImageWriter runs on the GUI thread at the start of a run and
+        // gives a writer that keeps the save options of that moment and
+        // reads no control.
+        using ImageWriter = std::function<bool(const QString &path, unsigned short *buffer, int width, int height,
+                                               const QString &masterPath, QString *error)>;
+        std::function<ImageWriter()> makeImageWriter;
         std::function<bool(const QString &path, int width, int height, FIBITMAP *bitmap, QString *error)> saveFloat;
         // Hands the engine the luminance weights of the options (GUI thread,
         // at the start of a run).
@@ -308,6 +311,10 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    // The options' preview flag off for a run's full-size rows and back as
+    // it was; each once, on the GUI thread.
+    void BeginFullSize();
+    void EndFullSize();
     void BuildSourceGroup(QVBoxLayout *column, QHBoxLayout *top);
     void BuildOutputGroup(QHBoxLayout *top);
     void BuildFilterGroup(QVBoxLayout *column);
@@ -350,4 +357,6 @@ private:
     bool m_bLeft = true;
     SCounts m_Counts;
     bool m_bSavedUsePreviewBuffers = true;
+    bool m_bFullSizeRun = false;
+    bool m_bPreviewFlagBeforeRun = true;
 };

@@ -227,6 +227,7 @@ void OrvBatchWindow::done(int result)
         g_pInfoDockWidget->UpdateText(g_pInfoDockWidget->GetRestoreText());
     defaultClicked();
     MP_UI_SetAnimCount(0.0f);
+    EndFullSize();
     COptions::getInstance()->m_bUsePreviewBuffers = m_bSavedUsePreviewBuffers;
     OrvInfoDialog::done(result);
 }

@@ -9,6 +9,8 @@
 #include "app/frame/GUI_LineEdit.h"
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/orvprogresswindow.h"
+#include "app/postprocessing/orvpostprocessingdockwidget.h"
+#include "helper/options.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
@@ -68,18 +70,23 @@ void OrvBatchWindow::startBatchProcess()
     job.targetFolder = QDir::cleanPath(m_pTargetLineEdit->text());
     job.extension = m_pFormatComboBox->currentData().toString();
     job.hdrMode = GetHDRMode();
-    job.saveImage = m_Host.saveImage;
+    if (m_Host.makeImageWriter)
+        job.saveImage = m_Host.makeImageWriter();
     job.saveFloat = m_Host.saveFloat;
     // The luminance weights come from the options' sliders: handed to the
     // engine here, once, as the run is modal and cannot change them.
     if (m_Host.prepareRow)
         m_Host.prepareRow();
+    // The post-processing dock's values: a run on another thread reads the
+    // copy the dock took last on this one, so it is taken now.
+    if (const OrvPostProcessingDockWidget *dock = g_pOrvPostProcessingDockWidget)
+        (void)dock->PanelValues();
     for (OrvBatchExposureWidget *row : std::as_const(m_apBatchExposures)) {
         OrvBatchProcessThread::SRow entry;
         entry.row = row;
         if (row) {
             entry.checked = row->isChecked() && !row->isHidden();
-            entry.title = row->title();
+            entry.choices = row->TakeChoices();
             row->RememberFilePaths();
             row->DeleteExposureSeries();
         }
@@ -91,7 +98,7 @@ void OrvBatchWindow::startBatchProcess()
         QStringList titles;
         for (const OrvBatchProcessThread::SRow &row : std::as_const(job.rows)) {
             checked << row.checked;
-            titles << row.title;
+            titles << row.choices.title;
         }
         runResortPass(checked, titles);
         return;
@@ -101,12 +108,32 @@ void OrvBatchWindow::startBatchProcess()
             connect(cancel, &QPushButton::clicked, this, &OrvBatchWindow::progressCancelRequested,
                     Qt::UniqueConnection);
     }
+    // The rows are computed at full size: the options' preview flag is
+    // switched here, on the GUI thread, and given back when the run ends.
+    BeginFullSize();
     m_pProcessThread = new OrvBatchProcessThread(std::move(job), m_pCancelRequested);
     connect(m_pProcessThread, &OrvBatchProcessThread::removeBatchExposure, this,
             &OrvBatchWindow::disableBatchExposure, Qt::QueuedConnection);
     connect(m_pProcessThread, &QThread::finished, this, &OrvBatchWindow::batchProcessFinished,
             Qt::QueuedConnection);
     m_pProcessThread->start(QThread::InheritPriority);
+}
+
+void OrvBatchWindow::BeginFullSize()
+{
+    if (m_bFullSizeRun)
+        return;
+    m_bFullSizeRun = true;
+    m_bPreviewFlagBeforeRun = COptions::getInstance()->m_bUsePreviewBuffers;
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+}
+
+void OrvBatchWindow::EndFullSize()
+{
+    if (!m_bFullSizeRun)
+        return;
+    m_bFullSizeRun = false;
+    COptions::getInstance()->m_bUsePreviewBuffers = m_bPreviewFlagBeforeRun;
 }
 
 void OrvBatchWindow::progressCancelRequested()
@@ -123,6 +150,7 @@ void OrvBatchWindow::batchProcessFinished()
         m_listSavedFiles = m_pProcessThread->SavedFiles();
         m_listFailedFiles = m_pProcessThread->FailedFiles();
     }
+    EndFullSize();
     // The failed files once more, together, before the window asks for
     // "Weiter" (an error keeps it open).
     if (!m_listFailedFiles.isEmpty())

@@ -106,6 +106,10 @@ OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
     : QApplication(argc, argv)
 {
     installEventFilter(this);
+    m_strOperatingSystem = OperatingSystemLine(OperatingSystemDescription());
+    // Address space only: the pages are never touched. Taken before anything
+    // else can fail or return, so that every instance that runs has it.
+    m_pMemoryReserve.reset(new (std::nothrow) char[kMemoryReserveBytes]);
     const SingleInstanceSegment::Role role = m_SharedMemory.open(SingleInstanceSegment::UserKey(strAppId),
                                                                  SingleInstanceSegment::LockFilePath(strAppId));
     m_bRunning = role == SingleInstanceSegment::Role::HandOver;
@@ -122,9 +126,6 @@ OrvApplication::OrvApplication(int& argc, char** argv, const QString& strAppId)
         connect(pTimer, &QTimer::timeout, this, &OrvApplication::checkForMessage);
         pTimer->start(kPollIntervalMs);
     }
-    m_strOperatingSystem = OperatingSystemLine(OperatingSystemDescription());
-    // Address space only: the pages are never touched.
-    m_pMemoryReserve.reset(new (std::nothrow) char[kMemoryReserveBytes]);
 }
 
 OrvApplication::~OrvApplication() = default;

@@ -17,6 +17,18 @@ struct SBitmapDeleter
 };
 using CBitmap = std::unique_ptr<FIBITMAP, SBitmapDeleter>;
 
+// The options window's file-format settings a write uses, copied from its
+// controls (-1: the box has no choice; the writer's default).
+struct SSaveOptions
+{
+    int tiffCompression = -1;  // none, PackBits, Deflate, LZW
+    int pngCompression = -1;   // none, fastest, default, best
+    bool pngInterlaced = false;
+    float jpegQuality = 1.0f;  // the slider's fraction: quality 10 + 90 x fraction
+    bool jpegOptimized = false;
+    bool jpegProgressive = false;
+};
+
 // The file a path is written to: ".pn8" and ".tif32" (compared
 // case-sensitively at the end) name the sample form only and become ".png" and
 // ".tif"; nothing else in the path changes.

@@ -574,12 +574,19 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
             if (m_pRAWDevelopmentWindow)
                 m_pRAWDevelopmentWindow->show();
         };
-        host.saveImage = [this](const QString &path, unsigned short *buffer, int width, int height,
-                                const QString &masterPath, QString *error) {
-            const bool ok = SaveImageFile(path, buffer, 100, false, width, height, masterPath, nullptr);
-            if (!ok && error)
-                *error = m_strLastSaveError;
-            return ok;
+        host.makeImageWriter = [this]() -> OrvBatchWindow::SHost::ImageWriter {
+            const ImageWriter::SSaveOptions options = SaveOptionsNow();
+            return [options](const QString &path, unsigned short *buffer, int width, int height,
+                             const QString &masterPath, QString *error) {
+                SImageFileRequest request;
+                request.path = path;
+                request.buffer = buffer;
+                request.width = width;
+                request.height = height;
+                request.masterPath = masterPath;
+                request.options = options;
+                return WriteImageFile(request, error);
+            };
         };
         host.saveFloat = [this](const QString &path, int width, int height, FIBITMAP *bitmap, QString *) {
             return SaveImageFileFromFiBitmap(path, width, height, bitmap);

@@ -17,6 +17,7 @@
 
 #include "model/addontable.h"
 #include "engine/core/MP_params.h"
+#include "app/mainwindow/imagewriter.h"
 
 #include <QtCore/QMutex>
 #include <QtCore/QPointer>
@@ -604,6 +605,26 @@ public:
     // was written.
     bool SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width, int height,
                        const QString &masterPath, struct SCropData *crop);
+    // What SaveImageFile writes, with everything it takes of the window
+    // given: the writer itself (WriteImageFile) reads no control and no
+    // member, so a worker thread may call it with options taken before.
+    struct SImageFileRequest
+    {
+        QString path;
+        const unsigned short *buffer = nullptr;
+        int quality = 100;
+        bool hdr = false; // a float format gets the fusion of series
+        int width = 0;
+        int height = 0;
+        QString masterPath;
+        const struct SCropData *crop = nullptr;
+        std::function<void(class QImage &image, const struct SCropData &crop)> captionPainter;
+        const class CExposureSeries *series = nullptr; // its master's resolution
+        ImageWriter::SSaveOptions options;
+    };
+    static bool WriteImageFile(const SImageFileRequest &request, QString *error);
+    // The options window's file-format settings as they are now (GUI thread).
+    ImageWriter::SSaveOptions SaveOptionsNow() const;
     static void SetFreeImageDpi(struct FIBITMAP *bitmap, int dpi);
     // model is a FREE_IMAGE_MDMODEL.
     static void add_tag(int model, struct FIBITMAP *bitmap, const char *key, const char *value);

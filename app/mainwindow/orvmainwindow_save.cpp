@@ -123,11 +123,11 @@ using ImageWriter::CBitmap;
 int ComboIndex(const GUI::CComboBox *combo) { return combo ? combo->currentIndex() : -1; }
 bool Checked(const QCheckBox *box) { return box && box->isChecked(); }
 
-int SaveFlags(const SFormatGroup &group, int quality, const OrvOptionsWindow *options)
+int SaveFlags(const SFormatGroup &group, int quality, const ImageWriter::SSaveOptions &options)
 {
     switch (group.flags) {
     case EFlagSource::eTiff:
-        switch (ComboIndex(options ? options->m_pFFtifCompressionComboBox : nullptr)) {
+        switch (options.tiffCompression) {
         case 0: return TIFF_NONE;
         case 1: return TIFF_PACKBITS;
         case 2: return TIFF_DEFLATE;
@@ -138,29 +138,26 @@ int SaveFlags(const SFormatGroup &group, int quality, const OrvOptionsWindow *op
         if (MP_UI_GetShowPreviewGenerationMode() && QLatin1String(group.ending) == QLatin1String(".pn8"))
             return PNG_Z_NO_COMPRESSION;
         int flags = 0;
-        switch (ComboIndex(options ? options->m_pFFpngCompressionComboBox : nullptr)) {
+        switch (options.pngCompression) {
         case 0: flags = PNG_Z_NO_COMPRESSION; break;
         case 1: flags = PNG_Z_BEST_SPEED; break;
         case 2: flags = PNG_Z_DEFAULT_COMPRESSION; break;
         case 3: flags = PNG_Z_BEST_COMPRESSION; break;
         default: flags = 0; break;
         }
-        if (options && Checked(options->m_pFFpngInterlaceCheckBox))
+        if (options.pngInterlaced)
             flags |= PNG_INTERLACED;
         return flags;
     }
     case EFlagSource::eJpeg: {
         int q = quality;
-        if (q < 1 || q > 99) {
-            const float v = (options && options->m_pFFjpgQualitySlider) ? options->m_pFFjpgQualitySlider->GetValueF()
-                                                                        : 1.0f;
-            q = static_cast<int>(std::clamp(v * 90.0f + 10.0f, 1.0f, 100.0f));
-        }
+        if (q < 1 || q > 99)
+            q = static_cast<int>(std::clamp(options.jpegQuality * 90.0f + 10.0f, 1.0f, 100.0f));
         q = std::clamp(q, 1, 100);
         int flags = q;
-        if (options && Checked(options->m_pFFjpgOptimizeCheckBox))
+        if (options.jpegOptimized)
             flags |= JPEG_OPTIMIZE;
-        if (options && Checked(options->m_pFFjpgProgressiveCheckBox))
+        if (options.jpegProgressive)
             flags |= JPEG_PROGRESSIVE;
         return flags;
     }
@@ -478,30 +475,82 @@ void OrvMainWindow::add_tags(FIBITMAP *bitmap)
     add_tag(FIMD_IPTC, bitmap, "ProgramVersion", version.constData());
 }
 
+ImageWriter::SSaveOptions OrvMainWindow::SaveOptionsNow() const
+{
+    ImageWriter::SSaveOptions options;
+    const OrvOptionsWindow *window = m_pOptionsWindow;
+    if (!window)
+        return options;
+    options.tiffCompression = ComboIndex(window->m_pFFtifCompressionComboBox);
+    options.pngCompression = ComboIndex(window->m_pFFpngCompressionComboBox);
+    options.pngInterlaced = Checked(window->m_pFFpngInterlaceCheckBox);
+    if (window->m_pFFjpgQualitySlider)
+        options.jpegQuality = window->m_pFFjpgQualitySlider->GetValueF();
+    options.jpegOptimized = Checked(window->m_pFFjpgOptimizeCheckBox);
+    options.jpegProgressive = Checked(window->m_pFFjpgProgressiveCheckBox);
+    return options;
+}
+
 bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, int quality, bool hdr, int width,
                                   int height, const QString &masterPath, SCropData *crop)
 {
     m_strLastSaveError.clear();
+    SImageFileRequest request;
+    request.path = path;
+    request.buffer = buffer;
+    request.quality = quality;
+    request.hdr = hdr;
+    request.width = width;
+    request.height = height;
+    request.masterPath = masterPath;
+    request.crop = crop;
+    // The caption is laid out as the saving crop window shows it, unless a
+    // painter was set in its place.
+    request.captionPainter = CaptionPainterSlot();
+    if (!request.captionPainter && m_pCropWindow && crop) {
+        request.captionPainter = [window = m_pCropWindow](QImage &image, const SCropData &data) {
+            QPainter p(&image);
+            window->DrawText(p, data);
+        };
+    }
+    request.series = m_pExposureSeries;
+    request.options = SaveOptionsNow();
+    // The engine's scratch buffer goes before the picture is built: the
+    // document's save needs the memory.
+    MP_ClearBuffer();
+    return WriteImageFile(request, &m_strLastSaveError);
+}
+
+bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *error)
+{
+    QString reason;
+    const auto fail = [&](const QString &text, float progress = -1.0f) {
+        reason = text;
+        if (progress < 0.0f)
+            OrvProgressThread::AddMessage(kSaveCategory, reason, eMESSAGE_ERROR);
+        else
+            OrvProgressThread::AddMessage(kSaveCategory, reason, eMESSAGE_ERROR, progress);
+        if (error)
+            *error = reason;
+        return false;
+    };
+    const QString &path = request.path;
+    int width = request.width;
+    int height = request.height;
+    const SCropData *crop = request.crop;
     RouteTiffMessages();
     const SFormatGroup *group = FormatGroupOf(path);
-    if (!group) {
-        m_strLastSaveError = Translated("Das Dateiformat von %1 wird nicht unterstützt: erlaubt sind "
-                                        ".tif, .tiff, .jpg, .png, .jp2, .ppm, .hdr, .exr und .pfm.")
-                                 .arg(path);
-        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);
-        return false;
-    }
-    if (!buffer || width < 1 || height < 1) {
-        m_strLastSaveError = Translated("Kein Bild zum Speichern vorhanden.");
-        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);
-        return false;
-    }
-
-    MP_ClearBuffer();
+    if (!group)
+        return fail(Translated("Das Dateiformat von %1 wird nicht unterstützt: erlaubt sind "
+                               ".tif, .tiff, .jpg, .png, .jp2, .ppm, .hdr, .exr und .pfm.")
+                        .arg(path));
+    if (!request.buffer || width < 1 || height < 1)
+        return fail(Translated("Kein Bild zum Speichern vorhanden."));
 
     // Crop and caption read the caller's buffer and copy only what they
     // change (the caption's rows); the buffer itself is only read. The float
     // conversion takes the cut as one picture.
+    const uint16_t *buffer = request.buffer;
     SCutPicture rows;
     rows.source = buffer;
     rows.sourceWidth = rows.width = width;
@@ -511,15 +560,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
     if (crop) {
         int cw = 0, ch = 0;
         bool memoryFailed = false;
-        // The caption is laid out as the saving crop window shows it, unless
-        // a painter was set in its place.
-        CaptionPainter painter = CaptionPainterSlot();
-        if (!painter && m_pCropWindow) {
-            painter = [window = m_pCropWindow](QImage &image, const SCropData &data) {
-                QPainter p(&image);
-                window->DrawText(p, data);
-            };
-        }
+        const auto &painter = request.captionPainter;
         const bool cut = group->samples == ESampleKind::eFloat
                              ? CropAndCaptionPicture(buffer, width, height, *crop, painter, cropped, cw, ch,
                                                      &memoryFailed)
@@ -547,7 +588,7 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
 
     CBitmap master;
     if (group->metadata)
-        master = ImageWriter::LoadMaster(masterPath);
+        master = ImageWriter::LoadMaster(request.masterPath);
 
     CBitmap bitmap;
     switch (group->samples) {
@@ -555,22 +596,16 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
     case ESampleKind::e16Bit: bitmap.reset(FreeImage_AllocateT(FIT_RGB16, width, height)); break;
     case ESampleKind::eFloat: bitmap.reset(FreeImage_AllocateT(FIT_RGBF, width, height)); break;
     }
-    if (!bitmap) {
-        m_strLastSaveError = Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar.");
-        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR, 1.0f);
-        return false;
-    }
+    if (!bitmap)
+        return fail(Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar."), 1.0f);
     switch (group->samples) {
     case ESampleKind::e8Bit: Fill8Bit(bitmap.get(), rows); break;
     case ESampleKind::e16Bit: Fill16Bit(bitmap.get(), rows); break;
     case ESampleKind::eFloat:
-        if (hdr && !crop && FuseSeriesIntoBitmap(m_pExposureSeries, bitmap.get(), width, height))
+        if (request.hdr && !crop && FuseSeriesIntoBitmap(request.series, bitmap.get(), width, height))
             break;
-        if (MP_own_FreeImage_torgbf(width, height, bitmap.get(), picture) != 0) {
-            m_strLastSaveError = Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar.");
-            OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR, 1.0f);
-            return false;
-        }
+        if (MP_own_FreeImage_torgbf(width, height, bitmap.get(), picture) != 0)
+            return fail(Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar."), 1.0f);
         break;
     }
 
@@ -578,8 +613,8 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
                                   eMESSAGE_NORMAL, 0.5f);
 
     if (master)
-        ImageWriter::ApplyMasterMetadata(bitmap.get(), master.get(), masterPath, group->format, width, height,
-                                         m_pExposureSeries);
+        ImageWriter::ApplyMasterMetadata(bitmap.get(), master.get(), request.masterPath, group->format, width, height,
+                                         request.series);
 
     if (group->thumbnail) {
         if (FIBITMAP *thumbnail = FreeImage_MakeThumbnail(bitmap.get(), 100, TRUE)) {
@@ -588,14 +623,11 @@ bool OrvMainWindow::SaveImageFile(const QString &path, unsigned short *buffer, i
         }
     }
 
-    const int flags = SaveFlags(*group, quality, m_pOptionsWindow);
+    const int flags = SaveFlags(*group, request.quality, request.options);
     const QString target = TargetPathOf(path, *group);
-    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags)) {
-        m_strLastSaveError = Translated("Dateifehler:") + QLatin1Char(' ') + path + QLatin1Char(' ') +
-                             Translated("konnte nicht erstellt werden");
-        OrvProgressThread::AddMessage(kSaveCategory, m_strLastSaveError, eMESSAGE_ERROR);
-        return false;
-    }
+    if (!ImageWriter::WriteBitmapAtomically(bitmap.get(), group->format, target, flags))
+        return fail(Translated("Dateifehler:") + QLatin1Char(' ') + path + QLatin1Char(' ') +
+                    Translated("konnte nicht erstellt werden"));
     OrvProgressThread::AddMessage(kSaveCategory, Translated("Speichern erfolgreich"), eMESSAGE_NORMAL, 1.0f);
     return true;
 }

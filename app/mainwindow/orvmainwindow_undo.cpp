@@ -13,6 +13,7 @@
 #include "app/tools/orvtimelinedockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
+#include "helper/helper_buffers.h"
 #include "model/exposureseries.h"
 #include "model/projectfile.h"
 #include "model/undopoints.h"
@@ -395,6 +396,10 @@ bool OrvMainWindow::SaveProjectFromFilePath(const QString &path)
         // The crash box says whether this save kept the work; its progress
         // window closes at once also after an error.
         const OrvProgressThread::CNoContinueScope noContinue;
+        // The save runs after an allocation failed, in the room of the
+        // application's reserve: no buffer file is written through a coded
+        // or compressed copy as large as its buffer.
+        const Helper::CLowMemoryWritesScope lowMemory;
         written = saveProjectFile();
     } catch (...) {
         written = false;

@@ -120,6 +120,47 @@ inline MP_v8f MP_SqrtLanes(MP_v8f v)
 #endif
 }
 
+// True when every lane of a comparison's mask is set.
+inline bool MP_AllLanes(MP_v8i m)
+{
+    const MP_v8i a = m & __builtin_shufflevector(m, m, 4, 5, 6, 7, 0, 1, 2, 3);
+    const MP_v8i b = a & __builtin_shufflevector(a, a, 2, 3, 0, 1, 2, 3, 0, 1);
+    return (b[0] & b[1]) != 0;
+}
+
+// std::floor per lane, exact: lanes of magnitude 2^23 or more are whole
+// already (and NaN stays NaN); a zero comes out as +0.
+inline MP_v8f MP_FloorLanes(MP_v8f v)
+{
+    const MP_v8f magnitude = reinterpret_cast<MP_v8f>(reinterpret_cast<MP_v8i>(v) & 0x7fffffff);
+    const MP_v8i small = magnitude < 8388608.0f;
+    const MP_v8f t = __builtin_convertvector(__builtin_convertvector(small ? v : MP_v8f{}, MP_v8i), MP_v8f);
+    const MP_v8f f = t > v ? t - 1.0f : t;
+    return small ? f : v;
+}
+
+// MP_TruncToInt per lane: NaN gives 0, values beyond the int range its ends.
+inline MP_v8i MP_TruncToIntLanes(MP_v8f x)
+{
+    const MP_v8i high = x >= 2147483648.0f;
+    const MP_v8i low = x <= -2147483648.0f;
+    const MP_v8i inside = (x == x) & ~high & ~low;
+    const MP_v8i i = __builtin_convertvector(inside ? x : MP_v8f{}, MP_v8i);
+    return high ? MP_v8i{} + 2147483647 : (low ? MP_v8i{} + (-2147483647 - 1) : i);
+}
+
+// The 16-bit store per lane of a value on either scale: MP_StoreLevel's
+// (Raw: levels 0..65535) or MP_StoreChannel's (fractions 0..1), truncated,
+// held to the range, NaN giving 0.
+template <bool Raw>
+inline MP_v8i MP_StoreLanes(MP_v8f v)
+{
+    const MP_v8f top = MP_Splat<MP_v8f>(Raw ? 65535.0f : 1.0f);
+    MP_v8f c = v > 0.0f ? v : MP_Splat<MP_v8f>(0.0f);
+    c = c >= top ? top : c;
+    return __builtin_convertvector(Raw ? c : 65535.0f * c, MP_v8i);
+}
+
 // Hot task functions are built twice, for the x86-64 baseline and for AVX2
 // machines, and the loader picks the copy the processor can run. The body is
 // flattened into each copy so that the lane helpers use the wider registers.

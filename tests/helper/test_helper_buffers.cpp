@@ -356,6 +356,78 @@ TEST_F(BufferFiles, RoundTripInEveryMode)
     }
 }
 
+// A low-memory scope (the recovery save's) makes single buffer files raw
+// with the compression on, and ReadBufferFile recognises them; sets keep the
+// mode's form, which their reader expects, deflated on the calling thread:
+// also a buffer of several input pieces and an incompressible one give the
+// stream qUncompress takes.
+TEST_F(BufferFiles, LowMemoryScopeWritesSingleFilesRawAndSetsInTheModesForm)
+{
+    MP_UI_SetBufferCompressionMode(1);
+    const unsigned char *bytes = reinterpret_cast<const unsigned char *>(m_image.Data());
+    const qint64 length = 7 * 5 * 6;
+    CMono16Buffer large;
+    large.Create(CSize(1024, 1536)); // 3 MiB
+    std::uint32_t state = 7;
+    for (unsigned int i = 0; i < large.Capacity(); ++i) {
+        state = state * 1664525u + 1013904223u;
+        large.Data()[i] = static_cast<unsigned short>(i < large.Capacity() / 2 ? i / 4096 : state >> 16);
+    }
+    const QString largePath = Path("large.raw");
+    const auto listLarge = [&](CImageBufferIOBase &io, CMono16Buffer &buffer) {
+        io.ClrIOBuffer();
+        io.AddIOBuffer(largePath, reinterpret_cast<unsigned char *>(buffer.Data()), buffer.Width(), buffer.Height(),
+                       CMono16Buffer::BytesPerPixel);
+    };
+    {
+        const Helper::CLowMemoryWritesScope lowMemory;
+        ASSERT_TRUE(Helper::WriteBufferFile(Path("single.raw"), bytes, length));
+        Save();
+        CImageBufferIOBase io;
+        listLarge(io, large);
+        io.tSaveIOBuffer();
+    }
+    ASSERT_TRUE(Helper::WriteBufferFile(Path("after.raw"), bytes, length));
+
+    QFile single(Path("single.raw"));
+    ASSERT_TRUE(single.open(QIODevice::ReadOnly));
+    const QByteArray content = single.readAll();
+    ASSERT_EQ(content.size(), length);
+    EXPECT_EQ(std::memcmp(content.constData(), bytes, std::size_t(length)), 0);
+    std::vector<unsigned char> back(std::size_t(length), 0);
+    Helper::EBufferFileForm form = Helper::EBufferFileForm::eNONE;
+    ASSERT_TRUE(Helper::ReadBufferFile(Path("single.raw"), back.data(), length, &form));
+    EXPECT_EQ(form, Helper::EBufferFileForm::eRAW);
+    EXPECT_EQ(std::memcmp(back.data(), bytes, std::size_t(length)), 0);
+
+    // The sets inside the scope and the single file after it are compressed.
+    for (const auto &[name, size] : {std::pair{"image.raw", length}, {"mask.raw", qint64(7 * 5 * 2)},
+                                     {"after.raw", length}}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Helper::ProbeBufferFile(Path(name), size), Helper::EBufferFileForm::eCOMPRESSED);
+    }
+    QFile largeFile(largePath);
+    ASSERT_TRUE(largeFile.open(QIODevice::ReadOnly));
+    const QByteArray inflated = qUncompress(largeFile.readAll());
+    ASSERT_EQ(inflated.size(), qsizetype(large.Capacity() * 2));
+    EXPECT_EQ(std::memcmp(inflated.constData(), large.Data(), std::size_t(inflated.size())), 0);
+
+    CRGB48Buffer image2;
+    CMono16Buffer mask2;
+    CMono16Buffer large2;
+    image2.Create(m_image.Size());
+    mask2.Create(m_mask.Size());
+    large2.Create(large.Size());
+    CImageBufferIOBase io;
+    List(io, image2, mask2);
+    io.tLoadIOBuffer();
+    EXPECT_TRUE(Same(image2.Data(), m_image.Data(), m_image.Capacity()));
+    EXPECT_TRUE(Same(mask2.Data(), m_mask.Data(), m_mask.Capacity()));
+    listLarge(io, large2);
+    io.tLoadIOBuffer();
+    EXPECT_TRUE(Same(large2.Data(), large.Data(), large.Capacity()));
+}
+
 TEST_F(BufferFiles, FailedSaveKeepsThePreviousSet)
 {
     struct SCase

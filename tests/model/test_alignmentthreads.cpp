@@ -8,6 +8,7 @@
 #include "engine/core/MP_params.h"
 #include "engine/series/MP_calc_merge.h"
 #include "engine/series/MP_hdrdata.h"
+#include "helper/helper_buffers.h"
 #include "model/alignmentthreads.h"
 #include "model/exposure.h"
 #include "model/serieshost.h"
@@ -16,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QTemporaryDir>
 #include <QtCore/QThread>
 
@@ -662,6 +664,56 @@ TEST(SeriesJobsKinds, PictureSaveWithoutRoomForTheCodedCopyFailsAndKeepsThePictu
     EXPECT_NE(result, 0);
     EXPECT_FALSE(QFile::exists(picturePath));
     EXPECT_TRUE(StateOf(*exposure) == before);
+}
+
+// The crash guard's recovery save runs in what is left after an allocation
+// failed: in a low-memory scope the picture and the manual map go to disk as
+// they are, from the exposure's own buffers (no coded copy, no working
+// buffer, no compressed copy), and a load with the coding on takes them back
+// unchanged.
+TEST(SeriesJobsKinds, PictureSaveInALowMemoryScopeNeedsNoCopyAndLoadsBackUnchanged)
+{
+    static constexpr int w = 40, h = 30;
+    auto exposure = MakeSizedExposure(w, h, 20, 15);
+    ASSERT_TRUE(exposure);
+    for (size_t i = 0; i < size_t(w) * h; ++i)
+        exposure->m_pusMWeight[i] = static_cast<int16_t>(i * 11 % 30000 - 15000);
+    const SExposureState before = StateOf(*exposure);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString picturePath = folder.filePath(QStringLiteral("CMap0000.dat"));
+    const QString mapPath = folder.filePath(QStringLiteral("MWMap0000.dat"));
+    const auto files = [&](CAlignmentThread &job) {
+        job.m_strFileName = picturePath;
+        job.m_strFileName2 = mapPath;
+    };
+
+    const int savedCompression = MP_UI_GetBufferCompressionMode();
+    MP_UI_SetBufferCompressionMode(1);
+    int saved = -1;
+    {
+        const Helper::CLowMemoryWritesScope lowMemory;
+        EXPECT_TRUE(Helper::CLowMemoryWritesScope::Active());
+        // Not even a small buffer of the engine's allocator is needed.
+        MP_SetAllocationRefusal([](size_t) { return true; });
+        saved = RunOne(eSAVE_EXPOSURE, exposure.get(), files);
+        MP_SetAllocationRefusal(nullptr);
+    }
+    EXPECT_FALSE(Helper::CLowMemoryWritesScope::Active());
+    EXPECT_EQ(saved, 0);
+    EXPECT_TRUE(StateOf(*exposure) == before);
+    // The raw form: exactly the buffers' bytes.
+    EXPECT_EQ(QFileInfo(picturePath).size(), qint64(w) * h * 6);
+    EXPECT_EQ(QFileInfo(mapPath).size(), qint64(w) * h * 2);
+
+    auto loaded = MakeSizedExposure(w, h, 20, 15);
+    ASSERT_TRUE(loaded);
+    std::fill_n(loaded->m_pusBuffer, size_t(w) * h * 3, uint16_t(0));
+    std::fill_n(loaded->m_pusMWeight, size_t(w) * h, int16_t(0));
+    EXPECT_EQ(RunOne(eLOAD_EXPOSURE, loaded.get(), files), 0);
+    MP_UI_SetBufferCompressionMode(savedCompression);
+    EXPECT_TRUE(std::equal(before.picture.begin(), before.picture.end(), loaded->m_pusBuffer));
+    EXPECT_TRUE(std::equal(before.mweight.begin(), before.mweight.end(), loaded->m_pusMWeight));
 }
 
 TEST(SeriesJobsKinds, SideFileJobsWithoutAnExposureOrBufferFail)

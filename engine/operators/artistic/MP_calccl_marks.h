@@ -12,6 +12,8 @@
 
 #include <cstdint>
 
+struct SStreakTiles;
+
 // Binds the entries of this file group to the dispatch table (called by
 // MP_RegisterArtisticOperators).
 void MP_RegisterMarkOperators();
@@ -41,8 +43,9 @@ struct SMarkValues
     // Streak glows.
     const uint16_t *gradient = nullptr; // gradient data, 3 values per pixel (32767 flat)
     float *luminance = nullptr;         // float luminance 0..1
-    const int16_t *field = nullptr;     // random vector field, 2 values per pixel
+    const float *acceleration = nullptr; // Kirlian: a curved streak's acceleration, 2 per pixel
     int64_t *glow = nullptr;            // fixed-point glow sums, 3 per pixel
+    SStreakTiles *tiles = nullptr;      // the deposit pass's tiles and windows over glow
     const float *glow_float = nullptr;  // the normalised glow, 3 per pixel
     float *streaks = nullptr;           // the streaks' mean colours, 3 per pixel, 16-bit units
     uint16_t *rotated = nullptr;        // a transposition's output
@@ -184,9 +187,32 @@ bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, ui
 bool MP_RunContrastGradient(int w, int h, const uint16_t *src, MP_Params *p, uint16_t *copy, uint16_t *gradient,
                             MP_StageTimer &timer);
 
-// A streak pass over `rows` pass rows in blocks of max(1, rows / (blockRows
-// n)) rows, each block run by n tasks of interleaved columns (part index
-// i stride of n stride), waited for, and followed by a progress message.
+// The checks every streak glow opens with: 1 to go on, 0 for an empty
+// picture (nothing to do), -1 for pictures not of 3 16-bit values per pixel.
+int MP_GlowPictureCheck(unsigned width, unsigned height, unsigned srcItemSize, unsigned dstItemSize);
+
+// Points the task block's marks at a run's values while the scope lasts,
+// then back at what they pointed at before.
+class CMarksScope
+{
+public:
+    explicit CMarksScope(const SMarkValues *m);
+    ~CMarksScope();
+    CMarksScope(const CMarksScope &) = delete;
+    CMarksScope &operator=(const CMarksScope &) = delete;
+
+private:
+    const SMarkValues *m_previous;
+};
+
+// The glow's 64-bit fixed-point sums become floats in place (a float never
+// lies beyond the sum it comes from); their largest value.
+float MP_GlowSumsToFloat(int64_t *sums, size_t count);
+
+// The soft and fluid Kirlian pass (each streak writes only its own pixel)
+// over `rows` pass rows in blocks of max(1, rows / (blockRows n)) rows, each
+// block run by n tasks of interleaved columns (part index i stride of n
+// stride), waited for, and followed by a progress message.
 void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int blockRows, int stride);
 
 // --- Kirlian glow streaks -------------------------------------------------------------
@@ -195,8 +221,10 @@ void MP_RunStreakPass(MP_TaskFunction task, TaskFuncParams params, int rows, int
 // = max(1, int(25 psf ukm)), held to 50; the row widths lx) are smoothed by
 // int(25 p[0][0] sqrt(psf)) and drive one streak from every pixel, whose
 // colour runs toward the glow colour p[7][2..4]. The deposits are summed in
-// 64-bit fixed point (2^-24 units) with atomic additions, so the glow is the
-// same for every thread count and timing. The glow is normalised to (12
+// 64-bit fixed point (2^-24 units) through the tiled pass of
+// MP_calccl_streakpass.h, so the glow is the same for every thread count and
+// timing; curved streaks run on the streak lanes where the processor has them
+// (the same bits). The glow is normalised to (12
 // p[2][0]^2 (1 + psf) + 0.25) and added to the colour image times p[3][0].
 // Every step prints "%8.2f ms <step>\r\n" while the kernel output is on.
 // Layer row 8, region shapes in row 9. -1 with dst untouched when a buffer
@@ -238,7 +266,9 @@ void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params);
 // tall; image pixel (x, y) at pass position (y, x)), so the caller's source is
 // never written; every buffer is had before the first transposition, and a
 // refusal gives -1 with the destination untouched. Deposits are summed in
-// 64-bit fixed point with atomic additions. Streaks are traced in floats.
+// 64-bit fixed point through the tiled pass of MP_calccl_streakpass.h, on
+// the streak lanes where the processor has them. Streaks are traced in
+// floats.
 // Smoke: trails from every second row and column rising at 0.8 pixel per
 // step, pushed by the gradient forces f = 0.2 (p[4][0] + 0.1) and swirled by
 // seeded turbulence g = p[5][0] + 0.1, depositing their age; the density is

@@ -9,7 +9,10 @@
 
 namespace {
 
+using mp_overlay::Columns;
+using mp_overlay::RGB;
 using mp_overlay::SContext;
+using mp_overlay::Select;
 
 enum class EMix
 {
@@ -25,22 +28,34 @@ class CPictureOverlay
 public:
     explicit CPictureOverlay(const SContext &c) : m_c(c) {}
     void Row(int y) { m_v = m_c.V(y); }
-    MP_RGBf Effect(int x, int, const uint16_t *s) const { return mix(x, MP_LoadPixel(s)); }
-    void Reduced(int x, int, const uint16_t *s, uint16_t *d) const { MP_StorePixel(d, mix(x, MP_LoadPixel(s))); }
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *s) const
+    {
+        return mix(Columns<T>(x), mp_overlay::LoadSource(s, T{}));
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *s, uint16_t *d) const
+    {
+        mp_overlay::StorePixel(d, mix(Columns<T>(x), mp_overlay::LoadSource(s, T{})));
+    }
 
 private:
-    MP_RGBf mix(int x, MP_RGBf c) const
+    template <typename T>
+    RGB<T> mix(T x, const RGB<T> &c) const
     {
         const SStructureValues &v = *m_c.v;
-        const float u = m_c.U(x);
-        const MP_RGBf t = Clamped ? MP_tex2D8intBilinear(v.texture_width, v.texture_height, v.texture8, u, m_v)
-                                  : MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, u, m_v);
+        const T u = m_c.U(x);
+        RGB<T> t;
+        if constexpr (Clamped)
+            t = MP_tex2D8intBilinear(v.texture_width, v.texture_height, v.texture8, u, MP_Splat<T>(m_v));
+        else
+            t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, u, MP_Splat<T>(m_v));
         const float s = v.strength;
         if constexpr (Mix == EMix::Multiply)
-            return MP_RGBf{c.r * t.r * s + c.r * (1.0f - s), c.g * t.g * s + c.g * (1.0f - s),
-                           c.b * t.b * s + c.b * (1.0f - s)};
+            return RGB<T>{c.r * t.r * s + c.r * (1.0f - s), c.g * t.g * s + c.g * (1.0f - s),
+                          c.b * t.b * s + c.b * (1.0f - s)};
         else
-            return MP_RGBf{s * t.r + (1.0f - s) * c.r, s * t.g + (1.0f - s) * c.g, s * t.b + (1.0f - s) * c.b};
+            return RGB<T>{s * t.r + (1.0f - s) * c.r, s * t.g + (1.0f - s) * c.g, s * t.b + (1.0f - s) * c.b};
     }
 
     const SContext &m_c;
@@ -61,32 +76,35 @@ public:
         const float ry = r >= 0.0f ? std::pow(r, e) : -std::pow(-r, e);
         m_v = ((ry * 0.5f + 0.5f) * 0.75f + 0.25f * (1.0f - m_c.v->values[1])) * m_c.v->texture_height;
     }
-    MP_RGBf Effect(int x, int, const uint16_t *s) const
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *s) const
     {
-        const float f = factor(x);
-        const MP_RGBf e = mp_overlay::Scale(MP_LoadPixel(s), f);
+        const T f = factor(Columns<T>(x));
+        const RGB<T> e = mp_overlay::Scale(mp_overlay::LoadSource(s, T{}), f);
         if (m_c.v->strength >= 0.0f)
-            return MP_RGBf{std::max(0.0f, e.r), std::max(0.0f, e.g), std::max(0.0f, e.b)};
+            return RGB<T>{mp_overlay::AtLeastZero(e.r), mp_overlay::AtLeastZero(e.g), mp_overlay::AtLeastZero(e.b)};
         return e;
     }
-    void Reduced(int x, int, const uint16_t *s, uint16_t *d) const
+    template <typename T>
+    void Reduced(int x, const uint16_t *s, uint16_t *d) const
     {
-        const float f = factor(x);
-        for (int k = 0; k < 3; ++k)
-            d[k] = MP_StoreLevel(static_cast<float>(s[k]) * f);
+        const T f = factor(Columns<T>(x));
+        const RGB<T> c = mp_overlay::LoadLevels(s, T{});
+        mp_overlay::StoreLevels(d, RGB<T>{c.r * f, c.g * f, c.b * f});
     }
 
 private:
-    float factor(int x) const
+    template <typename T>
+    T factor(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const float q = (static_cast<float>(x) / m_c.block->width - 0.5f) * 2.0f;
-        const float rx = q >= 0.0f ? MP_temp_table[MP_TruncToInt(q * 65535.0f) & 0xFFFF]
-                                   : -MP_temp_table[MP_TruncToInt(q * -65535.0f) & 0xFFFF];
-        const float u = ((rx * 0.5f + 0.5f) * 0.75f + 0.25f * (1.0f - v.values[0])) * v.texture_width;
-        const float g =
-            static_cast<float>(MP_tex2D8intBilinearGreenToInt(v.texture_width, v.texture_height, v.texture8, u, m_v)) *
-            MP_INV65535;
+        const T q = (x / static_cast<float>(m_c.block->width) - 0.5f) * 2.0f;
+        const T rx = Select(q >= 0.0f, mp_overlay::Lookup(MP_temp_table, q * 65535.0f),
+                            -mp_overlay::Lookup(MP_temp_table, q * -65535.0f));
+        const T u = ((rx * 0.5f + 0.5f) * 0.75f + 0.25f * (1.0f - v.values[0])) * static_cast<float>(v.texture_width);
+        const T g = mp_overlay::ToFloat(MP_tex2D8intBilinearGreenToInt(v.texture_width, v.texture_height, v.texture8,
+                                                                       u, MP_Splat<T>(m_v))) *
+                    MP_INV65535;
         const float c = v.strength;
         return c >= 0.0f ? g * c + 1.0f - c : (2.0f - g) * (-c) + 1.0f + c;
     }
@@ -103,31 +121,50 @@ class CProjection
 public:
     explicit CProjection(const SContext &c) : m_c(c) {}
     void Row(int y) { m_py = static_cast<float>(y) / m_c.block->height; }
-    MP_RGBf Effect(int x, int, const uint16_t *) const { return project(x); }
-    void Reduced(int x, int, const uint16_t *, uint16_t *d) const { MP_StorePixel(d, project(x)); }
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *) const
+    {
+        return project(Columns<T>(x));
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *, uint16_t *d) const
+    {
+        mp_overlay::StorePixel(d, project(Columns<T>(x)));
+    }
 
 private:
-    MP_RGBf project(int x) const
+    template <typename T>
+    RGB<T> project(T x) const
     {
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
-        const float px = static_cast<float>(x) * (1.0f / b.width);
-        const MP_RGf t = MP_tex2D8intBilinearRG(v.texture_width, v.texture_height, v.texture8,
-                                                v.texture_width * px, v.texture_height * m_py);
-        const float A = 1.0f / (t.g + 1.0f + v.values[1]);
-        float sx = (px - 0.5f) * A + 0.5f;
-        float sy = (m_py - 0.5f) * A + 0.5f;
+        const T px = x * (1.0f / b.width);
+        const typename mp_overlay::SLaneTypes<T>::RG t =
+            MP_tex2D8intBilinearRG(v.texture_width, v.texture_height, v.texture8,
+                                   static_cast<float>(v.texture_width) * px, MP_Splat<T>(v.texture_height * m_py));
+        const T A = 1.0f / (t.g + 1.0f + v.values[1]);
+        T sx = (px - 0.5f) * A + 0.5f;
+        T sy = (m_py - 0.5f) * A + 0.5f;
         if (v.values[2] > 0.5f) {
             sx = 1.0f - sx;
             sy = 1.0f - sy;
         }
-        MP_RGBf c{0.0f, 0.0f, 0.0f};
-        if (sx >= 0.0f && sx < 1.0f && sy >= 0.0f && sy < 1.0f)
-            c = m_c.Source(b.width * sx, b.height * sy);
-        const float k = (1.0f - t.g) * 0.5f + 0.5f;
+        const T zero = MP_Splat<T>(0.0f);
+        RGB<T> c{zero, zero, zero};
+        const auto inside = (sx >= 0.0f) & (sx < 1.0f) & (sy >= 0.0f) & (sy < 1.0f);
+        if constexpr (sizeof(T) == sizeof(float)) {
+            if (inside)
+                c = m_c.Source(static_cast<float>(b.width) * sx, static_cast<float>(b.height) * sy);
+        } else {
+            // Every lane is sampled (the sampler clamps any position); the
+            // lanes outside keep black.
+            const RGB<T> in = m_c.Source(static_cast<float>(b.width) * sx, static_cast<float>(b.height) * sy);
+            c = RGB<T>{Select(inside, in.r, zero), Select(inside, in.g, zero), Select(inside, in.b, zero)};
+        }
+        const T k = (1.0f - t.g) * 0.5f + 0.5f;
         const float wi = v.values[0];
-        const float light = (1.0f - wi) * t.r;
-        return MP_RGBf{(c.r * wi + light) * k, (c.g * wi + light) * k, (c.b * wi + light) * k};
+        const T light = (1.0f - wi) * t.r;
+        return RGB<T>{(c.r * wi + light) * k, (c.g * wi + light) * k, (c.b * wi + light) * k};
     }
 
     const SContext &m_c;
@@ -156,36 +193,42 @@ public:
         m_y = y;
         m_v = static_cast<float>(y) / m_c.block->height;
     }
-    MP_RGBf Effect(int x, int, const uint16_t *s) const
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *s) const
     {
-        const MP_RGBf c = MP_LoadPixel(s);
-        const float U = amount(x, c);
+        const RGB<T> c = mp_overlay::LoadSource(s, T{});
+        const T U = amount(Columns<T>(x), c);
         const float *fog = m_c.v->colour;
-        return MP_RGBf{c.r * (1.0f - U) + fog[0] * U, c.g * (1.0f - U) + fog[1] * U, c.b * (1.0f - U) + fog[2] * U};
+        return RGB<T>{c.r * (1.0f - U) + fog[0] * U, c.g * (1.0f - U) + fog[1] * U, c.b * (1.0f - U) + fog[2] * U};
     }
-    void Reduced(int x, int, const uint16_t *s, uint16_t *d) const
+    template <typename T>
+    void Reduced(int x, const uint16_t *s, uint16_t *d) const
     {
-        const float U = amount(x, MP_LoadPixel(s));
-        for (int k = 0; k < 3; ++k)
-            d[k] = MP_StoreLevel(static_cast<float>(s[k]) * (1.0f - U) + m_c.v->colour[k] * 65535.0f * U);
+        const T U = amount(Columns<T>(x), mp_overlay::LoadSource(s, T{}));
+        const RGB<T> c = mp_overlay::LoadLevels(s, T{});
+        const float *fog = m_c.v->colour;
+        mp_overlay::StoreLevels(d, RGB<T>{c.r * (1.0f - U) + fog[0] * 65535.0f * U,
+                                          c.g * (1.0f - U) + fog[1] * 65535.0f * U,
+                                          c.b * (1.0f - U) + fog[2] * 65535.0f * U});
     }
 
 private:
-    float amount(int x, MP_RGBf c) const
+    template <typename T>
+    T amount(T x, const RGB<T> &c) const
     {
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
         const float *line = v.values + 3;
-        const float u = static_cast<float>(x) / b.width;
-        const float t = (m_dx * u + m_v * m_dy - m_c0) / m_l2;
-        const float ex = u - (m_dx * t + line[0]);
-        const float ey = m_v - (t * m_dy + line[1]);
-        const float q = std::sqrt(ex * ex + ey * ey) * 2.0f * v.values[0];
-        const float r = q > 1.0f ? 0.0f : 1.0f - q * q;
-        const float g = MP_tex2D8intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture8,
-                                                      static_cast<float>(x) * v.texture_width / b.width,
-                                                      static_cast<float>(m_y) * v.texture_height / b.height);
-        const float lum = MP_PixelLuminance(m_c.p, c);
+        const T u = x / static_cast<float>(b.width);
+        const T t = (m_dx * u + m_v * m_dy - m_c0) / m_l2;
+        const T ex = u - (m_dx * t + line[0]);
+        const T ey = m_v - (t * m_dy + line[1]);
+        const T q = MP_SqrtLanes(ex * ex + ey * ey) * 2.0f * v.values[0];
+        const T r = Select(q > 1.0f, MP_Splat<T>(0.0f), 1.0f - q * q);
+        const T g = MP_tex2D8intBilinearSeemlessG(
+            v.texture_width, v.texture_height, v.texture8, x * static_cast<float>(v.texture_width) / static_cast<float>(b.width),
+            MP_Splat<T>(static_cast<float>(m_y) * v.texture_height / b.height));
+        const T lum = mp_overlay::Luminance<T>(m_c.p, c);
         return r * v.values[1] * (1.0f - lum * v.values[2]) * g;
     }
 
@@ -204,38 +247,46 @@ class CDouble
 public:
     explicit CDouble(const SContext &c) : m_c(c) {}
     void Row(int y) { m_v = m_c.V(y); }
-    MP_RGBf Effect(int x, int, const uint16_t *s) const
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *s) const
     {
-        const MP_RGBf c = MP_LoadPixel(s);
-        float K;
-        const MP_RGBf m = mixed(x, c, K);
-        return MP_RGBf{std::min(1.0f, c.r * (1.0f - K) + m.r * K), std::min(1.0f, c.g * (1.0f - K) + m.g * K),
-                       std::min(1.0f, c.b * (1.0f - K) + m.b * K)};
+        const RGB<T> c = mp_overlay::LoadSource(s, T{});
+        T K;
+        const RGB<T> m = mixed(Columns<T>(x), c, K);
+        return RGB<T>{mp_overlay::AtMostOne(c.r * (1.0f - K) + m.r * K), mp_overlay::AtMostOne(c.g * (1.0f - K) + m.g * K),
+                      mp_overlay::AtMostOne(c.b * (1.0f - K) + m.b * K)};
     }
-    void Reduced(int x, int, const uint16_t *s, uint16_t *d) const
+    template <typename T>
+    void Reduced(int x, const uint16_t *s, uint16_t *d) const
     {
-        const MP_RGBf c = MP_LoadPixel(s);
-        float K;
-        MP_RGBf m = mixed(x, c, K);
-        m = MP_RGBf{MP_clamp(m.r, 0.0f, 1.0f), MP_clamp(m.g, 0.0f, 1.0f), MP_clamp(m.b, 0.0f, 1.0f)};
-        MP_StorePixel(d, MP_RGBf{c.r * (1.0f - K) + m.r * K, c.g * (1.0f - K) + m.g * K, c.b * (1.0f - K) + m.b * K});
+        const RGB<T> c = mp_overlay::LoadSource(s, T{});
+        T K;
+        RGB<T> m = mixed(Columns<T>(x), c, K);
+        m = RGB<T>{mp_overlay::Unit(m.r), mp_overlay::Unit(m.g), mp_overlay::Unit(m.b)};
+        mp_overlay::StorePixel(d, RGB<T>{c.r * (1.0f - K) + m.r * K, c.g * (1.0f - K) + m.g * K,
+                                         c.b * (1.0f - K) + m.b * K});
     }
 
 private:
-    MP_RGBf mixed(int x, MP_RGBf s, float &K) const
+    template <typename T>
+    RGB<T> mixed(T x, const RGB<T> &s, T &K) const
     {
         const SStructureValues &v = *m_c.v;
-        const MP_RGBf t = MP_tex2D8intBilinear(v.texture_width, v.texture_height, v.texture8, m_c.U(x), m_v);
-        const MP_HSV hsv = MP_AnalyseHSV(t, MP_HSVVariant{0.001f, true, false, false});
-        const float saturation = MP_clamp(hsv.s + v.values[1], 0.001f, 1.0f);
-        MP_RGBf shifted = t;
-        if (hsv.v > 0.0f)
-            MP_RebuildHSVSectors(hsv.h * (1.0f / 60.0f), saturation, hsv.v, &shifted);
+        const RGB<T> t = MP_tex2D8intBilinear(v.texture_width, v.texture_height, v.texture8, m_c.U(x), MP_Splat<T>(m_v));
+        const MP_HSVOf<T> hsv = MP_AnalyseHSVOf(t.r, t.g, t.b, MP_HSVVariant{0.001f, true, false, false});
+        T sat = hsv.s + v.values[1];
+        sat = Select(sat < 0.001f, MP_Splat<T>(0.001f), Select(sat > 1.0f, MP_Splat<T>(1.0f), sat));
+        // The rebuild keeps a colour outside the six sectors as it is; a
+        // black texel keeps it too.
+        T r = t.r, g = t.g, b = t.b;
+        MP_RebuildHSVSectorsOf(hsv.h * (1.0f / 60.0f), sat, hsv.v, r, g, b);
+        const auto lit = hsv.v > 0.0f;
+        const RGB<T> shifted{Select(lit, r, t.r), Select(lit, g, t.g), Select(lit, b, t.b)};
         const float c = v.strength, d = v.values[0];
-        K = MP_temp2_table[MP_TruncToInt(MP_PixelLuminance(m_c.p, s) * 65535.0f) & 0xFFFF];
-        return MP_RGBf{s.r * (1.0f - c) + ((shifted.r - 0.5f) * d + 0.5f) * c,
-                       s.g * (1.0f - c) + ((shifted.g - 0.5f) * d + 0.5f) * c,
-                       s.b * (1.0f - c) + ((shifted.b - 0.5f) * d + 0.5f) * c};
+        K = mp_overlay::Lookup(MP_temp2_table, mp_overlay::Luminance<T>(m_c.p, s) * 65535.0f);
+        return RGB<T>{s.r * (1.0f - c) + ((shifted.r - 0.5f) * d + 0.5f) * c,
+                      s.g * (1.0f - c) + ((shifted.g - 0.5f) * d + 0.5f) * c,
+                      s.b * (1.0f - c) + ((shifted.b - 0.5f) * d + 0.5f) * c};
     }
 
     const SContext &m_c;

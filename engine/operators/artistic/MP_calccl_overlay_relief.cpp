@@ -8,7 +8,10 @@
 
 namespace {
 
+using mp_overlay::Columns;
+using mp_overlay::RGB;
 using mp_overlay::SContext;
+using mp_overlay::Select;
 
 // Cloth, crack, linen and stone: the green height g displaces the source
 // sample along the anti-diagonal by (2 g - 1) D and shades it by
@@ -23,32 +26,37 @@ public:
         m_y = y;
         m_v = m_c.WrappedV(y);
     }
-    MP_RGBf Effect(int x, int, const uint16_t *) const
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *) const
     {
-        float f;
-        const MP_RGBf c = sample(x, f);
+        T f;
+        const RGB<T> c = sample(Columns<T>(x), f);
         return mp_overlay::Scale(c, f);
     }
-    void Reduced(int x, int, const uint16_t *, uint16_t *d) const
+    template <typename T>
+    void Reduced(int x, const uint16_t *, uint16_t *d) const
     {
-        float f;
-        const MP_RGBf c = sample(x, f);
-        const float k = f * 65535.0f;
-        d[0] = MP_StoreLevel(k * c.r);
-        d[1] = MP_StoreLevel(k * c.g);
-        d[2] = MP_StoreLevel(k * c.b);
+        T f;
+        const RGB<T> c = sample(Columns<T>(x), f);
+        const T k = f * 65535.0f;
+        mp_overlay::StoreLevels(d, RGB<T>{k * c.r, k * c.g, k * c.b});
     }
 
 private:
-    MP_RGBf sample(int x, float &f) const
+    template <typename T>
+    RGB<T> sample(T x, T &f) const
     {
         const SStructureValues &v = *m_c.v;
-        const float u = m_c.WrappedU(x);
-        const float g = Stone ? MP_tex2D16intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture16, u, m_v)
-                              : MP_tex2D8intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture8, u, m_v);
-        const float d = (2.0f * g - 1.0f) * v.displacement;
+        const T u = m_c.WrappedU(x);
+        const T row = MP_Splat<T>(m_v);
+        T g;
+        if constexpr (Stone)
+            g = MP_tex2D16intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture16, u, row);
+        else
+            g = MP_tex2D8intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture8, u, row);
+        const T d = (2.0f * g - 1.0f) * v.displacement;
         f = (Stone ? 2.5f : 1.8f) * g * v.strength + (1.0f - v.strength);
-        return m_c.Source(static_cast<float>(x) - d, static_cast<float>(m_y) + d);
+        return m_c.Source(x - d, MP_Splat<T>(static_cast<float>(m_y)) + d);
     }
 
     const SContext &m_c;
@@ -63,21 +71,30 @@ class CPaper
 public:
     explicit CPaper(const SContext &c) : m_c(c) {}
     void Row(int y) { m_y = y; }
-    MP_RGBf Effect(int x, int, const uint16_t *) const { return paper(x); }
-    void Reduced(int x, int, const uint16_t *, uint16_t *d) const { MP_StorePixel(d, paper(x)); }
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *) const
+    {
+        return paper(Columns<T>(x));
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *, uint16_t *d) const
+    {
+        mp_overlay::StorePixel(d, paper(Columns<T>(x)));
+    }
 
 private:
-    MP_RGBf paper(int x) const
+    template <typename T>
+    RGB<T> paper(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const MP_RGBf t =
-            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x), m_c.WrappedV(m_y));
+        const RGB<T> t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x),
+                                                      MP_Splat<T>(m_c.WrappedV(m_y)));
         const float D = v.displacement;
-        const MP_RGBf c = m_c.SourceAtLeastZero(static_cast<float>(x) + (2.0f * t.r - 1.0f) * D,
-                                                static_cast<float>(m_y) - (2.0f * t.b - 1.0f) * D);
+        const RGB<T> c = m_c.SourceAtLeastZero(x + (2.0f * t.r - 1.0f) * D,
+                                               MP_Splat<T>(static_cast<float>(m_y)) - (2.0f * t.b - 1.0f) * D);
         const float rest = 1.0f - v.strength;
-        return MP_RGBf{(v.weights[0] * t.g + rest) * c.r, (v.weights[1] * t.g + rest) * c.g,
-                       (v.weights[2] * t.g + rest) * c.b};
+        return RGB<T>{(v.weights[0] * t.g + rest) * c.r, (v.weights[1] * t.g + rest) * c.g,
+                      (v.weights[2] * t.g + rest) * c.b};
     }
 
     const SContext &m_c;
@@ -85,10 +102,11 @@ private:
 };
 
 // The light term of a slope (a, b) with surface height z under the light pair.
-inline float lightCosine(const SStructureValues &v, float a, float b, float z, float &q)
+template <typename T>
+inline T lightCosine(const SStructureValues &v, T a, T b, float z, T &q)
 {
     q = v.light[0] * a + v.light[1] * b + z;
-    return q / std::sqrt((a * a + b * b + z * z) * v.light_norm);
+    return q / MP_SqrtLanes((a * a + b * b + z * z) * v.light_norm);
 }
 
 // Metal and waves: slopes from red and blue (-8..8), the picture refracted
@@ -103,33 +121,42 @@ public:
     {
     }
     void Row(int y) { m_y = y; }
-    MP_RGBf Effect(int x, int, const uint16_t *) const { return lit(x); }
-    void Reduced(int x, int, const uint16_t *, uint16_t *d) const
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *) const
+    {
+        return lit(Columns<T>(x));
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *, uint16_t *d) const
     {
         if constexpr (Metal)
-            MP_StorePixel(d, lit(x));
+            mp_overlay::StorePixel(d, lit(Columns<T>(x)));
         else
-            mp_overlay::StoreScaled(d, lit(x));
+            mp_overlay::StoreScaled<T>(d, lit(Columns<T>(x)));
     }
 
 private:
-    MP_RGBf lit(int x) const
+    template <typename T>
+    RGB<T> lit(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const MP_RGBf t =
-            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x), m_c.WrappedV(m_y));
-        const float a = -(16.0f * t.r - 8.0f);
-        const float b = -(16.0f * t.b - 8.0f);
+        const RGB<T> t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x),
+                                                      MP_Splat<T>(m_c.WrappedV(m_y)));
+        const T a = -(16.0f * t.r - 8.0f);
+        const T b = -(16.0f * t.b - 8.0f);
         const float sD = v.strength * v.displacement;
-        const MP_RGBf c =
-            m_c.SourceAtLeastZero(static_cast<float>(x) - sD * a, static_cast<float>(m_y) + sD * b);
-        float q;
-        const float cosine = lightCosine(v, a, b, 1.0f, q);
-        const float L = q > 0.0f ? cosine * cosine : 0.0f;
-        const float m = Metal ? t.g : (c.r + c.g + c.b) * 0.33333f;
-        const float G = (2.0f * m - 1.0f) * m_rootStrength;
-        const float F = m_lightGain * L + v.strength * (2.0f * m - 1.0f) + (1.0f - v.strength);
-        return MP_RGBf{(c.r * (1.0f - G) + G) * F, (c.g * (1.0f - G) + G) * F, (c.b * (1.0f - G) + G) * F};
+        const RGB<T> c = m_c.SourceAtLeastZero(x - sD * a, MP_Splat<T>(static_cast<float>(m_y)) + sD * b);
+        T q;
+        const T cosine = lightCosine(v, a, b, 1.0f, q);
+        const T L = Select(q > 0.0f, cosine * cosine, MP_Splat<T>(0.0f));
+        T m;
+        if constexpr (Metal)
+            m = t.g;
+        else
+            m = (c.r + c.g + c.b) * 0.33333f;
+        const T G = (2.0f * m - 1.0f) * m_rootStrength;
+        const T F = m_lightGain * L + v.strength * (2.0f * m - 1.0f) + (1.0f - v.strength);
+        return RGB<T>{(c.r * (1.0f - G) + G) * F, (c.g * (1.0f - G) + G) * F, (c.b * (1.0f - G) + G) * F};
     }
 
     const SContext &m_c;
@@ -145,23 +172,29 @@ class CPuzzle
 public:
     explicit CPuzzle(const SContext &c) : m_c(c) {}
     void Row(int y) { m_v = m_c.WrappedV(y); }
-    MP_RGBf Effect(int x, int, const uint16_t *s) const { return mp_overlay::Scale(MP_LoadPixel(s), light(x)); }
-    void Reduced(int x, int, const uint16_t *s, uint16_t *d) const
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *s) const
     {
-        const float L = light(x);
-        for (int k = 0; k < 3; ++k)
-            d[k] = MP_StoreLevel(static_cast<float>(s[k]) * L);
+        return mp_overlay::Scale(mp_overlay::LoadSource(s, T{}), light(Columns<T>(x)));
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *s, uint16_t *d) const
+    {
+        const T L = light(Columns<T>(x));
+        const RGB<T> c = mp_overlay::LoadLevels(s, T{});
+        mp_overlay::StoreLevels(d, RGB<T>{c.r * L, c.g * L, c.b * L});
     }
 
 private:
-    float light(int x) const
+    template <typename T>
+    T light(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const MP_RGBf t =
-            MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x), m_v);
-        float q;
-        const float k = lightCosine(v, t.r - 0.5f, t.b - 0.5f, 2.0f, q);
-        return q > 0.0f ? MP_temp_table[MP_TruncToInt(k * 65535.0f) & 0xFFFF] : 0.0f;
+        const RGB<T> t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x),
+                                                      MP_Splat<T>(m_v));
+        T q;
+        const T k = lightCosine(v, t.r - 0.5f, t.b - 0.5f, 2.0f, q);
+        return Select(q > 0.0f, mp_overlay::Lookup(MP_temp_table, k * 65535.0f), MP_Splat<T>(0.0f));
     }
 
     const SContext &m_c;
@@ -175,22 +208,32 @@ class CGlass
 public:
     explicit CGlass(const SContext &c) : m_c(c) {}
     void Row(int y) { m_y = y; }
-    MP_RGBf Effect(int x, int, const uint16_t *) const { return glass(x); }
-    void Reduced(int x, int, const uint16_t *, uint16_t *d) const { MP_StorePixel(d, glass(x)); }
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *) const
+    {
+        return glass(Columns<T>(x));
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *, uint16_t *d) const
+    {
+        mp_overlay::StorePixel(d, glass(Columns<T>(x)));
+    }
 
 private:
-    MP_RGBf glass(int x) const
+    template <typename T>
+    RGB<T> glass(T x) const
     {
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
-        const MP_RGBf t =
-            MP_tex2D16intBilinearSeemless(v.texture_width, v.texture_height, v.texture16, m_c.WrappedU(x), m_c.WrappedV(m_y));
-        float q;
-        const float cosine = lightCosine(v, -(4.0f * t.r - 2.0f), -(4.0f * t.b - 2.0f), 1.0f, q);
-        const float F = q > 0.0f ? cosine - 0.5f : -0.5f;
+        const RGB<T> t = MP_tex2D16intBilinearSeemless(v.texture_width, v.texture_height, v.texture16,
+                                                       m_c.WrappedU(x), MP_Splat<T>(m_c.WrappedV(m_y)));
+        T q;
+        const T cosine = lightCosine(v, -(4.0f * t.r - 2.0f), -(4.0f * t.b - 2.0f), 1.0f, q);
+        const T F = Select(q > 0.0f, cosine - 0.5f, MP_Splat<T>(-0.5f));
         const float shift = 0.05f * v.strength;
-        const MP_RGBf c = m_c.SourceAtLeastZero(static_cast<float>(x) + (t.r - 0.5f) * b.width * shift,
-                                                static_cast<float>(m_y) + (t.b - 0.5f) * b.height * shift);
+        const RGB<T> c =
+            m_c.SourceAtLeastZero(x + (t.r - 0.5f) * static_cast<float>(b.width) * shift,
+                                  MP_Splat<T>(static_cast<float>(m_y)) + (t.b - 0.5f) * static_cast<float>(b.height) * shift);
         return mp_overlay::Scale(c, v.strength * v.strength * F + 1.0f);
     }
 

@@ -1,5 +1,7 @@
 // Smoke and fire: trails and flames rising from the picture's edges.
 #include "engine/operators/artistic/MP_calccl_marks.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
@@ -22,7 +24,6 @@ namespace {
 constexpr int kLayerRow = 8;
 constexpr int kGeometryRow = 9;
 constexpr int kSeed = 305419896;
-constexpr double kFixed = 16777216.0;
 
 enum EStreakValue
 {
@@ -39,10 +40,6 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
     return *static_cast<const STaskParamsV *>(params.block)->marks;
 }
 
-inline void addFixed(int64_t *cell, double v)
-{
-    std::atomic_ref<int64_t>(*cell).fetch_add(static_cast<int64_t>(v * kFixed), std::memory_order_relaxed);
-}
 
 void transpose(const uint16_t *in, uint16_t *out, int w, int h)
 {
@@ -69,41 +66,74 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
-    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
-    // Trails start on the even rows of the pass, whichever block holds them,
-    // so that the seeds do not depend on the thread count.
-    for (int y = params.First() + (params.First() & 1); y < params.End(); y += 2)
-        for (int x = p0; x < pw; x += q) {
-            const size_t seed = static_cast<size_t>(y) * pw + x;
-            const uint16_t *g = m.gradient + seed * 3;
-            const float o = p->geometry_needed != 0
-                              ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
-                              : 1.0f;
-            const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
-            if (!(wanted >= 1.0f))
-                continue;
-            const float steps = std::min(static_cast<float>(L), wanted);
-            const int N = static_cast<int>(steps);
-            float px = x + 0.5f, py = y + 0.5f, vx = -0.8f, vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0, t = 0.0f;
-            for (int i = 0; i < N; ++i) {
-                const size_t at = static_cast<size_t>(static_cast<int>(py)) * pw + static_cast<int>(px);
-                addFixed(m.glow + at, static_cast<double>(t * wt));
-                wt *= delta;
-                if (i + 1 == N)
-                    break;
-                const float qq = t * t;
-                const float *F = m.forces + at * 4;
-                vx = (1.0f - qq) * (-0.008f) + (F[3] * qq * qq + F[1] + vx) * 0.998f;
-                px += vx;
-                if (!(px >= 0.0f) || px >= static_cast<float>(pw))
-                    break;
-                vy = (F[2] * qq * qq + F[0] + vy) * 0.998f;
-                py += vy;
-                if (!(py >= 0.0f) || py >= static_cast<float>(ph))
-                    break;
-                t += 1.0f / steps;
-            }
+    // A trail's start at its seed (colour[0] its age, step[0] the age a
+    // step adds); false when the seed draws none.
+    const auto startOf = [&](int x, int y, SStreakStart &s) {
+        const size_t seed = static_cast<size_t>(y) * pw + x;
+        const uint16_t *g = m.gradient + seed * 3;
+        const float o = p->geometry_needed != 0
+                          ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                          : 1.0f;
+        const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
+        if (!(wanted >= 1.0f))
+            return false;
+        const float steps = std::min(static_cast<float>(L), wanted);
+        s.N = static_cast<int>(steps);
+        s.px = x + 0.5f;
+        s.py = y + 0.5f;
+        s.vx = -0.8f;
+        s.vy = (g[0] / 65535.0f - 0.5f) + wind;
+        s.colour[0] = s.colour[1] = s.colour[2] = 0.0f;
+        s.step[0] = 1.0f / steps;
+        s.step[1] = s.step[2] = 0.0f;
+        return true;
+    };
+    float largest = a0;
+    for (float wt = a0, i = 0; i < L; ++i, wt *= delta)
+        largest = std::max(largest, wt);
+    const bool lanes = largest * 2.0f < MP_GLOW_LANE_LIMIT && MP_StreakLanesAvailable(pw, ph)
+                    && 4 * static_cast<int64_t>(pw) * ph < (int64_t{1} << 31);
+    SStreakFlow flow;
+    flow.width = pw;
+    flow.height = ph;
+    flow.a0 = a0;
+    flow.delta = delta;
+    flow.forces = m.forces;
+    // Trails start on the even rows and columns of the pass.
+    MP_ForStreakTiles<1>(params, *m.tiles, [&](CStreakWindow<1> &window, int x0, int y0, int x1, int y1) {
+#if MP_STREAK_LANES
+        if (lanes) {
+            MP_TraceStreakLanes<true>(flow, window, x0, y0, x1, y1, 2, startOf);
+            return;
         }
+#endif
+        for (int y = y0 + (y0 & 1); y < y1; y += 2)
+            for (int x = x0 + (x0 & 1); x < x1; x += 2) {
+                SStreakStart s;
+                if (!startOf(x, y, s))
+                    continue;
+                float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = a0, t = 0.0f;
+                for (int i = 0; i < s.N; ++i) {
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    const int64_t v = MP_GlowUnits(t * wt);
+                    window.Add(ix, iy, &v);
+                    wt *= delta;
+                    if (i + 1 == s.N)
+                        break;
+                    const float qq = t * t;
+                    const float *F = m.forces + (static_cast<size_t>(iy) * pw + ix) * 4;
+                    vx = (1.0f - qq) * (-0.008f) + (F[3] * qq * qq + F[1] + vx) * 0.998f;
+                    px += vx;
+                    if (!(px >= 0.0f) || px >= static_cast<float>(pw))
+                        break;
+                    vy = (F[2] * qq * qq + F[0] + vy) * 0.998f;
+                    py += vy;
+                    if (!(py >= 0.0f) || py >= static_cast<float>(ph))
+                        break;
+                    t += s.step[0];
+                }
+            }
+    });
 }
 
 void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
@@ -116,48 +146,75 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
-    const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
-    for (int y = params.First(); y < params.End(); ++y)
-        for (int x = p0; x < pw; x += q) {
-            const size_t seed = static_cast<size_t>(y) * pw + x;
-            const uint16_t *g = m.gradient + seed * 3;
-            const float o = p->geometry_needed != 0
-                              ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
-                              : 1.0f;
-            const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
-            if (!(wanted >= 1.0f))
-                continue;
-            const float steps = std::min(static_cast<float>(L), wanted);
-            const int N = static_cast<int>(steps);
-            const uint16_t *s = m.input + seed * 3;
-            float colour[3], step[3];
-            for (int c = 0; c < 3; ++c) {
-                colour[c] = s[c] / 65535.0f;
-                step[c] = (m.colour[c] - colour[c]) / steps;
-            }
-            float px = static_cast<float>(x), py = static_cast<float>(y), vx = -0.8f,
-                  vy = (g[0] / 65535.0f - 0.5f) + wind, wt = a0;
-            for (int i = 0; i < N; ++i) {
-                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                const size_t at = static_cast<size_t>(iy) * pw + ix;
-                for (int c = 0; c < 3; ++c)
-                    addFixed(m.glow + at * 3 + c, static_cast<double>(colour[c] * wt));
-                wt *= delta;
-                for (int c = 0; c < 3; ++c)
-                    colour[c] += step[c];
-                if (i + 1 == N)
-                    break;
-                const uint16_t *gd = m.gradient + at * 3;
-                vx += (gd[2] - 32767) * gain / 65535.0f;
-                px += vx;
-                if (!(px > -1.0f) || static_cast<int>(px) > pw - 1)
-                    break;
-                vy += (gd[0] - 32767) * gain / 65535.0f;
-                py += vy;
-                if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
-                    break;
-            }
+    // A flame's start at its seed; false when the seed draws none.
+    const auto startOf = [&](int x, int y, SStreakStart &s) {
+        const size_t seed = static_cast<size_t>(y) * pw + x;
+        const uint16_t *g = m.gradient + seed * 3;
+        const float o = p->geometry_needed != 0
+                          ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                          : 1.0f;
+        const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
+        if (!(wanted >= 1.0f))
+            return false;
+        const float steps = std::min(static_cast<float>(L), wanted);
+        s.N = static_cast<int>(steps);
+        const uint16_t *src = m.input + seed * 3;
+        for (int c = 0; c < 3; ++c) {
+            s.colour[c] = src[c] / 65535.0f;
+            s.step[c] = (m.colour[c] - s.colour[c]) / steps;
         }
+        s.px = static_cast<float>(x);
+        s.py = static_cast<float>(y);
+        s.vx = -0.8f;
+        s.vy = (g[0] / 65535.0f - 0.5f) + wind;
+        return true;
+    };
+    float largest = a0;
+    for (float wt = a0, i = 0; i < L; ++i, wt *= delta)
+        largest = std::max(largest, wt);
+    const bool lanes = largest * 2.0f < MP_GLOW_LANE_LIMIT && MP_StreakLanesAvailable(pw, ph);
+    SStreakFlow flow;
+    flow.width = pw;
+    flow.height = ph;
+    flow.a0 = a0;
+    flow.delta = delta;
+    flow.gradient = m.gradient;
+    flow.gain = gain;
+    MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+#if MP_STREAK_LANES
+        if (lanes) {
+            MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, startOf);
+            return;
+        }
+#endif
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x) {
+                SStreakStart s;
+                if (!startOf(x, y, s))
+                    continue;
+                float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = a0;
+                for (int i = 0; i < s.N; ++i) {
+                    const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                    const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                                          MP_GlowUnits(s.colour[2] * wt)};
+                    window.Add(ix, iy, v);
+                    wt *= delta;
+                    for (int c = 0; c < 3; ++c)
+                        s.colour[c] += s.step[c];
+                    if (i + 1 == s.N)
+                        break;
+                    const uint16_t *gd = m.gradient + (static_cast<size_t>(iy) * pw + ix) * 3;
+                    vx += (gd[2] - 32767) * gain / 65535.0f;
+                    px += vx;
+                    if (!(px > -1.0f) || static_cast<int>(px) > pw - 1)
+                        break;
+                    vy += (gd[0] - 32767) * gain / 65535.0f;
+                    py += vy;
+                    if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
+                        break;
+                }
+            }
+    });
 }
 
 namespace {
@@ -225,11 +282,9 @@ void MP_Task_calcPixelKirlianMergeDarkenReduced(TaskFuncParams params)
 MP_MARK_ENTRY(MP_calcPixelSmoke)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     MP_StageTimer timer;
     const size_t pixels = static_cast<size_t>(width) * height;
     // Every buffer before the first step that transposes.
@@ -239,11 +294,21 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     MP_Buffer<int64_t> density = MP_MallocArray<int64_t>(pixels);
     MP_Buffer<float> forces = MP_MallocArray<float>(pixels * 4);
     MP_Buffer<float> table = MP_MallocArray<float>(static_cast<size_t>(w + h) * 6);
+    SStreakTiles tiles;
+    tiles.width = h; // the pass frame
+    tiles.height = w;
+    tiles.channels = 1;
+    tiles.stride = 2;
+    // Trails rise (to the left of the pass) by about 0.8 pixel a step.
+    tiles.left = 1024;
+    tiles.right = 64;
+    tiles.up = tiles.down = 192;
     if (!copy || !gradient || !rotated || !density || !forces || !table)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+    // The windows are had once the local contrast has given its buffers back.
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
     copy.reset();
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
@@ -292,6 +357,8 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     m.gradient = rotated.get();
     m.forces = forces.get();
     m.glow = density.get();
+    tiles.sums = density.get();
+    m.tiles = &tiles;
     const float length = 1.2f * MP_SliderFraction(p->p[2][0]);
     m.values[kA0] = length * length / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = rootPsf * 0.70710677f * 0.01f + 0.989f;
@@ -301,30 +368,24 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
         m.colour[c] = MP_SliderFraction(p->p[7][2 + c]);
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
-    block.marks = &m;
+    CMarksScope scope(&m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunStreakPass(MP_Task_calcPixelSmokeStreaks, params, w, 8, 2);
+    MP_RunStreakTiles(MP_Task_calcPixelSmokeStreaks, params, tiles);
     timer.Line("calc streaks");
     timer.Line("rotate Back"); // the caller's source was never turned
+    MP_GlowSumsToFloat(density.get(), pixels);
     auto *soft = reinterpret_cast<float *>(density.get());
-    for (size_t i = 0; i < pixels; ++i)
-        soft[i] = static_cast<float>(static_cast<double>(density.get()[i]) / kFixed);
     const int D = MP_TruncToInt(25.0f * MP_SliderFraction(p->p[0][0]) * rootPsf);
-    if (MP_BlurFloatBufferKernelSize(2 * D + 6, 3, h, w, soft, soft, 4, 4) < 0) {
-        block.marks = nullptr;
+    if (MP_BlurFloatBufferKernelSize(2 * D + 6, 3, h, w, soft, soft, 4, 4) < 0)
         return -1;
-    }
     timer.Line("soften");
-    if (MP_UI_GetIsCalculatingCancelRequest()) {
-        block.marks = nullptr;
+    if (MP_UI_GetIsCalculatingCancelRequest())
         return 0;
-    }
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     m.glow_float = soft;
     MP_SetLayerFields(block, p, kLayerRow);
     params.SetPart(0);
     MP_RunRowStage(MP_Task_calcPixelKirlianMergeDarkenReduced, params, h);
-    block.marks = nullptr;
     timer.Line("merge");
     return 0;
 }
@@ -332,11 +393,9 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
 MP_MARK_ENTRY(MP_calcPixelFire)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     MP_StageTimer timer;
     const size_t pixels = static_cast<size_t>(width) * height;
     // Every buffer before the first step that transposes; the base picture of
@@ -347,11 +406,19 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     MP_Buffer16 rotatedSource = MP_Malloc16(pixels * 3);
     MP_Buffer16 rotatedGradient = MP_Malloc16(pixels * 3);
     MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
+    SStreakTiles tiles;
+    tiles.width = h; // the pass frame
+    tiles.height = w;
+    // Flames rise (to the left of the pass) by up to about 0.8 pixel a step.
+    tiles.left = 1024;
+    tiles.right = 64;
+    tiles.up = tiles.down = 192;
     if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
-    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer))
+    // The windows are had once the local contrast has given its buffers back.
+    if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
     transpose(src, rotatedSource.get(), w, h);
@@ -364,6 +431,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     m.input = rotatedSource.get();
     m.gradient = rotatedGradient.get();
     m.glow = glow.get();
+    tiles.sums = glow.get();
+    m.tiles = &tiles;
     m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
     m.values[kWind] = 1.5f * (2.0f * MP_SliderFraction(p->p[4][0]) - 1.0f);
@@ -377,28 +446,22 @@ MP_MARK_ENTRY(MP_calcPixelFire)
         m.colour[c] = MP_SliderFraction(p->p[7][2 + c]) / norm;
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(height, width, src, dst, srcItemSize, dstItemSize); // the pass frame
-    block.marks = &m;
+    CMarksScope scope(&m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    MP_RunStreakPass(MP_Task_calcPixelFireStreaks, params, w, 8, 1);
+    MP_RunStreakTiles(MP_Task_calcPixelFireStreaks, params, tiles);
     timer.Line("calc streaks");
     rotatedGradient.reset();
     timer.Line("rotate Back"); // the caller's source was never turned
 
+    const float M = MP_GlowSumsToFloat(glow.get(), pixels * 3);
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
-    float M = 0.0f;
-    for (size_t i = 0; i < pixels * 3; ++i) {
-        glowFloat[i] = static_cast<float>(static_cast<double>(glow.get()[i]) / kFixed);
-        M = std::max(M, glowFloat[i]);
-    }
     const float s2 = MP_SliderFraction(p->p[2][0]);
     const float E = M > 0.0f ? (10.0f * s2 * s2 * (1.0f + psf) + 0.25f) / M : 0.0f;
     for (size_t i = 0; i < pixels * 3; ++i)
         glowFloat[i] *= E;
     timer.Line("normalize glow", E);
-    if (MP_UI_GetIsCalculatingCancelRequest()) {
-        block.marks = nullptr;
+    if (MP_UI_GetIsCalculatingCancelRequest())
         return 0;
-    }
 
     const int J = MP_TruncToInt(static_cast<float>(w + h) * 0.2f * rootPsf);
     const float k3 = MP_SliderFraction(p->p[3][0]);
@@ -416,10 +479,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     timer.Line("merge base");
     uint16_t *fire = copy.get();
     if (J > 0) {
-        if (MP_MT_BlurFloat3BufferKernelSize(J, 5, h, w, glowFloat, glowFloat, 12, 12) < 0) {
-            block.marks = nullptr;
+        if (MP_MT_BlurFloat3BufferKernelSize(J, 5, h, w, glowFloat, glowFloat, 12, 12) < 0)
             return -1;
-        }
         timer.Line("soften");
         block.destination = rotatedSource.get(); // no longer read
         m.base = copy.get();
@@ -438,6 +499,5 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     } else {
         MP_RunCopyStage(dst, fire, pixels * 6);
     }
-    block.marks = nullptr;
     return 0;
 }

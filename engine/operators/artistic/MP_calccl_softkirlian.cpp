@@ -164,11 +164,9 @@ void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params)
 MP_MARK_ENTRY(MP_calcPixelSoftKirlian)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     MP_StageTimer timer;
     SSoftRun run;
     if (!run.Begin(w, h, src, p, timer))
@@ -176,7 +174,7 @@ MP_MARK_ENTRY(MP_calcPixelSoftKirlian)
     run.m.input = src;
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.marks = &run.m;
+    CMarksScope scope(&run.m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunStreakPass(MP_Task_calcPixelSoftKirlian, params, h, 8, 1);
     timer.Line("calc streaks");
@@ -186,18 +184,15 @@ MP_MARK_ENTRY(MP_calcPixelSoftKirlian)
         MP_RunRowStage(MP_Task_calcPixelSoftKirlianMergeReduced, params, h);
         timer.Line("merge");
     }
-    block.marks = nullptr;
     return 0;
 }
 
 MP_MARK_ENTRY(MP_calcPixelFluidKirlian)
 {
     CEngineLocker lock;
+    if (const int check = MP_GlowPictureCheck(width, height, srcItemSize, dstItemSize); check <= 0)
+        return check;
     const int w = static_cast<int>(width), h = static_cast<int>(height);
-    if (w <= 0 || h <= 0)
-        return 0;
-    if (srcItemSize != 6 || dstItemSize != 6)
-        return -1;
     // Every buffer is had before anything is traced: the transposed source
     // and gradient data are copies of the run's own.
     const size_t pixels = static_cast<size_t>(width) * height;
@@ -211,7 +206,7 @@ MP_MARK_ENTRY(MP_calcPixelFluidKirlian)
         return -1;
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
-    block.marks = &run.m;
+    CMarksScope scope(&run.m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     run.m.input_step = 3;
     run.m.input = src;
@@ -236,6 +231,5 @@ MP_MARK_ENTRY(MP_calcPixelFluidKirlian)
         params.SetPart(0);
         MP_RunRowStage(MP_Task_calcPixelFluidKirlianMergeReduced, params, h);
     }
-    block.marks = nullptr;
     return 0;
 }

@@ -217,10 +217,7 @@ struct SRGB
 template <bool Raw>
 inline MP_v8i laneStore(MP_v8f v)
 {
-    const MP_v8f top = MP_Splat<MP_v8f>(Raw ? 65535.0f : 1.0f);
-    MP_v8f c = laneSelect(v > 0.0f, v, MP_Splat<MP_v8f>(0.0f));
-    c = laneSelect(c >= top, top, c);
-    return __builtin_convertvector(Raw ? c : 65535.0f * c, MP_v8i);
+    return MP_StoreLanes<Raw>(v);
 }
 
 // The reduced row loop of a colour with apply(SRGB<T>) on the scale Raw

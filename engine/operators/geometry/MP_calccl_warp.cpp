@@ -11,6 +11,7 @@
 #include "engine/core/MP_calccl_layer.h"
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_interpol.h"
+#include "engine/core/MP_interpol_lanes.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -69,18 +70,14 @@ void mapSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SS
     }
 }
 
-// The clamped axis of the 14-bit sampler (MP_InterpolDetail::ClampAxis) per
-// lane: neighbour indexes and the weight of the second.
+// The clamped axis of the 14-bit sampler per lane: neighbour indexes and the
+// weight of the second.
 inline void clampAxisLanes(MP_v8f v, int size, MP_v8i &i0, MP_v8i &i1, MP_v8i &f)
 {
-    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), last = MP_Splat<MP_v8f>(static_cast<float>(size - 1));
-    v = v >= zero ? v : zero; // also NaN
-    v = v > last ? last : v;
-    const MP_v8i i = __builtin_convertvector(v, MP_v8i);
-    const MP_v8i n = MP_v8i{} + size, top = MP_v8i{} + (size - 1), one = MP_v8i{} + 1;
-    i0 = i < n ? i : top;
-    i1 = i0 + one < n ? i0 + one : top;
-    f = __builtin_convertvector((v - __builtin_convertvector(i, MP_v8f)) * 16384.0f, MP_v8i);
+    const MP_InterpolDetail::SAxisLanes a = MP_InterpolDetail::ClampAxisLanes(v, size);
+    i0 = a.i0;
+    i1 = a.i1;
+    f = a.f;
 }
 
 // The corners of a span's samples: offsets of the upper left neighbour's

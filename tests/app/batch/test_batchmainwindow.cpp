@@ -1,12 +1,22 @@
 // The batch window as a user reaches it in the main window: the menu entry
 // with the RAW development dialog before it, the real folder dialog, a folder dropped on the window, and the window's
-// actions after leaving.
+// actions after leaving; a whole shoot run through the window's controls and
+// a row opened as the document.
 
+#include "app/crop/orvcropwindow.h"
 #include "app/raw/orvrawdevelopmentwindow.h"
+#include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_calc_settings.h"
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
+#include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/app/mainwindow/resultprobe.h"
+#include "tests/support/gui_input.h"
+#include "app/frame/GUI_ComboBox.h"
+#include "helper/options.h"
+
+#include <FreeImage.h>
 
 #include <QtCore/QMimeData>
 #include <QtCore/QUrl>
@@ -17,6 +27,9 @@
 #include <QtWidgets/QMenuBar>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
 
 using namespace batchfixtures;
 
@@ -169,6 +182,148 @@ TEST_F(BatchMainWindowTest, ADroppedFolderOpensTheBrowserOnItAndAChosenRowBecome
     ASSERT_EQ(m_pWindow->m_pExposureSeries->m_vecExposures.size(), 1);
     EXPECT_TRUE(m_pWindow->m_pExposureSeries->GetFileName(0).endsWith(QStringLiteral("c.jpg")));
     EXPECT_EQ(MP_UI_GetIsBatchMode(), 0);
+}
+
+// The width and height of an image file; (0, 0) when it cannot be read.
+QSize FileSize(const QString &path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    const FREE_IMAGE_FORMAT format = FreeImage_GetFileType(name.constData());
+    FIBITMAP *bitmap = format == FIF_UNKNOWN ? nullptr : FreeImage_Load(format, name.constData(), FIF_LOAD_NOPIXELS);
+    if (!bitmap)
+        return {};
+    const QSize size(int(FreeImage_GetWidth(bitmap)), int(FreeImage_GetHeight(bitmap)));
+    FreeImage_Unload(bitmap);
+    return size;
+}
+
+// The largest difference between two 16-bit RGB bitmaps of one size, in
+// levels; -1 when their sizes or types differ.
+int LargestDifference(FIBITMAP *a, FIBITMAP *b)
+{
+    if (!a || !b || FreeImage_GetImageType(a) != FIT_RGB16 || FreeImage_GetImageType(b) != FIT_RGB16 ||
+        FreeImage_GetWidth(a) != FreeImage_GetWidth(b) || FreeImage_GetHeight(a) != FreeImage_GetHeight(b))
+        return -1;
+    int largest = 0;
+    for (unsigned y = 0; y < FreeImage_GetHeight(a); ++y) {
+        const auto *ra = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(a, int(y)));
+        const auto *rb = reinterpret_cast<const FIRGB16 *>(FreeImage_GetScanLine(b, int(y)));
+        for (unsigned x = 0; x < FreeImage_GetWidth(a); ++x)
+            largest = std::max({largest, std::abs(ra[x].red - rb[x].red), std::abs(ra[x].green - rb[x].green),
+                                std::abs(ra[x].blue - rb[x].blue)});
+    }
+    return largest;
+}
+
+TEST_F(BatchMainWindowTest, AShootRunThroughTheWindowGivesEveryRowItsFileAndTheRawRowOpensAsTheDocument)
+{
+    // The preset's operators run, so that the comparison below sees them.
+    MP_RegisterEngineOperators();
+    m_pWindow->show();
+    QAction *entry = MenuAction(m_pWindow.get(), QStringLiteral("Extras"), QStringLiteral("Stapelverarbeitung..."));
+    ASSERT_NE(entry, nullptr);
+    const QString target = Folder(QStringLiteral("Ergebnisse"));
+    const auto targetFiles = [&target] { return QDir(target).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    QStringList firstRun;
+    QStringList secondRun;
+    bool previewFlagBack = true;
+    bool opened = false;
+    CContinuePresser presser;
+    CloseRawDevelopmentWhenShown();
+    WhenShown([&] {
+        OrvBatchWindow *batch = Batch();
+        const auto chooseShoot = [this](const std::function<void()> &click) {
+            CDialogDriver<QFileDialog> driver([this](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, m_strShoot); });
+            click();
+            EXPECT_EQ(driver.Shown(), 1);
+        };
+        const auto clickStart = [batch] {
+            QPushButton *start = batch->m_pStartButton;
+            const QPoint centre = start->rect().center();
+            TestInput::SendMouse(start, QEvent::MouseButtonPress, centre);
+            TestInput::SendMouse(start, QEvent::MouseButtonRelease, centre);
+        };
+        const auto runOver = [batch] {
+            return WaitFor([batch] { return !batch->m_pProcessThread && !batch->m_pProgressThread; }, 120000);
+        };
+        // The user's steps: the source through the folder dialog, the
+        // target typed, 16-bit TIFF chosen, "Start".
+        const auto runShoot = [&] {
+            chooseShoot([batch] { batch->m_pSourceButton->click(); });
+            ASSERT_TRUE(WaitLoaded());
+            ExpectTheShoot(batch);
+            batch->m_pTargetLineEdit->setText(target);
+            ASSERT_TRUE(WaitLoaded());
+            const int tiff = batch->m_pFormatComboBox->findData(QStringLiteral(".tiff"));
+            ASSERT_GE(tiff, 0);
+            batch->m_pFormatComboBox->setCurrentIndex(tiff);
+            clickStart();
+            ASSERT_TRUE(runOver());
+            previewFlagBack = previewFlagBack && COptions::getInstance()->m_bUsePreviewBuffers;
+        };
+        runShoot();
+        firstRun = targetFiles();
+        // The rows went with the run; the same shoot once more.
+        runShoot();
+        secondRun = targetFiles();
+
+        // The DNG's row through its menu.
+        chooseShoot([batch] { batch->m_pSourceButton->click(); });
+        ASSERT_TRUE(WaitLoaded());
+        OrvBatchExposureWidget *raw = Rows().first();
+        ASSERT_EQ(raw->title(), QStringLiteral("roh_dng"));
+        OrvBatchExposureWidget::SetMenuRunner([](const QList<QAction *> &actions) -> QAction * {
+            for (QAction *action : actions)
+                if (action->text() == QStringLiteral("Als Projekt öffnen"))
+                    return action;
+            return nullptr;
+        });
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, QPoint(4, 4), raw->mapToGlobal(QPoint(4, 4)));
+        QCoreApplication::sendEvent(raw, &menu);
+        opened = true;
+    });
+    entry->trigger();
+    ASSERT_TRUE(opened);
+    EXPECT_TRUE(previewFlagBack) << "the preview flag comes back after each run";
+
+    // Four results named after the rows, each its source's size; the
+    // damaged file has none.
+    const QStringList names = {"a_jpg.tiff", "b_jpg.tiff", "c_jpg.tiff", "roh_dng.tiff"};
+    EXPECT_EQ(firstRun, names);
+    QStringList both = names;
+    for (const QString &name : names)
+        both << QString(name).replace(QStringLiteral(".tiff"), QStringLiteral("_0.tiff"));
+    both.sort();
+    EXPECT_EQ(secondRun, both) << "a second run never takes the first run's files";
+    for (const char *name : {"a", "b", "c"})
+        EXPECT_EQ(FileSize(target + QStringLiteral("/%1_jpg.tiff").arg(QLatin1String(name))), QSize(640, 520)) << name;
+    const QSize rawSize = FileSize(target + QStringLiteral("/roh_dng.tiff"));
+    EXPECT_EQ(rawSize, QSize(600, 550)) << "the DNG's developed sensor picture, not its preview";
+
+    // "Als Projekt öffnen": the DNG becomes the document, and the document's
+    // result of it with the same preset is the batch's within a level.
+    ASSERT_TRUE(WaitFor([this] { return !Batch()->isVisible() && m_pWindow->m_pExposureSeries; }, 60000));
+    ASSERT_EQ(m_pWindow->m_pExposureSeries->m_vecExposures.size(), 1);
+    EXPECT_TRUE(m_pWindow->m_pExposureSeries->GetFileName(0).endsWith(QStringLiteral("roh.dng")));
+    CFixtureFolder folder;
+    resultprobe::CResultSaver saver(*m_pWindow, folder);
+    // The crop window the save shows first, accepted without a frame.
+    QTimer cropAccepter;
+    QObject::connect(&cropAccepter, &QTimer::timeout, [this] {
+        CCropWindow *crop = m_pWindow->m_pCropWindow;
+        if (crop && crop->isVisible())
+            if (auto *accept = crop->findChild<QPushButton *>(QStringLiteral("accept")))
+                accept->click();
+    });
+    cropAccepter.start(10);
+    const BitmapPtr document = saver.Save(QStringLiteral("dokument.tiff"));
+    ASSERT_NE(document, nullptr);
+    const BitmapPtr batch = LoadBitmap(target + QStringLiteral("/roh_dng.tiff"));
+    ASSERT_NE(batch, nullptr);
+    const int difference = LargestDifference(document.get(), batch.get());
+    EXPECT_GE(difference, 0) << "sizes " << FreeImage_GetWidth(document.get()) << "x"
+                             << FreeImage_GetHeight(document.get());
+    EXPECT_LE(difference, 1);
 }
 
 } // namespace

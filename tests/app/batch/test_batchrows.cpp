@@ -298,13 +298,17 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
 
     CMessageRecorder recorder;
     ASSERT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
-    unsigned short *result = row->CalculateResult();
+    // As the run does: the choices taken on the GUI thread, the preview flag
+    // off around the full-size work.
+    const SBatchRowChoices choices = row->TakeChoices();
+    ASSERT_NE(choices.preset, nullptr);
+    COptions::getInstance()->m_bUsePreviewBuffers = false;
+    unsigned short *result = row->CalculateResult(choices);
     ASSERT_NE(result, nullptr);
     EXPECT_EQ(CPostProcessing::GetBufferSize(), QSize(600, 500));
-    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
     EXPECT_EQ(recorder.m_Messages, (QStringList{"0:Bildvorbereitung: a_jpg", "0:Post Processing: a_jpg"}));
 
-    FIBITMAP *hdr = row->Calculate32BitHDR();
+    FIBITMAP *hdr = row->Calculate32BitHDR(choices);
     ASSERT_NE(hdr, nullptr);
     EXPECT_EQ(FreeImage_GetImageType(hdr), FIT_RGBF);
     EXPECT_EQ(int(FreeImage_GetWidth(hdr)), 600);
@@ -314,10 +318,10 @@ TEST_F(BatchRowsTest, TheFullSizeResultsComeFromTheFilesAgain)
     // The file went away between loading and processing.
     ASSERT_TRUE(QFile::remove(row->m_vecFilePaths.first().m_strPath));
     recorder.m_Messages.clear();
-    EXPECT_EQ(row->CalculateResult(), nullptr);
-    EXPECT_EQ(row->Calculate32BitHDR(), nullptr);
+    EXPECT_EQ(row->CalculateResult(choices), nullptr);
+    EXPECT_EQ(row->Calculate32BitHDR(choices), nullptr);
     EXPECT_EQ(recorder.m_Messages.count(QStringLiteral("1:Belichtungsreihe konnte nicht geladen werden.")), 2);
-    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers);
+    COptions::getInstance()->m_bUsePreviewBuffers = true;
     Batch()->reject();
 }
 

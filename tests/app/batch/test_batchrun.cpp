@@ -7,7 +7,13 @@
 #include "tests/app/mainwindow/continuepresser.h"
 #include "app/batch/orvbatchoutput.h"
 #include "app/frame/GUI_ComboBox.h"
+#include "app/options/orvoptionswindow.h"
+#include "helper/options.h"
+#include "app/postprocessing/orvpresetgroupbox.h"
+#include "app/postprocessing/orvpresetsdockwidget.h"
 #include "tests/support/gui_input.h"
+
+#include <QtWidgets/QCheckBox>
 
 #include <FreeImage.h>
 
@@ -268,6 +274,110 @@ TEST_F(BatchRunTest, AnUncheckedRowIsSkippedAndAStartDuringLoadingWaitsForThePre
     ASSERT_TRUE(WaitFor([this] { return TargetFiles().size() == 4 && !Batch()->m_pProgressThread; }, 60000));
     EXPECT_TRUE(TargetFiles().contains(QStringLiteral("x_jpg.jpg")));
     EXPECT_TRUE(TargetFiles().contains(QStringLiteral("y_jpg.jpg")));
+}
+
+// A JPEG file written progressively: its frame marker is SOF2 (the entropy
+// coded data never holds 0xFF 0xC2, a stuffed 0xFF is followed by 0).
+bool IsProgressiveJpeg(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) && file.readAll().contains(QByteArray("\xFF\xC2", 2));
+}
+
+TEST_F(BatchRunTest, TheRunKeepsTheChoicesOfItsStartWhateverTheControlsSayLater)
+{
+    LoadShoot({"a.jpg", "b.jpg"});
+    ASSERT_EQ(RowTitles(), (QStringList{"b_jpg", "a_jpg"}));
+    QCheckBox *progressive = g_pOptionsWindow ? g_pOptionsWindow->m_pFFjpgProgressiveCheckBox : nullptr;
+    ASSERT_NE(progressive, nullptr);
+    progressive->setChecked(false);
+    const OrvPresetGroupBox *tile = m_pWindow->m_pPresetsDockWidget->GetPresetGroupBox(OrvBatchWindow::s_uiCurrentPPPresetIdx);
+    ASSERT_NE(tile, nullptr);
+    CPostProcessing *shared = tile->m_pPostProcessing;
+    ASSERT_NE(shared, nullptr);
+
+    // The row's choices are copies: its title, the operator, a preset of its
+    // own that no tile computes with.
+    const SBatchRowChoices choices = Rows().first()->TakeChoices();
+    EXPECT_EQ(choices.title, QStringLiteral("b_jpg"));
+    EXPECT_EQ(choices.fusion.strKernelName, m_pWindow->m_pOrvOperatorDock->GetKernelName());
+    ASSERT_NE(choices.preset, nullptr);
+    EXPECT_NE(choices.preset.get(), shared);
+    EXPECT_EQ(choices.preset->m_Operators.size(), shared->m_Operators.size());
+    EXPECT_EQ(choices.preset->m_pAccordingExposureSeries, nullptr);
+
+    // While the first picture (the last row) is written, the user's controls
+    // change: the options' progressive box, the row's title and the tile's
+    // preset. The run goes on with what it took at "Start".
+    static OrvBatchWindow *s_pBatch = nullptr;
+    static OrvBatchExposureWidget *s_pFirstRow = nullptr;
+    static QCheckBox *s_pProgressive = nullptr;
+    static CPostProcessing *s_pShared = nullptr;
+    static QVector<SOperator> s_SharedOperators;
+    s_pBatch = Batch();
+    s_pFirstRow = Rows().first();
+    s_pProgressive = progressive;
+    s_pShared = shared;
+    s_SharedOperators = shared->m_Operators;
+    g_iWrites = 0;
+    OrvMainWindow::SetImageWriteFault([](const QString &, const QString &) {
+        if (++g_iWrites == 1)
+            QMetaObject::invokeMethod(
+                s_pBatch,
+                [] {
+                    s_pProgressive->setChecked(true);
+                    s_pFirstRow->setTitle(QStringLiteral("umbenannt"));
+                    s_pShared->m_Operators.clear();
+                },
+                Qt::BlockingQueuedConnection);
+        return false;
+    });
+    ASSERT_TRUE(StartAndWait());
+    shared->m_Operators = s_SharedOperators;
+    EXPECT_EQ(TargetFiles(), (QStringList{"a_jpg.jpg", "b_jpg.jpg"}));
+    for (const QString &name : TargetFiles())
+        EXPECT_FALSE(IsProgressiveJpeg(m_strTarget + QLatin1Char('/') + name)) << name.toStdString();
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
+
+    // The check is real: a run started with the box checked writes
+    // progressively.
+    ASSERT_TRUE(QDir(m_strTarget).removeRecursively());
+    ASSERT_TRUE(QDir().mkpath(m_strTarget));
+    OrvMainWindow::SetImageWriteFault(nullptr);
+    LoadShoot({"c.jpg"});
+    progressive->setChecked(true);
+    ASSERT_TRUE(StartAndWait());
+    ASSERT_EQ(TargetFiles(), QStringList{"c_jpg.jpg"});
+    EXPECT_TRUE(IsProgressiveJpeg(m_strTarget + QStringLiteral("/c_jpg.jpg")));
+    progressive->setChecked(false);
+}
+
+TEST_F(BatchRunTest, TheThirtyTwoBitRunWritesEveryRowAsAFloatFileOfItsSize)
+{
+    const QString folder = Folder(QStringLiteral("HDR"));
+    for (const char *name : {"a.jpg", "b.jpg"})
+        ASSERT_TRUE(WriteJpeg(folder + QLatin1Char('/') + QLatin1String(name), 600, 500));
+    Open(0, 1);
+    ChooseSource(folder);
+    ASSERT_TRUE(WaitLoaded());
+    m_pTarget()->setText(m_strTarget);
+    ASSERT_TRUE(WaitLoaded());
+    const int exr = Batch()->m_pFormatComboBox->findData(QStringLiteral(".exr"));
+    ASSERT_GE(exr, 0);
+    EXPECT_EQ(Batch()->m_pFormatComboBox->findData(QStringLiteral(".jpg")), -1) << "only float formats";
+    Batch()->m_pFormatComboBox->setCurrentIndex(exr);
+    ASSERT_TRUE(StartAndWait());
+    ASSERT_EQ(TargetFiles(), (QStringList{"a_jpg.exr", "b_jpg.exr"}));
+    for (const QString &name : TargetFiles()) {
+        FIBITMAP *bitmap = FreeImage_Load(FIF_EXR, QFile::encodeName(m_strTarget + QLatin1Char('/') + name).constData());
+        ASSERT_NE(bitmap, nullptr) << name.toStdString();
+        EXPECT_EQ(FreeImage_GetImageType(bitmap), FIT_RGBF);
+        EXPECT_EQ(FreeImage_GetWidth(bitmap), 600u);
+        EXPECT_EQ(FreeImage_GetHeight(bitmap), 500u);
+        FreeImage_Unload(bitmap);
+    }
+    EXPECT_TRUE(Batch()->m_listFailedFiles.isEmpty());
+    EXPECT_TRUE(COptions::getInstance()->m_bUsePreviewBuffers) << "the preview flag comes back";
 }
 
 } // namespace

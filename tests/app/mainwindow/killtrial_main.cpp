@@ -58,7 +58,9 @@
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/app/mainwindow/programdriver.h"
 #include "tests/support/gui_input.h"
 
 #include <FreeImage.h>
@@ -141,13 +143,8 @@ void Say(const QString &line)
         std::_Exit(2);
 }
 
-// The slider a round moves: the brightness of the sharpening panel, a
-// change the project keeps and the picture shows.
-OrvSlider *TrialSlider(OrvMainWindow &window)
-{
-    return window.m_pPostProcessingDockWidget ? window.m_pPostProcessingDockWidget->m_pSharpenGeneralBrightnessSlider
-                                              : nullptr;
-}
+// The slider a round moves: the brightness of the sharpening panel.
+OrvSlider *TrialSlider(OrvMainWindow &window) { return SharpenBrightnessSlider(window); }
 
 // A slider of the preset itself: the first visible one on the page of the
 // operator chosen in the dock's list (the first operator when none is).
@@ -165,21 +162,6 @@ OrvSlider *PresetSlider(OrvMainWindow &window)
         if (slider && slider->isEnabled())
             return slider;
     return nullptr;
-}
-
-// Drags a slider's handle by an eighth of its groove, towards the side with
-// more room, as a photographer tries a setting. False when it did not move.
-bool DragSlider(OrvSlider *slider)
-{
-    const int before = slider->GetValueInt();
-    QSlider *groove = slider->InnerSlider();
-    const QPoint from = TestInput::HandleCentre(*groove);
-    const int step = std::max(8, groove->width() / 8) * (before * 2 < slider->minimum() + slider->maximum() ? 1 : -1);
-    TestInput::SendMouse(groove, QEvent::MouseButtonPress, from);
-    TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step / 2, 0));
-    TestInput::SendMouse(groove, QEvent::MouseMove, from + QPoint(step, 0));
-    TestInput::SendMouse(groove, QEvent::MouseButtonRelease, from + QPoint(step, 0));
-    return slider->GetValueInt() != before;
 }
 
 // The tile of the trial's user preset; null when the dock does not show it.
@@ -878,52 +860,6 @@ private:
 
 // ---------------------------------------------------------------------------
 
-// argv for RunAcutix: the program's name and the path to open, if any.
-class CArguments
-{
-public:
-    explicit CArguments(const char *program, const QString &open)
-    {
-        m_Storage.push_back(QByteArray(program));
-        if (!open.isEmpty())
-            m_Storage.push_back(QFile::encodeName(open));
-        for (QByteArray &argument : m_Storage)
-            m_Pointers.push_back(argument.data());
-        m_Pointers.push_back(nullptr);
-        m_iCount = static_cast<int>(m_Storage.size());
-    }
-    int &Count() { return m_iCount; }
-    char **Vector() { return m_Pointers.data(); }
-
-private:
-    std::vector<QByteArray> m_Storage;
-    std::vector<char *> m_Pointers;
-    int m_iCount = 0;
-};
-
-// The user's part when a progress window stops at an error: its log is
-// reported and the continue button pressed.
-class CProgressErrorReporter
-{
-public:
-    CProgressErrorReporter()
-    {
-        QObject::connect(&m_Timer, &QTimer::timeout, [] {
-            OrvProgressThread *progress = OrvProgressThread::s_pInstance.load();
-            OrvProgressWindow *window = progress ? progress->Window() : nullptr;
-            if (!window || !window->ContinueButton() || window->ContinueButton()->isHidden())
-                return;
-            Say(QStringLiteral("progress error: ") +
-                window->Log()->toPlainText().replace(QLatin1Char('\n'), QLatin1String(" | ")));
-            window->ContinueButton()->click();
-        });
-        m_Timer.start(20);
-    }
-
-private:
-    QTimer m_Timer;
-};
-
 int Usage()
 {
     std::fputs("usage: acutix-killtrial FOLDER drive SEED [project:ROUND:STEP | result:ROUND | preset:ROUND]\n"
@@ -959,10 +895,7 @@ int main(int argc, char **argv)
 
     if (!QDir().mkpath(folder.Home()) || !QDir().mkpath(folder.Bin()))
         return 2;
-    qputenv("HOME", QFile::encodeName(folder.Home()));
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(folder.Home() + QStringLiteral("/.config")));
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
+    UseOwnHome(folder.Home());
 
     SJournal journal = SJournal::Read(folder.Journal());
     if (drive) {
@@ -986,7 +919,7 @@ int main(int argc, char **argv)
     QString open;
     if (drive && !QFileInfo::exists(folder.Recovery()))
         open = QFileInfo(folder.Project()).isFile() ? folder.Project() : folder.Photo();
-    CArguments arguments(argv[0], open);
+    CProgramArguments arguments(argv[0], open.isEmpty() ? QStringList() : QStringList{open});
 
     // As the test executables do: the build tree is the installation, but
     // the executable does not lie in its program folder.
@@ -1068,7 +1001,11 @@ int main(int argc, char **argv)
     // The application object comes first, as in main() of the program, so
     // that the error reporter also watches the progress windows of the start.
     OrvApplication application(arguments.Count(), arguments.Vector(), StartupInfo::ApplicationId());
-    CProgressErrorReporter errors;
+    // The user's part when a progress window stops at an error: its log is
+    // reported and the continue button pressed.
+    CContinuePresser errors([](const QString &log) {
+        Say(QStringLiteral("progress error: ") + QString(log).replace(QLatin1Char('\n'), QLatin1String(" | ")));
+    });
     const int exitCode = RunAcutix(arguments.Count(), arguments.Vector(), environment);
     return drive ? exitCode : status;
 }

@@ -10,6 +10,7 @@
 #include "app/frame/startup.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "tests/app/mainwindow/continuepresser.h"
+#include "tests/app/mainwindow/programdriver.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/settingsfile.h"
 
@@ -81,29 +82,6 @@ QByteArray FileWithHostileKey(const char *key)
            HostileValue() + "\nnumber=7\n";
 }
 
-// The arguments of one in-process start, kept alive for RunAcutix.
-class Arguments
-{
-public:
-    explicit Arguments(const QStringList &arguments)
-    {
-        m_Storage.push_back(QByteArrayLiteral("acutix"));
-        for (const QString &argument : arguments)
-            m_Storage.push_back(argument.toLocal8Bit());
-        for (QByteArray &argument : m_Storage)
-            m_Pointers.push_back(argument.data());
-        m_Pointers.push_back(nullptr);
-        m_iCount = static_cast<int>(m_Storage.size());
-    }
-    int &Count() { return m_iCount; }
-    char **Vector() { return m_Pointers.data(); }
-
-private:
-    std::vector<QByteArray> m_Storage;
-    std::vector<char *> m_Pointers;
-    int m_iCount = 0;
-};
-
 class StartupTest : public ::testing::Test
 {
 protected:
@@ -143,7 +121,7 @@ protected:
         environment.eventLoop = eventLoop;
         environment.openUrl = [this](const QUrl &url) { m_OpenedUrls << url; };
 
-        Arguments args(arguments);
+        CProgramArguments args(QByteArrayLiteral("acutix"), arguments);
         std::ostringstream console;
         std::streambuf *pSaved = std::cout.rdbuf(console.rdbuf());
         const int iExitCode = RunAcutix(args.Count(), args.Vector(), environment);

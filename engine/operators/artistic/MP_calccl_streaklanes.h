@@ -1,0 +1,269 @@
+#pragma once
+// Glow streaks (Kirlian, fire, smoke) traced many at a time on AVX2: groups
+// of eight lanes, one streak per lane, every lane the same IEEE single
+// operations as the one-streak loop it stands for (the build forbids
+// contraction), so the deposits and the glow are the same bits. A lane whose
+// streak ends takes the tile's next seed.
+// A curved streak (Kirlian, fire), step i:
+//   deposit colour a0 delta^i at (int(px), int(py)), colour += step,
+//   after N deposits the streak ends; else vx += ax(cell), px += vx, it ends
+//   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
+// The acceleration (ax, ay) of a cell comes from a table of two floats per
+// pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
+// gain / 65535).
+// A smoke trail, step i, at age t (colour[0], grown by step[0] a step):
+//   deposit t a0 delta^i; after N deposits it ends; else q = t t and with the
+//   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
+//   px += vx, it ends when !(px >= 0) or px >= w; vy = (F2 q q + F0 + vy)
+//   0.998, py += vy, likewise; t += step[0].
+// Used where MP_StreakLanesAvailable() holds.
+
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
+
+#include <cstdint>
+
+// A streak's start at its seed.
+struct SStreakStart
+{
+    float px, py, vx, vy, colour[3], step[3];
+    int N;
+};
+
+// What moves the streaks of a pass.
+struct SStreakFlow
+{
+    int width = 0, height = 0;          // the pass frame
+    float a0 = 0.0f, delta = 1.0f;      // the first deposit's weight and its decay per step
+    const float *table = nullptr;       // (ax, ay) per pixel, or null:
+    const uint16_t *gradient = nullptr; // the gradient data, 3 values per pixel
+    float gain = 0.0f;
+    const float *forces = nullptr;      // smoke: F0..F3 per pixel
+};
+
+// True on processors with AVX2, for pictures whose pixel indexes fit the
+// lanes (3 w h below 2^31), unless switched off.
+bool MP_StreakLanesAvailable(int width, int height);
+// Switches the lanes off (false) or on again; off, every streak is traced on
+// its own, as on processors without AVX2. For tests.
+void MP_SetStreakLanes(bool allowed);
+
+#if defined(__GNUC__) && defined(__x86_64__)
+#include <immintrin.h>
+#define MP_STREAK_LANES 1
+
+namespace streaklanes {
+
+// Eight lanes. A lane sums its deposits into one cell (hx, hy) as long as
+// its streak stays there, and hands the sums to the window when it moves on
+// or ends (hx -1: nothing held).
+struct SGroup
+{
+    __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
+    __m256i left, live;
+    __m256i hx, hy, held[3][2]; // the held sums, 64 bits, lanes 0..3 and 4..7
+};
+
+// Hands the held sums of the lanes in mask to the window.
+template <int C>
+__attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
+{
+    alignas(32) int32_t X[8], Y[8];
+    alignas(32) int64_t S[C][8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(X), q.hx);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
+    for (int c = 0; c < C; ++c) {
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c][0]);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c] + 4), q.held[c][1]);
+    }
+    for (int m = mask; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        int64_t v[C];
+        for (int c = 0; c < C; ++c)
+            v[c] = S[c][j];
+        window.Add(X[j], Y[j], v);
+    }
+}
+
+// One step of eight lanes (Smoke: trails of one sum, else curved streaks of
+// three); the live lanes' mask after it.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
+                                                                 CStreakWindow<C> &window)
+{
+    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    const __m256 units = _mm256_set1_ps(16777216.0f);
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
+    const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
+        _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
+    if (release != 0)
+        Release(q, release, window);
+    const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
+    const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    for (int c = 0; c < C; ++c) {
+        const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+        const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
+        const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
+        q.held[c][0] = _mm256_blendv_epi8(lo, _mm256_add_epi64(q.held[c][0], lo), keepLo);
+        q.held[c][1] = _mm256_blendv_epi8(hi, _mm256_add_epi64(q.held[c][1], hi), keepHi);
+    }
+    q.hx = _mm256_blendv_epi8(none, ix, q.live);
+    q.hy = _mm256_blendv_epi8(none, iy, q.live);
+    q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
+    q.left = _mm256_sub_epi32(q.left, _mm256_set1_epi32(1));
+    q.live = _mm256_andnot_si256(_mm256_cmpeq_epi32(q.left, _mm256_setzero_si256()), q.live);
+    const __m256i at =
+        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(iy, q.live), _mm256_set1_epi32(f.width)),
+                         _mm256_and_si256(ix, q.live));
+    if constexpr (Smoke) {
+        const __m256 t2 = _mm256_mul_ps(q.cr, q.cr);
+        q.cr = _mm256_add_ps(q.cr, q.sr);
+        const __m256i i4 = _mm256_slli_epi32(at, 2);
+        const __m256 F0 = _mm256_i32gather_ps(f.forces, i4, 4), F1 = _mm256_i32gather_ps(f.forces + 1, i4, 4);
+        const __m256 F2 = _mm256_i32gather_ps(f.forces + 2, i4, 4), F3 = _mm256_i32gather_ps(f.forces + 3, i4, 4);
+        const __m256 keep = _mm256_set1_ps(0.998f), zero = _mm256_setzero_ps();
+        q.vx = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), t2), _mm256_set1_ps(-0.008f)),
+                             _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(F3, t2), t2), F1), q.vx), keep));
+        q.px = _mm256_add_ps(q.px, q.vx);
+        q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_and_ps(
+            _mm256_cmp_ps(q.px, zero, _CMP_GE_OQ), _mm256_cmp_ps(q.px, _mm256_set1_ps(static_cast<float>(f.width)), _CMP_LT_OQ))));
+        q.vy = _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(F2, t2), t2), F0), q.vy), keep);
+        q.py = _mm256_add_ps(q.py, q.vy);
+        q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_and_ps(
+            _mm256_cmp_ps(q.py, zero, _CMP_GE_OQ), _mm256_cmp_ps(q.py, _mm256_set1_ps(static_cast<float>(f.height)), _CMP_LT_OQ))));
+        return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+    }
+    q.cr = _mm256_add_ps(q.cr, q.sr);
+    q.cg = _mm256_add_ps(q.cg, q.sg);
+    q.cb = _mm256_add_ps(q.cb, q.sb);
+    __m256 ax, ay;
+    if (f.table) {
+        const __m256i i2 = _mm256_slli_epi32(at, 1);
+        ax = _mm256_i32gather_ps(f.table, i2, 4);
+        ay = _mm256_i32gather_ps(f.table + 1, i2, 4);
+    } else {
+        const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+        const auto *g = reinterpret_cast<const int *>(f.gradient);
+        const __m256i w0 = _mm256_i32gather_epi32(g, i3, 2); // g0 | g1 << 16
+        const __m256i w1 = _mm256_i32gather_epi32(g, _mm256_add_epi32(i3, _mm256_set1_epi32(1)), 2); // g1 | g2 << 16
+        const __m256i flat = _mm256_set1_epi32(32767);
+        const __m256 gain = _mm256_set1_ps(f.gain), scale = _mm256_set1_ps(65535.0f);
+        const __m256i g0 = _mm256_and_si256(w0, _mm256_set1_epi32(0xffff)), g2 = _mm256_srli_epi32(w1, 16);
+        ax = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g2, flat)), gain), scale);
+        ay = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g0, flat)), gain), scale);
+    }
+    const __m256 minus1 = _mm256_set1_ps(-1.0f);
+    q.vx = _mm256_add_ps(q.vx, ax);
+    q.px = _mm256_add_ps(q.px, q.vx);
+    const __m256i outX = _mm256_cmpgt_epi32(_mm256_cvttps_epi32(q.px), _mm256_set1_epi32(f.width - 1));
+    q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_cmp_ps(q.px, minus1, _CMP_GT_OQ)));
+    q.live = _mm256_andnot_si256(outX, q.live);
+    q.vy = _mm256_add_ps(q.vy, ay);
+    q.py = _mm256_add_ps(q.py, q.vy);
+    const __m256i outY = _mm256_cmpgt_epi32(_mm256_cvttps_epi32(q.py), _mm256_set1_epi32(f.height - 1));
+    q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_cmp_ps(q.py, minus1, _CMP_GT_OQ)));
+    q.live = _mm256_andnot_si256(outY, q.live);
+    return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+}
+
+// The seeds of a tile in rows, handed to the lanes that are free.
+template <typename Start>
+struct CSeeds
+{
+    int x, y, x0, x1, y1, stride;
+    Start &start;
+
+    bool Next(SStreakStart &s)
+    {
+        while (y < y1 && x0 < x1) {
+            const int sx = x, sy = y;
+            if ((x += stride) >= x1)
+                x = x0, y += stride;
+            if (start(sx, sy, s))
+                return true;
+        }
+        return false;
+    }
+};
+
+// Gives the free lanes of q the next seeds; the live lanes' mask.
+template <typename Start>
+__attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &f, CSeeds<Start> &seeds)
+{
+    alignas(32) float v[11][8];
+    alignas(32) int32_t left[8], live[8];
+    __m256 *lanes[11] = {&q.px, &q.py, &q.vx, &q.vy, &q.wt, &q.cr, &q.cg, &q.cb, &q.sr, &q.sg, &q.sb};
+    for (int i = 0; i < 11; ++i)
+        _mm256_store_ps(v[i], *lanes[i]);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(left), q.left);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(live), q.live);
+    for (int j = 0; j < 8; ++j) {
+        if (live[j])
+            continue;
+        SStreakStart s;
+        if (!seeds.Next(s))
+            break;
+        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0, s.colour[0], s.colour[1], s.colour[2],
+                                  s.step[0], s.step[1], s.step[2]};
+        for (int i = 0; i < 11; ++i)
+            v[i][j] = values[i];
+        left[j] = s.N;
+        live[j] = -1;
+    }
+    for (int i = 0; i < 11; ++i)
+        *lanes[i] = _mm256_load_ps(v[i]);
+    q.left = _mm256_load_si256(reinterpret_cast<const __m256i *>(left));
+    q.live = _mm256_load_si256(reinterpret_cast<const __m256i *>(live));
+    return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+}
+
+} // namespace streaklanes
+
+// Traces the streaks of every seed of the tile [x0, x1) x [y0, y1), row by
+// row, on every stride-th row and column, start(x, y, s) giving a seed's
+// start, false for a seed without streak.
+template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
+                                                         int y0, int x1, int y1, int stride, Start start)
+{
+    using namespace streaklanes;
+    const int first = x0 + (stride - x0 % stride) % stride;
+    CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
+    constexpr int kGroups = 4; // four groups of eight lanes, whose steps overlap in the processor
+    SGroup q[kGroups];
+    int mask[kGroups];
+    bool more = true;
+    for (int i = 0; i < kGroups; ++i) {
+        SGroup &g = q[i];
+        g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm256_setzero_ps();
+        g.left = g.live = _mm256_setzero_si256();
+        g.hx = g.hy = _mm256_set1_epi32(-1);
+        for (auto &sums : g.held)
+            sums[0] = sums[1] = _mm256_setzero_si256();
+        mask[i] = Refill(g, f, seeds);
+        more = more && mask[i] == 0xff;
+    }
+    for (;;) {
+        int any = 0, all = 0xff;
+        for (int i = 0; i < kGroups; ++i) {
+            mask[i] = Step<Smoke>(q[i], f, window);
+            any |= mask[i];
+            all &= mask[i];
+        }
+        if (more && all != 0xff) {
+            any = 0;
+            for (int i = 0; i < kGroups; ++i) {
+                mask[i] = Refill(q[i], f, seeds);
+                more = more && mask[i] == 0xff;
+                any |= mask[i];
+            }
+        }
+        if (any == 0)
+            break;
+    }
+    for (SGroup &g : q)
+        Release(g, _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(g.hx, _mm256_set1_epi32(-1)))), window);
+}
+#endif

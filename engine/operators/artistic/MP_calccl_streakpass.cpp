@@ -1,0 +1,62 @@
+// The tiled deposit pass of the streak glows.
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
+
+#include "engine/core/MP_calc_settings.h"
+
+#include <algorithm>
+#include <cstring>
+
+int SStreakTiles::WindowWidth() const { return std::min(width, tile_columns + left + right); }
+
+int SStreakTiles::WindowHeight() const { return std::min(height, tile_rows + up + down); }
+
+size_t SStreakTiles::WindowValues() const
+{
+    return static_cast<size_t>(WindowWidth()) * WindowHeight() * channels;
+}
+
+bool SStreakTiles::Allocate()
+{
+    tasks = std::max(1, MP_UI_GetIdealThreadCount());
+    m_windows = MP_MallocArray<int32_t>(WindowValues() * tasks);
+    if (!m_windows)
+        return false;
+    std::memset(m_windows.get(), 0, WindowValues() * tasks * sizeof(int32_t));
+    return true;
+}
+
+void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles &tiles)
+{
+    const int tileRows = (tiles.height + tiles.tile_rows - 1) / tiles.tile_rows;
+    const int blockRows = std::max(1, (tileRows + 7) / 8) * tiles.tile_rows;
+    for (int first = 0; first < tiles.height; first += blockRows) {
+        const int end = std::min(tiles.height, first + blockRows);
+        tiles.next.store(0);
+        for (int i = 0; i < tiles.tasks; ++i) {
+            params.SetRange(first, end);
+            params.SetPart(i, tiles.tasks);
+            C_AddTask(task, params);
+        }
+        C_WaitTasks();
+        C_AddMessage(_category, _progressstart + static_cast<float>(end) / tiles.height * _progressdelta);
+    }
+}
+
+namespace {
+std::atomic<bool> s_lanesAllowed{true};
+}
+
+void MP_SetStreakLanes(bool allowed) { s_lanesAllowed.store(allowed); }
+
+bool MP_StreakLanesAvailable(int width, int height)
+{
+#if MP_STREAK_LANES
+    return s_lanesAllowed.load() && __builtin_cpu_supports("avx2")
+        && 3 * static_cast<int64_t>(width) * height < (int64_t{1} << 31);
+#else
+    (void)width;
+    (void)height;
+    return false;
+#endif
+}

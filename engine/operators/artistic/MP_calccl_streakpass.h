@@ -1,0 +1,156 @@
+#pragma once
+// The deposit passes of the streak glows (Kirlian, smoke, fire). Every seed
+// of the pass frame traces one streak that adds fixed-point deposits to the
+// glow sums. The seeds are cut into tiles; a task sums a tile's deposits in a
+// window of its own (the tile and a margin around it, 32-bit sums) with plain
+// additions, adds a deposit that falls outside the window or would overflow
+// its cell straight to the shared 64-bit sums (atomically), and adds the
+// window to the shared sums once the tile is done. Integer sums do not depend
+// on their order, so the glow is the same for every cut, thread count and
+// timing.
+
+#include "engine/core/MP_calc_simd.h"
+#include "engine/core/MP_calc_utils.h"
+#include "engine/core/kernelthreads.h"
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+
+// Deposits are summed in 2^-24 units.
+constexpr double MP_GLOW_UNITS = 16777216.0;
+inline int64_t MP_GlowUnits(float v) { return static_cast<int64_t>(static_cast<double>(v) * MP_GLOW_UNITS); }
+// Eight deposits at once, each the same as MP_GlowUnits for a deposit below
+// MP_GLOW_LANE_LIMIT in size (v 2^24 is exact in single precision, and its
+// integer part fits 32 bits).
+constexpr float MP_GLOW_LANE_LIMIT = 64.0f;
+inline MP_v8i MP_GlowUnitsLanes(MP_v8f v) { return __builtin_convertvector(v * 16777216.0f, MP_v8i); }
+
+struct SStreakTiles
+{
+    int width = 0, height = 0;  // the pass frame
+    int channels = 3;           // sums per cell
+    int stride = 1;             // seeds on every stride-th row and column
+    int tile_rows = 64, tile_columns = 64;
+    int left = 128, right = 128, up = 128, down = 128; // the window's margins
+    int64_t *sums = nullptr;    // the shared sums, channels per cell of the pass frame
+    int tasks = 1;              // tasks per block, one window each
+    std::atomic<int> next{0};   // the next tile of the running block
+
+    int WindowWidth() const;
+    int WindowHeight() const;
+    size_t WindowValues() const;
+    // One window per task of the engine's thread count, zeroed; false when
+    // the buffer is refused.
+    bool Allocate();
+    int32_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
+
+private:
+    MP_Buffer<int32_t> m_windows;
+};
+
+// A task's window over one tile at a time.
+template <int C>
+class CStreakWindow
+{
+public:
+    CStreakWindow(const SStreakTiles &tiles, int task)
+        : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_width(tiles.width), m_height(tiles.height),
+          m_tiles(tiles)
+    {
+    }
+
+    // The window around the tile [x0, x1) x [y0, y1), within the frame.
+    void Open(int x0, int y0, int x1, int y1)
+    {
+        m_x0 = x0 - m_tiles.left > 0 ? x0 - m_tiles.left : 0;
+        m_y0 = y0 - m_tiles.up > 0 ? y0 - m_tiles.up : 0;
+        const int xe = x1 + m_tiles.right < m_width ? x1 + m_tiles.right : m_width;
+        const int ye = y1 + m_tiles.down < m_height ? y1 + m_tiles.down : m_height;
+        m_w = xe - m_x0;
+        m_h = ye - m_y0;
+    }
+
+    void Add(int x, int y, const int64_t *v)
+    {
+        const unsigned wx = static_cast<unsigned>(x - m_x0), wy = static_cast<unsigned>(y - m_y0);
+        if (wx < static_cast<unsigned>(m_w) && wy < static_cast<unsigned>(m_h)) {
+            int32_t *cell = m_cells + (static_cast<size_t>(wy) * m_w + wx) * C;
+            for (int c = 0; c < C; ++c) {
+                const int32_t part = static_cast<int32_t>(v[c]);
+                int32_t sum;
+                if (part == v[c] && !__builtin_add_overflow(cell[c], part, &sum))
+                    cell[c] = sum;
+                else
+                    Spill(x, y, c, v[c]);
+            }
+            return;
+        }
+        for (int c = 0; c < C; ++c)
+            Spill(x, y, c, v[c]);
+    }
+
+    // Adds the window to the shared sums and clears it for the next tile.
+    void Close()
+    {
+        for (int y = 0; y < m_h; ++y) {
+            int32_t *row = m_cells + static_cast<size_t>(y) * m_w * C;
+            int64_t *to = m_sums + (static_cast<size_t>(m_y0 + y) * m_width + m_x0) * C;
+            for (int i = 0; i < m_w * C; ++i)
+                if (row[i] != 0) {
+                    std::atomic_ref<int64_t>(to[i]).fetch_add(row[i], std::memory_order_relaxed);
+                    row[i] = 0;
+                }
+        }
+    }
+
+private:
+    void Spill(int x, int y, int c, int64_t v)
+    {
+        std::atomic_ref<int64_t>(m_sums[(static_cast<size_t>(y) * m_width + x) * C + c]).fetch_add(v, std::memory_order_relaxed);
+    }
+
+    int32_t *m_cells;
+    int64_t *m_sums;
+    int m_width, m_height;
+    const SStreakTiles &m_tiles;
+    int m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0;
+};
+
+// Calls tile(window, x0, y0, x1, y1) for every tile [x0, x1) x [y0, y1) this
+// task takes from the running block (rows First()..End() of params, task
+// PartIndex()), the window opened over it and closed after it.
+template <int C, typename Tile>
+void MP_ForStreakTiles(TaskFuncParams params, SStreakTiles &tiles, Tile tile)
+{
+    CStreakWindow<C> window(tiles, params.PartIndex());
+    const int first = params.First(), end = params.End();
+    const int across = (tiles.width + tiles.tile_columns - 1) / tiles.tile_columns;
+    const int count = across * ((end - first + tiles.tile_rows - 1) / tiles.tile_rows);
+    for (int t = tiles.next.fetch_add(1); t < count; t = tiles.next.fetch_add(1)) {
+        const int x0 = (t % across) * tiles.tile_columns, y0 = first + (t / across) * tiles.tile_rows;
+        const int x1 = x0 + tiles.tile_columns < tiles.width ? x0 + tiles.tile_columns : tiles.width;
+        const int y1 = y0 + tiles.tile_rows < end ? y0 + tiles.tile_rows : end;
+        window.Open(x0, y0, x1, y1);
+        tile(window, x0, y0, x1, y1);
+        window.Close();
+    }
+}
+
+// Calls seed(x, y, window) for every seed (every stride-th row and column)
+// of the task's tiles.
+template <int C, typename Seed>
+void MP_ForStreakSeeds(TaskFuncParams params, SStreakTiles &tiles, Seed seed)
+{
+    const int s = tiles.stride;
+    MP_ForStreakTiles<C>(params, tiles, [&](CStreakWindow<C> &window, int x0, int y0, int x1, int y1) {
+        for (int y = y0 + (s - y0 % s) % s; y < y1; y += s)
+            for (int x = x0 + (s - x0 % s) % s; x < x1; x += s)
+                seed(x, y, window);
+    });
+}
+
+// Runs the deposit pass: blocks of whole tile rows (about eight per pass),
+// each taken by tiles.tasks tasks, waited for and followed by a progress
+// message. params.block's marks point at the pass's values.
+void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles &tiles);

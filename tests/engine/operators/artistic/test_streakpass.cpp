@@ -1,0 +1,142 @@
+// The streak glows' tiled deposit pass: a window sums every deposit exactly
+// (inside it, outside it, beyond its 32-bit cells), the tiles cover every
+// seed once, and the streak lanes give the same pictures as the streaks
+// traced one at a time, with odd sizes, regions and lanes ending at borders.
+#include "engine/core/MP_calc_settings.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
+#include "engine/operators/artistic/MP_calccl_streakpass.h"
+#include "tests/support/operatorkit.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <iterator>
+#include <limits>
+#include <vector>
+
+namespace {
+
+using namespace testsupport;
+
+struct SDeposit
+{
+    int x, y;
+    int64_t v[3];
+};
+
+TEST(StreakWindow, EveryDepositIsSummedExactly)
+{
+    CEngineStateGuard guard;
+    MP_UI_SetIdealThreadCount(2);
+    SStreakTiles tiles;
+    tiles.width = 40;
+    tiles.height = 30;
+    tiles.tile_rows = tiles.tile_columns = 8;
+    tiles.left = tiles.right = tiles.up = tiles.down = 4;
+    std::vector<int64_t> sums(40 * 30 * 3, 0);
+    tiles.sums = sums.data();
+    ASSERT_TRUE(tiles.Allocate());
+    EXPECT_EQ(tiles.WindowWidth(), 16);
+    EXPECT_EQ(tiles.WindowHeight(), 16);
+    const int64_t big = std::numeric_limits<int32_t>::max() - 5;
+    const std::vector<SDeposit> deposits = {
+        {10, 10, {1, 2, 3}},
+        {10, 10, {big, -big, 7}},             // still fits
+        {10, 10, {big, -big, 7}},             // overflows the cell both ways
+        {11, 12, {int64_t{1} << 40, -(int64_t{1} << 41), 0}}, // beyond 32 bits
+        {4, 4, {5, 6, 7}},                    // the window's first cell
+        {3, 4, {8, 9, 10}},                   // just outside it
+        {39, 29, {11, 12, 13}},               // far outside
+        {19, 19, {-1, -1, -1}},               // the window's last cell
+    };
+    std::vector<int64_t> expected(sums.size(), 0);
+    for (int task = 0; task < 2; ++task) {
+        CStreakWindow<3> window(tiles, task);
+        window.Open(8, 8, 16, 16);
+        for (const SDeposit &d : deposits) {
+            window.Add(d.x, d.y, d.v);
+            for (int c = 0; c < 3; ++c)
+                expected[(static_cast<size_t>(d.y) * 40 + d.x) * 3 + c] += d.v[c];
+        }
+        window.Close();
+    }
+    EXPECT_EQ(sums, expected);
+    // Closing leaves a clear window for the next tile.
+    const int32_t *cells = tiles.Window(0);
+    for (size_t i = 0; i < tiles.WindowValues(); ++i)
+        ASSERT_EQ(cells[i], 0) << i;
+}
+
+TEST(StreakWindow, TilesCoverEverySeedOnceAtTheirStride)
+{
+    CEngineStateGuard guard;
+    for (const int stride : {1, 2}) {
+        for (const int threads : {1, 3}) {
+            MP_UI_SetIdealThreadCount(threads);
+            SStreakTiles tiles;
+            tiles.width = 37;
+            tiles.height = 29;
+            tiles.stride = stride;
+            tiles.tile_rows = 6;
+            tiles.tile_columns = 10;
+            std::vector<int64_t> sums(37 * 29, 0);
+            tiles.sums = sums.data();
+            ASSERT_TRUE(tiles.Allocate());
+            TaskFuncParams params{};
+            params.SetRange(0, 29);
+            for (int task = 0; task < tiles.tasks; ++task) {
+                params.SetPart(task, tiles.tasks);
+                MP_ForStreakSeeds<1>(params, tiles, [](int x, int y, CStreakWindow<1> &window) {
+                    const int64_t one = 1;
+                    window.Add(x, y, &one);
+                });
+            }
+            for (int y = 0; y < 29; ++y)
+                for (int x = 0; x < 37; ++x)
+                    ASSERT_EQ(sums[static_cast<size_t>(y) * 37 + x], x % stride == 0 && y % stride == 0 ? 1 : 0)
+                        << x << "," << y << " stride " << stride << ", " << threads << " threads";
+        }
+    }
+}
+
+// The lanes stand for the one-streak loops: the same bits for the glows
+// that use them, on pictures of odd sizes whose streaks end at every border,
+// with and without regions.
+TEST(StreakLanes, SamePicturesAsOneStreakAtATime)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    struct Case
+    {
+        const char *kernel;
+        int w, h;
+        bool regions;
+    };
+    for (const Case c : {Case{"MP_calcPixelKirlian", 83, 61, false}, Case{"MP_calcPixelKirlian", 150, 9, true},
+                         Case{"MP_calcPixelFire", 83, 61, false}, Case{"MP_calcPixelFire", 40, 130, true},
+                         Case{"MP_calcPixelSmoke", 83, 61, false}}) {
+        const CPicture src = PhotoLikePicture(c.w, c.h);
+        MP_Params p;
+        OperatorEntry(c.kernel).active(&p);
+        if (c.regions) { // an ellipse over the left half (the region row follows the layer row)
+            const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
+            std::copy(std::begin(ellipse), std::end(ellipse), p.p[OperatorEntry(c.kernel).layerRow + 1]);
+        }
+        for (const int threads : {1, 8}) {
+            MP_UI_SetIdealThreadCount(threads);
+            CPicture lanes(c.w, c.h), single(c.w, c.h);
+            MP_Params first = p, second = p; // a run prepares its record's regions in place
+            ASSERT_EQ(RunOperator(c.kernel, src, lanes, first), 0);
+            MP_SetStreakLanes(false);
+            const int result = RunOperator(c.kernel, src, single, second);
+            MP_SetStreakLanes(true);
+            ASSERT_EQ(result, 0);
+            EXPECT_FALSE(lanes == src) << c.kernel;
+            EXPECT_TRUE(lanes == single) << c.kernel << " " << c.w << "x" << c.h << ", " << threads << " threads";
+        }
+    }
+}
+
+} // namespace
