@@ -119,8 +119,9 @@ const float *SineTable()
 class CRotationMemo
 {
 public:
-    // Pictures up to this size are kept (two copies: source and result).
-    static constexpr size_t kLargestBytes = size_t{64} << 20;
+    // Pictures up to this size are kept (two copies: source and result);
+    // the textures operators turn are a few megabytes.
+    static constexpr size_t kLargestBytes = size_t{16} << 20;
 
     bool Find(int width, int height, int seamless, const float (&settings)[5], const uint16_t *source,
               size_t samples) const
