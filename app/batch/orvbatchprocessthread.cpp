@@ -45,7 +45,7 @@ OrvBatchProcessThread::~OrvBatchProcessThread()
     wait();
 }
 
-void OrvBatchProcessThread::run()
+void OrvBatchProcessThread::Work()
 {
     int total = 0;
     for (const SRow &row : std::as_const(m_Job.rows))

@@ -20,15 +20,15 @@
 // EProgressTitle.
 
 #include <QtCore/QMetaType>
-#include <QtCore/QMutex>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QCloseEvent;
@@ -207,11 +207,13 @@ private:
     std::vector<SCategory> m_vCategories;
     unsigned int m_uiNumCategories = 0;
     bool m_bCategoriesLocked = false;
-    QMutex m_Mutex;
+    // Standard ones, not Qt's: a race detector sees their ordering even
+    // where Qt is not built with it.
+    std::mutex m_Mutex;
     bool m_bQuit = false;
     bool m_bWaitForContinue = false;
     unsigned int m_uiDelay = 0;
-    QWaitCondition m_WaitCondition;
+    std::condition_variable m_WaitCondition;
     OrvProgressWindow *m_pWindow = nullptr;
 
     // Recorded where the message is sent, not where it is shown: an error
