@@ -470,7 +470,7 @@ void OrvProgressThread::continueClicked()
     m_WaitCondition.notify_all();
 }
 
-void OrvProgressThread::run()
+void OrvProgressThread::Work()
 {
     if (!IsRegistered())
         return;

@@ -19,6 +19,8 @@
 // The operations of each category title the window with the texts of
 // EProgressTitle.
 
+#include "helper/handoverthread.h"
+
 #include <QtCore/QMetaType>
 #include <QtCore/QRect>
 #include <QtCore/QString>
@@ -106,7 +108,7 @@ struct SMessage
 };
 Q_DECLARE_METATYPE(SMessage)
 
-class OrvProgressThread : public QThread
+class OrvProgressThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -197,7 +199,7 @@ public slots:
     void continueClicked();
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     void Init(unsigned int numCategories, const QString &title, unsigned int delayMs);
