@@ -5,8 +5,9 @@
 // the worker's writes before the reader's reads, but only through Qt's own
 // futexes; a race detector built into our code does not see them when Qt
 // is not built with it. This base hands the results over in a way both the
-// hardware and such a tool see: the last step of run() is a release store,
-// and wait() here ends with the matching acquire load. Whoever reads the
+// hardware and such a tool see: the last step of run() (and of the finished
+// notice) is a release store, and wait() here ends with the matching acquire
+// load. Whoever reads the
 // results (or frees them, or deletes the thread) after the end calls this
 // wait(), or Taken() in a finished() slot, first.
 
@@ -44,9 +45,20 @@ protected:
 private:
     void run() final
     {
+        // Qt emits finished() after run() has returned, still on this thread,
+        // and reads the thread object while it queues the notice for each
+        // receiver. A receiver connected here comes after those connected
+        // before the start, so its hand-over follows those reads too.
+        if (!m_bFinishConnected) {
+            m_bFinishConnected = true;
+            connect(this, &QThread::finished, this, [this] { HandOver(); }, Qt::DirectConnection);
+        }
         Work();
-        m_bHandedOver.store(true, std::memory_order_release);
+        HandOver();
     }
+    void HandOver() { m_bHandedOver.store(true, std::memory_order_release); }
+
+    bool m_bFinishConnected = false;
 
     std::atomic<bool> m_bHandedOver{false};
 };

@@ -114,7 +114,7 @@ OrvBatchPreviewsThread::OrvBatchPreviewsThread(unsigned int count, unsigned int 
 {
 }
 
-void OrvBatchPreviewsThread::run()
+void OrvBatchPreviewsThread::Work()
 {
     for (unsigned int i = 0; i < m_uiCount; ++i) {
         if (m_bStop.load())

@@ -91,7 +91,7 @@ private:
 };
 
 // Emits one request per row, in row order, and does no image work itself.
-class OrvBatchPreviewsThread : public QThread
+class OrvBatchPreviewsThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -124,7 +124,7 @@ signals:
     void calculatePreview(quint32 index, quint32 runId);
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     const unsigned int m_uiRunId;
