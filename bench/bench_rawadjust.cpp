@@ -107,6 +107,12 @@ void BM_RawAdjust(benchmark::State &state)
     for (const auto &[name, s] : timing.seconds)
         state.counters[name.substr(12)] = total > 0 ? s / total : 0.0;
     PostProcessingSeams::RegisterExecutor(previous == PostProcessingSeams::DefaultExecutor() ? nullptr : previous);
+    // The result's checksum (32-bit FNV-1a), to see that a faster chain
+    // gives the same picture.
+    uint32_t hash = 2166136261u;
+    for (const uint16_t v : result)
+        hash = (hash ^ v) * 16777619u;
+    state.counters["checksum"] = static_cast<double>(hash);
     state.SetLabel(typical ? "typical" : "neutral");
     SetPictureCounters(state, threads, static_cast<double>(source.width) * source.height);
     OpenCLManager::destroy();

@@ -171,11 +171,12 @@ int SaveFlags(const SFormatGroup &group, int quality, const ImageWriter::SSaveOp
 
 void PostProgress(float progress) { OrvProgressThread::AddMessage(kSaveCategory, progress); }
 
-void Fill8Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
+void Fill8Bit(FIBITMAP *bitmap, const SCutPicture &picture)
 {
+    const int width = picture.width, height = picture.height;
     const int step = height / 20 + 1;
     for (int k = 0; k < height; ++k) {
-        const uint16_t *src = buffer + size_t(height - 1 - k) * width * 3;
+        const uint16_t *src = picture.Row(height - 1 - k);
         BYTE *dst = FreeImage_GetScanLine(bitmap, k);
         for (int x = 0; x < width; ++x, src += 3, dst += 3) {
             dst[FI_RGBA_RED] = BYTE(src[0] >> 8);
@@ -187,11 +188,12 @@ void Fill8Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
     }
 }
 
-void Fill16Bit(FIBITMAP *bitmap, const uint16_t *buffer, int width, int height)
+void Fill16Bit(FIBITMAP *bitmap, const SCutPicture &picture)
 {
+    const int width = picture.width, height = picture.height;
     const int step = height / 20 + 1;
     for (int k = 0; k < height; ++k) {
-        const uint16_t *src = buffer + size_t(height - 1 - k) * width * 3;
+        const uint16_t *src = picture.Row(height - 1 - k);
         std::memcpy(FreeImage_GetScanLine(bitmap, k), src, size_t(width) * 6);
         if (k % step == 0)
             PostProgress(float(k) / float(height) * 0.5f);
@@ -545,15 +547,31 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     if (!request.buffer || width < 1 || height < 1)
         return fail(Translated("Kein Bild zum Speichern vorhanden."));
 
-    // Crop and caption work on a copy; the caller's buffer is only read.
-    const uint16_t *picture = request.buffer;
-    std::vector<uint16_t> cropped;
+    // Crop and caption read the caller's buffer and copy only what they
+    // change (the caption's rows); the buffer itself is only read. The float
+    // conversion takes the cut as one picture.
+    const uint16_t *buffer = request.buffer;
+    SCutPicture rows;
+    rows.source = buffer;
+    rows.sourceWidth = rows.width = width;
+    rows.height = height;
+    const uint16_t *picture = buffer;
+    std::unique_ptr<uint16_t[]> cropped;
     if (crop) {
         int cw = 0, ch = 0;
         bool memoryFailed = false;
-        if (CropAndCaptionPicture(request.buffer, width, height, *crop, request.captionPainter, cropped, cw, ch,
-                                  &memoryFailed)) {
-            picture = cropped.data();
+        const auto &painter = request.captionPainter;
+        const bool cut = group->samples == ESampleKind::eFloat
+                             ? CropAndCaptionPicture(buffer, width, height, *crop, painter, cropped, cw, ch,
+                                                     &memoryFailed)
+                             : CutAndCaptionPicture(buffer, width, height, *crop, painter, rows, &memoryFailed);
+        if (cut) {
+            if (cropped) {
+                picture = cropped.get();
+            } else {
+                cw = rows.width;
+                ch = rows.height;
+            }
             width = cw;
             height = ch;
         } else {
@@ -581,8 +599,8 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     if (!bitmap)
         return fail(Translated("Nicht genug Arbeitsspeicher zum Speichern verfügbar."), 1.0f);
     switch (group->samples) {
-    case ESampleKind::e8Bit: Fill8Bit(bitmap.get(), picture, width, height); break;
-    case ESampleKind::e16Bit: Fill16Bit(bitmap.get(), picture, width, height); break;
+    case ESampleKind::e8Bit: Fill8Bit(bitmap.get(), rows); break;
+    case ESampleKind::e16Bit: Fill16Bit(bitmap.get(), rows); break;
     case ESampleKind::eFloat:
         if (request.hdr && !crop && FuseSeriesIntoBitmap(request.series, bitmap.get(), width, height))
             break;

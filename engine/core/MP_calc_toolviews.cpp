@@ -179,7 +179,7 @@ int MP_UI_previewCropView(int viewWidth, int viewHeight, uint32_t *target, int w
 
 namespace {
 
-constexpr int kShadowRadius = 5;
+constexpr int kShadowRadius = MP_CROP_VIEW_SHADOW_RADIUS;
 
 inline bool IsText(const SShadowBlock &b, int mx, int my)
 {

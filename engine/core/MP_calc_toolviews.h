@@ -70,12 +70,14 @@ int MP_UI_previewCropView(int viewWidth, int viewHeight, uint32_t *target, int w
 // Darkens the picture around a caption so that the text stays readable. The
 // mask (RGB48, maskWidth x maskHeight) lies at (maskLeft, maskTop) of the
 // picture; a mask pixel with a red value other than 0 is text. The work
-// rectangle is the text rectangle grown by 5 and held to the mask rectangle
-// (right and bottom exclusive; also held to the mask's own size and to the
-// picture's pitch). A pixel there that is not text is scaled by
-// int((n - t) / n x 256) >> 8, with n mask pixels in the 11 x 11 window
-// around it (clipped to the mask) of which t are text. Returns 0, or -2 for
-// a null pointer.
+// rectangle is the text rectangle grown by the radius (5) and held to the
+// mask rectangle (right and bottom exclusive; also held to the mask's own
+// size and to the picture's pitch). A pixel there that is not text is scaled
+// by int((n - t) / n x 256) >> 8, with n mask pixels in the 11 x 11 window
+// around it (clipped to the mask) of which t are text. A mask reaching twice
+// the radius beyond the text (or to the picture's edge) therefore gives what
+// a mask of the whole picture gives. Returns 0, or -2 for a null pointer.
+constexpr int MP_CROP_VIEW_SHADOW_RADIUS = 5;
 int MP_UI_calcCropViewShadowedText(uint16_t *picture, const uint16_t *mask, int pitch, int maskWidth,
                                    int maskHeight, int textLeft, int textRight, int textTop, int textBottom,
                                    int maskLeft, int maskRight, int maskTop, int maskBottom);

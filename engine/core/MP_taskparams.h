@@ -63,6 +63,7 @@ struct STaskParamsV
     int patch_radius = 0;                  // non-local means: patch radius K (diamond |dx| + |dy| <= K)
     int search_radius = 0;                 // non-local means: search radius L (diamond window)
     float *float_copy = nullptr;           // non-local means: red, green, blue and luminance planes, column by column
+    uint16_t *colour_planes = nullptr;     // windowed denoise: the source's red, green and blue planes, row by row
     int curve_row = 0;                     // non-local means: parameter row of the mix curve (table pre-pass)
 
     // Colour, tone and look operators.

@@ -147,11 +147,22 @@ int runStaged(const SWindowOperator &op, unsigned width, unsigned height, const 
     MP_RunTableStage(op.table, params);
 
     MP_SetLayerFields(block, p, kLayerRow);
+    // Planes of the source's channels for the eight-pixel sums, where the
+    // source holds 3 values per pixel and the memory can be had (else the
+    // sums take the pixels apart as they go; the results are the same).
+    MP_Buffer16 planes;
+    if (block.SourceStep() == 3)
+        planes = MP_Malloc16(pixels * 3);
+    if (planes) {
+        block.colour_planes = planes.get();
+        MP_RunRowStage(MP_TaskPrePlanes_calcPixelWindowDenoise, params, h);
+    }
     const MP_TaskFunction task = MP_IsFullBlend(p, kLayerRow) ? op.full : op.neutral;
     if (op.strips)
         runStripPass(task, params, w, h);
     else
         MP_RunMainPass(task, params, h, 1);
+    block.colour_planes = nullptr;
 
     // A cancelled pass leaves rows of the staged picture unwritten: the
     // destination then keeps what it held.

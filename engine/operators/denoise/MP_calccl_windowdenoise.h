@@ -27,6 +27,10 @@ int MP_calcPixelDeNoiseFlatten(unsigned width, unsigned height, const uint16_t *
 
 // Table stages (over 0..65536): the curve of row 2 and the operator's
 // response tables.
+// The source's red, green and blue planes (block colour_planes, width x
+// height each) of the rows of the task: the bilateral lanes read them instead
+// of taking the interleaved pixels apart at every sample.
+void MP_TaskPrePlanes_calcPixelWindowDenoise(TaskFuncParams params);
 void MP_TaskPre1_calcPixelColorClouds(TaskFuncParams params);
 void MP_TaskPre1_calcPixelDeNoiseBanding(TaskFuncParams params);
 void MP_TaskPre1_calcPixelDeNoiseColor(TaskFuncParams params);

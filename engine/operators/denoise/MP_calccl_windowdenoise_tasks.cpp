@@ -186,40 +186,51 @@ inline bool bilateralSums(const SWindowWalk &wk, int x, int y, const MP_WindowRo
 // values per pixel), sample by sample in the order of bilateralSums and with
 // its arithmetic lane by lane, so every lane equals the one-pixel result.
 // The range weight is computed as the table computes it.
-template <bool Chroma>
+// The channels of the eight pixels from `at` (their index in the picture)
+// on: from the planes of the source when it has them, else taken apart from
+// its interleaved pixels. The same values either way.
+template <bool Planar>
+inline void channelLanes(const STaskParamsV *b, size_t plane, size_t at, MP_v8i c[3])
+{
+    if constexpr (Planar) {
+        for (int k = 0; k < 3; ++k)
+            c[k] = MP_LoadU16Lanes(b->colour_planes + plane * static_cast<size_t>(k) + at);
+    } else {
+        MP_v8u16 v[3];
+        deinterleave(b->source + at * 3, v);
+        for (int k = 0; k < 3; ++k)
+            c[k] = __builtin_convertvector(v[k], MP_v8i);
+    }
+}
+
+template <bool Chroma, bool Planar>
 inline void weightedLanes(const SWindowWalk &wk, const MP_WindowRows &rows, int x, int y, MP_v8i ic,
                           SBilateralSums out[MP_V8])
 {
     const STaskParamsV *b = wk.block;
     const int step = b->step;
-    const uint16_t *centre = b->source + (static_cast<size_t>(y) * wk.width + static_cast<size_t>(x)) * 3;
+    const size_t plane = wk.width * static_cast<size_t>(b->height);
     MP_v8i base[3];
-    {
-        MP_v8u16 c[3];
-        deinterleave(centre, c);
-        for (int k = 0; k < 3; ++k)
-            base[k] = __builtin_convertvector(c[k], MP_v8i);
-    }
+    channelLanes<Planar>(b, plane, static_cast<size_t>(y) * wk.width + static_cast<size_t>(x), base);
     MP_v8f sw{}, sd{}, sr{}, sg{}, sb{};
     for (int dy = rows.first; dy <= rows.last; dy += step) {
         const int h = MP_KernelHalfWidth(wk.p, dy);
         const size_t at = static_cast<size_t>(y + dy) * wk.width + static_cast<size_t>(x);
         const uint16_t *l = b->luminance + at;
-        const uint16_t *q = b->source + at * 3;
         const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
         for (int dx = -h; dx <= h; dx += step) {
             const MP_v8i v = MP_LoadU16Lanes(l + dx);
             const MP_v8i diff = ic - v;
             const MP_v8f d = __builtin_convertvector(diff < 0 ? -diff : diff, MP_v8f);
             const MP_v8f w = kernel[dx] * (1.0f / (d * kC + (Chroma ? 0.001f : kCloudsEpsilon)));
-            MP_v8u16 c[3];
-            deinterleave(q + 3 * static_cast<ptrdiff_t>(dx), c);
+            MP_v8i c[3];
+            channelLanes<Planar>(b, plane, static_cast<size_t>(static_cast<ptrdiff_t>(at) + dx), c);
             sw += w;
             if constexpr (!Chroma)
                 sd += d * w;
-            sr += __builtin_convertvector(__builtin_convertvector(c[0], MP_v8i) - base[0], MP_v8f) * w;
-            sg += __builtin_convertvector(__builtin_convertvector(c[1], MP_v8i) - base[1], MP_v8f) * w;
-            sb += __builtin_convertvector(__builtin_convertvector(c[2], MP_v8i) - base[2], MP_v8f) * w;
+            sr += __builtin_convertvector(c[0] - base[0], MP_v8f) * w;
+            sg += __builtin_convertvector(c[1] - base[1], MP_v8f) * w;
+            sb += __builtin_convertvector(c[2] - base[2], MP_v8f) * w;
         }
     }
     for (int j = 0; j < MP_V8; ++j) {
@@ -235,13 +246,19 @@ inline void weightedLanes(const SWindowWalk &wk, const MP_WindowRows &rows, int 
 inline void bilateralLanes(const SWindowWalk &wk, const MP_WindowRows &rows, int x, int y, MP_v8i ic,
                            SBilateralSums out[MP_V8])
 {
-    weightedLanes<false>(wk, rows, x, y, ic, out);
+    if (wk.block->colour_planes)
+        weightedLanes<false, true>(wk, rows, x, y, ic, out);
+    else
+        weightedLanes<false, false>(wk, rows, x, y, ic, out);
 }
 
 inline void chromaLanes(const SWindowWalk &wk, const MP_WindowRows &rows, int x, int y, MP_v8i ic,
                         SBilateralSums out[MP_V8])
 {
-    weightedLanes<true>(wk, rows, x, y, ic, out);
+    if (wk.block->colour_planes)
+        weightedLanes<true, true>(wk, rows, x, y, ic, out);
+    else
+        weightedLanes<true, false>(wk, rows, x, y, ic, out);
 }
 
 // What a main task decides about a pixel before its window: whether it is
@@ -661,6 +678,26 @@ void flattenSplitTask(TaskFuncParams params)
 }
 
 } // namespace
+
+void MP_TaskPrePlanes_calcPixelWindowDenoise(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const size_t width = static_cast<size_t>(block->width);
+    const size_t plane = width * static_cast<size_t>(block->height);
+    uint16_t *planes = block->colour_planes;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const size_t row = static_cast<size_t>(y) * width;
+        const uint16_t *s = block->source + row * 3;
+        uint16_t *r = planes + row;
+        uint16_t *g = r + plane;
+        uint16_t *b = g + plane;
+        for (size_t x = 0; x < width; ++x, s += 3) {
+            r[x] = s[0];
+            g[x] = s[1];
+            b[x] = s[2];
+        }
+    }
+}
 
 MP_HOT_TASK void MP_Task_calcPixelColorClouds(TaskFuncParams params) { cloudsFullTask<true>(params); }
 MP_HOT_TASK void MP_Task_calcPixelColorCloudsReduced_split(TaskFuncParams params) { cloudsSplitTask<true>(params); }

@@ -575,7 +575,7 @@ TEST(CropAndCaption, TheCaptionOfACutIsTheCaptionOfThatCutAlone)
         crop.m_bTextBackground = background;
         crop.m_fAspectRatio = 0.0f; // the rectangle as it is
         crop.m_rcCropRel.Set(float(cx) / w, float(cy) / h, float(cx + cw) / w, float(cy + ch) / h);
-        std::vector<uint16_t> fromPicture, fromCut;
+        std::unique_ptr<uint16_t[]> fromPicture, fromCut;
         int pw = 0, ph = 0, aw = 0, ah = 0;
         ASSERT_TRUE(CropAndCaptionPicture(picture.data(), w, h, crop, painter, fromPicture, pw, ph));
         ASSERT_EQ(pw, cw);
@@ -583,12 +583,125 @@ TEST(CropAndCaption, TheCaptionOfACutIsTheCaptionOfThatCutAlone)
         crop.m_rcCropRel.Set(0.0f, 0.0f, 1.0f, 1.0f);
         ASSERT_TRUE(CropAndCaptionPicture(alone.data(), cw, ch, crop, painter, fromCut, aw, ah));
         ASSERT_EQ(aw, cw);
-        EXPECT_TRUE(fromPicture == fromCut) << "box " << background;
+        const size_t n = alone.size();
+        EXPECT_TRUE(std::equal(fromPicture.get(), fromPicture.get() + n, fromCut.get())) << "box " << background;
         // The caption did change the cut, and the picture was left alone.
-        EXPECT_FALSE(fromCut == alone) << "box " << background;
+        EXPECT_FALSE(std::equal(alone.begin(), alone.end(), fromCut.get())) << "box " << background;
         EXPECT_EQ(picture[(size_t(cy + ch / 4) * w + cx + cw / 2) * 3],
                   uint16_t(4000 + 120 * (cx + cw / 2) + 230 * (cy + ch / 4)));
     }
+}
+
+// The burnt-in caption pinned pixel for pixel: text shapes inside the cut,
+// at its edges (the shadow's window clipped there), a caption picture at half
+// the size of a cut wider than 16383 pixels, with and without the box.
+TEST(CropAndCaption, BurntInCaptionsArePinned)
+{
+    struct Case
+    {
+        const char *name;
+        int width, height;
+        float left, top, right, bottom, aspect;
+        bool background;
+        uint64_t pin;
+    };
+    const Case cases[] = {
+        {"shapes inside, box", 300, 200, 0, 0, 1, 1, 0, true, 14186958157540668992ull},
+        {"shapes inside", 300, 200, 0, 0, 1, 1, 0, false, 3773587722007409270ull},
+        {"inner cut at two to one", 300, 200, 0.1f, 0.2f, 0.9f, 0.7f, 2.0f, true, 3650240971972464967ull},
+        {"halved caption picture", 16500, 6, 0, 0, 1, 1, 0, true, 6916345954611830479ull},
+    };
+    // Shapes placed by the picture they are painted on: a block on the top
+    // left corner, an ellipse in the middle, a thin bar on the right edge.
+    const auto painter = [](QImage &image, const SCropData &) {
+        QPainter p(&image);
+        p.setPen(Qt::NoPen);
+        p.setBrush(Qt::white);
+        const int w = image.width(), h = image.height();
+        p.drawRect(QRect(0, 0, std::max(1, w / 12), std::max(1, h / 10)));
+        p.drawEllipse(QRect(w / 3, h / 3, std::max(1, w / 5), std::max(1, h / 4)));
+        p.fillRect(QRect(w - 2, h / 2, 2, std::max(1, h / 3)), QColor(200, 0, 0));
+    };
+    for (const Case &c : cases) {
+        std::vector<uint16_t> picture(size_t(c.width) * c.height * 3);
+        for (size_t i = 0; i < picture.size(); ++i)
+            picture[i] = uint16_t(0x4000 + (i * 2654435761u >> 20) % 0x8000);
+        SCropData crop;
+        crop.m_strSubTitle = QStringLiteral("Bildtext");
+        crop.m_bTextBackground = c.background;
+        crop.m_fAspectRatio = c.aspect;
+        crop.m_rcCropRel.Set(c.left, c.top, c.right, c.bottom);
+        const auto pinOf = [&](const SCropData &data) {
+            std::unique_ptr<uint16_t[]> result;
+            int rw = 0, rh = 0;
+            EXPECT_TRUE(CropAndCaptionPicture(picture.data(), c.width, c.height, data, painter, result, rw, rh))
+                << c.name;
+            uint64_t hash = 1469598103934665603ull;
+            const auto mix = [&hash](uint64_t v) { hash = (hash ^ v) * 1099511628211ull; };
+            mix(uint64_t(rw));
+            mix(uint64_t(rh));
+            for (size_t i = 0; result && i < size_t(rw) * rh * 3; ++i)
+                mix(result[i]);
+            return hash;
+        };
+        EXPECT_EQ(pinOf(crop), c.pin) << c.name;
+        // The caption is what makes the pin: the same cut without one differs.
+        SCropData plain = crop;
+        plain.m_strSubTitle.clear();
+        EXPECT_NE(pinOf(plain), c.pin) << c.name;
+    }
+}
+
+// The writer reads the cut's rows from the picture and only the caption's
+// band from its own copy: the file holds the very cut and caption that
+// CropAndCaptionPicture gives, in 16 bits, 8 bits and float.
+TEST_F(SaveImageTest, TheSavedCutAndCaptionAreTheCroppedPicture)
+{
+    const int w = 120, h = 90;
+    std::vector<uint16_t> picture(size_t(w) * h * 3);
+    for (size_t i = 0; i < picture.size(); ++i)
+        picture[i] = uint16_t(0x3000 + (i * 2654435761u >> 20) % 0x9000);
+    const auto painter = [](QImage &image, const SCropData &) {
+        QPainter p(&image);
+        p.fillRect(QRect(image.width() / 4, 2, image.width() / 2, image.height() / 6), Qt::white);
+    };
+    OrvMainWindow::SetCaptionPainter(painter);
+    SCropData crop;
+    crop.m_strSubTitle = QStringLiteral("Bildtext");
+    crop.m_bTextBackground = true;
+    crop.m_rcCropRel.Set(0.1f, 0.2f, 0.8f, 0.9f);
+    std::unique_ptr<uint16_t[]> expected;
+    int cw = 0, ch = 0;
+    ASSERT_TRUE(CropAndCaptionPicture(picture.data(), w, h, crop, painter, expected, cw, ch));
+    const double gamma = MP_UI_GetHDRGammaValue();
+    for (const char *ending : {".png", ".tif", ".pfm"}) {
+        const QString out = Path(QStringLiteral("cut") + QLatin1String(ending));
+        ASSERT_TRUE(m_pWindow->SaveImageFile(out, picture.data(), 100, false, w, h, QString(), &crop)) << ending;
+        BitmapPtr back = Load(out);
+        ASSERT_TRUE(back) << ending;
+        ASSERT_EQ(int(FreeImage_GetWidth(back.get())), cw) << ending;
+        ASSERT_EQ(int(FreeImage_GetHeight(back.get())), ch) << ending;
+        const bool eightBit = FreeImage_GetImageType(back.get()) == FIT_BITMAP;
+        const bool floats = FreeImage_GetImageType(back.get()) == FIT_RGBF;
+        int differing = 0;
+        for (int y = 0; y < ch; ++y)
+            for (int x = 0; x < cw; ++x) {
+                const SPixel p = PixelAt(back.get(), x, y);
+                const uint16_t *e = &expected[(size_t(y) * cw + x) * 3];
+                const double got[3] = {p.r, p.g, p.b};
+                for (int c = 0; c < 3; ++c) {
+                    // Float files hold the value under the HDR gamma.
+                    const double want = eightBit ? double(e[c] >> 8)
+                                        : floats ? std::pow(e[c] / 65535.0, gamma)
+                                                 : double(e[c]);
+                    if (floats ? !(std::fabs(got[c] - want) <= 1e-5 * want) : got[c] != want)
+                        ++differing;
+                }
+            }
+        EXPECT_EQ(differing, 0) << ending;
+    }
+    // The caption's rows are the ones that differ from the plain cut.
+    EXPECT_NE(expected[(size_t(4) * cw + cw / 2) * 3], picture[(size_t(4 + 18) * w + 12 + cw / 2) * 3]);
 }
 
 TEST_F(SaveImageTest, FloatFromTheSeriesOnlyWhenSizesAgree)

@@ -567,6 +567,53 @@ TEST_F(WindowDenoise, ChromaRangeWeightsAreSymmetric)
 
 // The luminance picture is the second buffer: when only it is refused, the
 // entry fails before writing anything.
+// The eight-pixel sums read the source's colour planes when the memory for
+// them can be had, else they take the interleaved pixels apart: the same
+// bits either way, for every task (split and full, strips of chroma noise,
+// panorama wrapping), on pictures wide enough for groups of eight.
+TEST_F(WindowDenoise, ColourPlanesGiveTheBitsOfTheInterleavedPixels)
+{
+    const int w = 120, h = 40;
+    static int refusals = 0;
+    struct Case
+    {
+        EOp op;
+        SSettings settings;
+        bool panorama;
+    };
+    const Case cases[] = {
+        {EOp::Clouds, {0.004f, 0.5f, 1.0f, 100.0f, 1}, false},
+        {EOp::Clouds, {0.012f, 0.7f, 0.6f, 80.0f, 1}, true},
+        {EOp::Banding, {0.004f, 0.5f, 1.0f, 100.0f, 1}, false},
+        {EOp::Banding, {0.03f, 0.2f, 1.0f, 90.0f, 2}, false},
+        {EOp::Chroma, {0.1f, 0.8f, 1.0f, 100.0f, 1}, false},
+        {EOp::Chroma, {0.3f, 0.5f, 0.7f, 70.0f, 1}, true},
+    };
+    const int panorama = MP_UI_GetPanoramaMode();
+    for (const Case &c : cases) {
+        const CPicture src = NoisePicture(w, h, 5);
+        applySettings(&m_params, c.settings);
+        MP_UI_SetPanoramaMode(c.panorama ? 1 : 0);
+        CPicture planar = src, interleaved = src;
+        ASSERT_EQ(RunOperator(kernelOf(c.op), src, planar, m_params), 0) << kernelOf(c.op);
+        // The scratch buffer has its size now: the only request of the
+        // planes' size left is the planes'.
+        refusals = 0;
+        MP_SetAllocationRefusal([](size_t bytes) {
+            const bool planes = bytes == size_t(120) * 40 * 3 * sizeof(uint16_t);
+            refusals += planes ? 1 : 0;
+            return planes;
+        });
+        const int result = RunOperator(kernelOf(c.op), src, interleaved, m_params);
+        MP_SetAllocationRefusal(nullptr);
+        ASSERT_EQ(result, 0) << kernelOf(c.op);
+        EXPECT_EQ(refusals, 1) << kernelOf(c.op);
+        EXPECT_TRUE(planar == interleaved) << kernelOf(c.op);
+        EXPECT_FALSE(planar == src) << kernelOf(c.op);
+    }
+    MP_UI_SetPanoramaMode(panorama);
+}
+
 TEST_F(WindowDenoise, RefusedLuminanceLeavesTheDestination)
 {
     static size_t refusedBytes = 0;
