@@ -7,9 +7,8 @@
 // is not built with it. This base hands the results over in a way both the
 // hardware and such a tool see: the last step of run() (and of the finished
 // notice) is a release store, and wait() here ends with the matching acquire
-// load. Whoever reads the
-// results (or frees them, or deletes the thread) after the end calls this
-// wait(), or Taken() in a finished() slot, first.
+// load. Whoever reads the results (or frees them, or deletes the thread)
+// after the end calls this wait(), or Taken() in a finished() slot, first.
 
 #include <QtCore/QDeadlineTimer>
 #include <QtCore/QThread>
