@@ -7,7 +7,7 @@
 #include <QtCore/QCoreApplication>
 
 CLoadThread::CLoadThread(const QString &path, bool load, const SRawLoadSettings &settings)
-    : QThread(nullptr), m_sFilePath(path), m_bLoad(load), m_Settings(settings)
+    : m_sFilePath(path), m_bLoad(load), m_Settings(settings)
 {
 }
 
@@ -18,7 +18,7 @@ CLoadThread::~CLoadThread()
     wait();
 }
 
-void CLoadThread::run()
+void CLoadThread::Work()
 {
     EImageFileCheck check = EImageFileCheck::eOk;
     if (!m_bLoad) {

@@ -10,10 +10,10 @@
 // or than a series can take gives a null result and an error message, never
 // a crash, an endless read or a huge allocation.
 
+#include "helper/handoverthread.h"
 #include "model/rawloadsettings.h"
 
 #include <QtCore/QString>
-#include <QtCore/QThread>
 #include <QtCore/QVector>
 
 #include <atomic>
@@ -25,7 +25,7 @@ struct FIBITMAP;
 // not a bitmap: callers compare with it and never use it as one.
 inline FIBITMAP *const kImageCheckMarker = reinterpret_cast<FIBITMAP *>(1);
 
-class CLoadThread : public QThread
+class CLoadThread : public CHandOverThread
 {
 public:
     CLoadThread(const QString &path, bool load, const SRawLoadSettings &settings = RawLoadSettings());
@@ -45,7 +45,7 @@ public:
     float m_fPreviewLuminance = -1.0f;
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     SRawLoadSettings m_Settings;

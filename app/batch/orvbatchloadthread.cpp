@@ -88,7 +88,7 @@ void OrvBatchLoadThread::FreeBitmap()
     m_pBitmap = nullptr;
 }
 
-void OrvBatchLoadThread::run()
+void OrvBatchLoadThread::Work()
 {
     m_pBitmap = LoadBatchBitmap(m_strFilePath, m_bRotate, &m_eCheck);
 }
@@ -100,7 +100,7 @@ OrvBatchScanThread::OrvBatchScanThread(const QString &folder, bool recursive,
 {
 }
 
-void OrvBatchScanThread::run()
+void OrvBatchScanThread::Work()
 {
     const std::optional<QStringList> files = BatchScan::ListFiles(
         m_strFolder, m_bRecursive, [this] { return m_pGeneration->load() != m_uiGeneration; });
@@ -114,7 +114,7 @@ OrvBatchPreviewsThread::OrvBatchPreviewsThread(unsigned int count, unsigned int 
 {
 }
 
-void OrvBatchPreviewsThread::run()
+void OrvBatchPreviewsThread::Work()
 {
     for (unsigned int i = 0; i < m_uiCount; ++i) {
         if (m_bStop.load())

@@ -4,6 +4,7 @@
 // per row. None of them touches a widget; each hands its result back through
 // its finished() or its signal, which arrive queued in the GUI thread.
 
+#include "helper/handoverthread.h"
 #include "model/imagefile.h"
 
 #include <QtCore/QSemaphore>
@@ -35,7 +36,7 @@ int BatchJpegRequestedSize(qint64 width, qint64 height);
 // returns upright already. Null on failure, with the reason in check.
 FIBITMAP *LoadBatchBitmap(const QString &path, bool rotate, EImageFileCheck *check);
 
-class OrvBatchLoadThread : public QThread
+class OrvBatchLoadThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -59,13 +60,13 @@ public:
     bool m_bHandled = false;
 
 protected:
-    void run() override;
+    void Work() override;
 };
 
 // The walk over the source folder (BatchScan::ListFiles) off the GUI thread.
 // A newer walk of the window raises the shared generation; an older walk
 // sees it and ends without a list.
-class OrvBatchScanThread : public QThread
+class OrvBatchScanThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -78,7 +79,7 @@ public:
     const QStringList &Files() const { return m_listFiles; }
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     const QString m_strFolder;
@@ -90,7 +91,7 @@ private:
 };
 
 // Emits one request per row, in row order, and does no image work itself.
-class OrvBatchPreviewsThread : public QThread
+class OrvBatchPreviewsThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -123,7 +124,7 @@ signals:
     void calculatePreview(quint32 index, quint32 runId);
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     const unsigned int m_uiRunId;

@@ -4,6 +4,7 @@
 #include "app/batch/orvbatchoutput.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
+#include "engine/core/kernelthreads.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/modelprogress.h"
@@ -45,7 +46,7 @@ OrvBatchProcessThread::~OrvBatchProcessThread()
     wait();
 }
 
-void OrvBatchProcessThread::run()
+void OrvBatchProcessThread::Work()
 {
     int total = 0;
     for (const SRow &row : std::as_const(m_Job.rows))
@@ -76,12 +77,29 @@ void OrvBatchProcessThread::run()
     }
 }
 
+namespace {
+
+// A row's computation at full size, from loading its files to the finished
+// result, is one engine operation: it sets and reads the engine's modes and
+// tables (the luminance weights, the panorama mode, the diagnostics switch)
+// step by step, and a tile or a preview the GUI thread computes meanwhile
+// sets them too. The engine lock keeps the two from interleaving; the save
+// that follows runs without it.
+template <typename Calculation>
+auto CalculateLocked(Calculation calculation)
+{
+    const CEngineLocker lock;
+    return calculation();
+}
+
+} // namespace
+
 void OrvBatchProcessThread::ProcessRow(const SRow &row)
 {
     const QString &title = row.choices.title;
     QString error;
     if (m_Job.hdrMode != 0) {
-        FIBITMAP *bitmap = row.row->Calculate32BitHDR(row.choices);
+        FIBITMAP *bitmap = CalculateLocked([&] { return row.row->Calculate32BitHDR(row.choices); });
         if (!bitmap) {
             ModelProgress::AddMessage(BatchOutput::kProgressCategory, Tr("Zu wenig Arbeitsspeicher"), ModelProgress::kError);
             NotSaved(title + m_Job.extension, Tr("Zu wenig Arbeitsspeicher"));
@@ -100,7 +118,7 @@ void OrvBatchProcessThread::ProcessRow(const SRow &row)
         Saved(path.isEmpty() ? m_Job.targetFolder + QLatin1Char('/') + title + m_Job.extension : path, ok, error);
         return;
     }
-    unsigned short *buffer = row.row->CalculateResult(row.choices);
+    unsigned short *buffer = CalculateLocked([&] { return row.row->CalculateResult(row.choices); });
     if (!buffer) {
         // The row has said why in the progress window; the list at the end
         // names it too.

@@ -13,10 +13,10 @@
 // it is done with a row.
 
 #include "app/batch/orvbatchexposurewidget.h"
+#include "helper/handoverthread.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QThread>
 #include <QtCore/QVector>
 
 #include <atomic>
@@ -25,7 +25,7 @@
 
 struct FIBITMAP;
 
-class OrvBatchProcessThread : public QThread
+class OrvBatchProcessThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -59,8 +59,8 @@ public:
     OrvBatchProcessThread(SJob job, std::shared_ptr<std::atomic<bool>> cancelRequested);
     ~OrvBatchProcessThread() override;
 
-    // After the run: the files written and the files that failed, each
-    // failure with its reason.
+    // After the run (wait() returned): the files written and the files that
+    // failed, each failure with its reason.
     const QStringList &SavedFiles() const { return m_listSaved; }
     const QStringList &FailedFiles() const { return m_listFailed; }
 
@@ -68,7 +68,7 @@ signals:
     void removeBatchExposure(quint32 index);
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     void ProcessRow(const SRow &row);

@@ -7,8 +7,6 @@
 #include "model/modelprogress.h"
 
 #include <QtCore/QCoreApplication>
-#include <QtCore/QDeadlineTimer>
-#include <QtCore/QMutexLocker>
 #include <QtCore/QTimer>
 #include <QtGui/QCloseEvent>
 #include <QtGui/QGuiApplication>
@@ -25,6 +23,7 @@
 #include <QtWidgets/QTextEdit>
 
 #include <algorithm>
+#include <chrono>
 #include <utility>
 
 namespace {
@@ -422,7 +421,7 @@ void OrvProgressThread::Quit()
     const bool onGuiThread = OnGuiThread();
     bool askForContinue = false;
     {
-        QMutexLocker locker(&m_Mutex);
+        const std::lock_guard<std::mutex> locker(m_Mutex);
         // A second Quit (the main window closing, then the destructor) only
         // waits for the end that the first one started.
         if (!m_bQuit) {
@@ -434,7 +433,7 @@ void OrvProgressThread::Quit()
                 askForContinue = true;
             }
         }
-        m_WaitCondition.wakeAll();
+        m_WaitCondition.notify_all();
     }
 
     // The window is driven with the mutex released: continueClicked takes it
@@ -452,10 +451,10 @@ void OrvProgressThread::Quit()
 
     for (;;) {
         {
-            QMutexLocker locker(&m_Mutex);
+            std::unique_lock<std::mutex> locker(m_Mutex);
             if (!m_bWaitForContinue || !isRunning())
                 break;
-            m_WaitCondition.wait(&m_Mutex, static_cast<unsigned long>(s_iContinuePollMs.load()));
+            m_WaitCondition.wait_for(locker, std::chrono::milliseconds(s_iContinuePollMs.load()));
         }
         // User input included: the continue button must be pressable.
         QCoreApplication::processEvents(QEventLoop::AllEvents);
@@ -466,23 +465,22 @@ void OrvProgressThread::Quit()
 
 void OrvProgressThread::continueClicked()
 {
-    QMutexLocker locker(&m_Mutex);
+    const std::lock_guard<std::mutex> locker(m_Mutex);
     m_bWaitForContinue = false;
-    m_WaitCondition.wakeAll();
+    m_WaitCondition.notify_all();
 }
 
-void OrvProgressThread::run()
+void OrvProgressThread::Work()
 {
     if (!IsRegistered())
         return;
 
-    QMutexLocker locker(&m_Mutex);
+    std::unique_lock<std::mutex> locker(m_Mutex);
     if (m_bQuit && !m_bWaitForContinue)
         return;
 
-    const QDeadlineTimer delay(m_uiDelay);
-    while (!m_bQuit && !delay.hasExpired())
-        m_WaitCondition.wait(&m_Mutex, delay);
+    const auto delay = std::chrono::steady_clock::now() + std::chrono::milliseconds(m_uiDelay);
+    m_WaitCondition.wait_until(locker, delay, [this] { return m_bQuit; });
     // A run that ended without error before the delay ran out never shows
     // its window.
     if (m_bQuit && !m_bWaitForContinue)
@@ -490,12 +488,12 @@ void OrvProgressThread::run()
 
     locker.unlock();
     emit showWindow();
-    locker.relock();
+    locker.lock();
 
     while (!m_bQuit)
-        m_WaitCondition.wait(&m_Mutex, 250);
+        m_WaitCondition.wait_for(locker, std::chrono::milliseconds(250));
     while (m_bWaitForContinue)
-        m_WaitCondition.wait(&m_Mutex, 250);
+        m_WaitCondition.wait_for(locker, std::chrono::milliseconds(250));
 }
 
 // ===========================================================================

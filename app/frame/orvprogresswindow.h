@@ -19,16 +19,18 @@
 // The operations of each category title the window with the texts of
 // EProgressTitle.
 
+#include "helper/handoverthread.h"
+
 #include <QtCore/QMetaType>
-#include <QtCore/QMutex>
 #include <QtCore/QRect>
 #include <QtCore/QString>
 #include <QtCore/QThread>
-#include <QtCore/QWaitCondition>
 #include <QtWidgets/QWidget>
 
 #include <atomic>
+#include <condition_variable>
 #include <functional>
+#include <mutex>
 #include <vector>
 
 class QCloseEvent;
@@ -106,7 +108,7 @@ struct SMessage
 };
 Q_DECLARE_METATYPE(SMessage)
 
-class OrvProgressThread : public QThread
+class OrvProgressThread : public CHandOverThread
 {
     Q_OBJECT
 
@@ -197,7 +199,7 @@ public slots:
     void continueClicked();
 
 protected:
-    void run() override;
+    void Work() override;
 
 private:
     void Init(unsigned int numCategories, const QString &title, unsigned int delayMs);
@@ -207,11 +209,13 @@ private:
     std::vector<SCategory> m_vCategories;
     unsigned int m_uiNumCategories = 0;
     bool m_bCategoriesLocked = false;
-    QMutex m_Mutex;
+    // Standard ones, not Qt's: a race detector sees their ordering even
+    // where Qt is not built with it.
+    std::mutex m_Mutex;
     bool m_bQuit = false;
     bool m_bWaitForContinue = false;
     unsigned int m_uiDelay = 0;
-    QWaitCondition m_WaitCondition;
+    std::condition_variable m_WaitCondition;
     OrvProgressWindow *m_pWindow = nullptr;
 
     // Recorded where the message is sent, not where it is shown: an error
