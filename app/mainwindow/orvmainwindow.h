@@ -264,8 +264,13 @@ public:
     // --- The document ---
     CExposureSeries *m_pExposureSeries = nullptr;         // owned
     CPostProcessing *m_pCurrentPostProcessing = nullptr;  // not owned
-    // The tiles whose picture waits for the presets dock to be shown.
+    // The tiles whose picture waits for the presets dock to be shown, or
+    // for the engine that another thread is using.
     std::vector<QPointer<class OrvPresetGroupBox>> m_SkippedTiles;
+    // A retry of the skipped tiles is queued (tiles that found the engine
+    // busy on another thread).
+    bool m_bSkippedTilesRetryQueued = false;
+    static constexpr int kTileRetryMs = 100;
 
     // --- Docks and tool windows, in creation order; children of the window ---
     OrvStatistic *m_pOrvStatistic = nullptr;  // may stay null

@@ -32,6 +32,7 @@
 #include "app/views/orvexposuredockwidget.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/kernelthreads.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/postprocessing.h"
@@ -39,7 +40,9 @@
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QPointer>
+#include <QtCore/QScopeGuard>
 #include <QtCore/QThread>
+#include <QtCore/QTimer>
 #include <QtGui/QPixmap>
 #include <QtGui/QAction>
 #include <QtWidgets/QMessageBox>
@@ -377,9 +380,27 @@ void OrvMainWindow::mainComputation(CPostProcessing *preset, unsigned short *sou
 
 void OrvMainWindow::tileComputation(CPostProcessing *preset, OrvPresetGroupBox *tile)
 {
-    if (m_pPresetsDockWidget && m_pPresetsDockWidget->isHidden()) {
+    const auto skip = [this, tile] {
         if (std::find(m_SkippedTiles.begin(), m_SkippedTiles.end(), tile) == m_SkippedTiles.end())
             m_SkippedTiles.emplace_back(tile);
+    };
+    // A tile never waits for the engine: while another thread computes (a
+    // batch row at full size) the tile is drawn a moment later, and the
+    // window stays responsive meanwhile.
+    if (!MP_TryLockEngine()) {
+        skip();
+        if (!m_bSkippedTilesRetryQueued) {
+            m_bSkippedTilesRetryQueued = true;
+            QTimer::singleShot(kTileRetryMs, this, [this] {
+                m_bSkippedTilesRetryQueued = false;
+                renderSkippedTiles();
+            });
+        }
+        return;
+    }
+    const auto unlock = qScopeGuard([] { MP_UnlockEngine(); });
+    if (m_pPresetsDockWidget && m_pPresetsDockWidget->isHidden()) {
+        skip();
         return;
     }
     // Thumbnails always come from the reduced buffer, scaled straight to the

@@ -9,10 +9,16 @@
 #include "app/localedit/StencilRawData.h"
 #include "app/mainwindow/engineguard.h"
 #include "app/postprocessing/postprocessingdockhost.h"
+#include "engine/core/kernelthreads.h"
 
 #include <QtCore/QCoreApplication>
+#include <QtCore/QElapsedTimer>
+#include <QtTest/QTest>
 #include <QtGui/QAction>
 #include <QtWidgets/QPushButton>
+
+#include <future>
+#include <thread>
 
 namespace {
 
@@ -248,6 +254,46 @@ TEST_F(PreviewControlTest, AHiddenPresetsDockRendersNoTileUntilItIsShown)
     EXPECT_EQ(m_Runs.front().preset, Tile(0)->m_pPostProcessing);
     EXPECT_TRUE(m_pWindow->m_SkippedTiles.empty());
     EXPECT_EQ(Count(EComputation::eMAIN), 0);
+}
+
+// While another thread holds the engine (a batch row computing at full
+// size) a tile does not wait for it on the event loop: it is drawn once the
+// engine is free again.
+TEST_F(PreviewControlTest, ATileDoesNotWaitForTheEngineOfAnotherThread)
+{
+    m_pWindow->show();
+    OpenDocument();
+    SelectPreset(0);
+    m_pWindow->m_SkippedTiles.clear();
+    m_Runs.clear();
+
+    std::promise<void> held;
+    std::promise<void> release;
+    std::thread other([&held, future = release.get_future()]() mutable {
+        const CEngineLocker lock;
+        held.set_value();
+        future.wait();
+    });
+    held.get_future().wait();
+    // The presets dock asks for its tile as its timer does.
+    m_pWindow->updatePostProcessing(Tile(0)->m_pPostProcessing, Tile(0), true);
+    EXPECT_EQ(Count(EComputation::eTILE), 0);
+    ASSERT_EQ(m_pWindow->m_SkippedTiles.size(), 1u);
+    // A retry that still finds the engine busy waits again.
+    QTest::qWait(3 * OrvMainWindow::kTileRetryMs);
+    EXPECT_EQ(Count(EComputation::eTILE), 0);
+
+    release.set_value();
+    other.join();
+    // Drawn with the engine free, once the dock shows it.
+    m_pWindow->m_pPresetsDockWidget->show();
+    QElapsedTimer timer;
+    timer.start();
+    while (Count(EComputation::eTILE) == 0 && timer.elapsed() < 5000)
+        QTest::qWait(20);
+    EXPECT_EQ(Count(EComputation::eTILE), 1);
+    EXPECT_TRUE(m_pWindow->m_SkippedTiles.empty());
+    m_pWindow->m_pPresetsDockWidget->StopAllPreviews();
 }
 
 TEST_F(PreviewControlTest, RealTimeOffAnOutdatedResultKeepsItsRefreshButton)
