@@ -170,6 +170,15 @@ void rawGeometryEverything(MP_Params *p)
     p->p[9][3] = 0.45f;
 }
 
+// The fit with every other control set as well: both perspectives, all four
+// keystones, aspect, shift, the other side of the lens, off centre.
+void rawGeometryFitEverything(MP_Params *p)
+{
+    rawGeometryEverything(p);
+    p->p[0][0] = 0.7f;
+    p->p[8][0] = 1.0f;
+}
+
 void medianHalf(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
@@ -281,6 +290,9 @@ const SPinnedCase kCases[] = {
     {"RAW geometry everything", "MP_calcPixelRAWGeometry", rawGeometryEverything,
      {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 9083068713132304918ull,
       4817583873245960310ull, 5494449759599386632ull, 15662590609826605670ull}},
+    {"RAW geometry fit everything", "MP_calcPixelRAWGeometry", rawGeometryFitEverything,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 15752343246100164136ull,
+      8416702318175416110ull, 16531392809993126816ull, 4890588128287876100ull}},
     {"median half", "MP_calcPixelDeNoiseMedian", medianHalf,
      {14841631806670552793ull, 9465520468852624723ull, 17571608110290403059ull, 4996774751932701092ull,
       3526508244612805300ull, 8072095219923534913ull, 14674589973850637246ull}},
