@@ -822,15 +822,17 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
             x1 = (x - w / 2.0f) * f + w / 2.0f;
             y1 = yLens * f + h / 2.0f;
         }
+        // A perspective at 0 gives the argument 1 on every lane, whose
+        // logarithm is +0 exactly.
         const V argX = slopeX * (y1 - cy) + 1.0f;
         V X;
         for (int k = 0; k < MP_V8; ++k)
-            X[k] = std::log(argX[k]);
+            X[k] = argX[k] == 1.0f ? 0.0f : std::log(argX[k]);
         x1 = x1 - (x1 - cx) * X;
         const V argY = slopeY * (x1 - cx) + 1.0f;
         V Y;
         for (int k = 0; k < MP_V8; ++k)
-            Y[k] = std::log(argY[k]);
+            Y[k] = argY[k] == 1.0f ? 0.0f : std::log(argY[k]);
         y1 = y1 - (y1 - cy) * X;
         const V dy = y1 - (y1 - cy) * Y - cy;
         const V dx = x1 - (x1 - cx) * Y - cx;
@@ -920,7 +922,11 @@ MP_WARP_ENTRY(MP_calcPixelRAWGeometry)
     if (!scratch)
         return -1;
     CEngineLocker lock;
-    const float fitted = MP_TruncToInt(p->p[8][0]) != 0 ? MP_RAWGeometryFittedZoom(width, height, p) : 1.0f;
+    float fitted = 1.0f;
+    // The scratch picture is written only by the main pass: until then it
+    // holds the fit's border directions when it has room for them.
+    if (MP_TruncToInt(p->p[8][0]) != 0 && !MP_RAWGeometryFitOnBorder(width, height, p, scratch, bytes, &fitted))
+        fitted = MP_RAWGeometryFittedZoom(width, height, p);
     MP_RAWGeometryMapping(p, w, h, fitted, &s_mapping);
     STaskParamsV &block = TaskParamsV;
     block = STaskParamsV{};

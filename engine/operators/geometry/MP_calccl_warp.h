@@ -157,6 +157,24 @@ MP_WARP_ENTRY(MP_calcPixelChromaticZoom);
 // maps outside; 5.01 when none did.
 float MP_RAWGeometryFittedZoom(unsigned width, unsigned height, const MP_Params *p);
 
+// The fit on the border directions (MP_calccl_rawfit.cpp): the same zoom as
+// MP_RAWGeometryFittedZoom, with each border pixel's lens, perspective and
+// direction computed once instead of once per trial. room holds three floats
+// per border pixel (MP_RAWGeometryBorderPixels); false, and zoom untouched,
+// when it is too small.
+size_t MP_RAWGeometryBorderPixels(unsigned width, unsigned height);
+bool MP_RAWGeometryFitOnBorder(unsigned width, unsigned height, const MP_Params *p, void *room, size_t roomBytes,
+                               float *zoom);
+
+// MP_RAWGeometryPosition in two steps with the same single-precision
+// operations: the part that does not depend on the zoom (the direction's
+// sine and cosine and the distance from the centre), then the radius,
+// keystones, aspect and shift.
+void MP_RAWGeometryDirection(const SWarpMapping &m, float w, float h, float x, float y, float *sine,
+                             float *cosine, float *distance);
+void MP_RAWGeometryFinish(const SWarpMapping &m, float w, float h, float sine, float cosine, float distance,
+                          float *xs, float *ys);
+
 // The fit task of the RAW geometry: counts the border pixels of its rows that
 // map outside into its chunk's counter (word 2).
 void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params);
