@@ -16,8 +16,7 @@
 
 namespace {
 
-// As the warp file's constant: positions stay a little inside the picture.
-constexpr float kInward = 0.9995f;
+constexpr float kInward = MP_WARP_INWARD;
 
 // The border directions of the run holding the engine lock.
 struct SBorderDirections

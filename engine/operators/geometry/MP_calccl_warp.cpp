@@ -28,9 +28,7 @@
 namespace {
 
 constexpr float kPi = 3.1415927f;
-// Every angle operator reads a little nearer the centre, so that even at
-// zoom 1 the border pixels come from just inside the picture.
-constexpr float kInward = 0.9995f;
+constexpr float kInward = MP_WARP_INWARD;
 
 SWarpMapping s_mapping;
 

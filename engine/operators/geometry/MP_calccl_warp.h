@@ -17,6 +17,10 @@
 
 #include <cstdint>
 
+// Every angle operator reads a little nearer the centre, so that even at
+// zoom 1 the border pixels come from just inside the picture.
+constexpr float MP_WARP_INWARD = 0.9995f;
+
 // The constants of one warp run, filled by its entry before the first stage
 // and read by its tasks through STaskParamsV::warp. Each operator uses the
 // members its mapping names.

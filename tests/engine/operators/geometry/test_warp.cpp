@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <functional>
 #include <limits>
@@ -805,6 +806,73 @@ TEST_F(GeometryWarps, RawGeometryFitClosesInOnTheBorder)
         CPicture dst(300, 200);
         ASSERT_EQ(RunOperator("MP_calcPixelRAWGeometry", src, dst, m_params), 0);
         EXPECT_LE(MaxDifference(dst, src), 1) << "turn " << turn;
+    }
+}
+
+// The fit on the border directions finds the trials' zoom bit for bit: on
+// settings from neutral to every control set, on sizes from one pixel to the
+// preview's, on 1, 3 and 8 threads; with one float too few of room it
+// declines and leaves the zoom alone. Its two steps give
+// MP_RAWGeometryPosition's position bit for bit, outside positions included.
+TEST_F(GeometryWarps, RawGeometryFitOnTheBorderDirectionsFindsTheTrialsZoom)
+{
+    struct Case
+    {
+        const char *name;
+        float rows[6];
+        float shift[2];
+        float keys[4];
+    };
+    const Case cases[] = {
+        {"neutral", {0.5f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"barrel, turned", {0.6f, 0.5f, 0.55f, 0.6f, 0.0f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}},
+        {"pincushion, everything", {0.3f, 0.35f, 0.7f, 0.45f, 0.05f, 0.6f}, {0.55f, 0.45f}, {0.6f, 0.4f, 0.55f, 0.45f}},
+        {"strong lens, keystones", {0.95f, 0.2f, 0.8f, 0.1f, 0.3f, 0.3f}, {0.3f, 0.7f}, {0.9f, 0.1f, 0.2f, 0.8f}},
+        {"lens only", {0.02f, 0.5f, 0.5f, 0.5f, 0.0f, 0.5f}, {0.5f, 0.5f}, {0.5f, 0.5f, 0.5f, 0.5f}},
+    };
+    const std::pair<unsigned, unsigned> sizes[] = {{1, 1}, {9, 1}, {1, 9}, {2, 33}, {11, 3}, {300, 200}, {1224, 816}};
+    const int threads = MP_UI_GetIdealThreadCount();
+    for (const Case &c : cases) {
+        RawNeutral(&m_params);
+        for (int i = 0; i < 6; ++i)
+            m_params.p[i][0] = c.rows[i];
+        m_params.p[6][0] = c.shift[0];
+        m_params.p[6][1] = c.shift[1];
+        for (int i = 0; i < 4; ++i)
+            m_params.p[9][i] = c.keys[i];
+        m_params.p[8][0] = 1.0f;
+        for (const auto &[w, h] : sizes) {
+            const size_t n = MP_RAWGeometryBorderPixels(w, h);
+            ASSERT_EQ(n, h == 1 ? w : 2 * w + (h - 2) * std::min(w, 2u)) << w << "x" << h;
+            std::vector<float> room(3 * n);
+            const float trials = MP_RAWGeometryFittedZoom(w, h, &m_params);
+            for (const int t : {1, 3, 8}) {
+                MP_UI_SetIdealThreadCount(t);
+                float zoom = -1.0f;
+                ASSERT_TRUE(MP_RAWGeometryFitOnBorder(w, h, &m_params, room.data(), room.size() * sizeof(float), &zoom));
+                EXPECT_EQ(std::bit_cast<uint32_t>(zoom), std::bit_cast<uint32_t>(trials))
+                    << c.name << ", " << w << "x" << h << ", " << t << " threads: " << zoom << " vs " << trials;
+                float untouched = -1.0f;
+                EXPECT_FALSE(MP_RAWGeometryFitOnBorder(w, h, &m_params, room.data(),
+                                                       room.size() * sizeof(float) - 1, &untouched));
+                EXPECT_EQ(untouched, -1.0f);
+            }
+            MP_UI_SetIdealThreadCount(threads);
+            SWarpMapping m;
+            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
+            MP_RAWGeometryMapping(&m_params, fw, fh, trials, &m);
+            for (float y = -2.0f; y < fh + 2.0f; y += std::max(1.0f, fh / 17.0f))
+                for (float x = -2.0f; x < fw + 2.0f; x += std::max(1.0f, fw / 23.0f)) {
+                    float xs[2], ys[2], sine, cosine, distance;
+                    MP_RAWGeometryPosition(m, fw, fh, x, y, &xs[0], &ys[0]);
+                    MP_RAWGeometryDirection(m, fw, fh, x, y, &sine, &cosine, &distance);
+                    MP_RAWGeometryFinish(m, fw, fh, sine, cosine, distance, &xs[1], &ys[1]);
+                    ASSERT_EQ(std::bit_cast<uint32_t>(xs[1]), std::bit_cast<uint32_t>(xs[0]))
+                        << c.name << " at " << x << "," << y;
+                    ASSERT_EQ(std::bit_cast<uint32_t>(ys[1]), std::bit_cast<uint32_t>(ys[0]))
+                        << c.name << " at " << x << "," << y;
+                }
+        }
     }
 }
 
