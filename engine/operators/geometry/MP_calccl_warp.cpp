@@ -791,6 +791,13 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
 
 namespace {
 
+// The library's logarithm; a perspective at 0 gives the argument 1, whose
+// logarithm is +0 exactly.
+inline float logOf(float v)
+{
+    return v == 1.0f ? 0.0f : std::log(v);
+}
+
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
 // arithmetic eight lanes at a time with the same single-precision steps in
 // the same order, the library's logarithms, arc tangent, sine and cosine lane
@@ -810,27 +817,26 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
     const bool keystones = m.keystone[0] != 0.0f || m.keystone[1] != 0.0f || m.keystone[2] != 0.0f
                         || m.keystone[3] != 0.0f;
     const float aspect = 1.0f + m.aspect, shiftX = m.shift[0] * w, shiftY = m.shift[1] * h;
+    // Without the lens every lane's vertical perspective argument is the row's.
+    const float rowX = lens ? 0.0f : logOf(slopeX * (y - cy) + 1.0f);
     for (int i = 0; i < n; i += MP_V8) {
         const V x = MP_Splat<V>(static_cast<float>(x0 + i)) + lane;
-        V x1 = x, y1 = MP_Splat<V>(y);
+        V x1 = x, y1 = MP_Splat<V>(y), X = MP_Splat<V>(rowX);
         if (lens) {
             const V ux = (x - cx) / r0;
             const V rn = MP_SqrtLanes(ux * ux + uy * uy + ld * ld);
             const V f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
             x1 = (x - w / 2.0f) * f + w / 2.0f;
             y1 = yLens * f + h / 2.0f;
+            const V argX = slopeX * (y1 - cy) + 1.0f;
+            for (int k = 0; k < MP_V8; ++k)
+                X[k] = logOf(argX[k]);
         }
-        // A perspective at 0 gives the argument 1 on every lane, whose
-        // logarithm is +0 exactly.
-        const V argX = slopeX * (y1 - cy) + 1.0f;
-        V X;
-        for (int k = 0; k < MP_V8; ++k)
-            X[k] = argX[k] == 1.0f ? 0.0f : std::log(argX[k]);
         x1 = x1 - (x1 - cx) * X;
         const V argY = slopeY * (x1 - cx) + 1.0f;
         V Y;
         for (int k = 0; k < MP_V8; ++k)
-            Y[k] = argY[k] == 1.0f ? 0.0f : std::log(argY[k]);
+            Y[k] = logOf(argY[k]);
         y1 = y1 - (y1 - cy) * X;
         const V dy = y1 - (y1 - cy) * Y - cy;
         const V dx = x1 - (x1 - cx) * Y - cx;

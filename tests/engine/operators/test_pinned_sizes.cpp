@@ -179,6 +179,20 @@ void rawGeometryFitEverything(MP_Params *p)
     p->p[8][0] = 1.0f;
 }
 
+// Without the lens: both perspectives, a turn, keystones and the zoom
+// slider, fit off and on.
+void rawGeometryNoLens(MP_Params *p)
+{
+    rawGeometryEverything(p);
+    p->p[0][0] = 0.5f;
+}
+
+void rawGeometryNoLensFit(MP_Params *p)
+{
+    rawGeometryNoLens(p);
+    p->p[8][0] = 1.0f;
+}
+
 void medianHalf(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
@@ -293,6 +307,12 @@ const SPinnedCase kCases[] = {
     {"RAW geometry fit everything", "MP_calcPixelRAWGeometry", rawGeometryFitEverything,
      {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 15752343246100164136ull,
       8416702318175416110ull, 16531392809993126816ull, 4890588128287876100ull}},
+    {"RAW geometry no lens", "MP_calcPixelRAWGeometry", rawGeometryNoLens,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 5909786217269449776ull,
+      792387023782088405ull, 1900315534659710634ull, 13532649671245127910ull}},
+    {"RAW geometry no lens, fit", "MP_calcPixelRAWGeometry", rawGeometryNoLensFit,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 14112580954321580715ull,
+      10996082536034993154ull, 13685313674027324419ull, 2145371421739100059ull}},
     {"median half", "MP_calcPixelDeNoiseMedian", medianHalf,
      {14841631806670552793ull, 9465520468852624723ull, 17571608110290403059ull, 4996774751932701092ull,
       3526508244612805300ull, 8072095219923534913ull, 14674589973850637246ull}},
