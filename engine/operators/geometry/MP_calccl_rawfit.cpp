@@ -65,11 +65,6 @@ void borderDirectionsTask(TaskFuncParams params)
     }
 }
 
-inline bool rawInside(float xs, float ys, float w, float h)
-{
-    return xs >= 0.0f && xs < w - 1.0f && ys >= 0.0f && ys < h - 1.0f;
-}
-
 // One trial at m's zoom over the n border directions: true when every one
 // lands inside. Eight at a time with MP_RAWGeometryFinish's steps in its
 // order; the keystones lane by lane when one is set.
@@ -93,14 +88,14 @@ bool trialFits(const SWarpMapping &m, float w, float h, const SBorderDirections 
         const V xs = (X0 - cx) / aspect + cx - shiftX;
         const V ys = (Y0 - cy) * aspect + cy - shiftY;
         for (int k = 0; k < MP_V8; ++k) {
-            if (!rawInside(xs[k], ys[k], w, h))
+            if (!MP_RAWGeometryInside(xs[k], ys[k], w, h))
                 return false;
         }
     }
     for (; i < n; ++i) {
         float xs, ys;
         MP_RAWGeometryFinish(m, w, h, b.sine[i], b.cosine[i], b.distance[i], &xs, &ys);
-        if (!rawInside(xs, ys, w, h))
+        if (!MP_RAWGeometryInside(xs, ys, w, h))
             return false;
     }
     return true;

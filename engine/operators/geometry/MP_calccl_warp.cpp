@@ -697,30 +697,9 @@ void MP_RAWGeometryMapping(const MP_Params *p, float w, float h, float fittedZoo
 
 void MP_RAWGeometryPosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys)
 {
-    const float cx = m.cx, cy = m.cy;
-    float x1 = x, y1 = y;
-    if (m.lens[0] != 0.5f) {
-        const float r0 = std::min(w, h);
-        const float ld = m.lens[1];
-        const float ux = (x - cx) / r0, uy = (y - cy) / r0;
-        const float rn = std::sqrt(ux * ux + uy * uy + ld * ld);
-        const float f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
-        x1 = (x - w / 2.0f) * f + w / 2.0f;
-        y1 = (y - h / 2.0f) * f + h / 2.0f;
-    }
-    const float X = std::log(m.perspective[0] / h * (y1 - cy) + 1.0f);
-    x1 = x1 - (x1 - cx) * X;
-    const float Y = std::log(m.perspective[1] / w * (x1 - cx) + 1.0f);
-    y1 = y1 - (y1 - cy) * X;
-    const float dy = y1 - (y1 - cy) * Y - cy;
-    const float dx = x1 - (x1 - cx) * Y - cx;
-    const float a = std::atan2(dy, dx) + m.angle;
-    const float r = m.inverseZoom * kInward * std::sqrt(dx * dx + dy * dy);
-    float X0 = cx - std::sin(a) * r;
-    float Y0 = cy + std::cos(a) * r;
-    MP_KeystoneStretch(m.keystone, w, h, &X0, &Y0);
-    *xs = (X0 - cx) / (1.0f + m.aspect) + cx - m.shift[0] * w;
-    *ys = (Y0 - cy) * (1.0f + m.aspect) + cy - m.shift[1] * h;
+    float sine, cosine, distance;
+    MP_RAWGeometryDirection(m, w, h, x, y, &sine, &cosine, &distance);
+    MP_RAWGeometryFinish(m, w, h, sine, cosine, distance, xs, ys);
 }
 
 namespace {
@@ -728,13 +707,6 @@ namespace {
 // Chunks of a fit block: one counter each.
 constexpr int kFitChunks = 64;
 int s_fitCounters[kFitChunks];
-
-// One pixel stricter than the other warps: the sampler's right and lower
-// neighbours stay inside.
-inline bool rawInside(float xs, float ys, float w, float h)
-{
-    return xs >= 0.0f && xs < w - 1.0f && ys >= 0.0f && ys < h - 1.0f;
-}
 
 // One fit trial at the mapping's zoom: true when no border pixel maps
 // outside. The blocks run one after the other and the trial stops at the
@@ -783,7 +755,7 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
         for (int x = 0; x < width; x += columnStep) {
             float xs, ys;
             MP_RAWGeometryPosition(m, w, h, static_cast<float>(x), static_cast<float>(y), &xs, &ys);
-            if (!rawInside(xs, ys, w, h))
+            if (!MP_RAWGeometryInside(xs, ys, w, h))
                 ++counter;
         }
     }
@@ -859,7 +831,7 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         for (int k = 0; k < count; ++k) {
             s.xs[i + k] = xs[k];
             s.ys[i + k] = ys[k];
-            s.inside[i + k] = rawInside(xs[k], ys[k], w, h);
+            s.inside[i + k] = MP_RAWGeometryInside(xs[k], ys[k], w, h);
         }
     }
 }

@@ -104,6 +104,13 @@ inline void MP_KeystoneStretch(const float k[4], float w, float h, float *x, flo
 // or not a number; the caller's inside test rejects it.
 void MP_RAWGeometryPosition(const SWarpMapping &m, float w, float h, float x, float y, float *xs, float *ys);
 
+// Whether a RAW geometry position reads inside: one pixel stricter than the
+// other warps, so the sampler's right and lower neighbours stay inside.
+inline bool MP_RAWGeometryInside(float xs, float ys, float w, float h)
+{
+    return xs >= 0.0f && xs < w - 1.0f && ys >= 0.0f && ys < h - 1.0f;
+}
+
 // Fills m from a RAW geometry record (rows 0 to 9) for a w x h picture; the
 // zoom is left at fittedZoom + p[4][0].
 void MP_RAWGeometryMapping(const MP_Params *p, float w, float h, float fittedZoom, SWarpMapping *m);

@@ -812,8 +812,7 @@ TEST_F(GeometryWarps, RawGeometryFitClosesInOnTheBorder)
 // The fit on the border directions finds the trials' zoom bit for bit: on
 // settings from neutral to every control set, on sizes from one pixel to the
 // preview's, on 1, 3 and 8 threads; with one float too few of room it
-// declines and leaves the zoom alone. Its two steps give
-// MP_RAWGeometryPosition's position bit for bit, outside positions included.
+// declines and leaves the zoom alone.
 TEST_F(GeometryWarps, RawGeometryFitOnTheBorderDirectionsFindsTheTrialsZoom)
 {
     struct Case
@@ -858,20 +857,6 @@ TEST_F(GeometryWarps, RawGeometryFitOnTheBorderDirectionsFindsTheTrialsZoom)
                 EXPECT_EQ(untouched, -1.0f);
             }
             MP_UI_SetIdealThreadCount(threads);
-            SWarpMapping m;
-            const float fw = static_cast<float>(w), fh = static_cast<float>(h);
-            MP_RAWGeometryMapping(&m_params, fw, fh, trials, &m);
-            for (float y = -2.0f; y < fh + 2.0f; y += std::max(1.0f, fh / 17.0f))
-                for (float x = -2.0f; x < fw + 2.0f; x += std::max(1.0f, fw / 23.0f)) {
-                    float xs[2], ys[2], sine, cosine, distance;
-                    MP_RAWGeometryPosition(m, fw, fh, x, y, &xs[0], &ys[0]);
-                    MP_RAWGeometryDirection(m, fw, fh, x, y, &sine, &cosine, &distance);
-                    MP_RAWGeometryFinish(m, fw, fh, sine, cosine, distance, &xs[1], &ys[1]);
-                    ASSERT_EQ(std::bit_cast<uint32_t>(xs[1]), std::bit_cast<uint32_t>(xs[0]))
-                        << c.name << " at " << x << "," << y;
-                    ASSERT_EQ(std::bit_cast<uint32_t>(ys[1]), std::bit_cast<uint32_t>(ys[0]))
-                        << c.name << " at " << x << "," << y;
-                }
         }
     }
 }
