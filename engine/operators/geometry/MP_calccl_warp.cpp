@@ -772,12 +772,14 @@ inline float logOf(float v)
 
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
 // arithmetic eight lanes at a time with the same single-precision steps in
-// the same order, the library's logarithms, arc tangent, sine and cosine lane
-// by lane; the keystones only when one is set (at 0 they leave a position
-// exactly as it is).
+// the same order, the library's logarithms, arc tangent, sine and cosine in
+// plain loops over the whole span between them (one switch between vector
+// and scalar code per step rather than per eight pixels); the keystones only
+// when one is set (at 0 they leave a position exactly as it is).
 void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
     using V = MP_v8f;
+    static_assert(kSpan % MP_V8 == 0, "a span is whole vectors");
     const V lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
     const float cx = m.cx, cy = m.cy;
     const bool lens = m.lens[0] != 0.5f;
@@ -789,38 +791,62 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
     const bool keystones = m.keystone[0] != 0.0f || m.keystone[1] != 0.0f || m.keystone[2] != 0.0f
                         || m.keystone[3] != 0.0f;
     const float aspect = 1.0f + m.aspect, shiftX = m.shift[0] * w, shiftY = m.shift[1] * h;
+    // Whole vectors: the lanes past n are computed and not stored.
+    const int lanes = (n + MP_V8 - 1) / MP_V8 * MP_V8;
+    alignas(32) float px[kSpan], py[kSpan], pX[kSpan], pY[kSpan], pr[kSpan];
+    const auto load = [](const float *a, int i) { return MP_LoadLanes(a + i, V{}); };
+    const auto store = [](float *a, int i, V v) { std::memcpy(a + i, &v, sizeof v); };
     // Without the lens every lane's vertical perspective argument is the row's.
     const float rowX = lens ? 0.0f : logOf(slopeX * (y - cy) + 1.0f);
-    for (int i = 0; i < n; i += MP_V8) {
+    for (int i = 0; i < lanes; i += MP_V8) {
         const V x = MP_Splat<V>(static_cast<float>(x0 + i)) + lane;
-        V x1 = x, y1 = MP_Splat<V>(y), X = MP_Splat<V>(rowX);
+        V x1 = x, y1 = MP_Splat<V>(y);
         if (lens) {
             const V ux = (x - cx) / r0;
             const V rn = MP_SqrtLanes(ux * ux + uy * uy + ld * ld);
             const V f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
             x1 = (x - w / 2.0f) * f + w / 2.0f;
             y1 = yLens * f + h / 2.0f;
-            const V argX = slopeX * (y1 - cy) + 1.0f;
-            for (int k = 0; k < MP_V8; ++k)
-                X[k] = logOf(argX[k]);
+            store(pX, i, slopeX * (y1 - cy) + 1.0f);
         }
+        store(px, i, x1);
+        store(py, i, y1);
+    }
+    if (lens) {
+        for (int k = 0; k < lanes; ++k)
+            pX[k] = logOf(pX[k]);
+    } else {
+        std::fill(pX, pX + lanes, rowX);
+    }
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V X = load(pX, i);
+        V x1 = load(px, i);
         x1 = x1 - (x1 - cx) * X;
-        const V argY = slopeY * (x1 - cx) + 1.0f;
-        V Y;
-        for (int k = 0; k < MP_V8; ++k)
-            Y[k] = logOf(argY[k]);
+        store(px, i, x1);
+        store(pY, i, slopeY * (x1 - cx) + 1.0f);
+    }
+    for (int k = 0; k < lanes; ++k)
+        pY[k] = logOf(pY[k]);
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V X = load(pX, i), Y = load(pY, i), x1 = load(px, i);
+        V y1 = load(py, i);
         y1 = y1 - (y1 - cy) * X;
         const V dy = y1 - (y1 - cy) * Y - cy;
         const V dx = x1 - (x1 - cx) * Y - cx;
-        const V r = radius * MP_SqrtLanes(dx * dx + dy * dy);
-        V sine, cosine;
-        for (int k = 0; k < MP_V8; ++k) {
-            const float a = std::atan2(dy[k], dx[k]) + m.angle;
-            sine[k] = std::sin(a);
-            cosine[k] = std::cos(a);
-        }
-        V X0 = cx - sine * r;
-        V Y0 = cy + cosine * r;
+        store(pr, i, radius * MP_SqrtLanes(dx * dx + dy * dy));
+        store(px, i, dx);
+        store(py, i, dy);
+    }
+    // The direction's sine and cosine into pX and pY.
+    for (int k = 0; k < lanes; ++k) {
+        const float a = std::atan2(py[k], px[k]) + m.angle;
+        pX[k] = std::sin(a);
+        pY[k] = std::cos(a);
+    }
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V r = load(pr, i);
+        V X0 = cx - load(pX, i) * r;
+        V Y0 = cy + load(pY, i) * r;
         if (keystones) {
             for (int k = 0; k < MP_V8; ++k)
                 MP_KeystoneStretch(m.keystone, w, h, &X0[k], &Y0[k]);
