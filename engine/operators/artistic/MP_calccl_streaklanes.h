@@ -69,86 +69,32 @@ struct SGroup
     __m256 ax, ay;              // a table's acceleration of the held cell
 };
 
-// The positions of the set bits of an 8-bit mask, packed to the front, as
-// bytes (the rest 0): the order in which a masked vector's lanes are packed.
-struct SPackOrder
-{
-    alignas(8) uint8_t order[256][8];
-    // The same for a 4-bit mask of 64-bit lanes, as pairs of 32-bit lanes.
-    alignas(8) uint8_t wide[16][8];
-
-    constexpr SPackOrder() : order{}, wide{}
-    {
-        for (int m = 0; m < 256; ++m)
-            for (int j = 0, n = 0; j < 8; ++j)
-                if (m & (1 << j))
-                    order[m][n++] = static_cast<uint8_t>(j);
-        for (int m = 0; m < 16; ++m)
-            for (int j = 0, n = 0; j < 4; ++j)
-                if (m & (1 << j)) {
-                    wide[m][n++] = static_cast<uint8_t>(2 * j);
-                    wide[m][n++] = static_cast<uint8_t>(2 * j + 1);
-                }
-    }
-};
-inline constexpr SPackOrder kPackOrder{};
-
-// Held sums handed on by the lanes, gathered without a branch per lane and
-// added to the window in runs: the window's cells are then read in a loop
-// whose branches the processor predicts, many of them in flight at once.
-// Integer sums do not depend on their order, so the window ends the same.
+// Hands the held sums of the lanes in mask to the window.
 template <int C>
-struct SDepositQueue
+__attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
 {
-    static constexpr int kSize = 512;
-    alignas(32) int32_t x[kSize + 8], y[kSize + 8];
-    alignas(32) int64_t s[C][kSize + 8];
-    int count = 0;
-
-    bool Full() const { return count > kSize - 8; }
-
-    void Flush(CStreakWindow<C> &window)
-    {
-        for (int i = 0; i < count; ++i) {
-            int64_t v[C];
-            for (int c = 0; c < C; ++c)
-                v[c] = s[c][i];
-            window.Add(x[i], y[i], v);
-        }
-        count = 0;
-    }
-};
-
-template <int Bytes>
-__attribute__((target("avx2"))) inline __m256i PackIndex(const uint8_t (&order)[Bytes])
-{
-    return _mm256_cvtepu8_epi32(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(order)));
-}
-
-// Queues the held sums of the lanes in mask (none for 0: the stores then
-// write past the queue's end and count nothing).
-template <int C>
-__attribute__((target("avx2"))) inline void Queue(const SGroup &q, int mask, SDepositQueue<C> &queue)
-{
-    const int n = queue.count;
-    const __m256i order = PackIndex(kPackOrder.order[mask]);
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(queue.x + n), _mm256_permutevar8x32_epi32(q.hx, order));
-    _mm256_storeu_si256(reinterpret_cast<__m256i *>(queue.y + n), _mm256_permutevar8x32_epi32(q.hy, order));
-    const __m256i lo = PackIndex(kPackOrder.wide[mask & 15]), hi = PackIndex(kPackOrder.wide[mask >> 4]);
-    const int half = __builtin_popcount(mask & 15);
+    alignas(32) int32_t X[8], Y[8];
+    alignas(32) int64_t S[C][8];
+    _mm256_store_si256(reinterpret_cast<__m256i *>(X), q.hx);
+    _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
     for (int c = 0; c < C; ++c) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(queue.s[c] + n), _mm256_permutevar8x32_epi32(q.held[c][0], lo));
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(queue.s[c] + n + half),
-                            _mm256_permutevar8x32_epi32(q.held[c][1], hi));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c][0]);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c] + 4), q.held[c][1]);
     }
-    queue.count = n + __builtin_popcount(mask);
+    for (int m = mask; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        int64_t v[C];
+        for (int c = 0; c < C; ++c)
+            v[c] = S[c][j];
+        window.Add(X[j], Y[j], v);
+    }
 }
 
 // One step of eight lanes (Smoke: trails of one sum, else curved streaks of
 // three); the live lanes' mask after it.
 template <bool Smoke, int C = Smoke ? 1 : 3>
 __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
-                                                                 SDepositQueue<C> &queue)
+                                                                 CStreakWindow<C> &window)
 {
     const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
     const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
@@ -157,7 +103,8 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
     const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
         _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
-    Queue(q, release, queue);
+    if (release != 0)
+        Release(q, release, window);
     // The lanes that read a table's acceleration: those that entered a
     // cell this step (the others keep the held cell's).
     const __m256i entered = _mm256_andnot_si256(same, q.live);
@@ -298,7 +245,6 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
     constexpr int kGroups = 4; // four groups of eight lanes, whose steps overlap in the processor
     SGroup q[kGroups];
-    SDepositQueue<C> queue;
     int mask[kGroups];
     bool more = true;
     for (int i = 0; i < kGroups; ++i) {
@@ -315,9 +261,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     for (;;) {
         int any = 0, all = 0xff;
         for (int i = 0; i < kGroups; ++i) {
-            mask[i] = Step<Smoke>(q[i], f, queue);
-            if (queue.Full())
-                queue.Flush(window);
+            mask[i] = Step<Smoke>(q[i], f, window);
             any |= mask[i];
             all &= mask[i];
         }
@@ -332,9 +276,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
         if (any == 0)
             break;
     }
-    for (SGroup &g : q) {
-        Queue(g, _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(g.hx, _mm256_set1_epi32(-1)))), queue);
-        queue.Flush(window);
-    }
+    for (SGroup &g : q)
+        Release(g, _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(g.hx, _mm256_set1_epi32(-1)))), window);
 }
 #endif
