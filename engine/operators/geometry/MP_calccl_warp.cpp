@@ -12,6 +12,7 @@
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
+#include "engine/core/MP_log_lanes.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -181,7 +182,22 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
     if (gather) {
         alignas(32) uint16_t planes[3][kSpan];
         mixSpanAvx2(picture, k, n, planes);
-        for (int i = 0; i < n; ++i, out += step) {
+        int i = 0;
+        if constexpr (!ThroughFloat) {
+            // Packed three-channel rows: eight pixels a store, black where
+            // no position lies inside.
+            if (step == 3) {
+                for (; i + MP_V8 <= n; i += MP_V8, out += 3 * MP_V8) {
+                    MP_v8i keep;
+                    for (int j = 0; j < MP_V8; ++j)
+                        keep[j] = s.inside[i + j] ? -1 : 0;
+                    MP_StorePackedRGBLanes(out, MP_LoadU16Lanes(planes[0] + i) & keep,
+                                           MP_LoadU16Lanes(planes[1] + i) & keep,
+                                           MP_LoadU16Lanes(planes[2] + i) & keep);
+                }
+            }
+        }
+        for (; i < n; ++i, out += step) {
             const bool keep = s.inside[i];
             out[0] = keep ? storedMix<ThroughFloat>(planes[0][i]) : 0;
             out[1] = keep ? storedMix<ThroughFloat>(planes[1][i]) : 0;
@@ -451,6 +467,10 @@ bool perspectivePosition(const SWarpMapping &m, float w, float h, float x, float
 // Perspective's positions of a span: the row's part of the mapping (its
 // logarithm above all) once per span instead of once per pixel, the same
 // single-precision steps in the same order as perspectivePosition.
+//
+// The column steps run eight lanes at a time and the logarithms of the span
+// in one call of MP_LogLanes (the library's values). Lanes up to the next
+// multiple of eight past n are mapped too; their positions are never used.
 template <>
 void mapSpan<perspectivePosition>(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
@@ -460,15 +480,28 @@ void mapSpan<perspectivePosition>(const SWarpMapping &m, float w, float h, int x
     ym = ym - (ym - m.cy) * X;
     const float dym = ym - m.cy;
     const float slope = m.v / w;
-    for (int i = 0; i < n; ++i) {
-        float xm = (static_cast<float>(x0 + i) - m.cx) * zf + m.cx;
-        xm = xm - (xm - m.cx) * X;
-        const float Y = std::log(slope * (xm - m.cx) + 1.0f);
-        const float xs = xm - (xm - m.cx) * Y;
-        const float ys = ym - Y * dym;
-        s.xs[i] = xs;
-        s.ys[i] = ys;
-        s.inside[i] = MP_WarpInside(xs, ys, w, h);
+    const MP_v8f lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    const int lanes = (n + MP_V8 - 1) / MP_V8 * MP_V8;
+    alignas(32) float xm[kSpan];
+    alignas(32) float logs[kSpan];
+    for (int i = 0; i < lanes; i += MP_V8) {
+        MP_v8f v = ((MP_Splat<MP_v8f>(static_cast<float>(x0 + i)) + lane) - m.cx) * zf + m.cx;
+        v = v - (v - m.cx) * X;
+        const MP_v8f argument = slope * (v - m.cx) + 1.0f;
+        std::memcpy(xm + i, &v, sizeof v);
+        std::memcpy(logs + i, &argument, sizeof argument);
+    }
+    MP_LogLanes(logs, logs, lanes);
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f);
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const MP_v8f v = MP_Lanes<MP_v8f>(xm + i), Y = MP_Lanes<MP_v8f>(logs + i);
+        const MP_v8f xs = v - (v - m.cx) * Y;
+        const MP_v8f ys = ym - Y * dym;
+        const MP_v8i inside = (xs >= zero) & (xs < w) & (ys >= zero) & (ys < h);
+        std::memcpy(s.xs + i, &xs, sizeof xs);
+        std::memcpy(s.ys + i, &ys, sizeof ys);
+        for (int k = 0; k < MP_V8; ++k)
+            s.inside[i + k] = inside[k] != 0;
     }
 }
 
@@ -504,10 +537,11 @@ float twistOf(const MP_Params *p, int row, float scale)
 
 // --- table stages ---------------------------------------------------------------
 
+// The table depends on nothing but the index: computed once, copied after.
 void MP_TaskPre1_calcPixelRotate(TaskFuncParams params)
 {
-    for (int k = std::max(params.First(), 0); k < std::min(params.End(), MP_TABLE_SIZE); ++k)
-        MP_temp_table[k] = std::sin(static_cast<float>(k) * 9.5875264e-5f);
+    const float *sines = MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
+    MP_CopyTableRange(MP_temp_table, sines, params.First(), params.End());
 }
 
 void MP_TaskPre1_calcPixelHorizon(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
