@@ -21,9 +21,11 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(MP_SANITIZER_BUILD)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
+#if !defined(MP_SANITIZER_BUILD)
 #define MP_WARP_GATHER 1
+#endif
 #endif
 
 namespace {
@@ -145,6 +147,84 @@ bool warpGather()
 }
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define MP_WARP_PACKED 1
+// The mix of sampleSpan for packed three-channel pictures without gathers:
+// per pixel the upper pair of neighbours (the left pixel and the one after
+// it) is read as 16 bytes, the lower pair too; one multiply-add of the
+// interleaved pairs gives the vertical mix of both columns, a second the
+// horizontal one: the same integer values as the mix of one pixel. Samples
+// enter the multiply-add as signed words (v - 32768); adding 32768 x 16384
+// to a pair's sum gives back the sum of the unsigned samples exactly. A pixel
+// whose 16 bytes would pass the picture's end is mixed one channel at a time;
+// a pixel's eight-byte store is completed by the next one's, the span's last
+// pixel is stored as its six bytes.
+__attribute__((target("avx2"))) void mixPackedSpan(const uint16_t *picture, size_t words, const SSpanCorners &k,
+                                                   const bool *inside, int n, uint16_t *out)
+{
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_set1_epi32(32768 * kOne);
+    // [L0 L1 L2 R0 R1 R2 . .] to [L0 R0 L1 R1 L2 R2 0 0]
+    const __m128i pairs = _mm_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1);
+    // The right neighbour is the left one (the clamped last column).
+    const __m128i twice = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, -1, -1, -1, -1);
+    for (int i = 0; i < n; ++i, out += 3) {
+        if (!inside[i]) {
+            out[0] = out[1] = out[2] = 0;
+            continue;
+        }
+        const size_t c = static_cast<size_t>(k.corner[i]), d = static_cast<size_t>(k.down[i]);
+        const int wy = k.fy[i], wx = k.fx[i];
+        if (c + d + 8 > words) {
+            const uint16_t *p00 = picture + c;
+            const uint16_t *p10 = p00 + k.across[i];
+            const uint16_t *p01 = p00 + d;
+            const uint16_t *p11 = p01 + k.across[i];
+            for (int ch = 0; ch < 3; ++ch) {
+                const int right = (wy * p11[ch] + (kOne - wy) * p10[ch]) >> 14;
+                const int left = (wy * p01[ch] + (kOne - wy) * p00[ch]) >> 14;
+                out[ch] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
+            }
+            continue;
+        }
+        __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(picture + c));
+        __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(picture + c + d));
+        if (k.across[i] == 0) {
+            top = _mm_shuffle_epi8(top, twice);
+            bottom = _mm_shuffle_epi8(bottom, twice);
+        }
+        top = _mm_xor_si128(top, flip);
+        bottom = _mm_xor_si128(bottom, flip);
+        // Word pairs (upper, lower) against (kOne - wy, wy).
+        const __m128i vertical = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16)
+                                                                 | static_cast<uint32_t>(kOne - wy)));
+        const __m128i low =
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), vertical), offset), 14);
+        const __m128i high =
+            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vertical), offset), 14);
+        const __m128i columns = _mm_shuffle_epi8(_mm_xor_si128(_mm_packus_epi32(low, high), flip), pairs);
+        const __m128i horizontal = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wx) << 16)
+                                                                   | static_cast<uint32_t>(kOne - wx)));
+        const __m128i mixed = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(columns, horizontal), offset), 14);
+        const __m128i result = _mm_packus_epi32(mixed, mixed);
+        if (i + 1 < n) {
+            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), result);
+        } else {
+            const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(result));
+            std::memcpy(out, &first, sizeof first);
+            out[2] = static_cast<uint16_t>(_mm_extract_epi16(result, 2));
+        }
+    }
+}
+
+// True when the processor has AVX2 (asked once).
+bool warpPacked()
+{
+    static const bool can = __builtin_cpu_supports("avx2") != 0;
+    return can;
+}
+#endif
+
 // A mixed channel as it is stored: as it is, or (ThroughFloat) through the
 // float sample and the output conversion, as MP_StorePixel writes
 // MP_tex2D16intBilinear's colour (which changes 512 of the 65,536 values).
@@ -178,26 +258,19 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
         std::memcpy(k.fx + i, &wx, sizeof wx);
         std::memcpy(k.fy + i, &wy, sizeof wy);
     }
+#if defined(MP_WARP_PACKED)
+    if constexpr (!ThroughFloat) {
+        if (step == 3 && warpPacked()) {
+            mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
+            return;
+        }
+    }
+#endif
 #if defined(MP_WARP_GATHER)
     if (gather) {
         alignas(32) uint16_t planes[3][kSpan];
         mixSpanAvx2(picture, k, n, planes);
-        int i = 0;
-        if constexpr (!ThroughFloat) {
-            // Packed three-channel rows: eight pixels a store, black where
-            // no position lies inside.
-            if (step == 3) {
-                for (; i + MP_V8 <= n; i += MP_V8, out += 3 * MP_V8) {
-                    MP_v8i keep;
-                    for (int j = 0; j < MP_V8; ++j)
-                        keep[j] = s.inside[i + j] ? -1 : 0;
-                    MP_StorePackedRGBLanes(out, MP_LoadU16Lanes(planes[0] + i) & keep,
-                                           MP_LoadU16Lanes(planes[1] + i) & keep,
-                                           MP_LoadU16Lanes(planes[2] + i) & keep);
-                }
-            }
-        }
-        for (; i < n; ++i, out += step) {
+        for (int i = 0; i < n; ++i, out += step) {
             const bool keep = s.inside[i];
             out[0] = keep ? storedMix<ThroughFloat>(planes[0][i]) : 0;
             out[1] = keep ? storedMix<ThroughFloat>(planes[1][i]) : 0;
@@ -225,6 +298,28 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
     }
 }
 
+// Rows ahead of the one being sampled whose source lines are asked for
+// early: a span's lower neighbours come from a source row no earlier row of
+// the span read, and the processor's own prefetch does not see through the
+// gathers.
+constexpr int kRowsAhead = 2;
+
+// Asks for the source lines that the span's positions, kRowsAhead rows
+// lower, would read: a line for every eighth pixel. Only the speed depends on
+// it.
+inline void prefetchRowsAhead(const uint16_t *picture, int width, int height, const SSpanPositions &s, int n)
+{
+    const size_t rowLength = static_cast<size_t>(width) * 3;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (int i = 0; i < n; i += MP_V8) {
+        const float x = s.xs[i], y = s.ys[i];
+        if (!MP_WarpInside(x, y, w, h))
+            continue;
+        const int row = std::min(static_cast<int>(y) + kRowsAhead, height - 1);
+        __builtin_prefetch(picture + static_cast<size_t>(row) * rowLength + static_cast<size_t>(x) * 3);
+    }
+}
+
 template <PositionFunction position>
 void warpReducedRows(TaskFuncParams params)
 {
@@ -247,6 +342,7 @@ void warpReducedRows(TaskFuncParams params)
         const int n = std::min(kSpan, width - x0);
         for (int y = params.First(); y < params.End(); ++y) {
             mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
+            prefetchRowsAhead(block->source, width, height, span, n);
             sampleSpan(width, height, block->source, span, n, block->DestinationRow(y) + x0 * step, step, gather);
         }
     }
