@@ -69,15 +69,14 @@ __attribute__((target("avx2,fma"))) inline __m128 logHalf(__m128 z, __m128i k, _
 
 // Eight values; lanes outside the normal positive range are left to the caller
 // (their bits in the returned mask are set).
-__attribute__((target("avx2,fma"))) inline unsigned logEight(const float *in, float *out)
+__attribute__((target("avx2,fma"))) inline unsigned logEight(__m256 x, float *out)
 {
-    const __m256i ix = _mm256_castps_si256(_mm256_loadu_ps(in));
+    const __m256i ix = _mm256_castps_si256(x);
     // The library's range test: ix - 0x00800000 >= 0x7f000000 (unsigned).
     const __m256i shifted = _mm256_sub_epi32(ix, _mm256_set1_epi32(0x00800000));
     const __m256i bound = _mm256_set1_epi32(0x7f000000 - 1);
     const __m256i flip = _mm256_set1_epi32(static_cast<int>(0x80000000u));
-    const __m256i special =
-        _mm256_cmpgt_epi32(_mm256_xor_si256(shifted, flip), _mm256_xor_si256(bound, flip));
+    const __m256i special = _mm256_cmpgt_epi32(_mm256_xor_si256(shifted, flip), _mm256_xor_si256(bound, flip));
     const __m256i tmp = _mm256_sub_epi32(ix, _mm256_set1_epi32(0x3f330000));
     const __m256i i = _mm256_and_si256(_mm256_srli_epi32(tmp, 19), _mm256_set1_epi32(15));
     const __m256i k = _mm256_srai_epi32(tmp, 23);
@@ -98,13 +97,15 @@ __attribute__((target("avx2,fma"))) void logLanesAvx2(const float *in, float *ou
 {
     int i = 0;
     for (; i + 8 <= n; i += 8) {
-        alignas(32) float keep[8];
-        for (int k = 0; k < 8; ++k)
-            keep[k] = in[i + k];
-        unsigned special = logEight(keep, out + i);
+        const __m256 x = _mm256_loadu_ps(in + i);
+        unsigned special = logEight(x, out + i);
+        if (special == 0)
+            continue;
+        alignas(32) float arguments[8];
+        _mm256_store_ps(arguments, x);
         while (special != 0) {
             const int k = __builtin_ctz(special);
-            out[i + k] = std::log(keep[k]);
+            out[i + k] = std::log(arguments[k]);
             special &= special - 1;
         }
     }

@@ -433,6 +433,36 @@ inline MP_v8f approxAtan2(MP_v8f y, MP_v8f x)
     return y < zero ? -r : r;
 }
 
+#if defined(MP_WARP_GATHER)
+// The table part of turnedSpan, eight lanes at a time with gathers: sine and
+// cosine of each lane's index, the position at its distance and the inside
+// test, in the scalar loop's single-precision steps. Lanes up to the next
+// multiple of eight past n are written too (their indexes are in the table).
+__attribute__((target("avx2"))) void turnedLookupsAvx2(const int32_t *index, const float *distance, int n, float cx,
+                                                       float cy, float w, float h, SSpanPositions &s)
+{
+    const __m256i entries = _mm256_set1_epi32(0xffff), quarter = _mm256_set1_epi32(16384);
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), zero = _mm256_setzero_ps();
+    for (int i = 0; i < n; i += MP_V8) {
+        const __m256i k = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i *>(index + i)), entries);
+        const __m256i k2 = _mm256_and_si256(_mm256_add_epi32(k, quarter), entries);
+        const __m256 sine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k, all, 4);
+        const __m256 cosine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k2, all, 4);
+        const __m256 d = _mm256_load_ps(distance + i);
+        const __m256 xs = _mm256_sub_ps(_mm256_set1_ps(cx), _mm256_mul_ps(sine, d));
+        const __m256 ys = _mm256_add_ps(_mm256_set1_ps(cy), _mm256_mul_ps(cosine, d));
+        const __m256 inside = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(xs, zero, _CMP_GE_OQ), _mm256_cmp_ps(xs, _mm256_set1_ps(w), _CMP_LT_OQ)),
+            _mm256_and_ps(_mm256_cmp_ps(ys, zero, _CMP_GE_OQ), _mm256_cmp_ps(ys, _mm256_set1_ps(h), _CMP_LT_OQ)));
+        _mm256_storeu_ps(s.xs + i, xs);
+        _mm256_storeu_ps(s.ys + i, ys);
+        const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(inside));
+        for (int j = 0; j < MP_V8; ++j)
+            s.inside[i + j] = ((bits >> j) & 1u) != 0;
+    }
+}
+#endif
+
 // The angle operators' positions of a span without an atan2 per pixel. The
 // table index int((atan2 + rot [+ tw d']) x 10430.378) is a monotone chain of
 // single-precision roundings of the angle, so evaluated at the approximate
@@ -472,6 +502,21 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
         std::memcpy(scalar + i, &fallback, sizeof fallback);
         std::memcpy(distance + i, &dp, sizeof dp);
     }
+#if defined(MP_WARP_GATHER)
+    if (warpGather()) {
+        turnedLookupsAvx2(index, distance, n, m.cx, m.cy, w, h, s);
+        for (int i = 0; i < n; ++i) {
+            if (scalar[i] != 0) {
+                float xs = 0.0f, ys = 0.0f;
+                const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
+                s.xs[i] = xs;
+                s.ys[i] = ys;
+                s.inside[i] = found && MP_WarpInside(xs, ys, w, h);
+            }
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i) {
         float xs = 0.0f, ys = 0.0f;
         bool found = true;
