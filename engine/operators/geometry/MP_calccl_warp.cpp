@@ -678,12 +678,14 @@ float twistOf(const MP_Params *p, int row, float scale)
 
 // --- table stages ---------------------------------------------------------------
 
-// The table depends on nothing but the index: computed once, copied after.
-void MP_TaskPre1_calcPixelRotate(TaskFuncParams params)
+// Rotate's sine table: it depends on nothing but the index, so it is
+// computed once and copied into MP_temp_table on every run.
+namespace {
+const float *rotateSines()
 {
-    const float *sines = MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
-    MP_CopyTableRange(MP_temp_table, sines, params.First(), params.End());
+    return MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
 }
+} // namespace
 
 void MP_TaskPre1_calcPixelHorizon(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
 void MP_TaskPre1_calcPixelTwirl(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
@@ -741,6 +743,8 @@ int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     if (stages.table)
         MP_RunTableStage(stages.table, params);
+    else if (stages.fixedTable && MP_UI_GetIsCalculatingCancelRequest() == 0)
+        std::memcpy(MP_temp_table, stages.fixedTable, sizeof(float) * MP_TABLE_SIZE);
     bool full = false;
     if (stages.layerRow >= 0) {
         MP_SetLayerFields(block, p, stages.layerRow);
@@ -765,7 +769,7 @@ MP_WARP_ENTRY(MP_calcPixelRotate)
     m.inverseZoom = 1.0f / (1.0f + slider(p, 2));
     setCentre(m, p, 3, w, h);
     return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
-                           {MP_TaskPre1_calcPixelRotate, MP_Task_calcPixelRotateReduced, MP_Task_calcPixelRotate, 4, 5});
+                           {nullptr, MP_Task_calcPixelRotateReduced, MP_Task_calcPixelRotate, 4, 5, 8, rotateSines()});
 }
 
 MP_WARP_ENTRY(MP_calcPixelHorizon)
