@@ -155,67 +155,153 @@ bool warpGather()
 // interleaved pairs gives the vertical mix of both columns, a second the
 // horizontal one: the same integer values as the mix of one pixel. Samples
 // enter the multiply-add as signed words (v - 32768); adding 32768 x 16384
-// to a pair's sum gives back the sum of the unsigned samples exactly. A pixel
-// whose 16 bytes would pass the picture's end is mixed one channel at a time;
-// a pixel's eight-byte store is completed by the next one's, the span's last
-// pixel is stored as its six bytes.
-__attribute__((target("avx2"))) void mixPackedSpan(const uint16_t *picture, size_t words, const SSpanCorners &k,
-                                                   const bool *inside, int n, uint16_t *out)
+// to a pair's sum gives back the sum of the unsigned samples exactly. Two
+// pixels are mixed at a time, one in each half of the registers. A pixel
+// whose 16 bytes would pass the picture's end is mixed one channel at a
+// time; a pixel's eight-byte store is completed by the next one's, the
+// span's last pixel is stored as its six bytes.
+struct SPackedMix
+{
+    const uint16_t *picture;
+    size_t words;
+    const SSpanCorners &k;
+    const bool *inside;
+    int n;
+    alignas(32) int32_t vertical[kSpan];   // word pairs (kOne - wy, wy)
+    alignas(32) int32_t horizontal[kSpan]; // word pairs (kOne - wx, wx)
+};
+
+// [L0 L1 L2 R0 R1 R2 . .] to [L0 R0 L1 R1 L2 R2 0 0]
+#define MP_PACKED_PAIRS 0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1
+
+// The second mix of one pixel from its vertical mixes, [L0 L1 L2 R0] in low
+// and [R1 R2 . .] in high as 32-bit values.
+__attribute__((target("avx2"))) inline __m128i finishPixel(__m128i low, __m128i high, int32_t horizontal)
 {
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i offset = _mm_set1_epi32(32768 * kOne);
-    // [L0 L1 L2 R0 R1 R2 . .] to [L0 R0 L1 R1 L2 R2 0 0]
-    const __m128i pairs = _mm_setr_epi8(0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1);
-    // The right neighbour is the left one (the clamped last column).
-    const __m128i twice = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, -1, -1, -1, -1);
-    for (int i = 0; i < n; ++i, out += 3) {
-        if (!inside[i]) {
-            out[0] = out[1] = out[2] = 0;
-            continue;
-        }
-        const size_t c = static_cast<size_t>(k.corner[i]), d = static_cast<size_t>(k.down[i]);
-        const int wy = k.fy[i], wx = k.fx[i];
-        if (c + d + 8 > words) {
-            const uint16_t *p00 = picture + c;
-            const uint16_t *p10 = p00 + k.across[i];
-            const uint16_t *p01 = p00 + d;
-            const uint16_t *p11 = p01 + k.across[i];
-            for (int ch = 0; ch < 3; ++ch) {
-                const int right = (wy * p11[ch] + (kOne - wy) * p10[ch]) >> 14;
-                const int left = (wy * p01[ch] + (kOne - wy) * p00[ch]) >> 14;
-                out[ch] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
-            }
-            continue;
-        }
-        __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(picture + c));
-        __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(picture + c + d));
-        if (k.across[i] == 0) {
-            top = _mm_shuffle_epi8(top, twice);
-            bottom = _mm_shuffle_epi8(bottom, twice);
-        }
-        top = _mm_xor_si128(top, flip);
-        bottom = _mm_xor_si128(bottom, flip);
-        // Word pairs (upper, lower) against (kOne - wy, wy).
-        const __m128i vertical = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wy) << 16)
-                                                                 | static_cast<uint32_t>(kOne - wy)));
-        const __m128i low =
-            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), vertical), offset), 14);
-        const __m128i high =
-            _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vertical), offset), 14);
-        const __m128i columns = _mm_shuffle_epi8(_mm_xor_si128(_mm_packus_epi32(low, high), flip), pairs);
-        const __m128i horizontal = _mm_set1_epi32(static_cast<int>((static_cast<uint32_t>(wx) << 16)
-                                                                   | static_cast<uint32_t>(kOne - wx)));
-        const __m128i mixed = _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(columns, horizontal), offset), 14);
-        const __m128i result = _mm_packus_epi32(mixed, mixed);
-        if (i + 1 < n) {
-            _mm_storel_epi64(reinterpret_cast<__m128i *>(out), result);
-        } else {
-            const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(result));
-            std::memcpy(out, &first, sizeof first);
-            out[2] = static_cast<uint16_t>(_mm_extract_epi16(result, 2));
-        }
-    }
+    const __m128i columns = _mm_shuffle_epi8(_mm_xor_si128(_mm_packus_epi32(low, high), flip),
+                                             _mm_setr_epi8(MP_PACKED_PAIRS));
+    const __m128i mixed =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(columns, _mm_set1_epi32(horizontal)), offset), 14);
+    return _mm_packus_epi32(mixed, mixed);
 }
+
+__attribute__((target("avx2"))) inline void storePixel(uint16_t *out, __m128i result, bool last)
+{
+    if (!last) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), result);
+        return;
+    }
+    const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(result));
+    std::memcpy(out, &first, sizeof first);
+    out[2] = static_cast<uint16_t>(_mm_extract_epi16(result, 2));
+}
+
+// True when pixel i's two 16-byte reads stay inside the picture and its
+// right neighbour follows it.
+inline bool pairReadable(const SPackedMix &m, int i)
+{
+    return m.k.across[i] != 0
+        && static_cast<size_t>(m.k.corner[i]) + static_cast<size_t>(m.k.down[i]) + 8 <= m.words;
+}
+
+// One pixel of the span.
+__attribute__((target("avx2"))) inline void mixOnePixel(const SPackedMix &m, int i, uint16_t *out)
+{
+    if (!m.inside[i]) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    const size_t c = static_cast<size_t>(m.k.corner[i]), d = static_cast<size_t>(m.k.down[i]);
+    if (c + d + 8 > m.words) {
+        const int wy = m.k.fy[i], wx = m.k.fx[i];
+        const uint16_t *p00 = m.picture + c;
+        const uint16_t *p10 = p00 + m.k.across[i];
+        const uint16_t *p01 = p00 + d;
+        const uint16_t *p11 = p01 + m.k.across[i];
+        for (int ch = 0; ch < 3; ++ch) {
+            const int right = (wy * p11[ch] + (kOne - wy) * p10[ch]) >> 14;
+            const int left = (wy * p01[ch] + (kOne - wy) * p00[ch]) >> 14;
+            out[ch] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
+        }
+        return;
+    }
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_set1_epi32(32768 * kOne);
+    __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c));
+    __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c + d));
+    if (m.k.across[i] == 0) {
+        // The right neighbour is the left one (the clamped last column).
+        const __m128i twice = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, -1, -1, -1, -1);
+        top = _mm_shuffle_epi8(top, twice);
+        bottom = _mm_shuffle_epi8(bottom, twice);
+    }
+    top = _mm_xor_si128(top, flip);
+    bottom = _mm_xor_si128(bottom, flip);
+    const __m128i vertical = _mm_set1_epi32(m.vertical[i]);
+    const __m128i low =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), vertical), offset), 14);
+    const __m128i high =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vertical), offset), 14);
+    storePixel(out, finishPixel(low, high, m.horizontal[i]), i + 1 == m.n);
+}
+
+__attribute__((target("avx2"))) void mixPackedSpan(const uint16_t *picture, size_t words, const SSpanCorners &k,
+                                                   const bool *inside, int n, uint16_t *out)
+{
+    SPackedMix m{picture, words, k, inside, n, {}, {}};
+    const __m256i one = _mm256_set1_epi32(kOne);
+    for (int i = 0; i < n; i += MP_V8) {
+        const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.fy + i));
+        const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.fx + i));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(m.vertical + i),
+                           _mm256_or_si256(_mm256_slli_epi32(wy, 16), _mm256_sub_epi32(one, wy)));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(m.horizontal + i),
+                           _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(one, wx)));
+    }
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i offset = _mm256_set1_epi32(32768 * kOne);
+    const __m256i pairs = _mm256_setr_epi8(MP_PACKED_PAIRS, MP_PACKED_PAIRS);
+    const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    int i = 0;
+    for (; i + 1 < n; i += 2, out += 6) {
+        if (!pairReadable(m, i) || !pairReadable(m, i + 1)) {
+            mixOnePixel(m, i, out);
+            mixOnePixel(m, i + 1, out + 3);
+            continue;
+        }
+        const uint16_t *a = picture + k.corner[i], *b = picture + k.corner[i + 1];
+        const __m256i top = _mm256_xor_si256(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), 1),
+            flip);
+        const __m256i bottom = _mm256_xor_si256(
+            _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k.down[i]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k.down[i + 1])), 1),
+            flip);
+        const __m256i vertical = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(m.vertical + i))), halves);
+        const __m256i horizontal = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(m.horizontal + i))), halves);
+        const __m256i low = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), vertical), offset), 14);
+        const __m256i high = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), vertical), offset), 14);
+        const __m256i columns = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packus_epi32(low, high), flip), pairs);
+        const __m256i mixed =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(columns, horizontal), offset), 14);
+        const __m256i keep = _mm256_setr_epi32(inside[i] ? -1 : 0, inside[i] ? -1 : 0, 0, 0, inside[i + 1] ? -1 : 0,
+                                               inside[i + 1] ? -1 : 0, 0, 0);
+        const __m256i result = _mm256_and_si256(_mm256_packus_epi32(mixed, mixed), keep);
+        storePixel(out, _mm256_castsi256_si128(result), false);
+        storePixel(out + 3, _mm256_extracti128_si256(result, 1), i + 2 == n);
+    }
+    if (i < n)
+        mixOnePixel(m, i, out);
+}
+#undef MP_PACKED_PAIRS
 
 // True when the processor has AVX2 (asked once).
 bool warpPacked()
