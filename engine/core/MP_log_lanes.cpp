@@ -51,13 +51,11 @@ constexpr SLogTables makeTables()
 }
 constexpr SLogTables kTables = makeTables();
 
-// Four of the eight lanes: z the reduced mantissa, k the exponent, i the
-// interval, as doubles; the same operations as the library, in its order.
-__attribute__((target("avx2,fma"))) inline __m128 logHalf(__m128 z, __m128i k, __m128i i)
+// Four of the eight lanes: z the reduced mantissa, k the exponent, invc and
+// logc the interval's entries, as doubles; the same operations as the
+// library, in its order.
+__attribute__((target("avx2,fma"))) inline __m128 logHalf(__m128 z, __m128i k, __m256d invc, __m256d logc)
 {
-    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
-    const __m256d invc = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kTables.inverse, i, all, 8);
-    const __m256d logc = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kTables.log, i, all, 8);
     const __m256d r = _mm256_fmadd_pd(_mm256_cvtps_pd(z), invc, _mm256_set1_pd(-1.0));
     const __m256d y0 = _mm256_fmadd_pd(_mm256_cvtepi32_pd(k), _mm256_set1_pd(std::bit_cast<double>(kLn2)), logc);
     __m256d y =
@@ -65,6 +63,14 @@ __attribute__((target("avx2,fma"))) inline __m128 logHalf(__m128 z, __m128i k, _
     const __m256d r2 = _mm256_mul_pd(r, r);
     y = _mm256_fmadd_pd(r2, _mm256_set1_pd(std::bit_cast<double>(kA0)), y);
     return _mm256_cvtpd_ps(_mm256_fmadd_pd(r2, y, _mm256_add_pd(r, y0)));
+}
+
+// The interval entries of four lanes.
+__attribute__((target("avx2,fma"))) inline void intervalEntries(__m128i i, __m256d &invc, __m256d &logc)
+{
+    const __m256d all = _mm256_castsi256_pd(_mm256_set1_epi64x(-1));
+    invc = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kTables.inverse, i, all, 8);
+    logc = _mm256_mask_i32gather_pd(_mm256_setzero_pd(), kTables.log, i, all, 8);
 }
 
 // Eight values; lanes outside the normal positive range are left to the caller
@@ -82,9 +88,19 @@ __attribute__((target("avx2,fma"))) inline unsigned logEight(__m256 x, float *ou
     const __m256i k = _mm256_srai_epi32(tmp, 23);
     const __m256i iz = _mm256_sub_epi32(ix, _mm256_and_si256(tmp, _mm256_set1_epi32(static_cast<int>(0xff800000u))));
     const __m256 z = _mm256_castsi256_ps(iz);
-    const __m128 low = logHalf(_mm256_castps256_ps128(z), _mm256_castsi256_si128(k), _mm256_castsi256_si128(i));
-    const __m128 high =
-        logHalf(_mm256_extractf128_ps(z, 1), _mm256_extracti128_si256(k, 1), _mm256_extracti128_si256(i, 1));
+    // Neighbouring arguments mostly share their interval: then its entries
+    // are read once instead of gathered per lane.
+    __m256d invcLow, logcLow, invcHigh, logcHigh;
+    const int first = _mm256_cvtsi256_si32(i);
+    if (_mm256_movemask_epi8(_mm256_cmpeq_epi32(i, _mm256_set1_epi32(first))) == -1) {
+        invcLow = invcHigh = _mm256_set1_pd(kTables.inverse[first]);
+        logcLow = logcHigh = _mm256_set1_pd(kTables.log[first]);
+    } else {
+        intervalEntries(_mm256_castsi256_si128(i), invcLow, logcLow);
+        intervalEntries(_mm256_extracti128_si256(i, 1), invcHigh, logcHigh);
+    }
+    const __m128 low = logHalf(_mm256_castps256_ps128(z), _mm256_castsi256_si128(k), invcLow, logcLow);
+    const __m128 high = logHalf(_mm256_extractf128_ps(z, 1), _mm256_extracti128_si256(k, 1), invcHigh, logcHigh);
     __m256 result = _mm256_set_m128(high, low);
     // log(1) is exactly 0.
     const __m256i one = _mm256_cmpeq_epi32(ix, _mm256_set1_epi32(0x3f800000));
