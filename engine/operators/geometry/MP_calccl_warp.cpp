@@ -155,7 +155,10 @@ bool warpGather()
 // interleaved pairs gives the vertical mix of both columns, a second the
 // horizontal one: the same integer values as the mix of one pixel. Samples
 // enter the multiply-add as signed words (v - 32768); adding 32768 x 16384
-// to a pair's sum gives back the sum of the unsigned samples exactly. Two
+// to a pair's sum gives back the sum of the unsigned samples exactly. On
+// the last column the clamped axis gives the right neighbour the weight 0
+// (and the left one's offset), so whatever the 16 bytes hold after the left
+// pixel does not reach the mix; the same holds for the last row. Two
 // pixels are mixed at a time, one in each half of the registers. A pixel
 // whose 16 bytes would pass the picture's end is mixed one channel at a
 // time; a pixel's eight-byte store is completed by the next one's, the
@@ -198,12 +201,10 @@ __attribute__((target("avx2"))) inline void storePixel(uint16_t *out, __m128i re
     out[2] = static_cast<uint16_t>(_mm_extract_epi16(result, 2));
 }
 
-// True when pixel i's two 16-byte reads stay inside the picture and its
-// right neighbour follows it.
+// True when pixel i's two 16-byte reads stay inside the picture.
 inline bool pairReadable(const SPackedMix &m, int i)
 {
-    return m.k.across[i] != 0
-        && static_cast<size_t>(m.k.corner[i]) + static_cast<size_t>(m.k.down[i]) + 8 <= m.words;
+    return static_cast<size_t>(m.k.corner[i]) + static_cast<size_t>(m.k.down[i]) + 8 <= m.words;
 }
 
 // One pixel of the span.
@@ -229,16 +230,8 @@ __attribute__((target("avx2"))) inline void mixOnePixel(const SPackedMix &m, int
     }
     const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
     const __m128i offset = _mm_set1_epi32(32768 * kOne);
-    __m128i top = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c));
-    __m128i bottom = _mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c + d));
-    if (m.k.across[i] == 0) {
-        // The right neighbour is the left one (the clamped last column).
-        const __m128i twice = _mm_setr_epi8(0, 1, 2, 3, 4, 5, 0, 1, 2, 3, 4, 5, -1, -1, -1, -1);
-        top = _mm_shuffle_epi8(top, twice);
-        bottom = _mm_shuffle_epi8(bottom, twice);
-    }
-    top = _mm_xor_si128(top, flip);
-    bottom = _mm_xor_si128(bottom, flip);
+    const __m128i top = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c)), flip);
+    const __m128i bottom = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c + d)), flip);
     const __m128i vertical = _mm_set1_epi32(m.vertical[i]);
     const __m128i low =
         _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), vertical), offset), 14);
