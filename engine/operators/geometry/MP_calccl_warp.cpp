@@ -317,9 +317,10 @@ inline uint16_t storedMix(int v)
 
 // The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
 // gives them (ThroughFloat: as MP_StorePixel stores MP_tex2D16intBilinear's):
-// coordinates clamped and weighed eight lanes at a time, then mixed (eight
-// lanes at a time where the processor can gather, else pixel by pixel); black
-// where there is no position inside.
+// coordinates clamped and weighed eight lanes at a time, then mixed (packed
+// three-channel rows stored as they are: two pixels at a time, mixPackedSpan;
+// otherwise eight lanes at a time where the processor can gather, else pixel
+// by pixel); black where there is no position inside.
 template <bool ThroughFloat = false>
 void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
                 size_t step, bool gather)
@@ -379,8 +380,8 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
 
 // Rows ahead of the one being sampled whose source lines are asked for
 // early: a span's lower neighbours come from a source row no earlier row of
-// the span read, and the processor's own prefetch does not see through the
-// gathers.
+// the span read, a row's length further on, which the processor's own
+// prefetch does not follow.
 constexpr int kRowsAhead = 2;
 
 // Asks for the source lines that the span's positions, kRowsAhead rows
@@ -757,9 +758,9 @@ float twistOf(const MP_Params *p, int row, float scale)
 
 // --- table stages ---------------------------------------------------------------
 
+namespace {
 // Rotate's sine table: it depends on nothing but the index, so it is
 // computed once and copied into MP_temp_table on every run.
-namespace {
 const float *rotateSines()
 {
     return MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
