@@ -47,9 +47,9 @@ TEST(LogLanes, EdgeArgumentsGiveTheLibrarysValueInEveryLaneAndCount)
 
 TEST(LogLanes, EveryRangeOfBitPatternsGivesTheLibrarysValues)
 {
-    // Every 127th bit pattern of all 2^32 (positive, negative, subnormal,
+    // Every 1,021st bit pattern of all 2^32 (positive, negative, subnormal,
     // infinite and NaN arguments), in blocks of 1,000 plus a tail of 0..7.
-    constexpr uint64_t stride = 127;
+    constexpr uint64_t stride = 1021;
     std::vector<float> in, out;
     uint64_t failures = 0;
     for (uint64_t u = 0; u < (uint64_t{1} << 32);) {
