@@ -19,6 +19,7 @@
 #include "engine/operators/geometry/MP_calccl_geometryframe.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
@@ -514,13 +515,26 @@ inline MP_v8f approxAtan2(MP_v8f y, MP_v8f x)
 }
 
 #if defined(MP_WARP_GATHER)
+// The eight bools of a byte's bits, lowest bit first.
+constexpr std::array<uint64_t, 256> kBoolBytes = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned j = 0; j < 8; ++j)
+            t[b] |= static_cast<uint64_t>((b >> j) & 1u) << (8 * j);
+    return t;
+}();
+
 // The table part of turnedSpan, eight lanes at a time with gathers: sine and
 // cosine of each lane's index, the position at its distance and the inside
 // test, in the scalar loop's single-precision steps. Lanes up to the next
 // multiple of eight past n are written too (their indexes are in the table).
-__attribute__((target("avx2"))) void turnedLookupsAvx2(const int32_t *index, const float *distance, int n, float cx,
-                                                       float cy, float w, float h, SSpanPositions &s)
+// Returns a bit per pixel that must take the scalar mapping (scalar[i] set).
+__attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const int32_t *index, const int32_t *scalar,
+                                                           const float *distance, int n, float cx, float cy, float w,
+                                                           float h, SSpanPositions &s)
 {
+    static_assert(kSpan <= 64, "a bit per pixel of a span");
+    uint64_t fallback = 0;
     const __m256i entries = _mm256_set1_epi32(0xffff), quarter = _mm256_set1_epi32(16384);
     const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), zero = _mm256_setzero_ps();
     for (int i = 0; i < n; i += MP_V8) {
@@ -536,10 +550,13 @@ __attribute__((target("avx2"))) void turnedLookupsAvx2(const int32_t *index, con
             _mm256_and_ps(_mm256_cmp_ps(ys, zero, _CMP_GE_OQ), _mm256_cmp_ps(ys, _mm256_set1_ps(h), _CMP_LT_OQ)));
         _mm256_storeu_ps(s.xs + i, xs);
         _mm256_storeu_ps(s.ys + i, ys);
-        const unsigned bits = static_cast<unsigned>(_mm256_movemask_ps(inside));
-        for (int j = 0; j < MP_V8; ++j)
-            s.inside[i + j] = ((bits >> j) & 1u) != 0;
+        const uint64_t bools = kBoolBytes[static_cast<unsigned>(_mm256_movemask_ps(inside))];
+        std::memcpy(s.inside + i, &bools, sizeof bools);
+        const __m256i scalarLanes = _mm256_load_si256(reinterpret_cast<const __m256i *>(scalar + i));
+        fallback |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(scalarLanes))))
+                 << i;
     }
+    return n < 64 ? fallback & ((uint64_t{1} << n) - 1) : fallback;
 }
 #endif
 
@@ -584,15 +601,13 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
     }
 #if defined(MP_WARP_GATHER)
     if (warpGather()) {
-        turnedLookupsAvx2(index, distance, n, m.cx, m.cy, w, h, s);
-        for (int i = 0; i < n; ++i) {
-            if (scalar[i] != 0) {
-                float xs = 0.0f, ys = 0.0f;
-                const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
-                s.xs[i] = xs;
-                s.ys[i] = ys;
-                s.inside[i] = found && MP_WarpInside(xs, ys, w, h);
-            }
+        for (uint64_t f = turnedLookupsAvx2(index, scalar, distance, n, m.cx, m.cy, w, h, s); f != 0; f &= f - 1) {
+            const int i = __builtin_ctzll(f);
+            float xs = 0.0f, ys = 0.0f;
+            const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
+            s.xs[i] = xs;
+            s.ys[i] = ys;
+            s.inside[i] = found && MP_WarpInside(xs, ys, w, h);
         }
         return;
     }
