@@ -736,8 +736,10 @@ void mapSpan<perspectivePosition>(const SWarpMapping &m, float w, float h, int x
         const MP_v8i inside = (xs >= zero) & (xs < w) & (ys >= zero) & (ys < h);
         std::memcpy(s.xs + i, &xs, sizeof xs);
         std::memcpy(s.ys + i, &ys, sizeof ys);
-        for (int k = 0; k < MP_V8; ++k)
-            s.inside[i + k] = inside[k] != 0;
+        // The lanes' masks (0 or -1) narrowed to bytes of 0 or 1: eight bools.
+        typedef int8_t V8Bytes __attribute__((vector_size(8)));
+        const V8Bytes flags = __builtin_convertvector(inside, V8Bytes) & 1;
+        std::memcpy(s.inside + i, &flags, sizeof flags);
     }
 }
 
