@@ -5,6 +5,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/bitmaprows.h"
 #include "tests/model/imagefixtures.h"
+#include "tests/support/testpicture.h"
 
 #include <FreeImage.h>
 
@@ -32,16 +33,6 @@ std::vector<unsigned char> TiffBytes(FIBITMAP *bitmap)
     return bytes;
 }
 
-class CThreadCount
-{
-public:
-    explicit CThreadCount(int threads) : m_iOld(MP_UI_GetIdealThreadCount()) { MP_UI_SetIdealThreadCount(threads); }
-    ~CThreadCount() { MP_UI_SetIdealThreadCount(m_iOld); }
-
-private:
-    int m_iOld;
-};
-
 TEST(BitmapRows, ThumbnailInBandsIsFreeImages)
 {
     struct SCase
@@ -62,7 +53,8 @@ TEST(BitmapRows, ThumbnailInBandsIsFreeImages)
     for (const SCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.sixteenBit ? " 16-bit" : " 8-bit")
                                         << ", " << c.threads << " threads");
-        const CThreadCount threads(c.threads);
+        const testsupport::CEngineStateGuard guard;
+        MP_UI_SetIdealThreadCount(c.threads);
         BitmapPtr picture = MakeCodecPicture(c.sixteenBit, c.width, c.height);
         ASSERT_TRUE(picture);
         const QByteArray icc = MakeTestProfile();
@@ -111,7 +103,8 @@ TEST(BitmapRows, UnfilledBitmapFilledByRowTasks)
     const SCase cases[] = {{1, 1, 8}, {1, 57, 3}, {333, 21, 8}, {7, 41, 1}, {1201, 403, 8}, {2, 19, 3}};
     for (const SCase &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.threads << " threads");
-        const CThreadCount threads(c.threads);
+        const testsupport::CEngineStateGuard guard;
+        MP_UI_SetIdealThreadCount(c.threads);
         BitmapPtr source = MakeCodecPicture(true, c.width, c.height);
         BitmapPtr expected(FreeImage_AllocateT(FIT_RGB16, c.width, c.height));
         ASSERT_TRUE(source && expected);
