@@ -9,14 +9,10 @@
 #include <cstring>
 #include <memory>
 
+void SFreeImageUnload::operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
+
 namespace
 {
-struct SUnload
-{
-    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
-};
-using CBitmapHandle = std::unique_ptr<FIBITMAP, SUnload>;
-
 struct SFillJob
 {
     FIBITMAP *bitmap;

@@ -12,8 +12,16 @@
 #include "engine/core/MP_calc_utils.h"
 
 #include <functional>
+#include <memory>
 
 struct FIBITMAP;
+
+// A bitmap unloaded when its owner goes.
+struct SFreeImageUnload
+{
+    void operator()(FIBITMAP *bitmap) const;
+};
+using CBitmapHandle = std::unique_ptr<FIBITMAP, SFreeImageUnload>;
 
 // A width x height 16-bit RGB bitmap (FIT_RGB16, FreeImage's row pitch)
 // whose pixels live in pixels, not filled; null when memory is short. The

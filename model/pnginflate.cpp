@@ -2,6 +2,8 @@
 
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskstages.h"
+#include "model/bitmaprows.h"
+#include "model/imagefile.h"
 #include "model/pngdeflate.h"
 
 #include <FreeImage.h>
@@ -224,12 +226,6 @@ void PlaceRowsTask(TaskFuncParams params)
     }
 }
 
-struct SUnload
-{
-    void operator()(FIBITMAP *bitmap) const { FreeImage_Unload(bitmap); }
-};
-using CBitmapHandle = std::unique_ptr<FIBITMAP, SUnload>;
-
 // What FreeImage's reader gives the bitmap beside its pixels, from its read
 // of the file without them.
 void TakeMetadata(FIBITMAP *bitmap, FIBITMAP *header)
@@ -253,23 +249,25 @@ FIBITMAP *LoadPngInPieces(const QString &path, const ImageReadProgress &progress
     if (!file.open(QIODevice::ReadOnly))
         return nullptr;
     const qint64 fileSize = file.size();
-    // A file of one piece is FreeImage's: nothing to share out.
-    if (fileSize < qint64(64) || fileSize > qint64(0x7FFFFFFF) * 4)
+    if (fileSize < qint64(64))
         return nullptr;
     unsigned char head[33];
     if (file.read(reinterpret_cast<char *>(head), 33) != 33 || std::memcmp(head, kSignature, 8) != 0 ||
         Get32(head + 8) != 13 || std::memcmp(head + 12, "IHDR", 4) != 0)
         return nullptr;
     const uint32_t width = Get32(head + 16), height = Get32(head + 20);
-    if (width == 0 || height == 0 || width > 0x7FFFFFFFu / kPixelBytes || height > 0x7FFFFFFFu ||
-        head[24] != 16 || head[25] != 2 || head[26] != 0 || head[27] != 0 || head[28] != 0)
+    if (width == 0 || height == 0 || int64_t(width) * int64_t(height) > kMaxImagePixels || head[24] != 16 ||
+        head[25] != 2 || head[26] != 0 || head[27] != 0 || head[28] != 0)
         return nullptr;
     const size_t rowBytes = 1 + size_t(width) * kPixelBytes;
     if (size_t(height) > SIZE_MAX / rowBytes)
         return nullptr;
     const size_t filteredBytes = rowBytes * height;
     const size_t pieceCount = (filteredBytes + kPngPieceBytes - 1) / kPngPieceBytes;
-    if (pieceCount < 2)
+    // A picture of one piece is FreeImage's: nothing to share out. Deflate
+    // makes at most 1,032 bytes of 1: a file too short for its picture is
+    // left to FreeImage's report before any memory is taken for the rows.
+    if (pieceCount < 2 || filteredBytes / 1032 > size_t(fileSize))
         return nullptr;
 
     // The whole file, read as FreeImage's reader would report it.
