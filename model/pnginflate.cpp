@@ -226,6 +226,31 @@ void PlaceRowsTask(TaskFuncParams params)
     }
 }
 
+// True when the file's chunks up to the first IDAT chunk are ones this
+// reader takes, and that chunk's data ends with a sync flush: the layout of
+// the parallel save, told from a few bytes.
+bool FirstIdatEndsAPiece(QFile &file, qint64 fileSize)
+{
+    for (qint64 at = 33; at + 12 <= fileSize;) {
+        unsigned char head[8];
+        if (!file.seek(at) || file.read(reinterpret_cast<char *>(head), 8) != 8)
+            return false;
+        SChunk c{size_t(at) + 8, Get32(head), {}};
+        std::memcpy(c.type, head + 4, 4);
+        if (c.length > 0x7FFFFFFFu || qint64(c.length) > fileSize - at - 12)
+            return false;
+        if (c.Is("IDAT")) {
+            unsigned char tail[4];
+            return c.length >= 6 && file.seek(at + 8 + qint64(c.length) - 4) &&
+                   file.read(reinterpret_cast<char *>(tail), 4) == 4 && std::memcmp(tail, kSyncMarker, 4) == 0;
+        }
+        if (!LeavesPixelsAlone(c))
+            return false;
+        at += 12 + qint64(c.length);
+    }
+    return false;
+}
+
 // What FreeImage's reader gives the bitmap beside its pixels, from its read
 // of the file without them.
 void TakeMetadata(FIBITMAP *bitmap, FIBITMAP *header)
@@ -268,6 +293,11 @@ FIBITMAP *LoadPngInPieces(const QString &path, const ImageReadProgress &progress
     // makes at most 1,032 bytes of 1: a file too short for its picture is
     // left to FreeImage's report before any memory is taken for the rows.
     if (pieceCount < 2 || filteredBytes / 1032 > size_t(fileSize))
+        return nullptr;
+
+    // The first piece fills the first IDAT chunk and ends it with its sync
+    // flush: a file that does not show it is not read twice.
+    if (!FirstIdatEndsAPiece(file, fileSize))
         return nullptr;
 
     // The whole file, read as FreeImage's reader would report it.

@@ -124,7 +124,9 @@ QByteArray PiecesFile(FIBITMAP *picture, int (*filterOf)(int))
             filtered.push_back(uint8_t(x[i] - predictor));
         }
     }
-    QByteArray stream("\x78\x9C", 2);
+    // A chunk per piece as the save writes them: the zlib header with the
+    // first, the checksum with the last.
+    std::vector<QByteArray> chunks;
     for (size_t at = 0; at < filtered.size(); at += kPngPieceBytes) {
         const size_t n = std::min(kPngPieceBytes, filtered.size() - at);
         const bool last = at + n == filtered.size();
@@ -136,16 +138,18 @@ QByteArray PiecesFile(FIBITMAP *picture, int (*filterOf)(int))
         z.next_out = out.data();
         z.avail_out = uInt(out.size());
         EXPECT_EQ(deflate(&z, last ? Z_FINISH : Z_SYNC_FLUSH), last ? Z_STREAM_END : Z_OK);
-        stream.append(reinterpret_cast<const char *>(out.data()), int(z.total_out));
+        chunks.emplace_back(at == 0 ? QByteArray("\x78\x9C", 2) : QByteArray());
+        chunks.back().append(reinterpret_cast<const char *>(out.data()), int(z.total_out));
         deflateEnd(&z);
     }
-    Put32(stream, uint32_t(adler32(1, filtered.data(), uInt(filtered.size()))));
+    Put32(chunks.back(), uint32_t(adler32(1, filtered.data(), uInt(filtered.size()))));
     QByteArray file("\x89PNG\r\n\x1A\n", 8), header;
     Put32(header, uint32_t(width));
     Put32(header, uint32_t(height));
     header.append(QByteArray("\x10\x02\x00\x00\x00", 5));
     PutChunk(file, "IHDR", header);
-    PutChunk(file, "IDAT", stream);
+    for (const QByteArray &chunk : chunks)
+        PutChunk(file, "IDAT", chunk);
     PutChunk(file, "IEND", QByteArray());
     return file;
 }
@@ -174,6 +178,24 @@ TEST(PngInflate, EveryRowFilterUndone)
     const QString bad = folder.Path("badfilter.png");
     ASSERT_TRUE(WriteBytes(bad, file));
     EXPECT_EQ(LoadPngInPieces(bad, {}), nullptr);
+
+    // A piece's deflated bytes changed under a matching CRC: the pieces
+    // or the checksum no longer agree, and FreeImage's reader refuses it.
+    file = PiecesFile(picture.get(), [](int y) { return y % 5; });
+    const int second = file.indexOf("IDAT", file.indexOf("IDAT") + 4);
+    ASSERT_GT(second, 0);
+    const int length = int(uint8_t(file[second - 4])) << 24 | int(uint8_t(file[second - 3])) << 16 |
+                       int(uint8_t(file[second - 2])) << 8 | int(uint8_t(file[second - 1]));
+    file[second + 4 + 1000] = char(file[second + 4 + 1000] ^ 0x5A);
+    const uLong crc = crc32(0, reinterpret_cast<const Bytef *>(file.constData() + second), uInt(4 + length));
+    for (int i = 0; i < 4; ++i)
+        file[second + 4 + length + i] = char((crc >> (24 - 8 * i)) & 0xFF);
+    ASSERT_TRUE(WriteBytes(bad, file));
+    EXPECT_EQ(LoadPngInPieces(bad, {}), nullptr);
+    EImageFileCheck check = EImageFileCheck::eOk;
+    BitmapPtr loaded(LoadImageFile(bad, nullptr, &check));
+    EXPECT_FALSE(loaded);
+    EXPECT_EQ(check, EImageFileCheck::eDamaged);
 }
 
 TEST(PngInflate, PiecesReadAsFreeImageReadsThem)
