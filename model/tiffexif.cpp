@@ -1,5 +1,4 @@
 #include "model/tiffexif.h"
-
 #include "model/freeimagemessages.h"
 #include "model/imagefile.h"
 #include "model/imagefile_write.h"
