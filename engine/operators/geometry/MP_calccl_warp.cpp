@@ -1039,19 +1039,13 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
 
 namespace {
 
-// The library's logarithm; a perspective at 0 gives the argument 1, whose
-// logarithm is +0 exactly.
-inline float logOf(float v)
-{
-    return v == 1.0f ? 0.0f : std::log(v);
-}
-
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
 // arithmetic eight lanes at a time with the same single-precision steps in
-// the same order, the library's logarithms, arc tangent, sine and cosine in
-// plain loops over the whole span between them (one switch between vector
-// and scalar code per step rather than per eight pixels); the keystones only
-// when one is set (at 0 they leave a position exactly as it is).
+// the same order; between those steps the logarithms of the whole span in
+// one call of MP_LogLanes (the library's values), the library's arc tangent,
+// sine and cosine in a plain loop (one switch between vector and scalar code
+// per step rather than per eight pixels); the keystones only when one is set
+// (at 0 they leave a position exactly as it is).
 void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
     using V = MP_v8f;
@@ -1073,7 +1067,7 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
     const auto load = [](const float *a, int i) { return MP_LoadLanes(a + i, V{}); };
     const auto store = [](float *a, int i, V v) { std::memcpy(a + i, &v, sizeof v); };
     // Without the lens every lane's vertical perspective argument is the row's.
-    const float rowX = lens ? 0.0f : logOf(slopeX * (y - cy) + 1.0f);
+    const float rowX = lens ? 0.0f : std::log(slopeX * (y - cy) + 1.0f);
     for (int i = 0; i < lanes; i += MP_V8) {
         const V x = MP_Splat<V>(static_cast<float>(x0 + i)) + lane;
         V x1 = x, y1 = MP_Splat<V>(y);
@@ -1089,8 +1083,7 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         store(py, i, y1);
     }
     if (lens) {
-        for (int k = 0; k < lanes; ++k)
-            pX[k] = logOf(pX[k]);
+        MP_LogLanes(pX, pX, lanes);
     } else {
         std::fill(pX, pX + lanes, rowX);
     }
@@ -1101,8 +1094,7 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         store(px, i, x1);
         store(pY, i, slopeY * (x1 - cx) + 1.0f);
     }
-    for (int k = 0; k < lanes; ++k)
-        pY[k] = logOf(pY[k]);
+    MP_LogLanes(pY, pY, lanes);
     for (int i = 0; i < lanes; i += MP_V8) {
         const V X = load(pX, i), Y = load(pY, i), x1 = load(px, i);
         V y1 = load(py, i);
