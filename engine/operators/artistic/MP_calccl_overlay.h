@@ -15,6 +15,7 @@
 #include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
+#include "engine/core/MP_interpol_pairs.h"
 #include "engine/core/MP_interpol_row.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/artistic/MP_calccl_structure.h"
@@ -158,11 +159,15 @@ struct SContext
           p(static_cast<const MP_Params *>(params.aux))
     {
     }
-    // The source picture bilinearly at (x, y), clamped at its edges.
+    // The source picture bilinearly at (x, y), clamped at its edges (eight
+    // positions reading each row's pixel pairs together).
     template <typename T>
     RGB<T> Source(T x, T y) const
     {
-        return MP_tex2D16intBilinear(block->width, block->height, block->source, x, y);
+        if constexpr (sizeof(T) == sizeof(float))
+            return MP_tex2D16intBilinear(block->width, block->height, block->source, x, y);
+        else
+            return MP_tex2D16intBilinearPairs(block->width, block->height, block->source, x, y);
     }
     // The same at a displaced point kept at or above 0, so that a sample
     // left of or above the picture reads its first column or row.

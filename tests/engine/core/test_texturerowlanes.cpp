@@ -92,8 +92,9 @@ void checkRowSizes()
         // Steps of at most one column keep eight columns within eight sums
         // away from a seam, so the sums serve most runs.
         EXPECT_GT(count.mixed, 0) << w << "x" << h;
-        if (w >= 64)
+        if (w >= 64) {
             EXPECT_GT(count.refused, 0) << w << "x" << h << ": steps of three columns are wider than the sums";
+        }
     }
 }
 
