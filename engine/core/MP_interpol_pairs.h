@@ -52,6 +52,14 @@ __attribute__((target("avx2"))) inline void PairLanes(const uint16_t *picture, c
 }
 #endif
 
+// Asks for the picture 256 bytes after word offset (a hint: an address past
+// the picture is never read).
+inline void PrefetchAhead(const uint16_t *picture, int32_t offset)
+{
+    constexpr uintptr_t kAhead = 256;
+    __builtin_prefetch(reinterpret_cast<const void *>(reinterpret_cast<uintptr_t>(picture + offset) + kAhead));
+}
+
 } // namespace MP_InterpolDetail
 
 inline MP_RGBv8f MP_tex2D16intBilinearPairs(int width, int height, const uint16_t *picture, MP_v8f x, MP_v8f y)
@@ -62,6 +70,11 @@ inline MP_RGBv8f MP_tex2D16intBilinearPairs(int width, int height, const uint16_
         const SAxisLanes ax = ClampAxisLanes(x, width);
         if (MP_AllLanes(ax.i1 == ax.i0 + 1)) {
             const STapsLanes t = TapsLanes(width, ax, ClampAxisLanes(y, height));
+            // The next pixels of both rows are asked for ahead: a sample far
+            // from its pixel moves along rows that no stream has fetched.
+            for (const int32_t *row : {t.p00, t.p01})
+                for (const int32_t lane : {row[0], row[MP_V8 - 1]})
+                    PrefetchAhead(picture, lane);
             SNeighbourLanes n;
             PairLanes(picture, t.p00, n.p00, n.p10);
             PairLanes(picture, t.p01, n.p01, n.p11);
