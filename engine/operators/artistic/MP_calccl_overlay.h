@@ -15,6 +15,8 @@
 #include "engine/core/MP_calccl_shapewalk.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
+#include "engine/core/MP_interpol_pairs.h"
+#include "engine/core/MP_interpol_row.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/artistic/MP_calccl_structure.h"
 
@@ -157,11 +159,15 @@ struct SContext
           p(static_cast<const MP_Params *>(params.aux))
     {
     }
-    // The source picture bilinearly at (x, y), clamped at its edges.
+    // The source picture bilinearly at (x, y), clamped at its edges (eight
+    // positions reading each row's pixel pairs together).
     template <typename T>
     RGB<T> Source(T x, T y) const
     {
-        return MP_tex2D16intBilinear(block->width, block->height, block->source, x, y);
+        if constexpr (sizeof(T) == sizeof(float))
+            return MP_tex2D16intBilinear(block->width, block->height, block->source, x, y);
+        else
+            return MP_tex2D16intBilinearPairs(block->width, block->height, block->source, x, y);
     }
     // The same at a displaced point kept at or above 0, so that a sample
     // left of or above the picture reads its first column or row.
@@ -203,6 +209,113 @@ struct SContext
         const MP_v8f r = t - s * MP_FloorLanes(t * (1.0f / s));
         return inside ? t : ((r >= 0.0f) & (r < s) ? r : MP_v8f{});
     }
+};
+
+// The sampler's integer results for one pixel or eight.
+template <typename T>
+struct SLevels
+{
+    using Type = int;
+};
+template <>
+struct SLevels<MP_v8f>
+{
+    using Type = MP_v8i;
+};
+
+// A member's texture read at one height per row of the picture (Row), as
+// the sampler of that texture and edge rule reads it: eight pixels at a time
+// through the texture's column sums at that height where their columns lie
+// close together, else and one pixel at a time through the sampler itself.
+// Levels gives the sampler's mixed integers of channels First .. Last.
+template <typename Texel, bool Wrapped, int First = 0, int Last = 2>
+class CRowTexture
+{
+public:
+    static constexpr int kChannels = Last - First + 1;
+
+    CRowTexture(int width, int height, const Texel *texels)
+        : m_width(width), m_height(height), m_texels(texels), m_lanes(width, height, texels)
+    {
+    }
+    // The member's texture: its 8-bit or 16-bit texels.
+    explicit CRowTexture(const SStructureValues &v) : CRowTexture(v.texture_width, v.texture_height, texelsOf(v)) {}
+    void Row(float y)
+    {
+        m_y = y;
+        m_lanes.SetHeight(y);
+    }
+    void Levels(float u, int out[kChannels]) const
+    {
+        using namespace MP_InterpolDetail;
+        const SAxis ax = Wrapped ? WrapAxis(u, m_width) : ClampAxis(u, m_width);
+        const SAxis ay = Wrapped ? WrapAxis(m_y, m_height) : ClampAxis(m_y, m_height);
+        const STaps<Texel> t = Taps(m_texels, m_width, ax, ay);
+        for (int c = 0; c < kChannels; ++c)
+            out[c] = Mix<kShift>(t, First + c);
+    }
+    void Levels(MP_v8f u, MP_v8i out[kChannels]) const
+    {
+        using namespace MP_InterpolDetail;
+        if (m_lanes.Mix(u, out))
+            return;
+        const MP_v8f y = MP_Splat<MP_v8f>(m_y);
+        const STapsLanes t = Wrapped ? WrappedLanes(m_width, m_height, u, y) : ClampedLanes(m_width, m_height, u, y);
+        const SNeighbourLanes n = NeighbourLanes(m_texels, m_width * m_height, t, First, Last);
+        for (int c = 0; c < kChannels; ++c)
+            out[c] = MixLanes<kShift>(n, t, First + c);
+    }
+    // Channels First .. Last as fractions (the samplers' float results).
+    template <typename T>
+    RGB<T> Colour(T u) const
+    {
+        static_assert(First == 0 && Last == 2, "three channels");
+        typename SLevels<T>::Type l[3];
+        Levels(u, l);
+        return RGB<T>{Fraction(l[0]), Fraction(l[1]), Fraction(l[2])};
+    }
+    template <typename T>
+    typename SLaneTypes<T>::RG RedGreen(T u) const
+    {
+        static_assert(First == 0 && Last == 1, "two channels");
+        typename SLevels<T>::Type l[2];
+        Levels(u, l);
+        return typename SLaneTypes<T>::RG{Fraction(l[0]), Fraction(l[1])};
+    }
+    template <typename T>
+    T Channel(T u) const
+    {
+        static_assert(First == Last, "one channel");
+        typename SLevels<T>::Type l[1];
+        Levels(u, l);
+        return Fraction(l[0]);
+    }
+    template <typename T>
+    typename SLevels<T>::Type ChannelLevels(T u) const
+    {
+        static_assert(First == Last, "one channel");
+        typename SLevels<T>::Type l[1];
+        Levels(u, l);
+        return l[0];
+    }
+
+private:
+    static constexpr int kShift = sizeof(Texel) == 1 ? MP_InterpolDetail::kShift8 : MP_InterpolDetail::kShift16;
+    static const Texel *texelsOf(const SStructureValues &v)
+    {
+        if constexpr (sizeof(Texel) == 1)
+            return v.texture8;
+        else
+            return v.texture16;
+    }
+    static float Fraction(int v) { return MP_InterpolDetail::ToFloat(v); }
+    static MP_v8f Fraction(MP_v8i v) { return MP_InterpolDetail::ToFloatLanes(v); }
+
+    int m_width;
+    int m_height;
+    const Texel *m_texels;
+    float m_y = 0.0f;
+    MP_TextureRowLanes<Texel, Wrapped, First, Last> m_lanes;
 };
 
 template <typename Member, bool Full>

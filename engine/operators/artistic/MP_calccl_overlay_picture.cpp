@@ -10,6 +10,7 @@
 namespace {
 
 using mp_overlay::Columns;
+using mp_overlay::CRowTexture;
 using mp_overlay::RGB;
 using mp_overlay::SContext;
 using mp_overlay::Select;
@@ -26,8 +27,8 @@ template <EMix Mix, bool Clamped>
 class CPictureOverlay
 {
 public:
-    explicit CPictureOverlay(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_v = m_c.V(y); }
+    explicit CPictureOverlay(const SContext &c) : m_c(c), m_texture(*c.v) {}
+    void Row(int y) { m_texture.Row(m_c.V(y)); }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *s) const
     {
@@ -44,12 +45,7 @@ private:
     RGB<T> mix(T x, const RGB<T> &c) const
     {
         const SStructureValues &v = *m_c.v;
-        const T u = m_c.U(x);
-        RGB<T> t;
-        if constexpr (Clamped)
-            t = MP_tex2D8intBilinear(v.texture_width, v.texture_height, v.texture8, u, MP_Splat<T>(m_v));
-        else
-            t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, u, MP_Splat<T>(m_v));
+        const RGB<T> t = m_texture.Colour(m_c.U(x));
         const float s = v.strength;
         if constexpr (Mix == EMix::Multiply)
             return RGB<T>{c.r * t.r * s + c.r * (1.0f - s), c.g * t.g * s + c.g * (1.0f - s),
@@ -59,7 +55,7 @@ private:
     }
 
     const SContext &m_c;
-    float m_v = 0.0f;
+    CRowTexture<uint8_t, !Clamped> m_texture;
 };
 
 // Textured vignette: the green of the texture through a power warp of the
@@ -68,13 +64,13 @@ private:
 class CVignette
 {
 public:
-    explicit CVignette(const SContext &c) : m_c(c) {}
+    explicit CVignette(const SContext &c) : m_c(c), m_texture(*c.v) {}
     void Row(int y)
     {
         const float r = (static_cast<float>(y) / m_c.block->height - 0.5f) * 2.0f;
         const float e = m_c.v->exponent;
         const float ry = r >= 0.0f ? std::pow(r, e) : -std::pow(-r, e);
-        m_v = ((ry * 0.5f + 0.5f) * 0.75f + 0.25f * (1.0f - m_c.v->values[1])) * m_c.v->texture_height;
+        m_texture.Row(((ry * 0.5f + 0.5f) * 0.75f + 0.25f * (1.0f - m_c.v->values[1])) * m_c.v->texture_height);
     }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *s) const
@@ -102,15 +98,13 @@ private:
         const T rx = Select(q >= 0.0f, mp_overlay::Lookup(MP_temp_table, q * 65535.0f),
                             -mp_overlay::Lookup(MP_temp_table, q * -65535.0f));
         const T u = ((rx * 0.5f + 0.5f) * 0.75f + 0.25f * (1.0f - v.values[0])) * static_cast<float>(v.texture_width);
-        const T g = mp_overlay::ToFloat(MP_tex2D8intBilinearGreenToInt(v.texture_width, v.texture_height, v.texture8,
-                                                                       u, MP_Splat<T>(m_v))) *
-                    MP_INV65535;
+        const T g = mp_overlay::ToFloat(m_texture.ChannelLevels(u)) * MP_INV65535;
         const float c = v.strength;
         return c >= 0.0f ? g * c + 1.0f - c : (2.0f - g) * (-c) + 1.0f + c;
     }
 
     const SContext &m_c;
-    float m_v = 0.0f;
+    CRowTexture<uint8_t, false, 1, 1> m_texture;
 };
 
 // Projection: the picture pulled toward its centre by the texture's depth
@@ -119,8 +113,12 @@ private:
 class CProjection
 {
 public:
-    explicit CProjection(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_py = static_cast<float>(y) / m_c.block->height; }
+    explicit CProjection(const SContext &c) : m_c(c), m_texture(*c.v) {}
+    void Row(int y)
+    {
+        m_py = static_cast<float>(y) / m_c.block->height;
+        m_texture.Row(m_c.v->texture_height * m_py);
+    }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *) const
     {
@@ -139,9 +137,7 @@ private:
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
         const T px = x * (1.0f / b.width);
-        const typename mp_overlay::SLaneTypes<T>::RG t =
-            MP_tex2D8intBilinearRG(v.texture_width, v.texture_height, v.texture8,
-                                   static_cast<float>(v.texture_width) * px, MP_Splat<T>(v.texture_height * m_py));
+        const typename mp_overlay::SLaneTypes<T>::RG t = m_texture.RedGreen(static_cast<float>(v.texture_width) * px);
         const T A = 1.0f / (t.g + 1.0f + v.values[1]);
         T sx = (px - 0.5f) * A + 0.5f;
         T sy = (m_py - 0.5f) * A + 0.5f;
@@ -168,6 +164,7 @@ private:
     }
 
     const SContext &m_c;
+    CRowTexture<uint8_t, false, 0, 1> m_texture;
     float m_py = 0.0f;
 };
 
@@ -178,7 +175,7 @@ private:
 class CTiltFog
 {
 public:
-    explicit CTiltFog(const SContext &c) : m_c(c)
+    explicit CTiltFog(const SContext &c) : m_c(c), m_texture(*c.v)
     {
         const float *line = c.v->values + 3;
         m_dx = line[2] - line[0];
@@ -190,8 +187,8 @@ public:
     }
     void Row(int y)
     {
-        m_y = y;
         m_v = static_cast<float>(y) / m_c.block->height;
+        m_texture.Row(static_cast<float>(y) * m_c.v->texture_height / m_c.block->height);
     }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *s) const
@@ -225,16 +222,14 @@ private:
         const T ey = m_v - (t * m_dy + line[1]);
         const T q = MP_SqrtLanes(ex * ex + ey * ey) * 2.0f * v.values[0];
         const T r = Select(q > 1.0f, MP_Splat<T>(0.0f), 1.0f - q * q);
-        const T g = MP_tex2D8intBilinearSeemlessG(
-            v.texture_width, v.texture_height, v.texture8, x * static_cast<float>(v.texture_width) / static_cast<float>(b.width),
-            MP_Splat<T>(static_cast<float>(m_y) * v.texture_height / b.height));
+        const T g = m_texture.Channel(x * static_cast<float>(v.texture_width) / static_cast<float>(b.width));
         const T lum = mp_overlay::Luminance<T>(m_c.p, c);
         return r * v.values[1] * (1.0f - lum * v.values[2]) * g;
     }
 
     const SContext &m_c;
+    CRowTexture<uint8_t, true, 1, 1> m_texture;
     float m_dx, m_dy, m_l2, m_c0;
-    int m_y = 0;
     float m_v = 0.0f;
 };
 
@@ -245,8 +240,8 @@ private:
 class CDouble
 {
 public:
-    explicit CDouble(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_v = m_c.V(y); }
+    explicit CDouble(const SContext &c) : m_c(c), m_texture(*c.v) {}
+    void Row(int y) { m_texture.Row(m_c.V(y)); }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *s) const
     {
@@ -272,7 +267,7 @@ private:
     RGB<T> mixed(T x, const RGB<T> &s, T &K) const
     {
         const SStructureValues &v = *m_c.v;
-        const RGB<T> t = MP_tex2D8intBilinear(v.texture_width, v.texture_height, v.texture8, m_c.U(x), MP_Splat<T>(m_v));
+        const RGB<T> t = m_texture.Colour(m_c.U(x));
         const MP_HSVOf<T> hsv = MP_AnalyseHSVOf(t.r, t.g, t.b, MP_HSVVariant{0.001f, true, false, false});
         T sat = hsv.s + v.values[1];
         sat = Select(sat < 0.001f, MP_Splat<T>(0.001f), Select(sat > 1.0f, MP_Splat<T>(1.0f), sat));
@@ -290,7 +285,7 @@ private:
     }
 
     const SContext &m_c;
-    float m_v = 0.0f;
+    CRowTexture<uint8_t, false> m_texture;
 };
 
 using CMotif = CPictureOverlay<EMix::Multiply, false>;

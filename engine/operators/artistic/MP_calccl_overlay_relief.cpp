@@ -5,10 +5,13 @@
 #include "engine/core/MP_calc_tables.h"
 
 #include <cmath>
+#include <cstdint>
+#include <type_traits>
 
 namespace {
 
 using mp_overlay::Columns;
+using mp_overlay::CRowTexture;
 using mp_overlay::RGB;
 using mp_overlay::SContext;
 using mp_overlay::Select;
@@ -20,11 +23,11 @@ template <bool Stone>
 class CRelief
 {
 public:
-    explicit CRelief(const SContext &c) : m_c(c) {}
+    explicit CRelief(const SContext &c) : m_c(c), m_texture(*c.v) {}
     void Row(int y)
     {
         m_y = y;
-        m_v = m_c.WrappedV(y);
+        m_texture.Row(m_c.WrappedV(y));
     }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *) const
@@ -48,20 +51,15 @@ private:
     {
         const SStructureValues &v = *m_c.v;
         const T u = m_c.WrappedU(x);
-        const T row = MP_Splat<T>(m_v);
-        T g;
-        if constexpr (Stone)
-            g = MP_tex2D16intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture16, u, row);
-        else
-            g = MP_tex2D8intBilinearSeemlessG(v.texture_width, v.texture_height, v.texture8, u, row);
+        const T g = m_texture.Channel(u);
         const T d = (2.0f * g - 1.0f) * v.displacement;
         f = (Stone ? 2.5f : 1.8f) * g * v.strength + (1.0f - v.strength);
         return m_c.Source(x - d, MP_Splat<T>(static_cast<float>(m_y)) + d);
     }
 
     const SContext &m_c;
+    CRowTexture<std::conditional_t<Stone, uint16_t, uint8_t>, true, 1, 1> m_texture;
     int m_y = 0;
-    float m_v = 0.0f;
 };
 
 // Paper: all three texture channels; red and blue shift the sample, green
@@ -69,8 +67,12 @@ private:
 class CPaper
 {
 public:
-    explicit CPaper(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_y = y; }
+    explicit CPaper(const SContext &c) : m_c(c), m_texture(*c.v) {}
+    void Row(int y)
+    {
+        m_y = y;
+        m_texture.Row(m_c.WrappedV(y));
+    }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *) const
     {
@@ -87,8 +89,7 @@ private:
     RGB<T> paper(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const RGB<T> t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x),
-                                                      MP_Splat<T>(m_c.WrappedV(m_y)));
+        const RGB<T> t = m_texture.Colour(m_c.WrappedU(x));
         const float D = v.displacement;
         const RGB<T> c = m_c.SourceAtLeastZero(x + (2.0f * t.r - 1.0f) * D,
                                                MP_Splat<T>(static_cast<float>(m_y)) - (2.0f * t.b - 1.0f) * D);
@@ -98,6 +99,7 @@ private:
     }
 
     const SContext &m_c;
+    CRowTexture<uint8_t, true> m_texture;
     int m_y = 0;
 };
 
@@ -117,10 +119,15 @@ class CLitRefraction
 {
 public:
     explicit CLitRefraction(const SContext &c)
-        : m_c(c), m_rootStrength(std::sqrt(c.v->strength)), m_lightGain(std::sqrt(c.v->strength / 0.4f))
+        : m_c(c), m_texture(*c.v), m_rootStrength(std::sqrt(c.v->strength)),
+          m_lightGain(std::sqrt(c.v->strength / 0.4f))
     {
     }
-    void Row(int y) { m_y = y; }
+    void Row(int y)
+    {
+        m_y = y;
+        m_texture.Row(m_c.WrappedV(y));
+    }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *) const
     {
@@ -140,8 +147,7 @@ private:
     RGB<T> lit(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const RGB<T> t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x),
-                                                      MP_Splat<T>(m_c.WrappedV(m_y)));
+        const RGB<T> t = m_texture.Colour(m_c.WrappedU(x));
         const T a = -(16.0f * t.r - 8.0f);
         const T b = -(16.0f * t.b - 8.0f);
         const float sD = v.strength * v.displacement;
@@ -160,6 +166,7 @@ private:
     }
 
     const SContext &m_c;
+    CRowTexture<uint8_t, true> m_texture;
     float m_rootStrength;
     float m_lightGain;
     int m_y = 0;
@@ -170,8 +177,8 @@ private:
 class CPuzzle
 {
 public:
-    explicit CPuzzle(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_v = m_c.WrappedV(y); }
+    explicit CPuzzle(const SContext &c) : m_c(c), m_texture(*c.v) {}
+    void Row(int y) { m_texture.Row(m_c.WrappedV(y)); }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *s) const
     {
@@ -190,15 +197,14 @@ private:
     T light(T x) const
     {
         const SStructureValues &v = *m_c.v;
-        const RGB<T> t = MP_tex2D8intBilinearSeemless(v.texture_width, v.texture_height, v.texture8, m_c.WrappedU(x),
-                                                      MP_Splat<T>(m_v));
+        const RGB<T> t = m_texture.Colour(m_c.WrappedU(x));
         T q;
         const T k = lightCosine(v, t.r - 0.5f, t.b - 0.5f, 2.0f, q);
         return Select(q > 0.0f, mp_overlay::Lookup(MP_temp_table, k * 65535.0f), MP_Splat<T>(0.0f));
     }
 
     const SContext &m_c;
-    float m_v = 0.0f;
+    CRowTexture<uint8_t, true> m_texture;
 };
 
 // Glass: the 16-bit texture of slot 2 refracts the picture by up to 2.5 % of
@@ -206,8 +212,12 @@ private:
 class CGlass
 {
 public:
-    explicit CGlass(const SContext &c) : m_c(c) {}
-    void Row(int y) { m_y = y; }
+    explicit CGlass(const SContext &c) : m_c(c), m_texture(*c.v) {}
+    void Row(int y)
+    {
+        m_y = y;
+        m_texture.Row(m_c.WrappedV(y));
+    }
     template <typename T>
     RGB<T> Effect(int x, const uint16_t *) const
     {
@@ -225,8 +235,7 @@ private:
     {
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
-        const RGB<T> t = MP_tex2D16intBilinearSeemless(v.texture_width, v.texture_height, v.texture16,
-                                                       m_c.WrappedU(x), MP_Splat<T>(m_c.WrappedV(m_y)));
+        const RGB<T> t = m_texture.Colour(m_c.WrappedU(x));
         T q;
         const T cosine = lightCosine(v, -(4.0f * t.r - 2.0f), -(4.0f * t.b - 2.0f), 1.0f, q);
         const T F = Select(q > 0.0f, cosine - 0.5f, MP_Splat<T>(-0.5f));
@@ -238,6 +247,7 @@ private:
     }
 
     const SContext &m_c;
+    CRowTexture<uint16_t, true> m_texture;
     int m_y = 0;
 };
 

@@ -7,6 +7,7 @@
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
+#include "engine/core/MP_interpol_pairs.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,56 @@ TEST(SamplerLanes, EveryLaneGivesTheOnePixelSamplersBits)
             EXPECT_SAME_FLOAT(MP_tex2D16intBilinearSeemlessG(w, h, p16, xl, yl)[k],
                               MP_tex2D16intBilinearSeemlessG(w, h, p16, x, y));
         });
+    }
+}
+
+// The pair reads of the clamped 16-bit sampler: groups of eight positions
+// left of the last column (read in pairs) and groups with a lane on, beyond
+// or before the picture (read through the sampler), at every height.
+TEST(SamplerLanes, PairReadsGiveTheOnePixelSamplersBits)
+{
+    std::mt19937 random(6820);
+    const std::pair<int, int> sizes[] = {{2, 1}, {3, 2}, {7, 5}, {16, 9}, {64, 3}};
+    for (const auto &[w, h] : sizes) {
+        const std::vector<uint16_t> t16 = randomTexels<uint16_t>(w, h, random);
+        const float last = static_cast<float>(w - 1);
+        std::uniform_real_distribution<float> interior(-0.9f, std::nextafter(last, 0.0f));
+        std::vector<float> xs;
+        for (int i = 0; i < 8 * MP_V8; ++i)
+            xs.push_back(interior(random));
+        // One lane at an edge per group: the last column, beyond it, NaN.
+        for (float edge : {last, last + 0.5f, 1.0e9f, std::numeric_limits<float>::quiet_NaN(), -3.0f}) {
+            for (int k = 0; k < MP_V8 - 1; ++k)
+                xs.push_back(interior(random));
+            xs.push_back(edge);
+        }
+        std::vector<float> ys = positions(h, random);
+        for (float y : ys) {
+            for (size_t i = 0; i < xs.size(); i += MP_V8) {
+                const MP_v8f xl = MP_Lanes<MP_v8f>(xs.data() + i);
+                const MP_RGBv8f l = MP_tex2D16intBilinearPairs(w, h, t16.data(), xl, MP_Splat<MP_v8f>(y));
+                for (int k = 0; k < MP_V8; ++k) {
+                    const float x = xs[i + k];
+                    const MP_RGBf o = MP_tex2D16intBilinear(w, h, t16.data(), x, y);
+                    EXPECT_SAME_FLOAT(l.r[k], o.r);
+                    EXPECT_SAME_FLOAT(l.g[k], o.g);
+                    EXPECT_SAME_FLOAT(l.b[k], o.b);
+                }
+            }
+            // Eight different heights in one group.
+            for (size_t i = 0; i + MP_V8 <= ys.size(); i += MP_V8) {
+                const MP_v8f xl = MP_Lanes<MP_v8f>(xs.data() + i);
+                const MP_v8f yl = MP_Lanes<MP_v8f>(ys.data() + i);
+                const MP_RGBv8f l = MP_tex2D16intBilinearPairs(w, h, t16.data(), xl, yl);
+                for (int k = 0; k < MP_V8; ++k) {
+                    const float x = xs[i + k], y = ys[i + k];
+                    const MP_RGBf o = MP_tex2D16intBilinear(w, h, t16.data(), x, y);
+                    EXPECT_SAME_FLOAT(l.r[k], o.r);
+                    EXPECT_SAME_FLOAT(l.g[k], o.g);
+                    EXPECT_SAME_FLOAT(l.b[k], o.b);
+                }
+            }
+        }
     }
 }
 

@@ -76,9 +76,13 @@ void fullTask(const SOperatorEntry &e, MP_Params &p)
 
 // The checksum of one variant over every size and setting, through the
 // 6-byte destination (hash6) and the 8-byte one (hash8).
-void runVariant(const SOperatorEntry &e, MP_Params &p, int variant, uint64_t &hash6, uint64_t &hash8)
+using SSizes = std::vector<std::pair<int, int>>;
+
+const SSizes kSmallSizes = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {17, 4}, {31, 9}, {64, 3}};
+
+void runVariant(const SOperatorEntry &e, MP_Params &p, int variant, uint64_t &hash6, uint64_t &hash8,
+                const SSizes &sizes)
 {
-    const std::pair<int, int> sizes[] = {{1, 1}, {7, 3}, {8, 2}, {9, 5}, {17, 4}, {31, 9}, {64, 3}};
     hash6 = hash8 = kFnvStart;
     for (const auto &[w, h] : sizes)
         for (int settings = 0; settings < 4; ++settings) {
@@ -103,6 +107,20 @@ void runVariant(const SOperatorEntry &e, MP_Params &p, int variant, uint64_t &ha
         }
 }
 
+// Both tasks of a member over the sizes give the pinned checksums through the
+// 6-byte destination, and the 8-byte destination's one-pixel path the same.
+void expectPinned(const SPinnedOverlay &k, MP_Params &p, const SSizes &sizes)
+{
+    const SOperatorEntry &e = OperatorEntry(k.kernel);
+    ASSERT_GE(e.layerRow, 0) << k.kernel;
+    for (int variant = 0; variant < 2; ++variant) {
+        uint64_t hash6 = 0, hash8 = 0;
+        runVariant(e, p, variant, hash6, hash8, sizes);
+        EXPECT_EQ(hash6, k.checksum[variant]) << k.kernel << " variant " << variant;
+        EXPECT_EQ(hash8, hash6) << k.kernel << " variant " << variant << ": the one-pixel path differs";
+    }
+}
+
 TEST_F(OverlayLanes, EveryPathGivesTheOnePixelCodesResultOnOddSizesAndEdges)
 {
     const SPinnedOverlay pinned[] = {
@@ -124,17 +142,38 @@ TEST_F(OverlayLanes, EveryPathGivesTheOnePixelCodesResultOnOddSizesAndEdges)
         {"MP_calcPixelTiltFog", {15229169672298089831ull, 13925679107822893784ull}},
         {"MP_calcPixelStructureDouble", {1647073471251477402ull, 7478349423386572634ull}},
     };
-    for (const SPinnedOverlay &k : pinned) {
-        const SOperatorEntry &e = OperatorEntry(k.kernel);
-        ASSERT_GE(e.layerRow, 0) << k.kernel;
-        uint64_t got[2] = {};
-        for (int variant = 0; variant < 2; ++variant) {
-            uint64_t hash8 = 0;
-            runVariant(e, m_params, variant, got[variant], hash8);
-            EXPECT_EQ(got[variant], k.checksum[variant]) << k.kernel << " variant " << variant;
-            EXPECT_EQ(hash8, got[variant]) << k.kernel << " variant " << variant << ": the one-pixel path differs";
-        }
-    }
+    for (const SPinnedOverlay &k : pinned)
+        expectPinned(k, m_params, kSmallSizes);
+}
+
+// Pictures as wide as the textures, where eight pixels read a texture's
+// row through its column sums at that height: a picture wider than the
+// stretched and fitted textures (at most one texel per pixel), a square one
+// at least as large as the repeated textures at the smallest scale. The
+// checksums were taken from the samplers' code before the sums existed.
+TEST_F(OverlayLanes, TextureRowSumsGiveTheSamplersBitsOnPicturesAsWideAsTheTextures)
+{
+    const SPinnedOverlay pinned[] = {
+        {"MP_calcPixelStructureCloth", {17866334637128021789ull, 1596195016972234853ull}},
+        {"MP_calcPixelStructureCrack", {13644274879053836325ull, 10783134658068409927ull}},
+        {"MP_calcPixelStructureLinen", {17365211755590872566ull, 6146775843094710619ull}},
+        {"MP_calcPixelStructureStone", {10238794477011698461ull, 6151009099508699772ull}},
+        {"MP_calcPixelStructurePaper", {13585690206823476919ull, 9474596743946592590ull}},
+        {"MP_calcPixelStructureMetal", {10012104116914599754ull, 15342057014581666625ull}},
+        {"MP_calcPixelStructureWave", {10124405730976991096ull, 18138242719830383123ull}},
+        {"MP_calcPixelStructurePuzzle", {6601603334051188292ull, 638631897915529296ull}},
+        {"MP_calcPixelGlasStruct", {3211477266225579001ull, 4034704690279373285ull}},
+        {"MP_calcPixelMotiv", {4611370013854283966ull, 17797488234364905722ull}},
+        {"MP_calcPixelHWMotiv", {11889736327934239562ull, 11193761503251492760ull}},
+        {"MP_calcPixelFlags", {2663809082776591141ull, 6009300437257254691ull}},
+        {"MP_calcPixelStructureFilmframe", {5909070834500199619ull, 11643542837234083793ull}},
+        {"MP_calcPixelStructureVignette", {9568217175943173851ull, 5350742694945795185ull}},
+        {"MP_calcPixelStructureProjection", {10075210802943433128ull, 8350606813851567462ull}},
+        {"MP_calcPixelTiltFog", {11668322045557740042ull, 1431905113302412843ull}},
+        {"MP_calcPixelStructureDouble", {5371623597869378302ull, 10714653462043516631ull}},
+    };
+    for (const SPinnedOverlay &k : pinned)
+        expectPinned(k, m_params, {{1100, 3}, {523, 517}});
 }
 
 // Rows split among any number of tasks give the same bits.
