@@ -6,6 +6,7 @@
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_reciprocal.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
@@ -118,6 +119,87 @@ inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const 
     weighted = sy;
 }
 
+#if defined(MP_HAVE_RECIPROCAL_LANES)
+// Eight consecutive 16-bit values, widened.
+__attribute__((target("avx2,fma"))) inline __m256i load(const uint16_t *at)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+}
+
+// localMeanLanes with the range weights' divisions done by the reciprocal
+// lanes: only where reciprocalWeightsExact() holds, so every weight and sum
+// has the bits of the division. Clipped: eight pixels of a picture at least
+// eight wide whose windows may leave it at the sides; a sample outside the
+// picture adds +0 to its lane's sums (which start at +0 and only grow), so
+// each lane sums exactly the samples localMean visits, in its order.
+template <bool Clipped>
+__attribute__((target("avx2,fma"))) void localMeanReciprocalLanes(const STaskParamsV *block, const MP_Params *p,
+                                                                   const MP_WindowRows &rows, int x, int y,
+                                                                   float *weights, float *weighted)
+{
+    const int width = block->width;
+    const size_t w = static_cast<size_t>(width);
+    const uint16_t *lum = block->luminance;
+    const __m256i e = load(lum + static_cast<size_t>(y) * w + x);
+    const __m256 c = _mm256_set1_ps(kC);
+    const __m256 floor = _mm256_set1_ps(0.0100000007f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i columns = _mm256_add_epi32(lane, _mm256_set1_epi32(x));
+    __m256 sw = _mm256_setzero_ps(), sy = _mm256_setzero_ps();
+    const int step = block->step;
+    for (int dy = rows.first; dy <= rows.last; dy += step) {
+        const int h = MP_KernelHalfWidth(p, dy);
+        const uint16_t *row = lum + static_cast<size_t>(y + dy) * w;
+        const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
+        for (int dx = -h; dx <= h; dx += step) {
+            __m256i v;
+            __m256 inside;
+            if constexpr (Clipped) {
+                // Read eight values inside the row and move them to the
+                // lanes whose columns they are.
+                const int start = x + dx;
+                const int base = start < 0 ? 0 : (start > width - MP_V8 ? width - MP_V8 : start);
+                const __m256i from = _mm256_min_epi32(
+                    _mm256_max_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(start - base)), _mm256_setzero_si256()),
+                    _mm256_set1_epi32(MP_V8 - 1));
+                v = _mm256_permutevar8x32_epi32(load(row + base), from);
+                const __m256i column = _mm256_add_epi32(columns, _mm256_set1_epi32(dx));
+                inside = _mm256_castsi256_ps(_mm256_andnot_si256(
+                    _mm256_cmpgt_epi32(_mm256_setzero_si256(), column),
+                    _mm256_cmpgt_epi32(_mm256_set1_epi32(width), column)));
+            } else {
+                v = load(row + x + dx);
+            }
+            const __m256 j = _mm256_cvtepi32_ps(_mm256_abs_epi32(_mm256_sub_epi32(v, e)));
+            const __m256 range = MP_ReciprocalLanes(_mm256_add_ps(_mm256_mul_ps(j, c), floor));
+            __m256 o = _mm256_mul_ps(_mm256_set1_ps(kernel[dx]), range);
+            if constexpr (Clipped)
+                o = _mm256_and_ps(o, inside);
+            sw = _mm256_add_ps(sw, o);
+            sy = _mm256_add_ps(sy, _mm256_mul_ps(o, _mm256_cvtepi32_ps(v)));
+        }
+    }
+    _mm256_storeu_ps(weights, sw);
+    _mm256_storeu_ps(weighted, sy);
+}
+#endif
+
+// True when the reciprocal lanes are allowed and give every range weight's
+// division exactly on this processor (all 65,536 luminance differences,
+// compared once).
+bool reciprocalWeightsExact()
+{
+    if (!MP_CanUseReciprocalLanes())
+        return false;
+    static const bool exact = [] {
+        std::unique_ptr<float[]> divisors(new float[MP_TABLE_SIZE]);
+        for (int j = 0; j < MP_TABLE_SIZE; ++j)
+            divisors[j] = static_cast<float>(j) * kC + 0.0100000007f;
+        return MP_ReciprocalLanesExact(divisors.get(), MP_TABLE_SIZE);
+    }();
+    return exact;
+}
+
 // Walks the rows of a main task through the three column segments: finish(x,
 // y, hasWindow, sw, sy) gets each pixel that needs its window (need(x, y)),
 // with the window's sums; groups of eight interior pixels are summed at once
@@ -130,34 +212,59 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
     const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
     const size_t w = static_cast<size_t>(block->width);
+    const bool reciprocal = reciprocalWeightsExact();
     auto single = [&](int x, int y) {
         float sw = 0.0f, sy = 0.0f;
         const int e = block->luminance[static_cast<size_t>(y) * w + x];
         const bool has = localMean(block, p, panorama, x, y, e, sw, sy);
         finish(x, y, has, sw, sy);
     };
+    // Eight pixels at x..x+7 of row y: those that need their window get it.
+    auto group = [&](int x, int y, const MP_WindowRows &rows, bool rowsHold, bool clipped) {
+        bool needs[MP_V8];
+        bool any = false;
+        for (int j = 0; j < MP_V8; ++j) {
+            needs[j] = need(x + j, y);
+            any = any || needs[j];
+        }
+        if (!any)
+            return;
+        MP_v8f sw{}, sy{};
+        if (rowsHold) {
+#if defined(MP_HAVE_RECIPROCAL_LANES)
+            if (reciprocal) {
+                float weights[MP_V8], weighted[MP_V8];
+                if (clipped)
+                    localMeanReciprocalLanes<true>(block, p, rows, x, y, weights, weighted);
+                else
+                    localMeanReciprocalLanes<false>(block, p, rows, x, y, weights, weighted);
+                for (int j = 0; j < MP_V8; ++j) {
+                    sw[j] = weights[j];
+                    sy[j] = weighted[j];
+                }
+            } else
+#endif
+                localMeanLanes(block, p, rows, x, y, sw, sy);
+        }
+        for (int j = 0; j < MP_V8; ++j)
+            if (needs[j])
+                finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+    };
+    // The reciprocal lanes also take the clipped windows at the sides.
+    const bool clippedLanes = reciprocal && !panorama && block->width >= MP_V8;
     for (int y = params.First(); y < params.End(); ++y) {
         const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, block->step, panorama);
         const bool rowsHold = rows.first <= rows.last;
         int x = 0;
-        for (; x < seg.left; ++x)
-            if (need(x, y))
-                single(x, y);
-        for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
-            bool needs[MP_V8];
-            bool any = false;
-            for (int j = 0; j < MP_V8; ++j) {
-                needs[j] = need(x + j, y);
-                any = any || needs[j];
-            }
-            if (!any)
-                continue;
-            MP_v8f sw{}, sy{};
-            if (rowsHold)
-                localMeanLanes(block, p, rows, x, y, sw, sy);
-            for (int j = 0; j < MP_V8; ++j)
-                if (needs[j])
-                    finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+        if (clippedLanes && rowsHold) {
+            for (; x + MP_V8 <= block->width; x += MP_V8)
+                group(x, y, rows, rowsHold, x < seg.left || x + MP_V8 > seg.rightStart);
+        } else {
+            for (; x < seg.left; ++x)
+                if (need(x, y))
+                    single(x, y);
+            for (; x + MP_V8 <= seg.rightStart; x += MP_V8)
+                group(x, y, rows, rowsHold, false);
         }
         for (; x < block->width; ++x)
             if (need(x, y))
