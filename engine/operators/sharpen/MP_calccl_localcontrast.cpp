@@ -204,8 +204,8 @@ bool reciprocalWeightsExact()
 // y, hasWindow, sw, sy) gets each pixel that needs its window (need(x, y)),
 // with the window's sums; groups of eight interior pixels are summed at once
 // when any of them needs it.
-template <typename Need, typename Finish>
-void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
+template <typename Need, typename Finish, typename FinishGroup>
+void walkRows(TaskFuncParams params, Need &&need, Finish &&finish, FinishGroup &&finishGroup)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -246,9 +246,7 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
 #endif
                 localMeanLanes(block, p, rows, x, y, sw, sy);
         }
-        for (int j = 0; j < MP_V8; ++j)
-            if (needs[j])
-                finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+        finishGroup(x, y, needs, rowsHold, sw, sy);
     };
     // The reciprocal lanes also take the clipped windows at the sides.
     const bool clippedLanes = reciprocal && !panorama && block->width >= MP_V8;
@@ -317,7 +315,12 @@ void fullTask(TaskFuncParams params)
         T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
         MP_FinishPixel(s, T, block->layer_method, block->opacity, gammaAt(x, y), dest(x, y));
     };
-    walkRows(params, need, finish);
+    auto finishGroup = [&](int x, int y, const bool *needs, bool rowsHold, MP_v8f sw, MP_v8f sy) {
+        for (int j = 0; j < MP_V8; ++j)
+            if (needs[j])
+                finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+    };
+    walkRows(params, need, finish, finishGroup);
 }
 
 void splitTask(TaskFuncParams params)
@@ -359,7 +362,40 @@ void splitTask(TaskFuncParams params)
             d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
         }
     };
-    walkRows(params, need, finish);
+    // finish() for eight pixels, lane by lane in its operations.
+    auto finishGroup = [&](int x, int y, const bool *needs, bool rowsHold, MP_v8f sw, MP_v8f sy) {
+        const size_t at = static_cast<size_t>(y) * w + x;
+        const MP_v8i e = MP_LoadU16Lanes(block->luminance + at);
+        const MP_v8i D = MP_LoadU16Lanes(block->mask + at);
+        const MP_v8f E = __builtin_convertvector(e, MP_v8f);
+        const MP_v8i has = rowsHold ? (sw > 0.0f) : MP_v8i{};
+        const MP_v8f M = has ? sy / sw : E;
+        const MP_v8i h = MP_TruncToIntLanes(E - M);
+        const MP_v8i index = h < 0 ? -h : h;
+        const MP_v8f boost = MP_v8f{MP_temp3_table[std::min(index[0], 65535)], MP_temp3_table[std::min(index[1], 65535)],
+                                    MP_temp3_table[std::min(index[2], 65535)], MP_temp3_table[std::min(index[3], 65535)],
+                                    MP_temp3_table[std::min(index[4], 65535)], MP_temp3_table[std::min(index[5], 65535)],
+                                    MP_temp3_table[std::min(index[6], 65535)], MP_temp3_table[std::min(index[7], 65535)]};
+        const MP_v8f t = gain * boost;
+        const MP_v8f L2 = M > E ? E - t : E + t;
+        const MP_v8f curve = MP_v8f{MP_temp2_table[e[0]], MP_temp2_table[e[1]], MP_temp2_table[e[2]],
+                                    MP_temp2_table[e[3]], MP_temp2_table[e[4]], MP_temp2_table[e[5]],
+                                    MP_temp2_table[e[6]], MP_temp2_table[e[7]]};
+        const MP_v8f J = __builtin_convertvector(D, MP_v8f) * curve * kC;
+        MP_v8f f = (1.0f - J) + J * L2 / (E + 65.536f);
+        f = f > 0.0f ? f : 0.0f;
+        for (int j = 0; j < MP_V8; ++j) {
+            if (!needs[j])
+                continue;
+            const uint16_t *s = block->SourcePixel(x + j, y);
+            uint16_t *d = block->DestinationPixel(x + j, y);
+            for (int k = 0; k < 3; ++k) {
+                const float v = static_cast<float>(s[k]) * f[j];
+                d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
+            }
+        }
+    };
+    walkRows(params, need, finish, finishGroup);
 }
 
 // Strength slider sigma to the contrast gain G = 5 s.
