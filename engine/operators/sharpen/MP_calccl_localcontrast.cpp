@@ -362,7 +362,9 @@ void splitTask(TaskFuncParams params)
             d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
         }
     };
-    // finish() for eight pixels, lane by lane in its operations.
+    // finish() for eight pixels, lane by lane in its operations; packed
+    // three-channel pictures store eight whole pixels at once.
+    const bool packed = block->SourceStep() == 3 && block->DestinationStep() == 3;
     auto finishGroup = [&](int x, int y, const bool *needs, bool rowsHold, MP_v8f sw, MP_v8f sy) {
         const size_t at = static_cast<size_t>(y) * w + x;
         const MP_v8i e = MP_LoadU16Lanes(block->luminance + at);
@@ -384,6 +386,18 @@ void splitTask(TaskFuncParams params)
         const MP_v8f J = __builtin_convertvector(D, MP_v8f) * curve * kC;
         MP_v8f f = (1.0f - J) + J * L2 / (E + 65.536f);
         f = f > 0.0f ? f : 0.0f;
+        bool all = true;
+        for (int j = 0; j < MP_V8; ++j)
+            all = all && needs[j];
+        if (all && packed) {
+            MP_v8i r, g, b;
+            MP_LoadPackedRGBLanes(block->SourcePixel(x, y), r, g, b);
+            MP_StorePackedRGBLanes(block->DestinationPixel(x, y),
+                                   MP_StoreLanes<true>(__builtin_convertvector(r, MP_v8f) * f),
+                                   MP_StoreLanes<true>(__builtin_convertvector(g, MP_v8f) * f),
+                                   MP_StoreLanes<true>(__builtin_convertvector(b, MP_v8f) * f));
+            return;
+        }
         for (int j = 0; j < MP_V8; ++j) {
             if (!needs[j])
                 continue;
