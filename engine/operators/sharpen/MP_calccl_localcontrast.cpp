@@ -140,7 +140,9 @@ __attribute__((target("avx2,fma"))) void localMeanReciprocalLanes(const STaskPar
     const int width = block->width;
     const size_t w = static_cast<size_t>(width);
     const uint16_t *lum = block->luminance;
-    const __m256i e = load(lum + static_cast<size_t>(y) * w + x);
+    const __m256 e = _mm256_cvtepi32_ps(load(lum + static_cast<size_t>(y) * w + x));
+    // |v - e| of whole numbers below 2^16 is exact in single precision.
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
     const __m256 c = _mm256_set1_ps(kC);
     const __m256 floor = _mm256_set1_ps(0.0100000007f);
     const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
@@ -170,13 +172,14 @@ __attribute__((target("avx2,fma"))) void localMeanReciprocalLanes(const STaskPar
             } else {
                 v = load(row + x + dx);
             }
-            const __m256 j = _mm256_cvtepi32_ps(_mm256_abs_epi32(_mm256_sub_epi32(v, e)));
+            const __m256 value = _mm256_cvtepi32_ps(v);
+            const __m256 j = _mm256_and_ps(_mm256_sub_ps(value, e), magnitude);
             const __m256 range = MP_ReciprocalLanes(_mm256_add_ps(_mm256_mul_ps(j, c), floor));
             __m256 o = _mm256_mul_ps(_mm256_set1_ps(kernel[dx]), range);
             if constexpr (Clipped)
                 o = _mm256_and_ps(o, inside);
             sw = _mm256_add_ps(sw, o);
-            sy = _mm256_add_ps(sy, _mm256_mul_ps(o, _mm256_cvtepi32_ps(v)));
+            sy = _mm256_add_ps(sy, _mm256_mul_ps(o, value));
         }
     }
     _mm256_storeu_ps(weights, sw);
