@@ -153,7 +153,7 @@ int MP_calcTMcalcColmap(const uint16_t *src, uint16_t *colourMap, int width, int
 
 // --- mask stages -------------------------------------------------------------
 
-void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
     const auto *p = static_cast<const MP_Params *>(params.aux);
@@ -179,10 +179,22 @@ void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
     const int64_t wr = MP_TruncToInt(16384.0f * p->lumr);
     const int64_t wg = MP_TruncToInt(16384.0f * p->lumg);
     const int64_t wb = MP_TruncToInt(16384.0f * p->lumb);
+    // Weights that keep every sum within 32 bits: no sum below 0, only the
+    // upper clamp is left.
+    const bool lanes = srcStep == 3 && MP_PackedLumLanesFit(wr, wg, wb);
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block.SourceRow(y);
         uint16_t *l = block.luminance + static_cast<size_t>(y) * width;
-        for (size_t x = 0; x < width; ++x, s += srcStep) {
+        size_t x = 0;
+        if (lanes) {
+            for (; x + MP_V8 <= width; x += MP_V8, s += 3 * MP_V8) {
+                const MP_v8i v = MP_PackedLumLanes(s, static_cast<uint32_t>(wr), static_cast<uint32_t>(wg),
+                                                   static_cast<uint32_t>(wb));
+                for (int k = 0; k < MP_V8; ++k)
+                    l[x + k] = static_cast<uint16_t>(std::min(v[k], 65535));
+            }
+        }
+        for (; x < width; ++x, s += srcStep) {
             const int64_t v = (wr * s[0] + wg * s[1] + wb * s[2]) >> 14;
             l[x] = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535));
         }
@@ -350,7 +362,7 @@ MP_HOT_TASK void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
     flush();
 }
 
-void MP_TaskPreDetMinMax_calcPixelMask(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreDetMinMax_calcPixelMask(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
     const int part = params.PartIndex();
@@ -361,11 +373,12 @@ void MP_TaskPreDetMinMax_calcPixelMask(TaskFuncParams params)
     const size_t width = static_cast<size_t>(block.width);
     const uint16_t *v = block.mask + static_cast<size_t>(params.First()) * width;
     const uint16_t *end = block.mask + static_cast<size_t>(std::max(params.First(), params.End())) * width;
+    // A zero counts as the largest value for the minimum (and never raises
+    // the maximum), without a branch.
     for (; v < end; ++v) {
-        if (*v == 0)
-            continue;
-        lo = std::min(lo, static_cast<int>(*v));
-        hi = std::max(hi, static_cast<int>(*v));
+        const int value = *v;
+        lo = std::min(lo, value == 0 ? 65535 : value);
+        hi = std::max(hi, value);
     }
     block.min_list[part] = lo;
     block.max_list[part] = hi;
