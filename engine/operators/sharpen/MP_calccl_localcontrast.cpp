@@ -206,7 +206,10 @@ bool reciprocalWeightsExact()
 // Walks the rows of a main task through the three column segments: finish(x,
 // y, hasWindow, sw, sy) gets each pixel that needs its window (need(x, y)),
 // with the window's sums; groups of eight interior pixels are summed at once
-// when any of them needs it.
+// when any of them needs it, and handed to finishGroup together. With the
+// reciprocal lanes (and outside panorama mode) the groups also cover the
+// clipped columns at the sides; only a row's last pixels beyond a multiple
+// of eight are summed one by one.
 template <typename Need, typename Finish, typename FinishGroup>
 void walkRows(TaskFuncParams params, Need &&need, Finish &&finish, FinishGroup &&finishGroup)
 {
