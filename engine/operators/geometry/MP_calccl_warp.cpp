@@ -12,17 +12,21 @@
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
+#include "engine/core/MP_log_lanes.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
 #include "engine/operators/geometry/MP_calccl_geometryframe.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
-#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__) && !defined(MP_SANITIZER_BUILD)
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
 #include <immintrin.h>
+#if !defined(MP_SANITIZER_BUILD)
 #define MP_WARP_GATHER 1
+#endif
 #endif
 
 namespace {
@@ -144,6 +148,163 @@ bool warpGather()
 }
 #endif
 
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+#define MP_WARP_PACKED 1
+// The mix of sampleSpan for packed three-channel pictures without gathers:
+// per pixel the upper pair of neighbours (the left pixel and the one after
+// it) is read as 16 bytes, the lower pair too; one multiply-add of the
+// interleaved pairs gives the vertical mix of both columns, a second the
+// horizontal one: the same integer values as the mix of one pixel. Samples
+// enter the multiply-add as signed words (v - 32768); adding 32768 x 16384
+// to a pair's sum gives back the sum of the unsigned samples exactly. On
+// the last column the clamped axis gives the right neighbour the weight 0
+// (and the left one's offset), so whatever the 16 bytes hold after the left
+// pixel does not reach the mix; the same holds for the last row. Two
+// pixels are mixed at a time, one in each half of the registers. A pixel
+// whose 16 bytes would pass the picture's end is mixed one channel at a
+// time; a pixel's eight-byte store is completed by the next one's, the
+// span's last pixel is stored as its six bytes.
+struct SPackedMix
+{
+    const uint16_t *picture;
+    size_t words;
+    const SSpanCorners &k;
+    const bool *inside;
+    int n;
+    alignas(32) int32_t vertical[kSpan];   // word pairs (kOne - wy, wy)
+    alignas(32) int32_t horizontal[kSpan]; // word pairs (kOne - wx, wx)
+};
+
+// [L0 L1 L2 R0 R1 R2 . .] to [L0 R0 L1 R1 L2 R2 0 0]
+#define MP_PACKED_PAIRS 0, 1, 6, 7, 2, 3, 8, 9, 4, 5, 10, 11, -1, -1, -1, -1
+
+// The second mix of one pixel from its vertical mixes, [L0 L1 L2 R0] in low
+// and [R1 R2 . .] in high as 32-bit values.
+__attribute__((target("avx2"))) inline __m128i finishPixel(__m128i low, __m128i high, int32_t horizontal)
+{
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_set1_epi32(32768 * kOne);
+    const __m128i columns = _mm_shuffle_epi8(_mm_xor_si128(_mm_packus_epi32(low, high), flip),
+                                             _mm_setr_epi8(MP_PACKED_PAIRS));
+    const __m128i mixed =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(columns, _mm_set1_epi32(horizontal)), offset), 14);
+    return _mm_packus_epi32(mixed, mixed);
+}
+
+__attribute__((target("avx2"))) inline void storePixel(uint16_t *out, __m128i result, bool last)
+{
+    if (!last) {
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(out), result);
+        return;
+    }
+    const uint32_t first = static_cast<uint32_t>(_mm_cvtsi128_si32(result));
+    std::memcpy(out, &first, sizeof first);
+    out[2] = static_cast<uint16_t>(_mm_extract_epi16(result, 2));
+}
+
+// True when pixel i's two 16-byte reads stay inside the picture.
+inline bool pairReadable(const SPackedMix &m, int i)
+{
+    return static_cast<size_t>(m.k.corner[i]) + static_cast<size_t>(m.k.down[i]) + 8 <= m.words;
+}
+
+// One pixel of the span.
+__attribute__((target("avx2"))) inline void mixOnePixel(const SPackedMix &m, int i, uint16_t *out)
+{
+    if (!m.inside[i]) {
+        out[0] = out[1] = out[2] = 0;
+        return;
+    }
+    const size_t c = static_cast<size_t>(m.k.corner[i]), d = static_cast<size_t>(m.k.down[i]);
+    if (c + d + 8 > m.words) {
+        const int wy = m.k.fy[i], wx = m.k.fx[i];
+        const uint16_t *p00 = m.picture + c;
+        const uint16_t *p10 = p00 + m.k.across[i];
+        const uint16_t *p01 = p00 + d;
+        const uint16_t *p11 = p01 + m.k.across[i];
+        for (int ch = 0; ch < 3; ++ch) {
+            const int right = (wy * p11[ch] + (kOne - wy) * p10[ch]) >> 14;
+            const int left = (wy * p01[ch] + (kOne - wy) * p00[ch]) >> 14;
+            out[ch] = static_cast<uint16_t>((wx * right + (kOne - wx) * left) >> 14);
+        }
+        return;
+    }
+    const __m128i flip = _mm_set1_epi16(static_cast<short>(0x8000));
+    const __m128i offset = _mm_set1_epi32(32768 * kOne);
+    const __m128i top = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c)), flip);
+    const __m128i bottom = _mm_xor_si128(_mm_loadu_si128(reinterpret_cast<const __m128i *>(m.picture + c + d)), flip);
+    const __m128i vertical = _mm_set1_epi32(m.vertical[i]);
+    const __m128i low =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpacklo_epi16(top, bottom), vertical), offset), 14);
+    const __m128i high =
+        _mm_srai_epi32(_mm_add_epi32(_mm_madd_epi16(_mm_unpackhi_epi16(top, bottom), vertical), offset), 14);
+    storePixel(out, finishPixel(low, high, m.horizontal[i]), i + 1 == m.n);
+}
+
+__attribute__((target("avx2"))) void mixPackedSpan(const uint16_t *picture, size_t words, const SSpanCorners &k,
+                                                   const bool *inside, int n, uint16_t *out)
+{
+    SPackedMix m{picture, words, k, inside, n, {}, {}};
+    const __m256i one = _mm256_set1_epi32(kOne);
+    for (int i = 0; i < n; i += MP_V8) {
+        const __m256i wy = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.fy + i));
+        const __m256i wx = _mm256_load_si256(reinterpret_cast<const __m256i *>(k.fx + i));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(m.vertical + i),
+                           _mm256_or_si256(_mm256_slli_epi32(wy, 16), _mm256_sub_epi32(one, wy)));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(m.horizontal + i),
+                           _mm256_or_si256(_mm256_slli_epi32(wx, 16), _mm256_sub_epi32(one, wx)));
+    }
+    const __m256i flip = _mm256_set1_epi16(static_cast<short>(0x8000));
+    const __m256i offset = _mm256_set1_epi32(32768 * kOne);
+    const __m256i pairs = _mm256_setr_epi8(MP_PACKED_PAIRS, MP_PACKED_PAIRS);
+    const __m256i halves = _mm256_setr_epi32(0, 0, 0, 0, 1, 1, 1, 1);
+    int i = 0;
+    for (; i + 1 < n; i += 2, out += 6) {
+        if (!pairReadable(m, i) || !pairReadable(m, i + 1)) {
+            mixOnePixel(m, i, out);
+            mixOnePixel(m, i + 1, out + 3);
+            continue;
+        }
+        const uint16_t *a = picture + k.corner[i], *b = picture + k.corner[i + 1];
+        const __m256i top = _mm256_xor_si256(
+            _mm256_inserti128_si256(_mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a))),
+                                    _mm_loadu_si128(reinterpret_cast<const __m128i *>(b)), 1),
+            flip);
+        const __m256i bottom = _mm256_xor_si256(
+            _mm256_inserti128_si256(
+                _mm256_castsi128_si256(_mm_loadu_si128(reinterpret_cast<const __m128i *>(a + k.down[i]))),
+                _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + k.down[i + 1])), 1),
+            flip);
+        const __m256i vertical = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(m.vertical + i))), halves);
+        const __m256i horizontal = _mm256_permutevar8x32_epi32(
+            _mm256_castsi128_si256(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(m.horizontal + i))), halves);
+        const __m256i low = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpacklo_epi16(top, bottom), vertical), offset), 14);
+        const __m256i high = _mm256_srai_epi32(
+            _mm256_add_epi32(_mm256_madd_epi16(_mm256_unpackhi_epi16(top, bottom), vertical), offset), 14);
+        const __m256i columns = _mm256_shuffle_epi8(_mm256_xor_si256(_mm256_packus_epi32(low, high), flip), pairs);
+        const __m256i mixed =
+            _mm256_srai_epi32(_mm256_add_epi32(_mm256_madd_epi16(columns, horizontal), offset), 14);
+        const __m256i keep = _mm256_setr_epi32(inside[i] ? -1 : 0, inside[i] ? -1 : 0, 0, 0, inside[i + 1] ? -1 : 0,
+                                               inside[i + 1] ? -1 : 0, 0, 0);
+        const __m256i result = _mm256_and_si256(_mm256_packus_epi32(mixed, mixed), keep);
+        storePixel(out, _mm256_castsi256_si128(result), false);
+        storePixel(out + 3, _mm256_extracti128_si256(result, 1), i + 2 == n);
+    }
+    if (i < n)
+        mixOnePixel(m, i, out);
+}
+#undef MP_PACKED_PAIRS
+
+// True when the processor has AVX2 (asked once).
+bool warpPacked()
+{
+    static const bool can = __builtin_cpu_supports("avx2") != 0;
+    return can;
+}
+#endif
+
 // A mixed channel as it is stored: as it is, or (ThroughFloat) through the
 // float sample and the output conversion, as MP_StorePixel writes
 // MP_tex2D16intBilinear's colour (which changes 512 of the 65,536 values).
@@ -157,9 +318,10 @@ inline uint16_t storedMix(int v)
 
 // The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
 // gives them (ThroughFloat: as MP_StorePixel stores MP_tex2D16intBilinear's):
-// coordinates clamped and weighed eight lanes at a time, then mixed (eight
-// lanes at a time where the processor can gather, else pixel by pixel); black
-// where there is no position inside.
+// coordinates clamped and weighed eight lanes at a time, then mixed (packed
+// three-channel rows stored as they are: two pixels at a time, mixPackedSpan;
+// otherwise eight lanes at a time where the processor can gather, else pixel
+// by pixel); black where there is no position inside.
 template <bool ThroughFloat = false>
 void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
                 size_t step, bool gather)
@@ -177,6 +339,14 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
         std::memcpy(k.fx + i, &wx, sizeof wx);
         std::memcpy(k.fy + i, &wy, sizeof wy);
     }
+#if defined(MP_WARP_PACKED)
+    if constexpr (!ThroughFloat) {
+        if (step == 3 && warpPacked()) {
+            mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
+            return;
+        }
+    }
+#endif
 #if defined(MP_WARP_GATHER)
     if (gather) {
         alignas(32) uint16_t planes[3][kSpan];
@@ -209,6 +379,28 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
     }
 }
 
+// Rows ahead of the one being sampled whose source lines are asked for
+// early: a span's lower neighbours come from a source row no earlier row of
+// the span read, a row's length further on, which the processor's own
+// prefetch does not follow.
+constexpr int kRowsAhead = 2;
+
+// Asks for the source lines that the span's positions, kRowsAhead rows
+// lower, would read: a line for every eighth pixel. Only the speed depends on
+// it.
+inline void prefetchRowsAhead(const uint16_t *picture, int width, int height, const SSpanPositions &s, int n)
+{
+    const size_t rowLength = static_cast<size_t>(width) * 3;
+    const float w = static_cast<float>(width), h = static_cast<float>(height);
+    for (int i = 0; i < n; i += MP_V8) {
+        const float x = s.xs[i], y = s.ys[i];
+        if (!MP_WarpInside(x, y, w, h))
+            continue;
+        const int row = std::min(static_cast<int>(y) + kRowsAhead, height - 1);
+        __builtin_prefetch(picture + static_cast<size_t>(row) * rowLength + static_cast<size_t>(x) * 3);
+    }
+}
+
 template <PositionFunction position>
 void warpReducedRows(TaskFuncParams params)
 {
@@ -231,6 +423,7 @@ void warpReducedRows(TaskFuncParams params)
         const int n = std::min(kSpan, width - x0);
         for (int y = params.First(); y < params.End(); ++y) {
             mapSpan<position>(m, w, h, x0, n, static_cast<float>(y), span);
+            prefetchRowsAhead(block->source, width, height, span, n);
             sampleSpan(width, height, block->source, span, n, block->DestinationRow(y) + x0 * step, step, gather);
         }
     }
@@ -321,6 +514,52 @@ inline MP_v8f approxAtan2(MP_v8f y, MP_v8f x)
     return y < zero ? -r : r;
 }
 
+#if defined(MP_WARP_GATHER)
+// The eight bools of a byte's bits, lowest bit first.
+constexpr std::array<uint64_t, 256> kBoolBytes = [] {
+    std::array<uint64_t, 256> t{};
+    for (unsigned b = 0; b < 256; ++b)
+        for (unsigned j = 0; j < 8; ++j)
+            t[b] |= static_cast<uint64_t>((b >> j) & 1u) << (8 * j);
+    return t;
+}();
+
+// The table part of turnedSpan, eight lanes at a time with gathers: sine and
+// cosine of each lane's index, the position at its distance and the inside
+// test, in the scalar loop's single-precision steps. Lanes up to the next
+// multiple of eight past n are written too (their indexes are in the table).
+// Returns a bit per pixel that must take the scalar mapping (scalar[i] set).
+__attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const int32_t *index, const int32_t *scalar,
+                                                           const float *distance, int n, float cx, float cy, float w,
+                                                           float h, SSpanPositions &s)
+{
+    static_assert(kSpan <= 64, "a bit per pixel of a span");
+    uint64_t fallback = 0;
+    const __m256i entries = _mm256_set1_epi32(0xffff), quarter = _mm256_set1_epi32(16384);
+    const __m256 all = _mm256_castsi256_ps(_mm256_set1_epi32(-1)), zero = _mm256_setzero_ps();
+    for (int i = 0; i < n; i += MP_V8) {
+        const __m256i k = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i *>(index + i)), entries);
+        const __m256i k2 = _mm256_and_si256(_mm256_add_epi32(k, quarter), entries);
+        const __m256 sine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k, all, 4);
+        const __m256 cosine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k2, all, 4);
+        const __m256 d = _mm256_load_ps(distance + i);
+        const __m256 xs = _mm256_sub_ps(_mm256_set1_ps(cx), _mm256_mul_ps(sine, d));
+        const __m256 ys = _mm256_add_ps(_mm256_set1_ps(cy), _mm256_mul_ps(cosine, d));
+        const __m256 inside = _mm256_and_ps(
+            _mm256_and_ps(_mm256_cmp_ps(xs, zero, _CMP_GE_OQ), _mm256_cmp_ps(xs, _mm256_set1_ps(w), _CMP_LT_OQ)),
+            _mm256_and_ps(_mm256_cmp_ps(ys, zero, _CMP_GE_OQ), _mm256_cmp_ps(ys, _mm256_set1_ps(h), _CMP_LT_OQ)));
+        _mm256_storeu_ps(s.xs + i, xs);
+        _mm256_storeu_ps(s.ys + i, ys);
+        const uint64_t bools = kBoolBytes[static_cast<unsigned>(_mm256_movemask_ps(inside))];
+        std::memcpy(s.inside + i, &bools, sizeof bools);
+        const __m256i scalarLanes = _mm256_load_si256(reinterpret_cast<const __m256i *>(scalar + i));
+        fallback |= static_cast<uint64_t>(static_cast<unsigned>(_mm256_movemask_ps(_mm256_castsi256_ps(scalarLanes))))
+                 << i;
+    }
+    return n < 64 ? fallback & ((uint64_t{1} << n) - 1) : fallback;
+}
+#endif
+
 // The angle operators' positions of a span without an atan2 per pixel. The
 // table index int((atan2 + rot [+ tw d']) x 10430.378) is a monotone chain of
 // single-precision roundings of the angle, so evaluated at the approximate
@@ -360,6 +599,19 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
         std::memcpy(scalar + i, &fallback, sizeof fallback);
         std::memcpy(distance + i, &dp, sizeof dp);
     }
+#if defined(MP_WARP_GATHER)
+    if (warpGather()) {
+        for (uint64_t f = turnedLookupsAvx2(index, scalar, distance, n, m.cx, m.cy, w, h, s); f != 0; f &= f - 1) {
+            const int i = __builtin_ctzll(f);
+            float xs = 0.0f, ys = 0.0f;
+            const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
+            s.xs[i] = xs;
+            s.ys[i] = ys;
+            s.inside[i] = found && MP_WarpInside(xs, ys, w, h);
+        }
+        return;
+    }
+#endif
     for (int i = 0; i < n; ++i) {
         float xs = 0.0f, ys = 0.0f;
         bool found = true;
@@ -451,6 +703,10 @@ bool perspectivePosition(const SWarpMapping &m, float w, float h, float x, float
 // Perspective's positions of a span: the row's part of the mapping (its
 // logarithm above all) once per span instead of once per pixel, the same
 // single-precision steps in the same order as perspectivePosition.
+//
+// The column steps run eight lanes at a time and the logarithms of the span
+// in one call of MP_LogLanes (the library's values). Lanes up to the next
+// multiple of eight past n are mapped too; their positions are never used.
 template <>
 void mapSpan<perspectivePosition>(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
@@ -460,15 +716,30 @@ void mapSpan<perspectivePosition>(const SWarpMapping &m, float w, float h, int x
     ym = ym - (ym - m.cy) * X;
     const float dym = ym - m.cy;
     const float slope = m.v / w;
-    for (int i = 0; i < n; ++i) {
-        float xm = (static_cast<float>(x0 + i) - m.cx) * zf + m.cx;
-        xm = xm - (xm - m.cx) * X;
-        const float Y = std::log(slope * (xm - m.cx) + 1.0f);
-        const float xs = xm - (xm - m.cx) * Y;
-        const float ys = ym - Y * dym;
-        s.xs[i] = xs;
-        s.ys[i] = ys;
-        s.inside[i] = MP_WarpInside(xs, ys, w, h);
+    const MP_v8f lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
+    const int lanes = (n + MP_V8 - 1) / MP_V8 * MP_V8;
+    alignas(32) float xm[kSpan];
+    alignas(32) float logs[kSpan];
+    for (int i = 0; i < lanes; i += MP_V8) {
+        MP_v8f v = ((MP_Splat<MP_v8f>(static_cast<float>(x0 + i)) + lane) - m.cx) * zf + m.cx;
+        v = v - (v - m.cx) * X;
+        const MP_v8f argument = slope * (v - m.cx) + 1.0f;
+        std::memcpy(xm + i, &v, sizeof v);
+        std::memcpy(logs + i, &argument, sizeof argument);
+    }
+    MP_LogLanes(logs, logs, lanes);
+    const MP_v8f zero = MP_Splat<MP_v8f>(0.0f);
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const MP_v8f v = MP_Lanes<MP_v8f>(xm + i), Y = MP_Lanes<MP_v8f>(logs + i);
+        const MP_v8f xs = v - (v - m.cx) * Y;
+        const MP_v8f ys = ym - Y * dym;
+        const MP_v8i inside = (xs >= zero) & (xs < w) & (ys >= zero) & (ys < h);
+        std::memcpy(s.xs + i, &xs, sizeof xs);
+        std::memcpy(s.ys + i, &ys, sizeof ys);
+        // The lanes' masks (0 or -1) narrowed to bytes of 0 or 1: eight bools.
+        typedef int8_t V8Bytes __attribute__((vector_size(8)));
+        const V8Bytes flags = __builtin_convertvector(inside, V8Bytes) & 1;
+        std::memcpy(s.inside + i, &flags, sizeof flags);
     }
 }
 
@@ -504,11 +775,14 @@ float twistOf(const MP_Params *p, int row, float scale)
 
 // --- table stages ---------------------------------------------------------------
 
-void MP_TaskPre1_calcPixelRotate(TaskFuncParams params)
+namespace {
+// Rotate's sine table: it depends on nothing but the index, so it is
+// computed once and copied into MP_temp_table on every run.
+const float *rotateSines()
 {
-    for (int k = std::max(params.First(), 0); k < std::min(params.End(), MP_TABLE_SIZE); ++k)
-        MP_temp_table[k] = std::sin(static_cast<float>(k) * 9.5875264e-5f);
+    return MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
 }
+} // namespace
 
 void MP_TaskPre1_calcPixelHorizon(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
 void MP_TaskPre1_calcPixelTwirl(TaskFuncParams params) { MP_TaskPre1_RotateBuffer(params); }
@@ -566,6 +840,8 @@ int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
     if (stages.table)
         MP_RunTableStage(stages.table, params);
+    else if (stages.fixedTable && MP_UI_GetIsCalculatingCancelRequest() == 0)
+        std::memcpy(MP_temp_table, stages.fixedTable, sizeof(float) * MP_TABLE_SIZE);
     bool full = false;
     if (stages.layerRow >= 0) {
         MP_SetLayerFields(block, p, stages.layerRow);
@@ -590,7 +866,7 @@ MP_WARP_ENTRY(MP_calcPixelRotate)
     m.inverseZoom = 1.0f / (1.0f + slider(p, 2));
     setCentre(m, p, 3, w, h);
     return MP_RunWarpFrame(width, height, src, dst, srcItemSize, dstItemSize, p, m,
-                           {MP_TaskPre1_calcPixelRotate, MP_Task_calcPixelRotateReduced, MP_Task_calcPixelRotate, 4, 5});
+                           {nullptr, MP_Task_calcPixelRotateReduced, MP_Task_calcPixelRotate, 4, 5, 8, rotateSines()});
 }
 
 MP_WARP_ENTRY(MP_calcPixelHorizon)

@@ -178,6 +178,11 @@ struct SWarpStages
     int layerRow = -1;
     int geometryRow = -1;
     int reportEvery = 8;
+    // In place of a table stage: a table of MP_TABLE_SIZE entries that
+    // depends on nothing but the index, copied into MP_temp_table by the
+    // calling thread (a stage's hand-out to the threads costs more than the
+    // copy).
+    const float *fixedTable = nullptr;
 };
 int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                     unsigned dstItemSize, MP_Params *p, const SWarpMapping &mapping, const SWarpStages &stages);

@@ -135,6 +135,49 @@ void trapezPreset(MP_Params *p)
     p->p[3][0] = 0.5f;
 }
 
+void magnetPreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.8f;
+    p->p[1][0] = 0.5f;
+    centre(p, 3, 0.5f, 0.5f);
+}
+
+void airbagPreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 3);
+    p->p[0][0] = 0.5f;
+    p->p[1][0] = 0.3f;
+    centre(p, 2, 0.5f, 0.5f);
+}
+
+void addFramePreset(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.8f;
+    centre(p, 1, 0.5f, 0.5f);
+}
+
+// A turn of a fraction of a degree at zoom 1 about the upper left corner:
+// most positions lie within a pixel of where they started, many on the last
+// column or row, where the sampler's second neighbour is the first.
+void rotateAtTheEdges(MP_Params *p)
+{
+    SetOperatorDefaults(p, 4);
+    p->p[0][0] = 0.4995f;
+    p->p[1][0] = 0.5f;
+    p->p[2][0] = 0.0f;
+    centre(p, 3, 0.0f, 0.0f);
+}
+
+// The same about the lower right corner.
+void rotateAtTheFarEdges(MP_Params *p)
+{
+    rotateAtTheEdges(p);
+    p->p[0][0] = 0.5005f;
+    centre(p, 3, 1.0f, 1.0f);
+}
+
 // A slight barrel, a tilt and a turn, zoomed by the fit.
 void rawGeometryFit(MP_Params *p)
 {
@@ -279,6 +322,21 @@ const SPinnedCase kCases[] = {
     {"trapez preset", "MP_calcPixelTrapez", trapezPreset,
      {14841631806670552793ull, 9465520468852624723ull, 18313977950008545793ull, 47641407473236366ull,
       11300092259752420056ull, 15464744055313969250ull, 12704078125702942704ull}},
+    {"magnet preset", "MP_calcPixelMagnet", magnetPreset,
+     {14841631806670552793ull, 9465520468852624723ull, 11653916083061773187ull, 7823264470159240585ull,
+      8434573550230647069ull, 15450177490398973318ull, 13068461313188124849ull}},
+    {"airbag preset", "MP_calcPixelAirbag", airbagPreset,
+     {14841631806670552793ull, 15247148920453052521ull, 17123894992991317616ull, 6296042826971566078ull,
+      7653694658450711398ull, 18207895067793626667ull, 17919608685172870867ull}},
+    {"frame preset", "MP_calcPixelAddFrame", addFramePreset,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 10339477235603921288ull,
+      1649457181224171206ull, 4106524660694431157ull, 13167388203806776120ull}},
+    {"rotate at the edges", "MP_calcPixelRotate", rotateAtTheEdges,
+     {14841631806670552793ull, 14622424370628842125ull, 8173177580786526777ull, 33524418837677397ull,
+      13415032780808705588ull, 10662218083806999653ull, 8068522049376361163ull}},
+    {"rotate at the far edges", "MP_calcPixelRotate", rotateAtTheFarEdges,
+     {15658191375538532279ull, 2349252001189340261ull, 8424691912193956439ull, 4187722694095659395ull,
+      6331955637515679197ull, 8365942616890298727ull, 17039251229721788667ull}},
     {"RAW geometry fit", "MP_calcPixelRAWGeometry", rawGeometryFit,
      {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 15430758513167017008ull,
       5112744155085372779ull, 6440255751650374051ull, 9660177030344469973ull}},
