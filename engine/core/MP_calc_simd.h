@@ -149,6 +149,21 @@ inline MP_v8i MP_TruncToIntLanes(MP_v8f x)
     return high ? MP_v8i{} + 2147483647 : (low ? MP_v8i{} + (-2147483647 - 1) : i);
 }
 
+// (wr R + wg G + wb B) >> 14 of eight packed three-channel pixels. Exact
+// (no sum leaves 32 bits) where MP_PackedLumLanesFit(wr, wg, wb) holds.
+inline bool MP_PackedLumLanesFit(int64_t wr, int64_t wg, int64_t wb)
+{
+    return wr >= 0 && wg >= 0 && wb >= 0 && wr + wg + wb <= 65535;
+}
+inline MP_v8i MP_PackedLumLanes(const uint16_t *p, uint32_t wr, uint32_t wg, uint32_t wb)
+{
+    typedef uint32_t MP_v8u __attribute__((vector_size(32)));
+    MP_v8i r, g, b;
+    MP_LoadPackedRGBLanes(p, r, g, b);
+    const MP_v8u sum = (MP_v8u)r * wr + (MP_v8u)g * wg + (MP_v8u)b * wb;
+    return (MP_v8i)(sum >> 14);
+}
+
 // The 16-bit store per lane of a value on either scale: MP_StoreLevel's
 // (Raw: levels 0..65535) or MP_StoreChannel's (fractions 0..1), truncated,
 // held to the range, NaN giving 0.

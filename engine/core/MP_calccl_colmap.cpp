@@ -2,7 +2,9 @@
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_powlanes.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_geometry.h"
 #include "engine/core/MP_calccl_pixel.h"
@@ -151,7 +153,7 @@ int MP_calcTMcalcColmap(const uint16_t *src, uint16_t *colourMap, int width, int
 
 // --- mask stages -------------------------------------------------------------
 
-void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
     const auto *p = static_cast<const MP_Params *>(params.aux);
@@ -177,17 +179,29 @@ void MP_TaskPreLumPic_calcPixelMask(TaskFuncParams params)
     const int64_t wr = MP_TruncToInt(16384.0f * p->lumr);
     const int64_t wg = MP_TruncToInt(16384.0f * p->lumg);
     const int64_t wb = MP_TruncToInt(16384.0f * p->lumb);
+    // Weights that keep every sum within 32 bits: no sum below 0, only the
+    // upper clamp is left.
+    const bool lanes = srcStep == 3 && MP_PackedLumLanesFit(wr, wg, wb);
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block.SourceRow(y);
         uint16_t *l = block.luminance + static_cast<size_t>(y) * width;
-        for (size_t x = 0; x < width; ++x, s += srcStep) {
+        size_t x = 0;
+        if (lanes) {
+            for (; x + MP_V8 <= width; x += MP_V8, s += 3 * MP_V8) {
+                const MP_v8i v = MP_PackedLumLanes(s, static_cast<uint32_t>(wr), static_cast<uint32_t>(wg),
+                                                   static_cast<uint32_t>(wb));
+                for (int k = 0; k < MP_V8; ++k)
+                    l[x + k] = static_cast<uint16_t>(std::min(v[k], 65535));
+            }
+        }
+        for (; x < width; ++x, s += srcStep) {
             const int64_t v = (wr * s[0] + wg * s[1] + wb * s[2]) >> 14;
             l[x] = static_cast<uint16_t>(std::clamp<int64_t>(v, 0, 65535));
         }
     }
 }
 
-void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
     const int w = block.width;
@@ -204,10 +218,36 @@ void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
     constexpr float c = 1.52590219e-05f; // 1 / 65,535
     constexpr int weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
 
-    const auto store = [&](uint16_t *out, float V, int centre) {
-        const int detail = static_cast<int>(65535.0f * std::pow(b + V * m, q));
+    const auto finish = [&](uint16_t *out, float power, int centre) {
+        const int detail = static_cast<int>(65535.0f * power);
         const int value = std::min(detail + ToneBias(centre, e), 65535);
         *out = static_cast<uint16_t>(invert ? 65535 - value : value);
+    };
+    // Pixels wait in groups of eight for their powers, which the power lanes
+    // take at once where they can.
+    const bool lanes = MP_CanUsePowLanes();
+    float bases[8];
+    float powers[8];
+    uint16_t *outs[8];
+    int centres[8];
+    int pending = 0;
+    const auto flush = [&] {
+        if (lanes && pending == 8) {
+            MP_PowLanes(bases, q, powers);
+        } else {
+            for (int k = 0; k < pending; ++k)
+                powers[k] = std::pow(bases[k], q);
+        }
+        for (int k = 0; k < pending; ++k)
+            finish(outs[k], powers[k], centres[k]);
+        pending = 0;
+    };
+    const auto store = [&](uint16_t *out, float V, int centre) {
+        bases[pending] = b + V * m;
+        outs[pending] = out;
+        centres[pending] = centre;
+        if (++pending == 8)
+            flush();
     };
 
     // First and last column outside panorama mode: only the neighbours that
@@ -277,7 +317,40 @@ void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
         } else {
             edgePixel(0, y, out);
         }
-        for (int x = 1; x < w - 1; ++x)
+        // Eight neighbourhoods at once, lane by lane in the operations of
+        // inner().
+        int x = 1;
+        for (; x + MP_V8 <= w - 1; x += MP_V8) {
+            MP_v8i v[3][3];
+            MP_v8i sum{};
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx)
+                    v[dy][dx] = MP_LoadU16Lanes(rows[dy] + x - 1 + dx);
+                sum += v[dy][0] + v[dy][1] + v[dy][2];
+            }
+            const MP_v8f mean = __builtin_convertvector(sum, MP_v8f) * 0.111111112f;
+            MP_v8f spread{};
+            for (int dy = 0; dy < 3; ++dy) {
+                for (int dx = 0; dx < 3; ++dx) {
+                    const MP_v8f d = mean - __builtin_convertvector(v[dy][dx], MP_v8f);
+                    spread += static_cast<float>(weights[dy][dx]) * d * d;
+                }
+            }
+            const MP_v8f V = ((spread * c) * c) * 0.0625f;
+            const MP_v8f base = b + V * m;
+            float group[MP_V8], power[MP_V8];
+            for (int k = 0; k < MP_V8; ++k)
+                group[k] = base[k];
+            if (lanes) {
+                MP_PowLanes(group, q, power);
+            } else {
+                for (int k = 0; k < MP_V8; ++k)
+                    power[k] = std::pow(group[k], q);
+            }
+            for (int k = 0; k < MP_V8; ++k)
+                finish(out + x + k, power[k], rows[1][x + k]);
+        }
+        for (; x < w - 1; ++x)
             inner(x, x - 1, x + 1);
         if (w > 1) {
             if (panorama)
@@ -286,9 +359,10 @@ void MP_TaskPreDetf323x3_calcPixelMask(TaskFuncParams params)
                 edgePixel(w - 1, y, out + (w - 1));
         }
     }
+    flush();
 }
 
-void MP_TaskPreDetMinMax_calcPixelMask(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreDetMinMax_calcPixelMask(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
     const int part = params.PartIndex();
@@ -299,17 +373,18 @@ void MP_TaskPreDetMinMax_calcPixelMask(TaskFuncParams params)
     const size_t width = static_cast<size_t>(block.width);
     const uint16_t *v = block.mask + static_cast<size_t>(params.First()) * width;
     const uint16_t *end = block.mask + static_cast<size_t>(std::max(params.First(), params.End())) * width;
+    // A zero counts as the largest value for the minimum (and never raises
+    // the maximum), without a branch.
     for (; v < end; ++v) {
-        if (*v == 0)
-            continue;
-        lo = std::min(lo, static_cast<int>(*v));
-        hi = std::max(hi, static_cast<int>(*v));
+        const int value = *v;
+        lo = std::min(lo, value == 0 ? 65535 : value);
+        hi = std::max(hi, value);
     }
     block.min_list[part] = lo;
     block.max_list[part] = hi;
 }
 
-void MP_TaskPreDetNorm_calcPixelMask(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreDetNorm_calcPixelMask(TaskFuncParams params)
 {
     const auto &block = *static_cast<const STaskParamsV *>(params.block);
     const int64_t lo = block.mask_min;
@@ -318,6 +393,25 @@ void MP_TaskPreDetNorm_calcPixelMask(TaskFuncParams params)
     const size_t width = static_cast<size_t>(block.width);
     uint16_t *v = block.mask + static_cast<size_t>(params.First()) * width;
     uint16_t *end = block.mask + static_cast<size_t>(std::max(params.First(), params.End())) * width;
+    // Eight values at once where the range is the mask's own: (v - lo) x
+    // 16,383 and the range are whole numbers below 2^31, so their double
+    // quotient truncated is the integer quotient; a quotient at or below 0
+    // gives 0 either way.
+    if (lo >= 0 && hi <= 65536) {
+        typedef double v8d __attribute__((vector_size(64)));
+        const double r = static_cast<double>(range);
+        const int base = static_cast<int>(lo);
+        for (; end - v >= MP_V8; v += MP_V8) {
+            MP_v8i n = (MP_LoadU16Lanes(v) - base) * 16383;
+            n = n > 0 ? n : 0;
+            MP_v8i g = __builtin_convertvector(__builtin_convertvector(n, v8d) / r, MP_v8i);
+            g = g < 16384 ? g : 16384;
+            g *= 4;
+            g = g < 65535 ? g : 65535;
+            for (int k = 0; k < MP_V8; ++k)
+                v[k] = static_cast<uint16_t>(g[k]);
+        }
+    }
     for (; v < end; ++v) {
         const int64_t g = (*v - lo) * 16383 / range;
         *v = static_cast<uint16_t>(g < 0 ? 0 : std::min<int64_t>(4 * g, 65535));

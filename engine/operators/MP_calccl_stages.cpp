@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_math.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_geometry.h"
@@ -90,7 +91,7 @@ MP_SplitSegments MP_calcSplitSegments(const MP_Params *p, int width, int radius)
     return s;
 }
 
-void MP_TaskPreLum_calcPixelStages(TaskFuncParams params)
+MP_HOT_TASK void MP_TaskPreLum_calcPixelStages(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
@@ -98,10 +99,20 @@ void MP_TaskPreLum_calcPixelStages(TaskFuncParams params)
     const int64_t wg = MP_TruncToInt(16384.0f * p->lumg);
     const int64_t wb = MP_TruncToInt(16384.0f * p->lumb);
     const size_t srcStep = block->SourceStep();
+    const bool lanes = srcStep == 3 && MP_PackedLumLanesFit(wr, wg, wb);
     for (int y = params.First(); y < params.End(); ++y) {
         const uint16_t *s = block->SourceRow(y);
         uint16_t *l = block->luminance + static_cast<size_t>(y) * static_cast<size_t>(block->width);
-        for (int x = 0; x < block->width; ++x, s += srcStep)
+        int x = 0;
+        if (lanes) {
+            for (; x + MP_V8 <= block->width; x += MP_V8, s += 3 * MP_V8) {
+                const MP_v8i v = MP_PackedLumLanes(s, static_cast<uint32_t>(wr), static_cast<uint32_t>(wg),
+                                                   static_cast<uint32_t>(wb));
+                for (int k = 0; k < MP_V8; ++k)
+                    l[x + k] = static_cast<uint16_t>(v[k]);
+            }
+        }
+        for (; x < block->width; ++x, s += srcStep)
             l[x] = static_cast<uint16_t>((wr * s[0] + wg * s[1] + wb * s[2]) >> 14);
     }
 }

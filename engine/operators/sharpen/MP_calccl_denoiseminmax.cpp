@@ -105,22 +105,30 @@ inline MP_v8f filterFactorLanes(const STaskParamsV *block, const MP_MinMaxShape 
     return keep ? one : u;
 }
 
-// Calls pixel(x, u) for every pixel of row y with its factor u: eight at a
-// time where both neighbour columns lie inside the picture.
-template <typename F>
-inline void forEachFactor(const STaskParamsV *block, const MP_MinMaxShape &shape, bool panorama, int y, F &&pixel)
+// Calls pixel(x, u) for every pixel of row y with its factor u, and
+// group(x, u) with the factors of eight pixels x..x+7 where both neighbour
+// columns of all eight lie inside the picture.
+template <typename F, typename G>
+inline void forEachFactor(const STaskParamsV *block, const MP_MinMaxShape &shape, bool panorama, int y, F &&pixel,
+                          G &&group)
 {
     const int w = block->width;
     int x = 0;
     for (; x < std::min(1, w); ++x)
         pixel(x, filterFactor(block, shape, panorama, x, y));
-    for (; x + MP_V8 <= w - 1; x += MP_V8) {
-        const MP_v8f u = filterFactorLanes(block, shape, x, y);
-        for (int j = 0; j < MP_V8; ++j)
-            pixel(x + j, u[j]);
-    }
+    for (; x + MP_V8 <= w - 1; x += MP_V8)
+        group(x, filterFactorLanes(block, shape, x, y));
     for (; x < w; ++x)
         pixel(x, filterFactor(block, shape, panorama, x, y));
+}
+
+template <typename F>
+inline void forEachFactor(const STaskParamsV *block, const MP_MinMaxShape &shape, bool panorama, int y, F &&pixel)
+{
+    forEachFactor(block, shape, panorama, y, pixel, [&](int x, MP_v8f u) {
+        for (int j = 0; j < MP_V8; ++j)
+            pixel(x + j, u[j]);
+    });
 }
 
 } // namespace
@@ -195,14 +203,46 @@ MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMax(TaskFuncParams params)
 
 MP_HOT_TASK void MP_Task_calcPixelDeNoiseMinMaxReduced(TaskFuncParams params)
 {
-    walkPixels(params, [](int, int, const uint16_t *s, uint16_t *d, int lum, float u) {
-        const float f = MP_temp2_table[lum];
-        const float o = (1.0f - f) + f * u;
-        for (int k = 0; k < 3; ++k) {
-            const float v = static_cast<float>(s[k]) * o;
-            d[k] = !(v > 0.0f) ? 0 : (v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v)));
-        }
-    });
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const MP_MinMaxShape shape = shapeOf(block);
+    const bool panorama = MP_UI_GetPanoramaMode() != 0;
+    const size_t srcStep = block->SourceStep();
+    const size_t dstStep = block->DestinationStep();
+    // Packed three-channel pictures take eight pixels per store.
+    const bool packed = srcStep == 3 && dstStep == 3;
+    for (int y = params.First(); y < params.End(); ++y) {
+        const uint16_t *row = block->SourceRow(y);
+        uint16_t *out = block->DestinationRow(y);
+        const uint16_t *lum = block->luminance + static_cast<size_t>(y) * block->width;
+        auto pixel = [&](int x, float u) {
+            const uint16_t *s = row + static_cast<size_t>(x) * srcStep;
+            uint16_t *d = out + static_cast<size_t>(x) * dstStep;
+            const float f = MP_temp2_table[lum[x]];
+            const float o = (1.0f - f) + f * u;
+            for (int k = 0; k < 3; ++k) {
+                const float v = static_cast<float>(s[k]) * o;
+                d[k] = !(v > 0.0f) ? 0 : (v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v)));
+            }
+        };
+        auto group = [&](int x, MP_v8f u) {
+            if (!packed) {
+                for (int j = 0; j < MP_V8; ++j)
+                    pixel(x + j, u[j]);
+                return;
+            }
+            MP_v8f f;
+            for (int j = 0; j < MP_V8; ++j)
+                f[j] = MP_temp2_table[lum[x + j]];
+            const MP_v8f o = (1.0f - f) + f * u;
+            MP_v8i r, g, b;
+            MP_LoadPackedRGBLanes(row + static_cast<size_t>(x) * 3, r, g, b);
+            MP_StorePackedRGBLanes(out + static_cast<size_t>(x) * 3,
+                                   MP_StoreLanes<true>(__builtin_convertvector(r, MP_v8f) * o),
+                                   MP_StoreLanes<true>(__builtin_convertvector(g, MP_v8f) * o),
+                                   MP_StoreLanes<true>(__builtin_convertvector(b, MP_v8f) * o));
+        };
+        forEachFactor(block, shape, panorama, y, pixel, group);
+    }
 }
 
 int MP_calcPixelDeNoiseMinMax(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst,

@@ -6,6 +6,7 @@
 
 #include "engine/core/MP_calc_blur.h"
 #include "engine/core/MP_calc_math.h"
+#include "engine/core/MP_calc_reciprocal.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_tables.h"
@@ -118,46 +119,156 @@ inline void localMeanLanes(const STaskParamsV *block, const MP_Params *p, const 
     weighted = sy;
 }
 
+#if defined(MP_HAVE_RECIPROCAL_LANES)
+// Eight consecutive 16-bit values, widened.
+__attribute__((target("avx2,fma"))) inline __m256i load(const uint16_t *at)
+{
+    return _mm256_cvtepu16_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i *>(at)));
+}
+
+// localMeanLanes with the range weights' divisions done by the reciprocal
+// lanes: only where reciprocalWeightsExact() holds, so every weight and sum
+// has the bits of the division. Clipped: eight pixels of a picture at least
+// eight wide whose windows may leave it at the sides; a sample outside the
+// picture adds +0 to its lane's sums (which start at +0 and only grow), so
+// each lane sums exactly the samples localMean visits, in its order.
+template <bool Clipped>
+__attribute__((target("avx2,fma"))) void localMeanReciprocalLanes(const STaskParamsV *block, const MP_Params *p,
+                                                                   const MP_WindowRows &rows, int x, int y,
+                                                                   float *weights, float *weighted)
+{
+    const int width = block->width;
+    const size_t w = static_cast<size_t>(width);
+    const uint16_t *lum = block->luminance;
+    const __m256 e = _mm256_cvtepi32_ps(load(lum + static_cast<size_t>(y) * w + x));
+    // |v - e| of whole numbers below 2^16 is exact in single precision.
+    const __m256 magnitude = _mm256_castsi256_ps(_mm256_set1_epi32(0x7fffffff));
+    const __m256 c = _mm256_set1_ps(kC);
+    const __m256 floor = _mm256_set1_ps(0.0100000007f);
+    const __m256i lane = _mm256_setr_epi32(0, 1, 2, 3, 4, 5, 6, 7);
+    const __m256i columns = _mm256_add_epi32(lane, _mm256_set1_epi32(x));
+    __m256 sw = _mm256_setzero_ps(), sy = _mm256_setzero_ps();
+    const int step = block->step;
+    for (int dy = rows.first; dy <= rows.last; dy += step) {
+        const int h = MP_KernelHalfWidth(p, dy);
+        const uint16_t *row = lum + static_cast<size_t>(y + dy) * w;
+        const float *kernel = localexp[dy + MP_KERNEL_REACH] + MP_KERNEL_REACH;
+        for (int dx = -h; dx <= h; dx += step) {
+            __m256i v;
+            __m256 inside;
+            if constexpr (Clipped) {
+                // Read eight values inside the row and move them to the
+                // lanes whose columns they are.
+                const int start = x + dx;
+                const int base = start < 0 ? 0 : (start > width - MP_V8 ? width - MP_V8 : start);
+                const __m256i from = _mm256_min_epi32(
+                    _mm256_max_epi32(_mm256_add_epi32(lane, _mm256_set1_epi32(start - base)), _mm256_setzero_si256()),
+                    _mm256_set1_epi32(MP_V8 - 1));
+                v = _mm256_permutevar8x32_epi32(load(row + base), from);
+                const __m256i column = _mm256_add_epi32(columns, _mm256_set1_epi32(dx));
+                inside = _mm256_castsi256_ps(_mm256_andnot_si256(
+                    _mm256_cmpgt_epi32(_mm256_setzero_si256(), column),
+                    _mm256_cmpgt_epi32(_mm256_set1_epi32(width), column)));
+            } else {
+                v = load(row + x + dx);
+            }
+            const __m256 value = _mm256_cvtepi32_ps(v);
+            const __m256 j = _mm256_and_ps(_mm256_sub_ps(value, e), magnitude);
+            const __m256 range = MP_ReciprocalLanes(_mm256_add_ps(_mm256_mul_ps(j, c), floor));
+            __m256 o = _mm256_mul_ps(_mm256_set1_ps(kernel[dx]), range);
+            if constexpr (Clipped)
+                o = _mm256_and_ps(o, inside);
+            sw = _mm256_add_ps(sw, o);
+            sy = _mm256_add_ps(sy, _mm256_mul_ps(o, value));
+        }
+    }
+    _mm256_storeu_ps(weights, sw);
+    _mm256_storeu_ps(weighted, sy);
+}
+#endif
+
+// True when the reciprocal lanes are allowed and give every range weight's
+// division exactly on this processor (all 65,536 luminance differences,
+// compared once).
+bool reciprocalWeightsExact()
+{
+    if (!MP_CanUseReciprocalLanes())
+        return false;
+    static const bool exact = [] {
+        std::unique_ptr<float[]> divisors(new float[MP_TABLE_SIZE]);
+        for (int j = 0; j < MP_TABLE_SIZE; ++j)
+            divisors[j] = static_cast<float>(j) * kC + 0.0100000007f;
+        return MP_ReciprocalLanesExact(divisors.get(), MP_TABLE_SIZE);
+    }();
+    return exact;
+}
+
 // Walks the rows of a main task through the three column segments: finish(x,
 // y, hasWindow, sw, sy) gets each pixel that needs its window (need(x, y)),
 // with the window's sums; groups of eight interior pixels are summed at once
-// when any of them needs it.
-template <typename Need, typename Finish>
-void walkRows(TaskFuncParams params, Need &&need, Finish &&finish)
+// when any of them needs it, and handed to finishGroup together. With the
+// reciprocal lanes (and outside panorama mode) the groups also cover the
+// clipped columns at the sides; only a row's last pixels beyond a multiple
+// of eight are summed one by one.
+template <typename Need, typename Finish, typename FinishGroup>
+void walkRows(TaskFuncParams params, Need &&need, Finish &&finish, FinishGroup &&finishGroup)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const bool panorama = MP_UI_GetPanoramaMode() != 0;
     const MP_SplitSegments seg = MP_calcSplitSegments(p, block->width, block->radius);
     const size_t w = static_cast<size_t>(block->width);
+    const bool reciprocal = reciprocalWeightsExact();
     auto single = [&](int x, int y) {
         float sw = 0.0f, sy = 0.0f;
         const int e = block->luminance[static_cast<size_t>(y) * w + x];
         const bool has = localMean(block, p, panorama, x, y, e, sw, sy);
         finish(x, y, has, sw, sy);
     };
+    // Eight pixels at x..x+7 of row y: those that need their window get it.
+    auto group = [&](int x, int y, const MP_WindowRows &rows, bool rowsHold, bool clipped) {
+        bool needs[MP_V8];
+        bool any = false;
+        for (int j = 0; j < MP_V8; ++j) {
+            needs[j] = need(x + j, y);
+            any = any || needs[j];
+        }
+        if (!any)
+            return;
+        MP_v8f sw{}, sy{};
+        if (rowsHold) {
+#if defined(MP_HAVE_RECIPROCAL_LANES)
+            if (reciprocal) {
+                float weights[MP_V8], weighted[MP_V8];
+                if (clipped)
+                    localMeanReciprocalLanes<true>(block, p, rows, x, y, weights, weighted);
+                else
+                    localMeanReciprocalLanes<false>(block, p, rows, x, y, weights, weighted);
+                for (int j = 0; j < MP_V8; ++j) {
+                    sw[j] = weights[j];
+                    sy[j] = weighted[j];
+                }
+            } else
+#endif
+                localMeanLanes(block, p, rows, x, y, sw, sy);
+        }
+        finishGroup(x, y, needs, rowsHold, sw, sy);
+    };
+    // The reciprocal lanes also take the clipped windows at the sides.
+    const bool clippedLanes = reciprocal && !panorama && block->width >= MP_V8;
     for (int y = params.First(); y < params.End(); ++y) {
         const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, block->step, panorama);
         const bool rowsHold = rows.first <= rows.last;
         int x = 0;
-        for (; x < seg.left; ++x)
-            if (need(x, y))
-                single(x, y);
-        for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
-            bool needs[MP_V8];
-            bool any = false;
-            for (int j = 0; j < MP_V8; ++j) {
-                needs[j] = need(x + j, y);
-                any = any || needs[j];
-            }
-            if (!any)
-                continue;
-            MP_v8f sw{}, sy{};
-            if (rowsHold)
-                localMeanLanes(block, p, rows, x, y, sw, sy);
-            for (int j = 0; j < MP_V8; ++j)
-                if (needs[j])
-                    finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+        if (clippedLanes && rowsHold) {
+            for (; x + MP_V8 <= block->width; x += MP_V8)
+                group(x, y, rows, rowsHold, x < seg.left || x + MP_V8 > seg.rightStart);
+        } else {
+            for (; x < seg.left; ++x)
+                if (need(x, y))
+                    single(x, y);
+            for (; x + MP_V8 <= seg.rightStart; x += MP_V8)
+                group(x, y, rows, rowsHold, false);
         }
         for (; x < block->width; ++x)
             if (need(x, y))
@@ -210,7 +321,12 @@ void fullTask(TaskFuncParams params)
         T.b = X.b * K + J * std::clamp(X.b * ratio, 0.0f, 1.0f);
         MP_FinishPixel(s, T, block->layer_method, block->opacity, gammaAt(x, y), dest(x, y));
     };
-    walkRows(params, need, finish);
+    auto finishGroup = [&](int x, int y, const bool *needs, bool rowsHold, MP_v8f sw, MP_v8f sy) {
+        for (int j = 0; j < MP_V8; ++j)
+            if (needs[j])
+                finish(x + j, y, rowsHold && sw[j] > 0.0f, sw[j], sy[j]);
+    };
+    walkRows(params, need, finish, finishGroup);
 }
 
 void splitTask(TaskFuncParams params)
@@ -252,7 +368,54 @@ void splitTask(TaskFuncParams params)
             d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
         }
     };
-    walkRows(params, need, finish);
+    // finish() for eight pixels, lane by lane in its operations; packed
+    // three-channel pictures store eight whole pixels at once.
+    const bool packed = block->SourceStep() == 3 && block->DestinationStep() == 3;
+    auto finishGroup = [&](int x, int y, const bool *needs, bool rowsHold, MP_v8f sw, MP_v8f sy) {
+        const size_t at = static_cast<size_t>(y) * w + x;
+        const MP_v8i e = MP_LoadU16Lanes(block->luminance + at);
+        const MP_v8i D = MP_LoadU16Lanes(block->mask + at);
+        const MP_v8f E = __builtin_convertvector(e, MP_v8f);
+        const MP_v8i has = rowsHold ? (sw > 0.0f) : MP_v8i{};
+        const MP_v8f M = has ? sy / sw : E;
+        const MP_v8i h = MP_TruncToIntLanes(E - M);
+        const MP_v8i index = h < 0 ? -h : h;
+        const MP_v8f boost = MP_v8f{MP_temp3_table[std::min(index[0], 65535)], MP_temp3_table[std::min(index[1], 65535)],
+                                    MP_temp3_table[std::min(index[2], 65535)], MP_temp3_table[std::min(index[3], 65535)],
+                                    MP_temp3_table[std::min(index[4], 65535)], MP_temp3_table[std::min(index[5], 65535)],
+                                    MP_temp3_table[std::min(index[6], 65535)], MP_temp3_table[std::min(index[7], 65535)]};
+        const MP_v8f t = gain * boost;
+        const MP_v8f L2 = M > E ? E - t : E + t;
+        const MP_v8f curve = MP_v8f{MP_temp2_table[e[0]], MP_temp2_table[e[1]], MP_temp2_table[e[2]],
+                                    MP_temp2_table[e[3]], MP_temp2_table[e[4]], MP_temp2_table[e[5]],
+                                    MP_temp2_table[e[6]], MP_temp2_table[e[7]]};
+        const MP_v8f J = __builtin_convertvector(D, MP_v8f) * curve * kC;
+        MP_v8f f = (1.0f - J) + J * L2 / (E + 65.536f);
+        f = f > 0.0f ? f : 0.0f;
+        bool all = true;
+        for (int j = 0; j < MP_V8; ++j)
+            all = all && needs[j];
+        if (all && packed) {
+            MP_v8i r, g, b;
+            MP_LoadPackedRGBLanes(block->SourcePixel(x, y), r, g, b);
+            MP_StorePackedRGBLanes(block->DestinationPixel(x, y),
+                                   MP_StoreLanes<true>(__builtin_convertvector(r, MP_v8f) * f),
+                                   MP_StoreLanes<true>(__builtin_convertvector(g, MP_v8f) * f),
+                                   MP_StoreLanes<true>(__builtin_convertvector(b, MP_v8f) * f));
+            return;
+        }
+        for (int j = 0; j < MP_V8; ++j) {
+            if (!needs[j])
+                continue;
+            const uint16_t *s = block->SourcePixel(x + j, y);
+            uint16_t *d = block->DestinationPixel(x + j, y);
+            for (int k = 0; k < 3; ++k) {
+                const float v = static_cast<float>(s[k]) * f[j];
+                d[k] = v > 65535.0f ? 65535 : static_cast<uint16_t>(static_cast<int>(v));
+            }
+        }
+    };
+    walkRows(params, need, finish, finishGroup);
 }
 
 // Strength slider sigma to the contrast gain G = 5 s.

@@ -1,6 +1,7 @@
 #include "engine/core/MP_calccl_colmap.h"
 
 #include "engine/core/MP_calc_blur.h"
+#include "engine/core/MP_calc_powlanes.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
@@ -14,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -409,6 +411,144 @@ TEST_F(MaskStage, NormalisationOfDegenerateRanges)
 
     MP_RunRowStage(MP_TaskPreDetInvert_calcPixelMask, params(b), 1);
     EXPECT_EQ(m_mask, (std::vector<uint16_t>{65535, 65535, 3, 0}));
+}
+
+// The detail of one pixel in the one-pixel operations: the 3 x 3 spread
+// about the mean (edge columns outside panorama mode leave out the missing
+// neighbours), the soft power, the brightness term, the polarity.
+uint16_t OnePixelDetail(const std::vector<uint16_t> &lum, int w, int h, int x, int y, float softness, float weight,
+                        float polarity, bool panorama)
+{
+    constexpr int weights[3][3] = {{1, 2, 1}, {2, 4, 2}, {1, 2, 1}};
+    constexpr float c = 1.52590219e-05f;
+    const float s = softness > 0.0f ? std::min(softness, 1.0f) : 0.0f;
+    const float b = ((1.0f - s) * 0.99f + 0.01f) * 0.0001f;
+    const float q = 0.8f - 0.799f * std::sqrt(s);
+    const auto at = [&](int cx, int cy) {
+        return static_cast<int>(lum[static_cast<size_t>(std::clamp(cy, 0, h - 1)) * w + cx]);
+    };
+    float V;
+    const bool edge = !panorama && (x == 0 || x == w - 1);
+    if (edge) {
+        int values[9], taken[9], count = 0, sum = 0, weightSum = 0;
+        for (int dy = -1; dy <= 1; ++dy) {
+            if (y + dy < 0 || y + dy >= h)
+                continue;
+            for (int dx = -1; dx <= 1; ++dx) {
+                if (x + dx < 0 || x + dx >= w)
+                    continue;
+                values[count] = at(x + dx, y + dy);
+                taken[count] = weights[dy + 1][dx + 1];
+                sum += values[count++];
+            }
+        }
+        const float mean = static_cast<float>(sum) / static_cast<float>(count);
+        float spread = 0.0f;
+        for (int k = 0; k < count; ++k) {
+            const float d = mean - static_cast<float>(values[k]);
+            spread += static_cast<float>(taken[k]) * d * d;
+            weightSum += taken[k];
+        }
+        V = ((spread * c) * c) / static_cast<float>(weightSum);
+    } else {
+        const int columns[3] = {(x - 1 + w) % w, x, (x + 1) % w};
+        int sum = 0;
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx)
+                sum += at(columns[dx], y - 1 + dy);
+        const float mean = static_cast<float>(sum) * 0.111111112f;
+        float spread = 0.0f;
+        for (int dy = 0; dy < 3; ++dy)
+            for (int dx = 0; dx < 3; ++dx) {
+                const float d = mean - static_cast<float>(at(columns[dx], y - 1 + dy));
+                spread += static_cast<float>(weights[dy][dx]) * d * d;
+            }
+        V = ((spread * c) * c) * 0.0625f;
+    }
+    const int detail = static_cast<int>(65535.0f * std::pow(b + V * (1.0f - b), q));
+    const int l = at(x, y);
+    int bias = 0;
+    if (weight != 0.0f) {
+        const int g = weight > 0.0f ? 2 * std::max(0, l - 32768) : -(65534 - 2 * std::min(32767, l));
+        const float t = static_cast<float>(g) * weight;
+        bias = t > 0.0f ? (t < 65535.0f ? static_cast<int>(t) : 65535) : 0;
+    }
+    const int value = std::min(detail + bias, 65535);
+    return static_cast<uint16_t>(polarity < 0.0f ? 65535 - value : value);
+}
+
+// Widths around the eight neighbourhoods taken at once, with and without the
+// power lanes, in and out of panorama mode, soft and hard, with either
+// brightness term and polarity: every pixel equals its one-pixel detail.
+TEST_F(MaskStage, EightNeighbourhoodsAtOnceGiveTheOnePixelDetail)
+{
+    struct Case
+    {
+        float softness;
+        float weight;
+        float polarity;
+    };
+    const Case cases[] = {{0.8f, 0.0f, 1.0f}, {0.0f, 0.4f, 1.0f}, {1.0f, -0.3f, -1.0f}, {0.35f, 0.0f, -1.0f}};
+    uint32_t state = 99u;
+    int checked = 0;
+    for (const int w : {1, 2, 8, 9, 10, 16, 17, 18, 25, 40, 203}) {
+        for (const int h : {1, 3, 7}) {
+            std::vector<uint16_t> lum(static_cast<size_t>(w) * h);
+            for (uint16_t &v : lum) {
+                state = state * 1664525u + 1013904223u;
+                // Rough and smooth stretches.
+                v = static_cast<uint16_t>((state >> 8) % 3 != 0 ? state >> 16 : 30000 + ((state >> 16) & 1023));
+            }
+            for (const bool panorama : {false, true}) {
+                MP_UI_SetPanoramaMode(panorama ? 1 : 0);
+                for (const Case &c : cases) {
+                    for (const bool lanes : {true, false}) {
+                        MP_SetPowLanes(lanes);
+                        const std::vector<uint16_t> mask = detail(lum, w, h, c.softness, c.weight, c.polarity);
+                        MP_SetPowLanes(true);
+                        for (int y = 0; y < h; ++y)
+                            for (int x = 0; x < w; ++x, ++checked)
+                                ASSERT_EQ(mask[static_cast<size_t>(y) * w + x],
+                                          OnePixelDetail(lum, w, h, x, y, c.softness, c.weight, c.polarity, panorama))
+                                    << w << " x " << h << " at " << x << "," << y << " panorama " << panorama
+                                    << " lanes " << lanes << " softness " << c.softness;
+                    }
+                }
+            }
+        }
+    }
+    EXPECT_GT(checked, 2000);
+}
+
+// The stretch's eight values at once against its integer formula: ranges of
+// the whole scale, one level, values below the minimum, and more values than
+// a multiple of eight.
+TEST_F(MaskStage, NormalisationGivesTheIntegerQuotientOnEveryValue)
+{
+    const std::pair<int, int> ranges[] = {{0, 65535}, {1, 65535}, {300, 301}, {500, 400}, {65535, 0}, {1234, 40000}};
+    constexpr int w = 8 * 16 + 5;
+    constexpr int h = 3;
+    for (const auto &[lo, hi] : ranges) {
+        STaskParamsV b = block(w, h);
+        uint32_t state = static_cast<uint32_t>(lo * 7 + hi);
+        for (uint16_t &v : m_mask) {
+            state = state * 1664525u + 1013904223u;
+            v = static_cast<uint16_t>(state >> 16);
+        }
+        m_mask[0] = 0;
+        m_mask[1] = 65535;
+        m_mask[2] = static_cast<uint16_t>(std::min(lo, 65535));
+        const std::vector<uint16_t> before = m_mask;
+        b.mask_min = lo;
+        b.mask_max = hi;
+        MP_RunRowStage(MP_TaskPreDetNorm_calcPixelMask, params(b), h);
+        const int64_t top = hi > lo ? hi : lo + 1;
+        for (size_t i = 0; i < before.size(); ++i) {
+            const int64_t g = (before[i] - int64_t{lo}) * 16383 / (top - lo);
+            const int expected = g < 0 ? 0 : static_cast<int>(std::min<int64_t>(4 * g, 65535));
+            ASSERT_EQ(m_mask[i], expected) << "range " << lo << ".." << hi << " value " << before[i];
+        }
+    }
 }
 
 TEST_F(MaskStage, ShowFadesTowardsTheMaskInsideTheShapesOnly)

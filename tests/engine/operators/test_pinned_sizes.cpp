@@ -312,6 +312,10 @@ void typical(MP_Params *p)
 constexpr char kStructureSpot[] = "MP_calcPixelStructureSpot";
 constexpr char kIterativeContrast[] = "MP_calcPixelTMiterHDcontrast";
 constexpr char kFattal[] = "MP_calcPixelTMfattal";
+constexpr char kMinMax[] = "MP_calcPixelDeNoiseMinMax";
+constexpr char kMaskLocalContrast[] = "MP_calcPixelMaskLocalContrast";
+constexpr char kMaskNlmDenoise[] = "MP_calcPixelMaskDeNoiseLumHD";
+constexpr char kMaskNlmSharpen[] = "MP_calcPixelMaskHDLumSharpen";
 
 const SPinnedCase kCases[] = {
     {"rotate preset", "MP_calcPixelRotate", rotatePreset,
@@ -407,6 +411,18 @@ const SPinnedCase kCases[] = {
     {"fattal", kFattal, typical<kFattal>,
      {708958317923312106ull, 17076236553251882439ull, 7645705002346415157ull, 15901194952897454677ull,
       13317804509623391334ull, 12205401449399812107ull, 843746240370587946ull}},
+    {"min/max filter", kMinMax, typical<kMinMax>,
+     {14841631806670552793ull, 17377475120305027199ull, 3223920537006801010ull, 3440189983373543316ull,
+      6516154478739781118ull, 7077717645096403290ull, 17713739422627967984ull}},
+    {"masked local contrast", kMaskLocalContrast, typical<kMaskLocalContrast>,
+     {14841631806670552793ull, 5500721040378275282ull, 1348342800216878239ull, 2693039022591820283ull,
+      5788382590493489017ull, 16276877591274434225ull, 12162642386457100515ull}},
+    {"masked luminance denoise", kMaskNlmDenoise, typical<kMaskNlmDenoise>,
+     {14841631806670552793ull, 12888523984341529046ull, 11336898300219201218ull, 8035888649446074379ull,
+      10187977146005228466ull, 17624240578447437852ull, 16426524377237494770ull}},
+    {"masked luminance sharpen", kMaskNlmSharpen, typical<kMaskNlmSharpen>,
+     {14841631806670552793ull, 1449455323226840748ull, 4375079579032048362ull, 7234334530391426732ull,
+      13476602999557868763ull, 1594380657562798013ull, 12936176163874089430ull}},
 };
 
 class PinnedSizes : public COperatorTest

@@ -1,6 +1,7 @@
 // Local contrast and its masked variant: derived values, the detail mask,
 // and a slow double-precision reference of the main pass.
 #include "engine/core/MP_calc.h"
+#include "engine/core/MP_calc_reciprocal.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calc_utils.h"
@@ -231,6 +232,72 @@ TEST_F(LocalContrast, EmptyWindowsCountNoDifference)
                 }
             }
     EXPECT_GT(differentElsewhere, 0); // where windows hold samples the strength counts
+}
+
+// The window sums with the reciprocal lanes (where the processor has them)
+// give the division's pictures bit for bit: interior and clipped groups of
+// eight (the preset's window on a picture wider and one narrower than it),
+// interiors whose length leaves single pixels, pictures narrower than eight,
+// a sampling step with empty windows, the full task and the masked operator,
+// on 1, 3 and 8 threads.
+TEST_F(LocalContrast, ReciprocalLanesGiveTheDivisionsBits)
+{
+    std::vector<float> divisors(65536);
+    for (int j = 0; j < 65536; ++j)
+        divisors[j] = static_cast<float>(j) * 1.52590219e-05f + 0.0100000007f;
+    if (MP_CanUseReciprocalLanes()) {
+        EXPECT_TRUE(MP_ReciprocalLanesExact(divisors.data(), divisors.size()));
+    }
+
+    struct Case
+    {
+        const char *name;
+        CPicture src;
+        float radius;
+        float strength;
+        int loopstep;
+        bool region;
+        bool maskedOperator;
+    };
+    const Case cases[] = {
+        {"photo 300x23, preset window", PhotoLikePicture(300, 23), 0.5f, 0.6f, 0, false, false},
+        {"photo 203x30, window wider than the picture", PhotoLikePicture(203, 30), 0.5f, 0.6f, 0, false, false},
+        {"noise 61x17, small window", NoisePicture(61, 17, 5), 0.02f, 1.0f, 0, false, false},
+        {"noise 8x5, one group", NoisePicture(8, 5, 9), 0.5f, 1.0f, 0, false, false},
+        {"photo 7x9, narrower than eight", PhotoLikePicture(7, 9), 0.05f, 1.0f, 0, false, false},
+        {"noise 45x12, step 3 with empty windows", NoisePicture(45, 12, 3), 0.002f, 1.0f, 3, false, false},
+        {"photo 97x31, full task", PhotoLikePicture(97, 31), 0.1f, 0.8f, 0, true, false},
+        {"photo 70x20, masked operator", PhotoLikePicture(70, 20), 0.1f, 0.8f, 0, false, true},
+    };
+    const auto settings = [&](const Case &c) {
+        if (c.maskedOperator) {
+            masked(c.radius, c.strength, 1.0f, 0.0f);
+        } else {
+            plain(c.radius, c.strength, 1.0f);
+            if (c.region)
+                m_params.p[4][0] = 3.0f; // a region set that weighs every pixel 1
+        }
+        if (c.loopstep > 0)
+            m_params.loopstep = c.loopstep;
+    };
+    const char *kernel[] = {kPlain, kMasked};
+    const int before = MP_UI_GetIdealThreadCount();
+    for (const Case &c : cases) {
+        for (const int threads : {1, 3, 8}) {
+            MP_UI_SetIdealThreadCount(threads);
+            CPicture lanes(c.src.width, c.src.height), division(c.src.width, c.src.height);
+            settings(c);
+            ASSERT_EQ(RunOperator(kernel[c.maskedOperator], c.src, lanes, m_params), 0) << c.name;
+            MP_SetReciprocalLanes(false);
+            settings(c);
+            const int result = RunOperator(kernel[c.maskedOperator], c.src, division, m_params);
+            MP_SetReciprocalLanes(true);
+            ASSERT_EQ(result, 0) << c.name;
+            EXPECT_TRUE(lanes == division) << c.name << ", " << threads << " threads";
+            EXPECT_FALSE(lanes == c.src) << c.name;
+        }
+    }
+    MP_UI_SetIdealThreadCount(before);
 }
 
 TEST_F(LocalContrast, ProgressEndsHalfAShareOnAndCallerRestores)

@@ -1,6 +1,8 @@
 // The shared stage scheme: kernel derivation, kernel rows, main pass, window.
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calccl_colmap.h"
 #include "engine/core/MP_calc_start.h"
+#include "engine/core/MP_taskstages.h"
 #include "engine/core/MP_calc_tables.h"
 #include "engine/core/MP_calccl_curves.h"
 #include "engine/core/MP_calccl_pixel.h"
@@ -309,6 +311,56 @@ TEST(StageScheme, WindowSamplesClipWrapAndMayBeEmpty)
     EXPECT_EQ(static_cast<int>(columns.size()), n);
     EXPECT_EQ(MP_WrapColumn(-7, 3), 2);
     EXPECT_EQ(MP_WrapColumn(10, 3), 1);
+}
+
+// Both luminance stages (the stage scheme's, which keeps the low 16 bits,
+// and the mask stages', which clamps) on every width around the eight
+// pixels taken at once, for packed and four-channel pixels, with weights
+// whose sums fit 32 bits and weights that do not (large, negative): every
+// value is its integer formula.
+TEST(StageScheme, LuminanceStagesGiveTheIntegerFormulaOnEveryWidth)
+{
+    struct Weights
+    {
+        float r, g, b;
+    };
+    const Weights weights[] = {{0.299f, 0.587f, 0.114f}, {1.0f, 1.0f, 1.0f}, {2.0f, 1.5f, 0.75f}, {-0.2f, 0.7f, 0.5f}};
+    MP_UI_SetAdaptiveLumPerPixelMode(0);
+    uint32_t state = 5u;
+    int checked = 0;
+    for (const Weights &wt : weights) {
+        MP_Params p{};
+        p.lumr = wt.r;
+        p.lumg = wt.g;
+        p.lumb = wt.b;
+        const int64_t wr = static_cast<int>(16384.0f * wt.r);
+        const int64_t wg = static_cast<int>(16384.0f * wt.g);
+        const int64_t wb = static_cast<int>(16384.0f * wt.b);
+        for (const int channels : {3, 4}) {
+            for (int w = 1; w <= 19; ++w) {
+                constexpr int h = 2;
+                std::vector<uint16_t> source(static_cast<size_t>(w) * h * channels);
+                for (uint16_t &v : source) {
+                    state = state * 1664525u + 1013904223u;
+                    v = static_cast<uint16_t>((state >> 9) % 5 == 0 ? 65535 : state >> 16);
+                }
+                std::vector<uint16_t> plain(static_cast<size_t>(w) * h), clamped(plain.size());
+                STaskParamsV block;
+                block.SetPictures(w, h, source.data(), nullptr, 2 * channels, 2 * channels);
+                block.luminance = plain.data();
+                MP_RunRowStage(MP_TaskPreLum_calcPixelStages, MP_MakeTaskParams(&block, &p), h);
+                block.luminance = clamped.data();
+                MP_RunRowStage(MP_TaskPreLumPic_calcPixelMask, MP_MakeTaskParams(&block, &p), h);
+                for (size_t i = 0; i < plain.size(); ++i, ++checked) {
+                    const uint16_t *px = source.data() + i * channels;
+                    const int64_t v = (wr * px[0] + wg * px[1] + wb * px[2]) >> 14;
+                    ASSERT_EQ(plain[i], static_cast<uint16_t>(v)) << "width " << w << " at " << i;
+                    ASSERT_EQ(clamped[i], std::clamp<int64_t>(v, 0, 65535)) << "width " << w << " at " << i;
+                }
+            }
+        }
+    }
+    EXPECT_EQ(checked, 4 * 2 * 2 * (19 * 20 / 2));
 }
 
 TEST(StageScheme, HalfWidthsStayInsideTheWeightTable)
