@@ -1,5 +1,6 @@
 #include "model/imagefile_progress.h"
 
+#include "model/pnginflate.h"
 #include "model/tiffexif.h"
 
 #include <FreeImage.h>
@@ -66,6 +67,11 @@ long DLL_CALLCONV TellProc(fi_handle handle) { return static_cast<long>(ftello(S
 
 FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress)
 {
+    // A PNG the parallel save wrote is inflated in parallel; every other
+    // file, and every file that does not match, goes to FreeImage's reader.
+    if (format == FIF_PNG && flags == 0)
+        if (FIBITMAP *bitmap = LoadPngInPieces(path, progress))
+            return bitmap;
     const QByteArray name = QFile::encodeName(path);
     std::unique_ptr<std::FILE, int (*)(std::FILE *)> file(std::fopen(name.constData(), "rb"), &std::fclose);
     if (!file)

@@ -14,10 +14,7 @@
 
 namespace {
 
-// Filtered picture bytes deflated by one task: a fixed size, so that the
-// file does not depend on the number of threads; large enough that the
-// dictionary each piece starts afresh costs well under a percent.
-constexpr size_t kPieceBytes = size_t(2) << 20;
+constexpr size_t kPieceBytes = kPngPieceBytes;
 // Largest IDAT chunk written (a PNG chunk may hold up to 2^31 - 1 bytes).
 constexpr size_t kChunkBytes = size_t(1) << 24;
 

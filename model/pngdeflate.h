@@ -15,7 +15,15 @@
 
 #include <QtCore/QString>
 
+#include <cstddef>
+
 struct FIBITMAP;
+
+// Filtered picture bytes deflated by one task: a fixed size, so that the
+// file does not depend on the number of threads; large enough that the
+// dictionary each piece starts afresh costs well under a percent. The
+// reader of model/pnginflate.h finds the pieces by it.
+constexpr size_t kPngPieceBytes = size_t(2) << 20;
 
 // Writes bitmap to path as a PNG with FreeImage's PNG save flags (the
 // compression level of PNG_Z_BEST_SPEED, PNG_Z_DEFAULT_COMPRESSION,

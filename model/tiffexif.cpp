@@ -1,6 +1,7 @@
 #include "model/tiffexif.h"
 #include "model/freeimagemessages.h"
 #include "model/imagefile.h"
+#include "model/imagefile_write.h"
 #include "model/tiffdirectory.h"
 #include "model/tifflzw.h"
 
@@ -480,7 +481,7 @@ ETiffSave SaveTiffFile(FIBITMAP *bitmap, const QString &path, int flags)
             flags == TIFF_LZW && (FreeImage_GetImageType(bitmap) == FIT_RGB16 ||
                                   (FreeImage_GetImageType(bitmap) == FIT_BITMAP && FreeImage_GetBPP(bitmap) == 24));
         if (!(parallelLzw && SaveTiffWithParallelLzw(bitmap, path)) &&
-            !FreeImage_Save(FIF_TIFF, bitmap, QFile::encodeName(path).constData(), flags))
+            !SaveFreeImageFile(FIF_TIFF, bitmap, path, flags))
             return ETiffSave::eFailed;
     }
     return AppendMetadataToTiff(path, bitmap) ? ETiffSave::eWritten : ETiffSave::eWithoutMetadata;

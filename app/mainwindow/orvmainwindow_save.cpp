@@ -18,6 +18,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/series/MP_calc_mergef32.h"
 #include "engine/series/MP_hdrdata.h"
+#include "model/bitmaprows.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/imagefile.h"
@@ -188,16 +189,16 @@ void Fill8Bit(FIBITMAP *bitmap, const SCutPicture &picture)
     }
 }
 
+// The rows are copied on the engine's pool; progress as the rows go.
 void Fill16Bit(FIBITMAP *bitmap, const SCutPicture &picture)
 {
     const int width = picture.width, height = picture.height;
-    const int step = height / 20 + 1;
-    for (int k = 0; k < height; ++k) {
-        const uint16_t *src = picture.Row(height - 1 - k);
-        std::memcpy(FreeImage_GetScanLine(bitmap, k), src, size_t(width) * 6);
-        if (k % step == 0)
-            PostProgress(float(k) / float(height) * 0.5f);
-    }
+    FillBitmapRows(
+        bitmap,
+        [&picture, width, height](int k, unsigned char *scanline) {
+            std::memcpy(scanline, picture.Row(height - 1 - k), size_t(width) * 6);
+        },
+        [height](int k) { PostProgress(float(k) / float(height) * 0.5f); });
 }
 
 // The working picture was turned upright when it was read, so an orientation
@@ -590,10 +591,12 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
     if (group->metadata)
         master = ImageWriter::LoadMaster(request.masterPath);
 
+    // The 16-bit rows are all written before they are read: no zero fill.
+    MP_Buffer<unsigned char> pixels; // outlives the bitmap over it
     CBitmap bitmap;
     switch (group->samples) {
     case ESampleKind::e8Bit: bitmap.reset(FreeImage_AllocateT(FIT_BITMAP, width, height, 24)); break;
-    case ESampleKind::e16Bit: bitmap.reset(FreeImage_AllocateT(FIT_RGB16, width, height)); break;
+    case ESampleKind::e16Bit: bitmap.reset(AllocateUnfilledRgb16Bitmap(width, height, pixels)); break;
     case ESampleKind::eFloat: bitmap.reset(FreeImage_AllocateT(FIT_RGBF, width, height)); break;
     }
     if (!bitmap)
@@ -617,7 +620,7 @@ bool OrvMainWindow::WriteImageFile(const SImageFileRequest &request, QString *er
                                          request.series);
 
     if (group->thumbnail) {
-        if (FIBITMAP *thumbnail = FreeImage_MakeThumbnail(bitmap.get(), 100, TRUE)) {
+        if (FIBITMAP *thumbnail = MakeThumbnailInBands(bitmap.get(), 100)) {
             FreeImage_SetThumbnail(bitmap.get(), thumbnail);
             FreeImage_Unload(thumbnail);
         }

@@ -10,7 +10,9 @@
 //   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
 // The acceleration (ax, ay) of a cell comes from a table of two floats per
 // pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
-// gain / 65535).
+// gain / 65535). A lane keeps a table's acceleration while its streak stays
+// in one cell (several steps at a slow streak's speed) and reads the table
+// only for the cell it enters.
 // A smoke trail, step i, at age t (colour[0], grown by step[0] a step):
 //   deposit t a0 delta^i; after N deposits it ends; else q = t t and with the
 //   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
@@ -46,6 +48,9 @@ bool MP_StreakLanesAvailable(int width, int height);
 // Switches the lanes off (false) or on again; off, every streak is traced on
 // its own, as on processors without AVX2. For tests.
 void MP_SetStreakLanes(bool allowed);
+// The tiles traced on the lanes since the program started. For tests.
+int64_t MP_StreakLaneTiles();
+void MP_CountStreakLaneTile();
 
 #if defined(__GNUC__) && defined(__x86_64__)
 #include <immintrin.h>
@@ -61,6 +66,7 @@ struct SGroup
     __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
     __m256i left, live;
     __m256i hx, hy, held[3][2]; // the held sums, 64 bits, lanes 0..3 and 4..7
+    __m256 ax, ay;              // a table's acceleration of the held cell
 };
 
 // Hands the held sums of the lanes in mask to the window.
@@ -99,6 +105,10 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
         _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
     if (release != 0)
         Release(q, release, window);
+    // The lanes that read a table's acceleration: those that entered a
+    // cell this step (the others keep the held cell's).
+    const __m256i entered = _mm256_andnot_si256(same, q.live);
+    const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(f.width)), ix);
     const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
     const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
     const __m256 colours[3] = {q.cr, q.cg, q.cb};
@@ -114,13 +124,10 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
     q.left = _mm256_sub_epi32(q.left, _mm256_set1_epi32(1));
     q.live = _mm256_andnot_si256(_mm256_cmpeq_epi32(q.left, _mm256_setzero_si256()), q.live);
-    const __m256i at =
-        _mm256_add_epi32(_mm256_mullo_epi32(_mm256_and_si256(iy, q.live), _mm256_set1_epi32(f.width)),
-                         _mm256_and_si256(ix, q.live));
     if constexpr (Smoke) {
         const __m256 t2 = _mm256_mul_ps(q.cr, q.cr);
         q.cr = _mm256_add_ps(q.cr, q.sr);
-        const __m256i i4 = _mm256_slli_epi32(at, 2);
+        const __m256i i4 = _mm256_slli_epi32(cell, 2);
         const __m256 F0 = _mm256_i32gather_ps(f.forces, i4, 4), F1 = _mm256_i32gather_ps(f.forces + 1, i4, 4);
         const __m256 F2 = _mm256_i32gather_ps(f.forces + 2, i4, 4), F3 = _mm256_i32gather_ps(f.forces + 3, i4, 4);
         const __m256 keep = _mm256_set1_ps(0.998f), zero = _mm256_setzero_ps();
@@ -140,11 +147,15 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     q.cb = _mm256_add_ps(q.cb, q.sb);
     __m256 ax, ay;
     if (f.table) {
-        const __m256i i2 = _mm256_slli_epi32(at, 1);
-        ax = _mm256_i32gather_ps(f.table, i2, 4);
-        ay = _mm256_i32gather_ps(f.table + 1, i2, 4);
+        if (_mm256_movemask_ps(_mm256_castsi256_ps(entered)) != 0) {
+            const __m256i i2 = _mm256_slli_epi32(cell, 1);
+            q.ax = _mm256_mask_i32gather_ps(q.ax, f.table, i2, _mm256_castsi256_ps(entered), 4);
+            q.ay = _mm256_mask_i32gather_ps(q.ay, f.table + 1, i2, _mm256_castsi256_ps(entered), 4);
+        }
+        ax = q.ax;
+        ay = q.ay;
     } else {
-        const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+        const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(cell, 1), cell);
         const auto *g = reinterpret_cast<const int *>(f.gradient);
         const __m256i w0 = _mm256_i32gather_epi32(g, i3, 2); // g0 | g1 << 16
         const __m256i w1 = _mm256_i32gather_epi32(g, _mm256_add_epi32(i3, _mm256_set1_epi32(1)), 2); // g1 | g2 << 16
@@ -229,6 +240,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
                                                          int y0, int x1, int y1, int stride, Start start)
 {
     using namespace streaklanes;
+    MP_CountStreakLaneTile();
     const int first = x0 + (stride - x0 % stride) % stride;
     CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
     constexpr int kGroups = 4; // four groups of eight lanes, whose steps overlap in the processor
@@ -238,6 +250,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     for (int i = 0; i < kGroups; ++i) {
         SGroup &g = q[i];
         g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm256_setzero_ps();
+        g.ax = g.ay = _mm256_setzero_ps();
         g.left = g.live = _mm256_setzero_si256();
         g.hx = g.hy = _mm256_set1_epi32(-1);
         for (auto &sums : g.held)

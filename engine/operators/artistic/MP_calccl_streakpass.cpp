@@ -45,7 +45,12 @@ void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles
 
 namespace {
 std::atomic<bool> s_lanesAllowed{true};
+std::atomic<int64_t> s_laneTiles{0};
 }
+
+int64_t MP_StreakLaneTiles() { return s_laneTiles.load(); }
+
+void MP_CountStreakLaneTile() { s_laneTiles.fetch_add(1, std::memory_order_relaxed); }
 
 void MP_SetStreakLanes(bool allowed) { s_lanesAllowed.store(allowed); }
 

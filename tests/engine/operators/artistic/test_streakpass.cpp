@@ -2,6 +2,7 @@
 // (inside it, outside it, beyond its 32-bit cells), the tiles cover every
 // seed once, and the streak lanes give the same pictures as the streaks
 // traced one at a time, with odd sizes, regions and lanes ending at borders.
+#include "bench/artisticpresets.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/operators/artistic/MP_calccl_streaklanes.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
@@ -13,6 +14,7 @@
 #include <cstdint>
 #include <iterator>
 #include <limits>
+#include <string>
 #include <vector>
 
 namespace {
@@ -138,5 +140,133 @@ TEST(StreakLanes, SamePicturesAsOneStreakAtATime)
         }
     }
 }
+
+// The settings the glows are timed with (bench/markpresets.h) trace their
+// streaks on the lanes, with the pictures of one streak at a time; Kirlian's
+// curved streaks, fire's flames and smoke's trails all take them.
+TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    struct Case
+    {
+        const char *preset;
+        float scale; // the record's preview scaling factor
+    };
+    for (const Case c : {Case{"Kirlian-preset", 1.0f}, Case{"Kirlian-preset", 0.25f}, Case{"Fire-preset", 1.0f},
+                         Case{"Smoke-preset", 1.0f}}) {
+        const auto preset = std::find_if(ArtisticPresets().begin(), ArtisticPresets().end(),
+                                         [&](const SArtisticPreset &a) { return std::string(a.name) == c.preset; });
+        ASSERT_NE(preset, ArtisticPresets().end()) << c.preset;
+        const CPicture src = PhotoLikePicture(97, 71);
+        MP_Params p;
+        MP_InitOperatorRecord(&p, c.scale);
+        preset->settings(p);
+        MP_UI_SetIdealThreadCount(3);
+        CPicture lanes(src.width, src.height), single(src.width, src.height);
+        MP_Params first = p, second = p;
+        const int64_t before = MP_StreakLaneTiles();
+        ASSERT_EQ(RunOperator(preset->kernel, src, lanes, first), 0);
+        const int64_t traced = MP_StreakLaneTiles() - before;
+        MP_SetStreakLanes(false);
+        const int result = RunOperator(preset->kernel, src, single, second);
+        const int64_t tracedOff = MP_StreakLaneTiles() - before - traced;
+        MP_SetStreakLanes(true);
+        ASSERT_EQ(result, 0);
+        EXPECT_GT(traced, 0) << c.preset << " at scale " << c.scale;
+        EXPECT_EQ(tracedOff, 0) << c.preset;
+        EXPECT_FALSE(lanes == src) << c.preset;
+        EXPECT_TRUE(lanes == single) << c.preset << " at scale " << c.scale;
+    }
+}
+
+#if MP_STREAK_LANES
+// Curved streaks on the lanes against the one-streak rule, on a table whose
+// every cell pushes differently: short streaks (1 to 5 steps) fast enough to
+// cross a cell almost every step, so lanes end in a cell they have just
+// entered and take a seed that starts in that very cell; a lane keeps a
+// cell's acceleration only while it stays there.
+TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    constexpr int w = 40, h = 30;
+    std::vector<float> table(static_cast<size_t>(w) * h * 2);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 1250.0f; // -0.4 .. 0.4
+    SStreakFlow flow;
+    flow.width = w;
+    flow.height = h;
+    flow.a0 = 0.5f;
+    flow.delta = 0.9f;
+    flow.table = table.data();
+    const auto start = [](int x, int y, SStreakStart &s) {
+        if ((x * 5 + y * 3) % 11 == 0)
+            return false; // a seed without streak
+        s.N = 1 + (x * 7 + y * 3) % 5;
+        s.px = static_cast<float>(x);
+        s.py = static_cast<float>(y);
+        s.vx = 0.55f + 0.15f * static_cast<float>((x + 2 * y) % 4);
+        s.vy = 0.3f * static_cast<float>((x * y) % 3 - 1);
+        for (int c = 0; c < 3; ++c) {
+            s.colour[c] = 0.1f + 0.2f * static_cast<float>((x + y + c) % 5);
+            s.step[c] = 0.01f * static_cast<float>(c + 1);
+        }
+        return true;
+    };
+    struct Tile
+    {
+        int x0, y0, x1, y1;
+    };
+    for (const Tile t : {Tile{0, 0, w, h}, Tile{5, 3, 33, 29}, Tile{39, 0, 40, 30}}) {
+        std::vector<int64_t> lanes(static_cast<size_t>(w) * h * 3, 0), single(lanes.size(), 0);
+        for (const bool onLanes : {true, false}) {
+            SStreakTiles tiles;
+            tiles.width = w;
+            tiles.height = h;
+            tiles.sums = onLanes ? lanes.data() : single.data();
+            ASSERT_TRUE(tiles.Allocate());
+            CStreakWindow<3> window(tiles, 0);
+            window.Open(t.x0, t.y0, t.x1, t.y1);
+            if (onLanes) {
+                MP_TraceStreakLanes<false>(flow, window, t.x0, t.y0, t.x1, t.y1, 1, start);
+            } else {
+                for (int y = t.y0; y < t.y1; ++y)
+                    for (int x = t.x0; x < t.x1; ++x) {
+                        SStreakStart s;
+                        if (!start(x, y, s))
+                            continue;
+                        float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
+                        for (int i = 0; i < s.N; ++i) {
+                            const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                            const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                                                  MP_GlowUnits(s.colour[2] * wt)};
+                            window.Add(ix, iy, v);
+                            wt *= flow.delta;
+                            for (int c = 0; c < 3; ++c)
+                                s.colour[c] += s.step[c];
+                            if (i + 1 == s.N)
+                                break;
+                            const float *a = table.data() + (static_cast<size_t>(iy) * w + ix) * 2;
+                            vx += a[0];
+                            px += vx;
+                            if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
+                                break;
+                            vy += a[1];
+                            py += vy;
+                            if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
+                                break;
+                        }
+                    }
+            }
+            window.Close();
+        }
+        EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
+        EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1;
+    }
+}
+#endif
 
 } // namespace

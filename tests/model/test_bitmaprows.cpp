@@ -1,0 +1,149 @@
+// The save's bitmap on the engine's pool: unfilled pixels filled by row
+// tasks, and the thumbnail's row pass in bands, against FreeImage's own
+// bitmap and thumbnail on a table of sizes and thread counts.
+#include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
+#include "model/bitmaprows.h"
+#include "tests/model/imagefixtures.h"
+#include "tests/support/testpicture.h"
+
+#include <FreeImage.h>
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <vector>
+
+namespace {
+
+// The bitmap saved as a TIFF in memory: its pixels and everything FreeImage
+// writes of it (size, resolution, profile, metadata) as bytes.
+std::vector<unsigned char> TiffBytes(FIBITMAP *bitmap)
+{
+    FIMEMORY *memory = FreeImage_OpenMemory();
+    std::vector<unsigned char> bytes;
+    if (memory && FreeImage_SaveToMemory(FIF_TIFF, bitmap, memory, TIFF_NONE)) {
+        BYTE *data = nullptr;
+        DWORD size = 0;
+        FreeImage_AcquireMemory(memory, &data, &size);
+        bytes.assign(data, data + size);
+    }
+    if (memory)
+        FreeImage_CloseMemory(memory);
+    return bytes;
+}
+
+TEST(BitmapRows, ThumbnailInBandsIsFreeImages)
+{
+    struct SCase
+    {
+        int width, height;
+        bool sixteenBit;
+        int threads;
+    };
+    // Wide and tall photos, both passes from one to many bands; pictures
+    // below the size (FreeImage's copy), at the size, one row or column
+    // thick (FreeImage's own filter for the one pass).
+    const SCase cases[] = {
+        {1000, 667, true, 8},  {1000, 667, true, 1}, {1000, 667, false, 3}, {667, 1000, true, 3},
+        {667, 1000, false, 8}, {257, 131, true, 8},  {101, 3, true, 8},     {3, 500, true, 8},
+        {3, 500, false, 1},    {6000, 1, true, 8},   {100, 100, true, 8},   {99, 50, true, 8},
+        {1, 1, true, 8},       {1, 1, false, 3},     {1203, 7, false, 8},   {409, 1301, true, 8},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << (c.sixteenBit ? " 16-bit" : " 8-bit")
+                                        << ", " << c.threads << " threads");
+        const testsupport::CEngineStateGuard guard;
+        MP_UI_SetIdealThreadCount(c.threads);
+        BitmapPtr picture = MakeCodecPicture(c.sixteenBit, c.width, c.height);
+        ASSERT_TRUE(picture);
+        const QByteArray icc = MakeTestProfile();
+        FreeImage_CreateICCProfile(picture.get(), const_cast<char *>(icc.constData()), icc.size());
+        FreeImage_SetDotsPerMeterX(picture.get(), 11811);
+        FreeImage_SetDotsPerMeterY(picture.get(), 11811);
+        FreeImage_SetMetadataKeyValue(FIMD_COMMENTS, picture.get(), "Software", "Acutix");
+        BitmapPtr expected(FreeImage_MakeThumbnail(picture.get(), 100, TRUE));
+        BitmapPtr banded(MakeThumbnailInBands(picture.get(), 100));
+        ASSERT_TRUE(expected);
+        ASSERT_TRUE(banded);
+        ASSERT_EQ(FreeImage_GetImageType(banded.get()), FreeImage_GetImageType(expected.get()));
+        ASSERT_EQ(FreeImage_GetBPP(banded.get()), FreeImage_GetBPP(expected.get()));
+        ExpectSamePixels(banded.get(), expected.get());
+        ExpectSameMetadata(banded.get(), expected.get());
+        EXPECT_EQ(TiffBytes(banded.get()), TiffBytes(expected.get()));
+    }
+}
+
+TEST(BitmapRows, ThumbnailOfOtherLayoutsIsFreeImages)
+{
+    // Grey and float pictures go to FreeImage as they are.
+    BitmapPtr grey(FreeImage_AllocateT(FIT_UINT16, 300, 200));
+    BitmapPtr colour(FreeImage_AllocateT(FIT_RGBF, 300, 200));
+    ASSERT_TRUE(grey && colour);
+    for (FIBITMAP *picture : {grey.get(), colour.get()}) {
+        for (unsigned y = 0; y < FreeImage_GetHeight(picture); ++y) {
+            BYTE *row = FreeImage_GetScanLine(picture, int(y));
+            for (unsigned x = 0; x < FreeImage_GetLine(picture); ++x)
+                row[x] = BYTE((x * 7 + y * 3) & 0x3F);
+        }
+        BitmapPtr expected(FreeImage_MakeThumbnail(picture, 100, TRUE));
+        BitmapPtr banded(MakeThumbnailInBands(picture, 100));
+        ASSERT_TRUE(expected && banded);
+        EXPECT_EQ(TiffBytes(banded.get()), TiffBytes(expected.get()));
+    }
+    EXPECT_EQ(MakeThumbnailInBands(nullptr, 100), nullptr);
+}
+
+TEST(BitmapRows, UnfilledBitmapFilledByRowTasks)
+{
+    struct SCase
+    {
+        int width, height, threads;
+    };
+    const SCase cases[] = {{1, 1, 8}, {1, 57, 3}, {333, 21, 8}, {7, 41, 1}, {1201, 403, 8}, {2, 19, 3}};
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.width << " x " << c.height << ", " << c.threads << " threads");
+        const testsupport::CEngineStateGuard guard;
+        MP_UI_SetIdealThreadCount(c.threads);
+        BitmapPtr source = MakeCodecPicture(true, c.width, c.height);
+        BitmapPtr expected(FreeImage_AllocateT(FIT_RGB16, c.width, c.height));
+        ASSERT_TRUE(source && expected);
+        MP_Buffer<unsigned char> pixels;
+        BitmapPtr bitmap(AllocateUnfilledRgb16Bitmap(c.width, c.height, pixels));
+        ASSERT_TRUE(bitmap);
+        ASSERT_TRUE(pixels);
+        EXPECT_EQ(FreeImage_GetImageType(bitmap.get()), FIT_RGB16);
+        EXPECT_EQ(FreeImage_GetPitch(bitmap.get()), FreeImage_GetPitch(expected.get()));
+        EXPECT_EQ(FreeImage_GetBits(bitmap.get()), pixels.get());
+        // As the save fills them: file row k from the source's row k, turned.
+        const auto fill = [&](int k, unsigned char *scanline) {
+            std::memcpy(scanline, FreeImage_GetScanLine(source.get(), c.height - 1 - k), size_t(c.width) * 6);
+        };
+        std::vector<int> steps, serialSteps;
+        const int step = c.height / 20 + 1;
+        for (int k = 0; k < c.height; ++k) {
+            fill(k, FreeImage_GetScanLine(expected.get(), k));
+            if (k % step == 0)
+                serialSteps.push_back(k);
+        }
+        FillBitmapRows(bitmap.get(), fill, [&](int k) { steps.push_back(k); });
+        EXPECT_EQ(steps, serialSteps);
+        ExpectSamePixels(bitmap.get(), expected.get());
+        EXPECT_EQ(TiffBytes(bitmap.get()), TiffBytes(expected.get()));
+        bitmap.reset(); // the header before its pixels
+    }
+}
+
+TEST(BitmapRows, UnfilledBitmapRefusedWithoutMemory)
+{
+    MP_Buffer<unsigned char> pixels;
+    MP_SetAllocationRefusal([](size_t) { return true; });
+    FIBITMAP *refused = AllocateUnfilledRgb16Bitmap(300, 200, pixels);
+    MP_SetAllocationRefusal(nullptr);
+    EXPECT_EQ(refused, nullptr);
+    EXPECT_FALSE(pixels);
+    EXPECT_EQ(AllocateUnfilledRgb16Bitmap(0, 5, pixels), nullptr);
+    EXPECT_EQ(AllocateUnfilledRgb16Bitmap(5, -1, pixels), nullptr);
+}
+
+} // namespace
