@@ -10,6 +10,7 @@
 #include "engine/core/MP_calccl_pixel.h"
 #include "engine/core/MP_calccl_registry.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/operatorshards.h"
 
 #include <gtest/gtest.h>
 
@@ -407,12 +408,7 @@ TEST_P(OperatorProperties, DamagedRecordValuesAreSafe)
     }
 }
 
-std::string entryName(const ::testing::TestParamInfo<SOperatorEntry> &info)
-{
-    std::string name = info.param.kernel;
-    const std::string prefix = "MP_calcPixel";
-    return name.substr(prefix.size());
-}
+std::string entryName(const ::testing::TestParamInfo<SOperatorEntry> &info) { return EntryName(info.param.kernel); }
 
 INSTANTIATE_TEST_SUITE_P(Registered, OperatorProperties, ::testing::ValuesIn(OperatorEntries()), entryName);
 
