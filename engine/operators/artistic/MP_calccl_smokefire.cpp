@@ -54,6 +54,21 @@ float wantedLength(float c, float margin, int pw, int ph, float o)
          * static_cast<float>(ph) * o;
 }
 
+// The steps of the streak a seed draws (its wanted length under the budget
+// L), 0 when it draws none: the gradient's second value, less the margin,
+// times the region's opacity at the seed.
+float seedSteps(const SMarkValues &m, const MP_Params *p, int x, int y, int pw, int ph, int L, float margin)
+{
+    const uint16_t *g = m.gradient + (static_cast<size_t>(y) * pw + x) * 3;
+    const float o = p->geometry_needed != 0
+                      ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
+                      : 1.0f;
+    const float wanted = wantedLength(g[1] / 65535.0f, margin, pw, ph, o);
+    if (!(wanted >= 1.0f))
+        return 0.0f;
+    return std::min(static_cast<float>(L), wanted);
+}
+
 } // namespace
 
 void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
@@ -69,15 +84,11 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
     // A trail's start at its seed (colour[0] its age, step[0] the age a
     // step adds); false when the seed draws none.
     const auto startOf = [&](int x, int y, SStreakStart &s) {
+        const float steps = seedSteps(m, p, x, y, pw, ph, L, 0.001f);
+        if (steps == 0.0f)
+            return false;
         const size_t seed = static_cast<size_t>(y) * pw + x;
         const uint16_t *g = m.gradient + seed * 3;
-        const float o = p->geometry_needed != 0
-                          ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
-                          : 1.0f;
-        const float wanted = wantedLength(g[1] / 65535.0f, 0.001f, pw, ph, o);
-        if (!(wanted >= 1.0f))
-            return false;
-        const float steps = std::min(static_cast<float>(L), wanted);
         s.N = static_cast<int>(steps);
         s.px = x + 0.5f;
         s.py = y + 0.5f;
@@ -148,15 +159,11 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
         return;
     // A flame's start at its seed; false when the seed draws none.
     const auto startOf = [&](int x, int y, SStreakStart &s) {
+        const float steps = seedSteps(m, p, x, y, pw, ph, L, 0.005f);
+        if (steps == 0.0f)
+            return false;
         const size_t seed = static_cast<size_t>(y) * pw + x;
         const uint16_t *g = m.gradient + seed * 3;
-        const float o = p->geometry_needed != 0
-                          ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
-                          : 1.0f;
-        const float wanted = wantedLength(g[1] / 65535.0f, 0.005f, pw, ph, o);
-        if (!(wanted >= 1.0f))
-            return false;
-        const float steps = std::min(static_cast<float>(L), wanted);
         s.N = static_cast<int>(steps);
         const uint16_t *src = m.input + seed * 3;
         for (int c = 0; c < 3; ++c) {
