@@ -226,6 +226,11 @@ void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int
     C_WaitTasks();
 }
 
+bool MP_RunStripedMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, int taskRows)
+{
+    return MP_RunStripedBlockStage(task, params, height, std::max(1, reportEvery), taskRows);
+}
+
 namespace {
 
 class CMainPassReporter : public IStageVisitor

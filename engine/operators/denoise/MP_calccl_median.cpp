@@ -588,7 +588,9 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
         block.saved_rows = nullptr;
         return 0;
     }
-    MP_RunMainPass(task, params, h, 8);
+    // Into a separate picture every row is filtered on its own from the
+    // source: the rows are handed out in stripes.
+    MP_RunStripedMainPass(task, params, h, 8);
     // Rows of a cancelled pass were never written to the stage.
     if (stage && MP_UI_GetIsCalculatingCancelRequest() == 0)
         MP_RunCopyStage(dst, stage, bytes);

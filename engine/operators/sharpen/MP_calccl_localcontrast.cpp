@@ -503,15 +503,17 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
     MP_RunTableStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast, params);
-    MP_RunRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
+    // The luminance, detail and main stages compute each row on its own: their
+    // rows are handed out in stripes.
+    MP_RunStripedRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
     smoothed.reset();
     C_AddMessage(_category, _progressstart + 0.2f * _progressdelta);
 
     block.detail_value = mask.sensitivity;
     block.tone_bias = mask.bias;
     block.mask_gain = G;
-    MP_RunRowStage(masked ? MP_TaskPreDetf323x3_calcPixelMask : MP_TaskPreDetf323x3_calcPixelLocalContrast, params,
-                   h);
+    MP_RunStripedRowStage(masked ? MP_TaskPreDetf323x3_calcPixelMask : MP_TaskPreDetf323x3_calcPixelLocalContrast,
+                          params, h);
     MP_StretchMask(params, h);
     C_AddMessage(_category, _progressstart + 0.4f * _progressdelta);
 
@@ -541,7 +543,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
         task = full ? MP_Task_calcPixelMaskLocalContrast : MP_Task_calcPixelMaskLocalContrastReduced_split;
     else
         task = full ? MP_Task_calcPixelLocalContrast : MP_Task_calcPixelLocalContrastReduced_split;
-    MP_RunMainPass(task, params, h, 1);
+    MP_RunStripedMainPass(task, params, h, 1);
 
     if (masked && mask.show > 2) {
         block.show_value = mask.show;
