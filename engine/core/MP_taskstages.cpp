@@ -260,8 +260,15 @@ bool runStripes(MP_TaskFunction task, const TaskFuncParams &params, int first, i
     const int stripes = (end - first + job.rows - 1) / job.rows;
     TaskFuncParams handOut = params;
     handOut.block = &job;
-    for (int i = std::min(n, stripes); i > 0; --i)
-        C_AddTaskOrRun(stripeTask, handOut);
+    // The calling thread takes stripes too, from the moment the others are
+    // queued: the pool's threads need a while to wake, and whoever comes
+    // late finds fewer stripes left. Under a cancel request nothing is
+    // queued and the calling thread takes nothing either.
+    const int tasks = std::min(n, stripes);
+    for (int i = 1; i < tasks; ++i)
+        C_AddTask(stripeTask, handOut);
+    if (MP_UI_GetIsCalculatingCancelRequest() == 0 || CKernelThreads::QueuedTasks() > 0)
+        stripeTask(handOut);
     C_WaitTasks();
     return job.next.load(std::memory_order_relaxed) >= end;
 }

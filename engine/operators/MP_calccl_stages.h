@@ -113,6 +113,8 @@ void MP_TaskPreLum_calcPixelStages(TaskFuncParams params);
 void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params);
 
 // The stages. params carries words 0, 2 to 6 for all tasks of the stage.
+// The luminance and kernel-row stages are striped stages
+// (MP_RunStripedRowStage): each of their rows is computed on its own.
 void MP_RunLuminanceStage(TaskFuncParams params, int height);
 // Kernel rows -radius..radius, split into disjoint ranges.
 void MP_RunKernelRowStage(TaskFuncParams params, int radius);

@@ -502,9 +502,10 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     block.max_list = maxima;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
-    MP_RunTableStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast, params);
-    // The luminance, detail and main stages compute each row on its own: their
-    // rows are handed out in stripes.
+    // The tables, luminance, detail and main stages compute each entry and
+    // row on its own: they are handed out in stripes.
+    MP_RunStripedRowStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast,
+                          params, MP_TABLE_SIZE);
     MP_RunStripedRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
     smoothed.reset();
     C_AddMessage(_category, _progressstart + 0.2f * _progressdelta);
