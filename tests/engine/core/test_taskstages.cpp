@@ -488,8 +488,15 @@ TEST_F(RunningStages, StripedBlockStageReportsAsTheBlockStage)
     EXPECT_TRUE(s_messages.empty());
 }
 
-// A cancel request raised by the first stripe: the block it belongs to still
-// runs whole (its tasks are queued), the later blocks are dropped.
+// A cancel request raised after the first block (by the progress message
+// that follows it): the later blocks are dropped whole.
+void cancelOnMessage(int, float)
+{
+    MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+// A cancel request raised by the first stripe, on the calling thread: the
+// task that raised it goes on taking the block's stripes.
 void cancelInFirstStripe(TaskFuncParams params)
 {
     if (params.First() == 0)
@@ -499,6 +506,7 @@ void cancelInFirstStripe(TaskFuncParams params)
 
 TEST_F(RunningStages, CancelledStripedStageRunsWholeBlocksOnly)
 {
+    _category = 0;
     for (int threads : {1, 3, 8}) {
         SCOPED_TRACE(testing::Message() << threads << " threads");
         MP_UI_SetIdealThreadCount(threads);
@@ -515,18 +523,21 @@ TEST_F(RunningStages, CancelledStripedStageRunsWholeBlocksOnly)
         MP_SplitBlockStage(h, threads, recorder);
         const int firstBlockEnd = recorder.blocks.front().second;
         SStripeLog during(h);
-        EXPECT_FALSE(MP_RunStripedBlockStage(cancelInFirstStripe, MP_MakeTaskParams(&during, nullptr), h, 0));
+        MP_SetProgressSink(cancelOnMessage);
+        EXPECT_FALSE(MP_RunStripedBlockStage(logStripe, MP_MakeTaskParams(&during, nullptr), h, 1));
+        MP_SetProgressSink(nullptr);
         MP_UI_SetIsCalculatingCancelRequest(0);
         for (int y = 0; y < h; ++y)
             ASSERT_EQ(during.hits[static_cast<size_t>(y)].load(), y < firstBlockEnd ? 1 : 0) << y;
-
-        SStripeLog oneBlock(100);
-        EXPECT_TRUE(MP_RunStripedRowStage(cancelInFirstStripe, MP_MakeTaskParams(&oneBlock, nullptr), 100));
-        MP_UI_SetIsCalculatingCancelRequest(0);
-        for (int y = 0; y < 100; ++y)
-            ASSERT_EQ(oneBlock.hits[static_cast<size_t>(y)].load(), 1) << y;
         EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
     }
+    MP_UI_SetIdealThreadCount(1);
+    SStripeLog oneBlock(100);
+    EXPECT_TRUE(MP_RunStripedRowStage(cancelInFirstStripe, MP_MakeTaskParams(&oneBlock, nullptr), 100));
+    MP_UI_SetIsCalculatingCancelRequest(0);
+    EXPECT_EQ(oneBlock.stripes.size(), 4u); // stripes of 25 rows
+    for (int y = 0; y < 100; ++y)
+        ASSERT_EQ(oneBlock.hits[static_cast<size_t>(y)].load(), 1) << y;
 }
 
 } // namespace
