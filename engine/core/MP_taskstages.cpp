@@ -252,11 +252,12 @@ void stripeTask(TaskFuncParams params)
 }
 
 // Runs the rows first..end-1 in stripes; true when all of them were taken.
-bool runStripes(MP_TaskFunction task, const TaskFuncParams &params, int first, int end, int n)
+bool runStripes(MP_TaskFunction task, const TaskFuncParams &params, int first, int end, int n,
+                int minStripeRows = 1)
 {
     if (end <= first)
         return true;
-    SStripeJob job{task, params, {first}, end, MP_StripeRows(end - first, n)};
+    SStripeJob job{task, params, {first}, end, std::max(MP_StripeRows(end - first, n), minStripeRows)};
     const int stripes = (end - first + job.rows - 1) / job.rows;
     TaskFuncParams handOut = params;
     handOut.block = &job;
@@ -315,10 +316,10 @@ bool MP_RunStripedBlockStage(MP_TaskFunction task, TaskFuncParams params, int he
     return queuer.Whole();
 }
 
-bool MP_RunStripedRowStage(MP_TaskFunction task, TaskFuncParams params, int height)
+bool MP_RunStripedRowStage(MP_TaskFunction task, TaskFuncParams params, int height, int minStripeRows)
 {
     CEngineLocker lock;
-    return runStripes(task, params, 0, height, std::max(1, MP_UI_GetIdealThreadCount()));
+    return runStripes(task, params, 0, height, std::max(1, MP_UI_GetIdealThreadCount()), std::max(1, minStripeRows));
 }
 
 void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)

@@ -71,6 +71,11 @@ void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor);
 // Column ranges of a column-block stage over a width x height picture.
 void MP_SplitColumnBlockStage(int width, int height, int n, IStageVisitor &visitor);
 
+// Entries of a stripe at least for a table stage run as a striped row stage
+// (MP_RunStripedRowStage over the table's entries): an entry costs a few
+// operations, so a 65,536-entry table takes four stripes.
+constexpr int MP_TABLE_STRIPE_ENTRIES = 16384;
+
 // Rows of a stripe of a striped stage's block of blockRows rows with n threads.
 int MP_StripeRows(int blockRows, int n);
 
@@ -95,8 +100,11 @@ void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, b
 // handed to the task, false when a cancel request dropped a block.
 bool MP_RunStripedBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
                              int taskRows = MP_BLOCK_STAGE_ROWS);
-// The striped stage over all rows as one block, without progress.
-bool MP_RunStripedRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
+// The striped stage over all rows as one block, without progress. A stage
+// of little work per row asks for stripes of at least minStripeRows rows:
+// fewer threads are woken, and a stage of a single stripe runs on the
+// calling thread alone.
+bool MP_RunStripedRowStage(MP_TaskFunction task, TaskFuncParams params, int height, int minStripeRows = 1);
 // The column-set block stage: waits after every block and reports progress
 // after the blocks whose index is a multiple of reportEvery (0: never).
 void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);

@@ -147,7 +147,9 @@ void MP_RunKernelRowStage(TaskFuncParams params, int radius)
     radius = std::clamp(radius, 0, MP_KERNEL_REACH);
     // Rows 0..2r of the stage are kernel rows -r..r: every row belongs to
     // exactly one task, so no two tasks write the same row.
-    MP_RunStripedRowStage(MP_TaskPreKernel_calcPixelStages, params, 2 * radius + 1);
+    // A kernel row costs about as much as a handful of picture pixels: the
+    // rows go out in stripes of 64 (a small kernel stays on the calling thread).
+    MP_RunStripedRowStage(MP_TaskPreKernel_calcPixelStages, params, 2 * radius + 1, 64);
 }
 
 namespace {

@@ -268,7 +268,7 @@ int MP_calcPixelDeNoiseMinMax(unsigned width, unsigned height, const uint16_t *s
     // Every table entry and row is computed on its own: the stages go out
     // in stripes.
     MP_RunLuminanceStage(params, h);
-    MP_RunStripedRowStage(MP_TaskPre1_calcPixelDeNoiseMinMax, params, MP_TABLE_SIZE);
+    MP_RunStripedRowStage(MP_TaskPre1_calcPixelDeNoiseMinMax, params, MP_TABLE_SIZE, MP_TABLE_STRIPE_ENTRIES);
 
     block.minmax_strength = std::pow(std::max(p->p[0][0], 0.0f), 0.25f) * 0.99f;
     MP_SetLayerFields(block, p, kLayerRow);

@@ -512,7 +512,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     // The tables, luminance, detail and main stages compute each entry and
     // row on its own: they are handed out in stripes.
     MP_RunStripedRowStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast,
-                          params, MP_TABLE_SIZE);
+                          params, MP_TABLE_SIZE, MP_TABLE_STRIPE_ENTRIES);
     MP_RunStripedRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
     C_AddMessage(_category, _progressstart + 0.2f * _progressdelta);
 

@@ -449,6 +449,18 @@ TEST_F(RunningStages, StripedStagesProcessEveryRowOnceWithinTheBlocks)
             }
             for (const auto &[first, end] : rows.stripes)
                 EXPECT_LE(end - first, MP_StripeRows(h, threads));
+            // Stripes of at least 64 rows: a stage of up to 64 rows is one
+            // stripe on the calling thread.
+            SStripeLog longer(h);
+            EXPECT_TRUE(MP_RunStripedRowStage(logStripe, MP_MakeTaskParams(&longer, nullptr), h, 64));
+            const int stripe = std::max(MP_StripeRows(h, threads), 64);
+            EXPECT_EQ(longer.stripes.size(), static_cast<size_t>((h + stripe - 1) / stripe));
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(longer.hits[static_cast<size_t>(y)].load(), 1) << y;
+            for (const auto &[first, end] : longer.stripes) {
+                EXPECT_EQ(first % stripe, 0);
+                EXPECT_EQ(end, std::min(first + stripe, h));
+            }
         }
     }
 }
