@@ -493,7 +493,7 @@ TEST_F(GeometryWarps, CancelDuringTheRunFindsTheWholePictureOrNone)
         SCOPED_TRACE(testing::Message() << c.kernel << " " << c.threads << " threads " << c.width << " x " << c.height
                                         << (c.inPlace ? " in place" : ""));
         MP_UI_SetIdealThreadCount(c.threads);
-        const CPicture src = SmoothPicture(c.width, c.height);
+        const CPicture src = PhotoLikePicture(c.width, c.height);
         OperatorEntry(c.kernel).active(&m_params);
         CPicture expected(c.width, c.height);
         ASSERT_EQ(RunOperator(c.kernel, src, expected, m_params), 0);
