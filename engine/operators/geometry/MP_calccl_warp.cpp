@@ -13,6 +13,7 @@
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
 #include "engine/core/MP_log_lanes.h"
+#include "engine/core/MP_trig_lanes.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -1041,11 +1042,10 @@ namespace {
 
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
 // arithmetic eight lanes at a time with the same single-precision steps in
-// the same order; between those steps the logarithms of the whole span in
-// one call of MP_LogLanes (the library's values), the library's arc tangent,
-// sine and cosine in a plain loop (one switch between vector and scalar code
-// per step rather than per eight pixels); the keystones only when one is set
-// (at 0 they leave a position exactly as it is).
+// the same order; between those steps the logarithms, the arc tangents and
+// the sines and cosines of the whole span in one call each of MP_LogLanes,
+// MP_Atan2Lanes and MP_SinCosLanes (the library's values); the keystones
+// only when one is set (at 0 they leave a position exactly as it is).
 void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
     using V = MP_v8f;
@@ -1105,12 +1105,11 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         store(px, i, dx);
         store(py, i, dy);
     }
-    // The direction's sine and cosine into pX and pY.
-    for (int k = 0; k < lanes; ++k) {
-        const float a = std::atan2(py[k], px[k]) + m.angle;
-        pX[k] = std::sin(a);
-        pY[k] = std::cos(a);
-    }
+    // The direction's angle, then its sine and cosine into pX and pY.
+    MP_Atan2Lanes(py, px, pX, lanes);
+    for (int i = 0; i < lanes; i += MP_V8)
+        store(pX, i, load(pX, i) + m.angle);
+    MP_SinCosLanes(pX, pX, pY, lanes);
     for (int i = 0; i < lanes; i += MP_V8) {
         const V r = load(pr, i);
         V X0 = cx - load(pX, i) * r;
