@@ -140,6 +140,32 @@ TEST(TrigLanes, EveryAngleOfTheTurnsRangeGivesTheLibrarysSineAndCosine)
     EXPECT_EQ(failures, 0u);
 }
 
+TEST(TrigLanes, ArgumentsNearEveryQuadrantEndGiveTheLibrarysSineAndCosine)
+{
+    // Near k pi / 2 the reduction cancels most bits: the 4,096 floats on
+    // each side of every quadrant end below 120, both signs (a reduction
+    // rounded in two steps instead of one differs only here).
+    std::vector<float> in, s, c;
+    uint64_t failures = 0;
+    for (int k = 1; k <= 76; ++k) {
+        const float end = static_cast<float>(k * 1.5707963267948966);
+        for (const float sign : {1.0f, -1.0f}) {
+            in.clear();
+            const uint32_t middle = std::bit_cast<uint32_t>(end);
+            for (uint32_t u = middle - 4096; u <= middle + 4096; ++u)
+                in.push_back(sign * std::bit_cast<float>(u));
+            s.assign(in.size(), 0.0f);
+            c.assign(in.size(), 0.0f);
+            MP_SinCosLanes(in.data(), s.data(), c.data(), static_cast<int>(in.size()));
+            for (size_t i = 0; i < in.size(); ++i) {
+                if (!sameSinCos(in[i], s[i], c[i]) && ++failures <= 5)
+                    ADD_FAILURE() << sameSinCos(in[i], s[i], c[i]).message();
+            }
+        }
+    }
+    EXPECT_EQ(failures, 0u);
+}
+
 TEST(TrigLanes, SineOrCosineMayOverwriteTheArguments)
 {
     std::vector<float> values(37);
