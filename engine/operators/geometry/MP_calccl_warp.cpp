@@ -315,12 +315,42 @@ inline uint16_t storedMix(int v)
     return static_cast<uint16_t>(v);
 }
 
+#if defined(MP_WARP_PACKED)
+// storedMix<true> of out[0 .. count) in place, sixteen values at a time with
+// MP_StoreChannel's single-precision steps.
+__attribute__((target("avx2"))) inline __m256i storeEightThroughFloat(__m128i words)
+{
+    const __m256 c = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(words)), _mm256_set1_ps(MP_INV65535));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(65535.0f), c));
+    const __m256 full = _mm256_cmp_ps(c, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m256 some = _mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256i held = _mm256_blendv_epi8(truncated, _mm256_set1_epi32(65535), _mm256_castps_si256(full));
+    return _mm256_and_si256(held, _mm256_castps_si256(some));
+}
+
+__attribute__((target("avx2"))) void storeThroughFloat(uint16_t *out, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out + i));
+        const __m256i low = storeEightThroughFloat(_mm256_castsi256_si128(words));
+        const __m256i high = storeEightThroughFloat(_mm256_extracti128_si256(words, 1));
+        // The pack works in halves: [low 0-3, high 0-3 | low 4-7, high 4-7].
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xd8));
+    }
+    for (; i < count; ++i)
+        out[i] = storedMix<true>(out[i]);
+}
+#endif
+
 // The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
 // gives them (ThroughFloat: as MP_StorePixel stores MP_tex2D16intBilinear's):
 // coordinates clamped and weighed eight lanes at a time, then mixed (packed
-// three-channel rows stored as they are: two pixels at a time, mixPackedSpan;
-// otherwise eight lanes at a time where the processor can gather, else pixel
-// by pixel); black where there is no position inside.
+// three-channel rows: two pixels at a time, mixPackedSpan, and through the
+// float conversion sixteen values at a time; otherwise eight lanes at a time
+// where the processor can gather, else pixel by pixel); black where there is
+// no position inside.
 template <bool ThroughFloat = false>
 void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
                 size_t step, bool gather)
@@ -339,11 +369,11 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
         std::memcpy(k.fy + i, &wy, sizeof wy);
     }
 #if defined(MP_WARP_PACKED)
-    if constexpr (!ThroughFloat) {
-        if (step == 3 && warpPacked()) {
-            mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
-            return;
-        }
+    if (step == 3 && warpPacked()) {
+        mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
+        if constexpr (ThroughFloat)
+            storeThroughFloat(out, 3 * n);
+        return;
     }
 #endif
 #if defined(MP_WARP_GATHER)
