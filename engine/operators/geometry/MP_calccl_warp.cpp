@@ -1150,12 +1150,12 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         }
         const V xs = (X0 - cx) / aspect + cx - shiftX;
         const V ys = (Y0 - cy) * aspect + cy - shiftY;
-        const int count = std::min(MP_V8, n - i);
-        for (int k = 0; k < count; ++k) {
-            s.xs[i + k] = xs[k];
-            s.ys[i + k] = ys[k];
-            s.inside[i + k] = MP_RAWGeometryInside(xs[k], ys[k], w, h);
-        }
+        // MP_RAWGeometryInside on eight lanes (false for NaN as well).
+        const MP_v8i inside = (xs >= 0.0f) & (xs < w - 1.0f) & (ys >= 0.0f) & (ys < h - 1.0f);
+        store(s.xs, i, xs);
+        store(s.ys, i, ys);
+        for (int k = 0; k < MP_V8; ++k)
+            s.inside[i + k] = inside[k] != 0;
     }
 }
 
