@@ -2,6 +2,7 @@
 
 #include "engine/core/MP_calc_cpu.h"
 
+#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -13,6 +14,8 @@
 #endif
 
 namespace {
+
+std::atomic<bool> s_allowed{true};
 
 // The library's sine and cosine of one argument (GNU extension).
 inline void librarySinCos(float x, float *s, float *c) { ::sincosf(x, s, c); }
@@ -269,12 +272,16 @@ bool lanesMatchTheLibrary()
 bool MP_TrigLanesVectorised()
 {
 #if defined(MP_TRIG_LANES)
+    if (!s_allowed.load(std::memory_order_relaxed))
+        return false;
     static const bool match = lanesMatchTheLibrary();
     return match;
 #else
     return false;
 #endif
 }
+
+void MP_SetTrigLanes(bool allowed) { s_allowed.store(allowed); }
 
 void MP_SinCosLanes(const float *in, float *sine, float *cosine, int n)
 {

@@ -19,5 +19,10 @@ void MP_SinCosLanes(const float *in, float *sine, float *cosine, int n);
 // or x.
 void MP_Atan2Lanes(const float *y, const float *x, float *out, int n);
 
-// True when both functions take eight values at a time on this machine.
+// True when both functions take eight values at a time on this machine (and
+// the lanes are allowed).
 bool MP_TrigLanesVectorised();
+
+// Allows or forbids the lanes (allowed at start); forbidden, every value
+// comes from the library. Tests compare both roads.
+void MP_SetTrigLanes(bool allowed);

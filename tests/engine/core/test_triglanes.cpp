@@ -15,6 +15,19 @@
 
 namespace {
 
+// Runs body with the lanes allowed and then forbidden (the library's own
+// road, the one processors without AVX2 and FMA take).
+template <typename Body>
+void onBothRoads(Body body)
+{
+    for (const bool lanes : {true, false}) {
+        SCOPED_TRACE(lanes ? "lanes allowed" : "lanes forbidden");
+        MP_SetTrigLanes(lanes);
+        body();
+        MP_SetTrigLanes(true);
+    }
+}
+
 constexpr float kInf = std::numeric_limits<float>::infinity();
 constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
 
@@ -87,17 +100,19 @@ TEST(TrigLanes, SineEdgesGiveTheLibrarysValuesInEveryLaneAndCount)
 {
     // Each edge value in every lane of a group of eight and in the tail, for
     // every count from 1 to 19, between ordinary neighbours.
-    for (float edge : sineEdges()) {
-        for (int n = 1; n <= 19; ++n) {
-            for (int at = 0; at < n; ++at) {
-                std::vector<float> in(static_cast<size_t>(n), 5.25f), s(in.size(), -7.0f), c(in.size(), -7.0f);
-                in[static_cast<size_t>(at)] = edge;
-                MP_SinCosLanes(in.data(), s.data(), c.data(), n);
-                for (size_t i = 0; i < in.size(); ++i)
-                    ASSERT_TRUE(sameSinCos(in[i], s[i], c[i])) << "n " << n << ", lane " << i;
+    onBothRoads([] {
+        for (float edge : sineEdges()) {
+            for (int n = 1; n <= 19; ++n) {
+                for (int at = 0; at < n; ++at) {
+                    std::vector<float> in(static_cast<size_t>(n), 5.25f), s(in.size(), -7.0f), c(in.size(), -7.0f);
+                    in[static_cast<size_t>(at)] = edge;
+                    MP_SinCosLanes(in.data(), s.data(), c.data(), n);
+                    for (size_t i = 0; i < in.size(); ++i)
+                        ASSERT_TRUE(sameSinCos(in[i], s[i], c[i])) << "n " << n << ", lane " << i;
+                }
             }
         }
-    }
+    });
 }
 
 TEST(TrigLanes, EveryRangeOfBitPatternsGivesTheLibrarysSineAndCosine)
@@ -211,31 +226,33 @@ TEST(TrigLanes, ArcTangentEdgesGiveTheLibrarysValuesInEveryLaneAndCount)
 {
     // Every pair of edge values, in every lane for counts 1..19 (ordinary
     // pairs around them), both arguments' roles.
-    const std::vector<float> &edges = atanEdges();
-    for (float ey : edges) {
-        for (float ex : edges) {
-            for (int n : {1, 7, 8, 9, 16, 19}) {
-                for (int at = 0; at < n; ++at) {
-                    std::vector<float> y(static_cast<size_t>(n), -3.5f), x(y.size(), 2.25f), out(y.size(), -7.0f);
-                    y[static_cast<size_t>(at)] = ey;
-                    x[static_cast<size_t>(at)] = ex;
-                    MP_Atan2Lanes(y.data(), x.data(), out.data(), n);
-                    for (size_t i = 0; i < y.size(); ++i)
-                        ASSERT_TRUE(sameAtan2(y[i], x[i], out[i])) << "n " << n << ", lane " << i;
+    onBothRoads([] {
+        const std::vector<float> &edges = atanEdges();
+        for (float ey : edges) {
+            for (float ex : edges) {
+                for (int n : {1, 7, 8, 9, 16, 19}) {
+                    for (int at = 0; at < n; ++at) {
+                        std::vector<float> y(static_cast<size_t>(n), -3.5f), x(y.size(), 2.25f), out(y.size(), -7.0f);
+                        y[static_cast<size_t>(at)] = ey;
+                        x[static_cast<size_t>(at)] = ex;
+                        MP_Atan2Lanes(y.data(), x.data(), out.data(), n);
+                        for (size_t i = 0; i < y.size(); ++i)
+                            ASSERT_TRUE(sameAtan2(y[i], x[i], out[i])) << "n " << n << ", lane " << i;
+                    }
                 }
             }
         }
-    }
-    for (int n = 1; n <= 19; ++n) {
-        for (int at = 0; at < n; ++at) {
-            std::vector<float> y(static_cast<size_t>(n), 1.5f), x(y.size(), -0.5f), out(y.size(), -7.0f);
-            y[static_cast<size_t>(at)] = 0.0f;
-            x[static_cast<size_t>(at)] = 1.0f;
-            MP_Atan2Lanes(y.data(), x.data(), out.data(), n);
-            for (size_t i = 0; i < y.size(); ++i)
-                ASSERT_TRUE(sameAtan2(y[i], x[i], out[i])) << "n " << n << ", lane " << i;
+        for (int n = 1; n <= 19; ++n) {
+            for (int at = 0; at < n; ++at) {
+                std::vector<float> y(static_cast<size_t>(n), 1.5f), x(y.size(), -0.5f), out(y.size(), -7.0f);
+                y[static_cast<size_t>(at)] = 0.0f;
+                x[static_cast<size_t>(at)] = 1.0f;
+                MP_Atan2Lanes(y.data(), x.data(), out.data(), n);
+                for (size_t i = 0; i < y.size(); ++i)
+                    ASSERT_TRUE(sameAtan2(y[i], x[i], out[i])) << "n " << n << ", lane " << i;
+            }
         }
-    }
+    });
 }
 
 TEST(TrigLanes, EveryRangeOfBitPatternsGivesTheLibrarysArcTangent)
@@ -305,6 +322,21 @@ TEST(TrigLanes, ArcTangentMayOverwriteEitherArgument)
     MP_Atan2Lanes(y.data(), x.data(), x.data(), static_cast<int>(y.size()));
     for (size_t i = 0; i < y.size(); ++i)
         EXPECT_TRUE(sameAtan2(ys[i], xs[i], x[i])) << i;
+}
+
+TEST(TrigLanes, ForbiddenLanesAreNotOffered)
+{
+    MP_SetTrigLanes(false);
+    EXPECT_FALSE(MP_TrigLanesVectorised());
+    float s = 0.0f, c = 0.0f, a = 0.0f;
+    const float x = 2.0f, y = -3.0f;
+    MP_SinCosLanes(&x, &s, &c, 1);
+    MP_Atan2Lanes(&y, &x, &a, 1);
+    EXPECT_TRUE(sameSinCos(x, s, c));
+    EXPECT_TRUE(sameAtan2(y, x, a));
+    MP_SetTrigLanes(true);
+    if (!MP_ProcessorHasAvx2Fma())
+        EXPECT_FALSE(MP_TrigLanesVectorised());
 }
 
 TEST(TrigLanes, TheLanesRunWhereTheyCopyTheLibrary)
