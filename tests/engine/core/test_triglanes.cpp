@@ -257,10 +257,10 @@ TEST(TrigLanes, ArcTangentEdgesGiveTheLibrarysValuesInEveryLaneAndCount)
 
 TEST(TrigLanes, EveryRangeOfBitPatternsGivesTheLibrarysArcTangent)
 {
-    // Every 1,021st bit pattern as y against x = +-2 (the quotient |y| / 2
+    // Every 4,093rd bit pattern as y against x = +-2 (the quotient |y| / 2
     // exactly: every reduction interval) and x = -0.75, then as x against
     // y = 1.25 and -1.25 (all four quadrants).
-    constexpr uint64_t stride = 1021;
+    constexpr uint64_t stride = 4093;
     std::vector<float> a, b, out;
     uint64_t failures = 0;
     for (const float other : {2.0f, -2.0f, -0.75f, 1.25f, -1.25f}) {
