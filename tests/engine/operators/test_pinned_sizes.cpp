@@ -10,6 +10,7 @@
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_textures.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/singlethreadrun.h"
 
 #include <gtest/gtest.h>
 
@@ -451,13 +452,19 @@ TEST_F(PinnedSizes, EverySizeAndThreadCountGivesTheEarlierResult)
                 MP_UI_SetIdealThreadCount(threads);
                 c.settings(&m_params);
                 CPicture dst(src.width, src.height);
-                ASSERT_EQ(RunOperator(c.kernel, src, dst, m_params), 0);
+                {
+                    const CUnrecordedSingleThreadRun unrecorded(threads == 1);
+                    ASSERT_EQ(RunOperator(c.kernel, src, dst, m_params), 0);
+                }
                 const uint64_t sum = PictureChecksum(dst);
                 EXPECT_EQ(sum, c.checksum[s]);
                 // In place, the road the document pipeline takes.
                 CPicture same = src;
                 c.settings(&m_params);
-                ASSERT_EQ(RunOperatorInPlace(c.kernel, same, m_params), 0);
+                {
+                    const CUnrecordedSingleThreadRun unrecorded(threads == 1);
+                    ASSERT_EQ(RunOperatorInPlace(c.kernel, same, m_params), 0);
+                }
                 EXPECT_EQ(PictureChecksum(same), sum) << "in place";
             }
         }
