@@ -433,7 +433,13 @@ const SPinnedCase kCases[] = {
 class PinnedSizes : public COperatorTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    // The engine start forgets filled texture slots without freeing them, and
+    // the operator properties, which run before these cases, fill them.
+    static void SetUpTestSuite()
+    {
+        MP_UI_FreeTexturesData();
+        MP_UI_Init("", MP_UI_GetIdealThreadCount());
+    }
     // The spot structure fills texture slots, which a later engine start
     // would drop without freeing.
     void TearDown() override
