@@ -11,6 +11,7 @@
 #include "engine/core/MP_calccl_registry.h"
 #include "tests/support/operatorkit.h"
 #include "tests/support/operatorshards.h"
+#include "tests/support/singlethreadrun.h"
 
 #include <gtest/gtest.h>
 
@@ -155,7 +156,10 @@ TEST_P(OperatorProperties, ThreadCountDoesNotChangeTheResult)
         MP_UI_SetIdealThreadCount(threads);
         CPicture dst(29, height);
         e.active(&m_params);
-        ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        {
+            const CUnrecordedSingleThreadRun unrecorded(threads == 1);
+            ASSERT_EQ(RunEntry(e, src, dst, m_params), 0);
+        }
         if (first)
             reference = dst;
         else
@@ -181,7 +185,10 @@ TEST_P(OperatorProperties, NarrowPicturesAtTheWidestReach)
                 MP_UI_SetIdealThreadCount(threads);
                 CPicture dst(w, h);
                 widest(e);
-                ASSERT_EQ(RunEntry(e, src, dst, m_params), 0) << w << "x" << h;
+                {
+                    const CUnrecordedSingleThreadRun unrecorded(threads == 1);
+                    ASSERT_EQ(RunEntry(e, src, dst, m_params), 0) << w << "x" << h;
+                }
                 if (threads == 1)
                     reference = dst;
                 else

@@ -10,10 +10,13 @@
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/MP_calc_textures.h"
 #include "tests/support/operatorkit.h"
+#include "tests/support/singlethreadrun.h"
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdint>
+#include <string>
 
 namespace pinnedsizes {
 
@@ -490,10 +493,18 @@ const SPinnedCase kCases[] = {
       13476602999557868763ull, 1594380657562798013ull, 12936176163874089430ull}},
 };
 
-class PinnedSizes : public COperatorTest
+// One test per case: the operator tests' shards deal out tests, and the
+// cases together take as long as a few operators' tests.
+class PinnedSizes : public COperatorTest, public ::testing::WithParamInterface<int>
 {
 protected:
-    static void SetUpTestSuite() { MP_UI_Init("", MP_UI_GetIdealThreadCount()); }
+    // The engine start forgets filled texture slots without freeing them, and
+    // the operator properties, which run before these cases, fill them.
+    static void SetUpTestSuite()
+    {
+        MP_UI_FreeTexturesData();
+        MP_UI_Init("", MP_UI_GetIdealThreadCount());
+    }
     // The spot structure fills texture slots, which a later engine start
     // would drop without freeing.
     void TearDown() override
@@ -505,28 +516,46 @@ protected:
     const int m_threads = MP_UI_GetIdealThreadCount();
 };
 
-TEST_F(PinnedSizes, EverySizeAndThreadCountGivesTheEarlierResult)
+TEST_P(PinnedSizes, EverySizeAndThreadCountGivesTheEarlierResult)
 {
-    for (const SPinnedCase &c : kCases) {
-        for (int s = 0; s < kSizeCount; ++s) {
-            const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
-            for (const int threads : kThreads) {
-                SCOPED_TRACE(testing::Message() << c.name << ", " << kSizes[s].width << " x " << kSizes[s].height
-                                                << ", " << threads << " threads");
-                MP_UI_SetIdealThreadCount(threads);
-                c.settings(&m_params);
-                CPicture dst(src.width, src.height);
+    const SPinnedCase &c = kCases[GetParam()];
+    for (int s = 0; s < kSizeCount; ++s) {
+        const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
+        for (const int threads : kThreads) {
+            SCOPED_TRACE(testing::Message() << c.name << ", " << kSizes[s].width << " x " << kSizes[s].height
+                                            << ", " << threads << " threads");
+            MP_UI_SetIdealThreadCount(threads);
+            c.settings(&m_params);
+            CPicture dst(src.width, src.height);
+            {
+                const CUnrecordedSingleThreadRun unrecorded(threads == 1);
                 ASSERT_EQ(RunOperator(c.kernel, src, dst, m_params), 0);
-                const uint64_t sum = PictureChecksum(dst);
-                EXPECT_EQ(sum, c.checksum[s]);
-                // In place, the road the document pipeline takes.
-                CPicture same = src;
-                c.settings(&m_params);
-                ASSERT_EQ(RunOperatorInPlace(c.kernel, same, m_params), 0);
-                EXPECT_EQ(PictureChecksum(same), sum) << "in place";
             }
+            const uint64_t sum = PictureChecksum(dst);
+            EXPECT_EQ(sum, c.checksum[s]);
+            // In place, the road the document pipeline takes.
+            CPicture same = src;
+            c.settings(&m_params);
+            {
+                const CUnrecordedSingleThreadRun unrecorded(threads == 1);
+                ASSERT_EQ(RunOperatorInPlace(c.kernel, same, m_params), 0);
+            }
+            EXPECT_EQ(PictureChecksum(same), sum) << "in place";
         }
     }
 }
+
+constexpr int kCaseCount = static_cast<int>(sizeof kCases / sizeof kCases[0]);
+
+// The case's name in letters, digits and underscores, as GoogleTest wants it.
+std::string caseName(const ::testing::TestParamInfo<int> &info)
+{
+    std::string name;
+    for (const char *c = kCases[info.param].name; *c; ++c)
+        name += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+    return name;
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, PinnedSizes, ::testing::Range(0, kCaseCount), caseName);
 
 } // namespace pinnedsizes
