@@ -90,46 +90,32 @@ __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreak
     }
 }
 
-// One step of eight lanes (Smoke: trails of one sum, else curved streaks of
-// three); the live lanes' mask after it.
-template <bool Smoke, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
-                                                                 CStreakWindow<C> &window)
+// The rest of a step, after the deposits at (ix, iy) (0 for dead lanes):
+// the weight's decay, the streaks' ends and their motion; entered: the lanes
+// that read a table's acceleration. The live lanes' mask after it.
+template <bool Smoke>
+__attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const SStreakFlow &f, __m256i ix, __m256i iy,
+                                                                 __m256i entered)
 {
-    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
-    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
-    const __m256 units = _mm256_set1_ps(16777216.0f);
-    const __m256i none = _mm256_set1_epi32(-1);
-    const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
-    const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
-        _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
-    if (release != 0)
-        Release(q, release, window);
-    // The lanes that read a table's acceleration: those that entered a
-    // cell this step (the others keep the held cell's).
-    const __m256i entered = _mm256_andnot_si256(same, q.live);
     const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(f.width)), ix);
-    const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
-    const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
-    const __m256 colours[3] = {q.cr, q.cg, q.cb};
-    for (int c = 0; c < C; ++c) {
-        const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
-        const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
-        const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
-        q.held[c][0] = _mm256_blendv_epi8(lo, _mm256_add_epi64(q.held[c][0], lo), keepLo);
-        q.held[c][1] = _mm256_blendv_epi8(hi, _mm256_add_epi64(q.held[c][1], hi), keepHi);
-    }
-    q.hx = _mm256_blendv_epi8(none, ix, q.live);
-    q.hy = _mm256_blendv_epi8(none, iy, q.live);
     q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
     q.left = _mm256_sub_epi32(q.left, _mm256_set1_epi32(1));
     q.live = _mm256_andnot_si256(_mm256_cmpeq_epi32(q.left, _mm256_setzero_si256()), q.live);
     if constexpr (Smoke) {
         const __m256 t2 = _mm256_mul_ps(q.cr, q.cr);
         q.cr = _mm256_add_ps(q.cr, q.sr);
-        const __m256i i4 = _mm256_slli_epi32(cell, 2);
-        const __m256 F0 = _mm256_i32gather_ps(f.forces, i4, 4), F1 = _mm256_i32gather_ps(f.forces + 1, i4, 4);
-        const __m256 F2 = _mm256_i32gather_ps(f.forces + 2, i4, 4), F3 = _mm256_i32gather_ps(f.forces + 3, i4, 4);
+        // A cell's four forces are one 16-byte load; lanes j and j + 4
+        // share a register, and four registers transposed give F0..F3.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), cell);
+        __m256 r[4];
+        for (int j = 0; j < 4; ++j)
+            r[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f.forces + 4 * static_cast<size_t>(at[j]))),
+                                        _mm_loadu_ps(f.forces + 4 * static_cast<size_t>(at[j + 4])), 1);
+        const __m256 u0 = _mm256_unpacklo_ps(r[0], r[1]), u1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const __m256 u2 = _mm256_unpacklo_ps(r[2], r[3]), u3 = _mm256_unpackhi_ps(r[2], r[3]);
+        const __m256 F0 = _mm256_shuffle_ps(u0, u2, 0x44), F1 = _mm256_shuffle_ps(u0, u2, 0xee);
+        const __m256 F2 = _mm256_shuffle_ps(u1, u3, 0x44), F3 = _mm256_shuffle_ps(u1, u3, 0xee);
         const __m256 keep = _mm256_set1_ps(0.998f), zero = _mm256_setzero_ps();
         q.vx = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), t2), _mm256_set1_ps(-0.008f)),
                              _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(F3, t2), t2), F1), q.vx), keep));
@@ -177,6 +163,111 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_cmp_ps(q.py, minus1, _CMP_GT_OQ)));
     q.live = _mm256_andnot_si256(outY, q.live);
     return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+}
+
+// One step of eight lanes (Smoke: trails of one sum, else curved streaks of
+// three); the live lanes' mask after it.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
+                                                                 CStreakWindow<C> &window)
+{
+    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    const __m256 units = _mm256_set1_ps(16777216.0f);
+    const __m256i none = _mm256_set1_epi32(-1);
+    const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
+    const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
+        _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
+    if (release != 0)
+        Release(q, release, window);
+    // The lanes that read a table's acceleration: those that entered a
+    // cell this step (the others keep the held cell's).
+    const __m256i entered = _mm256_andnot_si256(same, q.live);
+    const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
+    const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    for (int c = 0; c < C; ++c) {
+        const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+        const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
+        const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
+        q.held[c][0] = _mm256_blendv_epi8(lo, _mm256_add_epi64(q.held[c][0], lo), keepLo);
+        q.held[c][1] = _mm256_blendv_epi8(hi, _mm256_add_epi64(q.held[c][1], hi), keepHi);
+    }
+    q.hx = _mm256_blendv_epi8(none, ix, q.live);
+    q.hy = _mm256_blendv_epi8(none, iy, q.live);
+    return Move<Smoke>(q, f, ix, iy, entered);
+}
+
+// The deposits of the lanes' steps where streaks move on almost every step
+// (fire, smoke): per group step each lane's window cell (the offset of its
+// first sum) and its deposits, 0 at cell 0 for a lane without one, added to
+// the window in one run once the log is full. The additions do not wait for
+// each other nor the steps for them, and the steps branch on no lane's cell.
+template <int C>
+struct SDepositLog
+{
+    static constexpr int kEntries = 64;
+    alignas(32) int32_t offset[kEntries][8];
+    alignas(32) int32_t part[kEntries][C][8];
+    int entries = 0;
+};
+
+template <int C>
+inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
+{
+    for (int e = 0; e < log.entries; ++e)
+        for (int j = 0; j < 8; ++j) {
+            const size_t at = static_cast<uint32_t>(log.offset[e][j]);
+            for (int c = 0; c < C; ++c)
+                window.AddAt(at, c, log.part[e][c][j]);
+        }
+    log.entries = 0;
+}
+
+// A step of eight lanes whose deposits go to the log (those outside the
+// window straight to the window's spill); the live lanes' mask after it.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2"), always_inline)) inline int StepLogged(SGroup &q, const SStreakFlow &f,
+                                                                       CStreakWindow<C> &window, SDepositLog<C> &log)
+{
+    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    const __m256i wx = _mm256_sub_epi32(ix, _mm256_set1_epi32(window.X0()));
+    const __m256i wy = _mm256_sub_epi32(iy, _mm256_set1_epi32(window.Y0()));
+    // 0 <= wx < width and 0 <= wy < height, as unsigned comparisons.
+    const __m256i inX = _mm256_cmpeq_epi32(_mm256_min_epu32(wx, _mm256_set1_epi32(window.Width() - 1)), wx);
+    const __m256i inY = _mm256_cmpeq_epi32(_mm256_min_epu32(wy, _mm256_set1_epi32(window.Height() - 1)), wy);
+    const __m256i inside = _mm256_and_si256(q.live, _mm256_and_si256(inX, inY));
+    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(wy, _mm256_set1_epi32(window.Width())), wx);
+    if constexpr (C == 3)
+        at = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+    const int n = log.entries;
+    _mm256_store_si256(reinterpret_cast<__m256i *>(log.offset[n]), _mm256_and_si256(at, inside));
+    const __m256 units = _mm256_set1_ps(16777216.0f);
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    __m256i d[C];
+    for (int c = 0; c < C; ++c) {
+        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+        _mm256_store_si256(reinterpret_cast<__m256i *>(log.part[n][c]), _mm256_and_si256(d[c], inside));
+    }
+    const int outside = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(inside, q.live)));
+    if (outside != 0) [[unlikely]] {
+        alignas(32) int32_t X[8], Y[8], D[C][8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(X), ix);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(Y), iy);
+        for (int c = 0; c < C; ++c)
+            _mm256_store_si256(reinterpret_cast<__m256i *>(D[c]), d[c]);
+        for (int m = outside; m != 0; m &= m - 1) {
+            const int j = __builtin_ctz(m);
+            int64_t v[C];
+            for (int c = 0; c < C; ++c)
+                v[c] = D[c][j];
+            window.Add(X[j], Y[j], v);
+        }
+    }
+    if (++log.entries == SDepositLog<C>::kEntries)
+        Flush(log, window);
+    return Move<Smoke>(q, f, ix, iy, q.live);
 }
 
 // The seeds of a tile in rows, handed to the lanes that are free.
@@ -258,10 +349,11 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
         mask[i] = Refill(g, f, seeds);
         more = more && mask[i] == 0xff;
     }
+    SDepositLog<C> log;
     for (;;) {
         int any = 0, all = 0xff;
         for (int i = 0; i < kGroups; ++i) {
-            mask[i] = Step<Smoke>(q[i], f, window);
+            mask[i] = f.table ? Step<Smoke>(q[i], f, window) : StepLogged<Smoke>(q[i], f, window, log);
             any |= mask[i];
             all &= mask[i];
         }
@@ -276,6 +368,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
         if (any == 0)
             break;
     }
+    Flush(log, window);
     for (SGroup &g : q)
         Release(g, _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(g.hx, _mm256_set1_epi32(-1)))), window);
 }
