@@ -134,9 +134,20 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
     __m256 ax, ay;
     if (f.table) {
         if (_mm256_movemask_ps(_mm256_castsi256_ps(entered)) != 0) {
-            const __m256i i2 = _mm256_slli_epi32(cell, 1);
-            q.ax = _mm256_mask_i32gather_ps(q.ax, f.table, i2, _mm256_castsi256_ps(entered), 4);
-            q.ay = _mm256_mask_i32gather_ps(q.ay, f.table + 1, i2, _mm256_castsi256_ps(entered), 4);
+            // A cell's (ax, ay) is one 8-byte load: lanes j and j + 1 share
+            // a half register, lanes 0..3 the low and 4..7 the high halves.
+            alignas(32) int32_t at[8];
+            _mm256_store_si256(reinterpret_cast<__m256i *>(at), cell);
+            const auto pair = [&](int j) {
+                const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f.table + 2 * static_cast<size_t>(at[j])));
+                return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double *>(
+                                                                            f.table + 2 * static_cast<size_t>(at[j + 1]))));
+            };
+            const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0)), pair(4), 1);
+            const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2)), pair(6), 1);
+            const __m256 use = _mm256_castsi256_ps(entered);
+            q.ax = _mm256_blendv_ps(q.ax, _mm256_shuffle_ps(a, b, 0x88), use);
+            q.ay = _mm256_blendv_ps(q.ay, _mm256_shuffle_ps(a, b, 0xdd), use);
         }
         ax = q.ax;
         ay = q.ay;
