@@ -65,7 +65,7 @@ struct SGroup
 {
     __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
     __m256i left, live;
-    __m256i hx, hy, held[3][2]; // the held sums, 64 bits, lanes 0..3 and 4..7
+    __m256i hx, hy, held[3]; // the held sums
     __m256 ax, ay;              // a table's acceleration of the held cell
 };
 
@@ -74,13 +74,11 @@ template <int C>
 __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
 {
     alignas(32) int32_t X[8], Y[8];
-    alignas(32) int64_t S[C][8];
+    alignas(32) int32_t S[C][8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(X), q.hx);
     _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
-    for (int c = 0; c < C; ++c) {
-        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c][0]);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c] + 4), q.held[c][1]);
-    }
+    for (int c = 0; c < C; ++c)
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c]);
     for (int m = mask; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
         int64_t v[C];
@@ -186,7 +184,17 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
     const __m256 units = _mm256_set1_ps(16777216.0f);
     const __m256i none = _mm256_set1_epi32(-1);
-    const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
+    // The step's deposits, and the held sums with them; a lane whose sum
+    // would pass 32 bits hands its held sums on as if it entered a cell.
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    __m256i d[C], sum[C], over = _mm256_setzero_si256();
+    for (int c = 0; c < C; ++c) {
+        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+        sum[c] = _mm256_add_epi32(q.held[c], d[c]);
+        over = _mm256_or_si256(over, _mm256_and_si256(_mm256_xor_si256(q.held[c], sum[c]), _mm256_xor_si256(d[c], sum[c])));
+    }
+    const __m256i same = _mm256_andnot_si256(_mm256_srai_epi32(over, 31), _mm256_and_si256(
+        q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy))));
     const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
         _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
     if (release != 0)
@@ -194,16 +202,8 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     // The lanes that read a table's acceleration: those that entered a
     // cell this step (the others keep the held cell's).
     const __m256i entered = _mm256_andnot_si256(same, q.live);
-    const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
-    const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
-    const __m256 colours[3] = {q.cr, q.cg, q.cb};
-    for (int c = 0; c < C; ++c) {
-        const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
-        const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
-        const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
-        q.held[c][0] = _mm256_blendv_epi8(lo, _mm256_add_epi64(q.held[c][0], lo), keepLo);
-        q.held[c][1] = _mm256_blendv_epi8(hi, _mm256_add_epi64(q.held[c][1], hi), keepHi);
-    }
+    for (int c = 0; c < C; ++c)
+        q.held[c] = _mm256_blendv_epi8(d[c], sum[c], same);
     q.hx = _mm256_blendv_epi8(none, ix, q.live);
     q.hy = _mm256_blendv_epi8(none, iy, q.live);
     return Move<Smoke>(q, f, ix, iy, entered);
@@ -356,7 +356,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
         g.left = g.live = _mm256_setzero_si256();
         g.hx = g.hy = _mm256_set1_epi32(-1);
         for (auto &sums : g.held)
-            sums[0] = sums[1] = _mm256_setzero_si256();
+            sums = _mm256_setzero_si256();
         mask[i] = Refill(g, f, seeds);
         more = more && mask[i] == 0xff;
     }
