@@ -267,6 +267,125 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
         EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1;
     }
 }
+
+// The curved streak rule one streak at a time, the acceleration from the
+// flow's table or its gradient data, for the lanes to be held against.
+template <typename Start>
+void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, int y0, int x1, int y1, Start start)
+{
+    const int w = flow.width, h = flow.height;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            SStreakStart s;
+            if (!start(x, y, s))
+                continue;
+            float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
+            for (int i = 0; i < s.N; ++i) {
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                                      MP_GlowUnits(s.colour[2] * wt)};
+                window.Add(ix, iy, v);
+                wt *= flow.delta;
+                for (int c = 0; c < 3; ++c)
+                    s.colour[c] += s.step[c];
+                if (i + 1 == s.N)
+                    break;
+                const size_t cell = static_cast<size_t>(iy) * w + ix;
+                float ax, ay;
+                if (flow.table) {
+                    ax = flow.table[cell * 2];
+                    ay = flow.table[cell * 2 + 1];
+                } else {
+                    const uint16_t *gd = flow.gradient + cell * 3;
+                    ax = (gd[2] - 32767) * flow.gain / 65535.0f;
+                    ay = (gd[0] - 32767) * flow.gain / 65535.0f;
+                }
+                vx += ax;
+                px += vx;
+                if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
+                    break;
+                vy += ay;
+                py += vy;
+                if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
+                    break;
+            }
+        }
+}
+
+// Heavy deposits on the lanes against the one-streak rule, in windows with
+// small margins: streaks that stay in one cell for many steps (held sums
+// beyond 32 bits), many streaks through the same cells (window cells beyond
+// 32 bits), streaks that leave the window, and enough deposits to fill the
+// deposit log many times over; the acceleration from a table (Kirlian) and
+// from the gradient data (fire).
+TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    constexpr int w = 37, h = 29;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    std::vector<float> still(pixels * 2, 0.0f), table(pixels * 2);
+    std::vector<uint16_t> gradient(pixels * 3);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 20000.0f;
+    for (size_t i = 0; i < gradient.size(); ++i)
+        gradient[i] = static_cast<uint16_t>((i * 40503u) % 65536);
+    struct SCase
+    {
+        const char *name;
+        const float *table;
+        float vx, vy;
+        int N;
+    };
+    const SCase cases[] = {
+        {"resting streaks", still.data(), 0.0f, 0.0f, 40},
+        {"slow curved streaks", table.data(), 0.05f, -0.03f, 300},
+        {"fire's streaks", nullptr, -0.8f, 0.1f, 200},
+    };
+    for (const SCase &c : cases) {
+        SStreakFlow flow;
+        flow.width = w;
+        flow.height = h;
+        flow.a0 = 30.0f; // 30 2^24 units a deposit: a few in one cell pass 32 bits
+        flow.delta = 1.0f;
+        flow.table = c.table;
+        flow.gradient = gradient.data();
+        flow.gain = 0.3f;
+        const auto start = [&](int x, int y, SStreakStart &s) {
+            if ((x + 2 * y) % 7 == 0)
+                return false;
+            s.N = c.N - (x * 3 + y) % 9;
+            s.px = static_cast<float>(x) + 0.5f;
+            s.py = static_cast<float>(y) + 0.5f;
+            s.vx = c.vx;
+            s.vy = c.vy * static_cast<float>((x + y) % 3 - 1);
+            for (int ch = 0; ch < 3; ++ch) {
+                s.colour[ch] = 1.0f - 0.1f * static_cast<float>(ch);
+                s.step[ch] = 0.0f;
+            }
+            return true;
+        };
+        std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
+        for (const bool onLanes : {true, false}) {
+            SStreakTiles tiles;
+            tiles.width = w;
+            tiles.height = h;
+            tiles.left = tiles.right = tiles.up = tiles.down = 3;
+            tiles.sums = onLanes ? lanes.data() : single.data();
+            ASSERT_TRUE(tiles.Allocate());
+            CStreakWindow<3> window(tiles, 0);
+            window.Open(10, 8, 30, 20);
+            if (onLanes)
+                MP_TraceStreakLanes<false>(flow, window, 10, 8, 30, 20, 1, start);
+            else
+                traceOneByOne(flow, window, 10, 8, 30, 20, start);
+            window.Close();
+        }
+        EXPECT_GT(*std::max_element(single.begin(), single.end()), int64_t{1} << 33) << c.name;
+        EXPECT_EQ(lanes, single) << c.name;
+    }
+}
 #endif
 
 } // namespace
