@@ -174,11 +174,100 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
     return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
 }
 
+// The deposits the lanes hand on, each a window cell (the offset of its
+// first sum in the window) and its C parts, appended to a log without a
+// branch on which lanes hand on, and added to the window in one run once
+// the log is full: these additions do not wait for each other, nor the
+// steps for them.
+template <int C>
+struct SDepositLog
+{
+    static constexpr int kDeposits = 512;
+    alignas(32) int32_t offset[kDeposits + 8];
+    alignas(32) int32_t part[C][kDeposits + 8];
+    int deposits = 0;
+};
+
+template <int C>
+inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
+{
+    for (int k = 0; k < log.deposits; ++k) {
+        const size_t at = static_cast<uint32_t>(log.offset[k]);
+        for (int c = 0; c < C; ++c)
+            window.AddAt(at, c, log.part[c][k]);
+    }
+    log.deposits = 0;
+}
+
+// Appends the lanes of mask (window offsets at, parts part[0..C-1]) to the
+// log, packed to its end.
+template <int C>
+__attribute__((target("avx2,bmi2"), always_inline)) inline void Append(SDepositLog<C> &log, int mask, __m256i at,
+                                                                        const __m256i *part, CStreakWindow<C> &window)
+{
+    const uint64_t spread = _pdep_u64(static_cast<unsigned>(mask), 0x0101010101010101ull) * 0xff;
+    const __m256i pick =
+        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(_pext_u64(0x0706050403020100ull, spread))));
+    const int n = log.deposits;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(log.offset + n), _mm256_permutevar8x32_epi32(at, pick));
+    for (int c = 0; c < C; ++c)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(log.part[c] + n), _mm256_permutevar8x32_epi32(part[c], pick));
+    log.deposits = n + __builtin_popcount(static_cast<unsigned>(mask));
+    if (log.deposits > SDepositLog<C>::kDeposits - 8)
+        Flush(log, window);
+}
+
+// The window offsets of the lanes' cells (x, y); inside: the lanes whose
+// cell lies in the window.
+template <int C>
+__attribute__((target("avx2"), always_inline)) inline __m256i WindowOffsets(const CStreakWindow<C> &window, __m256i x,
+                                                                            __m256i y, __m256i &inside)
+{
+    const __m256i wx = _mm256_sub_epi32(x, _mm256_set1_epi32(window.X0()));
+    const __m256i wy = _mm256_sub_epi32(y, _mm256_set1_epi32(window.Y0()));
+    // 0 <= wx < width and 0 <= wy < height, as unsigned comparisons.
+    const __m256i inX = _mm256_cmpeq_epi32(_mm256_min_epu32(wx, _mm256_set1_epi32(window.Width() - 1)), wx);
+    const __m256i inY = _mm256_cmpeq_epi32(_mm256_min_epu32(wy, _mm256_set1_epi32(window.Height() - 1)), wy);
+    inside = _mm256_and_si256(inX, inY);
+    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(wy, _mm256_set1_epi32(window.Width())), wx);
+    if constexpr (C == 3)
+        at = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+    return at;
+}
+
+// Deposits parts of the lanes of mask at (x, y): to the log, those outside
+// the window to the window one by one.
+template <int C>
+__attribute__((target("avx2,bmi2"), always_inline)) inline void Deposit(SDepositLog<C> &log, CStreakWindow<C> &window,
+                                                                         __m256i mask, __m256i x, __m256i y,
+                                                                         const __m256i *part)
+{
+    __m256i inside;
+    const __m256i at = WindowOffsets(window, x, y, inside);
+    inside = _mm256_and_si256(inside, mask);
+    const int outside = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(inside, mask)));
+    if (outside != 0) [[unlikely]] {
+        alignas(32) int32_t X[8], Y[8], D[C][8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(X), x);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(Y), y);
+        for (int c = 0; c < C; ++c)
+            _mm256_store_si256(reinterpret_cast<__m256i *>(D[c]), part[c]);
+        for (int m = outside; m != 0; m &= m - 1) {
+            const int j = __builtin_ctz(m);
+            int64_t v[C];
+            for (int c = 0; c < C; ++c)
+                v[c] = D[c][j];
+            window.Add(X[j], Y[j], v);
+        }
+    }
+    Append(log, _mm256_movemask_ps(_mm256_castsi256_ps(inside)), at, part, window);
+}
+
 // One step of eight lanes (Smoke: trails of one sum, else curved streaks of
 // three); the live lanes' mask after it.
 template <bool Smoke, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
-                                                                 CStreakWindow<C> &window)
+__attribute__((target("avx2,bmi2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
+                                                                      CStreakWindow<C> &window, SDepositLog<C> &log)
 {
     const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
     const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
@@ -195,10 +284,9 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     }
     const __m256i same = _mm256_andnot_si256(_mm256_srai_epi32(over, 31), _mm256_and_si256(
         q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy))));
-    const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
-        _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
-    if (release != 0)
-        Release(q, release, window);
+    const __m256i release = _mm256_andnot_si256(_mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1));
+    if (!_mm256_testz_si256(release, release))
+        Deposit(log, window, release, q.hx, q.hy, q.held);
     // The lanes that read a table's acceleration: those that entered a
     // cell this step (the others keep the held cell's).
     const __m256i entered = _mm256_andnot_si256(same, q.live);
@@ -209,75 +297,20 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     return Move<Smoke>(q, f, ix, iy, entered);
 }
 
-// The deposits of the lanes' steps where streaks move on almost every step
-// (fire, smoke): per group step each lane's window cell (the offset of its
-// first sum) and its deposits, 0 at cell 0 for a lane without one, added to
-// the window in one run once the log is full. The additions do not wait for
-// each other nor the steps for them, and the steps branch on no lane's cell.
-template <int C>
-struct SDepositLog
-{
-    static constexpr int kEntries = 64;
-    alignas(32) int32_t offset[kEntries][8];
-    alignas(32) int32_t part[kEntries][C][8];
-    int entries = 0;
-};
-
-template <int C>
-inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
-{
-    for (int e = 0; e < log.entries; ++e)
-        for (int j = 0; j < 8; ++j) {
-            const size_t at = static_cast<uint32_t>(log.offset[e][j]);
-            for (int c = 0; c < C; ++c)
-                window.AddAt(at, c, log.part[e][c][j]);
-        }
-    log.entries = 0;
-}
-
-// A step of eight lanes whose deposits go to the log (those outside the
-// window straight to the window's spill); the live lanes' mask after it.
+// A step of eight lanes whose streaks move on almost every step (fire,
+// smoke): every deposit goes to the log; the live lanes' mask after it.
 template <bool Smoke, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2"), always_inline)) inline int StepLogged(SGroup &q, const SStreakFlow &f,
-                                                                       CStreakWindow<C> &window, SDepositLog<C> &log)
+__attribute__((target("avx2,bmi2"), always_inline)) inline int StepLogged(SGroup &q, const SStreakFlow &f,
+                                                                           CStreakWindow<C> &window, SDepositLog<C> &log)
 {
     const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
     const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
-    const __m256i wx = _mm256_sub_epi32(ix, _mm256_set1_epi32(window.X0()));
-    const __m256i wy = _mm256_sub_epi32(iy, _mm256_set1_epi32(window.Y0()));
-    // 0 <= wx < width and 0 <= wy < height, as unsigned comparisons.
-    const __m256i inX = _mm256_cmpeq_epi32(_mm256_min_epu32(wx, _mm256_set1_epi32(window.Width() - 1)), wx);
-    const __m256i inY = _mm256_cmpeq_epi32(_mm256_min_epu32(wy, _mm256_set1_epi32(window.Height() - 1)), wy);
-    const __m256i inside = _mm256_and_si256(q.live, _mm256_and_si256(inX, inY));
-    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(wy, _mm256_set1_epi32(window.Width())), wx);
-    if constexpr (C == 3)
-        at = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
-    const int n = log.entries;
-    _mm256_store_si256(reinterpret_cast<__m256i *>(log.offset[n]), _mm256_and_si256(at, inside));
     const __m256 units = _mm256_set1_ps(16777216.0f);
     const __m256 colours[3] = {q.cr, q.cg, q.cb};
     __m256i d[C];
-    for (int c = 0; c < C; ++c) {
+    for (int c = 0; c < C; ++c)
         d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
-        _mm256_store_si256(reinterpret_cast<__m256i *>(log.part[n][c]), _mm256_and_si256(d[c], inside));
-    }
-    const int outside = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(inside, q.live)));
-    if (outside != 0) [[unlikely]] {
-        alignas(32) int32_t X[8], Y[8], D[C][8];
-        _mm256_store_si256(reinterpret_cast<__m256i *>(X), ix);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(Y), iy);
-        for (int c = 0; c < C; ++c)
-            _mm256_store_si256(reinterpret_cast<__m256i *>(D[c]), d[c]);
-        for (int m = outside; m != 0; m &= m - 1) {
-            const int j = __builtin_ctz(m);
-            int64_t v[C];
-            for (int c = 0; c < C; ++c)
-                v[c] = D[c][j];
-            window.Add(X[j], Y[j], v);
-        }
-    }
-    if (++log.entries == SDepositLog<C>::kEntries)
-        Flush(log, window);
+    Deposit(log, window, q.live, ix, iy, d);
     return Move<Smoke>(q, f, ix, iy, q.live);
 }
 
@@ -338,7 +371,7 @@ __attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &
 // row, on every stride-th row and column, start(x, y, s) giving a seed's
 // start, false for a seed without streak.
 template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
+__attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
                                                          int y0, int x1, int y1, int stride, Start start)
 {
     using namespace streaklanes;
@@ -364,7 +397,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     for (;;) {
         int any = 0, all = 0xff;
         for (int i = 0; i < kGroups; ++i) {
-            mask[i] = f.table ? Step<Smoke>(q[i], f, window) : StepLogged<Smoke>(q[i], f, window, log);
+            mask[i] = f.table ? Step<Smoke>(q[i], f, window, log) : StepLogged<Smoke>(q[i], f, window, log);
             any |= mask[i];
             all &= mask[i];
         }
