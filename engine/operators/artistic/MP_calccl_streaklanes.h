@@ -10,9 +10,7 @@
 //   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
 // The acceleration (ax, ay) of a cell comes from a table of two floats per
 // pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
-// gain / 65535). A lane keeps a table's acceleration while its streak stays
-// in one cell (several steps at a slow streak's speed) and reads the table
-// only for the cell it enters.
+// gain / 65535).
 // A smoke trail, step i, at age t (colour[0], grown by step[0] a step):
 //   deposit t a0 delta^i; after N deposits it ends; else q = t t and with the
 //   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
@@ -66,7 +64,6 @@ struct SGroup
     __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
     __m256i left, live;
     __m256i hx, hy, held[3]; // the held sums
-    __m256 ax, ay;              // a table's acceleration of the held cell
 };
 
 // Hands the held sums of the lanes in mask to the window.
@@ -89,11 +86,10 @@ __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreak
 }
 
 // The rest of a step, after the deposits at (ix, iy) (0 for dead lanes):
-// the weight's decay, the streaks' ends and their motion; entered: the lanes
-// that read a table's acceleration. The live lanes' mask after it.
+// the weight's decay, the streaks' ends and their motion. The live lanes'
+// mask after it.
 template <bool Smoke>
-__attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const SStreakFlow &f, __m256i ix, __m256i iy,
-                                                                 __m256i entered)
+__attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const SStreakFlow &f, __m256i ix, __m256i iy)
 {
     const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(f.width)), ix);
     q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
@@ -131,24 +127,19 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
     q.cb = _mm256_add_ps(q.cb, q.sb);
     __m256 ax, ay;
     if (f.table) {
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(entered)) != 0) {
-            // A cell's (ax, ay) is one 8-byte load: lanes j and j + 1 share
-            // a half register, lanes 0..3 the low and 4..7 the high halves.
-            alignas(32) int32_t at[8];
-            _mm256_store_si256(reinterpret_cast<__m256i *>(at), cell);
-            const auto pair = [&](int j) {
-                const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f.table + 2 * static_cast<size_t>(at[j])));
-                return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double *>(
-                                                                            f.table + 2 * static_cast<size_t>(at[j + 1]))));
-            };
-            const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0)), pair(4), 1);
-            const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2)), pair(6), 1);
-            const __m256 use = _mm256_castsi256_ps(entered);
-            q.ax = _mm256_blendv_ps(q.ax, _mm256_shuffle_ps(a, b, 0x88), use);
-            q.ay = _mm256_blendv_ps(q.ay, _mm256_shuffle_ps(a, b, 0xdd), use);
-        }
-        ax = q.ax;
-        ay = q.ay;
+        // A cell's (ax, ay) is one 8-byte load: lanes j and j + 1 share a
+        // half register, lanes 0..3 the low and 4..7 the high halves.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), cell);
+        const auto pair = [&](int j) {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f.table + 2 * static_cast<size_t>(at[j])));
+            return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double *>(
+                                                                        f.table + 2 * static_cast<size_t>(at[j + 1]))));
+        };
+        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0)), pair(4), 1);
+        const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2)), pair(6), 1);
+        ax = _mm256_shuffle_ps(a, b, 0x88);
+        ay = _mm256_shuffle_ps(a, b, 0xdd);
     } else {
         const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(cell, 1), cell);
         const auto *g = reinterpret_cast<const int *>(f.gradient);
@@ -285,16 +276,12 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline int Step(SGroup &q, c
     const __m256i same = _mm256_andnot_si256(_mm256_srai_epi32(over, 31), _mm256_and_si256(
         q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy))));
     const __m256i release = _mm256_andnot_si256(_mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1));
-    if (!_mm256_testz_si256(release, release))
-        Deposit(log, window, release, q.hx, q.hy, q.held);
-    // The lanes that read a table's acceleration: those that entered a
-    // cell this step (the others keep the held cell's).
-    const __m256i entered = _mm256_andnot_si256(same, q.live);
+    Deposit(log, window, release, q.hx, q.hy, q.held);
     for (int c = 0; c < C; ++c)
         q.held[c] = _mm256_blendv_epi8(d[c], sum[c], same);
     q.hx = _mm256_blendv_epi8(none, ix, q.live);
     q.hy = _mm256_blendv_epi8(none, iy, q.live);
-    return Move<Smoke>(q, f, ix, iy, entered);
+    return Move<Smoke>(q, f, ix, iy);
 }
 
 // A step of eight lanes whose streaks move on almost every step (fire,
@@ -311,7 +298,7 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline int StepLogged(SGroup
     for (int c = 0; c < C; ++c)
         d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
     Deposit(log, window, q.live, ix, iy, d);
-    return Move<Smoke>(q, f, ix, iy, q.live);
+    return Move<Smoke>(q, f, ix, iy);
 }
 
 // The seeds of a tile in rows, handed to the lanes that are free.
@@ -385,7 +372,6 @@ __attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes(const SStreakFlow 
     for (int i = 0; i < kGroups; ++i) {
         SGroup &g = q[i];
         g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm256_setzero_ps();
-        g.ax = g.ay = _mm256_setzero_ps();
         g.left = g.live = _mm256_setzero_si256();
         g.hx = g.hy = _mm256_set1_epi32(-1);
         for (auto &sums : g.held)
