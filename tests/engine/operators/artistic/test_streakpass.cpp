@@ -181,6 +181,61 @@ TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
     }
 }
 
+// The five glows at the settings they are timed with, on pictures from a
+// single pixel and one-pixel-wide strips up to a few hundred pixels, with 1,
+// 3 and 8 threads, on the lanes and off them: the checksums were taken
+// before the lanes' deposit log, their 32-bit held sums and their loads
+// were tuned, and each faster step must give the same bits.
+TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
+{
+    CEngineStateGuard guard;
+    struct SSize
+    {
+        int width, height;
+    };
+    constexpr SSize kSizes[] = {{1, 1}, {9, 1}, {1, 9}, {2, 33}, {11, 3}, {67, 45}, {203, 130}};
+    struct SPinned
+    {
+        const char *preset;
+        uint64_t checksum[std::size(kSizes)];
+    };
+    const SPinned pinned[] = {
+        {"Kirlian-preset", {16703431574626387754ull, 13626045542259961918ull, 5964136238972943829ull, 6732752892873331743ull,
+          3497004404716099510ull, 1900951639705793857ull, 3087128854533452166ull}},
+        {"SoftKirlian-preset", {14841631806670552793ull, 6434452908065798593ull, 16634170426472595250ull, 3576461879811128670ull,
+          9023041306163827806ull, 7181842214540786271ull, 8837896968856756475ull}},
+        {"FluidKirlian-preset", {14841631806670552793ull, 1271626808899789627ull, 7297431237055233612ull, 11143862249012140959ull,
+          5407673381072003649ull, 17345579830605380381ull, 1592417829840223728ull}},
+        {"Smoke-preset", {14841631806670552793ull, 9465520468852624723ull, 11653916083061773187ull, 3440189983373543316ull,
+          15636033788558035666ull, 14235479740635272181ull, 5306450236553279338ull}},
+        {"Fire-preset", {14841631806670552793ull, 6437748762875287292ull, 11653916083061773187ull, 3023039175455613103ull,
+          14274819226071590092ull, 6127322849852743584ull, 8604072769051924862ull}},
+    };
+    for (const SPinned &c : pinned) {
+        const auto preset = std::find_if(ArtisticPresets().begin(), ArtisticPresets().end(),
+                                         [&](const SArtisticPreset &a) { return std::string(a.name) == c.preset; });
+        ASSERT_NE(preset, ArtisticPresets().end()) << c.preset;
+        for (size_t s = 0; s < std::size(kSizes); ++s) {
+            const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
+            for (const int threads : {1, 3, 8})
+                for (const bool onLanes : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << c.preset << ", " << kSizes[s].width << " x " << kSizes[s].height
+                                                    << ", " << threads << " threads" << (onLanes ? "" : ", lanes off"));
+                    MP_Params p;
+                    MP_InitOperatorRecord(&p, 1.0f);
+                    preset->settings(p);
+                    MP_UI_SetIdealThreadCount(threads);
+                    MP_SetStreakLanes(onLanes);
+                    CPicture dst(src.width, src.height);
+                    const int result = RunOperator(preset->kernel, src, dst, p);
+                    MP_SetStreakLanes(true);
+                    ASSERT_EQ(result, 0);
+                    EXPECT_EQ(PictureChecksum(dst), c.checksum[s]);
+                }
+        }
+    }
+}
+
 #if MP_STREAK_LANES
 // Curved streaks on the lanes against the one-streak rule, on a table whose
 // every cell pushes differently: short streaks (1 to 5 steps) fast enough to
