@@ -13,6 +13,7 @@
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
 #include "engine/core/MP_log_lanes.h"
+#include "engine/core/MP_trig_lanes.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -314,12 +315,42 @@ inline uint16_t storedMix(int v)
     return static_cast<uint16_t>(v);
 }
 
+#if defined(MP_WARP_PACKED)
+// storedMix<true> of out[0 .. count) in place, sixteen values at a time with
+// MP_StoreChannel's single-precision steps.
+__attribute__((target("avx2"))) inline __m256i storeEightThroughFloat(__m128i words)
+{
+    const __m256 c = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(words)), _mm256_set1_ps(MP_INV65535));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(65535.0f), c));
+    const __m256 full = _mm256_cmp_ps(c, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m256 some = _mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256i held = _mm256_blendv_epi8(truncated, _mm256_set1_epi32(65535), _mm256_castps_si256(full));
+    return _mm256_and_si256(held, _mm256_castps_si256(some));
+}
+
+__attribute__((target("avx2"))) void storeThroughFloat(uint16_t *out, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out + i));
+        const __m256i low = storeEightThroughFloat(_mm256_castsi256_si128(words));
+        const __m256i high = storeEightThroughFloat(_mm256_extracti128_si256(words, 1));
+        // The pack works in halves: [low 0-3, high 0-3 | low 4-7, high 4-7].
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xd8));
+    }
+    for (; i < count; ++i)
+        out[i] = storedMix<true>(out[i]);
+}
+#endif
+
 // The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
 // gives them (ThroughFloat: as MP_StorePixel stores MP_tex2D16intBilinear's):
 // coordinates clamped and weighed eight lanes at a time, then mixed (packed
-// three-channel rows stored as they are: two pixels at a time, mixPackedSpan;
-// otherwise eight lanes at a time where the processor can gather, else pixel
-// by pixel); black where there is no position inside.
+// three-channel rows: two pixels at a time, mixPackedSpan, and through the
+// float conversion sixteen values at a time; otherwise eight lanes at a time
+// where the processor can gather, else pixel by pixel); black where there is
+// no position inside.
 template <bool ThroughFloat = false>
 void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
                 size_t step, bool gather)
@@ -338,11 +369,11 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
         std::memcpy(k.fy + i, &wy, sizeof wy);
     }
 #if defined(MP_WARP_PACKED)
-    if constexpr (!ThroughFloat) {
-        if (step == 3 && warpPacked()) {
-            mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
-            return;
-        }
+    if (step == 3 && warpPacked()) {
+        mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
+        if constexpr (ThroughFloat)
+            storeThroughFloat(out, 3 * n);
+        return;
     }
 #endif
 #if defined(MP_WARP_GATHER)
@@ -1041,11 +1072,10 @@ namespace {
 
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
 // arithmetic eight lanes at a time with the same single-precision steps in
-// the same order; between those steps the logarithms of the whole span in
-// one call of MP_LogLanes (the library's values), the library's arc tangent,
-// sine and cosine in a plain loop (one switch between vector and scalar code
-// per step rather than per eight pixels); the keystones only when one is set
-// (at 0 they leave a position exactly as it is).
+// the same order; between those steps the logarithms, the arc tangents and
+// the sines and cosines of the whole span in one call each of MP_LogLanes,
+// MP_Atan2Lanes and MP_SinCosLanes (the library's values); the keystones
+// only when one is set (at 0 they leave a position exactly as it is).
 void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
     using V = MP_v8f;
@@ -1105,12 +1135,11 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         store(px, i, dx);
         store(py, i, dy);
     }
-    // The direction's sine and cosine into pX and pY.
-    for (int k = 0; k < lanes; ++k) {
-        const float a = std::atan2(py[k], px[k]) + m.angle;
-        pX[k] = std::sin(a);
-        pY[k] = std::cos(a);
-    }
+    // The direction's angle, then its sine and cosine into pX and pY.
+    MP_Atan2Lanes(py, px, pX, lanes);
+    for (int i = 0; i < lanes; i += MP_V8)
+        store(pX, i, load(pX, i) + m.angle);
+    MP_SinCosLanes(pX, pX, pY, lanes);
     for (int i = 0; i < lanes; i += MP_V8) {
         const V r = load(pr, i);
         V X0 = cx - load(pX, i) * r;
@@ -1121,12 +1150,12 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         }
         const V xs = (X0 - cx) / aspect + cx - shiftX;
         const V ys = (Y0 - cy) * aspect + cy - shiftY;
-        const int count = std::min(MP_V8, n - i);
-        for (int k = 0; k < count; ++k) {
-            s.xs[i + k] = xs[k];
-            s.ys[i + k] = ys[k];
-            s.inside[i + k] = MP_RAWGeometryInside(xs[k], ys[k], w, h);
-        }
+        // MP_RAWGeometryInside on eight lanes (false for NaN as well).
+        const MP_v8i inside = (xs >= 0.0f) & (xs < w - 1.0f) & (ys >= 0.0f) & (ys < h - 1.0f);
+        store(s.xs, i, xs);
+        store(s.ys, i, ys);
+        for (int k = 0; k < MP_V8; ++k)
+            s.inside[i + k] = inside[k] != 0;
     }
 }
 

@@ -170,9 +170,12 @@ float MP_RAWGeometryFittedZoom(unsigned width, unsigned height, const MP_Params 
 
 // The fit on the border directions (MP_calccl_rawfit.cpp): the same zoom as
 // MP_RAWGeometryFittedZoom, with each border pixel's lens, perspective and
-// direction computed once instead of once per trial. room holds three floats
-// per border pixel (MP_RAWGeometryBorderPixels); false, and zoom untouched,
-// when it is too small.
+// direction computed once instead of once per trial (MP_RAWGeometryDirection's
+// values, eight pixels at a time on the calling thread). room holds three
+// floats per border pixel (MP_RAWGeometryBorderPixels): the sines, then the
+// cosines, then the distances, each in the border's order (the first row,
+// the last row, then the first and the last column of each row between);
+// false, and zoom untouched, when it is too small.
 size_t MP_RAWGeometryBorderPixels(unsigned width, unsigned height);
 bool MP_RAWGeometryFitOnBorder(unsigned width, unsigned height, const MP_Params *p, void *room, size_t roomBytes,
                                float *zoom);

@@ -236,6 +236,40 @@ void rawGeometryNoLensFit(MP_Params *p)
     p->p[8][0] = 1.0f;
 }
 
+// Only a turn about the middle: without lens and perspective the pixels of
+// the centre row and column lie exactly on it (offset 0 across or down, and
+// 0 both ways in the middle of even sizes).
+void rawGeometryPlainTurn(MP_Params *p)
+{
+    rawGeometryFit(p);
+    p->p[0][0] = 0.5f;
+    p->p[2][0] = 0.5f;
+    p->p[3][0] = 0.62f;
+    p->p[8][0] = 0.0f;
+}
+
+// The turn's far ends with a strong barrel or pincushion, a strong tilt and
+// the centre in a corner: directions on every side of the picture, fit on
+// and off.
+void rawGeometryTurnedFar(MP_Params *p)
+{
+    rawGeometryFit(p);
+    p->p[0][0] = 0.05f;
+    p->p[1][0] = 0.2f;
+    p->p[2][0] = 0.85f;
+    p->p[3][0] = 1.0f;
+    centre(p, 7, 0.0f, 1.0f);
+}
+
+void rawGeometryTurnedBack(MP_Params *p)
+{
+    rawGeometryFit(p);
+    p->p[0][0] = 0.95f;
+    p->p[3][0] = 0.0f;
+    centre(p, 7, 1.0f, 0.0f);
+    p->p[8][0] = 0.0f;
+}
+
 void medianHalf(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
@@ -375,6 +409,15 @@ const SPinnedCase kCases[] = {
     {"RAW geometry no lens, fit", "MP_calcPixelRAWGeometry", rawGeometryNoLensFit,
      {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 14112580954321580715ull,
       10996082536034993154ull, 13685313674027324419ull, 2145371421739100059ull}},
+    {"RAW geometry plain turn", "MP_calcPixelRAWGeometry", rawGeometryPlainTurn,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 13681261043316749193ull,
+      15315082476495206371ull, 14655165169819671840ull, 17972430328211404680ull}},
+    {"RAW geometry turned far", "MP_calcPixelRAWGeometry", rawGeometryTurnedFar,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 8763052917698947133ull,
+      9203575710908105271ull, 8563991655459324404ull, 13142082904503689335ull}},
+    {"RAW geometry turned back", "MP_calcPixelRAWGeometry", rawGeometryTurnedBack,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 10340829637593941493ull,
+      18026434085854970143ull, 9716759468218206654ull, 1450066856328037520ull}},
     {"median half", "MP_calcPixelDeNoiseMedian", medianHalf,
      {14841631806670552793ull, 9465520468852624723ull, 17571608110290403059ull, 4996774751932701092ull,
       3526508244612805300ull, 8072095219923534913ull, 14674589973850637246ull}},
