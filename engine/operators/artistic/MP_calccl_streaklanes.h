@@ -254,22 +254,33 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline void Deposit(SDeposit
     Append(log, _mm256_movemask_ps(_mm256_castsi256_ps(inside)), at, part, window);
 }
 
+// The lanes' cells (ix, iy), 0 for dead lanes, and their deposits of this
+// step in 2^-24 units (colour a0 delta^i, as MP_GlowUnitsLanes).
+template <int C>
+__attribute__((target("avx2"), always_inline)) inline void StepDeposits(const SGroup &q, __m256i &ix, __m256i &iy,
+                                                                        __m256i *d)
+{
+    ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+    iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    const __m256 units = _mm256_set1_ps(16777216.0f);
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    for (int c = 0; c < C; ++c)
+        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+}
+
 // One step of eight lanes (Smoke: trails of one sum, else curved streaks of
 // three); the live lanes' mask after it.
 template <bool Smoke, int C = Smoke ? 1 : 3>
 __attribute__((target("avx2,bmi2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
                                                                       CStreakWindow<C> &window, SDepositLog<C> &log)
 {
-    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
-    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
-    const __m256 units = _mm256_set1_ps(16777216.0f);
+    __m256i ix, iy, d[C];
+    StepDeposits<C>(q, ix, iy, d);
     const __m256i none = _mm256_set1_epi32(-1);
-    // The step's deposits, and the held sums with them; a lane whose sum
-    // would pass 32 bits hands its held sums on as if it entered a cell.
-    const __m256 colours[3] = {q.cr, q.cg, q.cb};
-    __m256i d[C], sum[C], over = _mm256_setzero_si256();
+    // The held sums with the step's deposits; a lane whose sum would pass
+    // 32 bits hands its held sums on as if it entered a cell.
+    __m256i sum[C], over = _mm256_setzero_si256();
     for (int c = 0; c < C; ++c) {
-        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
         sum[c] = _mm256_add_epi32(q.held[c], d[c]);
         over = _mm256_or_si256(over, _mm256_and_si256(_mm256_xor_si256(q.held[c], sum[c]), _mm256_xor_si256(d[c], sum[c])));
     }
@@ -290,13 +301,8 @@ template <bool Smoke, int C = Smoke ? 1 : 3>
 __attribute__((target("avx2,bmi2"), always_inline)) inline int StepLogged(SGroup &q, const SStreakFlow &f,
                                                                            CStreakWindow<C> &window, SDepositLog<C> &log)
 {
-    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
-    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
-    const __m256 units = _mm256_set1_ps(16777216.0f);
-    const __m256 colours[3] = {q.cr, q.cg, q.cb};
-    __m256i d[C];
-    for (int c = 0; c < C; ++c)
-        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+    __m256i ix, iy, d[C];
+    StepDeposits<C>(q, ix, iy, d);
     Deposit(log, window, q.live, ix, iy, d);
     return Move<Smoke>(q, f, ix, iy);
 }

@@ -236,6 +236,50 @@ TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
     }
 }
 
+// The curved streak rule one streak at a time, the acceleration from the
+// flow's table or its gradient data, for the lanes to be held against.
+template <typename Start>
+void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, int y0, int x1, int y1, Start start)
+{
+    const int w = flow.width, h = flow.height;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            SStreakStart s;
+            if (!start(x, y, s))
+                continue;
+            float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
+            for (int i = 0; i < s.N; ++i) {
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                                      MP_GlowUnits(s.colour[2] * wt)};
+                window.Add(ix, iy, v);
+                wt *= flow.delta;
+                for (int c = 0; c < 3; ++c)
+                    s.colour[c] += s.step[c];
+                if (i + 1 == s.N)
+                    break;
+                const size_t cell = static_cast<size_t>(iy) * w + ix;
+                float ax, ay;
+                if (flow.table) {
+                    ax = flow.table[cell * 2];
+                    ay = flow.table[cell * 2 + 1];
+                } else {
+                    const uint16_t *gd = flow.gradient + cell * 3;
+                    ax = (gd[2] - 32767) * flow.gain / 65535.0f;
+                    ay = (gd[0] - 32767) * flow.gain / 65535.0f;
+                }
+                vx += ax;
+                px += vx;
+                if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
+                    break;
+                vy += ay;
+                py += vy;
+                if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
+                    break;
+            }
+        }
+}
+
 #if MP_STREAK_LANES
 // Curved streaks on the lanes against the one-streak rule, on a table whose
 // every cell pushes differently: short streaks (1 to 5 steps) fast enough to
@@ -288,83 +332,13 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
             if (onLanes) {
                 MP_TraceStreakLanes<false>(flow, window, t.x0, t.y0, t.x1, t.y1, 1, start);
             } else {
-                for (int y = t.y0; y < t.y1; ++y)
-                    for (int x = t.x0; x < t.x1; ++x) {
-                        SStreakStart s;
-                        if (!start(x, y, s))
-                            continue;
-                        float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
-                        for (int i = 0; i < s.N; ++i) {
-                            const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                            const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
-                                                  MP_GlowUnits(s.colour[2] * wt)};
-                            window.Add(ix, iy, v);
-                            wt *= flow.delta;
-                            for (int c = 0; c < 3; ++c)
-                                s.colour[c] += s.step[c];
-                            if (i + 1 == s.N)
-                                break;
-                            const float *a = table.data() + (static_cast<size_t>(iy) * w + ix) * 2;
-                            vx += a[0];
-                            px += vx;
-                            if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
-                                break;
-                            vy += a[1];
-                            py += vy;
-                            if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
-                                break;
-                        }
-                    }
+                traceOneByOne(flow, window, t.x0, t.y0, t.x1, t.y1, start);
             }
             window.Close();
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
         EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1;
     }
-}
-
-// The curved streak rule one streak at a time, the acceleration from the
-// flow's table or its gradient data, for the lanes to be held against.
-template <typename Start>
-void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, int y0, int x1, int y1, Start start)
-{
-    const int w = flow.width, h = flow.height;
-    for (int y = y0; y < y1; ++y)
-        for (int x = x0; x < x1; ++x) {
-            SStreakStart s;
-            if (!start(x, y, s))
-                continue;
-            float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
-            for (int i = 0; i < s.N; ++i) {
-                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
-                                      MP_GlowUnits(s.colour[2] * wt)};
-                window.Add(ix, iy, v);
-                wt *= flow.delta;
-                for (int c = 0; c < 3; ++c)
-                    s.colour[c] += s.step[c];
-                if (i + 1 == s.N)
-                    break;
-                const size_t cell = static_cast<size_t>(iy) * w + ix;
-                float ax, ay;
-                if (flow.table) {
-                    ax = flow.table[cell * 2];
-                    ay = flow.table[cell * 2 + 1];
-                } else {
-                    const uint16_t *gd = flow.gradient + cell * 3;
-                    ax = (gd[2] - 32767) * flow.gain / 65535.0f;
-                    ay = (gd[0] - 32767) * flow.gain / 65535.0f;
-                }
-                vx += ax;
-                px += vx;
-                if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
-                    break;
-                vy += ay;
-                py += vy;
-                if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
-                    break;
-            }
-        }
 }
 
 // Heavy deposits on the lanes against the one-streak rule, in windows with
