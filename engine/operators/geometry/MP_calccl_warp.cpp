@@ -497,7 +497,7 @@ void warpFullRows(TaskFuncParams params)
 inline bool turnedPosition(const SWarpMapping &m, float a, float dp, float *xs, float *ys)
 {
     float s, c;
-    if (!MP_SineTableLookup(MP_temp_table, a, &s, &c))
+    if (!MP_SineTableLookup(m.sines ? m.sines : MP_temp_table, a, &s, &c))
         return false;
     *xs = m.cx - s * dp;
     *ys = m.cy + c * dp;
@@ -558,9 +558,9 @@ constexpr std::array<uint64_t, 256> kBoolBytes = [] {
 // test, in the scalar loop's single-precision steps. Lanes up to the next
 // multiple of eight past n are written too (their indexes are in the table).
 // Returns a bit per pixel that must take the scalar mapping (scalar[i] set).
-__attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const int32_t *index, const int32_t *scalar,
-                                                           const float *distance, int n, float cx, float cy, float w,
-                                                           float h, SSpanPositions &s)
+__attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const float *table, const int32_t *index,
+                                                           const int32_t *scalar, const float *distance, int n,
+                                                           float cx, float cy, float w, float h, SSpanPositions &s)
 {
     static_assert(kSpan <= 64, "a bit per pixel of a span");
     uint64_t fallback = 0;
@@ -569,8 +569,8 @@ __attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const int32_t *index,
     for (int i = 0; i < n; i += MP_V8) {
         const __m256i k = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i *>(index + i)), entries);
         const __m256i k2 = _mm256_and_si256(_mm256_add_epi32(k, quarter), entries);
-        const __m256 sine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k, all, 4);
-        const __m256 cosine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k2, all, 4);
+        const __m256 sine = _mm256_mask_i32gather_ps(zero, table, k, all, 4);
+        const __m256 cosine = _mm256_mask_i32gather_ps(zero, table, k2, all, 4);
         const __m256 d = _mm256_load_ps(distance + i);
         const __m256 xs = _mm256_sub_ps(_mm256_set1_ps(cx), _mm256_mul_ps(sine, d));
         const __m256 ys = _mm256_add_ps(_mm256_set1_ps(cy), _mm256_mul_ps(cosine, d));
@@ -604,6 +604,7 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
     alignas(32) int32_t index[kSpan];
     alignas(32) int32_t scalar[kSpan];
     alignas(32) float distance[kSpan];
+    const float *table = m.sines ? m.sines : MP_temp_table;
     const MP_v8f lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
     const MP_v8f dy = MP_Splat<MP_v8f>(y - m.cy);
     const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), limit = MP_Splat<MP_v8f>(2.0e9f);
@@ -630,7 +631,7 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
     }
 #if defined(MP_WARP_GATHER)
     if (warpGather()) {
-        for (uint64_t f = turnedLookupsAvx2(index, scalar, distance, n, m.cx, m.cy, w, h, s); f != 0; f &= f - 1) {
+        for (uint64_t f = turnedLookupsAvx2(table, index, scalar, distance, n, m.cx, m.cy, w, h, s); f != 0; f &= f - 1) {
             const int i = __builtin_ctzll(f);
             float xs = 0.0f, ys = 0.0f;
             const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
@@ -648,8 +649,8 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
             found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
         } else {
             const int k = index[i] & 0xffff;
-            xs = m.cx - MP_temp_table[k] * distance[i];
-            ys = m.cy + MP_temp_table[(k + 16384) & 0xffff] * distance[i];
+            xs = m.cx - table[k] * distance[i];
+            ys = m.cy + table[(k + 16384) & 0xffff] * distance[i];
         }
         s.xs[i] = xs;
         s.ys[i] = ys;
@@ -806,7 +807,8 @@ float twistOf(const MP_Params *p, int row, float scale)
 
 namespace {
 // Rotate's sine table: it depends on nothing but the index, so it is
-// computed once and copied into MP_temp_table on every run.
+// computed once; the tasks read it, and each run leaves a copy in
+// MP_temp_table as a table stage would.
 const float *rotateSines()
 {
     return MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
@@ -848,22 +850,40 @@ MP_HOT_TASK void MP_Task_calcPixelAddFrame(TaskFuncParams params) { warpFullRows
 
 // --- frame ----------------------------------------------------------------------------
 
+namespace {
+// True when the pictures share no byte.
+bool separatePictures(const uint16_t *src, size_t srcBytes, const uint16_t *dst, size_t dstBytes)
+{
+    const auto a = reinterpret_cast<uintptr_t>(src), b = reinterpret_cast<uintptr_t>(dst);
+    return a + srcBytes <= b || b + dstBytes <= a;
+}
+} // namespace
+
 int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                     unsigned dstItemSize, MP_Params *p, const SWarpMapping &mapping, const SWarpStages &stages)
 {
     const size_t bytes = static_cast<size_t>(dstItemSize) * width * height;
+    const bool direct = MP_BlockStageBlocks(static_cast<int>(height), MP_UI_GetIdealThreadCount()) == 1
+                     && separatePictures(src, static_cast<size_t>(srcItemSize) * width * height, dst, bytes);
+    // The scratch picture is had in either case, so that a run refuses
+    // (and fails) on the same allocations whichever road it takes.
     auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
     if (!scratch)
         return -1;
+    uint16_t *target = direct ? dst : scratch;
     if (stages.geometryRow >= 0
         && MP_calcPrepareGeometry(static_cast<int>(width), static_cast<int>(height), stages.geometryRow, p) != 0)
         return -1;
+    if (direct && MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return MP_RESULT_CANCELLED;
     s_mapping = mapping;
+    if (stages.fixedTable)
+        s_mapping.sines = stages.fixedTable;
     // The shape preparation runs stages of its own through the block, so the
     // block is filled only now.
     STaskParamsV &block = TaskParamsV;
     block = STaskParamsV{};
-    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
+    block.SetPictures(width, height, src, target, srcItemSize, dstItemSize);
     block.warp = &s_mapping;
     block.geometry_row = stages.geometryRow;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
@@ -876,7 +896,10 @@ int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16
         MP_SetLayerFields(block, p, stages.layerRow);
         full = MP_IsFullBlend(p, stages.layerRow);
     }
-    MP_RunMainPass(full ? stages.full : stages.reduced, params, static_cast<int>(height), stages.reportEvery);
+    const bool whole =
+        MP_RunStripedMainPass(full ? stages.full : stages.reduced, params, static_cast<int>(height), stages.reportEvery);
+    if (direct)
+        return whole ? 0 : MP_RESULT_CANCELLED;
     // Dropped tasks leave rows of the scratch picture unwritten.
     if (MP_UI_GetIsCalculatingCancelRequest() != 0)
         return MP_RESULT_CANCELLED;

@@ -298,6 +298,22 @@ void medianCurvedFull(MP_Params *p)
     bentCurve(p, 1);
 }
 
+// Flat curves above 1 and just below it: the first never mixes, the second
+// always does.
+void medianFlatAbove(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.3f;
+    SetCurve(p, 1, 1.5f);
+}
+
+void medianFlatBelow(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.7f;
+    SetCurve(p, 1, 0.96f);
+}
+
 void medianBlended(MP_Params *p)
 {
     medianHalf(p);
@@ -430,6 +446,12 @@ const SPinnedCase kCases[] = {
     {"median curved full", "MP_calcPixelDeNoiseMedian", medianCurvedFull,
      {14841631806670552793ull, 9465520468852624723ull, 13887474928942057119ull, 5569484809668497873ull,
       5014676458091995486ull, 14807577510821595868ull, 17856096154824647784ull}},
+    {"median flat above one", "MP_calcPixelDeNoiseMedian", medianFlatAbove,
+     {14841631806670552793ull, 9465520468852624723ull, 4675416405235873308ull, 6837637884805496437ull,
+      7120731175999297158ull, 15904885986278363045ull, 9188357631608597472ull}},
+    {"median flat below one", "MP_calcPixelDeNoiseMedian", medianFlatBelow,
+     {14841631806670552793ull, 9465520468852624723ull, 18171417488939500174ull, 3308548800693041493ull,
+      4431693833865878406ull, 17505417353673585851ull, 10281502783290185242ull}},
     {"median blended", "MP_calcPixelDeNoiseMedian", medianBlended,
      {14841631806670552793ull, 5393992890765370056ull, 16706322316315929509ull, 12847581502012935056ull,
       3622160802290407629ull, 4690802066741088664ull, 7070472697152414482ull}},

@@ -468,6 +468,50 @@ TEST_F(GeometryWarps, CancelledRunSkipsTheFinalCopy)
     }
 }
 
+// A cancel request raised by the progress message after the first row block.
+void cancelOnWarpMessage(int, float) { MP_UI_SetIsCalculatingCancelRequest(1); }
+
+// A pass of one row block into a separate picture writes it directly: it
+// runs whole, so a cancel request that arrives during it finds the complete
+// picture (the dispatcher still reports the cancel). A pass of several
+// blocks, and one in place, works in the scratch picture, whose copy a
+// cancel request skips: the destination stays as it was.
+TEST_F(GeometryWarps, CancelDuringTheRunFindsTheWholePictureOrNone)
+{
+    struct Case
+    {
+        const char *kernel;
+        int threads, width, height;
+        bool inPlace, whole;
+    };
+    const Case cases[] = {
+        {"MP_calcPixelRotate", 8, 64, 48, false, true},     {"MP_calcPixelPerspective", 3, 40, 90, false, true},
+        {"MP_calcPixelRotate", 1, 8, 700, false, false},    {"MP_calcPixelTwirl", 1, 8, 700, false, false},
+        {"MP_calcPixelRotate", 8, 64, 48, true, false},     {"MP_calcPixelHorMirror", 8, 64, 48, false, true},
+    };
+    const int threads = MP_UI_GetIdealThreadCount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kernel << " " << c.threads << " threads " << c.width << " x " << c.height
+                                        << (c.inPlace ? " in place" : ""));
+        MP_UI_SetIdealThreadCount(c.threads);
+        const CPicture src = PhotoLikePicture(c.width, c.height);
+        OperatorEntry(c.kernel).active(&m_params);
+        CPicture expected(c.width, c.height);
+        ASSERT_EQ(RunOperator(c.kernel, src, expected, m_params), 0);
+        OperatorEntry(c.kernel).active(&m_params);
+        CPicture dst = c.inPlace ? src : FlatPicture(c.width, c.height, 1, 2, 3);
+        const CPicture before = dst;
+        MP_SetProgressSink(cancelOnWarpMessage);
+        const int result = MP_UI_executeKernel(c.kernel, c.width, c.height, c.inPlace ? dst.data() : src.data(),
+                                               dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
+        MP_SetProgressSink(nullptr);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        EXPECT_EQ(result, MP_RESULT_CANCELLED);
+        EXPECT_TRUE(dst == (c.whole ? expected : before));
+    }
+    MP_UI_SetIdealThreadCount(threads);
+}
+
 // --- ray warp and wave distortion -------------------------------------------------------
 
 // The walk of every pixel toward the centre, averaged, glowed and mixed by
