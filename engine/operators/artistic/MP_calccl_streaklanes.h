@@ -10,9 +10,7 @@
 //   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
 // The acceleration (ax, ay) of a cell comes from a table of two floats per
 // pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
-// gain / 65535). A lane keeps a table's acceleration while its streak stays
-// in one cell (several steps at a slow streak's speed) and reads the table
-// only for the cell it enters.
+// gain / 65535).
 // A smoke trail, step i, at age t (colour[0], grown by step[0] a step):
 //   deposit t a0 delta^i; after N deposits it ends; else q = t t and with the
 //   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
@@ -65,8 +63,7 @@ struct SGroup
 {
     __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
     __m256i left, live;
-    __m256i hx, hy, held[3][2]; // the held sums, 64 bits, lanes 0..3 and 4..7
-    __m256 ax, ay;              // a table's acceleration of the held cell
+    __m256i hx, hy, held[3]; // the held sums
 };
 
 // Hands the held sums of the lanes in mask to the window.
@@ -74,13 +71,11 @@ template <int C>
 __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
 {
     alignas(32) int32_t X[8], Y[8];
-    alignas(32) int64_t S[C][8];
+    alignas(32) int32_t S[C][8];
     _mm256_store_si256(reinterpret_cast<__m256i *>(X), q.hx);
     _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
-    for (int c = 0; c < C; ++c) {
-        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c][0]);
-        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c] + 4), q.held[c][1]);
-    }
+    for (int c = 0; c < C; ++c)
+        _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c]);
     for (int m = mask; m != 0; m &= m - 1) {
         const int j = __builtin_ctz(m);
         int64_t v[C];
@@ -90,46 +85,31 @@ __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreak
     }
 }
 
-// One step of eight lanes (Smoke: trails of one sum, else curved streaks of
-// three); the live lanes' mask after it.
-template <bool Smoke, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
-                                                                 CStreakWindow<C> &window)
+// The rest of a step, after the deposits at (ix, iy) (0 for dead lanes):
+// the weight's decay, the streaks' ends and their motion. The live lanes'
+// mask after it.
+template <bool Smoke>
+__attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const SStreakFlow &f, __m256i ix, __m256i iy)
 {
-    const __m256i ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
-    const __m256i iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
-    const __m256 units = _mm256_set1_ps(16777216.0f);
-    const __m256i none = _mm256_set1_epi32(-1);
-    const __m256i same = _mm256_and_si256(q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy)));
-    const int release = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(
-        _mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1))));
-    if (release != 0)
-        Release(q, release, window);
-    // The lanes that read a table's acceleration: those that entered a
-    // cell this step (the others keep the held cell's).
-    const __m256i entered = _mm256_andnot_si256(same, q.live);
     const __m256i cell = _mm256_add_epi32(_mm256_mullo_epi32(iy, _mm256_set1_epi32(f.width)), ix);
-    const __m256i keepLo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(same));
-    const __m256i keepHi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(same, 1));
-    const __m256 colours[3] = {q.cr, q.cg, q.cb};
-    for (int c = 0; c < C; ++c) {
-        const __m256i d = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
-        const __m256i lo = _mm256_cvtepi32_epi64(_mm256_castsi256_si128(d));
-        const __m256i hi = _mm256_cvtepi32_epi64(_mm256_extracti128_si256(d, 1));
-        q.held[c][0] = _mm256_blendv_epi8(lo, _mm256_add_epi64(q.held[c][0], lo), keepLo);
-        q.held[c][1] = _mm256_blendv_epi8(hi, _mm256_add_epi64(q.held[c][1], hi), keepHi);
-    }
-    q.hx = _mm256_blendv_epi8(none, ix, q.live);
-    q.hy = _mm256_blendv_epi8(none, iy, q.live);
     q.wt = _mm256_mul_ps(q.wt, _mm256_set1_ps(f.delta));
     q.left = _mm256_sub_epi32(q.left, _mm256_set1_epi32(1));
     q.live = _mm256_andnot_si256(_mm256_cmpeq_epi32(q.left, _mm256_setzero_si256()), q.live);
     if constexpr (Smoke) {
         const __m256 t2 = _mm256_mul_ps(q.cr, q.cr);
         q.cr = _mm256_add_ps(q.cr, q.sr);
-        const __m256i i4 = _mm256_slli_epi32(cell, 2);
-        const __m256 F0 = _mm256_i32gather_ps(f.forces, i4, 4), F1 = _mm256_i32gather_ps(f.forces + 1, i4, 4);
-        const __m256 F2 = _mm256_i32gather_ps(f.forces + 2, i4, 4), F3 = _mm256_i32gather_ps(f.forces + 3, i4, 4);
+        // A cell's four forces are one 16-byte load; lanes j and j + 4
+        // share a register, and four registers transposed give F0..F3.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), cell);
+        __m256 r[4];
+        for (int j = 0; j < 4; ++j)
+            r[j] = _mm256_insertf128_ps(_mm256_castps128_ps256(_mm_loadu_ps(f.forces + 4 * static_cast<size_t>(at[j]))),
+                                        _mm_loadu_ps(f.forces + 4 * static_cast<size_t>(at[j + 4])), 1);
+        const __m256 u0 = _mm256_unpacklo_ps(r[0], r[1]), u1 = _mm256_unpackhi_ps(r[0], r[1]);
+        const __m256 u2 = _mm256_unpacklo_ps(r[2], r[3]), u3 = _mm256_unpackhi_ps(r[2], r[3]);
+        const __m256 F0 = _mm256_shuffle_ps(u0, u2, 0x44), F1 = _mm256_shuffle_ps(u0, u2, 0xee);
+        const __m256 F2 = _mm256_shuffle_ps(u1, u3, 0x44), F3 = _mm256_shuffle_ps(u1, u3, 0xee);
         const __m256 keep = _mm256_set1_ps(0.998f), zero = _mm256_setzero_ps();
         q.vx = _mm256_add_ps(_mm256_mul_ps(_mm256_sub_ps(_mm256_set1_ps(1.0f), t2), _mm256_set1_ps(-0.008f)),
                              _mm256_mul_ps(_mm256_add_ps(_mm256_add_ps(_mm256_mul_ps(_mm256_mul_ps(F3, t2), t2), F1), q.vx), keep));
@@ -147,13 +127,19 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     q.cb = _mm256_add_ps(q.cb, q.sb);
     __m256 ax, ay;
     if (f.table) {
-        if (_mm256_movemask_ps(_mm256_castsi256_ps(entered)) != 0) {
-            const __m256i i2 = _mm256_slli_epi32(cell, 1);
-            q.ax = _mm256_mask_i32gather_ps(q.ax, f.table, i2, _mm256_castsi256_ps(entered), 4);
-            q.ay = _mm256_mask_i32gather_ps(q.ay, f.table + 1, i2, _mm256_castsi256_ps(entered), 4);
-        }
-        ax = q.ax;
-        ay = q.ay;
+        // A cell's (ax, ay) is one 8-byte load: lanes j and j + 1 share a
+        // half register, lanes 0..3 the low and 4..7 the high halves.
+        alignas(32) int32_t at[8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(at), cell);
+        const auto pair = [&](int j) {
+            const __m128i lo = _mm_loadl_epi64(reinterpret_cast<const __m128i *>(f.table + 2 * static_cast<size_t>(at[j])));
+            return _mm_castpd_ps(_mm_loadh_pd(_mm_castsi128_pd(lo), reinterpret_cast<const double *>(
+                                                                        f.table + 2 * static_cast<size_t>(at[j + 1]))));
+        };
+        const __m256 a = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(0)), pair(4), 1);
+        const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2)), pair(6), 1);
+        ax = _mm256_shuffle_ps(a, b, 0x88);
+        ay = _mm256_shuffle_ps(a, b, 0xdd);
     } else {
         const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(cell, 1), cell);
         const auto *g = reinterpret_cast<const int *>(f.gradient);
@@ -177,6 +163,148 @@ __attribute__((target("avx2"), always_inline)) inline int Step(SGroup &q, const 
     q.live = _mm256_and_si256(q.live, _mm256_castps_si256(_mm256_cmp_ps(q.py, minus1, _CMP_GT_OQ)));
     q.live = _mm256_andnot_si256(outY, q.live);
     return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
+}
+
+// The deposits the lanes hand on, each a window cell (the offset of its
+// first sum in the window) and its C parts, appended to a log without a
+// branch on which lanes hand on, and added to the window in one run once
+// the log is full: these additions do not wait for each other, nor the
+// steps for them.
+template <int C>
+struct SDepositLog
+{
+    static constexpr int kDeposits = 512;
+    alignas(32) int32_t offset[kDeposits + 8];
+    alignas(32) int32_t part[C][kDeposits + 8];
+    int deposits = 0;
+};
+
+template <int C>
+inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
+{
+    for (int k = 0; k < log.deposits; ++k) {
+        const size_t at = static_cast<uint32_t>(log.offset[k]);
+        for (int c = 0; c < C; ++c)
+            window.AddAt(at, c, log.part[c][k]);
+    }
+    log.deposits = 0;
+}
+
+// Appends the lanes of mask (window offsets at, parts part[0..C-1]) to the
+// log, packed to its end.
+template <int C>
+__attribute__((target("avx2,bmi2"), always_inline)) inline void Append(SDepositLog<C> &log, int mask, __m256i at,
+                                                                        const __m256i *part, CStreakWindow<C> &window)
+{
+    const uint64_t spread = _pdep_u64(static_cast<unsigned>(mask), 0x0101010101010101ull) * 0xff;
+    const __m256i pick =
+        _mm256_cvtepu8_epi32(_mm_cvtsi64_si128(static_cast<long long>(_pext_u64(0x0706050403020100ull, spread))));
+    const int n = log.deposits;
+    _mm256_storeu_si256(reinterpret_cast<__m256i *>(log.offset + n), _mm256_permutevar8x32_epi32(at, pick));
+    for (int c = 0; c < C; ++c)
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(log.part[c] + n), _mm256_permutevar8x32_epi32(part[c], pick));
+    log.deposits = n + __builtin_popcount(static_cast<unsigned>(mask));
+    if (log.deposits > SDepositLog<C>::kDeposits - 8)
+        Flush(log, window);
+}
+
+// The window offsets of the lanes' cells (x, y); inside: the lanes whose
+// cell lies in the window.
+template <int C>
+__attribute__((target("avx2"), always_inline)) inline __m256i WindowOffsets(const CStreakWindow<C> &window, __m256i x,
+                                                                            __m256i y, __m256i &inside)
+{
+    const __m256i wx = _mm256_sub_epi32(x, _mm256_set1_epi32(window.X0()));
+    const __m256i wy = _mm256_sub_epi32(y, _mm256_set1_epi32(window.Y0()));
+    // 0 <= wx < width and 0 <= wy < height, as unsigned comparisons.
+    const __m256i inX = _mm256_cmpeq_epi32(_mm256_min_epu32(wx, _mm256_set1_epi32(window.Width() - 1)), wx);
+    const __m256i inY = _mm256_cmpeq_epi32(_mm256_min_epu32(wy, _mm256_set1_epi32(window.Height() - 1)), wy);
+    inside = _mm256_and_si256(inX, inY);
+    __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(wy, _mm256_set1_epi32(window.Width())), wx);
+    if constexpr (C == 3)
+        at = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+    return at;
+}
+
+// Deposits parts of the lanes of mask at (x, y): to the log, those outside
+// the window to the window one by one.
+template <int C>
+__attribute__((target("avx2,bmi2"), always_inline)) inline void Deposit(SDepositLog<C> &log, CStreakWindow<C> &window,
+                                                                         __m256i mask, __m256i x, __m256i y,
+                                                                         const __m256i *part)
+{
+    __m256i inside;
+    const __m256i at = WindowOffsets(window, x, y, inside);
+    inside = _mm256_and_si256(inside, mask);
+    const int outside = _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_andnot_si256(inside, mask)));
+    if (outside != 0) [[unlikely]] {
+        alignas(32) int32_t X[8], Y[8], D[C][8];
+        _mm256_store_si256(reinterpret_cast<__m256i *>(X), x);
+        _mm256_store_si256(reinterpret_cast<__m256i *>(Y), y);
+        for (int c = 0; c < C; ++c)
+            _mm256_store_si256(reinterpret_cast<__m256i *>(D[c]), part[c]);
+        for (int m = outside; m != 0; m &= m - 1) {
+            const int j = __builtin_ctz(m);
+            int64_t v[C];
+            for (int c = 0; c < C; ++c)
+                v[c] = D[c][j];
+            window.Add(X[j], Y[j], v);
+        }
+    }
+    Append(log, _mm256_movemask_ps(_mm256_castsi256_ps(inside)), at, part, window);
+}
+
+// The lanes' cells (ix, iy), 0 for dead lanes, and their deposits of this
+// step in 2^-24 units (colour a0 delta^i, as MP_GlowUnitsLanes).
+template <int C>
+__attribute__((target("avx2"), always_inline)) inline void StepDeposits(const SGroup &q, __m256i &ix, __m256i &iy,
+                                                                        __m256i *d)
+{
+    ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+    iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    const __m256 units = _mm256_set1_ps(16777216.0f);
+    const __m256 colours[3] = {q.cr, q.cg, q.cb};
+    for (int c = 0; c < C; ++c)
+        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+}
+
+// One step of eight lanes (Smoke: trails of one sum, else curved streaks of
+// three); the live lanes' mask after it.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2,bmi2"), always_inline)) inline int Step(SGroup &q, const SStreakFlow &f,
+                                                                      CStreakWindow<C> &window, SDepositLog<C> &log)
+{
+    __m256i ix, iy, d[C];
+    StepDeposits<C>(q, ix, iy, d);
+    const __m256i none = _mm256_set1_epi32(-1);
+    // The held sums with the step's deposits; a lane whose sum would pass
+    // 32 bits hands its held sums on as if it entered a cell.
+    __m256i sum[C], over = _mm256_setzero_si256();
+    for (int c = 0; c < C; ++c) {
+        sum[c] = _mm256_add_epi32(q.held[c], d[c]);
+        over = _mm256_or_si256(over, _mm256_and_si256(_mm256_xor_si256(q.held[c], sum[c]), _mm256_xor_si256(d[c], sum[c])));
+    }
+    const __m256i same = _mm256_andnot_si256(_mm256_srai_epi32(over, 31), _mm256_and_si256(
+        q.live, _mm256_and_si256(_mm256_cmpeq_epi32(ix, q.hx), _mm256_cmpeq_epi32(iy, q.hy))));
+    const __m256i release = _mm256_andnot_si256(_mm256_or_si256(same, _mm256_cmpeq_epi32(q.hx, none)), _mm256_set1_epi32(-1));
+    Deposit(log, window, release, q.hx, q.hy, q.held);
+    for (int c = 0; c < C; ++c)
+        q.held[c] = _mm256_blendv_epi8(d[c], sum[c], same);
+    q.hx = _mm256_blendv_epi8(none, ix, q.live);
+    q.hy = _mm256_blendv_epi8(none, iy, q.live);
+    return Move<Smoke>(q, f, ix, iy);
+}
+
+// A step of eight lanes whose streaks move on almost every step (fire,
+// smoke): every deposit goes to the log; the live lanes' mask after it.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target("avx2,bmi2"), always_inline)) inline int StepLogged(SGroup &q, const SStreakFlow &f,
+                                                                           CStreakWindow<C> &window, SDepositLog<C> &log)
+{
+    __m256i ix, iy, d[C];
+    StepDeposits<C>(q, ix, iy, d);
+    Deposit(log, window, q.live, ix, iy, d);
+    return Move<Smoke>(q, f, ix, iy);
 }
 
 // The seeds of a tile in rows, handed to the lanes that are free.
@@ -236,7 +364,7 @@ __attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &
 // row, on every stride-th row and column, start(x, y, s) giving a seed's
 // start, false for a seed without streak.
 template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
+__attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
                                                          int y0, int x1, int y1, int stride, Start start)
 {
     using namespace streaklanes;
@@ -250,18 +378,18 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
     for (int i = 0; i < kGroups; ++i) {
         SGroup &g = q[i];
         g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm256_setzero_ps();
-        g.ax = g.ay = _mm256_setzero_ps();
         g.left = g.live = _mm256_setzero_si256();
         g.hx = g.hy = _mm256_set1_epi32(-1);
         for (auto &sums : g.held)
-            sums[0] = sums[1] = _mm256_setzero_si256();
+            sums = _mm256_setzero_si256();
         mask[i] = Refill(g, f, seeds);
         more = more && mask[i] == 0xff;
     }
+    SDepositLog<C> log;
     for (;;) {
         int any = 0, all = 0xff;
         for (int i = 0; i < kGroups; ++i) {
-            mask[i] = Step<Smoke>(q[i], f, window);
+            mask[i] = f.table ? Step<Smoke>(q[i], f, window, log) : StepLogged<Smoke>(q[i], f, window, log);
             any |= mask[i];
             all &= mask[i];
         }
@@ -276,6 +404,7 @@ __attribute__((target("avx2"))) void MP_TraceStreakLanes(const SStreakFlow &f, C
         if (any == 0)
             break;
     }
+    Flush(log, window);
     for (SGroup &g : q)
         Release(g, _mm256_movemask_ps(_mm256_castsi256_ps(_mm256_cmpgt_epi32(g.hx, _mm256_set1_epi32(-1)))), window);
 }

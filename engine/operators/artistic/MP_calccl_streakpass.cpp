@@ -57,7 +57,7 @@ void MP_SetStreakLanes(bool allowed) { s_lanesAllowed.store(allowed); }
 bool MP_StreakLanesAvailable(int width, int height)
 {
 #if MP_STREAK_LANES
-    return s_lanesAllowed.load() && __builtin_cpu_supports("avx2")
+    return s_lanesAllowed.load() && __builtin_cpu_supports("avx2") && __builtin_cpu_supports("bmi2")
         && 3 * static_cast<int64_t>(width) * height < (int64_t{1} << 31);
 #else
     (void)width;

@@ -90,6 +90,26 @@ public:
             Spill(x, y, c, v[c]);
     }
 
+    // The window's cells (C sums each, rows of Width() cells) and its
+    // place in the frame, for adding many deposits at once.
+    int32_t *Cells() const { return m_cells; }
+    int X0() const { return m_x0; }
+    int Y0() const { return m_y0; }
+    int Width() const { return m_w; }
+    int Height() const { return m_h; }
+
+    // Adds part to sum c of the window's cell at offset (its first sum's
+    // index in Cells()), or to the shared sums where the cell would
+    // overflow.
+    void AddAt(size_t offset, int c, int32_t part)
+    {
+        int32_t sum;
+        if (!__builtin_add_overflow(m_cells[offset + c], part, &sum))
+            m_cells[offset + c] = sum;
+        else
+            Spill(m_x0 + static_cast<int>(offset / C % m_w), m_y0 + static_cast<int>(offset / C / m_w), c, part);
+    }
+
     // Adds the window to the shared sums and clears it for the next tile.
     void Close()
     {

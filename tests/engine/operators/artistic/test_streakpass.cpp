@@ -181,6 +181,105 @@ TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
     }
 }
 
+// The five glows at the settings they are timed with, on pictures from a
+// single pixel and one-pixel-wide strips up to a few hundred pixels, with 1,
+// 3 and 8 threads, on the lanes and off them: the checksums were taken
+// before the lanes' deposit log, their 32-bit held sums and their loads
+// were tuned, and each faster step must give the same bits.
+TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
+{
+    CEngineStateGuard guard;
+    struct SSize
+    {
+        int width, height;
+    };
+    constexpr SSize kSizes[] = {{1, 1}, {9, 1}, {1, 9}, {2, 33}, {11, 3}, {67, 45}, {203, 130}};
+    struct SPinned
+    {
+        const char *preset;
+        uint64_t checksum[std::size(kSizes)];
+    };
+    const SPinned pinned[] = {
+        {"Kirlian-preset", {16703431574626387754ull, 13626045542259961918ull, 5964136238972943829ull, 6732752892873331743ull,
+          3497004404716099510ull, 1900951639705793857ull, 3087128854533452166ull}},
+        {"SoftKirlian-preset", {14841631806670552793ull, 6434452908065798593ull, 16634170426472595250ull, 3576461879811128670ull,
+          9023041306163827806ull, 7181842214540786271ull, 8837896968856756475ull}},
+        {"FluidKirlian-preset", {14841631806670552793ull, 1271626808899789627ull, 7297431237055233612ull, 11143862249012140959ull,
+          5407673381072003649ull, 17345579830605380381ull, 1592417829840223728ull}},
+        {"Smoke-preset", {14841631806670552793ull, 9465520468852624723ull, 11653916083061773187ull, 3440189983373543316ull,
+          15636033788558035666ull, 14235479740635272181ull, 5306450236553279338ull}},
+        {"Fire-preset", {14841631806670552793ull, 6437748762875287292ull, 11653916083061773187ull, 3023039175455613103ull,
+          14274819226071590092ull, 6127322849852743584ull, 8604072769051924862ull}},
+    };
+    for (const SPinned &c : pinned) {
+        const auto preset = std::find_if(ArtisticPresets().begin(), ArtisticPresets().end(),
+                                         [&](const SArtisticPreset &a) { return std::string(a.name) == c.preset; });
+        ASSERT_NE(preset, ArtisticPresets().end()) << c.preset;
+        for (size_t s = 0; s < std::size(kSizes); ++s) {
+            const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
+            for (const int threads : {1, 3, 8})
+                for (const bool onLanes : {true, false}) {
+                    SCOPED_TRACE(testing::Message() << c.preset << ", " << kSizes[s].width << " x " << kSizes[s].height
+                                                    << ", " << threads << " threads" << (onLanes ? "" : ", lanes off"));
+                    MP_Params p;
+                    MP_InitOperatorRecord(&p, 1.0f);
+                    preset->settings(p);
+                    MP_UI_SetIdealThreadCount(threads);
+                    MP_SetStreakLanes(onLanes);
+                    CPicture dst(src.width, src.height);
+                    const int result = RunOperator(preset->kernel, src, dst, p);
+                    MP_SetStreakLanes(true);
+                    ASSERT_EQ(result, 0);
+                    EXPECT_EQ(PictureChecksum(dst), c.checksum[s]);
+                }
+        }
+    }
+}
+
+// The curved streak rule one streak at a time, the acceleration from the
+// flow's table or its gradient data, for the lanes to be held against.
+template <typename Start>
+void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, int y0, int x1, int y1, Start start)
+{
+    const int w = flow.width, h = flow.height;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) {
+            SStreakStart s;
+            if (!start(x, y, s))
+                continue;
+            float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
+            for (int i = 0; i < s.N; ++i) {
+                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
+                const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                                      MP_GlowUnits(s.colour[2] * wt)};
+                window.Add(ix, iy, v);
+                wt *= flow.delta;
+                for (int c = 0; c < 3; ++c)
+                    s.colour[c] += s.step[c];
+                if (i + 1 == s.N)
+                    break;
+                const size_t cell = static_cast<size_t>(iy) * w + ix;
+                float ax, ay;
+                if (flow.table) {
+                    ax = flow.table[cell * 2];
+                    ay = flow.table[cell * 2 + 1];
+                } else {
+                    const uint16_t *gd = flow.gradient + cell * 3;
+                    ax = (gd[2] - 32767) * flow.gain / 65535.0f;
+                    ay = (gd[0] - 32767) * flow.gain / 65535.0f;
+                }
+                vx += ax;
+                px += vx;
+                if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
+                    break;
+                vy += ay;
+                py += vy;
+                if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
+                    break;
+            }
+        }
+}
+
 #if MP_STREAK_LANES
 // Curved streaks on the lanes against the one-streak rule, on a table whose
 // every cell pushes differently: short streaks (1 to 5 steps) fast enough to
@@ -233,38 +332,87 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
             if (onLanes) {
                 MP_TraceStreakLanes<false>(flow, window, t.x0, t.y0, t.x1, t.y1, 1, start);
             } else {
-                for (int y = t.y0; y < t.y1; ++y)
-                    for (int x = t.x0; x < t.x1; ++x) {
-                        SStreakStart s;
-                        if (!start(x, y, s))
-                            continue;
-                        float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
-                        for (int i = 0; i < s.N; ++i) {
-                            const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                            const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
-                                                  MP_GlowUnits(s.colour[2] * wt)};
-                            window.Add(ix, iy, v);
-                            wt *= flow.delta;
-                            for (int c = 0; c < 3; ++c)
-                                s.colour[c] += s.step[c];
-                            if (i + 1 == s.N)
-                                break;
-                            const float *a = table.data() + (static_cast<size_t>(iy) * w + ix) * 2;
-                            vx += a[0];
-                            px += vx;
-                            if (!(px > -1.0f) || static_cast<int>(px) > w - 1)
-                                break;
-                            vy += a[1];
-                            py += vy;
-                            if (!(py > -1.0f) || static_cast<int>(py) > h - 1)
-                                break;
-                        }
-                    }
+                traceOneByOne(flow, window, t.x0, t.y0, t.x1, t.y1, start);
             }
             window.Close();
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
         EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1;
+    }
+}
+
+// Heavy deposits on the lanes against the one-streak rule, in windows with
+// small margins: streaks that stay in one cell for many steps (held sums
+// beyond 32 bits), many streaks through the same cells (window cells beyond
+// 32 bits), streaks that leave the window, and enough deposits to fill the
+// deposit log many times over; the acceleration from a table (Kirlian) and
+// from the gradient data (fire).
+TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    constexpr int w = 37, h = 29;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    std::vector<float> still(pixels * 2, 0.0f), table(pixels * 2);
+    std::vector<uint16_t> gradient(pixels * 3);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 20000.0f;
+    for (size_t i = 0; i < gradient.size(); ++i)
+        gradient[i] = static_cast<uint16_t>((i * 40503u) % 65536);
+    struct SCase
+    {
+        const char *name;
+        const float *table;
+        float vx, vy;
+        int N;
+    };
+    const SCase cases[] = {
+        {"resting streaks", still.data(), 0.0f, 0.0f, 40},
+        {"slow curved streaks", table.data(), 0.05f, -0.03f, 300},
+        {"fire's streaks", nullptr, -0.8f, 0.1f, 200},
+    };
+    for (const SCase &c : cases) {
+        SStreakFlow flow;
+        flow.width = w;
+        flow.height = h;
+        flow.a0 = 30.0f; // 30 2^24 units a deposit: a few in one cell pass 32 bits
+        flow.delta = 1.0f;
+        flow.table = c.table;
+        flow.gradient = gradient.data();
+        flow.gain = 0.3f;
+        const auto start = [&](int x, int y, SStreakStart &s) {
+            if ((x + 2 * y) % 7 == 0)
+                return false;
+            s.N = c.N - (x * 3 + y) % 9;
+            s.px = static_cast<float>(x) + 0.5f;
+            s.py = static_cast<float>(y) + 0.5f;
+            s.vx = c.vx;
+            s.vy = c.vy * static_cast<float>((x + y) % 3 - 1);
+            for (int ch = 0; ch < 3; ++ch) {
+                s.colour[ch] = 1.0f - 0.1f * static_cast<float>(ch);
+                s.step[ch] = 0.0f;
+            }
+            return true;
+        };
+        std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
+        for (const bool onLanes : {true, false}) {
+            SStreakTiles tiles;
+            tiles.width = w;
+            tiles.height = h;
+            tiles.left = tiles.right = tiles.up = tiles.down = 3;
+            tiles.sums = onLanes ? lanes.data() : single.data();
+            ASSERT_TRUE(tiles.Allocate());
+            CStreakWindow<3> window(tiles, 0);
+            window.Open(10, 8, 30, 20);
+            if (onLanes)
+                MP_TraceStreakLanes<false>(flow, window, 10, 8, 30, 20, 1, start);
+            else
+                traceOneByOne(flow, window, 10, 8, 30, 20, start);
+            window.Close();
+        }
+        EXPECT_GT(*std::max_element(single.begin(), single.end()), int64_t{1} << 33) << c.name;
+        EXPECT_EQ(lanes, single) << c.name;
     }
 }
 #endif
