@@ -475,7 +475,7 @@ void MP_StretchMask(TaskFuncParams params, int height)
     }
     block.mask_min = lo;
     block.mask_max = hi;
-    MP_RunRowStage(MP_TaskPreDetNorm_calcPixelMask, params, height);
+    MP_RunStripedRowStage(MP_TaskPreDetNorm_calcPixelMask, params, height);
 }
 
 void MP_SmoothMask(int width, int height, uint16_t *mask, float rho)

@@ -1,5 +1,7 @@
 #include "engine/core/MP_log_lanes.h"
 
+#include "engine/core/MP_calc_cpu.h"
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -135,8 +137,7 @@ __attribute__((target("avx2,fma"))) void logLanesAvx2(const float *in, float *ou
 bool MP_LogLanesVectorised()
 {
 #if defined(MP_LOG_LANES)
-    static const bool can = __builtin_cpu_supports("avx2") != 0 && __builtin_cpu_supports("fma") != 0;
-    return can;
+    return MP_ProcessorHasAvx2Fma();
 #else
     return false;
 #endif

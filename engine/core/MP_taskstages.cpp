@@ -6,6 +6,7 @@
 #include "engine/core/MP_calccl_curves.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 
 int MP_StageTaskEnd(int i, int size, int n)
@@ -38,6 +39,12 @@ int MP_BlockStageTaskEnd(int j, int k, int blocks, int h, int n)
     const float end = static_cast<float>(j) * fh / (fb * static_cast<float>(n))
                     + fh * (static_cast<float>(k) / fb);
     return std::min(static_cast<int>(end), h);
+}
+
+int MP_StripeRows(int blockRows, int n)
+{
+    const int64_t tasks = int64_t{4} * std::max(1, n);
+    return static_cast<int>(std::max<int64_t>(1, (std::max(0, blockRows) + tasks - 1) / tasks));
 }
 
 void MP_SplitTableStage(int size, int n, IStageVisitor &visitor)
@@ -217,6 +224,103 @@ private:
 };
 
 } // namespace
+
+namespace {
+
+// The rows of one block of a striped stage, handed out by a shared counter.
+struct SStripeJob
+{
+    MP_TaskFunction task;
+    TaskFuncParams params;
+    std::atomic<int> next;
+    int end;
+    int rows;
+};
+
+// One task of a striped block: stripe after stripe until the block is done.
+void stripeTask(TaskFuncParams params)
+{
+    auto *job = static_cast<SStripeJob *>(params.block);
+    TaskFuncParams stripe = job->params;
+    for (;;) {
+        const int first = job->next.fetch_add(job->rows, std::memory_order_relaxed);
+        if (first >= job->end)
+            return;
+        stripe.SetRange(first, first + std::min(job->rows, job->end - first));
+        job->task(stripe);
+    }
+}
+
+// Runs the rows first..end-1 in stripes; true when all of them were taken.
+bool runStripes(MP_TaskFunction task, const TaskFuncParams &params, int first, int end, int n,
+                int minStripeRows = 1)
+{
+    if (end <= first)
+        return true;
+    SStripeJob job{task, params, {first}, end, std::max(MP_StripeRows(end - first, n), minStripeRows)};
+    const int stripes = (end - first + job.rows - 1) / job.rows;
+    TaskFuncParams handOut = params;
+    handOut.block = &job;
+    // The calling thread takes stripes too, from the moment the others are
+    // queued: the pool's threads need a while to wake, and whoever comes
+    // late finds fewer stripes left. Under a cancel request nothing is
+    // queued and the calling thread takes nothing either.
+    const int tasks = std::min(n, stripes);
+    for (int i = 1; i < tasks; ++i)
+        C_AddTask(stripeTask, handOut);
+    if (MP_UI_GetIsCalculatingCancelRequest() == 0 || CKernelThreads::QueuedTasks() > 0)
+        stripeTask(handOut);
+    C_WaitTasks();
+    return job.next.load(std::memory_order_relaxed) >= end;
+}
+
+class CStripeQueuer : public IStageVisitor
+{
+public:
+    CStripeQueuer(MP_TaskFunction task, TaskFuncParams params, int height, int n, int reportEvery)
+        : m_task(task), m_params(params), m_height(height), m_n(n), m_every(reportEvery)
+    {
+    }
+
+    void Range(int, int) override {}
+
+    void BlockDone(int block, int end) override
+    {
+        if (!runStripes(m_task, m_params, m_first, end, m_n))
+            m_whole = false;
+        m_first = end;
+        if (m_every > 0 && block % m_every == 0 && m_height > 0)
+            C_AddMessage(_category, _progressstart + static_cast<float>(end) / static_cast<float>(m_height) * _progressdelta);
+    }
+
+    bool Whole() const { return m_whole; }
+
+private:
+    MP_TaskFunction m_task;
+    TaskFuncParams m_params;
+    int m_height;
+    int m_n;
+    int m_every;
+    int m_first = 0;
+    bool m_whole = true;
+};
+
+} // namespace
+
+bool MP_RunStripedBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, int taskRows)
+{
+    CEngineLocker lock;
+    const int n = std::max(1, MP_UI_GetIdealThreadCount());
+    CStripeQueuer queuer(task, params, height, n, reportEvery);
+    MP_SplitBlockStage(height, n, queuer, taskRows);
+    return queuer.Whole();
+}
+
+bool MP_RunStripedRowStage(MP_TaskFunction task, TaskFuncParams params, int height, int minStripeRows)
+{
+    CEngineLocker lock;
+    return runStripes(task, params, 0, height, std::max(1, MP_UI_GetIdealThreadCount()), std::max(1, minStripeRows));
+}
 
 void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery)
 {

@@ -19,6 +19,14 @@
 //               block's rows and the columns k, k + n, k + 2n, ..., with k in the low
 //               half of word 2 and the stride n in the high half; every task of a block
 //               is queued, also on a picture narrower than n (its set is then empty)
+//  striped stage  the blocks of the block stage (a striped row stage: all rows as one block),
+//               each handed out in stripes of S = max(1, ceil(R / (4 n))) rows, R the block's
+//               rows: min(n, stripes) tasks take stripe after stripe from a counter of the
+//               block until it is done, so a thread that starts late or runs slowly takes
+//               fewer stripes instead of holding up the block; the waits and progress are
+//               the block stage's. Only for tasks whose rows come out the same whichever
+//               task computes them (no part index, per-task scratch or streams, nothing
+//               carried from one row to the next): the split then changes no result
 //  column-block stage  the blocks of a block stage over h rows (B = max(1, h / (64 n))), each
 //               covering the columns w k / B .. w (k + 1) / B instead of rows, cut into n tasks
 //               whose column ranges travel as the task's range; progress after blocks
@@ -63,6 +71,14 @@ void MP_SplitColumnSetBlockStage(int height, int n, IStageVisitor &visitor);
 // Column ranges of a column-block stage over a width x height picture.
 void MP_SplitColumnBlockStage(int width, int height, int n, IStageVisitor &visitor);
 
+// Entries of a stripe at least for a table stage run as a striped row stage
+// (MP_RunStripedRowStage over the table's entries): an entry costs a few
+// operations, so a 65,536-entry table takes four stripes.
+constexpr int MP_TABLE_STRIPE_ENTRIES = 16384;
+
+// Rows of a stripe of a striped stage's block of blockRows rows with n threads.
+int MP_StripeRows(int blockRows, int n);
+
 // Stage runners. params carries what the operation set for all tasks (words
 // 0, 2 to 6); the runner sets each task's range (and part index), queues the
 // tasks with C_AddTask and returns when all of them have finished. n is
@@ -76,6 +92,19 @@ void MP_RunRowStage(MP_TaskFunction task, TaskFuncParams params, int height);
 void MP_RunPartStage(MP_TaskFunction task, TaskFuncParams params, int height, int parts);
 void MP_RunBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, bool reportProgress = true,
                       int taskRows = MP_BLOCK_STAGE_ROWS);
+// The striped stage over the block stage's blocks; progress as
+// MP_RunBlockStage after the blocks whose index is a multiple of reportEvery
+// (0: never). A task of a block, once queued, takes its stripes also while a
+// cancel request is raised, so a block runs whole or, when the request
+// dropped all of its tasks, not at all. Returns true when every row was
+// handed to the task, false when a cancel request dropped a block.
+bool MP_RunStripedBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
+                             int taskRows = MP_BLOCK_STAGE_ROWS);
+// The striped stage over all rows as one block, without progress. A stage
+// of little work per row asks for stripes of at least minStripeRows rows:
+// fewer threads are woken, and a stage of a single stripe runs on the
+// calling thread alone.
+bool MP_RunStripedRowStage(MP_TaskFunction task, TaskFuncParams params, int height, int minStripeRows = 1);
 // The column-set block stage: waits after every block and reports progress
 // after the blocks whose index is a multiple of reportEvery (0: never).
 void MP_RunColumnSetBlockStage(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery);

@@ -136,9 +136,10 @@ void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params)
     }
 }
 
+// Both stages compute each row on its own: their rows go out in stripes.
 void MP_RunLuminanceStage(TaskFuncParams params, int height)
 {
-    MP_RunRowStage(MP_TaskPreLum_calcPixelStages, params, height);
+    MP_RunStripedRowStage(MP_TaskPreLum_calcPixelStages, params, height);
 }
 
 void MP_RunKernelRowStage(TaskFuncParams params, int radius)
@@ -146,7 +147,9 @@ void MP_RunKernelRowStage(TaskFuncParams params, int radius)
     radius = std::clamp(radius, 0, MP_KERNEL_REACH);
     // Rows 0..2r of the stage are kernel rows -r..r: every row belongs to
     // exactly one task, so no two tasks write the same row.
-    MP_RunRowStage(MP_TaskPreKernel_calcPixelStages, params, 2 * radius + 1);
+    // A kernel row costs about as much as a handful of picture pixels: the
+    // rows go out in stripes of 64 (a small kernel stays on the calling thread).
+    MP_RunStripedRowStage(MP_TaskPreKernel_calcPixelStages, params, 2 * radius + 1, 64);
 }
 
 namespace {
@@ -224,6 +227,11 @@ void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int
     CMainPassQueuer queuer(task, params, height, reportEvery);
     MP_SplitBlockStage(height, MP_UI_GetIdealThreadCount(), queuer, taskRows);
     C_WaitTasks();
+}
+
+bool MP_RunStripedMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, int taskRows)
+{
+    return MP_RunStripedBlockStage(task, params, height, std::max(1, reportEvery), taskRows);
 }
 
 namespace {

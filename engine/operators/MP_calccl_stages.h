@@ -113,6 +113,8 @@ void MP_TaskPreLum_calcPixelStages(TaskFuncParams params);
 void MP_TaskPreKernel_calcPixelStages(TaskFuncParams params);
 
 // The stages. params carries words 0, 2 to 6 for all tasks of the stage.
+// The luminance and kernel-row stages are striped stages
+// (MP_RunStripedRowStage): each of their rows is computed on its own.
 void MP_RunLuminanceStage(TaskFuncParams params, int height);
 // Kernel rows -radius..radius, split into disjoint ranges.
 void MP_RunKernelRowStage(TaskFuncParams params, int radius);
@@ -122,6 +124,12 @@ void MP_RunKernelRowStage(TaskFuncParams params, int radius);
 // blocks whose index is a multiple of reportEvery (1: every block).
 void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
                     int taskRows = MP_BLOCK_STAGE_ROWS);
+// The main pass in stripes (MP_RunStripedBlockStage): the same blocks, waits
+// and progress, for a main task whose rows come out the same whichever task
+// computes them. True when every row was handed to the task, false when a
+// cancel request dropped a block.
+bool MP_RunStripedMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery,
+                           int taskRows = MP_BLOCK_STAGE_ROWS);
 // The progress messages of MP_RunMainPass, with the same values in the same
 // order, for an entry whose main pass ran inside an earlier stage.
 void MP_ReportMainPassProgress(int height, int reportEvery);

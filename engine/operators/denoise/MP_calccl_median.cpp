@@ -275,6 +275,18 @@ void medianTask(TaskFuncParams params)
             // Packed pictures are read and written eight pixels in one run
             // each way (the medians always are packed).
             const bool packed = srcStep == 3 && dstStep == 3;
+            auto storeLevels = [&](int x, const MP_v8i (&level)[3]) {
+                if (packed) {
+                    MP_StorePackedRGBLanes(dst + static_cast<size_t>(x) * 3, level[0], level[1], level[2]);
+                } else {
+                    for (int c = 0; c < 3; ++c)
+                        for (int j = 0; j < MP_V8; ++j)
+                            dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[c][j]);
+                }
+            };
+            // A flat curve at 1 or above (NaN too) never mixes: the lanes
+            // take the blend of median and pixel as the mix would leave it.
+            const bool plainMix = flat && !(flatValue < 1.0f);
             for (; x + MP_V8 <= x1; x += MP_V8) {
                 MP_v8f ch[3], md[3];
                 if (packed) {
@@ -295,6 +307,17 @@ void medianTask(TaskFuncParams params)
                         }
                     }
                 }
+                MP_v8i level[3];
+                if (plainMix) {
+                    for (int c = 0; c < 3; ++c) {
+                        MP_v8f v = md[c] * vs + ch[c] * vkeep;
+                        v = v > 0.0f ? v : MP_v8f{}; // NaN too
+                        v = v < top ? v : top;
+                        level[c] = __builtin_convertvector(v, MP_v8i);
+                    }
+                    storeLevels(x, level);
+                    continue;
+                }
                 const MP_v8f lum = lumr * ch[0] + lumg * ch[1] + lumb * ch[2];
                 MP_v8f t = MP_Splat<MP_v8f>(flatValue);
                 if (!flat) {
@@ -302,7 +325,6 @@ void medianTask(TaskFuncParams params)
                         t[j] = MP_temp2_table[lumIndex(lum[j])];
                 }
                 const auto mix = t < one;
-                MP_v8i level[3];
                 for (int c = 0; c < 3; ++c) {
                     const MP_v8f m = md[c] * vs + ch[c] * vkeep;
                     MP_v8f v = mix ? m * t + ch[c] * (one - t) : m;
@@ -310,13 +332,7 @@ void medianTask(TaskFuncParams params)
                     v = v < top ? v : top;
                     level[c] = __builtin_convertvector(v, MP_v8i);
                 }
-                if (packed) {
-                    MP_StorePackedRGBLanes(dst + static_cast<size_t>(x) * 3, level[0], level[1], level[2]);
-                } else {
-                    for (int c = 0; c < 3; ++c)
-                        for (int j = 0; j < MP_V8; ++j)
-                            dst[static_cast<size_t>(x + j) * dstStep + c] = static_cast<uint16_t>(level[c][j]);
-                }
+                storeLevels(x, level);
             }
         }
         for (; x < x1; ++x) {
@@ -588,7 +604,9 @@ int MP_calcPixelDeNoiseMedian(unsigned width, unsigned height, const uint16_t *s
         block.saved_rows = nullptr;
         return 0;
     }
-    MP_RunMainPass(task, params, h, 8);
+    // Into a separate picture every row is filtered on its own from the
+    // source: the rows are handed out in stripes.
+    MP_RunStripedMainPass(task, params, h, 8);
     // Rows of a cancelled pass were never written to the stage.
     if (stage && MP_UI_GetIsCalculatingCancelRequest() == 0)
         MP_RunCopyStage(dst, stage, bytes);

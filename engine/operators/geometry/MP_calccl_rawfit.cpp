@@ -7,12 +7,13 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
-#include "engine/core/MP_taskparams.h"
-#include "engine/core/MP_taskstages.h"
+#include "engine/core/MP_log_lanes.h"
+#include "engine/core/MP_trig_lanes.h"
 #include "engine/core/kernelthreads.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace {
 
@@ -53,16 +54,72 @@ void borderPixel(int width, int height, int i, int *x, int *y)
     *x = (i % sides == 0) ? 0 : width - 1;
 }
 
-void borderDirectionsTask(TaskFuncParams params)
+// Border pixels per call of the lanes.
+constexpr int kChunk = 64;
+
+// The directions of border pixels first .. first + n - 1 (n <= kChunk):
+// MP_RAWGeometryDirection's single-precision steps in its order eight lanes
+// at a time, its logarithms, arc tangents, sines and cosines through the
+// lanes (the library's values).
+void borderDirections(const SBorderDirections &b, int first, int n)
 {
-    const SBorderDirections &b = s_border;
+    using V = MP_v8f;
+    const SWarpMapping &m = *b.mapping;
     const float w = static_cast<float>(b.width), h = static_cast<float>(b.height);
-    for (int i = params.First(); i < params.End(); ++i) {
+    const float cx = m.cx, cy = m.cy;
+    const bool lens = m.lens[0] != 0.5f;
+    const float r0 = std::min(w, h), ld = m.lens[1];
+    const int lanes = (n + MP_V8 - 1) / MP_V8 * MP_V8;
+    // Lanes past n repeat the first pixel and are not stored.
+    alignas(32) float px[kChunk], py[kChunk], pX[kChunk], pY[kChunk], pr[kChunk];
+    for (int i = 0; i < lanes; ++i) {
         int x, y;
-        borderPixel(b.width, b.height, i, &x, &y);
-        MP_RAWGeometryDirection(*b.mapping, w, h, static_cast<float>(x), static_cast<float>(y), &b.sine[i],
-                                &b.cosine[i], &b.distance[i]);
+        borderPixel(b.width, b.height, first + (i < n ? i : 0), &x, &y);
+        px[i] = static_cast<float>(x);
+        py[i] = static_cast<float>(y);
     }
+    const auto load = [](const float *a, int i) { return MP_LoadLanes(a + i, V{}); };
+    const auto store = [](float *a, int i, V v) { std::memcpy(a + i, &v, sizeof v); };
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V x = load(px, i), y = load(py, i);
+        V x1 = x, y1 = y;
+        if (lens) {
+            const V ux = (x - cx) / r0, uy = (y - cy) / r0;
+            const V rn = MP_SqrtLanes(ux * ux + uy * uy + ld * ld);
+            const V f = (m.lens[0] > 0.5f ? ld / rn : rn / ld) * m.lens[2];
+            x1 = (x - w / 2.0f) * f + w / 2.0f;
+            y1 = (y - h / 2.0f) * f + h / 2.0f;
+        }
+        store(px, i, x1);
+        store(py, i, y1);
+        store(pX, i, m.perspective[0] / h * (y1 - cy) + 1.0f);
+    }
+    MP_LogLanes(pX, pX, lanes);
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V X = load(pX, i);
+        V x1 = load(px, i);
+        x1 = x1 - (x1 - cx) * X;
+        store(px, i, x1);
+        store(pY, i, m.perspective[1] / w * (x1 - cx) + 1.0f);
+    }
+    MP_LogLanes(pY, pY, lanes);
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V X = load(pX, i), Y = load(pY, i), x1 = load(px, i);
+        V y1 = load(py, i);
+        y1 = y1 - (y1 - cy) * X;
+        const V dy = y1 - (y1 - cy) * Y - cy;
+        const V dx = x1 - (x1 - cx) * Y - cx;
+        store(pr, i, MP_SqrtLanes(dx * dx + dy * dy));
+        store(px, i, dx);
+        store(py, i, dy);
+    }
+    MP_Atan2Lanes(py, px, pX, lanes);
+    for (int i = 0; i < lanes; i += MP_V8)
+        store(pX, i, load(pX, i) + m.angle);
+    MP_SinCosLanes(pX, pX, pY, lanes);
+    std::memcpy(b.sine + first, pX, sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(b.cosine + first, pY, sizeof(float) * static_cast<size_t>(n));
+    std::memcpy(b.distance + first, pr, sizeof(float) * static_cast<size_t>(n));
 }
 
 // One trial at m's zoom over the n border directions: true when every one
@@ -164,14 +221,15 @@ bool MP_RAWGeometryFitOnBorder(unsigned width, unsigned height, const MP_Params 
     auto *floats = static_cast<float *>(room);
     s_border = SBorderDirections{&m, static_cast<int>(width), static_cast<int>(height), floats, floats + n,
                                  floats + 2 * n};
-    STaskParamsV block{};
-    block.width = static_cast<int>(width);
-    block.height = static_cast<int>(height);
-    MP_RunRowStage(borderDirectionsTask, MP_MakeTaskParams(&block, const_cast<MP_Params *>(p)),
-                   static_cast<int>(n));
-    // A cancel drops the tasks and leaves the directions unwritten: the run
-    // that follows is dropped as well, so the zoom is of no account.
+    // On the calling thread: the lanes take about 10 ns a border pixel, less
+    // than a stage of tasks costs to start and wait for.
+    const int count = static_cast<int>(n);
+    for (int first = 0; first < count; first += kChunk)
+        borderDirections(s_border, first, std::min(kChunk, count - first));
+    // The run that follows a cancel is dropped as well, so the zoom is of no
+    // account.
     if (MP_UI_GetIsCalculatingCancelRequest() != 0) {
+        s_border = SBorderDirections{};
         *zoom = 5.01f;
         return true;
     }

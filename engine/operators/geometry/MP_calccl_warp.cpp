@@ -13,6 +13,7 @@
 #include "engine/core/MP_interpol.h"
 #include "engine/core/MP_interpol_lanes.h"
 #include "engine/core/MP_log_lanes.h"
+#include "engine/core/MP_trig_lanes.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -314,12 +315,42 @@ inline uint16_t storedMix(int v)
     return static_cast<uint16_t>(v);
 }
 
+#if defined(MP_WARP_PACKED)
+// storedMix<true> of out[0 .. count) in place, sixteen values at a time with
+// MP_StoreChannel's single-precision steps.
+__attribute__((target("avx2"))) inline __m256i storeEightThroughFloat(__m128i words)
+{
+    const __m256 c = _mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_cvtepu16_epi32(words)), _mm256_set1_ps(MP_INV65535));
+    const __m256i truncated = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_set1_ps(65535.0f), c));
+    const __m256 full = _mm256_cmp_ps(c, _mm256_set1_ps(1.0f), _CMP_GE_OQ);
+    const __m256 some = _mm256_cmp_ps(c, _mm256_setzero_ps(), _CMP_GT_OQ);
+    const __m256i held = _mm256_blendv_epi8(truncated, _mm256_set1_epi32(65535), _mm256_castps_si256(full));
+    return _mm256_and_si256(held, _mm256_castps_si256(some));
+}
+
+__attribute__((target("avx2"))) void storeThroughFloat(uint16_t *out, int count)
+{
+    int i = 0;
+    for (; i + 16 <= count; i += 16) {
+        const __m256i words = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(out + i));
+        const __m256i low = storeEightThroughFloat(_mm256_castsi256_si128(words));
+        const __m256i high = storeEightThroughFloat(_mm256_extracti128_si256(words, 1));
+        // The pack works in halves: [low 0-3, high 0-3 | low 4-7, high 4-7].
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(out + i),
+                            _mm256_permute4x64_epi64(_mm256_packus_epi32(low, high), 0xd8));
+    }
+    for (; i < count; ++i)
+        out[i] = storedMix<true>(out[i]);
+}
+#endif
+
 // The reduced tasks' samples of a span, as MP_tex2D16intBilinearToUShort
 // gives them (ThroughFloat: as MP_StorePixel stores MP_tex2D16intBilinear's):
 // coordinates clamped and weighed eight lanes at a time, then mixed (packed
-// three-channel rows stored as they are: two pixels at a time, mixPackedSpan;
-// otherwise eight lanes at a time where the processor can gather, else pixel
-// by pixel); black where there is no position inside.
+// three-channel rows: two pixels at a time, mixPackedSpan, and through the
+// float conversion sixteen values at a time; otherwise eight lanes at a time
+// where the processor can gather, else pixel by pixel); black where there is
+// no position inside.
 template <bool ThroughFloat = false>
 void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPositions &s, int n, uint16_t *out,
                 size_t step, bool gather)
@@ -338,11 +369,11 @@ void sampleSpan(int width, int height, const uint16_t *picture, const SSpanPosit
         std::memcpy(k.fy + i, &wy, sizeof wy);
     }
 #if defined(MP_WARP_PACKED)
-    if constexpr (!ThroughFloat) {
-        if (step == 3 && warpPacked()) {
-            mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
-            return;
-        }
+    if (step == 3 && warpPacked()) {
+        mixPackedSpan(picture, static_cast<size_t>(width) * static_cast<size_t>(height) * 3, k, s.inside, n, out);
+        if constexpr (ThroughFloat)
+            storeThroughFloat(out, 3 * n);
+        return;
     }
 #endif
 #if defined(MP_WARP_GATHER)
@@ -466,7 +497,7 @@ void warpFullRows(TaskFuncParams params)
 inline bool turnedPosition(const SWarpMapping &m, float a, float dp, float *xs, float *ys)
 {
     float s, c;
-    if (!MP_SineTableLookup(MP_temp_table, a, &s, &c))
+    if (!MP_SineTableLookup(m.sines ? m.sines : MP_temp_table, a, &s, &c))
         return false;
     *xs = m.cx - s * dp;
     *ys = m.cy + c * dp;
@@ -527,9 +558,9 @@ constexpr std::array<uint64_t, 256> kBoolBytes = [] {
 // test, in the scalar loop's single-precision steps. Lanes up to the next
 // multiple of eight past n are written too (their indexes are in the table).
 // Returns a bit per pixel that must take the scalar mapping (scalar[i] set).
-__attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const int32_t *index, const int32_t *scalar,
-                                                           const float *distance, int n, float cx, float cy, float w,
-                                                           float h, SSpanPositions &s)
+__attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const float *table, const int32_t *index,
+                                                           const int32_t *scalar, const float *distance, int n,
+                                                           float cx, float cy, float w, float h, SSpanPositions &s)
 {
     static_assert(kSpan <= 64, "a bit per pixel of a span");
     uint64_t fallback = 0;
@@ -538,8 +569,8 @@ __attribute__((target("avx2"))) uint64_t turnedLookupsAvx2(const int32_t *index,
     for (int i = 0; i < n; i += MP_V8) {
         const __m256i k = _mm256_and_si256(_mm256_load_si256(reinterpret_cast<const __m256i *>(index + i)), entries);
         const __m256i k2 = _mm256_and_si256(_mm256_add_epi32(k, quarter), entries);
-        const __m256 sine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k, all, 4);
-        const __m256 cosine = _mm256_mask_i32gather_ps(zero, MP_temp_table, k2, all, 4);
+        const __m256 sine = _mm256_mask_i32gather_ps(zero, table, k, all, 4);
+        const __m256 cosine = _mm256_mask_i32gather_ps(zero, table, k2, all, 4);
         const __m256 d = _mm256_load_ps(distance + i);
         const __m256 xs = _mm256_sub_ps(_mm256_set1_ps(cx), _mm256_mul_ps(sine, d));
         const __m256 ys = _mm256_add_ps(_mm256_set1_ps(cy), _mm256_mul_ps(cosine, d));
@@ -573,6 +604,7 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
     alignas(32) int32_t index[kSpan];
     alignas(32) int32_t scalar[kSpan];
     alignas(32) float distance[kSpan];
+    const float *table = m.sines ? m.sines : MP_temp_table;
     const MP_v8f lane = {0.0f, 1.0f, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f, 7.0f};
     const MP_v8f dy = MP_Splat<MP_v8f>(y - m.cy);
     const MP_v8f zero = MP_Splat<MP_v8f>(0.0f), limit = MP_Splat<MP_v8f>(2.0e9f);
@@ -599,7 +631,7 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
     }
 #if defined(MP_WARP_GATHER)
     if (warpGather()) {
-        for (uint64_t f = turnedLookupsAvx2(index, scalar, distance, n, m.cx, m.cy, w, h, s); f != 0; f &= f - 1) {
+        for (uint64_t f = turnedLookupsAvx2(table, index, scalar, distance, n, m.cx, m.cy, w, h, s); f != 0; f &= f - 1) {
             const int i = __builtin_ctzll(f);
             float xs = 0.0f, ys = 0.0f;
             const bool found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
@@ -617,8 +649,8 @@ void turnedSpan(const SWarpMapping &m, float w, float h, int x0, int n, float y,
             found = position(m, w, h, static_cast<float>(x0 + i), y, &xs, &ys);
         } else {
             const int k = index[i] & 0xffff;
-            xs = m.cx - MP_temp_table[k] * distance[i];
-            ys = m.cy + MP_temp_table[(k + 16384) & 0xffff] * distance[i];
+            xs = m.cx - table[k] * distance[i];
+            ys = m.cy + table[(k + 16384) & 0xffff] * distance[i];
         }
         s.xs[i] = xs;
         s.ys[i] = ys;
@@ -775,7 +807,8 @@ float twistOf(const MP_Params *p, int row, float scale)
 
 namespace {
 // Rotate's sine table: it depends on nothing but the index, so it is
-// computed once and copied into MP_temp_table on every run.
+// computed once; the tasks read it, and each run leaves a copy in
+// MP_temp_table as a table stage would.
 const float *rotateSines()
 {
     return MP_FixedTable([](int k) { return std::sin(static_cast<float>(k) * 9.5875264e-5f); });
@@ -817,22 +850,40 @@ MP_HOT_TASK void MP_Task_calcPixelAddFrame(TaskFuncParams params) { warpFullRows
 
 // --- frame ----------------------------------------------------------------------------
 
+namespace {
+// True when the pictures share no byte.
+bool separatePictures(const uint16_t *src, size_t srcBytes, const uint16_t *dst, size_t dstBytes)
+{
+    const auto a = reinterpret_cast<uintptr_t>(src), b = reinterpret_cast<uintptr_t>(dst);
+    return a + srcBytes <= b || b + dstBytes <= a;
+}
+} // namespace
+
 int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                     unsigned dstItemSize, MP_Params *p, const SWarpMapping &mapping, const SWarpStages &stages)
 {
     const size_t bytes = static_cast<size_t>(dstItemSize) * width * height;
+    const bool direct = MP_BlockStageBlocks(static_cast<int>(height), MP_UI_GetIdealThreadCount()) == 1
+                     && separatePictures(src, static_cast<size_t>(srcItemSize) * width * height, dst, bytes);
+    // The scratch picture is had in either case, so that a run refuses
+    // (and fails) on the same allocations whichever road it takes.
     auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
     if (!scratch)
         return -1;
+    uint16_t *target = direct ? dst : scratch;
     if (stages.geometryRow >= 0
         && MP_calcPrepareGeometry(static_cast<int>(width), static_cast<int>(height), stages.geometryRow, p) != 0)
         return -1;
+    if (direct && MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return MP_RESULT_CANCELLED;
     s_mapping = mapping;
+    if (stages.fixedTable)
+        s_mapping.sines = stages.fixedTable;
     // The shape preparation runs stages of its own through the block, so the
     // block is filled only now.
     STaskParamsV &block = TaskParamsV;
     block = STaskParamsV{};
-    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
+    block.SetPictures(width, height, src, target, srcItemSize, dstItemSize);
     block.warp = &s_mapping;
     block.geometry_row = stages.geometryRow;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
@@ -845,7 +896,10 @@ int MP_RunWarpFrame(unsigned width, unsigned height, const uint16_t *src, uint16
         MP_SetLayerFields(block, p, stages.layerRow);
         full = MP_IsFullBlend(p, stages.layerRow);
     }
-    MP_RunMainPass(full ? stages.full : stages.reduced, params, static_cast<int>(height), stages.reportEvery);
+    const bool whole =
+        MP_RunStripedMainPass(full ? stages.full : stages.reduced, params, static_cast<int>(height), stages.reportEvery);
+    if (direct)
+        return whole ? 0 : MP_RESULT_CANCELLED;
     // Dropped tasks leave rows of the scratch picture unwritten.
     if (MP_UI_GetIsCalculatingCancelRequest() != 0)
         return MP_RESULT_CANCELLED;
@@ -1041,11 +1095,10 @@ namespace {
 
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
 // arithmetic eight lanes at a time with the same single-precision steps in
-// the same order; between those steps the logarithms of the whole span in
-// one call of MP_LogLanes (the library's values), the library's arc tangent,
-// sine and cosine in a plain loop (one switch between vector and scalar code
-// per step rather than per eight pixels); the keystones only when one is set
-// (at 0 they leave a position exactly as it is).
+// the same order; between those steps the logarithms, the arc tangents and
+// the sines and cosines of the whole span in one call each of MP_LogLanes,
+// MP_Atan2Lanes and MP_SinCosLanes (the library's values); the keystones
+// only when one is set (at 0 they leave a position exactly as it is).
 void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, float y, SSpanPositions &s)
 {
     using V = MP_v8f;
@@ -1105,12 +1158,11 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         store(px, i, dx);
         store(py, i, dy);
     }
-    // The direction's sine and cosine into pX and pY.
-    for (int k = 0; k < lanes; ++k) {
-        const float a = std::atan2(py[k], px[k]) + m.angle;
-        pX[k] = std::sin(a);
-        pY[k] = std::cos(a);
-    }
+    // The direction's angle, then its sine and cosine into pX and pY.
+    MP_Atan2Lanes(py, px, pX, lanes);
+    for (int i = 0; i < lanes; i += MP_V8)
+        store(pX, i, load(pX, i) + m.angle);
+    MP_SinCosLanes(pX, pX, pY, lanes);
     for (int i = 0; i < lanes; i += MP_V8) {
         const V r = load(pr, i);
         V X0 = cx - load(pX, i) * r;
@@ -1121,12 +1173,12 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
         }
         const V xs = (X0 - cx) / aspect + cx - shiftX;
         const V ys = (Y0 - cy) * aspect + cy - shiftY;
-        const int count = std::min(MP_V8, n - i);
-        for (int k = 0; k < count; ++k) {
-            s.xs[i + k] = xs[k];
-            s.ys[i + k] = ys[k];
-            s.inside[i + k] = MP_RAWGeometryInside(xs[k], ys[k], w, h);
-        }
+        // MP_RAWGeometryInside on eight lanes (false for NaN as well).
+        const MP_v8i inside = (xs >= 0.0f) & (xs < w - 1.0f) & (ys >= 0.0f) & (ys < h - 1.0f);
+        store(s.xs, i, xs);
+        store(s.ys, i, ys);
+        for (int k = 0; k < MP_V8; ++k)
+            s.inside[i + k] = inside[k] != 0;
     }
 }
 

@@ -10,7 +10,9 @@
 // non-positive value, a centre that is not a number), reads black. The
 // entries write the engine's scratch picture and copy it into the
 // destination at the end, so source and destination may be one picture; a
-// cancelled run skips that copy and returns MP_RESULT_CANCELLED.
+// cancelled run skips that copy and returns MP_RESULT_CANCELLED. A pass of
+// one row block into a separate destination writes it directly: that block
+// runs whole or, when a cancel request drops it, not at all.
 
 #include "engine/core/MP_params.h"
 #include "engine/core/kernelthreads.h"
@@ -30,6 +32,10 @@ struct SWarpMapping
     float cy = 0.0f;
     float angle = 0.0f;       // rot: turn added to every angle
     float twist = 0.0f;       // tw: radian per pixel of distance
+    // The turned operators' sine table (MP_TABLE_SIZE entries): MP_temp_table
+    // when null, else a fixed table of the entry's that the tasks read in
+    // its place (a table no run writes stays shared in every core's cache).
+    const float *sines = nullptr;
     float inverseZoom = 1.0f; // 1 / z (Perspective: zf)
     float radius = 0.0f;      // Twirl, Magnet: R in pixels
     float strength = 0.0f;    // Magnet s, Warp glow g, Reflection s, mirror amount a
@@ -170,9 +176,12 @@ float MP_RAWGeometryFittedZoom(unsigned width, unsigned height, const MP_Params 
 
 // The fit on the border directions (MP_calccl_rawfit.cpp): the same zoom as
 // MP_RAWGeometryFittedZoom, with each border pixel's lens, perspective and
-// direction computed once instead of once per trial. room holds three floats
-// per border pixel (MP_RAWGeometryBorderPixels); false, and zoom untouched,
-// when it is too small.
+// direction computed once instead of once per trial (MP_RAWGeometryDirection's
+// values, eight pixels at a time on the calling thread). room holds three
+// floats per border pixel (MP_RAWGeometryBorderPixels): the sines, then the
+// cosines, then the distances, each in the border's order (the first row,
+// the last row, then the first and the last column of each row between);
+// false, and zoom untouched, when it is too small.
 size_t MP_RAWGeometryBorderPixels(unsigned width, unsigned height);
 bool MP_RAWGeometryFitOnBorder(unsigned width, unsigned height, const MP_Params *p, void *room, size_t roomBytes,
                                float *zoom);
@@ -196,9 +205,14 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params);
 // mapping, the main pass in row blocks with the full task when the layer
 // row asks for a blend or shapes are active (else the reduced one), progress
 // after the blocks whose index is a multiple of reportEvery, and the copy of
-// the scratch picture into dst. -1 when the scratch picture or the shapes
-// cannot be had, MP_RESULT_CANCELLED without writing dst when the run was
-// cancelled, else 0.
+// the scratch picture into dst. The main tasks take their rows in stripes
+// (MP_RunStripedMainPass): every row of a warp is computed on its own. When
+// the main pass is one block (MP_BlockStageBlocks) and src and dst do not
+// overlap, the block writes dst directly and the scratch picture (had all
+// the same, for the same allocations) is not copied: the block runs whole
+// or not at all. -1 when the scratch
+// picture or the shapes cannot be had, MP_RESULT_CANCELLED without writing
+// dst when the run was cancelled before its rows reached dst, else 0.
 struct SWarpStages
 {
     MP_TaskFunction table = nullptr;

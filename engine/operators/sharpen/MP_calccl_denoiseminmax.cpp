@@ -265,11 +265,14 @@ int MP_calcPixelDeNoiseMinMax(unsigned width, unsigned height, const uint16_t *s
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     block.luminance = luminance;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    // Every table entry and row is computed on its own: the stages go out
+    // in stripes.
     MP_RunLuminanceStage(params, h);
-    MP_RunTableStage(MP_TaskPre1_calcPixelDeNoiseMinMax, params);
+    MP_RunStripedRowStage(MP_TaskPre1_calcPixelDeNoiseMinMax, params, MP_TABLE_SIZE, MP_TABLE_STRIPE_ENTRIES);
 
     block.minmax_strength = std::pow(std::max(p->p[0][0], 0.0f), 0.25f) * 0.99f;
     MP_SetLayerFields(block, p, kLayerRow);
-    MP_RunMainPass(full ? MP_Task_calcPixelDeNoiseMinMax : MP_Task_calcPixelDeNoiseMinMaxReduced, params, h, 8);
+    MP_RunStripedMainPass(full ? MP_Task_calcPixelDeNoiseMinMax : MP_Task_calcPixelDeNoiseMinMaxReduced, params, h,
+                          8);
     return 0;
 }

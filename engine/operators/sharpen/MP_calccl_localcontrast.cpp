@@ -452,8 +452,14 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     const float G = contrastGain(p->p[1][0]);
     const MP_WindowKernel kernel = MP_calcWindowKernel(p);
 
-    MP_Buffer16 detail = MP_Malloc16(pixels);
-    MP_Buffer16 smoothed = MP_Malloc16(pixels * 3);
+    // The mask, the smoothed copy and the luminance are kept from run to run
+    // (each lease one heap request for the test hook, in the order of
+    // fresh buffers): fresh blocks would have all their pages cleared on
+    // every run, one page at a time where the tasks first write them.
+    const CKeptWorkingMemory detailMemory(pixels * sizeof(uint16_t));
+    const CKeptWorkingMemory smoothedMemory(pixels * 3 * sizeof(uint16_t));
+    auto *detail = static_cast<uint16_t *>(detailMemory.Data());
+    auto *smoothed = static_cast<uint16_t *>(smoothedMemory.Data());
     if (!detail || !smoothed)
         return -1;
     MP_Buffer16 colourMap;
@@ -472,7 +478,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
         std::fill(std::begin(filter->p[3]), std::end(filter->p[3]), 0.0f);
         const float delta = _progressdelta;
         _progressdelta = delta / 10.0f;
-        const int filtered = MP_calcPixelDeNoiseMinMax(width, height, src, smoothed.get(), srcItemSize, 6,
+        const int filtered = MP_calcPixelDeNoiseMinMax(width, height, src, smoothed, srcItemSize, 6,
                                                        filter.get());
         _progressdelta = delta;
         // Without its scratch picture the filter wrote nothing: the detail
@@ -481,20 +487,21 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
             return -1;
     }
     MP_ClearBuffer();
-    MP_Buffer16 luminance = MP_Malloc16(pixels);
+    const CKeptWorkingMemory luminanceMemory(pixels * sizeof(uint16_t));
+    auto *luminance = static_cast<uint16_t *>(luminanceMemory.Data());
     if (!luminance)
         return -1;
 
     const uint16_t *map = nullptr;
     if (colourMap && MP_IsColourMapMode(MP_UI_GetAdaptiveLumPerPixelMode())
-        && MP_calcTMcalcColmap(smoothed.get(), colourMap.get(), w, h, 6, 6, p->p[0][0]) == 0)
+        && MP_calcTMcalcColmap(smoothed, colourMap.get(), w, h, 6, 6, p->p[0][0]) == 0)
         map = colourMap.get();
 
     STaskParamsV &block = TaskParamsV;
     block = STaskParamsV{};
-    block.SetPictures(width, height, smoothed.get(), dst, 6, dstItemSize);
-    block.luminance = luminance.get();
-    block.mask = detail.get();
+    block.SetPictures(width, height, smoothed, dst, 6, dstItemSize);
+    block.luminance = luminance;
+    block.mask = detail;
     block.colour_map = map;
     int minima[MP_MASK_MAX_PARTS];
     int maxima[MP_MASK_MAX_PARTS];
@@ -502,20 +509,22 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     block.max_list = maxima;
     const TaskFuncParams params = MP_MakeTaskParams(&block, p);
 
-    MP_RunTableStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast, params);
-    MP_RunRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
-    smoothed.reset();
+    // The tables, luminance, detail and main stages compute each entry and
+    // row on its own: they are handed out in stripes.
+    MP_RunStripedRowStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast,
+                          params, MP_TABLE_SIZE, MP_TABLE_STRIPE_ENTRIES);
+    MP_RunStripedRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
     C_AddMessage(_category, _progressstart + 0.2f * _progressdelta);
 
     block.detail_value = mask.sensitivity;
     block.tone_bias = mask.bias;
     block.mask_gain = G;
-    MP_RunRowStage(masked ? MP_TaskPreDetf323x3_calcPixelMask : MP_TaskPreDetf323x3_calcPixelLocalContrast, params,
-                   h);
+    MP_RunStripedRowStage(masked ? MP_TaskPreDetf323x3_calcPixelMask : MP_TaskPreDetf323x3_calcPixelLocalContrast,
+                          params, h);
     MP_StretchMask(params, h);
     C_AddMessage(_category, _progressstart + 0.4f * _progressdelta);
 
-    MP_SmoothMask(w, h, detail.get(), mask.blur);
+    MP_SmoothMask(w, h, detail, mask.blur);
     C_AddMessage(_category, _progressstart + 0.45f * _progressdelta);
     MP_StretchMask(params, h);
     if (mask.invert)
@@ -541,7 +550,7 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
         task = full ? MP_Task_calcPixelMaskLocalContrast : MP_Task_calcPixelMaskLocalContrastReduced_split;
     else
         task = full ? MP_Task_calcPixelLocalContrast : MP_Task_calcPixelLocalContrastReduced_split;
-    MP_RunMainPass(task, params, h, 1);
+    MP_RunStripedMainPass(task, params, h, 1);
 
     if (masked && mask.show > 2) {
         block.show_value = mask.show;

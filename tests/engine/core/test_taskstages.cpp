@@ -1,4 +1,5 @@
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/kernelthreads.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/core/MP_taskstages.h"
 
@@ -382,6 +383,173 @@ TEST_F(RunningStages, NegativeCategorySendsNothingButRaisesGlobalProgress)
     MP_RunBlockStage(markRows, MP_MakeTaskParams(&rows, nullptr), 2000);
     EXPECT_TRUE(s_messages.empty());
     EXPECT_GT(MP_UI_GetGlobalCalculationProgress(), 0.0f);
+}
+
+// --- striped stages ----------------------------------------------------------------
+
+TEST(TaskStages, StripeRowsGiveFourStripesPerThread)
+{
+    struct Case
+    {
+        int rows, n, stripe;
+    };
+    for (const Case c : {Case{816, 15, 14}, {1000, 15, 17}, {64, 1, 16}, {1, 8, 1}, {0, 8, 1}, {7, 3, 1},
+                         {13, 3, 2}, {4000, 1, 1000}, {100, 0, 25}}) {
+        EXPECT_EQ(MP_StripeRows(c.rows, c.n), c.stripe) << c.rows << " rows, " << c.n << " threads";
+    }
+}
+
+// The stripes each task took, in the order they were taken.
+struct SStripeLog
+{
+    std::mutex mutex;
+    Ranges stripes;
+    std::vector<std::atomic<int>> hits;
+    explicit SStripeLog(int n) : hits(static_cast<size_t>(n)) {}
+};
+
+void logStripe(TaskFuncParams params)
+{
+    auto *log = static_cast<SStripeLog *>(params.block);
+    for (int y = params.First(); y < params.End(); ++y)
+        log->hits[static_cast<size_t>(y)].fetch_add(1);
+    std::lock_guard<std::mutex> lock(log->mutex);
+    log->stripes.emplace_back(params.First(), params.End());
+}
+
+// Every row once, in stripes that never cross a border of the block stage's
+// blocks and are never longer than MP_StripeRows of their block; the words
+// the stage was given reach the task unchanged.
+TEST_F(RunningStages, StripedStagesProcessEveryRowOnceWithinTheBlocks)
+{
+    for (int threads : {1, 2, 3, 8, 15, 40}) {
+        MP_UI_SetIdealThreadCount(threads);
+        for (int h : {1, 2, 7, 63, 385, 816, 2000, 4000}) {
+            SCOPED_TRACE(testing::Message() << threads << " threads, " << h << " rows");
+            CRecorder recorder;
+            MP_SplitBlockStage(h, threads, recorder);
+            SStripeLog blocks(h), rows(h);
+            EXPECT_TRUE(MP_RunStripedBlockStage(logStripe, MP_MakeTaskParams(&blocks, nullptr), h, 0));
+            EXPECT_TRUE(MP_RunStripedRowStage(logStripe, MP_MakeTaskParams(&rows, nullptr), h));
+            for (int y = 0; y < h; ++y) {
+                ASSERT_EQ(blocks.hits[static_cast<size_t>(y)].load(), 1) << y;
+                ASSERT_EQ(rows.hits[static_cast<size_t>(y)].load(), 1) << y;
+            }
+            int blockFirst = 0;
+            for (const auto &[block, blockEnd] : recorder.blocks) {
+                const int stripe = MP_StripeRows(blockEnd - blockFirst, threads);
+                for (const auto &[first, end] : blocks.stripes) {
+                    if (first < blockFirst || first >= blockEnd)
+                        continue;
+                    EXPECT_LE(end, blockEnd) << "block " << block;
+                    EXPECT_LE(end - first, stripe) << "block " << block;
+                    EXPECT_EQ((first - blockFirst) % stripe, 0) << "block " << block;
+                }
+                blockFirst = blockEnd;
+            }
+            for (const auto &[first, end] : rows.stripes)
+                EXPECT_LE(end - first, MP_StripeRows(h, threads));
+            // Stripes of at least 64 rows: a stage of up to 64 rows is one
+            // stripe on the calling thread.
+            SStripeLog longer(h);
+            EXPECT_TRUE(MP_RunStripedRowStage(logStripe, MP_MakeTaskParams(&longer, nullptr), h, 64));
+            const int stripe = std::max(MP_StripeRows(h, threads), 64);
+            EXPECT_EQ(longer.stripes.size(), static_cast<size_t>((h + stripe - 1) / stripe));
+            for (int y = 0; y < h; ++y)
+                ASSERT_EQ(longer.hits[static_cast<size_t>(y)].load(), 1) << y;
+            for (const auto &[first, end] : longer.stripes) {
+                EXPECT_EQ(first % stripe, 0);
+                EXPECT_EQ(end, std::min(first + stripe, h));
+            }
+        }
+    }
+}
+
+TEST_F(RunningStages, StripedBlockStageReportsAsTheBlockStage)
+{
+    MP_UI_SetIdealThreadCount(4);
+    MP_SetProgressSink(recordMessage);
+    _category = 3;
+    _progressstart = 0.2f;
+    _progressdelta = 0.5f;
+    for (int every : {1, 8}) {
+        s_messages.clear();
+        SRowMarks rows(20000);
+        if (every == 8)
+            MP_RunBlockStage(markRows, MP_MakeTaskParams(&rows, nullptr), 20000);
+        else
+            MP_RunBlockStage(markRows, MP_MakeTaskParams(&rows, nullptr), 20000, true, 16);
+        const auto expected = s_messages;
+        s_messages.clear();
+        SStripeLog log(20000);
+        EXPECT_TRUE(MP_RunStripedBlockStage(logStripe, MP_MakeTaskParams(&log, nullptr), 20000, every,
+                                            every == 8 ? MP_BLOCK_STAGE_ROWS : 16));
+        if (every == 1) {
+            // Every block reports where MP_RunBlockStage reports every eighth.
+            ASSERT_EQ(s_messages.size(), static_cast<size_t>(MP_BlockStageBlocks(20000, 4, 16)));
+            for (size_t i = 0; i < expected.size(); ++i)
+                EXPECT_EQ(s_messages[8 * i], expected[i]) << i;
+        } else {
+            EXPECT_EQ(s_messages, expected);
+        }
+    }
+    s_messages.clear();
+    SStripeLog quiet(2000);
+    EXPECT_TRUE(MP_RunStripedBlockStage(logStripe, MP_MakeTaskParams(&quiet, nullptr), 2000, 0));
+    EXPECT_TRUE(MP_RunStripedRowStage(logStripe, MP_MakeTaskParams(&quiet, nullptr), 2000));
+    EXPECT_TRUE(s_messages.empty());
+}
+
+// A cancel request raised after the first block (by the progress message
+// that follows it): the later blocks are dropped whole.
+void cancelOnMessage(int, float)
+{
+    MP_UI_SetIsCalculatingCancelRequest(1);
+}
+
+// A cancel request raised by the first stripe, on the calling thread: the
+// task that raised it goes on taking the block's stripes.
+void cancelInFirstStripe(TaskFuncParams params)
+{
+    if (params.First() == 0)
+        MP_UI_SetIsCalculatingCancelRequest(1);
+    logStripe(params);
+}
+
+TEST_F(RunningStages, CancelledStripedStageRunsWholeBlocksOnly)
+{
+    _category = 0;
+    for (int threads : {1, 3, 8}) {
+        SCOPED_TRACE(testing::Message() << threads << " threads");
+        MP_UI_SetIdealThreadCount(threads);
+        MP_UI_SetIsCalculatingCancelRequest(1);
+        SStripeLog before(900);
+        EXPECT_FALSE(MP_RunStripedBlockStage(logStripe, MP_MakeTaskParams(&before, nullptr), 900, 0));
+        EXPECT_FALSE(MP_RunStripedRowStage(logStripe, MP_MakeTaskParams(&before, nullptr), 900));
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        EXPECT_TRUE(before.stripes.empty());
+
+        const int h = 64 * threads * 3; // three blocks
+        ASSERT_EQ(MP_BlockStageBlocks(h, threads), 3);
+        CRecorder recorder;
+        MP_SplitBlockStage(h, threads, recorder);
+        const int firstBlockEnd = recorder.blocks.front().second;
+        SStripeLog during(h);
+        MP_SetProgressSink(cancelOnMessage);
+        EXPECT_FALSE(MP_RunStripedBlockStage(logStripe, MP_MakeTaskParams(&during, nullptr), h, 1));
+        MP_SetProgressSink(nullptr);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        for (int y = 0; y < h; ++y)
+            ASSERT_EQ(during.hits[static_cast<size_t>(y)].load(), y < firstBlockEnd ? 1 : 0) << y;
+        EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
+    }
+    MP_UI_SetIdealThreadCount(1);
+    SStripeLog oneBlock(100);
+    EXPECT_TRUE(MP_RunStripedRowStage(cancelInFirstStripe, MP_MakeTaskParams(&oneBlock, nullptr), 100));
+    MP_UI_SetIsCalculatingCancelRequest(0);
+    EXPECT_EQ(oneBlock.stripes.size(), 4u); // stripes of 25 rows
+    for (int y = 0; y < 100; ++y)
+        ASSERT_EQ(oneBlock.hits[static_cast<size_t>(y)].load(), 1) << y;
 }
 
 } // namespace

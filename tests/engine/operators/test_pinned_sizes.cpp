@@ -236,6 +236,40 @@ void rawGeometryNoLensFit(MP_Params *p)
     p->p[8][0] = 1.0f;
 }
 
+// Only a turn about the middle: without lens and perspective the pixels of
+// the centre row and column lie exactly on it (offset 0 across or down, and
+// 0 both ways in the middle of even sizes).
+void rawGeometryPlainTurn(MP_Params *p)
+{
+    rawGeometryFit(p);
+    p->p[0][0] = 0.5f;
+    p->p[2][0] = 0.5f;
+    p->p[3][0] = 0.62f;
+    p->p[8][0] = 0.0f;
+}
+
+// The turn's far ends with a strong barrel or pincushion, a strong tilt and
+// the centre in a corner: directions on every side of the picture, fit on
+// and off.
+void rawGeometryTurnedFar(MP_Params *p)
+{
+    rawGeometryFit(p);
+    p->p[0][0] = 0.05f;
+    p->p[1][0] = 0.2f;
+    p->p[2][0] = 0.85f;
+    p->p[3][0] = 1.0f;
+    centre(p, 7, 0.0f, 1.0f);
+}
+
+void rawGeometryTurnedBack(MP_Params *p)
+{
+    rawGeometryFit(p);
+    p->p[0][0] = 0.95f;
+    p->p[3][0] = 0.0f;
+    centre(p, 7, 1.0f, 0.0f);
+    p->p[8][0] = 0.0f;
+}
+
 void medianHalf(MP_Params *p)
 {
     SetOperatorDefaults(p, 2);
@@ -262,6 +296,22 @@ void medianCurvedFull(MP_Params *p)
     SetOperatorDefaults(p, 2);
     p->p[0][0] = 1.0f;
     bentCurve(p, 1);
+}
+
+// Flat curves above 1 and just below it: the first never mixes, the second
+// always does.
+void medianFlatAbove(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.3f;
+    SetCurve(p, 1, 1.5f);
+}
+
+void medianFlatBelow(MP_Params *p)
+{
+    SetOperatorDefaults(p, 2);
+    p->p[0][0] = 0.7f;
+    SetCurve(p, 1, 0.96f);
 }
 
 void medianBlended(MP_Params *p)
@@ -375,6 +425,15 @@ const SPinnedCase kCases[] = {
     {"RAW geometry no lens, fit", "MP_calcPixelRAWGeometry", rawGeometryNoLensFit,
      {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 14112580954321580715ull,
       10996082536034993154ull, 13685313674027324419ull, 2145371421739100059ull}},
+    {"RAW geometry plain turn", "MP_calcPixelRAWGeometry", rawGeometryPlainTurn,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 13681261043316749193ull,
+      15315082476495206371ull, 14655165169819671840ull, 17972430328211404680ull}},
+    {"RAW geometry turned far", "MP_calcPixelRAWGeometry", rawGeometryTurnedFar,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 8763052917698947133ull,
+      9203575710908105271ull, 8563991655459324404ull, 13142082904503689335ull}},
+    {"RAW geometry turned back", "MP_calcPixelRAWGeometry", rawGeometryTurnedBack,
+     {15658191375538532279ull, 8424691912193956439ull, 8424691912193956439ull, 10340829637593941493ull,
+      18026434085854970143ull, 9716759468218206654ull, 1450066856328037520ull}},
     {"median half", "MP_calcPixelDeNoiseMedian", medianHalf,
      {14841631806670552793ull, 9465520468852624723ull, 17571608110290403059ull, 4996774751932701092ull,
       3526508244612805300ull, 8072095219923534913ull, 14674589973850637246ull}},
@@ -387,6 +446,12 @@ const SPinnedCase kCases[] = {
     {"median curved full", "MP_calcPixelDeNoiseMedian", medianCurvedFull,
      {14841631806670552793ull, 9465520468852624723ull, 13887474928942057119ull, 5569484809668497873ull,
       5014676458091995486ull, 14807577510821595868ull, 17856096154824647784ull}},
+    {"median flat above one", "MP_calcPixelDeNoiseMedian", medianFlatAbove,
+     {14841631806670552793ull, 9465520468852624723ull, 4675416405235873308ull, 6837637884805496437ull,
+      7120731175999297158ull, 15904885986278363045ull, 9188357631608597472ull}},
+    {"median flat below one", "MP_calcPixelDeNoiseMedian", medianFlatBelow,
+     {14841631806670552793ull, 9465520468852624723ull, 18171417488939500174ull, 3308548800693041493ull,
+      4431693833865878406ull, 17505417353673585851ull, 10281502783290185242ull}},
     {"median blended", "MP_calcPixelDeNoiseMedian", medianBlended,
      {14841631806670552793ull, 5393992890765370056ull, 16706322316315929509ull, 12847581502012935056ull,
       3622160802290407629ull, 4690802066741088664ull, 7070472697152414482ull}},

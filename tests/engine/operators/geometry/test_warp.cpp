@@ -8,6 +8,7 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_calccl_dispatch.h"
 #include "engine/core/MP_interpol.h"
+#include "engine/core/MP_trig_lanes.h"
 #include "engine/operators/geometry/MP_calccl_warp.h"
 
 #include <gtest/gtest.h>
@@ -467,6 +468,50 @@ TEST_F(GeometryWarps, CancelledRunSkipsTheFinalCopy)
     }
 }
 
+// A cancel request raised by the progress message after the first row block.
+void cancelOnWarpMessage(int, float) { MP_UI_SetIsCalculatingCancelRequest(1); }
+
+// A pass of one row block into a separate picture writes it directly: it
+// runs whole, so a cancel request that arrives during it finds the complete
+// picture (the dispatcher still reports the cancel). A pass of several
+// blocks, and one in place, works in the scratch picture, whose copy a
+// cancel request skips: the destination stays as it was.
+TEST_F(GeometryWarps, CancelDuringTheRunFindsTheWholePictureOrNone)
+{
+    struct Case
+    {
+        const char *kernel;
+        int threads, width, height;
+        bool inPlace, whole;
+    };
+    const Case cases[] = {
+        {"MP_calcPixelRotate", 8, 64, 48, false, true},     {"MP_calcPixelPerspective", 3, 40, 90, false, true},
+        {"MP_calcPixelRotate", 1, 8, 700, false, false},    {"MP_calcPixelTwirl", 1, 8, 700, false, false},
+        {"MP_calcPixelRotate", 8, 64, 48, true, false},     {"MP_calcPixelHorMirror", 8, 64, 48, false, true},
+    };
+    const int threads = MP_UI_GetIdealThreadCount();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.kernel << " " << c.threads << " threads " << c.width << " x " << c.height
+                                        << (c.inPlace ? " in place" : ""));
+        MP_UI_SetIdealThreadCount(c.threads);
+        const CPicture src = PhotoLikePicture(c.width, c.height);
+        OperatorEntry(c.kernel).active(&m_params);
+        CPicture expected(c.width, c.height);
+        ASSERT_EQ(RunOperator(c.kernel, src, expected, m_params), 0);
+        OperatorEntry(c.kernel).active(&m_params);
+        CPicture dst = c.inPlace ? src : FlatPicture(c.width, c.height, 1, 2, 3);
+        const CPicture before = dst;
+        MP_SetProgressSink(cancelOnWarpMessage);
+        const int result = MP_UI_executeKernel(c.kernel, c.width, c.height, c.inPlace ? dst.data() : src.data(),
+                                               dst.data(), 6, 6, &m_params, 0, 0.0f, 1.0f);
+        MP_SetProgressSink(nullptr);
+        MP_UI_SetIsCalculatingCancelRequest(0);
+        EXPECT_EQ(result, MP_RESULT_CANCELLED);
+        EXPECT_TRUE(dst == (c.whole ? expected : before));
+    }
+    MP_UI_SetIdealThreadCount(threads);
+}
+
 // --- ray warp and wave distortion -------------------------------------------------------
 
 // The walk of every pixel toward the centre, averaged, glowed and mixed by
@@ -859,6 +904,117 @@ TEST_F(GeometryWarps, RawGeometryFitOnTheBorderDirectionsFindsTheTrialsZoom)
             MP_UI_SetIdealThreadCount(threads);
         }
     }
+}
+
+// The fit's border directions, computed eight at a time, are the one-pixel
+// directions to the bit: every border pixel of narrow pictures and the
+// preview's size, with the trig lanes on and off.
+TEST_F(GeometryWarps, RawGeometryBorderDirectionsAreTheOnePixelDirections)
+{
+    struct Case
+    {
+        const char *name;
+        float rows[6];
+        float centre[2];
+    };
+    const Case cases[] = {
+        {"barrel, turned", {0.6f, 0.5f, 0.55f, 0.6f, 0.0f, 0.5f}, {0.5f, 0.5f}},
+        {"no lens, both perspectives", {0.5f, 0.35f, 0.7f, 0.45f, 0.0f, 0.5f}, {0.4f, 0.6f}},
+        {"strong pincushion, corner", {0.97f, 0.2f, 0.8f, 1.0f, 0.0f, 0.5f}, {0.0f, 1.0f}},
+        {"turn only, on a pixel", {0.5f, 0.5f, 0.5f, 0.0f, 0.0f, 0.5f}, {0.5f, 0.5f}},
+    };
+    const std::pair<unsigned, unsigned> sizes[] = {{1, 1}, {9, 1}, {1, 9}, {2, 33}, {11, 3}, {67, 45}, {1224, 816}};
+    for (const Case &c : cases) {
+        RawNeutral(&m_params);
+        for (int i = 0; i < 6; ++i)
+            m_params.p[i][0] = c.rows[i];
+        m_params.p[7][0] = c.centre[0];
+        m_params.p[7][1] = c.centre[1];
+        m_params.p[8][0] = 1.0f;
+        for (const auto &[w, h] : sizes) {
+            const size_t n = MP_RAWGeometryBorderPixels(w, h);
+            SWarpMapping m;
+            MP_RAWGeometryMapping(&m_params, static_cast<float>(w), static_cast<float>(h), 0.0f, &m);
+            for (const bool lanes : {true, false}) {
+                MP_SetTrigLanes(lanes);
+                std::vector<float> room(3 * n, -9.0f);
+                float zoom = -1.0f;
+                ASSERT_TRUE(MP_RAWGeometryFitOnBorder(w, h, &m_params, room.data(), room.size() * sizeof(float), &zoom));
+                size_t i = 0;
+                const auto check = [&](unsigned x, unsigned y) {
+                    float sine, cosine, distance;
+                    MP_RAWGeometryDirection(m, static_cast<float>(w), static_cast<float>(h), static_cast<float>(x),
+                                            static_cast<float>(y), &sine, &cosine, &distance);
+                    EXPECT_EQ(std::bit_cast<uint32_t>(room[i]), std::bit_cast<uint32_t>(sine));
+                    EXPECT_EQ(std::bit_cast<uint32_t>(room[n + i]), std::bit_cast<uint32_t>(cosine));
+                    EXPECT_EQ(std::bit_cast<uint32_t>(room[2 * n + i]), std::bit_cast<uint32_t>(distance))
+                        << c.name << ", " << w << "x" << h << ", pixel " << x << ", " << y << (lanes ? "" : ", library");
+                    ++i;
+                };
+                for (unsigned x = 0; x < w; ++x)
+                    check(x, 0);
+                if (h > 1) {
+                    for (unsigned x = 0; x < w; ++x)
+                        check(x, h - 1);
+                    for (unsigned y = 1; y + 1 < h; ++y) {
+                        check(0, y);
+                        if (w > 1)
+                            check(w - 1, y);
+                    }
+                }
+                EXPECT_EQ(i, n);
+            }
+            MP_SetTrigLanes(true);
+        }
+    }
+}
+
+// The span's arc tangents, sines and cosines come from lanes that copy the C
+// library; with the lanes forbidden every value comes from the library
+// itself, and the pictures must be the same to the bit: lens or none, turns
+// to both ends, the centre on a pixel (offsets exactly 0) and in a corner,
+// narrow pictures and the preview's size, one and several threads.
+TEST_F(GeometryWarps, RawGeometryIsTheSameWithTheTrigLanesOnAndOff)
+{
+    struct Case
+    {
+        const char *name;
+        float rows[6];
+        float centre[2];
+        float fit;
+    };
+    const Case cases[] = {
+        {"barrel, turned, fit", {0.6f, 0.5f, 0.55f, 0.6f, 0.0f, 0.5f}, {0.5f, 0.5f}, 1.0f},
+        {"turn only", {0.5f, 0.5f, 0.5f, 0.62f, 0.0f, 0.5f}, {0.5f, 0.5f}, 0.0f},
+        {"strong barrel, far turn, corner", {0.02f, 0.2f, 0.85f, 1.0f, 0.1f, 0.4f}, {0.0f, 1.0f}, 1.0f},
+        {"pincushion, turned back, corner", {0.95f, 0.7f, 0.3f, 0.0f, 0.0f, 0.6f}, {1.0f, 0.0f}, 0.0f},
+    };
+    const std::pair<int, int> sizes[] = {{1, 9}, {7, 5}, {67, 45}, {300, 200}, {1224, 816}};
+    const int threads = MP_UI_GetIdealThreadCount();
+    for (const Case &c : cases) {
+        RawNeutral(&m_params);
+        for (int i = 0; i < 6; ++i)
+            m_params.p[i][0] = c.rows[i];
+        m_params.p[7][0] = c.centre[0];
+        m_params.p[7][1] = c.centre[1];
+        m_params.p[8][0] = c.fit;
+        for (const auto &[w, h] : sizes) {
+            const CPicture src = PhotoLikePicture(w, h);
+            for (const int t : {1, 8}) {
+                MP_UI_SetIdealThreadCount(t);
+                uint64_t sums[2] = {};
+                for (const bool lanes : {true, false}) {
+                    MP_SetTrigLanes(lanes);
+                    CPicture dst(w, h);
+                    ASSERT_EQ(RunOperator("MP_calcPixelRAWGeometry", src, dst, m_params), 0);
+                    sums[lanes ? 0 : 1] = PictureChecksum(dst);
+                }
+                MP_SetTrigLanes(true);
+                EXPECT_EQ(sums[0], sums[1]) << c.name << ", " << w << "x" << h << ", " << t << " threads";
+            }
+        }
+    }
+    MP_UI_SetIdealThreadCount(threads);
 }
 
 // Each channel read from its own radially scaled position, all shrunk by the
