@@ -26,6 +26,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 
 namespace {
 
@@ -438,6 +439,44 @@ struct SMaskSettings
 
 // The stages shared by both entries. Returns 0, or -1 when a buffer, the
 // min/max pre-filter or the region shapes fail (destination untouched).
+// A working picture of the operator. Up to kKeptPixels pixels (preview
+// sizes) it is kept from run to run: a fresh block has all its pages cleared
+// on every run, one page at a time where the tasks first write them, a fixed
+// cost that counts at those sizes. Larger pictures take a block of their own
+// that goes with the run, so no large block outlives it (the streak glows
+// run local contrast first and need the memory next). Either way one heap
+// request for the test hook.
+class CWorkingPicture
+{
+public:
+    static constexpr size_t kKeptPixels = size_t{1} << 22;
+
+    CWorkingPicture(size_t pixels, size_t values)
+    {
+        if (pixels <= kKeptPixels) {
+            m_kept.emplace(values * sizeof(uint16_t));
+            m_data = static_cast<uint16_t *>(m_kept->Data());
+        } else {
+            m_own = MP_Malloc16(values);
+            m_data = m_own.get();
+        }
+    }
+    uint16_t *Data() const { return m_data; }
+    // Frees a block of its own now; a kept block stays for the next run.
+    void Release()
+    {
+        if (m_own) {
+            m_own.reset();
+            m_data = nullptr;
+        }
+    }
+
+private:
+    std::optional<CKeptWorkingMemory> m_kept;
+    MP_Buffer16 m_own;
+    uint16_t *m_data = nullptr;
+};
+
 int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint16_t *dst, unsigned srcItemSize,
                      unsigned dstItemSize, MP_Params *p, const SLocalContrastRows &rows, const SMaskSettings &mask,
                      bool masked)
@@ -452,14 +491,10 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     const float G = contrastGain(p->p[1][0]);
     const MP_WindowKernel kernel = MP_calcWindowKernel(p);
 
-    // The mask, the smoothed copy and the luminance are kept from run to run
-    // (each lease one heap request for the test hook, in the order of
-    // fresh buffers): fresh blocks would have all their pages cleared on
-    // every run, one page at a time where the tasks first write them.
-    const CKeptWorkingMemory detailMemory(pixels * sizeof(uint16_t));
-    const CKeptWorkingMemory smoothedMemory(pixels * 3 * sizeof(uint16_t));
-    auto *detail = static_cast<uint16_t *>(detailMemory.Data());
-    auto *smoothed = static_cast<uint16_t *>(smoothedMemory.Data());
+    CWorkingPicture detailMemory(pixels, pixels);
+    CWorkingPicture smoothedMemory(pixels, pixels * 3);
+    uint16_t *detail = detailMemory.Data();
+    uint16_t *smoothed = smoothedMemory.Data();
     if (!detail || !smoothed)
         return -1;
     MP_Buffer16 colourMap;
@@ -487,8 +522,8 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
             return -1;
     }
     MP_ClearBuffer();
-    const CKeptWorkingMemory luminanceMemory(pixels * sizeof(uint16_t));
-    auto *luminance = static_cast<uint16_t *>(luminanceMemory.Data());
+    const CWorkingPicture luminanceMemory(pixels, pixels);
+    uint16_t *luminance = luminanceMemory.Data();
     if (!luminance)
         return -1;
 
@@ -514,6 +549,8 @@ int runLocalContrast(unsigned width, unsigned height, const uint16_t *src, uint1
     MP_RunStripedRowStage(masked ? MP_TaskPre1_calcPixelMaskLocalContrast : MP_TaskPre1_calcPixelLocalContrast,
                           params, MP_TABLE_SIZE, MP_TABLE_STRIPE_ENTRIES);
     MP_RunStripedRowStage(masked ? MP_TaskPreLumPic_calcPixelMask : MP_TaskPre2_calcPixelLocalContrast, params, h);
+    // Nothing reads the smoothed copy after the luminance stages.
+    smoothedMemory.Release();
     C_AddMessage(_category, _progressstart + 0.2f * _progressdelta);
 
     block.detail_value = mask.sensitivity;

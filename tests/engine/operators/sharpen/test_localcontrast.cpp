@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <malloc.h>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -648,6 +649,34 @@ TEST(LocalContrastPreFilter, FailureLeavesTheDestinationAndReportsIt)
         EXPECT_TRUE(dst == before) << c.kernel;
     }
     MP_ClearBuffer();
+}
+
+// Working pictures beyond preview sizes go with the run: the streak glows run
+// local contrast first and need that memory next, and a 24 MP photo's mask,
+// smoothed copy and luminance (240 MB) must not stay behind.
+TEST(LocalContrastMemory, LargePicturesKeepNoWorkingPictureAfterTheRun)
+{
+    COperatorStateGuard state;
+    const CPicture src = PhotoLikePicture(2100, 2000); // just over 2^22 pixels
+    MP_Params p;
+    OperatorEntry(kPlain).active(&p);
+    const CPicture small = PhotoLikePicture(64, 48);
+    CPicture smallDst = small;
+    ASSERT_EQ(RunOperator(kPlain, small, smallDst, p), 0); // tables and pool started
+    MP_ClearBuffer();
+    CPicture dst = src;
+    const auto inUse = [] {
+        const struct mallinfo2 info = ::mallinfo2();
+        return info.uordblks + info.hblkhd;
+    };
+    const size_t before = inUse();
+    ASSERT_EQ(RunOperator(kPlain, src, dst, p), 0);
+    MP_ClearBuffer();
+    const size_t after = inUse();
+    // The three working pictures are 42 MB at this size; the run's other
+    // state bound to the picture size (about 10 MB, the same after every
+    // further run) may stay.
+    EXPECT_LT(after, before + (size_t{24} << 20)) << "bytes held after the run: " << after - before;
 }
 
 } // namespace
