@@ -287,6 +287,22 @@ void medianTask(TaskFuncParams params)
             // A flat curve at 1 or above (NaN too) never mixes: the lanes
             // take the blend of median and pixel as the mix would leave it.
             const bool plainMix = flat && !(flatValue < 1.0f);
+            if (plainMix && packed) {
+                // Each value then mixes on its own: the packed values in
+                // runs of eight as they come, channels interleaved.
+                auto mixRun = [&](size_t at, size_t from) {
+                    const MP_v8f c = __builtin_convertvector(MP_LoadU16Lanes(src + at), MP_v8f);
+                    const MP_v8f m = __builtin_convertvector(MP_LoadU16Lanes(med + from), MP_v8f);
+                    MP_v8f v = m * vs + c * vkeep;
+                    v = v > 0.0f ? v : MP_v8f{}; // NaN too
+                    v = v < top ? v : top;
+                    const MP_v8u16 level = __builtin_convertvector(__builtin_convertvector(v, MP_v8i), MP_v8u16);
+                    std::memcpy(dst + at, &level, sizeof level);
+                };
+                for (; x + MP_V8 <= x1; x += MP_V8)
+                    for (int run = 0; run < 3; ++run)
+                        mixRun(static_cast<size_t>(x) * 3 + run * MP_V8, static_cast<size_t>(x - x0) * 3 + run * MP_V8);
+            }
             for (; x + MP_V8 <= x1; x += MP_V8) {
                 MP_v8f ch[3], md[3];
                 if (packed) {
