@@ -95,28 +95,8 @@ void borderDirections(const SBorderDirections &b, int first, int n)
         store(pX, i, m.perspective[0] / h * (y1 - cy) + 1.0f);
     }
     MP_LogLanes(pX, pX, lanes);
-    for (int i = 0; i < lanes; i += MP_V8) {
-        const V X = load(pX, i);
-        V x1 = load(px, i);
-        x1 = x1 - (x1 - cx) * X;
-        store(px, i, x1);
-        store(pY, i, m.perspective[1] / w * (x1 - cx) + 1.0f);
-    }
-    MP_LogLanes(pY, pY, lanes);
-    for (int i = 0; i < lanes; i += MP_V8) {
-        const V X = load(pX, i), Y = load(pY, i), x1 = load(px, i);
-        V y1 = load(py, i);
-        y1 = y1 - (y1 - cy) * X;
-        const V dy = y1 - (y1 - cy) * Y - cy;
-        const V dx = x1 - (x1 - cx) * Y - cx;
-        store(pr, i, MP_SqrtLanes(dx * dx + dy * dy));
-        store(px, i, dx);
-        store(py, i, dy);
-    }
-    MP_Atan2Lanes(py, px, pX, lanes);
-    for (int i = 0; i < lanes; i += MP_V8)
-        store(pX, i, load(pX, i) + m.angle);
-    MP_SinCosLanes(pX, pX, pY, lanes);
+    // The distance itself: times 1, every value stays as it is.
+    MP_RAWGeometryDirectionLanes(m, m.perspective[1] / w, 1.0f, lanes, px, py, pX, pY, pr);
     std::memcpy(b.sine + first, pX, sizeof(float) * static_cast<size_t>(n));
     std::memcpy(b.cosine + first, pY, sizeof(float) * static_cast<size_t>(n));
     std::memcpy(b.distance + first, pr, sizeof(float) * static_cast<size_t>(n));

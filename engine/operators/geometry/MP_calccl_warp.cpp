@@ -1091,6 +1091,38 @@ void MP_Coord_calcPixelRAWGeometry(TaskFuncParams params)
     }
 }
 
+void MP_RAWGeometryDirectionLanes(const SWarpMapping &m, float slopeY, float radius, int lanes, float *px, float *py,
+                                  float *pX, float *pY, float *pr)
+{
+    using V = MP_v8f;
+    const float cx = m.cx, cy = m.cy;
+    const auto load = [](const float *a, int i) { return MP_LoadLanes(a + i, V{}); };
+    const auto store = [](float *a, int i, V v) { std::memcpy(a + i, &v, sizeof v); };
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V X = load(pX, i);
+        V x1 = load(px, i);
+        x1 = x1 - (x1 - cx) * X;
+        store(px, i, x1);
+        store(pY, i, slopeY * (x1 - cx) + 1.0f);
+    }
+    MP_LogLanes(pY, pY, lanes);
+    for (int i = 0; i < lanes; i += MP_V8) {
+        const V X = load(pX, i), Y = load(pY, i), x1 = load(px, i);
+        V y1 = load(py, i);
+        y1 = y1 - (y1 - cy) * X;
+        const V dy = y1 - (y1 - cy) * Y - cy;
+        const V dx = x1 - (x1 - cx) * Y - cx;
+        store(pr, i, radius * MP_SqrtLanes(dx * dx + dy * dy));
+        store(px, i, dx);
+        store(py, i, dy);
+    }
+    // The direction's angle, then its sine and cosine into pX and pY.
+    MP_Atan2Lanes(py, px, pX, lanes);
+    for (int i = 0; i < lanes; i += MP_V8)
+        store(pX, i, load(pX, i) + m.angle);
+    MP_SinCosLanes(pX, pX, pY, lanes);
+}
+
 namespace {
 
 // MP_RAWGeometryPosition for the pixels x0 .. x0 + n - 1 of row y: the
@@ -1140,29 +1172,7 @@ void rawGeometrySpan(const SWarpMapping &m, float w, float h, int x0, int n, flo
     } else {
         std::fill(pX, pX + lanes, rowX);
     }
-    for (int i = 0; i < lanes; i += MP_V8) {
-        const V X = load(pX, i);
-        V x1 = load(px, i);
-        x1 = x1 - (x1 - cx) * X;
-        store(px, i, x1);
-        store(pY, i, slopeY * (x1 - cx) + 1.0f);
-    }
-    MP_LogLanes(pY, pY, lanes);
-    for (int i = 0; i < lanes; i += MP_V8) {
-        const V X = load(pX, i), Y = load(pY, i), x1 = load(px, i);
-        V y1 = load(py, i);
-        y1 = y1 - (y1 - cy) * X;
-        const V dy = y1 - (y1 - cy) * Y - cy;
-        const V dx = x1 - (x1 - cx) * Y - cx;
-        store(pr, i, radius * MP_SqrtLanes(dx * dx + dy * dy));
-        store(px, i, dx);
-        store(py, i, dy);
-    }
-    // The direction's angle, then its sine and cosine into pX and pY.
-    MP_Atan2Lanes(py, px, pX, lanes);
-    for (int i = 0; i < lanes; i += MP_V8)
-        store(pX, i, load(pX, i) + m.angle);
-    MP_SinCosLanes(pX, pX, pY, lanes);
+    MP_RAWGeometryDirectionLanes(m, slopeY, radius, lanes, px, py, pX, pY, pr);
     for (int i = 0; i < lanes; i += MP_V8) {
         const V r = load(pr, i);
         V X0 = cx - load(pX, i) * r;

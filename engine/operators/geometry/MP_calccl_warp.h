@@ -194,6 +194,14 @@ void MP_RAWGeometryDirection(const SWarpMapping &m, float w, float h, float x, f
                              float *cosine, float *distance);
 void MP_RAWGeometryFinish(const SWarpMapping &m, float w, float h, float sine, float cosine, float distance,
                           float *xs, float *ys);
+// The direction's steps after the lens and the vertical perspective, eight
+// lanes at a time over `lanes` values (whole vectors): from the positions px,
+// py after the lens and the vertical perspective's logarithms pX, the offsets
+// from the centre into px and py, radius times the distance into pr, and the
+// sine and cosine of the angle (plus the turn) into pX and pY. slopeY is the
+// horizontal perspective's slope, perspective[1] / w.
+void MP_RAWGeometryDirectionLanes(const SWarpMapping &m, float slopeY, float radius, int lanes, float *px, float *py,
+                                  float *pX, float *pY, float *pr);
 
 // The fit task of the RAW geometry: counts the border pixels of its rows that
 // map outside into its chunk's counter (word 2).
