@@ -1,4 +1,5 @@
 #include "engine/core/MP_calc_powlanes.h"
+#include "engine/core/MP_calc_cpu.h"
 
 #include <atomic>
 #include <cmath>
@@ -129,17 +130,11 @@ __attribute__((target("avx2,fma"))) void powLanes(const float *x, float y, float
                 out[k] = std::pow(x[k], y);
 }
 
-bool processorHasLanes()
-{
-    static const bool can = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
-    return can;
-}
-
 // The lanes against std::pow on pairs spread over the exponents and bases
 // the engine's detail masks and tone curves use, and far beyond.
 bool lanesMatchTheLibrary()
 {
-    if (!processorHasLanes())
+    if (!MP_ProcessorHasAvx2Fma())
         return false;
     uint32_t state = 0x9e3779b9u;
     auto next = [&] {

@@ -1,4 +1,5 @@
 #include "engine/core/MP_calc_reciprocal.h"
+#include "engine/core/MP_calc_cpu.h"
 
 #include <atomic>
 #include <cstring>
@@ -10,8 +11,7 @@ std::atomic<bool> s_allowed{true};
 bool processorHasLanes()
 {
 #if defined(MP_HAVE_RECIPROCAL_LANES)
-    static const bool can = (__builtin_cpu_init(), __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma"));
-    return can;
+    return MP_ProcessorHasAvx2Fma();
 #else
     return false;
 #endif
