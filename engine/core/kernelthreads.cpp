@@ -9,12 +9,9 @@
 #include <chrono>
 #include <cstdio>
 #include <cstring>
-#include <new>
 #include <system_error>
 #include <thread>
 #include <vector>
-
-#include <unistd.h>
 
 #if defined(__x86_64__) || defined(__i386__)
 #include <immintrin.h>
@@ -56,7 +53,6 @@ int s_queued = 0; // tasks queued since the last wait (the queuing thread's)
 // Sleeping pool threads wait for a change of s_wakes.
 std::atomic<int> s_sleepers{0};
 std::atomic<uint32_t> s_wakes{0};
-std::atomic<bool> s_closing{false};
 // Raised while an engine operation holds the engine lock: a pool thread
 // without a task then waits a little before it sleeps.
 std::atomic<int> s_engineHeld{0};
@@ -119,7 +115,9 @@ bool runOne()
     }
 }
 
-// The pool's threads, started as tasks need them and stopped at exit.
+// The pool's threads, started as tasks need them. The pool is never
+// destroyed: its threads sleep, or look at the queue for a moment, until the
+// process ends, and a process forked from this one has none of them.
 class CPool
 {
 public:
@@ -129,32 +127,17 @@ public:
             s_cells[i].turn.store(i, std::memory_order_relaxed);
     }
 
-    // A process forked from this one has none of the threads: it leaves
-    // them be instead of waiting for them.
-    ~CPool()
-    {
-        if (getpid() != m_process) {
-            new (&m_threads) std::vector<std::thread>(); // forgets the handles, joins nothing
-            return;
-        }
-        s_closing.store(true);
-        s_wakes.fetch_add(1);
-        s_wakes.notify_all();
-        for (std::thread &t : m_threads)
-            t.join();
-    }
-
     // Starts threads until there are `wanted` (at most the maximum). Where
     // the system refuses a thread, the pool keeps the threads it has; the
     // waiting thread runs whatever they leave.
     void Grow(int wanted)
     {
-        wanted = std::min(wanted, m_maximum);
+        wanted = std::min(wanted, Maximum());
         while (m_started.load(std::memory_order_relaxed) < wanted) {
             try {
                 m_threads.emplace_back(work);
             } catch (const std::system_error &) {
-                m_maximum = std::max(1, m_started.load(std::memory_order_relaxed));
+                m_maximum.store(std::max(1, m_started.load(std::memory_order_relaxed)), std::memory_order_relaxed);
                 return;
             }
             m_started.fetch_add(1, std::memory_order_relaxed);
@@ -162,7 +145,7 @@ public:
     }
 
     int Started() const { return m_started.load(std::memory_order_relaxed); }
-    int Maximum() const { return m_maximum; }
+    int Maximum() const { return m_maximum.load(std::memory_order_relaxed); }
 
 private:
     static void work()
@@ -195,10 +178,6 @@ private:
             s_sleepers.fetch_add(1);
             const uint32_t wakes = s_wakes.load();
             std::atomic_thread_fence(std::memory_order_seq_cst);
-            if (s_closing.load()) {
-                s_sleepers.fetch_sub(1);
-                return;
-            }
             if (!taskWaiting())
                 s_wakes.wait(wakes);
             s_sleepers.fetch_sub(1);
@@ -207,14 +186,13 @@ private:
 
     std::vector<std::thread> m_threads;
     std::atomic<int> m_started{0};
-    int m_maximum = std::max(1, QThread::idealThreadCount());
-    const pid_t m_process = getpid();
+    std::atomic<int> m_maximum{std::max(1, QThread::idealThreadCount())};
 };
 
 CPool &pool()
 {
-    static CPool p;
-    return p;
+    static CPool *const p = new CPool;
+    return *p;
 }
 
 } // namespace
