@@ -53,13 +53,46 @@ int s_queued = 0; // tasks queued since the last wait (the queuing thread's)
 // Sleeping pool threads wait for a change of s_wakes.
 std::atomic<int> s_sleepers{0};
 std::atomic<uint32_t> s_wakes{0};
-// Raised while an engine operation holds the engine lock: a pool thread
-// without a task then waits a little before it sleeps.
+// Raised while an engine operation holds the engine lock, and the time the
+// lock was last let go: a pool thread without a task waits a little before it
+// sleeps while an operation runs or has just ended (operators run one after
+// the other: the next one's first stage follows within microseconds).
 std::atomic<int> s_engineHeld{0};
-// How long a pool thread without a task keeps looking for the next one while
-// an operation runs: the gap between two stages of an operation is a few
-// microseconds, waking a sleeping thread 50 to 500.
-constexpr auto kLookAhead = std::chrono::microseconds(200);
+std::atomic<int64_t> s_engineLetGo{0};
+// How long a pool thread without a task keeps looking for the next one: the
+// gap between two stages of an operation is a few microseconds to a few
+// hundred (a step on the calling thread), waking a sleeping thread takes 50
+// to 500, and on a busy machine the woken thread may take the queuing
+// thread's processor for a whole time slice. After the first part of the
+// look the thread lets any other thread that wants its processor go first.
+constexpr auto kLookAhead = std::chrono::microseconds(500);
+constexpr auto kLookAheadAlone = std::chrono::microseconds(50);
+// How long after the engine lock was let go.
+constexpr auto kLookAfterTheEnd = std::chrono::microseconds(50);
+
+int64_t ticksNow()
+{
+    return std::chrono::steady_clock::now().time_since_epoch().count();
+}
+
+bool operationRunsOrJustEnded()
+{
+    if (s_engineHeld.load(std::memory_order_relaxed) > 0)
+        return true;
+    const auto since = std::chrono::steady_clock::duration(ticksNow() - s_engineLetGo.load(std::memory_order_relaxed));
+    return since < kLookAfterTheEnd;
+}
+
+void engineTaken()
+{
+    s_engineHeld.fetch_add(1, std::memory_order_relaxed);
+}
+
+void engineLetGo()
+{
+    if (s_engineHeld.fetch_sub(1, std::memory_order_relaxed) == 1)
+        s_engineLetGo.store(ticksNow(), std::memory_order_relaxed);
+}
 
 // Debug aid for the one-operation-at-a-time rule: the thread that queued the
 // first task of a stage owns the queue until it waits.
@@ -154,16 +187,18 @@ private:
             if (runOne())
                 continue;
             // While an operation runs, its next stage follows soon.
-            if (s_engineHeld.load(std::memory_order_relaxed) > 0) {
-                const auto until = std::chrono::steady_clock::now() + kLookAhead;
+            if (operationRunsOrJustEnded()) {
+                const auto start = std::chrono::steady_clock::now();
                 bool found = false;
                 for (int spin = 0; !found; ++spin) {
                     if (taskWaiting()) {
                         found = true;
-                    } else if ((spin & 63) == 63
-                               && (std::chrono::steady_clock::now() >= until
-                                   || s_engineHeld.load(std::memory_order_relaxed) == 0)) {
-                        break;
+                    } else if ((spin & 63) == 63) {
+                        const auto looked = std::chrono::steady_clock::now() - start;
+                        if (looked >= kLookAhead || !operationRunsOrJustEnded())
+                            break;
+                        if (looked >= kLookAheadAlone)
+                            std::this_thread::yield();
                     } else {
                         relax();
                     }
@@ -358,24 +393,24 @@ bool MP_TryLockEngine()
 {
     if (!MP_EngineMutex().try_lock())
         return false;
-    s_engineHeld.fetch_add(1, std::memory_order_relaxed);
+    engineTaken();
     return true;
 }
 
 void MP_UnlockEngine()
 {
-    s_engineHeld.fetch_sub(1, std::memory_order_relaxed);
+    engineLetGo();
     MP_EngineMutex().unlock();
 }
 
 CEngineLocker::CEngineLocker()
 {
     MP_EngineMutex().lock();
-    s_engineHeld.fetch_add(1, std::memory_order_relaxed);
+    engineTaken();
 }
 
 CEngineLocker::~CEngineLocker()
 {
-    s_engineHeld.fetch_sub(1, std::memory_order_relaxed);
+    engineLetGo();
     MP_EngineMutex().unlock();
 }
