@@ -181,7 +181,7 @@ std::atomic<int> s_metAll{0};
 void meetTheOthers(TaskFuncParams params)
 {
     s_started.fetch_add(1);
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
     while (s_started.load() < params.ExtraInt() && std::chrono::steady_clock::now() < until)
         std::this_thread::yield();
     if (s_started.load() >= params.ExtraInt())
