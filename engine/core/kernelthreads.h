@@ -1,9 +1,9 @@
 #pragma once
 // The task engine: engine work is cut into ranges, one task per range is
-// queued on the thread pool with C_AddTask, and C_WaitTasks waits for every
+// queued on the engine's thread pool with C_AddTask, and C_WaitTasks waits for every
 // queued task before the next stage starts.
 //
-// The task blocks, the progress state, the scratch buffer and the future list
+// The task blocks, the progress state, the scratch buffer and the task queue
 // are process-wide, so only one engine operation that uses the task engine may
 // run at a time. Callers from different threads (GUI preview, image loading,
 // RAW calculation, batch) serialise through the engine lock.
