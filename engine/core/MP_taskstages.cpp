@@ -266,8 +266,8 @@ bool runStripes(MP_TaskFunction task, const TaskFuncParams &params, int first, i
     // late finds fewer stripes left. Under a cancel request nothing is
     // queued and the calling thread takes nothing either.
     const int tasks = std::min(n, stripes);
-    for (int i = 1; i < tasks; ++i)
-        C_AddTask(stripeTask, handOut);
+    if (tasks > 1 && MP_UI_GetIsCalculatingCancelRequest() == 0)
+        CKernelThreads::AddTasks(stripeTask, handOut, tasks - 1);
     if (MP_UI_GetIsCalculatingCancelRequest() == 0 || CKernelThreads::QueuedTasks() > 0)
         stripeTask(handOut);
     C_WaitTasks();

@@ -1,19 +1,15 @@
 #pragma once
 // The task engine: engine work is cut into ranges, one task per range is
-// queued on the thread pool with C_AddTask, and C_WaitTasks waits for every
+// queued on the engine's thread pool with C_AddTask, and C_WaitTasks waits for every
 // queued task before the next stage starts.
 //
-// The task blocks, the progress state, the scratch buffer and the future list
+// The task blocks, the progress state, the scratch buffer and the task queue
 // are process-wide, so only one engine operation that uses the task engine may
 // run at a time. Callers from different threads (GUI preview, image loading,
 // RAW calculation, batch) serialise through the engine lock.
 
-#include <QtCore/qcontainerfwd.h>
-
 #include <cstdint>
 #include <mutex>
-
-class CEngineTask;
 
 // One engine task: seven 64-bit words passed by value.
 struct TaskFuncParams
@@ -63,24 +59,35 @@ void C_AddTaskOrRun(MP_TaskFunction task, TaskFuncParams params);
 // Waits for every queued task in the process, in the order they were added.
 void C_WaitTasks();
 
+// The engine's own thread pool. Its threads take the queued tasks in the
+// order they were added; a thread that finds the queue empty waits a short
+// while for the next task while an engine operation holds the engine lock
+// (the next stage of the operation follows within microseconds), and then
+// sleeps until a task is queued.
 class CKernelThreads
 {
 public:
     CKernelThreads() = delete;
 
-    // Starts task(params) on the global thread pool and keeps it in the list.
+    // Queues task(params) for the pool's threads.
     static void AddTask(MP_TaskFunction task, TaskFuncParams params);
-    // Waits for every task in the list, then empties it (its capacity stays).
+    // Queues count tasks task(params) at once, waking the sleeping threads
+    // they need together.
+    static void AddTasks(MP_TaskFunction task, TaskFuncParams params, int count);
+    // Runs the queued tasks no thread has started yet on the calling thread,
+    // then waits for every queued task to finish.
     static void WaitTasks();
     // Number of tasks queued since the last wait.
     static int QueuedTasks();
     // How often a second thread entered the task engine while another one had
     // tasks queued. Always zero in a correct program; debug builds also assert.
     static int GuardViolations();
-
-private:
-    // The tasks queued since the last wait, in the order they were added.
-    static QVarLengthArray<CEngineTask *, 256> s_FutureList;
+    // Number of the pool's threads started so far (at most
+    // MaximumPoolThreads()); they are started as tasks need them.
+    static int PoolThreads();
+    static int MaximumPoolThreads();
+    // Number of the pool's threads sleeping until the next task.
+    static int SleepingPoolThreads();
 };
 
 // Progress state of the running operation, set by the dispatcher and changed

@@ -56,8 +56,8 @@ private:
 };
 
 // Makes sure an application object exists (translators need one). It stays
-// for the rest of the test program: destroying it would take the global
-// thread pool with it, which the engine's tasks run on.
+// for the rest of the test program: destroying it would take Qt's global
+// objects (its thread pool among them) with it.
 void EnsureCoreApplication();
 
 // Sets the options' preview-buffer flag while it lives.

@@ -1250,6 +1250,11 @@ MP_WARP_ENTRY(MP_calcPixelRAWGeometry)
 {
     const float w = static_cast<float>(width), h = static_cast<float>(height);
     const size_t bytes = static_cast<size_t>(dstItemSize) * width * height;
+    // As MP_RunWarpFrame: a main pass of one block into a separate picture
+    // writes it directly (its block runs whole or not at all); the scratch
+    // picture is had in either case.
+    const bool direct = MP_BlockStageBlocks(static_cast<int>(height), MP_UI_GetIdealThreadCount()) == 1
+                     && separatePictures(src, static_cast<size_t>(srcItemSize) * width * height, dst, bytes);
     auto *scratch = static_cast<uint16_t *>(MP_UpdateBuffer(bytes));
     if (!scratch)
         return -1;
@@ -1259,12 +1264,18 @@ MP_WARP_ENTRY(MP_calcPixelRAWGeometry)
     // holds the fit's border directions when it has room for them.
     if (MP_TruncToInt(p->p[8][0]) != 0 && !MP_RAWGeometryFitOnBorder(width, height, p, scratch, bytes, &fitted))
         fitted = MP_RAWGeometryFittedZoom(width, height, p);
+    if (direct && MP_UI_GetIsCalculatingCancelRequest() != 0)
+        return MP_RESULT_CANCELLED;
     MP_RAWGeometryMapping(p, w, h, fitted, &s_mapping);
     STaskParamsV &block = TaskParamsV;
     block = STaskParamsV{};
-    block.SetPictures(width, height, src, scratch, srcItemSize, dstItemSize);
+    block.SetPictures(width, height, src, direct ? dst : scratch, srcItemSize, dstItemSize);
     block.warp = &s_mapping;
-    MP_RunMainPass(MP_Task_calcPixelRAWGeometry, MP_MakeTaskParams(&block, p), static_cast<int>(height), 1);
+    // Every row is computed on its own: the rows go out in stripes.
+    const bool whole =
+        MP_RunStripedMainPass(MP_Task_calcPixelRAWGeometry, MP_MakeTaskParams(&block, p), static_cast<int>(height), 1);
+    if (direct)
+        return whole ? 0 : MP_RESULT_CANCELLED;
     if (MP_UI_GetIsCalculatingCancelRequest() != 0)
         return MP_RESULT_CANCELLED;
     MP_RunCopyStage(dst, scratch, bytes);

@@ -1,8 +1,11 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/kernelthreads.h"
 
+#include <QThread>
+
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <thread>
@@ -118,6 +121,116 @@ TEST(TaskEngine, MoreThanTheInlineRoomAreAllWaitedFor)
     EXPECT_EQ(CKernelThreads::QueuedTasks(), 300);
     C_WaitTasks();
     EXPECT_EQ(s_finished.load(), 300);
+}
+
+// More tasks than the queue's ring holds: the queuing thread runs the oldest
+// ones itself until there is room, and every task runs once.
+std::atomic<int> s_runs[5000];
+void countRun(TaskFuncParams params)
+{
+    s_runs[params.First()].fetch_add(1);
+}
+
+TEST(TaskEngine, EveryTaskRunsOnceAlsoBeyondTheQueuesRoom)
+{
+    for (const int count : {1, 1023, 1024, 1025, 5000}) {
+        for (std::atomic<int> &r : s_runs)
+            r = 0;
+        TaskFuncParams params = {};
+        for (int i = 0; i < count; ++i) {
+            params.SetRange(i, i + 1);
+            C_AddTask(countRun, params);
+        }
+        EXPECT_EQ(CKernelThreads::QueuedTasks(), count);
+        C_WaitTasks();
+        int wrong = 0;
+        for (int i = 0; i < 5000; ++i)
+            wrong += s_runs[i].load() != (i < count ? 1 : 0);
+        EXPECT_EQ(wrong, 0) << count << " tasks";
+        EXPECT_EQ(CKernelThreads::QueuedTasks(), 0);
+    }
+}
+
+TEST(TaskEngine, AddTasksQueuesTheTaskCountTimes)
+{
+    for (const int count : {0, 1, 7, 40}) {
+        s_finished = 0;
+        CKernelThreads::AddTasks(sleepThenCount, sleepingTask(0), count);
+        EXPECT_EQ(CKernelThreads::QueuedTasks(), count);
+        C_WaitTasks();
+        EXPECT_EQ(s_finished.load(), count);
+    }
+}
+
+TEST(TaskEngine, PoolStartsThreadsAsTasksNeedThemUpToTheMaximum)
+{
+    const int maximum = CKernelThreads::MaximumPoolThreads();
+    EXPECT_EQ(maximum, std::max(1, QThread::idealThreadCount()));
+    s_finished = 0;
+    CKernelThreads::AddTasks(sleepThenCount, sleepingTask(1), maximum + 3);
+    EXPECT_EQ(CKernelThreads::PoolThreads(), maximum);
+    C_WaitTasks();
+    EXPECT_EQ(s_finished.load(), maximum + 3);
+    EXPECT_EQ(CKernelThreads::PoolThreads(), maximum);
+}
+
+// Tasks that each wait until all of them have started: they finish only if
+// every one of them has a thread of its own at the same time.
+std::atomic<int> s_started{0};
+std::atomic<int> s_metAll{0};
+void meetTheOthers(TaskFuncParams params)
+{
+    s_started.fetch_add(1);
+    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (s_started.load() < params.ExtraInt() && std::chrono::steady_clock::now() < until)
+        std::this_thread::yield();
+    if (s_started.load() >= params.ExtraInt())
+        s_metAll.fetch_add(1);
+}
+
+bool allPoolThreadsAsleep()
+{
+    for (int i = 0; i < 5000; ++i) {
+        if (CKernelThreads::SleepingPoolThreads() == CKernelThreads::PoolThreads())
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return false;
+}
+
+// With no operation holding the engine lock the pool's threads go to sleep;
+// a task queued later wakes one, and tasks queued together wake as many
+// threads as they need, none of them waiting for the wait.
+TEST(TaskEngine, SleepingThreadsWakeForTasksQueuedLater)
+{
+    C_AddTask(sleepThenCount, sleepingTask(0));
+    C_WaitTasks();
+    ASSERT_TRUE(allPoolThreadsAsleep());
+    s_ran = false;
+    C_AddTask(setFlag, TaskFuncParams{});
+    for (int i = 0; i < 5000 && !s_ran.load(); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    EXPECT_TRUE(s_ran.load());
+    C_WaitTasks();
+
+    const int together = std::min(4, CKernelThreads::MaximumPoolThreads());
+    for (const bool oneByOne : {false, true}) {
+        ASSERT_TRUE(allPoolThreadsAsleep());
+        s_started = 0;
+        s_metAll = 0;
+        TaskFuncParams params = {};
+        params.SetExtraInt(together);
+        if (oneByOne) {
+            for (int i = 0; i < together; ++i)
+                C_AddTask(meetTheOthers, params);
+        } else {
+            CKernelThreads::AddTasks(meetTheOthers, params, together);
+        }
+        for (int i = 0; i < 10000 && s_metAll.load() < together; ++i)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        EXPECT_EQ(s_metAll.load(), together) << (oneByOne ? "one by one" : "together");
+        C_WaitTasks();
+    }
 }
 
 TEST(TaskEngine, WordsPackRangePartAndExtraValue)

@@ -488,6 +488,8 @@ TEST_F(GeometryWarps, CancelDuringTheRunFindsTheWholePictureOrNone)
         {"MP_calcPixelRotate", 8, 64, 48, false, true},     {"MP_calcPixelPerspective", 3, 40, 90, false, true},
         {"MP_calcPixelRotate", 1, 8, 700, false, false},    {"MP_calcPixelTwirl", 1, 8, 700, false, false},
         {"MP_calcPixelRotate", 8, 64, 48, true, false},     {"MP_calcPixelHorMirror", 8, 64, 48, false, true},
+        {"MP_calcPixelRAWGeometry", 8, 64, 48, false, true}, {"MP_calcPixelRAWGeometry", 3, 1, 9, false, true},
+        {"MP_calcPixelRAWGeometry", 1, 8, 700, false, false}, {"MP_calcPixelRAWGeometry", 8, 64, 48, true, false},
     };
     const int threads = MP_UI_GetIdealThreadCount();
     for (const Case &c : cases) {
