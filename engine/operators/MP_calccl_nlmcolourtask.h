@@ -234,23 +234,33 @@ void MP_RunNlmColourTaskK(TaskFuncParams params)
 
     const int laneBegin = std::max(yBegin, pixel.FirstWholePatchRow());
     const int laneEnd = std::min(yEnd, pixel.WholePatchRowEnd());
+    // Per column: the rows above laneBegin one at a time, then eight at a
+    // time up to laneEnd, the rest one at a time. One loop with one call of
+    // each path, so that a task carries each of them (and the finishing by
+    // layer mode they hold) once.
     for (int x = 0; x < w; ++x) {
-        int y = yBegin;
-        if (pixel.WholePatchColumn(x)) {
-            for (; y < std::min(laneBegin, yEnd); ++y)
-                single(x, y);
-            for (; y + MP_V8 <= laneEnd; y += MP_V8)
-                lanes(x, y, y);
-            // The last rows of the range as the tail of a group that starts
-            // further up: a lane gives the bits a single pixel gives, at an
-            // eighth of the cost, and the rows above are only read.
-            if (y < laneEnd && laneEnd - MP_V8 >= pixel.FirstWholePatchRow()) {
-                lanes(x, laneEnd - MP_V8, y);
-                y = laneEnd;
+        const bool whole = pixel.WholePatchColumn(x);
+        for (int y = yBegin; y < yEnd; ++y) {
+            if (whole && y >= laneBegin) {
+                while (y < laneEnd) {
+                    int y0 = y;
+                    if (y + MP_V8 > laneEnd) {
+                        // The last rows of the range as the tail of a group
+                        // that starts further up: a lane gives the bits a
+                        // single pixel gives, at an eighth of the cost, and
+                        // the rows above are only read.
+                        if (laneEnd - MP_V8 < pixel.FirstWholePatchRow())
+                            break;
+                        y0 = laneEnd - MP_V8;
+                    }
+                    lanes(x, y0, y);
+                    y = y0 + MP_V8;
+                }
+                if (y >= yEnd)
+                    break;
             }
-        }
-        for (; y < yEnd; ++y)
             single(x, y);
+        }
     }
 }
 

@@ -188,45 +188,51 @@ void MP_RunNlmLumPatchTask(TaskFuncParams params)
 
     for (int x = std::max(first, 0); x < end; x += stride) {
         // Rows with whole patches go eight at a time; the groups start at the
-        // first such row, whatever the task's range.
-        int y = yBegin;
-        if (pixel.WholePatchColumn(x)) {
+        // first such row, whatever the task's range. The other rows go one at
+        // a time, through the one call of the general path in this loop.
+        const bool whole = pixel.WholePatchColumn(x);
+        int group = yEnd;
+        int rowEnd = yEnd;
+        if (whole) {
             const int firstRow = pixel.FirstWholePatchRow();
-            const int rowEnd = pixel.WholePatchRowEnd();
-            int group = std::max(firstRow, yBegin);
+            rowEnd = pixel.WholePatchRowEnd();
+            group = std::max(firstRow, yBegin);
             group = firstRow + ((group - firstRow + MP_V8 - 1) / MP_V8) * MP_V8;
-            for (; y < std::min(group, yEnd); ++y)
-                single(x, y);
-            for (; y + MP_V8 <= std::min(rowEnd, yEnd); y += MP_V8) {
-                float o[MP_V8];
-                bool any = true;
-                if (geometry) {
-                    any = false;
-                    for (int j = 0; j < MP_V8; ++j) {
-                        o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height,
-                                                            block->geometry_row, p);
-                        any = any || o[j] > 0.0f;
-                    }
-                } else {
-                    std::fill(std::begin(o), std::end(o), 1.0f);
-                }
-                MP_NlmLumSums<MP_v8f> sums;
-                if (any)
-                    pixel.WholePatchLanes(x, y, sums);
-                for (int j = 0; j < MP_V8; ++j) {
-                    const size_t at = planes.at(x, y + j);
-                    const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
-                    MP_RGBf r = c;
-                    if (!(o[j] > 0.0f)) {
-                        MP_StoreNlmPixel<false>(block, x, y + j, c, c, false, o[j]);
-                        continue;
-                    }
-                    const bool changed = CNlmLumPixel<K, Push>::finish(sums, j, planes.y[at], c, r);
-                    MP_StoreNlmPixel<Full>(block, x, y + j, c, r, changed, o[j]);
-                }
-            }
         }
-        for (; y < yEnd; ++y)
+        for (int y = yBegin; y < yEnd; ++y) {
+            if (whole && y >= group) {
+                for (; y + MP_V8 <= std::min(rowEnd, yEnd); y += MP_V8) {
+                    float o[MP_V8];
+                    bool any = true;
+                    if (geometry) {
+                        any = false;
+                        for (int j = 0; j < MP_V8; ++j) {
+                            o[j] = MP_calcGeometryMethodOpacity(x, y + j, block->width, block->height,
+                                                                block->geometry_row, p);
+                            any = any || o[j] > 0.0f;
+                        }
+                    } else {
+                        std::fill(std::begin(o), std::end(o), 1.0f);
+                    }
+                    MP_NlmLumSums<MP_v8f> sums;
+                    if (any)
+                        pixel.WholePatchLanes(x, y, sums);
+                    for (int j = 0; j < MP_V8; ++j) {
+                        const size_t at = planes.at(x, y + j);
+                        const MP_RGBf c{planes.r[at], planes.g[at], planes.b[at]};
+                        MP_RGBf r = c;
+                        if (!(o[j] > 0.0f)) {
+                            MP_StoreNlmPixel<false>(block, x, y + j, c, c, false, o[j]);
+                            continue;
+                        }
+                        const bool changed = CNlmLumPixel<K, Push>::finish(sums, j, planes.y[at], c, r);
+                        MP_StoreNlmPixel<Full>(block, x, y + j, c, r, changed, o[j]);
+                    }
+                }
+                if (y >= yEnd)
+                    break;
+            }
             single(x, y);
+        }
     }
 }

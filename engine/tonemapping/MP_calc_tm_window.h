@@ -473,27 +473,27 @@ inline MP_RGBf effectColour(const SContext &cx, SPixel &px, const SWindowResult 
     return MP_RGBf{px.color0.r * k + e.r * g, px.color0.g * k + e.g * g, px.color0.b * k + e.b * g};
 }
 
-// Finishes pixel (x, y) of a full or reduced task from its window sums.
+// Finishes pixel (x, y) of a full or reduced task from its window sums. A
+// window without a sample (an odd half width on an even step, a picture
+// narrower than the step) says nothing: the pixel stays. The full task
+// finishes either colour through its one MP_FinishPixel call, so that the
+// layer modes are built once per call site, not twice.
 template <class P, ETask V>
 inline void finishPixel(const SContext &cx, int x, int y, SPixel &px, const SSums &sums, float opacity)
 {
     const uint16_t *src = cx.block->SourcePixel(x, y);
     uint16_t *dst = cx.block->DestinationPixel(x, y);
     SWindowResult w;
-    if (!windowResult<P>(sums, w)) {
-        // A window without a sample (an odd half width on an even step, a
-        // picture narrower than the step) says nothing: the pixel stays.
-        if constexpr (V == ETask::Full)
-            MP_FinishPixel(src, px.color0, cx.block->layer_method, cx.block->opacity, opacity, dst);
+    const bool any = windowResult<P>(sums, w);
+    if constexpr (V == ETask::Full) {
+        const MP_RGBf e = any ? effectColour<P, V>(cx, px, w) : px.color0;
+        MP_FinishPixel(src, e, cx.block->layer_method, cx.block->opacity, opacity, dst);
+    } else {
+        if (any)
+            MP_StorePixel(dst, effectColour<P, V>(cx, px, w));
         else
             MP_CopyPixel(src, dst);
-        return;
     }
-    const MP_RGBf e = effectColour<P, V>(cx, px, w);
-    if constexpr (V == ETask::Full)
-        MP_FinishPixel(src, e, cx.block->layer_method, cx.block->opacity, opacity, dst);
-    else
-        MP_StorePixel(dst, e);
 }
 
 template <class P, ETask V>
@@ -529,33 +529,39 @@ void windowTask(TaskFuncParams params)
     };
     for (int y = params.First(); y < params.End(); ++y) {
         const MP_WindowRows rows = MP_calcWindowRows(y, cx.height, cx.radius, cx.step, cx.panorama);
-        int x = 0;
-        if constexpr (P::kExtra == EExtra::None) {
-            for (; x < seg.left; ++x)
-                single(x, y, rows);
-            for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
-                SPixel px[MP_V8];
-                int K[MP_V8];
-                for (int j = 0; j < MP_V8; ++j) {
-                    px[j] = centreOf<P, V>(cx, x + j, y);
-                    K[j] = px[j].K;
-                }
-                SSums sums[MP_V8];
-                windowSumsLanes<P>(cx, x, y, K, rows, sums);
-                for (int j = 0; j < MP_V8; ++j) {
-                    const float opacity = geometryOpacity<P, V>(cx, x + j, y);
-                    if constexpr (V == ETask::Full) {
-                        if (!(opacity > 0.0f)) {
-                            MP_WriteSourcePixel(cx.block->SourcePixel(x + j, y), cx.block->DestinationPixel(x + j, y));
-                            continue;
+        // Pixels left of seg.left one at a time, then eight at a time while
+        // the lanes fit before seg.rightStart, the rest one at a time: one
+        // loop, so that the one-pixel path is built once.
+        for (int x = 0; x < cx.width; ++x) {
+            if constexpr (P::kExtra == EExtra::None) {
+                if (x >= seg.left) {
+                    for (; x + MP_V8 <= seg.rightStart; x += MP_V8) {
+                        SPixel px[MP_V8];
+                        int K[MP_V8];
+                        for (int j = 0; j < MP_V8; ++j) {
+                            px[j] = centreOf<P, V>(cx, x + j, y);
+                            K[j] = px[j].K;
+                        }
+                        SSums sums[MP_V8];
+                        windowSumsLanes<P>(cx, x, y, K, rows, sums);
+                        for (int j = 0; j < MP_V8; ++j) {
+                            const float opacity = geometryOpacity<P, V>(cx, x + j, y);
+                            if constexpr (V == ETask::Full) {
+                                if (!(opacity > 0.0f)) {
+                                    MP_WriteSourcePixel(cx.block->SourcePixel(x + j, y),
+                                                        cx.block->DestinationPixel(x + j, y));
+                                    continue;
+                                }
+                            }
+                            finishPixel<P, V>(cx, x + j, y, px[j], sums[j], opacity);
                         }
                     }
-                    finishPixel<P, V>(cx, x + j, y, px[j], sums[j], opacity);
+                    if (x >= cx.width)
+                        break;
                 }
             }
-        }
-        for (; x < cx.width; ++x)
             single(x, y, rows);
+        }
     }
 }
 

@@ -362,6 +362,16 @@ void typical(MP_Params *p)
     OperatorEntry(Kernel).active(p);
 }
 
+// A kit's typical settings with layer mode 6 at 50 % opacity on layer row R,
+// the full tasks' finishing.
+template <const char *Kernel, int R>
+void typicalBlended(MP_Params *p)
+{
+    OperatorEntry(Kernel).active(p);
+    p->p[R][0] = 6.0f;
+    p->p[R][1] = 50.0f;
+}
+
 constexpr char kStructureSpot[] = "MP_calcPixelStructureSpot";
 constexpr char kIterativeContrast[] = "MP_calcPixelTMiterHDcontrast";
 constexpr char kFattal[] = "MP_calcPixelTMfattal";
@@ -369,6 +379,10 @@ constexpr char kMinMax[] = "MP_calcPixelDeNoiseMinMax";
 constexpr char kMaskLocalContrast[] = "MP_calcPixelMaskLocalContrast";
 constexpr char kMaskNlmDenoise[] = "MP_calcPixelMaskDeNoiseLumHD";
 constexpr char kMaskNlmSharpen[] = "MP_calcPixelMaskHDLumSharpen";
+constexpr char kMeanDiff[] = "MP_calcPixelTMmeandiff";
+constexpr char kNlmDenoise[] = "MP_calcPixelDeNoiseLumHD";
+constexpr char kColourNlmDenoise[] = "MP_calcPixelDeNoiseHD";
+constexpr char kColourNlmSharpen[] = "MP_calcPixelHDSharpen";
 
 const SPinnedCase kCases[] = {
     {"rotate preset", "MP_calcPixelRotate", rotatePreset,
@@ -491,6 +505,24 @@ const SPinnedCase kCases[] = {
     {"masked luminance sharpen", kMaskNlmSharpen, typical<kMaskNlmSharpen>,
      {14841631806670552793ull, 1449455323226840748ull, 4375079579032048362ull, 7234334530391426732ull,
       13476602999557868763ull, 1594380657562798013ull, 12936176163874089430ull}},
+    {"fattal blended", kFattal, typicalBlended<kFattal, 6>,
+     {708958317923312106ull, 17076236553251882439ull, 7645705002346415157ull, 15901194952897454677ull,
+      13317804509623391334ull, 13926354063373288325ull, 12124919629162974322ull}},
+    {"mean difference blended", kMeanDiff, typicalBlended<kMeanDiff, 6>,
+     {15505502099220429734ull, 14550207350053553108ull, 14268266628605325044ull, 1999198566364477566ull,
+      17991509680924852616ull, 1551508958854952052ull, 5207718912876512543ull}},
+    {"luminance denoise blended", kNlmDenoise, typicalBlended<kNlmDenoise, 3>,
+     {14841631806670552793ull, 1219730427751263998ull, 1715814290514198074ull, 68598302642444117ull,
+      9178518251890742749ull, 12755487026126951424ull, 7561099230098696888ull}},
+    {"colour denoise", kColourNlmDenoise, typical<kColourNlmDenoise>,
+     {14841631806670552793ull, 15011644508294336871ull, 4009997062998500319ull, 7579321153359573383ull,
+      15394520524147974097ull, 9891637597916615807ull, 7288702432387227258ull}},
+    {"colour denoise blended", kColourNlmDenoise, typicalBlended<kColourNlmDenoise, 3>,
+     {14841631806670552793ull, 15011644508294336871ull, 4009997062998500319ull, 7579321153359573383ull,
+      15394520524147974097ull, 9891637597916615807ull, 4925642520555916281ull}},
+    {"colour sharpen blended", kColourNlmSharpen, typicalBlended<kColourNlmSharpen, 3>,
+     {14841631806670552793ull, 1707334106695935308ull, 12855849176555201488ull, 4517455492846808475ull,
+      14453837292966932811ull, 7386990034205363268ull, 15288123162597890083ull}},
 };
 
 // One test per case: the operator tests' shards deal out tests, and the
