@@ -1,8 +1,8 @@
 // The exact output of the operators whose inner loops are tuned for speed
-// (the warps and their sampler, the median's blend, local contrast) or whose
-// fixed costs are kept between runs (the turned textures of the light
-// structures, the tone curves and tone-mapping tables), on a
-// table of settings, on pictures from a single pixel and one-pixel-wide
+// (the warps and their sampler, the median's blend, local contrast, the
+// snow's flakes) or whose fixed costs are kept between runs (the turned
+// textures of the light structures, the tone curves and tone-mapping
+// tables), on a table of settings, on pictures from a single pixel and one-pixel-wide
 // strips up to a few hundred pixels, with 1, 3 and 8 threads. A faster loop
 // must give the same bits on every size and thread count; the checksums were
 // taken before the loops were tuned.
@@ -369,6 +369,19 @@ constexpr char kMinMax[] = "MP_calcPixelDeNoiseMinMax";
 constexpr char kMaskLocalContrast[] = "MP_calcPixelMaskLocalContrast";
 constexpr char kMaskNlmDenoise[] = "MP_calcPixelMaskDeNoiseLumHD";
 constexpr char kMaskNlmSharpen[] = "MP_calcPixelMaskHDLumSharpen";
+constexpr char kSnow[] = "MP_calcPixelSnow";
+
+// Snow with large, bright flakes, blended as a layer: the flakes wrap round
+// pictures smaller than a flake many times over.
+void snowBrightBlended(MP_Params *p)
+{
+    OperatorEntry(kSnow).active(p);
+    p->p[0][0] = 0.03f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 1.0f;
+    p->p[3][0] = 6.0f;
+    p->p[3][1] = 50.0f;
+}
 
 const SPinnedCase kCases[] = {
     {"rotate preset", "MP_calcPixelRotate", rotatePreset,
@@ -491,6 +504,12 @@ const SPinnedCase kCases[] = {
     {"masked luminance sharpen", kMaskNlmSharpen, typical<kMaskNlmSharpen>,
      {14841631806670552793ull, 1449455323226840748ull, 4375079579032048362ull, 7234334530391426732ull,
       13476602999557868763ull, 1594380657562798013ull, 12936176163874089430ull}},
+    {"snow", kSnow, typical<kSnow>,
+     {18062310453843768084ull, 6437748762875287292ull, 6437748762875287292ull, 3023039175455613103ull,
+      3009014541575187636ull, 9191153329115058394ull, 16640947606008665777ull}},
+    {"snow bright blended", kSnow, snowBrightBlended,
+     {18062310453843768084ull, 6437748762875287292ull, 17301194190494515549ull, 12572828217357834207ull,
+      8531940877928816999ull, 11731669505965676425ull, 4366560255216828616ull}},
 };
 
 // One test per case: the operator tests' shards deal out tests, and the
