@@ -371,16 +371,26 @@ constexpr char kMaskNlmDenoise[] = "MP_calcPixelMaskDeNoiseLumHD";
 constexpr char kMaskNlmSharpen[] = "MP_calcPixelMaskHDLumSharpen";
 constexpr char kSnow[] = "MP_calcPixelSnow";
 
-// Snow with large, bright flakes, blended as a layer: the flakes wrap round
-// pictures smaller than a flake many times over.
+// Snow with the fewest flakes, large and bright, blended as a layer: the
+// flakes wrap round pictures smaller than a flake many times over.
 void snowBrightBlended(MP_Params *p)
 {
     OperatorEntry(kSnow).active(p);
-    p->p[0][0] = 0.03f;
+    p->p[0][0] = 0.0f;
     p->p[1][0] = 1.0f;
     p->p[2][0] = 1.0f;
     p->p[3][0] = 6.0f;
     p->p[3][1] = 50.0f;
+}
+
+// Snow so faint that many of a flake's cell pairs have a weight of 0 and the
+// others one of 1 or 2.
+void snowFaint(MP_Params *p)
+{
+    OperatorEntry(kSnow).active(p);
+    p->p[0][0] = 0.0f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 0.001f;
 }
 
 const SPinnedCase kCases[] = {
@@ -504,12 +514,12 @@ const SPinnedCase kCases[] = {
     {"masked luminance sharpen", kMaskNlmSharpen, typical<kMaskNlmSharpen>,
      {14841631806670552793ull, 1449455323226840748ull, 4375079579032048362ull, 7234334530391426732ull,
       13476602999557868763ull, 1594380657562798013ull, 12936176163874089430ull}},
-    {"snow", kSnow, typical<kSnow>,
-     {18062310453843768084ull, 6437748762875287292ull, 6437748762875287292ull, 3023039175455613103ull,
-      3009014541575187636ull, 9191153329115058394ull, 16640947606008665777ull}},
     {"snow bright blended", kSnow, snowBrightBlended,
      {18062310453843768084ull, 6437748762875287292ull, 17301194190494515549ull, 12572828217357834207ull,
-      8531940877928816999ull, 11731669505965676425ull, 4366560255216828616ull}},
+      8531940877928816999ull, 11731669505965676425ull, 765133196043898118ull}},
+    {"snow faint", kSnow, snowFaint,
+     {18062310453843768084ull, 6437748762875287292ull, 6437748762875287292ull, 2014800876377591286ull,
+      18050337256641967077ull, 2869381983734298625ull, 13935188932661496390ull}},
 };
 
 // One test per case: the operator tests' shards deal out tests, and the
