@@ -17,6 +17,10 @@
 #include <cstdint>
 #include <cstdlib>
 #include <functional>
+#include <map>
+#include <mutex>
+#include <tuple>
+#include <type_traits>
 #include <vector>
 
 namespace seriesfixtures
@@ -40,27 +44,113 @@ inline uint16_t Pattern(int x, int y, int channel)
     return static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
 }
 
-using Fill = std::function<uint16_t(int x, int y, int channel)>;
+// The pattern's three channels at (x, y), the same values as Pattern(x, y,
+// 0..2): the terms that do not depend on the channel are worked out once, in
+// the same order of additions.
+inline void PatternPixel(int x, int y, uint16_t *out)
+{
+    const double fx = x, fy = y;
+    const double start = 0.5 + 0.18 * std::sin(fx * 0.021 + 0.9 * std::sin(fy * 0.013));
+    const double diagonal = 0.08 * std::sin((fx - fy) * 0.047);
+    const double fine =
+        0.07 * std::sin(fx * 0.23 + 2.0 * std::sin(fy * 0.05)) * std::cos(fy * 0.19 + 1.5 * std::sin(fx * 0.031));
+    static const double blobs[6][3] = {{120, 90, 30}, {400, 300, 45}, {520, 110, 25},
+                                       {250, 380, 35}, {60, 420, 20},  {600, 250, 40}};
+    double blob[6];
+    for (int i = 0; i < 6; ++i) {
+        const double *b = blobs[i];
+        const double d2 = (fx - b[0]) * (fx - b[0]) + (fy - b[1]) * (fy - b[1]);
+        blob[i] = 0.25 * std::exp(-d2 / (2.0 * b[2] * b[2]));
+    }
+    for (int channel = 0; channel < 3; ++channel) {
+        double v = start + 0.14 * std::sin(fy * 0.029 + fx * 0.007 + 0.3 * channel) + diagonal;
+        v += fine;
+        for (const double b : blob)
+            v += b;
+        out[channel] = static_cast<uint16_t>(std::clamp(v, 0.0, 1.0) * 65535.0);
+    }
+}
+
+// What fills a picture: a function of (x, y, channel), or the pattern seen
+// through a window moved by (dx, dy) (Shifted), whose pictures are drawn once
+// per size and shift in a program and copied after that: many tests open a
+// document of the same pattern, and drawing it took a good part of their time.
+class Fill
+{
+public:
+    using Function = std::function<uint16_t(int x, int y, int channel)>;
+
+    template <class F, class = std::enable_if_t<!std::is_same_v<std::decay_t<F>, Fill>>>
+    Fill(F function) : m_function(std::move(function))
+    {
+    }
+
+    static Fill ShiftedPattern(int dx, int dy)
+    {
+        Fill fill([dx, dy](int x, int y, int c) { return seriesfixtures::Pattern(x + dx, y + dy, c); });
+        fill.m_bPattern = true;
+        fill.m_iDx = dx;
+        fill.m_iDy = dy;
+        return fill;
+    }
+
+    uint16_t operator()(int x, int y, int channel) const { return m_function(x, y, channel); }
+
+    bool IsPattern() const { return m_bPattern; }
+    int Dx() const { return m_iDx; }
+    int Dy() const { return m_iDy; }
+
+private:
+    Function m_function;
+    bool m_bPattern = false;
+    int m_iDx = 0;
+    int m_iDy = 0;
+};
 
 // The pattern seen through a window moved by (dx, dy): pixel (x, y) shows
 // the pattern at (x + dx, y + dy).
-inline Fill Shifted(int dx, int dy)
-{
-    return [dx, dy](int x, int y, int c) { return Pattern(x + dx, y + dy, c); };
-}
+inline Fill Shifted(int dx, int dy) { return Fill::ShiftedPattern(dx, dy); }
 
 inline Fill Flat(uint16_t value)
 {
-    return [value](int, int, int) { return value; };
+    return Fill([value](int, int, int) { return value; });
 }
 
-inline void FillPicture(uint16_t *picture, int width, int height, const Fill &fill, double scale = 1.0)
+// Fills the picture pixel by pixel from the fill's function, whatever it is.
+inline void FillPictureEach(uint16_t *picture, int width, int height, const Fill &fill, double scale = 1.0)
 {
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
                 picture[(static_cast<size_t>(y) * width + x) * 3 + c] =
                     fill(static_cast<int>(x * scale), static_cast<int>(y * scale), c);
+}
+
+// The pattern picture of a size, shift and scale, drawn on first use.
+inline const std::vector<uint16_t> &PatternPicture(int width, int height, int dx, int dy, double scale)
+{
+    static std::mutex mutex;
+    static std::map<std::tuple<int, int, int, int, double>, std::vector<uint16_t>> pictures;
+    const std::lock_guard<std::mutex> lock(mutex);
+    std::vector<uint16_t> &picture = pictures[{width, height, dx, dy, scale}];
+    if (picture.empty() && width > 0 && height > 0) {
+        picture.resize(static_cast<size_t>(width) * height * 3);
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                PatternPixel(static_cast<int>(x * scale) + dx, static_cast<int>(y * scale) + dy,
+                             &picture[(static_cast<size_t>(y) * width + x) * 3]);
+    }
+    return picture;
+}
+
+inline void FillPicture(uint16_t *picture, int width, int height, const Fill &fill, double scale = 1.0)
+{
+    if (!fill.IsPattern()) {
+        FillPictureEach(picture, width, height, fill, scale);
+        return;
+    }
+    const std::vector<uint16_t> &drawn = PatternPicture(width, height, fill.Dx(), fill.Dy(), scale);
+    std::copy(drawn.begin(), drawn.end(), picture);
 }
 
 // An exposure of width x height with the preview size of the engine's

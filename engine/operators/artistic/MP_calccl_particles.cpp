@@ -171,8 +171,12 @@ void drawSnow(const SCanvas &canvas, const MP_TextureView &sheet, const MP_Param
     const int N = MP_TruncToInt((0.01f + 0.99f * slider(p, 0)) * 40000.0f * psf);
     const float z = 0.01f + 0.99f * slider(p, 1);
     const float b = slider(p, 2);
-    const uint16_t *texels = sheet.Texels16();
-    const auto green = [&](int x, int y) { return texels[(static_cast<size_t>(y) * sheet.width + x) * 3 + 1]; };
+    // The sheet's green channel, read along rows.
+    const uint16_t *green = sheet.Texels16() + 1;
+    const size_t sheetRow = static_cast<size_t>(sheet.width) * 3;
+    const auto greenRow = [&](int x, int y) {
+        return green + static_cast<size_t>(y) * sheetRow + static_cast<size_t>(x) * 3;
+    };
     for (int layer = 0; layer < 10; ++layer) {
         for (int j = 0; j < N; ++j) {
             int r[13];
@@ -181,29 +185,47 @@ void drawSnow(const SCanvas &canvas, const MP_TextureView &sheet, const MP_Param
             const int s = std::max(0, 9 - MP_TruncToInt(layer * psf * r[1] / 32768.0f * z));
             const int m = 3 * s;
             const int side = 64 - 2 * m;
+            // The cell pairs of a weight other than 0; the others add nothing.
             int shapeX[3], shapeY[3], structureY[3], weight[3];
+            int pairs = 0;
             for (int k = 0; k < 3; ++k) {
-                shapeX[k] = 64 * (r[k + 2] & 7) + m;
-                shapeY[k] = 64 * s + m;
-                structureY[k] = 64 * (r[k + 5] % 10) + m;
-                weight[k] = MP_TruncToInt(static_cast<float>(r[k + 8]) * b * 5.065918e-6f * 16384.0f);
+                const int w = MP_TruncToInt(static_cast<float>(r[k + 8]) * b * 5.065918e-6f * 16384.0f);
+                if (w == 0)
+                    continue;
+                shapeX[pairs] = 64 * (r[k + 2] & 7) + m;
+                shapeY[pairs] = 64 * s + m;
+                structureY[pairs] = 64 * (r[k + 5] % 10) + m;
+                weight[pairs++] = w;
             }
+            if (pairs == 0)
+                continue;
             const int x = MP_TruncToInt(static_cast<float>(r[11]) * canvas.w / 32768.0f);
             const int y = MP_TruncToInt(static_cast<float>(r[12]) * canvas.h / 32768.0f);
+            const int firstColumn = MP_WrapColumn(x, canvas.w);
             for (int row = 0; row < side; ++row) {
                 const int py = MP_WrapColumn(y + row, canvas.h);
+                const uint16_t *shapes[3], *structures[3];
+                for (int k = 0; k < pairs; ++k) {
+                    shapes[k] = greenRow(shapeX[k], shapeY[k] + row);
+                    structures[k] = greenRow(512 + m, structureY[k] + row);
+                }
+                uint16_t *line = canvas.At(0, py);
+                // The column wraps round the picture's width, one step at a time.
+                int px = firstColumn;
                 for (int column = 0; column < side; ++column) {
                     int add = 0;
-                    for (int k = 0; k < 3; ++k) {
-                        const int shape = green(shapeX[k] + column, shapeY[k] + row) >> 1;
-                        const int structure = green(512 + m + column, structureY[k] + row) >> 1;
+                    for (int k = 0; k < pairs; ++k) {
+                        const int shape = shapes[k][column * 3] >> 1;
+                        const int structure = structures[k][column * 3] >> 1;
                         add += (((shape * structure) >> 14) * weight[k]) >> 14;
                     }
-                    if (add <= 0)
-                        continue;
-                    uint16_t *d = canvas.At(MP_WrapColumn(x + column, canvas.w), py);
-                    for (int c = 0; c < 3; ++c)
-                        addTo(d, c, add);
+                    if (add > 0) {
+                        uint16_t *d = line + static_cast<size_t>(px) * canvas.step;
+                        for (int c = 0; c < 3; ++c)
+                            addTo(d, c, add);
+                    }
+                    if (++px == canvas.w)
+                        px = 0;
                 }
             }
         }

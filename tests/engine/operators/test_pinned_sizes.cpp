@@ -1,8 +1,8 @@
 // The exact output of the operators whose inner loops are tuned for speed
-// (the warps and their sampler, the median's blend, local contrast) or whose
-// fixed costs are kept between runs (the turned textures of the light
-// structures, the tone curves and tone-mapping tables), on a
-// table of settings, on pictures from a single pixel and one-pixel-wide
+// (the warps and their sampler, the median's blend, local contrast, the
+// snow's flakes) or whose fixed costs are kept between runs (the turned
+// textures of the light structures, the tone curves and tone-mapping
+// tables), on a table of settings, on pictures from a single pixel and one-pixel-wide
 // strips up to a few hundred pixels, with 1, 3 and 8 threads. A faster loop
 // must give the same bits on every size and thread count; the checksums were
 // taken before the loops were tuned.
@@ -383,6 +383,29 @@ constexpr char kMeanDiff[] = "MP_calcPixelTMmeandiff";
 constexpr char kNlmDenoise[] = "MP_calcPixelDeNoiseLumHD";
 constexpr char kColourNlmDenoise[] = "MP_calcPixelDeNoiseHD";
 constexpr char kColourNlmSharpen[] = "MP_calcPixelHDSharpen";
+constexpr char kSnow[] = "MP_calcPixelSnow";
+
+// Snow with the fewest flakes, large and bright, blended as a layer: the
+// flakes wrap round pictures smaller than a flake many times over.
+void snowBrightBlended(MP_Params *p)
+{
+    OperatorEntry(kSnow).active(p);
+    p->p[0][0] = 0.0f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 1.0f;
+    p->p[3][0] = 6.0f;
+    p->p[3][1] = 50.0f;
+}
+
+// Snow so faint that many of a flake's cell pairs have a weight of 0 and the
+// others one of 1 or 2.
+void snowFaint(MP_Params *p)
+{
+    OperatorEntry(kSnow).active(p);
+    p->p[0][0] = 0.0f;
+    p->p[1][0] = 1.0f;
+    p->p[2][0] = 0.001f;
+}
 
 const SPinnedCase kCases[] = {
     {"rotate preset", "MP_calcPixelRotate", rotatePreset,
@@ -523,6 +546,12 @@ const SPinnedCase kCases[] = {
     {"colour sharpen blended", kColourNlmSharpen, typicalBlended<kColourNlmSharpen, 3>,
      {14841631806670552793ull, 1707334106695935308ull, 12855849176555201488ull, 4517455492846808475ull,
       14453837292966932811ull, 7386990034205363268ull, 15288123162597890083ull}},
+    {"snow bright blended", kSnow, snowBrightBlended,
+     {18062310453843768084ull, 6437748762875287292ull, 17301194190494515549ull, 12572828217357834207ull,
+      8531940877928816999ull, 11731669505965676425ull, 765133196043898118ull}},
+    {"snow faint", kSnow, snowFaint,
+     {18062310453843768084ull, 6437748762875287292ull, 6437748762875287292ull, 2014800876377591286ull,
+      18050337256641967077ull, 2869381983734298625ull, 13935188932661496390ull}},
 };
 
 // One test per case: the operator tests' shards deal out tests, and the
