@@ -58,6 +58,9 @@ void MP_UI_InitTexturesData()
 {
     CEngineLocker lock;
     for (int slot = 0; slot < MP_MAX_TEXTURES; ++slot) {
+        // The table owns its data: an engine started a second time without
+        // a release in between frees what the first start loaded.
+        std::free(MP_texturePointer[slot]);
         MP_texturePointer[slot] = nullptr;
         MP_textureNeeded[slot] = 0;
         MP_textureSizeX[slot] = -1;

@@ -295,6 +295,25 @@ TEST_F(TextureTable, InitMarksEverySlotEmptyAndNotNeeded)
     EXPECT_EQ(MP_textureItemsize[kSlotA], 6);
 }
 
+// Starting the engine again without releasing it in between: the data the
+// first start loaded is freed, not dropped (the AddressSanitizer run's leak
+// check fails this program otherwise).
+TEST_F(TextureTable, InitFreesTheDataItFinds)
+{
+    ASSERT_TRUE(tableHoldsNoData()) << "another test left texture data behind";
+    MP_UI_AllocTextureData(0, 64, 64, 6, 1);
+    MP_UI_AllocTextureData(kSlotA, 3, 3, 3, 2);
+    void *handed = std::malloc(12);
+    ASSERT_NE(handed, nullptr);
+    MP_UI_SetTextureData(1023, 2, 2, handed, 3);
+    ASSERT_GT(MP_UI_GetTextureMemory(), 0.0);
+
+    MP_UI_InitTexturesData();
+    EXPECT_TRUE(tableHoldsNoData());
+    EXPECT_EQ(MP_UI_GetTextureMemory(), 0.0);
+    EXPECT_EQ(MP_UI_GetTexturePointer(kSlotA), nullptr);
+}
+
 TEST_F(TextureTable, FreeingAllReleasesDataButKeepsTypesAndFlags)
 {
     ASSERT_TRUE(tableHoldsNoData()) << "another test left texture data behind";
