@@ -50,6 +50,8 @@ struct SMarkValues
     float *streaks = nullptr;           // the streaks' mean colours, 3 per pixel, 16-bit units
     uint16_t *rotated = nullptr;        // a transposition's output
     const float *forces = nullptr;      // smoke: F0..F3 per pass pixel
+    const uint32_t *bends = nullptr;    // fire: the gradient's first and third values (g0 | g2 << 16) per pass pixel
+    const uint16_t *contrast = nullptr; // fire: the gradient's second value per pass pixel
     const uint16_t *base = nullptr;     // fire: the picture a merge lays the glow over
     float colour[3] = {0, 0, 0};          // the chalk ground colour or the glow target, 0..1
     float values[6] = {0, 0, 0, 0, 0, 0}; // further mapped values, named by each member

@@ -48,6 +48,20 @@ void transpose(const uint16_t *in, uint16_t *out, int w, int h)
             std::memcpy(out + (static_cast<size_t>(x) * h + y) * 3, in + (static_cast<size_t>(y) * w + x) * 3, 6);
 }
 
+// The transposition of fire's gradient data, split by what reads it: the
+// first and third values (g0 | g2 << 16), which every step of a flame reads
+// as one 4-byte value, and the second, which only the seeds read.
+void transposeBends(const uint16_t *in, uint32_t *bends, uint16_t *contrast, int w, int h)
+{
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const uint16_t *g = in + (static_cast<size_t>(y) * w + x) * 3;
+            const size_t at = static_cast<size_t>(x) * h + y;
+            bends[at] = g[0] | static_cast<uint32_t>(g[2]) << 16;
+            contrast[at] = g[1];
+        }
+}
+
 float wantedLength(float c, float margin, int pw, int ph, float o)
 {
     return (2.0f * std::fabs(c - 0.5f) - margin) * std::pow(static_cast<float>(pw) * static_cast<float>(ph), 0.25f)
@@ -55,15 +69,14 @@ float wantedLength(float c, float margin, int pw, int ph, float o)
 }
 
 // The steps of the streak a seed draws (its wanted length under the budget
-// L), 0 when it draws none: the gradient's second value, less the margin,
-// times the region's opacity at the seed.
-float seedSteps(const SMarkValues &m, const MP_Params *p, int x, int y, int pw, int ph, int L, float margin)
+// L), 0 when it draws none: the gradient's second value c at the seed, less
+// the margin, times the region's opacity there.
+float seedSteps(const SMarkValues &m, const MP_Params *p, int x, int y, int pw, int ph, int L, float margin, uint16_t c)
 {
-    const uint16_t *g = m.gradient + (static_cast<size_t>(y) * pw + x) * 3;
     const float o = p->geometry_needed != 0
                       ? MP_calcGeometryMethodOpacity(y, x, static_cast<int>(m.values[kImageW]), pw, kGeometryRow, p)
                       : 1.0f;
-    const float wanted = wantedLength(g[1] / 65535.0f, margin, pw, ph, o);
+    const float wanted = wantedLength(c / 65535.0f, margin, pw, ph, o);
     if (!(wanted >= 1.0f))
         return 0.0f;
     return std::min(static_cast<float>(L), wanted);
@@ -84,11 +97,11 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
     // A trail's start at its seed (colour[0] its age, step[0] the age a
     // step adds); false when the seed draws none.
     const auto startOf = [&](int x, int y, SStreakStart &s) {
-        const float steps = seedSteps(m, p, x, y, pw, ph, L, 0.001f);
-        if (steps == 0.0f)
-            return false;
         const size_t seed = static_cast<size_t>(y) * pw + x;
         const uint16_t *g = m.gradient + seed * 3;
+        const float steps = seedSteps(m, p, x, y, pw, ph, L, 0.001f, g[1]);
+        if (steps == 0.0f)
+            return false;
         s.N = static_cast<int>(steps);
         s.px = x + 0.5f;
         s.py = y + 0.5f;
@@ -159,11 +172,10 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
         return;
     // A flame's start at its seed; false when the seed draws none.
     const auto startOf = [&](int x, int y, SStreakStart &s) {
-        const float steps = seedSteps(m, p, x, y, pw, ph, L, 0.005f);
+        const size_t seed = static_cast<size_t>(y) * pw + x;
+        const float steps = seedSteps(m, p, x, y, pw, ph, L, 0.005f, m.contrast[seed]);
         if (steps == 0.0f)
             return false;
-        const size_t seed = static_cast<size_t>(y) * pw + x;
-        const uint16_t *g = m.gradient + seed * 3;
         s.N = static_cast<int>(steps);
         const uint16_t *src = m.input + seed * 3;
         for (int c = 0; c < 3; ++c) {
@@ -173,7 +185,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
         s.px = static_cast<float>(x);
         s.py = static_cast<float>(y);
         s.vx = -0.8f;
-        s.vy = (g[0] / 65535.0f - 0.5f) + wind;
+        s.vy = ((m.bends[seed] & 0xffff) / 65535.0f - 0.5f) + wind;
         return true;
     };
     float largest = a0;
@@ -185,7 +197,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     flow.height = ph;
     flow.a0 = a0;
     flow.delta = delta;
-    flow.gradient = m.gradient;
+    flow.bends = m.bends;
     flow.gain = gain;
     MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
 #if MP_STREAK_LANES
@@ -210,12 +222,12 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
                         s.colour[c] += s.step[c];
                     if (i + 1 == s.N)
                         break;
-                    const uint16_t *gd = m.gradient + (static_cast<size_t>(iy) * pw + ix) * 3;
-                    vx += (gd[2] - 32767) * gain / 65535.0f;
+                    const uint32_t bend = m.bends[static_cast<size_t>(iy) * pw + ix];
+                    vx += (static_cast<int>(bend >> 16) - 32767) * gain / 65535.0f;
                     px += vx;
                     if (!(px > -1.0f) || static_cast<int>(px) > pw - 1)
                         break;
-                    vy += (gd[0] - 32767) * gain / 65535.0f;
+                    vy += (static_cast<int>(bend & 0xffff) - 32767) * gain / 65535.0f;
                     py += vy;
                     if (!(py > -1.0f) || static_cast<int>(py) > ph - 1)
                         break;
@@ -411,7 +423,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     MP_Buffer16 copy = MP_Malloc16(pixels * 3);
     MP_Buffer16 gradient = MP_Malloc16(pixels * 3);
     MP_Buffer16 rotatedSource = MP_Malloc16(pixels * 3);
-    MP_Buffer16 rotatedGradient = MP_Malloc16(pixels * 3);
+    MP_Buffer<uint32_t> rotatedBends = MP_MallocArray<uint32_t>(pixels);
+    MP_Buffer16 rotatedContrast = MP_Malloc16(pixels);
     MP_Buffer<int64_t> glow = MP_MallocArray<int64_t>(pixels * 3);
     SStreakTiles tiles;
     tiles.width = h; // the pass frame
@@ -420,7 +433,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     tiles.left = 1024;
     tiles.right = 64;
     tiles.up = tiles.down = 192;
-    if (!copy || !gradient || !rotatedSource || !rotatedGradient || !glow)
+    if (!copy || !gradient || !rotatedSource || !rotatedBends || !rotatedContrast || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
         return -1;
@@ -429,14 +442,15 @@ MP_MARK_ENTRY(MP_calcPixelFire)
         return -1;
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
     transpose(src, rotatedSource.get(), w, h);
-    transpose(gradient.get(), rotatedGradient.get(), w, h);
+    transposeBends(gradient.get(), rotatedBends.get(), rotatedContrast.get(), w, h);
     gradient.reset();
     timer.Line("Rotate Buffer");
 
     std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
     SMarkValues m;
     m.input = rotatedSource.get();
-    m.gradient = rotatedGradient.get();
+    m.bends = rotatedBends.get();
+    m.contrast = rotatedContrast.get();
     m.glow = glow.get();
     tiles.sums = glow.get();
     m.tiles = &tiles;
@@ -457,7 +471,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
     MP_RunStreakTiles(MP_Task_calcPixelFireStreaks, params, tiles);
     timer.Line("calc streaks");
-    rotatedGradient.reset();
+    rotatedBends.reset();
+    rotatedContrast.reset();
     timer.Line("rotate Back"); // the caller's source was never turned
 
     const float M = MP_GlowSumsToFloat(glow.get(), pixels * 3);

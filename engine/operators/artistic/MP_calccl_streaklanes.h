@@ -9,8 +9,8 @@
 //   after N deposits the streak ends; else vx += ax(cell), px += vx, it ends
 //   when !(px > -1) or int(px) > w - 1; vy += ay(cell), py += vy, likewise.
 // The acceleration (ax, ay) of a cell comes from a table of two floats per
-// pixel, or from the gradient data: ((g2 - 32767) gain / 65535, (g0 - 32767)
-// gain / 65535).
+// pixel, or from the gradient data's g0 and g2, packed in 4 bytes a pixel:
+// ((g2 - 32767) gain / 65535, (g0 - 32767) gain / 65535).
 // A smoke trail, step i, at age t (colour[0], grown by step[0] a step):
 //   deposit t a0 delta^i; after N deposits it ends; else q = t t and with the
 //   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
@@ -35,7 +35,7 @@ struct SStreakFlow
     int width = 0, height = 0;          // the pass frame
     float a0 = 0.0f, delta = 1.0f;      // the first deposit's weight and its decay per step
     const float *table = nullptr;       // (ax, ay) per pixel, or null:
-    const uint16_t *gradient = nullptr; // the gradient data, 3 values per pixel
+    const uint32_t *bends = nullptr;    // the gradient data's g0 | g2 << 16 per pixel
     float gain = 0.0f;
     const float *forces = nullptr;      // smoke: F0..F3 per pixel
 };
@@ -141,13 +141,10 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
         ax = _mm256_shuffle_ps(a, b, 0x88);
         ay = _mm256_shuffle_ps(a, b, 0xdd);
     } else {
-        const __m256i i3 = _mm256_add_epi32(_mm256_slli_epi32(cell, 1), cell);
-        const auto *g = reinterpret_cast<const int *>(f.gradient);
-        const __m256i w0 = _mm256_i32gather_epi32(g, i3, 2); // g0 | g1 << 16
-        const __m256i w1 = _mm256_i32gather_epi32(g, _mm256_add_epi32(i3, _mm256_set1_epi32(1)), 2); // g1 | g2 << 16
+        const __m256i bend = _mm256_i32gather_epi32(reinterpret_cast<const int *>(f.bends), cell, 4);
         const __m256i flat = _mm256_set1_epi32(32767);
         const __m256 gain = _mm256_set1_ps(f.gain), scale = _mm256_set1_ps(65535.0f);
-        const __m256i g0 = _mm256_and_si256(w0, _mm256_set1_epi32(0xffff)), g2 = _mm256_srli_epi32(w1, 16);
+        const __m256i g0 = _mm256_and_si256(bend, _mm256_set1_epi32(0xffff)), g2 = _mm256_srli_epi32(bend, 16);
         ax = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g2, flat)), gain), scale);
         ay = _mm256_div_ps(_mm256_mul_ps(_mm256_cvtepi32_ps(_mm256_sub_epi32(g0, flat)), gain), scale);
     }
@@ -179,13 +176,31 @@ struct SDepositLog
     int deposits = 0;
 };
 
+// A deposit part that would overflow its window value: the value back as it
+// was, and the part to the window's overflow path (the shared sums).
+template <int C>
+__attribute__((noinline, cold)) void Overflowed(CStreakWindow<C> &window, int32_t *value, int c, int32_t part)
+{
+    *value = static_cast<int32_t>(static_cast<uint32_t>(*value) - static_cast<uint32_t>(part));
+    window.AddAt(static_cast<size_t>(value - c - window.Cells()), c, part);
+}
+
+// Adds the log's deposits to the window, each part in one read-modify-write
+// instruction whose overflow flag sends the rare overflowing part on.
 template <int C>
 inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
 {
-    for (int k = 0; k < log.deposits; ++k) {
-        const size_t at = static_cast<uint32_t>(log.offset[k]);
-        for (int c = 0; c < C; ++c)
-            window.AddAt(at, c, log.part[c][k]);
+    int32_t *const cells = window.Cells();
+    const int n = log.deposits;
+    for (int k = 0; k < n; ++k) {
+        int32_t *const cell = cells + static_cast<uint32_t>(log.offset[k]);
+        for (int c = 0; c < C; ++c) {
+            const int32_t part = log.part[c][k];
+            bool over;
+            asm("addl %2, %0" : "+m"(cell[c]), "=@cco"(over) : "r"(part));
+            if (over) [[unlikely]]
+                Overflowed(window, cell + c, c, part);
+        }
     }
     log.deposits = 0;
 }

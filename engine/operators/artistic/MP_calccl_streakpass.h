@@ -16,6 +16,7 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // Deposits are summed in 2^-24 units.
 constexpr double MP_GLOW_UNITS = 16777216.0;
@@ -110,21 +111,41 @@ public:
             Spill(m_x0 + static_cast<int>(offset / C % m_w), m_y0 + static_cast<int>(offset / C / m_w), c, part);
     }
 
-    // Adds the window to the shared sums and clears it for the next tile.
+    // Adds the window to the shared sums and clears it for the next tile;
+    // runs of eight values that are all 0 (most of a window) are passed
+    // over at once.
     void Close()
     {
+        constexpr int kRun = 8;
+        const int n = m_w * C;
         for (int y = 0; y < m_h; ++y) {
             int32_t *row = m_cells + static_cast<size_t>(y) * m_w * C;
             int64_t *to = m_sums + (static_cast<size_t>(m_y0 + y) * m_width + m_x0) * C;
-            for (int i = 0; i < m_w * C; ++i)
-                if (row[i] != 0) {
-                    std::atomic_ref<int64_t>(to[i]).fetch_add(row[i], std::memory_order_relaxed);
-                    row[i] = 0;
+            int i = 0;
+            for (; i + kRun <= n; i += kRun) {
+                uint64_t any = 0;
+                for (int j = 0; j < kRun; j += 2) {
+                    uint64_t pair;
+                    std::memcpy(&pair, row + i + j, sizeof(pair));
+                    any |= pair;
                 }
+                if (any != 0)
+                    CloseValues(row, to, i, i + kRun);
+            }
+            CloseValues(row, to, i, n);
         }
     }
 
 private:
+    static void CloseValues(int32_t *row, int64_t *to, int begin, int end)
+    {
+        for (int i = begin; i < end; ++i)
+            if (row[i] != 0) {
+                std::atomic_ref<int64_t>(to[i]).fetch_add(row[i], std::memory_order_relaxed);
+                row[i] = 0;
+            }
+    }
+
     void Spill(int x, int y, int c, int64_t v)
     {
         std::atomic_ref<int64_t>(m_sums[(static_cast<size_t>(y) * m_width + x) * C + c]).fetch_add(v, std::memory_order_relaxed);

@@ -264,9 +264,9 @@ void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, in
                     ax = flow.table[cell * 2];
                     ay = flow.table[cell * 2 + 1];
                 } else {
-                    const uint16_t *gd = flow.gradient + cell * 3;
-                    ax = (gd[2] - 32767) * flow.gain / 65535.0f;
-                    ay = (gd[0] - 32767) * flow.gain / 65535.0f;
+                    const int g0 = static_cast<int>(flow.bends[cell] & 0xffff), g2 = static_cast<int>(flow.bends[cell] >> 16);
+                    ax = (g2 - 32767) * flow.gain / 65535.0f;
+                    ay = (g0 - 32767) * flow.gain / 65535.0f;
                 }
                 vx += ax;
                 px += vx;
@@ -355,11 +355,11 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
     constexpr int w = 37, h = 29;
     const size_t pixels = static_cast<size_t>(w) * h;
     std::vector<float> still(pixels * 2, 0.0f), table(pixels * 2);
-    std::vector<uint16_t> gradient(pixels * 3);
+    std::vector<uint32_t> bends(pixels);
     for (size_t i = 0; i < table.size(); ++i)
         table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 20000.0f;
-    for (size_t i = 0; i < gradient.size(); ++i)
-        gradient[i] = static_cast<uint16_t>((i * 40503u) % 65536);
+    for (size_t i = 0; i < bends.size(); ++i) // g0 and g2 over the whole 16-bit range
+        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
     struct SCase
     {
         const char *name;
@@ -379,7 +379,7 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         flow.a0 = 30.0f; // 30 2^24 units a deposit: a few in one cell pass 32 bits
         flow.delta = 1.0f;
         flow.table = c.table;
-        flow.gradient = gradient.data();
+        flow.bends = bends.data();
         flow.gain = 0.3f;
         const auto start = [&](int x, int y, SStreakStart &s) {
             if ((x + 2 * y) % 7 == 0)
