@@ -176,31 +176,13 @@ struct SDepositLog
     int deposits = 0;
 };
 
-// A deposit part that would overflow its window value: the value back as it
-// was, and the part to the window's overflow path (the shared sums).
-template <int C>
-__attribute__((noinline, cold)) void Overflowed(CStreakWindow<C> &window, int32_t *value, int c, int32_t part)
-{
-    *value = static_cast<int32_t>(static_cast<uint32_t>(*value) - static_cast<uint32_t>(part));
-    window.AddAt(static_cast<size_t>(value - c - window.Cells()), c, part);
-}
-
-// Adds the log's deposits to the window, each part in one read-modify-write
-// instruction whose overflow flag sends the rare overflowing part on.
 template <int C>
 inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
 {
-    int32_t *const cells = window.Cells();
-    const int n = log.deposits;
-    for (int k = 0; k < n; ++k) {
-        int32_t *const cell = cells + static_cast<uint32_t>(log.offset[k]);
-        for (int c = 0; c < C; ++c) {
-            const int32_t part = log.part[c][k];
-            bool over;
-            asm("addl %2, %0" : "+m"(cell[c]), "=@cco"(over) : "r"(part));
-            if (over) [[unlikely]]
-                Overflowed(window, cell + c, c, part);
-        }
+    for (int k = 0; k < log.deposits; ++k) {
+        const size_t at = static_cast<uint32_t>(log.offset[k]);
+        for (int c = 0; c < C; ++c)
+            window.AddAt(at, c, log.part[c][k]);
     }
     log.deposits = 0;
 }
