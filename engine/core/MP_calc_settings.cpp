@@ -16,7 +16,7 @@ int MP_calcforcemode = 0;
 double MP_maxmemallocsize[4] = {0.0, 0.0, 0.0, 0.0};
 int MP_PixelPerKernelPack = 8192;
 int MP_IsCalculatingCancelRequest = 0;
-int MP_ShowExecuteKernelOutput = 1;
+std::atomic<int> MP_ShowExecuteKernelOutput{1};
 int MP_Loopstep = 1;
 float MP_KernelExponent = 1.0f;
 float MP_CalculationQuality = 0.5f;

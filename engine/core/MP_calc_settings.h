@@ -27,7 +27,9 @@ extern int MP_calcforcemode;      // calc mode forced on every kernel run, 0 = n
 extern double MP_maxmemallocsize[4]; // largest device allocation in bytes per calc mode; 0 = unavailable
 extern int MP_PixelPerKernelPack; // pixels per device work pack
 extern int MP_IsCalculatingCancelRequest;
-extern int MP_ShowExecuteKernelOutput;
+// Atomic: a series preparation on a worker switches the timing lines off for
+// its own runs while the GUI thread reads the flag for a preview.
+extern std::atomic<int> MP_ShowExecuteKernelOutput;
 extern int MP_Loopstep;
 extern float MP_KernelExponent;
 extern float MP_CalculationQuality;
