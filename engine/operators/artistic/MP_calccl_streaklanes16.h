@@ -279,7 +279,9 @@ __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakF
     MP_CountStreakWideLaneTile();
     const int first = x0 + (stride - x0 % stride) % stride;
     streaklanes::CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
-    constexpr int kGroups = 2; // two groups of sixteen lanes, whose steps overlap in the processor
+    // One group: its state stays in the vector registers (measured faster
+    // for Kirlian than two or three groups, and no slower for fire or smoke).
+    constexpr int kGroups = 1;
     constexpr unsigned kAll = 0xffff;
     SGroup q[kGroups];
     unsigned mask[kGroups];
