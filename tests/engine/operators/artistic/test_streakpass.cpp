@@ -175,8 +175,12 @@ TEST(StreakLanes, SamePicturesAsOneStreakAtATime)
 TEST(StreakLanes, SixteenLaneGroupsOnlyWhereTheProcessorHasThem)
 {
     CEngineStateGuard guard;
+#if defined(__SANITIZE_THREAD__)
+    const bool avx512 = false; // this build traces on eight lanes only
+#else
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
                      && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+#endif
     EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
     {
         CLaneWidth width(false);
