@@ -267,21 +267,14 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
     return q.live;
 }
 
-} // namespace streaklanes16
-
-// MP_TraceStreakLanes8 in groups of sixteen lanes.
-template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
-__attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakFlow &f, CStreakWindow<C> &window,
-                                                                   int x0, int y0, int x1, int y1, int stride,
-                                                                   Start start)
+// The seeds of a tile in kGroups groups of sixteen lanes, with held sums
+// (Held: Step) or every deposit logged (StepLogged).
+template <int kGroups, bool Held, bool Smoke, typename Start, int C>
+__attribute__((target(MP_WIDE_LANES))) void Trace(const SStreakFlow &f, CStreakWindow<C> &window, int x0, int y0,
+                                                   int x1, int y1, int stride, Start start)
 {
-    using namespace streaklanes16;
-    MP_CountStreakWideLaneTile();
     const int first = x0 + (stride - x0 % stride) % stride;
     streaklanes::CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
-    // One group: its state stays in the vector registers (measured faster
-    // for Kirlian than two or three groups, and no slower for fire or smoke).
-    constexpr int kGroups = 1;
     constexpr unsigned kAll = 0xffff;
     SGroup q[kGroups];
     unsigned mask[kGroups];
@@ -301,7 +294,10 @@ __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakF
     for (;;) {
         unsigned any = 0, all = kAll;
         for (int i = 0; i < kGroups; ++i) {
-            mask[i] = f.table ? Step<Smoke>(q[i], f, window, log) : StepLogged<Smoke>(q[i], f, window, log);
+            if constexpr (Held)
+                mask[i] = Step<Smoke>(q[i], f, window, log);
+            else
+                mask[i] = StepLogged<Smoke>(q[i], f, window, log);
             any |= mask[i];
             all &= mask[i];
         }
@@ -319,6 +315,24 @@ __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakF
     Flush(log, window);
     for (SGroup &g : q)
         Release(g, _mm512_cmpneq_epi32_mask(g.hx, _mm512_set1_epi32(-1)), window);
+}
+
+} // namespace streaklanes16
+
+// MP_TraceStreakLanes8 in groups of sixteen lanes: one group where the
+// streaks hold their sums (Kirlian's table; its state then stays in the
+// vector registers), two whose steps overlap in the processor where every
+// deposit is logged (fire, smoke), each measured the faster.
+template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
+__attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakFlow &f, CStreakWindow<C> &window,
+                                                                   int x0, int y0, int x1, int y1, int stride,
+                                                                   Start start)
+{
+    MP_CountStreakWideLaneTile();
+    if (f.table)
+        streaklanes16::Trace<1, true, Smoke>(f, window, x0, y0, x1, y1, stride, start);
+    else
+        streaklanes16::Trace<2, false, Smoke>(f, window, x0, y0, x1, y1, stride, start);
 }
 
 // Traces the streaks of every seed of the tile [x0, x1) x [y0, y1) as
