@@ -393,6 +393,10 @@ constexpr char kNlmDenoise[] = "MP_calcPixelDeNoiseLumHD";
 constexpr char kColourNlmDenoise[] = "MP_calcPixelDeNoiseHD";
 constexpr char kColourNlmSharpen[] = "MP_calcPixelHDSharpen";
 constexpr char kSnow[] = "MP_calcPixelSnow";
+constexpr char kColourClouds[] = "MP_calcPixelColorClouds";
+constexpr char kBanding[] = "MP_calcPixelDeNoiseBanding";
+constexpr char kChromaDenoise[] = "MP_calcPixelDeNoiseColor";
+constexpr char kFlatten[] = "MP_calcPixelDeNoiseFlatten";
 // The overlays: textures and pictures laid over the photo.
 constexpr char kStructureCloth[] = "MP_calcPixelStructureCloth";
 constexpr char kStructureCrack[] = "MP_calcPixelStructureCrack";
@@ -663,6 +667,42 @@ const SPinnedCase kCases[] = {
     {"structure double", kStructureDouble, typical<kStructureDouble>,
      {12815286840606551568ull, 2460200286944966435ull, 2673993696037302989ull, 12127343962181733756ull,
       10032308956271239845ull, 6658223188896289944ull, 16606308653741150107ull}},
+    {"colour clouds", kColourClouds, typical<kColourClouds>,
+     {11859805746336191903ull, 487968655125947856ull, 9051276591463319629ull, 11065094362911241949ull,
+      1190790538718170203ull, 16386702667844590821ull, 10676025262164515177ull}},
+    {"colour clouds blended", kColourClouds, typicalBlended<kColourClouds, 3>,
+     {565793825688056534ull, 10353504848689158947ull, 10570255582195795613ull, 7735547246109386170ull,
+      14482470233694352591ull, 5849762612841957116ull, 11536747204913073744ull}},
+    {"colour clouds, panorama", kColourClouds, panorama<typical<kColourClouds>>,
+     {11859805746336191903ull, 5803082033601590147ull, 14598471978680694896ull, 12497579407011002915ull,
+      10483431718771101429ull, 1411565807889783663ull, 5362403382990132743ull}},
+    {"banding", kBanding, typical<kBanding>,
+     {14841631806670552793ull, 10493653804956751301ull, 13247614363606003154ull, 10570730365532815790ull,
+      2605012218479922791ull, 4116394812129981742ull, 15605858860133354146ull}},
+    {"banding blended", kBanding, typicalBlended<kBanding, 3>,
+     {14841631806670552793ull, 2128488165505914081ull, 321459326542934616ull, 12301411549019513048ull,
+      11459678075768757541ull, 6341811404608159327ull, 11756312936825945968ull}},
+    {"banding, panorama", kBanding, panorama<typical<kBanding>>,
+     {14841631806670552793ull, 9465520468852624723ull, 16605557829493374099ull, 6753708533838801114ull,
+      6802449147532696921ull, 8030593800031068483ull, 3723309153219685299ull}},
+    {"chroma denoise", kChromaDenoise, typical<kChromaDenoise>,
+     {11857006389731334372ull, 9684141426842994908ull, 11841753810892966961ull, 11036856444635866547ull,
+      11407117290993035509ull, 17898285397790769693ull, 1795187964002716182ull}},
+    {"chroma denoise blended", kChromaDenoise, typicalBlended<kChromaDenoise, 3>,
+     {18136939614072997018ull, 15315968577373655895ull, 935929120368047980ull, 9969038269483091605ull,
+      3551639276793539740ull, 5829279113049692838ull, 13948362452040528569ull}},
+    {"chroma denoise, panorama", kChromaDenoise, panorama<typical<kChromaDenoise>>,
+     {11857006389731334372ull, 6468637165392507941ull, 11841753810892966961ull, 6602390815904120355ull,
+      11060305693832362902ull, 15358995551753812712ull, 17244894291272882373ull}},
+    {"flatten", kFlatten, typical<kFlatten>,
+     {565793825688056534ull, 9465520468852624723ull, 2166556387011146520ull, 3440189983373543316ull,
+      6603918547717480137ull, 4697408244692065382ull, 3585418986944728265ull}},
+    {"flatten blended", kFlatten, typicalBlended<kFlatten, 3>,
+     {3211561850347045616ull, 9465520468852624723ull, 1992770143644814453ull, 4993802219367275436ull,
+      11202992232523614661ull, 13455335663811883448ull, 10538307221585678014ull}},
+    {"flatten, panorama", kFlatten, panorama<typical<kFlatten>>,
+     {565793825688056534ull, 9465520468852624723ull, 12467195738614087147ull, 3440189983373543316ull,
+      6802449147532696921ull, 13132363825009481746ull, 8353820263910241399ull}},
 };
 
 // One test per case: the operator tests' shards deal out tests, and the
