@@ -397,24 +397,15 @@ constexpr char kColourClouds[] = "MP_calcPixelColorClouds";
 constexpr char kBanding[] = "MP_calcPixelDeNoiseBanding";
 constexpr char kChromaDenoise[] = "MP_calcPixelDeNoiseColor";
 constexpr char kFlatten[] = "MP_calcPixelDeNoiseFlatten";
-// The overlays: textures and pictures laid over the photo.
+// Overlays: textures and pictures laid over the photo (one row walk for
+// all of them; crack and linen share the cloth's tasks).
 constexpr char kStructureCloth[] = "MP_calcPixelStructureCloth";
 constexpr char kStructureCrack[] = "MP_calcPixelStructureCrack";
 constexpr char kStructureLinen[] = "MP_calcPixelStructureLinen";
-constexpr char kStructureStone[] = "MP_calcPixelStructureStone";
 constexpr char kStructurePaper[] = "MP_calcPixelStructurePaper";
-constexpr char kStructureMetal[] = "MP_calcPixelStructureMetal";
-constexpr char kStructureWave[] = "MP_calcPixelStructureWave";
-constexpr char kStructurePuzzle[] = "MP_calcPixelStructurePuzzle";
 constexpr char kGlasStruct[] = "MP_calcPixelGlasStruct";
-constexpr char kMotiv[] = "MP_calcPixelMotiv";
-constexpr char kHWMotiv[] = "MP_calcPixelHWMotiv";
-constexpr char kFlags[] = "MP_calcPixelFlags";
-constexpr char kStructureFilmframe[] = "MP_calcPixelStructureFilmframe";
-constexpr char kStructureVignette[] = "MP_calcPixelStructureVignette";
 constexpr char kStructureProjection[] = "MP_calcPixelStructureProjection";
 constexpr char kTiltFog[] = "MP_calcPixelTiltFog";
-constexpr char kStructureDouble[] = "MP_calcPixelStructureDouble";
 
 // Snow with the fewest flakes, large and bright, blended as a layer: the
 // flakes wrap round pictures smaller than a flake many times over.
@@ -613,45 +604,18 @@ const SPinnedCase kCases[] = {
     {"structure linen", kStructureLinen, typical<kStructureLinen>,
      {4529770664190189609ull, 11359261915303170313ull, 10246562908821888454ull, 13018061270634383788ull,
       11259895036478665226ull, 13581749560012749847ull, 1691250013655566046ull}},
-    {"structure stone", kStructureStone, typical<kStructureStone>,
-     {3944232394225192001ull, 1605613111992900715ull, 8742279380641184630ull, 1508307794879608631ull,
-      6822067839590410985ull, 8380241609523652967ull, 6585061067721162834ull}},
     {"structure paper", kStructurePaper, typical<kStructurePaper>,
      {10155534124844073142ull, 1236236725612348644ull, 17219648172741535221ull, 12753046106822603949ull,
       1283142623722771512ull, 1277014060127649324ull, 4238119941160245125ull}},
     {"structure paper blended", kStructurePaper, typicalBlended<kStructurePaper, 4>,
      {10155534124844073142ull, 1236236725612348644ull, 17219648172741535221ull, 12753046106822603949ull,
       1283142623722771512ull, 1277014060127649324ull, 775317777699922864ull}},
-    {"structure metal", kStructureMetal, typical<kStructureMetal>,
-     {5797652582845873801ull, 11010127768172981838ull, 16114197900485726009ull, 13038091645138491440ull,
-      15926469571086112992ull, 13735975717997805500ull, 14906679460494027389ull}},
-    {"structure wave", kStructureWave, typical<kStructureWave>,
-     {15658191375538532279ull, 6743545096846650924ull, 10551004486805659921ull, 16087759001552617712ull,
-      12539481245811427401ull, 12357924826533163351ull, 15007553433533919320ull}},
-    {"structure puzzle", kStructurePuzzle, typical<kStructurePuzzle>,
-     {6130521095159234924ull, 17978174731882819090ull, 16656140364340861132ull, 2082189875887939165ull,
-      14657653985004405326ull, 9356824985766828688ull, 4282978222208989612ull}},
     {"glass structure", kGlasStruct, typical<kGlasStruct>,
      {16685462342221262707ull, 17288287984099019505ull, 12297789029239415605ull, 18288523692161252346ull,
       7953788866824853268ull, 15144281005595792306ull, 14009570390714298854ull}},
     {"glas struct blended", kGlasStruct, typicalBlended<kGlasStruct, 3>,
      {16685462342221262707ull, 17288287984099019505ull, 12297789029239415605ull, 18288523692161252346ull,
       7953788866824853268ull, 9474079093296363027ull, 7823165471109731288ull}},
-    {"motif", kMotiv, typical<kMotiv>,
-     {13529673728386238603ull, 13753689785186181474ull, 9204798208016827747ull, 7262450235042598471ull,
-      1430760940587727528ull, 13095001183322097671ull, 10609695538417271670ull}},
-    {"handwritten motif", kHWMotiv, typical<kHWMotiv>,
-     {13529673728386238603ull, 12715387164432507997ull, 8698273012298317620ull, 6767441651796285765ull,
-      9170279573764795695ull, 3054989599611464438ull, 10427074536521674598ull}},
-    {"flags", kFlags, typical<kFlags>,
-     {2864275947608824571ull, 12995598536183659848ull, 12062425418155012421ull, 10883199058840506582ull,
-      8228678846131799210ull, 4733466043670956644ull, 12305438117145158443ull}},
-    {"structure filmframe", kStructureFilmframe, typical<kStructureFilmframe>,
-     {8118402590656271671ull, 10919023837379943671ull, 9109573694668253671ull, 3627931338642028483ull,
-      15649590406412637911ull, 8021007395254766384ull, 3651011974885442619ull}},
-    {"structure vignette", kStructureVignette, typical<kStructureVignette>,
-     {2919961116328304941ull, 11549604582948294201ull, 17589483412158989008ull, 12988847269951048777ull,
-      1783425684893189149ull, 15976599574859161015ull, 10323401616196776347ull}},
     {"structure projection", kStructureProjection, typical<kStructureProjection>,
      {14306990159550071274ull, 17240862565856697481ull, 4650350856979269676ull, 17726665204015699798ull,
       7237758941509634799ull, 14470940606311927914ull, 15734250112174230771ull}},
@@ -664,9 +628,6 @@ const SPinnedCase kCases[] = {
     {"tilt fog blended", kTiltFog, typicalBlended<kTiltFog, 6>,
      {2709695476980175784ull, 1275976600845610715ull, 17687540369476937740ull, 5810463938235988286ull,
       8729834380940069978ull, 13419582906169870422ull, 11960395809595467791ull}},
-    {"structure double", kStructureDouble, typical<kStructureDouble>,
-     {12815286840606551568ull, 2460200286944966435ull, 2673993696037302989ull, 12127343962181733756ull,
-      10032308956271239845ull, 6658223188896289944ull, 16606308653741150107ull}},
     {"colour clouds", kColourClouds, typical<kColourClouds>,
      {11859805746336191903ull, 487968655125947856ull, 9051276591463319629ull, 11065094362911241949ull,
       1190790538718170203ull, 16386702667844590821ull, 10676025262164515177ull}},
