@@ -335,32 +335,40 @@ inline void OverlayRows(TaskFuncParams params)
         member.Row(y);
         const uint16_t *row = block->SourceRow(y);
         uint16_t *out = block->DestinationRow(y);
-        int x = 0;
-        for (; x < lanesEnd; x += MP_V8) {
-            const uint16_t *s = row + 3 * x;
-            uint16_t *d = out + 3 * x;
-            if constexpr (Full) {
-                const MP_RGBv8f e = member.template Effect<MP_v8f>(x, s);
-                for (int k = 0; k < MP_V8; ++k) {
-                    float o = 1.0f;
-                    if (MP_Shapes::InsideShapes(p, block, x + k, y, s + 3 * k, d + 3 * k, o))
-                        MP_FinishPixel(s + 3 * k, MP_RGBf{e.r[k], e.g[k], e.b[k]}, block->layer_method,
-                                       block->opacity, o, d + 3 * k);
+        if constexpr (Full) {
+            // The effects of eight pixels or of one, then their finishing:
+            // one loop with one call of the finishing by layer mode, so
+            // that a task carries it once.
+            for (int x = 0; x < width;) {
+                const uint16_t *s = row + x * srcStep;
+                uint16_t *d = out + x * dstStep;
+                MP_RGBv8f e;
+                int count = 1;
+                if (x < lanesEnd) {
+                    e = member.template Effect<MP_v8f>(x, s);
+                    count = MP_V8;
+                } else {
+                    const auto one = member.template Effect<float>(x, s);
+                    e.r[0] = one.r;
+                    e.g[0] = one.g;
+                    e.b[0] = one.b;
                 }
-            } else {
-                member.template Reduced<MP_v8f>(x, s, d);
+                for (int k = 0; k < count; ++k) {
+                    float o = 1.0f;
+                    const uint16_t *sk = s + k * srcStep;
+                    uint16_t *dk = d + k * dstStep;
+                    if (MP_Shapes::InsideShapes(p, block, x + k, y, sk, dk, o))
+                        MP_FinishPixel(sk, MP_RGBf{e.r[k], e.g[k], e.b[k]}, block->layer_method, block->opacity, o,
+                                       dk);
+                }
+                x += count;
             }
-        }
-        for (; x < width; ++x) {
-            const uint16_t *s = row + x * srcStep;
-            uint16_t *d = out + x * dstStep;
-            if constexpr (Full) {
-                float o = 1.0f;
-                if (MP_Shapes::InsideShapes(p, block, x, y, s, d, o))
-                    MP_FinishPixel(s, member.template Effect<float>(x, s), block->layer_method, block->opacity, o, d);
-            } else {
-                member.template Reduced<float>(x, s, d);
-            }
+        } else {
+            int x = 0;
+            for (; x < lanesEnd; x += MP_V8)
+                member.template Reduced<MP_v8f>(x, row + 3 * x, out + 3 * x);
+            for (; x < width; ++x)
+                member.template Reduced<float>(x, row + x * srcStep, out + x * dstStep);
         }
     }
 }

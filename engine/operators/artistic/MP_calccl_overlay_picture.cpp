@@ -294,8 +294,9 @@ using CFilmFrame = CPictureOverlay<EMix::Multiply, true>;
 
 } // namespace
 
+// The handwritten motifs differ from the motifs only in their pictures: they
+// share the tasks.
 MP_OVERLAY_TASKS(Motiv, CMotif)
-MP_OVERLAY_TASKS(HWMotiv, CMotif)
 MP_OVERLAY_TASKS(Flags, CFlag)
 MP_OVERLAY_TASKS(StructureFilmframe, CFilmFrame)
 MP_OVERLAY_TASKS(StructureVignette, CVignette)

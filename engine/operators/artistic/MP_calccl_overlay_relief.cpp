@@ -253,9 +253,8 @@ private:
 
 } // namespace
 
+// Cloth, crack and linen differ only in their texture: they share the tasks.
 MP_OVERLAY_TASKS(StructureCloth, CRelief<false>)
-MP_OVERLAY_TASKS(StructureCrack, CRelief<false>)
-MP_OVERLAY_TASKS(StructureLinen, CRelief<false>)
 MP_OVERLAY_TASKS(StructureStone, CRelief<true>)
 MP_OVERLAY_TASKS(StructurePaper, CPaper)
 MP_OVERLAY_TASKS(StructureMetal, CLitRefraction<true>)

@@ -269,8 +269,8 @@ enum EOverlay
 
 const SOverlayMember kMembers[] = {
     {"MP_calcPixelStructureCloth", 4, 6, 3, 4, 4, true, MP_Task_calcPixelStructureClothReduced, MP_Task_calcPixelStructureCloth, nullptr, setupRelief, nullptr},
-    {"MP_calcPixelStructureCrack", 11, 6, 3, 4, 4, true, MP_Task_calcPixelStructureCrackReduced, MP_Task_calcPixelStructureCrack, nullptr, setupRelief, nullptr},
-    {"MP_calcPixelStructureLinen", 46, 6, 3, 4, 4, true, MP_Task_calcPixelStructureLinenReduced, MP_Task_calcPixelStructureLinen, nullptr, setupRelief, nullptr},
+    {"MP_calcPixelStructureCrack", 11, 6, 3, 4, 4, true, MP_Task_calcPixelStructureClothReduced, MP_Task_calcPixelStructureCloth, nullptr, setupRelief, nullptr},
+    {"MP_calcPixelStructureLinen", 46, 6, 3, 4, 4, true, MP_Task_calcPixelStructureClothReduced, MP_Task_calcPixelStructureCloth, nullptr, setupRelief, nullptr},
     {"MP_calcPixelStructureStone", 200, 27, 3, 6, 4, true, MP_Task_calcPixelStructureStoneReduced, MP_Task_calcPixelStructureStone, nullptr, setupStone, prepareStone},
     {"MP_calcPixelStructurePaper", 18, 6, 3, 4, 4, true, MP_Task_calcPixelStructurePaperReduced, MP_Task_calcPixelStructurePaper, nullptr, setupPaper, nullptr},
     {"MP_calcPixelStructureMetal", 25, 6, 3, 5, 4, true, MP_Task_calcPixelStructureMetalReduced, MP_Task_calcPixelStructureMetal, nullptr, setupMetal, nullptr},
@@ -278,7 +278,7 @@ const SOverlayMember kMembers[] = {
     {"MP_calcPixelStructurePuzzle", 33, 6, 3, 4, 4, true, MP_Task_calcPixelStructurePuzzleReduced, MP_Task_calcPixelStructurePuzzle, MP_TaskPre1_calcPixelStructurePuzzle, setupPuzzle, nullptr},
     {"MP_calcPixelGlasStruct", 2, 0, 6, 3, 4, true, MP_Task_calcPixelGlasStructReduced, MP_Task_calcPixelGlasStruct, nullptr, setupGlass, nullptr},
     {"MP_calcPixelMotiv", 420, 9, 3, 2, 4, true, MP_Task_calcPixelMotivReduced, MP_Task_calcPixelMotiv, nullptr, setupMotif, nullptr},
-    {"MP_calcPixelHWMotiv", 480, 17, 3, 2, 4, true, MP_Task_calcPixelHWMotivReduced, MP_Task_calcPixelHWMotiv, nullptr, setupMotif, nullptr},
+    {"MP_calcPixelHWMotiv", 480, 17, 3, 2, 4, true, MP_Task_calcPixelMotivReduced, MP_Task_calcPixelMotiv, nullptr, setupMotif, nullptr},
     {"MP_calcPixelFlags", 360, 31, 3, 2, 4, true, MP_Task_calcPixelFlagsReduced, MP_Task_calcPixelFlags, nullptr, setupStretchedPicture, nullptr},
     {"MP_calcPixelStructureFilmframe", 300, 29, 3, 2, 4, true, MP_Task_calcPixelStructureFilmframeReduced, MP_Task_calcPixelStructureFilmframe, nullptr, setupStretchedPicture, nullptr},
     {"MP_calcPixelStructureVignette", 240, 20, 3, 4, 4, true, MP_Task_calcPixelStructureVignetteReduced, MP_Task_calcPixelStructureVignette, MP_TaskPre1_calcPixelStructureVignette, setupVignette, nullptr},

@@ -87,8 +87,6 @@ MP_STRUCTURE_ENTRY(MP_calcPixelStructureDouble);
     void MP_Task_calcPixel##name##Reduced(TaskFuncParams params);                                             \
     void MP_Task_calcPixel##name(TaskFuncParams params)
 MP_STRUCTURE_TASKS(StructureCloth);
-MP_STRUCTURE_TASKS(StructureCrack);
-MP_STRUCTURE_TASKS(StructureLinen);
 MP_STRUCTURE_TASKS(StructureStone);
 MP_STRUCTURE_TASKS(StructurePaper);
 MP_STRUCTURE_TASKS(StructureMetal);
@@ -96,7 +94,6 @@ MP_STRUCTURE_TASKS(StructureWave);
 MP_STRUCTURE_TASKS(StructurePuzzle);
 MP_STRUCTURE_TASKS(GlasStruct);
 MP_STRUCTURE_TASKS(Motiv);
-MP_STRUCTURE_TASKS(HWMotiv);
 MP_STRUCTURE_TASKS(Flags);
 MP_STRUCTURE_TASKS(StructureFilmframe);
 MP_STRUCTURE_TASKS(StructureVignette);

@@ -95,44 +95,35 @@ __attribute__((always_inline)) inline void medianRow(const uint16_t *const rows[
                               rows[1][r + c], rows[2][l + c], rows[2][m + c], rows[2][r + c]);
     };
     // Only the first and the last column have a neighbour outside the row.
-    const int inFirst = std::max(first, 1);
-    const int inEnd = std::min(end, width - 1);
-    if (inFirst >= inEnd || step != 3) {
-        for (int x = first; x < end; ++x)
-            scalarPixel(x);
-        return;
-    }
-    for (int x = first; x < inFirst; ++x)
-        scalarPixel(x);
     // Interleaved RGB with three values per pixel: channel value i has its
     // left and right neighbours at i - 3 and i + 3, so sixteen consecutive
-    // values of a row are sixteen independent medians.
-    const int iBegin = inFirst * 3;
-    const int iEnd = inEnd * 3;
-    uint16_t *o = out - static_cast<ptrdiff_t>(first) * 3;
-    auto block = [&](int i) {
-        const uint16_t *a = rows[0] + i;
-        const uint16_t *b = rows[1] + i;
-        const uint16_t *c = rows[2] + i;
-        store16(o + i, MP_Median9(load16(a - 3), load16(a), load16(a + 3), load16(b - 3), load16(b), load16(b + 3),
-                                  load16(c - 3), load16(c), load16(c + 3)));
-    };
-    if (iEnd - iBegin >= kLanes) {
-        int i = iBegin;
-        for (; i + kLanes <= iEnd; i += kLanes)
-            block(i);
-        if (i < iEnd)
-            block(iEnd - kLanes); // overlaps the last block; writes the same values again
-    } else {
-        for (int i = iBegin; i < iEnd; ++i) {
-            const uint16_t *a = rows[0] + i;
-            const uint16_t *b = rows[1] + i;
-            const uint16_t *c = rows[2] + i;
-            o[i] = MP_Median9(a[-3], a[0], a[3], b[-3], b[0], b[3], c[-3], c[0], c[3]);
+    // values of a row are sixteen independent medians. Rows with fewer
+    // interior values than a vector take every pixel one at a time (the
+    // same medians). One call of each path, so that a task carries each of
+    // them once.
+    const int inFirst = std::max(first, 1);
+    const int inEnd = std::min(end, width - 1);
+    const bool lanes = inFirst < inEnd && step == 3 && (inEnd - inFirst) * 3 >= kLanes;
+    for (int x = first; x < end; ++x) {
+        if (lanes && x == inFirst) {
+            const int iBegin = inFirst * 3;
+            const int iEnd = inEnd * 3;
+            uint16_t *o = out - static_cast<ptrdiff_t>(first) * 3;
+            // The last block overlaps the one before it where the values do
+            // not fill it; it writes the same values again.
+            for (int i = iBegin; i < iEnd; i += kLanes) {
+                const int at = std::min(i, iEnd - kLanes);
+                const uint16_t *a = rows[0] + at;
+                const uint16_t *b = rows[1] + at;
+                const uint16_t *c = rows[2] + at;
+                store16(o + at, MP_Median9(load16(a - 3), load16(a), load16(a + 3), load16(b - 3), load16(b),
+                                           load16(b + 3), load16(c - 3), load16(c), load16(c + 3)));
+            }
+            x = inEnd - 1;
+            continue;
         }
-    }
-    for (int x = inEnd; x < end; ++x)
         scalarPixel(x);
+    }
 }
 
 // The medians of two rows at once: rows holds the four picture rows of
@@ -148,17 +139,19 @@ __attribute__((always_inline)) inline void medianRowPair(const uint16_t *const r
     const uint16_t *const lower[3] = {rows[1], rows[2], rows[3]};
     const int inFirst = std::max(first, 1);
     const int inEnd = std::min(end, width - 1);
-    if (inFirst >= inEnd || step != 3 || (inEnd - inFirst) * 3 < kLanes) {
-        medianRow(upper, width, step, first, end, panorama, out0);
-        medianRow(lower, width, step, first, end, panorama, out1);
-        return;
+    const bool whole = inFirst >= inEnd || step != 3 || (inEnd - inFirst) * 3 < kLanes;
+    // Either both rows whole one at a time, or the edge columns of each
+    // (left, then right), one row at a time: one call for all of them.
+    for (int part = 0; part < (whole ? 2 : 4); ++part) {
+        const bool second = (part & 1) != 0;
+        const bool right = part >= 2;
+        const int from = right ? inEnd : first;
+        const int to = whole || right ? end : inFirst;
+        uint16_t *out = (second ? out1 : out0) + static_cast<size_t>(from - first) * 3;
+        medianRow(second ? lower : upper, width, step, from, to, panorama, out);
     }
-    // The edge columns, one row at a time.
-    medianRow(upper, width, step, first, inFirst, panorama, out0);
-    medianRow(lower, width, step, first, inFirst, panorama, out1);
-    const size_t right = static_cast<size_t>(inEnd - first) * 3;
-    medianRow(upper, width, step, inEnd, end, panorama, out0 + right);
-    medianRow(lower, width, step, inEnd, end, panorama, out1 + right);
+    if (whole)
+        return;
 
     const int iBegin = inFirst * 3;
     const int iEnd = inEnd * 3;
@@ -189,11 +182,10 @@ __attribute__((always_inline)) inline void medianRowPair(const uint16_t *const r
         store16(o0 + i, sortColumns(a));
         store16(o1 + i, sortColumns(d));
     };
-    int i = iBegin;
-    for (; i + kLanes <= iEnd; i += kLanes)
-        block(i);
-    if (i < iEnd)
-        block(iEnd - kLanes); // overlaps the last block; writes the same values again
+    // The last block overlaps the one before it where the values do not
+    // fill it; it writes the same values again.
+    for (int i = iBegin; i < iEnd; i += kLanes)
+        block(std::min(i, iEnd - kLanes));
 }
 
 } // namespace
@@ -413,24 +405,24 @@ void medianTask(TaskFuncParams params)
         }
         uint16_t *dst0 = block->DestinationRow(y);
         uint16_t *dst1 = block->DestinationRow(last);
-        if (direct) {
-            const size_t at = static_cast<size_t>(colFirst) * 3;
+        // Direct: the whole range in one piece into the rows; else in
+        // pieces into med and mixed from there. One call of each row path
+        // and of the blend, so that a task carries each of them once.
+        const int chunk = direct ? colEnd - colFirst : kChunk;
+        for (int x0 = colFirst; x0 < colEnd; x0 += chunk) {
+            const int x1 = std::min(x0 + chunk, colEnd);
+            const size_t at = static_cast<size_t>(x0) * 3;
+            uint16_t *out0 = direct ? dst0 + at : med[0];
+            uint16_t *out1 = direct ? dst1 + at : med[1];
             if (pair)
-                medianRowPair(rows, w, srcStep, colFirst, colEnd, Panorama, dst0 + at, dst1 + at);
+                medianRowPair(rows, w, srcStep, x0, x1, Panorama, out0, out1);
             else
-                medianRow(rows, w, srcStep, colFirst, colEnd, Panorama, dst0 + at);
-        } else {
-            for (int x0 = colFirst; x0 < colEnd; x0 += kChunk) {
-                const int x1 = std::min(x0 + kChunk, colEnd);
-                if (pair) {
-                    medianRowPair(rows, w, srcStep, x0, x1, Panorama, med[0], med[1]);
-                    blend(y, rows[1], dst0, med[0], x0, x1);
-                    blend(y + 1, rows[2], dst1, med[1], x0, x1);
-                } else {
-                    medianRow(rows, w, srcStep, x0, x1, Panorama, med[0]);
-                    blend(y, rows[1], dst0, med[0], x0, x1);
-                }
-            }
+                medianRow(rows, w, srcStep, x0, x1, Panorama, out0);
+            if (direct)
+                continue;
+#pragma GCC unroll 1
+            for (int r = 0; r <= last - y; ++r)
+                blend(y + r, rows[1 + r], r != 0 ? dst1 : dst0, med[r], x0, x1);
         }
         y = last + 1;
     }

@@ -293,13 +293,15 @@ inline void walkWeighted(TaskFuncParams params, int first, int end, Sums &&sums,
     for (int y = params.First(); y < params.End(); ++y) {
         const MP_WindowRows rows =
             MP_calcWindowRows(y, wk.block->height, wk.block->radius, wk.block->step, wk.panorama);
-        int x = first;
-        if (lanes && rows.first <= rows.last) {
-            // A strip that lies wholly left of the interior ends at its own
-            // end: the columns beyond belong to the next strip's task.
-            for (; x < std::min(laneStart, end); ++x)
-                single(x, y, rows);
-            for (; x + MP_V8 <= laneEnd; x += MP_V8) {
+        // The columns left of the interior one at a time, the interior in
+        // groups of eight, the rest one at a time; a strip that lies wholly
+        // left of the interior ends at its own end (the columns beyond
+        // belong to the next strip's task). One loop with one call of each,
+        // so that a task carries each of them (and the finishing by layer
+        // mode they hold) once.
+        const bool groups = lanes && rows.first <= rows.last;
+        for (int x = first; x < end;) {
+            if (groups && x >= laneStart && x + MP_V8 <= laneEnd) {
                 SCentre c[MP_V8];
                 bool any = false;
                 MP_v8i ic{};
@@ -308,17 +310,19 @@ inline void walkWeighted(TaskFuncParams params, int first, int end, Sums &&sums,
                     ic[j] = c[j].ic;
                     any = any || !c[j].done;
                 }
-                if (!any)
-                    continue;
-                SBilateralSums group[MP_V8];
-                lanesOf(wk, rows, x, y, ic, group);
-                for (int j = 0; j < MP_V8; ++j)
-                    if (!c[j].done)
-                        finish(x + j, y, c[j], group[j].sw > 0.0f, group[j]);
+                if (any) {
+                    SBilateralSums group[MP_V8];
+                    lanesOf(wk, rows, x, y, ic, group);
+                    for (int j = 0; j < MP_V8; ++j)
+                        if (!c[j].done)
+                            finish(x + j, y, c[j], group[j].sw > 0.0f, group[j]);
+                }
+                x += MP_V8;
+                continue;
             }
-        }
-        for (; x < end; ++x)
             single(x, y, rows);
+            ++x;
+        }
     }
 }
 
@@ -596,12 +600,11 @@ inline void walkFlatten(TaskFuncParams params, Prepare &&prepare, Finish &&finis
     for (int y = params.First(); y < params.End(); ++y) {
         const MP_WindowRows rows =
             MP_calcWindowRows(y, wk.block->height, wk.block->radius, wk.block->step, wk.panorama);
-        int x = 0;
         const int count = rows.first <= rows.last ? interiorCount(wk, rows) : 0;
-        if (count > 0 && count < 32768) {
-            for (; x < wk.segments.left; ++x)
-                single(x, y, rows);
-            for (; x + MP_V8 <= wk.segments.rightStart; x += MP_V8) {
+        const bool groups = count > 0 && count < 32768;
+        // As in walkWeighted: one call of each path.
+        for (int x = 0; x < width;) {
+            if (groups && x >= wk.segments.left && x + MP_V8 <= wk.segments.rightStart) {
                 SCentre c[MP_V8];
                 bool any = false;
                 MP_v8i ic{};
@@ -610,17 +613,19 @@ inline void walkFlatten(TaskFuncParams params, Prepare &&prepare, Finish &&finis
                     ic[j] = c[j].ic;
                     any = any || !c[j].done;
                 }
-                if (!any)
-                    continue;
-                SFlattenStats st[MP_V8];
-                flattenLanes(wk, rows, x, y, ic, count, st);
-                for (int j = 0; j < MP_V8; ++j)
-                    if (!c[j].done)
-                        finish(x + j, y, c[j], st[j]);
+                if (any) {
+                    SFlattenStats st[MP_V8];
+                    flattenLanes(wk, rows, x, y, ic, count, st);
+                    for (int j = 0; j < MP_V8; ++j)
+                        if (!c[j].done)
+                            finish(x + j, y, c[j], st[j]);
+                }
+                x += MP_V8;
+                continue;
             }
-        }
-        for (; x < width; ++x)
             single(x, y, rows);
+            ++x;
+        }
     }
 }
 

@@ -257,23 +257,26 @@ void walkRows(TaskFuncParams params, Need &&need, Finish &&finish, FinishGroup &
     };
     // The reciprocal lanes also take the clipped windows at the sides.
     const bool clippedLanes = reciprocal && !panorama && block->width >= MP_V8;
+    // Per row: the pixels left of the interior one at a time, groups up to
+    // the end of the interior (or of the whole row), the rest one at a time.
+    // One loop with one call of each, so that a task carries each of them
+    // (and the finishing by layer mode they hold) once.
     for (int y = params.First(); y < params.End(); ++y) {
         const MP_WindowRows rows = MP_calcWindowRows(y, block->height, block->radius, block->step, panorama);
         const bool rowsHold = rows.first <= rows.last;
-        int x = 0;
-        if (clippedLanes && rowsHold) {
-            for (; x + MP_V8 <= block->width; x += MP_V8)
-                group(x, y, rows, rowsHold, x < seg.left || x + MP_V8 > seg.rightStart);
-        } else {
-            for (; x < seg.left; ++x)
-                if (need(x, y))
-                    single(x, y);
-            for (; x + MP_V8 <= seg.rightStart; x += MP_V8)
-                group(x, y, rows, rowsHold, false);
-        }
-        for (; x < block->width; ++x)
+        const bool wholeRow = clippedLanes && rowsHold;
+        const int groupsFrom = wholeRow ? 0 : seg.left;
+        const int groupsEnd = wholeRow ? block->width : seg.rightStart;
+        for (int x = 0; x < block->width;) {
+            if (x >= groupsFrom && x + MP_V8 <= groupsEnd) {
+                group(x, y, rows, rowsHold, wholeRow && (x < seg.left || x + MP_V8 > seg.rightStart));
+                x += MP_V8;
+                continue;
+            }
             if (need(x, y))
                 single(x, y);
+            ++x;
+        }
     }
 }
 

@@ -1,5 +1,5 @@
 // The exact output of the operators whose inner loops are tuned for speed
-// (the warps and their sampler, the median's blend, local contrast, the
+// (the warps and their sampler, the median's blend, local contrast, the overlays' rows, the
 // snow's flakes) or whose fixed costs are kept between runs (the turned
 // textures of the light structures, the tone curves and tone-mapping
 // tables), on a table of settings, on pictures from a single pixel and one-pixel-wide
@@ -324,6 +324,15 @@ void medianBlended(MP_Params *p)
     p->p[2][1] = 70.0f;
 }
 
+// Panorama mode: the columns at the sides wrap round (the fixture turns it
+// off again after each case).
+template <void (*Settings)(MP_Params *)>
+void panorama(MP_Params *p)
+{
+    Settings(p);
+    MP_UI_SetPanoramaMode(1);
+}
+
 void localContrastPreset(MP_Params *p)
 {
     SetOperatorDefaults(p, 3);
@@ -384,6 +393,19 @@ constexpr char kNlmDenoise[] = "MP_calcPixelDeNoiseLumHD";
 constexpr char kColourNlmDenoise[] = "MP_calcPixelDeNoiseHD";
 constexpr char kColourNlmSharpen[] = "MP_calcPixelHDSharpen";
 constexpr char kSnow[] = "MP_calcPixelSnow";
+constexpr char kColourClouds[] = "MP_calcPixelColorClouds";
+constexpr char kBanding[] = "MP_calcPixelDeNoiseBanding";
+constexpr char kChromaDenoise[] = "MP_calcPixelDeNoiseColor";
+constexpr char kFlatten[] = "MP_calcPixelDeNoiseFlatten";
+// Overlays: textures and pictures laid over the photo (one row walk for
+// all of them; crack and linen share the cloth's tasks).
+constexpr char kStructureCloth[] = "MP_calcPixelStructureCloth";
+constexpr char kStructureCrack[] = "MP_calcPixelStructureCrack";
+constexpr char kStructureLinen[] = "MP_calcPixelStructureLinen";
+constexpr char kStructurePaper[] = "MP_calcPixelStructurePaper";
+constexpr char kGlasStruct[] = "MP_calcPixelGlasStruct";
+constexpr char kStructureProjection[] = "MP_calcPixelStructureProjection";
+constexpr char kTiltFog[] = "MP_calcPixelTiltFog";
 
 // Snow with the fewest flakes, large and bright, blended as a layer: the
 // flakes wrap round pictures smaller than a flake many times over.
@@ -552,6 +574,96 @@ const SPinnedCase kCases[] = {
     {"snow faint", kSnow, snowFaint,
      {18062310453843768084ull, 6437748762875287292ull, 6437748762875287292ull, 2014800876377591286ull,
       18050337256641967077ull, 2869381983734298625ull, 13935188932661496390ull}},
+    {"median half, panorama", "MP_calcPixelDeNoiseMedian", panorama<medianHalf>,
+     {14841631806670552793ull, 2991879571330542781ull, 17571608110290403059ull, 17523821068699034119ull,
+      7053575935033445279ull, 10061104525870474216ull, 8612198792222261603ull}},
+    {"median full, panorama", "MP_calcPixelDeNoiseMedian", panorama<medianFull>,
+     {14841631806670552793ull, 10157789926003309063ull, 8613160114658873979ull, 16084392877258085703ull,
+      1934347252844480084ull, 6530976711155816905ull, 15866283526308449135ull}},
+    {"median blended, panorama", "MP_calcPixelDeNoiseMedian", panorama<medianBlended>,
+     {14841631806670552793ull, 5095061298644799839ull, 16706322316315929509ull, 6995365540247036223ull,
+      8664278246038265267ull, 3874555903033425997ull, 7343030823517748821ull}},
+    {"local contrast preset, panorama", "MP_calcPixelLocalContrast", panorama<localContrastPreset>,
+     {14841631806670552793ull, 10918344904633761884ull, 11654619386642257880ull, 5393110303876516423ull,
+      7100063779660227600ull, 9231369172463846539ull, 12271308153772266906ull}},
+    {"local contrast blended, panorama", "MP_calcPixelLocalContrast", panorama<localContrastBlended>,
+     {14841631806670552793ull, 10918343805122322898ull, 17799096435522359618ull, 10330053132130769107ull,
+      5482141138406463174ull, 8167404521507030189ull, 17182401952433548389ull}},
+    {"masked local contrast blended", kMaskLocalContrast, typicalBlended<kMaskLocalContrast, 8>,
+     {14841631806670552793ull, 5500721040378275282ull, 1348342800216878239ull, 2693039022591820283ull,
+      11555257954837636384ull, 5460900128708991313ull, 735646253420968176ull}},
+    {"structure cloth", kStructureCloth, typical<kStructureCloth>,
+     {6284124871453242845ull, 15140252950469304934ull, 11310885071542787781ull, 9412896452205011713ull,
+      10213402872251868916ull, 7983477265416289046ull, 12600462525427285466ull}},
+    {"structure cloth blended", kStructureCloth, typicalBlended<kStructureCloth, 4>,
+     {6284124871453242845ull, 15140252950469304934ull, 11310885071542787781ull, 9412896452205011713ull,
+      10213402872251868916ull, 8401678784471964828ull, 11138265510160094349ull}},
+    {"structure crack", kStructureCrack, typical<kStructureCrack>,
+     {5655525855370046753ull, 13717532836359128241ull, 14708283707451545807ull, 11877952254820465099ull,
+      15469651738295090989ull, 17496676768238739011ull, 13208064406660429780ull}},
+    {"structure linen", kStructureLinen, typical<kStructureLinen>,
+     {4529770664190189609ull, 11359261915303170313ull, 10246562908821888454ull, 13018061270634383788ull,
+      11259895036478665226ull, 13581749560012749847ull, 1691250013655566046ull}},
+    {"structure paper", kStructurePaper, typical<kStructurePaper>,
+     {10155534124844073142ull, 1236236725612348644ull, 17219648172741535221ull, 12753046106822603949ull,
+      1283142623722771512ull, 1277014060127649324ull, 4238119941160245125ull}},
+    {"structure paper blended", kStructurePaper, typicalBlended<kStructurePaper, 4>,
+     {10155534124844073142ull, 1236236725612348644ull, 17219648172741535221ull, 12753046106822603949ull,
+      1283142623722771512ull, 1277014060127649324ull, 775317777699922864ull}},
+    {"glass structure", kGlasStruct, typical<kGlasStruct>,
+     {16685462342221262707ull, 17288287984099019505ull, 12297789029239415605ull, 18288523692161252346ull,
+      7953788866824853268ull, 15144281005595792306ull, 14009570390714298854ull}},
+    {"glas struct blended", kGlasStruct, typicalBlended<kGlasStruct, 3>,
+     {16685462342221262707ull, 17288287984099019505ull, 12297789029239415605ull, 18288523692161252346ull,
+      7953788866824853268ull, 9474079093296363027ull, 7823165471109731288ull}},
+    {"structure projection", kStructureProjection, typical<kStructureProjection>,
+     {14306990159550071274ull, 17240862565856697481ull, 4650350856979269676ull, 17726665204015699798ull,
+      7237758941509634799ull, 14470940606311927914ull, 15734250112174230771ull}},
+    {"structure projection blended", kStructureProjection, typicalBlended<kStructureProjection, 4>,
+     {14306990159550071274ull, 17240862565856697481ull, 4650350856979269676ull, 17726665204015699798ull,
+      7237758941509634799ull, 3713721593059150693ull, 14633125475798105631ull}},
+    {"tilt fog", kTiltFog, typical<kTiltFog>,
+     {2709695476980175784ull, 1275976600845610715ull, 17687540369476937740ull, 5810463938235988286ull,
+      8729834380940069978ull, 9568981974105475933ull, 10435992200570968038ull}},
+    {"tilt fog blended", kTiltFog, typicalBlended<kTiltFog, 6>,
+     {2709695476980175784ull, 1275976600845610715ull, 17687540369476937740ull, 5810463938235988286ull,
+      8729834380940069978ull, 13419582906169870422ull, 11960395809595467791ull}},
+    {"colour clouds", kColourClouds, typical<kColourClouds>,
+     {11859805746336191903ull, 487968655125947856ull, 9051276591463319629ull, 11065094362911241949ull,
+      1190790538718170203ull, 16386702667844590821ull, 10676025262164515177ull}},
+    {"colour clouds blended", kColourClouds, typicalBlended<kColourClouds, 3>,
+     {565793825688056534ull, 10353504848689158947ull, 10570255582195795613ull, 7735547246109386170ull,
+      14482470233694352591ull, 5849762612841957116ull, 11536747204913073744ull}},
+    {"colour clouds, panorama", kColourClouds, panorama<typical<kColourClouds>>,
+     {11859805746336191903ull, 5803082033601590147ull, 14598471978680694896ull, 12497579407011002915ull,
+      10483431718771101429ull, 1411565807889783663ull, 5362403382990132743ull}},
+    {"banding", kBanding, typical<kBanding>,
+     {14841631806670552793ull, 10493653804956751301ull, 13247614363606003154ull, 10570730365532815790ull,
+      2605012218479922791ull, 4116394812129981742ull, 15605858860133354146ull}},
+    {"banding blended", kBanding, typicalBlended<kBanding, 3>,
+     {14841631806670552793ull, 2128488165505914081ull, 321459326542934616ull, 12301411549019513048ull,
+      11459678075768757541ull, 6341811404608159327ull, 11756312936825945968ull}},
+    {"banding, panorama", kBanding, panorama<typical<kBanding>>,
+     {14841631806670552793ull, 9465520468852624723ull, 16605557829493374099ull, 6753708533838801114ull,
+      6802449147532696921ull, 8030593800031068483ull, 3723309153219685299ull}},
+    {"chroma denoise", kChromaDenoise, typical<kChromaDenoise>,
+     {11857006389731334372ull, 9684141426842994908ull, 11841753810892966961ull, 11036856444635866547ull,
+      11407117290993035509ull, 17898285397790769693ull, 1795187964002716182ull}},
+    {"chroma denoise blended", kChromaDenoise, typicalBlended<kChromaDenoise, 3>,
+     {18136939614072997018ull, 15315968577373655895ull, 935929120368047980ull, 9969038269483091605ull,
+      3551639276793539740ull, 5829279113049692838ull, 13948362452040528569ull}},
+    {"chroma denoise, panorama", kChromaDenoise, panorama<typical<kChromaDenoise>>,
+     {11857006389731334372ull, 6468637165392507941ull, 11841753810892966961ull, 6602390815904120355ull,
+      11060305693832362902ull, 15358995551753812712ull, 17244894291272882373ull}},
+    {"flatten", kFlatten, typical<kFlatten>,
+     {565793825688056534ull, 9465520468852624723ull, 2166556387011146520ull, 3440189983373543316ull,
+      6603918547717480137ull, 4697408244692065382ull, 3585418986944728265ull}},
+    {"flatten blended", kFlatten, typicalBlended<kFlatten, 3>,
+     {3211561850347045616ull, 9465520468852624723ull, 1992770143644814453ull, 4993802219367275436ull,
+      11202992232523614661ull, 13455335663811883448ull, 10538307221585678014ull}},
+    {"flatten, panorama", kFlatten, panorama<typical<kFlatten>>,
+     {565793825688056534ull, 9465520468852624723ull, 12467195738614087147ull, 3440189983373543316ull,
+      6802449147532696921ull, 13132363825009481746ull, 8353820263910241399ull}},
 };
 
 // One test per case: the operator tests' shards deal out tests, and the
@@ -571,6 +683,7 @@ protected:
     void TearDown() override
     {
         MP_UI_SetIdealThreadCount(m_threads);
+        MP_UI_SetPanoramaMode(0);
         MP_UI_FreeTexturesData();
         COperatorTest::TearDown();
     }
