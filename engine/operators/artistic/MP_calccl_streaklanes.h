@@ -68,6 +68,21 @@ struct SGroup
     __m256i hx, hy, held[3]; // the held sums
 };
 
+// Adds the parts S[0..C-1][j] of the lanes j of mask at (X[j], Y[j]) to
+// the window one by one.
+template <int C, int N>
+inline void AddLanes(CStreakWindow<C> &window, unsigned mask, const int32_t (&X)[N], const int32_t (&Y)[N],
+                     const int32_t (&S)[C][N])
+{
+    for (unsigned m = mask; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        int64_t v[C];
+        for (int c = 0; c < C; ++c)
+            v[c] = S[c][j];
+        window.Add(X[j], Y[j], v);
+    }
+}
+
 // Hands the held sums of the lanes in mask to the window.
 template <int C>
 __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
@@ -78,13 +93,7 @@ __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreak
     _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
     for (int c = 0; c < C; ++c)
         _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c]);
-    for (int m = mask; m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
-        int64_t v[C];
-        for (int c = 0; c < C; ++c)
-            v[c] = S[c][j];
-        window.Add(X[j], Y[j], v);
-    }
+    AddLanes(window, static_cast<unsigned>(mask), X, Y, S);
 }
 
 // The rest of a step, after the deposits at (ix, iy) (0 for dead lanes):
@@ -242,13 +251,7 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline void Deposit(SDeposit
         _mm256_store_si256(reinterpret_cast<__m256i *>(Y), y);
         for (int c = 0; c < C; ++c)
             _mm256_store_si256(reinterpret_cast<__m256i *>(D[c]), part[c]);
-        for (int m = outside; m != 0; m &= m - 1) {
-            const int j = __builtin_ctz(m);
-            int64_t v[C];
-            for (int c = 0; c < C; ++c)
-                v[c] = D[c][j];
-            window.Add(X[j], Y[j], v);
-        }
+        AddLanes(window, static_cast<unsigned>(outside), X, Y, D);
     }
     Append(log, _mm256_movemask_ps(_mm256_castsi256_ps(inside)), at, part, window);
 }

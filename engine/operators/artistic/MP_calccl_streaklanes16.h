@@ -48,13 +48,7 @@ __attribute__((target(MP_WIDE_LANES))) inline void Release(SGroup &q, unsigned m
     _mm512_store_si512(Y, q.hy);
     for (int c = 0; c < C; ++c)
         _mm512_store_si512(S[c], q.held[c]);
-    for (unsigned m = mask; m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
-        int64_t v[C];
-        for (int c = 0; c < C; ++c)
-            v[c] = S[c][j];
-        window.Add(X[j], Y[j], v);
-    }
+    streaklanes::AddLanes(window, mask, X, Y, S);
 }
 
 // The rest of a step, as streaklanes::Move; the live lanes' mask after it.
@@ -169,13 +163,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(streak
         _mm512_store_si512(Y, y);
         for (int c = 0; c < C; ++c)
             _mm512_store_si512(D[c], part[c]);
-        for (unsigned m = outside; m != 0; m &= m - 1) {
-            const int j = __builtin_ctz(m);
-            int64_t v[C];
-            for (int c = 0; c < C; ++c)
-                v[c] = D[c][j];
-            window.Add(X[j], Y[j], v);
-        }
+        streaklanes::AddLanes(window, outside, X, Y, D);
     }
     Append(log, inside, at, part, window);
 }
