@@ -16,7 +16,8 @@
 //   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
 //   px += vx, it ends when !(px >= 0) or px >= w; vy = (F2 q q + F0 + vy)
 //   0.998, py += vy, likewise; t += step[0].
-// Used where MP_StreakLanesAvailable() holds.
+// Used where MP_StreakLanesAvailable() holds; on processors with AVX-512
+// the groups are sixteen lanes wide (MP_calccl_streaklanes16.h).
 
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
@@ -46,7 +47,8 @@ bool MP_StreakLanesAvailable(int width, int height);
 // Switches the lanes off (false) or on again; off, every streak is traced on
 // its own, as on processors without AVX2. For tests.
 void MP_SetStreakLanes(bool allowed);
-// The tiles traced on the lanes since the program started. For tests.
+// The tiles traced in groups of eight lanes since the program started. For
+// tests.
 int64_t MP_StreakLaneTiles();
 void MP_CountStreakLaneTile();
 
@@ -66,6 +68,21 @@ struct SGroup
     __m256i hx, hy, held[3]; // the held sums
 };
 
+// Adds the parts S[0..C-1][j] of the lanes j of mask at (X[j], Y[j]) to
+// the window one by one.
+template <int C, int N>
+inline void AddLanes(CStreakWindow<C> &window, unsigned mask, const int32_t (&X)[N], const int32_t (&Y)[N],
+                     const int32_t (&S)[C][N])
+{
+    for (unsigned m = mask; m != 0; m &= m - 1) {
+        const int j = __builtin_ctz(m);
+        int64_t v[C];
+        for (int c = 0; c < C; ++c)
+            v[c] = S[c][j];
+        window.Add(X[j], Y[j], v);
+    }
+}
+
 // Hands the held sums of the lanes in mask to the window.
 template <int C>
 __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreakWindow<C> &window)
@@ -76,13 +93,7 @@ __attribute__((target("avx2"))) inline void Release(SGroup &q, int mask, CStreak
     _mm256_store_si256(reinterpret_cast<__m256i *>(Y), q.hy);
     for (int c = 0; c < C; ++c)
         _mm256_store_si256(reinterpret_cast<__m256i *>(S[c]), q.held[c]);
-    for (int m = mask; m != 0; m &= m - 1) {
-        const int j = __builtin_ctz(m);
-        int64_t v[C];
-        for (int c = 0; c < C; ++c)
-            v[c] = S[c][j];
-        window.Add(X[j], Y[j], v);
-    }
+    AddLanes(window, static_cast<unsigned>(mask), X, Y, S);
 }
 
 // The rest of a step, after the deposits at (ix, iy) (0 for dead lanes):
@@ -240,13 +251,7 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline void Deposit(SDeposit
         _mm256_store_si256(reinterpret_cast<__m256i *>(Y), y);
         for (int c = 0; c < C; ++c)
             _mm256_store_si256(reinterpret_cast<__m256i *>(D[c]), part[c]);
-        for (int m = outside; m != 0; m &= m - 1) {
-            const int j = __builtin_ctz(m);
-            int64_t v[C];
-            for (int c = 0; c < C; ++c)
-                v[c] = D[c][j];
-            window.Add(X[j], Y[j], v);
-        }
+        AddLanes(window, static_cast<unsigned>(outside), X, Y, D);
     }
     Append(log, _mm256_movemask_ps(_mm256_castsi256_ps(inside)), at, part, window);
 }
@@ -359,9 +364,10 @@ __attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &
 
 // Traces the streaks of every seed of the tile [x0, x1) x [y0, y1), row by
 // row, on every stride-th row and column, start(x, y, s) giving a seed's
-// start, false for a seed without streak.
+// start, false for a seed without streak; in groups of eight lanes
+// (MP_TraceStreakLanes in MP_calccl_streaklanes16.h chooses the groups).
 template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
+__attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes8(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
                                                          int y0, int x1, int y1, int stride, Start start)
 {
     using namespace streaklanes;

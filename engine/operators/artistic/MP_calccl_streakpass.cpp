@@ -1,6 +1,6 @@
 // The tiled deposit pass of the streak glows.
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
-#include "engine/operators/artistic/MP_calccl_streaklanes.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes16.h"
 
 #include "engine/core/MP_calc_settings.h"
 
@@ -46,6 +46,8 @@ void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles
 namespace {
 std::atomic<bool> s_lanesAllowed{true};
 std::atomic<int64_t> s_laneTiles{0};
+std::atomic<bool> s_wideLanesAllowed{true};
+std::atomic<int64_t> s_wideLaneTiles{0};
 }
 
 int64_t MP_StreakLaneTiles() { return s_laneTiles.load(); }
@@ -62,6 +64,30 @@ bool MP_StreakLanesAvailable(int width, int height)
 #else
     (void)width;
     (void)height;
+    return false;
+#endif
+}
+
+int64_t MP_StreakWideLaneTiles() { return s_wideLaneTiles.load(); }
+
+void MP_CountStreakWideLaneTile() { s_wideLaneTiles.fetch_add(1, std::memory_order_relaxed); }
+
+void MP_SetStreakWideLanes(bool allowed) { s_wideLanesAllowed.store(allowed); }
+
+bool MP_StreakWideLanesAvailable()
+{
+#if defined(__SANITIZE_THREAD__)
+    // Instrumented by GCC 12's ThreadSanitizer, the sixteen-lane pass adds
+    // deposits to cells outside the frame and crashes; the same source
+    // uninstrumented at the same optimisation, and the Release and
+    // AddressSanitizer/UBSan builds, give the eight lanes' sums. The
+    // windows, logs and shared sums any race would be in are the same for
+    // both widths, so this build checks them on the eight lanes.
+    return false;
+#elif MP_STREAK_LANES
+    return s_wideLanesAllowed.load() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+        && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+#else
     return false;
 #endif
 }

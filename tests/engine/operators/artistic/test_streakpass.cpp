@@ -4,7 +4,7 @@
 // traced one at a time, with odd sizes, regions and lanes ending at borders.
 #include "bench/artisticpresets.h"
 #include "engine/core/MP_calc_settings.h"
-#include "engine/operators/artistic/MP_calccl_streaklanes.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes16.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 #include "tests/support/operatorkit.h"
 
@@ -20,6 +20,29 @@
 namespace {
 
 using namespace testsupport;
+
+// The lane group widths this processor runs: sixteen lanes (where it has
+// AVX-512) and eight, each forced in turn.
+std::vector<bool> laneWidths()
+{
+    std::vector<bool> wide{false};
+    if (MP_StreakWideLanesAvailable())
+        wide.insert(wide.begin(), true);
+    return wide;
+}
+
+// Forces the groups of sixteen lanes off for its lifetime (on: as the
+// processor allows).
+class CLaneWidth
+{
+public:
+    explicit CLaneWidth(bool wide) { MP_SetStreakWideLanes(wide); }
+    ~CLaneWidth() { MP_SetStreakWideLanes(true); }
+    CLaneWidth(const CLaneWidth &) = delete;
+    CLaneWidth &operator=(const CLaneWidth &) = delete;
+};
+
+const char *widthName(bool wide) { return wide ? "sixteen lanes" : "eight lanes"; }
 
 struct SDeposit
 {
@@ -126,20 +149,46 @@ TEST(StreakLanes, SamePicturesAsOneStreakAtATime)
             const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
             std::copy(std::begin(ellipse), std::end(ellipse), p.p[OperatorEntry(c.kernel).layerRow + 1]);
         }
-        for (const int threads : {1, 8}) {
-            MP_UI_SetIdealThreadCount(threads);
-            CPicture lanes(c.w, c.h), single(c.w, c.h);
-            MP_Params first = p, second = p; // a run prepares its record's regions in place
-            ASSERT_EQ(RunOperator(c.kernel, src, lanes, first), 0);
-            MP_SetStreakLanes(false);
-            const int result = RunOperator(c.kernel, src, single, second);
-            MP_SetStreakLanes(true);
-            ASSERT_EQ(result, 0);
-            EXPECT_FALSE(lanes == src) << c.kernel;
-            EXPECT_TRUE(lanes == single) << c.kernel << " " << c.w << "x" << c.h << ", " << threads << " threads";
-        }
+        for (const bool wide : laneWidths())
+            for (const int threads : {1, 8}) {
+                MP_UI_SetIdealThreadCount(threads);
+                CPicture lanes(c.w, c.h), single(c.w, c.h);
+                MP_Params first = p, second = p; // a run prepares its record's regions in place
+                {
+                    CLaneWidth width(wide);
+                    ASSERT_EQ(RunOperator(c.kernel, src, lanes, first), 0);
+                }
+                MP_SetStreakLanes(false);
+                const int result = RunOperator(c.kernel, src, single, second);
+                MP_SetStreakLanes(true);
+                ASSERT_EQ(result, 0);
+                EXPECT_FALSE(lanes == src) << c.kernel;
+                EXPECT_TRUE(lanes == single) << c.kernel << " " << c.w << "x" << c.h << ", " << threads << " threads, "
+                                             << widthName(wide);
+            }
     }
 }
+
+#if MP_STREAK_LANES
+// Groups of sixteen lanes are taken only on processors with AVX-512 (F, BW,
+// DQ, VL), and never once switched off.
+TEST(StreakLanes, SixteenLaneGroupsOnlyWhereTheProcessorHasThem)
+{
+    CEngineStateGuard guard;
+#if defined(__SANITIZE_THREAD__)
+    const bool avx512 = false; // this build traces on eight lanes only
+#else
+    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
+                     && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
+#endif
+    EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
+    {
+        CLaneWidth width(false);
+        EXPECT_FALSE(MP_StreakWideLanesAvailable());
+    }
+    EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
+}
+#endif
 
 // The settings the glows are timed with (bench/markpresets.h) trace their
 // streaks on the lanes, with the pictures of one streak at a time; Kirlian's
@@ -164,20 +213,27 @@ TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
         MP_InitOperatorRecord(&p, c.scale);
         preset->settings(p);
         MP_UI_SetIdealThreadCount(3);
-        CPicture lanes(src.width, src.height), single(src.width, src.height);
-        MP_Params first = p, second = p;
-        const int64_t before = MP_StreakLaneTiles();
-        ASSERT_EQ(RunOperator(preset->kernel, src, lanes, first), 0);
-        const int64_t traced = MP_StreakLaneTiles() - before;
-        MP_SetStreakLanes(false);
-        const int result = RunOperator(preset->kernel, src, single, second);
-        const int64_t tracedOff = MP_StreakLaneTiles() - before - traced;
-        MP_SetStreakLanes(true);
-        ASSERT_EQ(result, 0);
-        EXPECT_GT(traced, 0) << c.preset << " at scale " << c.scale;
-        EXPECT_EQ(tracedOff, 0) << c.preset;
-        EXPECT_FALSE(lanes == src) << c.preset;
-        EXPECT_TRUE(lanes == single) << c.preset << " at scale " << c.scale;
+        for (const bool wide : laneWidths()) {
+            CPicture lanes(src.width, src.height), single(src.width, src.height);
+            MP_Params first = p, second = p;
+            const int64_t before = MP_StreakLaneTiles(), wideBefore = MP_StreakWideLaneTiles();
+            {
+                CLaneWidth width(wide);
+                ASSERT_EQ(RunOperator(preset->kernel, src, lanes, first), 0);
+            }
+            const int64_t traced = MP_StreakLaneTiles() - before, tracedWide = MP_StreakWideLaneTiles() - wideBefore;
+            MP_SetStreakLanes(false);
+            const int result = RunOperator(preset->kernel, src, single, second);
+            const int64_t tracedOff = MP_StreakLaneTiles() - before - traced + MP_StreakWideLaneTiles() - wideBefore - tracedWide;
+            MP_SetStreakLanes(true);
+            ASSERT_EQ(result, 0);
+            // Every tile in groups of the width asked for.
+            EXPECT_GT(wide ? tracedWide : traced, 0) << c.preset << " at scale " << c.scale << ", " << widthName(wide);
+            EXPECT_EQ(wide ? traced : tracedWide, 0) << c.preset << " at scale " << c.scale << ", " << widthName(wide);
+            EXPECT_EQ(tracedOff, 0) << c.preset;
+            EXPECT_FALSE(lanes == src) << c.preset;
+            EXPECT_TRUE(lanes == single) << c.preset << " at scale " << c.scale << ", " << widthName(wide);
+        }
     }
 }
 
@@ -218,14 +274,19 @@ TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
         for (size_t s = 0; s < std::size(kSizes); ++s) {
             const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
             for (const int threads : {1, 3, 8})
-                for (const bool onLanes : {true, false}) {
+                for (const int mode : {0, 1, 2}) { // sixteen lanes, eight lanes, lanes off
+                    const bool onLanes = mode < 2, wide = mode == 0;
+                    if (wide && !MP_StreakWideLanesAvailable())
+                        continue;
                     SCOPED_TRACE(testing::Message() << c.preset << ", " << kSizes[s].width << " x " << kSizes[s].height
-                                                    << ", " << threads << " threads" << (onLanes ? "" : ", lanes off"));
+                                                    << ", " << threads << " threads, "
+                                                    << (onLanes ? widthName(wide) : "lanes off"));
                     MP_Params p;
                     MP_InitOperatorRecord(&p, 1.0f);
                     preset->settings(p);
                     MP_UI_SetIdealThreadCount(threads);
                     MP_SetStreakLanes(onLanes);
+                    CLaneWidth width(wide);
                     CPicture dst(src.width, src.height);
                     const int result = RunOperator(preset->kernel, src, dst, p);
                     MP_SetStreakLanes(true);
@@ -319,7 +380,9 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
     {
         int x0, y0, x1, y1;
     };
+    for (const bool wide : laneWidths())
     for (const Tile t : {Tile{0, 0, w, h}, Tile{5, 3, 33, 29}, Tile{39, 0, 40, 30}}) {
+        CLaneWidth width(wide);
         std::vector<int64_t> lanes(static_cast<size_t>(w) * h * 3, 0), single(lanes.size(), 0);
         for (const bool onLanes : {true, false}) {
             SStreakTiles tiles;
@@ -337,7 +400,7 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
             window.Close();
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
-        EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1;
+        EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1 << ", " << widthName(wide);
     }
 }
 
@@ -372,7 +435,9 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         {"slow curved streaks", table.data(), 0.05f, -0.03f, 300},
         {"fire's streaks", nullptr, -0.8f, 0.1f, 200},
     };
+    for (const bool wide : laneWidths())
     for (const SCase &c : cases) {
+        CLaneWidth width(wide);
         SStreakFlow flow;
         flow.width = w;
         flow.height = h;
@@ -412,7 +477,7 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
             window.Close();
         }
         EXPECT_GT(*std::max_element(single.begin(), single.end()), int64_t{1} << 33) << c.name;
-        EXPECT_EQ(lanes, single) << c.name;
+        EXPECT_EQ(lanes, single) << c.name << ", " << widthName(wide);
     }
 }
 #endif

@@ -1,0 +1,338 @@
+#pragma once
+// Glow streaks in groups of sixteen lanes on processors with AVX-512 (F, BW,
+// DQ, VL), chosen at run time beside the eight-lane AVX2 groups of
+// MP_calccl_streaklanes.h: the same streak rules, and in every lane the same
+// IEEE single operations in the same order, so the deposits and the glow are
+// the same bits on either path. Lane masks are mask registers, the deposit
+// log is packed with compress, and a group's state fits the 32 vector
+// registers.
+
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
+
+// True on processors with AVX-512 F, BW, DQ and VL, unless switched off; the
+// streak lanes then trace in groups of sixteen. Asked where
+// MP_StreakLanesAvailable() holds.
+bool MP_StreakWideLanesAvailable();
+// Switches the sixteen-lane groups off (false) or on again; off, the lanes
+// trace in groups of eight, as on processors without AVX-512. For tests.
+void MP_SetStreakWideLanes(bool allowed);
+// The tiles traced in groups of sixteen since the program started. For tests.
+int64_t MP_StreakWideLaneTiles();
+void MP_CountStreakWideLaneTile();
+
+#if MP_STREAK_LANES
+
+#define MP_WIDE_LANES "avx512f,avx512bw,avx512dq,avx512vl,avx2,bmi2"
+
+namespace streaklanes16 {
+
+// Every lane: the masked forms of a few operations under this mask are the
+// plain instructions (GCC 12's plain forms warn of an undefined input).
+constexpr __mmask16 kEvery = 0xffff;
+
+// Sixteen lanes, as streaklanes::SGroup; live is a mask.
+struct SGroup
+{
+    __m512 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
+    __m512i left, hx, hy, held[3];
+    __mmask16 live;
+};
+
+// Hands the held sums of the lanes in mask to the window.
+template <int C>
+__attribute__((target(MP_WIDE_LANES))) inline void Release(SGroup &q, unsigned mask, CStreakWindow<C> &window)
+{
+    alignas(64) int32_t X[16], Y[16];
+    alignas(64) int32_t S[C][16];
+    _mm512_store_si512(X, q.hx);
+    _mm512_store_si512(Y, q.hy);
+    for (int c = 0; c < C; ++c)
+        _mm512_store_si512(S[c], q.held[c]);
+    streaklanes::AddLanes(window, mask, X, Y, S);
+}
+
+// The rest of a step, as streaklanes::Move; the live lanes' mask after it.
+template <bool Smoke>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGroup &q, const SStreakFlow &f,
+                                                                             __m512i ix, __m512i iy)
+{
+    const __m512i cell = _mm512_add_epi32(_mm512_mullo_epi32(iy, _mm512_set1_epi32(f.width)), ix);
+    q.wt = _mm512_mul_ps(q.wt, _mm512_set1_ps(f.delta));
+    q.left = _mm512_sub_epi32(q.left, _mm512_set1_epi32(1));
+    q.live = _mm512_mask_cmpneq_epi32_mask(q.live, q.left, _mm512_setzero_si512());
+    if constexpr (Smoke) {
+        const __m512 t2 = _mm512_mul_ps(q.cr, q.cr);
+        q.cr = _mm512_add_ps(q.cr, q.sr);
+        // A cell's four forces are one 16-byte load; register j holds lanes
+        // j, j + 4, j + 8 and j + 12 in its four quarters, and the four
+        // registers transposed quarter by quarter give F0..F3.
+        alignas(64) int32_t at[16];
+        _mm512_store_si512(at, cell);
+        const auto quad = [&](int j) { return _mm_loadu_ps(f.forces + 4 * static_cast<size_t>(at[j])); };
+        __m512 r[4];
+        for (int j = 0; j < 4; ++j) {
+            const __m256 lo = _mm256_insertf128_ps(_mm256_castps128_ps256(quad(j)), quad(j + 4), 1);
+            const __m256 hi = _mm256_insertf128_ps(_mm256_castps128_ps256(quad(j + 8)), quad(j + 12), 1);
+            r[j] = _mm512_insertf32x8(_mm512_castps256_ps512(lo), hi, 1);
+        }
+        const __m512 u0 = _mm512_maskz_unpacklo_ps(kEvery, r[0], r[1]), u1 = _mm512_maskz_unpackhi_ps(kEvery, r[0], r[1]);
+        const __m512 u2 = _mm512_maskz_unpacklo_ps(kEvery, r[2], r[3]), u3 = _mm512_maskz_unpackhi_ps(kEvery, r[2], r[3]);
+        const __m512 F0 = _mm512_shuffle_ps(u0, u2, 0x44), F1 = _mm512_shuffle_ps(u0, u2, 0xee);
+        const __m512 F2 = _mm512_shuffle_ps(u1, u3, 0x44), F3 = _mm512_shuffle_ps(u1, u3, 0xee);
+        const __m512 keep = _mm512_set1_ps(0.998f), zero = _mm512_setzero_ps();
+        q.vx = _mm512_add_ps(_mm512_mul_ps(_mm512_sub_ps(_mm512_set1_ps(1.0f), t2), _mm512_set1_ps(-0.008f)),
+                             _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(F3, t2), t2), F1), q.vx), keep));
+        q.px = _mm512_add_ps(q.px, q.vx);
+        q.live = _mm512_mask_cmp_ps_mask(q.live, q.px, zero, _CMP_GE_OQ);
+        q.live = _mm512_mask_cmp_ps_mask(q.live, q.px, _mm512_set1_ps(static_cast<float>(f.width)), _CMP_LT_OQ);
+        q.vy = _mm512_mul_ps(_mm512_add_ps(_mm512_add_ps(_mm512_mul_ps(_mm512_mul_ps(F2, t2), t2), F0), q.vy), keep);
+        q.py = _mm512_add_ps(q.py, q.vy);
+        q.live = _mm512_mask_cmp_ps_mask(q.live, q.py, zero, _CMP_GE_OQ);
+        q.live = _mm512_mask_cmp_ps_mask(q.live, q.py, _mm512_set1_ps(static_cast<float>(f.height)), _CMP_LT_OQ);
+        return q.live;
+    }
+    q.cr = _mm512_add_ps(q.cr, q.sr);
+    q.cg = _mm512_add_ps(q.cg, q.sg);
+    q.cb = _mm512_add_ps(q.cb, q.sb);
+    __m512 ax, ay;
+    if (f.table) {
+        // A cell's (ax, ay) is one 8-byte value: two gathers of eight lanes
+        // each; ax and ay are their even and odd values.
+        const __m512 a = _mm512_castpd_ps(_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, _mm512_maskz_extracti64x4_epi64(0xff, cell, 0), f.table, 8));
+        const __m512 b = _mm512_castpd_ps(_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, _mm512_maskz_extracti64x4_epi64(0xff, cell, 1), f.table, 8));
+        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
+        const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
+        ax = _mm512_permutex2var_ps(a, even, b);
+        ay = _mm512_permutex2var_ps(a, odd, b);
+    } else {
+        const __m512i bend = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kEvery, cell, reinterpret_cast<const int *>(f.bends), 4);
+        const __m512i flat = _mm512_set1_epi32(32767);
+        const __m512 gain = _mm512_set1_ps(f.gain), scale = _mm512_set1_ps(65535.0f);
+        const __m512i g0 = _mm512_and_si512(bend, _mm512_set1_epi32(0xffff)), g2 = _mm512_maskz_srli_epi32(kEvery, bend, 16);
+        ax = _mm512_div_ps(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kEvery, _mm512_sub_epi32(g2, flat)), gain), scale);
+        ay = _mm512_div_ps(_mm512_mul_ps(_mm512_maskz_cvtepi32_ps(kEvery, _mm512_sub_epi32(g0, flat)), gain), scale);
+    }
+    const __m512 minus1 = _mm512_set1_ps(-1.0f);
+    q.vx = _mm512_add_ps(q.vx, ax);
+    q.px = _mm512_add_ps(q.px, q.vx);
+    q.live = _mm512_mask_cmp_ps_mask(q.live, q.px, minus1, _CMP_GT_OQ);
+    q.live = _mm512_mask_cmple_epi32_mask(q.live, _mm512_maskz_cvttps_epi32(kEvery, q.px), _mm512_set1_epi32(f.width - 1));
+    q.vy = _mm512_add_ps(q.vy, ay);
+    q.py = _mm512_add_ps(q.py, q.vy);
+    q.live = _mm512_mask_cmp_ps_mask(q.live, q.py, minus1, _CMP_GT_OQ);
+    q.live = _mm512_mask_cmple_epi32_mask(q.live, _mm512_maskz_cvttps_epi32(kEvery, q.py), _mm512_set1_epi32(f.height - 1));
+    return q.live;
+}
+
+// Appends the lanes of mask (window offsets at, parts part[0..C-1]) to the
+// log, packed to its end.
+template <int C>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void Append(streaklanes::SDepositLog<C> &log,
+                                                                          __mmask16 mask, __m512i at,
+                                                                          const __m512i *part, CStreakWindow<C> &window)
+{
+    static_assert(streaklanes::SDepositLog<C>::kDeposits % 16 == 0);
+    const int n = log.deposits;
+    _mm512_storeu_si512(log.offset + n, _mm512_maskz_compress_epi32(mask, at));
+    for (int c = 0; c < C; ++c)
+        _mm512_storeu_si512(log.part[c] + n, _mm512_maskz_compress_epi32(mask, part[c]));
+    log.deposits = n + __builtin_popcount(static_cast<unsigned>(mask));
+    if (log.deposits > streaklanes::SDepositLog<C>::kDeposits - 16)
+        Flush(log, window);
+}
+
+// Deposits parts of the lanes of mask at (x, y): to the log, those outside
+// the window to the window one by one.
+template <int C>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(streaklanes::SDepositLog<C> &log,
+                                                                           CStreakWindow<C> &window, __mmask16 mask,
+                                                                           __m512i x, __m512i y, const __m512i *part)
+{
+    const __m512i wx = _mm512_sub_epi32(x, _mm512_set1_epi32(window.X0()));
+    const __m512i wy = _mm512_sub_epi32(y, _mm512_set1_epi32(window.Y0()));
+    // 0 <= wx < width and 0 <= wy < height, as unsigned comparisons.
+    __mmask16 inside = _mm512_mask_cmple_epu32_mask(mask, wx, _mm512_set1_epi32(window.Width() - 1));
+    inside = _mm512_mask_cmple_epu32_mask(inside, wy, _mm512_set1_epi32(window.Height() - 1));
+    __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(wy, _mm512_set1_epi32(window.Width())), wx);
+    if constexpr (C == 3)
+        at = _mm512_add_epi32(_mm512_maskz_slli_epi32(kEvery, at, 1), at);
+    const unsigned outside = static_cast<unsigned>(mask & ~inside);
+    if (outside != 0) [[unlikely]] {
+        alignas(64) int32_t X[16], Y[16], D[C][16];
+        _mm512_store_si512(X, x);
+        _mm512_store_si512(Y, y);
+        for (int c = 0; c < C; ++c)
+            _mm512_store_si512(D[c], part[c]);
+        streaklanes::AddLanes(window, outside, X, Y, D);
+    }
+    Append(log, inside, at, part, window);
+}
+
+// The lanes' cells (ix, iy), 0 for dead lanes, and their deposits of this
+// step in 2^-24 units, as streaklanes::StepDeposits.
+template <int C>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void StepDeposits(const SGroup &q, __m512i &ix,
+                                                                                __m512i &iy, __m512i *d)
+{
+    ix = _mm512_maskz_cvttps_epi32(q.live, q.px);
+    iy = _mm512_maskz_cvttps_epi32(q.live, q.py);
+    const __m512 units = _mm512_set1_ps(16777216.0f);
+    const __m512 colours[3] = {q.cr, q.cg, q.cb};
+    for (int c = 0; c < C; ++c)
+        d[c] = _mm512_maskz_cvttps_epi32(kEvery, _mm512_mul_ps(_mm512_mul_ps(colours[c], q.wt), units));
+}
+
+// One step of sixteen lanes with held sums, as streaklanes::Step.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Step(SGroup &q, const SStreakFlow &f,
+                                                                             CStreakWindow<C> &window,
+                                                                             streaklanes::SDepositLog<C> &log)
+{
+    __m512i ix, iy, d[C];
+    StepDeposits<C>(q, ix, iy, d);
+    const __m512i none = _mm512_set1_epi32(-1);
+    // The held sums with the step's deposits; a lane whose sum would pass
+    // 32 bits ((held ^ sum) & (d ^ sum) negative) hands its held sums on
+    // as if it entered a cell.
+    __m512i sum[C], over = _mm512_setzero_si512();
+    for (int c = 0; c < C; ++c) {
+        sum[c] = _mm512_add_epi32(q.held[c], d[c]);
+        over = _mm512_or_si512(over, _mm512_ternarylogic_epi32(q.held[c], d[c], sum[c], 0x42));
+    }
+    __mmask16 same = _mm512_mask_cmpeq_epi32_mask(q.live & ~_mm512_movepi32_mask(over), ix, q.hx);
+    same = _mm512_mask_cmpeq_epi32_mask(same, iy, q.hy);
+    const __mmask16 release = _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(~same), q.hx, none);
+    Deposit(log, window, release, q.hx, q.hy, q.held);
+    for (int c = 0; c < C; ++c)
+        q.held[c] = _mm512_mask_blend_epi32(same, d[c], sum[c]);
+    q.hx = _mm512_mask_blend_epi32(q.live, none, ix);
+    q.hy = _mm512_mask_blend_epi32(q.live, none, iy);
+    return Move<Smoke>(q, f, ix, iy);
+}
+
+// A step of sixteen lanes whose every deposit goes to the log, as
+// streaklanes::StepLogged.
+template <bool Smoke, int C = Smoke ? 1 : 3>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 StepLogged(SGroup &q, const SStreakFlow &f,
+                                                                                   CStreakWindow<C> &window,
+                                                                                   streaklanes::SDepositLog<C> &log)
+{
+    __m512i ix, iy, d[C];
+    StepDeposits<C>(q, ix, iy, d);
+    Deposit(log, window, q.live, ix, iy, d);
+    return Move<Smoke>(q, f, ix, iy);
+}
+
+// Gives the free lanes of q the next seeds; the live lanes' mask.
+template <typename Start>
+__attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const SStreakFlow &f,
+                                                               streaklanes::CSeeds<Start> &seeds)
+{
+    alignas(64) float v[11][16];
+    alignas(64) int32_t left[16];
+    __m512 *lanes[11] = {&q.px, &q.py, &q.vx, &q.vy, &q.wt, &q.cr, &q.cg, &q.cb, &q.sr, &q.sg, &q.sb};
+    for (int i = 0; i < 11; ++i)
+        _mm512_store_ps(v[i], *lanes[i]);
+    _mm512_store_si512(left, q.left);
+    unsigned live = q.live;
+    for (int j = 0; j < 16; ++j) {
+        if (live & (1u << j))
+            continue;
+        SStreakStart s;
+        if (!seeds.Next(s))
+            break;
+        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0, s.colour[0], s.colour[1], s.colour[2],
+                                  s.step[0], s.step[1], s.step[2]};
+        for (int i = 0; i < 11; ++i)
+            v[i][j] = values[i];
+        left[j] = s.N;
+        live |= 1u << j;
+    }
+    for (int i = 0; i < 11; ++i)
+        *lanes[i] = _mm512_load_ps(v[i]);
+    q.left = _mm512_load_si512(left);
+    q.live = static_cast<__mmask16>(live);
+    return q.live;
+}
+
+// The seeds of a tile in kGroups groups of sixteen lanes, with held sums
+// (Held: Step) or every deposit logged (StepLogged).
+template <int kGroups, bool Held, bool Smoke, typename Start, int C>
+__attribute__((target(MP_WIDE_LANES))) void Trace(const SStreakFlow &f, CStreakWindow<C> &window, int x0, int y0,
+                                                   int x1, int y1, int stride, Start start)
+{
+    const int first = x0 + (stride - x0 % stride) % stride;
+    streaklanes::CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
+    constexpr unsigned kAll = 0xffff;
+    SGroup q[kGroups];
+    unsigned mask[kGroups];
+    bool more = true;
+    for (int i = 0; i < kGroups; ++i) {
+        SGroup &g = q[i];
+        g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm512_setzero_ps();
+        g.left = _mm512_setzero_si512();
+        g.live = 0;
+        g.hx = g.hy = _mm512_set1_epi32(-1);
+        for (auto &sums : g.held)
+            sums = _mm512_setzero_si512();
+        mask[i] = Refill(g, f, seeds);
+        more = more && mask[i] == kAll;
+    }
+    streaklanes::SDepositLog<C> log;
+    for (;;) {
+        unsigned any = 0, all = kAll;
+        for (int i = 0; i < kGroups; ++i) {
+            if constexpr (Held)
+                mask[i] = Step<Smoke>(q[i], f, window, log);
+            else
+                mask[i] = StepLogged<Smoke>(q[i], f, window, log);
+            any |= mask[i];
+            all &= mask[i];
+        }
+        if (more && all != kAll) {
+            any = 0;
+            for (int i = 0; i < kGroups; ++i) {
+                mask[i] = Refill(q[i], f, seeds);
+                more = more && mask[i] == kAll;
+                any |= mask[i];
+            }
+        }
+        if (any == 0)
+            break;
+    }
+    Flush(log, window);
+    for (SGroup &g : q)
+        Release(g, _mm512_cmpneq_epi32_mask(g.hx, _mm512_set1_epi32(-1)), window);
+}
+
+} // namespace streaklanes16
+
+// MP_TraceStreakLanes8 in groups of sixteen lanes: one group where the
+// streaks hold their sums (Kirlian's table; its state then stays in the
+// vector registers), two whose steps overlap in the processor where every
+// deposit is logged (fire, smoke), each measured the faster.
+template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
+__attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakFlow &f, CStreakWindow<C> &window,
+                                                                   int x0, int y0, int x1, int y1, int stride,
+                                                                   Start start)
+{
+    MP_CountStreakWideLaneTile();
+    if (f.table)
+        streaklanes16::Trace<1, true, Smoke>(f, window, x0, y0, x1, y1, stride, start);
+    else
+        streaklanes16::Trace<2, false, Smoke>(f, window, x0, y0, x1, y1, stride, start);
+}
+
+// Traces the streaks of every seed of the tile [x0, x1) x [y0, y1) as
+// MP_TraceStreakLanes8 does, in groups of sixteen lanes where the processor
+// has them.
+template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
+void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0, int y0, int x1, int y1, int stride,
+                         Start start)
+{
+    if (MP_StreakWideLanesAvailable())
+        MP_TraceStreakLanes16<Smoke>(f, window, x0, y0, x1, y1, stride, start);
+    else
+        MP_TraceStreakLanes8<Smoke>(f, window, x0, y0, x1, y1, stride, start);
+}
+#endif
