@@ -185,10 +185,12 @@ TEST(StreakLanes, SixteenLaneGroupsOnlyWhereTheProcessorHasThem)
     EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
 }
 
-// The lanes a sixteen-lane mask hands on, one call each, as the passes walk
-// their masks (a tile's last hand-over walks the lanes that hold sums).
-// Not inlined, and with more values live across the calls than there are
-// registers kept across a call, so the mask's integer lives on the stack.
+// The lanes where x and y differ, walked one call a lane as the passes walk
+// their masks (a tile's last hand-over walks the lanes that hold sums); the
+// number of lanes walked. Optimised as the engine is (the test code is not,
+// in most trees), and with ten values live across the calls, more than the
+// registers a call keeps, so the compiler keeps the mask's integer on the
+// stack (and counts the lanes from it after the loop).
 std::vector<int> g_walked;
 
 void walkLane(int lane)
@@ -200,8 +202,8 @@ void walkLane(int lane)
 // call clobbers every register a call may.
 void (*volatile g_walkLane)(int) = walkLane;
 
-__attribute__((target(MP_WIDE_LANES), optimize("O1"), noinline)) int walkDifferingLanes(const int32_t (&x)[16], const int32_t (&y)[16],
-                                                                             const int64_t (&load)[10])
+__attribute__((target(MP_WIDE_LANES), optimize("O1"), noinline)) int
+walkDifferingLanes(const int32_t (&x)[16], const int32_t (&y)[16], const int64_t (&load)[10])
 {
     int64_t a = load[0], b = load[1], c = load[2], d = load[3], e = load[4], f = load[5], g = load[6], h = load[7],
             i = load[8], k = load[9];
