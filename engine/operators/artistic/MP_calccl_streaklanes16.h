@@ -30,6 +30,22 @@ namespace streaklanes16 {
 // plain instructions (GCC 12's plain forms warn of an undefined input).
 constexpr __mmask16 kEvery = 0xffff;
 
+// The lanes of mask m as an integer, bit j for lane j, bits 16..31 clear.
+// Every mask that becomes an integer passes here. GCC 12 folds a plain
+// conversion of a compare's mask into the compare (its zero-extending
+// compare patterns), then writes only the integer's low 16 bits: where the
+// register allocator keeps that integer on the stack, a 16-bit store is read
+// back as 32 bits and the lanes 16..31 are whatever the stack held (seen in
+// the ThreadSanitizer build, where the tile's last hand-over then walked
+// lanes past the sixteenth). A move to a general register the compiler
+// cannot see into writes all 32 bits.
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline unsigned LaneBits(__mmask16 m)
+{
+    unsigned bits;
+    asm("kmovw %1, %0" : "=r"(bits) : "k"(m));
+    return bits;
+}
+
 // Sixteen lanes, as streaklanes::SGroup; live is a mask.
 struct SGroup
 {
@@ -136,7 +152,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Append(streakl
     _mm512_storeu_si512(log.offset + n, _mm512_maskz_compress_epi32(mask, at));
     for (int c = 0; c < C; ++c)
         _mm512_storeu_si512(log.part[c] + n, _mm512_maskz_compress_epi32(mask, part[c]));
-    log.deposits = n + __builtin_popcount(static_cast<unsigned>(mask));
+    log.deposits = n + __builtin_popcount(LaneBits(mask));
     if (log.deposits > streaklanes::SDepositLog<C>::kDeposits - 16)
         Flush(log, window);
 }
@@ -156,7 +172,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(streak
     __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(wy, _mm512_set1_epi32(window.Width())), wx);
     if constexpr (C == 3)
         at = _mm512_add_epi32(_mm512_maskz_slli_epi32(kEvery, at, 1), at);
-    const unsigned outside = static_cast<unsigned>(mask & ~inside);
+    const unsigned outside = LaneBits(static_cast<__mmask16>(mask & ~inside));
     if (outside != 0) [[unlikely]] {
         alignas(64) int32_t X[16], Y[16], D[C][16];
         _mm512_store_si512(X, x);
@@ -234,7 +250,7 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
     for (int i = 0; i < 11; ++i)
         _mm512_store_ps(v[i], *lanes[i]);
     _mm512_store_si512(left, q.left);
-    unsigned live = q.live;
+    unsigned live = LaneBits(q.live);
     for (int j = 0; j < 16; ++j) {
         if (live & (1u << j))
             continue;
@@ -275,7 +291,7 @@ __attribute__((target(MP_WIDE_LANES))) void Trace(const SStreakFlow &f, CStreakW
         g.hx = g.hy = _mm512_set1_epi32(-1);
         for (auto &sums : g.held)
             sums = _mm512_setzero_si512();
-        mask[i] = Refill(g, f, seeds);
+        mask[i] = LaneBits(Refill(g, f, seeds));
         more = more && mask[i] == kAll;
     }
     streaklanes::SDepositLog<C> log;
@@ -283,16 +299,16 @@ __attribute__((target(MP_WIDE_LANES))) void Trace(const SStreakFlow &f, CStreakW
         unsigned any = 0, all = kAll;
         for (int i = 0; i < kGroups; ++i) {
             if constexpr (Held)
-                mask[i] = Step<Smoke>(q[i], f, window, log);
+                mask[i] = LaneBits(Step<Smoke>(q[i], f, window, log));
             else
-                mask[i] = StepLogged<Smoke>(q[i], f, window, log);
+                mask[i] = LaneBits(StepLogged<Smoke>(q[i], f, window, log));
             any |= mask[i];
             all &= mask[i];
         }
         if (more && all != kAll) {
             any = 0;
             for (int i = 0; i < kGroups; ++i) {
-                mask[i] = Refill(q[i], f, seeds);
+                mask[i] = LaneBits(Refill(q[i], f, seeds));
                 more = more && mask[i] == kAll;
                 any |= mask[i];
             }
@@ -302,7 +318,7 @@ __attribute__((target(MP_WIDE_LANES))) void Trace(const SStreakFlow &f, CStreakW
     }
     Flush(log, window);
     for (SGroup &g : q)
-        Release(g, _mm512_cmpneq_epi32_mask(g.hx, _mm512_set1_epi32(-1)), window);
+        Release(g, LaneBits(_mm512_cmpneq_epi32_mask(g.hx, _mm512_set1_epi32(-1))), window);
 }
 
 } // namespace streaklanes16

@@ -76,15 +76,7 @@ void MP_SetStreakWideLanes(bool allowed) { s_wideLanesAllowed.store(allowed); }
 
 bool MP_StreakWideLanesAvailable()
 {
-#if defined(__SANITIZE_THREAD__)
-    // Instrumented by GCC 12's ThreadSanitizer, the sixteen-lane pass adds
-    // deposits to cells outside the frame and crashes; the same source
-    // uninstrumented at the same optimisation, and the Release and
-    // AddressSanitizer/UBSan builds, give the eight lanes' sums. The
-    // windows, logs and shared sums any race would be in are the same for
-    // both widths, so this build checks them on the eight lanes.
-    return false;
-#elif MP_STREAK_LANES
+#if MP_STREAK_LANES
     return s_wideLanesAllowed.load() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
         && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
 #else

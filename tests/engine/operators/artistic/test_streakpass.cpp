@@ -246,18 +246,94 @@ TEST(StreakLanes, SamePicturesAsOneStreakAtATime)
 TEST(StreakLanes, SixteenLaneGroupsOnlyWhereTheProcessorHasThem)
 {
     CEngineStateGuard guard;
-#if defined(__SANITIZE_THREAD__)
-    const bool avx512 = false; // this build traces on eight lanes only
-#else
     const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
                      && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-#endif
     EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
     {
         CLaneWidth width(false);
         EXPECT_FALSE(MP_StreakWideLanesAvailable());
     }
     EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
+}
+
+// The lanes where x and y differ, walked one call a lane as the passes walk
+// their masks (a tile's last hand-over walks the lanes that hold sums); the
+// number of lanes walked. Optimised as the engine is (the test code is not,
+// in most trees), and with ten values live across the calls, more than the
+// registers a call keeps, so the compiler keeps the mask's integer on the
+// stack (and counts the lanes from it after the loop).
+std::vector<int> g_walked;
+
+void walkLane(int lane)
+{
+    g_walked.push_back(lane);
+}
+
+// Called through a pointer the compiler cannot follow, so it assumes the
+// call clobbers every register a call may.
+void (*volatile g_walkLane)(int) = walkLane;
+
+__attribute__((target(MP_WIDE_LANES), optimize("O1"), noinline)) int
+walkDifferingLanes(const int32_t (&x)[16], const int32_t (&y)[16], const int64_t (&load)[10])
+{
+    int64_t a = load[0], b = load[1], c = load[2], d = load[3], e = load[4], f = load[5], g = load[6], h = load[7],
+            i = load[8], k = load[9];
+    unsigned m = streaklanes16::LaneBits(_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(x), _mm512_loadu_si512(y)));
+    int walked = 0;
+    for (; m != 0; m &= m - 1, ++walked) {
+        g_walkLane(__builtin_ctz(m));
+        a += b, b += c, c += d, d += e, e += f, f += g, g += h, h += i, i += k, k += a;
+    }
+    // Each of the ten values in a register of its own at the end.
+    asm volatile("" ::"r"(a), "r"(b), "r"(c), "r"(d), "r"(e), "r"(f), "r"(g), "r"(h), "r"(i), "r"(k));
+    return walked;
+}
+
+// Leaves non-zero bytes in the stack below the caller, where the next
+// call's frame will be.
+__attribute__((noinline)) void dirtyStack()
+{
+    volatile unsigned char junk[16384];
+    for (size_t i = 0; i < sizeof(junk); ++i)
+        junk[i] = 0xff;
+}
+
+// A mask turned into an integer has exactly the sixteen lanes' bits, also
+// where the integer is kept on a stack that held other bytes: a compiler
+// that kept only its low 16 bits there walked lanes 16..31 beyond the
+// lanes' arrays (the ThreadSanitizer build's crash in fire's pass).
+TEST(StreakLanes, MaskIntegersHoldOnlyTheSixteenLanes)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakWideLanesAvailable())
+        GTEST_SKIP() << "no sixteen-lane groups on this processor";
+    struct SCase
+    {
+        const char *name;
+        std::vector<int> differing;
+    };
+    const SCase cases[] = {
+        {"no lane", {}},
+        {"the first lane", {0}},
+        {"one lane", {3}},
+        {"the last lane", {15}},
+        {"every other lane", {1, 3, 5, 7, 9, 11, 13, 15}},
+        {"every lane", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
+    };
+    const int64_t load[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+    for (const SCase &c : cases) {
+        int32_t x[16], y[16];
+        for (int j = 0; j < 16; ++j)
+            x[j] = y[j] = -1;
+        for (const int j : c.differing)
+            x[j] = j;
+        g_walked.clear();
+        g_walked.reserve(64);
+        dirtyStack();
+        const int walked = walkDifferingLanes(x, y, load);
+        EXPECT_EQ(g_walked, c.differing) << c.name;
+        EXPECT_EQ(walked, static_cast<int>(c.differing.size())) << c.name;
+    }
 }
 #endif
 
