@@ -32,7 +32,10 @@ struct SStreakTiles
     int width = 0, height = 0;  // the pass frame
     int channels = 3;           // sums per cell
     int stride = 1;             // seeds on every stride-th row and column
-    int tile_rows = 64, tile_columns = 64;
+    // Tiles of 128 x 128 seeds: a window then sums four times the streaks
+    // of a 64 x 64 tile in at most half as many cells again, so closing it
+    // reads and adds fewer cells a seed, and fewer streaks leave it.
+    int tile_rows = 128, tile_columns = 128;
     int left = 128, right = 128, up = 128, down = 128; // the window's margins
     int64_t *sums = nullptr;    // the shared sums, channels per cell of the pass frame
     int tasks = 1;              // tasks per block, one window each

@@ -125,6 +125,77 @@ TEST(StreakWindow, TilesCoverEverySeedOnceAtTheirStride)
     }
 }
 
+// The tiles of frames much wider or taller than a window, narrower than a
+// tile, or of one pixel, on one task and on three: deposits inside the
+// window, left and right of it, above and below, values beyond 32 bits and
+// cells that overflow, each summed once; the windows are clear afterwards.
+TEST(StreakWindow, TilesOfFramesOfEveryShapeSumEveryDepositOnce)
+{
+    CEngineStateGuard guard;
+    struct SShape
+    {
+        int width, height, tile, left, right, up, down;
+    };
+    const SShape shapes[] = {
+        {203, 37, 8, 9, 3, 2, 4},   // windows of 20 columns, 26 tiles a tile row
+        {1000, 9, 5, 40, 1, 1, 1},  // one row of tiles
+        {13, 11, 4, 2, 2, 1, 1},    // tiles narrower than the others at the right and bottom
+        {1, 1, 8, 4, 4, 4, 4},      // one pixel
+        {300, 260, 0, 0, 0, 0, 0},  // the tiles and margins the glows take (0: kept)
+    };
+    const int64_t big = std::numeric_limits<int32_t>::max() - 3;
+    for (const SShape &shape : shapes)
+    for (const int threads : {1, 3}) {
+        MP_UI_SetIdealThreadCount(threads);
+        SStreakTiles tiles;
+        tiles.width = shape.width;
+        tiles.height = shape.height;
+        if (shape.tile > 0) {
+            tiles.tile_rows = tiles.tile_columns = shape.tile;
+            tiles.left = shape.left;
+            tiles.right = shape.right;
+            tiles.up = shape.up;
+            tiles.down = shape.down;
+        }
+        const size_t cells = static_cast<size_t>(shape.width) * shape.height;
+        std::vector<int64_t> sums(cells * 3, 0), expected(sums.size(), 0);
+        tiles.sums = sums.data();
+        ASSERT_TRUE(tiles.Allocate());
+        EXPECT_LE(tiles.WindowWidth(), shape.width);
+        // Each seed's deposits: along a path to the left (past the left
+        // margin), a step right, rows up and down, some large.
+        const auto deposits = [&](int x, int y, auto add) {
+            for (int k = 0; k < 24; ++k) {
+                const int dx = -2 * k + (k % 3 == 0 ? 3 : 0), dy = (k % 5) - 2 + (k % 7 == 0 ? 2 * (k % 2) - 1 : 0) * 6;
+                const int px = std::clamp(x + dx, 0, shape.width - 1), py = std::clamp(y + dy, 0, shape.height - 1);
+                const int64_t v[3] = {k % 4 == 0 ? big : k + 1, k % 9 == 0 ? int64_t{1} << 35 : -(k + 2 * x),
+                                      k % 6 == 1 ? -big : 3 * y + 1};
+                add(px, py, v);
+            }
+        };
+        TaskFuncParams params{};
+        params.SetRange(0, shape.height);
+        for (int task = 0; task < tiles.tasks; ++task) {
+            params.SetPart(task, tiles.tasks);
+            MP_ForStreakSeeds<3>(params, tiles, [&](int x, int y, CStreakWindow<3> &window) {
+                deposits(x, y, [&](int px, int py, const int64_t *v) { window.Add(px, py, v); });
+            });
+        }
+        for (int y = 0; y < shape.height; ++y)
+            for (int x = 0; x < shape.width; ++x)
+                deposits(x, y, [&](int px, int py, const int64_t *v) {
+                    for (int c = 0; c < 3; ++c)
+                        expected[(static_cast<size_t>(py) * shape.width + px) * 3 + c] += v[c];
+                });
+        EXPECT_EQ(sums, expected) << shape.width << " x " << shape.height << ", " << threads << " threads";
+        for (int task = 0; task < tiles.tasks; ++task) {
+            const int32_t *window = tiles.Window(task);
+            ASSERT_EQ(std::count(window, window + tiles.WindowValues(), 0), static_cast<std::ptrdiff_t>(tiles.WindowValues()))
+                << shape.width << " x " << shape.height << ", task " << task;
+        }
+    }
+}
+
 // The lanes stand for the one-streak loops: the same bits for the glows
 // that use them, on pictures of odd sizes whose streaks end at every border,
 // with and without regions.
@@ -554,6 +625,79 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         }
         EXPECT_GT(*std::max_element(single.begin(), single.end()), int64_t{1} << 33) << c.name;
         EXPECT_EQ(lanes, single) << c.name << ", " << widthName(wide);
+    }
+}
+// The lanes through the tiles of a frame much wider than the windows (small
+// margins, so most deposits leave the window), on one task and on three,
+// against the one-streak rule; flames from the gradient data (every deposit
+// logged) and curved streaks from a table (held sums).
+TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    constexpr int w = 300, h = 21;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    std::vector<float> table(pixels * 2);
+    std::vector<uint32_t> bends(pixels);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 10000.0f;
+    for (size_t i = 0; i < bends.size(); ++i)
+        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
+    const auto start = [](int x, int y, SStreakStart &s) {
+        if ((x + 3 * y) % 5 == 0)
+            return false;
+        s.N = 20 + (x * 7 + y) % 60;
+        s.px = static_cast<float>(x) + 0.25f;
+        s.py = static_cast<float>(y) + 0.5f;
+        s.vx = -0.8f - 0.1f * static_cast<float>(x % 4);
+        s.vy = 0.2f * static_cast<float>((x + y) % 3 - 1);
+        for (int c = 0; c < 3; ++c) {
+            s.colour[c] = 0.9f - 0.2f * static_cast<float>(c);
+            s.step[c] = -0.001f * static_cast<float>(c + 1);
+        }
+        return true;
+    };
+    for (const bool wide : laneWidths())
+    for (const bool fromTable : {false, true})
+    for (const int threads : {1, 3}) {
+        CLaneWidth width(wide);
+        MP_UI_SetIdealThreadCount(threads);
+        SStreakFlow flow;
+        flow.width = w;
+        flow.height = h;
+        flow.a0 = 0.7f;
+        flow.delta = 0.995f;
+        flow.table = fromTable ? table.data() : nullptr;
+        flow.bends = bends.data();
+        flow.gain = 0.2f;
+        std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
+        for (const bool onLanes : {true, false}) {
+            SStreakTiles tiles;
+            tiles.width = w;
+            tiles.height = h;
+            tiles.tile_rows = tiles.tile_columns = 8;
+            tiles.left = 6;
+            tiles.right = 2;
+            tiles.up = tiles.down = 2;
+            tiles.sums = onLanes ? lanes.data() : single.data();
+            ASSERT_TRUE(tiles.Allocate());
+            ASSERT_EQ(tiles.WindowWidth(), 16);
+            TaskFuncParams params{};
+            params.SetRange(0, h);
+            for (int task = 0; task < tiles.tasks; ++task) {
+                params.SetPart(task, tiles.tasks);
+                MP_ForStreakTiles<3>(params, tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+                    if (onLanes)
+                        MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, start);
+                    else
+                        traceOneByOne(flow, window, x0, y0, x1, y1, start);
+                });
+            }
+        }
+        EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
+        EXPECT_EQ(lanes, single) << (fromTable ? "table" : "gradient data") << ", " << threads << " threads, "
+                                 << widthName(wide);
     }
 }
 #endif
