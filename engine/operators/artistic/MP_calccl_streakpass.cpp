@@ -16,9 +16,27 @@ size_t SStreakTiles::WindowValues() const
     return static_cast<size_t>(WindowWidth()) * WindowHeight() * channels;
 }
 
+namespace {
+// Tile rows per block of MP_RunStreakTiles: about eight blocks a pass.
+int blockTileRows(int height, int side)
+{
+    const int tileRows = (height + side - 1) / side;
+    return std::max(1, (tileRows + 7) / 8);
+}
+} // namespace
+
+int SStreakTiles::TileSide(int width, int height, int tasks)
+{
+    constexpr int kLarge = 128, kSmall = 64, kTilesPerTask = 4;
+    const int64_t across = (static_cast<int64_t>(width) + kLarge - 1) / kLarge;
+    return across * blockTileRows(height, kLarge) >= static_cast<int64_t>(kTilesPerTask) * tasks ? kLarge : kSmall;
+}
+
 bool SStreakTiles::Allocate()
 {
     tasks = std::max(1, MP_UI_GetIdealThreadCount());
+    if (tile_rows <= 0 || tile_columns <= 0)
+        tile_rows = tile_columns = TileSide(width, height, tasks);
     m_windows = MP_MallocArray<int32_t>(WindowValues() * tasks);
     if (!m_windows)
         return false;
@@ -28,8 +46,7 @@ bool SStreakTiles::Allocate()
 
 void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles &tiles)
 {
-    const int tileRows = (tiles.height + tiles.tile_rows - 1) / tiles.tile_rows;
-    const int blockRows = std::max(1, (tileRows + 7) / 8) * tiles.tile_rows;
+    const int blockRows = blockTileRows(tiles.height, tiles.tile_rows) * tiles.tile_rows;
     for (int first = 0; first < tiles.height; first += blockRows) {
         const int end = std::min(tiles.height, first + blockRows);
         tiles.next.store(0);

@@ -32,10 +32,13 @@ struct SStreakTiles
     int width = 0, height = 0;  // the pass frame
     int channels = 3;           // sums per cell
     int stride = 1;             // seeds on every stride-th row and column
-    // Tiles of 128 x 128 seeds: a window then sums four times the streaks
-    // of a 64 x 64 tile in at most half as many cells again, so closing it
-    // reads and adds fewer cells a seed, and fewer streaks leave it.
-    int tile_rows = 128, tile_columns = 128;
+    // The tiles' side; 0: Allocate takes 128 x 128 seeds where every block
+    // of the pass still gives each task four tiles (a window then sums four
+    // times the streaks of a 64 x 64 tile in at most half as many cells
+    // again, so closing it reads and adds fewer cells a seed, and fewer
+    // streaks leave it), else 64 x 64, so that a small picture's blocks keep
+    // every task busy.
+    int tile_rows = 0, tile_columns = 0;
     int left = 128, right = 128, up = 128, down = 128; // the window's margins
     int64_t *sums = nullptr;    // the shared sums, channels per cell of the pass frame
     int tasks = 1;              // tasks per block, one window each
@@ -44,9 +47,12 @@ struct SStreakTiles
     int WindowWidth() const;
     int WindowHeight() const;
     size_t WindowValues() const;
-    // One window per task of the engine's thread count, zeroed; false when
-    // the buffer is refused.
+    // Chooses the tiles where they are 0, then one window per task of the
+    // engine's thread count, zeroed; false when the buffer is refused.
     bool Allocate();
+    // The tiles' side Allocate chooses for a frame of width x height on
+    // tasks tasks.
+    static int TileSide(int width, int height, int tasks);
     int32_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
 
 private:

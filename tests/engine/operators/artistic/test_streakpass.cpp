@@ -125,6 +125,51 @@ TEST(StreakWindow, TilesCoverEverySeedOnceAtTheirStride)
     }
 }
 
+// The glows' tiles: 128 x 128 seeds where each block of the pass (about
+// an eighth of the tile rows) still gives every task four tiles, 64 x 64
+// otherwise; tiles set by hand are kept.
+TEST(StreakWindow, LargeTilesOnlyWhereEveryTaskGetsFourTilesABlock)
+{
+    CEngineStateGuard guard;
+    struct SCase
+    {
+        int width, height, tasks, side;
+    };
+    const SCase cases[] = {
+        {4000, 6000, 8, 128},  // 24 MP, upright: 32 tiles across, 6 tile rows a block
+        {6000, 4000, 15, 128}, // 47 across, 4 tile rows a block: 188 tiles
+        {6000, 4000, 48, 64},  // 188 tiles for 48 tasks: fewer than four each
+        {1224, 816, 15, 64},   // the preview: 10 tiles a block
+        {1224, 816, 2, 128},   // 10 tiles for 2 tasks
+        {1224, 816, 3, 64},    // 10 tiles for 3 tasks: fewer than four each
+        {1, 1, 1, 64},
+        {128, 128, 1, 64},     // one tile
+        {512, 128, 1, 128},    // four tiles, one task
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(SStreakTiles::TileSide(c.width, c.height, c.tasks), c.side) << c.width << " x " << c.height << ", "
+                                                                            << c.tasks << " tasks";
+    for (const int threads : {1, 15}) {
+        MP_UI_SetIdealThreadCount(threads);
+        SStreakTiles chosen;
+        chosen.width = 1224;
+        chosen.height = 816;
+        chosen.channels = 1;
+        ASSERT_TRUE(chosen.Allocate());
+        EXPECT_EQ(chosen.tile_rows, threads == 1 ? 128 : 64);
+        EXPECT_EQ(chosen.tile_columns, chosen.tile_rows);
+        SStreakTiles kept;
+        kept.width = 1224;
+        kept.height = 816;
+        kept.channels = 1;
+        kept.tile_rows = 6;
+        kept.tile_columns = 10;
+        ASSERT_TRUE(kept.Allocate());
+        EXPECT_EQ(kept.tile_rows, 6);
+        EXPECT_EQ(kept.tile_columns, 10);
+    }
+}
+
 // The tiles of frames much wider or taller than a window, narrower than a
 // tile, or of one pixel, on one task and on three: deposits inside the
 // window, left and right of it, above and below, values beyond 32 bits and
@@ -141,6 +186,7 @@ TEST(StreakWindow, TilesOfFramesOfEveryShapeSumEveryDepositOnce)
         {1000, 9, 5, 40, 1, 1, 1},  // one row of tiles
         {13, 11, 4, 2, 2, 1, 1},    // tiles narrower than the others at the right and bottom
         {1, 1, 8, 4, 4, 4, 4},      // one pixel
+        {530, 300, 128, 64, 64, 64, 64}, // the large tiles, part tiles at the right and bottom
         {300, 260, 0, 0, 0, 0, 0},  // the tiles and margins the glows take (0: kept)
     };
     const int64_t big = std::numeric_limits<int32_t>::max() - 3;
