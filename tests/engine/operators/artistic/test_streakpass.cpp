@@ -149,22 +149,22 @@ TEST(StreakWindow, LargeTilesOnlyWhereEveryTaskGetsFourTilesABlock)
     for (const SCase &c : cases)
         EXPECT_EQ(SStreakTiles::TileSide(c.width, c.height, c.tasks), c.side) << c.width << " x " << c.height << ", "
                                                                             << c.tasks << " tasks";
+    // The preview's frame with the tiles given (0: chosen), allocated.
+    const auto preview = [](SStreakTiles &tiles, int rows, int columns) {
+        tiles.width = 1224;
+        tiles.height = 816;
+        tiles.channels = 1;
+        tiles.tile_rows = rows;
+        tiles.tile_columns = columns;
+        return tiles.Allocate();
+    };
     for (const int threads : {1, 15}) {
         MP_UI_SetIdealThreadCount(threads);
-        SStreakTiles chosen;
-        chosen.width = 1224;
-        chosen.height = 816;
-        chosen.channels = 1;
-        ASSERT_TRUE(chosen.Allocate());
+        SStreakTiles chosen, kept;
+        ASSERT_TRUE(preview(chosen, 0, 0));
         EXPECT_EQ(chosen.tile_rows, threads == 1 ? 128 : 64);
         EXPECT_EQ(chosen.tile_columns, chosen.tile_rows);
-        SStreakTiles kept;
-        kept.width = 1224;
-        kept.height = 816;
-        kept.channels = 1;
-        kept.tile_rows = 6;
-        kept.tile_columns = 10;
-        ASSERT_TRUE(kept.Allocate());
+        ASSERT_TRUE(preview(kept, 6, 10));
         EXPECT_EQ(kept.tile_rows, 6);
         EXPECT_EQ(kept.tile_columns, 10);
     }
