@@ -318,10 +318,13 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     tiles.height = w;
     tiles.channels = 1;
     tiles.stride = 2;
-    // Trails rise (to the left of the pass) by about 0.8 pixel a step.
-    tiles.left = 1024;
+    // Trails rise (to the left of the pass) by about 0.8 pixel a step,
+    // faster as they age. The windows are wide: a tile's trails advance
+    // side by side, so only the part of the window their front has reached
+    // is in use at a time.
+    tiles.left = 2048;
     tiles.right = 64;
-    tiles.up = tiles.down = 192;
+    tiles.up = tiles.down = 384;
     if (!copy || !gradient || !rotated || !density || !forces || !table)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
@@ -429,10 +432,11 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     SStreakTiles tiles;
     tiles.width = h; // the pass frame
     tiles.height = w;
-    // Flames rise (to the left of the pass) by up to about 0.8 pixel a step.
+    // Flames rise (to the left of the pass) by up to about 0.8 pixel a step
+    // and stray up and down by a few hundred rows.
     tiles.left = 1024;
     tiles.right = 64;
-    tiles.up = tiles.down = 192;
+    tiles.up = tiles.down = 320;
     if (!copy || !gradient || !rotatedSource || !rotatedBends || !rotatedContrast || !glow)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)

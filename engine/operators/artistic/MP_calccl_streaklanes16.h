@@ -9,6 +9,8 @@
 
 #include "engine/operators/artistic/MP_calccl_streaklanes.h"
 
+#include <cstring>
+
 // True on processors with AVX-512 F, BW, DQ and VL, unless switched off; the
 // streak lanes then trace in groups of sixteen. Asked where
 // MP_StreakLanesAvailable() holds.
@@ -271,62 +273,146 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
     return q.live;
 }
 
-// The seeds of a tile in kGroups groups of sixteen lanes, with held sums
-// (Held: Step) or every deposit logged (StepLogged).
-template <int kGroups, bool Held, bool Smoke, typename Start, int C>
-__attribute__((target(MP_WIDE_LANES))) void Trace(const SStreakFlow &f, CStreakWindow<C> &window, int x0, int y0,
-                                                   int x1, int y1, int stride, Start start)
+static_assert(sizeof(SGroup) <= SStreakTiles::kFrontGroupBytes && alignof(SGroup) <= 64);
+// The vectors of SGroup, as rows of sixteen 4-byte lanes before live.
+constexpr int kGroupFields = 17;
+
+// A group without streaks.
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void Idle(SGroup &g)
 {
-    const int first = x0 + (stride - x0 % stride) % stride;
-    streaklanes::CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
-    constexpr unsigned kAll = 0xffff;
-    SGroup q[kGroups];
-    unsigned mask[kGroups];
-    bool more = true;
-    for (int i = 0; i < kGroups; ++i) {
-        SGroup &g = q[i];
-        g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm512_setzero_ps();
-        g.left = _mm512_setzero_si512();
-        g.live = 0;
-        g.hx = g.hy = _mm512_set1_epi32(-1);
-        for (auto &sums : g.held)
-            sums = _mm512_setzero_si512();
-        mask[i] = LaneBits(Refill(g, f, seeds));
-        more = more && mask[i] == kAll;
+    g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm512_setzero_ps();
+    g.left = _mm512_setzero_si512();
+    g.hx = g.hy = _mm512_set1_epi32(-1);
+    for (auto &sums : g.held)
+        sums = _mm512_setzero_si512();
+    g.live = 0;
+}
+
+// Packs the live lanes of the groups front[0..groups) to the front, in
+// their order; the groups that hold them. Only where dead lanes fill more
+// than an eighth of the groups; otherwise only the groups without a live
+// lane are dropped. The dead lanes hold no sums.
+__attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int groups, int live)
+{
+    int kept = 0;
+    if (8 * live > 7 * 16 * groups) {
+        for (int i = 0; i < groups; ++i)
+            if (LaneBits(front[i].live) != 0) {
+                if (kept != i)
+                    front[kept] = front[i];
+                ++kept;
+            }
+        return kept;
     }
-    streaklanes::SDepositLog<C> log;
-    for (;;) {
-        unsigned any = 0, all = kAll;
-        for (int i = 0; i < kGroups; ++i) {
-            if constexpr (Held)
-                mask[i] = LaneBits(Step<Smoke>(q[i], f, window, log));
-            else
-                mask[i] = LaneBits(StepLogged<Smoke>(q[i], f, window, log));
-            any |= mask[i];
-            all &= mask[i];
-        }
-        if (more && all != kAll) {
-            any = 0;
-            for (int i = 0; i < kGroups; ++i) {
-                mask[i] = LaneBits(Refill(q[i], f, seeds));
-                more = more && mask[i] == kAll;
-                any |= mask[i];
+    // A lane of the packed front is never behind the lane it is read from.
+    int lane = 0;
+    for (int i = 0; i < groups; ++i) {
+        const unsigned bits = LaneBits(front[i].live);
+        const auto *from = reinterpret_cast<const unsigned char *>(&front[i]);
+        for (unsigned m = bits; m != 0; m &= m - 1) {
+            const int j = __builtin_ctz(m);
+            auto *to = reinterpret_cast<unsigned char *>(&front[kept]);
+            for (int v = 0; v < kGroupFields; ++v)
+                std::memcpy(to + 4 * (16 * v + lane), from + 4 * (16 * v + j), 4);
+            if (++lane == 16) {
+                front[kept++].live = kEvery;
+                lane = 0;
             }
         }
-        if (any == 0)
-            break;
+    }
+    if (lane != 0) {
+        SGroup &last = front[kept++];
+        const __mmask16 filled = static_cast<__mmask16>((1u << lane) - 1);
+        last.hx = _mm512_mask_mov_epi32(_mm512_set1_epi32(-1), filled, last.hx);
+        last.live = filled;
+    }
+    return kept;
+}
+
+// Advances the streaks of the groups front[0..groups) to their ends,
+// kGroups groups side by side for kSegment steps at a time, as TraceFront.
+template <int kGroups, bool Held, bool Smoke, int C>
+__attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStreakWindow<C> &window,
+                                                     streaklanes::SDepositLog<C> &log, SGroup *front, int groups)
+{
+    constexpr int kSegment = 128;
+    while (groups > 0) {
+        int live = 0;
+        for (int i = 0; i < groups; i += kGroups) {
+            SGroup q[kGroups];
+            for (int j = 0; j < kGroups; ++j) {
+                if (i + j < groups)
+                    q[j] = front[i + j];
+                else
+                    Idle(q[j]);
+            }
+            for (int k = 0; k < kSegment; ++k) {
+                unsigned any = 0;
+                for (int j = 0; j < kGroups; ++j) {
+                    if constexpr (Held)
+                        any |= LaneBits(Step<Smoke>(q[j], f, window, log));
+                    else
+                        any |= LaneBits(StepLogged<Smoke>(q[j], f, window, log));
+                }
+                if (any == 0)
+                    break;
+            }
+            for (int j = 0; j < kGroups && i + j < groups; ++j) {
+                if constexpr (Held) {
+                    // The lanes that ended hand their sums on here, before
+                    // the front is packed.
+                    const __m512i none = _mm512_set1_epi32(-1);
+                    const __mmask16 ended = _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(~q[j].live), q[j].hx, none);
+                    Release(q[j], LaneBits(ended), window);
+                    q[j].hx = _mm512_mask_mov_epi32(q[j].hx, ended, none);
+                }
+                front[i + j] = q[j];
+                live += __builtin_popcount(LaneBits(q[j].live));
+            }
+        }
+        groups = live == 0 ? 0 : Compact(front, groups, live);
+    }
+}
+
+// The seeds of a tile traced as one front: every streak of the tile starts
+// at once, and the groups of sixteen take turns, kGroups side by side, for
+// a segment of steps each. The streaks then deposit into the rows and
+// columns the front has reached, which stay in the processor's caches from
+// one group to the next, where streaks traced one after another to their
+// ends scatter their deposits over the whole window. Held: the lanes hold
+// the sums of a cell while their streaks stay in it (Step); else every
+// deposit is logged (StepLogged). A tile with more seeds than the window's
+// room holds is traced in fronts of that many.
+template <int kGroups, bool Held, bool Smoke, typename Start, int C>
+__attribute__((target(MP_WIDE_LANES))) void TraceFront(const SStreakFlow &f, CStreakWindow<C> &window, int x0, int y0,
+                                                        int x1, int y1, int stride, Start start)
+{
+    auto *front = static_cast<SGroup *>(window.Front());
+    const int capacity = static_cast<int>(window.FrontGroups());
+    const int first = x0 + (stride - x0 % stride) % stride;
+    streaklanes::CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
+    streaklanes::SDepositLog<C> log;
+    for (unsigned live = 0xffff; live == 0xffff;) {
+        int groups = 0;
+        while (live == 0xffff && groups < capacity) {
+            SGroup g;
+            Idle(g);
+            live = LaneBits(Refill(g, f, seeds));
+            if (live != 0)
+                front[groups++] = g;
+        }
+        Advance<kGroups, Held, Smoke>(f, window, log, front, groups);
     }
     Flush(log, window);
-    for (SGroup &g : q)
-        Release(g, LaneBits(_mm512_cmpneq_epi32_mask(g.hx, _mm512_set1_epi32(-1))), window);
 }
 
 } // namespace streaklanes16
 
-// MP_TraceStreakLanes8 in groups of sixteen lanes: one group where the
-// streaks hold their sums (Kirlian's table; its state then stays in the
-// vector registers), two whose steps overlap in the processor where every
-// deposit is logged (fire, smoke), each measured the faster.
+// MP_TraceStreakLanes8 in groups of sixteen lanes, each tile's streaks as
+// one front: one group at a time where the streaks hold their sums
+// (Kirlian's table; its state then stays in the vector registers), two
+// whose steps overlap in the processor where every deposit is logged (fire,
+// smoke), each measured the faster.
 template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
 __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakFlow &f, CStreakWindow<C> &window,
                                                                    int x0, int y0, int x1, int y1, int stride,
@@ -334,9 +420,9 @@ __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakF
 {
     MP_CountStreakWideLaneTile();
     if (f.table)
-        streaklanes16::Trace<1, true, Smoke>(f, window, x0, y0, x1, y1, stride, start);
+        streaklanes16::TraceFront<1, true, Smoke>(f, window, x0, y0, x1, y1, stride, start);
     else
-        streaklanes16::Trace<2, false, Smoke>(f, window, x0, y0, x1, y1, stride, start);
+        streaklanes16::TraceFront<2, false, Smoke>(f, window, x0, y0, x1, y1, stride, start);
 }
 
 // Traces the streaks of every seed of the tile [x0, x1) x [y0, y1) as

@@ -17,6 +17,8 @@ size_t SStreakTiles::WindowValues() const
 }
 
 namespace {
+constexpr size_t kFrontAlignment = 64;
+
 // Tile rows per block of MP_RunStreakTiles: about eight blocks a pass.
 int blockTileRows(int height, int side)
 {
@@ -41,7 +43,23 @@ bool SStreakTiles::Allocate()
     if (!m_windows)
         return false;
     std::memset(m_windows.get(), 0, WindowValues() * tasks * sizeof(int32_t));
-    return true;
+    m_fronts = MP_MallocArray<std::byte>(FrontGroups() * kFrontGroupBytes * tasks + kFrontAlignment);
+    return m_fronts != nullptr;
+}
+
+size_t SStreakTiles::FrontGroups() const
+{
+    const size_t seeds = static_cast<size_t>((tile_rows + stride - 1) / stride) * ((tile_columns + stride - 1) / stride);
+    return (seeds + 15) / 16;
+}
+
+void *SStreakTiles::Front(int task) const
+{
+    if (!m_fronts)
+        return nullptr;
+    const auto at = reinterpret_cast<uintptr_t>(m_fronts.get());
+    const uintptr_t aligned = (at + kFrontAlignment - 1) & ~uintptr_t{kFrontAlignment - 1};
+    return reinterpret_cast<std::byte *>(aligned) + static_cast<size_t>(task) * FrontGroups() * kFrontGroupBytes;
 }
 
 void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles &tiles)

@@ -43,6 +43,10 @@ struct SStreakTiles
     int64_t *sums = nullptr;    // the shared sums, channels per cell of the pass frame
     int tasks = 1;              // tasks per block, one window each
     std::atomic<int> next{0};   // the next tile of the running block
+    // Allocate gives every task room for the state of all the streaks of a
+    // tile (the sixteen-lane trace advances them side by side), in groups of
+    // sixteen of kFrontGroupBytes each.
+    static constexpr size_t kFrontGroupBytes = 1152;
 
     int WindowWidth() const;
     int WindowHeight() const;
@@ -54,9 +58,14 @@ struct SStreakTiles
     // tasks tasks.
     static int TileSide(int width, int height, int tasks);
     int32_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
+    // The groups of sixteen seeds a tile holds at most, and a task's room
+    // for their state (64-byte aligned; null before Allocate).
+    size_t FrontGroups() const;
+    void *Front(int task) const;
 
 private:
     MP_Buffer<int32_t> m_windows;
+    MP_Buffer<std::byte> m_fronts;
 };
 
 // A task's window over one tile at a time.
@@ -65,10 +74,15 @@ class CStreakWindow
 {
 public:
     CStreakWindow(const SStreakTiles &tiles, int task)
-        : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_width(tiles.width), m_height(tiles.height),
-          m_tiles(tiles)
+        : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_front(tiles.Front(task)), m_width(tiles.width),
+          m_height(tiles.height), m_tiles(tiles)
     {
     }
+
+    // The task's room for the state of a tile's streaks: FrontGroups()
+    // groups of sixteen.
+    void *Front() const { return m_front; }
+    size_t FrontGroups() const { return m_tiles.FrontGroups(); }
 
     // The window around the tile [x0, x1) x [y0, y1), within the frame.
     void Open(int x0, int y0, int x1, int y1)
@@ -162,6 +176,7 @@ private:
 
     int32_t *m_cells;
     int64_t *m_sums;
+    void *m_front;
     int m_width, m_height;
     const SStreakTiles &m_tiles;
     int m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0;

@@ -746,6 +746,104 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
                                  << widthName(wide);
     }
 }
+
+// A tile's streaks advance together, a segment of steps at a time, and the
+// lanes whose streaks have ended are packed away between segments: streaks
+// of 1 to 700 steps (so lanes end in every segment, and groups end whole),
+// seeds without streak among them, tiles whose every seed the room for
+// their state holds, on one task and three, and a tile of eight times the
+// seeds that room holds (traced in several fronts), against the one-streak
+// rule; flames from the gradient data (every deposit logged) and curved
+// streaks from a table (held sums).
+TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
+{
+    CEngineStateGuard guard;
+    if (!MP_StreakLanesAvailable(64, 64))
+        GTEST_SKIP() << "no streak lanes on this processor";
+    constexpr int w = 96, h = 64;
+    const size_t pixels = static_cast<size_t>(w) * h;
+    std::vector<float> table(pixels * 2);
+    std::vector<uint32_t> bends(pixels);
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 500000.0f;
+    for (size_t i = 0; i < bends.size(); ++i)
+        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
+    const auto start = [](int x, int y, SStreakStart &s) {
+        if ((x + y) % 9 == 0)
+            return false;
+        s.N = 1 + (x * 131 + y * 71) % 700;
+        s.px = static_cast<float>(x) + 0.5f;
+        s.py = static_cast<float>(y) + 0.5f;
+        s.vx = 0.05f * static_cast<float>((x + 3 * y) % 5 - 2);
+        s.vy = 0.04f * static_cast<float>((2 * x + y) % 5 - 2);
+        for (int c = 0; c < 3; ++c) {
+            s.colour[c] = 0.3f + 0.2f * static_cast<float>((x + y + c) % 4);
+            s.step[c] = -0.0002f * static_cast<float>(c + 1);
+        }
+        return true;
+    };
+    for (const bool wide : laneWidths())
+    for (const bool fromTable : {false, true}) {
+        CLaneWidth width(wide);
+        SStreakFlow flow;
+        flow.width = w;
+        flow.height = h;
+        flow.a0 = 0.5f;
+        flow.delta = 0.999f;
+        flow.table = fromTable ? table.data() : nullptr;
+        flow.bends = bends.data();
+        flow.gain = 0.002f;
+        const std::string name = std::string(fromTable ? "table" : "gradient data") + ", " + widthName(wide);
+        for (const int threads : {1, 3}) {
+            MP_UI_SetIdealThreadCount(threads);
+            std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
+            for (const bool onLanes : {true, false}) {
+                SStreakTiles tiles;
+                tiles.width = w;
+                tiles.height = h;
+                tiles.tile_rows = tiles.tile_columns = 16;
+                tiles.left = tiles.right = tiles.up = tiles.down = 8;
+                tiles.sums = onLanes ? lanes.data() : single.data();
+                ASSERT_TRUE(tiles.Allocate());
+                ASSERT_EQ(tiles.FrontGroups(), 16u);
+                TaskFuncParams params{};
+                params.SetRange(0, h);
+                for (int task = 0; task < tiles.tasks; ++task) {
+                    params.SetPart(task, tiles.tasks);
+                    MP_ForStreakTiles<3>(params, tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+                        if (onLanes)
+                            MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, start);
+                        else
+                            traceOneByOne(flow, window, x0, y0, x1, y1, start);
+                    });
+                }
+            }
+            EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
+            EXPECT_EQ(lanes, single) << name << ", " << threads << " threads";
+        }
+        // A 40 x 32 tile in a window whose room holds the state of 8 x 8 seeds.
+        std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
+        for (const bool onLanes : {true, false}) {
+            MP_UI_SetIdealThreadCount(1);
+            SStreakTiles tiles;
+            tiles.width = w;
+            tiles.height = h;
+            tiles.tile_rows = tiles.tile_columns = 8;
+            tiles.sums = onLanes ? lanes.data() : single.data();
+            ASSERT_TRUE(tiles.Allocate());
+            ASSERT_EQ(tiles.FrontGroups(), 4u);
+            CStreakWindow<3> window(tiles, 0);
+            window.Open(30, 20, 70, 52);
+            if (onLanes)
+                MP_TraceStreakLanes<false>(flow, window, 30, 20, 70, 52, 1, start);
+            else
+                traceOneByOne(flow, window, 30, 20, 70, 52, start);
+            window.Close();
+        }
+        EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
+        EXPECT_EQ(lanes, single) << name << ", a tile larger than the room";
+    }
+}
 #endif
 
 } // namespace
