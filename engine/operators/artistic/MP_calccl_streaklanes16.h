@@ -332,10 +332,11 @@ __attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int gro
 // Advances the streaks of the groups front[0..groups) to their ends,
 // kGroups groups side by side for kSegment steps at a time, as TraceFront.
 template <int kGroups, bool Held, bool Smoke, int C>
-__attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStreakWindow<C> &window,
-                                                     streaklanes::SDepositLog<C> &log, SGroup *front, int groups)
+__attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStreakWindow<C> &window, SGroup *front,
+                                                     int groups)
 {
     constexpr int kSegment = 128;
+    streaklanes::SDepositLog<C> log;
     while (groups > 0) {
         int live = 0;
         for (int i = 0; i < groups; i += kGroups) {
@@ -372,6 +373,7 @@ __attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStrea
         }
         groups = live == 0 ? 0 : Compact(front, groups, live);
     }
+    Flush(log, window);
 }
 
 // The seeds of a tile traced as one front: every streak of the tile starts
@@ -391,7 +393,6 @@ __attribute__((target(MP_WIDE_LANES))) void TraceFront(const SStreakFlow &f, CSt
     const int capacity = static_cast<int>(window.FrontGroups());
     const int first = x0 + (stride - x0 % stride) % stride;
     streaklanes::CSeeds<Start> seeds{first, y0 + (stride - y0 % stride) % stride, first, x1, y1, stride, start};
-    streaklanes::SDepositLog<C> log;
     for (unsigned live = 0xffff; live == 0xffff;) {
         int groups = 0;
         while (live == 0xffff && groups < capacity) {
@@ -401,9 +402,8 @@ __attribute__((target(MP_WIDE_LANES))) void TraceFront(const SStreakFlow &f, CSt
             if (live != 0)
                 front[groups++] = g;
         }
-        Advance<kGroups, Held, Smoke>(f, window, log, front, groups);
+        Advance<kGroups, Held, Smoke>(f, window, front, groups);
     }
-    Flush(log, window);
 }
 
 } // namespace streaklanes16
