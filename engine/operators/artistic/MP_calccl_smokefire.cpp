@@ -41,26 +41,73 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
 }
 
 
-void transpose(const uint16_t *in, uint16_t *out, int w, int h)
+// The transposing stages, in tasks over the source's rows [First, End), 64
+// columns at a time: the transposed rows each take a run of values while
+// their lines stay in the cache. Job::Pixel(x, y) moves one pixel.
+template <typename Job>
+void transposeRows(TaskFuncParams params)
 {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x)
-            std::memcpy(out + (static_cast<size_t>(x) * h + y) * 3, in + (static_cast<size_t>(y) * w + x) * 3, 6);
+    const Job &job = *static_cast<const Job *>(params.aux);
+    constexpr int kColumns = 64;
+    for (int x0 = 0; x0 < job.w; x0 += kColumns) {
+        const int x1 = std::min(job.w, x0 + kColumns);
+        for (int y = params.First(); y < params.End(); ++y)
+            for (int x = x0; x < x1; ++x)
+                job.Pixel(x, y);
+    }
 }
 
-// The transposition of fire's gradient data, split by what reads it: the
-// first and third values (g0 | g2 << 16), which every step of a flame reads
-// as one 4-byte value, and the second, which only the seeds read.
-void transposeBends(const uint16_t *in, uint32_t *bends, uint16_t *contrast, int w, int h)
+template <typename Job>
+void runTranspose(Job &job)
 {
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const uint16_t *g = in + (static_cast<size_t>(y) * w + x) * 3;
-            const size_t at = static_cast<size_t>(x) * h + y;
-            bends[at] = g[0] | static_cast<uint32_t>(g[2]) << 16;
-            contrast[at] = g[1];
-        }
+    MP_RunRowStage(transposeRows<Job>, MP_MakeTaskParams(nullptr, &job), job.h);
 }
+
+// Smoke's forces F0..F3 per pixel of the pass frame, from the gradient data
+// and the waves of table T, and the transposed gradient data.
+struct SSmokeFields
+{
+    const uint16_t *gradient;
+    const float *T;
+    float f, g;
+    uint16_t *rotated;
+    float *forces;
+    int w, h;
+
+    void Pixel(int x, int y) const
+    {
+        const int i1 = x + y, i2 = x + h - y;
+        const size_t at = static_cast<size_t>(y) * w + x, to = static_cast<size_t>(x) * h + y;
+        const uint16_t *gd = gradient + at * 3;
+        float *F = forces + to * 4;
+        F[0] = (gd[0] * 1.5259022e-05f - 0.5f) * f;
+        F[1] = (gd[2] * 1.5259022e-05f - 0.5f) * f;
+        F[2] = (T[i1 * 6 + 0] + T[i2 * 6 + 1] + T[i2 * 6 + 2]) * 0.333f * g * 1.4f;
+        F[3] = ((T[i2 * 6 + 3] + T[i1 * 6 + 4] + T[i1 * 6 + 5]) * 0.333f - 0.2f) * g * 1.4f;
+        std::memcpy(rotated + to * 3, gd, 6);
+    }
+};
+
+// Fire's transposed source, and its gradient data split by what reads it:
+// the first and third values (g0 | g2 << 16), which every step of a flame
+// reads as one 4-byte value, and the second, which only the seeds read.
+struct SFireFrames
+{
+    const uint16_t *src, *gradient;
+    uint16_t *source;
+    uint32_t *bends;
+    uint16_t *contrast;
+    int w, h;
+
+    void Pixel(int x, int y) const
+    {
+        const size_t at = static_cast<size_t>(y) * w + x, to = static_cast<size_t>(x) * h + y;
+        std::memcpy(source + to * 3, src + at * 3, 6);
+        const uint16_t *g = gradient + at * 3;
+        bends[to] = g[0] | static_cast<uint32_t>(g[2]) << 16;
+        contrast[to] = g[1];
+    }
+};
 
 float wantedLength(float c, float margin, int pw, int ph, float o)
 {
@@ -359,20 +406,11 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
         T[i * 6 + 4] = std::sin(a[4] * fi);
         T[i * 6 + 5] = std::cos(a[5] * fi);
     }
-    for (int y = 0; y < h; ++y)
-        for (int x = 0; x < w; ++x) {
-            const int i1 = x + y, i2 = x + h - y;
-            const uint16_t *gd = gradient.get() + (static_cast<size_t>(y) * w + x) * 3;
-            float *F = forces.get() + (static_cast<size_t>(x) * h + y) * 4;
-            F[0] = (gd[0] * 1.5259022e-05f - 0.5f) * f;
-            F[1] = (gd[2] * 1.5259022e-05f - 0.5f) * f;
-            F[2] = (T[i1 * 6 + 0] + T[i2 * 6 + 1] + T[i2 * 6 + 2]) * 0.333f * g * 1.4f;
-            F[3] = ((T[i2 * 6 + 3] + T[i1 * 6 + 4] + T[i1 * 6 + 5]) * 0.333f - 0.2f) * g * 1.4f;
-        }
+    SSmokeFields fields{gradient.get(), T, f, g, rotated.get(), forces.get(), w, h};
+    runTranspose(fields);
     table.reset();
     timer.Line("create alldata vector field");
-    transpose(gradient.get(), rotated.get(), w, h);
-    timer.Line("Rotate Buffer");
+    timer.Line("Rotate Buffer"); // with the forces
 
     std::memset(density.get(), 0, pixels * sizeof(int64_t));
     SMarkValues m;
@@ -445,8 +483,8 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
-    transpose(src, rotatedSource.get(), w, h);
-    transposeBends(gradient.get(), rotatedBends.get(), rotatedContrast.get(), w, h);
+    SFireFrames frames{src, gradient.get(), rotatedSource.get(), rotatedBends.get(), rotatedContrast.get(), w, h};
+    runTranspose(frames);
     gradient.reset();
     timer.Line("Rotate Buffer");
 
