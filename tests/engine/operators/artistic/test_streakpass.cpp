@@ -534,6 +534,35 @@ void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, in
         }
 }
 
+// Accelerations from a table ((-500 .. 500) / divisor per value) and from
+// gradient data whose g0 and g2 run over the whole 16-bit range.
+void fillAccelerations(std::vector<float> &table, std::vector<uint32_t> &bends, float divisor)
+{
+    for (size_t i = 0; i < table.size(); ++i)
+        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / divisor;
+    for (size_t i = 0; i < bends.size(); ++i)
+        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
+}
+
+// Every tile of the frame on every task of tiles, its streaks on the lanes
+// or one at a time.
+template <typename Start>
+void traceTiles(const SStreakFlow &flow, SStreakTiles &tiles, bool onLanes, Start start)
+{
+    TaskFuncParams params{};
+    params.SetRange(0, tiles.height);
+    for (int task = 0; task < tiles.tasks; ++task) {
+        params.SetPart(task, tiles.tasks);
+        MP_ForStreakTiles<3>(params, tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
+            if (onLanes)
+                MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, start);
+            else
+                traceOneByOne(flow, window, x0, y0, x1, y1, start);
+        });
+    }
+}
+
+
 #if MP_STREAK_LANES
 // Curved streaks on the lanes against the one-streak rule, on a table whose
 // every cell pushes differently: short streaks (1 to 5 steps) fast enough to
@@ -612,10 +641,7 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
     const size_t pixels = static_cast<size_t>(w) * h;
     std::vector<float> still(pixels * 2, 0.0f), table(pixels * 2);
     std::vector<uint32_t> bends(pixels);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 20000.0f;
-    for (size_t i = 0; i < bends.size(); ++i) // g0 and g2 over the whole 16-bit range
-        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
+    fillAccelerations(table, bends, 20000.0f);
     struct SCase
     {
         const char *name;
@@ -686,10 +712,7 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
     const size_t pixels = static_cast<size_t>(w) * h;
     std::vector<float> table(pixels * 2);
     std::vector<uint32_t> bends(pixels);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 10000.0f;
-    for (size_t i = 0; i < bends.size(); ++i)
-        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
+    fillAccelerations(table, bends, 10000.0f);
     const auto start = [](int x, int y, SStreakStart &s) {
         if ((x + 3 * y) % 5 == 0)
             return false;
@@ -729,17 +752,7 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
             tiles.sums = onLanes ? lanes.data() : single.data();
             ASSERT_TRUE(tiles.Allocate());
             ASSERT_EQ(tiles.WindowWidth(), 16);
-            TaskFuncParams params{};
-            params.SetRange(0, h);
-            for (int task = 0; task < tiles.tasks; ++task) {
-                params.SetPart(task, tiles.tasks);
-                MP_ForStreakTiles<3>(params, tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
-                    if (onLanes)
-                        MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, start);
-                    else
-                        traceOneByOne(flow, window, x0, y0, x1, y1, start);
-                });
-            }
+            traceTiles(flow, tiles, onLanes, start);
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
         EXPECT_EQ(lanes, single) << (fromTable ? "table" : "gradient data") << ", " << threads << " threads, "
@@ -764,10 +777,7 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
     const size_t pixels = static_cast<size_t>(w) * h;
     std::vector<float> table(pixels * 2);
     std::vector<uint32_t> bends(pixels);
-    for (size_t i = 0; i < table.size(); ++i)
-        table[i] = static_cast<float>(static_cast<int>((i * 2654435761u) % 1001) - 500) / 500000.0f;
-    for (size_t i = 0; i < bends.size(); ++i)
-        bends[i] = static_cast<uint32_t>((3 * i * 40503u) % 65536) | static_cast<uint32_t>(((3 * i + 2) * 40503u) % 65536) << 16;
+    fillAccelerations(table, bends, 500000.0f);
     const auto start = [](int x, int y, SStreakStart &s) {
         if ((x + y) % 9 == 0)
             return false;
@@ -806,17 +816,7 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
                 tiles.sums = onLanes ? lanes.data() : single.data();
                 ASSERT_TRUE(tiles.Allocate());
                 ASSERT_EQ(tiles.FrontGroups(), 16u);
-                TaskFuncParams params{};
-                params.SetRange(0, h);
-                for (int task = 0; task < tiles.tasks; ++task) {
-                    params.SetPart(task, tiles.tasks);
-                    MP_ForStreakTiles<3>(params, tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
-                        if (onLanes)
-                            MP_TraceStreakLanes<false>(flow, window, x0, y0, x1, y1, 1, start);
-                        else
-                            traceOneByOne(flow, window, x0, y0, x1, y1, start);
-                    });
-                }
+                traceTiles(flow, tiles, onLanes, start);
             }
             EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
             EXPECT_EQ(lanes, single) << name << ", " << threads << " threads";
