@@ -764,7 +764,7 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
 // lanes whose streaks have ended are packed away between segments: streaks
 // of 1 to 700 steps (so lanes end in every segment, and groups end whole),
 // seeds without streak among them, tiles whose every seed the room for
-// their state holds, on one task and three, and a tile of eight times the
+// their state holds, on one task and three, and a tile of twenty times the
 // seeds that room holds (traced in several fronts), against the one-streak
 // rule; flames from the gradient data (every deposit logged) and curved
 // streaks from a table (held sums).
