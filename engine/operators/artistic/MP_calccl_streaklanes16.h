@@ -9,6 +9,7 @@
 
 #include "engine/operators/artistic/MP_calccl_streaklanes.h"
 
+#include <cstddef>
 #include <cstring>
 
 // True on processors with AVX-512 F, BW, DQ and VL, unless switched off; the
@@ -276,6 +277,7 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
 static_assert(sizeof(SGroup) <= SStreakTiles::kFrontGroupBytes && alignof(SGroup) <= 64);
 // The vectors of SGroup, as rows of sixteen 4-byte lanes before live.
 constexpr int kGroupFields = 17;
+static_assert(offsetof(SGroup, live) == kGroupFields * sizeof(__m512));
 
 // A group without streaks.
 __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Idle(SGroup &g)
