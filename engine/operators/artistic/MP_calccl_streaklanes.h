@@ -177,13 +177,23 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
 // first sum in the window) and its C parts, appended to a log without a
 // branch on which lanes hand on, and added to the window in one run once
 // the log is full: these additions do not wait for each other, nor the
-// steps for them.
+// steps for them. The window is far larger than the processor's caches, so
+// a run fetches the cell of the deposit kPrefetchAhead places on while it
+// adds one (the offsets past the deposits are those of an earlier run, or
+// 0: cells of the window all the same).
+constexpr int kPrefetchAhead = 64;
+
+inline void PrefetchCell(const int32_t *cells, int32_t offset)
+{
+    __builtin_prefetch(cells + static_cast<uint32_t>(offset));
+}
+
 template <int C>
 struct SDepositLog
 {
     static constexpr int kDeposits = 512;
-    alignas(32) int32_t offset[kDeposits + 8];
-    alignas(32) int32_t part[C][kDeposits + 8];
+    alignas(32) int32_t offset[kDeposits + 16 + kPrefetchAhead] = {};
+    alignas(32) int32_t part[C][kDeposits + 16];
     int deposits = 0;
 };
 
@@ -191,6 +201,7 @@ template <int C>
 inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
 {
     for (int k = 0; k < log.deposits; ++k) {
+        PrefetchCell(window.Cells(), log.offset[k + kPrefetchAhead]);
         const size_t at = static_cast<uint32_t>(log.offset[k]);
         for (int c = 0; c < C; ++c)
             window.AddAt(at, c, log.part[c][k]);
@@ -229,8 +240,8 @@ __attribute__((target("avx2"), always_inline)) inline __m256i WindowOffsets(cons
     const __m256i inY = _mm256_cmpeq_epi32(_mm256_min_epu32(wy, _mm256_set1_epi32(window.Height() - 1)), wy);
     inside = _mm256_and_si256(inX, inY);
     __m256i at = _mm256_add_epi32(_mm256_mullo_epi32(wy, _mm256_set1_epi32(window.Width())), wx);
-    if constexpr (C == 3)
-        at = _mm256_add_epi32(_mm256_slli_epi32(at, 1), at);
+    if constexpr (CStreakWindow<C>::kCell == 4)
+        at = _mm256_slli_epi32(at, 2);
     return at;
 }
 

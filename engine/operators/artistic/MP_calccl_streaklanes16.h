@@ -11,6 +11,7 @@
 
 #include <cstddef>
 #include <cstring>
+#include <type_traits>
 
 // True on processors with AVX-512 F, BW, DQ and VL, unless switched off; the
 // streak lanes then trace in groups of sixteen. Asked where
@@ -160,10 +161,73 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Append(streakl
         Flush(log, window);
 }
 
+// The deposits of three sums, each its window cell's offset and its parts
+// as a cell of four values (the fourth 0): one vector addition adds a
+// deposit to its cell, and a cell's sum stored is read back whole by the
+// next deposit to the cell. The offsets past the deposits are cells to
+// fetch ahead (SDepositLog).
+struct SCellLog
+{
+    static constexpr int kDeposits = 512;
+    alignas(64) int32_t offset[kDeposits + 16 + streaklanes::kPrefetchAhead] = {};
+    alignas(64) int32_t parts[kDeposits + 16][4];
+    int deposits = 0;
+};
+
+// Adds the log's deposits to the window; a cell one of whose sums would
+// overflow takes the deposit's parts one by one (AddAt).
+__attribute__((target(MP_WIDE_LANES))) inline void Flush(SCellLog &log, CStreakWindow<3> &window)
+{
+    int32_t *cells = window.Cells();
+    for (int k = 0; k < log.deposits; ++k) {
+        const size_t at = static_cast<uint32_t>(log.offset[k]);
+        streaklanes::PrefetchCell(cells, log.offset[k + streaklanes::kPrefetchAhead]);
+        auto *cell = reinterpret_cast<__m128i *>(cells + at);
+        const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(log.parts[k]));
+        const __m128i was = _mm_loadu_si128(cell);
+        const __m128i sum = _mm_add_epi32(was, part);
+        // (was ^ sum) & (part ^ sum) is negative where the sum overflows.
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_ternarylogic_epi32(was, part, sum, 0x42))) != 0) [[unlikely]] {
+            for (int c = 0; c < 3; ++c)
+                window.AddAt(at, c, log.parts[k][c]);
+            continue;
+        }
+        _mm_storeu_si128(cell, sum);
+    }
+    log.deposits = 0;
+}
+
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void Append(SCellLog &log, __mmask16 mask, __m512i at,
+                                                                          const __m512i *part, CStreakWindow<3> &window)
+{
+    static_assert(SCellLog::kDeposits % 16 == 0);
+    const int n = log.deposits;
+    _mm512_storeu_si512(log.offset + n, _mm512_maskz_compress_epi32(mask, at));
+    const __m512i p0 = _mm512_maskz_compress_epi32(mask, part[0]);
+    const __m512i p1 = _mm512_maskz_compress_epi32(mask, part[1]);
+    const __m512i p2 = _mm512_maskz_compress_epi32(mask, part[2]);
+    // Cells 4i..4i+3 of the packed deposits: (p0, p1) pairs from lanes
+    // 4i..4i+3, then p2 beside each pair and 0.
+    for (int i = 0; i < 4; ++i) {
+        const int b = 4 * i;
+        const __m512i pairs = _mm512_setr_epi32(b, 16 + b, 0, 0, b + 1, 17 + b, 0, 0, b + 2, 18 + b, 0, 0, b + 3, 19 + b, 0, 0);
+        const __m512i thirds = _mm512_setr_epi32(0, 1, 16 + b, 0, 4, 5, 17 + b, 0, 8, 9, 18 + b, 0, 12, 13, 19 + b, 0);
+        const __m512i ab = _mm512_permutex2var_epi32(p0, pairs, p1);
+        _mm512_storeu_si512(log.parts[n + b], _mm512_maskz_permutex2var_epi32(0x7777, ab, thirds, p2));
+    }
+    log.deposits = n + __builtin_popcount(LaneBits(mask));
+    if (log.deposits > SCellLog::kDeposits - 16)
+        Flush(log, window);
+}
+
+// The deposit log of sixteen-lane groups of C sums.
+template <int C>
+using SLaneLog = std::conditional_t<C == 3, SCellLog, streaklanes::SDepositLog<C>>;
+
 // Deposits parts of the lanes of mask at (x, y): to the log, those outside
 // the window to the window one by one.
-template <int C>
-__attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(streaklanes::SDepositLog<C> &log,
+template <int C, typename Log>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(Log &log,
                                                                            CStreakWindow<C> &window, __mmask16 mask,
                                                                            __m512i x, __m512i y, const __m512i *part)
 {
@@ -173,8 +237,8 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(streak
     __mmask16 inside = _mm512_mask_cmple_epu32_mask(mask, wx, _mm512_set1_epi32(window.Width() - 1));
     inside = _mm512_mask_cmple_epu32_mask(inside, wy, _mm512_set1_epi32(window.Height() - 1));
     __m512i at = _mm512_add_epi32(_mm512_mullo_epi32(wy, _mm512_set1_epi32(window.Width())), wx);
-    if constexpr (C == 3)
-        at = _mm512_add_epi32(_mm512_maskz_slli_epi32(kEvery, at, 1), at);
+    if constexpr (CStreakWindow<C>::kCell == 4)
+        at = _mm512_maskz_slli_epi32(kEvery, at, 2);
     const unsigned outside = LaneBits(static_cast<__mmask16>(mask & ~inside));
     if (outside != 0) [[unlikely]] {
         alignas(64) int32_t X[16], Y[16], D[C][16];
@@ -205,7 +269,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void StepDeposits(c
 template <bool Smoke, int C = Smoke ? 1 : 3>
 __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Step(SGroup &q, const SStreakFlow &f,
                                                                              CStreakWindow<C> &window,
-                                                                             streaklanes::SDepositLog<C> &log)
+                                                                             SLaneLog<C> &log)
 {
     __m512i ix, iy, d[C];
     StepDeposits<C>(q, ix, iy, d);
@@ -234,7 +298,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Step(SGro
 template <bool Smoke, int C = Smoke ? 1 : 3>
 __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 StepLogged(SGroup &q, const SStreakFlow &f,
                                                                                    CStreakWindow<C> &window,
-                                                                                   streaklanes::SDepositLog<C> &log)
+                                                                                   SLaneLog<C> &log)
 {
     __m512i ix, iy, d[C];
     StepDeposits<C>(q, ix, iy, d);
@@ -338,7 +402,7 @@ __attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStrea
                                                      int groups)
 {
     constexpr int kSegment = 128;
-    streaklanes::SDepositLog<C> log;
+    SLaneLog<C> log;
     while (groups > 0) {
         int live = 0;
         for (int i = 0; i < groups; i += kGroups) {

@@ -13,7 +13,7 @@ int SStreakTiles::WindowHeight() const { return std::min(height, tile_rows + up 
 
 size_t SStreakTiles::WindowValues() const
 {
-    return static_cast<size_t>(WindowWidth()) * WindowHeight() * channels;
+    return static_cast<size_t>(WindowWidth()) * WindowHeight() * CellValues();
 }
 
 namespace {

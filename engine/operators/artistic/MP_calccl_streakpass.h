@@ -5,7 +5,9 @@
 // window of its own (the tile and a margin around it, 32-bit sums) with plain
 // additions, adds a deposit that falls outside the window or would overflow
 // its cell straight to the shared 64-bit sums (atomically), and adds the
-// window to the shared sums once the tile is done. Integer sums do not depend
+// window to the shared sums once the tile is done. A window cell of three sums
+// is four values wide (the fourth always 0), so that a cell is one 16-byte
+// vector. Integer sums do not depend
 // on their order, so the glow is the same for every cut, thread count and
 // timing.
 
@@ -50,6 +52,8 @@ struct SStreakTiles
 
     int WindowWidth() const;
     int WindowHeight() const;
+    // A window cell's values: four for three sums, else one a sum.
+    int CellValues() const { return channels == 3 ? 4 : channels; }
     size_t WindowValues() const;
     // Chooses the tiles where they are 0, then one window per task of the
     // engine's thread count, zeroed; false when the buffer is refused.
@@ -73,6 +77,9 @@ template <int C>
 class CStreakWindow
 {
 public:
+    // A cell's values (SStreakTiles::CellValues).
+    static constexpr int kCell = C == 3 ? 4 : C;
+
     CStreakWindow(const SStreakTiles &tiles, int task)
         : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_front(tiles.Front(task)), m_width(tiles.width),
           m_height(tiles.height), m_tiles(tiles)
@@ -99,7 +106,7 @@ public:
     {
         const unsigned wx = static_cast<unsigned>(x - m_x0), wy = static_cast<unsigned>(y - m_y0);
         if (wx < static_cast<unsigned>(m_w) && wy < static_cast<unsigned>(m_h)) {
-            int32_t *cell = m_cells + (static_cast<size_t>(wy) * m_w + wx) * C;
+            int32_t *cell = m_cells + (static_cast<size_t>(wy) * m_w + wx) * kCell;
             for (int c = 0; c < C; ++c) {
                 const int32_t part = static_cast<int32_t>(v[c]);
                 int32_t sum;
@@ -114,7 +121,8 @@ public:
             Spill(x, y, c, v[c]);
     }
 
-    // The window's cells (C sums each, rows of Width() cells) and its
+    // The window's cells (kCell values each, the first C the sums; rows of
+    // Width() cells) and its
     // place in the frame, for adding many deposits at once.
     int32_t *Cells() const { return m_cells; }
     int X0() const { return m_x0; }
@@ -131,7 +139,7 @@ public:
         if (!__builtin_add_overflow(m_cells[offset + c], part, &sum))
             m_cells[offset + c] = sum;
         else
-            Spill(m_x0 + static_cast<int>(offset / C % m_w), m_y0 + static_cast<int>(offset / C / m_w), c, part);
+            Spill(m_x0 + static_cast<int>(offset / kCell % m_w), m_y0 + static_cast<int>(offset / kCell / m_w), c, part);
     }
 
     // Adds the window to the shared sums and clears it for the next tile;
@@ -140,9 +148,10 @@ public:
     void Close()
     {
         constexpr int kRun = 8;
-        const int n = m_w * C;
+        static_assert(kRun % kCell == 0);
+        const int n = m_w * kCell;
         for (int y = 0; y < m_h; ++y) {
-            int32_t *row = m_cells + static_cast<size_t>(y) * m_w * C;
+            int32_t *row = m_cells + static_cast<size_t>(y) * n;
             int64_t *to = m_sums + (static_cast<size_t>(m_y0 + y) * m_width + m_x0) * C;
             int i = 0;
             for (; i + kRun <= n; i += kRun) {
@@ -153,19 +162,22 @@ public:
                     any |= pair;
                 }
                 if (any != 0)
-                    CloseValues(row, to, i, i + kRun);
+                    CloseCells(row, to, i / kCell, (i + kRun) / kCell);
             }
-            CloseValues(row, to, i, n);
+            CloseCells(row, to, i / kCell, m_w);
         }
     }
 
 private:
-    static void CloseValues(int32_t *row, int64_t *to, int begin, int end)
+    static void CloseCells(int32_t *row, int64_t *to, int begin, int end)
     {
-        for (int i = begin; i < end; ++i)
-            if (row[i] != 0) {
-                std::atomic_ref<int64_t>(to[i]).fetch_add(row[i], std::memory_order_relaxed);
-                row[i] = 0;
+        for (int x = begin; x < end; ++x)
+            for (int c = 0; c < C; ++c) {
+                int32_t &value = row[static_cast<size_t>(x) * kCell + c];
+                if (value != 0) {
+                    std::atomic_ref<int64_t>(to[static_cast<size_t>(x) * C + c]).fetch_add(value, std::memory_order_relaxed);
+                    value = 0;
+                }
             }
     }
 
