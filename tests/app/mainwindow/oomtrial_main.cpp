@@ -71,6 +71,7 @@
 #include <utility>
 #include <vector>
 
+#include <fcntl.h>
 #include <malloc.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -109,16 +110,23 @@ void Say(const QString &line)
     std::_Exit(2);
 }
 
-// The address space the process maps now (VmSize), in bytes.
+// The address space the process maps now (VmSize, the first field of
+// /proc/self/statm, in pages), in bytes. Read into a buffer on the stack:
+// the save's sampling thread calls it while the save has narrowed the
+// address space to its room, and an allocation of its own there could fail
+// and end the process (an exception on that thread has no handler).
 std::uint64_t MappedBytes()
 {
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
+    const int fd = ::open("/proc/self/statm", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    for (const QByteArray &line : status.readAll().split('\n'))
-        if (line.startsWith("VmSize:"))
-            return line.mid(7).trimmed().split(' ').value(0).toULongLong() * 1024;
-    return 0;
+    char text[128];
+    const ssize_t length = ::read(fd, text, sizeof(text) - 1);
+    ::close(fd);
+    if (length <= 0)
+        return 0;
+    text[length] = '\0';
+    return std::strtoull(text, nullptr, 10) * static_cast<std::uint64_t>(::sysconf(_SC_PAGESIZE));
 }
 
 bool LimitAddressSpace(std::uint64_t bytes)
