@@ -179,8 +179,8 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
 // the log is full: these additions do not wait for each other, nor the
 // steps for them. The window is far larger than the processor's caches, so
 // a run fetches the cell of the deposit kPrefetchAhead places on while it
-// adds one (the offsets past the deposits are those of an earlier run, or
-// 0: cells of the window all the same).
+// adds one (past the last deposit the offsets are an earlier run's, or 0:
+// cells of the window either way).
 constexpr int kPrefetchAhead = 64;
 
 inline void PrefetchCell(const int32_t *cells, int32_t offset)

@@ -5,11 +5,10 @@
 // window of its own (the tile and a margin around it, 32-bit sums) with plain
 // additions, adds a deposit that falls outside the window or would overflow
 // its cell straight to the shared 64-bit sums (atomically), and adds the
-// window to the shared sums once the tile is done. A window cell of three sums
-// is four values wide (the fourth always 0), so that a cell is one 16-byte
-// vector. Integer sums do not depend
-// on their order, so the glow is the same for every cut, thread count and
-// timing.
+// window to the shared sums once the tile is done. A window cell of three
+// sums is four values wide (the fourth always 0), so that a cell is one
+// 16-byte vector. Integer sums do not depend on their order, so the glow is
+// the same for every cut, thread count and timing.
 
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
@@ -122,8 +121,8 @@ public:
     }
 
     // The window's cells (kCell values each, the first C the sums; rows of
-    // Width() cells) and its
-    // place in the frame, for adding many deposits at once.
+    // Width() cells) and its place in the frame, for adding many deposits
+    // at once.
     int32_t *Cells() const { return m_cells; }
     int X0() const { return m_x0; }
     int Y0() const { return m_y0; }
