@@ -10,8 +10,13 @@
 #include <QtCore/QSysInfo>
 #include <QtCore/QThread>
 
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstring>
 
 namespace
@@ -62,11 +67,77 @@ SingleInstanceSegment::SingleInstanceSegment() = default;
 
 SingleInstanceSegment::~SingleInstanceSegment()
 {
-    // Detach first, then free the lock: a start in between sees no live lock
-    // and takes over, which is what it should do once this process goes.
-    m_memory.detach();
+    // Remove the block first, then free the lock: a start in between sees no
+    // live lock and takes over, which is what it should do once this
+    // process goes.
+    const bool bOwner = m_role == Role::Owner;
+    detach();
+    if (bOwner)
+        ::shm_unlink(m_name.constData());
     if (m_pLock)
         m_pLock->unlock();
+}
+
+bool SingleInstanceSegment::attach(bool create)
+{
+    detach();
+    const int fd = ::shm_open(m_name.constData(), O_RDWR | O_CLOEXEC | (create ? O_CREAT : 0), 0600);
+    if (fd < 0)
+        return false;
+    struct stat status {};
+    // Another user's object of this name is never this user's instance.
+    if (::fstat(fd, &status) != 0 || status.st_uid != ::getuid())
+    {
+        ::close(fd);
+        return false;
+    }
+    off_t size = status.st_size;
+    if (size == 0 && create)
+    {
+        // New, or left by an owner that died before sizing it.
+        if (::ftruncate(fd, kSize) != 0)
+        {
+            ::close(fd);
+            return false;
+        }
+        size = kSize;
+    }
+    // A block still without its size is being made by the start that won
+    // the lock; the caller tries again.
+    void* pData = size > 0 ? ::mmap(nullptr, static_cast<size_t>(size), PROT_READ | PROT_WRITE, MAP_SHARED, fd, 0)
+                           : MAP_FAILED;
+    if (pData == MAP_FAILED)
+    {
+        ::close(fd);
+        return false;
+    }
+    m_fd = fd;
+    m_pData = static_cast<char*>(pData);
+    m_size = static_cast<qsizetype>(size);
+    return true;
+}
+
+void SingleInstanceSegment::detach()
+{
+    if (m_pData)
+        ::munmap(m_pData, static_cast<size_t>(m_size));
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_pData = nullptr;
+    m_size = 0;
+    m_fd = -1;
+}
+
+void SingleInstanceSegment::lock() const
+{
+    while (::flock(m_fd, LOCK_EX) != 0 && errno == EINTR)
+    {
+    }
+}
+
+void SingleInstanceSegment::unlock() const
+{
+    ::flock(m_fd, LOCK_UN);
 }
 
 QString SingleInstanceSegment::UserKey(const QString& strAppId)
@@ -85,7 +156,7 @@ bool SingleInstanceSegment::attachWithRetry()
 {
     for (int i = 0; i < kAttachAttempts; ++i)
     {
-        if (m_memory.attach(QSharedMemory::ReadWrite))
+        if (attach(false))
             return true;
         QThread::msleep(kAttachPauseMs);
     }
@@ -94,7 +165,10 @@ bool SingleInstanceSegment::attachWithRetry()
 
 SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, const QString& strLockFilePath)
 {
-    m_memory.setKey(strKey);
+    // A POSIX name is one slash and a file name.
+    QString strName = strKey;
+    strName.replace(QLatin1Char('/'), QLatin1Char('_'));
+    m_name = QByteArrayLiteral("/") + QFile::encodeName(strName);
     QDir().mkpath(QFileInfo(strLockFilePath).path());
     m_pLock = std::make_unique<QLockFile>(strLockFilePath);
     // A running instance's lock never ages out; only a dead owner's is stale.
@@ -115,16 +189,15 @@ SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, c
 
     // This process owns the lock: a block that is still there belongs to an
     // instance that crashed; take it over.
-    if (!m_memory.attach(QSharedMemory::ReadWrite) && !m_memory.create(kSize, QSharedMemory::ReadWrite))
+    if (!attach(true))
     {
         m_pLock->unlock();
         m_pLock.reset();
         return m_role = Role::Unguarded;
     }
-    m_memory.lock();
-    if (m_memory.size() > 0)
-        static_cast<char*>(m_memory.data())[0] = '0';
-    m_memory.unlock();
+    lock();
+    m_pData[0] = '0';
+    unlock();
     return m_role = Role::Owner;
 }
 
@@ -134,10 +207,10 @@ bool SingleInstanceSegment::send(const QString& strText)
         return false;
     QByteArray bytes = QByteArrayLiteral("1") + strText.toUtf8();
     bytes.append('\0');
-    m_memory.lock();
-    const qsizetype count = std::min<qsizetype>(m_memory.size(), bytes.size());
-    std::memcpy(m_memory.data(), bytes.constData(), static_cast<size_t>(count));
-    m_memory.unlock();
+    lock();
+    const qsizetype count = std::min<qsizetype>(m_size, bytes.size());
+    std::memcpy(m_pData, bytes.constData(), static_cast<size_t>(count));
+    unlock();
     return true;
 }
 
@@ -145,9 +218,9 @@ std::optional<QString> SingleInstanceSegment::take()
 {
     if (m_role != Role::Owner)
         return std::nullopt;
-    m_memory.lock();
-    const qsizetype size = m_memory.size();
-    char* pData = static_cast<char*>(m_memory.data());
+    lock();
+    const qsizetype size = m_size;
+    char* pData = m_pData;
     std::optional<QString> text;
     if (size > 0 && pData[0] != '0')
     {
@@ -157,11 +230,11 @@ std::optional<QString> SingleInstanceSegment::take()
         text = QString::fromUtf8(pBegin, (pZero ? pZero : pEnd) - pBegin);
         pData[0] = '0';
     }
-    m_memory.unlock();
+    unlock();
     return text;
 }
 
 qsizetype SingleInstanceSegment::size() const
 {
-    return m_memory.isAttached() ? m_memory.size() : 0;
+    return m_size;
 }

@@ -6,14 +6,20 @@
 // from byte 1 the text in UTF-8, ended by a zero byte. Every copy is bounded
 // by the size the system reports for the attached block.
 //
-// Who runs is decided by a lock file, not by the block alone: a System V block
-// outlives a crashed owner, so "another instance runs" means the block exists
-// and a live process holds the lock. A start that gets the lock takes over a
-// stale block and becomes the running instance.
+// The block is a POSIX shared memory object named by the key itself. (Qt's
+// shared memory here is System V, whose key is made from 16 bits of a key
+// file's inode: two keys could meet, and a start then took another home's
+// block for its own, or ran without a guard.) Its writes are serialised by
+// an exclusive flock on the object. Only an object of this user is used.
+//
+// Who runs is decided by a lock file, not by the block alone: a block
+// outlives a crashed owner, so "another instance runs" means the block
+// exists and a live process holds the lock. A start that gets the lock takes
+// over a stale block and becomes the running instance; the owner removes the
+// block's name when it ends.
 
 #include <QtCore/QByteArray>
 #include <QtCore/QLockFile>
-#include <QtCore/QSharedMemory>
 #include <QtCore/QString>
 
 #include <memory>
@@ -64,9 +70,19 @@ public:
     qsizetype size() const;
 
 private:
+    // Maps the existing block (create: makes it first when missing, at
+    // kSize); false when there is none or it cannot be used.
+    bool attach(bool create);
     bool attachWithRetry();
+    void detach();
+    // The exclusive lock of the block's writes and reads.
+    void lock() const;
+    void unlock() const;
 
-    QSharedMemory m_memory;
+    QByteArray m_name;
+    int m_fd = -1;
+    char* m_pData = nullptr;
+    qsizetype m_size = 0;
     std::unique_ptr<QLockFile> m_pLock;
     Role m_role = Role::Unguarded;
 };

@@ -20,6 +20,10 @@
 
 #include <csignal>
 
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
 #ifndef ACUTIX_SINGLEINSTANCE_PEER
 #error "the peer program's path is given by the build"
 #endif
@@ -232,6 +236,56 @@ TEST_F(SingleInstanceTest, AfterAnOrdinaryEndTheNextStartIsFirstAndNothingIsSent
     Send(QStringLiteral("quit"));
     ASSERT_TRUE(pFirst->waitForFinished(5000));
     EXPECT_EQ(Send(QStringLiteral("/a.tif")), QByteArray("role first\nsent 0\n"));
+}
+
+// The block is found by its key alone: a second start whose temporary
+// folder differs from the first's (another session, a host program's
+// environment) still hands over, and the first start's end removes it.
+TEST_F(SingleInstanceTest, StartsWithOtherTemporaryFoldersFindTheSameBlock)
+{
+    const QByteArray savedTemp = qgetenv("TMPDIR");
+    QTemporaryDir firstTemp;
+    QTemporaryDir secondTemp;
+    ASSERT_TRUE(firstTemp.isValid() && secondTemp.isValid());
+    qputenv("TMPDIR", QFile::encodeName(firstTemp.path()));
+    QProcess* pFirst = Serve();
+    qputenv("TMPDIR", QFile::encodeName(secondTemp.path()));
+    EXPECT_EQ(Send(QStringLiteral("/a.tif")), QByteArray("role handover\nsent 1\n"));
+    EXPECT_EQ(Received(pFirst), QStringList{QStringLiteral("/a.tif")});
+    Send(QStringLiteral("quit"));
+    ASSERT_TRUE(pFirst->waitForFinished(5000));
+    const QByteArray name = "/" + QFile::encodeName(SingleInstanceSegment::UserKey(m_strId));
+    const int fd = ::shm_open(name.constData(), O_RDONLY, 0);
+    EXPECT_LT(fd, 0) << "the ended owner's block is still there";
+    if (fd >= 0)
+        ::close(fd);
+    if (savedTemp.isNull())
+        qunsetenv("TMPDIR");
+    else
+        qputenv("TMPDIR", savedTemp);
+}
+
+// A block of the key's name that another user made is never taken for this
+// user's: the start runs unguarded, neither handing over into it nor
+// polling it.
+TEST_F(SingleInstanceTest, AnotherUsersBlockOfTheNameIsNotUsed)
+{
+    const QString strKey = SingleInstanceSegment::UserKey(m_strId);
+    const QByteArray name = "/" + QFile::encodeName(strKey);
+    const int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
+    ASSERT_GE(fd, 0);
+    ASSERT_EQ(::ftruncate(fd, SingleInstanceSegment::kSize), 0);
+    // The tests run as root, which may give the object away.
+    ASSERT_EQ(::fchown(fd, ::getuid() + 1, ::getgid()), 0);
+    ::close(fd);
+    {
+        SingleInstanceSegment segment;
+        EXPECT_EQ(segment.open(strKey, SingleInstanceSegment::LockFilePath(m_strId)),
+                  SingleInstanceSegment::Role::Unguarded);
+        EXPECT_EQ(segment.size(), 0);
+        EXPECT_FALSE(segment.send(QStringLiteral("/a.tif")));
+    }
+    ::shm_unlink(name.constData());
 }
 
 TEST_F(SingleInstanceTest, HomeFoldersKeepTheirInstancesApart)
