@@ -243,7 +243,18 @@ TEST_F(SingleInstanceTest, AfterAnOrdinaryEndTheNextStartIsFirstAndNothingIsSent
 // environment) still hands over, and the first start's end removes it.
 TEST_F(SingleInstanceTest, StartsWithOtherTemporaryFoldersFindTheSameBlock)
 {
-    const QByteArray savedTemp = qgetenv("TMPDIR");
+    // This process's own temporary folder comes back however the test ends.
+    struct SKeepTemp
+    {
+        const QByteArray saved = qgetenv("TMPDIR");
+        ~SKeepTemp()
+        {
+            if (saved.isNull())
+                qunsetenv("TMPDIR");
+            else
+                qputenv("TMPDIR", saved);
+        }
+    } keepTemp;
     QTemporaryDir firstTemp;
     QTemporaryDir secondTemp;
     ASSERT_TRUE(firstTemp.isValid() && secondTemp.isValid());
@@ -259,10 +270,6 @@ TEST_F(SingleInstanceTest, StartsWithOtherTemporaryFoldersFindTheSameBlock)
     EXPECT_LT(fd, 0) << "the ended owner's block is still there";
     if (fd >= 0)
         ::close(fd);
-    if (savedTemp.isNull())
-        qunsetenv("TMPDIR");
-    else
-        qputenv("TMPDIR", savedTemp);
 }
 
 // A block of the key's name that another user made is never taken for this
