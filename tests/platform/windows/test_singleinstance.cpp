@@ -277,12 +277,14 @@ TEST_F(SingleInstanceTest, StartsWithOtherTemporaryFoldersFindTheSameBlock)
 // polling it.
 TEST_F(SingleInstanceTest, AnotherUsersBlockOfTheNameIsNotUsed)
 {
+    // Only root may give an object to another user.
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "needs root to make another user's block";
     const QString strKey = SingleInstanceSegment::UserKey(m_strId);
     const QByteArray name = "/" + QFile::encodeName(strKey);
     const int fd = ::shm_open(name.constData(), O_RDWR | O_CREAT | O_EXCL, 0666);
     ASSERT_GE(fd, 0);
     ASSERT_EQ(::ftruncate(fd, SingleInstanceSegment::kSize), 0);
-    // The tests run as root, which may give the object away.
     ASSERT_EQ(::fchown(fd, ::getuid() + 1, ::getgid()), 0);
     ::close(fd);
     {
