@@ -183,9 +183,7 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
 // cells of the window either way).
 constexpr int kPrefetchAhead = 64;
 
-// Always inlined: GCC 12, left to choose, dropped the prefetch where it
-// inlined this into the sixteen lanes' functions.
-__attribute__((always_inline)) inline void PrefetchCell(const int32_t *cells, int32_t offset)
+inline void PrefetchCell(const int32_t *cells, int32_t offset)
 {
     __builtin_prefetch(cells + static_cast<uint32_t>(offset));
 }

@@ -174,61 +174,26 @@ struct SCellLog
     int deposits = 0;
 };
 
-// Adds the log's deposits to the window. Checked: a deposit that would take
-// a sum of its cell out of [0, kLimit) adds its parts one by one (AddAt).
-// Else none of the deposits' parts is negative and all of them together
-// stay below kLimit, so no cell overflows: they are added without a test,
-// and the cells that passed kLimit are settled afterwards.
-template <bool Checked>
-__attribute__((target(MP_WIDE_LANES), always_inline)) inline void AddCells(SCellLog &log, CStreakWindow<3> &window)
+// Adds the log's deposits to the window; a cell one of whose sums would
+// overflow takes the deposit's parts one by one (AddAt).
+__attribute__((target(MP_WIDE_LANES))) inline void Flush(SCellLog &log, CStreakWindow<3> &window)
 {
     int32_t *cells = window.Cells();
-    const __m128i high = _mm_set1_epi32(~(CStreakWindow<3>::kLimit - 1));
-    __m128i reached = _mm_setzero_si128();
     for (int k = 0; k < log.deposits; ++k) {
         const size_t at = static_cast<uint32_t>(log.offset[k]);
         streaklanes::PrefetchCell(cells, log.offset[k + streaklanes::kPrefetchAhead]);
         auto *cell = reinterpret_cast<__m128i *>(cells + at);
-        const __m128i sum = _mm_add_epi32(_mm_loadu_si128(cell), _mm_load_si128(reinterpret_cast<const __m128i *>(log.parts[k])));
-        if constexpr (Checked) {
-            if (_mm_test_epi32_mask(sum, high) != 0) [[unlikely]] {
-                for (int c = 0; c < 3; ++c)
-                    window.AddAt(at, c, log.parts[k][c]);
-                continue;
-            }
-        } else {
-            reached = _mm_or_si128(reached, sum);
+        const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(log.parts[k]));
+        const __m128i was = _mm_loadu_si128(cell);
+        const __m128i sum = _mm_add_epi32(was, part);
+        // (was ^ sum) & (part ^ sum) is negative where the sum overflows.
+        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_ternarylogic_epi32(was, part, sum, 0x42))) != 0) [[unlikely]] {
+            for (int c = 0; c < 3; ++c)
+                window.AddAt(at, c, log.parts[k][c]);
+            continue;
         }
         _mm_storeu_si128(cell, sum);
     }
-    if constexpr (!Checked) {
-        if (_mm_test_epi32_mask(reached, high) != 0) [[unlikely]] {
-            for (int k = 0; k < log.deposits; ++k)
-                window.Settle(static_cast<uint32_t>(log.offset[k]));
-        }
-    }
-}
-
-// Adds the log's deposits to the window, without a test a deposit where
-// their parts allow it. Not inlined: it runs once a log, and the steps keep
-// their registers.
-__attribute__((target(MP_WIDE_LANES), noinline)) inline void Flush(SCellLog &log, CStreakWindow<3> &window)
-{
-    // Every bit of the logged parts, four deposits a vector.
-    __m512i any = _mm512_setzero_si512();
-    int k = 0;
-    for (; k + 4 <= log.deposits; k += 4)
-        any = _mm512_or_si512(any, _mm512_load_si512(log.parts[k]));
-    any = _mm512_or_si512(any, _mm512_maskz_load_epi32(static_cast<__mmask16>((1u << 4 * (log.deposits - k)) - 1), log.parts[k]));
-    const __m256i half = _mm256_or_si256(_mm512_maskz_extracti64x4_epi64(0xff, any, 0), _mm512_maskz_extracti64x4_epi64(0xff, any, 1));
-    __m128i quarter = _mm_or_si128(_mm256_castsi256_si128(half), _mm256_extracti128_si256(half, 1));
-    quarter = _mm_or_si128(quarter, _mm_unpackhi_epi64(quarter, quarter));
-    const auto bits = static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_or_si128(quarter, _mm_shuffle_epi32(quarter, 1))));
-    // bits bounds every part from above; a negative part sets its top bit.
-    if (bits < 0x80000000u && uint64_t{bits} * static_cast<uint64_t>(log.deposits) <= uint64_t{CStreakWindow<3>::kLimit})
-        AddCells<false>(log, window);
-    else
-        AddCells<true>(log, window);
     log.deposits = 0;
 }
 

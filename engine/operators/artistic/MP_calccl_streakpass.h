@@ -3,15 +3,12 @@
 // of the pass frame traces one streak that adds fixed-point deposits to the
 // glow sums. The seeds are cut into tiles; a task sums a tile's deposits in a
 // window of its own (the tile and a margin around it, 32-bit sums) with plain
-// additions, adds a deposit that falls outside the window straight to the
-// shared 64-bit sums (atomically), and one that would take a cell's sum out
-// of [0, 2^30) there together with that sum, and adds the window to the
-// shared sums once the tile is done. Below 2^30, a run of deposits whose
-// parts are small enough cannot overflow a cell, so it needs no test a
-// deposit. A window cell of three sums is four values wide (the fourth
-// always 0), so that a cell is one 16-byte vector. Integer sums do not
-// depend on their order, so the glow is the same for every cut, thread count
-// and timing.
+// additions, adds a deposit that falls outside the window or would overflow
+// its cell straight to the shared 64-bit sums (atomically), and adds the
+// window to the shared sums once the tile is done. A window cell of three
+// sums is four values wide (the fourth always 0), so that a cell is one
+// 16-byte vector. Integer sums do not depend on their order, so the glow is
+// the same for every cut, thread count and timing.
 
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
@@ -81,9 +78,6 @@ class CStreakWindow
 public:
     // A cell's values (SStreakTiles::CellValues).
     static constexpr int kCell = C == 3 ? 4 : C;
-    // Every sum of a cell stays within [0, kLimit), 2^30, between additions:
-    // up to 2^30 more cannot overflow it.
-    static constexpr int32_t kLimit = int32_t{1} << 30;
 
     CStreakWindow(const SStreakTiles &tiles, int task)
         : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_front(tiles.Front(task)), m_width(tiles.width),
@@ -113,12 +107,12 @@ public:
         if (wx < static_cast<unsigned>(m_w) && wy < static_cast<unsigned>(m_h)) {
             int32_t *cell = m_cells + (static_cast<size_t>(wy) * m_w + wx) * kCell;
             for (int c = 0; c < C; ++c) {
-                if (Fits(cell[c], v[c])) {
-                    cell[c] = static_cast<int32_t>(cell[c] + v[c]);
-                } else {
-                    Spill(x, y, c, cell[c] + v[c]);
-                    cell[c] = 0;
-                }
+                const int32_t part = static_cast<int32_t>(v[c]);
+                int32_t sum;
+                if (part == v[c] && !__builtin_add_overflow(cell[c], part, &sum))
+                    cell[c] = sum;
+                else
+                    Spill(x, y, c, v[c]);
             }
             return;
         }
@@ -136,31 +130,15 @@ public:
     int Height() const { return m_h; }
 
     // Adds part to sum c of the window's cell at offset (its first sum's
-    // index in Cells()); where the sum would leave [0, kLimit), the sum
-    // with part goes to the shared sums and the cell starts again at 0.
+    // index in Cells()), or to the shared sums where the cell would
+    // overflow.
     void AddAt(size_t offset, int c, int32_t part)
     {
-        int32_t &sum = m_cells[offset + c];
-        if (Fits(sum, part)) {
-            sum += part;
-        } else {
-            Spill(offsetX(offset), offsetY(offset), c, int64_t{sum} + part);
-            sum = 0;
-        }
-    }
-
-    // Moves the sums of the cell at offset that have left [0, kLimit) (by
-    // additions without a test, which took them no further than 2^31 - 1)
-    // to the shared sums.
-    void Settle(size_t offset)
-    {
-        for (int c = 0; c < C; ++c) {
-            int32_t &sum = m_cells[offset + c];
-            if (static_cast<uint32_t>(sum) >= static_cast<uint32_t>(kLimit)) {
-                Spill(offsetX(offset), offsetY(offset), c, sum);
-                sum = 0;
-            }
-        }
+        int32_t sum;
+        if (!__builtin_add_overflow(m_cells[offset + c], part, &sum))
+            m_cells[offset + c] = sum;
+        else
+            Spill(m_x0 + static_cast<int>(offset / kCell % m_w), m_y0 + static_cast<int>(offset / kCell / m_w), c, part);
     }
 
     // Adds the window to the shared sums and clears it for the next tile;
@@ -190,11 +168,6 @@ public:
     }
 
 private:
-    // True where sum + v stays within [0, kLimit), sum within it.
-    static bool Fits(int32_t sum, int64_t v) { return v >= -int64_t{sum} && v < int64_t{kLimit} - sum; }
-    int offsetX(size_t offset) const { return m_x0 + static_cast<int>(offset / kCell % m_w); }
-    int offsetY(size_t offset) const { return m_y0 + static_cast<int>(offset / kCell / m_w); }
-
     static void CloseCells(int32_t *row, int64_t *to, int begin, int end)
     {
         for (int x = begin; x < end; ++x)
