@@ -243,6 +243,22 @@ int MP_KirlianRadius(const MP_Params *p);
 // 0 when a0 is below 0.0001.
 int MP_StreakBudget(float a0, float delta, int cap);
 
+// The transposing stages of the streak glows, over the rows [first, end) of
+// a picture w wide: pixel(x, y) moves one pixel, 64 columns at a time, so
+// that the transposed rows each take a run of values while their lines stay
+// in the cache.
+template <typename Pixel>
+void MP_TransposeRows(int first, int end, int w, Pixel pixel)
+{
+    constexpr int kColumns = 64;
+    for (int x0 = 0; x0 < w; x0 += kColumns) {
+        const int x1 = x0 + kColumns < w ? x0 + kColumns : w;
+        for (int y = first; y < end; ++y)
+            for (int x = x0; x < x1; ++x)
+                pixel(x, y);
+    }
+}
+
 // --- Soft and fluid Kirlian -----------------------------------------------------------
 // Every pixel becomes the mean source colour along one streak of at most
 // len = max(1, int(o T)) samples, T = max(1, int(sqrt(psf) p[1][0] 100)) and

@@ -41,20 +41,13 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
 }
 
 
-// The transposing stages, in tasks over the source's rows [First, End), 64
-// columns at a time: the transposed rows each take a run of values while
-// their lines stay in the cache. Job::Pixel(x, y) moves one pixel.
+// The transposing stages, in tasks over the source's rows [First, End)
+// (MP_TransposeRows); Job::Pixel(x, y) moves one pixel.
 template <typename Job>
 void transposeRows(TaskFuncParams params)
 {
     const Job &job = *static_cast<const Job *>(params.aux);
-    constexpr int kColumns = 64;
-    for (int x0 = 0; x0 < job.w; x0 += kColumns) {
-        const int x1 = std::min(job.w, x0 + kColumns);
-        for (int y = params.First(); y < params.End(); ++y)
-            for (int x = x0; x < x1; ++x)
-                job.Pixel(x, y);
-    }
+    MP_TransposeRows(params.First(), params.End(), job.w, [&](int x, int y) { job.Pixel(x, y); });
 }
 
 template <typename Job>

@@ -115,11 +115,10 @@ void MP_TaskRotate1_calcPixelFluidKirlian(TaskFuncParams params)
     const auto *block = static_cast<const STaskParamsV *>(params.block);
     const SMarkValues &m = marksOf(params);
     const int w = block->width, h = block->height;
-    for (int y = params.First(); y < params.End(); ++y) {
-        const uint16_t *s = m.input + static_cast<size_t>(y) * w * m.input_step;
-        for (int x = 0; x < w; ++x, s += m.input_step)
-            std::memcpy(m.rotated + (static_cast<size_t>(x) * h + y) * 3, s, 6);
-    }
+    MP_TransposeRows(params.First(), params.End(), w, [&](int x, int y) {
+        std::memcpy(m.rotated + (static_cast<size_t>(x) * h + y) * 3,
+                    m.input + (static_cast<size_t>(y) * w + x) * m.input_step, 6);
+    });
 }
 
 void MP_Task_calcPixelSoftKirlianMergeReduced(TaskFuncParams params)

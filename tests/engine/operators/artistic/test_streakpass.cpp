@@ -631,7 +631,8 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
 // beyond 32 bits), many streaks through the same cells (window cells beyond
 // 32 bits), streaks that leave the window, and enough deposits to fill the
 // deposit log many times over; the acceleration from a table (Kirlian) and
-// from the gradient data (fire).
+// from the gradient data (fire); resting flames whose every deposit is
+// logged, thousands of them to each cell, whose cells pass 32 bits.
 TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
 {
     CEngineStateGuard guard;
@@ -640,19 +641,22 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
     constexpr int w = 37, h = 29;
     const size_t pixels = static_cast<size_t>(w) * h;
     std::vector<float> still(pixels * 2, 0.0f), table(pixels * 2);
-    std::vector<uint32_t> bends(pixels);
+    std::vector<uint32_t> bends(pixels), flat(pixels, 32767u | 32767u << 16);
     fillAccelerations(table, bends, 20000.0f);
     struct SCase
     {
         const char *name;
         const float *table;
+        const uint32_t *bends;
         float vx, vy;
         int N;
+        float a0; // 30: 30 2^24 units a deposit, a few in one cell pass 32 bits
     };
     const SCase cases[] = {
-        {"resting streaks", still.data(), 0.0f, 0.0f, 40},
-        {"slow curved streaks", table.data(), 0.05f, -0.03f, 300},
-        {"fire's streaks", nullptr, -0.8f, 0.1f, 200},
+        {"resting streaks", still.data(), nullptr, 0.0f, 0.0f, 40, 30.0f},
+        {"slow curved streaks", table.data(), nullptr, 0.05f, -0.03f, 300, 30.0f},
+        {"fire's streaks", nullptr, bends.data(), -0.8f, 0.1f, 200, 30.0f},
+        {"resting flames", nullptr, flat.data(), 0.0f, 0.0f, 12000, 0.05f},
     };
     for (const bool wide : laneWidths())
     for (const SCase &c : cases) {
@@ -660,10 +664,10 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         SStreakFlow flow;
         flow.width = w;
         flow.height = h;
-        flow.a0 = 30.0f; // 30 2^24 units a deposit: a few in one cell pass 32 bits
+        flow.a0 = c.a0;
         flow.delta = 1.0f;
         flow.table = c.table;
-        flow.bends = bends.data();
+        flow.bends = c.bends;
         flow.gain = 0.3f;
         const auto start = [&](int x, int y, SStreakStart &s) {
             if ((x + 2 * y) % 7 == 0)
