@@ -40,7 +40,6 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
     return *static_cast<const STaskParamsV *>(params.block)->marks;
 }
 
-
 // The transposing stages, in tasks over the source's rows [First, End)
 // (MP_TransposeRows); Job::Pixel(x, y) moves one pixel.
 template <typename Job>

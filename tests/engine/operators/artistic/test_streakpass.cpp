@@ -562,7 +562,6 @@ void traceTiles(const SStreakFlow &flow, SStreakTiles &tiles, bool onLanes, Star
     }
 }
 
-
 #if MP_STREAK_LANES
 // Curved streaks on the lanes against the one-streak rule, on a table whose
 // every cell pushes differently: short streaks (1 to 5 steps) fast enough to
