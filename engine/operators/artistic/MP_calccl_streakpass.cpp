@@ -44,7 +44,12 @@ bool SStreakTiles::Allocate()
         return false;
     std::memset(m_windows.get(), 0, WindowValues() * tasks * sizeof(int32_t));
     m_fronts = MP_MallocArray<std::byte>(FrontGroups() * kFrontGroupBytes * tasks + kFrontAlignment);
-    return m_fronts != nullptr;
+    const size_t locks = static_cast<size_t>(std::max(height, 1)) * kLockStride;
+    m_locks = MP_MallocArray<uint32_t>(locks);
+    if (!m_fronts || !m_locks)
+        return false;
+    std::memset(m_locks.get(), 0, locks * sizeof(uint32_t));
+    return true;
 }
 
 size_t SStreakTiles::FrontGroups() const

@@ -4,11 +4,13 @@
 // glow sums. The seeds are cut into tiles; a task sums a tile's deposits in a
 // window of its own (the tile and a margin around it, 32-bit sums) with plain
 // additions, adds a deposit that falls outside the window or would overflow
-// its cell straight to the shared 64-bit sums (atomically), and adds the
-// window to the shared sums once the tile is done. A window cell of three
-// sums is four values wide (the fourth always 0), so that a cell is one
-// 16-byte vector. Integer sums do not depend on their order, so the glow is
-// the same for every cut, thread count and timing.
+// its cell straight to the shared 64-bit sums, and adds the window to the
+// shared sums once the tile is done. Every addition to the shared sums holds
+// the lock of its row, so that the additions of a window's row need no
+// atomic operation each. A window cell of three sums is four values wide
+// (the fourth always 0), so that a cell is one 16-byte vector. Integer sums
+// do not depend on their order, so the glow is the same for every cut,
+// thread count and timing.
 
 #include "engine/core/MP_calc_simd.h"
 #include "engine/core/MP_calc_utils.h"
@@ -18,6 +20,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <optional>
 
 // Deposits are summed in 2^-24 units.
 constexpr double MP_GLOW_UNITS = 16777216.0;
@@ -55,20 +58,50 @@ struct SStreakTiles
     int CellValues() const { return channels == 3 ? 4 : channels; }
     size_t WindowValues() const;
     // Chooses the tiles where they are 0, then one window per task of the
-    // engine's thread count, zeroed; false when the buffer is refused.
+    // engine's thread count, zeroed, the tasks' room for their fronts and
+    // the rows' locks; false when a buffer is refused.
     bool Allocate();
     // The tiles' side Allocate chooses for a frame of width x height on
     // tasks tasks.
     static int TileSide(int width, int height, int tasks);
     int32_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
+    // The lock of row y of the shared sums, 0 while free (Allocate gives
+    // every row one of its own cache line).
+    std::atomic_ref<uint32_t> RowLock(int y) const { return std::atomic_ref<uint32_t>(m_locks.get()[static_cast<size_t>(y) * kLockStride]); }
     // The groups of sixteen seeds a tile holds at most, and a task's room
     // for their state (64-byte aligned; null before Allocate).
     size_t FrontGroups() const;
     void *Front(int task) const;
 
 private:
+    static constexpr size_t kLockStride = 64 / sizeof(uint32_t);
     MP_Buffer<int32_t> m_windows;
     MP_Buffer<std::byte> m_fronts;
+    MP_Buffer<uint32_t> m_locks;
+};
+
+// Holds the lock of a row of the shared sums for its lifetime.
+class CStreakRowLock
+{
+public:
+    explicit CStreakRowLock(std::atomic_ref<uint32_t> lock) : m_lock(lock)
+    {
+        while (m_lock.exchange(1, std::memory_order_acquire) != 0)
+            while (m_lock.load(std::memory_order_relaxed) != 0)
+                Pause();
+    }
+    ~CStreakRowLock() { m_lock.store(0, std::memory_order_release); }
+    CStreakRowLock(const CStreakRowLock &) = delete;
+    CStreakRowLock &operator=(const CStreakRowLock &) = delete;
+
+private:
+    static void Pause()
+    {
+#if defined(__x86_64__) || defined(__i386__)
+        __builtin_ia32_pause();
+#endif
+    }
+    std::atomic_ref<uint32_t> m_lock;
 };
 
 // A task's window over one tile at a time.
@@ -116,8 +149,10 @@ public:
             }
             return;
         }
+        const CStreakRowLock lock(m_tiles.RowLock(y));
+        int64_t *to = m_sums + (static_cast<size_t>(y) * m_width + x) * C;
         for (int c = 0; c < C; ++c)
-            Spill(x, y, c, v[c]);
+            to[c] += v[c];
     }
 
     // The window's cells (kCell values each, the first C the sums; rows of
@@ -152,6 +187,8 @@ public:
         for (int y = 0; y < m_h; ++y) {
             int32_t *row = m_cells + static_cast<size_t>(y) * n;
             int64_t *to = m_sums + (static_cast<size_t>(m_y0 + y) * m_width + m_x0) * C;
+            // The row's lock, taken at its first run with a sum.
+            std::optional<CStreakRowLock> lock;
             int i = 0;
             for (; i + kRun <= n; i += kRun) {
                 uint64_t any = 0;
@@ -160,10 +197,17 @@ public:
                     std::memcpy(&pair, row + i + j, sizeof(pair));
                     any |= pair;
                 }
-                if (any != 0)
+                if (any != 0) {
+                    if (!lock)
+                        lock.emplace(m_tiles.RowLock(m_y0 + y));
                     CloseCells(row, to, i / kCell, (i + kRun) / kCell);
+                }
             }
-            CloseCells(row, to, i / kCell, m_w);
+            if (i < n) {
+                if (!lock)
+                    lock.emplace(m_tiles.RowLock(m_y0 + y));
+                CloseCells(row, to, i / kCell, m_w);
+            }
         }
     }
 
@@ -174,7 +218,7 @@ private:
             for (int c = 0; c < C; ++c) {
                 int32_t &value = row[static_cast<size_t>(x) * kCell + c];
                 if (value != 0) {
-                    std::atomic_ref<int64_t>(to[static_cast<size_t>(x) * C + c]).fetch_add(value, std::memory_order_relaxed);
+                    to[static_cast<size_t>(x) * C + c] += value;
                     value = 0;
                 }
             }
@@ -182,7 +226,8 @@ private:
 
     void Spill(int x, int y, int c, int64_t v)
     {
-        std::atomic_ref<int64_t>(m_sums[(static_cast<size_t>(y) * m_width + x) * C + c]).fetch_add(v, std::memory_order_relaxed);
+        const CStreakRowLock lock(m_tiles.RowLock(y));
+        m_sums[(static_cast<size_t>(y) * m_width + x) * C + c] += v;
     }
 
     int32_t *m_cells;

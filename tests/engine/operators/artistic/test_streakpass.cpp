@@ -15,6 +15,7 @@
 #include <iterator>
 #include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -239,6 +240,59 @@ TEST(StreakWindow, TilesOfFramesOfEveryShapeSumEveryDepositOnce)
             ASSERT_EQ(std::count(window, window + tiles.WindowValues(), 0), static_cast<std::ptrdiff_t>(tiles.WindowValues()))
                 << shape.width << " x " << shape.height << ", task " << task;
         }
+    }
+}
+
+// Tasks that run at once, each adding to the same rows of the shared sums
+// (windows that overlap, deposits outside them, cells that overflow) while
+// the others close their windows into those rows: every deposit is summed
+// once. The rows' locks keep the additions apart (the ThreadSanitizer build
+// sees any that are not).
+TEST(StreakWindow, TasksAtOnceOnTheSameRowsLoseNoDeposit)
+{
+    CEngineStateGuard guard;
+    MP_UI_SetIdealThreadCount(6);
+    constexpr int w = 90, h = 12;
+    SStreakTiles tiles;
+    tiles.width = w;
+    tiles.height = h;
+    tiles.tile_rows = 2;
+    tiles.tile_columns = 6;
+    tiles.left = tiles.right = 5;
+    tiles.up = tiles.down = 1;
+    std::vector<int64_t> sums(static_cast<size_t>(w) * h * 3, 0), expected(sums.size(), 0);
+    tiles.sums = sums.data();
+    ASSERT_TRUE(tiles.Allocate());
+    ASSERT_EQ(tiles.tasks, 6);
+    const int64_t big = std::numeric_limits<int32_t>::max() - 7;
+    const auto deposits = [&](int x, int y, auto add) {
+        for (int k = 0; k < 60; ++k) {
+            const int px = (x + 7 * k) % w, py = (y + k) % h;
+            const int64_t v[3] = {k % 11 == 0 ? big : k + 1, -(x + k), k % 13 == 0 ? int64_t{1} << 36 : y + 2};
+            add(px, py, v);
+        }
+    };
+    for (int repeat = 0; repeat < 20; ++repeat) {
+        tiles.next.store(0);
+        std::vector<std::thread> tasks;
+        for (int task = 0; task < tiles.tasks; ++task)
+            tasks.emplace_back([&, task] {
+                TaskFuncParams params{};
+                params.SetRange(0, h);
+                params.SetPart(task, tiles.tasks);
+                MP_ForStreakSeeds<3>(params, tiles, [&](int x, int y, CStreakWindow<3> &window) {
+                    deposits(x, y, [&](int px, int py, const int64_t *v) { window.Add(px, py, v); });
+                });
+            });
+        for (std::thread &t : tasks)
+            t.join();
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x)
+                deposits(x, y, [&](int px, int py, const int64_t *v) {
+                    for (int c = 0; c < 3; ++c)
+                        expected[(static_cast<size_t>(py) * w + px) * 3 + c] += v[c];
+                });
+        ASSERT_EQ(sums, expected) << "round " << repeat;
     }
 }
 
