@@ -67,7 +67,10 @@ struct SStreakTiles
     int32_t *Window(int task) const { return m_windows.get() + static_cast<size_t>(task) * WindowValues(); }
     // The lock of row y of the shared sums, 0 while free (Allocate gives
     // every row one of its own cache line).
-    std::atomic_ref<uint32_t> RowLock(int y) const { return std::atomic_ref<uint32_t>(m_locks.get()[static_cast<size_t>(y) * kLockStride]); }
+    std::atomic_ref<uint32_t> RowLock(int y) const
+    {
+        return std::atomic_ref<uint32_t>(m_locks.get()[static_cast<size_t>(y) * kLockStride]);
+    }
     // The groups of sixteen seeds a tile holds at most, and a task's room
     // for their state (64-byte aligned; null before Allocate).
     size_t FrontGroups() const;
@@ -189,6 +192,10 @@ public:
             int64_t *to = m_sums + (static_cast<size_t>(m_y0 + y) * m_width + m_x0) * C;
             // The row's lock, taken at its first run with a sum.
             std::optional<CStreakRowLock> lock;
+            const auto lockRow = [&] {
+                if (!lock)
+                    lock.emplace(m_tiles.RowLock(m_y0 + y));
+            };
             int i = 0;
             for (; i + kRun <= n; i += kRun) {
                 uint64_t any = 0;
@@ -198,14 +205,12 @@ public:
                     any |= pair;
                 }
                 if (any != 0) {
-                    if (!lock)
-                        lock.emplace(m_tiles.RowLock(m_y0 + y));
+                    lockRow();
                     CloseCells(row, to, i / kCell, (i + kRun) / kCell);
                 }
             }
             if (i < n) {
-                if (!lock)
-                    lock.emplace(m_tiles.RowLock(m_y0 + y));
+                lockRow();
                 CloseCells(row, to, i / kCell, m_w);
             }
         }
