@@ -207,6 +207,12 @@ private:
     const SMarkValues *m_previous;
 };
 
+// Fire's bend of a gradient value g by the flicker f, for flames in fixed
+// point (pictures of at most 32766 pixels each way): 32767 plus the
+// acceleration a step in 2^-15 pixels, 32767 + int((g - 32767) f
+// 1.5259022e-05 32767).
+uint16_t MP_FireFlickerBend(uint16_t g, float flicker);
+
 // The glow's 64-bit fixed-point sums become floats in place (a float never
 // lies beyond the sum it comes from); their largest value.
 float MP_GlowSumsToFloat(int64_t *sums, size_t count);
@@ -285,8 +291,11 @@ void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params);
 // never written; every buffer is had before the first transposition, and a
 // refusal gives -1 with the destination untouched. Deposits are summed in
 // 64-bit fixed point through the tiled pass of MP_calccl_streakpass.h, on
-// the streak lanes where the processor has them. Streaks are traced in
-// floats.
+// the streak lanes where the processor has them. Smoke's trails are traced
+// in floats; fire's flames in fixed point (2^-15 pixels, the gradient's
+// first and third values rewritten into the flicker's bends,
+// MP_FireFlickerBend) on pictures of at most 32766 pixels each way, in
+// floats on larger ones.
 // Smoke: trails from every second row and column rising at 0.8 pixel per
 // step, pushed by the gradient forces f = 0.2 (p[4][0] + 0.1) and swirled by
 // seeded turbulence g = p[5][0] + 0.1, depositing their age; the density is

@@ -80,6 +80,10 @@ struct SSmokeFields
     }
 };
 
+// Flames run in fixed point where the pass frame is at most 32766 pixels
+// each way, else in floats.
+bool fireFixedPoint(int pw, int ph) { return pw <= 32766 && ph <= 32766; }
+
 // Fire's transposed source, and its gradient data split by what reads it:
 // the first and third values (g0 | g2 << 16), which every step of a flame
 // reads as one 4-byte value, and the second, which only the seeds read.
@@ -90,13 +94,18 @@ struct SFireFrames
     uint32_t *bends;
     uint16_t *contrast;
     int w, h;
+    // Where flames run in fixed point, the gradient's first and third values
+    // become their bends by this flicker; 0: the gradient as it is.
+    float flicker;
 
     void Pixel(int x, int y) const
     {
         const size_t at = static_cast<size_t>(y) * w + x, to = static_cast<size_t>(x) * h + y;
         std::memcpy(source + to * 3, src + at * 3, 6);
         const uint16_t *g = gradient + at * 3;
-        bends[to] = g[0] | static_cast<uint32_t>(g[2]) << 16;
+        const uint16_t g0 = flicker != 0.0f ? MP_FireFlickerBend(g[0], flicker) : g[0];
+        const uint16_t g2 = flicker != 0.0f ? MP_FireFlickerBend(g[2], flicker) : g[2];
+        bends[to] = g0 | static_cast<uint32_t>(g2) << 16;
         contrast[to] = g[1];
     }
 };
@@ -122,6 +131,12 @@ float seedSteps(const SMarkValues &m, const MP_Params *p, int x, int y, int pw, 
 }
 
 } // namespace
+
+uint16_t MP_FireFlickerBend(uint16_t g, float flicker)
+{
+    return static_cast<uint16_t>(
+        32767 + static_cast<int>(static_cast<float>(static_cast<int>(g) - 32767) * flicker * 1.5259022e-05f * 32767.0f));
+}
 
 void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
 {
@@ -199,6 +214,48 @@ void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
     });
 }
 
+namespace {
+
+// A flame's deposit at (ix, iy), its colour times its weight wt, then the
+// weight's decay and the colour's step.
+void depositFlameStep(CStreakWindow<3> &window, int ix, int iy, SStreakStart &s, float &wt, float delta)
+{
+    const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                          MP_GlowUnits(s.colour[2] * wt)};
+    window.Add(ix, iy, v);
+    wt *= delta;
+    for (int c = 0; c < 3; ++c)
+        s.colour[c] += s.step[c];
+}
+
+// One flame in fixed point, from its start s (MP_FixedLane values): a step
+// deposits at the position's pixel (position >> 15), then adds the bend
+// there less 32767 to the velocity and the velocity to the position, x
+// first; a negative position or one past the frame ends the flame.
+void traceFixedFlame(SStreakStart &s, const uint32_t *bends, int pw, int ph, float a0, float delta,
+                     CStreakWindow<3> &window)
+{
+    int px = MP_FixedValue(s.px), py = MP_FixedValue(s.py), vx = MP_FixedValue(s.vx), vy = MP_FixedValue(s.vy);
+    float wt = a0;
+    for (int i = 0; i < s.N; ++i) {
+        const int ix = px >> 15, iy = py >> 15;
+        depositFlameStep(window, ix, iy, s, wt, delta);
+        if (i + 1 == s.N)
+            break;
+        const uint32_t bend = bends[static_cast<size_t>(iy) * pw + ix];
+        vx += static_cast<int>(bend >> 16) - 32767;
+        px += vx;
+        if (px < 0 || (px >> 15) > pw - 1)
+            break;
+        vy += static_cast<int>(bend & 0xffff) - 32767;
+        py += vy;
+        if (py < 0 || (py >> 15) > ph - 1)
+            break;
+    }
+}
+
+} // namespace
+
 void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
 {
     const auto *p = static_cast<const MP_Params *>(params.aux);
@@ -209,6 +266,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
+    const bool fixed = fireFixedPoint(pw, ph);
     // A flame's start at its seed; false when the seed draws none.
     const auto startOf = [&](int x, int y, SStreakStart &s) {
         const size_t seed = static_cast<size_t>(y) * pw + x;
@@ -221,10 +279,18 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
             s.colour[c] = src[c] / 65535.0f;
             s.step[c] = (m.colour[c] - s.colour[c]) / steps;
         }
-        s.px = static_cast<float>(x);
-        s.py = static_cast<float>(y);
-        s.vx = -0.8f;
-        s.vy = ((m.bends[seed] & 0xffff) / 65535.0f - 0.5f) + wind;
+        const float vy = ((m.bends[seed] & 0xffff) / 65535.0f - 0.5f) + wind;
+        if (fixed) {
+            s.px = MP_FixedLane(x * 32768);
+            s.py = MP_FixedLane(y * 32768);
+            s.vx = MP_FixedLane(-26213);
+            s.vy = MP_FixedLane(static_cast<int>(vy * 32767.0f));
+        } else {
+            s.px = static_cast<float>(x);
+            s.py = static_cast<float>(y);
+            s.vx = -0.8f;
+            s.vy = vy;
+        }
         return true;
     };
     float largest = a0;
@@ -238,6 +304,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     flow.delta = delta;
     flow.bends = m.bends;
     flow.gain = gain;
+    flow.fixed = fixed;
     MP_ForStreakTiles<3>(params, *m.tiles, [&](CStreakWindow<3> &window, int x0, int y0, int x1, int y1) {
 #if MP_STREAK_LANES
         if (lanes) {
@@ -250,15 +317,14 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
                 SStreakStart s;
                 if (!startOf(x, y, s))
                     continue;
+                if (fixed) {
+                    traceFixedFlame(s, m.bends, pw, ph, a0, delta, window);
+                    continue;
+                }
                 float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = a0;
                 for (int i = 0; i < s.N; ++i) {
                     const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                    const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
-                                          MP_GlowUnits(s.colour[2] * wt)};
-                    window.Add(ix, iy, v);
-                    wt *= delta;
-                    for (int c = 0; c < 3; ++c)
-                        s.colour[c] += s.step[c];
+                    depositFlameStep(window, ix, iy, s, wt, delta);
                     if (i + 1 == s.N)
                         break;
                     const uint32_t bend = m.bends[static_cast<size_t>(iy) * pw + ix];
@@ -475,7 +541,9 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
-    SFireFrames frames{src, gradient.get(), rotatedSource.get(), rotatedBends.get(), rotatedContrast.get(), w, h};
+    const float flicker = 0.1f * (MP_SliderFraction(p->p[5][0]) + 0.1f);
+    SFireFrames frames{src, gradient.get(), rotatedSource.get(), rotatedBends.get(), rotatedContrast.get(), w, h,
+                       fireFixedPoint(h, w) ? flicker : 0.0f};
     runTranspose(frames);
     gradient.reset();
     timer.Line("Rotate Buffer");
@@ -491,7 +559,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     m.values[kA0] = MP_SliderFraction(p->p[2][0]) / std::max(rootPsf, 1e-6f) * 2.0f * 0.006f + 0.001f;
     m.values[kDecay] = std::sqrt(MP_SliderFraction(p->p[1][0])) * rootPsf * 0.01f + 0.989f;
     m.values[kWind] = 1.5f * (2.0f * MP_SliderFraction(p->p[4][0]) - 1.0f);
-    m.values[kGain] = 0.1f * (MP_SliderFraction(p->p[5][0]) + 0.1f);
+    m.values[kGain] = flicker;
     m.values[kImageW] = static_cast<float>(w);
     float norm = 0.0f;
     for (int c = 0; c < 3; ++c)

@@ -21,14 +21,20 @@
 
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
+#include <bit>
 #include <cstdint>
 
-// A streak's start at its seed.
+// A streak's start at its seed. Fixed-point flames (SStreakFlow::fixed)
+// hold their position and velocity in 2^-15 pixels, as the bits of px, py,
+// vx and vy (MP_FixedLane).
 struct SStreakStart
 {
     float px, py, vx, vy, colour[3], step[3];
     int N;
 };
+
+inline float MP_FixedLane(int32_t v) { return std::bit_cast<float>(v); }
+inline int32_t MP_FixedValue(float lane) { return std::bit_cast<int32_t>(lane); }
 
 // What moves the streaks of a pass.
 struct SStreakFlow
@@ -38,6 +44,9 @@ struct SStreakFlow
     const float *table = nullptr;       // (ax, ay) per pixel, or null:
     const uint32_t *bends = nullptr;    // the gradient data's g0 | g2 << 16 per pixel
     float gain = 0.0f;
+    // Fire: positions and velocities in 2^-15 pixels, the bends 32767 plus
+    // the acceleration a step (the lanes' px, py, vx, vy hold int32 values).
+    bool fixed = false;
     const float *forces = nullptr;      // smoke: F0..F3 per pixel
 };
 
@@ -151,6 +160,24 @@ __attribute__((target("avx2"), always_inline)) inline int Move(SGroup &q, const 
         const __m256 b = _mm256_insertf128_ps(_mm256_castps128_ps256(pair(2)), pair(6), 1);
         ax = _mm256_shuffle_ps(a, b, 0x88);
         ay = _mm256_shuffle_ps(a, b, 0xdd);
+    } else if (f.fixed) {
+        const __m256i bend = _mm256_i32gather_epi32(reinterpret_cast<const int *>(f.bends), cell, 4);
+        const __m256i flat = _mm256_set1_epi32(32767), zero = _mm256_setzero_si256();
+        const __m256i vx = _mm256_add_epi32(_mm256_castps_si256(q.vx), _mm256_sub_epi32(_mm256_srli_epi32(bend, 16), flat));
+        const __m256i px = _mm256_add_epi32(_mm256_castps_si256(q.px), vx);
+        const __m256i vy = _mm256_add_epi32(_mm256_castps_si256(q.vy),
+                                            _mm256_sub_epi32(_mm256_and_si256(bend, _mm256_set1_epi32(0xffff)), flat));
+        const __m256i py = _mm256_add_epi32(_mm256_castps_si256(q.py), vy);
+        const __m256i outX = _mm256_or_si256(_mm256_cmpgt_epi32(zero, px),
+                                             _mm256_cmpgt_epi32(_mm256_srai_epi32(px, 15), _mm256_set1_epi32(f.width - 1)));
+        const __m256i outY = _mm256_or_si256(_mm256_cmpgt_epi32(zero, py),
+                                             _mm256_cmpgt_epi32(_mm256_srai_epi32(py, 15), _mm256_set1_epi32(f.height - 1)));
+        q.vx = _mm256_castsi256_ps(vx);
+        q.px = _mm256_castsi256_ps(px);
+        q.vy = _mm256_castsi256_ps(vy);
+        q.py = _mm256_castsi256_ps(py);
+        q.live = _mm256_andnot_si256(_mm256_or_si256(outX, outY), q.live);
+        return _mm256_movemask_ps(_mm256_castsi256_ps(q.live));
     } else {
         const __m256i bend = _mm256_i32gather_epi32(reinterpret_cast<const int *>(f.bends), cell, 4);
         const __m256i flat = _mm256_set1_epi32(32767);
@@ -268,13 +295,19 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline void Deposit(SDeposit
 }
 
 // The lanes' cells (ix, iy), 0 for dead lanes, and their deposits of this
-// step in 2^-24 units (colour a0 delta^i, as MP_GlowUnitsLanes).
+// step in 2^-24 units (colour a0 delta^i, as MP_GlowUnitsLanes); fixed:
+// the positions are in 2^-15 pixels.
 template <int C>
-__attribute__((target("avx2"), always_inline)) inline void StepDeposits(const SGroup &q, __m256i &ix, __m256i &iy,
-                                                                        __m256i *d)
+__attribute__((target("avx2"), always_inline)) inline void StepDeposits(const SGroup &q, bool fixed, __m256i &ix,
+                                                                        __m256i &iy, __m256i *d)
 {
-    ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
-    iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    if (fixed) {
+        ix = _mm256_and_si256(_mm256_srai_epi32(_mm256_castps_si256(q.px), 15), q.live);
+        iy = _mm256_and_si256(_mm256_srai_epi32(_mm256_castps_si256(q.py), 15), q.live);
+    } else {
+        ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
+        iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
+    }
     const __m256 units = _mm256_set1_ps(16777216.0f);
     const __m256 colours[3] = {q.cr, q.cg, q.cb};
     for (int c = 0; c < C; ++c)
@@ -288,7 +321,7 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline int Step(SGroup &q, c
                                                                       CStreakWindow<C> &window, SDepositLog<C> &log)
 {
     __m256i ix, iy, d[C];
-    StepDeposits<C>(q, ix, iy, d);
+    StepDeposits<C>(q, f.fixed, ix, iy, d);
     const __m256i none = _mm256_set1_epi32(-1);
     // The held sums with the step's deposits; a lane whose sum would pass
     // 32 bits hands its held sums on as if it entered a cell.
@@ -315,7 +348,7 @@ __attribute__((target("avx2,bmi2"), always_inline)) inline int StepLogged(SGroup
                                                                            CStreakWindow<C> &window, SDepositLog<C> &log)
 {
     __m256i ix, iy, d[C];
-    StepDeposits<C>(q, ix, iy, d);
+    StepDeposits<C>(q, f.fixed, ix, iy, d);
     Deposit(log, window, q.live, ix, iy, d);
     return Move<Smoke>(q, f, ix, iy);
 }

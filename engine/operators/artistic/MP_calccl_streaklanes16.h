@@ -124,6 +124,24 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGro
         const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
         ax = _mm512_permutex2var_ps(a, even, b);
         ay = _mm512_permutex2var_ps(a, odd, b);
+    } else if (f.fixed) {
+        const __m512i bend = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kEvery, cell, reinterpret_cast<const int *>(f.bends), 4);
+        const __m512i flat = _mm512_set1_epi32(32767), zero = _mm512_setzero_si512();
+        const __m512i vx = _mm512_add_epi32(_mm512_castps_si512(q.vx), _mm512_sub_epi32(_mm512_maskz_srli_epi32(kEvery, bend, 16), flat));
+        const __m512i px = _mm512_add_epi32(_mm512_castps_si512(q.px), vx);
+        const __m512i vy = _mm512_add_epi32(_mm512_castps_si512(q.vy),
+                                            _mm512_sub_epi32(_mm512_and_si512(bend, _mm512_set1_epi32(0xffff)), flat));
+        const __m512i py = _mm512_add_epi32(_mm512_castps_si512(q.py), vy);
+        q.vx = _mm512_castsi512_ps(vx);
+        q.px = _mm512_castsi512_ps(px);
+        q.vy = _mm512_castsi512_ps(vy);
+        q.py = _mm512_castsi512_ps(py);
+        // 0 <= position and position >> 15 <= the frame's last pixel.
+        q.live = _mm512_mask_cmpge_epi32_mask(q.live, px, zero);
+        q.live = _mm512_mask_cmple_epi32_mask(q.live, _mm512_maskz_srai_epi32(kEvery, px, 15), _mm512_set1_epi32(f.width - 1));
+        q.live = _mm512_mask_cmpge_epi32_mask(q.live, py, zero);
+        q.live = _mm512_mask_cmple_epi32_mask(q.live, _mm512_maskz_srai_epi32(kEvery, py, 15), _mm512_set1_epi32(f.height - 1));
+        return q.live;
     } else {
         const __m512i bend = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kEvery, cell, reinterpret_cast<const int *>(f.bends), 4);
         const __m512i flat = _mm512_set1_epi32(32767);
@@ -254,11 +272,16 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Deposit(Log &l
 // The lanes' cells (ix, iy), 0 for dead lanes, and their deposits of this
 // step in 2^-24 units, as streaklanes::StepDeposits.
 template <int C>
-__attribute__((target(MP_WIDE_LANES), always_inline)) inline void StepDeposits(const SGroup &q, __m512i &ix,
-                                                                                __m512i &iy, __m512i *d)
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void StepDeposits(const SGroup &q, bool fixed,
+                                                                                __m512i &ix, __m512i &iy, __m512i *d)
 {
-    ix = _mm512_maskz_cvttps_epi32(q.live, q.px);
-    iy = _mm512_maskz_cvttps_epi32(q.live, q.py);
+    if (fixed) {
+        ix = _mm512_maskz_srai_epi32(q.live, _mm512_castps_si512(q.px), 15);
+        iy = _mm512_maskz_srai_epi32(q.live, _mm512_castps_si512(q.py), 15);
+    } else {
+        ix = _mm512_maskz_cvttps_epi32(q.live, q.px);
+        iy = _mm512_maskz_cvttps_epi32(q.live, q.py);
+    }
     const __m512 units = _mm512_set1_ps(16777216.0f);
     const __m512 colours[3] = {q.cr, q.cg, q.cb};
     for (int c = 0; c < C; ++c)
@@ -272,7 +295,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Step(SGro
                                                                              SLaneLog<C> &log)
 {
     __m512i ix, iy, d[C];
-    StepDeposits<C>(q, ix, iy, d);
+    StepDeposits<C>(q, f.fixed, ix, iy, d);
     const __m512i none = _mm512_set1_epi32(-1);
     // The held sums with the step's deposits; a lane whose sum would pass
     // 32 bits ((held ^ sum) & (d ^ sum) negative) hands its held sums on
@@ -301,7 +324,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 StepLogge
                                                                                    SLaneLog<C> &log)
 {
     __m512i ix, iy, d[C];
-    StepDeposits<C>(q, ix, iy, d);
+    StepDeposits<C>(q, f.fixed, ix, iy, d);
     Deposit(log, window, q.live, ix, iy, d);
     return Move<Smoke>(q, f, ix, iy);
 }

@@ -42,6 +42,31 @@ TEST(SmokeAndFire, SameForEveryThreadCountAndInPlace)
     }
 }
 
+// Fire's flames in fixed point bend by 32767 + int((g - 32767) f
+// 1.5259022e-05 32767), truncated toward 32767, at the flicker's ends
+// (p[5][0] 0 and 1: f 0.01 and 0.11) and at the preset's 0.04.
+TEST(SmokeAndFire, FireFlickerBendsTheGradient)
+{
+    struct SCase
+    {
+        uint16_t g;
+        float flicker;
+        uint16_t bend;
+    };
+    const SCase cases[] = {
+        {32767, 0.11f, 32767}, // flat: no bend
+        {32768, 0.11f, 32767}, // 0.055 units: none
+        {65535, 0.11f, 34569}, // 1802.2 units
+        {0, 0.11f, 30965},     // -1802.2 units
+        {0, 0.01f, 32604},     // -163.8 units
+        {65535, 0.01f, 32930}, // 163.8 units
+        {33067, 0.04f, 32772}, // 5.99991 units in single precision: 5
+        {12345, 0.04f, 32359}, // -408.4 units
+    };
+    for (const SCase &c : cases)
+        EXPECT_EQ(MP_FireFlickerBend(c.g, c.flicker), c.bend) << c.g << " at flicker " << c.flicker;
+}
+
 // The merges on a 2 x 1 picture whose glow (or density) is given: the
 // transposed layout reads pixel (x, y) at x * height + y.
 TEST(SmokeAndFire, MergesFollowTheirFormulas)

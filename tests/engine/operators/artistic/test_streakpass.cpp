@@ -488,7 +488,8 @@ TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
 // single pixel and one-pixel-wide strips up to a few hundred pixels, with 1,
 // 3 and 8 threads, on the lanes and off them: the checksums were taken
 // before the lanes' deposit log, their 32-bit held sums and their loads
-// were tuned, and each faster step must give the same bits.
+// were tuned (fire's once its flames ran in fixed point), and each faster
+// step must give the same bits.
 TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
 {
     CEngineStateGuard guard;
@@ -512,7 +513,7 @@ TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
         {"Smoke-preset", {14841631806670552793ull, 9465520468852624723ull, 11653916083061773187ull, 3440189983373543316ull,
           15636033788558035666ull, 14235479740635272181ull, 5306450236553279338ull}},
         {"Fire-preset", {14841631806670552793ull, 6437748762875287292ull, 11653916083061773187ull, 3023039175455613103ull,
-          14274819226071590092ull, 6127322849852743584ull, 8604072769051924862ull}},
+          12022357456505835941ull, 14792310855101732127ull, 713609496798094743ull}},
     };
     for (const SPinned &c : pinned) {
         const auto preset = std::find_if(ArtisticPresets().begin(), ArtisticPresets().end(),
@@ -544,8 +545,68 @@ TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
     }
 }
 
+// A streak's deposit at (ix, iy), its colour times its weight, then the
+// weight's decay and the colour's step.
+void addStep(CStreakWindow<3> &window, int ix, int iy, SStreakStart &s, float &wt, float delta)
+{
+    const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
+                          MP_GlowUnits(s.colour[2] * wt)};
+    window.Add(ix, iy, v);
+    wt *= delta;
+    for (int c = 0; c < 3; ++c)
+        s.colour[c] += s.step[c];
+}
+
+// A flame in fixed point: positions and velocities in 2^-15 pixels, the
+// deposit at the position's pixel, then the bend less 32767 added to the
+// velocity and the velocity to the position, x first; a negative position
+// or one past the frame ends the flame.
+void traceFixedOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, SStreakStart &s)
+{
+    int px = MP_FixedValue(s.px), py = MP_FixedValue(s.py), vx = MP_FixedValue(s.vx), vy = MP_FixedValue(s.vy);
+    float wt = flow.a0;
+    for (int i = 0; i < s.N; ++i) {
+        const int ix = px / 32768, iy = py / 32768;
+        addStep(window, ix, iy, s, wt, flow.delta);
+        if (i + 1 == s.N)
+            return;
+        const uint32_t bend = flow.bends[static_cast<size_t>(iy) * flow.width + ix];
+        vx += static_cast<int>(bend >> 16) - 32767;
+        px += vx;
+        if (px < 0 || px / 32768 >= flow.width)
+            return;
+        vy += static_cast<int>(bend & 0xffff) - 32767;
+        py += vy;
+        if (py < 0 || py / 32768 >= flow.height)
+            return;
+    }
+}
+
+// A start in floats made a fixed-point flame's, as fire starts them: at its
+// pixel's corner, in 2^-15 pixels (so flames of the first row and column
+// start at 0), the velocity in 2^-15 pixels a step.
+void makeFixed(SStreakStart &s)
+{
+    s.px = MP_FixedLane(static_cast<int>(s.px) * 32768);
+    s.py = MP_FixedLane(static_cast<int>(s.py) * 32768);
+    s.vx = MP_FixedLane(static_cast<int>(s.vx * 32767.0f));
+    s.vy = MP_FixedLane(static_cast<int>(s.vy * 32767.0f));
+}
+
+// Gradient data made the bends of fixed-point flames: 32767 plus the
+// value's distance from 32767 divided by divisor.
+std::vector<uint32_t> fixedBends(const std::vector<uint32_t> &bends, int divisor)
+{
+    std::vector<uint32_t> fixed(bends.size());
+    const auto bend = [&](uint32_t g) { return static_cast<uint32_t>(32767 + (static_cast<int>(g) - 32767) / divisor); };
+    for (size_t i = 0; i < bends.size(); ++i)
+        fixed[i] = bend(bends[i] & 0xffff) | bend(bends[i] >> 16) << 16;
+    return fixed;
+}
+
 // The curved streak rule one streak at a time, the acceleration from the
-// flow's table or its gradient data, for the lanes to be held against.
+// flow's table or its gradient data (fixed: fire's fixed-point rule), for
+// the lanes to be held against.
 template <typename Start>
 void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, int y0, int x1, int y1, Start start)
 {
@@ -555,15 +616,14 @@ void traceOneByOne(const SStreakFlow &flow, CStreakWindow<3> &window, int x0, in
             SStreakStart s;
             if (!start(x, y, s))
                 continue;
+            if (flow.fixed) {
+                traceFixedOneByOne(flow, window, s);
+                continue;
+            }
             float px = s.px, py = s.py, vx = s.vx, vy = s.vy, wt = flow.a0;
             for (int i = 0; i < s.N; ++i) {
                 const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                const int64_t v[3] = {MP_GlowUnits(s.colour[0] * wt), MP_GlowUnits(s.colour[1] * wt),
-                                      MP_GlowUnits(s.colour[2] * wt)};
-                window.Add(ix, iy, v);
-                wt *= flow.delta;
-                for (int c = 0; c < 3; ++c)
-                    s.colour[c] += s.step[c];
+                addStep(window, ix, iy, s, wt, flow.delta);
                 if (i + 1 == s.N)
                     break;
                 const size_t cell = static_cast<size_t>(iy) * w + ix;
@@ -704,12 +764,16 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         float vx, vy;
         int N;
         float a0; // 30: 30 2^24 units a deposit, a few in one cell pass 32 bits
+        bool fixed = false;
     };
+    const std::vector<uint32_t> fixedFire = fixedBends(bends, 64);
     const SCase cases[] = {
         {"resting streaks", still.data(), nullptr, 0.0f, 0.0f, 40, 30.0f},
         {"slow curved streaks", table.data(), nullptr, 0.05f, -0.03f, 300, 30.0f},
         {"fire's streaks", nullptr, bends.data(), -0.8f, 0.1f, 200, 30.0f},
         {"resting flames", nullptr, flat.data(), 0.0f, 0.0f, 12000, 0.05f},
+        {"fire's fixed-point flames", nullptr, fixedFire.data(), -0.8f, 0.1f, 200, 30.0f, true},
+        {"resting fixed-point flames", nullptr, flat.data(), 0.0f, 0.0f, 12000, 0.05f, true},
     };
     for (const bool wide : laneWidths())
     for (const SCase &c : cases) {
@@ -722,6 +786,7 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         flow.table = c.table;
         flow.bends = c.bends;
         flow.gain = 0.3f;
+        flow.fixed = c.fixed;
         const auto start = [&](int x, int y, SStreakStart &s) {
             if ((x + 2 * y) % 7 == 0)
                 return false;
@@ -734,6 +799,8 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
                 s.colour[ch] = 1.0f - 0.1f * static_cast<float>(ch);
                 s.step[ch] = 0.0f;
             }
+            if (c.fixed)
+                makeFixed(s);
             return true;
         };
         std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
@@ -770,7 +837,9 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
     std::vector<float> table(pixels * 2);
     std::vector<uint32_t> bends(pixels);
     fillAccelerations(table, bends, 10000.0f);
-    const auto start = [](int x, int y, SStreakStart &s) {
+    const std::vector<uint32_t> fixed = fixedBends(bends, 300);
+    bool makeStartsFixed = false;
+    const auto start = [&](int x, int y, SStreakStart &s) {
         if ((x + 3 * y) % 5 == 0)
             return false;
         s.N = 20 + (x * 7 + y) % 60;
@@ -782,10 +851,19 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
             s.colour[c] = 0.9f - 0.2f * static_cast<float>(c);
             s.step[c] = -0.001f * static_cast<float>(c + 1);
         }
+        if (makeStartsFixed)
+            makeFixed(s);
         return true;
     };
+    enum EFlow
+    {
+        kGradient,
+        kTable,
+        kFixed
+    };
+    const char *const flowNames[] = {"gradient data", "table", "fixed point"};
     for (const bool wide : laneWidths())
-    for (const bool fromTable : {false, true})
+    for (const EFlow from : {kGradient, kTable, kFixed})
     for (const int threads : {1, 3}) {
         CLaneWidth width(wide);
         MP_UI_SetIdealThreadCount(threads);
@@ -794,9 +872,11 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
         flow.height = h;
         flow.a0 = 0.7f;
         flow.delta = 0.995f;
-        flow.table = fromTable ? table.data() : nullptr;
-        flow.bends = bends.data();
+        flow.table = from == kTable ? table.data() : nullptr;
+        flow.bends = from == kFixed ? fixed.data() : bends.data();
         flow.gain = 0.2f;
+        flow.fixed = from == kFixed;
+        makeStartsFixed = flow.fixed;
         std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
         for (const bool onLanes : {true, false}) {
             SStreakTiles tiles;
@@ -812,8 +892,7 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
             traceTiles(flow, tiles, onLanes, start);
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
-        EXPECT_EQ(lanes, single) << (fromTable ? "table" : "gradient data") << ", " << threads << " threads, "
-                                 << widthName(wide);
+        EXPECT_EQ(lanes, single) << flowNames[from] << ", " << threads << " threads, " << widthName(wide);
     }
 }
 
@@ -835,7 +914,9 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
     std::vector<float> table(pixels * 2);
     std::vector<uint32_t> bends(pixels);
     fillAccelerations(table, bends, 500000.0f);
-    const auto start = [](int x, int y, SStreakStart &s) {
+    const std::vector<uint32_t> fixed = fixedBends(bends, 8000);
+    bool makeStartsFixed = false;
+    const auto start = [&](int x, int y, SStreakStart &s) {
         if ((x + y) % 9 == 0)
             return false;
         s.N = 1 + (x * 131 + y * 71) % 700;
@@ -847,20 +928,31 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
             s.colour[c] = 0.3f + 0.2f * static_cast<float>((x + y + c) % 4);
             s.step[c] = -0.0002f * static_cast<float>(c + 1);
         }
+        if (makeStartsFixed)
+            makeFixed(s);
         return true;
     };
+    enum EFlow
+    {
+        kGradient,
+        kTable,
+        kFixed
+    };
+    const char *const flowNames[] = {"gradient data", "table", "fixed point"};
     for (const bool wide : laneWidths())
-    for (const bool fromTable : {false, true}) {
+    for (const EFlow from : {kGradient, kTable, kFixed}) {
         CLaneWidth width(wide);
         SStreakFlow flow;
         flow.width = w;
         flow.height = h;
         flow.a0 = 0.5f;
         flow.delta = 0.999f;
-        flow.table = fromTable ? table.data() : nullptr;
-        flow.bends = bends.data();
+        flow.table = from == kTable ? table.data() : nullptr;
+        flow.bends = from == kFixed ? fixed.data() : bends.data();
         flow.gain = 0.002f;
-        const std::string name = std::string(fromTable ? "table" : "gradient data") + ", " + widthName(wide);
+        flow.fixed = from == kFixed;
+        makeStartsFixed = flow.fixed;
+        const std::string name = std::string(flowNames[from]) + ", " + widthName(wide);
         for (const int threads : {1, 3}) {
             MP_UI_SetIdealThreadCount(threads);
             std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
