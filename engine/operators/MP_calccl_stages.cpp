@@ -187,11 +187,20 @@ private:
 
 namespace {
 
+// Bytes [first, end) of dst copied from src, or cleared where src is null.
 struct SCopyJob
 {
     unsigned char *dst;
     const unsigned char *src;
     size_t bytes;
+
+    void Piece(size_t first, size_t end) const
+    {
+        if (src)
+            std::memcpy(dst + first, src + first, end - first);
+        else
+            std::memset(dst + first, 0, end - first);
+    }
 };
 
 constexpr size_t kCopyPiece = size_t{1} << 16;
@@ -202,24 +211,32 @@ void copyPiecesTask(TaskFuncParams params)
     const size_t first = static_cast<size_t>(std::max(params.First(), 0)) * kCopyPiece;
     const size_t end = std::min(static_cast<size_t>(std::max(params.End(), 0)) * kCopyPiece, job->bytes);
     if (first < end)
-        std::memcpy(job->dst + first, job->src + first, end - first);
+        job->Piece(first, end);
+}
+
+// The job in the tasks of a row stage over its 64 KiB pieces; whole also
+// when a cancel request drops some of the tasks.
+void runPieces(SCopyJob job)
+{
+    const size_t pieces = (job.bytes + kCopyPiece - 1) / kCopyPiece;
+    if (pieces <= 1 || pieces > static_cast<size_t>(std::numeric_limits<int>::max())) {
+        if (job.bytes > 0)
+            job.Piece(0, job.bytes);
+        return;
+    }
+    MP_RunRowStage(copyPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
+    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
+        job.Piece(0, job.bytes);
 }
 
 } // namespace
 
 void MP_RunCopyStage(void *dst, const void *src, size_t bytes)
 {
-    const size_t pieces = (bytes + kCopyPiece - 1) / kCopyPiece;
-    if (pieces <= 1 || pieces > static_cast<size_t>(std::numeric_limits<int>::max())) {
-        if (bytes > 0)
-            std::memcpy(dst, src, bytes);
-        return;
-    }
-    SCopyJob job{static_cast<unsigned char *>(dst), static_cast<const unsigned char *>(src), bytes};
-    MP_RunRowStage(copyPiecesTask, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
-    if (MP_UI_GetIsCalculatingCancelRequest() != 0)
-        std::memcpy(dst, src, bytes);
+    runPieces({static_cast<unsigned char *>(dst), static_cast<const unsigned char *>(src), bytes});
 }
+
+void MP_RunClearStage(void *dst, size_t bytes) { runPieces({static_cast<unsigned char *>(dst), nullptr, bytes}); }
 
 void MP_RunMainPass(MP_TaskFunction task, TaskFuncParams params, int height, int reportEvery, int taskRows)
 {

@@ -139,6 +139,9 @@ void MP_ReportMainPassProgress(int height, int reportEvery);
 // speed of every core. The copy is whole also when a cancel request drops
 // some of its tasks: the calling thread then copies again.
 void MP_RunCopyStage(void *dst, const void *src, size_t bytes);
+// Sets bytes of dst to 0 in the same way, so that the first touch of a
+// large fresh buffer is shared by every core.
+void MP_RunClearStage(void *dst, size_t bytes);
 
 // Row offsets of the window of picture row y: dy = first, first + step, ...
 // up to last (none when first > last). Outside panorama mode the first row

@@ -424,7 +424,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     }
     timer.Line("create random vector field");
 
-    std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
+    MP_RunClearStage(glow.get(), pixels * 3 * sizeof(int64_t));
     m.acceleration = acceleration;
     m.glow = glow.get();
     tiles.sums = glow.get();

@@ -470,7 +470,7 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     timer.Line("create alldata vector field");
     timer.Line("Rotate Buffer"); // with the forces
 
-    std::memset(density.get(), 0, pixels * sizeof(int64_t));
+    MP_RunClearStage(density.get(), pixels * sizeof(int64_t));
     SMarkValues m;
     m.gradient = rotated.get();
     m.forces = forces.get();
@@ -548,7 +548,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     gradient.reset();
     timer.Line("Rotate Buffer");
 
-    std::memset(glow.get(), 0, pixels * 3 * sizeof(int64_t));
+    MP_RunClearStage(glow.get(), pixels * 3 * sizeof(int64_t));
     SMarkValues m;
     m.input = rotatedSource.get();
     m.bends = rotatedBends.get();

@@ -3,6 +3,7 @@
 #include "engine/operators/artistic/MP_calccl_streaklanes16.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "engine/operators/MP_calccl_stages.h"
 
 #include <algorithm>
 #include <cstring>
@@ -42,7 +43,7 @@ bool SStreakTiles::Allocate()
     m_windows = MP_MallocArray<int32_t>(WindowValues() * tasks);
     if (!m_windows)
         return false;
-    std::memset(m_windows.get(), 0, WindowValues() * tasks * sizeof(int32_t));
+    MP_RunClearStage(m_windows.get(), WindowValues() * tasks * sizeof(int32_t));
     m_fronts = MP_MallocArray<std::byte>(FrontGroups() * kFrontGroupBytes * tasks + kFrontAlignment);
     const size_t locks = static_cast<size_t>(std::max(height, 1)) * kLockStride;
     m_locks = MP_MallocArray<uint32_t>(locks);

@@ -280,6 +280,34 @@ TEST(StageScheme, MainPassWritesEveryRowOnceAndReportsProgress)
     }
 }
 
+// The copy and clear stages over 64 KiB pieces: every byte, none past the
+// end, a tail shorter than a piece, sizes of one piece and less, and whole
+// also when a cancel request drops the tasks.
+TEST(StageScheme, CopyAndClearStagesReachEveryByte)
+{
+    COperatorStateGuard guard;
+    constexpr size_t kPiece = size_t{1} << 16;
+    for (const size_t bytes : {size_t{0}, size_t{1}, kPiece, 3 * kPiece + 17, 40 * kPiece})
+        for (const int threads : {1, 3})
+            for (const bool cancel : {false, true}) {
+                SCOPED_TRACE(testing::Message() << bytes << " bytes, " << threads << " threads"
+                                                << (cancel ? ", cancelled" : ""));
+                MP_UI_SetIdealThreadCount(threads);
+                std::vector<unsigned char> src(bytes), dst(bytes + 1, 0xa5), cleared(bytes + 1, 0x5a);
+                for (size_t i = 0; i < bytes; ++i)
+                    src[i] = static_cast<unsigned char>(i * 131 + i / kPiece);
+                MP_UI_SetIsCalculatingCancelRequest(cancel ? 1 : 0);
+                MP_RunCopyStage(dst.data(), src.data(), bytes);
+                MP_RunClearStage(cleared.data(), bytes);
+                MP_UI_SetIsCalculatingCancelRequest(0);
+                EXPECT_TRUE(std::equal(src.begin(), src.end(), dst.begin()));
+                EXPECT_EQ(dst[bytes], 0xa5);
+                EXPECT_EQ(std::count(cleared.begin(), cleared.begin() + static_cast<std::ptrdiff_t>(bytes), 0),
+                          static_cast<std::ptrdiff_t>(bytes));
+                EXPECT_EQ(cleared[bytes], 0x5a);
+            }
+}
+
 int countSamples(const MP_Params &p, int x, int y, int w, int h, int radius, int step, bool panorama,
                  std::vector<int> *columns = nullptr)
 {
