@@ -49,6 +49,7 @@ struct SMarkValues
     const float *glow_float = nullptr;  // the normalised glow, 3 per pixel
     float *streaks = nullptr;           // the streaks' mean colours, 3 per pixel, 16-bit units
     uint16_t *rotated = nullptr;        // a transposition's output
+    uint16_t *rewritten = nullptr;      // gradient data rewritten in place (FluidKirlian's fixed-point bends)
     const float *forces = nullptr;      // smoke: F0..F3 per pass pixel
     const uint32_t *bends = nullptr;    // fire: the gradient's first and third values (g0 | g2 << 16) per pass pixel
     const uint16_t *contrast = nullptr; // fire: the gradient's second value per pass pixel
@@ -274,13 +275,18 @@ void MP_TransposeRows(int first, int end, int w, Pixel pixel)
 // down; FluidKirlian by 2 (g0 - 32767) f / 65535 across and (g2 - 32767) f /
 // 65535 - 0.15 down, so it always rises. Each streak writes only its own
 // pixel. FluidKirlian traces on transposed copies of the source and the
-// gradient data it owns: the caller's source is never written. Streaks are
-// traced in floats. Layer row 3, region shapes in row 4. -1 with dst
-// untouched when a buffer is refused.
+// gradient data it owns: the caller's source is never written. On pictures
+// of at most 32766 pixels each way the streaks run in fixed point (2^-15
+// pixels from the pixel centre, the accelerations rewritten into the
+// gradient data as int(a 32767) + 32767: SoftKirlian in the entry,
+// FluidKirlian by MP_TaskGradPrep_calcPixelFluidKirlian before its
+// transposition), on larger ones in floats. Layer row 3, region shapes in
+// row 4. -1 with dst untouched when a buffer is refused.
 MP_MARK_ENTRY(MP_calcPixelSoftKirlian);
 MP_MARK_ENTRY(MP_calcPixelFluidKirlian);
 void MP_Task_calcPixelSoftKirlian(TaskFuncParams params);
 void MP_Task_calcPixelSoftKirlianMergeReduced(TaskFuncParams params);
+void MP_TaskGradPrep_calcPixelFluidKirlian(TaskFuncParams params);
 void MP_TaskRotate1_calcPixelFluidKirlian(TaskFuncParams params);
 void MP_Task_calcPixelFluidKirlian(TaskFuncParams params);
 void MP_Task_calcPixelFluidKirlianMergeReduced(TaskFuncParams params);

@@ -33,6 +33,72 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
     return *static_cast<const STaskParamsV *>(params.block)->marks;
 }
 
+// Streaks run in fixed point where the pass frame is at most 32766 pixels
+// each way, else in floats.
+bool fixedPoint(int w, int h) { return w <= 32766 && h <= 32766; }
+
+// An acceleration a made a fixed-point bend: int(a 32767) + 32767, the
+// acceleration in 2^-15 pixels a step plus 32767.
+uint16_t fixedBend(float a) { return static_cast<uint16_t>(static_cast<int>(a * 32767.0f) + 32767); }
+
+// The accelerations of a gradient value g by the flow f: SoftKirlian's
+// across and down; FluidKirlian's before its transposition, which the pass
+// reads across (g2's) and down (g0's).
+float softAcceleration(int g, float f) { return (g - 32767) * f / 65535.0f; }
+float fluidRise(int g2, float f) { return (g2 - 32767) * f / 65535.0f - 0.15f; }
+float fluidAcross(int g0, float f) { return 2.0f * (g0 - 32767) * f / 65535.0f; }
+
+// The streak of pass pixel (x, y) of a pass frame w x h in fixed point:
+// positions and velocities in 2^-15 pixels from the pixel's centre at rest,
+// the bends of the rewritten gradient data less 32767 added to the velocity
+// (ax from channel X, ay from channel Y), a position below 0 or past the
+// frame ends it. Adds at most len samples to sum; the samples taken.
+template <int X, int Y>
+int traceFixed(const SMarkValues &m, int x, int y, int w, int h, int len, float *sum)
+{
+    int px = x * 32768 + 16384, py = y * 32768 + 16384, vx = 0, vy = 0;
+    for (int j = 1;; ++j) {
+        const size_t at = (static_cast<size_t>(py >> 15) * w + (px >> 15)) * 3;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += static_cast<float>(m.input[at + c]);
+        if (j == len)
+            return j;
+        const uint16_t *g = m.gradient + at;
+        vx += g[X] - 32767;
+        px += vx;
+        if (px < 0 || (px >> 15) >= w)
+            return j;
+        vy += g[Y] - 32767;
+        py += vy;
+        if (py < 0 || (py >> 15) >= h)
+            return j;
+    }
+}
+
+// The same streak in floats, with the accelerations of the gradient data as
+// it is.
+template <bool Fluid>
+int traceFloat(const SMarkValues &m, int x, int y, int w, int h, int len, float f, float *sum)
+{
+    float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f, vx = 0.0f, vy = 0.0f;
+    for (int j = 1;; ++j) {
+        const size_t at = (static_cast<size_t>(static_cast<int>(py)) * w + static_cast<int>(px)) * 3;
+        for (int c = 0; c < 3; ++c)
+            sum[c] += static_cast<float>(m.input[at + c]);
+        if (j == len)
+            return j;
+        const uint16_t *g = m.gradient + at;
+        vx += Fluid ? fluidRise(g[2], f) : softAcceleration(g[0], f);
+        px += vx;
+        if (!(px >= 0.0f) || static_cast<int>(px) >= w)
+            return j;
+        vy += Fluid ? fluidAcross(g[0], f) : softAcceleration(g[2], f);
+        py += vy;
+        if (!(py >= 0.0f) || static_cast<int>(py) >= h)
+            return j;
+    }
+}
+
 // One streak per pixel of the pass, columns k, k + m, ... of the task's rows.
 template <bool Fluid>
 void traceStreaks(TaskFuncParams params)
@@ -43,6 +109,7 @@ void traceStreaks(TaskFuncParams params)
     const int w = block->width, h = block->height; // the pass's frame
     const float f = m.values[kFlow];
     const int T = static_cast<int>(m.values[kLength]);
+    const bool fixed = fixedPoint(w, h);
     const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
     for (int y = params.First(); y < params.End(); ++y)
         for (int x = p0; x < w; x += q) {
@@ -51,28 +118,10 @@ void traceStreaks(TaskFuncParams params)
                           : Fluid ? MP_calcGeometryMethodOpacity(y, x, h, w, kGeometryRow, p)
                                   : MP_calcGeometryMethodOpacity(x, y, w, h, kGeometryRow, p);
             const int len = std::max(1, MP_TruncToInt(o * static_cast<float>(T)));
-            float px = static_cast<float>(x) + 0.5f, py = static_cast<float>(y) + 0.5f, vx = 0.0f, vy = 0.0f;
             float sum[3] = {0.0f, 0.0f, 0.0f};
-            int j = 0;
-            for (;;) {
-                const int ix = static_cast<int>(px), iy = static_cast<int>(py);
-                const size_t at = (static_cast<size_t>(iy) * w + ix) * 3;
-                for (int c = 0; c < 3; ++c)
-                    sum[c] += static_cast<float>(m.input[at + c]);
-                if (++j == len)
-                    break;
-                const uint16_t *g = m.gradient + at;
-                const float ax = Fluid ? (g[2] - 32767) * f / 65535.0f - 0.15f : (g[0] - 32767) * f / 65535.0f;
-                const float ay = Fluid ? 2.0f * (g[0] - 32767) * f / 65535.0f : (g[2] - 32767) * f / 65535.0f;
-                vx += ax;
-                px += vx;
-                if (!(px >= 0.0f) || static_cast<int>(px) >= w)
-                    break;
-                vy += ay;
-                py += vy;
-                if (!(py >= 0.0f) || static_cast<int>(py) >= h)
-                    break;
-            }
+            const int j = !fixed ? traceFloat<Fluid>(m, x, y, w, h, len, f, sum)
+                        : Fluid  ? traceFixed<2, 0>(m, x, y, w, h, len, sum)
+                                 : traceFixed<0, 2>(m, x, y, w, h, len, sum);
             float *out = m.streaks + (static_cast<size_t>(y) * w + x) * 3;
             for (int c = 0; c < 3; ++c)
                 out[c] = sum[c] / static_cast<float>(j);
@@ -109,6 +158,18 @@ struct SSoftRun
 
 void MP_Task_calcPixelSoftKirlian(TaskFuncParams params) { traceStreaks<false>(params); }
 void MP_Task_calcPixelFluidKirlian(TaskFuncParams params) { traceStreaks<true>(params); }
+
+void MP_TaskGradPrep_calcPixelFluidKirlian(TaskFuncParams params)
+{
+    const auto *block = static_cast<const STaskParamsV *>(params.block);
+    const SMarkValues &m = marksOf(params);
+    const float f = m.values[kFlow];
+    uint16_t *g = m.rewritten + static_cast<size_t>(params.First()) * block->width * 3;
+    for (size_t i = 0, n = static_cast<size_t>(params.End() - params.First()) * block->width; i < n; ++i, g += 3) {
+        g[0] = fixedBend(fluidAcross(g[0], f));
+        g[2] = fixedBend(fluidRise(g[2], f));
+    }
+}
 
 void MP_TaskRotate1_calcPixelFluidKirlian(TaskFuncParams params)
 {
@@ -171,6 +232,14 @@ MP_MARK_ENTRY(MP_calcPixelSoftKirlian)
     if (!run.Begin(w, h, src, p, timer))
         return -1;
     run.m.input = src;
+    if (fixedPoint(w, h)) {
+        const float f = run.m.values[kFlow];
+        uint16_t *g = run.gradient.get();
+        for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i, g += 3) {
+            g[0] = fixedBend(softAcceleration(g[0], f));
+            g[2] = fixedBend(softAcceleration(g[2], f));
+        }
+    }
     STaskParamsV &block = TaskParamsV;
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     CMarksScope scope(&run.m);
@@ -207,6 +276,10 @@ MP_MARK_ENTRY(MP_calcPixelFluidKirlian)
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     CMarksScope scope(&run.m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
+    if (fixedPoint(w, h)) {
+        run.m.rewritten = run.gradient.get();
+        MP_RunRowStage(MP_TaskGradPrep_calcPixelFluidKirlian, params, h);
+    }
     run.m.input_step = 3;
     run.m.input = src;
     run.m.rotated = rotatedSource.get();

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -72,6 +73,45 @@ TEST(FluidKirlian, TopRowKeepsItsColourAndTheSourceStays)
         if (threads == 1)
             one = dst;
         EXPECT_TRUE(dst == one) << threads << " threads";
+    }
+}
+
+// Pictures of at most 32766 pixels each way trace in fixed point, wider
+// ones in floats: the same streaks within rounding. A picture one pixel
+// wider than that and the same picture one pixel narrower agree away from
+// the column where they differ.
+TEST(SoftKirlian, StreaksBeyond32766PixelsAreTheFixedPointOnesInFloats)
+{
+    CEngineStateGuard guard;
+    constexpr int kWide = 32767, kHeight = 4, kCompared = 32000;
+    CPicture wide(kWide, kHeight);
+    wide.fill([](int x, int y, int c) {
+        return static_cast<uint16_t>(32768.0 + 20000.0 * std::sin(x / (9.0 + c) + y * 0.7));
+    });
+    CPicture narrow(kWide - 1, kHeight);
+    narrow.fill([&](int x, int y, int c) { return wide.at(x, y, c); });
+    for (const char *kernel : {"MP_calcPixelSoftKirlian", "MP_calcPixelFluidKirlian"}) {
+        MP_Params p;
+        soft(&p, 0.5f, 0.9f);
+        CPicture floats(wide.width, kHeight), fixed(narrow.width, kHeight);
+        ASSERT_EQ(RunOperator(kernel, wide, floats, p), 0);
+        ASSERT_EQ(RunOperator(kernel, narrow, fixed, p), 0);
+        // A streak that meets a pixel edge within the rounding of the two
+        // forms can take the other side and a different path from there,
+        // so a few pixels differ much; the rest agree.
+        int64_t total = 0, apart = 0;
+        for (int y = 0; y < kHeight; ++y)
+            for (int x = 0; x < kCompared; ++x)
+                for (int c = 0; c < 3; ++c) {
+                    const int d = std::abs(floats.at(x, y, c) - fixed.at(x, y, c));
+                    total += d;
+                    apart += d > 256 ? 1 : 0;
+                }
+        const double values = kHeight * kCompared * 3.0;
+        EXPECT_FALSE(floats == wide) << kernel;
+        EXPECT_GT(total, 0) << kernel << ": both in one form";
+        EXPECT_LE(static_cast<double>(total) / values, 8.0) << kernel;
+        EXPECT_LE(static_cast<double>(apart) / values, 0.01) << kernel;
     }
 }
 

@@ -488,8 +488,8 @@ TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
 // single pixel and one-pixel-wide strips up to a few hundred pixels, with 1,
 // 3 and 8 threads, on the lanes and off them: the checksums were taken
 // before the lanes' deposit log, their 32-bit held sums and their loads
-// were tuned (fire's once its flames ran in fixed point), and each faster
-// step must give the same bits.
+// were tuned (fire's, SoftKirlian's and FluidKirlian's once their streaks
+// ran in fixed point), and each faster step must give the same bits.
 TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
 {
     CEngineStateGuard guard;
@@ -507,9 +507,9 @@ TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
         {"Kirlian-preset", {16703431574626387754ull, 13626045542259961918ull, 5964136238972943829ull, 6732752892873331743ull,
           3497004404716099510ull, 1900951639705793857ull, 3087128854533452166ull}},
         {"SoftKirlian-preset", {14841631806670552793ull, 6434452908065798593ull, 16634170426472595250ull, 3576461879811128670ull,
-          9023041306163827806ull, 7181842214540786271ull, 8837896968856756475ull}},
+          9023041306163827806ull, 1556544209832705863ull, 10711640927594066544ull}},
         {"FluidKirlian-preset", {14841631806670552793ull, 1271626808899789627ull, 7297431237055233612ull, 11143862249012140959ull,
-          5407673381072003649ull, 17345579830605380381ull, 1592417829840223728ull}},
+          5407673381072003649ull, 4823126893813037814ull, 9005891130231376815ull}},
         {"Smoke-preset", {14841631806670552793ull, 9465520468852624723ull, 11653916083061773187ull, 3440189983373543316ull,
           15636033788558035666ull, 14235479740635272181ull, 5306450236553279338ull}},
         {"Fire-preset", {14841631806670552793ull, 6437748762875287292ull, 11653916083061773187ull, 3023039175455613103ull,
