@@ -38,6 +38,24 @@ inline int MP_RandomStep(int *state)
 
 inline int MP_rand() { return MP_RandomStep(&MP_randomseed); }
 
+// The state MP_RandomStep reaches from state in the given number of steps,
+// in a few dozen operations: the step's affine map modulo 2^32 composed with
+// itself. Lets tasks draw the parts of one sequence side by side.
+inline int MP_RandomSkip(int state, uint64_t steps)
+{
+    uint32_t a = 214013u, c = 2531011u; // the map of 1, 2, 4, ... steps
+    uint32_t A = 1u, C = 0u;            // the map of the steps taken so far
+    for (; steps != 0; steps >>= 1) {
+        if (steps & 1) {
+            A *= a;
+            C = C * a + c;
+        }
+        c = c * a + c;
+        a *= a;
+    }
+    return static_cast<int>(A * static_cast<uint32_t>(state) + C);
+}
+
 // Moves the main seed on by one draw, so that batch groups processed one
 // after another get different random effects.
 void MP_UI_SetNewRandomSeed();

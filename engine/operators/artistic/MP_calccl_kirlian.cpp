@@ -365,6 +365,38 @@ bool MP_RunKirlianGradient(int w, int h, const uint16_t *image, MP_Params *p, ui
     return true;
 }
 
+namespace {
+
+// The random vector field of rows [First, End), drawn from the engine
+// generator seeded with kSeed in pixel order (rx, then ry, each 2 rand -
+// 32767), and with it each pixel's acceleration of a curved streak (the
+// gradient's bend plus the field's share). A task starts where the one
+// sequence stands at its first pixel, so the field does not depend on the
+// cut.
+struct SFieldJob
+{
+    const uint16_t *gradient;
+    float *acceleration;
+    int w;
+    float b, rho;
+};
+
+void fieldRows(TaskFuncParams params)
+{
+    const auto &job = *static_cast<const SFieldJob *>(params.aux);
+    const size_t first = static_cast<size_t>(params.First()) * job.w, end = static_cast<size_t>(params.End()) * job.w;
+    int state = MP_RandomSkip(kSeed, 2 * static_cast<uint64_t>(first));
+    for (size_t i = first; i < end; ++i) {
+        const int16_t r0 = static_cast<int16_t>(2 * MP_RandomStep(&state) - 32767);
+        const int16_t r1 = static_cast<int16_t>(2 * MP_RandomStep(&state) - 32767);
+        const uint16_t *gd = job.gradient + i * 3;
+        job.acceleration[2 * i] = (gd[0] - 32767) * job.b / 65535.0f + r0 * job.rho / 65535.0f;
+        job.acceleration[2 * i + 1] = (gd[2] - 32767) * job.b / 65535.0f + r1 * job.rho / 65535.0f;
+    }
+}
+
+} // namespace
+
 MP_MARK_ENTRY(MP_calcPixelKirlian)
 {
     CEngineLocker lock;
@@ -406,22 +438,16 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     m.values[kStart] = x4;
     m.values[kRandom] = 0.02f * MP_SliderFraction(p->p[6][0]);
 
-    // The random vector field, drawn pixel by pixel, and with it each
-    // pixel's acceleration of a curved streak (the gradient's bend plus the
-    // field's share), two floats per pixel in the scratch buffer in place of
-    // the luminance.
+    // The random vector field and with it each pixel's acceleration
+    // (fieldRows), two floats per pixel in the scratch buffer in place of the
+    // luminance; the generator is left where drawing the field in one
+    // sequence leaves it.
     auto *acceleration = static_cast<float *>(MP_UpdateBuffer(pixels * 2 * sizeof(float)));
     if (!acceleration)
         return -1;
-    MP_UI_SetRandomSeed(kSeed);
-    const float b = m.values[kBend], rho = m.values[kRandom];
-    for (size_t i = 0; i < pixels; ++i) {
-        const int16_t r0 = static_cast<int16_t>(2 * MP_rand() - 32767);
-        const int16_t r1 = static_cast<int16_t>(2 * MP_rand() - 32767);
-        const uint16_t *gd = gradient.get() + i * 3;
-        acceleration[2 * i] = (gd[0] - 32767) * b / 65535.0f + r0 * rho / 65535.0f;
-        acceleration[2 * i + 1] = (gd[2] - 32767) * b / 65535.0f + r1 * rho / 65535.0f;
-    }
+    SFieldJob field{gradient.get(), acceleration, w, m.values[kBend], m.values[kRandom]};
+    MP_RunRowStage(fieldRows, MP_MakeTaskParams(nullptr, &field), h);
+    MP_UI_SetRandomSeed(MP_RandomSkip(kSeed, 2 * static_cast<uint64_t>(pixels)));
     timer.Line("create random vector field");
 
     MP_RunClearStage(glow.get(), pixels * 3 * sizeof(int64_t));

@@ -42,6 +42,22 @@ private:
     int m_streams[MP_MAX_RANDOM_STREAMS] = {};
 };
 
+// A skip of n steps lands where n single steps do, also across the period
+// of 2^32 steps (a whole period is no step at all).
+TEST_F(RandomGenerator, SkipLandsWhereTheStepsDo)
+{
+    for (const int seed : {0, 1, 305419896, -1, 0x7F3DCB49}) {
+        int64_t state = static_cast<uint32_t>(seed);
+        for (uint64_t n = 0; n <= 1000; ++n) {
+            ASSERT_EQ(MP_RandomSkip(seed, n), static_cast<int>(static_cast<uint32_t>(state))) << seed << ", " << n;
+            referenceStep(&state);
+        }
+        EXPECT_EQ(MP_RandomSkip(seed, uint64_t{1} << 32), seed);
+        EXPECT_EQ(MP_RandomSkip(seed, (uint64_t{1} << 32) + 7), MP_RandomSkip(seed, 7));
+        EXPECT_EQ(MP_RandomSkip(MP_RandomSkip(seed, 123456789), 987654321), MP_RandomSkip(seed, 1111111110));
+    }
+}
+
 TEST_F(RandomGenerator, FirstDrawsFromKnownSeeds)
 {
     struct Case

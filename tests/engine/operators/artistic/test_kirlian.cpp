@@ -142,11 +142,18 @@ TEST(Kirlian, GlowIsTheSameForEveryThreadCount)
         MP_UI_SetIdealThreadCount(1);
         ASSERT_EQ(RunOperator("MP_calcPixelKirlian", src, one, p), 0);
         EXPECT_FALSE(one == src);
+        // The field's tasks draw their parts of one sequence; the generator
+        // is left where the 2 w h draws from 0x12345678 leave it.
+        int seed = 0x12345678;
+        for (int i = 0; i < 2 * src.width * src.height; ++i)
+            MP_RandomStep(&seed);
+        EXPECT_EQ(MP_UI_GetRandomSeed(), seed);
         for (const int threads : {3, 8}) {
             MP_UI_SetIdealThreadCount(threads);
             CPicture many(src.width, src.height);
             ASSERT_EQ(RunOperator("MP_calcPixelKirlian", src, many, p), 0);
             EXPECT_TRUE(many == one) << threads << " threads, bend " << bend;
+            EXPECT_EQ(MP_UI_GetRandomSeed(), seed) << threads << " threads";
         }
     }
 }
