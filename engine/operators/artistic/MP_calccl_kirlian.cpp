@@ -238,7 +238,7 @@ void streakOf(const SKirlianPass &k, int x, int y, CStreakWindow<3> &window)
     const float ex = static_cast<float>(x) + static_cast<float>(N) * vx;
     const float ey = static_cast<float>(y) + static_cast<float>(N) * vy;
     const bool inside = ex >= 0.0f && ex <= static_cast<float>(w - 1) && ey >= 0.0f && ey <= static_cast<float>(h - 1);
-    if (w <= 32766 && h <= 32766) {
+    if (MP_StreakFixedPoint(w, h)) {
         int64_t px = static_cast<int64_t>(x) * 32768, py = static_cast<int64_t>(y) * 32768;
         const int64_t sx = static_cast<int64_t>(vx * 32767.0f), sy = static_cast<int64_t>(vy * 32767.0f);
         for (int i = 0; i < N; ++i) {

@@ -249,6 +249,12 @@ int MP_KirlianRadius(const MP_Params *p);
 // The streak budget: steps until a0 delta^k falls below 0.0001, at most cap;
 // 0 when a0 is below 0.0001.
 int MP_StreakBudget(float a0, float delta, int cap);
+// Streaks of a pass frame of at most 32766 pixels each way run in fixed
+// point (positions and velocities in 2^-15 pixels), larger ones in floats.
+inline bool MP_StreakFixedPoint(int width, int height) { return width <= 32766 && height <= 32766; }
+// An acceleration a pixels a step as the fixed-point form's bend: 32767 plus
+// int(a 32767), which a tracer adds to the velocity less 32767.
+inline uint16_t MP_StreakFixedBend(float a) { return static_cast<uint16_t>(32767 + static_cast<int>(a * 32767.0f)); }
 
 // The transposing stages of the streak glows, over the rows [first, end) of
 // a picture w wide: pixel(x, y) moves one pixel, 64 columns at a time, so

@@ -80,10 +80,6 @@ struct SSmokeFields
     }
 };
 
-// Flames run in fixed point where the pass frame is at most 32766 pixels
-// each way, else in floats.
-bool fireFixedPoint(int pw, int ph) { return pw <= 32766 && ph <= 32766; }
-
 // Fire's transposed source, and its gradient data split by what reads it:
 // the first and third values (g0 | g2 << 16), which every step of a flame
 // reads as one 4-byte value, and the second, which only the seeds read.
@@ -134,8 +130,7 @@ float seedSteps(const SMarkValues &m, const MP_Params *p, int x, int y, int pw, 
 
 uint16_t MP_FireFlickerBend(uint16_t g, float flicker)
 {
-    return static_cast<uint16_t>(
-        32767 + static_cast<int>(static_cast<float>(static_cast<int>(g) - 32767) * flicker * 1.5259022e-05f * 32767.0f));
+    return MP_StreakFixedBend(static_cast<float>(static_cast<int>(g) - 32767) * flicker * 1.5259022e-05f);
 }
 
 void MP_Task_calcPixelSmokeStreaks(TaskFuncParams params)
@@ -266,7 +261,7 @@ void MP_Task_calcPixelFireStreaks(TaskFuncParams params)
     const int L = MP_StreakBudget(a0, delta, ph);
     if (L == 0)
         return;
-    const bool fixed = fireFixedPoint(pw, ph);
+    const bool fixed = MP_StreakFixedPoint(pw, ph);
     // A flame's start at its seed; false when the seed draws none.
     const auto startOf = [&](int x, int y, SStreakStart &s) {
         const size_t seed = static_cast<size_t>(y) * pw + x;
@@ -543,7 +538,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
     const float flicker = 0.1f * (MP_SliderFraction(p->p[5][0]) + 0.1f);
     SFireFrames frames{src, gradient.get(), rotatedSource.get(), rotatedBends.get(), rotatedContrast.get(), w, h,
-                       fireFixedPoint(h, w) ? flicker : 0.0f};
+                       MP_StreakFixedPoint(h, w) ? flicker : 0.0f};
     runTranspose(frames);
     gradient.reset();
     timer.Line("Rotate Buffer");

@@ -33,14 +33,6 @@ const SMarkValues &marksOf(const TaskFuncParams &params)
     return *static_cast<const STaskParamsV *>(params.block)->marks;
 }
 
-// Streaks run in fixed point where the pass frame is at most 32766 pixels
-// each way, else in floats.
-bool fixedPoint(int w, int h) { return w <= 32766 && h <= 32766; }
-
-// An acceleration a made a fixed-point bend: int(a 32767) + 32767, the
-// acceleration in 2^-15 pixels a step plus 32767.
-uint16_t fixedBend(float a) { return static_cast<uint16_t>(static_cast<int>(a * 32767.0f) + 32767); }
-
 // The accelerations of a gradient value g by the flow f: SoftKirlian's
 // across and down; FluidKirlian's before its transposition, which the pass
 // reads across (g2's) and down (g0's).
@@ -109,7 +101,7 @@ void traceStreaks(TaskFuncParams params)
     const int w = block->width, h = block->height; // the pass's frame
     const float f = m.values[kFlow];
     const int T = static_cast<int>(m.values[kLength]);
-    const bool fixed = fixedPoint(w, h);
+    const bool fixed = MP_StreakFixedPoint(w, h);
     const int p0 = params.PartIndex(), q = std::max(1, params.PartCount());
     for (int y = params.First(); y < params.End(); ++y)
         for (int x = p0; x < w; x += q) {
@@ -166,8 +158,8 @@ void MP_TaskGradPrep_calcPixelFluidKirlian(TaskFuncParams params)
     const float f = m.values[kFlow];
     uint16_t *g = m.rewritten + static_cast<size_t>(params.First()) * block->width * 3;
     for (size_t i = 0, n = static_cast<size_t>(params.End() - params.First()) * block->width; i < n; ++i, g += 3) {
-        g[0] = fixedBend(fluidAcross(g[0], f));
-        g[2] = fixedBend(fluidRise(g[2], f));
+        g[0] = MP_StreakFixedBend(fluidAcross(g[0], f));
+        g[2] = MP_StreakFixedBend(fluidRise(g[2], f));
     }
 }
 
@@ -232,12 +224,12 @@ MP_MARK_ENTRY(MP_calcPixelSoftKirlian)
     if (!run.Begin(w, h, src, p, timer))
         return -1;
     run.m.input = src;
-    if (fixedPoint(w, h)) {
+    if (MP_StreakFixedPoint(w, h)) {
         const float f = run.m.values[kFlow];
         uint16_t *g = run.gradient.get();
         for (size_t i = 0, n = static_cast<size_t>(w) * h; i < n; ++i, g += 3) {
-            g[0] = fixedBend(softAcceleration(g[0], f));
-            g[2] = fixedBend(softAcceleration(g[2], f));
+            g[0] = MP_StreakFixedBend(softAcceleration(g[0], f));
+            g[2] = MP_StreakFixedBend(softAcceleration(g[2], f));
         }
     }
     STaskParamsV &block = TaskParamsV;
@@ -276,7 +268,7 @@ MP_MARK_ENTRY(MP_calcPixelFluidKirlian)
     block.SetPictures(width, height, src, dst, srcItemSize, dstItemSize);
     CMarksScope scope(&run.m);
     TaskFuncParams params = MP_MakeTaskParams(&block, p);
-    if (fixedPoint(w, h)) {
+    if (MP_StreakFixedPoint(w, h)) {
         run.m.rewritten = run.gradient.get();
         MP_RunRowStage(MP_TaskGradPrep_calcPixelFluidKirlian, params, h);
     }
