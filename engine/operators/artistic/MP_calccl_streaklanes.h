@@ -224,14 +224,36 @@ struct SDepositLog
     int deposits = 0;
 };
 
+// Adds the log's deposits to the window: every part with wrap-around and
+// the run's overflow tested once at its end, since a sum that passes 32 bits
+// is rare. Where one did, the run's parts are taken off again (exact modulo
+// 2^32) and added one by one through AddAt, which hands an overflowing
+// cell's sum on to the shared sums.
 template <int C>
 inline void Flush(SDepositLog<C> &log, CStreakWindow<C> &window)
 {
-    for (int k = 0; k < log.deposits; ++k) {
+    auto *cells = reinterpret_cast<uint32_t *>(window.Cells());
+    const int n = log.deposits;
+    uint32_t over = 0;
+#pragma GCC unroll 4
+    for (int k = 0; k < n; ++k) {
         PrefetchCell(window.Cells(), log.offset[k + kPrefetchAhead]);
-        const size_t at = static_cast<uint32_t>(log.offset[k]);
-        for (int c = 0; c < C; ++c)
-            window.AddAt(at, c, log.part[c][k]);
+        uint32_t *cell = cells + static_cast<uint32_t>(log.offset[k]);
+        for (int c = 0; c < C; ++c) {
+            const uint32_t was = cell[c], part = static_cast<uint32_t>(log.part[c][k]), sum = was + part;
+            over |= (was ^ sum) & (part ^ sum);
+            cell[c] = sum;
+        }
+    }
+    if ((over >> 31) != 0) [[unlikely]] {
+        for (int k = 0; k < n; ++k) {
+            uint32_t *cell = cells + static_cast<uint32_t>(log.offset[k]);
+            for (int c = 0; c < C; ++c)
+                cell[c] -= static_cast<uint32_t>(log.part[c][k]);
+        }
+        for (int k = 0; k < n; ++k)
+            for (int c = 0; c < C; ++c)
+                window.AddAt(static_cast<uint32_t>(log.offset[k]), c, log.part[c][k]);
     }
     log.deposits = 0;
 }

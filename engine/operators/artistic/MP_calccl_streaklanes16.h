@@ -192,25 +192,36 @@ struct SCellLog
     int deposits = 0;
 };
 
-// Adds the log's deposits to the window; a cell one of whose sums would
-// overflow takes the deposit's parts one by one (AddAt).
+// Adds the log's deposits to the window as streaklanes::Flush does: one
+// vector addition a deposit, (was ^ sum) & (part ^ sum) negative where a sum
+// overflows, tested once for the run.
 __attribute__((target(MP_WIDE_LANES))) inline void Flush(SCellLog &log, CStreakWindow<3> &window)
 {
     int32_t *cells = window.Cells();
-    for (int k = 0; k < log.deposits; ++k) {
+    const int n = log.deposits;
+    __m128i over = _mm_setzero_si128();
+#pragma GCC unroll 4
+    for (int k = 0; k < n; ++k) {
         const size_t at = static_cast<uint32_t>(log.offset[k]);
         streaklanes::PrefetchCell(cells, log.offset[k + streaklanes::kPrefetchAhead]);
         auto *cell = reinterpret_cast<__m128i *>(cells + at);
         const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(log.parts[k]));
         const __m128i was = _mm_loadu_si128(cell);
         const __m128i sum = _mm_add_epi32(was, part);
-        // (was ^ sum) & (part ^ sum) is negative where the sum overflows.
-        if (_mm_movemask_ps(_mm_castsi128_ps(_mm_ternarylogic_epi32(was, part, sum, 0x42))) != 0) [[unlikely]] {
+        over = _mm_or_si128(over, _mm_ternarylogic_epi32(was, part, sum, 0x42));
+        _mm_storeu_si128(cell, sum);
+    }
+    if (_mm_movemask_ps(_mm_castsi128_ps(over)) != 0) [[unlikely]] {
+        for (int k = 0; k < n; ++k) {
+            auto *cell = reinterpret_cast<__m128i *>(cells + static_cast<uint32_t>(log.offset[k]));
+            const __m128i part = _mm_load_si128(reinterpret_cast<const __m128i *>(log.parts[k]));
+            _mm_storeu_si128(cell, _mm_sub_epi32(_mm_loadu_si128(cell), part));
+        }
+        for (int k = 0; k < n; ++k) {
+            const size_t at = static_cast<uint32_t>(log.offset[k]);
             for (int c = 0; c < 3; ++c)
                 window.AddAt(at, c, log.parts[k][c]);
-            continue;
         }
-        _mm_storeu_si128(cell, sum);
     }
     log.deposits = 0;
 }

@@ -145,10 +145,13 @@ public:
             for (int c = 0; c < C; ++c) {
                 const int32_t part = static_cast<int32_t>(v[c]);
                 int32_t sum;
-                if (part == v[c] && !__builtin_add_overflow(cell[c], part, &sum))
+                if (part == v[c] && !__builtin_add_overflow(cell[c], part, &sum)) {
                     cell[c] = sum;
-                else
-                    Spill(x, y, c, v[c]);
+                } else {
+                    // As AddAt: the cell's sum goes on with the deposit.
+                    Spill(x, y, c, cell[c] + v[c]);
+                    cell[c] = 0;
+                }
             }
             return;
         }
@@ -168,15 +171,20 @@ public:
     int Height() const { return m_h; }
 
     // Adds part to sum c of the window's cell at offset (its first sum's
-    // index in Cells()), or to the shared sums where the cell would
-    // overflow.
+    // index in Cells()); where the cell would overflow, it hands its sum and
+    // the part to the shared sums and starts again at 0, so that a heavy
+    // cell overflows once in 2^31 units, not at every deposit.
     void AddAt(size_t offset, int c, int32_t part)
     {
+        int32_t &cell = m_cells[offset + c];
         int32_t sum;
-        if (!__builtin_add_overflow(m_cells[offset + c], part, &sum))
-            m_cells[offset + c] = sum;
-        else
-            Spill(m_x0 + static_cast<int>(offset / kCell % m_w), m_y0 + static_cast<int>(offset / kCell / m_w), c, part);
+        if (!__builtin_add_overflow(cell, part, &sum)) {
+            cell = sum;
+            return;
+        }
+        Spill(m_x0 + static_cast<int>(offset / kCell % m_w), m_y0 + static_cast<int>(offset / kCell / m_w), c,
+              static_cast<int64_t>(cell) + part);
+        cell = 0;
     }
 
     // Adds the window to the shared sums and clears it for the next tile;
