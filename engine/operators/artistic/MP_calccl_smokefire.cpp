@@ -535,6 +535,11 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     // The windows are had once the local contrast has given its buffers back.
     if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
+    // No step of fire reads a random vector field, so none is drawn; the
+    // generator is left where drawing Kirlian's (two values a pixel from
+    // kSeed) leaves it.
+    MP_UI_SetRandomSeed(MP_RandomSkip(kSeed, 2 * static_cast<uint64_t>(pixels)));
+    timer.Line("create random vector field");
     const float psf = MP_SliderFraction(p->previewscalingfactor), rootPsf = std::sqrt(psf);
     const float flicker = 0.1f * (MP_SliderFraction(p->p[5][0]) + 0.1f);
     SFireFrames frames{src, gradient.get(), rotatedSource.get(), rotatedBends.get(), rotatedContrast.get(), w, h,

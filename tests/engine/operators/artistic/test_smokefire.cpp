@@ -2,6 +2,7 @@
 // to fire with separate pictures (also when J = 0 leaves one merge), the
 // darken merge at a density of 1/3 and the alpha merges' formulas.
 #include "engine/core/MP_calc_settings.h"
+#include "engine/core/MP_calc_utils.h"
 #include "engine/core/MP_taskparams.h"
 #include "engine/operators/artistic/MP_calccl_marks.h"
 #include "tests/support/operatorkit.h"
@@ -9,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <string>
 #include <vector>
 
 namespace {
@@ -40,6 +42,59 @@ TEST(SmokeAndFire, SameForEveryThreadCountAndInPlace)
             }
         }
     }
+}
+
+// One timing line per step, in the steps' order, and the generator left
+// where each entry's draws leave it: smoke's reseeding and frequencies, fire
+// where a random vector field of 2 w h draws from 0x12345678 would.
+TEST(SmokeAndFire, OneTimingLinePerStepAndTheGeneratorAdvanced)
+{
+    CEngineStateGuard guard;
+    const int previous = MP_UI_GetShowExecuteKernelOutput();
+    MP_UI_SetShowExecuteKernelOutput(1);
+    const CPicture src = PhotoLikePicture(40, 30);
+    struct SCase
+    {
+        const char *kernel;
+        std::vector<const char *> steps;
+    };
+    const SCase cases[] = {
+        {"MP_calcPixelSmoke",
+         {" ms reduce LocalContrast\r\n", " ms create tables\r\n", " ms create gradient data\r\n",
+          " ms smooth gradient data\r\n", " ms create alldata vector field\r\n", " ms Rotate Buffer\r\n",
+          " ms calc streaks\r\n", " ms rotate Back\r\n", " ms soften\r\n", " ms merge\r\n"}},
+        {"MP_calcPixelFire",
+         {" ms reduce LocalContrast\r\n", " ms create tables\r\n", " ms create gradient data\r\n",
+          " ms smooth gradient data\r\n", " ms create random vector field\r\n", " ms Rotate Buffer\r\n",
+          " ms calc streaks\r\n", " ms rotate Back\r\n", " ms normalize glow - ", " ms merge base\r\n",
+          " ms soften\r\n", " ms merge\r\n"}},
+    };
+    for (const SCase &c : cases) {
+        MP_Params p;
+        OperatorEntry(c.kernel).active(&p);
+        MP_UI_SetRandomSeed(99);
+        CPicture dst(src.width, src.height);
+        testing::internal::CaptureStdout();
+        const int result = RunOperator(c.kernel, src, dst, p);
+        const std::string out = testing::internal::GetCapturedStdout();
+        ASSERT_EQ(result, 0) << c.kernel;
+        size_t from = 0;
+        for (const char *step : c.steps) {
+            const size_t at = out.find(step, from);
+            ASSERT_NE(at, std::string::npos) << c.kernel << ": " << step << " in order";
+            EXPECT_EQ(out.find(step, at + 1), std::string::npos) << c.kernel << ": " << step << " once";
+            from = at + 1;
+        }
+        if (std::string(c.kernel) == "MP_calcPixelFire") {
+            int seed = 0x12345678;
+            for (int i = 0; i < 2 * src.width * src.height; ++i)
+                MP_RandomStep(&seed);
+            EXPECT_EQ(MP_UI_GetRandomSeed(), seed);
+        } else {
+            EXPECT_NE(MP_UI_GetRandomSeed(), 99);
+        }
+    }
+    MP_UI_SetShowExecuteKernelOutput(previous);
 }
 
 // Fire's flames in fixed point bend by 32767 + int((g - 32767) f
