@@ -69,7 +69,9 @@ namespace streaklanes {
 
 // Eight lanes. A lane sums its deposits into one cell (hx, hy) as long as
 // its streak stays there, and hands the sums to the window when it moves on
-// or ends (hx -1: nothing held).
+// or ends (hx -1: nothing held). wt is the weight in 2^-24 units, a0 2^24
+// delta^i: scaling by a power of two is exact, so colour wt is the same
+// float as colour a0 delta^i times 2^24, one multiplication fewer a step.
 struct SGroup
 {
     __m256 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
@@ -330,10 +332,9 @@ __attribute__((target("avx2"), always_inline)) inline void StepDeposits(const SG
         ix = _mm256_and_si256(_mm256_cvttps_epi32(q.px), q.live);
         iy = _mm256_and_si256(_mm256_cvttps_epi32(q.py), q.live);
     }
-    const __m256 units = _mm256_set1_ps(16777216.0f);
     const __m256 colours[3] = {q.cr, q.cg, q.cb};
     for (int c = 0; c < C; ++c)
-        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(_mm256_mul_ps(colours[c], q.wt), units));
+        d[c] = _mm256_cvttps_epi32(_mm256_mul_ps(colours[c], q.wt));
 }
 
 // One step of eight lanes (Smoke: trails of one sum, else curved streaks of
@@ -412,7 +413,7 @@ __attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &
         SStreakStart s;
         if (!seeds.Next(s))
             break;
-        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0, s.colour[0], s.colour[1], s.colour[2],
+        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0 * 16777216.0f, s.colour[0], s.colour[1], s.colour[2],
                                   s.step[0], s.step[1], s.step[2]};
         for (int i = 0; i < 11; ++i)
             v[i][j] = values[i];

@@ -50,7 +50,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline unsigned LaneBits(_
     return bits;
 }
 
-// Sixteen lanes, as streaklanes::SGroup; live is a mask.
+// Sixteen lanes, as streaklanes::SGroup (wt in 2^-24 units); live is a mask.
 struct SGroup
 {
     __m512 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
@@ -293,10 +293,9 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void StepDeposits(c
         ix = _mm512_maskz_cvttps_epi32(q.live, q.px);
         iy = _mm512_maskz_cvttps_epi32(q.live, q.py);
     }
-    const __m512 units = _mm512_set1_ps(16777216.0f);
     const __m512 colours[3] = {q.cr, q.cg, q.cb};
     for (int c = 0; c < C; ++c)
-        d[c] = _mm512_maskz_cvttps_epi32(kEvery, _mm512_mul_ps(_mm512_mul_ps(colours[c], q.wt), units));
+        d[c] = _mm512_maskz_cvttps_epi32(kEvery, _mm512_mul_ps(colours[c], q.wt));
 }
 
 // One step of sixteen lanes with held sums, as streaklanes::Step.
@@ -358,7 +357,7 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
         SStreakStart s;
         if (!seeds.Next(s))
             break;
-        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0, s.colour[0], s.colour[1], s.colour[2],
+        const float values[11] = {s.px, s.py, s.vx, s.vy, f.a0 * 16777216.0f, s.colour[0], s.colour[1], s.colour[2],
                                   s.step[0], s.step[1], s.step[2]};
         for (int i = 0; i < 11; ++i)
             v[i][j] = values[i];
