@@ -126,7 +126,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGro
         ay = _mm512_permutex2var_ps(a, odd, b);
     } else if (f.fixed) {
         const __m512i bend = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kEvery, cell, reinterpret_cast<const int *>(f.bends), 4);
-        const __m512i flat = _mm512_set1_epi32(32767), zero = _mm512_setzero_si512();
+        const __m512i flat = _mm512_set1_epi32(32767);
         const __m512i vx = _mm512_add_epi32(_mm512_castps_si512(q.vx), _mm512_sub_epi32(_mm512_maskz_srli_epi32(kEvery, bend, 16), flat));
         const __m512i px = _mm512_add_epi32(_mm512_castps_si512(q.px), vx);
         const __m512i vy = _mm512_add_epi32(_mm512_castps_si512(q.vy),
@@ -136,11 +136,11 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGro
         q.px = _mm512_castsi512_ps(px);
         q.vy = _mm512_castsi512_ps(vy);
         q.py = _mm512_castsi512_ps(py);
-        // 0 <= position and position >> 15 <= the frame's last pixel.
-        q.live = _mm512_mask_cmpge_epi32_mask(q.live, px, zero);
-        q.live = _mm512_mask_cmple_epi32_mask(q.live, _mm512_maskz_srai_epi32(kEvery, px, 15), _mm512_set1_epi32(f.width - 1));
-        q.live = _mm512_mask_cmpge_epi32_mask(q.live, py, zero);
-        q.live = _mm512_mask_cmple_epi32_mask(q.live, _mm512_maskz_srai_epi32(kEvery, py, 15), _mm512_set1_epi32(f.height - 1));
+        // 0 <= position and position >> 15 <= the frame's last pixel: as
+        // an unsigned value, position < frame 2^15 (below 2^31, since the
+        // fixed-point frame is at most 32766 pixels).
+        q.live = _mm512_mask_cmplt_epu32_mask(q.live, px, _mm512_set1_epi32(f.width << 15));
+        q.live = _mm512_mask_cmplt_epu32_mask(q.live, py, _mm512_set1_epi32(f.height << 15));
         return q.live;
     } else {
         const __m512i bend = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kEvery, cell, reinterpret_cast<const int *>(f.bends), 4);
