@@ -55,6 +55,7 @@ struct SGroup
 {
     __m512 px, py, vx, vy, wt, cr, cg, cb, sr, sg, sb;
     __m512i left, hx, hy, held[3];
+    __m512 ax, ay; // Kirlian: the table's acceleration at (hx, hy)
     __mmask16 live;
 };
 
@@ -72,9 +73,12 @@ __attribute__((target(MP_WIDE_LANES))) inline void Release(SGroup &q, unsigned m
 }
 
 // The rest of a step, as streaklanes::Move; the live lanes' mask after it.
+// reload: the lanes whose (ax, ay) are read from the table, the others
+// still being in the cell they were read for.
 template <bool Smoke>
 __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGroup &q, const SStreakFlow &f,
-                                                                             __m512i ix, __m512i iy)
+                                                                             __m512i ix, __m512i iy,
+                                                                             __mmask16 reload)
 {
     const __m512i cell = _mm512_add_epi32(_mm512_mullo_epi32(iy, _mm512_set1_epi32(f.width)), ix);
     q.wt = _mm512_mul_ps(q.wt, _mm512_set1_ps(f.delta));
@@ -116,16 +120,36 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGro
     q.cb = _mm512_add_ps(q.cb, q.sb);
     __m512 ax, ay;
     if (f.table) {
-        // A cell's (ax, ay) is one 8-byte value: two gathers of eight lanes
-        // each; ax and ay are their even and odd values.
-        const __m512 a = _mm512_castpd_ps(_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, _mm512_maskz_extracti64x4_epi64(0xff, cell, 0), f.table, 8));
-        const __m512 b = _mm512_castpd_ps(_mm512_mask_i32gather_pd(_mm512_setzero_pd(), 0xff, _mm512_maskz_extracti64x4_epi64(0xff, cell, 1), f.table, 8));
-        const __m512i even = _mm512_setr_epi32(0, 2, 4, 6, 8, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 30);
-        const __m512i odd = _mm512_setr_epi32(1, 3, 5, 7, 9, 11, 13, 15, 17, 19, 21, 23, 25, 27, 29, 31);
-        ax = _mm512_permutex2var_ps(a, even, b);
-        ay = _mm512_permutex2var_ps(a, odd, b);
+        // Only a few lanes a step enter a new cell (about two in sixteen at
+        // Kirlian's preset), so their values are read one by one: far
+        // cheaper than a gather of all sixteen.
+        alignas(64) int32_t at[16];
+        _mm512_store_si512(at, cell);
+        for (unsigned bits = LaneBits(reload); bits != 0; bits &= bits - 1) {
+            const int j = __builtin_ctz(bits);
+            const float *a = f.table + 2 * static_cast<size_t>(static_cast<uint32_t>(at[j]));
+            const __mmask16 lane = static_cast<__mmask16>(1u << j);
+            q.ax = _mm512_mask_broadcastss_ps(q.ax, lane, _mm_load_ss(a));
+            q.ay = _mm512_mask_broadcastss_ps(q.ay, lane, _mm_load_ss(a + 1));
+        }
+        ax = q.ax;
+        ay = q.ay;
     } else if (f.fixed) {
-        const __m512i bend = _mm512_mask_i32gather_epi32(_mm512_setzero_si512(), kEvery, cell, reinterpret_cast<const int *>(f.bends), 4);
+        // The bends of the lanes' cells, loaded one by one into the
+        // vector: faster here than a gather of sixteen.
+        alignas(64) int32_t at[16];
+        _mm512_store_si512(at, cell);
+        const int *b = reinterpret_cast<const int *>(f.bends);
+        __m128i q4[4];
+        for (int k = 0; k < 4; ++k) {
+            __m128i v = _mm_cvtsi32_si128(b[at[4 * k]]);
+            v = _mm_insert_epi32(v, b[at[4 * k + 1]], 1);
+            v = _mm_insert_epi32(v, b[at[4 * k + 2]], 2);
+            q4[k] = _mm_insert_epi32(v, b[at[4 * k + 3]], 3);
+        }
+        const __m256i lo = _mm256_inserti128_si256(_mm256_castsi128_si256(q4[0]), q4[1], 1);
+        const __m256i hi = _mm256_inserti128_si256(_mm256_castsi128_si256(q4[2]), q4[3], 1);
+        const __m512i bend = _mm512_maskz_inserti64x4(0xff, _mm512_castsi256_si512(lo), hi, 1);
         const __m512i flat = _mm512_set1_epi32(32767);
         const __m512i vx = _mm512_add_epi32(_mm512_castps_si512(q.vx), _mm512_sub_epi32(_mm512_maskz_srli_epi32(kEvery, bend, 16), flat));
         const __m512i px = _mm512_add_epi32(_mm512_castps_si512(q.px), vx);
@@ -315,15 +339,16 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Step(SGro
         sum[c] = _mm512_add_epi32(q.held[c], d[c]);
         over = _mm512_or_si512(over, _mm512_ternarylogic_epi32(q.held[c], d[c], sum[c], 0x42));
     }
-    __mmask16 same = _mm512_mask_cmpeq_epi32_mask(q.live & ~_mm512_movepi32_mask(over), ix, q.hx);
-    same = _mm512_mask_cmpeq_epi32_mask(same, iy, q.hy);
+    __mmask16 stayed = _mm512_mask_cmpeq_epi32_mask(q.live, ix, q.hx);
+    stayed = _mm512_mask_cmpeq_epi32_mask(stayed, iy, q.hy);
+    const __mmask16 same = stayed & ~_mm512_movepi32_mask(over);
     const __mmask16 release = _mm512_mask_cmpneq_epi32_mask(static_cast<__mmask16>(~same), q.hx, none);
     Deposit(log, window, release, q.hx, q.hy, q.held);
     for (int c = 0; c < C; ++c)
         q.held[c] = _mm512_mask_blend_epi32(same, d[c], sum[c]);
     q.hx = _mm512_mask_blend_epi32(q.live, none, ix);
     q.hy = _mm512_mask_blend_epi32(q.live, none, iy);
-    return Move<Smoke>(q, f, ix, iy);
+    return Move<Smoke>(q, f, ix, iy, static_cast<__mmask16>(q.live & ~stayed));
 }
 
 // A step of sixteen lanes whose every deposit goes to the log, as
@@ -336,7 +361,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 StepLogge
     __m512i ix, iy, d[C];
     StepDeposits<C>(q, f.fixed, ix, iy, d);
     Deposit(log, window, q.live, ix, iy, d);
-    return Move<Smoke>(q, f, ix, iy);
+    return Move<Smoke>(q, f, ix, iy, q.live);
 }
 
 // Gives the free lanes of q the next seeds; the live lanes' mask.
@@ -373,13 +398,13 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
 
 static_assert(sizeof(SGroup) <= SStreakTiles::kFrontGroupBytes && alignof(SGroup) <= 64);
 // The vectors of SGroup, as rows of sixteen 4-byte lanes before live.
-constexpr int kGroupFields = 17;
+constexpr int kGroupFields = 19;
 static_assert(offsetof(SGroup, live) == kGroupFields * sizeof(__m512));
 
 // A group without streaks.
 __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Idle(SGroup &g)
 {
-    g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = _mm512_setzero_ps();
+    g.px = g.py = g.vx = g.vy = g.wt = g.cr = g.cg = g.cb = g.sr = g.sg = g.sb = g.ax = g.ay = _mm512_setzero_ps();
     g.left = _mm512_setzero_si512();
     g.hx = g.hy = _mm512_set1_epi32(-1);
     for (auto &sums : g.held)

@@ -50,7 +50,7 @@ struct SStreakTiles
     // Allocate gives every task room for the state of all the streaks of a
     // tile (the sixteen-lane trace advances them side by side), in groups of
     // sixteen of kFrontGroupBytes each.
-    static constexpr size_t kFrontGroupBytes = 1152;
+    static constexpr size_t kFrontGroupBytes = 1280;
 
     int WindowWidth() const;
     int WindowHeight() const;
