@@ -454,12 +454,14 @@ __attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int gro
 }
 
 // Advances the streaks of the groups front[0..groups) to their ends,
-// kGroups groups side by side for kSegment steps at a time, as TraceFront.
+// kGroups groups side by side for kSegment steps at a time, as TraceFront:
+// longer segments for held sums, whose streaks (Kirlian's, of up to 5000
+// steps) move slowly through the window's cells (each measured the faster).
 template <int kGroups, bool Held, bool Smoke, int C>
 __attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStreakWindow<C> &window, SGroup *front,
                                                      int groups)
 {
-    constexpr int kSegment = 128;
+    constexpr int kSegment = Held ? 512 : 128;
     SLaneLog<C> log;
     while (groups > 0) {
         int live = 0;
@@ -533,10 +535,9 @@ __attribute__((target(MP_WIDE_LANES))) void TraceFront(const SStreakFlow &f, CSt
 } // namespace streaklanes16
 
 // MP_TraceStreakLanes8 in groups of sixteen lanes, each tile's streaks as
-// one front: one group at a time where the streaks hold their sums
-// (Kirlian's table; its state then stays in the vector registers), two
-// whose steps overlap in the processor where every deposit is logged (fire,
-// smoke), each measured the faster.
+// one front, two groups whose steps overlap in the processor: with held sums
+// where the streaks linger in their cells (Kirlian's table), else with every
+// deposit logged (fire, smoke).
 template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
 __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakFlow &f, CStreakWindow<C> &window,
                                                                    int x0, int y0, int x1, int y1, int stride,
@@ -544,7 +545,7 @@ __attribute__((target(MP_WIDE_LANES))) void MP_TraceStreakLanes16(const SStreakF
 {
     MP_CountStreakWideLaneTile();
     if (f.table)
-        streaklanes16::TraceFront<1, true, Smoke>(f, window, x0, y0, x1, y1, stride, start);
+        streaklanes16::TraceFront<2, true, Smoke>(f, window, x0, y0, x1, y1, stride, start);
     else
         streaklanes16::TraceFront<2, false, Smoke>(f, window, x0, y0, x1, y1, stride, start);
 }
