@@ -421,10 +421,12 @@ MP_MARK_ENTRY(MP_calcPixelSmoke)
     // Trails rise (to the left of the pass) by about 0.8 pixel a step,
     // faster as they age. The windows are wide: a tile's trails advance
     // side by side, so only the part of the window their front has reached
-    // is in use at a time.
+    // is in use at a time. The turbulence carries old trails far sideways
+    // (at 384 rows either way a tenth of the deposits fell outside the
+    // window, each a locked addition to the shared sums).
     tiles.left = 2048;
     tiles.right = 64;
-    tiles.up = tiles.down = 384;
+    tiles.up = tiles.down = 1024;
     if (!copy || !gradient || !rotated || !density || !forces || !table)
         return -1;
     if (MP_calcPrepareGeometry(w, h, kGeometryRow, p) != 0)
