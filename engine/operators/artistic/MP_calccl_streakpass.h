@@ -3,9 +3,9 @@
 // of the pass frame traces one streak that adds fixed-point deposits to the
 // glow sums. The seeds are cut into tiles; a task sums a tile's deposits in a
 // window of its own (the tile and a margin around it, 32-bit sums) with plain
-// additions, adds a deposit that falls outside the window or would overflow
-// its cell straight to the shared 64-bit sums, and adds the window to the
-// shared sums once the tile is done. Every addition to the shared sums holds
+// additions, adds a cell that would overflow straight to the shared 64-bit
+// sums, the deposits that fall outside the window in batches, and the window
+// to the shared sums once the tile is done. Every addition to the shared sums holds
 // the lock of its row, so that the additions of a window's row need no
 // atomic operation each. A window cell of three sums is four values wide
 // (the fourth always 0), so that a cell is one 16-byte vector. Integer sums
@@ -71,6 +71,8 @@ struct SStreakTiles
     {
         return std::atomic_ref<uint32_t>(m_locks.get()[static_cast<size_t>(y) * kLockStride]);
     }
+    // Fetches the cache line of row y's lock ahead of its use.
+    void PrefetchRowLock(int y) const { __builtin_prefetch(m_locks.get() + static_cast<size_t>(y) * kLockStride, 1); }
     // The groups of sixteen seeds a tile holds at most, and a task's room
     // for their state (64-byte aligned; null before Allocate).
     size_t FrontGroups() const;
@@ -120,6 +122,9 @@ public:
           m_height(tiles.height), m_tiles(tiles)
     {
     }
+    ~CStreakWindow() { HandOn(); }
+    CStreakWindow(const CStreakWindow &) = delete;
+    CStreakWindow &operator=(const CStreakWindow &) = delete;
 
     // The task's room for the state of a tile's streaks: FrontGroups()
     // groups of sixteen.
@@ -155,10 +160,13 @@ public:
             }
             return;
         }
-        const CStreakRowLock lock(m_tiles.RowLock(y));
-        int64_t *to = m_sums + (static_cast<size_t>(y) * m_width + x) * C;
+        SOutside &o = m_outside[m_outsideCount];
+        o.at = (static_cast<size_t>(y) * m_width + x) * C;
+        o.y = y;
         for (int c = 0; c < C; ++c)
-            to[c] += v[c];
+            o.v[c] = v[c];
+        if (++m_outsideCount == kOutside)
+            HandOn();
     }
 
     // The window's cells (kCell values each, the first C the sums; rows of
@@ -187,11 +195,12 @@ public:
         cell = 0;
     }
 
-    // Adds the window to the shared sums and clears it for the next tile;
-    // runs of eight values that are all 0 (most of a window) are passed
-    // over at once.
+    // Adds the window and the deposits outside it to the shared sums and
+    // clears it for the next tile; runs of eight values that are all 0 (most
+    // of a window) are passed over at once.
     void Close()
     {
+        HandOn();
         constexpr int kRun = 8;
         static_assert(kRun % kCell == 0);
         const int n = m_w * kCell;
@@ -237,6 +246,33 @@ private:
             }
     }
 
+    // Adds the deposits that fell outside the window to the shared sums,
+    // in their order: the lock of a row is taken once for a run of its
+    // deposits, and the lock's and the sums' cache lines are fetched a few
+    // deposits ahead, where a locked addition each would wait for its lines
+    // in turn.
+    void HandOn()
+    {
+        constexpr int kAhead = 8;
+        std::optional<CStreakRowLock> lock;
+        int locked = -1;
+        for (int k = 0; k < m_outsideCount; ++k) {
+            if (k + kAhead < m_outsideCount) {
+                __builtin_prefetch(m_sums + m_outside[k + kAhead].at, 1);
+                m_tiles.PrefetchRowLock(m_outside[k + kAhead].y);
+            }
+            const SOutside &o = m_outside[k];
+            if (o.y != locked) {
+                lock.reset();
+                lock.emplace(m_tiles.RowLock(o.y));
+                locked = o.y;
+            }
+            for (int c = 0; c < C; ++c)
+                m_sums[o.at + c] += o.v[c];
+        }
+        m_outsideCount = 0;
+    }
+
     void Spill(int x, int y, int c, int64_t v)
     {
         const CStreakRowLock lock(m_tiles.RowLock(y));
@@ -249,6 +285,16 @@ private:
     int m_width, m_height;
     const SStreakTiles &m_tiles;
     int m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0;
+    // The deposits outside the window that wait for HandOn.
+    static constexpr int kOutside = 256;
+    struct SOutside
+    {
+        size_t at; // the first sum's index in the shared sums
+        int y;
+        int64_t v[C];
+    };
+    SOutside m_outside[kOutside];
+    int m_outsideCount = 0;
 };
 
 // Calls tile(window, x0, y0, x1, y1) for every tile [x0, x1) x [y0, y1) this
