@@ -5,9 +5,9 @@
 // window of its own (the tile and a margin around it, 32-bit sums) with plain
 // additions, adds a cell that would overflow straight to the shared 64-bit
 // sums, the deposits that fall outside the window in batches, and the window
-// to the shared sums once the tile is done. Every addition to the shared sums holds
-// the lock of its row, so that the additions of a window's row need no
-// atomic operation each. A window cell of three sums is four values wide
+// to the shared sums once the tile is done. Every addition to the shared
+// sums holds the lock of its row, so that the additions of a window's row
+// need no atomic operation each. A window cell of three sums is four values wide
 // (the fourth always 0), so that a cell is one 16-byte vector. Integer sums
 // do not depend on their order, so the glow is the same for every cut,
 // thread count and timing.
