@@ -537,10 +537,10 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     // The windows are had once the local contrast has given its buffers back.
     if (!MP_RunContrastGradient(w, h, src, p, copy.get(), gradient.get(), timer) || !tiles.Allocate())
         return -1;
-    // No step of fire reads a random vector field, so none is drawn; its
-    // room in the scratch buffer is had as for Kirlian (the luminance's, of
-    // the same size), and the generator is left where drawing the field (two
-    // values a pixel from kSeed) leaves it.
+    // No step of fire reads a random vector field, so none is drawn. Its
+    // room in the scratch buffer, two 16-bit values a pixel, is had all the
+    // same (the luminance's, of the same size), and the generator is left
+    // where drawing the field (two values a pixel from kSeed) leaves it.
     if (!MP_UpdateBuffer(pixels * 2 * sizeof(int16_t)))
         return -1;
     MP_UI_SetRandomSeed(MP_RandomSkip(kSeed, 2 * static_cast<uint64_t>(pixels)));
