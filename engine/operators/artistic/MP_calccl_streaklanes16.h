@@ -50,6 +50,15 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline unsigned LaneBits(_
     return bits;
 }
 
+// Stores the lanes' cell indexes to at, for reading them back one by one as
+// memory: left to itself, GCC takes them out of the register with extracts,
+// which cost more than the store and sixteen loads.
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void StoreLanes(int32_t (&at)[16], __m512i cell)
+{
+    _mm512_store_si512(at, cell);
+    asm("" : "+m"(at));
+}
+
 // Sixteen lanes, as streaklanes::SGroup (wt in 2^-24 units); live is a mask.
 struct SGroup
 {
@@ -91,7 +100,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGro
         // j, j + 4, j + 8 and j + 12 in its four quarters, and the four
         // registers transposed quarter by quarter give F0..F3.
         alignas(64) int32_t at[16];
-        _mm512_store_si512(at, cell);
+        StoreLanes(at, cell);
         const auto quad = [&](int j) { return _mm_loadu_ps(f.forces + 4 * static_cast<size_t>(at[j])); };
         __m512 r[4];
         for (int j = 0; j < 4; ++j) {
@@ -138,7 +147,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline __mmask16 Move(SGro
         // The bends of the lanes' cells, loaded one by one into the
         // vector: faster here than a gather of sixteen.
         alignas(64) int32_t at[16];
-        _mm512_store_si512(at, cell);
+        StoreLanes(at, cell);
         const int *b = reinterpret_cast<const int *>(f.bends);
         __m128i q4[4];
         for (int k = 0; k < 4; ++k) {
