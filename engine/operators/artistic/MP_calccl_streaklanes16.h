@@ -9,6 +9,7 @@
 
 #include "engine/operators/artistic/MP_calccl_streaklanes.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstring>
 #include <type_traits>
@@ -482,7 +483,14 @@ __attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStrea
                 else
                     Idle(q[j]);
             }
+            // The next groups' state is fetched a cache line a step while
+            // these advance: the front is too large to stay in the caches
+            // from one segment to the next.
+            const auto *next = reinterpret_cast<const char *>(front + i + kGroups);
+            const int lines = std::clamp(groups - i - kGroups, 0, kGroups) * static_cast<int>(sizeof(SGroup) / 64);
             for (int k = 0; k < kSegment; ++k) {
+                if (k < lines)
+                    __builtin_prefetch(next + 64 * static_cast<size_t>(k));
                 unsigned any = 0;
                 for (int j = 0; j < kGroups; ++j) {
                     if constexpr (Held)
