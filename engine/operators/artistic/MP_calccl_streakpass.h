@@ -236,6 +236,14 @@ public:
 private:
     static void CloseCells(int32_t *row, int64_t *to, int begin, int end)
     {
+        if constexpr (C == 1) {
+            // One sum a cell: the run is added whole, without a test and a
+            // branch a value, and cleared.
+            for (int x = begin; x < end; ++x)
+                to[x] += row[x];
+            std::memset(row + begin, 0, static_cast<size_t>(end - begin) * sizeof(int32_t));
+            return;
+        }
         for (int x = begin; x < end; ++x)
             for (int c = 0; c < C; ++c) {
                 int32_t &value = row[static_cast<size_t>(x) * kCell + c];
