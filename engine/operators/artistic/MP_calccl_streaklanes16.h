@@ -410,6 +410,27 @@ static_assert(sizeof(SGroup) <= SStreakTiles::kFrontGroupBytes && alignof(SGroup
 // The vectors of SGroup, as rows of sixteen 4-byte lanes before live.
 constexpr int kGroupFields = 19;
 static_assert(offsetof(SGroup, live) == kGroupFields * sizeof(__m512));
+// The vectors a group without held sums reads: px .. left (and live).
+constexpr int kLoggedFields = 12;
+static_assert(offsetof(SGroup, hx) == kLoggedFields * sizeof(__m512));
+// The cache lines of a group's state that its steps read, with held sums
+// (Held) or without; the last is live's.
+template <bool Held>
+constexpr int kGroupLines = (Held ? kGroupFields : kLoggedFields) + 1;
+
+// to = from, of the fields a group with (Held) or without held sums reads:
+// without, the other seven vectors' cache lines of a front's groups are
+// never fetched, and its state takes a third less room in the caches.
+template <bool Held>
+__attribute__((target(MP_WIDE_LANES), always_inline)) inline void CopyGroup(SGroup &to, const SGroup &from)
+{
+    if constexpr (Held) {
+        to = from;
+    } else {
+        std::memcpy(static_cast<void *>(&to), &from, kLoggedFields * sizeof(__m512));
+        to.live = from.live;
+    }
+}
 
 // A group without streaks.
 __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Idle(SGroup &g)
@@ -426,6 +447,7 @@ __attribute__((target(MP_WIDE_LANES), always_inline)) inline void Idle(SGroup &g
 // their order; the groups that hold them. Only where dead lanes fill more
 // than an eighth of the groups; otherwise only the groups without a live
 // lane are dropped. The dead lanes hold no sums.
+template <bool Held>
 __attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int groups, int live)
 {
     int kept = 0;
@@ -433,7 +455,7 @@ __attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int gro
         for (int i = 0; i < groups; ++i)
             if (LaneBits(front[i].live) != 0) {
                 if (kept != i)
-                    front[kept] = front[i];
+                    CopyGroup<Held>(front[kept], front[i]);
                 ++kept;
             }
         return kept;
@@ -446,7 +468,7 @@ __attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int gro
         for (unsigned m = bits; m != 0; m &= m - 1) {
             const int j = __builtin_ctz(m);
             auto *to = reinterpret_cast<unsigned char *>(&front[kept]);
-            for (int v = 0; v < kGroupFields; ++v)
+            for (int v = 0; v < (Held ? kGroupFields : kLoggedFields); ++v)
                 std::memcpy(to + 4 * (16 * v + lane), from + 4 * (16 * v + j), 4);
             if (++lane == 16) {
                 front[kept++].live = kEvery;
@@ -457,7 +479,8 @@ __attribute__((target(MP_WIDE_LANES))) inline int Compact(SGroup *front, int gro
     if (lane != 0) {
         SGroup &last = front[kept++];
         const __mmask16 filled = static_cast<__mmask16>((1u << lane) - 1);
-        last.hx = _mm512_mask_mov_epi32(_mm512_set1_epi32(-1), filled, last.hx);
+        if constexpr (Held)
+            last.hx = _mm512_mask_mov_epi32(_mm512_set1_epi32(-1), filled, last.hx);
         last.live = filled;
     }
     return kept;
@@ -479,18 +502,21 @@ __attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStrea
             SGroup q[kGroups];
             for (int j = 0; j < kGroups; ++j) {
                 if (i + j < groups)
-                    q[j] = front[i + j];
+                    CopyGroup<Held>(q[j], front[i + j]);
                 else
                     Idle(q[j]);
             }
             // The next groups' state is fetched a cache line a step while
             // these advance: the front is too large to stay in the caches
             // from one segment to the next.
-            const auto *next = reinterpret_cast<const char *>(front + i + kGroups);
-            const int lines = std::clamp(groups - i - kGroups, 0, kGroups) * static_cast<int>(sizeof(SGroup) / 64);
+            constexpr int kLines = kGroupLines<Held>;
+            const int lines = std::clamp(groups - i - kGroups, 0, kGroups) * kLines;
             for (int k = 0; k < kSegment; ++k) {
-                if (k < lines)
-                    __builtin_prefetch(next + 64 * static_cast<size_t>(k));
+                if (k < lines) {
+                    const int line = k % kLines;
+                    __builtin_prefetch(reinterpret_cast<const char *>(front + i + kGroups + k / kLines)
+                                       + 64 * static_cast<size_t>(line + 1 < kLines ? line : kGroupFields));
+                }
                 unsigned any = 0;
                 for (int j = 0; j < kGroups; ++j) {
                     if constexpr (Held)
@@ -510,11 +536,11 @@ __attribute__((target(MP_WIDE_LANES))) void Advance(const SStreakFlow &f, CStrea
                     Release(q[j], LaneBits(ended), window);
                     q[j].hx = _mm512_mask_mov_epi32(q[j].hx, ended, none);
                 }
-                front[i + j] = q[j];
+                CopyGroup<Held>(front[i + j], q[j]);
                 live += __builtin_popcount(LaneBits(q[j].live));
             }
         }
-        groups = live == 0 ? 0 : Compact(front, groups, live);
+        groups = live == 0 ? 0 : Compact<Held>(front, groups, live);
     }
     Flush(log, window);
 }
