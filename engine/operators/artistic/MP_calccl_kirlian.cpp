@@ -22,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 namespace {
 
@@ -470,8 +471,7 @@ MP_MARK_ENTRY(MP_calcPixelKirlian)
     const float M = MP_GlowSumsToFloat(glow.get(), pixels * 3);
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
     const float E = M > 0.0f ? (12.0f * MP_SliderFraction(p->p[2][0]) * MP_SliderFraction(p->p[2][0]) * (1.0f + psf) + 0.25f) / M : 0.0f;
-    for (size_t i = 0; i < pixels * 3; ++i)
-        glowFloat[i] *= E;
+    MP_ScaleGlow(glowFloat, pixels * 3, E);
     timer.Line("normalize glow", E);
 
     m.glow_float = glowFloat;
@@ -497,16 +497,104 @@ CMarksScope::CMarksScope(const SMarkValues *m) : m_previous(TaskParamsV.marks) {
 
 CMarksScope::~CMarksScope() { TaskParamsV.marks = m_previous; }
 
+namespace {
+
+// The values a task of the glow's conversion or scaling takes at a time.
+constexpr size_t kGlowPiece = 4096;
+
+struct SGlowJob
+{
+    int64_t *sums;
+    float scale;
+    size_t first, end; // the values [first, end) of this stage
+    std::atomic<float> largest{0.0f};
+};
+
+size_t glowPieces(const SGlowJob &job) { return (job.end - job.first + kGlowPiece - 1) / kGlowPiece; }
+
+template <typename F>
+void forGlowPieces(const TaskFuncParams &params, const SGlowJob &job, F &&value)
+{
+    const size_t first = job.first + static_cast<size_t>(params.First()) * kGlowPiece;
+    const size_t end = std::min(job.end, job.first + static_cast<size_t>(params.End()) * kGlowPiece);
+    for (size_t i = first; i < end; ++i)
+        value(i);
+}
+
+void glowToFloatTask(TaskFuncParams params)
+{
+    auto &job = *static_cast<SGlowJob *>(params.block);
+    auto *values = reinterpret_cast<float *>(job.sums);
+    float largest = 0.0f;
+    forGlowPieces(params, job, [&](size_t i) {
+        const float v = static_cast<float>(static_cast<double>(job.sums[i]) / MP_GLOW_UNITS);
+        values[i] = v;
+        largest = std::max(largest, v);
+    });
+    float seen = job.largest.load();
+    while (largest > seen && !job.largest.compare_exchange_weak(seen, largest)) {
+    }
+}
+
+void glowScaleTask(TaskFuncParams params)
+{
+    auto &job = *static_cast<SGlowJob *>(params.block);
+    auto *values = reinterpret_cast<float *>(job.sums);
+    forGlowPieces(params, job, [&](size_t i) { values[i] *= job.scale; });
+}
+
+// Runs task over the job's values, in stages of at most INT_MAX pieces.
+void runGlowStage(MP_TaskFunction task, SGlowJob &job)
+{
+    constexpr size_t kMostPieces = static_cast<size_t>(std::numeric_limits<int>::max());
+    for (size_t first = job.first; first < job.end; first += kMostPieces * kGlowPiece) {
+        SGlowJob part;
+        part.sums = job.sums;
+        part.scale = job.scale;
+        part.first = first;
+        part.end = job.end - first > kMostPieces * kGlowPiece ? first + kMostPieces * kGlowPiece : job.end;
+        part.largest.store(job.largest.load());
+        MP_RunRowStage(task, MP_MakeTaskParams(&part, nullptr), static_cast<int>(glowPieces(part)));
+        job.largest.store(part.largest.load());
+    }
+}
+
+} // namespace
+
 float MP_GlowSumsToFloat(int64_t *sums, size_t count)
 {
+    // Float i takes the place of half of sum i / 2, so it may be written once
+    // that sum is read: the first values in this thread, then ranges of
+    // twice the values done before, whose tasks read no sum that another
+    // task of the range writes over.
     auto *values = reinterpret_cast<float *>(sums);
+    SGlowJob job;
+    job.sums = sums;
+    job.first = 0;
+    job.end = std::min(count, size_t{1} << 20);
     float largest = 0.0f;
-    for (size_t i = 0; i < count; ++i) {
+    for (size_t i = 0; i < job.end; ++i) {
         const float v = static_cast<float>(static_cast<double>(sums[i]) / MP_GLOW_UNITS);
         values[i] = v;
         largest = std::max(largest, v);
     }
-    return largest;
+    job.largest.store(largest);
+    while (job.end < count) {
+        job.first = job.end;
+        job.end = job.first <= count / 2 ? 2 * job.first : count;
+        runGlowStage(glowToFloatTask, job);
+    }
+    return job.largest.load();
+}
+
+void MP_ScaleGlow(float *values, size_t count, float scale)
+{
+    SGlowJob job;
+    job.sums = reinterpret_cast<int64_t *>(values);
+    job.scale = scale;
+    job.first = 0;
+    job.end = count;
+    runGlowStage(glowScaleTask, job);
 }
 
 MP_StageTimer::MP_StageTimer(bool print) : m_on(print && MP_UI_GetShowExecuteKernelOutput() != 0), m_start(MP_UI_GetActualTime()) {}

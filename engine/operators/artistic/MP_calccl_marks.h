@@ -217,6 +217,8 @@ uint16_t MP_FireFlickerBend(uint16_t g, float flicker);
 // The glow's 64-bit fixed-point sums become floats in place (a float never
 // lies beyond the sum it comes from); their largest value.
 float MP_GlowSumsToFloat(int64_t *sums, size_t count);
+// values[0..count) times scale, in tasks.
+void MP_ScaleGlow(float *values, size_t count, float scale);
 
 // The soft and fluid Kirlian pass (each streak writes only its own pixel)
 // over `rows` pass rows in blocks of max(1, rows / (blockRows n)) rows, each

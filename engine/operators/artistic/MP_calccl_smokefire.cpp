@@ -586,8 +586,7 @@ MP_MARK_ENTRY(MP_calcPixelFire)
     auto *glowFloat = reinterpret_cast<float *>(glow.get());
     const float s2 = MP_SliderFraction(p->p[2][0]);
     const float E = M > 0.0f ? (10.0f * s2 * s2 * (1.0f + psf) + 0.25f) / M : 0.0f;
-    for (size_t i = 0; i < pixels * 3; ++i)
-        glowFloat[i] *= E;
+    MP_ScaleGlow(glowFloat, pixels * 3, E);
     timer.Line("normalize glow", E);
     if (MP_UI_GetIsCalculatingCancelRequest())
         return 0;

@@ -315,8 +315,12 @@ void MP_ForStreakTiles(TaskFuncParams params, SStreakTiles &tiles, Tile tile)
     const int first = params.First(), end = params.End();
     const int across = (tiles.width + tiles.tile_columns - 1) / tiles.tile_columns;
     const int count = across * ((end - first + tiles.tile_rows - 1) / tiles.tile_rows);
+    // A tile row is taken from its last column to its first: the rising
+    // streaks of smoke and fire leave the frame early at the first columns,
+    // so the last tiles of a block are the cheapest and its tasks end close
+    // together.
     for (int t = tiles.next.fetch_add(1); t < count; t = tiles.next.fetch_add(1)) {
-        const int x0 = (t % across) * tiles.tile_columns, y0 = first + (t / across) * tiles.tile_rows;
+        const int x0 = (across - 1 - t % across) * tiles.tile_columns, y0 = first + (t / across) * tiles.tile_rows;
         const int x1 = x0 + tiles.tile_columns < tiles.width ? x0 + tiles.tile_columns : tiles.width;
         const int y1 = y0 + tiles.tile_rows < end ? y0 + tiles.tile_rows : end;
         window.Open(x0, y0, x1, y1);

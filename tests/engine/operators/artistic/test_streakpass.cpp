@@ -4,6 +4,7 @@
 // traced one at a time, with odd sizes, regions and lanes ending at borders.
 #include "bench/artisticpresets.h"
 #include "engine/core/MP_calc_settings.h"
+#include "engine/operators/artistic/MP_calccl_marks.h"
 #include "engine/operators/artistic/MP_calccl_streaklanes16.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 #include "tests/support/operatorkit.h"
@@ -241,6 +242,50 @@ TEST(StreakWindow, TilesOfFramesOfEveryShapeSumEveryDepositOnce)
                 << shape.width << " x " << shape.height << ", task " << task;
         }
     }
+}
+
+// The glow's sums become floats in place, in tasks over ranges that double
+// after the first 2^20 values: every value is the sum over MP_GLOW_UNITS
+// rounded once, at either end of each range, for any thread count, and the
+// largest is found wherever it lies. The scaling that follows is the plain
+// product a value.
+TEST(GlowSums, BecomeTheirFloatsInPlaceAcrossEveryRange)
+{
+    CEngineStateGuard guard;
+    constexpr size_t kFirst = size_t{1} << 20;
+    const size_t counts[] = {0, 1, 7, kFirst - 1, kFirst, kFirst + 1, 2 * kFirst, 3 * kFirst + 7};
+    for (const int threads : {1, 3, 8})
+        for (const size_t count : counts)
+            for (const bool largestLast : {false, true}) {
+                SCOPED_TRACE(testing::Message() << count << " values, " << threads << " threads"
+                                                << (largestLast ? ", largest last" : ", largest first"));
+                MP_UI_SetIdealThreadCount(threads);
+                std::vector<int64_t> sums(count);
+                uint64_t state = 0x9e3779b97f4a7c15u + count;
+                for (size_t i = 0; i < count; ++i) {
+                    state = state * 6364136223846793005u + 1442695040888963407u;
+                    sums[i] = static_cast<int64_t>(state >> (14 + (state & 15))); // 2^34 .. 2^50
+                }
+                if (count > 0)
+                    sums[largestLast ? count - 1 : 0] = int64_t{1} << 52;
+                std::vector<float> expected(count);
+                float largest = 0.0f;
+                for (size_t i = 0; i < count; ++i) {
+                    expected[i] = static_cast<float>(static_cast<double>(sums[i]) / MP_GLOW_UNITS);
+                    largest = std::max(largest, expected[i]);
+                }
+                EXPECT_EQ(MP_GlowSumsToFloat(sums.data(), count), largest);
+                const auto *values = reinterpret_cast<float *>(sums.data());
+                size_t wrong = 0;
+                for (size_t i = 0; i < count; ++i)
+                    wrong += values[i] != expected[i];
+                EXPECT_EQ(wrong, 0u);
+                auto *scaled = reinterpret_cast<float *>(sums.data());
+                MP_ScaleGlow(scaled, count, 0.37f);
+                for (size_t i = 0; i < count; ++i)
+                    wrong += scaled[i] != expected[i] * 0.37f;
+                EXPECT_EQ(wrong, 0u);
+            }
 }
 
 // Tasks that run at once, each adding to the same rows of the shared sums
