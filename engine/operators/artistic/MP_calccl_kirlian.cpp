@@ -504,11 +504,15 @@ constexpr size_t kGlowPiece = 4096;
 
 struct SGlowJob
 {
-    int64_t *sums;
-    float scale;
-    size_t first, end; // the values [first, end) of this stage
+    int64_t *sums = nullptr; // the sums to convert
+    float *values = nullptr; // the floats written, or scaled
+    float scale = 1.0f;
+    size_t first = 0, end = 0; // the values [first, end) of this stage
     std::atomic<float> largest{0.0f};
 };
+
+// Sum s of the glow in the units of colours.
+float glowValue(int64_t s) { return static_cast<float>(static_cast<double>(s) / MP_GLOW_UNITS); }
 
 size_t glowPieces(const SGlowJob &job) { return (job.end - job.first + kGlowPiece - 1) / kGlowPiece; }
 
@@ -524,11 +528,10 @@ void forGlowPieces(const TaskFuncParams &params, const SGlowJob &job, F &&value)
 void glowToFloatTask(TaskFuncParams params)
 {
     auto &job = *static_cast<SGlowJob *>(params.block);
-    auto *values = reinterpret_cast<float *>(job.sums);
     float largest = 0.0f;
     forGlowPieces(params, job, [&](size_t i) {
-        const float v = static_cast<float>(static_cast<double>(job.sums[i]) / MP_GLOW_UNITS);
-        values[i] = v;
+        const float v = glowValue(job.sums[i]);
+        job.values[i] = v;
         largest = std::max(largest, v);
     });
     float seen = job.largest.load();
@@ -539,8 +542,7 @@ void glowToFloatTask(TaskFuncParams params)
 void glowScaleTask(TaskFuncParams params)
 {
     auto &job = *static_cast<SGlowJob *>(params.block);
-    auto *values = reinterpret_cast<float *>(job.sums);
-    forGlowPieces(params, job, [&](size_t i) { values[i] *= job.scale; });
+    forGlowPieces(params, job, [&](size_t i) { job.values[i] *= job.scale; });
 }
 
 // Runs task over the job's values, in stages of at most INT_MAX pieces.
@@ -550,6 +552,7 @@ void runGlowStage(MP_TaskFunction task, SGlowJob &job)
     for (size_t first = job.first; first < job.end; first += kMostPieces * kGlowPiece) {
         SGlowJob part;
         part.sums = job.sums;
+        part.values = job.values;
         part.scale = job.scale;
         part.first = first;
         part.end = job.end - first > kMostPieces * kGlowPiece ? first + kMostPieces * kGlowPiece : job.end;
@@ -567,15 +570,14 @@ float MP_GlowSumsToFloat(int64_t *sums, size_t count)
     // that sum is read: the first values in this thread, then ranges of
     // twice the values done before, whose tasks read no sum that another
     // task of the range writes over.
-    auto *values = reinterpret_cast<float *>(sums);
     SGlowJob job;
     job.sums = sums;
-    job.first = 0;
+    job.values = reinterpret_cast<float *>(sums);
     job.end = std::min(count, size_t{1} << 20);
     float largest = 0.0f;
     for (size_t i = 0; i < job.end; ++i) {
-        const float v = static_cast<float>(static_cast<double>(sums[i]) / MP_GLOW_UNITS);
-        values[i] = v;
+        const float v = glowValue(sums[i]);
+        job.values[i] = v;
         largest = std::max(largest, v);
     }
     job.largest.store(largest);
@@ -590,9 +592,8 @@ float MP_GlowSumsToFloat(int64_t *sums, size_t count)
 void MP_ScaleGlow(float *values, size_t count, float scale)
 {
     SGlowJob job;
-    job.sums = reinterpret_cast<int64_t *>(values);
+    job.values = values;
     job.scale = scale;
-    job.first = 0;
     job.end = count;
     runGlowStage(glowScaleTask, job);
 }
