@@ -22,7 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <limits>
+#include <utility>
 
 namespace {
 
@@ -511,29 +511,32 @@ struct SGlowJob
     std::atomic<float> largest{0.0f};
 };
 
-// Sum s of the glow in the units of colours.
-float glowValue(int64_t s) { return static_cast<float>(static_cast<double>(s) / MP_GLOW_UNITS); }
+// Sums [first, end) become floats in the units of colours, over themselves;
+// the largest of them (at least 0).
+float glowRangeToFloat(int64_t *sums, size_t first, size_t end)
+{
+    auto *values = reinterpret_cast<float *>(sums);
+    float largest = 0.0f;
+    for (size_t i = first; i < end; ++i) {
+        const float v = static_cast<float>(static_cast<double>(sums[i]) / MP_GLOW_UNITS);
+        values[i] = v;
+        largest = std::max(largest, v);
+    }
+    return largest;
+}
 
-size_t glowPieces(const SGlowJob &job) { return (job.end - job.first + kGlowPiece - 1) / kGlowPiece; }
-
-template <typename F>
-void forGlowPieces(const TaskFuncParams &params, const SGlowJob &job, F &&value)
+// The job's values of the task's pieces.
+std::pair<size_t, size_t> taskValues(const TaskFuncParams &params, const SGlowJob &job)
 {
     const size_t first = job.first + static_cast<size_t>(params.First()) * kGlowPiece;
-    const size_t end = std::min(job.end, job.first + static_cast<size_t>(params.End()) * kGlowPiece);
-    for (size_t i = first; i < end; ++i)
-        value(i);
+    return {first, std::min(job.end, job.first + static_cast<size_t>(params.End()) * kGlowPiece)};
 }
 
 void glowToFloatTask(TaskFuncParams params)
 {
     auto &job = *static_cast<SGlowJob *>(params.block);
-    float largest = 0.0f;
-    forGlowPieces(params, job, [&](size_t i) {
-        const float v = glowValue(job.sums[i]);
-        job.values[i] = v;
-        largest = std::max(largest, v);
-    });
+    const auto [first, end] = taskValues(params, job);
+    const float largest = glowRangeToFloat(job.sums, first, end);
     float seen = job.largest.load();
     while (largest > seen && !job.largest.compare_exchange_weak(seen, largest)) {
     }
@@ -542,24 +545,17 @@ void glowToFloatTask(TaskFuncParams params)
 void glowScaleTask(TaskFuncParams params)
 {
     auto &job = *static_cast<SGlowJob *>(params.block);
-    forGlowPieces(params, job, [&](size_t i) { job.values[i] *= job.scale; });
+    const auto [first, end] = taskValues(params, job);
+    for (size_t i = first; i < end; ++i)
+        job.values[i] *= job.scale;
 }
 
-// Runs task over the job's values, in stages of at most INT_MAX pieces.
+// Runs task over the job's values, a piece of kGlowPiece values a row of
+// the stage (a buffer of 2^31 pieces would be 8 TB of sums).
 void runGlowStage(MP_TaskFunction task, SGlowJob &job)
 {
-    constexpr size_t kMostPieces = static_cast<size_t>(std::numeric_limits<int>::max());
-    for (size_t first = job.first; first < job.end; first += kMostPieces * kGlowPiece) {
-        SGlowJob part;
-        part.sums = job.sums;
-        part.values = job.values;
-        part.scale = job.scale;
-        part.first = first;
-        part.end = job.end - first > kMostPieces * kGlowPiece ? first + kMostPieces * kGlowPiece : job.end;
-        part.largest.store(job.largest.load());
-        MP_RunRowStage(task, MP_MakeTaskParams(&part, nullptr), static_cast<int>(glowPieces(part)));
-        job.largest.store(part.largest.load());
-    }
+    const size_t pieces = (job.end - job.first + kGlowPiece - 1) / kGlowPiece;
+    MP_RunRowStage(task, MP_MakeTaskParams(&job, nullptr), static_cast<int>(pieces));
 }
 
 } // namespace
@@ -572,15 +568,8 @@ float MP_GlowSumsToFloat(int64_t *sums, size_t count)
     // task of the range writes over.
     SGlowJob job;
     job.sums = sums;
-    job.values = reinterpret_cast<float *>(sums);
     job.end = std::min(count, size_t{1} << 20);
-    float largest = 0.0f;
-    for (size_t i = 0; i < job.end; ++i) {
-        const float v = glowValue(sums[i]);
-        job.values[i] = v;
-        largest = std::max(largest, v);
-    }
-    job.largest.store(largest);
+    job.largest.store(glowRangeToFloat(sums, 0, job.end));
     while (job.end < count) {
         job.first = job.end;
         job.end = job.first <= count / 2 ? 2 * job.first : count;

@@ -408,11 +408,9 @@ __attribute__((target(MP_WIDE_LANES))) inline __mmask16 Refill(SGroup &q, const 
 
 static_assert(sizeof(SGroup) <= SStreakTiles::kFrontGroupBytes && alignof(SGroup) <= 64);
 // The vectors of SGroup, as rows of sixteen 4-byte lanes before live.
-constexpr int kGroupFields = 19;
-static_assert(offsetof(SGroup, live) == kGroupFields * sizeof(__m512));
+constexpr int kGroupFields = static_cast<int>(offsetof(SGroup, live) / sizeof(__m512));
 // The vectors a group without held sums reads: px .. left (and live).
-constexpr int kLoggedFields = 12;
-static_assert(offsetof(SGroup, hx) == kLoggedFields * sizeof(__m512));
+constexpr int kLoggedFields = static_cast<int>(offsetof(SGroup, hx) / sizeof(__m512));
 // The cache lines of a group's state that its steps read, with held sums
 // (Held) or without; the last is live's.
 template <bool Held>
