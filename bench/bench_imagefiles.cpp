@@ -7,7 +7,9 @@
 // else the generated 6000 x 4000 test picture.
 //
 // Argument: 0 16-bit TIFF (".tiff"), 1 8-bit JPEG (".jpg"), 2 16-bit PNG (".png"),
-// 3 16-bit TIFF with the options' TIFF compression set to none.
+// 3 16-bit TIFF with the options' TIFF compression set to none, 4 a
+// progressive 8-bit JPEG at quality 95 (read only: the program writes
+// baseline JPEGs; cameras and web pages hand out progressive ones).
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/mainwindow/orvmainwindow.h"
@@ -31,8 +33,9 @@
 
 namespace
 {
-const char *const kEndings[4] = {".tiff", ".jpg", ".png", ".tiff"};
-const char *const kLabels[4] = {".tiff", ".jpg", ".png", ".tiff uncompressed"};
+const char *const kEndings[5] = {".tiff", ".jpg", ".png", ".tiff", ".jpg"};
+const char *const kLabels[5] = {".tiff", ".jpg", ".png", ".tiff uncompressed", ".jpg progressive"};
+constexpr int kProgressiveJpeg = 4;
 
 QTemporaryDir &Folder()
 {
@@ -87,9 +90,13 @@ void BM_ReadImageFile(benchmark::State &state)
     OrvMainWindow &window = Window();
     const QString path = FileOf(kind);
     SetTiffCompression(window, kind);
-    if (!QFile::exists(path))
-        window.SaveImageFile(path, const_cast<unsigned short *>(photo.pixels.data()), 100, false, photo.width,
-                             photo.height, QString(), nullptr);
+    if (!QFile::exists(path)) {
+        if (kind == kProgressiveJpeg)
+            SaveToolPicture(QFile::encodeName(path).constData(), photo, 95 | JPEG_PROGRESSIVE);
+        else
+            window.SaveImageFile(path, const_cast<unsigned short *>(photo.pixels.data()), 100, false, photo.width,
+                                 photo.height, QString(), nullptr);
+    }
     for (auto _ : state) {
         FIBITMAP *bitmap = LoadImageFile(path, nullptr);
         if (!bitmap) {
@@ -105,4 +112,4 @@ void BM_ReadImageFile(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_WriteImageFile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
-BENCHMARK(BM_ReadImageFile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_ReadImageFile)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond)->UseRealTime();

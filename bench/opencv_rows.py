@@ -9,7 +9,8 @@ of: rotate (warpAffine, 3.6 degrees, zoom 1.1, bilinear), perspective
 (warpPerspective of a keystone, bilinear), undistort (initUndistortRectifyMap
 of a slight barrel + remap, bilinear), clahe (CLAHE on the 16-bit L of float
 Lab and back to RGB), median3 (medianBlur 3), tiff (uncompressed imwrite +
-imread), pngwrite and pngread (imwrite at OpenCV's default level, imread).
+imread), pngwrite and pngread (imwrite at OpenCV's default level, imread),
+jpegprogressiveread (imread of a progressive 8-bit JPEG at quality 95).
 Needs python3-opencv and python3-numpy (Debian packages).
 """
 import os
@@ -33,6 +34,7 @@ def rows(img, folder):
     clahe = cv2.createCLAHE(clipLimit=2.0, tileGridSize=(8, 8))
     tiff = os.path.join(folder, "cv.tif")
     png = os.path.join(folder, "cv.png")
+    progressive = os.path.join(folder, "cv_progressive.jpg")
 
     def undistort():
         map1, map2 = cv2.initUndistortRectifyMap(camera, barrel, None, camera, (w, h), cv2.CV_16SC2)
@@ -48,6 +50,8 @@ def rows(img, folder):
         return cv2.imread(tiff, cv2.IMREAD_UNCHANGED)
 
     cv2.imwrite(png, img)
+    eight = (img >> 8).astype(np.uint8)
+    cv2.imwrite(progressive, eight, [cv2.IMWRITE_JPEG_QUALITY, 95, cv2.IMWRITE_JPEG_PROGRESSIVE, 1])
     return {
         "rotate": lambda: cv2.warpAffine(img, rotation, (w, h), flags=cv2.INTER_LINEAR),
         "perspective": lambda: cv2.warpPerspective(img, keystone, (w, h), flags=cv2.INTER_LINEAR),
@@ -57,6 +61,7 @@ def rows(img, folder):
         "tiff": tiff_round_trip,
         "pngwrite": lambda: cv2.imwrite(png, img),
         "pngread": lambda: cv2.imread(png, cv2.IMREAD_UNCHANGED),
+        "jpegprogressiveread": lambda: cv2.imread(progressive, cv2.IMREAD_COLOR),
     }
 
 

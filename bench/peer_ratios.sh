@@ -47,6 +47,7 @@ rows=(
   "16-bit TIFF uncompressed, write + read|file BM_WriteImageFile/3+BM_ReadImageFile/3|tiff"
   "16-bit PNG write (default level)|file BM_WriteImageFile/2|pngwrite"
   "16-bit PNG read|file BM_ReadImageFile/2|pngread"
+  "progressive 8-bit JPEG read|file BM_ReadImageFile/4|jpegprogressiveread"
 )
 
 # The median, lowest and highest of the numbers on stdin.

@@ -891,9 +891,13 @@ EImageFileCheck CheckImageFile(const QString &path, int format)
         return check;
 
     // FreeImage's header-only load gives the declared size of every format
-    // that offers it, before any pixel memory is asked for.
+    // that offers it, before any pixel memory is asked for. A JPEG's frame
+    // size and memory need came from its own frame header above; and
+    // libjpeg cannot start a progressive picture without reading every one
+    // of its scans, so that load would cost as much as decoding the
+    // picture's coefficients.
     const auto fif = static_cast<FREE_IMAGE_FORMAT>(format);
-    if (!FreeImage_FIFSupportsNoPixels(fif))
+    if (fif == FIF_JPEG || !FreeImage_FIFSupportsNoPixels(fif))
         return EImageFileCheck::eOk;
     const QByteArray name = QFile::encodeName(path);
     FIBITMAP *header = LoadFreeImageFile(format, path, FIF_LOAD_NOPIXELS, {});

@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace
@@ -63,7 +64,15 @@ int DLL_CALLCONV SeekProc(fi_handle handle, long offset, int origin)
 }
 
 long DLL_CALLCONV TellProc(fi_handle handle) { return static_cast<long>(ftello(StateOf(handle).file)); }
+
+FreeImageReadObserver &ReadObserver()
+{
+    static FreeImageReadObserver observer;
+    return observer;
+}
 } // namespace
+
+void SetFreeImageReadObserver(FreeImageReadObserver observer) { ReadObserver() = std::move(observer); }
 
 FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress)
 {
@@ -96,6 +105,8 @@ FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const Im
     }
     if (fseeko(state.file, 0, SEEK_SET) != 0)
         return nullptr;
+    if (const FreeImageReadObserver &observer = ReadObserver())
+        observer(format, flags);
     FreeImageIO io{&ReadProc, &WriteProc, &SeekProc, &TellProc};
     FIBITMAP *bitmap = FreeImage_LoadFromHandle(static_cast<FREE_IMAGE_FORMAT>(format), &io, &state, flags);
     AttachIptcRecords(bitmap, guard.records);

@@ -25,3 +25,9 @@ constexpr qint64 kImageReadProgressMinimumBytes = qint64(1) << 20;
 // past are hidden from it, their records handed over safely
 // (model/tiffexif.h): every read of an outside file goes through here.
 FIBITMAP *LoadFreeImageFile(int format, const QString &path, int flags, const ImageReadProgress &progress);
+
+// Called with the format and flags of every read that reaches FreeImage
+// through LoadFreeImageFile, before it starts; empty by default. Set it only
+// while no file is being read (tests count decodes with it).
+using FreeImageReadObserver = std::function<void(int format, int flags)>;
+void SetFreeImageReadObserver(FreeImageReadObserver observer);

@@ -51,7 +51,7 @@ bool LoadToolPicture(const char *path, SToolPicture &picture)
     return result == 0;
 }
 
-bool SaveToolPicture(const char *path, const SToolPicture &picture)
+bool SaveToolPicture(const char *path, const SToolPicture &picture, int flags)
 {
     const FREE_IMAGE_FORMAT format = FreeImage_GetFIFFromFilename(path);
     if (format == FIF_UNKNOWN || picture.width < 1 || picture.height < 1)
@@ -76,7 +76,7 @@ bool SaveToolPicture(const char *path, const SToolPicture &picture)
             return false;
         bitmap = eight;
     }
-    const bool saved = FreeImage_Save(format, bitmap, path, 0);
+    const bool saved = FreeImage_Save(format, bitmap, path, flags);
     FreeImage_Unload(bitmap);
     return saved;
 }

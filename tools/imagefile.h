@@ -17,8 +17,9 @@ struct SToolPicture
 bool LoadToolPicture(const char *path, SToolPicture &picture);
 
 // Writes a 16-bit RGB file (or 8-bit when the format has no 16-bit form, such
-// as JPEG), the format chosen by the file's extension.
-bool SaveToolPicture(const char *path, const SToolPicture &picture);
+// as JPEG), the format chosen by the file's extension, with FreeImage's save
+// flags of that format.
+bool SaveToolPicture(const char *path, const SToolPicture &picture, int flags = 0);
 
 // A 16-bit test picture: smooth shading, fine detail and a little noise.
 SToolPicture MakeToolTestPicture(int width, int height);

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cmath>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -362,4 +363,37 @@ TEST(ImageLoader, ParallelLoadsEachGetTheirOwnResult)
             ++refusals;
         }
     EXPECT_EQ(refusals, 16);
+}
+
+// libjpeg reads every scan of a progressive JPEG before it can hand out even
+// the picture's header, so a header-only read of one costs as much as the
+// decode itself. A JPEG's check reads its frame header on its own: a
+// baseline and a progressive JPEG both reach FreeImage once, for the decode.
+TEST(ImageLoader, AJpegOfEitherKindIsReadByFreeImageOnce)
+{
+    CFixtureFolder folder;
+    FIBITMAP *marked = MakeMarkedBitmap(64, 48);
+    const QString baseline = folder.Path("baseline.jpg");
+    const QString progressive = folder.Path("progressive.jpg");
+    ASSERT_TRUE(SaveFixture(marked, FIF_JPEG, baseline, JPEG_QUALITYGOOD));
+    ASSERT_TRUE(SaveFixture(marked, FIF_JPEG, progressive, JPEG_QUALITYGOOD | JPEG_PROGRESSIVE));
+    FreeImage_Unload(marked);
+
+    for (const QString &path : {baseline, progressive}) {
+        SCOPED_TRACE(path.toStdString());
+        std::vector<int> reads;
+        SetFreeImageReadObserver([&reads](int format, int flags) {
+            EXPECT_EQ(format, FIF_JPEG);
+            reads.push_back(flags);
+        });
+        CImageLoader loader;
+        loader.Enqueue(path, true);
+        loader.Load();
+        SetFreeImageReadObserver({});
+        ASSERT_NE(loader.m_vecBitmaps.value(0, nullptr), nullptr);
+        EXPECT_EQ(FreeImage_GetWidth(loader.m_vecBitmaps[0]), 64u);
+        ASSERT_EQ(reads.size(), 1u);
+        EXPECT_EQ(reads[0] & FIF_LOAD_NOPIXELS, 0) << "the one read decodes the pixels";
+        UnloadResults(loader);
+    }
 }
