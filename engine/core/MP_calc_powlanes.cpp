@@ -1,7 +1,7 @@
 #include "engine/core/MP_calc_powlanes.h"
 #include "engine/core/MP_calc_cpu.h"
+#include "engine/core/MP_librarylanes.h"
 
-#include <atomic>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -12,8 +12,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> s_allowed{true};
 
 #if defined(MP_HAVE_POW_LANES)
 
@@ -136,20 +134,13 @@ bool lanesMatchTheLibrary()
 {
     if (!MP_ProcessorHasAvx2Fma())
         return false;
-    uint32_t state = 0x9e3779b9u;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    CLanesSample sample(0x9e3779b9u);
     for (int round = 0; round < 512; ++round) {
         // Exponents between 2^-10 and 2^4, both signs; bases from 2^-40 to 2^40.
-        const float y = std::ldexp(1.0f + static_cast<float>(next() >> 9) * 0x1p-23f, static_cast<int>(next() % 15) - 10)
-            * ((round & 1) != 0 ? -1.0f : 1.0f);
+        const float y = sample.Magnitude(-10, 15) * ((round & 1) != 0 ? -1.0f : 1.0f);
         float x[8], lanes[8];
         for (float &v : x)
-            v = std::ldexp(1.0f + static_cast<float>(next() >> 9) * 0x1p-23f, static_cast<int>(next() % 81) - 40);
+            v = sample.Magnitude(-40, 81);
         powLanes(x, y, lanes);
         for (int k = 0; k < 8; ++k) {
             const float expected = std::pow(x[k], y);
@@ -162,21 +153,17 @@ bool lanesMatchTheLibrary()
 
 #endif
 
+#if defined(MP_HAVE_POW_LANES)
+constinit CLibraryLanes s_lanes(lanesMatchTheLibrary);
+#else
+constinit CLibraryLanes s_lanes([] { return false; });
+#endif
+
 } // namespace
 
-bool MP_CanUsePowLanes()
-{
-#if defined(MP_HAVE_POW_LANES)
-    if (!s_allowed.load(std::memory_order_relaxed))
-        return false;
-    static const bool match = lanesMatchTheLibrary();
-    return match;
-#else
-    return false;
-#endif
-}
+bool MP_CanUsePowLanes() { return s_lanes.InUse(); }
 
-void MP_SetPowLanes(bool allowed) { s_allowed.store(allowed); }
+void MP_SetPowLanes(bool allowed) { s_lanes.Allow(allowed); }
 
 void MP_PowLanes(const float *x, float y, float *out)
 {

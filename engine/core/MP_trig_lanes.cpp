@@ -1,8 +1,8 @@
 #include "engine/core/MP_trig_lanes.h"
 
 #include "engine/core/MP_calc_cpu.h"
+#include "engine/core/MP_librarylanes.h"
 
-#include <atomic>
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -14,8 +14,6 @@
 #endif
 
 namespace {
-
-std::atomic<bool> s_allowed{true};
 
 // The library's sine and cosine of one argument (GNU extension).
 inline void librarySinCos(float x, float *s, float *c) { ::sincosf(x, s, c); }
@@ -234,22 +232,16 @@ bool lanesMatchTheLibrary()
 {
     if (!MP_ProcessorHasAvx2Fma())
         return false;
-    uint32_t state = 0x2545f491u;
-    auto next = [&] {
-        state ^= state << 13;
-        state ^= state >> 17;
-        state ^= state << 5;
-        return state;
-    };
+    CLanesSample sample(0x2545f491u);
     constexpr int kRounds = 512;
     for (int round = 0; round < kRounds; ++round) {
         alignas(32) float a[8], b[8], s[8], c[8], t[8];
         for (int k = 0; k < 8; ++k) {
             // Magnitudes 2^-14 .. 2^8, both signs; the quotients' exponents -30 .. 30.
-            const float sign = (next() & 1) != 0 ? -1.0f : 1.0f;
-            a[k] = sign * std::ldexp(1.0f + static_cast<float>(next() >> 9) * 0x1p-23f, static_cast<int>(next() % 23) - 14);
-            b[k] = std::ldexp(1.0f + static_cast<float>(next() >> 9) * 0x1p-23f, static_cast<int>(next() % 61) - 30)
-                 * ((next() & 1) != 0 ? -1.0f : 1.0f);
+            const float sign = (sample.Next() & 1) != 0 ? -1.0f : 1.0f;
+            a[k] = sign * sample.Magnitude(-14, 23);
+            b[k] = sample.Magnitude(-30, 61);
+            b[k] *= (sample.Next() & 1) != 0 ? -1.0f : 1.0f;
         }
         sinCosLanesAvx2(a, s, c, 8);
         atan2LanesAvx2(a, b, t, 8);
@@ -267,21 +259,17 @@ bool lanesMatchTheLibrary()
 
 #endif
 
+#if defined(MP_TRIG_LANES)
+constinit CLibraryLanes s_lanes(lanesMatchTheLibrary);
+#else
+constinit CLibraryLanes s_lanes([] { return false; });
+#endif
+
 } // namespace
 
-bool MP_TrigLanesVectorised()
-{
-#if defined(MP_TRIG_LANES)
-    if (!s_allowed.load(std::memory_order_relaxed))
-        return false;
-    static const bool match = lanesMatchTheLibrary();
-    return match;
-#else
-    return false;
-#endif
-}
+bool MP_TrigLanesVectorised() { return s_lanes.InUse(); }
 
-void MP_SetTrigLanes(bool allowed) { s_allowed.store(allowed); }
+void MP_SetTrigLanes(bool allowed) { s_lanes.Allow(allowed); }
 
 void MP_SinCosLanes(const float *in, float *sine, float *cosine, int n)
 {
