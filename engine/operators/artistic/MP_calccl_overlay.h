@@ -116,6 +116,25 @@ inline void StorePixel(uint16_t *d, const MP_RGBv8f &c)
 {
     MP_StorePackedRGBLanes(d, MP_StoreLanes<false>(c.r), MP_StoreLanes<false>(c.g), MP_StoreLanes<false>(c.b));
 }
+// The two pixel entries of an effect whose reduced task stores the very
+// colour its full task hands to the layer blend: Derived::Colour(x, s) with
+// x the column (or eight columns) as float and s the source pixel(s).
+template <typename Derived>
+class CStoredColour
+{
+public:
+    template <typename T>
+    RGB<T> Effect(int x, const uint16_t *s) const
+    {
+        return static_cast<const Derived &>(*this).Colour(Columns<T>(x), s);
+    }
+    template <typename T>
+    void Reduced(int x, const uint16_t *s, uint16_t *d) const
+    {
+        StorePixel(d, Effect<T>(x, s));
+    }
+};
+
 inline void StoreLevels(uint16_t *d, MP_RGBf c)
 {
     d[0] = MP_StoreLevel(c.r);

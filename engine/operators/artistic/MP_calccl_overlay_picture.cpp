@@ -24,20 +24,15 @@ enum class EMix
 // Motifs, flags and film frames: the texture at the member's fit, mixed in
 // by strength s (held to 0..1, so the film frame's clamp is already done).
 template <EMix Mix, bool Clamped>
-class CPictureOverlay
+class CPictureOverlay : public mp_overlay::CStoredColour<CPictureOverlay<Mix, Clamped>>
 {
 public:
     explicit CPictureOverlay(const SContext &c) : m_c(c), m_texture(*c.v) {}
     void Row(int y) { m_texture.Row(m_c.V(y)); }
     template <typename T>
-    RGB<T> Effect(int x, const uint16_t *s) const
+    RGB<T> Colour(T x, const uint16_t *s) const
     {
-        return mix(Columns<T>(x), mp_overlay::LoadSource(s, T{}));
-    }
-    template <typename T>
-    void Reduced(int x, const uint16_t *s, uint16_t *d) const
-    {
-        mp_overlay::StorePixel(d, mix(Columns<T>(x), mp_overlay::LoadSource(s, T{})));
+        return mix(x, mp_overlay::LoadSource(s, T{}));
     }
 
 private:
@@ -110,7 +105,7 @@ private:
 // Projection: the picture pulled toward its centre by the texture's depth
 // (green), mixed with its light (red) and shaded by the depth.
 // values[0]: image weight wi, values[1]: depth offset z0, values[2]: mirror (1 or 0).
-class CProjection
+class CProjection : public mp_overlay::CStoredColour<CProjection>
 {
 public:
     explicit CProjection(const SContext &c) : m_c(c), m_texture(*c.v) {}
@@ -120,19 +115,7 @@ public:
         m_texture.Row(m_c.v->texture_height * m_py);
     }
     template <typename T>
-    RGB<T> Effect(int x, const uint16_t *) const
-    {
-        return project(Columns<T>(x));
-    }
-    template <typename T>
-    void Reduced(int x, const uint16_t *, uint16_t *d) const
-    {
-        mp_overlay::StorePixel(d, project(Columns<T>(x)));
-    }
-
-private:
-    template <typename T>
-    RGB<T> project(T x) const
+    RGB<T> Colour(T x, const uint16_t *) const
     {
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
@@ -163,6 +146,7 @@ private:
         return RGB<T>{(c.r * wi + light) * k, (c.g * wi + light) * k, (c.b * wi + light) * k};
     }
 
+private:
     const SContext &m_c;
     CRowTexture<uint8_t, false, 0, 1> m_texture;
     float m_py = 0.0f;

@@ -64,7 +64,7 @@ private:
 
 // Paper: all three texture channels; red and blue shift the sample, green
 // shades each channel with the tint's weight.
-class CPaper
+class CPaper : public mp_overlay::CStoredColour<CPaper>
 {
 public:
     explicit CPaper(const SContext &c) : m_c(c), m_texture(*c.v) {}
@@ -74,19 +74,7 @@ public:
         m_texture.Row(m_c.WrappedV(y));
     }
     template <typename T>
-    RGB<T> Effect(int x, const uint16_t *) const
-    {
-        return paper(Columns<T>(x));
-    }
-    template <typename T>
-    void Reduced(int x, const uint16_t *, uint16_t *d) const
-    {
-        mp_overlay::StorePixel(d, paper(Columns<T>(x)));
-    }
-
-private:
-    template <typename T>
-    RGB<T> paper(T x) const
+    RGB<T> Colour(T x, const uint16_t *) const
     {
         const SStructureValues &v = *m_c.v;
         const RGB<T> t = m_texture.Colour(m_c.WrappedU(x));
@@ -98,6 +86,7 @@ private:
                       (v.weights[2] * t.g + rest) * c.b};
     }
 
+private:
     const SContext &m_c;
     CRowTexture<uint8_t, true> m_texture;
     int m_y = 0;
@@ -209,7 +198,7 @@ private:
 
 // Glass: the 16-bit texture of slot 2 refracts the picture by up to 2.5 % of
 // its sides and shades it by H = s^2 F + 1.
-class CGlass
+class CGlass : public mp_overlay::CStoredColour<CGlass>
 {
 public:
     explicit CGlass(const SContext &c) : m_c(c), m_texture(*c.v) {}
@@ -219,19 +208,7 @@ public:
         m_texture.Row(m_c.WrappedV(y));
     }
     template <typename T>
-    RGB<T> Effect(int x, const uint16_t *) const
-    {
-        return glass(Columns<T>(x));
-    }
-    template <typename T>
-    void Reduced(int x, const uint16_t *, uint16_t *d) const
-    {
-        mp_overlay::StorePixel(d, glass(Columns<T>(x)));
-    }
-
-private:
-    template <typename T>
-    RGB<T> glass(T x) const
+    RGB<T> Colour(T x, const uint16_t *) const
     {
         const SStructureValues &v = *m_c.v;
         const STaskParamsV &b = *m_c.block;
@@ -246,6 +223,7 @@ private:
         return mp_overlay::Scale(c, v.strength * v.strength * F + 1.0f);
     }
 
+private:
     const SContext &m_c;
     CRowTexture<uint16_t, true> m_texture;
     int m_y = 0;
