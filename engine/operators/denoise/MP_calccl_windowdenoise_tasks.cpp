@@ -333,6 +333,29 @@ inline void walkBilateral(TaskFuncParams params, Prepare &&prepare, Finish &&fin
     walkWeighted(params, 0, block->width, bilateralSums, bilateralLanes, prepare, finish);
 }
 
+// The centre of a pixel of a full task: a pixel outside every region shape
+// (weight not above 0) is finished at once from its source and marked done;
+// the others carry their shape weight and the table index index(s) of their
+// luminance, s their source pixel.
+template <typename Index>
+inline SCentre shapedCentre(const SWindowWalk &wk, int x, int y, Index &&index)
+{
+    const uint16_t *s = sourceAt(wk, x, y);
+    const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
+    if (!(o > 0.0f)) {
+        MP_FinishPixel(s, MP_RGBf{}, wk.block->layer_method, wk.block->opacity, o, destinationAt(wk, x, y));
+        return SCentre{true, 0, o};
+    }
+    return SCentre{false, index(s), o};
+}
+
+// The table index of a pixel's luminance computed from its float colour.
+inline int floatLuminanceIndex(const MP_Params *p, const uint16_t *s)
+{
+    const MP_RGBf c0 = MP_LoadPixel(s);
+    return MP_TruncToIndex(65535.0f * luminanceOf(p, c0.r, c0.g, c0.b), MP_TABLE_SIZE);
+}
+
 // Activity response D of a weighted mean absolute difference A (16-bit units).
 inline float activityResponse(float a) { return MP_temp_table[MP_TruncToIndex(a, MP_TABLE_SIZE)]; }
 
@@ -344,15 +367,7 @@ void cloudsFullTask(TaskFuncParams params)
     const int method = wk.block->layer_method;
     const float opacity = wk.block->opacity;
     auto prepare = [&](int x, int y) {
-        const uint16_t *s = sourceAt(wk, x, y);
-        const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
-        if (!(o > 0.0f)) {
-            MP_FinishPixel(s, MP_RGBf{}, method, opacity, o, destinationAt(wk, x, y));
-            return SCentre{true, 0, o};
-        }
-        const MP_RGBf c0 = MP_LoadPixel(s);
-        const float L0 = luminanceOf(p, c0.r, c0.g, c0.b);
-        return SCentre{false, MP_TruncToIndex(65535.0f * L0, MP_TABLE_SIZE), o};
+        return shapedCentre(wk, x, y, [p](const uint16_t *s) { return floatLuminanceIndex(p, s); });
     };
     auto finish = [&](int x, int y, const SCentre &centre, bool has, const SBilateralSums &sum) {
         const uint16_t *s = sourceAt(wk, x, y);
@@ -469,12 +484,7 @@ void chromaFullTask(TaskFuncParams params)
     const float keep = 1.0f - f;
     const SStrip strip = stripOf(params, wk.block->width);
     auto prepare = [&](int x, int y) {
-        const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
-        if (!(o > 0.0f)) {
-            MP_FinishPixel(sourceAt(wk, x, y), MP_RGBf{}, method, opacity, o, destinationAt(wk, x, y));
-            return SCentre{true, 0, o};
-        }
-        return SCentre{false, luminanceAt(wk, x, y), o};
+        return shapedCentre(wk, x, y, [&](const uint16_t *) { return luminanceAt(wk, x, y); });
     };
     auto finish = [&](int x, int y, const SCentre &centre, bool has, const SBilateralSums &sum) {
         const uint16_t *s = sourceAt(wk, x, y);
@@ -636,14 +646,7 @@ void flattenFullTask(TaskFuncParams params)
     const int method = wk.block->layer_method;
     const float opacity = wk.block->opacity;
     auto prepare = [&](int x, int y) {
-        const uint16_t *s = sourceAt(wk, x, y);
-        const float o = MP_Shapes::ShapeWeight(wk.p, wk.block, x, y);
-        if (!(o > 0.0f)) {
-            MP_FinishPixel(s, MP_RGBf{}, method, opacity, o, destinationAt(wk, x, y));
-            return SCentre{true, 0, o};
-        }
-        const MP_RGBf c0 = MP_LoadPixel(s);
-        return SCentre{false, MP_TruncToIndex(65535.0f * luminanceOf(p, c0.r, c0.g, c0.b), MP_TABLE_SIZE), o};
+        return shapedCentre(wk, x, y, [p](const uint16_t *s) { return floatLuminanceIndex(p, s); });
     };
     auto finish = [&](int x, int y, const SCentre &centre, const SFlattenStats &st) {
         const uint16_t *s = sourceAt(wk, x, y);
