@@ -340,6 +340,44 @@ float MP_clGeometryOpacity(int x, int y, int width, int height, int row, __globa
     return MP_clGeometryOpacitySets(x, y, width, height, row, p->geometry_needed, p);
 }
 
+// The finishing of a path blur: the layer blend of the effect over the
+// source by the layer row, mixed by the region shapes of the next row.
+void MP_clFinishPath(__global ushort *dst, size_t at, int x, int row, int width, float3 c, float3 e, int layerRow,
+                     __global const struct Params *p)
+{
+    const float methodValue = p->p[layerRow][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[layerRow][1] * 0.01f;
+    float o = 1.0f;
+    if (p->geometry_needed != 0) {
+        o = MP_clGeometryOpacity(x, row, width, p->height, layerRow + 1, p);
+        if (!(o > 0.0f)) {
+            MP_clStorePixel(dst, at, c);
+            return;
+        }
+    }
+    float3 blended = MP_clLayerMethodOpacity(method, c, e, opacity);
+    if (o < 1.0f)
+        blended = MP_clGeometryBlend(c, blended, o);
+    MP_clStorePixel(dst, at, blended);
+}
+
+// The finishing of a windowed twin: the effect stored as it is at a neutral
+// layer row, else blended over the source by the layer row and mixed by the
+// region shapes of the next row.
+void MP_clFinishWindow(__global ushort *dst, size_t at, int x, int row, int width, float3 c, float3 e, int layerRow,
+                       __global const struct Params *p)
+{
+    const float methodValue = p->p[layerRow][0];
+    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
+    const float opacity = p->p[layerRow][1] * 0.01f;
+    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
+        MP_clStorePixel(dst, at, e);
+        return;
+    }
+    MP_clFinishPath(dst, at, x, row, width, c, e, layerRow, p);
+}
+
 // The record's curve (spline coefficients a, b, c, d, xp) at x, clamped to
 // 0..1: the segment is the last knot at or left of x (the first otherwise).
 float MP_clCurve(float x, __global const struct Params *p)
@@ -1094,25 +1132,7 @@ __kernel void MP_calcPixelChromaticAberration(const int width, const int height,
     const float keep = 1.0f - a;
     const float grey = lc * a;
     const float3 result = (float3)(c0.x * keep + grey, c0.y * keep + grey, c0.z * keep + grey);
-    const float methodValue = p->p[2][0];
-    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
-    const float opacity = p->p[2][1] * 0.01f;
-    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
-        MP_clStorePixel(dst, at, result);
-        return;
-    }
-    float o = 1.0f;
-    if (p->geometry_needed != 0) {
-        o = MP_clGeometryOpacity(x, row, width, p->height, 3, p);
-        if (!(o > 0.0f)) {
-            MP_clStorePixel(dst, at, c0);
-            return;
-        }
-    }
-    float3 blended = MP_clLayerMethodOpacity(method, c0, result, opacity);
-    if (o < 1.0f)
-        blended = MP_clGeometryBlend(c0, blended, o);
-    MP_clStorePixel(dst, at, blended);
+    MP_clFinishWindow(dst, at, x, row, width, c0, result, 2, p);
 }
 #endif
 // --- end of kernels: chromatic aberration ---
@@ -1245,28 +1265,6 @@ float3 MP_clWalkMean(__global const ushort *src, int width, int x, int row, __gl
     }
     const float f = 1.5259022e-5f * add;
     return (float3)((float)r * f, (float)g * f, (float)b * f);
-}
-
-// The finishing of a path blur: the layer blend of the effect over the
-// source by the layer row, mixed by the region shapes of the next row.
-void MP_clFinishPath(__global ushort *dst, size_t at, int x, int row, int width, float3 c, float3 e, int layerRow,
-                     __global const struct Params *p)
-{
-    const float methodValue = p->p[layerRow][0];
-    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
-    const float opacity = p->p[layerRow][1] * 0.01f;
-    float o = 1.0f;
-    if (p->geometry_needed != 0) {
-        o = MP_clGeometryOpacity(x, row, width, p->height, layerRow + 1, p);
-        if (!(o > 0.0f)) {
-            MP_clStorePixel(dst, at, c);
-            return;
-        }
-    }
-    float3 blended = MP_clLayerMethodOpacity(method, c, e, opacity);
-    if (o < 1.0f)
-        blended = MP_clGeometryBlend(c, blended, o);
-    MP_clStorePixel(dst, at, blended);
 }
 
 // The luminance-curve weight of a colour, from the record's coefficients of row 2.
@@ -1438,22 +1436,6 @@ int MP_clGridFirst(int reach, int position, int step)
     if (position + first < 0)
         first += ((-(position + first)) + step - 1) / step * step;
     return first;
-}
-
-// The finishing of a windowed twin: the effect stored as it is at a neutral
-// layer row, else blended over the source by the layer row and mixed by the
-// region shapes of the next row.
-void MP_clFinishWindow(__global ushort *dst, size_t at, int x, int row, int width, float3 c, float3 e, int layerRow,
-                       __global const struct Params *p)
-{
-    const float methodValue = p->p[layerRow][0];
-    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
-    const float opacity = p->p[layerRow][1] * 0.01f;
-    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
-        MP_clStorePixel(dst, at, e);
-        return;
-    }
-    MP_clFinishPath(dst, at, x, row, width, c, e, layerRow, p);
 }
 
 #ifndef CL_DISABLE_PixelFocus
@@ -1760,25 +1742,7 @@ __kernel void MP_calcPixelPencilPaint(const int width, const int height, __globa
     const float v = MP_clCurveEntry(2, l0, p);
     const float3 c0 = MP_clLoadPixel(src, at);
     const float3 result = c0 * (1.0f - v) + E * v;
-    const float methodValue = p->p[3][0];
-    const int method = methodValue >= 1.0f ? (int)fmin(methodValue, 1000.0f) : 0;
-    const float opacity = p->p[3][1] * 0.01f;
-    if (!((float)method > 0.0f || opacity < 1.0f || p->geometry_needed != 0)) {
-        MP_clStorePixel(dst, at, result);
-        return;
-    }
-    float o = 1.0f;
-    if (p->geometry_needed != 0) {
-        o = MP_clGeometryOpacity(x, row, width, p->height, 4, p);
-        if (!(o > 0.0f)) {
-            MP_clStorePixel(dst, at, c0);
-            return;
-        }
-    }
-    float3 blended = MP_clLayerMethodOpacity(method, c0, result, opacity);
-    if (o < 1.0f)
-        blended = MP_clGeometryBlend(c0, blended, o);
-    MP_clStorePixel(dst, at, blended);
+    MP_clFinishWindow(dst, at, x, row, width, c0, result, 3, p);
 }
 #endif
 // --- end of kernels: drawings ---
