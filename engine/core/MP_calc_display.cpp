@@ -413,16 +413,30 @@ int MP_MT_ConvertGrey16toARGB8888(int sourceWidth, int sourceHeight, int x0, int
 // ---------------------------------------------------------------------------
 // Resampling of pictures
 
-int MP_UI_zoomPreviewPictureSimple(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
-                                   float outPitch, float srcWidth, float srcHeight, float x0, float y0,
-                                   float x1, float y1)
+namespace {
+
+// Runs draw(r) on the region r a zoom entry's arguments describe: -2 for a
+// missing picture, 0 when the region holds no pixel, else what draw gives.
+template <typename Source, typename Target, typename Draw>
+int WithZoomRegion(const Source *source, Target *target, float outWidth, float outHeight, float outPitch,
+                   float srcWidth, float srcHeight, float x0, float y0, float x1, float y1, Draw &&draw)
 {
     if (!source || !target)
         return -2;
     SZoomRegion r;
     if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
         return 0;
+    return draw(r);
+}
 
+} // namespace
+
+namespace {
+
+// Nearest-neighbour resampling of the region, rows copied whole where the
+// sizes agree.
+void ZoomNearest(const uint16_t *source, uint16_t *target, const SZoomRegion &r)
+{
     if (r.SameSize()) {
         const int X = static_cast<int>(r.x0);
         const int Y = static_cast<int>(r.y0);
@@ -441,7 +455,7 @@ int MP_UI_zoomPreviewPictureSimple(const uint16_t *source, uint16_t *target, flo
                 d[2] = p[2];
             }
         }
-        return 0;
+        return;
     }
 
     for (int i = 0; i < r.outHeight; ++i) {
@@ -454,7 +468,19 @@ int MP_UI_zoomPreviewPictureSimple(const uint16_t *source, uint16_t *target, flo
             d[2] = p[2];
         }
     }
-    return 0;
+}
+
+} // namespace
+
+int MP_UI_zoomPreviewPictureSimple(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
+                                   float outPitch, float srcWidth, float srcHeight, float x0, float y0,
+                                   float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) {
+                              ZoomNearest(source, target, r);
+                              return 0;
+                          });
 }
 
 void MP_task_zoomPreviewPictureInterpolate(TaskFuncParams params)
@@ -475,60 +501,24 @@ void MP_task_zoomPreviewPictureInterpolateLowQuantize(TaskFuncParams params)
     BoxAverageRows(block.region, block.source, block.target, params.First(), params.End());
 }
 
-int MP_UI_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target, float outWidth,
-                                        float outHeight, float outPitch, float srcWidth, float srcHeight,
-                                        float x0, float y0, float x1, float y1)
-{
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
-        return 0;
-    return RunBilinear<3>(source, target, r, false);
-}
+namespace {
 
-int MP_MT_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target, float outWidth,
-                                        float outHeight, float outPitch, float srcWidth, float srcHeight,
-                                        float x0, float y0, float x1, float y1)
+// Box averages of the region, in row tasks of the engine's pool or in the
+// calling thread.
+int ZoomBoxAverage(const uint16_t *source, uint16_t *target, const SZoomRegion &r, bool threaded)
 {
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
+    if (!threaded) {
+        BoxAverageRows(r, source, target, 0, r.outHeight);
         return 0;
-    return RunBilinear<3>(source, target, r, true);
-}
-
-int MP_UI_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint16_t *target, float outWidth,
-                                                   float outHeight, float outPitch, float srcWidth,
-                                                   float srcHeight, float x0, float y0, float x1, float y1)
-{
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
-        return 0;
-    BoxAverageRows(r, source, target, 0, r.outHeight);
-    return 0;
-}
-
-int MP_MT_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint16_t *target, float outWidth,
-                                                   float outHeight, float outPitch, float srcWidth,
-                                                   float srcHeight, float x0, float y0, float x1, float y1)
-{
-    if (!source || !target)
-        return -2;
+    }
     SZoomBlock block;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &block.region))
-        return 0;
+    block.region = r;
     block.source = source;
     block.target = target;
     MP_RunRowStage(MP_task_zoomPreviewPictureInterpolateLowQuantize, MP_MakeTaskParams(&block, nullptr),
                    block.region.outHeight);
     return 0;
 }
-
-namespace {
 
 enum class EZoomPath { Copy, Bilinear, BoxAverage };
 
@@ -541,48 +531,68 @@ EZoomPath ChooseZoomPath(const SZoomRegion &r)
     return EZoomPath::BoxAverage;
 }
 
+// The display's resampling: a copy at the same size, bilinear up to half
+// size, box averages below.
+int ZoomPreview(const uint16_t *source, uint16_t *target, const SZoomRegion &r, bool threaded)
+{
+    switch (ChooseZoomPath(r)) {
+    case EZoomPath::Copy:
+        ZoomNearest(source, target, r);
+        return 0;
+    case EZoomPath::Bilinear:
+        return RunBilinear<3>(source, target, r, threaded);
+    case EZoomPath::BoxAverage:
+        break;
+    }
+    return ZoomBoxAverage(source, target, r, threaded);
+}
+
 } // namespace
+
+int MP_UI_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target, float outWidth,
+                                        float outHeight, float outPitch, float srcWidth, float srcHeight,
+                                        float x0, float y0, float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return RunBilinear<3>(source, target, r, false); });
+}
+
+int MP_MT_zoomPreviewPictureInterpolate(const uint16_t *source, uint16_t *target, float outWidth,
+                                        float outHeight, float outPitch, float srcWidth, float srcHeight,
+                                        float x0, float y0, float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return RunBilinear<3>(source, target, r, true); });
+}
+
+int MP_UI_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint16_t *target, float outWidth,
+                                                   float outHeight, float outPitch, float srcWidth,
+                                                   float srcHeight, float x0, float y0, float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return ZoomBoxAverage(source, target, r, false); });
+}
+
+int MP_MT_zoomPreviewPictureInterpolateLowQuantize(const uint16_t *source, uint16_t *target, float outWidth,
+                                                   float outHeight, float outPitch, float srcWidth,
+                                                   float srcHeight, float x0, float y0, float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return ZoomBoxAverage(source, target, r, true); });
+}
 
 int MP_UI_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
                              float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1, float y1)
 {
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
-        return 0;
-    switch (ChooseZoomPath(r)) {
-    case EZoomPath::Copy:
-        return MP_UI_zoomPreviewPictureSimple(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight,
-                                              x0, y0, x1, y1);
-    case EZoomPath::Bilinear:
-        return RunBilinear<3>(source, target, r, false);
-    case EZoomPath::BoxAverage:
-        break;
-    }
-    BoxAverageRows(r, source, target, 0, r.outHeight);
-    return 0;
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, false); });
 }
 
 int MP_MT_zoomPreviewPicture(const uint16_t *source, uint16_t *target, float outWidth, float outHeight,
                              float outPitch, float srcWidth, float srcHeight, float x0, float y0, float x1, float y1)
 {
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
-        return 0;
-    switch (ChooseZoomPath(r)) {
-    case EZoomPath::Copy:
-        return MP_UI_zoomPreviewPictureSimple(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight,
-                                              x0, y0, x1, y1);
-    case EZoomPath::Bilinear:
-        return RunBilinear<3>(source, target, r, true);
-    case EZoomPath::BoxAverage:
-        break;
-    }
-    return MP_MT_zoomPreviewPictureInterpolateLowQuantize(source, target, outWidth, outHeight, outPitch, srcWidth,
-                                                          srcHeight, x0, y0, x1, y1);
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return ZoomPreview(source, target, r, true); });
 }
 
 // ---------------------------------------------------------------------------
@@ -592,23 +602,15 @@ int MP_MT_zoomWeightBufferInterpolate(const uint16_t *source, uint16_t *target, 
                                       float outHeight, float outPitch, float srcWidth, float srcHeight, float x0,
                                       float y0, float x1, float y1)
 {
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
-        return 0;
-    return RunBilinear<1>(source, target, r, true);
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return RunBilinear<1>(source, target, r, true); });
 }
 
-int MP_UI_zoomPreviewWeightmapInterpolateLowQuantize(const int16_t *source, int16_t *target, float outWidth,
-                                                     float outHeight, float outPitch, float srcWidth,
-                                                     float srcHeight, float x0, float y0, float x1, float y1)
+namespace {
+
+// Box averages of a signed 16-bit weight map's region.
+int ZoomWeightmapBoxAverage(const int16_t *source, int16_t *target, const SZoomRegion &r)
 {
-    if (!source || !target)
-        return -2;
-    SZoomRegion r;
-    if (!MakeZoomRegion(outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1, &r))
-        return 0;
     const SBoxGeometry g = MakeBoxGeometry(r);
     CReciprocal reciprocal;
     for (int i = 0; i < r.outHeight; ++i) {
@@ -628,6 +630,16 @@ int MP_UI_zoomPreviewWeightmapInterpolateLowQuantize(const int16_t *source, int1
         }
     }
     return 0;
+}
+
+} // namespace
+
+int MP_UI_zoomPreviewWeightmapInterpolateLowQuantize(const int16_t *source, int16_t *target, float outWidth,
+                                                     float outHeight, float outPitch, float srcWidth,
+                                                     float srcHeight, float x0, float y0, float x1, float y1)
+{
+    return WithZoomRegion(source, target, outWidth, outHeight, outPitch, srcWidth, srcHeight, x0, y0, x1, y1,
+                          [&](const SZoomRegion &r) { return ZoomWeightmapBoxAverage(source, target, r); });
 }
 
 // ---------------------------------------------------------------------------
