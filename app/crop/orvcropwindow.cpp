@@ -31,14 +31,7 @@ QString Tr(const char *text)
     return QCoreApplication::translate("CCropWindow", text);
 }
 
-QString Tip(const char *text)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("<H4><p>") + Tr(text) + QStringLiteral("</p></H4><p></p>");
-#else
-    return GUI::RichToolTip(Tr(text));
-#endif
-}
+QString Tip(const char *text) { return GUI::ToolWindowToolTip(Tr(text)); }
 
 #ifdef Q_OS_WIN
 constexpr int kResetSize = 22, kValueHeight = 22, kHelperW = 35, kHelperH = 26, kToggleSize = 26, kEditHeight = 26,

@@ -33,14 +33,7 @@ QString Tr(const char *text)
     return QCoreApplication::translate("CGeometryPainter", text);
 }
 
-QString Tip(const char *text)
-{
-#ifdef Q_OS_WIN
-    return QStringLiteral("<H4><p>") + Tr(text) + QStringLiteral("</p></H4><p></p>");
-#else
-    return GUI::RichToolTip(Tr(text));
-#endif
-}
+QString Tip(const char *text) { return GUI::ToolWindowToolTip(Tr(text)); }
 
 constexpr int kDialogButtonW = 106;
 constexpr int kDialogButtonH = 34;

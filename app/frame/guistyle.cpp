@@ -293,6 +293,15 @@ QString RichToolTip(const QString &text)
     return QStringLiteral("<H3><p>") + text + QStringLiteral("</p></H3><p></p>");
 }
 
+QString ToolWindowToolTip(const QString &text)
+{
+#ifdef Q_OS_WIN
+    return QStringLiteral("<H4><p>") + text + QStringLiteral("</p></H4><p></p>");
+#else
+    return RichToolTip(text);
+#endif
+}
+
 QIcon ThemeIcon(const QString &name)
 {
     InitFrameResources();

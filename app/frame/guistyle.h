@@ -90,6 +90,10 @@ QString RedButtonStyleText();
 // "<H3><p>" + text + "</p></H3><p></p>".
 QString RichToolTip(const QString &text);
 
+// The tool tips of the crop and region-geometry windows: RichToolTip, with
+// the smaller heading "<H4>" in the Windows build.
+QString ToolWindowToolTip(const QString &text);
+
 // The icon of that name in the current icon theme; the frame's own picture of
 // it (":/icons/silk/16/<name>") while no theme provides it.
 QIcon ThemeIcon(const QString &name);
