@@ -1,10 +1,11 @@
 #include "platform/windows/registrystore.h"
 
+#include "engine/core/inifile.h"
 #include "helper/helper_utils.h"
+#include "helper/settingsfile.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
-#include <QtCore/QSettings>
 
 #include <cerrno>
 #include <cstring>
@@ -14,12 +15,14 @@ namespace
 const QString kUserRoot = QStringLiteral("HKEY_CURRENT_USER/Software/Classes");
 const QString kMachineRoot = QStringLiteral("HKEY_LOCAL_MACHINE/Software/Classes");
 
+// Both files are read by the program's own reader: the store is read and
+// rewritten on every start, and a value the framework's settings class would
+// decode ("@Variant" and the like) could otherwise end every start.
 std::optional<QString> ReadValue(const QString& strFile, const QString& strSettingsKey)
 {
-    if (strFile.isEmpty() || !QFileInfo::exists(strFile))
+    if (strFile.isEmpty())
         return std::nullopt;
-    const QSettings settings(strFile, QSettings::IniFormat);
-    const QVariant value = settings.value(strSettingsKey);
+    const QVariant value = Helper::ReadSettingsFile(strFile).Value(strSettingsKey);
     if (!value.isValid())
         return std::nullopt;
     return value.toString();
@@ -60,12 +63,13 @@ bool IniRegistryStore::CreateKey(const QString& strKey, QString& strError)
 
 bool IniRegistryStore::SetValue(const QString& strKey, const QString& strName, const QString& strData)
 {
-    QSettings settings(m_strUserFile, QSettings::IniFormat);
-    if (settings.status() != QSettings::NoError || !settings.isWritable())
-        return false;
-    settings.setValue(SettingsKey(kUserRoot, strKey, strName), strData);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    // The file's other entries stay; what the reader cannot take (a file too
+    // large to be ours, values it leaves out) is not carried over, so a
+    // damaged store is replaced by a sound one. The new file takes the old
+    // one's place only once it is complete.
+    CIniFile store = Helper::ReadSettingsFile(m_strUserFile);
+    store.SetValue(SettingsKey(kUserRoot, strKey, strName), strData);
+    return store.Write(m_strUserFile);
 }
 
 std::optional<QString> IniRegistryStore::ClassesDefaultValue(const QString& strKey) const

@@ -20,4 +20,19 @@ inline QByteArray NestedVariantLists(int depth = 100000)
     return value + ')';
 }
 
+// A project file whose series size is a list nested 25,000 levels deep, the
+// innermost item an int 5, beside plain keys: the damaged settings file
+// found in the field, byte for byte. Any file the program reads as settings
+// can hold it.
+inline QByteArray ProjectWithNestedVariantSize()
+{
+    static const char level[] = {0, 0, 0, 9, 0, 0, 0, 1};
+    static const char innermost[] = {0, 0, 0, 2, 0, 0, 0, 5};
+    QByteArray file("[ExposureSeries]\nSize=@Variant(");
+    for (int i = 0; i < 25000; ++i)
+        file.append(level, sizeof(level));
+    file.append(innermost, sizeof(innermost));
+    return file + ")\nWidth=64\n";
+}
+
 } // namespace testsupport

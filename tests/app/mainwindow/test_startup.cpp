@@ -742,6 +742,9 @@ TEST_F(StartupTest, StartsOverSettingsFilesWithEncodedValues)
     ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(UserFolder() + QStringLiteral("stylecode.ini"),
                                        "[General]\nstylecode=" + hostile +
                                            "\nstylecolor=1193046\nstyleborder=true\nstylefontsize=2\n"));
+    // The association's store, written on every ordinary start.
+    const QString strRegistry = UserFolder() + QStringLiteral("registry.ini");
+    ASSERT_NO_FATAL_FAILURE(WriteFileOrFail(strRegistry, testsupport::ProjectWithNestedVariantSize()));
 
     GUI::SStyleState style;
     const int iExitCode = Run({}, [&style](OrvMainWindow &window) {
@@ -766,6 +769,11 @@ TEST_F(StartupTest, StartsOverSettingsFilesWithEncodedValues)
                   .value(QStringLiteral("Version_Build"))
                   .toInt(),
               2653);
+    EXPECT_FALSE(ReadBytes(strRegistry).contains("@Variant"));
+    EXPECT_EQ(QSettings(strRegistry, QSettings::IniFormat)
+                  .value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/.acutixProject/Default"))
+                  .toString(),
+              QStringLiteral("Acutix.Project"));
 }
 
 } // namespace

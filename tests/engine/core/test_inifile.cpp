@@ -6,13 +6,19 @@
 
 #include <QtCore/QByteArray>
 #include <QtCore/QDir>
+#include <QtCore/QDirIterator>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QRect>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
+
+#ifndef ACUTIX_SOURCE_DIR
+#error "ACUTIX_SOURCE_DIR must name the source tree"
+#endif
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -690,4 +696,33 @@ TEST_F(IniFileTest, LongSectionAndKeyNamesCannotBlowUpTheKeys)
         // Two bytes a character: far below 50 MB whatever the file asks for.
         EXPECT_LT(text * 2, 50 * 1024 * 1024);
     }
+}
+
+// QSettings decodes "@Variant" values of any file it is given; only this
+// reader may hand it a file, and only a fresh one it lays out itself. No
+// other source of the program, its plug-ins, helpers or tools includes it.
+TEST(IniFileUse, NoSourceButTheReaderIncludesQSettings)
+{
+    const QString root = QStringLiteral(ACUTIX_SOURCE_DIR);
+    const QRegularExpression include(
+        QStringLiteral(R"(^\s*#\s*include\s*[<"](QtCore/)?(QSettings|qsettings\.h|QtCore)[>"])"),
+        QRegularExpression::MultilineOption);
+    QStringList found;
+    qsizetype scanned = 0;
+    for (const char *folder : {"app", "model", "engine", "platform", "plugins", "helper", "tools"}) {
+        QDirIterator it(root + QLatin1Char('/') + QLatin1String(folder),
+                        {QStringLiteral("*.cpp"), QStringLiteral("*.h"), QStringLiteral("*.hpp"), QStringLiteral("*.cc")},
+                        QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext()) {
+            const QString path = it.next();
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+            ++scanned;
+            if (QString::fromUtf8(file.readAll()).contains(include))
+                found << QDir(root).relativeFilePath(path);
+        }
+    }
+    EXPECT_GT(scanned, 100);
+    found.sort();
+    EXPECT_EQ(found.join(QStringLiteral(", ")).toStdString(), "engine/core/inifile.cpp");
 }

@@ -1,10 +1,15 @@
 // The project-file association over the INI store: the entries, their order,
-// the extension left to another owner, paths with blanks and "%", and a
-// store that refuses a write.
+// the extension left to another owner, paths with blanks and "%", a store
+// that refuses a write, and a damaged store file.
 
 #include "platform/windows/registrystore.h"
 #include "platform/windows/windowsregistryhelper.h"
 
+#include "tests/support/settingsfile.h"
+
+#include <QtCore/QDir>
+#include <QtCore/QFile>
+#include <QtCore/QFileInfo>
 #include <QtCore/QSettings>
 #include <QtCore/QTemporaryDir>
 
@@ -227,6 +232,50 @@ TEST_F(RegistryTest, StoreWhoseFolderCannotBeMadeGivesTheSystemsText)
     ASSERT_EQ(warnings.size(), 1);
     EXPECT_FALSE(warnings.front().isEmpty());
     EXPECT_TRUE(store.m_writes.empty());
+}
+
+// A store file holding a value that the framework's settings class decodes
+// until its stack is gone ended every start; the file stayed, so the program
+// never started again. Now the value is not decoded: the registration runs
+// through, and the user's file is replaced by a sound one that keeps the
+// old file's plain keys.
+TEST_F(RegistryTest, DamagedStoreFileIsReplacedNotFollowed)
+{
+    struct SRow
+    {
+        const char* pcName;
+        bool bUserFile; // else the machine-wide file
+    };
+    for (const SRow& row : {SRow{"UserFile", true}, SRow{"MachineFile", false}})
+    {
+        SCOPED_TRACE(row.pcName);
+        QFile::remove(UserFile());
+        QFile::remove(MachineFile());
+        const QString strDamaged = row.bUserFile ? UserFile() : MachineFile();
+        ASSERT_TRUE(QDir().mkpath(QFileInfo(strDamaged).path()));
+        {
+            QFile file(strDamaged);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            ASSERT_EQ(file.write(testsupport::ProjectWithNestedVariantSize()), 200050);
+        }
+        IniRegistryStore ini(UserFile(), MachineFile());
+        RecordingStore store(ini);
+        EXPECT_EQ(Register(store), QStringList());
+        EXPECT_EQ(store.m_writes, AllEntries(kExe));
+
+        QFile written(UserFile());
+        ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+        const QByteArray content = written.readAll();
+        EXPECT_FALSE(content.contains("@Variant")) << content.left(200).constData();
+        written.close();
+        // Now even a reader that decodes everything reads it.
+        QSettings file(UserFile(), QSettings::IniFormat);
+        EXPECT_EQ(file.value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/.acutixProject/Default")).toString(),
+                  QStringLiteral("Acutix.Project"));
+        EXPECT_EQ(file.value(QStringLiteral("ExposureSeries/Width")).toString(),
+                  row.bUserFile ? QStringLiteral("64") : QString());
+        EXPECT_FALSE(file.contains(QStringLiteral("ExposureSeries/Size")));
+    }
 }
 
 } // namespace
