@@ -188,11 +188,19 @@ QSize PictureSizeInFile(const QString &path)
     return messages.Failed() ? QSize() : size;
 }
 
+EImageFileCheck UnreadableFileCheck(const QString &path)
+{
+    // A dangling link counts as missing: there is no file to look at.
+    return QFileInfo::exists(path) ? EImageFileCheck::eNotAnImage : EImageFileCheck::eNotFound;
+}
+
 QString ImageFileCheckMessage(EImageFileCheck check)
 {
     switch (check) {
     case EImageFileCheck::eOk:
         return QString();
+    case EImageFileCheck::eNotFound:
+        return QCoreApplication::translate("CLoadThread", "Datei nicht gefunden");
     case EImageFileCheck::eNotAnImage:
         return QCoreApplication::translate("CLoadThread", "Datei ist kein Bild");
     case EImageFileCheck::eDamaged:
@@ -211,7 +219,7 @@ FIBITMAP *LoadImageFile(const QString &path, float *previewLuminance, EImageFile
     if (check)
         *check = EImageFileCheck::eOk;
     const int format = ImageFileFormat(path);
-    const EImageFileCheck fileCheck = format < 0 ? EImageFileCheck::eNotAnImage : CheckImageFile(path, format);
+    const EImageFileCheck fileCheck = format < 0 ? UnreadableFileCheck(path) : CheckImageFile(path, format);
     if (fileCheck != EImageFileCheck::eOk) {
         if (check)
             *check = fileCheck;

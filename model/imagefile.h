@@ -28,6 +28,7 @@ constexpr int64_t kMaxImagePixels = 715827882;
 enum class EImageFileCheck
 {
     eOk,
+    eNotFound,     // no file of that name
     eNotAnImage,   // unknown format, one FreeImage cannot read, or one without a header check
     eDamaged,      // the header is inconsistent or declares more than the file holds, or
                    // FreeImage reported damage while it read the picture
@@ -44,6 +45,10 @@ bool IsRegularFile(const QString &path);
 // The FreeImage format of a file (from its contents, else its name), -1 when
 // unknown or not readable.
 int ImageFileFormat(const QString &path);
+
+// Why a file whose format is unknown (ImageFileFormat -1) is refused: it is
+// missing, or it is no picture that can be read.
+EImageFileCheck UnreadableFileCheck(const QString &path);
 
 // The size a picture file declares, read from its header alone; invalid
 // for a file that is no readable picture or whose format cannot be read

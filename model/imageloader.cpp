@@ -6,6 +6,8 @@
 
 #include <QtCore/QCoreApplication>
 
+#include <cstdio>
+
 CLoadThread::CLoadThread(const QString &path, bool load, const SRawLoadSettings &settings)
     : m_sFilePath(path), m_bLoad(load), m_Settings(settings)
 {
@@ -23,7 +25,7 @@ void CLoadThread::Work()
     EImageFileCheck check = EImageFileCheck::eOk;
     if (!m_bLoad) {
         const int format = ImageFileFormat(m_sFilePath);
-        check = format < 0 ? EImageFileCheck::eNotAnImage : CheckImageFile(m_sFilePath, format);
+        check = format < 0 ? UnreadableFileCheck(m_sFilePath) : CheckImageFile(m_sFilePath, format);
         if (check == EImageFileCheck::eOk)
             m_pBitmap = kImageCheckMarker;
     } else {
@@ -41,9 +43,13 @@ void CLoadThread::Work()
         if (!bitmap && check == EImageFileCheck::eOk)
             check = EImageFileCheck::eDamaged;
     }
-    if (check != EImageFileCheck::eOk)
-        ModelProgress::AddMessage(1, CExposure::ExtractFileName(m_sFilePath) + ": " + ImageFileCheckMessage(check),
-                                  ModelProgress::kError);
+    if (check != EImageFileCheck::eOk) {
+        const QString message = CExposure::ExtractFileName(m_sFilePath) + ": " + ImageFileCheckMessage(check);
+        // Also for the log: the progress window is gone once it was clicked.
+        std::printf("%s\n", message.toUtf8().constData());
+        std::fflush(stdout);
+        ModelProgress::AddMessage(1, message, ModelProgress::kError);
+    }
 }
 
 CImageLoader::CImageLoader() : m_iMaxThreads(QThread::idealThreadCount()) {}

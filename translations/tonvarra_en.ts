@@ -136,6 +136,14 @@
 <context>
     <name>OrvMainWindow</name>
     <message>
+        <source>Ein Bild je Dokument: %1 wird geöffnet, %2 nicht.</source>
+        <translation>One picture per document: %1 is opened, %2 is not.</translation>
+    </message>
+    <message>
+        <source>Ein Bild je Dokument: %1 wird geöffnet, die %2 weiteren nicht.</source>
+        <translation>One picture per document: %1 is opened, the %2 others are not.</translation>
+    </message>
+    <message>
         <source>Für eine Animation wird ein geöffnetes Bild gebraucht, dessen Ergebnis so groß ist wie das Ausgangsbild.</source>
         <translation>An animation needs an open picture whose result is as large as the source picture.</translation>
     </message>
@@ -1144,6 +1152,10 @@ Do you want to replace them?</translation>
 </context>
 <context>
     <name>CLoadThread</name>
+    <message>
+        <source>Datei nicht gefunden</source>
+        <translation>File not found</translation>
+    </message>
     <message>
         <source>Datei ist kein Bild</source>
         <translation>File is not an image</translation>

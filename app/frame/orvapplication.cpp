@@ -185,6 +185,25 @@ bool OrvApplication::sendMessage(const QString& strMessage)
     return m_SharedMemory.send(strMessage);
 }
 
+qsizetype OrvApplication::messageCapacity() const
+{
+    return m_SharedMemory.capacity();
+}
+
+QString OrvApplication::PathListText(const QStringList& paths)
+{
+    QStringList kept;
+    for (const QString& strPath : paths)
+        if (!strPath.isEmpty())
+            kept << strPath;
+    return kept.join(QLatin1Char('\n'));
+}
+
+QStringList OrvApplication::PathsOfText(const QString& strText)
+{
+    return strText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
 void OrvApplication::checkForMessage()
 {
     // The block is idle again before anyone sees the text: a receiver that

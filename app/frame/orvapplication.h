@@ -83,10 +83,20 @@ public:
 
     // Single-instance interface. isRunning: another live instance owns the
     // block, so this process is to hand over and end. sendMessage writes the
-    // text for it (cut at the block's end); false, writing nothing, when no
-    // other instance runs.
+    // text for it; false, writing nothing, when no other instance runs or the
+    // text does not fit the block.
     bool isRunning();
     bool sendMessage(const QString& strMessage);
+    // The most bytes of UTF-8 a text handed over may have.
+    qsizetype messageCapacity() const;
+
+    // The one form in which a list of paths travels as one text: the start
+    // text the main window is given and what a second start hands over. One
+    // path a line, so that blanks stay inside their path and nothing is
+    // guessed from endings; empty paths are dropped. A path that holds a line
+    // break has no place in it: the start leaves such a path out.
+    static QString PathListText(const QStringList& paths);
+    static QStringList PathsOfText(const QString& strText);
 
     // The crash guard: delivers the event; an exception that escapes its
     // handler saves the recovery project, shows the crash box and ends the

@@ -146,17 +146,49 @@ QString LanguageOfSwitch(const QString& strSwitch)
     return QString();
 }
 
-// The paths to open: the file of a file-open event that arrived before the
-// main window existed, otherwise the command-line arguments, each one whole
-// (how a picture opens from the desktop or a shell here).
-QStringList PathsToOpen(int argc, char** argv, const OrvApplication* pApplication)
+// The command line's arguments, each one whole (how a picture opens from the
+// desktop or a shell here) and made absolute against the folder the program
+// was started from. That is done first thing: the start makes the
+// executable's folder current, and a running instance that gets the paths
+// handed over works in a folder of its own. The switch that may stand among
+// the paths stays as it is.
+QStringList AbsoluteArguments(int argc, char** argv)
 {
-    if (pApplication && !pApplication->openFile().isEmpty())
-        return QStringList{pApplication->openFile()};
+    const QDir caller = QDir::current();
     QStringList arguments;
     for (int i = 1; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
+    {
+        const QString strArgument = QFile::decodeName(argv[i]);
+        if (strArgument.isEmpty() || strArgument == OrvMainWindow::RawDevelopmentSwitch())
+            arguments << strArgument;
+        else
+            arguments << caller.absoluteFilePath(strArgument);
+    }
     return arguments;
+}
+
+// The paths to open: the file of a file-open event that arrived before the
+// main window existed, otherwise the command line's. A path whose name holds
+// a line break cannot travel in the path list and is left out, with a line
+// on the console.
+QStringList PathsToOpen(const QStringList& arguments, const OrvApplication* pApplication)
+{
+    const QStringList candidates = pApplication && !pApplication->openFile().isEmpty()
+                                       ? QStringList{pApplication->openFile()}
+                                       : arguments;
+    QStringList paths;
+    for (const QString& strPath : candidates)
+    {
+        if (!strPath.contains(QLatin1Char('\n')))
+        {
+            paths << strPath;
+            continue;
+        }
+        const std::string line = "Not opened, its name holds a line break: " + strPath.toStdString();
+        std::cout << line << std::endl;
+        std::cerr << line << std::endl;
+    }
+    return paths;
 }
 } // namespace
 
@@ -361,6 +393,8 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     }
     OrvApplication* pGuard = qobject_cast<OrvApplication*>(QCoreApplication::instance());
     const OrvApplication* pApplication = pGuard;
+    // Before anything can change the current folder.
+    const QStringList arguments = AbsoluteArguments(argc, argv);
 
     const QString strExecutableFolder = environment.strExecutableFolder.isEmpty()
                                             ? QCoreApplication::applicationDirPath()
@@ -402,15 +436,31 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     std::cout << "Programm-ID: " << strApplicationId.toStdString() << std::endl;
     std::cout << "Programm-Version: " << StartupInfo::VersionText().toStdString() << std::endl;
 
-    // 6a. Another instance runs: it gets what this start was to open (one
-    // path a line) and this process ends.
+    // 6a. Another instance runs: it gets what this start was to open (the
+    // path list) and this process ends. A list too long for the block is
+    // not cut (the cut path would name another file or none): nothing is
+    // handed over, and the console says why.
     if (pGuard && pGuard->isRunning())
     {
         step("hand over");
-        const QString strMessage = PathsToOpen(argc, argv, pApplication).join(QLatin1Char('\n'));
+        const QStringList listPaths = PathsToOpen(arguments, pApplication);
+        const QString strMessage = OrvApplication::PathListText(listPaths);
         std::cout << "Application already running: terminating" << std::endl;
-        std::cout << "SendMessage: " << strMessage.toStdString() << std::endl;
-        pGuard->sendMessage(strMessage);
+        const qsizetype iBytes = strMessage.toUtf8().size();
+        if (iBytes > pGuard->messageCapacity())
+        {
+            const std::string refusal = "Not handed over: the " + std::to_string(listPaths.size())
+                                        + " paths take " + std::to_string(iBytes)
+                                        + " bytes, the running window takes at most "
+                                        + std::to_string(pGuard->messageCapacity()) + "; nothing was opened";
+            std::cout << refusal << std::endl;
+            std::cerr << refusal << std::endl;
+        }
+        else
+        {
+            std::cout << "SendMessage: " << strMessage.toStdString() << std::endl;
+            pGuard->sendMessage(strMessage);
+        }
         StopLogging();
         step("release application object");
         pOwnApplication.reset();
@@ -494,10 +544,9 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
 
     // 15. The text to open.
     step("text to open");
-    // The main window takes the paths one a line, so that a path with blanks
-    // stays whole.
-    const QStringList listPathsToOpen = PathsToOpen(argc, argv, pApplication);
-    const QString strTextToOpen = listPathsToOpen.join(QLatin1Char('\n'));
+    // The main window takes the path list.
+    const QStringList listPathsToOpen = PathsToOpen(arguments, pApplication);
+    const QString strTextToOpen = OrvApplication::PathListText(listPathsToOpen);
     std::cout << "Argc: " << argc << " Argv: " << listPathsToOpen.join(QLatin1Char(' ')).toStdString() << std::endl;
 
     // 16. The main window. From here on file-open events go straight to it.

@@ -355,6 +355,11 @@ public:
     // A photo was just opened and nothing has changed it since (its first
     // computation aside): no unsaved work.
     bool m_bUntouchedPhoto = false;
+    // The line of the load under way that names the files of its list that
+    // were not opened (a document holds one picture); empty for one file.
+    QString m_strNotOpenedNote;
+    // That line: the first of the paths is opened, the others are not.
+    static QString NotOpenedText(const QStringList &paths);
     int m_bWelcomeShown = 0;
     bool m_bTexturesLoaded = false;
     double m_dInitDoneTime = 0.0;  // engine clock, ms
@@ -725,6 +730,9 @@ public:
     static SReceivedMessage PlanReceivedPaths(const QStringList &paths);
     // The 44 picture endings, in the order they are tried.
     static const QStringList &ReceivedImageExtensions();
+    // The switch that, among the paths of a command line, asks for the RAW
+    // development options of this load.
+    static QString RawDevelopmentSwitch();
 
     // Opens what the text names. bFromStartup is true only for the start text.
     void InterpretReceivedMessage(QString text, bool bFromStartup);

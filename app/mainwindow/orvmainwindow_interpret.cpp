@@ -111,6 +111,11 @@ const QStringList &OrvMainWindow::ReceivedImageExtensions()
     return extensions;
 }
 
+QString OrvMainWindow::RawDevelopmentSwitch()
+{
+    return kRawDevelopmentMarker.trimmed();
+}
+
 OrvMainWindow::SReceivedMessage OrvMainWindow::PlanReceivedMessage(const QString &received)
 {
     SReceivedMessage plan;
@@ -166,7 +171,7 @@ OrvMainWindow::SReceivedMessage OrvMainWindow::PlanReceivedPaths(const QStringLi
     SReceivedMessage plan;
     QStringList paths;
     for (const QString &path : received) {
-        if (path == kRawDevelopmentMarker.trimmed())
+        if (path == RawDevelopmentSwitch())
             plan.rawDevelopment = true;
         else if (!path.isEmpty())
             paths.append(path);
@@ -300,8 +305,10 @@ void OrvMainWindow::SetImportApplication(const QString &application, const QStri
 
 void OrvMainWindow::receiveMessage(QString text)
 {
+    // A second start hands over its command line as the start hands it to
+    // this window: the path list, split exactly where it was joined.
     WriteLine(QStringLiteral("Message received: ") + text);
-    InterpretReceivedMessage(std::move(text), false);
+    InterpretReceivedPaths(OrvApplication::PathsOfText(text), false);
 }
 
 void OrvMainWindow::InterpretReceivedMessage(QString text, bool bFromStartup)

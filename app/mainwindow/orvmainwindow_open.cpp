@@ -21,6 +21,7 @@
 #include "app/raw/orvrawdevelopmentwindow.h"
 
 #include "app/frame/orvaboutwindow.h"
+#include "app/frame/orvapplication.h"
 #include "app/frame/orvalgorithmbrowser.h"
 #include "app/frame/orvgradientwindow.h"
 #include "helper/options.h"
@@ -46,9 +47,11 @@
 #include "engine/core/MP_calc_utils.h"
 #include "model/exposureseries.h"
 #include "model/imageloader.h"
+#include "model/modelprogress.h"
 
 #include <FreeImage.h>
 
+#include <QtCore/QFileInfo>
 #include <QtCore/QPointer>
 #include <QtCore/QStandardPaths>
 #include <QtGui/QAction>
@@ -98,6 +101,17 @@ void OrvMainWindow::SetSaveProjectQuestion(SaveProjectQuestion question)
     SaveProjectQuestionSlot() = std::move(question);
 }
 
+QString OrvMainWindow::NotOpenedText(const QStringList &paths)
+{
+    const QString first = QFileInfo(paths.value(0)).fileName();
+    const int others = static_cast<int>(paths.size()) - 1;
+    return others == 1 ? tr("Ein Bild je Dokument: %1 wird geöffnet, %2 nicht.")
+                             .arg(first, QFileInfo(paths.value(1)).fileName())
+                       : tr("Ein Bild je Dokument: %1 wird geöffnet, die %2 weiteren nicht.")
+                             .arg(first)
+                             .arg(others);
+}
+
 bool OrvMainWindow::newProjectFromAction()
 {
     if (IsFilterPluginMode()) {
@@ -134,15 +148,18 @@ void OrvMainWindow::loadImage(QString FilePath, bool bForceNewProject)
 
     // The file is asked for before anything of the open document changes:
     // a cancelled dialog leaves the photo and its settings as they were.
+    // Names typed in quotes give the dialog several files, one a line.
+    QStringList paths{FilePath};
     if (FilePath.isEmpty()) {
-        FilePath = askForFile(EFileDialogMode::Open, tr("acutix Einzelbild laden"), m_strImageLoadFilter,
-                              OrvOptionsWindow::PATH_SINGLE,
-                              QStandardPaths::writableLocation(QStandardPaths::PicturesLocation), QString(), true);
-        if (FilePath.isEmpty())
+        paths = SplitChosenFiles(askForFile(EFileDialogMode::Open, tr("acutix Einzelbild laden"), m_strImageLoadFilter,
+                                            OrvOptionsWindow::PATH_SINGLE,
+                                            QStandardPaths::writableLocation(QStandardPaths::PicturesLocation),
+                                            QString(), true));
+        if (paths.isEmpty())
             return;
     }
     HandleStatisticValue(QStringLiteral("m_iSingleImagesLoaded"), 1);
-    loadExposureLatitude(QStringList{FilePath}, bForceNewProject);
+    loadExposureLatitude(paths, bForceNewProject);
 }
 
 void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewProject)
@@ -162,6 +179,14 @@ void OrvMainWindow::loadExposureLatitude(QStringList FilePaths, bool bForceNewPr
     }
     if (FilePaths.isEmpty())
         return;
+    // A document holds one picture: the first is opened and the others are
+    // neither read nor reported as failures, only named as not opened.
+    m_strNotOpenedNote.clear();
+    if (FilePaths.size() > 1) {
+        m_strNotOpenedNote = NotOpenedText(FilePaths);
+        std::cout << m_strNotOpenedNote.toStdString() << std::endl;
+        FilePaths = QStringList{FilePaths.front()};
+    }
 
     // Every file is read here, before the open document is emptied: a file
     // that is no picture, or one too damaged to decode, is reported by the
@@ -214,6 +239,9 @@ void OrvMainWindow::loadExposureLatitudeVecSExp(VecSExp &vSExp, bool bForceNewPr
         OrvProgressThread progress(kSeriesLoadPhases, 0);
         m_pExposureSeries->RememberState();
         m_pExposureSeries->AddSeries(vSExp);
+        // A note, no failure: the window does not wait for a click for it.
+        if (!m_strNotOpenedNote.isEmpty())
+            ModelProgress::AddMessage(2, std::exchange(m_strNotOpenedNote, QString()), ModelProgress::kWarning);
         progress.Quit();
     }
 
@@ -572,7 +600,7 @@ void OrvMainWindow::UnregisterDocumentRoads()
 
 void OrvMainWindow::InterpretStartText(const QString &startText)
 {
-    const QStringList paths = startText.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList paths = OrvApplication::PathsOfText(startText);
     if (paths.isEmpty())
         return;
     InterpretReceivedPaths(paths, true);

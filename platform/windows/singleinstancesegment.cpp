@@ -201,15 +201,26 @@ SingleInstanceSegment::Role SingleInstanceSegment::open(const QString& strKey, c
     return m_role = Role::Owner;
 }
 
+qsizetype SingleInstanceSegment::capacity() const
+{
+    return m_size > 2 ? m_size - 2 : 0;
+}
+
+bool SingleInstanceSegment::fits(const QString& strText) const
+{
+    return strText.toUtf8().size() <= capacity();
+}
+
 bool SingleInstanceSegment::send(const QString& strText)
 {
     if (m_role != Role::HandOver)
         return false;
     QByteArray bytes = QByteArrayLiteral("1") + strText.toUtf8();
     bytes.append('\0');
+    if (bytes.size() > m_size)
+        return false;
     lock();
-    const qsizetype count = std::min<qsizetype>(m_size, bytes.size());
-    std::memcpy(m_pData, bytes.constData(), static_cast<size_t>(count));
+    std::memcpy(m_pData, bytes.constData(), static_cast<size_t>(bytes.size()));
     unlock();
     return true;
 }

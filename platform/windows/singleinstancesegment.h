@@ -38,8 +38,9 @@ public:
         Unguarded,
     };
 
-    // The size requested for the block: one page, room for long command lines.
-    static constexpr qsizetype kSize = 4096;
+    // The size requested for the block: 16 pages, room for the paths of a
+    // few hundred photos.
+    static constexpr qsizetype kSize = 65536;
 
     SingleInstanceSegment();
     ~SingleInstanceSegment();
@@ -58,9 +59,14 @@ public:
     Role open(const QString& strKey, const QString& strLockFilePath);
     Role role() const { return m_role; }
 
-    // Writes "1", the text and a zero byte, cut at the block's end. False
-    // (nothing written) unless this process hands over.
+    // Writes "1", the text and a zero byte. False, with nothing written,
+    // unless this process hands over and the text fits (a cut list of paths
+    // would open a file nobody named).
     bool send(const QString& strText);
+    // Whether the text fits the attached block with its state and zero bytes.
+    bool fits(const QString& strText) const;
+    // The most bytes of UTF-8 a text may have; 0 when no block is attached.
+    qsizetype capacity() const;
     // Reads a pending text and marks the block idle in one locked step, so
     // that a text is delivered once and one written after the read is not
     // erased unseen. Nothing when idle or when this process is not the owner.

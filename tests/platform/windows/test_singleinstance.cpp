@@ -124,26 +124,30 @@ protected:
 TEST_F(SingleInstanceTest, SecondStartHandsItsTextToTheFirst)
 {
     QProcess* pFirst = Serve();
-    const QString strLong = QString(5000, QLatin1Char('x'));
+    // The block holds the state byte, the text and its zero byte.
+    const QString strLongest = QString(SingleInstanceSegment::kSize - 2, QLatin1Char('x'));
+    const QString strTooLong = strLongest + QLatin1Char('x');
     struct SRow
     {
         const char* pcName;
         QStringList sent;
         QStringList expected;
+        const char* pcSent = "role handover\nsent 1\n";
     };
     const SRow rows[] = {
         {"Empty", {QString()}, {QString()}},
         {"TwoPathsOneALineWithUmlautAndBlank", {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")},
          {QStringLiteral("/bilder/Größe 1.tif\n/b.tif")}},
-        // The block holds 4,096 bytes: the state byte and 4,095 bytes of text.
-        {"LongIsCutAtTheBlocksEnd", {strLong}, {strLong.left(SingleInstanceSegment::kSize - 1)}},
+        {"LongestFits", {strLongest}, {strLongest}},
+        // A cut list would name a file nobody named: nothing is sent.
+        {"TooLongIsRefusedNotCut", {strTooLong}, {}, "role handover\nsent 0\n"},
         {"ShortAfterLongArrivesAlone", {QStringLiteral("/kurz.tif")}, {QStringLiteral("/kurz.tif")}},
     };
     for (const SRow& row : rows)
     {
         SCOPED_TRACE(row.pcName);
         for (const QString& strText : row.sent)
-            EXPECT_EQ(Send(strText), QByteArray("role handover\nsent 1\n"));
+            EXPECT_EQ(Send(strText), QByteArray(row.pcSent));
         EXPECT_EQ(Received(pFirst), row.expected);
     }
 }
