@@ -8,6 +8,7 @@
 //
 //   acutix-enginecheck IMAGE [PREVIEW.png]
 
+#include "tools/toolarguments.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/openclmanager.h"
 #include "model/exposure.h"
@@ -81,8 +82,11 @@ bool writePreview(const char *path, int width, int height, const std::vector<uin
 
 int main(int argc, char **argv)
 {
+    static const char usage[] = "usage: acutix-enginecheck IMAGE [PREVIEW.png]\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage))
+        return 2;
     if (argc < 2 || argc > 3) {
-        std::fprintf(stderr, "usage: acutix-enginecheck IMAGE [PREVIEW.png]\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     FreeImage_Initialise();

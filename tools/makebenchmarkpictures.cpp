@@ -13,6 +13,7 @@
 //
 // Usage: acutix-makebenchmarkpictures OUTPUT_FOLDER
 
+#include "tools/toolarguments.h"
 #include <QtCore/QDir>
 #include <QtCore/QtMath>
 #include <QtGui/QConicalGradient>
@@ -567,11 +568,24 @@ bool Save(const QImage& image, const QDir& folder, const char* name)
 
 int main(int argc, char** argv)
 {
+    static const char usage[] = "usage: acutix-makebenchmarkpictures OUTPUT_FOLDER\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage))
+        return 2;
     if (argc != 2)
     {
-        std::fprintf(stderr, "usage: %s OUTPUT_FOLDER\n", argv[0]);
+        std::fputs(usage, stderr);
         return 2;
     }
+    static const std::string_view names[] = {"Benchmark1.png", "Tacho.png",    "Star000.png", "Star025.png",
+                                             "Star050.png",    "Star075.png", "Star100.png"};
+    const auto ownFile = [](const std::string& name) {
+        for (const std::string_view own : names)
+            if (name == own)
+                return true;
+        return false;
+    };
+    if (!toolargs::FolderHoldsOnlyOwnFiles(argv[1], ownFile))
+        return 2;
     // Painting needs a GUI application; no display is wanted.
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QGuiApplication application(argc, argv);

@@ -15,6 +15,7 @@
 // The tool lies in bin/ beside the program, so that it finds the installed
 // presets of the build tree; HOME points into the temporary folder meanwhile.
 
+#include "tools/toolarguments.h"
 #include "app/mainwindow/orvmainwindow.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
@@ -261,11 +262,26 @@ int MakeExamples(const QString &folder, const QString &pictures)
 
 int main(int argc, char **argv)
 {
+    static const char usage[] = "usage: acutix-makeexamples FOLDER\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage))
+        return 2;
     if (argc != 2) {
-        std::fprintf(stderr, "usage: %s FOLDER\n", argv[0]);
+        std::fputs(usage, stderr);
         return 2;
     }
     const QString folder = QDir(QString::fromLocal8Bit(argv[1])).absolutePath();
+    // The earlier examples are replaced; nothing else may be there.
+    const auto ownFile = [&folder](const std::string &name) {
+        for (int i = 1; i <= kExamples; ++i) {
+            const QString project = folder + QStringLiteral("/%1").arg(i) + ProjectFile::ProjectEnding();
+            if (QString::fromStdString(name) == QFileInfo(project).fileName()
+                || QString::fromStdString(name) == QFileInfo(ProjectFile::DataFolder(project)).fileName())
+                return true;
+        }
+        return false;
+    };
+    if (!toolargs::FolderHoldsOnlyOwnFiles(QFile::encodeName(folder).toStdString(), ownFile))
+        return 2;
     if (!QDir().mkpath(folder)) {
         std::fprintf(stderr, "cannot make %s\n", argv[1]);
         return 2;

@@ -7,6 +7,7 @@
 // Usage: acutix-makesplash OUTPUT.png
 //        acutix-makesplash --startpage OUTPUT.png
 
+#include "tools/toolarguments.h"
 #include <QtCore/QDir>
 #include <QtCore/QFileInfo>
 #include <QtCore/QtMath>
@@ -146,10 +147,13 @@ QImage DrawStartPage()
 
 int main(int argc, char** argv)
 {
+    static const char usage[] = "usage: acutix-makesplash [--startpage] OUTPUT.png\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage, {"--startpage"}))
+        return 2;
     const bool startPage = argc == 3 && std::strcmp(argv[1], "--startpage") == 0;
     if (argc != 2 && !startPage)
     {
-        std::fprintf(stderr, "usage: %s [--startpage] OUTPUT.png\n", argv[0]);
+        std::fputs(usage, stderr);
         return 2;
     }
     // Text needs a GUI application for its fonts; no display is wanted.

@@ -6,9 +6,10 @@
 // Without stems every family of the table is written ("2d_structure.dat",
 // "an_grain01.dat" ...), on up to eight threads. A file that exists with the
 // right size is left as it is, so a second run over a complete folder writes
-// nothing.
+// nothing. A folder that holds other files is not written into.
 
 #include "tools/texturemaker.h"
+#include "tools/toolarguments.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -18,8 +19,11 @@
 
 int main(int argc, char **argv)
 {
+    static const char usage[] = "usage: acutix-maketextures OUTDIR [STEM]...\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage))
+        return 2;
     if (argc < 2) {
-        std::fprintf(stderr, "usage: acutix-maketextures OUTDIR [STEM]...\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     std::vector<const STextureFamily *> families;
@@ -34,6 +38,17 @@ int main(int argc, char **argv)
     if (families.empty())
         for (const STextureFamily &family : TextureFamilies())
             families.push_back(&family);
+    // Any texture file of the table is the tool's own, also one of a family
+    // not asked for this time.
+    const auto ownFile = [](const std::string &name) {
+        for (const STextureFamily &family : TextureFamilies())
+            for (int i = 0; i < family.count; ++i)
+                if (name == TextureFileName(family, i))
+                    return true;
+        return false;
+    };
+    if (!toolargs::FolderHoldsOnlyOwnFiles(argv[1], ownFile))
+        return 2;
     const int written =
         WriteTextureFiles(argv[1], families, std::clamp(std::thread::hardware_concurrency(), 1u, 8u));
     if (written < 0)

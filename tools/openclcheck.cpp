@@ -3,11 +3,13 @@
 // so that a driver that crashes or hangs takes only the check down.
 //
 //   acutix-openclcheck      exit code 0: OpenCL may be used; 1: no device set
-//                           up; 2: the device computed a wrong picture
+//                           up; 2: the device computed a wrong picture;
+//                           3: arguments given (it takes none)
 
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/openclmanager.h"
+#include "tools/toolarguments.h"
 
 #include <QtCore/QFile>
 #include <QtCore/QTemporaryDir>
@@ -15,8 +17,15 @@
 
 #include <cstdio>
 
-int main()
+int main(int argc, char **argv)
 {
+    static const char usage[] = "usage: acutix-openclcheck (no arguments)\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage))
+        return 3;
+    if (argc > 1) {
+        std::fputs(usage, stderr);
+        return 3;
+    }
     MP_UI_Init("", QThread::idealThreadCount());
     OpenCLManager *manager = OpenCLManager::getInstance();
 

@@ -78,6 +78,7 @@
 // --screenshots FOLDER [IMAGE] builds and runs it.
 
 #include "tools/screenshots.h"
+#include "tools/toolarguments.h"
 
 // The pages of the docks are in tools/screenshots_docks.cpp.
 
@@ -466,9 +467,12 @@ int main(int argc, char **argv)
         g_bAddonsOnly = true;
         args.erase(args.begin());
     }
+    static const char usage[] = "usage: acutix-screenshots FOLDER [PHOTO]\n"
+                                "       acutix-screenshots --addons FOLDER [PACKAGE] [PHOTO]\n";
+    if (toolargs::RefuseUnknownOption(argc, argv, usage, {"--addons"}))
+        return 2;
     if (args.empty() || args.size() > (g_bAddonsOnly ? 3u : 2u)) {
-        std::fprintf(stderr, "usage: %s FOLDER [PHOTO]\n       %s --addons FOLDER [PACKAGE] [PHOTO]\n", argv[0],
-                     argv[0]);
+        std::fputs(usage, stderr);
         return 2;
     }
     g_strFolder = QDir(args[0]).absolutePath();
@@ -479,6 +483,14 @@ int main(int argc, char **argv)
         else
             g_strPhoto = path;
     }
+    // The pictures, the web animation's folder and the shapes' project are
+    // the tool's own; a folder holding anything else is left alone.
+    const auto ownFile = [](const std::string &name) {
+        return toolargs::EndsWith(name, ".png") || name == "webanim" || name == "geometryshapes.acutixProject"
+               || name == "geometryshapes.acutixdata";
+    };
+    if (!toolargs::FolderHoldsOnlyOwnFiles(QFile::encodeName(g_strFolder).toStdString(), ownFile))
+        return 2;
     if (!QDir().mkpath(g_strFolder)) {
         std::fprintf(stderr, "cannot make %s\n", qPrintable(g_strFolder));
         return 2;
@@ -489,6 +501,8 @@ int main(int argc, char **argv)
     int iCount = 1;
     SStartupEnvironment environment;
     environment.eventLoop = TakePictures;
+    // The tool is not the program the user opens projects with.
+    environment.bRegisterProjectType = false;
     // A block of its own: a program already running for the same user must
     // neither receive this start nor keep it from taking its pictures.
     OrvApplication application(iCount, arguments.data(),

@@ -21,6 +21,7 @@
 #include "app/frame/orvslider.h"
 
 #include "engine/core/MP_calc_settings.h"
+#include "tools/toolarguments.h"
 
 #include <QtCore/QTimer>
 #include <QtGui/QGuiApplication>
@@ -158,7 +159,10 @@ QWidget *SliderRows(QWidget *parent)
 
 int main(int argc, char **argv)
 {
+    // The framework takes its own options (-platform, -style) first.
     QApplication app(argc, argv);
+    if (toolargs::RefuseUnknownOption(argc, argv, "usage: acutix-widgetgallery [--grab PICTURE.png]\n", {"--grab"}))
+        return 2;
     QString grabFile;
     for (int i = 1; i + 1 < argc; ++i)
         if (QString::fromLocal8Bit(argv[i]) == QLatin1String("--grab"))

@@ -550,8 +550,11 @@ int RunAcutix(int& argc, char** argv, const SStartupEnvironment& environment)
     std::cout << "Argc: " << argc << " Argv: " << listPathsToOpen.join(QLatin1Char(' ')).toStdString() << std::endl;
 
     // 16. The main window. From here on file-open events go straight to it.
-    step("RegisterProjectExtension");
-    RegisterProjectExtension();
+    if (environment.bRegisterProjectType)
+    {
+        step("RegisterProjectExtension");
+        RegisterProjectExtension();
+    }
     step("OrvMainWindow");
     QPointer<OrvMainWindow> pWindow = new OrvMainWindow(iOpenCLErrorFlag, strTextToOpen, strOperatingSystem);
     if (pGuard)

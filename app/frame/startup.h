@@ -53,6 +53,9 @@ struct SStartupEnvironment
     std::function<int(OrvMainWindow& window)> eventLoop;
     // Hands a web address to the desktop; empty: the desktop's URL service.
     std::function<void(const QUrl& url)> openUrl;
+    // Registers the program as the opener of project files; off for a start
+    // that is not the installed program (the picture tool).
+    bool bRegisterProjectType = true;
 };
 
 // The whole program. Constructs the application object unless one exists

@@ -483,6 +483,33 @@ TEST_F(OpeningTest, AFileChosenInTheRealDialogOpens)
     EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("picked.jpg"));
 }
 
+// Names typed in quotes give the dialog several files. A document holds one
+// picture: the first opens, the others are named as not opened, and no
+// error stops the progress window for a click.
+TEST_F(OpeningTest, SeveralNamesTypedInTheRealOpenDialogOpenTheFirst)
+{
+    const QString first = Jpeg(QStringLiteral("mit Blank.jpg"));
+    const QString second = Jpeg(QStringLiteral("zweites.jpg"));
+    CFileDialogDriver driver([&](QFileDialog &dialog) {
+        dialog.setDirectory(QFileInfo(first).path());
+        if (auto *name = dialog.findChild<QLineEdit *>(QStringLiteral("fileNameEdit")))
+            name->setText(QStringLiteral("\"mit Blank.jpg\" \"zweites.jpg\""));
+        static_cast<QDialog &>(dialog).accept();
+    });
+    CContinuePresser presser;
+    testing::internal::CaptureStdout();
+
+    Window().loadImageFromAction();
+
+    const std::string output = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(driver.Shown(), 1);
+    ASSERT_NE(Window().m_pExposureSeries, nullptr);
+    EXPECT_EQ(Window().m_pExposureSeries->GetFileName(0), QStringLiteral("mit Blank.jpg"));
+    EXPECT_NE(output.find("Ein Bild je Dokument: mit Blank.jpg wird geöffnet, zweites.jpg nicht.\n"), std::string::npos)
+        << output;
+    EXPECT_EQ(presser.Log(), QString());
+}
+
 TEST_F(OpeningTest, AFileThatCannotBeOpenedLeavesTheOpenPhoto)
 {
     const QString photo = Jpeg(QStringLiteral("open.jpg"));

@@ -120,6 +120,7 @@ protected:
         environment.stepRecorder = [this](const QString &strStep) { m_Steps << strStep; };
         environment.eventLoop = eventLoop;
         environment.openUrl = [this](const QUrl &url) { m_OpenedUrls << url; };
+        environment.bRegisterProjectType = m_bRegisterProjectType;
 
         CProgramArguments args(QByteArrayLiteral("acutix"), arguments);
         std::ostringstream console;
@@ -138,6 +139,7 @@ protected:
     QStringList m_Steps;
     QList<QUrl> m_OpenedUrls;
     QString m_Console;
+    bool m_bRegisterProjectType = true;
 };
 
 TEST_F(StartupTest, StartsAndEndsInTheFixedOrder)
@@ -373,6 +375,12 @@ TEST_F(StartupTest, OrdinaryStartRegistersTheProjectTypeAndCopiesTheLightroomPlu
     ASSERT_EQ(Run({QStringLiteral("-InitializeAndExit")}, [](OrvMainWindow &) { return 0; }), 0);
     EXPECT_FALSE(QFileInfo::exists(strStore));
     EXPECT_TRUE(QFileInfo::exists(strLightroom + QStringLiteral("/Modules/Acutix.lrplugin/Info.lua")));
+
+    // Nor does the start of a tool that is not the installed program.
+    m_bRegisterProjectType = false;
+    Run({}, [](OrvMainWindow &) { return 0; });
+    EXPECT_FALSE(QFileInfo::exists(strStore));
+    m_bRegisterProjectType = true;
 
     Run({}, [](OrvMainWindow &) { return 0; });
     QSettings store(strStore, QSettings::IniFormat);
