@@ -1024,6 +1024,8 @@ const std::vector<SReader> &Readers()
         {"statistic", "the usage counters' file", StatisticSeeds, IniFiles, PrepareProcess, ReadStatistic},
         {"send", "sending a result: the family registry, the remembered choice, the export folder's list", SendSeeds,
          IniElseBinaryFiles, PrepareProcess, ReadSend},
+        RegistryReader(),
+        PluginIniReader(),
     };
     return readers;
 }

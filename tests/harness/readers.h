@@ -44,6 +44,10 @@ struct SReader
     void (*read)(const SInput &input, const std::string &folder);
 };
 
+// The readers of the platform layer's files (readers_platform.cpp).
+SReader RegistryReader();
+SReader PluginIniReader();
+
 // The readers of the program, in the order a run takes them.
 const std::vector<SReader> &Readers();
 // One of them by name, or the harness's own check reader "selftest" (not in
