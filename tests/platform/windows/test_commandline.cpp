@@ -5,6 +5,7 @@
 // over.
 
 #include "platform/windows/singleinstancesegment.h"
+#include "tests/platform/windows/childprocesses.h"
 
 #include <QtCore/QDir>
 #include <QtCore/QElapsedTimer>
@@ -42,24 +43,10 @@ protected:
         }
     }
 
-    void TearDown() override
-    {
-        for (QProcess* pProcess : m_processes)
-        {
-            if (pProcess->state() != QProcess::NotRunning)
-            {
-                pProcess->kill();
-                pProcess->waitForFinished(5000);
-            }
-            delete pProcess;
-        }
-    }
-
     // The program, started in the photos' folder.
     QProcess* Start(const QStringList& arguments)
     {
-        auto* pProcess = new QProcess;
-        m_processes.push_back(pProcess);
+        QProcess* pProcess = m_processes.Add();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -106,7 +93,7 @@ protected:
     QTemporaryDir m_home;
     QString m_strPhotos;
     QByteArray m_output;
-    std::vector<QProcess*> m_processes;
+    CChildProcesses m_processes;
 };
 
 TEST_F(CommandLineTest, PhotosNamedOnTheCommandLineOpenOnTheFirstStartAndFromLaterStarts)

@@ -3,6 +3,7 @@
 // the program out.
 
 #include "platform/windows/singleinstancesegment.h"
+#include "tests/platform/windows/childprocesses.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDateTime>
@@ -46,23 +47,9 @@ protected:
         m_strId = QStringLiteral("ACUTIX_TEST_%1").arg(QCoreApplication::applicationPid());
     }
 
-    void TearDown() override
-    {
-        for (QProcess* pProcess : m_processes)
-        {
-            if (pProcess->state() != QProcess::NotRunning)
-            {
-                pProcess->kill();
-                pProcess->waitForFinished(5000);
-            }
-            delete pProcess;
-        }
-    }
-
     QProcess* Start(const QStringList& arguments, const QString& strProgram = kPeer)
     {
-        auto* pProcess = new QProcess;
-        m_processes.push_back(pProcess);
+        QProcess* pProcess = m_processes.Add();
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert(QStringLiteral("HOME"), m_home.path());
         environment.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -118,7 +105,7 @@ protected:
 
     QTemporaryDir m_home;
     QString m_strId;
-    std::vector<QProcess*> m_processes;
+    CChildProcesses m_processes;
 };
 
 TEST_F(SingleInstanceTest, SecondStartHandsItsTextToTheFirst)
