@@ -39,8 +39,10 @@ int main(int argc, char **argv)
         for (const STextureFamily &family : TextureFamilies())
             families.push_back(&family);
     // Any texture file of the table is the tool's own, also one of a family
-    // not asked for this time.
+    // not asked for this time, and the stamp tools/run leaves beside them.
     const auto ownFile = [](const std::string &name) {
+        if (name == ".made")
+            return true;
         for (const STextureFamily &family : TextureFamilies())
             for (int i = 0; i < family.count; ++i)
                 if (name == TextureFileName(family, i))

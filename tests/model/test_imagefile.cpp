@@ -395,7 +395,9 @@ TEST(ImageFile, OnlyRegularFilesAreRead)
         EXPECT_EQ(format, -1);
         EXPECT_EQ(check, EImageFileCheck::eNotAnImage);
         EXPECT_EQ(bitmap, nullptr);
-        EXPECT_EQ(loadCheck, EImageFileCheck::eNotAnImage);
+        // A name with no file behind it (a dangling link too) is missing.
+        const bool missing = QByteArray(c.name) == "tot.tif" || QByteArray(c.name) == "fehlt.tif";
+        EXPECT_EQ(loadCheck, missing ? EImageFileCheck::eNotFound : EImageFileCheck::eNotAnImage);
         EXPECT_TRUE(profile.isEmpty());
     }
     EXPECT_FALSE(IsRegularFile(QString()));
@@ -405,6 +407,7 @@ TEST(ImageFile, CheckMessagesName)
 {
     EXPECT_TRUE(ImageFileCheckMessage(EImageFileCheck::eOk).isEmpty());
     EXPECT_EQ(ImageFileCheckMessage(EImageFileCheck::eNotAnImage), QString("Datei ist kein Bild"));
+    EXPECT_EQ(ImageFileCheckMessage(EImageFileCheck::eNotFound), QString("Datei nicht gefunden"));
     EXPECT_FALSE(ImageFileCheckMessage(EImageFileCheck::eDamaged).isEmpty());
     EXPECT_FALSE(ImageFileCheckMessage(EImageFileCheck::eTooLarge).isEmpty());
 }

@@ -157,6 +157,28 @@ TEST(ImageLoader, CheckModeGivesMarkerOrErrorWithoutDecoding)
               1);
 }
 
+// A file that is not there is named as missing, not as no picture; a link
+// that leads nowhere is missing too.
+TEST(ImageLoader, AMissingFileIsNamedAsNotFound)
+{
+    CFixtureFolder folder;
+    ASSERT_TRUE(QFile::link(folder.Path("weg.jpg"), folder.Path("verwaist.jpg")));
+    for (const bool load : {false, true}) {
+        SCOPED_TRACE(load ? "load" : "check");
+        CImageLoader loader;
+        loader.Enqueue(folder.Path("fehlt.jpg"), load);
+        loader.Enqueue(folder.Path("verwaist.jpg"), load);
+        CRecordingProgress progress;
+        loader.Load();
+        ASSERT_EQ(loader.m_vecBitmaps.size(), 2);
+        EXPECT_EQ(loader.m_vecBitmaps[0], nullptr);
+        EXPECT_EQ(loader.m_vecBitmaps[1], nullptr);
+        EXPECT_EQ(progress.CountMessagesEndingWith("fehlt.jpg: Datei nicht gefunden", ModelProgress::kError), 1);
+        EXPECT_EQ(progress.CountMessagesEndingWith("verwaist.jpg: Datei nicht gefunden", ModelProgress::kError), 1);
+        EXPECT_EQ(progress.CountMessagesEndingWith("Datei ist kein Bild", ModelProgress::kError), 0);
+    }
+}
+
 // A named pipe, a folder or a device named like a picture is refused at once
 // with the usual message, whether it is checked or loaded.
 TEST(ImageLoader, SpecialFilesAreNoImages)
