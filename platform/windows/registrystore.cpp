@@ -68,7 +68,14 @@ bool IniRegistryStore::SetValue(const QString& strKey, const QString& strName, c
     // damaged store is replaced by a sound one. The new file takes the old
     // one's place only once it is complete.
     CIniFile store = Helper::ReadSettingsFile(m_strUserFile);
-    store.SetValue(SettingsKey(kUserRoot, strKey, strName), strData);
+    const QString strSettingsKey = SettingsKey(kUserRoot, strKey, strName);
+    // Every start writes the same entries: one the store holds already, in a
+    // file read without fault, is not written again, so that a start over an
+    // unchanged registration writes nothing.
+    const QVariant held = store.Value(strSettingsKey);
+    if (!store.HasFormatError() && held.metaType().id() == QMetaType::QString && held.toString() == strData)
+        return true;
+    store.SetValue(strSettingsKey, strData);
     return store.Write(m_strUserFile);
 }
 

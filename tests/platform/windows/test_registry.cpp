@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 namespace
 {
 struct SWrite
@@ -131,10 +133,24 @@ TEST_F(RegistryTest, FreshStoreGetsEveryEntryInOrder)
               QStringLiteral("\"/opt/Acutix Pro/bin/acutix\" \"%1\""));
     EXPECT_EQ(ini.ClassesDefaultValue(QStringLiteral(".acutixProject")), QStringLiteral("Acutix.Project"));
 
-    // A second start writes the same entries again.
+    // A second start writes the same entries again; the store holds them
+    // already, so its file is not replaced.
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(UserFile()).constData(), &before), 0);
     RecordingStore again(ini);
     EXPECT_EQ(Register(again), QStringList());
     EXPECT_EQ(again.m_writes, AllEntries(kExe));
+    struct stat after {};
+    ASSERT_EQ(::stat(QFile::encodeName(UserFile()).constData(), &after), 0);
+    EXPECT_EQ(after.st_ino, before.st_ino);
+
+    // Moved elsewhere, the program's entries follow it.
+    RecordingStore moved(ini);
+    EXPECT_EQ(Register(moved, QStringLiteral("/usr/local/bin/acutix")), QStringList());
+    EXPECT_EQ(QSettings(UserFile(), QSettings::IniFormat)
+                  .value(QStringLiteral("HKEY_CURRENT_USER/Software/Classes/Acutix.Project/DefaultIcon/Default"))
+                  .toString(),
+              QStringLiteral("\"/usr/local/bin/acutix\",1"));
 }
 
 TEST_F(RegistryTest, ExtensionOwnedElsewhereKeepsItsOwner)
