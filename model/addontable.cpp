@@ -103,6 +103,34 @@ QString CAddonTable::ListFileName(const QString &packageName)
     return (dot < 0 ? packageName : packageName.left(dot)) + QStringLiteral(".ini");
 }
 
+QString CAddonTable::PackageOfList(const QString &listName) const
+{
+    const QString suffix = QLatin1String(AddonIdentity::kPackageSuffix);
+    const QList<SListEntry> entries = ReadList(AddonsFolder() + listName);
+    if (!entries.isEmpty()) {
+        const QString path = ResolveListedPath(entries.first().name);
+        if (path.endsWith(suffix, Qt::CaseInsensitive) && QFileInfo(path).path() == QDir::cleanPath(AddonsFolder()))
+            return QFileInfo(path).fileName();
+    }
+    return QFileInfo(listName).completeBaseName() + suffix;
+}
+
+QHash<QString, QString> CAddonTable::FilesNamedByLists(const QString &exceptList) const
+{
+    QHash<QString, QString> files;
+    for (const QString &listName : ListFiles(AddonsFolder(), QStringLiteral("*.ini"), false)) {
+        if (listName == exceptList)
+            continue;
+        const QString package = PackageOfList(listName);
+        for (const SListEntry &entry : ReadList(AddonsFolder() + listName)) {
+            const QString path = ResolveListedPath(entry.name);
+            if (!path.isEmpty())
+                files.insert(path, package);
+        }
+    }
+    return files;
+}
+
 QList<CAddonTable::SListEntry> CAddonTable::ReadList(const QString &path, qint64 *amount)
 {
     QList<SListEntry> entries;

@@ -14,8 +14,11 @@
 // - a sub-folder key is one plain name, resolved inside the package's folder;
 //   only regular files are copied (no links), their count and sizes capped;
 // - the import copies everything into a staging folder inside "Addons/" and
-//   moves the files in only once every copy succeeded, the list file last;
-//   a failed import leaves "Addons/" as it was;
+//   moves the files in only once every copy succeeded; the rename of its list
+//   file is the moment it takes effect. A failed import leaves "Addons/" as it
+//   was, and the start after a kill puts back or completes an interrupted one;
+// - an add-on never takes over a file another add-on's list names (only an
+//   identical copy may be shared), and removal leaves such files in place;
 // - list files name paths relative to "Addons/" (older absolute ones are
 //   taken only when they lie inside it), and removal and clean-up delete
 //   only inside the per-user "Addons/" tree, following no link.
@@ -25,6 +28,7 @@
 // No widgets: the main window shows the dialogs and message boxes and hands
 // the answers in; every text a box shows is made here.
 
+#include <QtCore/QHash>
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
@@ -91,12 +95,15 @@ struct SAddonImportResult
         eIncompatible, // not a package of this product (suffix, family, marker, definition name)
         eTooNew,       // needs a later program version
         eFailed,       // a file could not be checked, read or written; nothing changed
+        eConflict,     // a target belongs to another add-on; nothing changed
         eImported,
     };
     EOutcome outcome = eNothing;
     QString packageName; // the package file name F
     QString file;        // eFailed: the file at fault
     QString reason;      // eFailed: what was wrong with it
+    QString addon;       // eConflict: this add-on, and the one the file belongs to
+    QString otherAddon;
     int majorVersion = 0, minorVersion = 0, buildVersion = 0; // eTooNew
     int copied = 0;      // eImported: files copied (self-copies not counted)
     int entries = 0;     // eImported: entries of the list file
@@ -146,6 +153,9 @@ public:
 
     // ---- import (addontable_import.cpp) ----
     SAddonImportResult Import(QString packagePath);
+    // Puts back or completes the imports a kill interrupted: their staging
+    // folders ".import-XXXXXX" in "Addons/". Called by the clean-up first.
+    void RecoverImports();
 
     // ---- removal, clean-up, information (addontable_remove.cpp) ----
     // There is a known add-on and a package file in "Addons/".
@@ -179,6 +189,12 @@ public:
     bool LiesInsideAddons(const QString &path) const;
     // The list file name of a package: its last extension replaced by ".ini".
     static QString ListFileName(const QString &packageName);
+    // The package file name a list file in "Addons/" belongs to: the one its
+    // first entry names, else its own name with the package suffix.
+    QString PackageOfList(const QString &listName) const;
+    // Every file the list files of "Addons/" name, but those of exceptList,
+    // with the package file name of the list naming it.
+    QHash<QString, QString> FilesNamedByLists(const QString &exceptList) const;
     // Files of a folder matching pattern (letter case ignored), sorted by name
     // with the case counting; links are left out when noLinks.
     static QStringList ListFiles(const QString &folder, const QString &pattern, bool noLinks);
@@ -186,6 +202,11 @@ public:
     // For tests: a copy of the import fails for sources this answers true for,
     // as a full disk or a failing device would.
     static void SetCopyFault(std::function<bool(const QString &source)> fault);
+    // For tests: asked before each step of an import that changes what a
+    // start finds (every move into place, the rename of the list file, the
+    // removal of the staging folder), numbered from 0. False stops the
+    // import right there, its staging folder left as a kill would leave it.
+    static void SetImportStepHook(std::function<bool(int step)> hook);
 
 private:
     void Log(const QString &line) const;

@@ -1,17 +1,26 @@
-// Importing a package: every source is checked before anything is written,
-// the copies go to a staging folder inside "Addons/" and are moved into their
-// places only when all of them succeeded; the list file comes last.
+// Importing a package: every source and every target is checked before
+// anything is written, the copies go to a staging folder inside "Addons/" and
+// are moved into their places only when all of them succeeded; the rename of
+// the list file, last, is the moment the import takes effect. A journal in
+// the staging folder lets the start after a kill undo the moves made before
+// that moment, or drop the older files kept after it.
 
 #include "model/addontable.h"
 #include "model/fileentries.h"
 
+#include "model/projectfile.h"
+
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QDir>
 #include <QtCore/QFile>
 #include <QtCore/QFileInfo>
+#include <QtCore/QRegularExpression>
 #include <QtCore/QTemporaryDir>
+
+#include <algorithm>
 
 #include <vector>
 
@@ -42,7 +51,8 @@ struct SCopy
 {
     QString source;
     QString target; // relative to "Addons/"
-    QString staged; // empty: the source is its own target
+    QString staged; // empty: the source is its own target, or shared
+    bool shared = false; // an identical file another add-on's list names
 };
 
 struct SFailure
@@ -131,7 +141,87 @@ void RemoveFolders(const QStringList &created)
         QDir().rmdir(folder);
 }
 
+// Files of an import's staging folder: the staged list and the journal of
+// the moves.
+constexpr const char *kStagedList = "list.ini";
+constexpr const char *kJournal = "journal.ini";
+
+std::function<bool(int)> &ImportStepHook()
+{
+    static std::function<bool(int)> hook;
+    return hook;
+}
+
+// "Name" (file), or the file alone for a package without a name.
+QString AddonTitle(const QString &name, const QString &file)
+{
+    return name.isEmpty() ? file : QStringLiteral("\"%1\" (%2)").arg(name, file);
+}
+
+// Two regular files, no links, with the same bytes.
+bool SameContent(const QString &a, const QString &b)
+{
+    const QFileInfo infoA(a), infoB(b);
+    if (infoA.isSymLink() || infoB.isSymLink() || !infoA.isFile() || !infoB.isFile() || infoA.size() != infoB.size())
+        return false;
+    QFile fileA(a), fileB(b);
+    if (!fileA.open(QIODevice::ReadOnly) || !fileB.open(QIODevice::ReadOnly))
+        return false;
+    constexpr qint64 kChunk = 1 << 20;
+    while (!fileA.atEnd()) {
+        const QByteArray chunk = fileA.read(kChunk);
+        if (chunk.isEmpty() || chunk != fileB.read(kChunk))
+            return false;
+    }
+    return fileB.atEnd();
+}
+
+// Undoes the moves of an import whose list was not renamed into place yet
+// (its staged list is still in the staging folder): every file moved in
+// goes, every older file comes back. Each step can be repeated, so a kill
+// during this leaves the next start the same work. False when the import had
+// taken effect or had moved nothing.
+bool UndoImport(const CAddonTable &table, const QString &folder)
+{
+    const QString journalPath = folder + QLatin1Char('/') + QLatin1String(kJournal);
+    if (!FileEntries::Exists(folder + QLatin1Char('/') + QLatin1String(kStagedList)) ||
+        !FileEntries::Exists(journalPath))
+        return false;
+    CIniFile journal;
+    if (!journal.Read(journalPath))
+        return false;
+    const int moves = std::clamp(journal.Value(QStringLiteral("Amount")).toString().toInt(), 0,
+                                 AddonLimits::kMaxListEntries);
+    for (int i = moves - 1; i >= 0; --i) {
+        const QString number = QString::number(i);
+        const QString staged = journal.Value(QStringLiteral("staged") + number).toString();
+        const QString backup = journal.Value(QStringLiteral("backup") + number).toString();
+        const QString target = table.ResolveListedPath(journal.Value(QStringLiteral("target") + number).toString());
+        if (!IsPlainName(staged) || (!backup.isEmpty() && !IsPlainName(backup)) || target.isEmpty() ||
+            !table.LiesInsideAddons(target))
+            continue;
+        const QFileInfo placed(target);
+        if (!backup.isEmpty()) {
+            if (FileEntries::Exists(folder + QLatin1Char('/') + backup))
+                StagedFile::Commit(folder + QLatin1Char('/') + backup, target);
+        } else if (!FileEntries::Exists(folder + QLatin1Char('/') + staged) && (placed.isFile() || placed.isSymLink())) {
+            QFile::remove(target);
+        }
+    }
+    return true;
+}
+
+// The staging folder goes, the journal first, so that a kill while it is
+// being removed never has the next start undo from half a folder.
+void RemoveStaging(const CAddonTable &table, const QString &folder)
+{
+    QFile::remove(folder + QLatin1Char('/') + QLatin1String(kJournal));
+    ProjectFile::RemoveDir(folder, {table.AddonsFolder()});
+}
+
 } // namespace
+
+void CAddonTable::SetImportStepHook(std::function<bool(int step)> hook) { ImportStepHook() = std::move(hook); }
 
 void CAddonTable::SetCopyFault(std::function<bool(const QString &source)> fault) { CopyFault() = std::move(fault); }
 
@@ -154,6 +244,10 @@ QString SAddonImportResult::Text() const
     case eFailed:
         return WindowText("Das Addon wurde nicht importiert; es wurde nichts verändert.") + QStringLiteral("\r\n\r\n") +
                file + QStringLiteral("\r\n") + reason;
+    case eConflict:
+        return WindowText("Das Addon %1 wurde nicht importiert; es wurde nichts verändert.").arg(addon) +
+               QStringLiteral("\r\n\r\n") + file + QStringLiteral("\r\n") +
+               WindowText("Diese Datei gehört zum Addon %1.").arg(otherAddon);
     case eImported:
         return WindowText("Das Addon wurde erfolgtreich importiert.") + QStringLiteral("\r\n\r\n\r\n") +
                WindowText("NEUSTART erforderlich:") + QStringLiteral("\r\n\r\n") +
@@ -236,8 +330,35 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
         copies.push_back({textureFolder + name, QStringLiteral("textures/") + name, QString()});
     }
 
-    // The folders; those made here go again when the import fails.
+    // A file another add-on's list names is its file: taking it over would
+    // change that add-on (the next start rejects it) and a removal of either
+    // would take it from the other. Only an identical copy may be shared; it
+    // is left as it is. Checked before anything is written.
     const QString addons = AddonsFolder();
+    const QString listName = ListFileName(packageName);
+    const auto conflict = [&](const QString &file, const QString &otherPackage) {
+        result.outcome = SAddonImportResult::eConflict;
+        result.file = file;
+        result.addon = AddonTitle(addon.sName, packageName);
+        sAddon other;
+        LoadToStructure(addons + otherPackage, &other);
+        result.otherAddon = AddonTitle(other.sName, otherPackage);
+        return result;
+    };
+    if (!ReadList(addons + listName).isEmpty() && PackageOfList(listName) != packageName)
+        return conflict(addons + listName, PackageOfList(listName));
+    const QHash<QString, QString> owners = FilesNamedByLists(listName);
+    for (SCopy &copy : copies) {
+        const QString target = QDir::cleanPath(addons + copy.target);
+        const auto owner = owners.constFind(target);
+        if (owner == owners.cend())
+            continue;
+        if (!SameContent(copy.source, target))
+            return conflict(target, owner.value());
+        copy.shared = true;
+    }
+
+    // The folders; those made here go again when the import fails.
     QStringList created;
     bool folders = MakeFolder(addons, &created) && MakeFolder(addons + QStringLiteral("xml"), &created);
     if (folders && !addon.sSettings.isEmpty())
@@ -256,6 +377,7 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
         return fail({addons, WindowText("Der Ordner der Addons kann nicht beschrieben werden.")});
     }
     const auto abandon = [&](const SFailure &f) {
+        UndoImport(*this, staging.path());
         staging.remove();
         RemoveFolders(created);
         return fail(f);
@@ -265,6 +387,8 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
         const QString target = addons + copy.target;
         if (!LiesInsideAddons(target))
             return abandon({target, WindowText("Der Ordner der Addons enthält eine Verknüpfung.")});
+        if (copy.shared)
+            continue;
         const QString canonicalSource = QFileInfo(copy.source).canonicalFilePath();
         if (!canonicalSource.isEmpty() && canonicalSource == QFileInfo(target).canonicalFilePath())
             continue; // already in its place: the package was chosen inside "Addons/"
@@ -275,63 +399,94 @@ SAddonImportResult CAddonTable::Import(QString packagePath)
             return abandon({copy.source, WindowText("Die Datei konnte nicht kopiert werden.")});
     }
 
-    // Into their places: an older file is moved aside first and comes back
-    // when a later step fails.
-    struct SPlaced
-    {
-        QString target;
-        QString backup;
-    };
-    std::vector<SPlaced> placed;
-    const auto rollBack = [&]() {
-        for (auto it = placed.rbegin(); it != placed.rend(); ++it) {
-            QFile::remove(it->target);
-            if (!it->backup.isEmpty())
-                QFile::rename(it->backup, it->target);
-        }
-    };
-    for (size_t i = 0; i < copies.size(); ++i) {
-        const SCopy &copy = copies[i];
-        if (copy.staged.isEmpty())
-            continue;
-        const QString target = addons + copy.target;
-        SPlaced place{target, QString()};
-        if (FileEntries::Exists(target)) {
-            place.backup = staging.filePath(QStringLiteral("old-") + QString::number(i));
-            if (!QFile::rename(target, place.backup)) {
-                rollBack();
-                return abandon({target, WindowText("Die vorhandene Datei kann nicht ersetzt werden.")});
-            }
-        }
-        if (!QFile::rename(copy.staged, target)) {
-            if (!place.backup.isEmpty())
-                QFile::rename(place.backup, target);
-            rollBack();
-            return abandon({target, WindowText("Die Datei kann nicht abgelegt werden.")});
-        }
-        placed.push_back(place);
-    }
-
-    // The list file, last.
+    // The new list, staged beside the copies: its rename over the old list
+    // is the moment the import takes effect. Until then a start finds the
+    // old list and, once the journal below put the old files back, the old
+    // add-on whole; from then on the new one.
     CIniFile list;
     list.SetValue(QStringLiteral("Amount"), static_cast<int>(copies.size()));
     for (size_t i = 0; i < copies.size(); ++i) {
         const QString number = QString::number(i);
-        const QFileInfo target(addons + copies[i].target);
+        const QFileInfo file(copies[i].staged.isEmpty() ? addons + copies[i].target : copies[i].staged);
         list.SetValue(QStringLiteral("name") + number, copies[i].target);
-        list.SetValue(QStringLiteral("size") + number, static_cast<qint32>(target.isFile() ? target.size() : 0));
+        list.SetValue(QStringLiteral("size") + number, static_cast<qint32>(file.isFile() ? file.size() : 0));
         list.SetValue(QStringLiteral("remove") + number, i < 2);
         list.SetValue(QStringLiteral("checksize") + number, i < firstPreset || i >= firstTexture);
     }
-    const QString listFile = addons + ListFileName(packageName);
-    if (!list.Write(listFile)) {
-        rollBack();
+    const QString listFile = addons + listName;
+    if (!LiesInsideAddons(listFile) || !list.Write(staging.filePath(QLatin1String(kStagedList))))
         return abandon({listFile, WindowText("Die Liste des Addons kann nicht geschrieben werden.")});
+
+    // The journal: each move, and where an older file waits, for the start
+    // after a kill.
+    CIniFile journal;
+    int moves = 0;
+    for (size_t i = 0; i < copies.size(); ++i) {
+        const SCopy &copy = copies[i];
+        if (copy.staged.isEmpty())
+            continue;
+        const QString number = QString::number(moves++);
+        journal.SetValue(QStringLiteral("staged") + number, QFileInfo(copy.staged).fileName());
+        journal.SetValue(QStringLiteral("target") + number, copy.target);
+        journal.SetValue(QStringLiteral("backup") + number,
+                         FileEntries::Exists(addons + copy.target) ? QStringLiteral("old-") + QString::number(i)
+                                                                   : QString());
     }
-    staging.remove();
+    journal.SetValue(QStringLiteral("Amount"), moves);
+    if (!journal.Write(staging.filePath(QLatin1String(kJournal))))
+        return abandon({staging.path(), WindowText("Der Ordner der Addons kann nicht beschrieben werden.")});
+
+    int step = 0;
+    const auto nextStep = [&step]() { return !ImportStepHook() || ImportStepHook()(step++); };
+    const auto interrupted = [&]() {
+        staging.setAutoRemove(false);
+        return fail({staging.path(), QStringLiteral("interrupted")});
+    };
+    // Into their places: an older file waits in the staging folder.
+    for (int i = 0; i < moves; ++i) {
+        const QString number = QString::number(i);
+        const QString target = addons + journal.Value(QStringLiteral("target") + number).toString();
+        const QString backup = journal.Value(QStringLiteral("backup") + number).toString();
+        if (!backup.isEmpty()) {
+            if (!nextStep())
+                return interrupted();
+            if (!FileEntries::Rename(target, staging.filePath(backup)))
+                return abandon({target, WindowText("Die vorhandene Datei kann nicht ersetzt werden.")});
+        }
+        if (!nextStep())
+            return interrupted();
+        if (!FileEntries::Rename(staging.filePath(journal.Value(QStringLiteral("staged") + number).toString()), target))
+            return abandon({target, WindowText("Die Datei kann nicht abgelegt werden.")});
+    }
+    if (!nextStep())
+        return interrupted();
+    if (!StagedFile::Commit(staging.filePath(QLatin1String(kStagedList)), listFile))
+        return abandon({listFile, WindowText("Die Liste des Addons kann nicht geschrieben werden.")});
+    if (!nextStep())
+        return interrupted();
+    RemoveStaging(*this, staging.path());
+    staging.setAutoRemove(false);
     result.outcome = SAddonImportResult::eImported;
     result.entries = static_cast<int>(copies.size());
-    for (const SCopy &copy : copies)
-        result.copied += copy.staged.isEmpty() ? 0 : 1;
+    result.copied = moves;
     return result;
+}
+
+void CAddonTable::RecoverImports()
+{
+    const QString addons = AddonsFolder();
+    if (!LiesInsideAddons(addons + QStringLiteral("x")))
+        return;
+    static const QRegularExpression ours(QStringLiteral("^\\.import-[A-Za-z0-9]{6}$"));
+    const QStringList names = QDir(addons).entryList({QStringLiteral(".import-*")},
+                                                     QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    for (const QString &name : names) {
+        const QString folder = addons + name;
+        // Only a real folder of that exact pattern is ours; a link is left alone.
+        if (!ours.match(name).hasMatch() || QFileInfo(folder).isSymLink())
+            continue;
+        const bool undone = UndoImport(*this, folder);
+        Log(QStringLiteral(" Interrupted import ") + folder + (undone ? QStringLiteral(" undone") : QStringLiteral(" completed")));
+        RemoveStaging(*this, folder);
+    }
 }

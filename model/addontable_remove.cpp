@@ -50,11 +50,13 @@ SAddonRemoveResult CAddonTable::Remove(const QString &packageName)
     if (amount <= 0)
         return result;
     result.found = true;
+    // A file another add-on's list names belongs to that one too.
+    const QHash<QString, QString> others = FilesNamedByLists(ListFileName(packageName));
     for (const SListEntry &entry : entries) {
         if (!entry.remove)
             continue;
         const QString path = ResolveListedPath(entry.name);
-        if (path.isEmpty() || !LiesInsideAddons(path) || !IsDeletable(QFileInfo(path)))
+        if (path.isEmpty() || others.contains(path) || !LiesInsideAddons(path) || !IsDeletable(QFileInfo(path)))
             continue;
         if (QFile::remove(path))
             ++result.deleted;
@@ -66,6 +68,9 @@ SAddonRemoveResult CAddonTable::Remove(const QString &packageName)
 
 void CAddonTable::CleanupFiles()
 {
+    // First what a kill left of an import, so that the lists read below are
+    // the ones in effect.
+    RecoverImports();
     const QString addons = AddonsFolder();
     const QString textures = addons + QStringLiteral("textures/");
     const QString settings = addons + QStringLiteral("settings/");

@@ -216,8 +216,16 @@
         <translation>The add-on was imported successfully.</translation>
     </message>
     <message>
+        <source>Das Addon %1 wurde nicht importiert; es wurde nichts verändert.</source>
+        <translation>The add-on %1 was not imported; nothing was changed.</translation>
+    </message>
+    <message>
         <source>Das Addon wurde nicht importiert; es wurde nichts verändert.</source>
         <translation>The add-on was not imported; nothing was changed.</translation>
+    </message>
+    <message>
+        <source>Diese Datei gehört zum Addon %1.</source>
+        <translation>This file belongs to the add-on %1.</translation>
     </message>
     <message>
         <source>Deaktivierung</source>

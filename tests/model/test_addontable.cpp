@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 using namespace addonfixtures;
 
 namespace {
@@ -430,6 +432,155 @@ TEST_F(AddonTableTest, CleanupDeletesNothingThroughALinkedFolder)
     const QMap<QString, QByteArray> outsideBefore = Snapshot(m_strOutside);
     Table().CleanupFiles();
     EXPECT_EQ(Snapshot(m_strOutside), outsideBefore);
+}
+
+// ---- add-ons side by side ----
+
+// A second package may not take over a file of the first: its definition
+// file, a preset or a texture of the same name with other bytes, or the
+// first one's list (a package name that differs in its letter case only).
+// Refused before anything is written, naming both add-ons; the first stays
+// accepted.
+TEST_F(AddonTableTest, ImportRefusesAFileAnotherAddonsListNames)
+{
+    ASSERT_EQ(m_Table.Import(WritePackage(m_strSource, GoodPackage())).outcome, SAddonImportResult::eImported);
+    struct SCase
+    {
+        const char *what;
+        const char *packageFile;
+        const char *file; // the file of the first add-on it would take over
+        std::function<void(const QString &folder)> change;
+    } cases[] = {
+        {"same definition file name", "two.vtaddon", "xml/fx.xml",
+         [](const QString &folder) { WriteBytes(folder + QStringLiteral("/xml/fx.xml"), "<other/>\n"); }},
+        {"same preset name", "two.vtaddon", "settings/fx_b.ini",
+         [](const QString &folder) {
+             WriteBytes(folder + QStringLiteral("/settings/fx_b.ini"), "[General]\nname=other\n");
+         }},
+        {"same texture name", "two.vtaddon", "textures/2d_bubble2.dat",
+         [](const QString &folder) { WriteBytes(folder + QStringLiteral("/textures/2d_bubble2.dat"), "other"); }},
+        {"list name of the first", "fx.VTADDON", "fx.ini", [](const QString &) {}},
+    };
+    const QMap<QString, QByteArray> before = Snapshot(Addons());
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const QString folder = m_Root.path() + QStringLiteral("/second-") + QString::fromLatin1(c.packageFile);
+        const QString package = WritePackage(folder, GoodPackage(QStringLiteral("Second")), QLatin1String(c.packageFile));
+        c.change(folder);
+        const SAddonImportResult result = m_Table.Import(package);
+        ASSERT_EQ(result.outcome, SAddonImportResult::eConflict) << result.Text().toStdString();
+        EXPECT_EQ(result.Title(), QStringLiteral("Warnung"));
+        const QString text = result.Text();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"Second\" (") + QLatin1String(c.packageFile) + QLatin1Char(')')))
+            << text.toStdString();
+        EXPECT_TRUE(text.contains(QStringLiteral("\"Test Addon\" (fx.vtaddon)"))) << text.toStdString();
+        EXPECT_TRUE(text.contains(QDir::cleanPath(Addons() + QLatin1String(c.file)))) << text.toStdString();
+        EXPECT_EQ(Snapshot(Addons()), before);
+    }
+    CAddonTable start = Table();
+    start.CleanupFiles();
+    start.LoadAllInformation();
+    EXPECT_TRUE(start.IsValid(0));
+    EXPECT_EQ(Snapshot(Addons()), before);
+}
+
+// Files both lists name stay until neither does: an identical texture and
+// definition file shared by two add-ons survive the removal of either, and
+// the other add-on stays accepted.
+TEST_F(AddonTableTest, RemovalLeavesTheFilesAnotherListNames)
+{
+    ASSERT_EQ(m_Table.Import(WritePackage(m_strSource, GoodPackage())).outcome, SAddonImportResult::eImported);
+    // The same definition file and the same first texture, byte for byte.
+    const SAddonImportResult second = m_Table.Import(WritePackage(m_Root.path() + QStringLiteral("/second"),
+                                                                  GoodPackage(QStringLiteral("Second")),
+                                                                  QStringLiteral("two.vtaddon"), {QStringLiteral("two_a.ini")},
+                                                                  {QStringLiteral("2d_bubble1.dat")}));
+    ASSERT_EQ(second.outcome, SAddonImportResult::eImported) << second.Text().toStdString();
+    EXPECT_EQ(second.copied, 2); // the package and its preset; the shared files are left as they are
+
+    const SAddonRemoveResult removed = m_Table.Remove(QStringLiteral("fx.vtaddon"));
+    EXPECT_TRUE(removed.found);
+    EXPECT_EQ(removed.deleted, 2); // the package and the list
+    EXPECT_TRUE(QFileInfo::exists(Addons() + QStringLiteral("xml/fx.xml")));
+    CAddonTable start = Table();
+    start.CleanupFiles();
+    start.LoadAllInformation();
+    EXPECT_TRUE(start.IsValid(0)) << m_Log.join(QLatin1Char('\n')).toStdString();
+    EXPECT_EQ(start.Addons()[0].sName, QStringLiteral("Second"));
+    EXPECT_TRUE(QFileInfo::exists(Addons() + QStringLiteral("textures/2d_bubble1.dat")));
+    EXPECT_FALSE(QFileInfo::exists(Addons() + QStringLiteral("textures/2d_bubble2.dat")));
+
+    // Now the only one naming them: its removal takes them.
+    EXPECT_EQ(m_Table.Remove(QStringLiteral("two.vtaddon")).deleted, 3);
+    EXPECT_FALSE(QFileInfo::exists(Addons() + QStringLiteral("xml/fx.xml")));
+}
+
+// An import stopped at each of its steps as a kill would stop it, first
+// imports and imports over an older version alike: the next start leaves no
+// staging folder and finds the complete old add-on or the complete new one,
+// accepted, never a mix.
+TEST_F(AddonTableTest, ImportStoppedAtEachStepTheNextStartFindsTheOldOrTheNewAddon)
+{
+    const QString oldVersion = WritePackage(m_Root.path() + QStringLiteral("/v1"), GoodPackage());
+    // The new version changes a texture and the definition, drops a preset
+    // and brings a new one.
+    const QString newVersion = WritePackage(m_Root.path() + QStringLiteral("/v2"), GoodPackage(), QStringLiteral("fx.vtaddon"),
+                                            {QStringLiteral("fx_a.ini"), QStringLiteral("fx_d.ini")},
+                                            {QStringLiteral("2d_bubble1.dat"), QStringLiteral("2d_bubble2.dat")});
+    ASSERT_TRUE(WriteBytes(m_Root.path() + QStringLiteral("/v2/xml/fx.xml"), "<definitions version=\"2\"/>\n"));
+    ASSERT_TRUE(WriteBytes(m_Root.path() + QStringLiteral("/v2/textures/2d_bubble2.dat"), QByteArray(300, 'n')));
+
+    const auto start = [this]() {
+        CAddonTable table = Table();
+        table.CleanupFiles();
+        table.LoadAllInformation();
+        return table;
+    };
+    const auto reset = [&](bool withOld) {
+        QDir(Addons()).removeRecursively();
+        if (withOld) {
+            EXPECT_EQ(m_Table.Import(oldVersion).outcome, SAddonImportResult::eImported);
+        }
+        start();
+        return Snapshot(m_strUser);
+    };
+    const QMap<QString, QByteArray> nothing = reset(false);
+    const QMap<QString, QByteArray> oldState = reset(true);
+    EXPECT_EQ(m_Table.Import(newVersion).outcome, SAddonImportResult::eImported);
+    start();
+    const QMap<QString, QByteArray> newState = Snapshot(m_strUser);
+    ASSERT_NE(oldState, newState);
+
+    for (const bool over : {false, true}) {
+        int outcomes[2] = {0, 0};
+        for (int stop = 0;; ++stop) {
+            SCOPED_TRACE(QStringLiteral("%1, stopped before step %2").arg(over ? "over v1" : "first").arg(stop).toStdString());
+            const QMap<QString, QByteArray> before = reset(over);
+            ASSERT_EQ(before, over ? oldState : nothing);
+            bool stopped = false;
+            CAddonTable::SetImportStepHook([&](int step) { return !(stopped = step == stop); });
+            const SAddonImportResult result = m_Table.Import(newVersion);
+            CAddonTable::SetImportStepHook({});
+            if (!stopped) {
+                EXPECT_EQ(result.outcome, SAddonImportResult::eImported);
+                break;
+            }
+            ASSERT_FALSE(QDir(Addons()).entryList({QStringLiteral(".import-*")}, QDir::Dirs | QDir::Hidden).isEmpty());
+            const CAddonTable table = start();
+            EXPECT_TRUE(QDir(Addons()).entryList({QStringLiteral(".import-*")}, QDir::AllEntries | QDir::Hidden).isEmpty());
+            const QMap<QString, QByteArray> after = Snapshot(m_strUser);
+            const bool isOld = after == before, isNew = after == newState;
+            EXPECT_TRUE(isOld || isNew);
+            if (isOld || isNew)
+                ++outcomes[isNew ? 1 : 0];
+            if (isNew || over) {
+                EXPECT_TRUE(table.IsValid(0));
+            }
+        }
+        // Stopped before the list's rename the old state comes back, after it the new one.
+        EXPECT_GT(outcomes[0], 3);
+        EXPECT_EQ(outcomes[1], 1);
+    }
 }
 
 // ---- information ----
