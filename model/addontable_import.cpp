@@ -176,20 +176,28 @@ bool SameContent(const QString &a, const QString &b)
     return fileB.atEnd();
 }
 
+// Where an import's staging folder says it stopped.
+enum class EStopped
+{
+    eBeforeMoving, // no journal yet: nothing was moved
+    eUndone,       // moves made, the list not yet renamed: undone here
+    eCompleted,    // the list was renamed into place: the import took effect
+};
+
 // Undoes the moves of an import whose list was not renamed into place yet
 // (its staged list is still in the staging folder): every file moved in
 // goes, every older file comes back. Each step can be repeated, so a kill
-// during this leaves the next start the same work. False when the import had
-// taken effect or had moved nothing.
-bool UndoImport(const CAddonTable &table, const QString &folder)
+// during this leaves the next start the same work.
+EStopped UndoImport(const CAddonTable &table, const QString &folder)
 {
     const QString journalPath = folder + QLatin1Char('/') + QLatin1String(kJournal);
-    if (!FileEntries::Exists(folder + QLatin1Char('/') + QLatin1String(kStagedList)) ||
-        !FileEntries::Exists(journalPath))
-        return false;
+    if (!FileEntries::Exists(journalPath))
+        return EStopped::eBeforeMoving;
+    if (!FileEntries::Exists(folder + QLatin1Char('/') + QLatin1String(kStagedList)))
+        return EStopped::eCompleted;
     CIniFile journal;
     if (!journal.Read(journalPath))
-        return false;
+        return EStopped::eUndone; // no journal we wrote: nothing to undo by it
     const int moves = std::clamp(journal.Value(QStringLiteral("Amount")).toString().toInt(), 0,
                                  AddonLimits::kMaxListEntries);
     for (int i = moves - 1; i >= 0; --i) {
@@ -208,7 +216,7 @@ bool UndoImport(const CAddonTable &table, const QString &folder)
             QFile::remove(target);
         }
     }
-    return true;
+    return EStopped::eUndone;
 }
 
 // The staging folder goes, the journal first, so that a kill while it is
@@ -485,8 +493,9 @@ void CAddonTable::RecoverImports()
         // Only a real folder of that exact pattern is ours; a link is left alone.
         if (!ours.match(name).hasMatch() || QFileInfo(folder).isSymLink())
             continue;
-        const bool undone = UndoImport(*this, folder);
-        Log(QStringLiteral(" Interrupted import ") + folder + (undone ? QStringLiteral(" undone") : QStringLiteral(" completed")));
+        static const char *const kHow[] = {" dropped", " undone", " completed"};
+        const EStopped stopped = UndoImport(*this, folder);
+        Log(QStringLiteral(" Interrupted import ") + folder + QLatin1String(kHow[static_cast<int>(stopped)]));
         RemoveStaging(*this, folder);
     }
 }

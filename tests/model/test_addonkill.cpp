@@ -1,0 +1,112 @@
+// Kill trials of the add-on import: acutix-addonkill (addonkill_main.cpp)
+// imports two versions of a package over each other and is killed with
+// SIGKILL at seeded random moments; now and then the trial starts over from
+// an empty per-user folder, so that first imports are killed too. After every
+// kill a fresh start (the driver's "check") must leave no staging folder and
+// find the complete old or the complete new version, accepted.
+//
+// ACUTIX_ADDONKILL_KILLS kills (a few by default; the long run is the test
+// "addon_killtrial_long", label harness), seed ACUTIX_ADDONKILL_SEED, printed
+// on failure so that a run can be repeated.
+
+#include <QtCore/QDir>
+#include <QtCore/QElapsedTimer>
+#include <QtCore/QProcess>
+#include <QtCore/QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <iostream>
+#include <map>
+#include <random>
+
+#include <signal.h>
+
+#ifndef ACUTIX_ADDONKILL_EXECUTABLE
+#error "ACUTIX_ADDONKILL_EXECUTABLE must name the kill driver"
+#endif
+
+namespace {
+
+unsigned EnvironmentNumber(const char *name, unsigned fallback)
+{
+    bool ok = false;
+    const unsigned value = qEnvironmentVariable(name).toUInt(&ok);
+    return ok ? value : fallback;
+}
+
+// The driver's "KILLTRIAL " lines until stop says to kill it (after each
+// line, and at least every millisecond) or it ends; killed tells which.
+QStringList RunDriver(const QStringList &arguments, const std::function<bool(qint64 sinceReady)> &stop, bool *killed)
+{
+    QProcess driver;
+    driver.setProcessChannelMode(QProcess::MergedChannels);
+    driver.start(QStringLiteral(ACUTIX_ADDONKILL_EXECUTABLE), arguments);
+    QStringList lines;
+    *killed = false;
+    if (!driver.waitForStarted())
+        return {QStringLiteral("driver failed: it does not start")};
+    QByteArray pending;
+    QElapsedTimer sinceReady;
+    for (;;) {
+        driver.waitForReadyRead(1);
+        pending += driver.readAll();
+        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
+            const QString line = QString::fromUtf8(pending.left(end));
+            if (!line.startsWith(QLatin1String("KILLTRIAL ")))
+                continue;
+            lines << line.mid(10);
+            if (lines.last() == QLatin1String("ready"))
+                sinceReady.start();
+        }
+        if (driver.state() == QProcess::NotRunning)
+            return lines;
+        if (sinceReady.isValid() && stop(sinceReady.elapsed())) {
+            ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
+            driver.waitForFinished();
+            *killed = true;
+            return lines;
+        }
+    }
+}
+
+} // namespace
+
+TEST(AddonKillTrial, KilledDuringImportsTheNextStartFindsTheOldOrTheNewAddon)
+{
+    const unsigned seed = EnvironmentNumber("ACUTIX_ADDONKILL_SEED", 7);
+    const int kills = static_cast<int>(EnvironmentNumber("ACUTIX_ADDONKILL_KILLS", 6));
+    std::mt19937 random(seed);
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    const QString user = folder.path() + QStringLiteral("/user");
+    std::map<std::string, int> outcomes;
+    for (int kill = 1; kill <= kills; ++kill) {
+        SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + ", folder " +
+                     folder.path().toStdString());
+        // One start in four from an empty per-user folder.
+        if (random() % 4 == 0)
+            QDir(user).removeRecursively();
+        // A moment within the first few rounds: a round takes milliseconds.
+        const qint64 delay = static_cast<qint64>(random() % 40);
+        bool killed = false;
+        const QStringList drive = RunDriver({QStringLiteral("drive"), folder.path()},
+                                            [delay](qint64 sinceReady) { return sinceReady >= delay; }, &killed);
+        if (!killed)
+            folder.setAutoRemove(false);
+        ASSERT_TRUE(killed) << drive.join(QLatin1Char('\n')).toStdString();
+        const QStringList check = RunDriver({QStringLiteral("check"), folder.path()}, [](qint64) { return false; }, &killed);
+        const QString verdict = check.isEmpty() ? QString() : check.last();
+        if (!verdict.startsWith(QLatin1String("check ok ")))
+            folder.setAutoRemove(false);
+        ASSERT_TRUE(verdict.startsWith(QLatin1String("check ok "))) << check.join(QLatin1Char('\n')).toStdString();
+        std::string outcome = verdict.mid(9).toStdString();
+        for (const QString &line : check)
+            if (line.startsWith(QLatin1String("recovered ")))
+                outcome += ", interrupted import " + line.mid(10).toStdString();
+        ++outcomes[outcome];
+    }
+    std::cout << "Add-on kill trial, seed " << seed << ", " << kills << " kills, every start found a whole add-on:\n";
+    for (const auto &[outcome, count] : outcomes)
+        std::cout << "  " << count << " x " << outcome << '\n';
+}
