@@ -221,21 +221,44 @@ SHandOverFile ParseHandOverFile(const QByteArray &data)
     return file;
 }
 
+bool CheckHandOverExportTarget(const QString &exportPath, const QString &exportImage,
+                               const SHandOverExchange &exchange, QString *refusal)
+{
+    const QString target = exportPath + QLatin1Char('/') + exportImage;
+    const auto refuse = [refusal](const QString &why) {
+        if (refusal)
+            *refusal = why;
+        return false;
+    };
+    if (!IsBareFileName(exportImage))
+        return refuse(HandOverFile::tr("Der Exportname \"%1\" ist kein einfacher Dateiname.").arg(exportImage));
+    const QFileInfo folder(exportPath);
+    if (folder.isSymLink())
+        return refuse(HandOverFile::tr("Der Exportordner \"%1\" ist ein Verweis.").arg(exportPath));
+    if (!folder.isDir())
+        return refuse(HandOverFile::tr("Der Exportordner \"%1\" existiert nicht.").arg(exportPath));
+    if (exchange.folder.isEmpty() || QDir::cleanPath(exportPath) != QDir::cleanPath(exchange.folder))
+        return refuse(HandOverFile::tr("Das Exportziel \"%1\" liegt nicht im Ordner der Übergabedatei.").arg(target));
+    if (exchange.canonicalFolder.isEmpty() || folder.canonicalFilePath() != exchange.canonicalFolder)
+        return refuse(HandOverFile::tr("Der Exportordner \"%1\" ist ein Verweis.").arg(exportPath));
+    const QFileInfo file(target);
+    if (file.isSymLink())
+        return refuse(HandOverFile::tr("Das Exportziel \"%1\" ist ein Verweis.").arg(target));
+    if (file.exists() && !file.isFile())
+        return refuse(HandOverFile::tr("Das Exportziel \"%1\" ist keine Datei.").arg(target));
+    if (file.exists() && !exchange.replaceable.contains(QDir::cleanPath(target)))
+        return refuse(HandOverFile::tr("Das Exportziel \"%1\" ist eine vorhandene Datei, die nicht zu dieser "
+                                       "Übergabe gehört.")
+                          .arg(target));
+    return true;
+}
+
 bool CheckHandOverTargets(SHandOverFile &file)
 {
     if (!file.accepted())
         return false;
-    if (!file.exportPath.isEmpty()) {
-        const QFileInfo folder(file.exportPath);
-        const QFileInfo target(file.exportTarget());
-        if (!folder.isDir()) {
-            file.refusal = HandOverFile::tr("Der Exportordner \"%1\" existiert nicht.").arg(file.exportPath);
-        } else if (target.exists() && !target.isFile()) {
-            file.refusal = HandOverFile::tr("Das Exportziel \"%1\" ist keine Datei.").arg(file.exportTarget());
-        } else if (target.isSymLink()) {
-            file.refusal = HandOverFile::tr("Das Exportziel \"%1\" ist ein Verweis.").arg(file.exportTarget());
-        }
-    }
+    if (!file.exportPath.isEmpty())
+        CheckHandOverExportTarget(file.exportPath, file.exportImage, file.exchange, &file.refusal);
     if (file.accepted() && !file.sourcePath.isEmpty()) {
         const QString folder = file.sourcePath.chopped(1);
         if (!QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
@@ -257,6 +280,15 @@ SHandOverFile ReadHandOverFile(const QString &path)
     if (data.size() > SHandOverFile::kMaxFileSize)
         return Refused(HandOverFile::tr("Die Übergabedatei ist zu groß."));
     SHandOverFile file = ParseHandOverFile(data);
+    const QFileInfo own(path);
+    file.exchange.folder = QDir::cleanPath(own.absolutePath());
+    file.exchange.canonicalFolder = QFileInfo(file.exchange.folder).canonicalFilePath();
+    // The pictures the plug-in wrote for this hand-over, beside the file.
+    for (const QString &image : std::as_const(file.images)) {
+        const QFileInfo picture(image);
+        if (picture.isFile() && !picture.isSymLink() && QDir::cleanPath(picture.absolutePath()) == file.exchange.folder)
+            file.exchange.replaceable << QDir::cleanPath(image);
+    }
     CheckHandOverTargets(file);
     return file;
 }

@@ -16,6 +16,25 @@
 #include <QtCore/QString>
 #include <QtCore/QStringList>
 
+// Where the result of a hand-over may be written: only into the hand-over
+// file's own folder (the filter plug-in's exchange folder, where it waits for
+// the result), reached through no link, and over no file there but those this
+// hand-over brought or that were written for it. A file from outside must
+// not steer the result over a user's file anywhere else.
+struct SHandOverExchange
+{
+    QString folder;          // the hand-over file's folder, absolute, as it was reached
+    QString canonicalFolder; // the same with every link resolved, when the file was read
+    QStringList replaceable; // existing files there the result may replace
+};
+
+// Whether the result may be written to exportPath + "/" + exportImage: the
+// export path is the exchange folder itself, a real folder that still
+// resolves to where it did, and the target is no link and, when it exists, a
+// replaceable file. Otherwise refusal names the target or its folder.
+bool CheckHandOverExportTarget(const QString &exportPath, const QString &exportImage,
+                               const SHandOverExchange &exchange, QString *refusal);
+
 struct SHandOverFile
 {
     // The largest number of pictures one hand-over may name (the element
@@ -34,6 +53,9 @@ struct SHandOverFile
     QString sourcePath;
     // Import path + "/" + name, in document order.
     QStringList images;
+    // The folder the file was read from (ReadHandOverFile): the only place
+    // its result may go.
+    SHandOverExchange exchange;
 
     // The document is not well-formed XML (cut short, damaged, or carrying a
     // document type); such a file is refused as a whole.
@@ -55,14 +77,16 @@ struct SHandOverFile
 // handed out. Pure: touches no file.
 SHandOverFile ParseHandOverFile(const QByteArray &data);
 
-// Checks what the values name on disk: the export target must be a plain
-// file name in an existing folder, a source path an existing folder. Sets the
-// refusal of a file that fails; returns whether the file is still accepted.
+// Checks what the values name on disk: the export target as
+// CheckHandOverExportTarget says against the file's exchange folder, a source
+// path an existing folder. Sets the refusal of a file that fails; returns
+// whether the file is still accepted.
 bool CheckHandOverTargets(SHandOverFile &file);
 
 // Reads, parses and checks the file at path. A file that cannot be opened,
 // or is no plain file, reads as empty (no pictures); one larger than
-// kMaxFileSize is refused.
+// kMaxFileSize is refused. Its folder becomes the exchange folder, and the
+// pictures it hands over from there the files its result may replace.
 SHandOverFile ReadHandOverFile(const QString &path);
 
 // The export image of a hand-over file split into its name and its ending

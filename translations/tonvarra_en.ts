@@ -5692,6 +5692,18 @@ Do you want to replace them?</translation>
         <translation>The export target &quot;%1&quot; is a link.</translation>
     </message>
     <message>
+        <source>Das Exportziel &quot;%1&quot; liegt nicht im Ordner der Übergabedatei.</source>
+        <translation>The export target &quot;%1&quot; does not lie in the folder of the hand-over file.</translation>
+    </message>
+    <message>
+        <source>Das Exportziel &quot;%1&quot; ist eine vorhandene Datei, die nicht zu dieser Übergabe gehört.</source>
+        <translation>The export target &quot;%1&quot; is an existing file that does not belong to this hand-over.</translation>
+    </message>
+    <message>
+        <source>Der Exportordner &quot;%1&quot; ist ein Verweis.</source>
+        <translation>The export folder &quot;%1&quot; is a link.</translation>
+    </message>
+    <message>
         <source>Der Quellordner &quot;%1&quot; existiert nicht.</source>
         <translation>The source folder &quot;%1&quot; does not exist.</translation>
     </message>

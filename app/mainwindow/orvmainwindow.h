@@ -16,6 +16,7 @@
 // road read and write the window's state directly, as its hub.
 
 #include "model/addontable.h"
+#include "model/handoverfile.h"
 #include "engine/core/MP_params.h"
 #include "app/mainwindow/imagewriter.h"
 
@@ -331,6 +332,9 @@ public:
     // The size of the picture a filter plug-in handed over, as it is in its
     // file: a picture that the load enlarged goes back at this size.
     QSize m_HandOverPictureSize;
+    // Where the result of that hand-over may go: its exchange folder, and the
+    // files there it may replace (the ones it brought, the ones written for it).
+    SHandOverExchange m_HandOverExchange;
 
     // --- Interface style ---
     int m_iStyleCode = 2;

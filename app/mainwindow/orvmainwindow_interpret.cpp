@@ -454,6 +454,7 @@ void OrvMainWindow::openHandOverFile(const QString &path, bool bFromStartup)
     m_strExportImage = file.exportImage;
     m_strImportPath = file.importPath;
     m_strExportPath = file.exportPath;
+    m_HandOverExchange = file.exchange;
     SetImportApplication(file.sourceApplication, file.pluginType);
     updateWindowTitle();
     // Filter-plug-in mode sends back to the plug-in.

@@ -236,6 +236,13 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
 
     const QString target = SendTargetPath(folder, name, ending, !filterMode, QDateTime::currentDateTime());
     QString error;
+    // Checked again right before the write: since the hand-over was read,
+    // the exchange folder may have been replaced by a link or a file may
+    // have turned up under the target's name.
+    if (filterMode && !CheckHandOverExportTarget(m_strExportPath, m_strExportImage, m_HandOverExchange, &error)) {
+        showSendWarning(error);
+        return false;
+    }
     if (exportFolder && !sentFiles.Remember(QFileInfo(target).fileName(), &error)) {
         showSendWarning(error);
         return false;
@@ -247,6 +254,8 @@ bool OrvMainWindow::saveResultImageAndSendTo(QString program, bool bOriginalPath
         return false;
     if (filterMode && !fitSentPictureToHandOver(target))
         return false;
+    if (filterMode)
+        m_HandOverExchange.replaceable << QDir::cleanPath(target); // written for this hand-over
 
     const QStringList arguments{QDir::toNativeSeparators(target)};
     HandleStatisticValue(QStringLiteral("m_iImagesExported"), 1);

@@ -511,6 +511,88 @@ TEST_F(HandOverFileTest, APipeNamedLikeAHandOverFileIsNotWaitedFor)
     EXPECT_TRUE(file.pluginType.isEmpty());
 }
 
+// Where a hand-over from outside may send the result: only into the folder
+// the hand-over file lies in (the plug-in's exchange folder), through no
+// link, and over no existing file but one the hand-over brought. Every other
+// target is refused, named in the refusal, and nothing of the file is taken.
+TEST_F(HandOverFileTest, TheResultGoesOnlyIntoTheHandOversOwnFolder)
+{
+    const QString outside = m_Dir.filePath(QStringLiteral("Dokumente"));
+    ASSERT_TRUE(QDir().mkpath(outside));
+    ASSERT_TRUE(WriteBytes(outside + QStringLiteral("/Urlaub.tif"), "the user's photo"));
+    ASSERT_TRUE(WriteBytes(m_Folder + QStringLiteral("/Urlaub.tif"), "the user's photo"));
+    ASSERT_TRUE(QFile::link(outside, m_Folder + QStringLiteral("/linked")));
+    ASSERT_TRUE(QFile::link(outside + QStringLiteral("/Urlaub.tif"), m_Folder + QStringLiteral("/link.tif")));
+    ASSERT_TRUE(QFile::link(m_Folder, m_Dir.filePath(QStringLiteral("same"))));
+    struct SCase
+    {
+        const char *what;
+        QString exportPath;
+        QByteArray exportImage;
+        QString named; // what the refusal names; empty: accepted
+    } cases[] = {
+        {"the plug-in's own", m_Folder, "Unknown_Processed.ppm", QString()},
+        {"over the picture it handed over", m_Folder, "Unknown.ppm", QString()},
+        {"an existing user file beside it", m_Folder, "Urlaub.tif", m_Folder + QStringLiteral("/Urlaub.tif")},
+        {"a link beside it", m_Folder, "link.tif", m_Folder + QStringLiteral("/link.tif")},
+        {"another folder", outside, "Urlaub.tif", outside + QStringLiteral("/Urlaub.tif")},
+        {"another folder, a new file", outside, "neu.tif", outside + QStringLiteral("/neu.tif")},
+        {"a linked folder inside", m_Folder + QStringLiteral("/linked"), "neu.tif",
+         m_Folder + QStringLiteral("/linked")},
+        {"its own folder through a link", m_Dir.filePath(QStringLiteral("same")), "neu.tif",
+         m_Dir.filePath(QStringLiteral("same"))},
+        {"a device folder", QStringLiteral("/dev"), "null.ppm", QStringLiteral("/dev/null.ppm")},
+        {"the process's folder", QStringLiteral("/proc/self"), "x.ppm", QStringLiteral("/proc/self")},
+        {"the root as two slashes", QStringLiteral("//"), "x.ppm", QStringLiteral("//")},
+        {"its folder climbed out of and back", m_Folder + QStringLiteral("/../") + QFileInfo(m_Folder).fileName(),
+         "Urlaub.tif", m_Folder + QStringLiteral("/../")},
+    };
+    for (const SCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        QByteArray data = FilterFile(m_Folder, "1", "Unknown.ppm", c.exportImage);
+        data.replace("<ExportPath>" + Escaped(m_Folder) + "</ExportPath>", "<ExportPath>" + Escaped(c.exportPath) + "</ExportPath>");
+        const SHandOverFile file = ReadHandOverFile(WriteHandOver(data));
+        if (c.named.isEmpty()) {
+            EXPECT_TRUE(file.accepted()) << file.refusal.toStdString();
+            EXPECT_EQ(file.exportTarget(), c.exportPath + QLatin1Char('/') + QString::fromUtf8(c.exportImage));
+            continue;
+        }
+        ExpectNothingHandedOut(file);
+        EXPECT_TRUE(file.refusal.contains(c.named)) << file.refusal.toStdString();
+    }
+    QFile photo(outside + QStringLiteral("/Urlaub.tif"));
+    ASSERT_TRUE(photo.open(QIODevice::ReadOnly));
+    EXPECT_EQ(photo.readAll(), QByteArray("the user's photo"));
+}
+
+// Checked again right before the result is written: a file that turned up
+// under the target's name, or the exchange folder replaced by a link since
+// the hand-over was read, is refused; a file written for the hand-over may be
+// written again.
+TEST_F(HandOverFileTest, TheTargetIsCheckedAgainBeforeTheWrite)
+{
+    const SHandOverFile file = ReadHandOverFile(WriteHandOver(FilterFile(m_Folder)));
+    ASSERT_TRUE(file.accepted()) << file.refusal.toStdString();
+    const QString target = file.exportTarget();
+    QString refusal;
+    EXPECT_TRUE(CheckHandOverExportTarget(file.exportPath, file.exportImage, file.exchange, &refusal));
+
+    ASSERT_TRUE(WriteBytes(target, "someone else's"));
+    EXPECT_FALSE(CheckHandOverExportTarget(file.exportPath, file.exportImage, file.exchange, &refusal));
+    EXPECT_TRUE(refusal.contains(target)) << refusal.toStdString();
+    SHandOverExchange written = file.exchange;
+    written.replaceable << target;
+    EXPECT_TRUE(CheckHandOverExportTarget(file.exportPath, file.exportImage, written, &refusal));
+
+    ASSERT_TRUE(QFile::remove(target));
+    const QString moved = m_Dir.filePath(QStringLiteral("moved"));
+    ASSERT_TRUE(QDir().rename(m_Folder, moved));
+    ASSERT_TRUE(QFile::link(m_Dir.filePath(QStringLiteral("elsewhere")), m_Folder));
+    ASSERT_TRUE(QDir().mkpath(m_Dir.filePath(QStringLiteral("elsewhere"))));
+    EXPECT_FALSE(CheckHandOverExportTarget(file.exportPath, file.exportImage, file.exchange, &refusal));
+    EXPECT_TRUE(refusal.contains(m_Folder)) << refusal.toStdString();
+}
+
 TEST_F(HandOverFileTest, AnOversizedFileIsNotRead)
 {
     QByteArray data = FilterFile(m_Folder);

@@ -408,44 +408,67 @@ TEST_F(SendResultTest, ExampleProjectsAreNotSent)
 }
 
 // Filter-plug-in mode: the hand-over's export file is written under exactly
-// its name, over an older one, and the window closes; a name that is no
-// plain file name of a known type, or a failed write, keeps the window open
-// and writes nothing.
+// its name, over an older one the hand-over brought, and the window closes; a
+// name that is no plain file name of a known type, a file there that is not
+// the hand-over's, a target outside its exchange folder or a failed write
+// keeps the window open and writes nothing.
 TEST_F(SendResultTest, FilterPluginModeWritesTheExportFileAndCloses)
 {
+    enum EOlder
+    {
+        eNone,
+        eHandOvers, // a file of the hand-over: it may be replaced
+        eForeign,   // a user's file that happens to lie there
+    };
     struct SCase
     {
         const char *image;
         bool fault;
+        EOlder older;
         bool closes;
+        const char *elsewhere = nullptr; // the export path names this folder instead
     };
     const SCase cases[] = {
-        {"out.ppm", false, true},
-        {"my result.tiff", false, true},
-        {"../x.ppm", false, false},
-        {"noending", false, false},
-        {"x.sh", false, false},
-        {"failed.ppm", true, false},
+        {"out.ppm", false, eHandOvers, true},
+        {"my result.tiff", false, eHandOvers, true},
+        {"fresh.ppm", false, eNone, true},
+        {"photo.tif", false, eForeign, false},
+        {"out.ppm", false, eNone, false, "other"},
+        {"out.ppm", false, eNone, false, "linked"},
+        {"../x.ppm", false, eNone, false},
+        {"noending", false, eNone, false},
+        {"x.sh", false, eNone, false},
+        {"failed.ppm", true, eNone, false},
     };
     QTemporaryDir exportDir;
     ASSERT_TRUE(exportDir.isValid());
+    QTemporaryDir otherDir;
+    ASSERT_TRUE(otherDir.isValid());
+    ASSERT_TRUE(QFile::link(exportDir.path(), otherDir.filePath(QStringLiteral("linked"))));
     for (const SCase &c : cases) {
-        SCOPED_TRACE(c.image);
+        SCOPED_TRACE(std::string(c.image) + (c.elsewhere ? std::string(" in ") + c.elsewhere : std::string()));
         m_pWindow.reset();
         ASSERT_NO_FATAL_FAILURE(OpenDocument(QStringLiteral("IMG_0001.jpg")));
         m_pWindow->show();
+        const QString target = exportDir.filePath(QString::fromUtf8(c.image));
+        QFile::remove(target);
         m_pWindow->m_strPluginType = QStringLiteral("FILTER");
-        m_pWindow->m_strExportPath = exportDir.path();
+        m_pWindow->m_strExportPath = !c.elsewhere ? exportDir.path()
+                                     : QLatin1String(c.elsewhere) == QLatin1String("other")
+                                         ? otherDir.path()
+                                         : otherDir.filePath(QStringLiteral("linked"));
         m_pWindow->m_strExportImage = QString::fromUtf8(c.image);
+        m_pWindow->m_HandOverExchange = {exportDir.path(), QFileInfo(exportDir.path()).canonicalFilePath(), {}};
         m_pWindow->UpdateActionStates();
         // Nothing is set up to be started: the result goes back to the plug-in.
         EXPECT_TRUE(m_pWindow->m_pSendResultImageToAct->isEnabled());
-        const QString target = exportDir.filePath(QString::fromUtf8(c.image));
-        if (c.closes) {
+        if (c.older != eNone) {
             QFile old(target);
             ASSERT_TRUE(old.open(QIODevice::WriteOnly));
             old.write("older export");
             old.close();
+            if (c.older == eHandOvers)
+                m_pWindow->m_HandOverExchange.replaceable << QDir::cleanPath(target);
         }
         MP_UI_SetAskForSaveProjectMode(1);
         if (c.fault)
@@ -461,9 +484,24 @@ TEST_F(SendResultTest, FilterPluginModeWritesTheExportFileAndCloses)
             EXPECT_EQ(MP_UI_GetAskForSaveProjectMode(), 0);
             EXPECT_TRUE(m_Boxes.Take().isEmpty());
         } else {
-            EXPECT_FALSE(QFileInfo::exists(target));
-            EXPECT_EQ(m_Boxes.Take().size() + (presser.Log().isEmpty() ? 0 : 1), 1);
+            if (c.older == eForeign) {
+                QFile old(target);
+                ASSERT_TRUE(old.open(QIODevice::ReadOnly));
+                EXPECT_EQ(old.readAll(), QByteArray("older export"));
+            } else {
+                EXPECT_FALSE(QFileInfo::exists(target));
+            }
+            const QList<CBoxRecorder::SBox> boxes = m_Boxes.Take();
+            EXPECT_EQ(boxes.size() + (presser.Log().isEmpty() ? 0 : 1), 1);
+            // A refused target is named.
+            if (c.older == eForeign || c.elsewhere) {
+                ASSERT_EQ(boxes.size(), 1);
+                EXPECT_TRUE(boxes.front().text.contains(c.elsewhere ? m_pWindow->m_strExportPath : target))
+                    << boxes.front().text.toStdString();
+            }
         }
+        EXPECT_EQ(QDir(otherDir.path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+                  QStringList{QStringLiteral("linked")});
         EXPECT_FALSE(QFileInfo::exists(exportDir.filePath(QStringLiteral("x.ppm"))));
         EXPECT_FALSE(QFileInfo::exists(ExportFolder()));
     }
@@ -491,6 +529,7 @@ TEST_F(SendResultTest, FilterPluginModeCloseRefusedKeepsTheSaveQuestion)
     m_pWindow->m_strPluginType = QStringLiteral("FILTER");
     m_pWindow->m_strExportPath = exportDir.path();
     m_pWindow->m_strExportImage = QStringLiteral("out.ppm");
+    m_pWindow->m_HandOverExchange = {exportDir.path(), QFileInfo(exportDir.path()).canonicalFilePath(), {}};
     m_pWindow->UpdateActionStates();
     CCloseRefuser refuser;
     m_pWindow->installEventFilter(&refuser);
