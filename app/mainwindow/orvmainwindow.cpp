@@ -59,6 +59,7 @@
 #include "app/views/orvinfodockwidget.h"
 #include "app/views/OrvSequencePlayer.h"
 #include "engine/core/MP_calc_utils.h"
+#include "model/animstaging.h"
 #include "model/exposureseries.h"
 #include "engine/core/stagedfile.h"
 #include "model/projectfile.h"
@@ -664,6 +665,7 @@ OrvMainWindow::OrvMainWindow(int openCLStatus, QString startText, QString osDesc
     ProjectFile::RecoverInterruptedSavesIn(
         dialogStartFolder(OrvOptionsWindow::PATH_PROJECTS, m_strUserPath, QString()));
     StagedFile::RemoveStaleStagingIn(m_strUserPath);
+    AnimStaging::RemoveLeftovers(m_strUserPath);
     // Nothing writes a recovery project before a crash does, so the question
     // comes only for a real file of that name, never for a folder or a link
     // to one.

@@ -20,8 +20,10 @@
 #include "engine/core/MP_calc_utils.h"
 #include "engine/core/stagedfile.h"
 #include "model/animframes.h"
+#include "model/animstaging.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
+#include "model/fileentries.h"
 #include "model/movwriter.h"
 #include "model/webanimpage.h"
 
@@ -41,6 +43,8 @@ namespace
 {
 constexpr unsigned int kAnimCategory = 14;
 constexpr float kLoopShare = 0.995f;
+// Web exports started within one second, each in a folder of its own.
+constexpr int kMaxWebFoldersPerSecond = 1000;
 
 OrvMainWindow::AnimOpener &AnimOpenerSlot()
 {
@@ -230,9 +234,11 @@ void OrvMainWindow::CalcVideoAnim(bool copyMetadata, int quality, int targetWidt
         // The frames wait in a folder of their own inside the per-user
         // folder, which goes with everything in it.
         QDir().mkpath(m_strUserPath);
-        QTemporaryDir frameFolder(m_strUserPath + QStringLiteral("video-XXXXXX"));
+        // The folder notes its movie first, so that the start after a kill
+        // can remove the folder and the movie's staging with it.
+        QTemporaryDir frameFolder(m_strUserPath + QLatin1String(AnimStaging::kVideoFrameFolder));
         QList<QByteArray> jpegs;
-        if (!frameFolder.isValid())
+        if (!frameFolder.isValid() || !AnimStaging::NoteMovie(frameFolder.path(), moviePath))
             failure = tr("Der Ordner für die Einzelbilder konnte nicht angelegt werden.");
         for (int i = 0; failure.isEmpty() && i < CAnimFrames::kFrameCount; ++i) {
             // A frame that repeats the one before is its JPEG again.
@@ -309,21 +315,34 @@ void OrvMainWindow::CalcWebAnim(bool copyMetadata, int quality, int targetWidth,
     const bool cropHandedOn = cropData.m_bCropUsed || !cropData.m_strSubTitle.isEmpty();
 
     const QDateTime moment = CAnimFrames::Now();
-    const QString output =
+    const QString stem =
         folder + QLatin1Char('/') + CAnimFrames::NameStem(ProductName(), QStringLiteral("_html_"), moment);
-    const QString sequence = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kSequenceFolder);
-    const QString pagePath = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kPageName);
     QString failure;
+    QString pagePath;
     {
         const CAnimProgress progress(*EngineGuard(), ePROGRESS_TITLE_WEB_ANIMATION);
 
+        // Each export makes a folder of its own: a second one in the same
+        // second gets "_2" and so on, and never writes over, or when it
+        // fails removes, the first one's frames.
         CWrittenFiles written;
-        if (!QFileInfo(output).isDir())
+        QString output = stem;
+        for (int n = 2; !QDir().mkdir(output); ++n) {
+            if (!FileEntries::Exists(output) || n > kMaxWebFoldersPerSecond) {
+                failure = tr("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(output));
+                break;
+            }
+            output = stem + QLatin1Char('_') + QString::number(n);
+        }
+        const QString sequence = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kSequenceFolder);
+        if (failure.isEmpty()) {
             written.AddFolder(output);
-        if (!QFileInfo(sequence).isDir())
-            written.AddFolder(sequence);
-        if (!QDir().mkpath(sequence))
-            failure = tr("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(sequence));
+            if (QDir().mkdir(sequence))
+                written.AddFolder(sequence);
+            else
+                failure = tr("Der Ordner %1 konnte nicht angelegt werden.").arg(QDir::toNativeSeparators(sequence));
+        }
+        pagePath = output + QLatin1Char('/') + QLatin1String(CWebAnimPage::kPageName);
 
         const bool cutMargin = targetWidth >= 1;
         for (int i = 0; failure.isEmpty() && i < CAnimFrames::kFrameCount; ++i) {

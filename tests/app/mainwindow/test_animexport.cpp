@@ -12,6 +12,8 @@
 #include "app/tools/orvstatistic.h"
 #include "engine/core/stagedfile.h"
 #include "model/animframes.h"
+#include "model/animstaging.h"
+#include "model/fileentries.h"
 #include "model/webanimpage.h"
 #include "tests/app/mainwindow/dialogdriver.h"
 #include "tests/app/mainwindow/previewfixture.h"
@@ -87,6 +89,13 @@ bool ShowsSplit(FIBITMAP *bitmap, int x0, int width, int split, bool resultLeft)
             return false;
     }
     return true;
+}
+
+bool PutFile(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).path());
+    QFile file(path);
+    return file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size();
 }
 
 QStringList FilesBelow(const QString &folder)
@@ -246,21 +255,71 @@ TEST_F(AnimExportTest, TheDialogsStartInTheResultsFolder)
     EXPECT_TRUE(FilesBelow(m_Out.path()).isEmpty());
 }
 
-TEST_F(AnimExportTest, TwoWebExportsInOneSecondShareTheirFolder)
+// Two exports within one second each get a folder of their own, the second
+// one's named with "_2"; a third that fails removes its own frames only.
+TEST_F(AnimExportTest, WebExportsInOneSecondEachGetAFolderOfTheirOwn)
 {
-    for (const char *title : {"erste", "zweite"}) {
+    for (const char *title : {"erste", "zweite", "dritte"}) {
+        const bool fails = QLatin1String(title) == QLatin1String("dritte");
+        OrvMainWindow::SetImageWriteFault(fails ? &FailFrameFive : nullptr);
         CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
         CDialogDriver<CCropWindow> crop(
             [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); });
+        CDialogDriver<QMessageBox> box([](QMessageBox &b) { b.accept(); });
         RunWebExport(QString::fromLatin1(title));
         ASSERT_EQ(crop.Shown(), 1);
+        EXPECT_EQ(box.Shown(), fails ? 1 : 0);
     }
-    EXPECT_EQ(QDir(m_Out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-    EXPECT_EQ(FilesBelow(m_Out.path()).size(), 15);
-    const QByteArray page = Bytes(WebFolder() + QStringLiteral("/Web.html"));
-    EXPECT_TRUE(page.contains("> zweite - Jana</br>"));
-    EXPECT_FALSE(page.contains("erste"));
-    EXPECT_EQ(m_Opened.size(), 2u);
+    OrvMainWindow::SetImageWriteFault(nullptr);
+    EXPECT_EQ(QDir(m_Out.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
+              QStringList({QFileInfo(WebFolder()).fileName(), QFileInfo(WebFolder()).fileName() + QStringLiteral("_2")}));
+    EXPECT_EQ(FilesBelow(m_Out.path()).size(), 2 * 15);
+    EXPECT_TRUE(Bytes(WebFolder() + QStringLiteral("/Web.html")).contains("> erste - Jana</br>"));
+    EXPECT_TRUE(Bytes(WebFolder() + QStringLiteral("_2/Web.html")).contains("> zweite - Jana</br>"));
+    ASSERT_EQ(m_Opened.size(), 2u);
+    EXPECT_EQ(m_Opened[1], QUrl::fromLocalFile(WebFolder() + QStringLiteral("_2/Web.html")));
+}
+
+// What a killed video export leaves, its frame folder in the per-user folder
+// and the staged movie beside the target, goes at the next start; nothing
+// else of that look does: a folder of another name, a link named like a frame
+// folder, another file's staging, the finished movie.
+TEST_F(AnimExportTest, TheNextStartRemovesWhatAKilledVideoExportLeft)
+{
+    const QString user = m_pWindow->m_strUserPath;
+    const QString frames = user + QStringLiteral("video-Ab12Cd");
+    const QString movie = m_Out.filePath(QStringLiteral("animation.mov"));
+    ASSERT_TRUE(QDir().mkpath(frames));
+    for (int i = 0; i < 3; ++i)
+        ASSERT_TRUE(PutFile(frames + QLatin1Char('/') + CWebAnimPage::FrameName(i), "jpeg"));
+    ASSERT_TRUE(AnimStaging::NoteMovie(frames, movie));
+    const QStringList left = {movie + QStringLiteral(".Xy34Zw.part"), frames};
+    // Others' files of a like look.
+    const QString outside = m_Out.filePath(QStringLiteral("outside"));
+    ASSERT_TRUE(PutFile(outside + QStringLiteral("/0000.jpg"), "the user's"));
+    const QStringList kept = {movie, m_Out.filePath(QStringLiteral("other.mov.Qr56St.part")),
+                              user + QStringLiteral("video-notours"), user + QStringLiteral("video-Link99"),
+                              outside + QStringLiteral("/0000.jpg")};
+    ASSERT_TRUE(PutFile(movie, "the finished movie"));
+    ASSERT_TRUE(PutFile(left[0], "half a movie"));
+    ASSERT_TRUE(PutFile(kept[1], "another export's"));
+    ASSERT_TRUE(QDir().mkpath(kept[2]));
+    ASSERT_TRUE(QFile::link(outside, kept[3]));
+    // Written by a run that is over.
+    const QDateTime earlier = QDateTime::currentDateTime().addSecs(-3600);
+    for (const QString &file : {left[0], kept[1]}) {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(f.setFileTime(earlier, QFileDevice::FileModificationTime));
+    }
+
+    m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
+    for (const QString &path : left)
+        EXPECT_FALSE(FileEntries::Exists(path)) << path.toStdString();
+    for (const QString &path : kept)
+        EXPECT_TRUE(FileEntries::Exists(path)) << path.toStdString();
+    EXPECT_EQ(Bytes(movie), QByteArray("the finished movie"));
+    EXPECT_EQ(Bytes(outside + QStringLiteral("/0000.jpg")), QByteArray("the user's"));
 }
 
 TEST_F(AnimExportTest, CancellingTheFolderDialogOrTheCropWindowCreatesNothing)
