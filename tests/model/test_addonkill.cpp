@@ -9,9 +9,9 @@
 // "addon_killtrial_long", label harness), seed ACUTIX_ADDONKILL_SEED, printed
 // on failure so that a run can be repeated.
 
+#include "tests/support/killdriver.h"
+
 #include <QtCore/QDir>
-#include <QtCore/QElapsedTimer>
-#include <QtCore/QProcess>
 #include <QtCore/QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -20,57 +20,11 @@
 #include <map>
 #include <random>
 
-#include <signal.h>
-
 #ifndef ACUTIX_ADDONKILL_EXECUTABLE
 #error "ACUTIX_ADDONKILL_EXECUTABLE must name the kill driver"
 #endif
 
-namespace {
-
-unsigned EnvironmentNumber(const char *name, unsigned fallback)
-{
-    bool ok = false;
-    const unsigned value = qEnvironmentVariable(name).toUInt(&ok);
-    return ok ? value : fallback;
-}
-
-// The driver's "KILLTRIAL " lines until stop says to kill it (after each
-// line, and at least every millisecond) or it ends; killed tells which.
-QStringList RunDriver(const QStringList &arguments, const std::function<bool(qint64 sinceReady)> &stop, bool *killed)
-{
-    QProcess driver;
-    driver.setProcessChannelMode(QProcess::MergedChannels);
-    driver.start(QStringLiteral(ACUTIX_ADDONKILL_EXECUTABLE), arguments);
-    QStringList lines;
-    *killed = false;
-    if (!driver.waitForStarted())
-        return {QStringLiteral("driver failed: it does not start")};
-    QByteArray pending;
-    QElapsedTimer sinceReady;
-    for (;;) {
-        driver.waitForReadyRead(1);
-        pending += driver.readAll();
-        for (qsizetype end; (end = pending.indexOf('\n')) >= 0; pending.remove(0, end + 1)) {
-            const QString line = QString::fromUtf8(pending.left(end));
-            if (!line.startsWith(QLatin1String("KILLTRIAL ")))
-                continue;
-            lines << line.mid(10);
-            if (lines.last() == QLatin1String("ready"))
-                sinceReady.start();
-        }
-        if (driver.state() == QProcess::NotRunning)
-            return lines;
-        if (sinceReady.isValid() && stop(sinceReady.elapsed())) {
-            ::kill(static_cast<pid_t>(driver.processId()), SIGKILL);
-            driver.waitForFinished();
-            *killed = true;
-            return lines;
-        }
-    }
-}
-
-} // namespace
+using killdriver::EnvironmentNumber;
 
 TEST(AddonKillTrial, KilledDuringImportsTheNextStartFindsTheOldOrTheNewAddon)
 {
@@ -80,6 +34,7 @@ TEST(AddonKillTrial, KilledDuringImportsTheNextStartFindsTheOldOrTheNewAddon)
     QTemporaryDir folder;
     ASSERT_TRUE(folder.isValid());
     const QString user = folder.path() + QStringLiteral("/user");
+    const QString driver = QStringLiteral(ACUTIX_ADDONKILL_EXECUTABLE);
     std::map<std::string, int> outcomes;
     for (int kill = 1; kill <= kills; ++kill) {
         SCOPED_TRACE("seed " + std::to_string(seed) + ", kill " + std::to_string(kill) + ", folder " +
@@ -90,12 +45,13 @@ TEST(AddonKillTrial, KilledDuringImportsTheNextStartFindsTheOldOrTheNewAddon)
         // A moment within the first few rounds: a round takes milliseconds.
         const qint64 delay = static_cast<qint64>(random() % 40);
         bool killed = false;
-        const QStringList drive = RunDriver({QStringLiteral("drive"), folder.path()},
-                                            [delay](qint64 sinceReady) { return sinceReady >= delay; }, &killed);
+        const QStringList drive = killdriver::Run(driver, {QStringLiteral("drive"), folder.path()},
+                                                  [delay](qint64 sinceReady) { return sinceReady >= delay; }, &killed);
         if (!killed)
             folder.setAutoRemove(false);
         ASSERT_TRUE(killed) << drive.join(QLatin1Char('\n')).toStdString();
-        const QStringList check = RunDriver({QStringLiteral("check"), folder.path()}, [](qint64) { return false; }, &killed);
+        const QStringList check =
+            killdriver::Run(driver, {QStringLiteral("check"), folder.path()}, [](qint64) { return false; }, &killed);
         const QString verdict = check.isEmpty() ? QString() : check.last();
         if (!verdict.startsWith(QLatin1String("check ok ")))
             folder.setAutoRemove(false);
