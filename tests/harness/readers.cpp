@@ -13,6 +13,8 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_start.h"
 #include "engine/core/inifile.h"
+#include "engine/core/stagedfile.h"
+#include "model/addontable.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
 #include "model/handoverfile.h"
@@ -22,6 +24,7 @@
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "model/resultsend.h"
+#include "tests/model/addonfixtures.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 
@@ -913,6 +916,155 @@ void ReadHandOver(const SInput &input, const std::string &folder)
     (void)file.exportTarget();
 }
 
+// --- hand-over files with their targets -------------------------------------------
+
+// The exchange folder as the filter plug-in leaves it: "Data.lif" naming the
+// folder ("@FOLDER@", the input's own folder when it is read), the picture
+// handed over, a user's file beside it and, in one seed, an older result.
+std::vector<SInput> HandOverTargetSeeds(const std::string &scratch)
+{
+    const QString folder = Q(scratch) + QStringLiteral("/exchange");
+    QDir(folder).removeRecursively();
+    QDir().mkpath(folder);
+    WritePicture(folder + QStringLiteral("/Unknown.ppm"), FIF_PPM, FIT_RGB16, 8, 6, PNM_SAVE_RAW);
+    WriteBytes(folder + QStringLiteral("/Urlaub.tif"), QByteArray(64, 'u'));
+    const QString placeholder = QStringLiteral("@FOLDER@");
+    std::vector<SInput> seeds;
+    WriteBytes(folder + QStringLiteral("/Data.lif"), HandOverFile(placeholder, "Photoshop", "FILTER", {"Unknown.ppm"}, "NA"));
+    seeds.push_back({"filter", FilesBelow(folder, true)});
+    QByteArray over = HandOverFile(placeholder, "Photoshop", "FILTER", {"Unknown.ppm"}, "NA");
+    over.replace("<ExportImage>Unknown_Processed.ppm", "<ExportImage>Urlaub.tif");
+    WriteBytes(folder + QStringLiteral("/Data.lif"), over);
+    seeds.push_back({"over a user file", FilesBelow(folder, true)});
+    WriteBytes(folder + QStringLiteral("/Data.lif"), HandOverFile(placeholder, "Photoshop", "FILTER", {"Unknown.ppm"}, "NA"));
+    WriteBytes(folder + QStringLiteral("/Unknown_Processed.ppm"), QByteArray(32, 'o'));
+    seeds.push_back({"older result", FilesBelow(folder, true)});
+    return seeds;
+}
+
+EMutation HandOverTargetFiles(const std::string &path)
+{
+    return path.size() > 4 && path.compare(path.size() - 4, 4, ".lif") == 0 ? EMutation::eXml : EMutation::eBinary;
+}
+
+// Reads the hand-over file and, where the program would, writes the result
+// to its target. The result must land in the input's folder, on no link and
+// over no file but the picture handed over; a user's file there and
+// everything outside stay as they were.
+void ReadHandOverTarget(const SInput &input, const std::string &folder)
+{
+    const QString root = Q(folder);
+    const QString lif = root + QLatin1Char('/') + Q(MainFile(input).path);
+    WriteBytes(lif, ReadBytes(lif).replace("@FOLDER@", root.toUtf8().replace("&", "&amp;")));
+    const QByteArray user = ReadBytes(root + QStringLiteral("/Urlaub.tif"));
+    const QString outside = root + QStringLiteral(".outside");
+    WriteBytes(outside, "outside");
+    const SHandOverFile file = ReadHandOverFile(lif);
+    QString refusal;
+    if (file.accepted() && !file.exportPath.isEmpty() &&
+        CheckHandOverExportTarget(file.exportPath, file.exportImage, file.exchange, &refusal)) {
+        const QString target = file.exportTarget();
+        const QFileInfo info(target);
+        const bool inside = QFileInfo(info.absolutePath()).canonicalFilePath() == QFileInfo(root).canonicalFilePath();
+        const bool replaceable = !info.exists() || file.exchange.replaceable.contains(QDir::cleanPath(target));
+        if (!inside || info.isSymLink() || !replaceable) {
+            std::fprintf(stderr, "a hand-over target outside its folder or over another file was accepted: %s\n",
+                         qPrintable(target));
+            std::abort();
+        }
+        StagedFile::Save(target, QByteArrayLiteral("result"));
+    }
+    if (ReadBytes(root + QStringLiteral("/Urlaub.tif")) != user || ReadBytes(outside) != "outside") {
+        std::fprintf(stderr, "a hand-over's result was written over a file it does not own\n");
+        std::abort();
+    }
+    QFile::remove(outside);
+}
+
+// --- add-on packages and the "Addons/" folder ---------------------------------------
+
+// A package beside a per-user folder ("user/") in the states a start may
+// find: nothing imported yet; two add-ons that share an identical texture;
+// an import stopped before its list took effect; one stopped after.
+std::vector<SInput> AddonSeeds(const std::string &scratch)
+{
+    const QString root = Q(scratch) + QStringLiteral("/addons");
+    const QString user = root + QStringLiteral("/user/");
+    std::vector<SInput> seeds;
+    QDir(root).removeRecursively();
+    const QString package = addonfixtures::WritePackage(root, addonfixtures::GoodPackage());
+    QDir().mkpath(user);
+    seeds.push_back({"package", FilesBelow(root, true)});
+    CAddonTable table(user, [](const QString &) {});
+    table.Import(addonfixtures::WritePackage(Q(scratch) + QStringLiteral("/two"),
+                                             addonfixtures::GoodPackage(QStringLiteral("Two")),
+                                             QStringLiteral("two.vtaddon"), {QStringLiteral("two_a.ini")},
+                                             {QStringLiteral("2d_bubble1.dat")}));
+    seeds.push_back({"beside another", FilesBelow(root, true)});
+    table.Import(package);
+    // The last step of an import over the first: the staging folder's
+    // removal, after the list took effect.
+    int last = 0;
+    CAddonTable::SetImportStepHook([&last](int step) {
+        last = std::max(last, step);
+        return true;
+    });
+    addonfixtures::WriteBytes(root + QStringLiteral("/textures/2d_bubble2.dat"), QByteArray(199, 'n'));
+    table.Import(package);
+    for (const int stop : {1, last}) {
+        addonfixtures::WriteBytes(root + QStringLiteral("/textures/2d_bubble2.dat"), QByteArray(200 + stop, 'n'));
+        CAddonTable::SetImportStepHook([stop](int step) { return step != stop; });
+        table.Import(package);
+        CAddonTable::SetImportStepHook({});
+        seeds.push_back({stop == 1 ? "interrupted" : "committed", FilesBelow(root, true)});
+        table.RecoverImports();
+    }
+    return seeds;
+}
+
+EMutation AddonFiles(const std::string &path)
+{
+    const auto ends = [&path](const char *suffix) {
+        const std::size_t n = std::strlen(suffix);
+        return path.size() > n && path.compare(path.size() - n, n, suffix) == 0;
+    };
+    if (ends(".xml"))
+        return EMutation::eXml;
+    return ends(".ini") || ends(".vtaddon") ? EMutation::eIni : EMutation::eBinary;
+}
+
+// A start (recovery, clean-up, reading), then an import of the package, a
+// removal and the information text, as the window runs them. Nothing outside
+// "user/Addons/" may change: the package's own files stay as they are.
+void ReadAddons(const SInput &input, const std::string &folder)
+{
+    const QString root = Q(folder);
+    std::vector<std::pair<QString, QByteArray>> package;
+    for (const SFile &file : input.files) {
+        const QString path = Q(file.path);
+        if (!path.startsWith(QLatin1String("user/")))
+            package.push_back({path, ReadBytes(root + QLatin1Char('/') + path)});
+    }
+    CAddonTable table(root + QStringLiteral("/user/"), [](const QString &) {});
+    table.CleanupFiles();
+    table.LoadAllInformation();
+    (void)table.InformationText({}, {});
+    const SAddonImportResult imported = table.Import(root + QLatin1Char('/') + Q(MainFile(input).path));
+    (void)imported.Text();
+    CAddonTable again(root + QStringLiteral("/user/"), [](const QString &) {});
+    again.CleanupFiles();
+    again.LoadAllInformation();
+    (void)again.Remove(QStringLiteral("two.vtaddon"));
+    (void)again.Remove(Q(MainFile(input).path));
+    (void)again.InformationText({QStringLiteral("fx.vtaddon")}, {QStringLiteral("two.vtaddon")});
+    for (const auto &[path, bytes] : package) {
+        if (ReadBytes(root + QLatin1Char('/') + path) != bytes) {
+            std::fprintf(stderr, "an add-on operation changed a file outside the add-on folder: %s\n", qPrintable(path));
+            std::abort();
+        }
+    }
+}
+
 void NoPreparation() {}
 
 constexpr std::uint64_t kHarnessImageBudget = std::uint64_t(512) << 20;
@@ -1017,6 +1169,10 @@ const std::vector<SReader> &Readers()
         {"project", "the series' project keys and side files", ProjectSeeds, ProjectFiles, PrepareProcess,
          ReadProject},
         {"handover", "the filter plug-in's hand-over file", HandOverSeeds, XmlFiles, PrepareProcess, ReadHandOver},
+        {"handovertarget", "hand-over files with their exchange folder and the result's target", HandOverTargetSeeds,
+         HandOverTargetFiles, PrepareProcess, ReadHandOverTarget},
+        {"addons", "add-on packages and the per-user \"Addons/\" folder: start, import, removal", AddonSeeds, AddonFiles,
+         PrepareProcess, ReadAddons},
         {"history", "the history folder: entries, thumbnails and its index", HistorySeeds, IniElseBinaryFiles,
          PrepareProcess, ReadHistory},
         {"projectfolder", "a project's folder: an interrupted save, the timeline and its undo folders",

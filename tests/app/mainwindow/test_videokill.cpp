@@ -58,7 +58,12 @@ TEST(VideoKillTrial, KilledDuringVideoExportsTheNextStartFindsNothingLeftAndTheM
         if (!verdict.startsWith(QLatin1String("check ok ")))
             folder.setAutoRemove(false);
         ASSERT_TRUE(verdict.startsWith(QLatin1String("check ok "))) << check.join(QLatin1Char('\n')).toStdString();
-        ++outcomes[verdict.mid(9).toStdString() + (rounds > 0 ? ", killed after a complete round" : ", killed in the first round")];
+        std::string outcome = verdict.mid(9).toStdString();
+        outcome += rounds > 0 ? ", killed after a complete round" : ", killed in the first round";
+        for (const QString &line : check)
+            if (line.startsWith(QLatin1String("left ")))
+                outcome += ", the start removed what was " + line.toStdString();
+        ++outcomes[outcome];
     }
     std::cout << "Video kill trial, seed " << seed << ", " << kills << " kills, nothing left behind:\n";
     for (const auto &[outcome, count] : outcomes)

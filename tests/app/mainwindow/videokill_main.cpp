@@ -115,6 +115,14 @@ int Run(const QString &mode, const QString &folder)
     const QString movie = out + QStringLiteral("/animation.mov");
     const QString reference = folder + QStringLiteral("/ref/animation.mov");
     if (mode == QLatin1String("check")) {
+        // What the kill left, before the start removes it.
+        const QString before = folder + QStringLiteral("/home/Acutix Pro");
+        const qsizetype leftFolders =
+            QDir(before).entryList({QStringLiteral("video-*")}, QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot).size();
+        const qsizetype leftStaged =
+            QDir(out).entryList({QStringLiteral("*.part"), QStringLiteral(".*.part")}, QDir::Files | QDir::Hidden).size();
+        if (leftFolders + leftStaged > 0)
+            Say(QStringLiteral("left %1 frame folder(s), %2 staged movie(s)").arg(leftFolders).arg(leftStaged));
         const std::unique_ptr<OrvMainWindow> window = StartWindow();
         const QString user = window->m_strUserPath;
         const QStringList frames = QDir(user).entryList({QStringLiteral("video-*")}, QDir::AllEntries | QDir::Hidden);
