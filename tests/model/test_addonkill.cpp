@@ -42,21 +42,20 @@ TEST(AddonKillTrial, KilledDuringImportsTheNextStartFindsTheOldOrTheNewAddon)
         // One start in four from an empty per-user folder.
         if (random() % 4 == 0)
             QDir(user).removeRecursively();
-        // A moment within the first few rounds: a round takes milliseconds.
-        const qint64 delay = static_cast<qint64>(random() % 40);
+        // A moment within the first few rounds: a round takes some 20 ms.
+        const qint64 delay = static_cast<qint64>(random() % 120);
         bool killed = false;
         const QStringList drive = killdriver::Run(driver, {QStringLiteral("drive"), folder.path()},
                                                   [delay](qint64 sinceReady) { return sinceReady >= delay; }, &killed);
         if (!killed)
             folder.setAutoRemove(false);
         ASSERT_TRUE(killed) << drive.join(QLatin1Char('\n')).toStdString();
-        const QStringList check =
-            killdriver::Run(driver, {QStringLiteral("check"), folder.path()}, [](qint64) { return false; }, &killed);
-        const QString verdict = check.isEmpty() ? QString() : check.last();
-        if (!verdict.startsWith(QLatin1String("check ok ")))
+        QString found;
+        const QStringList check = killdriver::Check(driver, folder.path(), &found);
+        if (found.isEmpty())
             folder.setAutoRemove(false);
-        ASSERT_TRUE(verdict.startsWith(QLatin1String("check ok "))) << check.join(QLatin1Char('\n')).toStdString();
-        std::string outcome = verdict.mid(9).toStdString();
+        ASSERT_FALSE(found.isEmpty()) << check.join(QLatin1Char('\n')).toStdString();
+        std::string outcome = found.toStdString();
         for (const QString &line : check)
             if (line.startsWith(QLatin1String("recovered ")))
                 outcome += ", interrupted import " + line.mid(10).toStdString();

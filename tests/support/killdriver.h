@@ -54,6 +54,19 @@ inline QStringList Run(const QString &program, const QStringList &arguments,
     }
 }
 
+// Runs the driver's "check" of folder, a fresh start that looks at the disk:
+// its lines, and in found what its verdict "check ok ..." found (empty when
+// the check failed).
+inline QStringList Check(const QString &program, const QString &folder, QString *found)
+{
+    bool killed = false;
+    const QStringList lines =
+        Run(program, {QStringLiteral("check"), folder}, [](qint64) { return false; }, &killed);
+    const QString verdict = lines.isEmpty() ? QString() : lines.last();
+    *found = verdict.startsWith(QLatin1String("check ok ")) ? verdict.mid(9) : QString();
+    return lines;
+}
+
 // A number from the environment, or fallback.
 inline unsigned EnvironmentNumber(const char *name, unsigned fallback)
 {

@@ -52,13 +52,12 @@ TEST(VideoKillTrial, KilledDuringVideoExportsTheNextStartFindsNothingLeftAndTheM
                                                [](const QString &line) { return line.endsWith(QLatin1String(" done")); });
         if (rounds > 0)
             roundMs = std::max<qint64>(20, (roundMs + delay / rounds) / 2);
-        const QStringList check =
-            killdriver::Run(driver, {QStringLiteral("check"), folder.path()}, [](qint64) { return false; }, &killed);
-        const QString verdict = check.isEmpty() ? QString() : check.last();
-        if (!verdict.startsWith(QLatin1String("check ok ")))
+        QString found;
+        const QStringList check = killdriver::Check(driver, folder.path(), &found);
+        if (found.isEmpty())
             folder.setAutoRemove(false);
-        ASSERT_TRUE(verdict.startsWith(QLatin1String("check ok "))) << check.join(QLatin1Char('\n')).toStdString();
-        std::string outcome = verdict.mid(9).toStdString();
+        ASSERT_FALSE(found.isEmpty()) << check.join(QLatin1Char('\n')).toStdString();
+        std::string outcome = found.toStdString();
         outcome += rounds > 0 ? ", killed after a complete round" : ", killed in the first round";
         for (const QString &line : check)
             if (line.startsWith(QLatin1String("left ")))
