@@ -44,19 +44,13 @@ TEST(AddonKillTrial, KilledDuringImportsTheNextStartFindsTheOldOrTheNewAddon)
             QDir(user).removeRecursively();
         // A moment within the first few rounds: a round takes some 20 ms.
         const qint64 delay = static_cast<qint64>(random() % 120);
-        bool killed = false;
-        const QStringList drive = killdriver::Run(driver, {QStringLiteral("drive"), folder.path()},
-                                                  [delay](qint64 sinceReady) { return sinceReady >= delay; }, &killed);
-        if (!killed)
+        const killdriver::SKill attempt = killdriver::KillAndCheck(driver, folder.path(), delay);
+        if (attempt.found.isEmpty())
             folder.setAutoRemove(false);
-        ASSERT_TRUE(killed) << drive.join(QLatin1Char('\n')).toStdString();
-        QString found;
-        const QStringList check = killdriver::Check(driver, folder.path(), &found);
-        if (found.isEmpty())
-            folder.setAutoRemove(false);
-        ASSERT_FALSE(found.isEmpty()) << check.join(QLatin1Char('\n')).toStdString();
-        std::string outcome = found.toStdString();
-        for (const QString &line : check)
+        ASSERT_TRUE(attempt.killed) << attempt.drive.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(attempt.found.isEmpty()) << attempt.check.join(QLatin1Char('\n')).toStdString();
+        std::string outcome = attempt.found.toStdString();
+        for (const QString &line : attempt.check)
             if (line.startsWith(QLatin1String("recovered ")))
                 outcome += ", interrupted import " + line.mid(10).toStdString();
         ++outcomes[outcome];

@@ -54,17 +54,31 @@ inline QStringList Run(const QString &program, const QStringList &arguments,
     }
 }
 
-// Runs the driver's "check" of folder, a fresh start that looks at the disk:
-// its lines, and in found what its verdict "check ok ..." found (empty when
-// the check failed).
-inline QStringList Check(const QString &program, const QString &folder, QString *found)
+// One kill of a trial: the driver's "drive" of folder killed delay ms after
+// its "ready", then its "check", a fresh start that looks at the disk. found
+// is what the check's verdict "check ok ..." found, empty when the driver
+// was not killed or the check failed.
+struct SKill
 {
+    QStringList drive;
+    QStringList check;
     bool killed = false;
-    const QStringList lines =
-        Run(program, {QStringLiteral("check"), folder}, [](qint64) { return false; }, &killed);
-    const QString verdict = lines.isEmpty() ? QString() : lines.last();
-    *found = verdict.startsWith(QLatin1String("check ok ")) ? verdict.mid(9) : QString();
-    return lines;
+    QString found;
+};
+
+inline SKill KillAndCheck(const QString &program, const QString &folder, qint64 delay)
+{
+    SKill kill;
+    kill.drive = Run(program, {QStringLiteral("drive"), folder},
+                     [delay](qint64 sinceReady) { return sinceReady >= delay; }, &kill.killed);
+    if (!kill.killed)
+        return kill;
+    bool killed = false;
+    kill.check = Run(program, {QStringLiteral("check"), folder}, [](qint64) { return false; }, &killed);
+    const QString verdict = kill.check.isEmpty() ? QString() : kill.check.last();
+    if (verdict.startsWith(QLatin1String("check ok ")))
+        kill.found = verdict.mid(9);
+    return kill;
 }
 
 // A number from the environment, or fallback.

@@ -43,23 +43,18 @@ TEST(VideoKillTrial, KilledDuringVideoExportsTheNextStartFindsNothingLeftAndTheM
                      folder.path().toStdString());
         // Somewhere in the first three rounds.
         const qint64 delay = static_cast<qint64>(random() % static_cast<unsigned>(3 * roundMs + 1));
-        const QStringList drive = killdriver::Run(driver, {QStringLiteral("drive"), folder.path()},
-                                                  [delay](qint64 sinceReady) { return sinceReady >= delay; }, &killed);
-        if (!killed)
+        const killdriver::SKill attempt = killdriver::KillAndCheck(driver, folder.path(), delay);
+        if (attempt.found.isEmpty())
             folder.setAutoRemove(false);
-        ASSERT_TRUE(killed) << drive.join(QLatin1Char('\n')).toStdString();
-        const qsizetype rounds = std::count_if(drive.begin(), drive.end(),
+        ASSERT_TRUE(attempt.killed) << attempt.drive.join(QLatin1Char('\n')).toStdString();
+        ASSERT_FALSE(attempt.found.isEmpty()) << attempt.check.join(QLatin1Char('\n')).toStdString();
+        const qsizetype rounds = std::count_if(attempt.drive.begin(), attempt.drive.end(),
                                                [](const QString &line) { return line.endsWith(QLatin1String(" done")); });
         if (rounds > 0)
             roundMs = std::max<qint64>(20, (roundMs + delay / rounds) / 2);
-        QString found;
-        const QStringList check = killdriver::Check(driver, folder.path(), &found);
-        if (found.isEmpty())
-            folder.setAutoRemove(false);
-        ASSERT_FALSE(found.isEmpty()) << check.join(QLatin1Char('\n')).toStdString();
-        std::string outcome = found.toStdString();
+        std::string outcome = attempt.found.toStdString();
         outcome += rounds > 0 ? ", killed after a complete round" : ", killed in the first round";
-        for (const QString &line : check)
+        for (const QString &line : attempt.check)
             if (line.startsWith(QLatin1String("left ")))
                 outcome += ", the start removed what was " + line.toStdString();
         ++outcomes[outcome];
