@@ -11,10 +11,10 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/postprocessing/orvpositionpicker.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
-#include "app/postprocessing/postprocessingdockhost.h"
 #include "engine/core/MP_calc.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposureseries.h"
+#include "tests/app/postprocessing/fakedockhost.h"
 
 #include <QtCore/QThread>
 #include <QtWidgets/QApplication>
@@ -31,38 +31,23 @@ namespace
 constexpr int kWidth = 6000;
 constexpr int kHeight = 4000;
 
-class CPictureHost : public IPostProcessingDockHost
+// The dock's host for the rest of the run, with the magnifier's before
+// (HDR) and after (post-processed) pictures at the photo's size, the after
+// picture half as bright.
+CFakeDockHost &PictureHost()
 {
-public:
-    CPictureHost() : before(size_t(kWidth) * kHeight * 3), after(before.size())
-    {
-        for (size_t i = 0; i < before.size(); ++i) {
-            before[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
-            after[i] = static_cast<uint16_t>(before[i] / 2);
+    static CFakeDockHost host;
+    if (host.hdr.data.empty()) {
+        const size_t count = size_t(kWidth) * kHeight * 3;
+        host.hdr = {std::vector<unsigned short>(count), kWidth, kHeight};
+        host.postProcessed = {std::vector<unsigned short>(count), kWidth, kHeight};
+        for (size_t i = 0; i < count; ++i) {
+            host.hdr.data[i] = static_cast<uint16_t>((i * 2654435761u) >> 16);
+            host.postProcessed.data[i] = static_cast<uint16_t>(host.hdr.data[i] / 2);
         }
     }
-    unsigned short *GetActualResultBuffer(int *width, int *height) override { return Answer(after, width, height); }
-    unsigned short *GetActualHDRBuffer(int *width, int *height) override { return Answer(before, width, height); }
-    unsigned short *GetActualPPBuffer(int *width, int *height) override { return Answer(after, width, height); }
-    QString SplineSaveFileDialog() override { return {}; }
-    QString SplineLoadFileDialog() override { return {}; }
-    void SendToImportApplication() override {}
-    bool Exit() override { return false; }
-    void SetUndo() override {}
-    bool IsPostProcessingView() override { return true; }
-    OrvAlgorithmBrowser *VariantBrowser() override { return nullptr; }
-
-    std::vector<uint16_t> before;
-    std::vector<uint16_t> after;
-
-private:
-    static unsigned short *Answer(std::vector<uint16_t> &buffer, int *width, int *height)
-    {
-        *width = kWidth;
-        *height = kHeight;
-        return buffer.data();
-    }
-};
+    return host;
+}
 
 void StartApplication()
 {
@@ -80,8 +65,7 @@ void StartApplication()
 void BM_MagnifierUpdate(benchmark::State &state)
 {
     StartApplication();
-    static CPictureHost host;
-    IPostProcessingDockHost *previous = PostProcessingDockHost::Register(&host);
+    PictureHost();
     const int saved = MP_UI_GetIdealThreadCount();
     MP_UI_SetIdealThreadCount(state.range(0) == 0 ? QThread::idealThreadCount() : static_cast<int>(state.range(0)));
 
@@ -95,7 +79,6 @@ void BM_MagnifierUpdate(benchmark::State &state)
     state.counters["threads"] = MP_UI_GetIdealThreadCount();
     dock.reset();
     MP_UI_SetIdealThreadCount(saved);
-    PostProcessingDockHost::Register(previous);
 }
 BENCHMARK(BM_MagnifierUpdate)
     ->ArgsProduct({{1, 0}, {0, 1}})

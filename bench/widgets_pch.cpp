@@ -1,0 +1,1 @@
+// The source the benchmarks' shared precompiled header is made with.
