@@ -1,7 +1,7 @@
 // Kirlian: coloured glow streaks that leave every edge pixel along the
 // brightness gradients.
 #include "engine/operators/artistic/MP_calccl_marks.h"
-#include "engine/operators/artistic/MP_calccl_streaklanes16.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"

@@ -1,6 +1,6 @@
 // Smoke and fire: trails and flames rising from the picture's edges.
 #include "engine/operators/artistic/MP_calccl_marks.h"
-#include "engine/operators/artistic/MP_calccl_streaklanes16.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
 #include "engine/core/MP_calc_blur.h"

@@ -16,8 +16,8 @@
 //   cell's forces F0..F3: vx = (1 - q) (-0.008) + (F3 q q + F1 + vx) 0.998,
 //   px += vx, it ends when !(px >= 0) or px >= w; vy = (F2 q q + F0 + vy)
 //   0.998, py += vy, likewise; t += step[0].
-// Used where MP_StreakLanesAvailable() holds; on processors with AVX-512
-// the groups are sixteen lanes wide (MP_calccl_streaklanes16.h).
+// Used where MP_StreakLanesAvailable() holds, also on processors with
+// AVX-512: one lane width is the one path every machine here checks.
 
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 
@@ -431,10 +431,9 @@ __attribute__((target("avx2"))) inline int Refill(SGroup &q, const SStreakFlow &
 
 // Traces the streaks of every seed of the tile [x0, x1) x [y0, y1), row by
 // row, on every stride-th row and column, start(x, y, s) giving a seed's
-// start, false for a seed without streak; in groups of eight lanes
-// (MP_TraceStreakLanes in MP_calccl_streaklanes16.h chooses the groups).
+// start, false for a seed without streak; in groups of eight lanes.
 template <bool Smoke, typename Start, int C = Smoke ? 1 : 3>
-__attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes8(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
+__attribute__((target("avx2,bmi2"))) void MP_TraceStreakLanes(const SStreakFlow &f, CStreakWindow<C> &window, int x0,
                                                          int y0, int x1, int y1, int stride, Start start)
 {
     using namespace streaklanes;

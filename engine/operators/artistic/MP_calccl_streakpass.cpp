@@ -1,6 +1,6 @@
 // The tiled deposit pass of the streak glows.
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
-#include "engine/operators/artistic/MP_calccl_streaklanes16.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 
 #include "engine/core/MP_calc_settings.h"
 #include "engine/operators/MP_calccl_stages.h"
@@ -18,8 +18,6 @@ size_t SStreakTiles::WindowValues() const
 }
 
 namespace {
-constexpr size_t kFrontAlignment = 64;
-
 // Tile rows per block of MP_RunStreakTiles: about eight blocks a pass.
 int blockTileRows(int height, int side)
 {
@@ -44,28 +42,12 @@ bool SStreakTiles::Allocate()
     if (!m_windows)
         return false;
     MP_RunClearStage(m_windows.get(), WindowValues() * tasks * sizeof(int32_t));
-    m_fronts = MP_MallocArray<std::byte>(FrontGroups() * kFrontGroupBytes * tasks + kFrontAlignment);
     const size_t locks = static_cast<size_t>(std::max(height, 1)) * kLockStride;
     m_locks = MP_MallocArray<uint32_t>(locks);
-    if (!m_fronts || !m_locks)
+    if (!m_locks)
         return false;
     std::memset(m_locks.get(), 0, locks * sizeof(uint32_t));
     return true;
-}
-
-size_t SStreakTiles::FrontGroups() const
-{
-    const size_t seeds = static_cast<size_t>((tile_rows + stride - 1) / stride) * ((tile_columns + stride - 1) / stride);
-    return (seeds + 15) / 16;
-}
-
-void *SStreakTiles::Front(int task) const
-{
-    if (!m_fronts)
-        return nullptr;
-    const auto at = reinterpret_cast<uintptr_t>(m_fronts.get());
-    const uintptr_t aligned = (at + kFrontAlignment - 1) & ~uintptr_t{kFrontAlignment - 1};
-    return reinterpret_cast<std::byte *>(aligned) + static_cast<size_t>(task) * FrontGroups() * kFrontGroupBytes;
 }
 
 void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles &tiles)
@@ -87,8 +69,6 @@ void MP_RunStreakTiles(MP_TaskFunction task, TaskFuncParams params, SStreakTiles
 namespace {
 std::atomic<bool> s_lanesAllowed{true};
 std::atomic<int64_t> s_laneTiles{0};
-std::atomic<bool> s_wideLanesAllowed{true};
-std::atomic<int64_t> s_wideLaneTiles{0};
 }
 
 int64_t MP_StreakLaneTiles() { return s_laneTiles.load(); }
@@ -105,22 +85,6 @@ bool MP_StreakLanesAvailable(int width, int height)
 #else
     (void)width;
     (void)height;
-    return false;
-#endif
-}
-
-int64_t MP_StreakWideLaneTiles() { return s_wideLaneTiles.load(); }
-
-void MP_CountStreakWideLaneTile() { s_wideLaneTiles.fetch_add(1, std::memory_order_relaxed); }
-
-void MP_SetStreakWideLanes(bool allowed) { s_wideLanesAllowed.store(allowed); }
-
-bool MP_StreakWideLanesAvailable()
-{
-#if MP_STREAK_LANES
-    return s_wideLanesAllowed.load() && __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-        && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-#else
     return false;
 #endif
 }

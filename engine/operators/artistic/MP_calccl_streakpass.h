@@ -47,10 +47,6 @@ struct SStreakTiles
     int64_t *sums = nullptr;    // the shared sums, channels per cell of the pass frame
     int tasks = 1;              // tasks per block, one window each
     std::atomic<int> next{0};   // the next tile of the running block
-    // Allocate gives every task room for the state of all the streaks of a
-    // tile (the sixteen-lane trace advances them side by side), in groups of
-    // sixteen of kFrontGroupBytes each.
-    static constexpr size_t kFrontGroupBytes = 1280;
 
     int WindowWidth() const;
     int WindowHeight() const;
@@ -58,8 +54,8 @@ struct SStreakTiles
     int CellValues() const { return channels == 3 ? 4 : channels; }
     size_t WindowValues() const;
     // Chooses the tiles where they are 0, then one window per task of the
-    // engine's thread count, zeroed, the tasks' room for their fronts and
-    // the rows' locks; false when a buffer is refused.
+    // engine's thread count, zeroed, and the rows' locks; false when a
+    // buffer is refused.
     bool Allocate();
     // The tiles' side Allocate chooses for a frame of width x height on
     // tasks tasks.
@@ -73,15 +69,10 @@ struct SStreakTiles
     }
     // Fetches the cache line of row y's lock ahead of its use.
     void PrefetchRowLock(int y) const { __builtin_prefetch(m_locks.get() + static_cast<size_t>(y) * kLockStride, 1); }
-    // The groups of sixteen seeds a tile holds at most, and a task's room
-    // for their state (64-byte aligned; null before Allocate).
-    size_t FrontGroups() const;
-    void *Front(int task) const;
 
 private:
     static constexpr size_t kLockStride = 64 / sizeof(uint32_t);
     MP_Buffer<int32_t> m_windows;
-    MP_Buffer<std::byte> m_fronts;
     MP_Buffer<uint32_t> m_locks;
 };
 
@@ -118,18 +109,13 @@ public:
     static constexpr int kCell = C == 3 ? 4 : C;
 
     CStreakWindow(const SStreakTiles &tiles, int task)
-        : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_front(tiles.Front(task)), m_width(tiles.width),
+        : m_cells(tiles.Window(task)), m_sums(tiles.sums), m_width(tiles.width),
           m_height(tiles.height), m_tiles(tiles)
     {
     }
     ~CStreakWindow() { HandOn(); }
     CStreakWindow(const CStreakWindow &) = delete;
     CStreakWindow &operator=(const CStreakWindow &) = delete;
-
-    // The task's room for the state of a tile's streaks: FrontGroups()
-    // groups of sixteen.
-    void *Front() const { return m_front; }
-    size_t FrontGroups() const { return m_tiles.FrontGroups(); }
 
     // The window around the tile [x0, x1) x [y0, y1), within the frame.
     void Open(int x0, int y0, int x1, int y1)
@@ -289,7 +275,6 @@ private:
 
     int32_t *m_cells;
     int64_t *m_sums;
-    void *m_front;
     int m_width, m_height;
     const SStreakTiles &m_tiles;
     int m_x0 = 0, m_y0 = 0, m_w = 0, m_h = 0;

@@ -5,7 +5,7 @@
 #include "bench/artisticpresets.h"
 #include "engine/core/MP_calc_settings.h"
 #include "engine/operators/artistic/MP_calccl_marks.h"
-#include "engine/operators/artistic/MP_calccl_streaklanes16.h"
+#include "engine/operators/artistic/MP_calccl_streaklanes.h"
 #include "engine/operators/artistic/MP_calccl_streakpass.h"
 #include "tests/support/operatorkit.h"
 
@@ -22,29 +22,6 @@
 namespace {
 
 using namespace testsupport;
-
-// The lane group widths this processor runs: sixteen lanes (where it has
-// AVX-512) and eight, each forced in turn.
-std::vector<bool> laneWidths()
-{
-    std::vector<bool> wide{false};
-    if (MP_StreakWideLanesAvailable())
-        wide.insert(wide.begin(), true);
-    return wide;
-}
-
-// Forces the groups of sixteen lanes off for its lifetime (on: as the
-// processor allows).
-class CLaneWidth
-{
-public:
-    explicit CLaneWidth(bool wide) { MP_SetStreakWideLanes(wide); }
-    ~CLaneWidth() { MP_SetStreakWideLanes(true); }
-    CLaneWidth(const CLaneWidth &) = delete;
-    CLaneWidth &operator=(const CLaneWidth &) = delete;
-};
-
-const char *widthName(bool wide) { return wide ? "sixteen lanes" : "eight lanes"; }
 
 struct SDeposit
 {
@@ -365,122 +342,20 @@ TEST(StreakLanes, SamePicturesAsOneStreakAtATime)
             const float ellipse[8] = {1.0f, 0.2f, 0.3f, 0.5f, 0.4995f, 1.0f, 0.25f, 0.5f};
             std::copy(std::begin(ellipse), std::end(ellipse), p.p[OperatorEntry(c.kernel).layerRow + 1]);
         }
-        for (const bool wide : laneWidths())
-            for (const int threads : {1, 8}) {
-                MP_UI_SetIdealThreadCount(threads);
-                CPicture lanes(c.w, c.h), single(c.w, c.h);
-                MP_Params first = p, second = p; // a run prepares its record's regions in place
-                {
-                    CLaneWidth width(wide);
-                    ASSERT_EQ(RunOperator(c.kernel, src, lanes, first), 0);
-                }
-                MP_SetStreakLanes(false);
-                const int result = RunOperator(c.kernel, src, single, second);
-                MP_SetStreakLanes(true);
-                ASSERT_EQ(result, 0);
-                EXPECT_FALSE(lanes == src) << c.kernel;
-                EXPECT_TRUE(lanes == single) << c.kernel << " " << c.w << "x" << c.h << ", " << threads << " threads, "
-                                             << widthName(wide);
-            }
+        for (const int threads : {1, 8}) {
+            MP_UI_SetIdealThreadCount(threads);
+            CPicture lanes(c.w, c.h), single(c.w, c.h);
+            MP_Params first = p, second = p; // a run prepares its record's regions in place
+            ASSERT_EQ(RunOperator(c.kernel, src, lanes, first), 0);
+            MP_SetStreakLanes(false);
+            const int result = RunOperator(c.kernel, src, single, second);
+            MP_SetStreakLanes(true);
+            ASSERT_EQ(result, 0);
+            EXPECT_FALSE(lanes == src) << c.kernel;
+            EXPECT_TRUE(lanes == single) << c.kernel << " " << c.w << "x" << c.h << ", " << threads << " threads";
+        }
     }
 }
-
-#if MP_STREAK_LANES
-// Groups of sixteen lanes are taken only on processors with AVX-512 (F, BW,
-// DQ, VL), and never once switched off.
-TEST(StreakLanes, SixteenLaneGroupsOnlyWhereTheProcessorHasThem)
-{
-    CEngineStateGuard guard;
-    const bool avx512 = __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("avx512bw")
-                     && __builtin_cpu_supports("avx512dq") && __builtin_cpu_supports("avx512vl");
-    EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
-    {
-        CLaneWidth width(false);
-        EXPECT_FALSE(MP_StreakWideLanesAvailable());
-    }
-    EXPECT_EQ(MP_StreakWideLanesAvailable(), avx512);
-}
-
-// The lanes where x and y differ, walked one call a lane as the passes walk
-// their masks (a tile's last hand-over walks the lanes that hold sums); the
-// number of lanes walked. Optimised as the engine is (the test code is not,
-// in most trees), and with ten values live across the calls, more than the
-// registers a call keeps, so the compiler keeps the mask's integer on the
-// stack (and counts the lanes from it after the loop).
-std::vector<int> g_walked;
-
-void walkLane(int lane)
-{
-    g_walked.push_back(lane);
-}
-
-// Called through a pointer the compiler cannot follow, so it assumes the
-// call clobbers every register a call may.
-void (*volatile g_walkLane)(int) = walkLane;
-
-__attribute__((target(MP_WIDE_LANES), optimize("O1"), noinline)) int
-walkDifferingLanes(const int32_t (&x)[16], const int32_t (&y)[16], const int64_t (&load)[10])
-{
-    int64_t a = load[0], b = load[1], c = load[2], d = load[3], e = load[4], f = load[5], g = load[6], h = load[7],
-            i = load[8], k = load[9];
-    unsigned m = streaklanes16::LaneBits(_mm512_cmpneq_epi32_mask(_mm512_loadu_si512(x), _mm512_loadu_si512(y)));
-    int walked = 0;
-    for (; m != 0; m &= m - 1, ++walked) {
-        g_walkLane(__builtin_ctz(m));
-        a += b, b += c, c += d, d += e, e += f, f += g, g += h, h += i, i += k, k += a;
-    }
-    // Each of the ten values in a register of its own at the end.
-    asm volatile("" ::"r"(a), "r"(b), "r"(c), "r"(d), "r"(e), "r"(f), "r"(g), "r"(h), "r"(i), "r"(k));
-    return walked;
-}
-
-// Leaves non-zero bytes in the stack below the caller, where the next
-// call's frame will be.
-__attribute__((noinline)) void dirtyStack()
-{
-    volatile unsigned char junk[16384];
-    for (size_t i = 0; i < sizeof(junk); ++i)
-        junk[i] = 0xff;
-}
-
-// A mask turned into an integer has exactly the sixteen lanes' bits, also
-// where the integer is kept on a stack that held other bytes: a compiler
-// that kept only its low 16 bits there walked lanes 16..31 beyond the
-// lanes' arrays (the ThreadSanitizer build's crash in fire's pass).
-TEST(StreakLanes, MaskIntegersHoldOnlyTheSixteenLanes)
-{
-    CEngineStateGuard guard;
-    if (!MP_StreakWideLanesAvailable())
-        GTEST_SKIP() << "no sixteen-lane groups on this processor";
-    struct SCase
-    {
-        const char *name;
-        std::vector<int> differing;
-    };
-    const SCase cases[] = {
-        {"no lane", {}},
-        {"the first lane", {0}},
-        {"one lane", {3}},
-        {"the last lane", {15}},
-        {"every other lane", {1, 3, 5, 7, 9, 11, 13, 15}},
-        {"every lane", {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}},
-    };
-    const int64_t load[10] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
-    for (const SCase &c : cases) {
-        int32_t x[16], y[16];
-        for (int j = 0; j < 16; ++j)
-            x[j] = y[j] = -1;
-        for (const int j : c.differing)
-            x[j] = j;
-        g_walked.clear();
-        g_walked.reserve(64);
-        dirtyStack();
-        const int walked = walkDifferingLanes(x, y, load);
-        EXPECT_EQ(g_walked, c.differing) << c.name;
-        EXPECT_EQ(walked, static_cast<int>(c.differing.size())) << c.name;
-    }
-}
-#endif
 
 // The settings the glows are timed with (bench/markpresets.h) trace their
 // streaks on the lanes, with the pictures of one streak at a time; Kirlian's
@@ -505,27 +380,20 @@ TEST(StreakLanes, PresetSettingsTraceOnTheLanes)
         MP_InitOperatorRecord(&p, c.scale);
         preset->settings(p);
         MP_UI_SetIdealThreadCount(3);
-        for (const bool wide : laneWidths()) {
-            CPicture lanes(src.width, src.height), single(src.width, src.height);
-            MP_Params first = p, second = p;
-            const int64_t before = MP_StreakLaneTiles(), wideBefore = MP_StreakWideLaneTiles();
-            {
-                CLaneWidth width(wide);
-                ASSERT_EQ(RunOperator(preset->kernel, src, lanes, first), 0);
-            }
-            const int64_t traced = MP_StreakLaneTiles() - before, tracedWide = MP_StreakWideLaneTiles() - wideBefore;
-            MP_SetStreakLanes(false);
-            const int result = RunOperator(preset->kernel, src, single, second);
-            const int64_t tracedOff = MP_StreakLaneTiles() - before - traced + MP_StreakWideLaneTiles() - wideBefore - tracedWide;
-            MP_SetStreakLanes(true);
-            ASSERT_EQ(result, 0);
-            // Every tile in groups of the width asked for.
-            EXPECT_GT(wide ? tracedWide : traced, 0) << c.preset << " at scale " << c.scale << ", " << widthName(wide);
-            EXPECT_EQ(wide ? traced : tracedWide, 0) << c.preset << " at scale " << c.scale << ", " << widthName(wide);
-            EXPECT_EQ(tracedOff, 0) << c.preset;
-            EXPECT_FALSE(lanes == src) << c.preset;
-            EXPECT_TRUE(lanes == single) << c.preset << " at scale " << c.scale << ", " << widthName(wide);
-        }
+        CPicture lanes(src.width, src.height), single(src.width, src.height);
+        MP_Params first = p, second = p;
+        const int64_t before = MP_StreakLaneTiles();
+        ASSERT_EQ(RunOperator(preset->kernel, src, lanes, first), 0);
+        const int64_t traced = MP_StreakLaneTiles() - before;
+        MP_SetStreakLanes(false);
+        const int result = RunOperator(preset->kernel, src, single, second);
+        const int64_t tracedOff = MP_StreakLaneTiles() - before - traced;
+        MP_SetStreakLanes(true);
+        ASSERT_EQ(result, 0);
+        EXPECT_GT(traced, 0) << c.preset << " at scale " << c.scale;
+        EXPECT_EQ(tracedOff, 0) << c.preset;
+        EXPECT_FALSE(lanes == src) << c.preset;
+        EXPECT_TRUE(lanes == single) << c.preset << " at scale " << c.scale;
     }
 }
 
@@ -567,19 +435,15 @@ TEST(StreakLanes, PresetPicturesKeepTheirEarlierChecksums)
         for (size_t s = 0; s < std::size(kSizes); ++s) {
             const CPicture src = PhotoLikePicture(kSizes[s].width, kSizes[s].height);
             for (const int threads : {1, 3, 8})
-                for (const int mode : {0, 1, 2}) { // sixteen lanes, eight lanes, lanes off
-                    const bool onLanes = mode < 2, wide = mode == 0;
-                    if (wide && !MP_StreakWideLanesAvailable())
-                        continue;
+                for (const bool onLanes : {true, false}) {
                     SCOPED_TRACE(testing::Message() << c.preset << ", " << kSizes[s].width << " x " << kSizes[s].height
                                                     << ", " << threads << " threads, "
-                                                    << (onLanes ? widthName(wide) : "lanes off"));
+                                                    << (onLanes ? "lanes" : "lanes off"));
                     MP_Params p;
                     MP_InitOperatorRecord(&p, 1.0f);
                     preset->settings(p);
                     MP_UI_SetIdealThreadCount(threads);
                     MP_SetStreakLanes(onLanes);
-                    CLaneWidth width(wide);
                     CPicture dst(src.width, src.height);
                     const int result = RunOperator(preset->kernel, src, dst, p);
                     MP_SetStreakLanes(true);
@@ -760,9 +624,7 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
     {
         int x0, y0, x1, y1;
     };
-    for (const bool wide : laneWidths())
     for (const Tile t : {Tile{0, 0, w, h}, Tile{5, 3, 33, 29}, Tile{39, 0, 40, 30}}) {
-        CLaneWidth width(wide);
         std::vector<int64_t> lanes(static_cast<size_t>(w) * h * 3, 0), single(lanes.size(), 0);
         for (const bool onLanes : {true, false}) {
             SStreakTiles tiles;
@@ -780,7 +642,7 @@ TEST(StreakLanes, ShortFastStreaksReadEachCellsAcceleration)
             window.Close();
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
-        EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1 << ", " << widthName(wide);
+        EXPECT_EQ(lanes, single) << "tile " << t.x0 << "," << t.y0 << " .. " << t.x1 << "," << t.y1;
     }
 }
 
@@ -820,9 +682,7 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
         {"fire's fixed-point flames", nullptr, fixedFire.data(), -0.8f, 0.1f, 200, 30.0f, true},
         {"resting fixed-point flames", nullptr, flat.data(), 0.0f, 0.0f, 12000, 0.05f, true},
     };
-    for (const bool wide : laneWidths())
     for (const SCase &c : cases) {
-        CLaneWidth width(wide);
         SStreakFlow flow;
         flow.width = w;
         flow.height = h;
@@ -865,7 +725,7 @@ TEST(StreakLanes, HeavyDepositsAreSummedWholeInAndOutsideTheWindow)
             window.Close();
         }
         EXPECT_GT(*std::max_element(single.begin(), single.end()), int64_t{1} << 33) << c.name;
-        EXPECT_EQ(lanes, single) << c.name << ", " << widthName(wide);
+        EXPECT_EQ(lanes, single) << c.name;
     }
 }
 // The lanes through the tiles of a frame much wider than the windows (small
@@ -907,10 +767,8 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
         kFixed
     };
     const char *const flowNames[] = {"gradient data", "table", "fixed point"};
-    for (const bool wide : laneWidths())
     for (const EFlow from : {kGradient, kTable, kFixed})
     for (const int threads : {1, 3}) {
-        CLaneWidth width(wide);
         MP_UI_SetIdealThreadCount(threads);
         SStreakFlow flow;
         flow.width = w;
@@ -937,19 +795,16 @@ TEST(StreakLanes, TilesAcrossAWideFrameGiveTheOneStreakSums)
             traceTiles(flow, tiles, onLanes, start);
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
-        EXPECT_EQ(lanes, single) << flowNames[from] << ", " << threads << " threads, " << widthName(wide);
+        EXPECT_EQ(lanes, single) << flowNames[from] << ", " << threads << " threads";
     }
 }
 
-// A tile's streaks advance together, a segment of steps at a time, and the
-// lanes whose streaks have ended are packed away between segments: streaks
-// of 1 to 700 steps (so lanes end in every segment, and groups end whole),
-// seeds without streak among them, tiles whose every seed the room for
-// their state holds, on one task and three, and a tile of twenty times the
-// seeds that room holds (traced in several fronts), against the one-streak
-// rule; flames from the gradient data (every deposit logged) and curved
-// streaks from a table (held sums).
-TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
+// Streaks of 1 to 700 steps (so lanes end at every step and take the next
+// seeds), seeds without streak among them, in tiles of 16 x 16 seeds on one
+// task and three, and in a 40 x 32 tile in a window of an 8 x 8 tiling,
+// against the one-streak rule; flames from the gradient data (every deposit
+// logged) and curved streaks from a table (held sums).
+TEST(StreakLanes, StreaksOfManyLengthsGiveTheOneStreakSums)
 {
     CEngineStateGuard guard;
     if (!MP_StreakLanesAvailable(64, 64))
@@ -984,9 +839,7 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
         kFixed
     };
     const char *const flowNames[] = {"gradient data", "table", "fixed point"};
-    for (const bool wide : laneWidths())
     for (const EFlow from : {kGradient, kTable, kFixed}) {
-        CLaneWidth width(wide);
         SStreakFlow flow;
         flow.width = w;
         flow.height = h;
@@ -997,7 +850,7 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
         flow.gain = 0.002f;
         flow.fixed = from == kFixed;
         makeStartsFixed = flow.fixed;
-        const std::string name = std::string(flowNames[from]) + ", " + widthName(wide);
+        const std::string name = flowNames[from];
         for (const int threads : {1, 3}) {
             MP_UI_SetIdealThreadCount(threads);
             std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
@@ -1009,13 +862,12 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
                 tiles.left = tiles.right = tiles.up = tiles.down = 8;
                 tiles.sums = onLanes ? lanes.data() : single.data();
                 ASSERT_TRUE(tiles.Allocate());
-                ASSERT_EQ(tiles.FrontGroups(), 16u);
                 traceTiles(flow, tiles, onLanes, start);
             }
             EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
             EXPECT_EQ(lanes, single) << name << ", " << threads << " threads";
         }
-        // A 40 x 32 tile in a window whose room holds the state of 8 x 8 seeds.
+        // A 40 x 32 tile in a window of an 8 x 8 tiling.
         std::vector<int64_t> lanes(pixels * 3, 0), single(lanes.size(), 0);
         for (const bool onLanes : {true, false}) {
             MP_UI_SetIdealThreadCount(1);
@@ -1025,7 +877,6 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
             tiles.tile_rows = tiles.tile_columns = 8;
             tiles.sums = onLanes ? lanes.data() : single.data();
             ASSERT_TRUE(tiles.Allocate());
-            ASSERT_EQ(tiles.FrontGroups(), 4u);
             CStreakWindow<3> window(tiles, 0);
             window.Open(30, 20, 70, 52);
             if (onLanes)
@@ -1035,7 +886,7 @@ TEST(StreakLanes, FrontsOfStreaksOfManyLengthsGiveTheOneStreakSums)
             window.Close();
         }
         EXPECT_NE(lanes, std::vector<int64_t>(lanes.size(), 0));
-        EXPECT_EQ(lanes, single) << name << ", a tile larger than the room";
+        EXPECT_EQ(lanes, single) << name << ", a tile larger than the tiling's";
     }
 }
 #endif
