@@ -26,7 +26,7 @@
 #include "app/views/orvimagepreview.h"
 #include "bench/benchwindow.h"
 #include "engine/core/MP_calc_settings.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 
 #include <QtCore/QCoreApplication>
 #include <QtCore/QFile>
@@ -117,7 +117,7 @@ void BM_DragStep(benchmark::State &state)
     window.GetActualResultBuffer(&pictureWidth, &pictureHeight);
     QSize view;
     bool dragged = false;
-    CDialogDriver<CCropWindow> driver([&](CCropWindow &crop) {
+    TestModal::CShownWindows<CCropWindow> driver([&](CCropWindow &crop) {
         QCoreApplication::processEvents();
         CCropLabel *label = crop.CropLabel();
         const CCropSelection *selection = label->Selection();
@@ -145,7 +145,7 @@ void BM_DragStep(benchmark::State &state)
             dragged = true;
         }
         crop.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    });
+    }, TestModal::eFirst);
     window.saveResultImage();
     if (!dragged && driver.Shown() == 0)
         state.SkipWithError("the crop window did not open");
@@ -180,7 +180,7 @@ void BM_Save(benchmark::State &state)
         state.PauseTiming();
         QFile::remove(Target());
         state.ResumeTiming();
-        CDialogDriver<CCropWindow> driver([&state, &framed, framing](CCropWindow &crop) {
+        TestModal::CShownWindows<CCropWindow> driver([&state, &framed, framing](CCropWindow &crop) {
             state.PauseTiming();
             auto *combo = crop.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
             if (framing)
@@ -195,7 +195,7 @@ void BM_Save(benchmark::State &state)
                 ++framed;
             state.ResumeTiming();
             crop.findChild<QPushButton *>(QStringLiteral("accept"))->click();
-        });
+        }, TestModal::eFirst);
         window.m_pSaveResultImageAct->trigger();
         if (!QFile::exists(Target()) || (cropped && driver.Shown() != 1)) {
             state.SkipWithError(cropped ? "no framed result file" : "no result file");

@@ -22,7 +22,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 
 #include <FreeImage.h>
 
@@ -160,7 +160,7 @@ public:
                         button->click();
                 m_Answers.pop_front();
             } else if (auto *dialog = qobject_cast<QFileDialog *>(modal)) {
-                TypeFileNameAndAccept(*dialog, m_Answers.front());
+                TestModal::TypeFileNameAndAccept(*dialog, m_Answers.front());
                 m_Answers.pop_front();
             }
         });

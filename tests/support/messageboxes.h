@@ -1,15 +1,14 @@
 #pragma once
-// Answers the message boxes a widget test provokes, as a user would: while
-// a box runs its own event loop, a timer finds it among the top-level windows
-// and hands it to the test's answer.
+// Answers the message boxes a widget test provokes, as a user would: once a
+// box is shown and runs its own event loop, it is handed to the test's
+// answer (tests/support/modalwindows.h).
+
+#include "tests/support/modalwindows.h"
 
 #include <QtCore/QString>
 #include <QtCore/QStringList>
-#include <QtCore/QTimer>
 #include <QtWidgets/QAbstractButton>
-#include <QtWidgets/QApplication>
 #include <QtWidgets/QMessageBox>
-#include <QtWidgets/QWidget>
 
 #include <functional>
 #include <utility>
@@ -30,8 +29,7 @@ inline bool ClickButton(QMessageBox *box, const QString &text)
 
 // Hands every message box that shows while it lives to the answer, which
 // closes it (clicks a button, rejects it) and may note what the box says.
-// The timer looks every intervalMs milliseconds; eFirst stops after the
-// first box.
+// eFirst stops after the first box.
 class CMessageBoxAnswerer
 {
 public:
@@ -42,23 +40,15 @@ public:
     };
     using Answer = std::function<void(QMessageBox *)>;
 
-    explicit CMessageBoxAnswerer(Answer answer, EBoxes boxes = eEvery, int intervalMs = 5)
-        : m_Answer(std::move(answer))
+    explicit CMessageBoxAnswerer(Answer answer, EBoxes boxes = eEvery)
+        : m_Answer(std::move(answer)),
+          m_Boxes(
+              [this](QMessageBox &box) {
+                  m_Texts.append(box.text());
+                  m_Answer(&box);
+              },
+              boxes == eFirst ? TestModal::eFirst : TestModal::eEvery)
     {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this, boxes] {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *box = qobject_cast<QMessageBox *>(widget);
-                if (!box || !box->isVisible())
-                    continue;
-                if (boxes == eFirst)
-                    m_Timer.stop();
-                m_Texts.append(box->text());
-                m_Answer(box);
-                if (boxes == eFirst)
-                    return;
-            }
-        });
-        m_Timer.start(intervalMs);
     }
     CMessageBoxAnswerer(const CMessageBoxAnswerer &) = delete;
     CMessageBoxAnswerer &operator=(const CMessageBoxAnswerer &) = delete;
@@ -69,8 +59,8 @@ public:
 
 private:
     Answer m_Answer;
-    QTimer m_Timer;
     QStringList m_Texts;
+    TestModal::CShownWindows<QMessageBox> m_Boxes;
 };
 
 } // namespace TestMessageBoxes

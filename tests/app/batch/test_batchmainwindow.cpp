@@ -10,7 +10,7 @@
 #include "tests/app/batch/batchfixtures.h"
 #include "tests/app/batch/batchwindowfixture.h"
 #include "tests/app/mainwindow/continuepresser.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/resultprobe.h"
 #include "tests/support/gui_input.h"
 #include "app/frame/GUI_ComboBox.h"
@@ -127,7 +127,7 @@ TEST_F(BatchMainWindowTest, TheMenuEntryOpensTheWindowAndTheRealDialogChoosesThe
         EXPECT_TRUE(batch->isModal());
         EXPECT_EQ(batch->windowTitle(), QStringLiteral("Stapelverarbeitung"));
         EXPECT_EQ(MP_UI_GetIsBatchMode(), 1);
-        CDialogDriver<QFileDialog> driver([this](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, m_strShoot); });
+        TestModal::CShownWindows<QFileDialog> driver([this](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, m_strShoot); }, TestModal::eFirst);
         batch->m_pSourceButton->click();
         EXPECT_EQ(driver.Shown(), 1);
         dialogs = driver.Shown();
@@ -233,7 +233,7 @@ TEST_F(BatchMainWindowTest, AShootRunThroughTheWindowGivesEveryRowItsFileAndTheR
     WhenShown([&] {
         OrvBatchWindow *batch = Batch();
         const auto chooseShoot = [this](const std::function<void()> &click) {
-            CDialogDriver<QFileDialog> driver([this](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, m_strShoot); });
+            TestModal::CShownWindows<QFileDialog> driver([this](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, m_strShoot); }, TestModal::eFirst);
             click();
             EXPECT_EQ(driver.Shown(), 1);
         };

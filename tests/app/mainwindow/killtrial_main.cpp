@@ -59,7 +59,7 @@
 #include "model/projectfile.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/app/mainwindow/continuepresser.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/programdriver.h"
 #include "tests/support/gui_input.h"
 
@@ -562,10 +562,10 @@ private:
         g_realResultRound = m_iRound;
         // With the post-processing dock on the screen the save frames the
         // picture in the crop window first: the user takes it as it is.
-        const CDialogDriver<CCropWindow> crop([](CCropWindow &window) {
+        const TestModal::CShownWindows<CCropWindow> crop([](CCropWindow &window) {
             Say(QStringLiteral("crop window accepted"));
             window.findChild<QPushButton *>(QStringLiteral("accept"))->click();
-        });
+        }, TestModal::eFirst);
         m_Window.m_pSaveResultImageAct->trigger();
         g_realResultRound = 0;
         if (!m_Window.m_strLastSaveError.isEmpty() || !QFileInfo(m_Folder.Result()).isFile())

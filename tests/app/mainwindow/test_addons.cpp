@@ -14,7 +14,7 @@
 #include "engine/core/texturetable.h"
 #include "engine/operators/artistic/MP_calccl_artistic.h"
 #include "model/postprocessing.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/support/messageboxes.h"
 #include "tests/support/operatorkit.h"
 #include "tests/support/temporaryhome.h"
@@ -95,10 +95,10 @@ TEST_F(AddonWindowTest, ImportedThroughTheMenuActionReadNextStartAndRemoved)
     // The import: the real dialog with its title and filter, the path typed.
     {
         QString filter;
-        CDialogDriver<QFileDialog> dialog([&filter](QFileDialog &d) {
+        TestModal::CShownWindows<QFileDialog> dialog([&filter](QFileDialog &d) {
             filter = d.selectedNameFilter();
-            TypeFileNameAndAccept(d, kFixture + QLatin1Char('/') + kPackage);
-        });
+            TestModal::TypeFileNameAndAccept(d, kFixture + QLatin1Char('/') + kPackage);
+        }, TestModal::eFirst);
         const CMessageBoxAnswerer answerer = Answerer();
         m_Titles.clear();
         first.m_pImportAddonAct->trigger();
@@ -161,10 +161,10 @@ TEST_F(AddonWindowTest, ImportedThroughTheMenuActionReadNextStartAndRemoved)
     // Removed: the dialog starts in "Addons/", the question is answered "Ja".
     {
         QString start;
-        CDialogDriver<QFileDialog> dialog([&start, this](QFileDialog &d) {
+        TestModal::CShownWindows<QFileDialog> dialog([&start, this](QFileDialog &d) {
             start = d.directory().absolutePath() + QLatin1Char('/');
-            TypeFileNameAndAccept(d, Addons() + kPackage);
-        });
+            TestModal::TypeFileNameAndAccept(d, Addons() + kPackage);
+        }, TestModal::eFirst);
         const CMessageBoxAnswerer answerer = Answerer();
         m_Titles.clear();
         second.m_pRemoveAddonAct->trigger();

@@ -15,7 +15,7 @@
 #include "model/animstaging.h"
 #include "model/fileentries.h"
 #include "model/webanimpage.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/previewfixture.h"
 #include "tests/support/gui_input.h"
 #include "tests/support/movatoms.h"
@@ -110,7 +110,7 @@ QStringList FilesBelow(const QString &folder)
 
 std::function<void(QFileDialog &)> Choose(const QString &path)
 {
-    return [path](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, path); };
+    return [path](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, path); };
 }
 
 // The wipe's column in the 320 pixels of the test picture, frame by frame.
@@ -191,11 +191,11 @@ protected:
 // opened, the counter counted once.
 TEST_F(AnimExportTest, TheWebExportWritesTheFramesShownAndThePage)
 {
-    CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
-    CDialogDriver<CCropWindow> crop([](CCropWindow &window) {
+    TestModal::CShownWindows<QFileDialog> folder(Choose(m_Out.path()), TestModal::eFirst);
+    TestModal::CShownWindows<CCropWindow> crop([](CCropWindow &window) {
         EXPECT_EQ(window.objectName(), QStringLiteral("crop_window"));
         window.findChild<QPushButton *>(QStringLiteral("accept"))->click();
-    });
+    }, TestModal::eFirst);
     const int before = Counter("m_iWebAnimCreated");
     RunWebExport(QStringLiteral("<Bergsee & See>"));
     ASSERT_EQ(folder.Shown(), 1);
@@ -241,10 +241,10 @@ TEST_F(AnimExportTest, TheDialogsStartInTheResultsFolder)
     m_pWindow->m_pOptionsWindow->m_pPathLineEdit[OrvOptionsWindow::PATH_RESULTS]->setText(m_Out.path());
     for (bool video : {false, true}) {
         QString start;
-        CDialogDriver<QFileDialog> dialog([&start](QFileDialog &d) {
+        TestModal::CShownWindows<QFileDialog> dialog([&start](QFileDialog &d) {
             start = d.directory().absolutePath();
             d.reject();
-        });
+        }, TestModal::eFirst);
         if (video)
             RunVideoExport();
         else
@@ -262,10 +262,10 @@ TEST_F(AnimExportTest, WebExportsInOneSecondEachGetAFolderOfTheirOwn)
     for (const char *title : {"erste", "zweite", "dritte"}) {
         const bool fails = QLatin1String(title) == QLatin1String("dritte");
         OrvMainWindow::SetImageWriteFault(fails ? &FailFrameFive : nullptr);
-        CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
-        CDialogDriver<CCropWindow> crop(
-            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); });
-        CDialogDriver<QMessageBox> box([](QMessageBox &b) { b.accept(); });
+        TestModal::CShownWindows<QFileDialog> folder(Choose(m_Out.path()), TestModal::eFirst);
+        TestModal::CShownWindows<CCropWindow> crop(
+            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); }, TestModal::eFirst);
+        TestModal::CShownWindows<QMessageBox> box([](QMessageBox &b) { b.accept(); }, TestModal::eFirst);
         RunWebExport(QString::fromLatin1(title));
         ASSERT_EQ(crop.Shown(), 1);
         EXPECT_EQ(box.Shown(), fails ? 1 : 0);
@@ -326,17 +326,17 @@ TEST_F(AnimExportTest, CancellingTheFolderDialogOrTheCropWindowCreatesNothing)
 {
     const int before = Counter("m_iWebAnimCreated");
     {
-        CDialogDriver<QFileDialog> folder([](QFileDialog &dialog) { dialog.reject(); });
-        CDialogDriver<CCropWindow> crop([](CCropWindow &window) { window.reject(); });
+        TestModal::CShownWindows<QFileDialog> folder([](QFileDialog &dialog) { dialog.reject(); }, TestModal::eFirst);
+        TestModal::CShownWindows<CCropWindow> crop([](CCropWindow &window) { window.reject(); }, TestModal::eFirst);
         RunWebExport();
         EXPECT_EQ(folder.Shown(), 1);
         EXPECT_EQ(crop.Shown(), 0);
     }
     {
-        CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
-        CDialogDriver<CCropWindow> crop([](CCropWindow &window) {
+        TestModal::CShownWindows<QFileDialog> folder(Choose(m_Out.path()), TestModal::eFirst);
+        TestModal::CShownWindows<CCropWindow> crop([](CCropWindow &window) {
             window.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-        });
+        }, TestModal::eFirst);
         RunWebExport();
         EXPECT_EQ(crop.Shown(), 1);
     }
@@ -360,14 +360,14 @@ TEST_F(AnimExportTest, AFailedWebExportLeavesNothingBehind)
     for (const SRow &row : {SRow{"frame 5", true, "0005.jpg"}, SRow{"page", false, "Web.html"}}) {
         SCOPED_TRACE(row.name);
         OrvMainWindow::SetImageWriteFault(row.frameFails ? &FailFrameFive : nullptr);
-        CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
-        CDialogDriver<CCropWindow> crop(
-            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); });
+        TestModal::CShownWindows<QFileDialog> folder(Choose(m_Out.path()), TestModal::eFirst);
+        TestModal::CShownWindows<CCropWindow> crop(
+            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); }, TestModal::eFirst);
         QString message;
-        CDialogDriver<QMessageBox> box([&message](QMessageBox &b) {
+        TestModal::CShownWindows<QMessageBox> box([&message](QMessageBox &b) {
             message = b.text();
             b.accept();
-        });
+        }, TestModal::eFirst);
         if (row.frameFails) {
             RunWebExport();
         } else {
@@ -388,11 +388,11 @@ TEST_F(AnimExportTest, TheVideoExportWritesAMovieOfTheFourteenFrames)
 {
     QStringList filters;
     QString start;
-    CDialogDriver<QFileDialog> save([this, &filters, &start](QFileDialog &dialog) {
+    TestModal::CShownWindows<QFileDialog> save([this, &filters, &start](QFileDialog &dialog) {
         filters = dialog.nameFilters();
         start = dialog.directory().absolutePath();
-        TypeFileNameAndAccept(dialog, m_Out.filePath(QStringLiteral("clip")));
-    });
+        TestModal::TypeFileNameAndAccept(dialog, m_Out.filePath(QStringLiteral("clip")));
+    }, TestModal::eFirst);
     const int before = Counter("m_iVideoCreated");
     RunVideoExport();
     ASSERT_EQ(save.Shown(), 1);
@@ -466,7 +466,7 @@ TEST_F(AnimExportTest, ProgressClimbsWithTheFramesAndEndsAfterTheMovie)
     OrvMainWindow::SetImageWriteFault(&NoteProgress);
     float atMovie = -1.0f;
     QString title;
-    CDialogDriver<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("clip.mov"))));
+    TestModal::CShownWindows<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("clip.mov"))), TestModal::eFirst);
     {
         const auto staged = CStagedFileFault::ChangeStaged(
             [&atMovie, &title](const QString &) {
@@ -509,12 +509,12 @@ TEST_F(AnimExportTest, AFailedVideoExportLeavesNoMovie)
     for (const SRow &row : {SRow{"frame 5", true, "0005.jpg"}, SRow{"disk full", false, "clip.mov"}}) {
         SCOPED_TRACE(row.name);
         OrvMainWindow::SetImageWriteFault(row.frameFails ? &FailFrameFive : nullptr);
-        CDialogDriver<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("clip.mov"))));
+        TestModal::CShownWindows<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("clip.mov"))), TestModal::eFirst);
         QString message;
-        CDialogDriver<QMessageBox> box([&message](QMessageBox &b) {
+        TestModal::CShownWindows<QMessageBox> box([&message](QMessageBox &b) {
             message = b.text();
             b.accept();
-        });
+        }, TestModal::eFirst);
         if (row.frameFails) {
             RunVideoExport();
         } else {
@@ -554,8 +554,8 @@ TEST_F(AnimExportTest, WithoutMatchingPicturesAMessageComesBeforeAnyDialog)
         const bool result = m_pWindow->GetActualResultBuffer(&rw, &rh) != nullptr;
         m_pWindow->GetActualHDRBuffer(&sw, &sh);
         ASSERT_TRUE(row.closeDocument || (result && QSize(rw, rh) != QSize(sw, sh)));
-        CDialogDriver<QFileDialog> dialog([](QFileDialog &d) { d.reject(); });
-        CDialogDriver<QMessageBox> box([](QMessageBox &b) { b.accept(); });
+        TestModal::CShownWindows<QFileDialog> dialog([](QFileDialog &d) { d.reject(); }, TestModal::eFirst);
+        TestModal::CShownWindows<QMessageBox> box([](QMessageBox &b) { b.accept(); }, TestModal::eFirst);
         if (row.video)
             RunVideoExport();
         else
@@ -586,9 +586,9 @@ TEST_F(AnimExportTest, ThePanelsButtonAndTheVideoSlotRunTheExports)
     const int video = Counter("m_iVideoCreated");
 
     {
-        CDialogDriver<QFileDialog> folder(Choose(m_Out.path()));
-        CDialogDriver<CCropWindow> crop(
-            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); });
+        TestModal::CShownWindows<QFileDialog> folder(Choose(m_Out.path()), TestModal::eFirst);
+        TestModal::CShownWindows<CCropWindow> crop(
+            [](CCropWindow &window) { window.findChild<QPushButton *>(QStringLiteral("accept"))->click(); }, TestModal::eFirst);
         TestInput::SendMouse(dock->m_pWebAnimSaveButton, QEvent::MouseButtonPress, QPoint(10, 10));
         TestInput::SendMouse(dock->m_pWebAnimSaveButton, QEvent::MouseButtonRelease, QPoint(10, 10));
         EXPECT_EQ(folder.Shown(), 1);
@@ -597,7 +597,7 @@ TEST_F(AnimExportTest, ThePanelsButtonAndTheVideoSlotRunTheExports)
     EXPECT_EQ(FilesBelow(WebFolder()).size(), 15);
     EXPECT_TRUE(Bytes(WebFolder() + QStringLiteral("/Web.html")).contains("> Bergsee - Jana</br>"));
     {
-        CDialogDriver<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("panel.mov"))));
+        TestModal::CShownWindows<QFileDialog> save(Choose(m_Out.filePath(QStringLiteral("panel.mov"))), TestModal::eFirst);
         dock->webAnimVideoSaveButtonClicked();
         EXPECT_EQ(save.Shown(), 1);
     }

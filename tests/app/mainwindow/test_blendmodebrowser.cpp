@@ -10,7 +10,7 @@
 #include "app/postprocessing/orvoperatorlists.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calccl_dispatch.h"
-#include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/support/gui_input.h"
 
 #include <QtGui/QMouseEvent>
@@ -21,7 +21,6 @@
 
 namespace
 {
-using dialogdriver::TopLevelDriver;
 using previewfixture::PreviewWindowTest;
 
 void DoubleClickTile(OrvAlgorithmBrowser &browser, int tile)
@@ -110,8 +109,8 @@ TEST_F(BlendModeBrowserWindowTest, TheWindowsBrowserShowsEveryModeInPreviewModeA
         bool previewDuringRun = false;
         bool buttonDuringRun = false;
         int computedBeforeChoice = 0;
-        TopLevelDriver<OrvAlgorithmBrowser> driver([&](OrvAlgorithmBrowser *browser) {
-            OrvAlgorithmBrowser &b = *browser;
+        TestModal::CShownWindows<OrvAlgorithmBrowser> driver([&](OrvAlgorithmBrowser &browser) {
+            OrvAlgorithmBrowser &b = browser;
             shown = &b;
             tiles = b.m_iNumImages;
             names = b.m_NameList;
@@ -129,7 +128,7 @@ TEST_F(BlendModeBrowserWindowTest, TheWindowsBrowserShowsEveryModeInPreviewModeA
         dock.layermodeTypBrowserButtonClicked();
         testing::internal::GetCapturedStdout();
 
-        EXPECT_EQ(driver.Seen(), 1);
+        EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(shown, window.m_pAlgorithmBrowser);
         EXPECT_EQ(tiles, 43);
         EXPECT_EQ(names.size(), 43);
@@ -170,23 +169,23 @@ TEST_F(BlendModeBrowserWindowTest, AnUncheckedOperatorGivesIdenticalTilesWithout
         int tiles = 0;
         int distinct = 0;
         int computedBeforeChoice = -1;
-        TopLevelDriver<OrvAlgorithmBrowser> driver([&](OrvAlgorithmBrowser *browser) {
-            tiles = browser->m_iNumImages;
-            const OrvAlgorithmBrowser::STile first = browser->Tile(0);
+        TestModal::CShownWindows<OrvAlgorithmBrowser> driver([&](OrvAlgorithmBrowser &browser) {
+            tiles = browser.m_iNumImages;
+            const OrvAlgorithmBrowser::STile first = browser.Tile(0);
             const size_t bytes = size_t(first.width) * size_t(first.height) * 3;
             for (int t = 0; first.picture && t < tiles; ++t) {
-                const OrvAlgorithmBrowser::STile tile = browser->Tile(t);
+                const OrvAlgorithmBrowser::STile tile = browser.Tile(t);
                 const bool same = tile.picture && tile.width == first.width && tile.height == first.height &&
                                   std::memcmp(tile.picture, first.picture, bytes) == 0;
                 distinct += same ? 0 : 1;
             }
             computedBeforeChoice = Count(OrvMainWindow::EComputation::eMAIN);
-            TestInput::SendKey(browser, Qt::Key_Escape);
+            TestInput::SendKey(&browser, Qt::Key_Escape);
         });
         testing::internal::CaptureStdout();
         m_pWindow->m_pPostProcessingDockWidget->layermodeTypBrowserButtonClicked();
         testing::internal::GetCapturedStdout();
-        EXPECT_EQ(driver.Seen(), 1);
+        EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(tiles, 43);
         if (active) {
             EXPECT_GT(distinct, 0);

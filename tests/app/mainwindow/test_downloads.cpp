@@ -10,7 +10,7 @@
 #include "helper/options.h"
 #include "app/mainwindow/filedownloader.h"
 #include "app/tools/OrvWelcomeWindow.h"
-#include "dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "engine/core/inifile.h"
 
 #include <QtCore/QCoreApplication>
@@ -224,13 +224,13 @@ protected:
     // prepare runs after the construction, before any reply is handled.
     std::string StartAndWait(const std::function<void(OrvMainWindow &)> &prepare = {})
     {
-        CDialogDriver<QMessageBox> driver([this](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([this](QMessageBox &box) {
             ++m_Box.count;
             m_Box.title = box.windowTitle();
             m_Box.text = box.text();
             m_Box.format = box.textFormat();
             box.done(0);
-        });
+        }, TestModal::eFirst);
         testing::internal::CaptureStdout();
         m_pWindow = std::make_unique<OrvMainWindow>(0, QString(), QStringLiteral("Linux (x64 Client)"));
         if (prepare)
@@ -375,13 +375,13 @@ TEST_F(DownloadTest, NewsWithMarkupIsShownAsPlainText)
     EXPECT_TRUE(window.m_pLogoButton->isEnabled());
 
     m_Box = {};
-    CDialogDriver<QMessageBox> driver([this](QMessageBox &box) {
+    TestModal::CShownWindows<QMessageBox> driver([this](QMessageBox &box) {
         ++m_Box.count;
         m_Box.title = box.windowTitle();
         m_Box.text = box.text();
         m_Box.format = box.textFormat();
         box.done(0);
-    });
+    }, TestModal::eFirst);
     window.m_pLogoButton->click();
     EXPECT_EQ(m_Box.count, 1);
     EXPECT_EQ(m_Box.title, OrvMainWindow::tr("Neuigkeiten"));

@@ -562,7 +562,7 @@ TEST_F(ExposureSeriesTest, TheCountBoxIsNamedAndStaysOnTheScreen)
             title = box->windowTitle();
             TestMessageBoxes::ClickButton(box, QStringLiteral("Abbrechen"));
         },
-        TestMessageBoxes::CMessageBoxAnswerer::eFirst, 10);
+        TestMessageBoxes::CMessageBoxAnswerer::eFirst);
     m_pWindow->createExposureSeries(m_Folder.filePath(QStringLiteral("bild.tiff")));
     ASSERT_FALSE(frame.isEmpty());
     EXPECT_TRUE(available.contains(frame)) << frame.x() << "," << frame.y() << " " << frame.width() << "x"

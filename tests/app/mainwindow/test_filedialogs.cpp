@@ -5,7 +5,7 @@
 
 #include "app/frame/orvdialogs.h"
 #include "app/mainwindow/orvmainwindow.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 
 #include "app/frame/GUI_ComboBox.h"
 #include "app/frame/GUI_LineEdit.h"
@@ -629,7 +629,7 @@ TEST_F(FileDialogsTest, CurveFilesGetTheirEndingAndOnesWithoutACurveAreRefused)
     ASSERT_TRUE(QDir().mkpath(UserFolder()));
     const QString folder = MakeFolder(QStringLiteral("Kurven"));
     QString typed = folder + QStringLiteral("/ohne Endung");
-    CDialogDriver<QFileDialog> saver([&typed](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, typed); });
+    TestModal::CShownWindows<QFileDialog> saver([&typed](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, typed); }, TestModal::eFirst);
     OrvPositionPicker saving(OrvPositionPicker::eSpline, QStringLiteral("Kurve"), nullptr);
     saving.m_pGradationCombo->setCurrentIndex(4);
     saving.m_pSaveButton->click();
@@ -659,12 +659,12 @@ TEST_F(FileDialogsTest, CurveFilesGetTheirEndingAndOnesWithoutACurveAreRefused)
         loading.GetValues(before);
         int updates = 0;
         QObject::connect(&loading, &OrvPositionPicker::valueUpdated, [&updates] { ++updates; });
-        CDialogDriver<QFileDialog> opener([&path](QFileDialog &dialog) { TypeFileNameAndAccept(dialog, path); });
+        TestModal::CShownWindows<QFileDialog> opener([&path](QFileDialog &dialog) { TestModal::TypeFileNameAndAccept(dialog, path); }, TestModal::eFirst);
         QString message;
-        CDialogDriver<OrvMessageBox> refusal([&message](OrvMessageBox &box) {
+        TestModal::CShownWindows<OrvMessageBox> refusal([&message](OrvMessageBox &box) {
             message = box.text();
             box.reject();
-        });
+        }, TestModal::eFirst);
         loading.m_pLoadButton->click();
         ASSERT_EQ(opener.Shown(), 1);
         EXPECT_EQ(refusal.Shown(), 1);

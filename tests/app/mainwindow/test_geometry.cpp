@@ -9,7 +9,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/views/orvexposuredockwidget.h"
 #include "app/tools/orvstatistic.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
 #include <QtWidgets/QAbstractButton>
@@ -199,11 +199,11 @@ TEST_F(GeometryTest, CropCommandWarnsAndCropsEveryExposure)
     };
     EXPECT_EQ(opened(), 1);
 
-    CDialogDriver<QMessageBox> warning([](QMessageBox &box) {
+    TestModal::CShownWindows<QMessageBox> warning([](QMessageBox &box) {
         for (QAbstractButton *button : box.buttons())
             if (button->text() == QStringLiteral("Ok"))
                 button->click();
-    });
+    }, TestModal::eFirst);
     m_pWindow->OnImageCrop();
     EXPECT_EQ(warning.Shown(), 1);
     EXPECT_EQ(warning.Title(), QStringLiteral("Warnung"));
@@ -293,7 +293,7 @@ TEST_F(GeometryTest, TheCropButtonCropsTheSeriesToTheSelection)
     ASSERT_NE(button, nullptr);
     EXPECT_TRUE(button->isEnabled());
     Helper::SRangedRectRel chosen;
-    CDialogDriver<CCropWindow> driver([&chosen](CCropWindow &window) {
+    TestModal::CShownWindows<CCropWindow> driver([&chosen](CCropWindow &window) {
         EXPECT_EQ(window.objectName(), QStringLiteral("crop_window_es"));
         auto *combo = window.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
         ASSERT_NE(combo, nullptr);
@@ -303,7 +303,7 @@ TEST_F(GeometryTest, TheCropButtonCropsTheSeriesToTheSelection)
         ASSERT_NE(take, nullptr);
         EXPECT_TRUE(take->isEnabled());
         take->click();
-    });
+    }, TestModal::eFirst);
     button->click();
     ASSERT_EQ(driver.Shown(), 1);
     const int w = m_pWindow->m_pExposureSeries->m_iWidth;
@@ -319,11 +319,11 @@ TEST_F(GeometryTest, TheCropButtonCropsTheSeriesToTheSelection)
     }
 
     // Cancelled: the series stays as it is.
-    CDialogDriver<CCropWindow> cancel([](CCropWindow &window) {
+    TestModal::CShownWindows<CCropWindow> cancel([](CCropWindow &window) {
         auto *combo = window.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
         combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<CAspectRatio::ERatios>(21))));
         window.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-    });
+    }, TestModal::eFirst);
     button->click();
     ASSERT_EQ(cancel.Shown(), 1);
     EXPECT_EQ(m_pWindow->m_pExposureSeries->m_iWidth, w);

@@ -16,7 +16,7 @@
 #include "engine/core/MP_calc_statistics.h"
 #include "model/rawloadsettings.h"
 #include "tests/app/mainwindow/continuepresser.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
 
 #include <FreeImage.h>
@@ -240,11 +240,11 @@ TEST_F(HDRViewTest, AnsweringYesRunsThePassesInPreviewModeAndSwitchesBack)
         if (kind == OrvMainWindow::EComputation::eMERGE && COptions::getInstance()->m_bUsePreviewBuffers)
             ++previewMerges;
     });
-    CDialogDriver<QMessageBox> driver([](QMessageBox &box) {
+    TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) {
         for (QAbstractButton *button : box.buttons())
             if (button->text() == QStringLiteral("Ja"))
                 button->click();
-    });
+    }, TestModal::eFirst);
     m_pWindow->m_pOrvOperatorDock->optimizeSigmoidByValue(2.2f);
 
     EXPECT_EQ(driver.Shown(), 1);

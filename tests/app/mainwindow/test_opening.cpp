@@ -11,7 +11,7 @@
 #include "app/tools/orvstatistic.h"
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "app/postprocessing/orvpresetgroupbox.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "engine/core/MP_calc_settings.h"
@@ -48,39 +48,23 @@ namespace {
 // for its work.
 constexpr size_t kLargeAllocation = 100u * 1000u * 1000u;
 
-// Acts on the open dialog the window shows, as the user would, once it is on
-// the screen; the action must close it.
-class CFileDialogDriver
+// Acts on the open dialog the window shows, as the user would, once it is
+// shown; the action must close it.
+class CFileDialogDriver : public TestModal::CShownWindows<QFileDialog>
 {
 public:
-    explicit CFileDialogDriver(std::function<void(QFileDialog &)> action) : m_Action(std::move(action))
+    explicit CFileDialogDriver(std::function<void(QFileDialog &)> action)
+        : CShownWindows(
+              [action = std::move(action)](QFileDialog &dialog) {
+                  action(dialog);
+                  if (dialog.isVisible()) {
+                      ADD_FAILURE() << "the action left the dialog open";
+                      dialog.reject();
+                  }
+              },
+              TestModal::eFirst)
     {
-        QObject::connect(&m_Timer, &QTimer::timeout, [this]() {
-            for (QWidget *widget : QApplication::topLevelWidgets()) {
-                auto *dialog = qobject_cast<QFileDialog *>(widget);
-                if (!dialog || !dialog->isVisible())
-                    continue;
-                m_Timer.stop();
-                ++m_iShown;
-                m_strTitle = dialog->windowTitle();
-                m_Action(*dialog);
-                if (dialog->isVisible()) {
-                    ADD_FAILURE() << "the action left the dialog open";
-                    dialog->reject();
-                }
-                return;
-            }
-        });
-        m_Timer.start(10);
     }
-    int Shown() const { return m_iShown; }
-    QString Title() const { return m_strTitle; }
-
-private:
-    std::function<void(QFileDialog &)> m_Action;
-    QTimer m_Timer;
-    int m_iShown = 0;
-    QString m_strTitle;
 };
 
 class OpeningTest : public ::testing::Test
@@ -474,7 +458,7 @@ TEST_F(OpeningTest, AFileChosenInTheRealDialogOpens)
 {
     const QString photo = Jpeg(QStringLiteral("picked.jpg"));
     CFileDialogDriver driver([&](QFileDialog &dialog) {
-        TypeFileNameAndAccept(dialog, photo);
+        TestModal::TypeFileNameAndAccept(dialog, photo);
     });
 
     Window().loadImageFromAction();

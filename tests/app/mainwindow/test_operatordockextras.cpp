@@ -14,7 +14,7 @@
 #include "model/exposureseries.h"
 #include "model/rawloadsettings.h"
 #include "tests/app/frame/english_translation.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/support/usagereports.h"
 
@@ -268,11 +268,11 @@ TEST_F(OperatorDockExtrasTest, TheDeGhostQuestionDecidesBeforeTheTwinLearnsTheSt
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.answer) + (c.checked ? " -> on" : " -> off"));
         const QString answer = QString::fromUtf8(c.answer);
-        CDialogDriver<QMessageBox> driver([answer](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([answer](QMessageBox &box) {
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == answer)
                     button->click();
-        });
+        }, TestModal::eFirst);
         ClickDeGhostGroup();
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(m_pDock->DeGhostGroupBox()->isChecked(), c.checked);
@@ -335,11 +335,11 @@ TEST_F(OperatorDockExtrasTest, WithoutASeriesTheOptimisationEndsAtTheTopAfterTwo
         COptions::getInstance()->m_bUsePreviewBuffers = c.preview;
         m_pDock->SigmoidSlider()->SetValueF(0.2f);
         m_pParent->forced = 0;
-        CDialogDriver<QMessageBox> driver([](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) {
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == QStringLiteral("Nein"))
                     button->click();
-        });
+        }, TestModal::eFirst);
         m_pDock->optimizeSigmoidByValue(2.2f);
         EXPECT_EQ(driver.Shown(), c.questions);
         EXPECT_FLOAT_EQ(m_pDock->SigmoidSlider()->GetValueF(), 1.0f);

@@ -7,7 +7,7 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "app/postprocessing/orvpresetcombinewindow.h"
 #include "app/tools/orvstatistic.h"
-#include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 
 #include <QtCore/QDirIterator>
 #include <QtCore/QFile>
@@ -29,9 +29,6 @@ public slots:
 
 namespace
 {
-using dialogdriver::FileDialogDriver;
-using dialogdriver::SDialogSeen;
-using dialogdriver::TopLevelDriver;
 using previewfixture::PreviewWindowTest;
 
 class PresetWindowsTest : public PreviewWindowTest
@@ -50,14 +47,14 @@ TEST_F(PresetWindowsTest, TheCombineWindowRunsModallyWithThePreviewTimerStopped)
     unsigned int stops = 0;
     int rows = 0;
     {
-        TopLevelDriver<OrvPresetCombineWindow> escape([&](OrvPresetCombineWindow *combine) {
+        TestModal::CShownWindows<OrvPresetCombineWindow> escape([&](OrvPresetCombineWindow &combine) {
             timerRan = window.m_pPresetsDockWidget->PreviewTimer().isActive();
             stops = OrvPresetTimerStopHelper::m_uiRefCnt;
-            rows = combine->m_pPresetListA->count();
-            combine->reject();
+            rows = combine.m_pPresetListA->count();
+            combine.reject();
         });
         window.m_pPresetsDockWidget->combineButtonClicked();
-        EXPECT_EQ(escape.Seen(), 1);
+        EXPECT_EQ(escape.Shown(), 1);
     }
     EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iPresetCombinerOpened")), 1);
     EXPECT_FALSE(timerRan);
@@ -90,7 +87,7 @@ TEST_F(PresetWindowsTest, TheGalleryWritesJpegPicturesOfTheOpenDocument)
     ASSERT_TRUE(QDir().mkpath(out));
     COpenedPageRecorder opened;
     {
-        FileDialogDriver folder([out](const SDialogSeen &) { return out; });
+        TestModal::CFileDialogAnswers folder([out](const TestModal::SDialogSeen &) { return out; });
         QDesktopServices::setUrlHandler(QStringLiteral("file"), &opened, "Open");
         dock.galleryButtonClicked();
         QDesktopServices::unsetUrlHandler(QStringLiteral("file"));

@@ -20,7 +20,7 @@
 #include "model/postprocessing.h"
 #include "model/projectfile.h"
 #include "tests/app/mainwindow/continuepresser.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -51,7 +51,7 @@ namespace
 std::function<void(QFileDialog &)> Choose(const QString &path)
 {
     return [path](QFileDialog &dialog) {
-        TypeFileNameAndAccept(dialog, path);
+        TestModal::TypeFileNameAndAccept(dialog, path);
     };
 }
 
@@ -143,7 +143,7 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
 
     const QString first = m_Files.Path(QStringLiteral("Trip"));
     {
-        CDialogDriver<QFileDialog> driver(Choose(first));
+        TestModal::CShownWindows<QFileDialog> driver(Choose(first), TestModal::eFirst);
         Window().m_pSaveProjectAsAct->trigger();
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(driver.Title(), QStringLiteral("Projekt speichern"));
@@ -173,7 +173,7 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     ASSERT_EQ(Window().m_pExposureSeries, nullptr);
     EXPECT_EQ(weightPresets->currentIndex(), OrvExposureDockWidget::eWP_EQUAL);
     {
-        CDialogDriver<QFileDialog> driver(Choose(saved));
+        TestModal::CShownWindows<QFileDialog> driver(Choose(saved), TestModal::eFirst);
         Window().m_pOpenProjectAct->trigger();
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(driver.Title(), QStringLiteral("Projekt laden"));
@@ -188,7 +188,7 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     // Saved again elsewhere, the opened document gives the same keys.
     const QString second = m_Files.Path(QStringLiteral("Again.acutixProject"));
     {
-        CDialogDriver<QFileDialog> driver(Choose(second));
+        TestModal::CShownWindows<QFileDialog> driver(Choose(second), TestModal::eFirst);
         EXPECT_TRUE(Window().saveProjectAs());
     }
     EXPECT_EQ(Keys(second), keys);
@@ -197,14 +197,14 @@ TEST_F(ProjectTest, SavedAndOpenedThroughTheDialogsKeysAndPixelsEqual)
     // The open dialog counts also when it is cancelled; a cancelled save
     // does not.
     {
-        CDialogDriver<QFileDialog> driver([](QFileDialog &dialog) { dialog.reject(); });
+        TestModal::CShownWindows<QFileDialog> driver([](QFileDialog &dialog) { dialog.reject(); }, TestModal::eFirst);
         Window().m_pOpenProjectAct->trigger();
         EXPECT_EQ(driver.Shown(), 1);
     }
     EXPECT_EQ(counted("m_iProjectsLoaded"), 2);
     EXPECT_EQ(Window().m_strProjectPath, second);
     {
-        CDialogDriver<QFileDialog> driver([](QFileDialog &dialog) { dialog.reject(); });
+        TestModal::CShownWindows<QFileDialog> driver([](QFileDialog &dialog) { dialog.reject(); }, TestModal::eFirst);
         EXPECT_FALSE(Window().saveProjectAs());
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -276,7 +276,7 @@ TEST_F(ProjectTest, AProjectInExpertModeOpensWithThePresetsOperatorStack)
     EXPECT_FALSE(dock.m_pExpertModeButton->isChecked());
     EXPECT_TRUE(dock.m_pChosenGroupBox->isHidden());
     {
-        CDialogDriver<QFileDialog> driver(Choose(path));
+        TestModal::CShownWindows<QFileDialog> driver(Choose(path), TestModal::eFirst);
         Window().m_pOpenProjectAct->trigger();
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -342,14 +342,14 @@ TEST_F(ProjectTest, QuestionBoxOffersJaNeinAbbrechen)
     QStringList buttons;
     QString informative;
     {
-        CDialogDriver<QMessageBox> driver([&](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([&](QMessageBox &box) {
             informative = box.informativeText();
             for (QAbstractButton *button : box.buttons())
                 buttons << button->text();
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == QStringLiteral("Abbrechen"))
                     button->click();
-        });
+        }, TestModal::eFirst);
         EXPECT_EQ(Window().askToSaveProject(), -1);
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -377,7 +377,7 @@ TEST_F(ProjectTest, TheResetAsksWithTheBoxAndFollowsTheAnswer)
     const QString kept = m_Files.Path(QStringLiteral("Asked.acutixProject"));
     Window().m_strProjectPath = kept;
     {
-        CDialogDriver<QMessageBox> driver(press("Abbrechen"));
+        TestModal::CShownWindows<QMessageBox> driver(press("Abbrechen"), TestModal::eFirst);
         EXPECT_FALSE(Window().newProject());
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -385,7 +385,7 @@ TEST_F(ProjectTest, TheResetAsksWithTheBoxAndFollowsTheAnswer)
     EXPECT_TRUE(Window().m_pSaveProjectAct->isEnabled());
     EXPECT_FALSE(QFileInfo::exists(kept));
     {
-        CDialogDriver<QMessageBox> driver(press("Ja"));
+        TestModal::CShownWindows<QMessageBox> driver(press("Ja"), TestModal::eFirst);
         EXPECT_TRUE(Window().newProject());
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -398,7 +398,7 @@ TEST_F(ProjectTest, TheResetAsksWithTheBoxAndFollowsTheAnswer)
     const QString dropped = m_Files.Path(QStringLiteral("Dropped.acutixProject"));
     Window().m_strProjectPath = dropped;
     {
-        CDialogDriver<QMessageBox> driver(press("Nein"));
+        TestModal::CShownWindows<QMessageBox> driver(press("Nein"), TestModal::eFirst);
         EXPECT_TRUE(Window().newProject());
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -408,7 +408,7 @@ TEST_F(ProjectTest, TheResetAsksWithTheBoxAndFollowsTheAnswer)
     OpenChangedDocument();
     Window().SetProjectChanged(false);
     {
-        CDialogDriver<QMessageBox> driver(press("Ja"));
+        TestModal::CShownWindows<QMessageBox> driver(press("Ja"), TestModal::eFirst);
         EXPECT_TRUE(Window().newProject());
         EXPECT_EQ(driver.Shown(), 0);
     }
@@ -423,7 +423,7 @@ TEST_F(ProjectTest, IncompleteOrIncompatibleProjectLeavesAnEmptyDocument)
     project.SetValue(QStringLiteral("Version"), 301);
     ASSERT_TRUE(project.Write(path));
     {
-        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
         Window().openProject(path);
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -433,10 +433,10 @@ TEST_F(ProjectTest, IncompleteOrIncompatibleProjectLeavesAnEmptyDocument)
     ASSERT_TRUE(QDir().mkpath(ProjectFile::DataFolder(path)));
     QString text;
     {
-        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([&text](QMessageBox &box) {
             text = box.text();
             box.reject();
-        });
+        }, TestModal::eFirst);
         Window().openProject(path);
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -480,7 +480,7 @@ TEST_F(ProjectTest, TheThreeExamplesOpenFromTheirCommands)
         for (const QMenu *menu : Window().findChildren<QMenu *>())
             EXPECT_FALSE(menu->actions().contains(action)) << menu->title().toStdString();
         {
-            CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+            TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
             action->trigger();
             EXPECT_EQ(driver.Shown(), 0);
         }
@@ -510,10 +510,10 @@ TEST_F(ProjectTest, AnExampleIsSavedOnlyUnderANewName)
 
     const auto refused = [this] {
         QString text;
-        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([&text](QMessageBox &box) {
             text = box.text();
             box.buttons().first()->click();
-        });
+        }, TestModal::eFirst);
         EXPECT_FALSE(Window().saveProject());
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(text, QStringLiteral("Beispielprojekte können nicht überschrieben werden."));
@@ -524,7 +524,7 @@ TEST_F(ProjectTest, AnExampleIsSavedOnlyUnderANewName)
 
     const QString copy = m_Files.Path(QStringLiteral("Mein Tal.acutixProject"));
     {
-        CDialogDriver<QFileDialog> driver(Choose(copy));
+        TestModal::CShownWindows<QFileDialog> driver(Choose(copy), TestModal::eFirst);
         EXPECT_TRUE(Window().saveProjectAs());
     }
     EXPECT_EQ(Window().m_strProjectPath, copy);
@@ -543,7 +543,7 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
 {
     OrvMainWindow::SetExampleFolder(m_Files.Path(QStringLiteral("no examples here")));
     {
-        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
         Window().exampleProject(1);
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -553,7 +553,7 @@ TEST_F(ProjectTest, AnExampleThatDoesNotOpenMarksNothing)
     OrvMainWindow::SetExampleFolder(QStringLiteral(ACUTIX_TEST_EXAMPLES_DIR));
     Window().m_strPluginType = QStringLiteral("FILTER");
     {
-        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.buttons().first()->click(); });
+        TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.buttons().first()->click(); }, TestModal::eFirst);
         Window().exampleProject(1);
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -594,10 +594,10 @@ TEST_F(ProjectTest, ACutPresetCopyIsNamedOnOpeningAndSurvivesTheNextSave)
     Window().newProject();
     QString text;
     {
-        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([&text](QMessageBox &box) {
             text = box.text();
             box.accept();
-        });
+        }, TestModal::eFirst);
         Window().openProject(path);
         EXPECT_EQ(driver.Shown(), 1);
     }

@@ -20,7 +20,7 @@
 #include "model/exposureseries.h"
 #include "model/imagefile_progress.h"
 #include "model/postprocessing.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/model/seriesfixtures.h"
 #include "tests/support/settingsfile.h"
@@ -764,7 +764,7 @@ TEST_F(SaveResultTest, TheOriginalPhotoIsReplacedOnlyWhenTheUserSaysSo)
         SCOPED_TRACE(c.name);
         QString asked;
         QString defaultAnswer;
-        CDialogDriver<OrvMessageBox> answer([&](OrvMessageBox &box) {
+        TestModal::CShownWindows<OrvMessageBox> answer([&](OrvMessageBox &box) {
             asked = box.text();
             defaultAnswer = box.defaultButton() ? box.defaultButton()->text() : QString();
             if (!c.pressYes) {
@@ -774,7 +774,7 @@ TEST_F(SaveResultTest, TheOriginalPhotoIsReplacedOnlyWhenTheUserSaysSo)
             for (QAbstractButton *button : box.buttons())
                 if (box.buttonRole(button) == QMessageBox::YesRole)
                     button->click();
-        });
+        }, TestModal::eFirst);
         CSaveDialogFiller filler(QStringLiteral("IMG_0001.jpg"), QStringLiteral("Jpeg 8-Bit (*.jpg)"),
                                  CSaveDialogFiller::EEnd::ReturnKey);
         m_pWindow->saveResultImage();
@@ -895,9 +895,9 @@ TEST_F(SaveResultTest, TheCropWindowFramesAndCaptionsTheSavedFile)
 
     // Cancelled first: nothing asked, nothing written.
     {
-        CDialogDriver<CCropWindow> cancel([](CCropWindow &window) {
+        TestModal::CShownWindows<CCropWindow> cancel([](CCropWindow &window) {
             window.findChild<QPushButton *>(QStringLiteral("cancel"))->click();
-        });
+        }, TestModal::eFirst);
         CSaveDialogFiller filler(QStringLiteral("never.tiff"), QStringLiteral("TIFF 16-Bit (*.tiff)"));
         m_pWindow->saveResultImage();
         EXPECT_EQ(cancel.Shown(), 1);
@@ -906,7 +906,7 @@ TEST_F(SaveResultTest, TheCropWindowFramesAndCaptionsTheSavedFile)
     }
 
     Helper::SRangedRectRel chosen;
-    CDialogDriver<CCropWindow> driver([&chosen](CCropWindow &window) {
+    TestModal::CShownWindows<CCropWindow> driver([&chosen](CCropWindow &window) {
         EXPECT_EQ(window.objectName(), QStringLiteral("crop_window"));
         auto *combo = window.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
         ASSERT_NE(combo, nullptr);
@@ -919,7 +919,7 @@ TEST_F(SaveResultTest, TheCropWindowFramesAndCaptionsTheSavedFile)
         window.findChild<QPushButton *>(QStringLiteral("caption_background"))->click();
         chosen = window.CropLabel()->GetSelectionRel();
         window.findChild<QPushButton *>(QStringLiteral("accept"))->click();
-    });
+    }, TestModal::eFirst);
     CSaveDialogFiller filler(QStringLiteral("framed.tiff"), QStringLiteral("TIFF 16-Bit (*.tiff)"));
     m_pWindow->saveResultImage();
     ASSERT_EQ(driver.Shown(), 1);

@@ -16,7 +16,7 @@
 #include "engine/core/MP_calccl_dispatch.h"
 #include "model/exposure.h"
 #include "model/exposureseries.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/painterstroke.h"
 #include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
@@ -243,12 +243,12 @@ TEST(SelectivePainterEndToEnd, APaintedMaskIsCutWithThePictureByTheSeriesCrop)
     QAbstractButton *button = window.m_pImagePreview->CropButton();
     ASSERT_TRUE(button->isEnabled());
     Helper::SRangedRectRel chosen;
-    CDialogDriver<CCropWindow> driver([&chosen](CCropWindow &crop) {
+    TestModal::CShownWindows<CCropWindow> driver([&chosen](CCropWindow &crop) {
         auto *combo = crop.findChild<GUI::CComboBox *>(QStringLiteral("aspect_presets"));
         combo->setCurrentIndex(combo->findData(QVariant::fromValue(static_cast<CAspectRatio::ERatios>(64))));
         chosen = crop.CropLabel()->GetSelectionRel();
         crop.findChild<QPushButton *>(QStringLiteral("accept"))->click();
-    });
+    }, TestModal::eFirst);
     button->click();
     ASSERT_EQ(driver.Shown(), 1);
     const int w = window.m_pExposureSeries->m_iWidth;

@@ -26,7 +26,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/inifile.h"
 #include "model/undopoints.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/filebytes.h"
 #include "tests/support/settingsfile.h"
@@ -558,10 +558,10 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
     ASSERT_TRUE(window.m_apStyleSheetAct[0]->isEnabled());
     {
         const SStyleProbe probe(window);
-        CDialogDriver<OrvStyleSelectWindow> driver([](OrvStyleSelectWindow &dialog) {
+        TestModal::CShownWindows<OrvStyleSelectWindow> driver([](OrvStyleSelectWindow &dialog) {
             dialog.RoundCheckBox()->click();
             dialog.DiscardButton()->click();
-        });
+        }, TestModal::eFirst);
         testing::internal::CaptureStdout();
         window.m_apStyleSheetAct[0]->trigger();
         testing::internal::GetCapturedStdout();
@@ -576,7 +576,7 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
     {
         const SStyleProbe probe(window);
         int picked = -1;
-        CDialogDriver<OrvStyleSelectWindow> driver([&picked](OrvStyleSelectWindow &dialog) {
+        TestModal::CShownWindows<OrvStyleSelectWindow> driver([&picked](OrvStyleSelectWindow &dialog) {
             const QPointF at(40, 30);
             QMouseEvent press(QEvent::MouseButtonPress, at, dialog.ColorField()->mapToGlobal(at), Qt::LeftButton,
                               Qt::LeftButton, Qt::NoModifier);
@@ -584,7 +584,7 @@ TEST_F(ShellStateTest, FreeStyleDialogDiscardedChangesNothingConfirmedSwitches)
             dialog.RoundCheckBox()->click();
             picked = dialog.EditedColor();
             dialog.ConfirmButton()->click();
-        });
+        }, TestModal::eFirst);
         testing::internal::CaptureStdout();
         window.m_apStyleSheetAct[0]->trigger();
         testing::internal::GetCapturedStdout();
@@ -643,7 +643,7 @@ TEST_F(ShellStateTest, StyleDialogConfirmedUnchangedKeepsTheFixedStyle)
     WriteStyleIniByHand({3, colour, false, 1});
     OrvMainWindow &window = Window();
     const SStyleProbe probe(window);
-    CDialogDriver<OrvStyleSelectWindow> driver([](OrvStyleSelectWindow &dialog) { dialog.ConfirmButton()->click(); });
+    TestModal::CShownWindows<OrvStyleSelectWindow> driver([](OrvStyleSelectWindow &dialog) { dialog.ConfirmButton()->click(); }, TestModal::eFirst);
     testing::internal::CaptureStdout();
     window.m_apStyleSheetAct[0]->trigger();
     testing::internal::GetCapturedStdout();

@@ -6,7 +6,7 @@
 #include "app/frame/orvprogresswindow.h"
 #include "app/mainwindow/orvoperatordockwidget.h"
 #include "tests/app/mainwindow/continuepresser.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "engine/core/MP_calc_utils.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
@@ -59,7 +59,7 @@ bool FailEveryWrite(const QString &, const QString &) { return true; }
 std::function<void(QFileDialog &)> Choose(const QString &path)
 {
     return [path](QFileDialog &dialog) {
-        TypeFileNameAndAccept(dialog, path);
+        TestModal::TypeFileNameAndAccept(dialog, path);
     };
 }
 
@@ -280,10 +280,10 @@ TEST_F(SideWritersTest, MaskAndDepthMapThroughTheSaveDialog)
     // A mask saved as ".jpg" is an 8-bit JPEG.
     {
         QString filter;
-        CDialogDriver<QFileDialog> driver([&](QFileDialog &dialog) {
+        TestModal::CShownWindows<QFileDialog> driver([&](QFileDialog &dialog) {
             filter = dialog.selectedNameFilter();
             Choose(Path("m.jpg"))(dialog);
-        });
+        }, TestModal::eFirst);
         m_pWindow->SaveGrey16BufferToImage(w, h, mask.data());
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(driver.Title(), QStringLiteral("Maske speichern"));
@@ -308,7 +308,7 @@ TEST_F(SideWritersTest, MaskAndDepthMapThroughTheSaveDialog)
     series.m_iDepthMapWidth = w;
     series.m_iDepthMapHeight = h;
     {
-        CDialogDriver<QFileDialog> driver(Choose(Path("d")));
+        TestModal::CShownWindows<QFileDialog> driver(Choose(Path("d")), TestModal::eFirst);
         // The operator dock's save button.
         m_pWindow->m_pOrvOperatorDock->DepthmapSaveButton()->click();
         EXPECT_EQ(driver.Title(), QStringLiteral("Tiefenkarte speichern"));
@@ -369,7 +369,7 @@ TEST_F(SideWritersTest, WideResultPrintsLandscapeToAPdfPrinter)
         return true;
     });
     MP_ClearBuffer();
-    CDialogDriver<QMessageBox> warning([](QMessageBox &box) { box.buttons().front()->click(); });
+    TestModal::CShownWindows<QMessageBox> warning([](QMessageBox &box) { box.buttons().front()->click(); }, TestModal::eFirst);
     {
         seriesfixtures::CRefuseAllocations refuse;
         m_pWindow->printResultImage();

@@ -4,7 +4,7 @@
 
 #include "engine/core/MP_calc_utils.h"
 #include "model/imagefile_progress.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/mainwindow/continuepresser.h"
 #include "tests/app/mainwindow/previewfixture.h"
 
@@ -72,7 +72,7 @@ private:
                 m_strProposed = name->text();
             const QString answer = m_Answers.front();
             m_Answers.pop_front();
-            TypeFileNameAndAccept(*dialog, answer);
+            TestModal::TypeFileNameAndAccept(*dialog, answer);
         }
     }
 

@@ -10,7 +10,7 @@
 #include "app/postprocessing/orvpostprocessingdockwidget.h"
 #include "app/tools/OrvTextureSelector.h"
 #include "engine/core/MP_calc_textures.h"
-#include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/postprocessing/textureaddon.h"
 
 #include <QtCore/QTemporaryDir>
@@ -20,7 +20,6 @@
 #include <algorithm>
 
 namespace {
-using dialogdriver::TopLevelDriver;
 using previewfixture::PreviewWindowTest;
 
 constexpr const char *kTextureKernel = "MP_calcTestTexture";
@@ -81,19 +80,19 @@ TEST_F(TextureSelectionTest, TheTextureButtonSetsTheSlotPressedInTheWindowsSelec
     ASSERT_EQ(set.Sliders[0]->GetValueInt(), kFirstSlot);
 
     int offered = 0;
-    TopLevelDriver<CTextureSelector> press([&](CTextureSelector *selector) {
-        EXPECT_EQ(selector, window.m_pTextureSelector);
-        for (QAbstractButton *button : selector->m_pButtonGroup->buttons())
+    TestModal::CShownWindows<CTextureSelector> press([&](CTextureSelector &selector) {
+        EXPECT_EQ(&selector, window.m_pTextureSelector);
+        for (QAbstractButton *button : selector.m_pButtonGroup->buttons())
             offered += button->isEnabled() ? 1 : 0;
         // The eleventh slot: row 2, column 0 of the 5 x 3 grid.
-        QTest::mousePress(selector->m_pThumbnailButtons[2][0], Qt::LeftButton);
-        if (selector->isVisible()) {
+        QTest::mousePress(selector.m_pThumbnailButtons[2][0], Qt::LeftButton);
+        if (selector.isVisible()) {
             ADD_FAILURE() << "the press did not close the selector";
-            selector->reject();
+            selector.reject();
         }
     });
     set.TextureButtons[0]->click();
-    EXPECT_EQ(press.Seen(), 1);
+    EXPECT_EQ(press.Shown(), 1);
     EXPECT_EQ(offered, 13);
     EXPECT_EQ(set.Sliders[0]->GetValueInt(), kFirstSlot + 10);
     EXPECT_FLOAT_EQ(preset->m_Operators[0].Parameters[0].pfValues[0], set.Sliders[0]->GetValueF());

@@ -22,7 +22,7 @@
 #include "model/undofolders.h"
 #include "model/undopoints.h"
 #include "tests/app/mainwindow/continuepresser.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/temporaryhome.h"
 
@@ -241,10 +241,10 @@ TEST_F(UndoTest, BrokenNewestPointKeepsTheDocumentAndThePoint)
 
     QString text;
     {
-        CDialogDriver<QMessageBox> driver([&text](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([&text](QMessageBox &box) {
             text = box.text();
             box.reject();
-        });
+        }, TestModal::eFirst);
         Window().m_pGetUndoAct->trigger();
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -332,7 +332,7 @@ TEST_F(UndoTest, SecondInstanceLeavesTheFirstOnesPointsAlone)
               OrvMainWindow::UndoFoldersHeldElsewhereText());
     EXPECT_FALSE(Window().SaveUndo());
     {
-        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
         EXPECT_FALSE(Window().RestoreTimeline(0));
         EXPECT_EQ(driver.Shown(), 1);
     }
@@ -427,7 +427,7 @@ TEST_F(UndoTest, RecoverySaveWritesOnlyWithADocumentAndSaysWhetherItWrote)
     Window().m_bExampleProject = true;
     const int history = Window().GetHistoryIndex();
     {
-        CDialogDriver<QMessageBox> boxes([](QMessageBox &box) { box.reject(); });
+        TestModal::CShownWindows<QMessageBox> boxes([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
         {
             const auto full = CStagedFileFault::DiskFull(0);
             EXPECT_FALSE(Window().SaveProjectFromFilePath(recovery));
@@ -553,7 +553,7 @@ TEST_F(UndoTimelineTest, EntriesFollowThePoints)
     // A broken point: the restoring ends, entries and points stay.
     ASSERT_TRUE(QFile::remove(UndoPoints::ProjectPath(Root(), 1)));
     {
-        CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+        TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
         Window().getUndo();
     }
     EXPECT_FALSE(Timeline().IsRestoring());
@@ -579,12 +579,12 @@ TEST_F(UndoTimelineTest, LimitsDeleteTheOldestPointsAfterTheQuestion)
 
     QString title;
     for (int round = 0; round < 2; ++round) {
-        CDialogDriver<QMessageBox> driver([&title](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([&title](QMessageBox &box) {
             title = box.windowTitle();
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == QStringLiteral("Nein"))
                     button->click();
-        });
+        }, TestModal::eFirst);
         Window().AutoDeleteTimeline(true);
         EXPECT_EQ(driver.Shown(), 1);
         EXPECT_EQ(Window().m_iUndoLevel, 2);

@@ -11,11 +11,11 @@
 #include "engine/core/MP_calc_settingpics.h"
 #include "engine/core/MP_calc_settings.h"
 #include "model/serieshost.h"
+#include "tests/support/modalwindows.h"
 
 #include <gtest/gtest.h>
 
 #include <QtCore/QTemporaryDir>
-#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPixmap>
 #include <QtWidgets/QAbstractButton>
@@ -42,27 +42,17 @@ QString Tip(const QString &text)
 class CMessageBoxAnswerer
 {
 public:
-    CMessageBoxAnswerer()
-    {
-        m_timer.setInterval(0);
-        QObject::connect(&m_timer, &QTimer::timeout, [this] {
-            auto *box = qobject_cast<OrvMessageBox *>(QApplication::activeModalWidget());
-            if (box == nullptr)
-                return;
-            m_texts << box->text();
-            const QList<QAbstractButton *> buttons = box->buttons();
-            if (buttons.isEmpty())
-                box->done(0);
-            else
-                buttons.first()->click();
-        });
-        m_timer.start();
-    }
-
     QStringList m_texts;
 
 private:
-    QTimer m_timer;
+    TestModal::CShownWindows<OrvMessageBox> m_Boxes{[this](OrvMessageBox &box) {
+        m_texts << box.text();
+        const QList<QAbstractButton *> buttons = box.buttons();
+        if (buttons.isEmpty())
+            box.done(0);
+        else
+            buttons.first()->click();
+    }};
 };
 
 // The picture an engine drawing function makes at that size, for comparing

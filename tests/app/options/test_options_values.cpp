@@ -256,8 +256,7 @@ protected:
     QTemporaryDir m_Home;
     // Answers every message box that comes up while the dialog works, as a
     // user pressing its button would, and keeps its text.
-    TestMessageBoxes::CMessageBoxAnswerer m_Messages{[](QMessageBox *box) { box->reject(); },
-                                                     TestMessageBoxes::CMessageBoxAnswerer::eEvery, 0};
+    TestMessageBoxes::CMessageBoxAnswerer m_Messages{[](QMessageBox *box) { box->reject(); }};
 
 private:
     bool m_bHadHome = false;

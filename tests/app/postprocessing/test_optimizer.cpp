@@ -9,7 +9,7 @@
 #include "app/options/orvoptionswindow.h"
 #include "app/views/orvimagepreview.h"
 #include "engine/core/MP_calc_settings.h"
-#include "tests/app/mainwindow/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/postprocessing/fakedockhost.h"
 #include "tests/app/postprocessing/ppdocktestsupport.h"
 #include "tests/support/gui_input.h"
@@ -334,12 +334,12 @@ TEST_F(OptimizerTest, ResetButtonAsksFirst)
     {
         Optimizer(Dock::eOptimizeDenoise).userTrend = 0.3f;
         const int before = Recomputes();
-        CDialogDriver<QMessageBox> driver([yes](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([yes](QMessageBox &box) {
             EXPECT_EQ(box.text(), QStringLiteral("Sollen alle Trends gelöscht werden?"));
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == (yes ? QStringLiteral("Ja") : QStringLiteral("Nein")))
                     button->click();
-        });
+        }, TestModal::eFirst);
         // The button is disabled in the hidden area; its slot is what a
         // click would run.
         dock().optimizeResetButtonClicked();
@@ -356,7 +356,7 @@ TEST_F(OptimizerTest, ResetButtonAsksFirst)
         options.m_pAutoSafeBoxCheckBox->setChecked(false);
     }
     Optimizer(Dock::eOptimizeDenoise).userTrend = 0.3f;
-    CDialogDriver<QMessageBox> driver([](QMessageBox &box) { box.reject(); });
+    TestModal::CShownWindows<QMessageBox> driver([](QMessageBox &box) { box.reject(); }, TestModal::eFirst);
     dock().optimizeResetButtonClicked();
     QCoreApplication::processEvents();
     EXPECT_EQ(driver.Shown(), 0);
@@ -509,11 +509,11 @@ TEST_F(OptimizerBrowserTest, AsksToSwitchTonalValueAndClarityOn)
     for (const bool yes : {false, true})
     {
         m_Rows.clear();
-        CDialogDriver<QMessageBox> driver([yes](QMessageBox &box) {
+        TestModal::CShownWindows<QMessageBox> driver([yes](QMessageBox &box) {
             for (QAbstractButton *button : box.buttons())
                 if (button->text() == (yes ? QStringLiteral("Ja") : QStringLiteral("Nein")))
                     button->click();
-        });
+        }, TestModal::eFirst);
         WhenShown([](OrvAlgorithmBrowser &b) { TestInput::SendKey(&b, Qt::Key_Escape); });
         dock().optimizeTypBrowserButtonClicked();
         m_Poll.stop();

@@ -8,7 +8,7 @@
 #include "app/postprocessing/orvpresetsdockwidget.h"
 #include "engine/core/stagedfile.h"
 #include "model/postprocessing.h"
-#include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
 #include <QtCore/QFileInfo>
@@ -24,7 +24,6 @@
 #include <functional>
 #include <memory>
 
-using dialogdriver::TopLevelDriver;
 using presetsdockfixture::PresetsDockTest;
 
 namespace
@@ -152,9 +151,9 @@ TEST_F(PresetCombineTest, ConfirmingNamesTheCombinationAndAddsItsTile)
 
     // A cancelled name keeps the window open with its combination.
     {
-        TopLevelDriver<QInputDialog> cancel([](QInputDialog *dialog) { dialog->reject(); });
+        TestModal::CShownWindows<QInputDialog> cancel([](QInputDialog &dialog) { dialog.reject(); });
         window.m_pCombineButton->click();
-        EXPECT_EQ(cancel.Seen(), 1);
+        EXPECT_EQ(cancel.Shown(), 1);
     }
     EXPECT_TRUE(window.isVisible());
     EXPECT_TRUE(QFileInfo::exists(ResultFile()));
@@ -162,10 +161,10 @@ TEST_F(PresetCombineTest, ConfirmingNamesTheCombinationAndAddsItsTile)
     // An empty name stays empty.
     QString proposed;
     {
-        TopLevelDriver<QInputDialog> name([&proposed](QInputDialog *dialog) {
-            proposed = dialog->textValue();
-            dialog->setTextValue(QString());
-            dialog->accept();
+        TestModal::CShownWindows<QInputDialog> name([&proposed](QInputDialog &dialog) {
+            proposed = dialog.textValue();
+            dialog.setTextValue(QString());
+            dialog.accept();
         });
         window.m_pCombineButton->click();
     }
@@ -196,10 +195,10 @@ TEST_F(PresetCombineTest, AResultTheDiskDoesNotTakeAddsNoPreset)
     window.show();
     {
         const auto full = CStagedFileFault::DiskFull(0, QStringLiteral("acutixpp_vu_000000.ini"));
-        TopLevelDriver<QInputDialog> name([](QInputDialog *dialog) { dialog->accept(); });
-        TopLevelDriver<QMessageBox> warning([](QMessageBox *box) { box->reject(); });
+        TestModal::CShownWindows<QInputDialog> name([](QInputDialog &dialog) { dialog.accept(); });
+        TestModal::CShownWindows<QMessageBox> warning([](QMessageBox &box) { box.reject(); });
         window.m_pCombineButton->click();
-        EXPECT_EQ(warning.Seen(), 1);
+        EXPECT_EQ(warning.Shown(), 1);
     }
     EXPECT_TRUE(window.isVisible());
     EXPECT_EQ(dock.GetPresetGroupBoxCount(), 4);

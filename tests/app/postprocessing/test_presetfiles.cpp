@@ -6,7 +6,7 @@
 #include "engine/core/inifile.h"
 #include "engine/core/stagedfile.h"
 #include "model/postprocessing.h"
-#include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 #include "tests/support/usagereports.h"
 
@@ -27,8 +27,6 @@
 
 using presetsdockfixture::PresetsDockTest;
 using presetsdockfixture::WritePreset;
-using dialogdriver::FileDialogDriver;
-using dialogdriver::SDialogSeen;
 
 namespace
 {
@@ -289,7 +287,7 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
     const CUsageReports usage;
 
     {
-        FileDialogDriver driver([](const SDialogSeen &) { return QStringLiteral("\"good.ini\" \"<b>bad.ini\""); });
+        TestModal::CFileDialogAnswers driver([](const TestModal::SDialogSeen &) { return QStringLiteral("\"good.ini\" \"<b>bad.ini\""); });
         dock.importButtonClicked();
         ASSERT_EQ(driver.Seen().size(), 1u);
         EXPECT_EQ(driver.Seen()[0].title, OrvPresetsDockWidget::tr("Presets importieren"));
@@ -314,7 +312,7 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
     // does not take is reported and adds no tile.
     m_Messages.clear();
     {
-        FileDialogDriver again([](const SDialogSeen &) { return QStringLiteral("good.ini"); });
+        TestModal::CFileDialogAnswers again([](const TestModal::SDialogSeen &) { return QStringLiteral("good.ini"); });
         dock.importButtonClicked();
     }
     ASSERT_EQ(m_Messages.size(), 1u);
@@ -324,7 +322,7 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
     m_Messages.clear();
     {
         const auto full = CStagedFileFault::DiskFull(0);
-        FileDialogDriver third([](const SDialogSeen &) { return QStringLiteral("good.ini"); });
+        TestModal::CFileDialogAnswers third([](const TestModal::SDialogSeen &) { return QStringLiteral("good.ini"); });
         dock.importButtonClicked();
     }
     EXPECT_EQ(dock.GetPresetGroupBoxCount(), 2);
@@ -335,7 +333,7 @@ TEST_F(PresetFilesTest, ImportThroughTheRealDialogReportsEachFileOnce)
 
     // A cancelled dialog imports nothing and reports nothing.
     m_Messages.clear();
-    FileDialogDriver cancel([](const SDialogSeen &) { return QString(); });
+    TestModal::CFileDialogAnswers cancel([](const TestModal::SDialogSeen &) { return QString(); });
     dock.importButtonClicked();
     EXPECT_TRUE(m_Messages.empty());
     // The copy the disk refused was counted when it passed the check.
@@ -353,7 +351,7 @@ TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUser
 
     // Nothing selected: no dialog.
     {
-        FileDialogDriver none([](const SDialogSeen &) { return QStringLiteral("x.ini"); });
+        TestModal::CFileDialogAnswers none([](const TestModal::SDialogSeen &) { return QStringLiteral("x.ini"); });
         dock.exportButtonClicked();
         EXPECT_TRUE(none.Seen().empty());
     }
@@ -361,7 +359,7 @@ TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUser
     dock.LabelClicked(tile);
     const QString chosen = folder + QStringLiteral("/mein.ini");
     {
-        FileDialogDriver driver([chosen](const SDialogSeen &) { return chosen; });
+        TestModal::CFileDialogAnswers driver([chosen](const TestModal::SDialogSeen &) { return chosen; });
         dock.exportButtonClicked();
         ASSERT_EQ(driver.Seen().size(), 1u);
         EXPECT_EQ(driver.Seen()[0].title, OrvPresetsDockWidget::tr("Preset exportieren"));
@@ -380,7 +378,7 @@ TEST_F(PresetFilesTest, ExportThroughTheRealDialogWritesTheSelectedPresetAsAUser
     tile->m_pPostProcessing->m_strDisplayName.clear();
     tile->m_pPostProcessing->m_strCategory.clear();
     const QString second = folder + QStringLiteral("/zwei.ini");
-    FileDialogDriver named([second](const SDialogSeen &) { return second; });
+    TestModal::CFileDialogAnswers named([second](const TestModal::SDialogSeen &) { return second; });
     {
         const auto full = CStagedFileFault::DiskFull(0);
         dock.exportButtonClicked();

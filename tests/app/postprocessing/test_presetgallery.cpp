@@ -10,7 +10,7 @@
 #include "engine/core/MP_calc_settings.h"
 #include "engine/core/MP_calc_utils.h"
 #include "model/postprocessing.h"
-#include "tests/app/postprocessing/dialogdriver.h"
+#include "tests/support/modalwindows.h"
 #include "tests/app/postprocessing/presetsdockfixture.h"
 
 #include <QtCore/QCoreApplication>
@@ -23,9 +23,6 @@
 
 #include <vector>
 
-using dialogdriver::FileDialogDriver;
-using dialogdriver::SDialogSeen;
-using dialogdriver::TopLevelDriver;
 using presetsdockfixture::PresetsDockTest;
 using presetsdockfixture::WritePreset;
 
@@ -245,7 +242,7 @@ protected:
     {
         const QString out = Path(QStringLiteral("out"));
         EXPECT_TRUE(QDir().mkpath(out));
-        FileDialogDriver folder([out](const SDialogSeen &) { return out; });
+        TestModal::CFileDialogAnswers folder([out](const TestModal::SDialogSeen &) { return out; });
         dock.galleryButtonClicked();
         EXPECT_EQ(folder.Seen().size(), 1u);
         const QStringList made = QDir(out).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
@@ -409,7 +406,7 @@ TEST_F(PresetRunTest, CancellingTheFolderDialogRestoresThePreviewMode)
     COptions::getInstance()->m_bUsePreviewBuffers = false;
     m_Answers = {true};
     {
-        FileDialogDriver cancel([](const SDialogSeen &) { return QString(); });
+        TestModal::CFileDialogAnswers cancel([](const TestModal::SDialogSeen &) { return QString(); });
         dock.galleryButtonClicked();
         ASSERT_EQ(cancel.Seen().size(), 1u);
         EXPECT_EQ(cancel.Seen()[0].title, OrvPresetsDockWidget::tr("Speicherpfad auswählen"));
@@ -450,24 +447,24 @@ TEST_F(PresetRunTest, BrowserShowsEveryVisiblePresetAndSelectsTheChoice)
         std::vector<OrvAlgorithmBrowser::STile> tiles;
         QByteArray firstBytes;
         {
-            TopLevelDriver<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser *browser) {
-                images = browser->m_iNumImages;
-                names = browser->m_NameList;
-                marked = browser->m_iMarkedIndex;
+            TestModal::CShownWindows<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser &browser) {
+                images = browser.m_iNumImages;
+                names = browser.m_NameList;
+                marked = browser.m_iMarkedIndex;
                 for (int k = 0; k < 3; ++k)
-                    tiles.push_back(browser->Tile(k));
+                    tiles.push_back(browser.Tile(k));
                 // The pictures are freed once the browser has closed.
                 if (tiles[0].picture)
                     firstBytes = QByteArray(reinterpret_cast<const char *>(tiles[0].picture), 2);
                 if (c.chosen == -2) {
-                    browser->CloseControlled();
+                    browser.CloseControlled();
                 } else {
-                    browser->m_iSelectedIndex = c.chosen;
-                    browser->accept();
+                    browser.m_iSelectedIndex = c.chosen;
+                    browser.accept();
                 }
             });
             dock.presetBrowserButtonClicked();
-            EXPECT_EQ(answer.Seen(), 1);
+            EXPECT_EQ(answer.Shown(), 1);
         }
         EXPECT_EQ(images, 3);
         EXPECT_EQ(names, (QStringList{Shown("A"), Shown("B"), Shown("C")}));
@@ -510,9 +507,9 @@ TEST_F(PresetRunTest, BrowserAsksOnlyAboveOneHundredPresets)
         m_iResultCalls = 0;
         int images = 0;
         {
-            TopLevelDriver<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser *browser) {
-                images = browser->m_iNumImages;
-                browser->reject();
+            TestModal::CShownWindows<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser &browser) {
+                images = browser.m_iNumImages;
+                browser.reject();
             });
             dock.presetBrowserButtonClicked();
         }
@@ -535,10 +532,10 @@ TEST_F(PresetRunTest, BrowserAsksAboveOneHundredAndTakesAtMost512Presets)
     int images = 0;
     QString last;
     {
-        TopLevelDriver<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser *browser) {
-            images = browser->m_iNumImages;
-            last = browser->m_NameList.value(browser->m_NameList.size() - 1);
-            browser->reject();
+        TestModal::CShownWindows<OrvAlgorithmBrowser> answer([&](OrvAlgorithmBrowser &browser) {
+            images = browser.m_iNumImages;
+            last = browser.m_NameList.value(browser.m_NameList.size() - 1);
+            browser.reject();
         });
         dock.presetBrowserButtonClicked();
     }

@@ -184,7 +184,7 @@ TEST(RawformatWindow, WithoutABrowserTheWindowsSayWhereThePageIs)
         asked.clear();
         const TestMessageBoxes::CMessageBoxAnswerer answer(
             [](QMessageBox *box) { box->buttons().value(0) ? box->buttons().value(0)->click() : box->reject(); },
-            TestMessageBoxes::CMessageBoxAnswerer::eFirst, 10);
+            TestMessageBoxes::CMessageBoxAnswerer::eFirst);
         c.button->click();
         EXPECT_EQ(asked, QList<QUrl>{QUrl::fromLocalFile(path)});
         EXPECT_TRUE(QFile::exists(path));

@@ -635,7 +635,7 @@ TEST_F(HistoryViewTest, ClearingAsksWhenSafetyPromptsAreOn)
                 title = box->windowTitle();
                 TestMessageBoxes::ClickButton(box, QLatin1String(answer));
             },
-            TestMessageBoxes::CMessageBoxAnswerer::eFirst, 0);
+            TestMessageBoxes::CMessageBoxAnswerer::eFirst);
         m_pView->ClearButton()->click();
         EXPECT_EQ(title, QStringLiteral("History löschen?"));
         EXPECT_EQ(answerer.Texts().value(0), QStringLiteral("Wollen Sie alle History Einträge endgültig löschen?"));
