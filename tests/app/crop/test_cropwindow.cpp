@@ -8,10 +8,10 @@
 #include "app/frame/GUI_ComboBox.h"
 #include "tests/support/enginestart.h"
 #include "tests/support/gui_input.h"
+#include "tests/support/modalwindows.h"
 
 #include <gtest/gtest.h>
 
-#include <QtCore/QTimer>
 #include <QtGui/QImage>
 #include <QtGui/QPainter>
 #include <QtWidgets/QDoubleSpinBox>
@@ -46,17 +46,10 @@ protected:
         };
     }
 
-    // Runs Show and acts on the window once it is on the screen.
+    // Runs Show and acts on the window once it is shown.
     static SCropResult Run(CCropWindow &window, const std::function<void(CCropWindow &)> &action)
     {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&]() {
-            if (!window.isVisible())
-                return;
-            timer.stop();
-            action(window);
-        });
-        timer.start(10);
+        const TestModal::CShownWindows<CCropWindow> shown(action, TestModal::eFirst);
         return window.Show();
     }
 

@@ -9,8 +9,8 @@
 #include "app/postprocessing/orvpositionpicker.h"
 #include "tests/app/crop/geometryfixture.h"
 #include "tests/support/gui_input.h"
+#include "tests/support/modalwindows.h"
 
-#include <QtCore/QTimer>
 #include <QtTest/QSignalSpy>
 #include <QtWidgets/QLabel>
 #include <QtWidgets/QPushButton>
@@ -44,18 +44,11 @@ protected:
         return m_pPainter->findChild<QPushButton *>(QLatin1String(name));
     }
 
-    // Runs Show and acts on the editor once it is on the screen; the action
-    // ends the editor itself.
+    // Runs Show and acts on the editor once it is shown; the action ends the
+    // editor itself.
     bool Run(const std::function<void(CGeometryPainter &)> &action, OrvPositionPicker *picker = nullptr)
     {
-        QTimer timer;
-        QObject::connect(&timer, &QTimer::timeout, [&]() {
-            if (!m_pPainter->isVisible())
-                return;
-            timer.stop();
-            action(*m_pPainter);
-        });
-        timer.start(10);
+        const TestModal::CShownWindows<CGeometryPainter> shown(action, TestModal::eFirst);
         return m_pPainter->Show(picker ? picker : m_pPicker.get(), QStringLiteral("Tonemapping Fattal"));
     }
 

@@ -32,6 +32,7 @@
 #include "tests/app/mainwindow/previewfixture.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/app/frame/english_translation.h"
+#include "tests/support/modalwindows.h"
 #include "tests/support/waitfor.h"
 
 #include <gtest/gtest.h>
@@ -886,11 +887,13 @@ TEST_F(ActionsTest, OptionsWithoutDocumentChangeNothingAndHoldEngineRequests)
     const QString title = window.windowTitle();
     std::vector<int> ran;
     bool requestWhileOpenRanAtOnce = true;
-    QTimer::singleShot(0, window.m_pOptionsWindow, [&] {
-        // A slot reached while the options window is open.
-        requestWhileOpenRanAtOnce = window.EngineGuard()->Run([&] { ran.push_back(1); });
-        window.m_pOptionsWindow->reject();
-    });
+    const TestModal::CShownWindows<OrvOptionsWindow> options(
+        [&](OrvOptionsWindow &shown) {
+            // A slot reached while the options window is open.
+            requestWhileOpenRanAtOnce = window.EngineGuard()->Run([&] { ran.push_back(1); });
+            shown.reject();
+        },
+        TestModal::eFirst);
     window.m_pPropertiesAct->trigger();
     EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iOptionsOpened")), 1);
     EXPECT_FALSE(requestWhileOpenRanAtOnce);
@@ -917,15 +920,16 @@ TEST_F(ActionsTest, BenchmarkRunsFromTheMenuUntilANewProjectClosesIt)
     bool requestRanAtOnce = true;
     std::vector<int> ran;
     QString report;
-    QTimer::singleShot(0, benchmark, [&] {
-        shown = benchmark->isVisible();
-        requestRanAtOnce = window.EngineGuard()->Run([&] { ran.push_back(1); });
-        // A few frames on the engine, then a new document.
-        QTimer::singleShot(100, benchmark, [&] {
+    const TestModal::CShownWindows<OrvBenchmarkWindow> running(
+        [&](OrvBenchmarkWindow &) {
+            shown = benchmark->isVisible();
+            requestRanAtOnce = window.EngineGuard()->Run([&] { ran.push_back(1); });
+            // A frame on the engine, then a new document.
+            EXPECT_TRUE(TestWait::WaitFor([&] { return benchmark->FamilyFrames(0) >= 1.0f; }));
             report = benchmark->ReportText();
             window.newProject();
-        });
-    });
+        },
+        TestModal::eFirst);
     window.m_pBenchmarkAct->trigger();
     EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iBenchmarkOpened")), 1);
     EXPECT_TRUE(shown);
@@ -957,12 +961,14 @@ TEST_F(ActionsTest, AboutRunsFromTheInformationMenuAndLeavesTheShowInfoActionAlo
 
     bool shown = false;
     bool infoUnchangedWhileOpen = false;
-    QTimer::singleShot(0, about, [&] {
-        shown = about->isVisible() && about->isModal();
-        infoUnchangedWhileOpen =
-            window.m_pInfoAct->isChecked() == infoChecked && window.m_pInfoDockWidget->isVisible() == infoVisible;
-        about->findChild<QPushButton *>()->click();
-    });
+    const TestModal::CShownWindows<OrvAboutWindow> closing(
+        [&](OrvAboutWindow &) {
+            shown = about->isVisible() && about->isModal();
+            infoUnchangedWhileOpen =
+                window.m_pInfoAct->isChecked() == infoChecked && window.m_pInfoDockWidget->isVisible() == infoVisible;
+            about->findChild<QPushButton *>()->click();
+        },
+        TestModal::eFirst);
     window.m_pAboutAct->trigger();
     EXPECT_EQ(window.m_pOrvStatistic->Value(QStringLiteral("m_iAboutOpened")), 1);
     EXPECT_TRUE(shown);
@@ -997,7 +1003,7 @@ TEST_F(ActionsTest, ANewProjectClosesTheAboutGradientAndVariantWindows)
 
     for (QDialog *dialog : std::initializer_list<QDialog *>{window.m_pAboutWindow, gradient, browser}) {
         int result = 99;
-        QTimer::singleShot(0, dialog, [&] { window.newProject(); });
+        const TestModal::CShownWindows<QDialog> closing([&](QDialog &) { window.newProject(); }, TestModal::eFirst);
         result = dialog->exec();
         EXPECT_EQ(result, QDialog::Rejected) << dialog->objectName().toStdString();
         EXPECT_FALSE(dialog->isVisible()) << dialog->objectName().toStdString();
@@ -1042,10 +1048,12 @@ TEST_F(ActionsTest, InformationWindowsListTheFilesKeysAndANewProjectClosesThem)
         ASSERT_TRUE(run.first->isEnabled());
         EXPECT_TRUE(window.m_pInfoMenu->actions().contains(run.first));
         bool shown = false;
-        QTimer::singleShot(0, run.second, [&] {
-            shown = run.second->isVisible() && run.second->isModal();
-            window.newProject();
-        });
+        const TestModal::CShownWindows<QDialog> closing(
+            [&](QDialog &) {
+                shown = run.second->isVisible() && run.second->isModal();
+                window.newProject();
+            },
+            TestModal::eFirst);
         run.first->trigger();
         EXPECT_TRUE(shown) << run.second->objectName().toStdString();
         EXPECT_FALSE(run.second->isVisible());
@@ -1172,25 +1180,46 @@ protected:
         return seen;
     }
 
-    // Triggers the action; every modal window it opens (a dialog, a
-    // question, a file dialog) is noted and closed at once. Progress
-    // windows are left to run.
+    // Closes the modal window; a window that refuses while it is busy (the
+    // RAW adjust window during its first calculation) is asked again once
+    // the events that came meanwhile have run.
+    static void CloseModal(QWidget &modal)
+    {
+        if (auto *dialog = qobject_cast<QDialog *>(&modal))
+            dialog->reject();
+        else
+            modal.close();
+        if (modal.isVisible())
+            QMetaObject::invokeMethod(
+                &modal, [window = QPointer<QWidget>(&modal)] {
+                    if (window && window->isVisible())
+                        CloseModal(*window);
+                },
+                Qt::QueuedConnection);
+    }
+
+    // Notes every modal window that shows while it lives (a dialog, a
+    // question, a file dialog) and closes it at once. Progress windows are
+    // left to run.
+    static TestModal::CShownWindows<QWidget> ModalCloser(QStringList &modals)
+    {
+        return TestModal::CShownWindows<QWidget>([&modals](QWidget &modal) {
+            if (!modal.isModal() || qobject_cast<OrvProgressWindow *>(&modal))
+                return;
+            modals << QString::fromLatin1(modal.metaObject()->className());
+            CloseModal(modal);
+        });
+    }
+
+    // Triggers the action; every modal window it opens is noted and closed
+    // at once (ModalCloser).
     QStringList TriggerClosingModals(QAction *action)
     {
         QStringList modals;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&modals] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || qobject_cast<OrvProgressWindow *>(modal))
-                return;
-            modals << QString::fromLatin1(modal->metaObject()->className());
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        closer.start(20);
-        action->trigger();
+        {
+            const TestModal::CShownWindows<QWidget> closer = ModalCloser(modals);
+            action->trigger();
+        }
         return modals;
     }
 
@@ -1411,21 +1440,11 @@ TEST_F(OpenPhotoActionsTest, EveryEnabledButtonOfTheDocksAndToolBarsDoesSomethin
         const int computations = m_iComputations;
         const QStringList before = ObserveWidgets(button);
         QStringList modals;
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [&modals] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (!modal || qobject_cast<OrvProgressWindow *>(modal))
-                return;
-            modals << QString::fromLatin1(modal->metaObject()->className());
-            if (auto *dialog = qobject_cast<QDialog *>(modal))
-                dialog->reject();
-            else
-                modal->close();
-        });
-        closer.start(20);
-        button->click();
-        QApplication::processEvents();
-        closer.stop();
+        {
+            const TestModal::CShownWindows<QWidget> closer = ModalCloser(modals);
+            button->click();
+            QApplication::processEvents();
+        }
         ++pressed;
         const bool acted = m_iComputations != computations || !modals.isEmpty() || ObserveWidgets(button) != before
                            || (setting && setting->state() != settingBefore) || currentChoice;
@@ -1498,15 +1517,13 @@ TEST_F(OpenPhotoActionsTest, WindowKeysActWhileASlidersNumberFieldHasTheFocus)
         int triggered = 0;
         const QMetaObject::Connection counting =
             QObject::connect(k.action, &QAction::triggered, [&triggered] { ++triggered; });
-        QTimer closer;
-        QObject::connect(&closer, &QTimer::timeout, [] {
-            QWidget *modal = QApplication::activeModalWidget();
-            if (auto *dialog = qobject_cast<QDialog *>(modal); dialog && !qobject_cast<OrvProgressWindow *>(modal))
-                dialog->reject();
-        });
-        closer.start(20);
-        QTest::keyClick(field, k.key, k.modifiers);
-        closer.stop();
+        {
+            const TestModal::CShownWindows<QDialog> closer([](QDialog &dialog) {
+                if (dialog.isModal() && !qobject_cast<OrvProgressWindow *>(&dialog))
+                    CloseModal(dialog);
+            });
+            QTest::keyClick(field, k.key, k.modifiers);
+        }
         QObject::disconnect(counting);
         EXPECT_EQ(triggered, 1);
     }
@@ -1817,12 +1834,14 @@ TEST_F(OptionsOkTest, ClosingPausesThePreviewsApplyingMergesAndRecomputesOnce)
         presets->PreviewTimer().start(OrvPresetsDockWidget::kPreviewIntervalMs);
         ClearRuns();
         bool timerWhileOpen = true;
-        QTimer::singleShot(0, options, [&] {
-            timerWhileOpen = presets->PreviewTimer().isActive();
-            // What the apply button records.
-            options->m_bApplied = c.apply;
-            options->accept();
-        });
+        const TestModal::CShownWindows<OrvOptionsWindow> applying(
+            [&](OrvOptionsWindow &) {
+                timerWhileOpen = presets->PreviewTimer().isActive();
+                // What the apply button records.
+                options->m_bApplied = c.apply;
+                options->accept();
+            },
+            TestModal::eFirst);
         window.m_pPropertiesAct->trigger();
 
         EXPECT_FALSE(timerWhileOpen);

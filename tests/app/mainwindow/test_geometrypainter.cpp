@@ -28,10 +28,10 @@
 #include "tests/app/mainwindow/resultprobe.h"
 #include "tests/model/imagefixtures.h"
 #include "tests/support/gui_input.h"
+#include "tests/support/modalwindows.h"
 #include "tests/support/temporaryhome.h"
 
 #include <FreeImage.h>
-#include <QtCore/QTimer>
 #include <QtGui/QAction>
 #include <QtGui/QMouseEvent>
 #include <QtWidgets/QCheckBox>
@@ -95,18 +95,14 @@ void Drag(QWidget *view, QPoint from, QPoint to)
 // Runs the page's edit button and acts on the editor once it is shown.
 bool EditShapes(QPushButton *edit, CGeometryPainter *painter, const std::function<void(CGeometryPainter &)> &action)
 {
-    bool ran = false;
-    QTimer poll;
-    QObject::connect(&poll, &QTimer::timeout, [&] {
-        if (!painter->isVisible())
-            return;
-        poll.stop();
-        ran = true;
-        action(*painter);
-    });
-    poll.start(5);
+    const TestModal::CShownWindows<CGeometryPainter> shown(
+        [&](CGeometryPainter &shownPainter) {
+            EXPECT_EQ(&shownPainter, painter);
+            action(shownPainter);
+        },
+        TestModal::eFirst);
     edit->click();
-    return ran;
+    return shown.Shown() == 1;
 }
 
 // In the editor: a positive shape added, dragged to (0.3, 0.4) of the
