@@ -3,6 +3,7 @@
 // with a stand-in for the program (which sends nothing back).
 
 #include "tools/pluginhostcommand.h"
+#include "tests/support/standinrecord.h"
 
 #include <FreeImage.h>
 
@@ -196,18 +197,7 @@ protected:
             << "[General]\nApplicationPath=" << folder.string() << "\nMaxImages=1\n";
     }
 
-    std::vector<std::string> RecordedArguments() const
-    {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-        while (!fs::exists(Record()) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<std::string> lines;
-        std::ifstream record(Record());
-        for (std::string strLine; std::getline(record, strLine);)
-            lines.push_back(strLine);
-        return lines;
-    }
+    std::vector<std::string> RecordedArguments() const { return TestStandin::RecordedArguments(Record(), 5000); }
 
     fs::path m_root;
 };

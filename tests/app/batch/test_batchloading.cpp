@@ -147,11 +147,11 @@ TEST_F(BatchLoadingTest, APathTypedKeyByKeyIsScannedOnceAfterAPause)
     Open(0);
     Batch()->m_pRecursiveCheckBox->setChecked(true);
     const unsigned int scans = Batch()->Counts().scans;
-    QElapsedTimer typing;
-    typing.start();
+    // The keys reach the field one after another without the event loop
+    // running between them, as a user's keys within the pause: however long
+    // the machine takes, the pause's timer cannot end between two keys.
     for (const QChar c : folder)
         TestInput::SendKey(Batch()->m_pSourceLineEdit, 0, QString(c));
-    ASSERT_LT(typing.elapsed(), OrvBatchWindow::kTypedPathDelayMs) << "typed faster than the pause";
     EXPECT_EQ(Batch()->m_pSourceLineEdit->text(), folder);
     EXPECT_EQ(Batch()->Counts().scans, scans) << "nothing scanned while typing";
     ASSERT_TRUE(WaitFor([this, scans] { return Batch()->Counts().scans > scans; }));

@@ -149,8 +149,8 @@ TEST_F(SingleInstanceTest, TwoTextsWithinOnePollArriveAsTheLaterOne)
     EXPECT_TRUE(second.send(QStringLiteral("/erstes.tif")));
     EXPECT_TRUE(second.send(QStringLiteral("/zweites.tif")));
     EXPECT_EQ(Received(pFirst), QStringList{QStringLiteral("/zweites.tif")});
-    // A hand-over seconds later arrives once as well.
-    QThread::msleep(1000);
+    // A later hand-over, once the first instance has taken the earlier one,
+    // arrives once as well.
     EXPECT_TRUE(second.send(QStringLiteral("/drittes.tif")));
     EXPECT_EQ(Received(pFirst), QStringList{QStringLiteral("/drittes.tif")});
 }

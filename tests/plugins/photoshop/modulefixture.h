@@ -7,6 +7,7 @@
 #include "plugins/photoshop/common/Start.h"
 #include "plugins/photoshop/host/ModuleHost.h"
 #include "tests/plugins/photoshop/scratchfolder.h"
+#include "tests/support/standinrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -194,17 +195,7 @@ protected:
     // module does not wait for the program, so this waits for its record.
     std::vector<std::string> RecordedArguments(int iWaitMs) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(iWaitMs);
-        while (!fs::exists(Record()) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::vector<std::string> lines;
-        if (!fs::exists(Record()))
-            return lines;
-        std::this_thread::sleep_for(std::chrono::milliseconds(30));
-        std::ifstream record(Record());
-        for (std::string strLine; std::getline(record, strLine);)
-            lines.push_back(strLine);
-        return lines;
+        return TestStandin::RecordedArguments(Record(), iWaitMs);
     }
 
     static std::vector<std::string> FilesIn(const fs::path& folder)

@@ -1,5 +1,7 @@
 // Stands in for the program when a plug-in starts it: writes its arguments,
-// one a line, to the file STANDIN_RECORD names, then waits STANDIN_SLEEP_MS.
+// one a line, to the file STANDIN_RECORD names (under another name first,
+// renamed when complete, so that a record a test finds is whole), then waits
+// STANDIN_SLEEP_MS.
 // Started with a hand-over file ("….lif"), it does what the program does in
 // filter-plug-in mode: reads the file with the program's reader, loads the
 // picture it names through FreeImage, inverts it and saves it as the
@@ -12,6 +14,7 @@
 #include <FreeImage.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -73,9 +76,13 @@ int main(int argc, char** argv)
 {
     if (const char* pcRecord = std::getenv("STANDIN_RECORD"))
     {
-        std::ofstream record(pcRecord);
-        for (int i = 1; i < argc; ++i)
-            record << argv[i] << '\n';
+        const std::string strPart = std::string(pcRecord) + ".part";
+        {
+            std::ofstream record(strPart);
+            for (int i = 1; i < argc; ++i)
+                record << argv[i] << '\n';
+        }
+        std::rename(strPart.c_str(), pcRecord);
     }
     if (const char* pcSleep = std::getenv("STANDIN_SLEEP_MS"))
         std::this_thread::sleep_for(std::chrono::milliseconds(std::atoi(pcSleep)));

@@ -3,6 +3,7 @@
 
 #include "plugins/photoshop/common/Start.h"
 #include "tests/plugins/photoshop/scratchfolder.h"
+#include "tests/support/standinrecord.h"
 
 #include <gtest/gtest.h>
 
@@ -46,15 +47,7 @@ protected:
     }
     std::vector<std::string> RecordedArguments(int iWaitMs = 5000) const
     {
-        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(iWaitMs);
-        while (!fs::exists(Record()) && std::chrono::steady_clock::now() < end)
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        std::vector<std::string> lines;
-        std::ifstream record(Record());
-        for (std::string strLine; std::getline(record, strLine);)
-            lines.push_back(strLine);
-        return lines;
+        return TestStandin::RecordedArguments(Record(), iWaitMs);
     }
 
     ScratchFolder m_scratch;
