@@ -254,21 +254,31 @@ TEST_F(RawAdjustSeries, NoExposureIsLeftHalfDeveloped)
 // ---------------------------------------------------------------------------
 // The real chain
 
-// Runs the recorded calls again by hand on a copy, with the brilliance mix
-// between the brightness kernel and the next step.
+// Runs the recorded calls again by hand on a copy. The brilliance step is
+// worked from its definition with brilliance 0.3: the kernel's strength is
+// a^1.5 x 0.3, a the average luminance of the picture before the step, on a
+// plain layer; after the kernel every value becomes
+// (before (16384 - k) + after k) >> 14 with k = (int)(16384 sqrt 0.3)
+// = (int)8973.88 = 8973.
 std::vector<uint16_t> ReplayByHand(const std::vector<CForwardingExecutor::SCall> &calls, std::vector<uint16_t> picture,
-                                   unsigned w, unsigned h, float brilliance)
+                                   unsigned w, unsigned h)
 {
+    constexpr int64_t k = 8973;
     OpenCLManager *manager = OpenCLManager::getInstance();
     for (const auto &call : calls) {
         MP_Params p = call.record;
         std::vector<uint16_t> before;
-        if (call.name == "MP_calcPixelWeighedBW")
+        if (call.name == "MP_calcPixelWeighedBW") {
             before = picture;
+            const float average = MP_UI_GetAverageLuminance(picture.data(), static_cast<float>(w), static_cast<float>(h));
+            p.p[0][0] = std::pow(average, 1.5f) * 0.3f;
+            EXPECT_FLOAT_EQ(call.record.p[0][0], p.p[0][0]) << "the brilliance kernel's strength";
+            EXPECT_EQ(call.record.p[1][0], 0.0f);
+            EXPECT_EQ(call.record.p[1][1], 100.0f);
+        }
         manager->executeKernel(call.name.c_str(), w, h, picture.data(), picture.data(), 6, 6, &p, -1, 0, 0, true,
                                true);
         if (!before.empty()) {
-            const int k = static_cast<int>(16384.0f * std::sqrt(brilliance));
             for (size_t i = 0; i < picture.size(); ++i)
                 picture[i] = static_cast<uint16_t>((before[i] * (16384 - k) + picture[i] * k) >> 14);
         }
@@ -291,7 +301,7 @@ TEST_F(RawAdjustSeries, RealChainEqualsItsOperatorsRunByHand)
     ASSERT_TRUE(series.CalcRAWAdjustOnBuffer(d.m_RawAdjust, kW, kH, source.data(), developed.data(), -1, 0, 1, 1));
     ASSERT_EQ(executor.calls.size(), 27u);
     EXPECT_NE(developed, source);
-    const std::vector<uint16_t> byHand = ReplayByHand(executor.calls, source, kW, kH, 0.3f);
+    const std::vector<uint16_t> byHand = ReplayByHand(executor.calls, source, kW, kH);
     EXPECT_TRUE(developed == byHand);
 }
 } // namespace
